@@ -1,12 +1,48 @@
 #pragma once
 // The memory manager: every allocation of the engine goes through here. Blocks
 // come from the engine heap and are charged to the data type of what they hold.
+//
+// Objects are allocated with memAllocate and arrays with memAllocateArray,
+// passing their data type, and freed with memFree and memFreeArray; deleting
+// an object is memDeleteObject (account, destroy, free), deleting an array of
+// objects is memAccountFreeArray on the elements, destruction of the
+// elements, then memFreeArray. String buffers use memAllocateTyped and
+// memFreeTyped; raw buffers use memAllocateRaw, memReallocateRaw and
+// memFreeRaw.
+//
+// Locks: the allocation mutex is taken after the weak-handle table's mutex,
+// never before it. A flagged block's handle is therefore released with the
+// allocation mutex let go, and the memory manager never calls out while
+// holding it (except into the fatal error, which does not return).
 
 #include "core/types.h"
 
 class CDataType;
+struct CDataTypeMemory;
 class CObject;
 class CMutex;
+
+// Array blocks. An array from memAllocateArray carries a header of
+// MEM_ARRAY_HEADER bytes in front of its elements, so that they keep the heap's
+// 16-byte alignment. The 32-bit word directly in front of the elements
+// (memArrayWord) is the count word: the element count with MEM_ARRAY_FLAG set.
+// A caller that keeps its own element count in front of the elements asks for
+// MEM_ARRAY_HEADER more bytes, stores its count (non-negative) in the word in
+// front of the address it then hands out, MEM_ARRAY_HEADER bytes further on;
+// the count word then lies MEM_ARRAY_HEADER bytes further back. The word in
+// front of a plain heap block is the upper half of the heap's size word, whose
+// bit 31 is always clear.
+constexpr size_t MEM_ARRAY_HEADER = 16;
+constexpr ULONG MEM_ARRAY_FLAG = 0x80000000u;
+constexpr ULONG MEM_ARRAY_COUNT_MASK = 0x7FFFFFFFu;
+
+// The 32-bit word directly in front of an address.
+inline ULONG &memArrayWord(void *pv) {
+  return reinterpret_cast<ULONG *>(pv)[-1];
+}
+
+// Bit 2 of a block's header word: the block's address has a weak handle.
+constexpr size_t MEM_HANDLE_FLAG = 0x4;
 
 // Per-thread record, zero at thread start.
 struct MemThreadRecord {
@@ -31,10 +67,19 @@ struct MemStatistics {
   SQUAD  ms_slExternal;       // external-bytes tally
 };
 
-// Allocation (sizes in bytes; a null type charges the "Unknown" type).
-void *memAllocate(size_t size, CDataType *pdt);
-void *memAllocateArray(size_t size, INDEX ctElements, CDataType *pdt);
-void *memAllocateUntracked(size_t size);
+// The global tallies.
+struct MemTallies {
+  SQUAD mt_slAllocated;       // usable sizes of all live engine-heap blocks
+  SQUAD mt_slExternal;        // memory obtained outside the engine heap
+  SQUAD mt_slExternalSlack;   // of that, rounding to the granularity
+};
+
+// Allocation (sizes in bytes; a null type charges the "Unknown" type). The
+// entry points marked "switched" use the C runtime heap while the calling
+// thread's heap switch is on.
+void *memAllocate(size_t size, CDataType *pdt);                           // switched
+void *memAllocateArray(size_t size, INDEX ctElements, CDataType *pdt);    // switched
+void *memAllocateUntracked(size_t size);                                  // switched
 void *memAllocateTyped(size_t size, CDataType *pdt);
 void *memAllocateArrayTyped(size_t size, INDEX ctElements, CDataType *pdt);
 void *memHeapAllocate(size_t size);
@@ -42,18 +87,25 @@ void *memAllocateRaw(size_t size);
 void *memReallocateRaw(void *pvBlock, size_t sizeNew);
 
 // Freeing (null is ignored everywhere).
-void memFree(void *pvBlock);
-void memFreeArray(void *pvElements);
+void memFree(void *pvBlock);                                              // switched
+void memFreeArray(void *pvElements);                                      // switched
 void memFreeRaw(void *pvBlock);
 void memFreeTyped(void *pvBlock, CDataType *pdt);
 void memFreeArrayTyped(void *pvBlock, CDataType *pdt, INDEX ctElements);
-void memAccountFree(void *pvObject, CDataType *pdt);
-void memAccountFreeArray(void *pvElements, CDataType *pdt);
+void memAccountFree(void *pvObject, CDataType *pdt);                      // switched
+void memAccountFreeArray(void *pvElements, CDataType *pdt);               // switched
 void memDeleteObject(CObject *pobj);
 
 // Bookkeeping.
+// Books memory obtained (positive size) or released (negative) outside the
+// engine heap; the granularity is a power of two.
 void memAdjustTally(SQUAD slSize, SQUAD slGranularity);
 MemStatistics memGetStatistics(void);
+MemTallies memGetTallies(void);
+// Untyped charges made before the "Unknown" type was set.
+CDataTypeMemory memGetPendingUntyped(void);
+// A caller saves the old value, sets 1, calls the foreign component and
+// restores the old value.
 BOOL *memGetThreadHeapSwitch(void);
 size_t memGetUsableSize(const void *pvBlock);
 CMutex &memGetAllocationMutex(void);
@@ -62,6 +114,14 @@ void memSetHandleFlag(void *pvBlock);
 void memClearHandleFlag(void *pvBlock);
 BOOL memCheckMemory(void);
 
+// Called by the registration of the built-in types with the "Unknown" type,
+// to which untyped charges go from then on.
+void memSetUnknownType(CDataType *pdt);
+
 // Called with the requested size before the fatal out-of-memory error.
 typedef void (*MemOutOfMemoryCallback)(size_t size);
 extern MemOutOfMemoryCallback mem_pfOutOfMemory;
+
+// Set by the weak-handle table: releases the handle of a block whose handle
+// flag is set. Called without the allocation mutex held.
+extern void (*mem_pfReleaseBlockHandle)(void *pvBlock);

@@ -1,0 +1,38 @@
+#pragma once
+// The event that every thread primitive waits on: manual or automatic reset,
+// optionally created signalled. It lives inside its owner and allocates
+// nothing, so that the allocation mutex can own one before the heap exists.
+
+#include "core/types.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#define WEF_MANUALRESET 0x1  // stays signalled until Reset; otherwise a Wait consumes it
+#define WEF_SIGNALLED   0x2  // signalled on creation
+
+class CWinEvent {
+public:
+  ULONG we_ulFlags = 0;
+  BOOL we_bCreated = FALSE;   // stands for the event handle: FALSE until Create
+  BOOL we_bSignalled = FALSE;
+  std::mutex we_mxState;
+  std::condition_variable we_cvSignal;
+
+  CWinEvent() = default;
+  CWinEvent(const CWinEvent &) = delete;
+  CWinEvent &operator=(const CWinEvent &) = delete;
+
+  void Create(ULONG ulFlags);
+  // Forgets the event; nothing when there is none.
+  void Close(void);
+  BOOL IsCreated(void) const { return we_bCreated; }
+
+  // Wakes every waiter of a manual-reset event, exactly one of an automatic one.
+  void Set(void);
+  void Reset(void);
+  // Waits without a time-out; an automatic event is reset by the wait it ends.
+  void Wait(void);
+  // Looks without waiting; never consumes an automatic event.
+  BOOL IsSignalled(void);
+};

@@ -1,0 +1,273 @@
+#include "core/threads/mutex.h"
+
+#include "core/memory/memory.h"
+#include "core/threads/thread_list.h"
+#include "core/threads/thread_record.h"
+#include "core/threads/win_event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+// Gives another thread the chance to get past a wait it must not get past.
+void LetOthersRun(void) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+}  // namespace
+
+TEST(MutexLock, RecursiveDepths) {
+  CMutex mx;
+  EXPECT_EQ(mx.mx_slLevel, -1);
+  EXPECT_EQ(mx.mx_slCounter.load(), -1);
+  EXPECT_EQ(mx.Lock(), 1);
+  EXPECT_EQ(mx.Lock(), 2);
+  EXPECT_EQ(mx.TryLock(), 3);
+  EXPECT_EQ(mx.Unlock(), 2);
+  EXPECT_EQ(mx.Unlock(), 1);
+  EXPECT_EQ(mx.Unlock(), 0);
+  EXPECT_EQ(mx.mx_slCounter.load(), -1);
+  EXPECT_EQ(mx.mx_slOwner.load(), 0);
+  EXPECT_EQ(mx.TryLock(), 1);
+  EXPECT_EQ(mx.Unlock(), 0);
+}
+
+TEST(MutexLock, UnlockOfMutexNotHeldIsRefused) {
+  CMutex mx;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mx.Unlock(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Code guard"), std::string::npos);
+  EXPECT_EQ(mx.mx_slCounter.load(), -1);
+  EXPECT_EQ(mx.Lock(), 1);
+  EXPECT_EQ(mx.Unlock(), 0);
+}
+
+TEST(MutexLock, TryLockOnMutexHeldElsewhereFails) {
+  CMutex mx;
+  EXPECT_EQ(mx.Lock(), 1);
+  EXPECT_EQ(mx.Lock(), 2);
+  const SLONG slCounter = mx.mx_slCounter.load();
+  INDEX iResult = -1;
+  std::thread th([&] { iResult = mx.TryLock(); });
+  th.join();
+  EXPECT_EQ(iResult, 0);
+  EXPECT_EQ(mx.mx_slCounter.load(), slCounter);
+  EXPECT_EQ(mx.mx_slOwner.load(), thrGetOwnThreadID());
+  mx.Unlock();
+  mx.Unlock();
+  std::thread th2([&] { iResult = mx.TryLock(); mx.Unlock(); });
+  th2.join();
+  EXPECT_EQ(iResult, 1);
+}
+
+TEST(MutexLock, WaiterGetsMutexOnRelease) {
+  CMutex mx;
+  mx.Lock();
+  std::atomic<BOOL> bGot{FALSE};
+  std::thread th([&] {
+    EXPECT_EQ(mx.Lock(), 1);
+    bGot = TRUE;
+    mx.Unlock();
+  });
+  LetOthersRun();
+  EXPECT_FALSE(bGot.load());
+  mx.Unlock();
+  th.join();
+  EXPECT_TRUE(bGot.load());
+  EXPECT_EQ(mx.mx_slCounter.load(), -1);
+}
+
+// Exact totals under contention, with lockers, recursion and TryLock mixed in.
+TEST(MutexLock, ContendedCounterIsExact) {
+  CMutex mx;
+  const INDEX ctThreads = 8, ctRounds = 20000;
+  INDEX ctShared = 0;
+  std::atomic<INDEX> ctTried{0};
+  std::vector<std::thread> ath;
+  for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
+    ath.emplace_back([&, iThread] {
+      for (INDEX i = 0; i < ctRounds; i++) {
+        if ((i + iThread) % 5 == 0) {
+          if (mx.TryLock() != 0) {
+            ctShared++;
+            ctTried++;
+            mx.Unlock();
+          } else {
+            CMutexLocker ml(&mx, TRUE);
+            ctShared++;
+          }
+          continue;
+        }
+        CMutexLocker ml(&mx, TRUE);
+        CMutexLocker mlInner(&mx, TRUE);
+        const INDEX ct = ctShared;
+        ctShared = ct + 1;
+      }
+    });
+  }
+  for (std::thread &th : ath) th.join();
+  EXPECT_EQ(ctShared, ctThreads * ctRounds);
+  EXPECT_EQ(mx.mx_slCounter.load(), -1);
+  EXPECT_EQ(mx.mx_slOwner.load(), 0);
+  EXPECT_EQ(mx.mx_ctDepth, 0);
+}
+
+TEST(MutexLocker, LocksOnceAndUnlocksOnDestruction) {
+  CMutex mx;
+  {
+    CMutexLocker ml(&mx, TRUE);
+    EXPECT_EQ(mx.mx_ctDepth, 1);
+    ml.Lock();
+    EXPECT_EQ(mx.mx_ctDepth, 1);
+  }
+  EXPECT_EQ(mx.mx_slCounter.load(), -1);
+  {
+    CMutexLocker ml(&mx, FALSE);
+    EXPECT_EQ(mx.mx_ctDepth, 0);
+    ml.Lock();
+    EXPECT_EQ(mx.mx_ctDepth, 1);
+    ml.Unlock();
+    ml.Unlock();
+    EXPECT_EQ(mx.mx_slCounter.load(), -1);
+  }
+  EXPECT_EQ(mx.mx_slCounter.load(), -1);
+}
+
+TEST(MutexLocker, LevelSavedAndRestored) {
+  CMutex mx;
+  mx.mx_slLevel = 5;
+  SLONG &slLevel = memGetThreadRecord().mtr_slLockLevel;
+  slLevel = 3;
+  {
+    CMutexLocker ml(&mx, TRUE);
+    EXPECT_EQ(slLevel, 5);
+    EXPECT_EQ(ml.ml_slSavedLevel, 3);
+    {
+      // A nested acquisition neither saves nor restores.
+      CMutexLocker mlInner(&mx, TRUE);
+      EXPECT_EQ(mlInner.ml_slSavedLevel, -2);
+    }
+    EXPECT_EQ(slLevel, 5);
+    ml.Unlock();
+    EXPECT_EQ(slLevel, 3);
+    EXPECT_EQ(ml.ml_slSavedLevel, -2);
+  }
+  CMutex mxNoLevel;
+  CMutexLocker ml(&mxNoLevel, TRUE);
+  EXPECT_EQ(slLevel, 3);
+}
+
+TEST(MutexThreadIDs, MainThreadIDFollowsThreadingService) {
+  EXPECT_EQ(thrGetCurrentThreadID(), -1);
+  EXPECT_EQ(thrGetMainThreadID(), -1);
+  EXPECT_EQ(thrGetThreadID(nullptr), -1);
+  const SLONG slOwn = thrGetOwnThreadID();
+  EXPECT_NE(slOwn, 0);
+  EXPECT_NE(slOwn, -1);
+
+  thrSetMainThread();
+  EXPECT_EQ(thrGetCurrentThreadID(), slOwn);
+  EXPECT_EQ(thrGetMainThreadID(), slOwn);
+  EXPECT_EQ(thrGetThreadID(nullptr), slOwn);
+  SLONG slOther = 0;
+  std::thread th([&] { slOther = thrGetCurrentThreadID(); });
+  th.join();
+  EXPECT_NE(slOther, slOwn);
+  EXPECT_GT(slOther, 0);
+  CThreadRecord tr;
+  tr.tr_slThreadID = slOther;
+  EXPECT_EQ(thrGetThreadID(&tr), slOther);
+
+  thrClearMainThread();
+  EXPECT_EQ(thrGetCurrentThreadID(), -1);
+}
+
+TEST(MutexThreadList, WaitHoldsGateAgainstNewActiveThreads) {
+  EXPECT_EQ(thrGetActiveThreadCount(), 0);
+  thrWaitForThreadList();   // nobody active: returns at once
+
+  BOOL bActive = FALSE;
+  std::atomic<BOOL> bEntered{FALSE};
+  std::thread th([&] {
+    thrEnterActive(bActive);
+    bEntered = TRUE;
+  });
+  LetOthersRun();
+  EXPECT_FALSE(bEntered.load());
+  EXPECT_EQ(thrGetActiveThreadCount(), 0);
+  thrReleaseThreadList();
+  th.join();
+  EXPECT_TRUE(bActive);
+  EXPECT_EQ(thrGetActiveThreadCount(), 1);
+
+  thrEnterActive(bActive);   // already active: counted once
+  EXPECT_EQ(thrGetActiveThreadCount(), 1);
+  thrLeaveActive(bActive);
+  thrLeaveActive(bActive);
+  EXPECT_FALSE(bActive);
+  EXPECT_EQ(thrGetActiveThreadCount(), 0);
+}
+
+TEST(MutexThreadList, WaitBlocksWhileWorkerIsActive) {
+  BOOL bActive = FALSE;
+  thrEnterActive(bActive);
+  std::atomic<BOOL> bReturned{FALSE};
+  std::thread th([&] {
+    thrWaitForThreadList();
+    bReturned = TRUE;
+  });
+  LetOthersRun();
+  EXPECT_FALSE(bReturned.load());
+  thrLeaveActive(bActive);
+  th.join();
+  EXPECT_TRUE(bReturned.load());
+  thrReleaseThreadList();
+  thrEnterActive(bActive);   // the gate is open again
+  EXPECT_EQ(thrGetActiveThreadCount(), 1);
+  thrLeaveActive(bActive);
+}
+
+TEST(MutexEvent, ResetModesAndPolling) {
+  struct Case {
+    ULONG ulFlags;
+    BOOL bSignalledAfterWait;
+  };
+  const Case acases[] = {{WEF_SIGNALLED, FALSE}, {WEF_MANUALRESET | WEF_SIGNALLED, TRUE}};
+  for (const Case &c : acases) {
+    SCOPED_TRACE(c.ulFlags);
+    CWinEvent we;
+    EXPECT_FALSE(we.IsCreated());
+    we.Create(c.ulFlags);
+    EXPECT_TRUE(we.IsSignalled());
+    EXPECT_TRUE(we.IsSignalled());   // polling never consumes
+    we.Wait();
+    EXPECT_EQ(we.IsSignalled(), c.bSignalledAfterWait);
+    we.Reset();
+    EXPECT_FALSE(we.IsSignalled());
+    we.Set();
+    EXPECT_TRUE(we.IsSignalled());
+    we.Close();
+    EXPECT_FALSE(we.IsCreated());
+    we.Close();
+  }
+}
+
+TEST(MutexEvent, SetWakesWaitingThread) {
+  CWinEvent we;
+  we.Create(0);
+  EXPECT_FALSE(we.IsSignalled());
+  std::atomic<BOOL> bWoken{FALSE};
+  std::thread th([&] {
+    we.Wait();
+    bWoken = TRUE;
+  });
+  LetOthersRun();
+  EXPECT_FALSE(bWoken.load());
+  we.Set();
+  th.join();
+  EXPECT_TRUE(bWoken.load());
+  EXPECT_FALSE(we.IsSignalled());
+}
