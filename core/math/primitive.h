@@ -1,0 +1,23 @@
+#pragma once
+// A simple solid centred on its origin, Y up. Sizes are full extents: the
+// radius of a sphere, capsule, cylinder or cone is pd_fSizeX/2, and the total
+// height of a capsule, cylinder or cone is pd_fSizeY.
+
+#include "core/types.h"
+
+enum PrimitiveType : SLONG {
+  PRT_SPHERE = 0,
+  PRT_BOX = 1,
+  PRT_CAPSULE = 2,
+  PRT_CYLINDER = 3,
+  PRT_CONE = 4,
+  PRT_ELLIPSOID = 5,
+};
+
+class CPrimitiveDesc {
+public:
+  PrimitiveType pd_prtType = PRT_SPHERE;
+  FLOAT pd_fSizeX = 1.0f;
+  FLOAT pd_fSizeY = 1.0f;
+  FLOAT pd_fSizeZ = 1.0f;
+};
