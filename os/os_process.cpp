@@ -1,0 +1,45 @@
+#include "os/os_process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char **environ;
+
+SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::string &strError) {
+  pid_t pid = 0;
+  // posix_spawn takes the vector as non-const for historical reasons; it does
+  // not change it.
+  const int iError = posix_spawnp(&pid, strProgram, nullptr, nullptr, const_cast<char *const *>(apstrArgs), environ);
+  if (iError != 0) {
+    strError = std::strerror(iError);
+    return -1;
+  }
+  return pid;
+}
+
+SLONG osWaitForProcess(SQUAD slProcess) {
+  if (slProcess <= 0) return -1;
+  int iStatus = 0;
+  pid_t pidDone;
+  while ((pidDone = waitpid(pid_t(slProcess), &iStatus, 0)) < 0 && errno == EINTR) {
+  }
+  if (pidDone != pid_t(slProcess)) return -1;
+  if (WIFEXITED(iStatus)) return WEXITSTATUS(iStatus);
+  if (WIFSIGNALED(iStatus)) return 128 + WTERMSIG(iStatus);
+  return -1;
+}
+
+BOOL osStartDetachedProcess(const char *strProgram, const char *const *apstrArgs) {
+  std::string strError;
+  const SQUAD slProcess = osStartProcess(strProgram, apstrArgs, strError);
+  if (slProcess < 0) return FALSE;
+  std::thread([slProcess] { osWaitForProcess(slProcess); }).detach();
+  return TRUE;
+}
+
+void osExitProcess(SLONG slExitCode) { std::exit(slExitCode); }
