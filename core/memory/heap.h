@@ -1,10 +1,33 @@
 #pragma once
 // The engine heap: a binned allocator with boundary-tag chunk headers, fast
 // bins and separate mappings for large blocks, fed by our own sbrk/mmap over
-// the OS layer's virtual memory. It has no lock: every call arrives under the
-// memory manager's allocation mutex.
+// the OS layer's virtual memory (core/memory/heap_core.h). It has no lock:
+// every call arrives under the memory manager's allocation mutex.
+//
+// Layout on this 64-bit build: a chunk starts with the previous chunk's size
+// (valid only while that chunk is free) and its own size word, both size_t.
+// Blocks handed out start after the size word and are 16-byte aligned. A
+// chunk is at least 32 bytes; a request of n bytes takes a chunk of n + 8
+// rounded up to 16 (at least 32). A chunk in use lends its last 8 bytes from
+// the next chunk's previous-size word, so its usable size is its size - 8; a
+// mapped chunk has no next chunk and its usable size is its size - 16. A
+// mapped chunk's size counts from its header to the end of its mapping; its
+// previous-size word holds the gap between the mapping's start and the chunk.
 
 #include "core/types.h"
+
+// Bits of the chunk size word: the size is a multiple of 16 and bits 0 to 2
+// are flags.
+constexpr size_t HEAP_PREV_INUSE = 0x1;    // the previous chunk is in use
+constexpr size_t HEAP_MAPPED = 0x2;        // the chunk is a separate mapping
+constexpr size_t HEAP_HANDLE_FLAG = 0x4;   // the memory manager's; the heap only keeps it
+constexpr size_t HEAP_SIZE_FLAGS = 0x7;
+
+constexpr size_t HEAP_WORD = sizeof(size_t);
+constexpr size_t HEAP_ALIGNMENT = 16;
+constexpr size_t HEAP_MIN_CHUNK = 32;
+// Requests of this size or more fail at once.
+constexpr size_t HEAP_LARGEST_REQUEST = size_t(0) - 2 * HEAP_MIN_CHUNK;
 
 // Heap statistics, in the order the memory manager reports them.
 struct HeapInfo {
@@ -20,9 +43,14 @@ struct HeapInfo {
   size_t hi_slTopBytes;     // size of the top chunk
 };
 
+// A block of at least size bytes, or null.
 void *heapAlloc(size_t size);
+// Null is ignored.
 void heapFree(void *pv);
+// A null block allocates; on failure null, and the old block stays valid.
 void *heapRealloc(void *pv, size_t size);
+// Bytes the caller may use: size - 16 for a mapped chunk, size - 8 for a
+// chunk in use, 0 for a free chunk or null.
 size_t heapUsableSize(const void *pv);
 HeapInfo heapInfo(void);
 

@@ -1,0 +1,152 @@
+#include "core/memory/heap_core.h"
+
+#include "os/virtual_memory.h"
+
+#include <cstdlib>
+
+namespace {
+
+// One reservation of the break, newest first. The first record, made on the
+// first call, is all zero: it owns no memory and is never dropped.
+struct HeapRegion {
+  uintptr_t hr_ulTopAllocated;
+  uintptr_t hr_ulTopCommitted;
+  uintptr_t hr_ulTopReserved;
+  size_t hr_slReserveSize;
+  HeapRegion *hr_phrPrevious;
+};
+
+HeapRegion *_phrNewest = nullptr;
+
+inline uintptr_t hcRoundUp(uintptr_t ul, size_t slUnit) { return (ul + slUnit - 1) & ~uintptr_t(slUnit - 1); }
+inline uintptr_t hcBase(const HeapRegion *phr) { return phr->hr_ulTopReserved - phr->hr_slReserveSize; }
+inline void *hcPointer(uintptr_t ul) { return reinterpret_cast<void *>(ul); }
+
+// Region records come from the C runtime heap, never from the engine heap
+// they describe.
+bool hcAppendRegion(uintptr_t ulBase, size_t slReserve) {
+  auto *phr = static_cast<HeapRegion *>(std::malloc(sizeof(HeapRegion)));
+  if (phr == nullptr) return false;
+  *phr = HeapRegion{ulBase, ulBase, ulBase + slReserve, slReserve, _phrNewest};
+  _phrNewest = phr;
+  return true;
+}
+
+// Reserves address space for slNeed more bytes above the newest region:
+// right at its top when the range there is free (contiguous), otherwise at
+// the first region boundary above it with room for slWhole bytes.
+bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReserve, bool &bContiguous) {
+  const size_t slRegion = vmRegionSize();
+  for (;;) {
+    bContiguous = true;
+    slReserve = hcRoundUp(slNeed, slRegion);
+    uintptr_t ulAt = _phrNewest->hr_ulTopReserved;
+    VmBlock vb;
+    bool bFound = false;
+    while (vmQuery(hcPointer(ulAt), vb)) {
+      uintptr_t ulStart = hcRoundUp(vb.vb_ulBase, slRegion);
+      uintptr_t ulEnd = vb.vb_ulBase + vb.vb_slSize;
+      if (vb.vb_eState == VMST_FREE && ulStart < ulEnd && ulEnd - ulStart >= slReserve) {
+        ulBase = ulStart;
+        bFound = true;
+        break;
+      }
+      bContiguous = false;
+      slReserve = hcRoundUp(slWhole, slRegion);
+      ulAt = ulEnd;
+    }
+    if (!bFound) return false;
+    VmStatus vms;
+    if (vmReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
+    // Someone else mapped the range between our query and our reservation.
+    if (vms != VMS_ADDRESS_TAKEN) return false;
+  }
+}
+
+void *hcGrow(size_t slSize) {
+  const size_t slPage = vmPageSize();
+  HeapRegion *phr = _phrNewest;
+  uintptr_t ulResult = phr->hr_ulTopAllocated;
+  if (phr->hr_ulTopAllocated + slSize > phr->hr_ulTopCommitted) {
+    size_t slCommit = hcRoundUp(phr->hr_ulTopAllocated + slSize - phr->hr_ulTopCommitted, slPage);
+    if (phr->hr_ulTopCommitted + slCommit > phr->hr_ulTopReserved) {
+      // Whatever is still reserved here is used before anything new.
+      if (phr->hr_ulTopReserved > phr->hr_ulTopCommitted) {
+        if (!vmCommit(hcPointer(phr->hr_ulTopCommitted), phr->hr_ulTopReserved - phr->hr_ulTopCommitted)) {
+          return heapCoreFailure();
+        }
+        phr->hr_ulTopCommitted = phr->hr_ulTopReserved;
+      }
+      size_t slNeed = phr->hr_ulTopAllocated + slSize - phr->hr_ulTopReserved;
+      uintptr_t ulBase;
+      size_t slReserve;
+      bool bContiguous;
+      if (!hcReserve(slNeed, slSize, ulBase, slReserve, bContiguous)) return heapCoreFailure();
+      if (bContiguous) {
+        // The rest of this region starts the new memory.
+        slSize -= phr->hr_ulTopCommitted - phr->hr_ulTopAllocated;
+        phr->hr_ulTopAllocated = phr->hr_ulTopCommitted;
+      } else {
+        ulResult = ulBase;
+      }
+      if (!hcAppendRegion(ulBase, slReserve)) {
+        vmRelease(hcPointer(ulBase), slReserve);
+        return heapCoreFailure();
+      }
+      phr = _phrNewest;
+      slCommit = hcRoundUp(slSize, slPage);
+    }
+    if (slCommit > 0) {
+      if (!vmCommit(hcPointer(phr->hr_ulTopCommitted), slCommit)) return heapCoreFailure();
+      phr->hr_ulTopCommitted += slCommit;
+    }
+  }
+  phr->hr_ulTopAllocated += slSize;
+  return hcPointer(ulResult);
+}
+
+void *hcShrink(size_t slRelease) {
+  const size_t slPage = vmPageSize();
+  HeapRegion *phr = _phrNewest;
+  while (phr->hr_phrPrevious != nullptr && slRelease > phr->hr_ulTopAllocated - hcBase(phr)) {
+    slRelease -= phr->hr_ulTopAllocated - hcBase(phr);
+    vmRelease(hcPointer(hcBase(phr)), phr->hr_slReserveSize);
+    _phrNewest = phr->hr_phrPrevious;
+    std::free(phr);
+    phr = _phrNewest;
+  }
+  const uintptr_t ulBase = hcBase(phr);
+  if (slRelease > phr->hr_ulTopAllocated - ulBase) {
+    phr->hr_ulTopAllocated = ulBase;
+    return heapCoreFailure();
+  }
+  const uintptr_t ulTop = phr->hr_ulTopAllocated - slRelease;
+  const uintptr_t ulKeep = hcRoundUp(ulTop, slPage);
+  if (phr->hr_ulTopCommitted >= ulKeep + slPage) {
+    if (vmDecommit(hcPointer(ulKeep), phr->hr_ulTopCommitted - ulKeep)) phr->hr_ulTopCommitted = ulKeep;
+  }
+  phr->hr_ulTopAllocated = ulTop;
+  return hcPointer(ulTop);
+}
+
+}  // namespace
+
+void *heapMoreCore(ptrdiff_t slSize) {
+  if (_phrNewest == nullptr && !hcAppendRegion(0, 0)) return heapCoreFailure();
+  if (slSize >= 0) return hcGrow(size_t(slSize));
+  return hcShrink(size_t(0) - size_t(slSize));
+}
+
+void *heapMapPages(size_t slSize) {
+  void *pv = vmReserve(nullptr, slSize, nullptr);
+  if (pv == nullptr) return heapCoreFailure();
+  if (!vmCommit(pv, slSize)) {
+    vmRelease(pv, slSize);
+    return heapCoreFailure();
+  }
+  return pv;
+}
+
+int heapUnmapPages(void *pv, size_t slSize) {
+  return vmRelease(pv, slSize) ? 0 : -1;
+}

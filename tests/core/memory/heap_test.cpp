@@ -1,0 +1,427 @@
+#include "core/memory/heap.h"
+#include "core/memory/heap_core.h"
+#include "os/virtual_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+// Every test runs in a process of its own, so each starts on a fresh heap
+// where blocks are carved one after another from the top; tests that rely on
+// a layout assert it before they touch anything.
+
+namespace {
+
+size_t ChunkSize(void *pv) { return heapChunkHeader(pv) & ~HEAP_SIZE_FLAGS; }
+
+// Each block's chunk follows the one before.
+bool Adjacent(std::initializer_list<void *> apv) {
+  const char *pchExpected = nullptr;
+  for (void *pv : apv) {
+    if (pchExpected != nullptr && static_cast<char *>(pv) != pchExpected) return false;
+    pchExpected = static_cast<char *>(pv) + ChunkSize(pv);
+  }
+  return true;
+}
+
+// Leaves the heap so that a chunk of 4 KB can be served neither by the bins
+// nor by the top: requests just below the page threshold take free memory
+// until the heap has to grow, then the top is taken but a minimal rest.
+// Returns the blocks to free afterwards.
+std::vector<void *> ExhaustFreeMemory(void) {
+  std::vector<void *> apv;
+  for (;;) {
+    const size_t slSbrk = heapInfo().hi_slSbrkBytes;
+    apv.push_back(heapAlloc(4000));
+    if (heapInfo().hi_slSbrkBytes != slSbrk) break;
+  }
+  // A free chunk that fits is taken before the top: go on until the top goes.
+  for (size_t slTop; (slTop = heapInfo().hi_slTopBytes) >= 2 * HEAP_MIN_CHUNK;) {
+    apv.push_back(heapAlloc(slTop - HEAP_MIN_CHUNK - HEAP_WORD));
+  }
+  return apv;
+}
+
+void FreeAll(const std::vector<void *> &apv) {
+  for (void *pv : apv) heapFree(pv);
+}
+
+VmState StateAt(const void *pv) {
+  VmBlock vb{};
+  EXPECT_TRUE(vmQuery(pv, vb));
+  return vb.vb_eState;
+}
+
+}  // namespace
+
+TEST(HeapLayout, ChunkAndUsableSizes) {
+  struct Case { size_t slRequest, slChunk; } acs[] = {
+      {0, 32}, {1, 32}, {24, 32}, {25, 48}, {40, 48}, {64, 80}, {65, 80}, {73, 96}, {500, 512}, {4000, 4016},
+  };
+  for (const Case &c : acs) {
+    void *pv = heapAlloc(c.slRequest);
+    ASSERT_NE(pv, nullptr);
+    EXPECT_EQ(uintptr_t(pv) % HEAP_ALIGNMENT, 0u) << c.slRequest;
+    EXPECT_EQ(ChunkSize(pv), c.slChunk) << c.slRequest;
+    EXPECT_EQ(heapUsableSize(pv), c.slChunk - HEAP_WORD) << c.slRequest;
+    EXPECT_EQ(heapChunkHeader(pv) & HEAP_MAPPED, 0u);
+    heapFree(pv);
+  }
+  EXPECT_EQ(heapUsableSize(nullptr), 0u);
+  heapFree(nullptr);
+}
+
+TEST(HeapLayout, FreedChunkHasNoUsableSize) {
+  void *pv = heapAlloc(200);
+  void *pvGuard = heapAlloc(200);
+  ASSERT_TRUE(Adjacent({pv, pvGuard}));
+  heapFree(pv);
+  EXPECT_EQ(heapUsableSize(pv), 0u);
+  heapFree(pvGuard);
+}
+
+TEST(HeapMapping, ChunkOfAPageBecomesAMappingWhenNothingFits) {
+  const std::vector<void *> apvTaken = ExhaustFreeMemory();
+  const size_t slPage = vmPageSize();
+  HeapInfo hi0 = heapInfo();
+
+  void *pv = heapAlloc(4088);  // chunk 4096
+  ASSERT_NE(pv, nullptr);
+  const size_t slMapped = (4096 + HEAP_WORD + HEAP_ALIGNMENT - 1 + slPage - 1) / slPage * slPage;
+  EXPECT_NE(heapChunkHeader(pv) & HEAP_MAPPED, 0u);
+  EXPECT_EQ(ChunkSize(pv), slMapped);
+  EXPECT_EQ(heapUsableSize(pv), slMapped - 2 * HEAP_WORD);
+  EXPECT_EQ(uintptr_t(pv) % HEAP_ALIGNMENT, 0u);
+  memset(pv, 0x5A, heapUsableSize(pv));
+  HeapInfo hi1 = heapInfo();
+  EXPECT_EQ(hi1.hi_ctMapped, hi0.hi_ctMapped + 1);
+  EXPECT_EQ(hi1.hi_slMappedBytes, hi0.hi_slMappedBytes + slMapped);
+  EXPECT_EQ(hi1.hi_slSbrkBytes, hi0.hi_slSbrkBytes);
+  EXPECT_GE(hi1.hi_slMaxTotal, hi1.hi_slSbrkBytes + hi1.hi_slMappedBytes);
+
+  void *pvSmaller = heapAlloc(4000);  // chunk 4016: below the threshold, the heap grows
+  ASSERT_NE(pvSmaller, nullptr);
+  EXPECT_EQ(heapChunkHeader(pvSmaller) & HEAP_MAPPED, 0u);
+  EXPECT_EQ(ChunkSize(pvSmaller), 4016u);
+  HeapInfo hi2 = heapInfo();
+  EXPECT_EQ(hi2.hi_ctMapped, hi1.hi_ctMapped);
+  EXPECT_GT(hi2.hi_slSbrkBytes, hi1.hi_slSbrkBytes);
+
+  heapFree(pv);
+  HeapInfo hi3 = heapInfo();
+  EXPECT_EQ(hi3.hi_ctMapped, hi0.hi_ctMapped);
+  EXPECT_EQ(hi3.hi_slMappedBytes, hi0.hi_slMappedBytes);
+  heapFree(pvSmaller);
+  FreeAll(apvTaken);
+}
+
+TEST(HeapHandleFlag, ReallocSplitKeepsItOnThePartInPlace) {
+  void *pv = heapAlloc(1000);
+  void *pvGuard = heapAlloc(16);
+  heapChunkHeader(pv) |= HEAP_HANDLE_FLAG;
+  ASSERT_EQ(heapRealloc(pv, 200), pv);
+  EXPECT_EQ(ChunkSize(pv), 208u);
+  EXPECT_NE(heapChunkHeader(pv) & HEAP_HANDLE_FLAG, 0u);
+  heapFree(pvGuard);
+  heapFree(pv);
+}
+
+TEST(HeapHandleFlag, ReallocGrowingInPlaceKeepsIt) {
+  void *pv = heapAlloc(200);
+  void *pvNext = heapAlloc(200);
+  void *pvGuard = heapAlloc(200);
+  void *pvLast = heapAlloc(100);
+  ASSERT_TRUE(Adjacent({pv, pvNext, pvGuard, pvLast}));
+  ASSERT_EQ(heapInfo().hi_ctFreeChunks, 1u);  // the top follows pvLast
+
+  // Into the free chunk that follows.
+  heapChunkHeader(pv) |= HEAP_HANDLE_FLAG;
+  heapFree(pvNext);
+  ASSERT_EQ(heapRealloc(pv, 350), pv);
+  EXPECT_EQ(ChunkSize(pv), 368u);
+  EXPECT_NE(heapChunkHeader(pv) & HEAP_HANDLE_FLAG, 0u);
+
+  // Into the top chunk.
+  heapChunkHeader(pvLast) |= HEAP_HANDLE_FLAG;
+  ASSERT_EQ(heapRealloc(pvLast, 2000), pvLast);
+  EXPECT_EQ(ChunkSize(pvLast), 2016u);
+  EXPECT_NE(heapChunkHeader(pvLast) & HEAP_HANDLE_FLAG, 0u);
+  heapFree(pv);
+  heapFree(pvGuard);
+  heapFree(pvLast);
+}
+
+TEST(HeapHandleFlag, FreeKeepsItInTheWordsItRewrites) {
+  void *pvA = heapAlloc(200);
+  void *pvB = heapAlloc(200);
+  void *pvC = heapAlloc(200);
+  void *pvGuard = heapAlloc(200);
+  ASSERT_TRUE(Adjacent({pvA, pvB, pvC, pvGuard}));
+  heapChunkHeader(pvB) |= HEAP_HANDLE_FLAG;
+  heapChunkHeader(pvC) |= HEAP_HANDLE_FLAG;
+  // Freeing A clears the "previous in use" bit of B's word.
+  heapFree(pvA);
+  EXPECT_EQ(heapChunkHeader(pvB) & HEAP_PREV_INUSE, 0u);
+  EXPECT_NE(heapChunkHeader(pvB) & HEAP_HANDLE_FLAG, 0u);
+  EXPECT_EQ(ChunkSize(pvB), 208u);
+  // Freeing C rewrites its own word with the size merged with nothing yet.
+  heapFree(pvC);
+  EXPECT_NE(heapChunkHeader(pvC) & HEAP_HANDLE_FLAG, 0u);
+  // Freeing B merges A, B and C into A's word.
+  heapFree(pvB);
+  EXPECT_EQ(ChunkSize(pvA), 3 * 208u);
+  heapFree(pvGuard);
+}
+
+TEST(HeapRealloc, InPlaceAndMoving) {
+  void *pv = heapRealloc(nullptr, 100);
+  ASSERT_NE(pv, nullptr);
+  memset(pv, 0x11, 100);
+  // Shrinking stays in place.
+  EXPECT_EQ(heapRealloc(pv, 50), pv);
+  EXPECT_EQ(static_cast<UBYTE *>(pv)[49], 0x11);
+  // Blocked by a chunk in use after it, growing moves and keeps the contents.
+  void *pvGuard = heapAlloc(100);
+  void *pvMoved = heapRealloc(pv, 3000);
+  ASSERT_NE(pvMoved, nullptr);
+  EXPECT_NE(pvMoved, pv);
+  for (int i = 0; i < 50; i++) EXPECT_EQ(static_cast<UBYTE *>(pvMoved)[i], 0x11);
+  EXPECT_GE(heapUsableSize(pvMoved), 3000u);
+  // Zero shrinks to a minimal chunk rather than freeing.
+  EXPECT_EQ(heapRealloc(pvMoved, 0), pvMoved);
+  EXPECT_EQ(heapUsableSize(pvMoved), HEAP_MIN_CHUNK - HEAP_WORD);
+  // A failed reallocation leaves the block as it was.
+  EXPECT_EQ(heapRealloc(pvMoved, HEAP_LARGEST_REQUEST), nullptr);
+  EXPECT_EQ(static_cast<UBYTE *>(pvMoved)[0], 0x11);
+  heapFree(pvMoved);
+  heapFree(pvGuard);
+}
+
+TEST(HeapRealloc, MappedChunkStaysWhileLargeEnough) {
+  const std::vector<void *> apvTaken = ExhaustFreeMemory();
+  void *pv = heapAlloc(100000);
+  ASSERT_NE(pv, nullptr);
+  ASSERT_NE(heapChunkHeader(pv) & HEAP_MAPPED, 0u);
+  const size_t slUsable = heapUsableSize(pv);
+  memset(pv, 0x22, slUsable);
+  EXPECT_EQ(heapRealloc(pv, 10), pv);
+  EXPECT_EQ(heapRealloc(pv, slUsable), pv);
+  void *pvMoved = heapRealloc(pv, slUsable + 1);
+  ASSERT_NE(pvMoved, nullptr);
+  EXPECT_NE(pvMoved, pv);
+  EXPECT_EQ(static_cast<UBYTE *>(pvMoved)[slUsable - 1], 0x22);
+  EXPECT_EQ(static_cast<UBYTE *>(pvMoved)[0], 0x22);
+  heapFree(pvMoved);
+  FreeAll(apvTaken);
+  EXPECT_EQ(heapInfo().hi_ctMapped, 0u);
+}
+
+TEST(HeapLimits, HugeRequestsFail) {
+  const size_t aslSizes[] = {
+      SIZE_MAX, HEAP_LARGEST_REQUEST, HEAP_LARGEST_REQUEST - 1, size_t(1) << 62, size_t(PTRDIFF_MAX),
+  };
+  void *pvOld = heapAlloc(10);
+  for (size_t sl : aslSizes) {
+    EXPECT_EQ(heapAlloc(sl), nullptr) << sl;
+    EXPECT_EQ(heapRealloc(pvOld, sl), nullptr) << sl;
+    EXPECT_EQ(heapRealloc(nullptr, sl), nullptr) << sl;
+  }
+  EXPECT_EQ(heapInfo().hi_ctMapped, 0u);
+  heapFree(pvOld);
+}
+
+TEST(HeapStatistics, CountsBinsAndTop) {
+  const bool bFresh = heapInfo().hi_slSbrkBytes == 0;
+  void *apv[3];
+  for (void *&pv : apv) pv = heapAlloc(40);  // chunks of 48: fast bins when freed
+  void *pvLarge = heapAlloc(1000);
+  void *pvGuard = heapAlloc(10);
+  const HeapInfo hi0 = heapInfo();
+  heapFree(apv[0]);
+  heapFree(apv[1]);
+  heapFree(pvLarge);
+  const HeapInfo hi = heapInfo();
+  EXPECT_EQ(hi.hi_ctFastChunks, hi0.hi_ctFastChunks + 2);
+  EXPECT_EQ(hi.hi_slFastBytes, hi0.hi_slFastBytes + 96);
+  EXPECT_EQ(hi.hi_slFreeBytes, hi0.hi_slFreeBytes + 96 + 1008);
+  EXPECT_EQ(hi.hi_slUsedBytes + hi.hi_slFreeBytes, hi.hi_slSbrkBytes);
+  EXPECT_GE(hi.hi_slMaxTotal, hi.hi_slSbrkBytes + hi.hi_slMappedBytes);
+  if (bFresh) {
+    // The top, and the freed 1000-byte chunk between chunks in use.
+    EXPECT_EQ(hi.hi_ctFreeChunks, 2u);
+    EXPECT_EQ(hi.hi_slFreeBytes, hi.hi_slTopBytes + 96 + 1008);
+  }
+  heapFree(apv[2]);
+  heapFree(pvGuard);
+}
+
+TEST(HeapTrim, TopOf256KBReturnsWholePages) {
+  std::vector<void *> apv;
+  for (int i = 0; i < 200; i++) apv.push_back(heapAlloc(3000));  // 600 KB through the break
+  const HeapInfo hiFull = heapInfo();
+  ASSERT_EQ(hiFull.hi_ctMapped, 0u);
+  // From the end, every free merges into the top, which is trimmed whenever
+  // it reaches 256 KB.
+  for (size_t i = apv.size(); i-- > 0;) heapFree(apv[i]);
+  const HeapInfo hi = heapInfo();
+  EXPECT_LT(hi.hi_slTopBytes, size_t(0x40000));
+  EXPECT_LT(hi.hi_slSbrkBytes, hiFull.hi_slSbrkBytes - 0x30000);
+  EXPECT_EQ(hi.hi_slSbrkBytes % vmPageSize(), 0u);
+  // The page at the break is given back, the one below it is still ours.
+  char *pchBreak = static_cast<char *>(heapMoreCore(0));
+  EXPECT_EQ(StateAt(pchBreak), VMST_RESERVED);
+  EXPECT_EQ(StateAt(pchBreak - vmPageSize()), VMST_COMMITTED);
+}
+
+TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
+  const std::vector<void *> apvTaken = ExhaustFreeMemory();
+  const HeapInfo hi0 = heapInfo();
+  // Someone else takes the address space right after the heap's reservation.
+  char *pchBreak = static_cast<char *>(heapMoreCore(0));
+  VmBlock vb{};
+  ASSERT_TRUE(vmQuery(pchBreak, vb));
+  char *pchEnd = pchBreak + (vb.vb_eState == VMST_RESERVED ? vb.vb_slSize : 0);
+  void *pvBlocker = vmReserve(pchEnd, vmRegionSize(), nullptr);
+  ASSERT_EQ(pvBlocker, pchEnd);
+
+  // Blocks of the top, then of new space past the gap.
+  std::vector<void *> apv;
+  while (apv.empty() || static_cast<char *>(apv.back()) < pchEnd) {
+    apv.push_back(heapAlloc(4000));
+    ASSERT_NE(apv.back(), nullptr);
+    memset(apv.back(), 0x77, 4000);
+  }
+  ASSERT_GE(apv.size(), 2u);
+  for (void *pv : apv) heapFree(pv);
+  // What was left of the old top is free again; only the two fenceposts that
+  // close it stay in use.
+  const HeapInfo hi1 = heapInfo();
+  EXPECT_EQ(hi1.hi_slUsedBytes, hi0.hi_slUsedBytes + 2 * 2 * HEAP_WORD);
+  EXPECT_GT(hi1.hi_slSbrkBytes, hi0.hi_slSbrkBytes);
+  FreeAll(apvTaken);
+  EXPECT_TRUE(vmRelease(pvBlocker, vmRegionSize()));
+}
+
+TEST(HeapStress, RandomAllocFreeReallocWithContents) {
+  struct Block { UBYTE *pub; size_t sl; UBYTE ubFill; };
+  const size_t slUsedBefore = heapInfo().hi_slUsedBytes;
+  std::mt19937 rnd(12345);
+  std::vector<Block> ablk(997, Block{nullptr, 0, 0});
+  auto randomSize = [&]() -> size_t {
+    unsigned u = rnd() % 100;
+    if (u < 30) return rnd() % 81;         // fast bins
+    if (u < 70) return rnd() % 600;        // small and the first large bins
+    if (u < 98) return rnd() % 8000;       // large bins and the page threshold
+    return rnd() % 300000;                 // mappings and trimming
+  };
+  auto check = [](const Block &blk) {
+    for (size_t i = 0; i < blk.sl; i++) {
+      if (blk.pub[i] != blk.ubFill) return false;
+    }
+    return true;
+  };
+  auto fill = [&](Block &blk, size_t slFrom) {
+    ASSERT_NE(blk.pub, nullptr);
+    ASSERT_EQ(uintptr_t(blk.pub) % HEAP_ALIGNMENT, 0u);
+    ASSERT_GE(heapUsableSize(blk.pub), blk.sl);
+    if (slFrom < blk.sl) memset(blk.pub + slFrom, blk.ubFill, blk.sl - slFrom);
+  };
+  for (int iOp = 0; iOp < 100000; iOp++) {
+    Block &blk = ablk[rnd() % ablk.size()];
+    if (blk.pub != nullptr) {
+      ASSERT_TRUE(check(blk)) << "op " << iOp;
+    }
+    // Phases of growth and of shrinking, so that the top grows and is trimmed.
+    const bool bShrinking = (iOp / 10000) % 2 == 1;
+    const unsigned uKind = rnd() % 8;
+    if (blk.pub == nullptr) {
+      if (bShrinking) continue;
+      blk.sl = randomSize();
+      blk.ubFill = UBYTE(rnd());
+      blk.pub = static_cast<UBYTE *>(heapAlloc(blk.sl));
+      fill(blk, 0);
+    } else if (uKind < (bShrinking ? 1u : 2u)) {
+      size_t slNew = randomSize();
+      blk.pub = static_cast<UBYTE *>(heapRealloc(blk.pub, slNew));
+      size_t slKept = blk.sl < slNew ? blk.sl : slNew;
+      blk.sl = slNew;
+      fill(blk, slKept);
+    } else if (bShrinking || uKind == 2) {
+      heapFree(blk.pub);
+      blk.pub = nullptr;
+    }
+  }
+  for (Block &blk : ablk) {
+    if (blk.pub == nullptr) continue;
+    ASSERT_TRUE(check(blk));
+    heapFree(blk.pub);
+  }
+  const HeapInfo hi = heapInfo();
+  EXPECT_EQ(hi.hi_ctMapped, 0u);
+  EXPECT_EQ(hi.hi_slMappedBytes, 0u);
+  EXPECT_EQ(hi.hi_slUsedBytes, slUsedBefore);
+  EXPECT_EQ(hi.hi_slFreeBytes + hi.hi_slUsedBytes, hi.hi_slSbrkBytes);
+}
+
+TEST(HeapCore, GrowsAndShrinksInWholePages) {
+  const size_t slPage = vmPageSize();
+  char *pch = static_cast<char *>(heapMoreCore(ptrdiff_t(3 * slPage + 100)));
+  ASSERT_NE(pch, heapCoreFailure());
+  EXPECT_EQ(heapMoreCore(0), pch + 3 * slPage + 100);
+  memset(pch, 0x33, 3 * slPage + 100);
+  // Growing within the committed page hands out memory right after.
+  EXPECT_EQ(heapMoreCore(50), pch + 3 * slPage + 100);
+  EXPECT_EQ(heapMoreCore(-ptrdiff_t(3 * slPage + 150)), pch);
+  EXPECT_EQ(heapMoreCore(0), pch);
+  EXPECT_EQ(StateAt(pch + slPage), VMST_RESERVED);
+}
+
+TEST(HeapCore, GrowsPastTheReservationContiguouslyOrElsewhere) {
+  const size_t slRegion = vmRegionSize();
+  char *pchStart = static_cast<char *>(heapMoreCore(ptrdiff_t(vmPageSize())));
+  ASSERT_NE(pchStart, heapCoreFailure());
+  char *pchBreak = static_cast<char *>(heapMoreCore(0));
+
+  // What is left of the reservation above the break.
+  auto reservedAbove = [](char *pch) {
+    VmBlock vb{};
+    EXPECT_TRUE(vmQuery(pch, vb));
+    return vb.vb_eState == VMST_RESERVED ? vb.vb_slSize : 0;
+  };
+
+  // Free space above the reservation: the break just goes on.
+  const size_t slGrow = reservedAbove(pchBreak) + slRegion;
+  EXPECT_EQ(StateAt(pchBreak + slGrow - slRegion), VMST_FREE);
+  EXPECT_EQ(heapMoreCore(ptrdiff_t(slGrow)), pchBreak);
+  memset(pchBreak, 0x44, slGrow);
+  char *pchEnd = pchBreak + slGrow;
+
+  // Someone else holds the range above: the break moves to new space.
+  const size_t slJump = reservedAbove(pchEnd) + slRegion;
+  void *pvBlocker = vmReserve(pchEnd + slJump - slRegion, slRegion, nullptr);
+  ASSERT_EQ(pvBlocker, pchEnd + slJump - slRegion);
+  char *pch = static_cast<char *>(heapMoreCore(ptrdiff_t(slJump)));
+  ASSERT_NE(pch, heapCoreFailure());
+  EXPECT_NE(pch, pchEnd);
+  EXPECT_EQ(uintptr_t(pch) % slRegion, 0u);
+  memset(pch, 0x55, slJump);
+
+  // Shrinking gives the new space back, then the contiguous growth.
+  EXPECT_EQ(heapMoreCore(-ptrdiff_t(slJump)), pch);
+  EXPECT_EQ(heapMoreCore(-ptrdiff_t(slGrow + vmPageSize())), pchStart);
+  EXPECT_EQ(StateAt(pch), VMST_FREE);
+  EXPECT_TRUE(vmRelease(pvBlocker, slRegion));
+}
+
+TEST(HeapCore, MapsAndUnmapsPages) {
+  const size_t sl = 5 * vmPageSize();
+  char *pch = static_cast<char *>(heapMapPages(sl));
+  ASSERT_NE(pch, heapCoreFailure());
+  memset(pch, 0x66, sl);
+  EXPECT_EQ(StateAt(pch), VMST_COMMITTED);
+  EXPECT_EQ(heapUnmapPages(pch, sl), 0);
+  EXPECT_EQ(StateAt(pch), VMST_FREE);
+  EXPECT_EQ(heapMapPages(size_t(1) << 62), heapCoreFailure());
+}
