@@ -1,0 +1,137 @@
+#include "os/os_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OsFileFaultHook os_pfFileFault = nullptr;
+
+namespace {
+SLONG InjectedFault(INDEX iPoint) {
+  return os_pfFileFault != nullptr ? os_pfFileFault(iPoint) : 0;
+}
+
+void FillInfo(const struct stat &st, OsFileInfo &ofi) {
+  ofi.ofi_bDirectory = S_ISDIR(st.st_mode);
+  ofi.ofi_bSymlink = S_ISLNK(st.st_mode);
+  // The permission bits alone: access() would grant root everything.
+  ofi.ofi_bReadOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  ofi.ofi_slSize = SQUAD(st.st_size);
+  ofi.ofi_slModifiedSec = SQUAD(st.st_mtim.tv_sec);
+  ofi.ofi_slModifiedNsec = SLONG(st.st_mtim.tv_nsec);
+  ofi.ofi_uqDevice = UQUAD(st.st_dev);
+  ofi.ofi_uqInode = UQUAD(st.st_ino);
+}
+}  // namespace
+
+SLONG osFileOpen(const char *strPath, INDEX iMode) {
+  // Non-blocking so that a named pipe cannot hang the open; it is refused below.
+  int iFlags = O_CLOEXEC | O_NONBLOCK;
+  switch (iMode) {
+    case OFM_READ: iFlags |= O_RDONLY; break;
+    case OFM_CREATE: iFlags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OFM_OPENALWAYS: iFlags |= O_WRONLY | O_CREAT; break;
+    default: return -EINVAL;
+  }
+  int hFile;
+  do {
+    hFile = open(strPath, iFlags, 0666);
+  } while (hFile < 0 && errno == EINTR);
+  if (hFile < 0) return -errno;
+  struct stat st;
+  int iError = 0;
+  if (fstat(hFile, &st) != 0) {
+    iError = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    iError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  }
+  if (iError != 0) {
+    close(hFile);
+    return -iError;
+  }
+  return hFile;
+}
+
+SLONG osFileClose(SLONG hFile) {
+  const SLONG slFault = InjectedFault(OFF_CLOSE);
+  // Retrying close after EINTR could close a descriptor another thread got.
+  if (close(hFile) != 0 && errno != EINTR) return errno;
+  return slFault;
+}
+
+SQUAD osFileGetSize(SLONG hFile) {
+  struct stat st;
+  if (fstat(hFile, &st) != 0) return -errno;
+  return SQUAD(st.st_size);
+}
+
+SQUAD osFileReadAt(SLONG hFile, void *pvBuffer, size_t ct, SQUAD slOffset) {
+  size_t ctDone = 0;
+  while (ctDone < ct) {
+    const ssize_t ctNow = pread(hFile, static_cast<char *>(pvBuffer) + ctDone, ct - ctDone, off_t(slOffset + SQUAD(ctDone)));
+    if (ctNow < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (ctNow == 0) break;
+    ctDone += size_t(ctNow);
+  }
+  return SQUAD(ctDone);
+}
+
+SLONG osFileWriteAt(SLONG hFile, const void *pvBuffer, size_t ct, SQUAD slOffset) {
+  const SLONG slFault = InjectedFault(OFF_WRITE);
+  if (slFault != 0) return slFault;
+  size_t ctDone = 0;
+  while (ctDone < ct) {
+    const ssize_t ctNow =
+        pwrite(hFile, static_cast<const char *>(pvBuffer) + ctDone, ct - ctDone, off_t(slOffset + SQUAD(ctDone)));
+    if (ctNow < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (ctNow == 0) return EIO;
+    ctDone += size_t(ctNow);
+  }
+  return 0;
+}
+
+SLONG osFileSync(SLONG hFile) {
+  const SLONG slFault = InjectedFault(OFF_SYNC);
+  if (slFault != 0) return slFault;
+  return fsync(hFile) == 0 ? 0 : errno;
+}
+
+SLONG osGetFileInfo(const char *strPath, OsFileInfo &ofi, BOOL bFollowLinks) {
+  struct stat st;
+  const int iResult = bFollowLinks ? stat(strPath, &st) : lstat(strPath, &st);
+  if (iResult != 0) return errno;
+  FillInfo(st, ofi);
+  return 0;
+}
+
+SLONG osDeleteFile(const char *strPath) {
+  return unlink(strPath) == 0 ? 0 : errno;
+}
+
+SLONG osRenameNoReplace(const char *strSource, const char *strDestination) {
+  if (renameat2(AT_FDCWD, strSource, AT_FDCWD, strDestination, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // The file system cannot refuse to replace by itself. A hard link fails
+  // atomically on an existing destination; where there are no hard links
+  // (or for folders), check first and accept the small window.
+  struct stat st;
+  if (lstat(strSource, &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    if (link(strSource, strDestination) == 0) return unlink(strSource) == 0 ? 0 : errno;
+    if (errno == EEXIST) return EEXIST;
+  }
+  if (lstat(strDestination, &st) == 0) return EEXIST;
+  return rename(strSource, strDestination) == 0 ? 0 : errno;
+}
+
+SLONG osRenameReplace(const char *strSource, const char *strDestination) {
+  return rename(strSource, strDestination) == 0 ? 0 : errno;
+}

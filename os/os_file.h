@@ -1,0 +1,60 @@
+#pragma once
+// Files by native path: open, positioned reads and writes, sync, close,
+// attributes, delete and rename. Every call that can fail returns the error
+// number (errno) it failed with, 0 on success; calls that return a count or a
+// descriptor return the negated error number instead.
+
+#include "core/types.h"
+
+#include <cstddef>
+
+enum : INDEX {
+  OFM_READ = 0,       // an existing file, for reading
+  OFM_CREATE = 1,     // created or truncated, for writing
+  OFM_OPENALWAYS = 2, // created when missing, content kept, for writing
+};
+
+// A descriptor, or -errno. Only regular files open: a folder gives -EISDIR.
+SLONG osFileOpen(const char *strPath, INDEX iMode);
+// 0 or errno; the descriptor is gone either way.
+SLONG osFileClose(SLONG hFile);
+// The size in bytes, or -errno.
+SQUAD osFileGetSize(SLONG hFile);
+// Reads up to ct bytes at the offset; fewer only at the end of the file.
+// The count read, or -errno.
+SQUAD osFileReadAt(SLONG hFile, void *pvBuffer, size_t ct, SQUAD slOffset);
+// Writes all ct bytes at the offset: 0 or errno.
+SLONG osFileWriteAt(SLONG hFile, const void *pvBuffer, size_t ct, SQUAD slOffset);
+// Makes the written data durable: 0 or errno.
+SLONG osFileSync(SLONG hFile);
+
+// What the system knows about a path.
+struct OsFileInfo {
+  BOOL ofi_bDirectory = FALSE;
+  BOOL ofi_bSymlink = FALSE;    // only when links are not followed
+  BOOL ofi_bReadOnly = FALSE;   // no write permission bit at all
+  SQUAD ofi_slSize = 0;
+  SQUAD ofi_slModifiedSec = 0;  // last modification, seconds since 1970 UTC
+  SLONG ofi_slModifiedNsec = 0;
+  UQUAD ofi_uqDevice = 0;       // the file's identity on this machine
+  UQUAD ofi_uqInode = 0;
+};
+// 0 or errno (ENOENT when there is no such path). bFollowLinks false looks
+// at a symbolic link itself.
+SLONG osGetFileInfo(const char *strPath, OsFileInfo &ofi, BOOL bFollowLinks);
+
+SLONG osDeleteFile(const char *strPath);
+// Never replaces an existing destination (EEXIST).
+SLONG osRenameNoReplace(const char *strSource, const char *strDestination);
+// Atomically replaces the destination with the source.
+SLONG osRenameReplace(const char *strSource, const char *strDestination);
+
+// Fault injection for tests: when set, called before each write, sync and
+// close of a file; a non-zero result is taken as the error of that call.
+enum : INDEX {
+  OFF_WRITE = 0,
+  OFF_SYNC = 1,
+  OFF_CLOSE = 2,
+};
+typedef SLONG (*OsFileFaultHook)(INDEX iPoint);
+extern OsFileFaultHook os_pfFileFault;
