@@ -28,6 +28,8 @@ public:
 
   CString(void);
   CString(const CHAR *str);
+  // A copy of ctChars bytes (the empty string for 0 or less).
+  CString(const CHAR *pchText, INDEX ctChars);
   CString(const CString &str);
   CString(CString &&str) noexcept;
   ~CString(void);

@@ -1,5 +1,7 @@
 #include "core/text/search.h"
 
+#include <cstring>
+
 #include "core/errors/code_guard.h"
 #include "core/text/text.h"
 
@@ -69,7 +71,11 @@ INDEX strFindSubstring(const CHAR *str, const CHAR *strPattern) {
 }
 
 INDEX strFindSubstringExact(const CHAR *str, const CHAR *strPattern) {
-  return FindSubstring<SameExact>(str, strPattern, FALSE);
+  // The C library's search gives the same first start, faster.
+  if (CODEGUARD_FAILS(str != nullptr && strPattern != nullptr)) return -1;
+  if (strPattern[0] == 0) return -1;
+  const CHAR *pchFound = std::strstr(str, strPattern);
+  return pchFound != nullptr ? INDEX(pchFound - str) : -1;
 }
 
 INDEX strFindSubstringReverse(const CHAR *str, const CHAR *strPattern) {

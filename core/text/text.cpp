@@ -1,5 +1,7 @@
 #include "core/text/text.h"
 
+#include <cstring>
+
 #include "core/errors/code_guard.h"
 
 BOOL strIsEmpty(const CHAR *str) {
@@ -14,9 +16,7 @@ BOOL strIsWideEmpty(const WCHAR *wstr) {
 
 INDEX strLen(const CHAR *str) {
   if (CODEGUARD_FAILS(str != nullptr)) return 0;
-  INDEX ct = 0;
-  while (str[ct] != 0) ct++;
-  return ct;
+  return INDEX(std::strlen(str));
 }
 
 INDEX strWideLen(const WCHAR *wstr) {

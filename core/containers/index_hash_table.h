@@ -1,0 +1,64 @@
+#pragma once
+// CIndexHashTable: a chained hash table of values (indexes into the user's own
+// array) with their 32-bit hashes. The first bucket-count nodes are the bucket
+// heads; a head whose next link is IHT_EMPTY holds nothing, IHT_END ends a
+// chain. Further nodes come from a stack of released nodes, else are appended.
+// The newest value of a bucket is always in its head, and a lookup moves what
+// it finds to the head, so repeated lookups of one key cost one comparison.
+// The table compares hashes only; the caller's predicate tells whether the
+// value at a node is the key it looks for.
+
+#include "core/containers/static_stack_array.h"
+#include "core/errors/code_guard.h"
+
+constexpr INDEX IHT_END = -1;
+constexpr INDEX IHT_EMPTY = -2;
+
+struct IndexHashNode {
+  INDEX ihn_iNext;
+  INDEX ihn_iValue;
+  ULONG ihn_ulHash;
+};
+
+class CIndexHashTable {
+public:
+  INDEX iht_ctBuckets = 0;
+  CStaticStackArray<IndexHashNode> iht_aihnNodes;
+  CStaticStackArray<INDEX> iht_aiFreeNodes;
+  INDEX iht_ctValues = 0;
+
+  // Room for ctFirstRoom x buckets nodes at first, then growth by ctGrowth x
+  // buckets nodes at a time; numbers below 1 count as 1. Empties the table.
+  void Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth);
+  // Frees everything; Init must run again before the next use.
+  void Clear(void);
+
+  void Insert(INDEX iValue, ULONG ulHash);
+  // The value whose hash equals and that the predicate accepts, moved to its
+  // bucket's head; -1 when there is none.
+  template <class Matches>
+  INDEX Find(ULONG ulHash, Matches bMatches);
+  // Removes the node holding the value; false when the value is not stored.
+  BOOL Remove(INDEX iValue, ULONG ulHash);
+  INDEX Count(void) const { return iht_ctValues; }
+
+private:
+  INDEX BucketOf(ULONG ulHash) const { return INDEX(ulHash % ULONG(iht_ctBuckets)); }
+  void MoveToHead(INDEX iHead, INDEX iPrev, INDEX iNode);
+  void ReleaseNode(INDEX iNode);
+};
+
+template <class Matches>
+INDEX CIndexHashTable::Find(ULONG ulHash, Matches bMatches) {
+  if (CODEGUARD_FAILS(iht_ctBuckets > 0)) return -1;
+  const INDEX iHead = BucketOf(ulHash);
+  if (iht_aihnNodes[iHead].ihn_iNext == IHT_EMPTY) return -1;
+  INDEX iPrev = -1;
+  for (INDEX iNode = iHead; iNode != IHT_END; iPrev = iNode, iNode = iht_aihnNodes[iNode].ihn_iNext) {
+    const IndexHashNode &ihn = iht_aihnNodes[iNode];
+    if (ihn.ihn_ulHash != ulHash || !bMatches(ihn.ihn_iValue)) continue;
+    MoveToHead(iHead, iPrev, iNode);
+    return iht_aihnNodes[iHead].ihn_iValue;
+  }
+  return -1;
+}

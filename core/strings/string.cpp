@@ -1,0 +1,165 @@
+#include "core/strings/string.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors/code_guard.h"
+#include "core/memory/memory.h"
+#include "core/strings/string_buffer.h"
+
+namespace {
+const CHAR str_chSharedEmpty = 0;
+std::atomic<CDataType *> str_pdtString{nullptr};
+}  // namespace
+
+CDataType *strGetStringDataType(void) { return str_pdtString.load(std::memory_order_relaxed); }
+void strSetStringDataType(CDataType *pdt) { str_pdtString.store(pdt, std::memory_order_relaxed); }
+
+CHAR *strSharedEmpty(void) { return const_cast<CHAR *>(&str_chSharedEmpty); }
+
+CHAR *strAllocateBuffer(INDEX ctChars) {
+  return static_cast<CHAR *>(memAllocateTyped(size_t(ctChars) + 1, strGetStringDataType()));
+}
+
+void strFreeBuffer(CHAR *pchBuffer) {
+  if (pchBuffer != strSharedEmpty()) memFreeTyped(pchBuffer, strGetStringDataType());
+}
+
+void strReallocBuffer(CString &str, INDEX ctChars) {
+  if (CODEGUARD_FAILS(ctChars >= 0)) return;
+  CHAR *pchOld = str.str_pchBuffer;
+  if (ctChars == 0) {
+    strFreeBuffer(pchOld);
+    str.str_pchBuffer = strSharedEmpty();
+    return;
+  }
+  if (pchOld == strSharedEmpty()) {
+    str.str_pchBuffer = strAllocateBuffer(ctChars);
+    str.str_pchBuffer[0] = 0;
+    str.str_pchBuffer[ctChars] = 0;
+    return;
+  }
+  // The buffer stays while it fits without wasting more than about half of
+  // itself, which also spares a copy for every small growth. A new block
+  // rather than a heap reallocation keeps the string type's byte count exact.
+  const size_t sizeNeeded = size_t(ctChars) + 1;
+  const size_t sizeOld = memGetUsableSize(pchOld);
+  if (sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32) {
+    pchOld[ctChars] = 0;
+    return;
+  }
+  CHAR *pchNew = strAllocateBuffer(ctChars);
+  std::memcpy(pchNew, pchOld, sizeOld < sizeNeeded ? sizeOld : sizeNeeded);
+  pchNew[ctChars] = 0;
+  strFreeBuffer(pchOld);
+  str.str_pchBuffer = pchNew;
+}
+
+CString::CString(void) : str_pchBuffer(strSharedEmpty()) { strTrackIfOn("", 0); }
+
+CString::CString(const CHAR *pchText, INDEX ctChars) : str_pchBuffer(strSharedEmpty()) {
+  if (CODEGUARD_FAILS(pchText != nullptr || ctChars <= 0)) ctChars = 0;
+  if (ctChars > 0) {
+    str_pchBuffer = strAllocateBuffer(ctChars);
+    std::memcpy(str_pchBuffer, pchText, size_t(ctChars));
+    str_pchBuffer[ctChars] = 0;
+  }
+  strTrackIfOn(str_pchBuffer, ctChars > 0 ? ctChars : 0);
+}
+
+CString::CString(const CHAR *str) : CString(str, strLen(str)) {}
+
+CString::CString(const CString &str) : CString(str.str_pchBuffer, strLen(str.str_pchBuffer)) {}
+
+CString::CString(CString &&str) noexcept : str_pchBuffer(str.str_pchBuffer) {
+  str.str_pchBuffer = strSharedEmpty();
+}
+
+CString::~CString(void) { strFreeBuffer(str_pchBuffer); }
+
+CString &CString::operator=(CString &&str) noexcept {
+  if (this != &str) {
+    strFreeBuffer(str_pchBuffer);
+    str_pchBuffer = str.str_pchBuffer;
+    str.str_pchBuffer = strSharedEmpty();
+  }
+  return *this;
+}
+
+CString CString::FromWide(const WCHAR *wstr) {
+  if (CODEGUARD_FAILS(wstr != nullptr)) return CString();
+  const INDEX ctUnits = strWideLen(wstr);
+  if (ctUnits == 0) return CString();
+  // Three bytes per unit at most; then a copy of the exact length.
+  CHAR *pchWork = static_cast<CHAR *>(memAllocateRaw(size_t(ctUnits) * 3 + 1));
+  INDEX iWrite = 0;
+  for (INDEX i = 0; i < ctUnits; i++) {
+    WCHAR wc = wstr[i];
+    // A pair is kept unit by unit; a surrogate without its partner cannot be
+    // represented.
+    if (strIsHighSurrogate(wc)) {
+      if (strIsLowSurrogate(wstr[i + 1])) {
+        strEncodeUTF8Char(wc, pchWork, iWrite);
+        wc = wstr[++i];
+      } else {
+        wc = WCHAR(STR_REPLACEMENT_CHAR);
+      }
+    } else if (strIsLowSurrogate(wc)) {
+      wc = WCHAR(STR_REPLACEMENT_CHAR);
+    }
+    strEncodeUTF8Char(wc, pchWork, iWrite);
+  }
+  CString strResult(pchWork, iWrite);
+  memFreeRaw(pchWork);
+  return strResult;
+}
+
+void CString::AssignText(const CHAR *str) {
+  CString strNew(str);
+  *this = std::move(strNew);
+}
+
+void CString::AssignString(const CString &str) {
+  if (this == &str) return;
+  AssignText(str.str_pchBuffer);
+}
+
+void CString::Clear(void) { strReallocBuffer(*this, 0); }
+
+void CString::Allocate(INDEX ctChars) {
+  Clear();
+  if (ctChars > 0) strReallocBuffer(*this, ctChars);
+}
+
+void CString::Fill(INDEX ct, CHAR ch) {
+  if (ct <= 0 || ch == 0) return Clear();
+  Allocate(ct);
+  std::memset(str_pchBuffer, ch, size_t(ct));
+}
+
+BOOL CString::EqualsString(const CString &str) const {
+  return strCompareNoCase(str_pchBuffer, str.str_pchBuffer) == 0;
+}
+
+BOOL CString::EqualsText(const CHAR *str) const {
+  return strCompareNoCase(str_pchBuffer, str) == 0;
+}
+
+CHAR CString::CharAt(INDEX i) const { return strCharAt(str_pchBuffer, i); }
+
+void CString::AppendText(const CHAR *str) { strAppendText(*this, str); }
+
+CString strFromChar(CHAR ch) { return CString(&ch, ch != 0 ? 1 : 0); }
+
+CString strFromIndex(INDEX i) {
+  CHAR ach[16];
+  const int ct = std::snprintf(ach, sizeof(ach), "%d", int(i));
+  return CString(ach, ct);
+}
+
+void strPrintToStdout(const CHAR *str) {
+  if (CODEGUARD_FAILS(str != nullptr)) return;
+  std::fputs(str, stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Buffers of CString, shared by its source files.
+
+#include "core/strings/string.h"
+#include "core/strings/string_tracking.h"
+
+// The shared empty text: a single terminator, never written, never freed.
+CHAR *strSharedEmpty(void);
+
+// A buffer for ctChars characters and the terminator, charged to the string
+// data type; ctChars must be positive.
+CHAR *strAllocateBuffer(INDEX ctChars);
+// Frees a buffer unless it is the shared empty text.
+void strFreeBuffer(CHAR *pchBuffer);
+
+inline void strTrackIfOn(const CHAR *pchText, INDEX ctChars) {
+  if (mmt_bTrackStrings) strTrackText(pchText, ctChars);
+}

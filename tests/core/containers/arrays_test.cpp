@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/containers/dynamic_container.h"
+#include "core/containers/sort.h"
+#include "core/containers/static_stack_array.h"
+#include "core/strings/string.h"
+
+TEST(ContainersStaticArray, ResizeKeepsTheCommonPrefix) {
+  CStaticArray<CString> sa;
+  sa.New(5);
+  for (INDEX i = 0; i < 5; i++) sa[i] = strFromIndex(i);
+  sa.Resize(3);
+  ASSERT_EQ(sa.Count(), 3);
+  EXPECT_STREQ(sa[2], "2");
+  sa.Resize(5);
+  ASSERT_EQ(sa.Count(), 5);
+  EXPECT_STREQ(sa[0], "0");
+  EXPECT_STREQ(sa[2], "2");
+  EXPECT_TRUE(sa[3].IsEmpty());
+  EXPECT_TRUE(sa[4].IsEmpty());
+  sa.Resize(0);
+  EXPECT_EQ(sa.Count(), 0);
+  EXPECT_EQ(sa.sa_pArray, nullptr);
+}
+
+TEST(ContainersStaticArray, CountWordsInFrontOfElements) {
+  CStaticArray<ULONG> saPlain;
+  saPlain.New(3);
+  EXPECT_EQ(memArrayWord(saPlain.sa_pArray), MEM_ARRAY_FLAG | 3u);
+  // Elements with a destructor keep their own count, the count word further back.
+  CStaticArray<CString> saStrings;
+  saStrings.New(2);
+  EXPECT_EQ(memArrayWord(saStrings.sa_pArray), 2u);
+  EXPECT_EQ(memArrayWord(reinterpret_cast<UBYTE *>(saStrings.sa_pArray) - MEM_ARRAY_HEADER),
+            MEM_ARRAY_FLAG | 2u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(saStrings.sa_pArray) % 16, 0u);
+}
+
+TEST(ContainersStaticArray, CopyFrom) {
+  CStaticArray<CString> saSource, saTarget;
+  saTarget.New(2);
+  saTarget.CopyFrom(saSource);
+  EXPECT_EQ(saTarget.Count(), 0);
+  saSource.New(2);
+  saSource[1] = "b";
+  saTarget.CopyFrom(saSource);
+  ASSERT_EQ(saTarget.Count(), 2);
+  EXPECT_STREQ(saTarget[1], "b");
+  EXPECT_NE(saTarget[1].str_pchBuffer, saSource[1].str_pchBuffer);
+}
+
+TEST(ContainersStackArray, GrowsLinearlyAndRemovesInOrder) {
+  CStaticStackArray<INDEX> ssa;
+  EXPECT_EQ(ssa.ssa_ctGrowStep, 16);
+  for (INDEX i = 0; i < 16; i++) ssa.Push(i);
+  EXPECT_EQ(ssa.ssa_saStorage.Count(), 16);
+  ssa.Push(16);
+  EXPECT_EQ(ssa.ssa_saStorage.Count(), 32);
+  EXPECT_EQ(ssa.Count(), 17);
+  ssa.RemoveAt(0);
+  EXPECT_EQ(ssa.Count(), 16);
+  EXPECT_EQ(ssa[0], 1);
+  EXPECT_EQ(ssa[15], 16);
+  EXPECT_EQ(ssa.ssa_saStorage.Count(), 32);
+  ssa.Clear();
+  EXPECT_EQ(ssa.Count(), 0);
+  EXPECT_EQ(ssa.ssa_saStorage.sa_pArray, nullptr);
+}
+
+TEST(ContainersStackArray, PushOfOwnElementSurvivesGrowth) {
+  CStaticStackArray<CString> ssa;
+  ssa.SetGrowStep(1);
+  ssa.Push("first");
+  ssa.Push(ssa[0]);
+  ASSERT_EQ(ssa.Count(), 2);
+  EXPECT_STREQ(ssa[1], "first");
+  ssa.RemoveAt(0);
+  EXPECT_STREQ(ssa[0], "first");
+}
+
+TEST(ContainersDynamicContainer, Removal) {
+  int a = 0, b = 0, c = 0;
+  struct Case { const char *strName; BOOL bOrdered; int *pRemove; std::vector<int *> apAfter; };
+  const Case aCases[] = {
+      {"swap first", FALSE, &a, {&c, &b}},
+      {"swap last", FALSE, &c, {&a, &b}},
+      {"ordered first", TRUE, &a, {&b, &c}},
+  };
+  for (const Case &cs : aCases) {
+    CDynamicContainer<int> dc;
+    dc.Add(&a);
+    dc.Add(&b);
+    dc.Add(&c);
+    INDEX ct = cs.bOrdered ? dc.RemoveOrdered(cs.pRemove) : dc.Remove(cs.pRemove);
+    ASSERT_EQ(ct, 2) << cs.strName;
+    for (INDEX i = 0; i < 2; i++) EXPECT_EQ(dc[i], cs.apAfter[i]) << cs.strName;
+  }
+}
+
+TEST(ContainersDynamicContainer, RemovingAStrangerChangesNothing) {
+  int a = 0, x = 0;
+  CDynamicContainer<int> dc;
+  dc.Add(&a);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dc.Remove(&x), 1);
+  EXPECT_EQ(dc.RemoveOrdered(&x), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dc[0], &a);
+}
+
+TEST(ContainersHelpers, SortAndCompare) {
+  INDEX ai[] = {3, -1, 2};
+  sysSortArray(ai, 3, sizeof(INDEX), [](const void *pvA, const void *pvB) {
+    return *static_cast<const INDEX *>(pvA) - *static_cast<const INDEX *>(pvB);
+  });
+  EXPECT_EQ(ai[0], -1);
+  EXPECT_EQ(ai[2], 3);
+  EXPECT_TRUE(cmpIsGreaterSQUAD(0x100000000LL, 0xFFFFFFFFLL));
+  EXPECT_FALSE(cmpIsGreaterSQUAD(-1, 0));
+}

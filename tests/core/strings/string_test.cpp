@@ -1,0 +1,305 @@
+#include "core/strings/string.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/strings/string_tracking.h"
+#include "core/strings/wstring.h"
+
+TEST(StringsConstruction, EmptyStringsShareOneText) {
+  CString strDefault;
+  CString strFromEmpty("");
+  CString strMidZero = strMid("abc", 1, 0);
+  EXPECT_EQ(strDefault.str_pchBuffer, strFromEmpty.str_pchBuffer);
+  EXPECT_EQ(strDefault.str_pchBuffer, strMidZero.str_pchBuffer);
+  EXPECT_EQ(strFromChar(0).str_pchBuffer, strDefault.str_pchBuffer);
+  CString str("x");
+  str.Clear();
+  EXPECT_EQ(str.str_pchBuffer, strDefault.str_pchBuffer);
+  str.Allocate(0);
+  EXPECT_EQ(str.str_pchBuffer, strDefault.str_pchBuffer);
+}
+
+TEST(StringsConstruction, CopiesOwnTheirBytes) {
+  CString strA("abc");
+  CString strB(strA);
+  EXPECT_NE(strA.str_pchBuffer, strB.str_pchBuffer);
+  strA = strA;  // self-assignment keeps the text
+  EXPECT_STREQ(strA, "abc");
+  strB.AssignText(strB.str_pchBuffer + 1);
+  EXPECT_STREQ(strB, "bc");
+  CString strFill;
+  strFill.Fill(3, 'z');
+  EXPECT_STREQ(strFill, "zzz");
+  strFill.Allocate(4);
+  EXPECT_STREQ(strFill, "");
+  strFill.Buffer()[0] = 'q';
+  strFill.Buffer()[1] = 0;
+  EXPECT_STREQ(strFill, "q");
+  EXPECT_STREQ(strFromIndex(-42), "-42");
+  EXPECT_STREQ(strFromChar('x'), "x");
+}
+
+TEST(StringsComparison, IgnoresAsciiCaseOnly) {
+  CString str("abc");
+  EXPECT_TRUE(str == "ABC");
+  EXPECT_FALSE(str != "ABC");
+  EXPECT_TRUE(str.EqualsString(CString("aBc")));
+  EXPECT_TRUE(CString("\xC3\xA9") != "\xC3\x89");  // é and É differ
+  EXPECT_TRUE(CString("") == "");
+  EXPECT_EQ(str.CharAt(2), 'c');
+  EXPECT_EQ(str.CharAt(3), 0);
+  EXPECT_EQ(str.CharAt(-1), 0);
+}
+
+TEST(StringsConcatenation, AllForms) {
+  CString strA("ab");
+  EXPECT_STREQ(strConcat("x", "y"), "xy");
+  EXPECT_STREQ(strConcatStrings(strA, strA), "abab");
+  EXPECT_STREQ(strConcatStringText(strA, "!"), "ab!");
+  EXPECT_STREQ(strConcatTextString("<", strA), "<ab");
+  EXPECT_STREQ(strA + "c" + strA, "abcab");
+  strA.AppendText("cd");
+  strA += strA;
+  EXPECT_STREQ(strA, "abcdabcd");
+}
+
+TEST(StringsEditing, Parts) {
+  struct Case { CString strGot; const char *strWant; };
+  const Case aCases[] = {
+      {strMid("abcdef", 2, 3), "cde"}, {strMid("abc", 1, 10), "bc"}, {strMid("abc", 5, 1), ""},
+      {strMid("abc", -1, 2), ""},      {strLeft("abc", 5), "abc"},   {strLeft("abc", 0), ""},
+      {strRight("abc", 2), "bc"},      {strRight("abc", 9), "abc"},  {strRight("abc", -1), ""},
+      {strToUpperCopy("a~\xE9z"), "A~\xE9Z"},                        {strToLowerCopy("AbC"), "abc"},
+  };
+  for (const Case &c : aCases) EXPECT_STREQ(c.strGot, c.strWant);
+}
+
+TEST(StringsEditing, SplitAt) {
+  struct Case { const char *str; INDEX i; const char *strLeft, *strRight; };
+  const Case aCases[] = {{"abc", 1, "a", "bc"}, {"abc", 7, "abc", ""}, {"abc", -1, "", ""},
+                         {"", 0, "", ""},       {"abc", 0, "", "abc"}};
+  for (const Case &c : aCases) {
+    CString strL("old"), strR("old");
+    strSplitAt(c.str, c.i, strL, strR);
+    EXPECT_STREQ(strL, c.strLeft) << c.str << " " << c.i;
+    EXPECT_STREQ(strR, c.strRight) << c.str << " " << c.i;
+  }
+  CString str("abc"), strRight;
+  strSplitAt(str, 1, str, strRight);  // the text is the left output itself
+  EXPECT_STREQ(str, "a");
+  EXPECT_STREQ(strRight, "bc");
+}
+
+TEST(StringsEditing, InPlaceDeletionAndInsertion) {
+  struct Case { const char *strName; void (*pfEdit)(CString &); const char *str, *strWant; };
+  const Case aCases[] = {
+      {"range", [](CString &s) { strDeleteRange(s, 1, 2); }, "abcdef", "adef"},
+      {"range past end", [](CString &s) { strDeleteRange(s, 4, 9); }, "abcdef", "abcd"},
+      {"range negative", [](CString &s) { strDeleteRange(s, -1, 2); }, "abc", "abc"},
+      {"range negative count", [](CString &s) { strDeleteRange(s, 1, -2); }, "abc", "abc"},
+      {"head", [](CString &s) { strDeleteHead(s, 2); }, "abc", "c"},
+      {"head all", [](CString &s) { strDeleteHead(s, 5); }, "abc", ""},
+      {"tail", [](CString &s) { strDeleteTail(s, 1); }, "abc", "ab"},
+      {"tail negative", [](CString &s) { strDeleteTail(s, -1); }, "abc", "abc"},
+      {"char at", [](CString &s) { strDeleteCharAt(s, 1); }, "abc", "ac"},
+      {"char at end", [](CString &s) { strDeleteCharAt(s, 3); }, "abc", "abc"},
+      {"insert char", [](CString &s) { strInsertCharAt(s, 1, 'b'); }, "ac", "abc"},
+      {"insert past end", [](CString &s) { strInsertCharAt(s, 9, 'd'); }, "abc", "abcd"},
+      {"insert negative", [](CString &s) { strInsertCharAt(s, -1, 'x'); }, "abc", "x"},
+      {"insert into empty", [](CString &s) { strInsertCharAt(s, 0, 'x'); }, "", "x"},
+      {"insert text", [](CString &s) { strInsertTextAt(s, 1, "XY"); }, "ab", "aXYb"},
+      {"insert itself", [](CString &s) { strInsertTextAt(s, 1, s); }, "ab", "aabb"},
+      {"prepend", [](CString &s) { strPrepend(s, "<<"); }, "ab", "<<ab"},
+      {"append", [](CString &s) { strAppendText(s, ">>"); }, "ab", "ab>>"},
+      {"trim", strTrimSpaces, " \na b \n ", "a b"},
+      {"trim right", strTrimSpaces, "a   ", "a"},
+      {"trim all", strTrimSpaces, "   ", ""},
+      {"trim keeps tab", strTrimSpaces, "\t x\r", "\t x\r"},
+      {"trim stops at high byte", strTrimLeft, "\xA0 x", "\xA0 x"},
+  };
+  for (const Case &c : aCases) {
+    CString str(c.str);
+    c.pfEdit(str);
+    EXPECT_STREQ(str, c.strWant) << c.strName;
+  }
+}
+
+TEST(StringsEditing, Cutting) {
+  CString str("one\ntwo");
+  EXPECT_STREQ(strCutLine(str), "one");
+  EXPECT_STREQ(str, "two");
+  EXPECT_STREQ(strCutLine(str), "two");
+  EXPECT_TRUE(str.IsEmpty());
+  str = "a\r\nb";
+  EXPECT_STREQ(strCutLine(str), "a\r");
+  str = "abcdef";
+  EXPECT_STREQ(strCutMid(str, 1, 2), "bc");
+  EXPECT_STREQ(strCutHead(str, 1), "a");
+  EXPECT_STREQ(strCutTail(str, 2), "ef");
+  EXPECT_STREQ(str, "d");
+}
+
+TEST(StringsEditing, Replacing) {
+  struct Case {
+    const char *strName;
+    BOOL (*pfReplace)(CString &, const CHAR *, const CHAR *);
+    const char *str, *strFind, *strReplace;
+    BOOL bReplaced;
+    const char *strWant;
+  };
+  const Case aCases[] = {
+      {"all grows", strReplaceAll, "aaa", "a", "aa", TRUE, "aaaaaa"},
+      {"all no case", strReplaceAll, "xAxa", "a", "-", TRUE, "x-x-"},
+      {"all exact", strReplaceAllExact, "xAxa", "a", "-", TRUE, "xAx-"},
+      {"first no case", strReplaceFirst, "xAx", "a", "-", TRUE, "x-x"},
+      {"first exact", strReplaceFirstExact, "xAx", "a", "-", FALSE, "xAx"},
+      {"last", strReplaceLast, "a.b.c", ".", "/", TRUE, "a.b/c"},
+      {"empty search", strReplaceAll, "abc", "", "x", FALSE, "abc"},
+      {"to nothing", strReplaceAll, "a-b-c", "-", "", TRUE, "abc"},
+      {"whole", strReplaceFirst, "abc", "ABC", "", TRUE, ""},
+  };
+  for (const Case &c : aCases) {
+    CString str(c.str);
+    EXPECT_EQ(c.pfReplace(str, c.strFind, c.strReplace), c.bReplaced) << c.strName;
+    EXPECT_STREQ(str, c.strWant) << c.strName;
+  }
+  CString str("abab");
+  EXPECT_TRUE(strReplaceAll(str, str.str_pchBuffer + 2, "x"));  // searched text inside the string
+  EXPECT_STREQ(str, "xx");
+}
+
+TEST(StringsEditing, PrefixAndSuffixRemoval) {
+  CString str("file.TXT");
+  EXPECT_TRUE(strRemoveSuffix(str, ".txt"));
+  EXPECT_STREQ(str, "file");
+  EXPECT_FALSE(strRemovePrefix(str, ""));
+  EXPECT_FALSE(strRemoveSuffix(str, ""));
+  EXPECT_TRUE(strRemovePrefix(str, "FI"));
+  EXPECT_STREQ(str, "le");
+  EXPECT_FALSE(strRemovePrefix(str, "x"));
+}
+
+TEST(StringsConversion, RoundTripsAndReplacements) {
+  EXPECT_STREQ(CString::FromWide(u"\u00E9A"), "\xC3\xA9\x41");
+  CWString wstr = CWString::FromUTF8("\xC3\xA9\x41");
+  EXPECT_EQ(wstr.Length(), 2);
+  EXPECT_EQ(wstr.CharAt(0), 0x00E9);
+  EXPECT_EQ(wstr.CharAt(1), u'A');
+  EXPECT_EQ(wstr.CharAt(2), 0);
+
+  struct Case { std::u16string wstr; const char *strUtf8; };
+  const Case aCases[] = {
+      {u"\u20AC x \u00FF", "\xE2\x82\xAC x \xC3\xBF"},
+      {u"\U0001F600", "\xED\xA0\xBD\xED\xB8\x80"},  // a pair, unit by unit
+      {u"", ""},
+  };
+  for (const Case &c : aCases) {
+    CString str = CString::FromWide(c.wstr.c_str());
+    EXPECT_STREQ(str, c.strUtf8);
+    EXPECT_EQ(std::u16string(CWString::FromUTF8(str)), c.wstr);
+  }
+
+  // Lone surrogates, overlong forms and truncated sequences become 0x1F.
+  const char16_t awcLoneHigh[] = {u'a', 0xD800, u'b', 0};
+  const char16_t awcLoneLow[] = {0xDC00, 0};
+  EXPECT_STREQ(CString::FromWide(awcLoneHigh), "a\x1F" "b");
+  EXPECT_STREQ(CString::FromWide(awcLoneLow), "\x1F");
+  struct Bad { const char *str; std::u16string wstr; };
+  const Bad aBad[] = {
+      {"\xED\xA0\x80x", u"\x1Fx"},       // lone high surrogate
+      {"\xED\xB0\x80", u"\x1F"},         // lone low surrogate
+      {"\xC0\xAFx", u"\x1Fx"},           // overlong "/"
+      {"a\xE2\x82", u"a\x1F"},           // truncated at the end
+      {"\x80\xBF", u"\x1F\x1F"},
+  };
+  for (const Bad &c : aBad) EXPECT_EQ(std::u16string(CWString::FromUTF8(c.str)), c.wstr) << c.str;
+}
+
+TEST(StringsWide, Editing) {
+  CWString wstr(u"Hello");
+  EXPECT_TRUE(wstr != u"World");
+  EXPECT_FALSE(wstr != u"hELLO");
+  EXPECT_EQ(std::u16string(CWString(u"\u0130\u00C9A").ToLowerCopy()), u"i\u00E9a");
+  EXPECT_EQ(std::u16string(wstr.Mid(1, 3)), u"ell");
+  EXPECT_EQ(std::u16string(wstr.Mid(-1, 3)), u"");
+  EXPECT_EQ(std::u16string(wstr.Left(2)), u"He");
+  EXPECT_EQ(std::u16string(wstr.Right(2)), u"lo");
+  CWString wstrL, wstrR;
+  wstr.SplitAt(9, wstrL, wstrR);
+  EXPECT_EQ(std::u16string(wstrL), u"Hello");
+  EXPECT_TRUE(wstrR.IsEmpty());
+  wstr.Remove(1, 2);
+  EXPECT_EQ(std::u16string(wstr), u"Hlo");
+  wstr.Remove(1, 10);
+  EXPECT_EQ(std::u16string(wstr), u"H");
+  wstr.Insert(1, u"ey");
+  EXPECT_EQ(std::u16string(wstr), u"Hey");
+  wstr.Insert(-1, u"x");
+  EXPECT_EQ(std::u16string(wstr), u"x");
+  EXPECT_EQ(std::u16string(CWString::FromChar(u'q') + u"r"), u"qr");
+  EXPECT_TRUE(CWString::FromChar(0).IsEmpty());
+}
+
+namespace {
+struct ByteStream {
+  std::vector<UBYTE> aub;
+  size_t iRead = 0;
+  void Write(const void *pv, SLONG ct) {
+    aub.insert(aub.end(), static_cast<const UBYTE *>(pv), static_cast<const UBYTE *>(pv) + ct);
+  }
+  SLONG Read(void *pv, SLONG ct) {
+    SLONG ctNow = SLONG(std::min(size_t(ct), aub.size() - iRead));
+    std::copy(aub.begin() + iRead, aub.begin() + iRead + ctNow, static_cast<UBYTE *>(pv));
+    iRead += ctNow;
+    return ctNow;
+  }
+};
+}  // namespace
+
+TEST(StringsStream, LengthThenBytes) {
+  ByteStream bs;
+  CString("abc").WriteToStream(bs);
+  EXPECT_EQ(bs.aub, (std::vector<UBYTE>{0x03, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63}));
+  CString str("old");
+  EXPECT_TRUE(str.ReadFromStream(bs));
+  EXPECT_STREQ(str, "abc");
+
+  ByteStream bsEmpty;
+  CString().WriteToStream(bsEmpty);
+  EXPECT_EQ(bsEmpty.aub, (std::vector<UBYTE>{0, 0, 0, 0}));
+  EXPECT_TRUE(str.ReadFromStream(bsEmpty));
+  EXPECT_TRUE(str.IsEmpty());
+}
+
+TEST(StringsStream, RefusesBadLengths) {
+  struct Case { const char *strName; std::vector<UBYTE> aub; };
+  const Case aCases[] = {
+      {"2^31", {0x00, 0x00, 0x00, 0x80}},
+      {"short", {0x05, 0x00, 0x00, 0x00, 'a', 'b'}},
+      {"no length", {0x01, 0x00}},
+      {"huge but short", {0xFF, 0xFF, 0xFF, 0x7F, 'a'}},
+  };
+  for (const Case &c : aCases) {
+    ByteStream bs;
+    bs.aub = c.aub;
+    CString str("old");
+    EXPECT_FALSE(str.ReadFromStream(bs)) << c.strName;
+    EXPECT_TRUE(str.IsEmpty()) << c.strName;
+  }
+}
+
+TEST(StringsTracking, RecordsCopiesWhileOn) {
+  const INDEX ctBefore = strGetTrackedCount();
+  CString strUntracked("quiet");
+  EXPECT_EQ(strGetTrackedCount(), ctBefore);
+  mmt_bTrackStrings = TRUE;
+  CString strTracked(std::string(300, 'x').c_str());
+  CString strCopy("short");
+  mmt_bTrackStrings = FALSE;
+  ASSERT_EQ(strGetTrackedCount(), ctBefore + 2);
+  EXPECT_EQ(std::string(strGetTrackedRecord(ctBefore).str_achText), std::string(249, 'x'));
+  EXPECT_STREQ(strGetTrackedRecord(ctBefore + 1).str_achText, "short");
+}
