@@ -60,19 +60,9 @@ INDEX ReplaceAt(CString &str, INDEX iFound, INDEX ctFind, const CHAR *strReplace
   return iFound + ctReplace;
 }
 
-BOOL ReplaceOnce(CString &str, const CHAR *strFind, const CHAR *strReplace, FindFunction pfFind) {
-  CString strKeepFind, strKeepReplace;
-  const INDEX ct = str.Length();
-  strFind = Detached(str, ct, TextOrEmpty(strFind), strKeepFind);
-  strReplace = Detached(str, ct, TextOrEmpty(strReplace), strKeepReplace);
-  if (strFind[0] == 0) return FALSE;
-  const INDEX iFound = pfFind(str.str_pchBuffer, strFind);
-  if (iFound < 0) return FALSE;
-  ReplaceAt(str, iFound, strLen(strFind), strReplace);
-  return TRUE;
-}
-
-BOOL ReplaceEvery(CString &str, const CHAR *strFind, const CHAR *strReplace, FindFunction pfFind) {
+// Replaces the first occurrence that the search finds, or with bAll every
+// occurrence, resuming after each inserted replacement.
+BOOL Replace(CString &str, const CHAR *strFind, const CHAR *strReplace, FindFunction pfFind, BOOL bAll) {
   CString strKeepFind, strKeepReplace;
   const INDEX ct = str.Length();
   strFind = Detached(str, ct, TextOrEmpty(strFind), strKeepFind);
@@ -85,6 +75,7 @@ BOOL ReplaceEvery(CString &str, const CHAR *strFind, const CHAR *strReplace, Fin
     if (iFound < 0) return bReplaced;
     iResume = ReplaceAt(str, iResume + iFound, ctFind, strReplace);
     bReplaced = TRUE;
+    if (!bAll) return TRUE;
   }
 }
 }  // namespace
@@ -239,23 +230,23 @@ CString strToLowerCopy(const CHAR *str) { return MappedCopy(str, strToLower); }
 CString strToUpperCopy(const CHAR *str) { return MappedCopy(str, strToUpper); }
 
 BOOL strReplaceFirst(CString &str, const CHAR *strFind, const CHAR *strReplace) {
-  return ReplaceOnce(str, strFind, strReplace, strFindSubstring);
+  return Replace(str, strFind, strReplace, strFindSubstring, FALSE);
 }
 
 BOOL strReplaceFirstExact(CString &str, const CHAR *strFind, const CHAR *strReplace) {
-  return ReplaceOnce(str, strFind, strReplace, strFindSubstringExact);
+  return Replace(str, strFind, strReplace, strFindSubstringExact, FALSE);
 }
 
 BOOL strReplaceAll(CString &str, const CHAR *strFind, const CHAR *strReplace) {
-  return ReplaceEvery(str, strFind, strReplace, strFindSubstring);
+  return Replace(str, strFind, strReplace, strFindSubstring, TRUE);
 }
 
 BOOL strReplaceAllExact(CString &str, const CHAR *strFind, const CHAR *strReplace) {
-  return ReplaceEvery(str, strFind, strReplace, strFindSubstringExact);
+  return Replace(str, strFind, strReplace, strFindSubstringExact, TRUE);
 }
 
 BOOL strReplaceLast(CString &str, const CHAR *strFind, const CHAR *strReplace) {
-  return ReplaceOnce(str, strFind, strReplace, strFindSubstringReverse);
+  return Replace(str, strFind, strReplace, strFindSubstringReverse, FALSE);
 }
 
 BOOL strRemovePrefix(CString &str, const CHAR *strPrefix) {
