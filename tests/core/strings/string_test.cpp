@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/memory/memory.h"
+#include "core/meta/data_type.h"
 #include "core/strings/string_tracking.h"
 #include "core/strings/wstring.h"
 
@@ -302,4 +304,21 @@ TEST(StringsTracking, RecordsCopiesWhileOn) {
   ASSERT_EQ(strGetTrackedCount(), ctBefore + 2);
   EXPECT_EQ(std::string(strGetTrackedRecord(ctBefore).str_achText), std::string(249, 'x'));
   EXPECT_STREQ(strGetTrackedRecord(ctBefore + 1).str_achText, "short");
+}
+
+TEST(StringsMemory, BuffersAreChargedToTheStringType) {
+  CDataType dt;
+  strSetStringDataType(&dt);
+  {
+    CString str("abc");
+    EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 1);
+    for (int i = 0; i < 20; i++) str += "0123456789";
+    EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 1);
+    EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, SLONG(memGetUsableSize(str.str_pchBuffer)));
+    CString strEmpty("");
+    EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 1);
+  }
+  EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
+  EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
+  strSetStringDataType(nullptr);
 }
