@@ -76,11 +76,14 @@ inline bool hpInUseAt(HeapChunk *phc, size_t slOffset) { return hpPrevInUse(hpAt
 inline void hpSetInUseAt(HeapChunk *phc, size_t slOffset) { hpAt(phc, slOffset)->hc_slSize |= HEAP_PREV_INUSE; }
 inline void hpClearPrevInUse(HeapChunk *phc) { phc->hc_slSize &= ~HEAP_PREV_INUSE; }
 
-// Every rewrite of a size word keeps its bit 2: it belongs to the memory
-// manager, even in a word that was block contents a moment ago.
+// Every rewrite of a chunk's size word keeps its bit 2: it belongs to the
+// memory manager.
 inline void hpSetHead(HeapChunk *phc, size_t slSizeAndFlags) {
   phc->hc_slSize = (phc->hc_slSize & HEAP_HANDLE_FLAG) | slSizeAndFlags;
 }
+// A size word where there was none (a split's rest, a new top, a fencepost):
+// no flag to keep, and no need to read memory that is not in the cache yet.
+inline void hpSetNewHead(HeapChunk *phc, size_t slSizeAndFlags) { phc->hc_slSize = slSizeAndFlags; }
 // Changes the size alone, keeping the flags.
 inline void hpSetHeadSize(HeapChunk *phc, size_t slSize) {
   phc->hc_slSize = (phc->hc_slSize & HEAP_SIZE_FLAGS) | slSize;
@@ -143,7 +146,7 @@ inline void *hpSplit(HeapChunk *phc, size_t slSize, size_t slChunk) {
   HeapChunk *phcRest = hpAt(phc, slChunk);
   hpPushUnsorted(phcRest);
   hpSetHead(phc, slChunk | HEAP_PREV_INUSE);
-  hpSetHead(phcRest, (slSize - slChunk) | HEAP_PREV_INUSE);
+  hpSetNewHead(phcRest, (slSize - slChunk) | HEAP_PREV_INUSE);
   hpSetFoot(phcRest, slSize - slChunk);
   return hpMemOf(phc);
 }
@@ -288,14 +291,14 @@ void *hpSystemAllocate(size_t slChunk) {
     char *pchTop = reinterpret_cast<char *>(hpRoundUp(uintptr_t(pchBrk), HEAP_ALIGNMENT));
     auto *phcTop = reinterpret_cast<HeapChunk *>(pchTop);
     _hs.hs_phcTop = phcTop;
-    hpSetHead(phcTop, (size_t(pchEnd - pchTop) & ~HEAP_ALIGN_MASK) | HEAP_PREV_INUSE);
+    hpSetNewHead(phcTop, (size_t(pchEnd - pchTop) & ~HEAP_ALIGN_MASK) | HEAP_PREV_INUSE);
     if (slOldTop != 0) {
       // Two in-use fenceposts close the old top so that nothing coalesces
       // across the gap; what is left of it is freed.
       size_t slKeep = (slOldTop - 4 * HEAP_WORD) & ~HEAP_ALIGN_MASK;
       hpSetHead(phcOldTop, slKeep | HEAP_PREV_INUSE);
-      hpSetHead(hpAt(phcOldTop, slKeep), 2 * HEAP_WORD | HEAP_PREV_INUSE);
-      hpSetHead(hpAt(phcOldTop, slKeep + 2 * HEAP_WORD), 2 * HEAP_WORD | HEAP_PREV_INUSE);
+      hpSetNewHead(hpAt(phcOldTop, slKeep), 2 * HEAP_WORD | HEAP_PREV_INUSE);
+      hpSetNewHead(hpAt(phcOldTop, slKeep + 2 * HEAP_WORD), 2 * HEAP_WORD | HEAP_PREV_INUSE);
       if (slKeep >= HEAP_MIN_CHUNK) heapFree(hpMemOf(phcOldTop));
     }
   }
@@ -307,7 +310,7 @@ void *hpSystemAllocate(size_t slChunk) {
   HeapChunk *phcRest = hpAt(phcTop, slChunk);
   _hs.hs_phcTop = phcRest;
   hpSetHead(phcTop, slChunk | HEAP_PREV_INUSE);
-  hpSetHead(phcRest, (slTop - slChunk) | HEAP_PREV_INUSE);
+  hpSetNewHead(phcRest, (slTop - slChunk) | HEAP_PREV_INUSE);
   return hpMemOf(phcTop);
 }
 
@@ -329,7 +332,7 @@ __attribute__((noinline)) void *hpAllocateSlow(size_t slChunk, int iBin) {
         phcRest->hc_phcNext = phcRest->hc_phcPrev = phcUnsorted;
         _hs.hs_phcLastRemainder = phcRest;
         hpSetHead(phc, slChunk | HEAP_PREV_INUSE);
-        hpSetHead(phcRest, (slSize - slChunk) | HEAP_PREV_INUSE);
+        hpSetNewHead(phcRest, (slSize - slChunk) | HEAP_PREV_INUSE);
         hpSetFoot(phcRest, slSize - slChunk);
         return hpMemOf(phc);
       }
@@ -409,7 +412,7 @@ __attribute__((noinline)) void *hpAllocateSlow(size_t slChunk, int iBin) {
       HeapChunk *phcRest = hpAt(phc, slChunk);
       _hs.hs_phcTop = phcRest;
       hpSetHead(phc, slChunk | HEAP_PREV_INUSE);
-      hpSetHead(phcRest, (slTop - slChunk) | HEAP_PREV_INUSE);
+      hpSetNewHead(phcRest, (slTop - slChunk) | HEAP_PREV_INUSE);
       return hpMemOf(phc);
     }
     if (!_hs.hs_bHaveFast) return hpSystemAllocate(slChunk);
@@ -501,7 +504,7 @@ void *heapRealloc(void *pv, size_t size) {
       hpSetHeadSize(phc, slChunk);
       HeapChunk *phcTop = hpAt(phc, slChunk);
       _hs.hs_phcTop = phcTop;
-      hpSetHead(phcTop, (slOld + slNext - slChunk) | HEAP_PREV_INUSE);
+      hpSetNewHead(phcTop, (slOld + slNext - slChunk) | HEAP_PREV_INUSE);
       return pv;
     }
     if (phcNext != _hs.hs_phcTop && !hpInUseAt(phcNext, slNext) && slOld + slNext >= slChunk) {
@@ -529,7 +532,7 @@ void *heapRealloc(void *pv, size_t size) {
   } else {
     HeapChunk *phcRest = hpAt(phc, slChunk);
     hpSetHeadSize(phc, slChunk);
-    hpSetHead(phcRest, (slNew - slChunk) | HEAP_PREV_INUSE);
+    hpSetNewHead(phcRest, (slNew - slChunk) | HEAP_PREV_INUSE);
     hpSetInUseAt(phcRest, slNew - slChunk);
     heapFree(hpMemOf(phcRest));
   }
