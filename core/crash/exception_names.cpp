@@ -1,0 +1,42 @@
+#include "core/crash/exception_names.h"
+
+#include "os/os_crash.h"
+
+namespace {
+struct ExceptionName {
+  ULONG en_ulCode;
+  const char *en_strName;
+};
+
+const ExceptionName crh_aenNames[] = {
+    {OSX_GUARD_PAGE, "GUARD_PAGE"},
+    {OSX_DATATYPE_MISALIGNMENT, "DATATYPE_MISALIGNMENT"},
+    {OSX_BREAKPOINT, "BREAKPOINT"},
+    {OSX_SINGLE_STEP, "SINGLE_STEP"},
+    {OSX_ACCESS_VIOLATION, "ACCESS_VIOLATION"},
+    {OSX_IN_PAGE_ERROR, "IN_PAGE_ERROR"},
+    {OSX_INVALID_HANDLE, "INVALID_HANDLE"},
+    {OSX_ILLEGAL_INSTRUCTION, "ILLEGAL_INSTRUCTION"},
+    {OSX_NONCONTINUABLE_EXCEPTION, "NONCONTINUABLE_EXCEPTION"},
+    {OSX_INVALID_DISPOSITION, "INVALID_DISPOSITION"},
+    {OSX_ARRAY_BOUNDS_EXCEEDED, "ARRAY_BOUNDS_EXCEEDED"},
+    {OSX_FLT_DENORMAL_OPERAND, "FLT_DENORMAL_OPERAND"},
+    {OSX_FLT_DIVIDE_BY_ZERO, "FLT_DIVIDE_BY_ZERO"},
+    {OSX_FLT_INEXACT_RESULT, "FLT_INEXACT_RESULT"},
+    {OSX_FLT_INVALID_OPERATION, "FLT_INVALID_OPERATION"},
+    {OSX_FLT_OVERFLOW, "FLT_OVERFLOW"},
+    {OSX_FLT_STACK_CHECK, "FLT_STACK_CHECK"},
+    {OSX_FLT_UNDERFLOW, "FLT_UNDERFLOW"},
+    {OSX_INT_DIVIDE_BY_ZERO, "INT_DIVIDE_BY_ZERO"},
+    {OSX_INT_OVERFLOW, "INT_OVERFLOW"},
+    {OSX_PRIV_INSTRUCTION, "PRIV_INSTRUCTION"},
+    {OSX_STACK_OVERFLOW, "STACK_OVERFLOW"},
+};
+}  // namespace
+
+const char *crhGetExceptionName(ULONG ulCode) {
+  for (const ExceptionName &en : crh_aenNames) {
+    if (en.en_ulCode == ulCode) return en.en_strName;
+  }
+  return nullptr;
+}
