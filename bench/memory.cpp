@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,16 +84,22 @@ void bmMixed(benchmark::State &state) {
 }
 
 // Prints the console report, then the engine heap's time per operation
-// relative to each peer (below 1 the engine heap is faster).
+// relative to each peer (below 1 the engine heap is faster). With
+// repetitions, the medians are compared.
 class CRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &aRuns) override {
     benchmark::ConsoleReporter::ReportRuns(aRuns);
     for (const Run &run : aRuns) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.error_occurred) continue;
+      const bool bMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !bMedian) continue;
       auto it = run.counters.find("items_per_second");
       if (it == run.counters.end()) continue;
-      rr_mapRates[{run.run_name.function_name, run.threads}] = it->second.value;
+      const auto key = std::make_pair(run.run_name.function_name, run.threads);
+      if (bMedian) rr_setMedians.insert(key);
+      else if (rr_setMedians.count(key) != 0) continue;
+      rr_mapRates[key] = it->second.value;
     }
   }
 
@@ -114,6 +121,7 @@ class CRatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::pair<std::string, int64_t>, double> rr_mapRates;
+  std::set<std::pair<std::string, int64_t>> rr_setMedians;
 };
 
 void bmRegister(const char *strName, void (*pfn)(benchmark::State &)) {
