@@ -1,0 +1,37 @@
+#include "core/objects/smart_object.h"
+
+#include "core/threads/mutex.h"
+
+std::atomic<SmartObjectReleaseHook> obj_pfQueueReleasedObject{nullptr};
+
+namespace {
+// Serialises the hand-over of released objects; counts need no lock.
+CMutex &GetObjectMutex(void) {
+  static CMutex mx;
+  return mx;
+}
+}  // namespace
+
+CSmartObject *CSmartObject::Resolve(void) { return nullptr; }
+void CSmartObject::RequestLoad(void) {}
+BOOL CSmartObject::IsLoaded(void) { return FALSE; }
+
+void CSmartObject::AddRef(CSmartObject *pso) {
+  if (pso == nullptr) return;
+  pso->so_slRefCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+SLONG CSmartObject::Release(CSmartObject *pso) {
+  if (pso == nullptr) return 0;
+  const SLONG slCount = pso->so_slRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (slCount <= 0) {
+    pso->OnUnreferenced();
+    return 0;
+  }
+  const SmartObjectReleaseHook pfQueue = obj_pfQueueReleasedObject.load(std::memory_order_acquire);
+  if (pfQueue != nullptr) {
+    CMutexLocker ml(&GetObjectMutex(), TRUE);
+    pfQueue(pso);
+  }
+  return slCount;
+}
