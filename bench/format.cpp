@@ -1,0 +1,76 @@
+// The typed "%1" formatter against the C library's snprintf, on the same
+// mix of an integer, a floating-point value with a precision and a text.
+#include "core/format/formatter.h"
+#include "core/format/print.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr benchmark::IterationCount BENCH_FORMATS = 1000000;
+
+void StoreChar(char ch, void *pv) { *(*static_cast<char **>(pv))++ = ch; }
+
+void BM_strPrintF(benchmark::State &state) {
+  SLONG sl = 0;
+  for (auto _ : state) {
+    CString str = strPrintF("%1 items at %2 (%3)", sl++, strFmt(3.25, ".2f"), "text");
+    benchmark::DoNotOptimize(str.str_pchBuffer);
+  }
+}
+
+void BM_strFormatWithCallback(benchmark::State &state) {
+  SLONG sl = 0;
+  char achBuffer[128];
+  for (auto _ : state) {
+    const auto faa = fmtMakeArgs(sl++, strFmt(3.25, ".2f"), "text");
+    char *pch = achBuffer;
+    strFormatWithCallback(StoreChar, &pch, "%1 items at %2 (%3)", faa.List());
+    *pch = 0;
+    benchmark::DoNotOptimize(achBuffer);
+  }
+}
+
+void BM_snprintf(benchmark::State &state) {
+  int i = 0;
+  char achBuffer[128];
+  for (auto _ : state) {
+    std::snprintf(achBuffer, sizeof(achBuffer), "%d items at %.2f (%s)", i++, 3.25, "text");
+    benchmark::DoNotOptimize(achBuffer);
+  }
+}
+
+BENCHMARK(BM_strPrintF)->Iterations(BENCH_FORMATS);
+BENCHMARK(BM_strFormatWithCallback)->Iterations(BENCH_FORMATS);
+BENCHMARK(BM_snprintf)->Iterations(BENCH_FORMATS);
+
+// Keeps the time per format of each run for the ratios.
+class CRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> rr_mapTimes;
+  void ReportRuns(const std::vector<Run> &aRuns) override {
+    for (const Run &run : aRuns) rr_mapTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    benchmark::ConsoleReporter::ReportRuns(aRuns);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  CRatioReporter rr;
+  benchmark::RunSpecifiedBenchmarks(&rr);
+  const std::string strSuffix = "/iterations:" + std::to_string(BENCH_FORMATS);
+  const double dPeer = rr.rr_mapTimes["BM_snprintf" + strSuffix];
+  if (dPeer > 0) {
+    std::printf("ratio strPrintF / snprintf: %.2f\n", rr.rr_mapTimes["BM_strPrintF" + strSuffix] / dPeer);
+    std::printf("ratio strFormatWithCallback / snprintf: %.2f\n",
+                rr.rr_mapTimes["BM_strFormatWithCallback" + strSuffix] / dPeer);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
