@@ -1,7 +1,12 @@
 #include "core/errors/code_guard.h"
 
-#include <cstdio>
+#include "core/errors/report_file.h"
+#include "core/log/console.h"
+
+DbgStackDumpFunction dbg_pfDumpCodeGuardStack = nullptr;
 
 void dbgReportCodeGuard(void) {
-  std::fputs("ERR:  Code guard was activated due to application malfunction. Please report.\n", stderr);
+  conError("Code guard was activated due to application malfunction. Please report.\n");
+  const CString strReport = dbgMakeReportFileName(dbgGetExecutablePath().Text(), "_CodeGuard.rpt");
+  if (dbg_pfDumpCodeGuardStack != nullptr) dbg_pfDumpCodeGuardStack(strReport.Text());
 }

@@ -1,21 +1,63 @@
 #include "core/errors/code_guard.h"
+#include "core/errors/report_file.h"
+#include "core/log/console.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 int Guarded(const int *pi) {
   if (CODEGUARD_FAILS(pi != nullptr)) return -1;
   return *pi;
 }
+
+int OtherSite(const int *pi) {
+  if (CODEGUARD_FAILS(pi != nullptr)) return -2;
+  return *pi;
+}
+
+std::vector<std::string> _astrReports;
+void RecordReport(const char *strFileName) { _astrReports.push_back(strFileName); }
+
+size_t CountOf(const std::string &str, const char *strPart) {
+  size_t ct = 0;
+  for (size_t pos = 0; (pos = str.find(strPart, pos)) != std::string::npos; pos++) ct++;
+  return ct;
+}
 }  // namespace
 
-TEST(ExceptionsCodeGuard, NeutralResultAndReportOncePerSite) {
-  testing::internal::CaptureStderr();
+TEST(ExceptionsCodeGuard, NeutralResultAndOneReportPerSite) {
+  dbg_pfDumpCodeGuardStack = RecordReport;
+  testing::internal::CaptureStdout();
   int i = 7;
   EXPECT_EQ(Guarded(&i), 7);
   for (int n = 0; n < 10; n++) EXPECT_EQ(Guarded(nullptr), -1);
-  std::string strOut = testing::internal::GetCapturedStderr();
-  size_t ct = 0;
-  for (size_t pos = 0; (pos = strOut.find("Code guard was activated", pos)) != std::string::npos; pos++) ct++;
-  EXPECT_EQ(ct, 1u);
+  EXPECT_EQ(OtherSite(nullptr), -2);
+  EXPECT_EQ(OtherSite(nullptr), -2);
+  const std::string strOut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CountOf(strOut, "ERR:  Code guard was activated due to application malfunction. Please report.\n"), 2u);
+  ASSERT_EQ(_astrReports.size(), 2u);
+  const std::string strExpected = dbgMakeReportFileName(dbgGetExecutablePath().Text(), "_CodeGuard.rpt").Text();
+  EXPECT_EQ(_astrReports[0], strExpected);
+  EXPECT_NE(strExpected.find("/test_core_CodeGuard.rpt"), std::string::npos);
+}
+
+TEST(ExceptionsCodeGuard, ReportFileNames) {
+  struct {
+    const char *strExecutable;
+    const char *strSuffix;
+    const char *strExpected;
+  } aCases[] = {
+      {"/opt/game/Setup.exe", "_CodeGuard.rpt", "/opt/game/Setup_CodeGuard.rpt"},
+      {"/opt/game.v2/Setup", "_CodeGuard.rpt", "/opt/game.v2/Setup_CodeGuard.rpt"},
+      {"/opt/game.v2/Setup", ".rpt", "/opt/game.v2/Setup.rpt"},
+      {"/opt/game/Setup.tar.x", ".rpt", "/opt/game/Setup.tar.rpt"},
+      {"Setup.exe", ".rpt", "Setup.rpt"},
+      {"", "_CodeGuard.rpt", "_CodeGuard.rpt"},
+  };
+  for (const auto &c : aCases) {
+    EXPECT_STREQ(dbgMakeReportFileName(c.strExecutable, c.strSuffix).Text(), c.strExpected) << c.strExecutable;
+  }
 }

@@ -459,7 +459,7 @@ TEST(MemoryManagerDeathTest, ExhaustedMemoryIsFatal) {
       {"array", [](size_t size) { memAllocateArray(size, 1, nullptr); }, "Not enough memory \\([0-9]+ bytes needed\\)!"},
       {"array at the limit", [](size_t) { memAllocateArray(SIZE_MAX - 1, 1, nullptr); }, "Not enough memory \\(18446744073709551614 bytes needed\\)!"},
       {"reallocate", [](size_t size) { memReallocateRaw(memAllocateRaw(16), size); }, "Not enough memory \\(9223372036854775807 bytes needed\\)!"},
-      {"callback first", [](size_t size) { mem_pfOutOfMemory = NoteOutOfMemory; memAllocateRaw(size); }, "callback 9223372036854775807, FTL: +Not enough memory"},
+      {"callback first", [](size_t size) { mem_pfOutOfMemory = NoteOutOfMemory; memAllocateRaw(size); }, "callback 9223372036854775807, .*Not enough memory"},
   };
   for (const Case &c : acases) {
     SCOPED_TRACE(c.strName);

@@ -52,10 +52,10 @@ TEST(TextPrimitivesSearch, CharacterAccess) {
 }
 
 TEST(TextPrimitivesSearch, NullTextIsGuardedAsEmpty) {
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   EXPECT_EQ(strLen(nullptr), 0);
   EXPECT_EQ(strHash(nullptr), 0u);
   EXPECT_EQ(strFindSubstring(nullptr, "a"), -1);
   EXPECT_FALSE(strMatchWildcards(nullptr, "*"));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Code guard"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Code guard"), std::string::npos);
 }

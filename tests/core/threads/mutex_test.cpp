@@ -37,9 +37,9 @@ TEST(MutexLock, RecursiveDepths) {
 
 TEST(MutexLock, UnlockOfMutexNotHeldIsRefused) {
   CMutex mx;
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   EXPECT_EQ(mx.Unlock(), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Code guard"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Code guard"), std::string::npos);
   EXPECT_EQ(mx.mx_slCounter.load(), -1);
   EXPECT_EQ(mx.Lock(), 1);
   EXPECT_EQ(mx.Unlock(), 0);

@@ -146,10 +146,10 @@ TEST_F(TaskPool, GetThreadIDOutOfRangeReportsOnce) {
   WaitIdle();
   EXPECT_GT(tp.GetThreadID(1), 0);
   EXPECT_NE(tp.GetThreadID(0), tp.GetThreadID(1));
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   EXPECT_EQ(tp.GetThreadID(2), -1);
   EXPECT_EQ(tp.GetThreadID(-1), -1);
-  const std::string str = testing::internal::GetCapturedStderr();
+  const std::string str = testing::internal::GetCapturedStdout();
   size_t ct = 0;
   for (size_t pos = str.find("Code guard was activated"); pos != std::string::npos;
        pos = str.find("Code guard was activated", pos + 1)) {

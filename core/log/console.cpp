@@ -1,0 +1,232 @@
+#include "core/log/console.h"
+
+#include "core/errors/code_guard.h"
+#include "core/log/console_globals.h"
+#include "core/log/line_writer.h"
+
+#include <cstring>
+#include <new>
+
+ConsoleGlobals &conGlobals(void) {
+  alignas(ConsoleGlobals) static unsigned char _aubStorage[sizeof(ConsoleGlobals)];
+  static ConsoleGlobals *_pcg = new (_aubStorage) ConsoleGlobals;
+  return *_pcg;
+}
+
+BOOL conIsValidChannel(INDEX iChannel) { return !CODEGUARD_FAILS(iChannel >= 0 && iChannel < CON_CHANNELS); }
+
+BOOL conIsFileChannel(INDEX iChannel) {
+  return !CODEGUARD_FAILS(iChannel >= CON_FIRSTFILECHANNEL && iChannel < CON_CHANNELS);
+}
+
+namespace {
+
+// Prefixes of six characters, then with the third blank of the wide form.
+const char *const _astrPrefixes[2][8] = {
+    {"LOG:  ", "TRC:  ", "INF:  ", "DBG:  ", "WRN:  ", "ERR:  ", "FTL:  ", "???:  "},
+    {"LOG:   ", "TRC:   ", "INF:   ", "DBG:   ", "WRN:   ", "ERR:   ", "FTL:   ", "???:   "},
+};
+
+BOOL StdoutAccepts(const ConsoleGlobals &cg, ULONG ulType) {
+  return (ulType & (cg.cg_aulMasks[0] | cg.cg_aulMasks[1])) != 0;
+}
+
+void WriteStdout(const char *pch, size_t ct) {
+  std::fwrite(pch, 1, ct, stdout);
+  std::fflush(stdout);
+}
+
+void WriteFile(FILE *pfile, const char *pch, size_t ct) {
+  std::fwrite(pch, 1, ct, pfile);
+  std::fflush(pfile);
+}
+
+void CallLineHandlers(ConsoleGlobals &cg) {
+  if (!cg.cg_bLineHandlers) return;
+  // Index by index: a handler may add or remove handlers.
+  for (size_t i = 0; i < cg.cg_aclhHandlers.size(); i++) {
+    const ConsoleLineHandler clh = cg.cg_aclhHandlers[i];
+    clh.clh_pfHandler(clh.clh_pvData);
+  }
+}
+
+// Ends the open line with a line feed wherever it went.
+void CloseLine(ConsoleGlobals &cg) {
+  const ULONG ulType = cg.cg_ulLineType;
+  cg.cg_chHistory.Append("\n", 1);
+  if (StdoutAccepts(cg, ulType)) WriteStdout("\n", 1);
+  for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
+    if (cg.cg_apfileChannel[i] != nullptr && (ulType & cg.cg_aulMasks[i])) WriteFile(cg.cg_apfileChannel[i], "\n", 1);
+  }
+  cg.cg_bLineOpen = FALSE;
+  cg.cg_ulLineType = 0;
+  CallLineHandlers(cg);
+}
+
+void BeginLine(ConsoleGlobals &cg, ULONG ulType) {
+  cg.cg_bLineOpen = TRUE;
+  cg.cg_ulLineType = ulType;
+  cg.cg_chHistory.BeginRecord(UBYTE(ulType));
+  const char *strPrefix = conGetTypePrefix(ulType);
+  const size_t ctPrefix = size_t(cg.cg_slPrefixWidth);
+  const BOOL bStdout = ((ulType & cg.cg_aulMasks[0]) && cg.cg_abPrefix[0]) ||
+                       ((ulType & cg.cg_aulMasks[1]) && cg.cg_abPrefix[1]);
+  if (bStdout) WriteStdout(strPrefix, ctPrefix);
+  for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
+    if (cg.cg_apfileChannel[i] != nullptr && (ulType & cg.cg_aulMasks[i]) && cg.cg_abPrefix[i]) {
+      WriteFile(cg.cg_apfileChannel[i], strPrefix, ctPrefix);
+    }
+  }
+}
+
+void WritePiece(ConsoleGlobals &cg, ULONG ulType, const char *pch, SLONG ct) {
+  if (cg.cg_bLineOpen && cg.cg_ulLineType != ulType) CloseLine(cg);
+  if (!cg.cg_bLineOpen) BeginLine(cg, ulType);
+  cg.cg_chHistory.Append(pch, ct);
+  if (StdoutAccepts(cg, ulType)) WriteStdout(pch, size_t(ct));
+  for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
+    if (cg.cg_apfileChannel[i] != nullptr && (ulType & cg.cg_aulMasks[i])) {
+      WriteFile(cg.cg_apfileChannel[i], pch, size_t(ct));
+    }
+  }
+  if (ct > 0 && pch[ct - 1] == '\n') {
+    cg.cg_bLineOpen = FALSE;
+    cg.cg_ulLineType = 0;
+    CallLineHandlers(cg);
+  }
+}
+
+}  // namespace
+
+void conWriteText(ULONG ulType, const char *strText) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  const char *pch = strText;
+  while (*pch != 0) {
+    const char *pchLineFeed = std::strchr(pch, '\n');
+    const SLONG ct = pchLineFeed != nullptr ? SLONG(pchLineFeed - pch + 1) : SLONG(std::strlen(pch));
+    WritePiece(cg, ulType, pch, ct);
+    pch += ct;
+  }
+}
+
+void conPrintV(ULONG ulType, const char *strFormat, const FormatArgList &fal) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  const CString strText = strPrintFV(strFormat, fal);
+  conWriteText(ulType, strText.Text());
+}
+
+const char *conGetTypePrefix(ULONG ulType) {
+  INDEX iType = 7;
+  for (INDEX i = 0; i < 7; i++) {
+    if (ulType == (1u << i)) iType = i;
+  }
+  return _astrPrefixes[conGlobals().cg_slPrefixWidth > 6 ? 1 : 0][iType];
+}
+
+void conSetChannelMask(INDEX iChannel, ULONG ulMask) {
+  if (!conIsValidChannel(iChannel)) return;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  cg.cg_aulMasks[iChannel] = ulMask;
+}
+
+ULONG conGetChannelMask(INDEX iChannel) {
+  if (!conIsValidChannel(iChannel)) return 0;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  return cg.cg_aulMasks[iChannel];
+}
+
+namespace {
+void SetChannelPrefix(INDEX iChannel, BOOL bEnabled) {
+  if (!conIsValidChannel(iChannel)) return;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  cg.cg_abPrefix[iChannel] = bEnabled;
+}
+void SetLineHandlers(BOOL bEnabled) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  cg.cg_bLineHandlers = bEnabled;
+}
+}  // namespace
+
+void conEnableChannelPrefix(INDEX iChannel) { SetChannelPrefix(iChannel, TRUE); }
+void conDisableChannelPrefix(INDEX iChannel) { SetChannelPrefix(iChannel, FALSE); }
+
+BOOL conIsChannelPrefixEnabled(INDEX iChannel) {
+  if (!conIsValidChannel(iChannel)) return FALSE;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  return cg.cg_abPrefix[iChannel];
+}
+
+void conEnableLineHandlers(void) { SetLineHandlers(TRUE); }
+void conDisableLineHandlers(void) { SetLineHandlers(FALSE); }
+
+BOOL conAreLineHandlersEnabled(void) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  return cg.cg_bLineHandlers;
+}
+
+void conAddLineHandler(ConLineHandler pfHandler, void *pvData) {
+  if (CODEGUARD_FAILS(pfHandler != nullptr)) return;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  cg.cg_aclhHandlers.push_back(ConsoleLineHandler{pfHandler, pvData});
+}
+
+void conRemoveLineHandler(ConLineHandler pfHandler, void *pvData) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  std::erase_if(cg.cg_aclhHandlers, [&](const ConsoleLineHandler &clh) {
+    return clh.clh_pfHandler == pfHandler && clh.clh_pvData == pvData;
+  });
+}
+
+void conGetHistoryLine(INDEX iLine, ULONG &ulType, CString &strText) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  const CConsoleHistory &ch = cg.cg_chHistory;
+  const SLONG iRecord = ch.FindRecord(iLine);
+  if (iRecord < 0) {
+    ulType = 0;
+    strText.Clear();
+    return;
+  }
+  ulType = ch.RecordType(iRecord);
+  const SLONG ctText = ch.TextLength(iRecord);
+  CString strLine;
+  strLine.Allocate(ctText);
+  if (ctText > 0) {
+    for (SLONG i = 0; i < ctText; i++) strLine.Buffer()[i] = ch.TextChar(iRecord, i);
+    strLine.Buffer()[ctText] = 0;
+  }
+  strText = std::move(strLine);
+}
+
+void CConsoleState::SaveAndMute(void) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  cs_bLineHandlers = cg.cg_bLineHandlers;
+  cg.cg_bLineHandlers = FALSE;
+  for (INDEX i = 0; i < CON_CHANNELS; i++) {
+    cs_aulMasks[i] = cg.cg_aulMasks[i];
+    cg.cg_aulMasks[i] = 0;
+  }
+}
+
+void CConsoleState::RestoreChannel(INDEX iChannel) {
+  if (!conIsValidChannel(iChannel)) return;
+  conSetChannelMask(iChannel, cs_aulMasks[iChannel]);
+}
+
+void CConsoleState::Restore(void) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  cg.cg_bLineHandlers = cs_bLineHandlers;
+  for (INDEX i = 0; i < CON_CHANNELS; i++) cg.cg_aulMasks[i] = cs_aulMasks[i];
+}

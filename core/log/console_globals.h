@@ -1,0 +1,48 @@
+#pragma once
+// The console's global state, shared by the files of the console. Everything
+// here is guarded by the console mutex.
+
+#include "core/log/console.h"
+#include "core/log/history.h"
+#include "core/threads/mutex.h"
+
+#include <cstdio>
+#include <vector>
+
+constexpr INDEX CON_PRINTONCE = 10;  // entries of the print-once list
+
+struct ConsoleLineHandler {
+  ConLineHandler clh_pfHandler;
+  void *clh_pvData;
+};
+
+struct ConsolePrintOnce {
+  CString cpo_strText;
+  ULONG cpo_ulType;
+};
+
+struct ConsoleGlobals {
+  CMutex cg_mxConsole;
+  ULONG cg_aulMasks[CON_CHANNELS] = {0x4u, 0xFFFFFFF8u, 0xFFFFFFFFu, 0xFFFFFFFDu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  BOOL cg_abPrefix[CON_CHANNELS] = {TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
+  FILE *cg_apfileChannel[CON_CHANNELS] = {};  // files of channels 3 to 5
+  SLONG cg_slPrefixWidth = 6;
+  BOOL cg_bLineOpen = FALSE;
+  ULONG cg_ulLineType = 0;
+  BOOL cg_bLineHandlers = TRUE;
+  std::vector<ConsoleLineHandler> cg_aclhHandlers;
+  CConsoleHistory cg_chHistory;
+  ConsolePrintOnce cg_acpoPrintOnce[CON_PRINTONCE];
+  INDEX cg_ctPrintOnce = 0;
+};
+
+// Built on first use and never destroyed, so that messages printed while the
+// process ends still find the console.
+ConsoleGlobals &conGlobals(void);
+
+// The first channel with a file of its own.
+constexpr INDEX CON_FIRSTFILECHANNEL = 3;
+
+// True when the channel number is valid (code guard otherwise).
+BOOL conIsValidChannel(INDEX iChannel);
+BOOL conIsFileChannel(INDEX iChannel);

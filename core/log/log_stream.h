@@ -1,0 +1,12 @@
+#pragma once
+// Where log files are opened: the one place that turns a log's path into an
+// open file, so that the file system can take it over.
+
+#include "core/strings/string.h"
+
+#include <cstdio>
+
+// Creates the folders of the path and opens the file with the C runtime's
+// mode text; null when it cannot be opened. Paths are taken as native paths
+// until the virtual file system translates them here.
+FILE *conOpenLogStream(const CString &strPath, const char *strMode);

@@ -1,0 +1,6 @@
+#pragma once
+// The running process's ID.
+
+#include "core/types.h"
+
+ULONG osGetProcessID(void);

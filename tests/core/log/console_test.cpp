@@ -1,0 +1,130 @@
+#include "core/log/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HistoryLine {
+  ULONG ulType;
+  std::string strText;
+};
+
+HistoryLine GetLine(INDEX iLine) {
+  ULONG ulType = 99;
+  CString strText("x");
+  conGetHistoryLine(iLine, ulType, strText);
+  return HistoryLine{ulType, strText.Text()};
+}
+
+void CountLine(void *pv) { (*static_cast<INDEX *>(pv))++; }
+
+}  // namespace
+
+TEST(ConsoleLines, PiecesTypesAndStandardOutput) {
+  testing::internal::CaptureStdout();
+  conInfo("a\nb");
+  conWarning("%1 w\n", 2);
+  conTrace("hidden\n");
+  conLog("logged\n");
+  conError("e");
+  conError("rr\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "INF:  a\nINF:  b\nWRN:  2 w\nERR:  err\n");
+
+  const HistoryLine ahl[] = {GetLine(0), GetLine(1), GetLine(2), GetLine(3), GetLine(4), GetLine(5)};
+  EXPECT_EQ(ahl[0].ulType, CMT_ERR);
+  EXPECT_EQ(ahl[0].strText, "err\n");
+  EXPECT_EQ(ahl[1].ulType, CMT_LOG);
+  EXPECT_EQ(ahl[2].ulType, CMT_TRC);
+  EXPECT_EQ(ahl[2].strText, "hidden\n");
+  EXPECT_EQ(ahl[3].ulType, CMT_WRN);
+  EXPECT_EQ(ahl[4].strText, "b\n");
+  EXPECT_EQ(ahl[5].ulType, CMT_INF);
+  EXPECT_EQ(ahl[5].strText, "a\n");
+  const HistoryLine hlOut = GetLine(6);
+  EXPECT_EQ(hlOut.ulType, 0u);
+  EXPECT_EQ(hlOut.strText, "");
+}
+
+TEST(ConsoleLines, PrefixFlagsOfStandardOutput) {
+  testing::internal::CaptureStdout();
+  conDisableChannelPrefix(0);
+  conInfo("bare\n");
+  conWarning("warned\n");
+  conEnableChannelPrefix(0);
+  conDisableChannelPrefix(1);
+  EXPECT_FALSE(conIsChannelPrefixEnabled(1));
+  conInfo("info\n");
+  conPrint(0x100, "odd\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "bare\nWRN:  warned\nINF:  info\nodd\n");
+  EXPECT_STREQ(conGetTypePrefix(0x100), "???:  ");
+  EXPECT_STREQ(conGetTypePrefix(CMT_FTL), "FTL:  ");
+}
+
+TEST(ConsoleLines, PrintOnce) {
+  testing::internal::CaptureStdout();
+  conPrintOnce(CMT_INF, "same %1\n", 1);
+  conPrintOnce(CMT_INF, "SAME 1\n");
+  conPrintOnce(CMT_WRN, "same 1\n");
+  for (INDEX i = 0; i < 9; i++) conPrintOnce(CMT_INF, "other %1\n", i);
+  conPrintOnce(CMT_INF, "same 1\n");
+  const std::string strOut = testing::internal::GetCapturedStdout();
+  size_t ct = 0;
+  for (size_t i = 0; (i = strOut.find("INF:  same 1\n", i)) != std::string::npos; i++) ct++;
+  EXPECT_EQ(ct, 2u);
+  EXPECT_NE(strOut.find("WRN:  same 1\n"), std::string::npos);
+}
+
+TEST(ConsoleLines, LineHandlers) {
+  INDEX ctA = 0, ctB = 0;
+  conAddLineHandler(CountLine, &ctA);
+  conAddLineHandler(CountLine, &ctB);
+  conAddLineHandler(CountLine, &ctA);
+  conLog("one\ntwo");
+  EXPECT_EQ(ctA, 2);
+  EXPECT_EQ(ctB, 1);
+  conWarning("closes two\n");
+  EXPECT_EQ(ctA, 6);
+  EXPECT_EQ(ctB, 3);
+  conRemoveLineHandler(CountLine, &ctA);
+  conLog("three\n");
+  EXPECT_EQ(ctA, 6);
+  EXPECT_EQ(ctB, 4);
+  conDisableLineHandlers();
+  EXPECT_FALSE(conAreLineHandlersEnabled());
+  conLog("four\n");
+  EXPECT_EQ(ctB, 4);
+  conEnableLineHandlers();
+  EXPECT_TRUE(conAreLineHandlersEnabled());
+}
+
+TEST(ConsoleChannels, MasksAndSavedState) {
+  EXPECT_EQ(conGetChannelMask(0), 0x4u);
+  EXPECT_EQ(conGetChannelMask(1), 0xFFFFFFF8u);
+  EXPECT_EQ(conGetChannelMask(2), 0xFFFFFFFFu);
+  EXPECT_EQ(conGetChannelMask(3), 0xFFFFFFFDu);
+  EXPECT_EQ(conGetChannelMask(5), 0xFFFFFFFFu);
+
+  CConsoleState cs;
+  cs.SaveAndMute();
+  for (INDEX i = 0; i < CON_CHANNELS; i++) EXPECT_EQ(conGetChannelMask(i), 0u);
+  EXPECT_FALSE(conAreLineHandlersEnabled());
+  testing::internal::CaptureStdout();
+  conInfo("muted\n");
+  cs.RestoreChannel(0);
+  EXPECT_EQ(conGetChannelMask(0), 0x4u);
+  EXPECT_EQ(conGetChannelMask(1), 0u);
+  conInfo("back\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "INF:  back\n");
+  cs.Restore();
+  EXPECT_EQ(conGetChannelMask(1), 0xFFFFFFF8u);
+  EXPECT_TRUE(conAreLineHandlersEnabled());
+
+  // Channels out of range are refused by the code guard.
+  conSetChannelMask(6, 1);
+  EXPECT_EQ(conGetChannelMask(-1), 0u);
+  conSetChannelMask(2, 0x10);
+  EXPECT_EQ(conGetChannelMask(2), 0x10u);
+}
