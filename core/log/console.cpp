@@ -44,7 +44,7 @@ void WriteFile(FILE *pfile, const char *pch, size_t ct) {
 void CallLineHandlers(ConsoleGlobals &cg) {
   if (!cg.cg_bLineHandlers) return;
   // Index by index: a handler may add or remove handlers.
-  for (size_t i = 0; i < cg.cg_aclhHandlers.size(); i++) {
+  for (INDEX i = 0; i < cg.cg_aclhHandlers.Count(); i++) {
     const ConsoleLineHandler clh = cg.cg_aclhHandlers[i];
     clh.clh_pfHandler(clh.clh_pvData);
   }
@@ -176,15 +176,16 @@ void conAddLineHandler(ConLineHandler pfHandler, void *pvData) {
   if (CODEGUARD_FAILS(pfHandler != nullptr)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
-  cg.cg_aclhHandlers.push_back(ConsoleLineHandler{pfHandler, pvData});
+  cg.cg_aclhHandlers.Push(ConsoleLineHandler{pfHandler, pvData});
 }
 
 void conRemoveLineHandler(ConLineHandler pfHandler, void *pvData) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
-  std::erase_if(cg.cg_aclhHandlers, [&](const ConsoleLineHandler &clh) {
-    return clh.clh_pfHandler == pfHandler && clh.clh_pvData == pvData;
-  });
+  for (INDEX i = cg.cg_aclhHandlers.Count() - 1; i >= 0; i--) {
+    const ConsoleLineHandler &clh = cg.cg_aclhHandlers[i];
+    if (clh.clh_pfHandler == pfHandler && clh.clh_pvData == pvData) cg.cg_aclhHandlers.RemoveAt(i);
+  }
 }
 
 void conGetHistoryLine(INDEX iLine, ULONG &ulType, CString &strText) {

@@ -2,12 +2,12 @@
 // The console's global state, shared by the files of the console. Everything
 // here is guarded by the console mutex.
 
+#include "core/containers/static_stack_array.h"
 #include "core/log/console.h"
 #include "core/log/history.h"
 #include "core/threads/mutex.h"
 
 #include <cstdio>
-#include <vector>
 
 constexpr INDEX CON_PRINTONCE = 10;  // entries of the print-once list
 
@@ -30,7 +30,7 @@ struct ConsoleGlobals {
   BOOL cg_bLineOpen = FALSE;
   ULONG cg_ulLineType = 0;
   BOOL cg_bLineHandlers = TRUE;
-  std::vector<ConsoleLineHandler> cg_aclhHandlers;
+  CStaticStackArray<ConsoleLineHandler> cg_aclhHandlers;
   CConsoleHistory cg_chHistory;
   ConsolePrintOnce cg_acpoPrintOnce[CON_PRINTONCE];
   INDEX cg_ctPrintOnce = 0;
