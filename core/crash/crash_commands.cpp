@@ -2,9 +2,7 @@
 // so that the crash handler and the fatal-error path can be exercised.
 
 #include "core/crash/crash_handler.h"
-#include "core/log/fatal.h"
-
-#include <cstdio>
+#include "core/log/console.h"
 
 namespace {
 // Read through a volatile pointer, so no compiler proves it null and the
@@ -26,7 +24,7 @@ __attribute__((noinline)) INDEX RecurseForever(INDEX iDepth) {
 
 void dbgMakeAccessViolation(INDEX iDoIt) {
   if (iDoIt != 0) {
-    std::fputs("WRN:  dbgMakeAccessViolation(0) will crash the application!\n", stderr);
+    conWarning("dbgMakeAccessViolation(0) will crash the application!\n");
     return;
   }
   TouchNowhere();
@@ -34,7 +32,7 @@ void dbgMakeAccessViolation(INDEX iDoIt) {
 
 void dbgMakeStackOverflow(INDEX iDoIt) {
   if (iDoIt != 0) {
-    std::fputs("WRN:  dbgMakeStackOverflow(0) will crash the application!\n", stderr);
+    conWarning("dbgMakeStackOverflow(0) will crash the application!\n");
     return;
   }
   RecurseForever(0);
@@ -42,8 +40,8 @@ void dbgMakeStackOverflow(INDEX iDoIt) {
 
 void dbgMakeFatalError(INDEX iDoIt) {
   if (iDoIt != 0) {
-    std::fputs("WRN:  dbgMakeFatalError(0) will crash the application!\n", stderr);
+    conWarning("dbgMakeFatalError(0) will crash the application!\n");
     return;
   }
-  conFatalErrorText("dbgMakeFatalError()\n");
+  conFatalError("dbgMakeFatalError()\n");
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/crash/crash_report.h"
+#include "core/errors/code_guard.h"
+#include "core/errors/report_file.h"
 #include "os/os_crash.h"
 
 BOOL dbg_bStealthMode = FALSE;
@@ -21,23 +23,17 @@ void CopyCut(char *strTo, size_t ctSize, const char *strFrom) {
 }  // namespace
 
 void crhMakeReportFileName(const char *strExecutable, char (&strReport)[CRH_NAME_SIZE]) {
-  static const char strDefault[] = "Crash.rpt";
-  const size_t ctPath = std::strlen(strExecutable);
   const char *pchSlash = std::strrchr(strExecutable, '/');
   const char *pchFileName = pchSlash != nullptr ? pchSlash + 1 : strExecutable;
-  // A dot that starts the file name (a hidden file) is not an extension.
-  const char *pchDot = std::strrchr(pchFileName, '.');
-  if (pchDot == pchFileName) pchDot = nullptr;
-  size_t ctStem = pchDot != nullptr ? size_t(pchDot - strExecutable) : ctPath;
-  // An executable that is itself named ".rpt" keeps its name and gets ".rpt"
-  // appended, so the report never overwrites it.
-  if (pchDot != nullptr && std::strcmp(pchDot, ".rpt") == 0) ctStem = ctPath;
-  if (*pchFileName == 0 || ctStem + 4 >= CRH_NAME_SIZE) {
-    CopyCut(strReport, CRH_NAME_SIZE, strDefault);
+  CString strName = dbgMakeReportFileName(strExecutable, ".rpt");
+  // An executable that is itself named ".rpt" gets ".rpt" appended, so the
+  // report never overwrites it.
+  if (strName == strExecutable) strName += ".rpt";
+  if (*pchFileName == 0 || strName.Length() >= INDEX(CRH_NAME_SIZE)) {
+    CopyCut(strReport, CRH_NAME_SIZE, "Crash.rpt");
     return;
   }
-  std::memcpy(strReport, strExecutable, ctStem);
-  std::memcpy(strReport + ctStem, ".rpt", 5);
+  CopyCut(strReport, CRH_NAME_SIZE, strName.Text());
 }
 
 void crhInstallCrashHandler(void) {
@@ -46,6 +42,7 @@ void crhInstallCrashHandler(void) {
     crhMakeReportFileName(strExecutable, crh_strReportFileName);
   }
   osInstallCrashSignals(crhHandleCrash);
+  dbg_pfDumpCodeGuardStack = crhDumpStack;
 }
 
 void crhRestoreExceptionFilter(void) { osRestoreCrashSignals(); }

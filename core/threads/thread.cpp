@@ -1,9 +1,9 @@
 #include "core/threads/thread.h"
 
-#include <cstdio>
 #include <new>
 
 #include "core/containers/dynamic_container.h"
+#include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/threads/mutex.h"
 #include "core/threads/thread_list.h"
@@ -39,11 +39,6 @@ ThreadList &Threads(void) {
 thread_local CStartedThread *thr_pstOwn = nullptr;
 
 UQUAD thr_uqMainThreadHandle = 0;
-
-void thrLogError(const char *strMessage) {
-  std::fputs("ERR:  ", stderr);
-  std::fputs(strMessage, stderr);
-}
 
 void ThreadStart(void *pv) {
   CStartedThread *pst = static_cast<CStartedThread *>(pv);
@@ -96,7 +91,7 @@ void thrStartThreading(void) {
 void thrStopThreading(void) {
   thrWaitForThreadList();
   if (thrGetThreadCount() > 0) {
-    thrLogError("Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n");
+    conError("Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n");
   } else {
     thr_uqMainThreadHandle = 0;
     thrClearMainThread();

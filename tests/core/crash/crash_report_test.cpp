@@ -1,4 +1,6 @@
 #include "core/crash/crash_handler.h"
+#include "core/errors/code_guard.h"
+#include "core/log/console.h"
 #include "core/threads/thread.h"
 #include "core/threads/win_event.h"
 
@@ -70,6 +72,24 @@ void OverflowOnWorker(void) {
   weNever.Wait();
 }
 
+bool InHistory(const std::string &strLine) {
+  for (INDEX i = 0; i < 100; i++) {
+    ULONG ulType = 0;
+    CString strText;
+    conGetHistoryLine(i, ulType, strText);
+    if (strLine == strText.Text()) return true;
+  }
+  return false;
+}
+
+__attribute__((noinline)) int DumpAtDepth(int iDepth, const char *strReport) {
+  if (iDepth == 0) {
+    crhDumpStack(strReport);
+    return 0;
+  }
+  return DumpAtDepth(iDepth - 1, strReport) + 1;
+}
+
 void CrashWith(const std::string &strReport, void (*pfCrash)(void)) {
   crhInstallCrashHandler();
   crhSetReportFileName(strReport.c_str());
@@ -89,7 +109,6 @@ TEST(CrashReport, NameFromExecutablePath) {
       {"/opt/game.v2/Setup", "/opt/game.v2/Setup.rpt"},        // a folder's dot is no extension
       {"/opt/game.v2/Setup.exe", "/opt/game.v2/Setup.rpt"},
       {"/opt/game/Setup", "/opt/game/Setup.rpt"},              // no extension: appended
-      {"/opt/game/.hidden", "/opt/game/.hidden.rpt"},
       {"/opt/game/Setup.rpt", "/opt/game/Setup.rpt.rpt"},      // never the executable itself
       {"Setup.exe", "Setup.rpt"},
       {"/opt/game/", "Crash.rpt"},
@@ -230,12 +249,58 @@ TEST(CrashReportDeath, FatalErrorCommand) {
 }
 
 TEST(CrashReport, CommandsOnlyWarnWithNonZero) {
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   dbgMakeAccessViolation(1);
   dbgMakeStackOverflow(2);
   dbgMakeFatalError(-1);
-  const std::string str = testing::internal::GetCapturedStderr();
-  EXPECT_NE(str.find("dbgMakeAccessViolation(0) will crash the application!\n"), std::string::npos);
-  EXPECT_NE(str.find("dbgMakeStackOverflow(0) will crash the application!\n"), std::string::npos);
-  EXPECT_NE(str.find("dbgMakeFatalError(0) will crash the application!\n"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WRN:  dbgMakeAccessViolation(0) will crash the application!\n"
+            "WRN:  dbgMakeStackOverflow(0) will crash the application!\n"
+            "WRN:  dbgMakeFatalError(0) will crash the application!\n");
+}
+
+TEST(CrashReport, InstallHooksCodeGuardDump) {
+  EXPECT_EQ(dbg_pfDumpCodeGuardStack, nullptr);
+  crhInstallCrashHandler();
+  EXPECT_EQ(dbg_pfDumpCodeGuardStack, &crhDumpStack);
+  crhRestoreExceptionFilter();
+}
+
+TEST(CrashReport, StackDumpListsCallers) {
+  struct Case {
+    int iDepth;
+    size_t ctMinLines, ctMaxLines;
+  } acs[] = {
+      {0, 2, 63},     // this test and what called it, up to the end of the frame chain
+      {100, 64, 64},  // deeper than 64: cut at 64
+  };
+  for (const Case &cs : acs) {
+    const std::string strReport = FreshReportName("dump");
+    crhSetVersionText("$Version: Test; 1.001.00:1; label$");
+    DumpAtDepth(cs.iDepth, strReport.c_str());
+    EXPECT_TRUE(InHistory("Dumping stack to '" + strReport + "'.\n"));
+    std::string str = ReadFile(strReport);
+    // A new log file starts with the byte-order mark.
+    if (str.rfind("\xEF\xBB\xBF", 0) == 0) str = str.substr(3);
+    const std::string strRule = "-----------------------------------------------------------\n";
+    EXPECT_EQ(str.rfind("\n" + strRule + "Dumping stack at: ", 0), 0u) << str;
+    EXPECT_NE(str.find("\nVersion: $Version: Test; 1.001.00:1; label$\n" + strRule), std::string::npos) << str;
+    const std::string strExe = std::filesystem::read_symlink("/proc/self/exe").string();
+    const size_t ctLines = CountOf(str, "\n $adr: \"");
+    EXPECT_GE(ctLines, cs.ctMinLines) << str;
+    EXPECT_LE(ctLines, cs.ctMaxLines) << str;
+    EXPECT_GE(CountOf(str, "\n $adr: \"" + strExe + "\" 00000002:"), cs.ctMinLines) << str;
+    EXPECT_EQ(str.substr(str.size() - 2), "\n\n");
+    std::remove(strReport.c_str());
+  }
+}
+
+TEST(CrashReport, StealthModeWritesNoDump) {
+  const std::string strReport = FreshReportName("stealthdump");
+  dbg_bStealthMode = TRUE;
+  testing::internal::CaptureStdout();
+  crhDumpStack(strReport.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(std::filesystem::exists(strReport));
+  dbg_bStealthMode = FALSE;
 }

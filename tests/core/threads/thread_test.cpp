@@ -115,10 +115,10 @@ TEST(Threads, ServiceStartAndStop) {
   // A thread still alive is reported and keeps the main thread.
   CCountingThread *pct = new (nullptr) CCountingThread;
   pct->Start();
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   thrStopThreading();
-  const std::string str = testing::internal::GetCapturedStderr();
-  EXPECT_NE(str.find("Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n"),
+  const std::string str = testing::internal::GetCapturedStdout();
+  EXPECT_NE(str.find("ERR:  Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n"),
             std::string::npos)
       << str;
   EXPECT_EQ(thrGetMainThreadID(), thrGetOwnThreadID());
