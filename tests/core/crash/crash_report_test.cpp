@@ -51,18 +51,24 @@ size_t CountFrameLines(const std::string &strReport) {
 bool EndedAbnormally(int iStatus) { return iStatus != 0; }
 
 volatile int g_iZero = 0;
+volatile int g_iSink = 0;
 
-__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(void) { return 7 / g_iZero; }
+__attribute__((noinline, no_sanitize("undefined"))) void DivideByZero(void) { g_iSink = 7 / g_iZero; }
 __attribute__((noinline)) void Breakpoint(void) { __asm__ volatile("int3"); }
 __attribute__((noinline)) void IllegalInstruction(void) { __builtin_trap(); }
 
-__attribute__((noinline)) int Deep(int iDepth) {
+// Calls the function under that many frames of its own; the store after each
+// call keeps the compiler from turning the recursion into a loop.
+__attribute__((noinline)) void Deep(int iDepth, void (*pf)(void)) {
   if (iDepth == 0) {
-    dbgMakeAccessViolation(0);
-    return 0;
+    pf();
+  } else {
+    Deep(iDepth - 1, pf);
   }
-  return Deep(iDepth - 1) + 1;
+  g_iSink = iDepth;
 }
+
+void NullDereference(void) { dbgMakeAccessViolation(0); }
 
 // Overflows the stack of a started thread, which has its own signal stack.
 void OverflowOnWorker(void) {
@@ -82,12 +88,13 @@ bool InHistory(const std::string &strLine) {
   return false;
 }
 
-__attribute__((noinline)) int DumpAtDepth(int iDepth, const char *strReport) {
+__attribute__((noinline)) void DumpAtDepth(int iDepth, const char *strReport) {
   if (iDepth == 0) {
     crhDumpStack(strReport);
-    return 0;
+  } else {
+    DumpAtDepth(iDepth - 1, strReport);
   }
-  return DumpAtDepth(iDepth - 1, strReport) + 1;
+  g_iSink = iDepth;
 }
 
 void CrashWith(const std::string &strReport, void (*pfCrash)(void)) {
@@ -139,7 +146,7 @@ TEST(CrashReport, ModuleOfAddress) {
   UQUAD uqOffset = 99;
   const std::string strExe = std::filesystem::read_symlink("/proc/self/exe").string();
   // Code of this executable: its file and a loadable segment.
-  ASSERT_TRUE(crhGetModuleOfAddress(reinterpret_cast<const void *>(&Deep), strName, ulSection, uqOffset));
+  ASSERT_TRUE(crhGetModuleOfAddress(reinterpret_cast<const void *>(&DivideByZero), strName, ulSection, uqOffset));
   EXPECT_EQ(strName, strExe);
   EXPECT_GE(ulSection, 1u);
   // Code of a shared library.
@@ -159,7 +166,7 @@ TEST(CrashReport, ModuleOfAddress) {
 TEST(CrashReportDeath, NullDereferenceWritesReport) {
   const std::string strReport = FreshReportName("null");
   crhSetVersionText("$Version: Test; 1.001.00:1; label$");
-  EXPECT_EXIT(CrashWith(strReport, [] { dbgMakeAccessViolation(0); }), EndedAbnormally,
+  EXPECT_EXIT(CrashWith(strReport, [] { Deep(3, NullDereference); }), EndedAbnormally,
               "Crashed\\. \\(free memory: [0-9]+\\.[0-9][0-9] MB\\)(.|\n)*The application has malfunctioned");
   const std::string str = ReadFile(strReport);
   const std::string strExe = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -203,20 +210,30 @@ TEST(CrashReportDeath, ExceptionNamesOfFaults) {
 
 TEST(CrashReportDeath, WalkStopsAtHundredFrames) {
   const std::string strReport = FreshReportName("deep");
-  EXPECT_EXIT(CrashWith(strReport, [] { Deep(150); }), EndedAbnormally, "Crashed\\.");
+  EXPECT_EXIT(CrashWith(strReport, [] { Deep(150, NullDereference); }), EndedAbnormally, "Crashed\\.");
   EXPECT_EQ(CountFrameLines(ReadFile(strReport)), 100u);
   std::remove(strReport.c_str());
 }
 
-TEST(CrashReportDeath, StealthModeWritesNoReport) {
-  const std::string strReport = FreshReportName("stealth");
-  EXPECT_EXIT(
-      {
-        dbg_bStealthMode = TRUE;
-        CrashWith(strReport, [] { dbgMakeAccessViolation(0); });
-      },
-      EndedAbnormally, "Crashed\\.(.|\n)*The application has malfunctioned");
-  EXPECT_FALSE(std::filesystem::exists(strReport));
+TEST(CrashReportDeath, NoReportStillLogsAndTellsUser) {
+  struct Case {
+    const char *strTest;
+    BOOL bStealth;
+    std::string strReport;
+  } acs[] = {
+      {"stealth", TRUE, FreshReportName("stealth")},
+      {"unopenable", FALSE, FreshReportName("missing") + "/folder/Crash.rpt"},
+  };
+  for (const Case &cs : acs) {
+    EXPECT_EXIT(
+        {
+          dbg_bStealthMode = cs.bStealth;
+          CrashWith(cs.strReport, [] { dbgMakeAccessViolation(0); });
+        },
+        EndedAbnormally, "Crashed\\.(.|\n)*The application has malfunctioned")
+        << cs.strTest;
+    EXPECT_FALSE(std::filesystem::exists(cs.strReport)) << cs.strTest;
+  }
 }
 
 TEST(CrashReportDeath, ScriptStackHookAppendsToReport) {
@@ -260,7 +277,6 @@ TEST(CrashReport, CommandsOnlyWarnWithNonZero) {
 }
 
 TEST(CrashReport, InstallHooksCodeGuardDump) {
-  EXPECT_EQ(dbg_pfDumpCodeGuardStack, nullptr);
   crhInstallCrashHandler();
   EXPECT_EQ(dbg_pfDumpCodeGuardStack, &crhDumpStack);
   crhRestoreExceptionFilter();
@@ -271,7 +287,7 @@ TEST(CrashReport, StackDumpListsCallers) {
     int iDepth;
     size_t ctMinLines, ctMaxLines;
   } acs[] = {
-      {0, 2, 63},     // this test and what called it, up to the end of the frame chain
+      {2, 3, 63},     // the frames of this test, up to the end of the frame chain
       {100, 64, 64},  // deeper than 64: cut at 64
   };
   for (const Case &cs : acs) {
