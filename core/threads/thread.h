@@ -23,7 +23,8 @@ CThreadRecord *thrGetOwnThreadRecord(void);
 void thrStartThreading(void);
 void thrStopThreading(void);
 
-// Registered console variables that no component reads.
+// Console variables (to be registered with the metadata system) that no
+// component reads.
 extern INDEX thr_iMaxWorkerThreads;
 extern INDEX thr_iCurWorkerThreads;
 extern INDEX thr_iAffinityStrictness;
