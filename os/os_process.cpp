@@ -1,7 +1,9 @@
 #include "os/os_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,11 +12,18 @@
 
 extern char **environ;
 
-SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::string &strError) {
+SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::string &strError,
+                     const char *strOutputFile) {
   pid_t pid = 0;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (strOutputFile != nullptr) {
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, strOutputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   // posix_spawn takes the vector as non-const for historical reasons; it does
   // not change it.
-  const int iError = posix_spawnp(&pid, strProgram, nullptr, nullptr, const_cast<char *const *>(apstrArgs), environ);
+  const int iError = posix_spawnp(&pid, strProgram, &fa, nullptr, const_cast<char *const *>(apstrArgs), environ);
+  posix_spawn_file_actions_destroy(&fa);
   if (iError != 0) {
     strError = std::strerror(iError);
     return -1;

@@ -7,9 +7,11 @@
 #include <string>
 
 // Starts the program with the null-terminated argument vector (argv[0] first);
-// a program name without "/" is searched along PATH. The process id, or -1
-// with the system's text for the error in strError.
-SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::string &strError);
+// a program name without "/" is searched along PATH. With strOutputFile, the
+// program's standard output replaces that file. The process id, or -1 with
+// the system's text for the error in strError.
+SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::string &strError,
+                     const char *strOutputFile = nullptr);
 
 // Waits for a process started above: its exit code (128 + the signal number
 // when a signal ended it), or -1 when it cannot be waited for.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 TEST(OsUtilsProcess, StartAndWait) {
   struct Case {
     std::vector<const char *> aArgs;
@@ -36,4 +38,17 @@ TEST(OsUtilsProcess, MissingProgram) {
 
 TEST(OsUtilsProcess, ExitCode) {
   EXPECT_EXIT(osExitProcess(3), testing::ExitedWithCode(3), "");
+}
+
+TEST(OsUtilsProcess, OutputToFile) {
+  const std::string strFile = testing::TempDir() + "quorvel-process-output.txt";
+  const char *const apstrArgs[] = {"echo", "one", "two", nullptr};
+  std::string strError;
+  const SQUAD slProcess = osStartProcess("echo", apstrArgs, strError, strFile.c_str());
+  ASSERT_GT(slProcess, 0);
+  EXPECT_EQ(osWaitForProcess(slProcess), 0);
+  std::ifstream file(strFile);
+  std::string strLine;
+  std::getline(file, strLine);
+  EXPECT_EQ(strLine, "one two");
 }

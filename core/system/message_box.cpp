@@ -1,0 +1,23 @@
+#include "core/system/message_box.h"
+
+#include "core/errors/code_guard.h"
+#include "core/log/fatal.h"
+#include "os/os_message_box.h"
+
+SysMessageBoxBracket sys_pfEnterSystemMessageBox = nullptr;
+SysMessageBoxBracket sys_pfLeaveSystemMessageBox = nullptr;
+
+void sysShowMessageBox(const char *strText) {
+  if (strText == nullptr) strText = "";
+  const bool bBracket =
+      !CODEGUARD_FAILS(sys_pfEnterSystemMessageBox != nullptr && sys_pfLeaveSystemMessageBox != nullptr);
+  if (bBracket) sys_pfEnterSystemMessageBox();
+  osShowErrorMessageBox("Message", strText);
+  if (bBracket) sys_pfLeaveSystemMessageBox();
+}
+
+// Fatal errors show their text in this box.
+static const bool sys_bFatalBoxInstalled = [] {
+  con_pfFatalMessageBox = sysShowMessageBox;
+  return true;
+}();

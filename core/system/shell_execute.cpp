@@ -1,0 +1,53 @@
+#include "core/system/shell_execute.h"
+
+#include "core/errors/code_guard.h"
+#include "os/os_process.h"
+
+SysVirtualToNativePath sys_pfVirtualToNativePath = nullptr;
+
+namespace {
+// "scheme://", the scheme a letter followed by letters, digits, "+", "-" or ".".
+BOOL IsAddress(const CHAR *str) {
+  const auto IsLetter = [](CHAR ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
+  if (!IsLetter(str[0])) return FALSE;
+  INDEX i = 1;
+  while (IsLetter(str[i]) || (str[i] >= '0' && str[i] <= '9') || str[i] == '+' || str[i] == '-' || str[i] == '.') {
+    i++;
+  }
+  return str[i] == ':' && str[i + 1] == '/' && str[i + 2] == '/';
+}
+}  // namespace
+
+void sysGetShellItems(const CHAR *strText, CStaticStackArray<SysShellItem> &assi) {
+  if (strText == nullptr) return;
+  const CHAR *pch = strText;
+  for (;;) {
+    const CHAR *pchOpen = pch;
+    while (*pchOpen != 0 && *pchOpen != '"') pchOpen++;
+    if (*pchOpen == 0) return;
+    const CHAR *pchClose = pchOpen + 1;
+    while (*pchClose != 0 && *pchClose != '"') pchClose++;
+    if (*pchClose == 0) return;
+    pch = pchClose + 1;
+
+    const CString strItem = strMid(pchOpen + 1, 0, INDEX(pchClose - pchOpen - 1));
+    if (IsAddress(strItem)) {
+      assi.Push(SysShellItem{strItem, TRUE});
+      continue;
+    }
+    if (CODEGUARD_FAILS(sys_pfVirtualToNativePath != nullptr)) continue;
+    assi.Push(SysShellItem{sys_pfVirtualToNativePath(strItem), FALSE});
+  }
+}
+
+void sysShellExecute(const CHAR *strText) {
+  CStaticStackArray<SysShellItem> assi;
+  sysGetShellItems(strText, assi);
+  for (INDEX i = 0; i < assi.Count(); i++) {
+    // An item must never pass for an option of the opener.
+    CString strTarget = assi[i].ssi_strTarget;
+    if (strTarget.CharAt(0) == '-') strPrepend(strTarget, "./");
+    const CHAR *const apstrArgs[] = {"xdg-open", strTarget.Text(), nullptr};
+    osStartDetachedProcess(apstrArgs[0], apstrArgs);
+  }
+}
