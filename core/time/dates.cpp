@@ -1,5 +1,6 @@
 #include "core/time/dates.h"
 
+#include "core/format/print.h"
 #include "os/os_time.h"
 
 namespace {
@@ -81,4 +82,22 @@ Time timUTCToLocal(Time tmDate) {
                                     oc.oc_slMonth, oc.oc_slYear);
   const SQUAD llFraction = SQUAD(UQUAD(tmDate.value) & 0xFFFFFFFFull);
   return Time(DateFromSeconds(slLocal).value | llFraction);
+}
+
+CString timFormatDateTime(Time tmDate) {
+  const TimCalendar tc = timBreakDate(tmDate);
+  return strPrintF("%1/%2/%3 %4:%5:%6", strFmt(tc.tc_slYear, "04"), strFmt(tc.tc_slMonth, "02"),
+                   strFmt(tc.tc_slDay, "02"), strFmt(tc.tc_slHour, "02"), strFmt(tc.tc_slMinute, "02"),
+                   strFmt(tc.tc_slSecond, "02"));
+}
+
+BOOL timParseDateTime(const CHAR *strText, Time &tmDate) {
+  tmDate = Time(0);
+  if (strText == nullptr) return FALSE;
+  SLONG slYear = 0, slMonth = 0, slDay = 0, slHour = 0, slMinute = 0, slSecond = 0;
+  const INDEX ctRead =
+      strScanF(strText, "%1/%2/%3 %4:%5:%6", &slYear, &slMonth, &slDay, &slHour, &slMinute, &slSecond);
+  if (ctRead < 0 || ctRead != strLen(strText)) return FALSE;
+  tmDate = DateFromSeconds(timMakeTime(slSecond, slMinute, slHour, slDay, slMonth - 1, slYear - 1900));
+  return TRUE;
 }

@@ -2,6 +2,7 @@
 // Dates: Time values counted from 1970-01-01 00:00:00 UTC, converted from
 // calendar fields, DOS date-and-time words and file times.
 
+#include "core/strings/string.h"
 #include "core/time/time.h"
 
 // File times count 100-nanosecond units from 1601-01-01 00:00:00 UTC.
@@ -34,3 +35,9 @@ struct TimCalendar {
   SLONG tc_slSecond;
 };
 TimCalendar timBreakDate(Time tmDate);
+
+// "yyyy/mm/dd hh:mm:ss" of the date's whole seconds in UTC.
+CString timFormatDateTime(Time tmDate);
+// Reads the form above, counted as UTC. FALSE and a date of 0 unless the
+// whole text is consumed.
+BOOL timParseDateTime(const CHAR *strText, Time &tmDate);
