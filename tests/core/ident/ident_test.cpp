@@ -1,0 +1,120 @@
+#include "core/ident/ident.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/ident/ident_table.h"
+#include "tests/core/ident/log_lines.h"
+
+TEST(Ident, InternedOnceAndCaseSensitive) {
+  const IDENT id1 = IDENT::FromText("Group.Application");
+  std::string strCopy = "Group.Application";
+  const IDENT id2 = IDENT::FromText(strCopy.c_str());
+  EXPECT_EQ(id1, id2);
+  EXPECT_EQ(id1.GetText(), id2.GetText());
+  EXPECT_NE(id1.GetText(), strCopy.c_str());  // the table keeps its own copy
+  EXPECT_STREQ(id1.GetText(), "Group.Application");
+  EXPECT_NE(IDENT::FromText("group.application"), id1);
+
+  IDENT idSet;
+  IDENT::SetFromString(idSet, "Group.Application");
+  EXPECT_EQ(idSet, id1);
+}
+
+TEST(Ident, EmptyAndNull) {
+  const IDENT idEmpty = IDENT::FromText("");
+  EXPECT_EQ(idEmpty, IDENT());
+  EXPECT_EQ(IDENT::FromStaticText(""), IDENT());
+  EXPECT_STREQ(idEmpty.GetText(), "");
+  const char *strEmpty = "";
+  EXPECT_EQ(IDENT::FindOrAddText(strEmpty), strEmpty);
+
+  IDENT idZero;
+  std::memset(static_cast<void *>(&idZero), 0, sizeof(idZero));
+  EXPECT_STREQ(idZero.GetText(), "");
+}
+
+TEST(Ident, NullTextReportsOnceForAllOperations) {
+  EXPECT_EQ(IDENT::FromText(nullptr), IDENT());
+  EXPECT_EQ(CountLinesWith(LoggedLines(), "Code guard"), 1u);
+  EXPECT_EQ(IDENT::FromStaticText(nullptr), IDENT());
+  EXPECT_STREQ(IDENT::FindOrAddText(nullptr), "");
+  EXPECT_EQ(IDENT::FromText(nullptr), IDENT());
+  EXPECT_EQ(CountLinesWith(LoggedLines(), "Code guard"), 1u);
+}
+
+TEST(Ident, StaticTextKeptByAddressUnlessAlreadyInterned) {
+  static const char strStatic[] = "Service.ScriptInterface";
+  EXPECT_EQ(IDENT::FromStaticText(strStatic).GetText(), strStatic);
+  EXPECT_EQ(IDENT::FromText("Service.ScriptInterface").GetText(), strStatic);
+
+  const IDENT idCopied = IDENT::FromText("Group.GFX");
+  static const char strLater[] = "Group.GFX";
+  EXPECT_EQ(IDENT::FromStaticText(strLater).GetText(), idCopied.GetText());
+  EXPECT_EQ(IDENT::FindOrAddText(strLater), idCopied.GetText());
+}
+
+TEST(Ident, IndexGrowsAboveEightyFivePercent) {
+  // 69,632 entries fill exactly 85 % of 16,384 buckets of 5 slots.
+  const INDEX ctAtLimit = 69632;
+  std::vector<std::string> astrTexts;
+  std::vector<IDENT> aid;
+  auto add = [&]() {
+    // Letters rather than digits spread the hashes, which keeps probing short.
+    std::string str = "G.";
+    for (size_t n = astrTexts.size(); n > 0; n /= 52) str += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[n % 52];
+    astrTexts.push_back(str);
+    aid.push_back(IDENT::FromText(astrTexts.back().c_str()));
+  };
+  while (identGetTableStats().its_ctIndexed < ctAtLimit) add();
+  EXPECT_EQ(identGetTableStats().its_ctIndexBuckets, 16384);
+  add();  // at exactly 85 %: no growth
+  IdentTableStats its = identGetTableStats();
+  EXPECT_EQ(its.its_ctIndexed, ctAtLimit + 1);
+  EXPECT_EQ(its.its_ctIndexBuckets, 16384);
+  add();  // above it: grows first
+  its = identGetTableStats();
+  EXPECT_EQ(its.its_ctIndexBuckets, 32768);
+  EXPECT_EQ(its.its_ctIndexed, ctAtLimit + 2);
+  EXPECT_EQ(its.its_ctIdents, its.its_ctIndexed);
+
+  for (size_t i = 0; i < aid.size(); i++) {
+    ASSERT_EQ(IDENT::FromText(astrTexts[i].c_str()), aid[i]);
+    ASSERT_EQ(IDENT::FindOrAddText(astrTexts[i].c_str()), aid[i].GetText());
+  }
+}
+
+TEST(IdentDump, SortedWithoutCase) {
+  IDENT::FromText("b");
+  IDENT::FromText("A");
+  IDENT::FromText("c");
+  dbgDumpIDENTs();
+  const std::vector<std::string> astr = LoggedLines();
+  const INDEX ctIdents = identGetTableStats().its_ctIdents;
+  EXPECT_EQ(CountLinesWith(astr, "---IDENT table dump------------------------"), 1u);
+  EXPECT_EQ(CountLinesWith(astr, ("Total count: " + std::to_string(ctIdents)).c_str()), 1u);
+  std::vector<std::string> astrEntries;
+  for (const std::string &str : astr) {
+    if (str.size() > 7 && str[5] == ':' && str[6] == ' ') astrEntries.push_back(str);
+  }
+  ASSERT_EQ(INDEX(astrEntries.size()), ctIdents);
+  char achLine[32];
+  for (INDEX i = 0; i < ctIdents; i++) {
+    std::snprintf(achLine, sizeof(achLine), "%05d: ", int(i));
+    EXPECT_EQ(astrEntries[i].rfind(achLine, 0), 0u) << astrEntries[i];
+  }
+  auto position = [&](const char *strText) {
+    for (size_t i = 0; i < astrEntries.size(); i++) {
+      if (astrEntries[i].substr(7) == strText) return INDEX(i);
+    }
+    return INDEX(-1);
+  };
+  // Identifiers of static registrations may stand between them.
+  EXPECT_GE(position("A"), 0);
+  EXPECT_GT(position("b"), position("A"));
+  EXPECT_GT(position("c"), position("b"));
+}
