@@ -12,8 +12,23 @@ CMutex::~CMutex() {
 
 INDEX CMutex::LockContended(SLONG slID) {
   // The counter keeps the extra count of a recursive lock until its unlock.
-  if (mx_slOwner.load(std::memory_order_relaxed) == slID) return ++mx_ctDepth;
-  mx_weEvent.Wait();
+  if (mx_slOwner.load(std::memory_order_relaxed) == slID) {
+    mx_slCounter.fetch_add(1, std::memory_order_acq_rel);
+    return ++mx_ctDepth;
+  }
+  // Locks are held briefly (the allocation mutex for one heap call), so a
+  // short spin usually beats sleeping on the event and the context switch of
+  // the hand-off. A spinner is not counted, so an unlock never signals it.
+  for (INDEX iSpin = 0; iSpin < MX_SPIN_COUNT; iSpin++) {
+    __builtin_ia32_pause();
+    SLONG slCounter = mx_slCounter.load(std::memory_order_relaxed);
+    if (slCounter == -1 && mx_slCounter.compare_exchange_weak(slCounter, 0, std::memory_order_acq_rel)) {
+      mx_slOwner.store(slID, std::memory_order_relaxed);
+      mx_ctDepth = 1;
+      return 1;
+    }
+  }
+  if (mx_slCounter.fetch_add(1, std::memory_order_acq_rel) != -1) mx_weEvent.Wait();
   mx_slOwner.store(slID, std::memory_order_relaxed);
   mx_ctDepth = 1;
   return 1;

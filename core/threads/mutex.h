@@ -16,6 +16,9 @@
 
 #include <atomic>
 
+// How often a contended lock polls before it waits on the event.
+constexpr INDEX MX_SPIN_COUNT = 200;
+
 class CMutex {
 public:
   SLONG mx_slLevel = -1;                   // lock level; -1: none
@@ -44,7 +47,8 @@ private:
 
 inline INDEX CMutex::Lock(void) {
   const SLONG slID = thrGetOwnThreadID();
-  if (mx_slCounter.fetch_add(1, std::memory_order_acq_rel) == -1) {
+  SLONG slFree = -1;
+  if (mx_slCounter.compare_exchange_strong(slFree, 0, std::memory_order_acq_rel)) {
     mx_slOwner.store(slID, std::memory_order_relaxed);
     mx_ctDepth = 1;
     return 1;
