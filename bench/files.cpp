@@ -1,0 +1,169 @@
+// File reading against the system's own calls: a 256 MB file in 4 KB reads
+// through a file stream against plain read(2), and line reading through the
+// stream (from disk and from memory) against std::getline. Prints each
+// pair's ratio.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/files/stream.h"
+
+namespace {
+
+constexpr size_t CT_BIG = size_t(256) << 20;
+constexpr size_t CT_LINES_FILE = size_t(32) << 20;
+constexpr int CT_CHUNK = 4096;
+
+struct BenchFiles {
+  std::filesystem::path bf_pathFolder;
+  std::string bf_strBig;
+  std::string bf_strLines;
+
+  BenchFiles(void) {
+    const char *strDir = std::getenv("QUORVEL_BENCH_DIR");
+    bf_pathFolder = std::filesystem::path(strDir != nullptr ? strDir : std::filesystem::temp_directory_path().c_str()) /
+                    "bench_files_data";
+    std::filesystem::create_directories(bf_pathFolder);
+    bf_strBig = (bf_pathFolder / "big.bin").string();
+    bf_strLines = (bf_pathFolder / "lines.txt").string();
+    Write(bf_strBig, CT_BIG, false);
+    Write(bf_strLines, CT_LINES_FILE, true);
+  }
+  ~BenchFiles(void) {
+    std::error_code ec;
+    std::filesystem::remove_all(bf_pathFolder, ec);
+  }
+
+  static void Write(const std::string &strPath, size_t ctBytes, bool bLines) {
+    std::error_code ec;
+    if (std::filesystem::file_size(strPath, ec) == ctBytes) return;
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    std::string strBlock;
+    for (int i = 0; strBlock.size() < (1 << 20); i++) {
+      strBlock += bLines ? "Content/Models/Item_" + std::to_string(i) + ".mdl Content/Models/New_" +
+                               std::to_string(i) + ".mdl\r\n"
+                         : std::string(1, char(i * 31));
+    }
+    for (size_t ct = 0; ct < ctBytes; ct += strBlock.size()) {
+      file.write(strBlock.data(), std::streamsize(std::min(strBlock.size(), ctBytes - ct)));
+    }
+  }
+};
+
+BenchFiles &Files(void) {
+  static BenchFiles _bf;
+  return _bf;
+}
+
+std::string Virtual(const std::string &strNative) { return "$" + strNative; }
+
+void Read4KStream(benchmark::State &state) {
+  const std::string strPath = Virtual(Files().bf_strBig);
+  std::vector<char> ach(CT_CHUNK);
+  for (auto _ : state) {
+    CStream strm;
+    strm.Open(strPath.c_str());
+    const SLONG slSize = strm.GetSize();
+    for (SLONG sl = 0; sl < slSize; sl += CT_CHUNK) strm.Read(ach.data(), CT_CHUNK);
+    benchmark::DoNotOptimize(ach.data());
+  }
+  state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_BIG));
+}
+BENCHMARK(Read4KStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Read4KSystem(benchmark::State &state) {
+  const std::string &strPath = Files().bf_strBig;
+  std::vector<char> ach(CT_CHUNK);
+  for (auto _ : state) {
+    const int hFile = open(strPath.c_str(), O_RDONLY);
+    while (read(hFile, ach.data(), CT_CHUNK) > 0) {
+    }
+    close(hFile);
+    benchmark::DoNotOptimize(ach.data());
+  }
+  state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_BIG));
+}
+BENCHMARK(Read4KSystem)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ReadAllLines(CStream &strm) {
+  INDEX ctLines = 0;
+  while (!strm.IsAtEOF()) {
+    benchmark::DoNotOptimize(strm.ReadLine().Text());
+    ctLines++;
+  }
+  benchmark::DoNotOptimize(ctLines);
+}
+
+void LinesStreamDisk(benchmark::State &state) {
+  const std::string strPath = Virtual(Files().bf_strLines);
+  for (auto _ : state) {
+    CStream strm;
+    strm.Open(strPath.c_str());
+    ReadAllLines(strm);
+  }
+  state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+}
+BENCHMARK(LinesStreamDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void LinesStreamMemory(benchmark::State &state) {
+  const std::string strPath = Virtual(Files().bf_strLines);
+  for (auto _ : state) {
+    CStream strm;
+    strm.LoadFileToMemory(strPath.c_str());
+    ReadAllLines(strm);
+  }
+  state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+}
+BENCHMARK(LinesStreamMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void LinesGetline(benchmark::State &state) {
+  const std::string &strPath = Files().bf_strLines;
+  for (auto _ : state) {
+    std::ifstream file(strPath, std::ios::binary);
+    std::string strLine;
+    int ctLines = 0;
+    while (std::getline(file, strLine)) {
+      benchmark::DoNotOptimize(strLine.data());
+      ctLines++;
+    }
+    benchmark::DoNotOptimize(ctLines);
+  }
+  state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+}
+BENCHMARK(LinesGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class CRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> rr_mapTimes;
+  void ReportRuns(const std::vector<Run> &aRuns) override {
+    for (const Run &run : aRuns) rr_mapTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(aRuns);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  Files();
+  CRatioReporter rr;
+  benchmark::RunSpecifiedBenchmarks(&rr);
+  const char *const aastrPairs[][2] = {{"Read4KStream", "Read4KSystem"},
+                                       {"LinesStreamDisk", "LinesGetline"},
+                                       {"LinesStreamMemory", "LinesGetline"}};
+  for (const auto &astrPair : aastrPairs) {
+    const double fOurs = rr.rr_mapTimes[astrPair[0]];
+    const double fPeer = rr.rr_mapTimes[astrPair[1]];
+    if (fPeer > 0) std::printf("%-17s / %-13s = %.2f\n", astrPair[0], astrPair[1], fOurs / fPeer);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

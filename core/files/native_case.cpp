@@ -1,0 +1,148 @@
+#include "core/files/native_case.h"
+
+#include "core/files/virtual_paths.h"
+#include "core/threads/mutex.h"
+#include "os/os_dir.h"
+#include "os/os_file.h"
+
+#include <chrono>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Folders kept at most; the cache starts over when it is full.
+constexpr size_t CT_MAX_FOLDERS = 256;
+
+struct FolderNames {
+  SQUAD fn_slModifiedSec = 0;
+  SLONG fn_slModifiedNsec = 0;
+  SQUAD fn_slListedSec = 0;
+  std::unordered_map<std::string, std::string> fn_mapNames;  // folded -> on disk
+};
+
+struct CaseCache {
+  CMutex cc_mx;
+  std::unordered_map<std::string, FolderNames> cc_mapFolders;
+};
+
+CaseCache &Cache(void) {
+  static CaseCache _cc;
+  return _cc;
+}
+
+std::string Fold(const std::string &str) {
+  std::string strFolded(str);
+  for (char &ch : strFolded) {
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  }
+  return strFolded;
+}
+
+SQUAD NowSeconds(void) {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void AddName(const OsDirEntry &ode, void *pvData) {
+  auto &mapNames = *static_cast<std::unordered_map<std::string, std::string> *>(pvData);
+  const std::string strName(ode.ode_strName);
+  auto [it, bNew] = mapNames.emplace(Fold(strName), strName);
+  if (!bNew && strName < it->second) it->second = strName;
+}
+
+void ListFolder(const std::string &strFolder, const OsFileInfo &ofi, FolderNames &fn) {
+  fn.fn_mapNames.clear();
+  fn.fn_slModifiedSec = ofi.ofi_slModifiedSec;
+  fn.fn_slModifiedNsec = ofi.ofi_slModifiedNsec;
+  fn.fn_slListedSec = NowSeconds();
+  osListDirectory(strFolder.c_str(), AddName, &fn.fn_mapNames);
+}
+
+// The name in the folder that equals the component ignoring case, or empty.
+std::string FindInFolder(const std::string &strFolder, const std::string &strComponent) {
+  const std::string strListed = strFolder.empty() ? std::string(".") : strFolder;
+  OsFileInfo ofi;
+  if (osGetFileInfo(strListed.c_str(), ofi, TRUE) != 0 || !ofi.ofi_bDirectory) return std::string();
+  const std::string strFolded = Fold(strComponent);
+
+  CaseCache &cc = Cache();
+  CMutexLocker ml(&cc.cc_mx, TRUE);
+  if (cc.cc_mapFolders.size() >= CT_MAX_FOLDERS && cc.cc_mapFolders.find(strListed) == cc.cc_mapFolders.end()) {
+    cc.cc_mapFolders.clear();
+  }
+  auto [it, bNew] = cc.cc_mapFolders.try_emplace(strListed);
+  FolderNames &fn = it->second;
+  if (bNew || fn.fn_slModifiedSec != ofi.ofi_slModifiedSec || fn.fn_slModifiedNsec != ofi.ofi_slModifiedNsec) {
+    ListFolder(strListed, ofi, fn);
+  }
+  auto itName = fn.fn_mapNames.find(strFolded);
+  // A change within the clock's granularity of the listing may not have
+  // moved the folder's time: such a listing is not trusted for a miss.
+  if (itName == fn.fn_mapNames.end() && fn.fn_slListedSec <= fn.fn_slModifiedSec + 1) {
+    ListFolder(strListed, ofi, fn);
+    itName = fn.fn_mapNames.find(strFolded);
+  }
+  return itName != fn.fn_mapNames.end() ? itName->second : std::string();
+}
+
+BOOL Exists(const std::string &strPath) {
+  OsFileInfo ofi;
+  return osGetFileInfo(strPath.c_str(), ofi, FALSE) == 0;
+}
+
+}  // namespace
+
+CString filFindNativePath(const CHAR *strNative) {
+  if (strNative == nullptr || strNative[0] == 0) return CString();
+  if (strHasPrefixExact(strNative, FIL_FORBIDDEN_ROOT)) return CString();
+  const std::string strPath(strNative);
+  if (Exists(strPath)) return CString(strNative);
+
+  // Split into the leading separator, the components and a final separator.
+  const BOOL bAbsolute = strPath[0] == FIL_NATIVE_SEPARATOR;
+  const BOOL bFolder = strPath.size() > 1 && strPath.back() == FIL_NATIVE_SEPARATOR;
+  std::vector<std::string> astrParts;
+  size_t iStart = 0;
+  while (iStart <= strPath.size()) {
+    size_t iEnd = strPath.find(FIL_NATIVE_SEPARATOR, iStart);
+    if (iEnd == std::string::npos) iEnd = strPath.size();
+    if (iEnd > iStart) astrParts.push_back(strPath.substr(iStart, iEnd - iStart));
+    iStart = iEnd + 1;
+  }
+  const std::string strLead = bAbsolute ? std::string(1, FIL_NATIVE_SEPARATOR) : std::string();
+
+  // The longest prefix that exists as written: usually all but the last.
+  auto Prefix = [&](size_t ctParts) {
+    std::string str = strLead;
+    for (size_t i = 0; i < ctParts; i++) {
+      str += astrParts[i];
+      str += FIL_NATIVE_SEPARATOR;
+    }
+    return str;
+  };
+  size_t ctExisting = astrParts.empty() ? 0 : astrParts.size() - 1;
+  while (ctExisting > 0 && !Exists(Prefix(ctExisting))) ctExisting--;
+
+  std::string strResult = Prefix(ctExisting);
+  size_t iPart = ctExisting;
+  for (; iPart < astrParts.size(); iPart++) {
+    std::string strFolder = strResult;
+    const std::string strOnDisk = FindInFolder(strFolder, astrParts[iPart]);
+    if (strOnDisk.empty()) break;
+    strResult += strOnDisk;
+    if (iPart + 1 < astrParts.size()) strResult += FIL_NATIVE_SEPARATOR;
+  }
+  for (; iPart < astrParts.size(); iPart++) {
+    strResult += astrParts[iPart];
+    if (iPart + 1 < astrParts.size()) strResult += FIL_NATIVE_SEPARATOR;
+  }
+  if (bFolder && !strResult.empty() && strResult.back() != FIL_NATIVE_SEPARATOR) strResult += FIL_NATIVE_SEPARATOR;
+  return CString(strResult.c_str());
+}
+
+void filClearNativeCaseCache(void) {
+  CaseCache &cc = Cache();
+  CMutexLocker ml(&cc.cc_mx, TRUE);
+  cc.cc_mapFolders.clear();
+}

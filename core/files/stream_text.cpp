@@ -1,0 +1,209 @@
+#include "core/errors/exception.h"
+#include "core/files/stream.h"
+#include "core/format/formatter.h"
+#include "core/format/scanner.h"
+#include "core/format/translate.h"
+#include "core/memory/memory.h"
+
+#include <utility>
+
+using QuorvelEngine::CFileException;
+
+namespace {
+
+constexpr WCHAR CH_LF = 10;
+constexpr WCHAR CH_CR = 13;
+
+void PrintSink(char ch, void *pvData) {
+  CTextEncoder &te = *static_cast<CStream *>(pvData)->strm_pte;
+  const WCHAR wc = strWidenChar(ch);
+  if (wc == CH_LF) te.WriteChar(CH_CR);
+  te.WriteChar(wc);
+}
+
+BOOL ScanSourceChar(char *pchCell, void *pvData) {
+  CStream &strm = *static_cast<CStream *>(pvData);
+  WCHAR wc = 0;
+  const BOOL bRead = strm.ReadFoldedChar(wc);
+  *pchCell = bRead ? strNarrowChar(wc) : 0;
+  return bRead;
+}
+
+}  // namespace
+
+void CStream::SetEncoding(INDEX iEncoding) {
+  filFreeTextEncoder(strm_pte);
+  strm_pte = filNewTextEncoder(iEncoding, this);
+}
+
+void CStream::SetEncodingANSI(void) { SetEncoding(TEN_ANSI); }
+void CStream::SetEncodingUTF8(void) { SetEncoding(TEN_UTF8); }
+void CStream::SetEncodingUTF16LE(void) { SetEncoding(TEN_UTF16LE); }
+void CStream::SetEncodingUTF16BE(void) { SetEncoding(TEN_UTF16BE); }
+
+void CStream::DetectTextEncoding(void) {
+  const SLONG slSize = GetSize();
+  UBYTE aub[3] = {0, 0, 0};
+  if (slSize > 1) {
+    strm_pimp->Peek(aub, 2);
+    if (aub[0] == 0xFF && aub[1] == 0xFE) {
+      SetEncodingUTF16LE();
+      MovePos(2);
+      return;
+    }
+    if (aub[0] == 0xFE && aub[1] == 0xFF) {
+      SetEncodingUTF16BE();
+      MovePos(2);
+      return;
+    }
+  }
+  if (slSize > 2) {
+    strm_pimp->Peek(aub, 3);
+    if (aub[0] == 0xEF && aub[1] == 0xBB && aub[2] == 0xBF) {
+      SetEncodingUTF8();
+      MovePos(3);
+      return;
+    }
+  }
+  SetEncodingANSI();
+}
+
+BOOL CStream::ReadFoldedChar(WCHAR &wc) {
+  if (!strm_pte->ReadChar(wc)) {
+    wc = 0;
+    return FALSE;
+  }
+  if (wc == CH_CR) {
+    if (strm_pte->PeekChar() == CH_LF) strm_pte->ReadChar(wc);
+    wc = CH_LF;
+  } else if (wc == CH_LF) {
+    WCHAR wcNext;
+    if (strm_pte->PeekChar() == CH_CR) strm_pte->ReadChar(wcNext);
+  }
+  return TRUE;
+}
+
+WCHAR CStream::GetChar(void) {
+  WCHAR wc;
+  if (ReadFoldedChar(wc)) return wc;
+  if (IsAtEOF()) throw CFileException(strTranslate("ZODUStream.EndOfFile=EOF reached!"), GetDescription());
+  return 0;
+}
+
+namespace {
+
+// A line being built as UTF-8.
+struct LineBuffer {
+  CString lb_str;
+  INDEX lb_ctCapacity = 256;
+  INDEX lb_iWrite = 0;
+
+  LineBuffer(void) { strReallocBuffer(lb_str, lb_ctCapacity); }
+  // Room for ct more bytes.
+  CHAR *Reserve(INDEX ct) {
+    if (lb_iWrite + ct >= lb_ctCapacity) {
+      lb_ctCapacity = lb_iWrite + ct + 256;
+      strReallocBuffer(lb_str, lb_ctCapacity);
+    }
+    return lb_str.Buffer();
+  }
+  void Add(WCHAR wc) { strEncodeUTF8Char(wc, Reserve(3), lb_iWrite); }
+  CString Finish(void) {
+    lb_str.Buffer()[lb_iWrite] = 0;
+    strReallocBuffer(lb_str, strLen(lb_str));
+    return std::move(lb_str);
+  }
+};
+
+enum : INDEX {
+  RUN_LINE_ENDED = 0,  // the line and its end are read
+  RUN_GO_ON = 1,       // the next character needs the character-wise path
+};
+
+constexpr SLONG CT_TEXT_BLOCK = 256;
+
+}  // namespace
+
+// Reads the plain ASCII part of a line in blocks, exactly as the encoder
+// would character by character: bytes of 128 and up, and a line end at the
+// block's edge, are left to the character-wise path.
+INDEX CStream::ReadAsciiRun(void *pvLine, BOOL &bAny) {
+  LineBuffer &lb = *static_cast<LineBuffer *>(pvLine);
+  const BOOL bANSI = strm_pte->GetEncoding() == TEN_ANSI;
+  UBYTE aub[CT_TEXT_BLOCK];
+  for (;;) {
+    const SLONG ctLeft = GetSize() - GetPos();
+    if (ctLeft <= 0) return RUN_GO_ON;
+    const SLONG ct = ctLeft < CT_TEXT_BLOCK ? ctLeft : CT_TEXT_BLOCK;
+    strm_pimp->Peek(aub, ct);
+    CHAR *pchOut = lb.Reserve(ct);
+    SLONG i = 0;
+    INDEX iResult = RUN_GO_ON;
+    SLONG ctConsumed = 0;
+    for (; i < ct; i++) {
+      const UBYTE ub = aub[i];
+      if (ub >= 0x80) break;
+      if (ub == CH_CR || ub == CH_LF) {
+        if (i + 1 >= ct) break;
+        const UBYTE ubNext = aub[i + 1];
+        const BOOL bPair = (ub == CH_CR && ubNext == CH_LF) || (ub == CH_LF && ubNext == CH_CR);
+        ctConsumed = i + 1 + (bPair ? 1 : 0);
+        iResult = RUN_LINE_ENDED;
+        break;
+      }
+      pchOut[lb.lb_iWrite++] = bANSI ? CHAR(strWidenChar(CHAR(ub))) : (ub == '\t' ? ' ' : CHAR(ub));
+      bAny = TRUE;
+    }
+    if (iResult != RUN_LINE_ENDED) ctConsumed = i;
+    if (ctConsumed > 0) {
+      MovePos(ctConsumed);
+      filCountBytesRead(ctConsumed);
+    }
+    if (iResult == RUN_LINE_ENDED || i < ct) return iResult;
+  }
+}
+
+CString CStream::ReadLine(void) {
+  LineBuffer lb;
+  BOOL bAny = FALSE;
+  const INDEX iEncoding = strm_pte->GetEncoding();
+  if ((iEncoding == TEN_ANSI || iEncoding == TEN_UTF8) && strm_pimp->IsPeekCheap()) {
+    if (ReadAsciiRun(&lb, bAny) == RUN_LINE_ENDED) return lb.Finish();
+  }
+  WCHAR wc;
+  if (!ReadFoldedChar(wc)) {
+    if (bAny) return lb.Finish();
+    if (IsAtEOF()) throw CFileException(strTranslate("ZODUStream.EndOfFile=EOF reached!"), GetDescription());
+    return CString();
+  }
+  while (wc != CH_CR && wc != CH_LF) {
+    lb.Add(wc);
+    // Nothing more to read (the end of the stream) ends the line too.
+    if (!ReadFoldedChar(wc)) break;
+  }
+  return lb.Finish();
+}
+
+void CStream::PutString(const CHAR *strText) {
+  for (const CHAR *pch = strText; *pch != 0; pch++) {
+    if (*pch == '\n') {
+      strm_pte->WriteChar(CH_CR);
+      strm_pte->WriteChar(CH_LF);
+    } else {
+      strm_pte->WriteChar(WCHAR(SWORD(SBYTE(*pch))));
+    }
+  }
+  strm_pte->WriteChar(CH_CR);
+  strm_pte->WriteChar(CH_LF);
+}
+
+void CStream::PrintFV(const CHAR *strFormat, const FormatArgList &fal) {
+  strFormatWithCallback(PrintSink, this, strFormat, fal);
+}
+
+SLONG CStream::ScanFV(const CHAR *strFormat, const FormatArgList &fal) {
+  const SLONG slStart = GetPos();
+  if (!strScanWithCallback(ScanSourceChar, this, strFormat, fal)) return -1;
+  if (!IsAtEOF()) MovePos(-1);
+  return GetPos() - slStart;
+}

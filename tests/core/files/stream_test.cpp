@@ -1,0 +1,244 @@
+#include "core/files/data_buffer.h"
+#include "core/files/memory_stream.h"
+#include "core/files/stream.h"
+#include "core/files/string_stream.h"
+#include "tests/core/files/files_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+using std::string;
+}  // namespace
+
+TEST(StreamText, LineEndsFoldIntoLines) {
+  CStream strm;
+  FillMemory(strm, "a\r\nb\rc\n\rd");
+  std::vector<string> astrLines;
+  while (!strm.IsAtEOF()) astrLines.push_back(strm.ReadLine().Text());
+  EXPECT_EQ(astrLines, (std::vector<string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(ThrownMessage([&] { strm.ReadLine(); }), "EOF reached! (<memory stream>)");
+  EXPECT_EQ(ThrownMessage([&] { strm.GetChar(); }), "EOF reached! (<memory stream>)");
+}
+
+TEST(StreamText, ReadLineKeepsUTF8AndLongLines) {
+  CStream strm;
+  const string strLong(1000, 'x');
+  FillMemory(strm, "\xEF\xBB\xBF" "caf\xC3\xA9\n" + strLong);
+  strm.DetectTextEncoding();
+  EXPECT_STREQ(strm.ReadLine().Text(), "caf\xC3\xA9");
+  EXPECT_EQ(string(strm.ReadLine().Text()), strLong);
+}
+
+TEST(StreamText, PutStringPrintAndScan) {
+  CStream strm;
+  strm.OpenMemory();
+  strm.PutString("a\nb");
+  strm.PrintF("x=%1\n", 5);
+  EXPECT_EQ(MemoryBytes(strm), "a\r\nb\r\nx=5\r\n");
+
+  FillMemory(strm, "12 34;rest");
+  INDEX iA = 0, iB = 0;
+  EXPECT_EQ(strm.ScanF("%1 %2", &iA, &iB), 5);
+  EXPECT_EQ(iA, 12);
+  EXPECT_EQ(iB, 34);
+  EXPECT_EQ(strm.GetPos(), 5);
+}
+
+TEST(StreamText, ByteOrderMarkChoosesEncoder) {
+  struct Case {
+    string strBytes;
+    INDEX iEncoding;
+    SLONG slPos;
+  };
+  const Case acase[] = {
+      {"\xFF\xFE" "A\0", TEN_UTF16LE, 2},
+      {"\xFE\xFF\0A", TEN_UTF16BE, 2},
+      {"\xEF\xBB\xBF" "A", TEN_UTF8, 3},
+      {"\xEF\xBB", TEN_ANSI, 0},
+      {"\xFF", TEN_ANSI, 0},
+      {"AB", TEN_ANSI, 0},
+  };
+  for (const Case &c : acase) {
+    CStream strm;
+    FillMemory(strm, c.strBytes);
+    strm.SetEncodingUTF8();
+    strm.DetectTextEncoding();
+    EXPECT_EQ(strm.strm_pte->GetEncoding(), c.iEncoding) << c.strBytes;
+    EXPECT_EQ(strm.GetPos(), c.slPos) << c.strBytes;
+  }
+  CStream strm;
+  FillMemory(strm, string("\xFF\xFE" "A\0", 4));
+  strm.DetectTextEncoding();
+  EXPECT_EQ(strm.GetChar(), WCHAR('A'));
+  EXPECT_TRUE(strm.IsAtEOF());
+}
+
+TEST(EncoderRead, CharactersOfEachEncoding) {
+  struct Case {
+    INDEX iEncoding;
+    string strBytes;
+    std::vector<WCHAR> awcExpected;
+  };
+  const Case acase[] = {
+      {TEN_ANSI, "a\tb\r\x80\x01", {'a', ' ', 'b', 13, 0x1F, 0x1F}},
+      {TEN_UTF8, "\tA\xC3\xA9\xE2\x82\xAC\x80", {' ', 'A', 0xE9, 0x20AC, 0x1F}},
+      {TEN_UTF8, "\xC0\x80", {0x1F}},
+      {TEN_UTF8, "A\xE2\x82", {'A'}},  // cut short by the end
+      {TEN_UTF16LE, string("A\0\xAC\x20\x01", 5), {'A', 0x20AC}},
+      {TEN_UTF16BE, string("\0A\x20\xAC", 4), {'A', 0x20AC}},
+  };
+  for (const Case &c : acase) {
+    CStream strm;
+    FillMemory(strm, c.strBytes);
+    CTextEncoder *pte = filNewTextEncoder(c.iEncoding, &strm);
+    std::vector<WCHAR> awc;
+    WCHAR wc;
+    const SLONG slReadBefore = filBytesRead;
+    while (pte->ReadChar(wc)) awc.push_back(wc);
+    EXPECT_EQ(awc, c.awcExpected) << c.iEncoding << " " << c.strBytes;
+    EXPECT_TRUE(strm.IsAtEOF());
+    EXPECT_EQ(filBytesRead - slReadBefore, SLONG(c.strBytes.size()));
+    EXPECT_EQ(pte->PeekChar(), 0);
+    filFreeTextEncoder(pte);
+  }
+}
+
+TEST(EncoderWrite, CharactersAndByteOrderMarks) {
+  struct Case {
+    INDEX iEncoding;
+    std::vector<WCHAR> awc;
+    string strExpected;
+  };
+  const Case acase[] = {
+      {TEN_ANSI, {'a', '\t', 13, 0xE9}, string("a \r\x1F")},
+      {TEN_UTF8, {0xC3, 0xA9, '\t'}, "\xEF\xBB\xBF\xC3\xA9 "},
+      {TEN_UTF16LE, {0x20AC}, string("\xFF\xFE\xAC\x20", 4)},
+      {TEN_UTF16BE, {0x20AC}, string("\xFE\xFF\x20\xAC", 4)},
+  };
+  for (const Case &c : acase) {
+    CStream strm;
+    strm.OpenMemory();
+    CTextEncoder *pte = filNewTextEncoder(c.iEncoding, &strm);
+    pte->WriteByteOrderMark();
+    for (WCHAR wc : c.awc) pte->WriteChar(wc);
+    EXPECT_EQ(MemoryBytes(strm), c.strExpected) << c.iEncoding;
+    filFreeTextEncoder(pte);
+  }
+  CTextEncoderANSI teANSI(nullptr);
+  CTextEncoderUTF8 teUTF8(nullptr);
+  EXPECT_EQ(teANSI.NarrowChar(0x20AC), 0x1F);
+  EXPECT_EQ(teUTF8.NarrowChar(0x20AC), CHAR(0xAC));
+}
+
+TEST(StreamChunks, IdentifiersAndCounter) {
+  CStream strm;
+  strm.OpenMemory();
+  strm.WriteChunkID(CChunkID("ABCD"));
+  strm.WriteChunkID(CChunkID("WXYZ"));
+  strm.SetPos(0);
+  const SLONG slBefore = filBytesRead;
+  EXPECT_STREQ(strm.PeekChunkID().cid_ID, "ABCD");
+  EXPECT_EQ(strm.GetPos(), 0);
+  EXPECT_EQ(filBytesRead, slBefore);
+  strm.ExpectChunkID(CChunkID("ABCD"));
+  EXPECT_EQ(filBytesRead, slBefore + 4);
+  const string strError = ThrownMessage([&] { strm.ExpectChunkID(CChunkID("WXYQ")); });
+  EXPECT_NE(strError.find("Chunk ID validation failed.\nExpected ID \"WXYQ\" but found \"WXYZ\""), string::npos)
+      << strError;
+}
+
+TEST(StreamDummy, RefusesDataButNotEmptyReads) {
+  CStream strm;
+  char ach[4];
+  EXPECT_EQ(strm.Read(ach, 0), 0);
+  EXPECT_EQ(ThrownMessage([&] { strm.Read(ach, 1); }), "Cannot read from dummy stream!");
+  EXPECT_EQ(ThrownMessage([&] { strm.Write(ach, 1); }), "Cannot write to dummy stream!");
+  EXPECT_EQ(ThrownMessage([&] { strm.SetPos(0); }), "Cannot seek in dummy stream!");
+  EXPECT_TRUE(strm.IsAtEOF());
+  EXPECT_STREQ(strm.GetDescription().Text(), "<dummy stream>");
+
+  strm.OpenMemory();
+  strm.Write("x", 1);
+  strm.SetEncodingUTF8();
+  strm.Close();
+  EXPECT_STREQ(strm.GetDescription().Text(), "<dummy stream>");
+  EXPECT_EQ(strm.strm_pte->GetEncoding(), TEN_ANSI);
+}
+
+TEST(StreamOpen, BadNamesAndModesThrow) {
+  CStream strm;
+  strm.SetEncodingUTF8();
+  EXPECT_EQ(ThrownMessage([&] { strm.Open(""); }), "Must provide filename to open!");
+  EXPECT_EQ(strm.strm_pte->GetEncoding(), TEN_UTF8);
+  for (const char *strMode : {"rw", "rb", "x"}) {
+    EXPECT_EQ(ThrownMessage([&] { strm.Open("a.txt", strMode); }),
+              "Invalid mode selection! ([r | w | a] supported.) (a.txt)");
+  }
+}
+
+TEST(StreamMemory, ReadsPastTheEndCopyWhatRemains) {
+  CStream strm;
+  FillMemory(strm, "0123456789");
+  strm.SetPos(8);
+  char ach[4] = {};
+  EXPECT_EQ(ThrownMessage([&] { strm.Read(ach, 4); }), "EOF reached! (<memory stream>)");
+  EXPECT_EQ(string(ach, 2), "89");
+  EXPECT_EQ(strm.GetPos(), 10);
+
+  struct Seek {
+    std::function<void()> fn;
+    const char *strError;
+  };
+  const Seek aseek[] = {
+      {[&] { strm.SetPos(11); }, "Trying to seek beyond stream EOF! (<memory stream>)"},
+      {[&] { strm.MovePos(-11); }, "Trying to seek before stream SOF! (<memory stream>)"},
+      {[&] { strm.MovePos(1); }, "Trying to seek beyond stream EOF! (<memory stream>)"},
+      {[&] { strm.strm_pimp->SetPosFromEnd(-11); }, "Trying to seek before stream SOF! (<memory stream>)"},
+  };
+  for (const Seek &s : aseek) EXPECT_EQ(ThrownMessage(s.fn), s.strError);
+  strm.strm_pimp->SetPosFromEnd(-3);
+  EXPECT_EQ(strm.GetPos(), 7);
+}
+
+TEST(StreamMemory, GrowsInPagesAndCopiesStreams) {
+  CStream strm;
+  CMemoryStreamImp *pmsi = strm.OpenMemory();
+  strm.Write("hello", 5);
+  EXPECT_EQ(pmsi->msi_slCapacity, 4096);
+  EXPECT_EQ(strm.GetSize(), 5);
+  EXPECT_EQ(strm.GetPos(), 5);
+
+  CStream strmSource;
+  FillMemory(strmSource, "abc");
+  strmSource.SetPos(2);
+  strm.strm_pimp->WriteFromStream(strmSource);
+  EXPECT_EQ(MemoryBytes(strm), "helloabc");
+  EXPECT_EQ(strmSource.GetPos(), 2);
+
+  CDataBuffer db;
+  strm.ReadWholeIntoBuffer(db, 3);
+  EXPECT_EQ(string(static_cast<const char *>(db.db_pvData), size_t(db.db_slSize)), "hel");
+  strm.ReadWholeIntoBuffer(db, -1);
+  EXPECT_EQ(db.db_slSize, 8);
+}
+
+TEST(StreamStrings, BinaryFormRoundTrips) {
+  CStream strm;
+  strm.OpenMemory();
+  const WCHAR awc[] = {'h', 0x20AC, 0};
+  strm << CString("abc") << CString() << CWString(awc);
+  EXPECT_EQ(MemoryBytes(strm), string("\3\0\0\0abc\0\0\0\0\2\0\0\0h\0\xAC\x20", 19));
+  strm.SetPos(0);
+  CString strA("x"), strB("y");
+  CWString wstr;
+  strm >> strA >> strB >> wstr;
+  EXPECT_STREQ(strA.Text(), "abc");
+  EXPECT_TRUE(strB.IsEmpty());
+  EXPECT_TRUE(wstr == awc);
+
+  FillMemory(strm, string("\xFF\xFF\xFF\xFF", 4));
+  EXPECT_EQ(ThrownMessage([&] { strm >> strA; }), "Invalid string length in stream. (<memory stream>)");
+}
