@@ -1,13 +1,15 @@
 #include "core/log/log_stream.h"
 
-#include <filesystem>
-#include <system_error>
+#include "core/files/file_ops.h"
+#include "core/files/file_queries.h"
+#include "core/paths/paths.h"
 
 FILE *conOpenLogStream(const CString &strPath, const char *strMode) {
-  const std::filesystem::path pathFile(strPath.Text());
-  if (pathFile.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(pathFile.parent_path(), ec);
-  }
-  return std::fopen(strPath.Text(), strMode);
+  // Log paths are virtual; a path that is already native (the reports
+  // beside the executable) is taken as it is.
+  const CString strVirtual = strPath.CharAt(0) == '/' ? strConcat("$", strPath) : strPath;
+  filCreateDirectoryPath(strGetPath(strVirtual));
+  const CString strNative = filGetDiskPath(strVirtual);
+  if (strNative.IsEmpty()) return nullptr;
+  return std::fopen(strNative.Text(), strMode);
 }

@@ -7,6 +7,6 @@
 #include <cstdio>
 
 // Creates the folders of the path and opens the file with the C runtime's
-// mode text; null when it cannot be opened. Paths are taken as native paths
-// until the virtual file system translates them here.
+// mode text; null when it cannot be opened. The path is virtual (a native
+// absolute path is also accepted).
 FILE *conOpenLogStream(const CString &strPath, const char *strMode);

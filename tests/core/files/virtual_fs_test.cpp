@@ -243,3 +243,13 @@ TEST(VirtualFsReplace, UnicodeListsApplyTheirFirstPair) {
     EXPECT_STREQ(filApplyReplacements("a.tex").Text(), "b.tex");
   }
 }
+
+TEST(VirtualFsLogs, LogFilesOpenByVirtualPath) {
+  CRootedTree tt;
+  tt.MakeFolder("LOGS");
+  conOpenLogFile(3, "logs/New/Run.log", "w");
+  conSetChannelMask(3, CMT_ERR);
+  conError("into the log\n");
+  conCloseLogFile(3);
+  EXPECT_NE(tt.ReadFile("LOGS/New/Run.log").find("into the log"), string::npos);
+}
