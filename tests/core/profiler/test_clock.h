@@ -1,0 +1,38 @@
+#pragma once
+// A clock that moves only when the test says so. Counter ticks are 1/1024 s,
+// so frame times and their sums stay exact in binary.
+
+#include "core/profiler/profiler_clock.h"
+
+namespace ProfilerTest {
+
+inline constexpr SQUAD TICKS_PER_SECOND = 1024;
+
+struct TestClock {
+  UQUAD tc_ullStamp = 1000;
+  SQUAD tc_llCounter = 0;
+  Time tc_tmNow = Time(SQUAD(1000) << 32);  // the timer never starts at 0
+};
+
+inline TestClock &Clock(void) {
+  static TestClock tc;
+  return tc;
+}
+
+inline void UseTestClock(void) {
+  static const ProfilerClock pc = {
+      [] { return Clock().tc_ullStamp; },
+      [] { return Clock().tc_llCounter; },
+      [](SQUAD llTicks) { return DOUBLE(llTicks) / DOUBLE(TICKS_PER_SECOND); },
+      [] { return Clock().tc_tmNow; },
+  };
+  prfSetClock(&pc);
+}
+
+// Moves the counter and the current time on together.
+inline void Advance(SQUAD llTicks) {
+  Clock().tc_llCounter += llTicks;
+  Clock().tc_tmNow.value += (llTicks << 32) / TICKS_PER_SECOND;
+}
+
+}  // namespace ProfilerTest
