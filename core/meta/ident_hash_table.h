@@ -1,0 +1,32 @@
+#pragma once
+// CIdentHashTable: records found by an identifier that the table reads from
+// the record itself (a type's name, a class's former name, a meta global's
+// name). Chained, with move-to-front on every find, so that the most recently
+// found record of a chain is found first; duplicates are not checked and the
+// newest of equal keys is found first.
+
+#include "core/containers/index_hash_table.h"
+#include "core/containers/static_stack_array.h"
+#include "core/ident/ident.h"
+
+class CIdentHashTable {
+public:
+  typedef IDENT (*KeyFunction)(const void *pvRecord);
+
+  CIndexHashTable iht_ihtIndex;             // values are slots of the record array
+  CStaticStackArray<void *> iht_apvRecords;  // null in a free slot
+  CStaticStackArray<INDEX> iht_aiFreeSlots;
+  KeyFunction iht_pfKey = nullptr;
+
+  // Buckets, first room and growth factor as the index hash table takes them
+  // (each below 1 counts as 1). Empties the table.
+  void Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth, KeyFunction pfKey);
+  void Add(void *pvRecord);
+  void *Find(IDENT idKey);
+  // FALSE when the record is not in the table.
+  BOOL Remove(void *pvRecord);
+  INDEX Count(void) const { return iht_ihtIndex.Count(); }
+
+  // The identifier's interned address folded to 32 bits, rotated right by 3.
+  static ULONG Hash(IDENT idKey);
+};

@@ -1,0 +1,55 @@
+#include "core/meta/meta_global.h"
+
+#include "core/meta/ident_hash_table.h"
+#include "core/meta/lasting_object.h"
+
+CModule *(*md_pfGetRegistrationModule)(void) = nullptr;
+
+namespace {
+IDENT NameOf(const void *pv) { return static_cast<const CMetaGlobal *>(pv)->mg_idName; }
+
+struct MetaGlobalRegistry {
+  CDynamicContainer<CMetaGlobal> mgr_cmgGlobals;
+  CIdentHashTable mgr_ihtByName;
+
+  MetaGlobalRegistry(void) {
+    mgr_cmgGlobals.SetGrowStep(16);
+    mgr_ihtByName.Init(1000, 10, 10, &NameOf);
+  }
+};
+
+MetaGlobalRegistry &Registry(void) { return mdLastingObject<MetaGlobalRegistry>(); }
+}  // namespace
+
+CMetaGlobal::CMetaGlobal(const char *strName, void *pvAddress, SLONG slScriptCodePos, const CDataTypeRef &dtrType,
+                         CModule *pmod, ULONG ulFlags, const char *strAlias)
+    : mg_idName(IDENT::FromText(strName)),
+      mg_pvAddress(pvAddress),
+      mg_slScriptCodePos(slScriptCodePos),
+      mg_dtrType(dtrType),
+      mg_pmodModule(pmod != nullptr ? pmod : mdGetRegistrationModule()),
+      mg_ulFlags(ulFlags) {
+  if (strAlias != nullptr && strAlias[0] != 0) mg_idAlias = IDENT::FromText(strAlias);
+}
+
+CModule *mdGetRegistrationModule(void) {
+  return md_pfGetRegistrationModule != nullptr ? md_pfGetRegistrationModule() : nullptr;
+}
+
+CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void) { return Registry().mgr_cmgGlobals; }
+
+void mdRegisterMetaGlobal(CMetaGlobal *pmg) {
+  if (pmg == nullptr) return;
+  MetaGlobalRegistry &mgr = Registry();
+  mgr.mgr_cmgGlobals.Add(pmg);
+  mgr.mgr_ihtByName.Add(pmg);
+}
+
+CMetaGlobal *mdFindMetaGlobal(const char *strName) {
+  if (strName == nullptr || strName[0] == 0) return nullptr;
+  return mdFindMetaGlobal(IDENT::FromText(strName));
+}
+
+CMetaGlobal *mdFindMetaGlobal(IDENT idName) {
+  return static_cast<CMetaGlobal *>(Registry().mgr_ihtByName.Find(idName));
+}
