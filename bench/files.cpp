@@ -2,6 +2,7 @@
 // through a file stream against plain read(2), and line reading through the
 // stream (from disk and from memory) against std::getline. Prints each
 // pair's ratio.
+#include "bench/support/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -140,30 +141,11 @@ void LinesGetline(benchmark::State &state) {
 }
 BENCHMARK(LinesGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> rr_mapTimes;
-  void ReportRuns(const std::vector<Run> &aRuns) override {
-    for (const Run &run : aRuns) rr_mapTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(aRuns);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
   Files();
-  CRatioReporter rr;
-  benchmark::RunSpecifiedBenchmarks(&rr);
-  const char *const aastrPairs[][2] = {{"Read4KStream", "Read4KSystem"},
-                                       {"LinesStreamDisk", "LinesGetline"},
-                                       {"LinesStreamMemory", "LinesGetline"}};
-  for (const auto &astrPair : aastrPairs) {
-    const double fOurs = rr.rr_mapTimes[astrPair[0]];
-    const double fPeer = rr.rr_mapTimes[astrPair[1]];
-    if (fPeer > 0) std::printf("%-17s / %-13s = %.2f\n", astrPair[0], astrPair[1], fOurs / fPeer);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv, {{"Read4KStream", "Read4KSystem"},
+                                           {"LinesStreamDisk", "LinesGetline"},
+                                           {"LinesStreamMemory", "LinesGetline"}});
 }

@@ -3,6 +3,7 @@
 #include "core/format/formatter.h"
 #include "core/format/print.h"
 
+#include "bench/support/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,29 +49,10 @@ BENCHMARK(BM_strPrintF)->Iterations(BENCH_FORMATS);
 BENCHMARK(BM_strFormatWithCallback)->Iterations(BENCH_FORMATS);
 BENCHMARK(BM_snprintf)->Iterations(BENCH_FORMATS);
 
-// Keeps the time per format of each run for the ratios.
-class CRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rr_mapTimes;
-  void ReportRuns(const std::vector<Run> &aRuns) override {
-    for (const Run &run : aRuns) rr_mapTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    benchmark::ConsoleReporter::ReportRuns(aRuns);
-  }
-};
-
 }  // namespace
 
+#define BENCH_ITERATIONS "/iterations:1000000"
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  CRatioReporter rr;
-  benchmark::RunSpecifiedBenchmarks(&rr);
-  const std::string strSuffix = "/iterations:" + std::to_string(BENCH_FORMATS);
-  const double dPeer = rr.rr_mapTimes["BM_snprintf" + strSuffix];
-  if (dPeer > 0) {
-    std::printf("ratio strPrintF / snprintf: %.2f\n", rr.rr_mapTimes["BM_strPrintF" + strSuffix] / dPeer);
-    std::printf("ratio strFormatWithCallback / snprintf: %.2f\n",
-                rr.rr_mapTimes["BM_strFormatWithCallback" + strSuffix] / dPeer);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv, {{"BM_strPrintF" BENCH_ITERATIONS, "BM_snprintf" BENCH_ITERATIONS},
+                                           {"BM_strFormatWithCallback" BENCH_ITERATIONS, "BM_snprintf" BENCH_ITERATIONS}});
 }

@@ -1,6 +1,7 @@
 // Interning and looking up identifiers, against std::unordered_map keyed by
 // std::string doing the same work: map a text to its one stored copy.
 
+#include "bench/support/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -87,30 +88,9 @@ BENCHMARK(BM_MapLookup);
 BENCHMARK(BM_IdentIntern)->Iterations(_ctInternTexts);
 BENCHMARK(BM_MapIntern)->Iterations(_ctInternTexts);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rr_mapTimes;
-  void ReportRuns(const std::vector<Run> &aRuns) override {
-    for (const Run &run : aRuns) rr_mapTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(aRuns);
-  }
-};
-
-void PrintRatio(const CRatioReporter &rep, const char *strWhat, const std::string &strOurs,
-                const std::string &strPeer) {
-  const auto itOurs = rep.rr_mapTimes.find(strOurs);
-  const auto itPeer = rep.rr_mapTimes.find(strPeer);
-  if (itOurs == rep.rr_mapTimes.end() || itPeer == rep.rr_mapTimes.end()) return;
-  std::printf("%s: IDENT / unordered_map time ratio %.2f\n", strWhat, itOurs->second / itPeer->second);
-}
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  CRatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintRatio(rep, "intern", "BM_IdentIntern/iterations:60000", "BM_MapIntern/iterations:60000");
-  PrintRatio(rep, "look-up", "BM_IdentLookup", "BM_MapLookup");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv, {{"BM_IdentIntern/iterations:60000", "BM_MapIntern/iterations:60000"},
+                                           {"BM_IdentLookup", "BM_MapLookup"}});
 }

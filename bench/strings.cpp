@@ -1,5 +1,6 @@
 // CString concatenation and search against std::string, wildcard matching
 // against the C library's fnmatch with case folding. Prints each pair's ratio.
+#include "bench/support/ratio_reporter.h"
 #include <benchmark/benchmark.h>
 #include <fnmatch.h>
 
@@ -76,28 +77,10 @@ void WildcardsFnmatch(benchmark::State &state) {
 }
 BENCHMARK(WildcardsFnmatch);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> rr_mapTimes;
-  void ReportRuns(const std::vector<Run> &aRuns) override {
-    for (const Run &run : aRuns) rr_mapTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(aRuns);
-  }
-};
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  CRatioReporter rr;
-  benchmark::RunSpecifiedBenchmarks(&rr);
-  const char *const aastrPairs[][2] = {{"ConcatCString", "ConcatStdString"},
-                                       {"SearchCString", "SearchStdString"},
-                                       {"WildcardsEngine", "WildcardsFnmatch"}};
-  for (const auto &astrPair : aastrPairs) {
-    const double fOurs = rr.rr_mapTimes[astrPair[0]];
-    const double fPeer = rr.rr_mapTimes[astrPair[1]];
-    if (fPeer > 0) std::printf("%-16s / %-16s = %.2f\n", astrPair[0], astrPair[1], fOurs / fPeer);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv, {{"ConcatCString", "ConcatStdString"},
+                                           {"SearchCString", "SearchStdString"},
+                                           {"WildcardsEngine", "WildcardsFnmatch"}});
 }
