@@ -1,0 +1,56 @@
+#include "core/lexer/char_trie.h"
+
+#include "core/text/char_class.h"
+
+CCharTrie::CCharTrie(void) {
+  ct_astStates.SetGrowStep(16);
+  ct_aedEdges.SetGrowStep(16);
+  ct_astStates.Push(State{-1, -1});
+}
+
+BOOL CCharTrie::SameChar(CHAR chEdge, CHAR ch) const {
+  return ct_bCaseSensitive ? chEdge == ch : strToLower(chEdge) == strToLower(ch);
+}
+
+INDEX CCharTrie::FindEdge(INDEX iState, CHAR ch) const {
+  for (INDEX iEdge = ct_astStates[iState].st_iFirstEdge; iEdge != -1; iEdge = ct_aedEdges[iEdge].ed_iNext) {
+    if (SameChar(ct_aedEdges[iEdge].ed_ch, ch)) return iEdge;
+  }
+  return -1;
+}
+
+void CCharTrie::Insert(const CHAR *strText, SLONG slValue) {
+  INDEX iState = 0;
+  for (const CHAR *pch = strText; *pch != 0; pch++) {
+    const INDEX iEdge = FindEdge(iState, *pch);
+    if (iEdge != -1) {
+      iState = ct_aedEdges[iEdge].ed_iTarget;
+      continue;
+    }
+    const INDEX iNewState = ct_astStates.Count();
+    ct_astStates.Push(State{-1, -1});
+    const INDEX iNewEdge = ct_aedEdges.Count();
+    ct_aedEdges.Push(Edge{*pch, iNewState, -1});
+    // Appended at the end of the state's chain.
+    INDEX *piLink = &ct_astStates[iState].st_iFirstEdge;
+    while (*piLink != -1) piLink = &ct_aedEdges[*piLink].ed_iNext;
+    *piLink = iNewEdge;
+    iState = iNewState;
+  }
+  ct_astStates[iState].st_slValue = slValue;
+}
+
+BOOL CCharTrie::Step(CHAR ch) {
+  const INDEX iEdge = FindEdge(ct_iCurrent, ch);
+  if (iEdge == -1) return FALSE;
+  ct_iCurrent = ct_aedEdges[iEdge].ed_iTarget;
+  return TRUE;
+}
+
+SLONG CCharTrie::Lookup(const CHAR *strText) {
+  Reset();
+  for (const CHAR *pch = strText; *pch != 0; pch++) {
+    if (!Step(*pch)) return -1;
+  }
+  return GetValue();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A character trie mapping texts to values, walked one character at a time.
+// States and edges live in two growable arrays; each state keeps the first of
+// its outgoing edges, and the edges of one state form a chain in insertion
+// order. State 0 is the root.
+
+#include "core/containers/static_stack_array.h"
+
+class CCharTrie {
+public:
+  struct State {
+    INDEX st_iFirstEdge;  // -1 for none
+    SLONG st_slValue;     // -1 for none
+  };
+  struct Edge {
+    CHAR ed_ch;
+    INDEX ed_iTarget;
+    INDEX ed_iNext;  // next edge of the same state, -1 at the end
+  };
+
+  CStaticStackArray<State> ct_astStates;
+  CStaticStackArray<Edge> ct_aedEdges;
+  BOOL ct_bCaseSensitive = TRUE;
+  INDEX ct_iCurrent = 0;
+
+  CCharTrie(void);
+
+  // Adds the text with its value; a text inserted again gets the new value.
+  void Insert(const CHAR *strText, SLONG slValue);
+  // Back to the root.
+  void Reset(void) { ct_iCurrent = 0; }
+  // Follows the edge of the character from the current state; false (the
+  // state unchanged) when there is none.
+  BOOL Step(CHAR ch);
+  // The current state's value, -1 for none.
+  SLONG GetValue(void) const { return ct_astStates[ct_iCurrent].st_slValue; }
+  // The value of the whole text, -1 unless every character was followed and
+  // the final state has a value.
+  SLONG Lookup(const CHAR *strText);
+
+private:
+  INDEX FindEdge(INDEX iState, CHAR ch) const;
+  BOOL SameChar(CHAR chEdge, CHAR ch) const;
+};

@@ -1,0 +1,243 @@
+#include "core/lexer/lexer.h"
+
+#include "core/errors/exception.h"
+#include "core/files/data_buffer.h"
+#include "core/files/stream.h"
+#include "core/format/translate.h"
+#include "core/lexer/lexer_imp.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+void PushFront(CLexToken *&pltList, CLexToken *plt) {
+  plt->lt_pltNext = pltList;
+  pltList = plt;
+}
+
+CLexToken *PopFront(CLexToken *&pltList) {
+  CLexToken *plt = pltList;
+  if (plt != nullptr) {
+    pltList = plt->lt_pltNext;
+    plt->lt_pltNext = nullptr;
+  }
+  return plt;
+}
+
+void InsertTable(CCharTrie &ct, const LexTableEntry *alte) {
+  if (alte == nullptr) return;
+  for (const LexTableEntry *plte = alte; plte->lte_strText != nullptr && plte->lte_strText[0] != 0; plte++) {
+    ct.Insert(plte->lte_strText, plte->lte_slID);
+  }
+}
+
+}  // namespace
+
+void *CLexToken::operator new(size_t size) {
+  return memAllocate(size, nullptr);
+}
+
+void CLexToken::operator delete(void *pv) {
+  memFree(pv);
+}
+
+void *CLexerImp::operator new(size_t size) {
+  return memAllocate(size, nullptr);
+}
+
+void CLexerImp::operator delete(void *pv) {
+  memFree(pv);
+}
+
+CLexerImp::CLexerImp(void) {
+  li_apltStore.SetGrowStep(1024);
+  li_aslLineStarts.SetGrowStep(256);
+}
+
+CLexerImp::~CLexerImp(void) {
+  for (INDEX i = 0; i < li_apltStore.Count(); i++) delete li_apltStore[i];
+  delete li_pltScratch;
+  if (li_pchText != nullptr) memFreeRaw(li_pchText);
+}
+
+CHAR CLexerImp::ReadChar(void) {
+  const CHAR ch = li_pchText[li_iPos];
+  if (ch == 0) return 0;
+  li_iPos++;
+  if (ch == '\n') li_slLine++;
+  li_chCurrent = ch;
+  return ch;
+}
+
+void CLexerImp::UnreadChar(CHAR ch) {
+  if (ch == 0) return;
+  li_iPos--;
+  if (ch == '\n') li_slLine--;
+}
+
+void CLexerImp::LogError(const CHAR *strMessage) {
+  conPrint(CMT_ERR, strTranslate("ZODULexer.Error=%1(%2) : error : %3\n"), li_strFileName, li_slLine, strMessage);
+}
+
+CLexer::CLexer(void) : lx_pimp(new CLexerImp()) {}
+
+CLexer::~CLexer(void) {
+  delete lx_pimp;
+}
+
+void CLexer::OpenStream(CStream &strm) {
+  CLexerImp &li = *lx_pimp;
+  CDataBuffer db;
+  strm.ReadWholeIntoBuffer(db, -1);
+  const SLONG ctBytes = db.db_slSize > 0 ? db.db_slSize : 0;
+  // The stream's bytes without carriage returns, one blank and a zero byte.
+  CHAR *pchText = static_cast<CHAR *>(memAllocateRaw(size_t(ctBytes) + 2));
+  const CHAR *pchSource = static_cast<const CHAR *>(db.db_pvData);
+  SLONG ctText = 0;
+  for (SLONG i = 0; i < ctBytes; i++) {
+    if (pchSource[i] != '\r') pchText[ctText++] = pchSource[i];
+  }
+  pchText[ctText++] = ' ';
+  pchText[ctText] = 0;
+
+  if (li.li_pchText != nullptr) memFreeRaw(li.li_pchText);
+  li.li_pchText = pchText;
+  li.li_ctText = ctText;
+  li.li_iPos = 0;
+  li.li_chCurrent = 0;
+  li.li_slLine = 1;
+  li.li_strFileName = strm.GetDescription();
+  // Tokens of the previous text are not returned into this one.
+  li.li_pltCurrent = nullptr;
+  while (PopFront(li.li_pltWaiting) != nullptr) {}
+  while (PopFront(li.li_pltConsumed) != nullptr) {}
+
+  li.li_aslLineStarts.Clear();
+  li.li_aslLineStarts.Push(0);
+  for (SLONG i = 0; i < ctText; i++) {
+    if (pchText[i] == '\n') li.li_aslLineStarts.Push(i + 1);
+  }
+}
+
+void CLexer::SetOption(SLONG slOption) {
+  CLexerImp &li = *lx_pimp;
+  switch (slOption) {
+    case LXO_HISTORY_OFF: li.li_lhmHistory = LHM_OFF; break;
+    case LXO_HISTORY_ON: li.li_lhmHistory = LHM_ON; break;
+    case LXO_KEYWORDS_CASE_SENSITIVE: li.li_ctKeywords.ct_bCaseSensitive = TRUE; break;
+    case LXO_KEYWORDS_CASE_INSENSITIVE: li.li_ctKeywords.ct_bCaseSensitive = FALSE; break;
+    case LXO_NEWLINES_OFF: li.li_bNewlines = FALSE; break;
+    case LXO_NEWLINES_ON: li.li_bNewlines = TRUE; break;
+    default: break;
+  }
+}
+
+void CLexer::SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCodeTable *pectNames) {
+  lx_pimp->li_alteOperators = alteOperators;
+  lx_pimp->li_pectOperatorNames = pectNames;
+  InsertTable(lx_pimp->li_ctOperators, alteOperators);
+}
+
+void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames) {
+  lx_pimp->li_alteKeywords = alteKeywords;
+  lx_pimp->li_pectKeywordNames = pectNames;
+  InsertTable(lx_pimp->li_ctKeywords, alteKeywords);
+}
+
+CLexToken *CLexer::GetNextToken(void) {
+  CLexerImp &li = *lx_pimp;
+  if (li.li_lhmHistory == LHM_UNSET) li.li_lhmHistory = LHM_ON;
+  const BOOL bHistory = li.li_lhmHistory == LHM_ON;
+  if (bHistory) {
+    if (li.li_pltCurrent != nullptr && li.li_pltCurrent != li.li_pltScratch) {
+      PushFront(li.li_pltConsumed, li.li_pltCurrent);
+    }
+    li.li_pltCurrent = nullptr;
+    if (li.li_pltWaiting != nullptr) {
+      li.li_pltCurrent = PopFront(li.li_pltWaiting);
+      return li.li_pltCurrent;
+    }
+  }
+  if (li.li_pchText == nullptr) {
+    excThrowF(strTranslate("ZODULexer.ErrorGetNextToken=Cannot read tokens past the end of file. File: %1\n"),
+              strFmt(li.li_strFileName, "q"));
+  }
+
+  CLexToken *plt;
+  if (bHistory) {
+    plt = new CLexToken();
+    li.li_apltStore.Push(plt);
+  } else {
+    if (li.li_pltScratch == nullptr) li.li_pltScratch = new CLexToken();
+    plt = li.li_pltScratch;
+    plt->lt_slID = TID_INVALID;
+    plt->lt_plteOperator = nullptr;
+    plt->lt_plteKeyword = nullptr;
+    plt->lt_strText.Clear();
+  }
+  plt->lt_pstrFileName = &li.li_strFileName;
+  li.ScanToken(*plt);
+  plt->lt_slLine = li.li_slLine;
+  li.li_pltCurrent = plt;
+  return plt;
+}
+
+CLexToken *CLexer::GetCurrentToken(void) {
+  if (lx_pimp->li_pltCurrent == nullptr) {
+    excThrowF(strTranslate("ZODULexer.ErrorGetCurrentChar=Cannot read tokens past the end of file. File: %1\n"),
+              strFmt(lx_pimp->li_strFileName, "q"));
+  }
+  return lx_pimp->li_pltCurrent;
+}
+
+void CLexer::UngetTokens(INDEX ctTokens) {
+  CLexerImp &li = *lx_pimp;
+  if (li.li_lhmHistory != LHM_ON || (ctTokens < 1 && ctTokens != -1)) return;
+  INDEX ctLeft = ctTokens == -1 ? INT_MAX : ctTokens;
+  // Taken from the back of what was read, so the waiting list keeps the
+  // reading order.
+  if (li.li_pltCurrent != nullptr && li.li_pltCurrent != li.li_pltScratch) {
+    PushFront(li.li_pltWaiting, li.li_pltCurrent);
+    ctLeft--;
+  }
+  li.li_pltCurrent = nullptr;
+  for (; ctLeft > 0 && li.li_pltConsumed != nullptr; ctLeft--) {
+    PushFront(li.li_pltWaiting, PopFront(li.li_pltConsumed));
+  }
+  li.li_pltCurrent = PopFront(li.li_pltConsumed);
+}
+
+void CLexer::ForgetHistory(void) {
+  while (PopFront(lx_pimp->li_pltConsumed) != nullptr) {}
+}
+
+SLONG CLexer::GetLine(void) const {
+  return lx_pimp->li_slLine;
+}
+
+SLONG CLexer::GetCurrentOffset(void) const {
+  return lx_pimp->li_iPos;
+}
+
+CString CLexer::GetSubstring(SLONG slFrom, SLONG slTo) const {
+  const CLexerImp &li = *lx_pimp;
+  if (li.li_pchText == nullptr) return CString();
+  const SLONG slStart = slFrom < 0 ? 0 : (slFrom > li.li_ctText ? li.li_ctText : slFrom);
+  const SLONG slEnd = slTo < slStart ? slStart : (slTo > li.li_ctText ? li.li_ctText : slTo);
+  return CString(li.li_pchText + slStart, slEnd - slStart);
+}
+
+CString CLexer::GetFileName(void) const {
+  return lx_pimp->li_strFileName;
+}
+
+void CLexer::GetLineAndColumn(SLONG slOffset, SLONG &slLine, SLONG &slColumn) const {
+  const CStaticStackArray<SLONG> &aslStarts = lx_pimp->li_aslLineStarts;
+  INDEX iLine = 0;
+  while (iLine + 1 < aslStarts.Count() && aslStarts[iLine + 1] <= slOffset) iLine++;
+  slLine = iLine;
+  slColumn = slOffset - (aslStarts.Count() > 0 ? aslStarts[0 + iLine] : 0);
+}

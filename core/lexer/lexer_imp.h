@@ -1,0 +1,91 @@
+#pragma once
+// The lexer's implementation, shared by its control (lexer.cpp) and its
+// scanning rules (lexer_scan.cpp).
+
+#include "core/lexer/char_trie.h"
+#include "core/lexer/lexer.h"
+
+#include <cstddef>
+
+enum LexHistoryMode { LHM_UNSET, LHM_OFF, LHM_ON };
+
+// The longest lexeme kept; longer ones are cut.
+constexpr INDEX LEX_MAX_LEXEME = 1023;
+
+// Collects a lexeme's characters, keeping the first LEX_MAX_LEXEME.
+class CLexeme {
+public:
+  CHAR lx_achBuffer[LEX_MAX_LEXEME + 1];
+  INDEX lx_ctChars = 0;
+
+  void Clear(void) { lx_ctChars = 0; }
+  void Put(CHAR ch) {
+    if (lx_ctChars < LEX_MAX_LEXEME) lx_achBuffer[lx_ctChars++] = ch;
+  }
+  const CHAR *Text(void) {
+    lx_achBuffer[lx_ctChars] = 0;
+    return lx_achBuffer;
+  }
+};
+
+class CLexerImp {
+public:
+  // The text: the stream's contents, one blank and a zero byte.
+  CHAR *li_pchText = nullptr;
+  SLONG li_ctText = 0;  // without the zero byte
+  SLONG li_iPos = 0;    // offset of the next character
+  CHAR li_chCurrent = 0;
+  SLONG li_slLine = 1;
+  CString li_strFileName;
+
+  CLexToken *li_pltCurrent = nullptr;
+  CStaticStackArray<CLexToken *> li_apltStore;  // every token made with history on
+  CLexToken *li_pltConsumed = nullptr;          // most recent first
+  CLexToken *li_pltWaiting = nullptr;           // to be returned again, in order
+  CLexToken *li_pltScratch = nullptr;           // the one token of history off
+  CStaticStackArray<SLONG> li_aslLineStarts;
+  CLexeme li_lxLexeme;
+
+  CCharTrie li_ctOperators;
+  CCharTrie li_ctKeywords;
+  const LexTableEntry *li_alteOperators = nullptr;
+  const LexTableEntry *li_alteKeywords = nullptr;
+  const ErrorCodeTable *li_pectOperatorNames = nullptr;
+  const ErrorCodeTable *li_pectKeywordNames = nullptr;
+
+  LexHistoryMode li_lhmHistory = LHM_UNSET;
+  BOOL li_bNewlines = FALSE;
+
+  CLexerImp(void);
+  ~CLexerImp(void);
+  static void *operator new(size_t size);
+  static void operator delete(void *pv);
+
+  // Characters. At the end of the text ReadChar gives 0 and stays there;
+  // UnreadChar takes back what ReadChar gave.
+  CHAR ReadChar(void);
+  CHAR PeekChar(void) const { return li_pchText[li_iPos]; }
+  void UnreadChar(CHAR ch);
+  void LogError(const CHAR *strMessage);
+
+  // Fills the token from the current position (lexer_scan.cpp).
+  void ScanToken(CLexToken &lt);
+
+private:
+  void ScanNumber(CLexToken &lt, CHAR chFirst);
+  void ScanDecimalOrFloat(CLexToken &lt);
+  void ScanFloat(CLexToken &lt);
+  void ScanInteger(CLexToken &lt, ULONG ulBase, const CHAR *strError);
+  void FinishInteger(CLexToken &lt, UQUAD uqValue, const CHAR *strError);
+  void CheckNumberEnd(const CHAR *strError);
+  void ScanCharConstant(CLexToken &lt);
+  void ScanStringConstant(CLexToken &lt);
+  BOOL ScanStringBody(void);
+  CHAR ScanEscape(void);
+  void ScanComment(CLexToken &lt, CHAR chSecond);
+  void ScanIdentifier(CLexToken &lt, CHAR chFirst);
+  void ScanOperator(CLexToken &lt);
+};
+
+// The first entry of a table whose text equals the given one, by the case rule.
+const LexTableEntry *lexFindEntry(const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);

@@ -1,0 +1,350 @@
+// The lexer's scanning rules: one token from the current position.
+
+#include "core/lexer/lexer_imp.h"
+
+#include "core/format/print.h"
+#include "core/text/char_class.h"
+#include "core/text/compare.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+BOOL IsNameChar(CHAR ch) {
+  return strIsAlpha(ch) || strIsDigit(ch) || ch == '_';
+}
+
+BOOL IsBlank(CHAR ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n';
+}
+
+// The value of a digit in a base, -1 when it is none.
+SLONG DigitValue(CHAR ch, ULONG ulBase) {
+  SLONG slValue = -1;
+  if (ch >= '0' && ch <= '9') slValue = ch - '0';
+  else if (ch >= 'a' && ch <= 'f') slValue = ch - 'a' + 10;
+  else if (ch >= 'A' && ch <= 'F') slValue = ch - 'A' + 10;
+  return slValue >= 0 && ULONG(slValue) < ulBase ? slValue : -1;
+}
+
+// Beyond 32 bits the value stays just above the largest one, which the
+// token then holds, as the runtime's unsigned conversion saturates.
+UQUAD AddDigit(UQUAD uqValue, ULONG ulBase, SLONG slDigit) {
+  const UQUAD uqNext = uqValue * ulBase + UQUAD(slDigit);
+  return uqNext > 0xFFFFFFFFull ? 0xFFFFFFFFull + 1 : uqNext;
+}
+
+// Whether a decimal text that the conversion finds out of range lies above
+// the range (rather than below it): the power of ten of its first significant
+// digit, exponent included, is positive.
+BOOL DecimalIsHuge(const CHAR *str) {
+  SLONG slIntDigits = 0, slFractionZeros = 0;
+  BOOL bSignificant = FALSE;
+  const CHAR *pch = str;
+  for (; strIsDigit(*pch); pch++) {
+    if (bSignificant || *pch != '0') {
+      bSignificant = TRUE;
+      slIntDigits++;
+    }
+  }
+  if (*pch == '.') {
+    for (pch++; strIsDigit(*pch); pch++) {
+      if (bSignificant) continue;
+      if (*pch == '0') slFractionZeros++;
+      else bSignificant = TRUE;
+    }
+  }
+  SLONG slExponent = 0;
+  if (*pch == 'e' || *pch == 'E') {
+    pch++;
+    const BOOL bNegative = *pch == '-';
+    if (*pch == '-' || *pch == '+') pch++;
+    for (; strIsDigit(*pch); pch++) {
+      if (slExponent < 100000) slExponent = slExponent * 10 + (*pch - '0');
+    }
+    if (bNegative) slExponent = -slExponent;
+  }
+  const SLONG slPower = slIntDigits > 0 ? slIntDigits - 1 + slExponent : slExponent - slFractionZeros - 1;
+  return slPower > 0;
+}
+
+// The decimal text as the C runtime's conversion reads it, at single
+// precision; independent of the process locale.
+FLOAT DecimalToFloat(const CHAR *str) {
+  DOUBLE d = 0.0;
+  const std::from_chars_result res = std::from_chars(str, str + strlen(str), d);
+  if (res.ec == std::errc::result_out_of_range) d = DecimalIsHuge(str) ? HUGE_VAL : 0.0;
+  return FLOAT(d);
+}
+
+}  // namespace
+
+const LexTableEntry *lexFindEntry(const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive) {
+  if (alte == nullptr) return nullptr;
+  for (const LexTableEntry *plte = alte; plte->lte_strText != nullptr && plte->lte_strText[0] != 0; plte++) {
+    const INDEX iDiff = bCaseSensitive ? strCompare(plte->lte_strText, strText) : strCompareNoCase(plte->lte_strText, strText);
+    if (iDiff == 0) return plte;
+  }
+  return nullptr;
+}
+
+void CLexerImp::ScanToken(CLexToken &lt) {
+  for (;;) {
+    lt.lt_slStart = li_iPos;
+    const CHAR ch = ReadChar();
+    if (ch == 0) {
+      lt.lt_slID = TID_EOF;
+      lt.lt_strText.Clear();
+      lt.lt_slEnd = li_iPos;
+      return;
+    }
+    if (IsBlank(ch)) {
+      if (ch == '\n' && li_bNewlines) {
+        lt.lt_slID = TID_NEWLINE;
+        lt.lt_strText = "\n";
+        break;
+      }
+      continue;
+    }
+    if (strIsDigit(ch) || (ch == '.' && strIsDigit(PeekChar()))) {
+      ScanNumber(lt, ch);
+    } else if (ch == '/' && (PeekChar() == '/' || PeekChar() == '*')) {
+      ScanComment(lt, ReadChar());
+      if (!li_bNewlines) continue;
+    } else if (ch == '"') {
+      ScanStringConstant(lt);
+    } else if (ch == '\'') {
+      ScanCharConstant(lt);
+    } else if (strIsAlpha(ch) || ch == '_') {
+      ScanIdentifier(lt, ch);
+    } else if (ch == '#') {
+      lt.lt_slID = TID_INVALID;
+      lt.lt_strText.Clear();
+    } else {
+      ScanOperator(lt);
+    }
+    break;
+  }
+  lt.lt_slEnd = li_iPos - 1;
+}
+
+void CLexerImp::CheckNumberEnd(const CHAR *strError) {
+  if (IsNameChar(PeekChar())) LogError(strError);
+}
+
+void CLexerImp::ScanNumber(CLexToken &lt, CHAR chFirst) {
+  li_lxLexeme.Clear();
+  li_lxLexeme.Put(chFirst);
+  if (chFirst == '.') {
+    ScanFloat(lt);
+    return;
+  }
+  if (chFirst != '0') {
+    ScanDecimalOrFloat(lt);
+    return;
+  }
+  const CHAR chNext = PeekChar();
+  if (chNext == 'x' || chNext == 'X') {
+    ReadChar();
+    ScanInteger(lt, 16, "a non-hexadecimal digit in a hexadecimal number.");
+  } else if (chNext == 'b' || chNext == 'B') {
+    ReadChar();
+    ScanInteger(lt, 2, "a non-binary digit in a binary number.");
+  } else if (chNext >= '0' && chNext <= '7') {
+    ScanInteger(lt, 8, "a non Oct digit in an Oct number.");
+  } else if (chNext == '8' || chNext == '9') {
+    ScanDecimalOrFloat(lt);
+  } else if (chNext == '.') {
+    ScanFloat(lt);
+  } else {
+    ScanInteger(lt, 10, "a non-decimal digit in a decimal number.");
+  }
+}
+
+void CLexerImp::ScanInteger(CLexToken &lt, ULONG ulBase, const CHAR *strError) {
+  UQUAD uqValue = 0;
+  for (SLONG slDigit = DigitValue(PeekChar(), ulBase); slDigit >= 0; slDigit = DigitValue(PeekChar(), ulBase)) {
+    ReadChar();
+    uqValue = AddDigit(uqValue, ulBase, slDigit);
+  }
+  FinishInteger(lt, uqValue, strError);
+}
+
+void CLexerImp::FinishInteger(CLexToken &lt, UQUAD uqValue, const CHAR *strError) {
+  if (PeekChar() == 'u' || PeekChar() == 'U') ReadChar();
+  if (PeekChar() == 'l' || PeekChar() == 'L') ReadChar();
+  lt.lt_slID = TID_CONST_INT;
+  lt.lt_ulValue = uqValue > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(uqValue);
+  lt.lt_strText.Clear();
+  CheckNumberEnd(strError);
+}
+
+void CLexerImp::ScanDecimalOrFloat(CLexToken &lt) {
+  // The lexeme holds the first digit.
+  while (strIsDigit(PeekChar())) li_lxLexeme.Put(ReadChar());
+  const CHAR chNext = PeekChar();
+  if (chNext == '.' || chNext == 'e' || chNext == 'E') {
+    ScanFloat(lt);
+    return;
+  }
+  UQUAD uqValue = 0;
+  for (const CHAR *pch = li_lxLexeme.Text(); *pch != 0; pch++) uqValue = AddDigit(uqValue, 10, *pch - '0');
+  FinishInteger(lt, uqValue, "a non-decimal digit in a decimal number.");
+}
+
+void CLexerImp::ScanFloat(CLexToken &lt) {
+  // The lexeme holds the integer digits, or the point of a number that
+  // starts with one.
+  if (li_lxLexeme.lx_ctChars > 0 && li_lxLexeme.lx_achBuffer[0] != '.' && PeekChar() == '.') {
+    li_lxLexeme.Put(ReadChar());
+  }
+  while (strIsDigit(PeekChar())) li_lxLexeme.Put(ReadChar());
+  BOOL bExponent = FALSE;
+  if (PeekChar() == 'e' || PeekChar() == 'E') {
+    bExponent = TRUE;
+    li_lxLexeme.Put(ReadChar());
+    if (PeekChar() == '+' || PeekChar() == '-') li_lxLexeme.Put(ReadChar());
+    while (strIsDigit(PeekChar())) li_lxLexeme.Put(ReadChar());
+  }
+  const CHAR chSuffix = PeekChar();
+  if (chSuffix == 'f' || chSuffix == 'F' || chSuffix == 'l' || chSuffix == 'L') ReadChar();
+  lt.lt_slID = TID_CONST_FLOAT;
+  lt.lt_fValue = DecimalToFloat(li_lxLexeme.Text());
+  lt.lt_strText.Clear();
+  if (bExponent && PeekChar() == '.') {
+    LogError("floating point exponent must be integral");
+  } else {
+    CheckNumberEnd("illegal character in a floating point number.");
+  }
+}
+
+CHAR CLexerImp::ScanEscape(void) {
+  // The backslash is read; the end of the text is left to the caller.
+  const CHAR ch = ReadChar();
+  switch (ch) {
+    case '"': return '"';
+    case '\'': return '\'';
+    case '0': return 0;
+    case '?': return '?';
+    case '\\': return '\\';
+    case 'a': return 7;
+    case 'b': return 8;
+    case 'f': return 12;
+    case 'n': return 10;
+    case 'r': return 13;
+    case 't': return 9;
+    case 'v': return 11;
+    case 0: return 0;
+    default: break;
+  }
+  LogError(strPrintF("Unknown escape sequence \\%1.", ch));
+  return ch;
+}
+
+void CLexerImp::ScanCharConstant(CLexToken &lt) {
+  CHAR ch = ReadChar();
+  if (ch == '\\') ch = ScanEscape();
+  lt.lt_slID = TID_CONST_CHAR;
+  lt.lt_strText = CString(&ch, 1);
+  if (ReadChar() != '\'') LogError("unterminated character constant.");
+}
+
+BOOL CLexerImp::ScanStringBody(void) {
+  for (;;) {
+    CHAR ch = ReadChar();
+    if (ch == '"') return TRUE;
+    if (ch == '\n') {
+      UnreadChar(ch);
+      return FALSE;
+    }
+    if (ch == '\\') {
+      // An escaped zero character is text; the end of the text is not.
+      if (PeekChar() == 0) {
+        ch = 0;
+      } else {
+        li_lxLexeme.Put(ScanEscape());
+        continue;
+      }
+    }
+    if (ch == 0) {
+      LogError("EOF encountered while parsing a string constant.");
+      return FALSE;
+    }
+    li_lxLexeme.Put(ch);
+  }
+}
+
+void CLexerImp::ScanStringConstant(CLexToken &lt) {
+  li_lxLexeme.Clear();
+  // Adjacent constants join, also across lines.
+  while (ScanStringBody()) {
+    const SLONG iAfter = li_iPos;
+    const SLONG slLineAfter = li_slLine;
+    CHAR ch = ReadChar();
+    while (IsBlank(ch)) ch = ReadChar();
+    if (ch == '"') continue;
+    li_iPos = iAfter;
+    li_slLine = slLineAfter;
+    break;
+  }
+  lt.lt_slID = TID_CONST_STRING;
+  lt.lt_strText = li_lxLexeme.Text();
+}
+
+void CLexerImp::ScanComment(CLexToken &lt, CHAR chSecond) {
+  li_lxLexeme.Clear();
+  li_lxLexeme.Put('/');
+  li_lxLexeme.Put(chSecond);
+  for (CHAR ch = ReadChar(); ch != 0; ch = ReadChar()) {
+    li_lxLexeme.Put(ch);
+    if (chSecond == '/' && ch == '\n') break;
+    if (chSecond == '*' && ch == '*' && PeekChar() == '/') {
+      li_lxLexeme.Put(ReadChar());
+      break;
+    }
+  }
+  lt.lt_slID = TID_COMMENT;
+  lt.lt_strText = li_lxLexeme.Text();
+}
+
+void CLexerImp::ScanIdentifier(CLexToken &lt, CHAR chFirst) {
+  li_lxLexeme.Clear();
+  li_lxLexeme.Put(chFirst);
+  while (IsNameChar(PeekChar())) li_lxLexeme.Put(ReadChar());
+  const CHAR *strName = li_lxLexeme.Text();
+  lt.lt_strText = strName;
+  const SLONG slKeyword = li_ctKeywords.Lookup(strName);
+  if (slKeyword == -1) {
+    lt.lt_slID = TID_IDENTIFIER;
+    return;
+  }
+  lt.lt_slID = slKeyword;
+  lt.lt_plteKeyword = lexFindEntry(li_alteKeywords, strName, li_ctKeywords.ct_bCaseSensitive);
+}
+
+void CLexerImp::ScanOperator(CLexToken &lt) {
+  // Longest match: walk the trie as far as it goes, remembering the last
+  // state that ends an operator.
+  const SLONG iStart = li_iPos - 1;
+  SLONG iBestEnd = -1;
+  SLONG slBestValue = TID_INVALID;
+  li_ctOperators.Reset();
+  for (SLONG i = iStart; li_pchText[i] != 0 && li_ctOperators.Step(li_pchText[i]); i++) {
+    if (li_ctOperators.GetValue() != -1) {
+      iBestEnd = i + 1;
+      slBestValue = li_ctOperators.GetValue();
+    }
+  }
+  lt.lt_strText.Clear();
+  if (iBestEnd == -1) {
+    // The one character is skipped.
+    lt.lt_slID = TID_INVALID;
+    return;
+  }
+  while (li_iPos < iBestEnd) ReadChar();
+  lt.lt_slID = slBestValue;
+  lt.lt_strText = CString(li_pchText + iStart, iBestEnd - iStart);
+  lt.lt_plteOperator = lexFindEntry(li_alteOperators, lt.lt_strText, FALSE);
+}

@@ -1,0 +1,305 @@
+#include "core/lexer/lexer.h"
+
+#include "core/errors/exception.h"
+#include "core/files/stream.h"
+#include "core/log/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : SLONG { OP_LT = 1, OP_SHL = 2, OP_SHL_ASSIGN = 3, OP_DOT = 4, KW_IF = 100, KW_WHILE = 101 };
+
+const LexTableEntry g_alteOperators[] = {{"<", OP_LT}, {"<<", OP_SHL}, {"<<=", OP_SHL_ASSIGN}, {".", OP_DOT}, {"", -1}};
+const LexTableEntry g_alteKeywords[] = {{"if", KW_IF}, {"while", KW_WHILE}, {"", -1}};
+
+class CLexText {
+public:
+  CStream lt_strm;
+  CLexer lt_lx;
+
+  explicit CLexText(const std::string &strText, std::initializer_list<SLONG> aslOptions = {}) {
+    lt_strm.OpenMemory();
+    lt_strm.Write(strText.data(), SLONG(strText.size()));
+    lt_lx.SetOperatorTable(g_alteOperators, nullptr);
+    lt_lx.SetKeywordTable(g_alteKeywords, nullptr);
+    for (SLONG slOption : aslOptions) lt_lx.SetOption(slOption);
+    lt_lx.OpenStream(lt_strm);
+  }
+  // Identifiers of every token up to and including the end.
+  std::vector<SLONG> IDs(void) {
+    std::vector<SLONG> aslIDs;
+    for (;;) {
+      aslIDs.push_back(lt_lx.GetNextToken()->lt_slID);
+      if (aslIDs.back() == TID_EOF) return aslIDs;
+    }
+  }
+};
+
+// Error lines logged since the mark, oldest first.
+std::vector<std::string> ErrorsSince(INDEX ctLinesBefore);
+INDEX CountLines(void) {
+  INDEX ct = 0;
+  for (;; ct++) {
+    ULONG ulType = 0;
+    CString str;
+    conGetHistoryLine(ct, ulType, str);
+    if (ulType == 0) return ct;
+  }
+}
+std::vector<std::string> ErrorsSince(INDEX ctLinesBefore) {
+  std::vector<std::string> astr;
+  for (INDEX i = CountLines() - ctLinesBefore - 1; i >= 0; i--) {
+    ULONG ulType = 0;
+    CString str;
+    conGetHistoryLine(i, ulType, str);
+    if (ulType == CMT_ERR) astr.push_back(str.Text());
+  }
+  return astr;
+}
+
+}  // namespace
+
+TEST(LexerNumbers, ValuesOfEveryForm) {
+  struct Case {
+    const char *strText;
+    SLONG slID;
+    ULONG ulValue;
+    FLOAT fValue;
+  } const acases[] = {
+      {"0x1F", TID_CONST_INT, 31, 0},      {"0XfF", TID_CONST_INT, 255, 0},
+      {"0b101", TID_CONST_INT, 5, 0},      {"017", TID_CONST_INT, 15, 0},
+      {"09", TID_CONST_INT, 9, 0},         {"0", TID_CONST_INT, 0, 0},
+      {"4294967295", TID_CONST_INT, 0xFFFFFFFFu, 0},
+      {"99999999999", TID_CONST_INT, 0xFFFFFFFFu, 0},  // saturates
+      {"0x123456789", TID_CONST_INT, 0xFFFFFFFFu, 0},
+      {"10u", TID_CONST_INT, 10, 0},       {"10UL", TID_CONST_INT, 10, 0},
+      {"1.5e3f", TID_CONST_FLOAT, 0, 1500.0f},
+      {".5", TID_CONST_FLOAT, 0, 0.5f},    {"5.", TID_CONST_FLOAT, 0, 5.0f},
+      {"0.25", TID_CONST_FLOAT, 0, 0.25f}, {"2e-2", TID_CONST_FLOAT, 0, 0.02f},
+      {"1E+2L", TID_CONST_FLOAT, 0, 100.0f}, {"09.5", TID_CONST_FLOAT, 0, 9.5f},
+      {"0.1", TID_CONST_FLOAT, 0, 0.1f},   {"1e-999", TID_CONST_FLOAT, 0, 0.0f},
+  };
+  for (const Case &c : acases) {
+    const INDEX ctBefore = CountLines();
+    CLexText lt(c.strText);
+    const CLexToken *plt = lt.lt_lx.GetNextToken();
+    EXPECT_EQ(plt->lt_slID, c.slID) << c.strText;
+    EXPECT_TRUE(plt->IsConstant()) << c.strText;
+    if (c.slID == TID_CONST_INT) EXPECT_EQ(plt->lt_ulValue, c.ulValue) << c.strText;
+    else EXPECT_EQ(plt->lt_fValue, c.fValue) << c.strText;
+    EXPECT_EQ(plt->lt_slStart, 0) << c.strText;
+    EXPECT_EQ(plt->lt_slEnd, SLONG(strlen(c.strText)) - 1) << c.strText;
+    EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_slID, TID_EOF) << c.strText;
+    EXPECT_TRUE(ErrorsSince(ctBefore).empty()) << c.strText;
+  }
+  CLexText ltHuge("1e999 123456789012345678901234567890123456789012.0");
+  EXPECT_TRUE(std::isinf(ltHuge.lt_lx.GetNextToken()->lt_fValue));
+  EXPECT_TRUE(std::isinf(ltHuge.lt_lx.GetNextToken()->lt_fValue));
+}
+
+TEST(LexerNumbers, ErrorsNameTheLineAndLeaveTheCharacter) {
+  struct Case {
+    const char *strText;
+    const char *strError;
+    SLONG slNextID;
+  } const acases[] = {
+      {"\n\n12ab", "a non-decimal digit in a decimal number.", TID_IDENTIFIER},
+      {"\n\n0b12", "a non-binary digit in a binary number.", TID_CONST_INT},
+      {"\n\n018", "a non Oct digit in an Oct number.", TID_CONST_INT},
+      {"\n\n0x1g", "a non-hexadecimal digit in a hexadecimal number.", TID_IDENTIFIER},
+      {"\n\n1.5x", "illegal character in a floating point number.", TID_IDENTIFIER},
+      {"\n\n5lu", "a non-decimal digit in a decimal number.", TID_IDENTIFIER},
+      {"\n\n1e5.5", "floating point exponent must be integral", TID_CONST_FLOAT},
+  };
+  for (const Case &c : acases) {
+    const INDEX ctBefore = CountLines();
+    CLexText lt(c.strText);
+    const std::vector<SLONG> aslIDs = lt.IDs();
+    ASSERT_EQ(aslIDs.size(), 3u) << c.strText;
+    EXPECT_EQ(aslIDs[1], c.slNextID) << c.strText;
+    EXPECT_EQ(ErrorsSince(ctBefore), std::vector<std::string>{std::string("<memory stream>(3) : error : ") + c.strError + "\n"})
+        << c.strText;
+  }
+  CLexText lt("12ab");
+  EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_ulValue, 12u);
+  EXPECT_STREQ(lt.lt_lx.GetNextToken()->lt_strText.Text(), "ab");
+}
+
+TEST(LexerConstants, CharactersAndStrings) {
+  struct Case {
+    const char *strText;
+    SLONG slID;
+    std::string strValue;
+    const char *strError;  // null for none
+  } const acases[] = {
+      {"'a'", TID_CONST_CHAR, "a", nullptr},
+      {"'\\n'", TID_CONST_CHAR, "\n", nullptr},
+      {"'\\''", TID_CONST_CHAR, "'", nullptr},
+      {"'ab'", TID_CONST_CHAR, "a", "unterminated character constant."},
+      {"'\\q'", TID_CONST_CHAR, "q", "Unknown escape sequence \\q."},
+      {"\"a\\tb\\\"c\\\\\"", TID_CONST_STRING, "a\tb\"c\\", nullptr},
+      {"\"\\a\\b\\f\\r\\v\\?\\'\"", TID_CONST_STRING, "\a\b\f\r\v?'", nullptr},
+      {"\"one\"  \n\t \"two\"", TID_CONST_STRING, "onetwo", nullptr},
+      {"\"cut\nx\"", TID_CONST_STRING, "cut", nullptr},
+      {"\"open", TID_CONST_STRING, "open ", "EOF encountered while parsing a string constant."},
+  };
+  for (const Case &c : acases) {
+    const INDEX ctBefore = CountLines();
+    CLexText lt(c.strText);
+    const CLexToken *plt = lt.lt_lx.GetNextToken();
+    EXPECT_EQ(plt->lt_slID, c.slID) << c.strText;
+    EXPECT_EQ(std::string(plt->lt_strText.Text()), c.strValue) << c.strText;
+    const std::vector<std::string> astrErrors = ErrorsSince(ctBefore);
+    if (c.strError == nullptr) {
+      EXPECT_TRUE(astrErrors.empty()) << c.strText;
+    } else {
+      ASSERT_EQ(astrErrors.size(), 1u) << c.strText;
+      EXPECT_NE(astrErrors[0].find(c.strError), std::string::npos) << c.strText;
+    }
+  }
+  // The line feed that ends a string is not part of it.
+  CLexText lt("\"cut\nx\"", {LXO_NEWLINES_ON});
+  lt.lt_lx.GetNextToken();
+  EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_slID, TID_NEWLINE);
+}
+
+TEST(LexerNames, KeywordsMatchWholeNames) {
+  CLexText lt("if iff IF while_ _x9");
+  const SLONG aslExpected[] = {KW_IF, TID_IDENTIFIER, TID_IDENTIFIER, TID_IDENTIFIER, TID_IDENTIFIER, TID_EOF};
+  EXPECT_EQ(lt.IDs(), std::vector<SLONG>(std::begin(aslExpected), std::end(aslExpected)));
+
+  CLexText ltNoCase("If iff", {LXO_KEYWORDS_CASE_INSENSITIVE});
+  const CLexToken *plt = ltNoCase.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_slID, KW_IF);
+  EXPECT_EQ(plt->lt_plteKeyword, &g_alteKeywords[0]);
+  plt = ltNoCase.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_slID, TID_IDENTIFIER);
+  EXPECT_STREQ(plt->lt_strText.Text(), "iff");
+  EXPECT_EQ(plt->lt_plteKeyword, nullptr);
+
+  // A name keeps its first 1,023 characters.
+  CLexText ltLong(std::string(1500, 'n') + " x");
+  EXPECT_EQ(ltLong.lt_lx.GetNextToken()->lt_strText.Length(), 1023);
+  EXPECT_STREQ(ltLong.lt_lx.GetNextToken()->lt_strText.Text(), "x");
+}
+
+TEST(LexerOperators, LongestMatchAndUnknowns) {
+  CLexText lt("<<< <<= . @#");
+  std::vector<SLONG> aslIDs;
+  std::vector<std::string> astrTexts;
+  for (CLexToken *plt = lt.lt_lx.GetNextToken(); plt->lt_slID != TID_EOF; plt = lt.lt_lx.GetNextToken()) {
+    aslIDs.push_back(plt->lt_slID);
+    astrTexts.push_back(plt->lt_strText.Text());
+  }
+  EXPECT_EQ(aslIDs, (std::vector<SLONG>{OP_SHL, OP_LT, OP_SHL_ASSIGN, OP_DOT, TID_INVALID, TID_INVALID}));
+  EXPECT_EQ(astrTexts, (std::vector<std::string>{"<<", "<", "<<=", ".", "", ""}));
+
+  CLexText ltEntry("<<=");
+  const CLexToken *plt = ltEntry.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_plteOperator, &g_alteOperators[2]);
+  EXPECT_EQ(plt->lt_slEnd, 2);
+  EXPECT_EQ(ltEntry.lt_lx.GetCurrentOffset(), 3);
+}
+
+TEST(LexerLines, CommentsNewlinesAndCarriageReturns) {
+  const char *strText = "a // one\r\nb /* two\nlines */ c\r\n\r\n/* open";
+  CLexText lt(strText);
+  std::vector<std::pair<SLONG, SLONG>> aIDLines;
+  for (CLexToken *plt = lt.lt_lx.GetNextToken();; plt = lt.lt_lx.GetNextToken()) {
+    aIDLines.push_back({plt->lt_slID, plt->lt_slLine});
+    if (plt->lt_slID == TID_EOF) break;
+  }
+  EXPECT_EQ(aIDLines, (std::vector<std::pair<SLONG, SLONG>>{
+                          {TID_IDENTIFIER, 1}, {TID_IDENTIFIER, 2}, {TID_IDENTIFIER, 3}, {TID_EOF, 5}}));
+
+  CLexText ltNewlines(strText, {LXO_NEWLINES_ON});
+  std::vector<std::string> astrTexts;
+  std::vector<SLONG> aslIDs;
+  for (CLexToken *plt = ltNewlines.lt_lx.GetNextToken(); plt->lt_slID != TID_EOF; plt = ltNewlines.lt_lx.GetNextToken()) {
+    aslIDs.push_back(plt->lt_slID);
+    astrTexts.push_back(plt->lt_strText.Text());
+  }
+  EXPECT_EQ(aslIDs, (std::vector<SLONG>{TID_IDENTIFIER, TID_COMMENT, TID_IDENTIFIER, TID_COMMENT, TID_IDENTIFIER,
+                                        TID_NEWLINE, TID_NEWLINE, TID_COMMENT}));
+  EXPECT_EQ(astrTexts, (std::vector<std::string>{"a", "// one\n", "b", "/* two\nlines */", "c", "\n", "\n", "/* open "}));
+
+  // Offsets count the text without carriage returns.
+  CLexText ltOffsets("ab\r\ncd\r\n\r\nef");
+  ltOffsets.lt_lx.GetNextToken();
+  const CLexToken *plt = ltOffsets.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_slStart, 3);
+  EXPECT_EQ(plt->lt_slEnd, 4);
+  plt = ltOffsets.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_slLine, 4);
+  EXPECT_STREQ(ltOffsets.lt_lx.GetSubstring(0, 5).Text(), "ab\ncd");
+  EXPECT_STREQ(ltOffsets.lt_lx.GetSubstring(5, -3).Text(), "");
+  EXPECT_STREQ(ltOffsets.lt_lx.GetSubstring(7, 1000).Text(), "ef ");
+  SLONG slLine = -1, slColumn = -1;
+  ltOffsets.lt_lx.GetLineAndColumn(plt->lt_slStart + 1, slLine, slColumn);
+  EXPECT_EQ(slLine, 3);
+  EXPECT_EQ(slColumn, 1);
+  ltOffsets.lt_lx.GetLineAndColumn(6, slLine, slColumn);  // the empty line
+  EXPECT_EQ(slLine, 2);
+  EXPECT_EQ(slColumn, 0);
+  EXPECT_EQ(ltOffsets.lt_lx.GetLine(), 4);
+  EXPECT_STREQ(ltOffsets.lt_lx.GetFileName().Text(), "<memory stream>");
+}
+
+TEST(LexerHistory, StepBackAndForget) {
+  CLexText lt("a b c d");
+  auto Next = [&lt]() { return std::string(lt.lt_lx.GetNextToken()->lt_strText.Text()); };
+  EXPECT_EQ(Next(), "a");
+  EXPECT_EQ(Next(), "b");
+  EXPECT_EQ(Next(), "c");
+  lt.lt_lx.UngetTokens(1);
+  EXPECT_STREQ(lt.lt_lx.GetCurrentToken()->lt_strText.Text(), "b");
+  EXPECT_EQ(Next(), "c");
+  lt.lt_lx.UngetTokens(2);
+  EXPECT_STREQ(lt.lt_lx.GetCurrentToken()->lt_strText.Text(), "a");
+  EXPECT_EQ(Next(), "b");
+  EXPECT_EQ(Next(), "c");
+  EXPECT_EQ(Next(), "d");
+  lt.lt_lx.UngetTokens(-1);
+  EXPECT_THROW(lt.lt_lx.GetCurrentToken(), QuorvelEngine::CException);
+  EXPECT_EQ(Next(), "a");
+  EXPECT_EQ(Next(), "b");
+  lt.lt_lx.ForgetHistory();
+  lt.lt_lx.UngetTokens(5);
+  EXPECT_THROW(lt.lt_lx.GetCurrentToken(), QuorvelEngine::CException);
+  EXPECT_EQ(Next(), "b");
+  EXPECT_EQ(Next(), "c");
+  EXPECT_EQ(Next(), "d");
+  // The end repeats, a new token each time.
+  CLexToken *pltEnd = lt.lt_lx.GetNextToken();
+  CLexToken *pltEndAgain = lt.lt_lx.GetNextToken();
+  EXPECT_EQ(pltEnd->lt_slID, TID_EOF);
+  EXPECT_EQ(pltEndAgain->lt_slID, TID_EOF);
+  EXPECT_NE(pltEnd, pltEndAgain);
+}
+
+TEST(LexerHistory, OffReusesOneToken) {
+  CLexText lt("x 1", {LXO_HISTORY_OFF});
+  CLexToken *plt = lt.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_slID, TID_IDENTIFIER);
+  EXPECT_EQ(lt.lt_lx.GetNextToken(), plt);
+  EXPECT_EQ(plt->lt_slID, TID_CONST_INT);
+  lt.lt_lx.UngetTokens(1);
+  EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_slID, TID_EOF);
+}
+
+TEST(LexerErrors, ReadingWithoutText) {
+  CLexer lx;
+  EXPECT_THROW(lx.GetCurrentToken(), QuorvelEngine::CException);
+  try {
+    lx.GetNextToken();
+    ADD_FAILURE();
+  } catch (const QuorvelEngine::CException &ex) {
+    EXPECT_STREQ(ex.GetMessage(), "Cannot read tokens past the end of file. File: \"\"\n");
+  }
+}
