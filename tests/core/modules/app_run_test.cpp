@@ -1,0 +1,129 @@
+#include "core/modules/app_run.h"
+
+#include "core/errors/exception.h"
+#include "core/files/file_settings.h"
+#include "core/files/virtual_paths.h"
+#include "core/log/console.h"
+#include "core/meta/builtin_types.h"
+#include "core/modules/command_line.h"
+#include "core/modules/core_options.h"
+#include "core/modules/core_start_hooks.h"
+#include "core/modules/random.h"
+#include "tests/core/ident/log_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_astrSteps;
+ULONG g_ulStateA = 0, g_ulStateB = 0;
+BOOL g_bTableMatched = FALSE;
+
+void RecordMount(const CHAR *strExecutable) {
+  // The paths are set up before the mounts, the types after them.
+  g_astrSteps.push_back(filGetBinaryName().IsEmpty() || strExecutable[0] == 0 ? "mount without paths" : "mount");
+  if (mdGetVoidType() != nullptr) g_astrSteps.push_back("types");
+}
+void RecordMetadataFileType(void) {
+  if (mdGetVoidType() != nullptr) g_astrSteps.push_back("types");
+  g_astrSteps.push_back("metadata");
+}
+void RecordModuleFileType(void) {
+  g_astrSteps.push_back("modules");
+  rndGetState(g_ulStateA, g_ulStateB);
+}
+void RecordStop(void) { g_astrSteps.push_back("stop"); }
+
+void RecordMain(void) {
+  g_astrSteps.push_back("main");
+  // The table was filled from the seeded state right before.
+  ULONG ulA = g_ulStateA, ulB = g_ulStateB;
+  rndStepState(ulA, ulB);
+  rndStepState(ulA, ulB);
+  g_bTableMatched = rndGetTableValue(0) == rndToFloat(rndStepState(ulA, ulB));
+}
+
+void InstallRecordingHooks(void) {
+  cor_pfMountArchives = RecordMount;
+  cor_pfCreateMetadataFileType = RecordMetadataFileType;
+  cor_pfCreateModuleFileType = RecordModuleFileType;
+  cor_pfStopApplicationGroup = RecordStop;
+}
+
+[[noreturn]] void ThrowingMain(void) {
+  excThrowF("boom %1", 7);
+}
+
+void ExitFromStop(void) {
+  std::_Exit(3);
+}
+
+void FatalTextToStderr(const char *strText) {
+  fprintf(stderr, "%s", strText);
+}
+
+}  // namespace
+
+TEST(AppRunCoreMain, StepsInOrder) {
+  InstallRecordingHooks();
+  static const CHAR strLine[] = "first \"two words\"";
+  const SLONG slResult = corStartCore(RecordMain, strLine, 5, "NOTIMER nozips");
+  EXPECT_EQ(slResult, 0);
+  EXPECT_EQ(g_astrSteps, (std::vector<std::string>{"mount", "types", "metadata", "modules", "main", "stop"}));
+  EXPECT_TRUE(g_bTableMatched);
+
+  EXPECT_EQ(corGetCommandLine(), strLine);
+  EXPECT_EQ(corGetShowFlag(), 5);
+  EXPECT_NE(corGetExecutableFullPath()[0], 0);
+  EXPECT_EQ(corGetArgumentCount(), 3);
+  EXPECT_STREQ(corGetArgument(2).Text(), "two words");
+  EXPECT_FALSE(corGetArgument(0).IsEmpty());
+  EXPECT_TRUE(filIsCoreOptionSet("nozips"));
+
+  const std::vector<std::string> astr = LoggedLines();
+  EXPECT_EQ(CountLinesWith(astr, "Core version: $Version: Quorvel Yoq 2; 2.070.00:65824; 2006-PATCH-2-070-inc$"), 1u);
+  // Argument 0 is logged before the file system knows the executable.
+  EXPECT_EQ(CountLinesWith(astr, "Command:   first two words"), 1u);
+  // Only the timer's own time stamp: none at the end.
+  EXPECT_EQ(CountLinesWith(astr, "Timestamp: "), 1u);
+  ASSERT_GE(astr.size(), 2u);
+  EXPECT_EQ(astr.back(), "Core is shutting down");
+}
+
+TEST(AppRunCoreMain, ClosingTimestampWithTimer) {
+  EXPECT_EQ(corMain(nullptr, ""), 0);
+  const std::vector<std::string> astr = LoggedLines();
+  EXPECT_EQ(CountLinesWith(astr, "Timestamp: "), 2u);
+  ASSERT_GE(astr.size(), 2u);
+  EXPECT_EQ(astr.back(), "Core is shutting down");
+  EXPECT_EQ(astr[astr.size() - 2].rfind("Timestamp: ", 0), 0u);
+}
+
+TEST(AppRunCoreMain, EscapingExceptionIsFatal) {
+  EXPECT_EXIT(
+      {
+        con_pfFatalMessageBox = FatalTextToStderr;
+        cor_pfStopApplicationGroup = ExitFromStop;
+        corMain(ThrowingMain, "notimer");
+      },
+      ::testing::ExitedWithCode(1), "Unhandled exception: boom 7");
+}
+
+TEST(AppRunOptions, SetWhenNamedAnywhereIgnoringCase) {
+  corSetOptions("nozips ATTACHEDZIP norootdirs");
+  struct Case {
+    const char *strName;
+    BOOL bSet;
+  } const acases[] = {
+      {"nozips", TRUE}, {"NoZips", TRUE}, {"attachedzip", TRUE}, {"norootdir", TRUE},
+      {"zip", TRUE},    {"notimer", FALSE}, {"attached zip", FALSE},
+  };
+  for (const Case &c : acases) EXPECT_EQ(corIsOptionSet(c.strName), c.bSet) << c.strName;
+  corSetOptions(nullptr);
+  EXPECT_FALSE(corIsOptionSet("nozips"));
+}
