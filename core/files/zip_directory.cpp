@@ -1,0 +1,138 @@
+#include "core/files/zip_directory.h"
+
+#include "core/errors/exception.h"
+#include "core/format/translate.h"
+#include "core/memory/memory.h"
+
+#include <algorithm>
+
+namespace {
+
+// A raw block freed on every way out.
+class CRawBlock {
+public:
+  UBYTE *rb_pub;
+  explicit CRawBlock(SLONG ct) : rb_pub((UBYTE *)memAllocateRaw(size_t(ct > 0 ? ct : 1))) {}
+  ~CRawBlock(void) { memFreeRaw(rb_pub); }
+  CRawBlock(const CRawBlock &) = delete;
+  CRawBlock &operator=(const CRawBlock &) = delete;
+};
+
+// The highest file offset that entry positions, kept as signed 32-bit
+// numbers, can reach.
+constexpr SQUAD ZIP_MAX_OFFSET = 0x7FFFFFFF;
+
+[[noreturn]] void ThrowCorruptDirectory(const CZipArchive &za) {
+  excThrowF("%1: Corrupt 'central directory'", za.za_strName);
+}
+
+}  // namespace
+
+BOOL zipFindArchive(CZipArchive &za, ZipEndRecord &zer) {
+  const SLONG slSize = za.za_psrc->GetSize();
+  SLONG slEnd = za.za_slStart == 0 ? slSize : za.za_slStart;
+  if (slEnd > slSize || slEnd < 0) slEnd = slSize;
+  // The region below the end: positions above this bound hold candidates.
+  const SLONG slBound = std::max<SLONG>(slEnd - 20 - ZIP_END_SEARCH_RANGE, 0);
+  const SLONG ctBlock = slEnd - slBound;
+  if (ctBlock < ZIP_END_SIZE + 1) return FALSE;
+
+  // One read of the whole search window instead of a read per position.
+  CRawBlock rb(ctBlock);
+  za.za_psrc->ReadAt(slBound, rb.rb_pub, ctBlock);
+  const SLONG slFound = zipFindEndSignature(rb.rb_pub, ctBlock, 1);
+  if (slFound < 0) return FALSE;
+  const SLONG slRecord = slBound + slFound;
+
+  zer = zipParseEndRecord(rb.rb_pub + slFound);
+  if (zer.zer_uwDisk != 0 || zer.zer_uwDirDisk != 0 || zer.zer_uwEntriesHere != UWORD(zer.zer_swEntries)) {
+    excThrowF(strTranslate("ZODUZipStream.MultiVolumesNotSupported=%1: Multi-volume zips are not supported"),
+              za.za_strName);
+  }
+  if (zer.zer_swEntries < 1) excThrowF("%1: Empty zip", za.za_strName);
+  // The directory ends where the end record begins; an archive start before
+  // the file's start means the record does not describe these bytes.
+  const SQUAD slStart = SQUAD(slRecord) - zer.zer_ulDirOffset - zer.zer_ulDirSize;
+  if (slStart < 0) ThrowCorruptDirectory(za);
+  za.za_slStart = SLONG(slStart);
+  za.za_slDataEnd = SLONG(zer.zer_ulDirOffset);
+  return TRUE;
+}
+
+INDEX zipReadDirectory(CZipArchive &za, const ZipEndRecord &zer, CStaticStackArray<CZipEntry> &aze) {
+  const SLONG ctDir = SLONG(zer.zer_ulDirSize);
+  CRawBlock rb(ctDir);
+  za.za_psrc->ReadAt(za.za_slStart + za.za_slDataEnd, rb.rb_pub, ctDir);
+  aze.Reserve(aze.Count() + zer.zer_swEntries);
+
+  SLONG slAt = 0;
+  for (INDEX iEntry = 0; iEntry < zer.zer_swEntries; iEntry++) {
+    if (ctDir - slAt < ZIP_DIR_HEADER_SIZE) ThrowCorruptDirectory(za);
+    const UBYTE *pubHeader = rb.rb_pub + slAt;
+    if (zipGet32(pubHeader) != ZIP_DIR_SIGNATURE) {
+      excThrowF("%1: Wrong signature for 'file header' number %2'", za.za_strName, iEntry);
+    }
+    const ZipDirHeader zdh = zipParseDirHeader(pubHeader);
+    if (zdh.zdh_slNameLength > ZIP_MAX_NAME_LENGTH) excThrowF("%1: Too long filepath in zip", za.za_strName);
+    if (zdh.zdh_slNameLength < 1) excThrowF("%1: Invalid filepath length in zip", za.za_strName);
+    const SQUAD slNext = SQUAD(slAt) + ZIP_DIR_HEADER_SIZE + zdh.zdh_slNameLength + zdh.zdh_slExtraLength +
+                         zdh.zdh_slCommentLength;
+    if (slNext > ctDir) ThrowCorruptDirectory(za);
+
+    const CHAR *pchName = (const CHAR *)pubHeader + ZIP_DIR_HEADER_SIZE;
+    const CString strName(pchName, zdh.zdh_slNameLength);
+    if (!zipIsSafeEntryName(pchName, zdh.zdh_slNameLength)) {
+      excThrowF("%1: Invalid filepath in zip: %2", za.za_strName, strName);
+    }
+    slAt = SLONG(slNext);
+
+    if (pchName[zdh.zdh_slNameLength - 1] == '/') {
+      if (zdh.zdh_ulPackedSize != 0 || zdh.zdh_ulSize != 0) {
+        excThrowF("%1/%2: Invalid directory", za.za_strName, strName);
+      }
+      continue;
+    }
+    if (zdh.zdh_uwMethod != ZIP_METHOD_STORED && zdh.zdh_uwMethod != ZIP_METHOD_DEFLATED) {
+      excThrowF(strTranslate("ZODUZipStream.DeflateSupported=%1/%2: Only 'deflate' compression is supported"),
+                za.za_strName, strName);
+    }
+    // Positions in an entry are signed 32-bit; stored data is its own size.
+    if (zdh.zdh_ulSize > ZIP_MAX_OFFSET ||
+        (zdh.zdh_uwMethod == ZIP_METHOD_STORED && zdh.zdh_ulPackedSize != zdh.zdh_ulSize)) {
+      excThrowF("%1/%2: Invalid entry sizes", za.za_strName, strName);
+    }
+    // The local header and the data must lie before the directory.
+    if (SQUAD(zdh.zdh_ulLocalOffset) + ZIP_LOCAL_HEADER_SIZE + zdh.zdh_ulPackedSize > za.za_slDataEnd) {
+      excThrowF("%1/%2: Entry data outside the zip", za.za_strName, strName);
+    }
+
+    CZipEntry &ze = aze.Push();
+    ze.ze_pzaArchive = &za;
+    ze.ze_strName = strName;
+    ze.ze_ulPackedSize = zdh.zdh_ulPackedSize;
+    ze.ze_ulSize = zdh.zdh_ulSize;
+    ze.ze_ulDataPos = zdh.zdh_ulLocalOffset;
+    ze.ze_ulCRC = zdh.zdh_ulCRC;
+    ze.ze_ulFlags = ZEF_HEADER_UNREAD | (zdh.zdh_uwMethod == ZIP_METHOD_STORED ? ZEF_STORED : 0);
+    ze.ze_uwDate = zdh.zdh_uwDate;
+    ze.ze_uwTime = zdh.zdh_uwTime;
+  }
+  return zer.zer_swEntries;
+}
+
+void zipReadLocalHeader(CZipEntry &ze) {
+  if (!(ze.ze_ulFlags & ZEF_HEADER_UNREAD)) return;
+  CZipArchive &za = *ze.ze_pzaArchive;
+  UBYTE aubHeader[ZIP_LOCAL_HEADER_SIZE];
+  za.za_psrc->ReadAt(za.za_slStart + SLONG(ze.ze_ulDataPos), aubHeader, ZIP_LOCAL_HEADER_SIZE);
+  if (zipGet32(aubHeader) != ZIP_LOCAL_SIGNATURE) {
+    excThrowF("%1/%2: Wrong signature for 'local file header'", za.za_strName, ze.ze_strName);
+  }
+  const SQUAD slData = SQUAD(ze.ze_ulDataPos) + ZIP_LOCAL_HEADER_SIZE + zipGet16(aubHeader + 26) +
+                       zipGet16(aubHeader + 28);
+  if (slData + ze.ze_ulPackedSize > za.za_slDataEnd) {
+    excThrowF("%1/%2: Entry data outside the zip", za.za_strName, ze.ze_strName);
+  }
+  ze.ze_ulDataPos = ULONG(slData);
+  ze.ze_ulFlags &= ~ZEF_HEADER_UNREAD;
+}

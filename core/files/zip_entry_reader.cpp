@@ -1,0 +1,142 @@
+#include "core/files/zip_entry_reader.h"
+
+#include "core/errors/exception.h"
+#include "core/memory/memory.h"
+
+#include <algorithm>
+
+using QuorvelEngine::CFileException;
+using QuorvelEngine::CSimpleException;
+
+CZipEntryReader::~CZipEntryReader(void) {
+  Close();
+}
+
+void CZipEntryReader::Open(const CZipEntry &ze) {
+  Close();
+  zr_ze = ze;
+  zr_slPackedPos = SLONG(ze.ze_ulDataPos);
+  zr_slPos = 0;
+  zr_pubInput = (UBYTE *)memAllocateRaw(ZIP_INPUT_BUFFER_SIZE);
+  zr_zs = z_stream{};
+  // Raw deflate data: negative window bits, no zlib header.
+  if (inflateInit2(&zr_zs, -MAX_WBITS) != Z_OK) {
+    memFreeRaw(zr_pubInput);
+    zr_pubInput = nullptr;
+    zr_slPos = -1;
+    throw CSimpleException("Canot init inflation.");
+  }
+  zr_ulRunningCRC = ULONG(crc32(0, Z_NULL, 0));
+  zr_slCheckedBytes = 0;
+  zr_bOpen = TRUE;
+}
+
+void CZipEntryReader::Close(void) {
+  if (!zr_bOpen) return;
+  zr_bOpen = FALSE;
+  inflateEnd(&zr_zs);
+  memFreeRaw(zr_pubInput);
+  zr_pubInput = nullptr;
+  zr_ze = CZipEntry();
+  zr_slPos = -1;
+}
+
+void CZipEntryReader::ThrowOutside(const CHAR *strMessage) {
+  throw CFileException(strMessage, zr_ze.ze_strName);
+}
+
+SLONG CZipEntryReader::Read(void *pvBuffer, SLONG ctBytes) {
+  if (!zr_bOpen) return 0;
+  if (zr_slPos < 0) ThrowOutside("Trying to read ahead of the file start.\n");
+  if (zr_slPos >= GetSize()) ThrowOutside("Trying to read behind the end of file.\n");
+  if (ctBytes <= 0) return 0;
+  ctBytes = std::min(ctBytes, GetSize() - zr_slPos);
+  if (zr_ze.ze_ulFlags & ZEF_STORED) {
+    ReadStored((UBYTE *)pvBuffer, ctBytes);
+  } else {
+    ReadDeflated((UBYTE *)pvBuffer, ctBytes);
+  }
+  return ctBytes;
+}
+
+void CZipEntryReader::ReadStored(UBYTE *pubBuffer, SLONG ctBytes) {
+  const CZipArchive &za = *zr_ze.ze_pzaArchive;
+  za.za_psrc->ReadAt(za.za_slStart + SLONG(zr_ze.ze_ulDataPos) + zr_slPos, pubBuffer, ctBytes);
+  Checksum(zr_slPos, pubBuffer, ctBytes);
+  zr_slPos += ctBytes;
+}
+
+void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
+  if (uLong(zr_slPos) < zr_zs.total_out) RestartInflate();
+  // A stream that ends early cannot make progress, so it ends the read
+  // instead of being asked again.
+  UBYTE aubSkip[ZIP_SKIP_BUFFER_SIZE];
+  while (zr_zs.total_out < uLong(zr_slPos)) {
+    const SLONG ctRoom = SLONG(std::min<uLong>(ZIP_SKIP_BUFFER_SIZE, uLong(zr_slPos) - zr_zs.total_out));
+    const int iResult = InflateInto(aubSkip, ctRoom);
+    if (iResult != Z_OK && (iResult != Z_STREAM_END || zr_zs.total_out < uLong(zr_slPos))) {
+      throw CSimpleException("Error seeking in zip");
+    }
+  }
+  SLONG ctDone = 0;
+  while (ctDone < ctBytes) {
+    const uLong ulBefore = zr_zs.total_out;
+    const int iResult = InflateInto(pubBuffer + ctDone, ctBytes - ctDone);
+    ctDone += SLONG(zr_zs.total_out - ulBefore);
+    if (iResult != Z_OK && (iResult != Z_STREAM_END || ctDone < ctBytes)) {
+      throw CSimpleException("Error reading from zip");
+    }
+  }
+  zr_slPos += ctBytes;
+}
+
+void CZipEntryReader::RestartInflate(void) {
+  inflateReset(&zr_zs);
+  zr_zs.next_in = zr_pubInput;
+  zr_zs.avail_in = 0;
+  zr_slPackedPos = SLONG(zr_ze.ze_ulDataPos);
+}
+
+int CZipEntryReader::InflateInto(UBYTE *pubOut, SLONG ctRoom) {
+  if (zr_zs.avail_in == 0) RefillInput();
+  const uLong ulBefore = zr_zs.total_out;
+  zr_zs.next_out = pubOut;
+  zr_zs.avail_out = uInt(ctRoom);
+  const int iResult = inflate(&zr_zs, Z_SYNC_FLUSH);
+  Checksum(SLONG(ulBefore), pubOut, SLONG(zr_zs.total_out - ulBefore));
+  return iResult;
+}
+
+void CZipEntryReader::RefillInput(void) {
+  const SLONG ctConsumed = zr_slPackedPos - SLONG(zr_ze.ze_ulDataPos);
+  const SLONG ctRead = SLONG(std::min<ULONG>(zr_ze.ze_ulPackedSize - ULONG(ctConsumed), ZIP_INPUT_BUFFER_SIZE));
+  zr_zs.next_in = zr_pubInput;
+  zr_zs.avail_in = 0;
+  if (ctRead <= 0) return;
+  const CZipArchive &za = *zr_ze.ze_pzaArchive;
+  za.za_psrc->ReadAt(za.za_slStart + zr_slPackedPos, zr_pubInput, ctRead);
+  zr_slPackedPos += ctRead;
+  zr_zs.avail_in = uInt(ctRead);
+}
+
+void CZipEntryReader::Checksum(SLONG slAt, const UBYTE *pub, SLONG ct) {
+  if (slAt == 0) {
+    zr_ulRunningCRC = ULONG(crc32(0, Z_NULL, 0));
+    zr_slCheckedBytes = 0;
+  }
+  if (slAt != zr_slCheckedBytes || ct <= 0) return;
+  zr_ulRunningCRC = ULONG(crc32(zr_ulRunningCRC, pub, uInt(ct)));
+  zr_slCheckedBytes += ct;
+  if (zr_slCheckedBytes == GetSize() && zr_ulRunningCRC != zr_ze.ze_ulCRC) {
+    excThrowF("%1/%2: Checksum mismatch in zip", zr_ze.ze_pzaArchive->za_strName, zr_ze.ze_strName);
+  }
+}
+
+void CZipEntryReader::Prefetch(SLONG ctBytes) {
+  if (!zr_bOpen) return;
+  if (zr_slPos < 0) ThrowOutside("Trying to read ahead of the file start.\n");
+  if (ULONG(zr_slPos) >= zr_ze.ze_ulPackedSize) return;
+  const CZipArchive &za = *zr_ze.ze_pzaArchive;
+  const SLONG ct = SLONG(std::min<ULONG>(ULONG(std::max<SLONG>(ctBytes, 0)), zr_ze.ze_ulPackedSize - ULONG(zr_slPos)));
+  za.za_psrc->Prefetch(za.za_slStart + SLONG(zr_ze.ze_ulDataPos) + zr_slPos, ct);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Reads one archive entry at any position: stored data straight from the
+// archive, deflated data through a raw inflate state that restarts from the
+// entry's start when a read goes backwards and inflates and discards when it
+// skips forwards. The entry's CRC-32 is checked whenever its bytes have been
+// produced in order up to its end. The caller serialises access to the
+// archive's source.
+
+#include "core/files/zip_entry.h"
+
+#include <zlib.h>
+
+// Compressed bytes taken from the archive at a time.
+constexpr SLONG ZIP_INPUT_BUFFER_SIZE = 1024;
+// Room of the area into which skipped bytes are inflated.
+constexpr SLONG ZIP_SKIP_BUFFER_SIZE = 256;
+
+class CZipEntryReader {
+public:
+  BOOL zr_bOpen = FALSE;
+  CZipEntry zr_ze;             // a copy; its data position is the data's offset
+  z_stream zr_zs = {};
+  SLONG zr_slPackedPos = 0;    // compressed read position, from the archive start
+  SLONG zr_slPos = -1;         // uncompressed position; -1 before the open
+  UBYTE *zr_pubInput = nullptr;
+  // The CRC-32 of the first zr_slCheckedBytes bytes of the entry.
+  ULONG zr_ulRunningCRC = 0;
+  SLONG zr_slCheckedBytes = 0;
+
+  CZipEntryReader(void) = default;
+  ~CZipEntryReader(void);
+  CZipEntryReader(const CZipEntryReader &) = delete;
+  CZipEntryReader &operator=(const CZipEntryReader &) = delete;
+
+  // The entry's local header must have been read (zipReadLocalHeader).
+  void Open(const CZipEntry &ze);
+  void Close(void);
+  // Up to ctBytes at the position, advancing it; the count read. Throws a
+  // CFileException for positions outside the entry and a CSimpleException
+  // for damaged data. Nothing happens while closed.
+  SLONG Read(void *pvBuffer, SLONG ctBytes);
+  // Read-ahead of the archive's bytes at the position.
+  void Prefetch(SLONG ctBytes);
+
+  SLONG GetSize(void) const { return SLONG(zr_ze.ze_ulSize); }
+
+private:
+  void ReadStored(UBYTE *pubBuffer, SLONG ctBytes);
+  void ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes);
+  void RestartInflate(void);
+  // One inflate call into the area; the zlib result.
+  int InflateInto(UBYTE *pubOut, SLONG ctRoom);
+  void RefillInput(void);
+  // Adds produced bytes to the checksum when they continue it.
+  void Checksum(SLONG slAt, const UBYTE *pub, SLONG ct);
+  [[noreturn]] void ThrowOutside(const CHAR *strMessage);
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Where an archive's bytes come from: the archive's file, or memory. Reads
+// through a source are bookkeeping and are not counted as bytes read by the
+// file system's statistics; the entry streams count what they deliver.
+
+#include "core/types.h"
+
+class CZipSource {
+public:
+  virtual ~CZipSource(void) {}
+  static void *operator new(size_t size);
+  static void operator delete(void *pv);
+
+  virtual SLONG GetSize(void) = 0;
+  // Exactly ctBytes at the offset; throws when they are not all there.
+  virtual void ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) = 0;
+  // Hint that the bytes at the offset will be read soon.
+  virtual void Prefetch(SLONG slOffset, SLONG ctBytes) = 0;
+};
+
+// A source over bytes that the caller keeps alive.
+class CZipMemorySource : public CZipSource {
+public:
+  const UBYTE *zms_pubData;
+  SLONG zms_slSize;
+
+  CZipMemorySource(const void *pvData, SLONG slSize) : zms_pubData((const UBYTE *)pvData), zms_slSize(slSize) {}
+  SLONG GetSize(void) override { return zms_slSize; }
+  void ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) override;
+  void Prefetch(SLONG, SLONG) override {}
+};

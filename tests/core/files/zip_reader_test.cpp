@@ -1,0 +1,233 @@
+#include "core/errors/exception.h"
+#include "core/files/zip_directory.h"
+#include "core/files/zip_entry_reader.h"
+#include "tests/support/zip_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using QuorvelEngine::CException;
+
+namespace {
+
+// One archive read from memory with the reader's own steps.
+struct MemoryArchive {
+  std::string ma_strBytes;
+  std::unique_ptr<CZipArchive> ma_pza;
+  CStaticStackArray<CZipEntry> ma_aze;
+
+  explicit MemoryArchive(std::string strBytes) : ma_strBytes(std::move(strBytes)), ma_pza(new CZipArchive()) {
+    ma_pza->za_strName = "test.gro";
+    ma_pza->za_psrc = new CZipMemorySource(ma_strBytes.data(), SLONG(ma_strBytes.size()));
+  }
+  // Reads the directory; false when there is no end record.
+  bool Mount(void) {
+    ZipEndRecord zer;
+    if (!zipFindArchive(*ma_pza, zer)) return false;
+    zipReadDirectory(*ma_pza, zer, ma_aze);
+    return true;
+  }
+  std::string ReadWhole(INDEX iEntry) {
+    zipReadLocalHeader(ma_aze[iEntry]);
+    CZipEntryReader zr;
+    zr.Open(ma_aze[iEntry]);
+    std::string str(size_t(zr.GetSize()), '\0');
+    SLONG slAt = 0;
+    while (slAt < zr.GetSize()) slAt += zr.Read(&str[size_t(slAt)], std::min<SLONG>(1000, zr.GetSize() - slAt));
+    return str;
+  }
+};
+
+std::string Text(size_t ct) {
+  std::string str;
+  for (size_t i = 0; str.size() < ct; i++) str += "line " + std::to_string(i * 7919 % 1000) + " of the sample\n";
+  str.resize(ct);
+  return str;
+}
+
+// The message of what the call throws; empty when it does not throw.
+std::string MessageOf(const std::function<void()> &pf) {
+  try {
+    pf();
+  } catch (CException &ex) {
+    return ex.GetMessage();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(ZipReader, ReadsStoredAndDeflatedEntriesWithTheirFields) {
+  CZipWriter zw;
+  zw.AddFile("a.txt", "hello", 0);
+  zw.AddFolder("dir/");
+  zw.AddFile("dir/big.txt", Text(100000), 8);
+  zw.AddFile("dir/sub/zero.txt", "", 8);
+  MemoryArchive ma(zwNoise(3000, 1) + zw.Finish("comment"));
+  ASSERT_TRUE(ma.Mount());
+
+  EXPECT_EQ(ma.ma_pza->za_slStart, 3000);
+  ASSERT_EQ(ma.ma_aze.Count(), 3);
+  EXPECT_STREQ(ma.ma_aze[0].ze_strName, "a.txt");
+  EXPECT_EQ(ma.ma_aze[0].ze_ulFlags, ZEF_STORED | ZEF_HEADER_UNREAD);
+  EXPECT_EQ(ma.ma_aze[1].ze_ulFlags, ZEF_HEADER_UNREAD);
+  EXPECT_EQ(ma.ma_aze[1].ze_ulSize, 100000u);
+  EXPECT_EQ(ma.ma_aze[1].ze_uwDate, (2021 - 1980) << 9 | 6 << 5 | 15);
+  EXPECT_EQ(ma.ma_aze[1].ze_uwTime, 12 << 11 | 34 << 5 | 28);
+  EXPECT_EQ(ma.ReadWhole(0), "hello");
+  EXPECT_EQ(ma.ReadWhole(1), Text(100000));
+  EXPECT_FALSE(ma.ma_aze[1].ze_ulFlags & ZEF_HEADER_UNREAD);
+  EXPECT_EQ(ma.ma_aze[1].ze_ulDataPos, 5u + (30 + 5 + 4) + (30 + 4 + 4) + (30 + 11 + 4));
+}
+
+TEST(ZipReader, BackwardReadOfADeflatedEntryEqualsTheForwardRead) {
+  const std::string strText = Text(300000);
+  CZipWriter zw;
+  zw.AddFile("t.txt", strText, 8);
+  MemoryArchive ma(zw.Finish());
+  ASSERT_TRUE(ma.Mount());
+  zipReadLocalHeader(ma.ma_aze[0]);
+  CZipEntryReader zr;
+  zr.Open(ma.ma_aze[0]);
+  char ach[5000];
+  for (SLONG slPos : {100, 10, 250000, 7, 299990, 0}) {
+    zr.zr_slPos = slPos;
+    const SLONG ct = zr.Read(ach, sizeof(ach));
+    EXPECT_EQ(ct, std::min<SLONG>(sizeof(ach), 300000 - slPos));
+    EXPECT_EQ(std::string(ach, size_t(ct)), strText.substr(size_t(slPos), size_t(ct))) << slPos;
+    EXPECT_EQ(zr.zr_slPos, slPos + ct);
+  }
+}
+
+TEST(ZipReader, PositionsOutsideTheEntryThrow) {
+  CZipWriter zw;
+  zw.AddFile("s.txt", "stored", 0);
+  zw.AddFile("d.txt", "deflated", 8);
+  MemoryArchive ma(zw.Finish());
+  ASSERT_TRUE(ma.Mount());
+  for (INDEX i = 0; i < 2; i++) {
+    zipReadLocalHeader(ma.ma_aze[i]);
+    CZipEntryReader zr;
+    zr.Open(ma.ma_aze[i]);
+    char ach[16];
+    zr.zr_slPos = zr.GetSize();
+    EXPECT_EQ(MessageOf([&] { zr.Read(ach, 1); }), "Trying to read behind the end of file.\n (" +
+                                                        std::string(ma.ma_aze[i].ze_strName) + ")");
+    zr.zr_slPos = -1;
+    EXPECT_NE(MessageOf([&] { zr.Read(ach, 1); }).find("Trying to read ahead of the file start."), std::string::npos);
+  }
+}
+
+TEST(ZipReader, NoEndRecordIsNotAnArchive) {
+  for (const std::string &str : {std::string(), zwNoise(10, 2), zwNoise(200000, 3)}) {
+    MemoryArchive ma(str);
+    EXPECT_FALSE(ma.Mount());
+  }
+}
+
+TEST(ZipReader, TheEndRecordIsSoughtOnlyInTheLast128KB) {
+  CZipWriter zw;
+  zw.AddFile("a", "x", 0);
+  const std::string strZip = zw.Finish();
+  // The record's end lies 131072 + 20 bytes before the end: found at the
+  // lowest position searched, and not one byte further back.
+  MemoryArchive maNear(strZip + std::string(131072 + 20 - 22 - 1, 'z'));
+  EXPECT_TRUE(maNear.Mount());
+  MemoryArchive maFar(strZip + std::string(131072 + 20 - 22, 'z'));
+  EXPECT_FALSE(maFar.Mount());
+}
+
+TEST(ZipMalformed, DamagedArchivesAreRefusedWithAClearError) {
+  struct Case {
+    const char *strWhat;
+    std::function<void(std::string &, const CZipWriter::Layout &)> pfDamage;
+    const char *strMessage;
+  };
+  const Case acases[] = {
+      {"directory signature", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1], 0x02014B51); },
+       "test.gro: Wrong signature for 'file header' number 1'"},
+      {"local signature", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aLocalHeaders[1], 0); },
+       "test.gro/b.txt: Wrong signature for 'local file header'"},
+      {"multi-volume", [](std::string &s, auto &l) { zwPut16(s, l.zwl_slEndRecord + 4, 1); },
+       "test.gro: Multi-volume zips are not supported"},
+      {"entry counts differ", [](std::string &s, auto &l) { zwPut16(s, l.zwl_slEndRecord + 8, 1); },
+       "test.gro: Multi-volume zips are not supported"},
+      {"no entries", [](std::string &s, auto &l) { zwPut32(s, l.zwl_slEndRecord + 8, 0); }, "test.gro: Empty zip"},
+      {"method 12", [](std::string &s, auto &l) { zwPut16(s, l.zwl_aDirHeaders[1] + 10, 12); },
+       "test.gro/b.txt: Only 'deflate' compression is supported"},
+      {"name length 0", [](std::string &s, auto &l) { zwPut16(s, l.zwl_aDirHeaders[0] + 28, 0); },
+       "test.gro: Invalid filepath length in zip"},
+      {"name length 513", [](std::string &s, auto &l) { zwPut16(s, l.zwl_aDirHeaders[0] + 28, 513); },
+       "test.gro: Too long filepath in zip"},
+      {"name length past the directory", [](std::string &s, auto &l) { zwPut16(s, l.zwl_aDirHeaders[1] + 28, 400); },
+       "test.gro: Corrupt 'central directory'"},
+      {"directory larger than the file",
+       [](std::string &s, auto &l) { zwPut32(s, l.zwl_slEndRecord + 12, uint32_t(l.zwl_slEndRecord + 1)); },
+       "test.gro: Corrupt 'central directory'"},
+      {"entry count beyond the directory",
+       [](std::string &s, auto &l) {
+         zwPut16(s, l.zwl_slEndRecord + 8, 4);
+         zwPut16(s, l.zwl_slEndRecord + 10, 4);
+       },
+       "test.gro: Corrupt 'central directory'"},
+      {"truncated directory", [](std::string &s, auto &l) { s.erase(l.zwl_aDirHeaders[1] + 10, 20); },
+       "test.gro: Corrupt 'central directory'"},
+      {"local header offset past the data",
+       [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 42, uint32_t(l.zwl_slDirectory - 10)); },
+       "test.gro/b.txt: Entry data outside the zip"},
+      {"packed size past the data",
+       [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 20, uint32_t(l.zwl_slDirectory)); },
+       "test.gro/b.txt: Entry data outside the zip"},
+      {"local extra field past the data", [](std::string &s, auto &l) { zwPut16(s, l.zwl_aLocalHeaders[1] + 28, 60000); },
+       "test.gro/b.txt: Entry data outside the zip"},
+      {"stored sizes differ", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[0] + 24, 6); },
+       "test.gro/a.txt: Invalid entry sizes"},
+      {"size beyond signed 32 bits", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 24, 0x80000000u); },
+       "test.gro/b.txt: Invalid entry sizes"},
+      {"folder with data", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[2] + 24, 1); },
+       "test.gro/d/: Invalid directory"},
+      {"early end of deflate data", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 24, 40001); },
+       "Error reading from zip"},
+      {"deflate data cut short", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 20, 50); },
+       "Error reading from zip"},
+      {"deflate data damaged", [](std::string &s, auto &l) { s[l.zwl_aLocalHeaders[1] + 30 + 5 + 4] = char(0xFF); },
+       "Error reading from zip"},
+      {"bad CRC of a deflated entry", [](std::string &s, auto &l) { s[l.zwl_aDirHeaders[1] + 16] ^= 1; },
+       "test.gro/b.txt: Checksum mismatch in zip"},
+      {"bad CRC of a stored entry", [](std::string &s, auto &l) { s[l.zwl_aDirHeaders[0] + 16] ^= 1; },
+       "test.gro/a.txt: Checksum mismatch in zip"},
+  };
+  for (const Case &c : acases) {
+    CZipWriter zw;
+    zw.AddFile("a.txt", "12345", 0);
+    zw.AddFile("b.txt", Text(40000), 8);
+    zw.AddFolder("d/");
+    std::string strBytes = zw.Finish();
+    c.pfDamage(strBytes, zw.GetLayout());
+    MemoryArchive ma(strBytes);
+    const std::string strMessage = MessageOf([&] {
+      ASSERT_TRUE(ma.Mount());
+      for (INDEX i = 0; i < ma.ma_aze.Count(); i++) ma.ReadWhole(i);
+    });
+    EXPECT_EQ(strMessage, c.strMessage) << c.strWhat;
+  }
+}
+
+TEST(ZipMalformed, UnsafeEntryNamesAreRefused) {
+  for (const std::string &strName : std::vector<std::string>{"../x", "a/../x", "a/..", "/abs", "$/abs", "back\\slash", std::string("nu\0l", 4)}) {
+    CZipWriter zw;
+    zw.AddFile(strName, "x", 0);
+    MemoryArchive ma(zw.Finish());
+    EXPECT_NE(MessageOf([&] { ma.Mount(); }).find("test.gro: Invalid filepath in zip"), std::string::npos) << strName;
+  }
+  for (const char *strName : {"a..b", "..a/b..", ".hidden"}) {
+    CZipWriter zw;
+    zw.AddFile(strName, "x", 0);
+    MemoryArchive ma(zw.Finish());
+    EXPECT_EQ(MessageOf([&] { ma.Mount(); }), "") << strName;
+  }
+}
