@@ -1,0 +1,237 @@
+#include "core/errors/exception.h"
+#include "core/files/archive_table.h"
+#include "core/files/file_queries.h"
+#include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/files/zip_archives.h"
+#include "core/files/zip_compress.h"
+#include "core/log/console.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/zip_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using QuorvelEngine::CException;
+
+namespace {
+
+std::string Text(size_t ct, int iSeed) {
+  std::string str;
+  for (size_t i = 0; str.size() < ct; i++) str += "row " + std::to_string((i + iSeed) * 7919 % 1000) + " text\n";
+  str.resize(ct);
+  return str;
+}
+
+std::string ZipOf(const std::vector<std::pair<std::string, std::string>> &aFiles, uint16_t uwMethod = 8) {
+  CZipWriter zw;
+  for (const auto &f : aFiles) zw.AddFile(f.first, f.second, uwMethod);
+  return zw.Finish();
+}
+
+std::string MessageOf(const std::function<void()> &pf) {
+  try {
+    pf();
+  } catch (CException &ex) {
+    return ex.GetMessage();
+  }
+  return "";
+}
+
+// Everything the console kept, oldest first.
+std::string ConsoleText(void) {
+  std::string str;
+  for (INDEX i = 200; i >= 0; i--) {
+    ULONG ulType = 0;
+    CString strLine;
+    conGetHistoryLine(i, ulType, strLine);
+    str += strLine.Text();
+  }
+  return str;
+}
+
+std::string ReadEntry(const CHAR *strPath) {
+  CStream strm;
+  strm.Open(strPath);
+  std::string str(size_t(strm.GetSize()), '\0');
+  if (!str.empty()) strm.Read(&str[0], SLONG(str.size()));
+  return str;
+}
+
+std::vector<std::string> EntryNames(void) {
+  std::vector<std::string> astr;
+  for (INDEX i = 0; i < filGetArchiveEntryCount(); i++) astr.push_back(filGetArchiveEntryName(i).Text());
+  return astr;
+}
+
+std::vector<std::string> Names(const CStaticStackArray<CString> &astr) {
+  std::vector<std::string> astrOut;
+  for (INDEX i = 0; i < astr.Count(); i++) astrOut.push_back(astr[i].Text());
+  return astrOut;
+}
+
+// A root folder with an executable "Bin/Setup" and group files.
+class ZipTree : public ::testing::Test {
+protected:
+  CTempTree zt_tt;
+  void SetUp(void) override { filSetRootDirectory(zt_tt.Root().c_str()); }
+  void TearDown(void) override {
+    filSetArchiveTable(nullptr);
+    filUnmountArchives();
+  }
+  void Mount(BOOL bAttached, BOOL bGroupFiles) {
+    filMountArchivesFor(zt_tt.Path("Bin/Setup").c_str(), bAttached, bGroupFiles);
+  }
+};
+
+using AttachedArchive = ZipTree;
+using GroupFile = ZipTree;
+using ZipArchives = ZipTree;
+using ZipStream = ZipTree;
+
+}  // namespace
+
+TEST_F(AttachedArchive, TwoAppendedArchivesGiveChainsOneAndTwo) {
+  const std::string strImage = zwNoise(70000, 5);
+  const std::string strFirst = ZipOf({{"a.txt", "first archive"}});
+  const std::string strLast = ZipOf({{"b/c.txt", Text(5000, 1)}});
+  zt_tt.WriteFile("Bin/Setup", strImage + strFirst + strLast);
+  Mount(TRUE, TRUE);
+
+  EXPECT_EQ(filGetArchiveStart(1), SLONG(strImage.size() + strFirst.size()));
+  EXPECT_EQ(filGetArchiveStart(2), SLONG(strImage.size()));
+  EXPECT_EQ(filGetAttachedArchiveOffset(2), SLONG(strImage.size()));
+  EXPECT_EQ(filGetAttachedArchiveOffset(3), -1);
+  EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "a.txt", "b/", "b/c.txt"}));
+  EXPECT_EQ(ReadEntry("a.txt"), "first archive");
+  EXPECT_EQ(ReadEntry("B/C.TXT"), Text(5000, 1));
+  EXPECT_EQ(ConsoleText().find("group file errors"), std::string::npos);
+}
+
+TEST_F(AttachedArchive, NothingAppendedMountsNothing) {
+  zt_tt.WriteFile("Bin/Setup", zwNoise(200000, 6));
+  Mount(TRUE, TRUE);
+  EXPECT_EQ(filGetArchiveEntryCount(), 0);
+  EXPECT_EQ(filGetArchiveStart(1), -1);
+  EXPECT_EQ(filGetAttachedArchiveOffset(1), -1);
+  EXPECT_EQ(ConsoleText().find("group file errors"), std::string::npos);
+}
+
+TEST_F(GroupFile, FaultyGroupFilesAreLoggedAndTheOthersMount) {
+  std::string strOtherMethod = ZipOf({{"m.txt", "m"}});
+  CZipWriter zw;
+  zw.AddFile("m.txt", "m");
+  strOtherMethod = zw.Finish();
+  zwPut16(strOtherMethod, zw.GetLayout().zwl_aDirHeaders[0] + 10, 12);
+  zt_tt.WriteFile("noend.gro", zwNoise(1000, 7));
+  zt_tt.WriteFile("method.gro", strOtherMethod);
+  zt_tt.WriteFile("good.gro", ZipOf({{"g.txt", "good"}}));
+  zt_tt.WriteFile("ignored.zip", ZipOf({{"z.txt", "zip"}}));
+  Mount(FALSE, TRUE);
+
+  const std::string strLog = ConsoleText();
+  EXPECT_NE(strLog.find("There were group file errors:\n"), std::string::npos) << strLog;
+  EXPECT_NE(strLog.find("noend.gro: Cannot find 'end of central directory'\n"), std::string::npos) << strLog;
+  EXPECT_NE(strLog.find("method.gro/m.txt: Only 'deflate' compression is supported\n"), std::string::npos) << strLog;
+  EXPECT_NE(strLog.find("  good.gro: 1 files\n"), std::string::npos) << strLog;
+  EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "g.txt"}));
+}
+
+TEST_F(GroupFile, TheGroupFileSortingLastSuppliesASharedEntry) {
+  zt_tt.WriteFile("a.gro", ZipOf({{"same.txt", "from a"}, {"only_a.txt", "a"}}));
+  zt_tt.WriteFile("B.gro", ZipOf({{"SAME.txt", "from B"}}));
+  zt_tt.WriteFile("c.gro", ZipOf({{"Same.TXT", "from c"}}));
+  Mount(FALSE, TRUE);
+  EXPECT_EQ(ReadEntry("same.txt"), "from c");
+  EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "only_a.txt", "Same.TXT"}));
+}
+
+TEST_F(GroupFile, NoZipsLeavesGroupFilesUnmounted) {
+  zt_tt.WriteFile("a.gro", ZipOf({{"x.txt", "x"}}));
+  Mount(FALSE, FALSE);
+  EXPECT_EQ(filGetArchiveEntryCount(), 0);
+}
+
+TEST_F(ZipArchives, FoldersOfEntryPathsAreFoundAndListed) {
+  zt_tt.WriteFile("one.gro", ZipOf({{"a/b/c.txt", "c"}, {"a.txt", "a"}, {"b/c.txt", "bc"}}));
+  Mount(FALSE, TRUE);
+  EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "a.txt", "a/", "a/b/", "a/b/c.txt", "b/", "b/c.txt"}));
+  EXPECT_TRUE(filArchiveDirectoryExists("a/b/"));
+  EXPECT_GE(filFindArchiveFolder("A/"), 0);
+  EXPECT_EQ(filFindArchiveFolder("a/c/"), -1);
+  EXPECT_EQ(filGetArchiveFolderCount(), 3);
+  EXPECT_EQ(filFindArchiveEntry(""), 0);
+  EXPECT_EQ(filFindArchiveEntry("a"), -1);
+  EXPECT_EQ(Names(filListArchiveFiles("", "*")), (std::vector<std::string>{"a.txt"}));
+  EXPECT_EQ(Names(filListArchiveFolders("", "*")), (std::vector<std::string>{"a/", "b/"}));
+  EXPECT_EQ(Names(filListArchiveFolders("a/", "*")), (std::vector<std::string>{"a/b/"}));
+  EXPECT_EQ(Names(filListArchiveFiles("a/b/", "*.txt")), (std::vector<std::string>{"a/b/c.txt"}));
+  EXPECT_EQ(filGetArchiveEntrySize(filFindArchiveEntry("b/c.txt")), 2);
+  EXPECT_EQ(filGetArchiveEntryTime(filFindArchiveEntry("b/c.txt")),
+            ULONG(((2021 - 1980) << 9 | 6 << 5 | 15) << 16 | (12 << 11 | 34 << 5 | 28)));
+  EXPECT_NE(MessageOf([] { ReadEntry("a/b/"); }), "");
+}
+
+TEST_F(ZipArchives, ASingleEntryIsListedUnderTheRoot) {
+  zt_tt.WriteFile("one.gro", ZipOf({{"only.txt", "o"}}));
+  Mount(FALSE, TRUE);
+  EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "only.txt"}));
+  EXPECT_EQ(Names(filListArchiveFiles("", "*")), (std::vector<std::string>{"only.txt"}));
+}
+
+TEST_F(ZipStream, ReadsForwardBackwardAndRefusesWrites) {
+  const std::string strText = Text(200000, 3);
+  zt_tt.WriteFile("s.gro", ZipOf({{"d.txt", strText}}) );
+  Mount(FALSE, TRUE);
+  CStream strm;
+  strm.Open("d.txt");
+  EXPECT_EQ(strm.GetSize(), SLONG(strText.size()));
+  EXPECT_STREQ(strm.GetDescription(), "d.txt");
+  char ach[64];
+  for (SLONG slPos : {100, 10, 150000, 5}) {
+    strm.SetPos(slPos);
+    EXPECT_EQ(strm.Peek(ach, 64), 64);
+    EXPECT_EQ(strm.GetPos(), slPos);
+    strm.Read(ach, 64);
+    EXPECT_EQ(std::string(ach, 64), strText.substr(size_t(slPos), 64)) << slPos;
+  }
+  strm.strm_pimp->SetPosFromEnd(-3);
+  strm.Read(ach, 10);
+  EXPECT_EQ(std::string(ach, 3), strText.substr(strText.size() - 3));
+  EXPECT_TRUE(strm.IsAtEOF());
+  EXPECT_NE(MessageOf([&] { strm.Read(ach, 1); }).find("Trying to read behind the end of file.\n"), std::string::npos);
+  EXPECT_EQ(MessageOf([&] { strm.Write("x", 1); }), "Cannot write to zip stream!");
+  EXPECT_EQ(MessageOf([&] { strm.strm_pimp->SetSize(1); }), "Cannot set size to zip stream!");
+}
+
+TEST_F(ZipStream, DamagedDataFailsTheReadWithoutHanging) {
+  CZipWriter zw;
+  zw.AddFile("short.txt", Text(30000, 4));
+  std::string strZip = zw.Finish();
+  zwPut32(strZip, zw.GetLayout().zwl_aDirHeaders[0] + 24, 30001);
+  zt_tt.WriteFile("s.gro", strZip);
+  Mount(FALSE, TRUE);
+  CStream strm;
+  strm.Open("short.txt");
+  std::string str(30001, '\0');
+  EXPECT_EQ(MessageOf([&] { strm.Read(&str[0], 30001); }), "Error reading from zip");
+}
+
+TEST(ZipCompress, BoundsAndRoundTrip) {
+  EXPECT_EQ(zipCompressBound(100), 142);
+  EXPECT_EQ(zipCompressBound(10), 43);
+  EXPECT_EQ(zipCompressBound(0), 32);
+  const std::string strText = Text(10000, 9);
+  std::string strPacked(size_t(zipCompressBound(SLONG(strText.size()))), '\0');
+  SLONG slPacked = SLONG(strPacked.size());
+  ASSERT_TRUE(zipCompress(strText.data(), SLONG(strText.size()), &strPacked[0], slPacked));
+  std::string strBack(strText.size(), '\0');
+  SLONG slBack = SLONG(strBack.size());
+  ASSERT_TRUE(zipUncompress(strPacked.data(), slPacked, &strBack[0], slBack));
+  EXPECT_EQ(strBack, strText);
+  slBack = SLONG(strBack.size());
+  EXPECT_FALSE(zipUncompress("garbage!", 8, &strBack[0], slBack));
+}
