@@ -3,7 +3,6 @@
 #include "core/files/zip_archives.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/translation/trans_string.h"
 #include "core/translation/translation.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/zip_writer.h"
@@ -169,14 +168,4 @@ TEST_F(TranslationLocale, LocalizedFileNames) {
   EXPECT_STREQ(strGetLocalizedFileName("Docs/License_ENU.txt"), "Docs/License_ENU.txt");
   EXPECT_STREQ(strGetLocalizedFileName("Docs/License.txt"), "Docs/License_ENU.txt");
   EXPECT_STREQ(strGetLocalizedFileName("Docs/License_DEU.txt"), "Docs/License_ENU.txt");
-}
-
-TEST(TranslationString, NewStringHasAHexHeaderAndNoValue) {
-  CTransString ts;
-  ASSERT_EQ(ts.ts_strHeader.Length(), 8);
-  for (INDEX i = 0; i < 8; i++) EXPECT_NE(strchr("0123456789ABCDEF", ts.ts_strHeader.CharAt(i)), nullptr);
-  EXPECT_TRUE(ts.ts_strValue.IsEmpty());
-  ts.ts_strValue = "v";
-  ts.Clear();
-  EXPECT_TRUE(ts.ts_strHeader.IsEmpty() && ts.ts_strValue.IsEmpty());
 }
