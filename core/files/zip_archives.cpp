@@ -244,7 +244,12 @@ SLONG filGetAttachedArchiveOffset(SLONG iChain) {
   return -1;
 }
 
-CStaticStackArray<CString> filListArchiveFiles(const CHAR *strFolder, const CHAR *strPattern) {
+namespace {
+
+// The entries below the folder's own entry that the test keeps; the test
+// sees the part of the name behind the folder.
+template <class Keep>
+CStaticStackArray<CString> ListBelow(const CHAR *strFolder, Keep bKeep) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   CStaticStackArray<CString> astr;
   const CStaticStackArray<CZipEntry> &aze = State().as_aze;
@@ -252,27 +257,24 @@ CStaticStackArray<CString> filListArchiveFiles(const CHAR *strFolder, const CHAR
   if (iFolder < 0) return astr;
   const INDEX ctFolder = strLen(strFolder);
   for (INDEX i = iFolder + 1; i < aze.Count() && strHasPrefix(aze[i].ze_strName, strFolder); i++) {
-    const CHAR *strRest = aze[i].ze_strName.Text() + ctFolder;
-    if (strFindChar(strRest, '/') >= 0) continue;
-    if (strMatchWildcards(strRest, strPattern)) astr.Push() = aze[i].ze_strName;
+    if (bKeep(aze[i].ze_strName, aze[i].ze_strName.Text() + ctFolder)) astr.Push() = aze[i].ze_strName;
   }
   return astr;
 }
 
+}  // namespace
+
+CStaticStackArray<CString> filListArchiveFiles(const CHAR *strFolder, const CHAR *strPattern) {
+  return ListBelow(strFolder, [&](const CString &, const CHAR *strRest) {
+    return strFindChar(strRest, '/') < 0 && strMatchWildcards(strRest, strPattern);
+  });
+}
+
 CStaticStackArray<CString> filListArchiveFolders(const CHAR *strFolder, const CHAR *strPattern) {
-  CMutexLocker ml(&filGetMutex(), TRUE);
-  CStaticStackArray<CString> astr;
-  const CStaticStackArray<CZipEntry> &aze = State().as_aze;
-  const INDEX iFolder = filFindArchiveEntry(strFolder);
-  if (iFolder < 0) return astr;
-  const INDEX ctFolder = strLen(strFolder);
-  for (INDEX i = iFolder + 1; i < aze.Count() && strHasPrefix(aze[i].ze_strName, strFolder); i++) {
-    const CHAR *strRest = aze[i].ze_strName.Text() + ctFolder;
+  return ListBelow(strFolder, [&](const CString &strName, const CHAR *strRest) {
     const INDEX iSlash = strFindChar(strRest, '/');
-    if (iSlash < 0 || strRest[iSlash + 1] != 0) continue;
-    if (strMatchWildcards(aze[i].ze_strName, strPattern)) astr.Push() = aze[i].ze_strName;
-  }
-  return astr;
+    return iSlash >= 0 && strRest[iSlash + 1] == 0 && strMatchWildcards(strName, strPattern);
+  });
 }
 
 void filUnmountArchives(void) {
