@@ -44,6 +44,10 @@ CStaticStackArray<CString> filListArchiveFiles(const CHAR *strFolder, const CHAR
 // The folder's sub-folders whose path matches the pattern.
 CStaticStackArray<CString> filListArchiveFolders(const CHAR *strFolder, const CHAR *strPattern);
 
+// The start-up routine: sets up the paths from the running executable and
+// mounts as below, by the core options "attachedzip" and "nozips". The core
+// main reaches the same through its archive hook.
+void filMountArchives(void);
 // The start-up routine, for an executable at the given native path whose
 // paths are set up already: mounts its appended archives (bAttachedZip) and
 // the root folder's group files (bGroupFiles), sorts the table, installs it

@@ -6,6 +6,8 @@
 #include "core/files/zip_archives.h"
 #include "core/files/zip_compress.h"
 #include "core/log/console.h"
+#include "core/modules/core_options.h"
+#include "core/modules/core_start_hooks.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/zip_writer.h"
 
@@ -109,6 +111,16 @@ TEST_F(AttachedArchive, TwoAppendedArchivesGiveChainsOneAndTwo) {
   EXPECT_EQ(ReadEntry("a.txt"), "first archive");
   EXPECT_EQ(ReadEntry("B/C.TXT"), Text(5000, 1));
   EXPECT_EQ(ConsoleText().find("group file errors"), std::string::npos);
+}
+
+TEST_F(AttachedArchive, TheCoreMainsHookMountsByTheCoreOptions) {
+  zt_tt.WriteFile("Bin/Setup", zwNoise(1000, 8) + ZipOf({{"attached.txt", "a"}}));
+  zt_tt.WriteFile("group.gro", ZipOf({{"grouped.txt", "g"}}));
+  corSetOptions("nozips attachedzip");
+  ASSERT_NE(cor_pfMountArchives, nullptr);
+  cor_pfMountArchives(zt_tt.Path("Bin/Setup").c_str());
+  EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "attached.txt"}));
+  EXPECT_EQ(filGetAttachedArchiveOffset(1), 1000);
 }
 
 TEST_F(AttachedArchive, NothingAppendedMountsNothing) {
