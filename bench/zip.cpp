@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int BENCH_SMALL_FILES = 12000;
-constexpr size_t BENCH_LARGE_FILE = 96u << 20;
+constexpr size_t BENCH_LARGE_FILE = 112u << 20;
 constexpr size_t BENCH_CHUNK = 64 << 10;
 
 // Half text, half noise: deflate packs it to about two thirds.

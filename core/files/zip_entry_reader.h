@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 // Compressed bytes taken from the archive at a time.
-constexpr SLONG ZIP_INPUT_BUFFER_SIZE = 1024;
+constexpr SLONG ZIP_INPUT_BUFFER_SIZE = 16384;
 // Room of the area into which skipped bytes are inflated.
 constexpr SLONG ZIP_SKIP_BUFFER_SIZE = 256;
 
