@@ -1,0 +1,2 @@
+# The settings store belongs to the installer.
+quorvel_link_module(bench_settings INSTALLER)

@@ -1,0 +1,33 @@
+#include "installer/installer_instance.h"
+
+#include "core/errors/code_guard.h"
+#include "core/log/console.h"
+
+namespace {
+CInstallerInstance *ins_pinsCurrent = nullptr;
+}  // namespace
+
+CInstallerInstance *insGetInstance(void) { return ins_pinsCurrent; }
+
+CInstallerInstance::CInstallerInstance(void)
+    : ins_pdlgDialog(nullptr), ins_pidData(nullptr), ins_pgnMainPanel(nullptr) {
+  ins_pinsCurrent = this;
+}
+
+CInstallerInstance::~CInstallerInstance(void) {
+  // The dialog and the record are released by the dialog loop before the
+  // instance goes; one still held here would be leaked, never freed twice.
+  CODEGUARD_FAILS(ins_pdlgDialog == nullptr && ins_pidData == nullptr);
+  if (ins_pinsCurrent == this) ins_pinsCurrent = nullptr;
+}
+
+CDataType *CInstallerInstance::mdGetDataType(void) const { return nullptr; }
+
+void CInstallerInstance::SetSetting(const CHAR *strName, const CHAR *strValue) {
+  conLog("setting %1 = %2\n", strName, strValue);
+  ins_stsSettings.Assign(strName, strValue);
+}
+
+CString CInstallerInstance::GetSetting(const CHAR *strName) const { return ins_stsSettings.Get(strName); }
+
+CString CInstallerInstance::ExpandText(const CHAR *strText) const { return ins_stsSettings.Expand(strText); }

@@ -1,0 +1,47 @@
+#pragma once
+// The installer's one instance: the settings that drive everything it does,
+// the current dialog, the installation record and the main panel. Install
+// actions reach it through insGetInstance.
+
+#include "core/objects/object.h"
+#include "installer/settings_store.h"
+
+class CInstallerDialog;
+class CInstallationData;
+class IGuiNode;
+
+class CInstallerInstance : public CObject {
+public:
+  CInstallerDialog *ins_pdlgDialog;    // the current dialog; null when none
+  CInstallationData *ins_pidData;      // owned; null until the first dialog
+  CSettingsStore ins_stsSettings;
+  IGuiNode *ins_pgnMainPanel;          // the main work panel
+
+  // Becomes the current instance.
+  CInstallerInstance(void);
+  // Clears the current instance.
+  ~CInstallerInstance(void) override;
+  CInstallerInstance(const CInstallerInstance &) = delete;
+  CInstallerInstance &operator=(const CInstallerInstance &) = delete;
+  CDataType *mdGetDataType(void) const override;
+
+  // Logs "setting name = value" and assigns: a name already set moves to the
+  // end with its new spelling and value.
+  void SetSetting(const CHAR *strName, const CHAR *strValue);
+  // "" when the name is not set.
+  CString GetSetting(const CHAR *strName) const;
+  // References <Name> replaced by the settings' values (see CSettingsStore).
+  CString ExpandText(const CHAR *strText) const;
+
+  // System folders, the user's name and the DirectX version.
+  void SetPresets(void);
+  // Presets, then the ini files (a failure ends the process), then the
+  // registry values the ini files ask for.
+  void InitializeSettings(void);
+  // "RegRead00" to "RegRead99": the registry value named by ".Name" into the
+  // setting named by ".Var".
+  void ReadRegistrySettings(void);
+};
+
+// The current instance, or null.
+CInstallerInstance *insGetInstance(void);

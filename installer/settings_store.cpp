@@ -1,0 +1,164 @@
+#include "installer/settings_store.h"
+
+#include "core/text/char_class.h"
+
+#include <cstring>
+
+namespace {
+constexpr INDEX STS_FIRST_SLOTS = 64;
+constexpr INDEX STS_MAX_PASSES = 10;
+
+// FNV-1a over the lower-case bytes.
+constexpr ULONG STS_HASH_SEED = 2166136261u;
+inline ULONG HashStep(ULONG ulHash, CHAR ch) { return (ulHash ^ str_aubLowerCase[UBYTE(ch)]) * 16777619u; }
+
+ULONG HashFolded(const CHAR *pch, INDEX ct) {
+  ULONG ulHash = STS_HASH_SEED;
+  for (INDEX i = 0; i < ct; i++) ulHash = HashStep(ulHash, pch[i]);
+  return ulHash;
+}
+
+BOOL EqualFolded(const CHAR *pchA, const CHAR *pchB, INDEX ct) {
+  for (INDEX i = 0; i < ct; i++) {
+    if (str_aubLowerCase[UBYTE(pchA[i])] != str_aubLowerCase[UBYTE(pchB[i])]) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL IsTrimmed(CHAR ch) { return ch == ' ' || ch == '\n'; }
+}  // namespace
+
+ULONG insHashSettingName(const CHAR *strName, INDEX &ctName) {
+  // One pass for both: names are short and looked up often.
+  ULONG ulHash = STS_HASH_SEED;
+  const CHAR *pch = strName;
+  for (; *pch != 0; pch++) ulHash = HashStep(ulHash, *pch);
+  ctName = INDEX(pch - strName);
+  return ulHash;
+}
+
+CSettingsStore::CSettingsStore(void) {
+  sts_assSlots.New(STS_FIRST_SLOTS);
+  memset(static_cast<void *>(&sts_assSlots[0]), 0, sizeof(SettingSlot) * STS_FIRST_SLOTS);
+}
+
+INDEX CSettingsStore::FindEntry(const CHAR *pchName, INDEX ctName, ULONG ulHash) const {
+  const ULONG ulMask = ULONG(sts_assSlots.Count() - 1);
+  for (ULONG ulSlot = ulHash & ulMask;; ulSlot = (ulSlot + 1) & ulMask) {
+    const SettingSlot &ss = sts_assSlots[INDEX(ulSlot)];
+    if (ss.ss_iEntry == 0) return -1;
+    if (ss.ss_ulHash != ulHash) continue;
+    const SettingEntry &se = sts_aseEntries[ss.ss_iEntry - 1];
+    if (se.se_ctName == ctName && EqualFolded(se.se_strName.Text(), pchName, ctName)) return ss.ss_iEntry - 1;
+  }
+}
+
+void CSettingsStore::InsertSlot(ULONG ulHash, INDEX iEntry) {
+  const ULONG ulMask = ULONG(sts_assSlots.Count() - 1);
+  ULONG ulSlot = ulHash & ulMask;
+  while (sts_assSlots[INDEX(ulSlot)].ss_iEntry != 0) ulSlot = (ulSlot + 1) & ulMask;
+  sts_assSlots[INDEX(ulSlot)] = SettingSlot{ulHash, iEntry + 1};
+}
+
+void CSettingsStore::GrowSlots(void) {
+  const INDEX ctSlots = sts_assSlots.Count() * 2;
+  sts_assSlots.Clear();
+  sts_assSlots.New(ctSlots);
+  memset(static_cast<void *>(&sts_assSlots[0]), 0, sizeof(SettingSlot) * size_t(ctSlots));
+  for (INDEX i = 0; i < sts_aseEntries.Count(); i++) InsertSlot(sts_aseEntries[i].se_ulHash, i);
+}
+
+void CSettingsStore::Unlink(INDEX iEntry) {
+  SettingEntry &se = sts_aseEntries[iEntry];
+  if (se.se_iPrev >= 0) sts_aseEntries[se.se_iPrev].se_iNext = se.se_iNext;
+  else sts_iFirst = se.se_iNext;
+  if (se.se_iNext >= 0) sts_aseEntries[se.se_iNext].se_iPrev = se.se_iPrev;
+  else sts_iLast = se.se_iPrev;
+  se.se_iPrev = se.se_iNext = -1;
+}
+
+void CSettingsStore::LinkLast(INDEX iEntry) {
+  SettingEntry &se = sts_aseEntries[iEntry];
+  se.se_iPrev = sts_iLast;
+  se.se_iNext = -1;
+  if (sts_iLast >= 0) sts_aseEntries[sts_iLast].se_iNext = iEntry;
+  else sts_iFirst = iEntry;
+  sts_iLast = iEntry;
+}
+
+void CSettingsStore::Assign(const CHAR *strName, const CHAR *strValue) {
+  INDEX ctName;
+  const ULONG ulHash = insHashSettingName(strName, ctName);
+  INDEX iEntry = FindEntry(strName, ctName, ulHash);
+  if (iEntry >= 0) {
+    SettingEntry &se = sts_aseEntries[iEntry];
+    if (strcmp(se.se_strName.Text(), strName) != 0) se.se_strName = strName;
+    se.se_strValue = strValue;
+    if (iEntry != sts_iLast) {
+      Unlink(iEntry);
+      LinkLast(iEntry);
+    }
+    return;
+  }
+  // Entries never go away, so the array grows by doubling and the index stays
+  // at most half full.
+  iEntry = sts_aseEntries.Count();
+  if (iEntry == sts_aseEntries.ssa_saStorage.Count()) sts_aseEntries.Reserve(iEntry < 16 ? 16 : iEntry * 2);
+  SettingEntry &se = sts_aseEntries.Push();
+  se.se_strName = strName;
+  se.se_strValue = strValue;
+  se.se_ulHash = ulHash;
+  se.se_ctName = ctName;
+  LinkLast(iEntry);
+  if ((iEntry + 1) * 2 > sts_assSlots.Count()) GrowSlots();
+  else InsertSlot(ulHash, iEntry);
+}
+
+const CString *CSettingsStore::Find(const CHAR *strName) const {
+  INDEX ctName;
+  const ULONG ulHash = insHashSettingName(strName, ctName);
+  const INDEX iEntry = FindEntry(strName, ctName, ulHash);
+  return iEntry < 0 ? nullptr : &sts_aseEntries[iEntry].se_strValue;
+}
+
+CString CSettingsStore::Get(const CHAR *strName) const {
+  const CString *pstr = Find(strName);
+  return pstr == nullptr ? CString() : *pstr;
+}
+
+CString CSettingsStore::ExpandOnce(const CString &strText) const {
+  const CHAR *pch = strText.Text();
+  const INDEX ct = strText.Length();
+  CString strResult;
+  INDEX iCopied = 0;  // text before this index is in the result
+  for (INDEX i = 0; i < ct; i++) {
+    if (pch[i] != '<') continue;
+    const CHAR *pchClose = static_cast<const CHAR *>(memchr(pch + i + 1, '>', size_t(ct - i - 1)));
+    if (pchClose == nullptr) break;
+    const INDEX iClose = INDEX(pchClose - pch);
+    INDEX iBegin = i + 1, iEnd = iClose;
+    while (iBegin < iEnd && IsTrimmed(pch[iBegin])) iBegin++;
+    while (iEnd > iBegin && IsTrimmed(pch[iEnd - 1])) iEnd--;
+    if (iBegin == iEnd) continue;
+    const ULONG ulHash = HashFolded(pch + iBegin, iEnd - iBegin);
+    const INDEX iEntry = FindEntry(pch + iBegin, iEnd - iBegin, ulHash);
+    if (iEntry < 0) continue;
+    strResult += CString(pch + iCopied, i - iCopied).Text();
+    strResult += sts_aseEntries[iEntry].se_strValue.Text();
+    iCopied = iClose + 1;
+    i = iClose;
+  }
+  if (iCopied == 0) return strText;
+  strResult += pch + iCopied;
+  return strResult;
+}
+
+CString CSettingsStore::Expand(const CHAR *strText) const {
+  CString strCurrent = strText;
+  for (INDEX iPass = 0; iPass < STS_MAX_PASSES; iPass++) {
+    CString strExpanded = ExpandOnce(strCurrent);
+    if (strExpanded == strCurrent) break;
+    strCurrent = std::move(strExpanded);
+  }
+  return strCurrent;
+}

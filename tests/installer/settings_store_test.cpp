@@ -1,0 +1,115 @@
+#include "installer/installer_instance.h"
+
+#include "core/log/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+// The settings in assignment order as "name=value;".
+std::string Listing(const CSettingsStore &sts) {
+  std::string str;
+  for (INDEX i = sts.First(); i >= 0; i = sts.Next(i)) {
+    str += std::string(sts.Entry(i).se_strName.Text()) + "=" + sts.Entry(i).se_strValue.Text() + ";";
+  }
+  return str;
+}
+}  // namespace
+
+TEST(InstallerSettings, ReassignmentMovesToTheEnd) {
+  CSettingsStore sts;
+  sts.Assign("A", "1");
+  sts.Assign("B", "2");
+  sts.Assign("a", "3");
+  EXPECT_EQ(Listing(sts), "B=2;a=3;");
+  EXPECT_EQ(sts.Count(), 2);
+  EXPECT_STREQ(sts.Get("A").Text(), "3");
+}
+
+TEST(InstallerSettings, WholeNamesOnly) {
+  CSettingsStore sts;
+  sts.Assign("DlgWelcome.Next", "DlgLicense");
+  EXPECT_EQ(sts.Find("Next"), nullptr);
+  EXPECT_EQ(sts.Find("DlgLicense"), nullptr);
+  EXPECT_STREQ(sts.Get("dlgwelcome.NEXT").Text(), "DlgLicense");
+  EXPECT_STREQ(sts.Get("Missing").Text(), "");
+}
+
+TEST(InstallerSettings, ValuesKeepBars) {
+  CSettingsStore sts;
+  sts.Assign("X", "x|y");
+  sts.Assign("y", "other");
+  EXPECT_STREQ(sts.Get("X").Text(), "x|y");
+  EXPECT_STREQ(sts.Get("y").Text(), "other");
+}
+
+TEST(InstallerSettings, ManySettingsStayFindable) {
+  CSettingsStore sts;
+  for (INDEX i = 0; i < 1000; i++) sts.Assign(strPrintF("Section%1.Key", i), strPrintF("%1", i));
+  for (INDEX i = 999; i >= 0; i -= 7) sts.Assign(strPrintF("SECTION%1.KEY", i), strPrintF("v%1", i));
+  EXPECT_EQ(sts.Count(), 1000);
+  for (INDEX i = 0; i < 1000; i++) {
+    const CString strExpected = (999 - i) % 7 == 0 ? strPrintF("v%1", i) : strPrintF("%1", i);
+    ASSERT_STREQ(sts.Get(strPrintF("section%1.key", i)).Text(), strExpected.Text()) << i;
+  }
+  // The re-assigned ones come last, with their new spelling, in the order of
+  // their re-assignment: 999, 992, ... 5.
+  INDEX iLast = sts.First(), ctAfterFirstReassigned = 0;
+  BOOL bReassignedSeen = FALSE;
+  for (INDEX i = sts.First(); i >= 0; i = sts.Next(i)) {
+    iLast = i;
+    bReassignedSeen |= sts.Entry(i).se_strName == "Section999.Key";
+    if (bReassignedSeen) ctAfterFirstReassigned++;
+  }
+  EXPECT_EQ(ctAfterFirstReassigned, 143);
+  EXPECT_STREQ(sts.Entry(iLast).se_strName.Text(), "SECTION5.KEY");
+}
+
+TEST(InstallerSettings, Expansion) {
+  CSettingsStore sts;
+  sts.Assign("ProgramFiles", "$/opt");
+  sts.Assign("ProductNameLong", "Patch");
+  sts.Assign("Empty", "");
+  sts.Assign("A", "<B>");
+  sts.Assign("B", "< C >");
+  sts.Assign("C", "c");
+  // L1 refers to L2 and so on; L11 is the end of the chain.
+  for (INDEX i = 1; i <= 10; i++) sts.Assign(strPrintF("L%1", i), strPrintF("<L%1>", i + 1));
+  sts.Assign("L11", "end");
+  struct Case {
+    const char *strText, *strExpanded;
+  } const acases[] = {
+      {"<ProgramFiles>/<ProductNameLong>/", "$/opt/Patch/"},
+      {"< ProgramFiles >", "$/opt"},
+      {"<programfiles>", "$/opt"},
+      {"<Unset>/x", "<Unset>/x"},
+      {"[<Empty>]", "[]"},
+      {"<>", "<>"},
+      {"< >", "< >"},
+      {"a < b", "a < b"},
+      {"<<ProductNameLong>>", "<Patch>"},
+      {"<A>", "c"},
+      {"<L10>", "end"},
+      {"<L1>", "<L11>"},
+  };
+  for (const Case &c : acases) EXPECT_STREQ(sts.Expand(c.strText).Text(), c.strExpanded) << c.strText;
+}
+
+TEST(InstallerSettings, InstanceLogsEveryAssignment) {
+  EXPECT_EQ(insGetInstance(), nullptr);
+  {
+    CInstallerInstance ins;
+    EXPECT_EQ(insGetInstance(), &ins);
+    ins.SetSetting("DestinationFolder", "<ProgramFiles>/Game");
+    ins.SetSetting("ProgramFiles", "$/opt");
+    ULONG ulType;
+    CString strLine;
+    conGetHistoryLine(0, ulType, strLine);
+    EXPECT_EQ(ulType, ULONG(CMT_LOG));
+    EXPECT_NE(strstr(strLine.Text(), "setting ProgramFiles = $/opt"), nullptr) << strLine.Text();
+    EXPECT_STREQ(ins.GetSetting("destinationfolder").Text(), "<ProgramFiles>/Game");
+    EXPECT_STREQ(ins.ExpandText(ins.GetSetting("DestinationFolder")).Text(), "$/opt/Game");
+  }
+  EXPECT_EQ(insGetInstance(), nullptr);
+}
