@@ -4,13 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "installer/settings_store.h"
 
 namespace {
@@ -124,30 +123,10 @@ BENCHMARK(BM_MapLookup)->Iterations(_ctLookups);
 BENCHMARK(BM_StoreReassign)->Iterations(_ctReassignments);
 BENCHMARK(BM_MapReassign)->Iterations(_ctReassignments);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rr_mapTimes;
-  void ReportRuns(const std::vector<Run> &aRuns) override {
-    for (const Run &run : aRuns) rr_mapTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(aRuns);
-  }
-};
-
-void PrintRatio(const CRatioReporter &rep, const char *strWhat, const std::string &strOurs,
-                const std::string &strPeer) {
-  const auto itOurs = rep.rr_mapTimes.find(strOurs);
-  const auto itPeer = rep.rr_mapTimes.find(strPeer);
-  if (itOurs == rep.rr_mapTimes.end() || itPeer == rep.rr_mapTimes.end()) return;
-  std::printf("%s: settings store / unordered_map time ratio %.2f\n", strWhat, itOurs->second / itPeer->second);
-}
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  CRatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintRatio(rep, "look-up", "BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000");
-  PrintRatio(rep, "re-assignment", "BM_StoreReassign/iterations:100000", "BM_MapReassign/iterations:100000");
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_StoreLookup/iterations:1000000", "BM_MapLookup/iterations:1000000"},
+                               {"BM_StoreReassign/iterations:100000", "BM_MapReassign/iterations:100000"}});
 }

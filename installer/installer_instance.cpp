@@ -2,6 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
+#include "core/meta/declare.h"
 
 namespace {
 CInstallerInstance *ins_pinsCurrent = nullptr;
@@ -21,7 +22,10 @@ CInstallerInstance::~CInstallerInstance(void) {
   if (ins_pinsCurrent == this) ins_pinsCurrent = nullptr;
 }
 
-CDataType *CInstallerInstance::mdGetDataType(void) const { return nullptr; }
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInstallerInstance, CObject, 1)
+  MD_END_CLASS()
+}
 
 void CInstallerInstance::SetSetting(const CHAR *strName, const CHAR *strValue) {
   conLog("setting %1 = %2\n", strName, strValue);

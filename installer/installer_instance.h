@@ -3,6 +3,7 @@
 // the current dialog, the installation record and the main panel. Install
 // actions reach it through insGetInstance.
 
+#include "core/meta/type_variable.h"
 #include "core/objects/object.h"
 #include "installer/settings_store.h"
 
@@ -12,6 +13,7 @@ class IGuiNode;
 
 class CInstallerInstance : public CObject {
 public:
+  MD_DECLARE_TYPE()
   CInstallerDialog *ins_pdlgDialog;    // the current dialog; null when none
   CInstallationData *ins_pidData;      // owned; null until the first dialog
   CSettingsStore ins_stsSettings;
@@ -23,7 +25,6 @@ public:
   ~CInstallerInstance(void) override;
   CInstallerInstance(const CInstallerInstance &) = delete;
   CInstallerInstance &operator=(const CInstallerInstance &) = delete;
-  CDataType *mdGetDataType(void) const override;
 
   // Logs "setting name = value" and assigns: a name already set moves to the
   // end with its new spelling and value.
@@ -36,11 +37,18 @@ public:
   // System folders, the user's name and the DirectX version.
   void SetPresets(void);
   // Presets, then the ini files (a failure ends the process), then the
-  // registry values the ini files ask for.
+  // registry values the ini files ask for ("RegRead00" to "RegRead99": the
+  // value named by ".Name" into the setting named by ".Var" when it can be
+  // read).
   void InitializeSettings(void);
-  // "RegRead00" to "RegRead99": the registry value named by ".Name" into the
-  // setting named by ".Var".
-  void ReadRegistrySettings(void);
+
+  // Parses one ini file into the settings; with bRetranslateOnly only the
+  // translatable keys are assigned. Throws on a syntax error or when the
+  // file cannot be read.
+  void LoadIniFile(const CHAR *strPath, BOOL bRetranslateOnly);
+  // The root folder's "*.ini" files in name order, then "CustomIniFile";
+  // nothing at all when the root folder holds none.
+  void LoadIniFiles(BOOL bRetranslateOnly);
 };
 
 // The current instance, or null.

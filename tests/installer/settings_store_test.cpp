@@ -1,28 +1,24 @@
 #include "installer/installer_instance.h"
+#include "tests/installer/installer_test_util.h"
 
 #include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/builtin_types.h"
+#include "core/meta/data_type_functions.h"
+#include "core/meta/data_type_kinds.h"
+#include "core/meta/declaration_blocks.h"
+#include "core/meta/type_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-// The settings in assignment order as "name=value;".
-std::string Listing(const CSettingsStore &sts) {
-  std::string str;
-  for (INDEX i = sts.First(); i >= 0; i = sts.Next(i)) {
-    str += std::string(sts.Entry(i).se_strName.Text()) + "=" + sts.Entry(i).se_strValue.Text() + ";";
-  }
-  return str;
-}
-}  // namespace
 
 TEST(InstallerSettings, ReassignmentMovesToTheEnd) {
   CSettingsStore sts;
   sts.Assign("A", "1");
   sts.Assign("B", "2");
   sts.Assign("a", "3");
-  EXPECT_EQ(Listing(sts), "B=2;a=3;");
+  EXPECT_EQ(SettingsListing(sts), "B=2;a=3;");
   EXPECT_EQ(sts.Count(), 2);
   EXPECT_STREQ(sts.Get("A").Text(), "3");
 }
@@ -111,5 +107,24 @@ TEST(InstallerSettings, InstanceLogsEveryAssignment) {
     EXPECT_STREQ(ins.GetSetting("destinationfolder").Text(), "<ProgramFiles>/Game");
     EXPECT_STREQ(ins.ExpandText(ins.GetSetting("DestinationFolder")).Text(), "$/opt/Game");
   }
+  EXPECT_EQ(insGetInstance(), nullptr);
+}
+
+TEST(InstallerSettings, InstanceIsDeclared) {
+  mdRegisterBuiltInTypes();
+  mdProcessModuleDeclarations("Installer");
+  CDataType *pdt = mdFindDataTypeByName("CInstallerInstance");
+  ASSERT_NE(pdt, nullptr);
+  ASSERT_EQ(pdt, mdGetType<CInstallerInstance>());
+  EXPECT_EQ(pdt->dt_slVersion, 1);
+  const CDataType_Struct *pdts = static_cast<const CDataType_Struct *>(pdt);
+  EXPECT_EQ(pdts->dts_asmMembers.Count(), 0);
+  EXPECT_EQ(pdts->dts_ulFunctionFlags & ULONG(MDF_CONSTRUCT | MDF_DESTRUCT | MDF_NEW | MDF_DELETE),
+            ULONG(MDF_CONSTRUCT | MDF_DESTRUCT | MDF_NEW | MDF_DELETE));
+  // Made through its type, it becomes the current instance.
+  CInstallerInstance *pins = new (pdt) CInstallerInstance;
+  EXPECT_EQ(insGetInstance(), pins);
+  EXPECT_EQ(pins->mdGetDataType(), pdt);
+  memDeleteObject(pins);
   EXPECT_EQ(insGetInstance(), nullptr);
 }
