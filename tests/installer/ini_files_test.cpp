@@ -1,13 +1,33 @@
 #include "installer/installer_instance.h"
 #include "tests/installer/installer_test_util.h"
 
+#include "core/files/archive_table.h"
+#include "core/files/zip_archives.h"
+#include "core/translation/translation.h"
+#include "tests/support/zip_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 class InstallerIni : public ::testing::Test {
 protected:
   CRootedTree ii_tree;
   CInstallerInstance ii_ins;
+
+  void TearDown() override {
+    filSetArchiveTable(nullptr);
+    filUnmountArchives();
+  }
+  // An executable "Setup" carrying the files in an appended archive, mounted.
+  void MountSetup(const std::vector<std::pair<std::string, std::string>> &aFiles) {
+    CZipWriter zw;
+    for (const auto &file : aFiles) zw.AddFile(file.first, file.second);
+    ii_tree.WriteFile("Setup", zwNoise(5000, 1) + zw.Finish());
+    filMountArchivesFor(ii_tree.Path("Setup").c_str(), TRUE, FALSE);
+  }
 
   // The message the file's parsing throws; empty when it parses.
   std::string ParseError(const std::string &strBytes) {
@@ -79,11 +99,11 @@ TEST_F(InstallerIni, EncodingsGiveTheSameSettings) {
   }
 }
 
-TEST_F(InstallerIni, FilesInNameOrderThenTheCustomOne) {
-  ii_tree.WriteFile("20_Patch.ini", "[[Patch]]\n[Dlg]\nTitle$=Patched\n");
-  ii_tree.WriteFile("00_Base.ini", "[[Base]]\nProductNameShort=QP\n[Dlg]\nTitle$=Base\nNext=DlgEnd\n");
-  ii_tree.WriteFile("10_product.INI", "[[Product]]\nProductNameShort=QV\n[Dlg]\nNext=DlgLicense\n");
-  ii_tree.WriteFile("Notes.txt", "not an ini file");
+TEST_F(InstallerIni, AppendedFilesInNameOrderThenTheCustomOne) {
+  MountSetup({{"20_Patch.ini", "[[Patch]]\n[Dlg]\nTitle$=Patched\n"},
+              {"00_Base.ini", "[[Base]]\nProductNameShort=QP\n[Dlg]\nTitle$=Base\nNext=DlgEnd\n"},
+              {"10_product.INI", "[[Product]]\nProductNameShort=QV\n[Dlg]\nNext=DlgLicense\n"},
+              {"Notes.txt", "not an ini file"}});
   ii_tree.WriteFile("Extra/Custom.ini", "[[Custom]]\nProductNameShort=QC\n");
   ii_ins.SetSetting("CustomIniFile", "Extra/Custom.ini");
   ii_ins.LoadIniFiles(FALSE);
@@ -105,13 +125,21 @@ TEST_F(InstallerIni, NoIniFileInTheRootReadsNothing) {
   EXPECT_EQ(SettingsListing(ii_ins.ins_stsSettings), "CustomIniFile=Extra/Custom.ini;");
 }
 
-TEST_F(InstallerIni, RetranslateOnlyAssignsTranslatableKeys) {
-  ii_tree.WriteFile("00_Base.ini", "[[Base]]\n[Dlg]\nTitle$=Welcome\nNext=DlgLicense\nText$=Hello\n");
+TEST_F(InstallerIni, TranslatedTextsAndRetranslation) {
+  str_strLocaleDir = "Locales/";
+  str_strCurrentLocale = "";
+  strLoadTransTables();
+  MountSetup({{"00_Base.ini", "[[DefaultInstaller]]\n[DlgWelcome]\nTitle$=Welcome\nNext=DlgLicense\nText$=Hello\n"}});
   ii_ins.LoadIniFiles(FALSE);
-  ii_ins.SetSetting("Dlg.Next", "DlgFolder");
-  ii_ins.SetSetting("Dlg.Title", "changed");
+  EXPECT_STREQ(ii_ins.GetSetting("DlgWelcome.Title").Text(), "Welcome");
+
+  // With a table loaded, only the translatable keys are assigned again.
+  ii_ins.SetSetting("DlgWelcome.Next", "DlgFolder");
+  ii_tree.WriteFile("Locales/ui.tbl", "1\nDefaultInstaller.DlgWelcome.Title=Willkommen\n");
+  strLoadTransTable("Locales/ui.tbl");
   ii_ins.LoadIniFiles(TRUE);
-  EXPECT_EQ(SettingsListing(ii_ins.ins_stsSettings), "Dlg.Next=DlgFolder;Dlg.Title=Welcome;Dlg.Text=Hello;");
+  EXPECT_EQ(SettingsListing(ii_ins.ins_stsSettings),
+            "DlgWelcome.Next=DlgFolder;DlgWelcome.Title=Willkommen;DlgWelcome.Text=Hello;");
 }
 
 TEST_F(InstallerIni, MissingFileThrows) {
