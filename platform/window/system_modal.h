@@ -5,6 +5,6 @@
 
 #include "core/types.h"
 
-void wndEnterSystemMessageBox(void);
-void wndLeaveSystemMessageBox(void);
+void wndBeginSystemModal(void);
+void wndEndSystemModal(void);
 SLONG wndGetSystemMessageBoxCount(void);

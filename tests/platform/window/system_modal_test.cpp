@@ -12,9 +12,9 @@ TEST(OsUtilsSystemModal, CountWhileTheBoxIsShown) {
   EXPECT_EQ(slDuring, 1);
   EXPECT_EQ(wndGetSystemMessageBoxCount(), 0);
 
-  wndEnterSystemMessageBox();
+  wndBeginSystemModal();
   sysShowMessageBox("nested");
   EXPECT_EQ(slDuring, 2);
-  wndLeaveSystemMessageBox();
+  wndEndSystemModal();
   EXPECT_EQ(wndGetSystemMessageBoxCount(), 0);
 }

@@ -1,0 +1,100 @@
+#include "os/os_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+static SDL_Window *Sdl(OsWindow *pow) { return reinterpret_cast<SDL_Window *>(pow); }
+
+BOOL osVideoInitialize(void) {
+  static const BOOL bVideo = [] {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Frames come from the software renderer: the driver's own framebuffer
+    // takes them without loading a graphics library behind the window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FALSE;
+    SDL_StartTextInput();
+    return TRUE;
+  }();
+  return bVideo;
+}
+
+OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight,
+                         BOOL bBorderless, BOOL bResizable) {
+  if (!osVideoInitialize()) return nullptr;
+  Uint32 ulFlags = SDL_WINDOW_HIDDEN;
+  if (bBorderless) ulFlags |= SDL_WINDOW_BORDERLESS;
+  if (bResizable) ulFlags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window *pw = SDL_CreateWindow(strTitle, slX, slY, slWidth < 1 ? 1 : slWidth,
+                                    slHeight < 1 ? 1 : slHeight, ulFlags);
+  return reinterpret_cast<OsWindow *>(pw);
+}
+
+void osWindowDestroy(OsWindow *pow) {
+  if (pow != nullptr) SDL_DestroyWindow(Sdl(pow));
+}
+
+ULONG osWindowID(OsWindow *pow) { return SDL_GetWindowID(Sdl(pow)); }
+void osWindowSetTitle(OsWindow *pow, const char *strTitle) { SDL_SetWindowTitle(Sdl(pow), strTitle); }
+void osWindowShow(OsWindow *pow) { SDL_ShowWindow(Sdl(pow)); }
+void osWindowHide(OsWindow *pow) { SDL_HideWindow(Sdl(pow)); }
+void osWindowMaximize(OsWindow *pow) { SDL_MaximizeWindow(Sdl(pow)); }
+void osWindowMinimize(OsWindow *pow) { SDL_MinimizeWindow(Sdl(pow)); }
+void osWindowRaise(OsWindow *pow) { SDL_RaiseWindow(Sdl(pow)); }
+
+BOOL osWindowIsMaximized(OsWindow *pow) {
+  return (SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+BOOL osWindowIsMinimized(OsWindow *pow) {
+  return (SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void osWindowGetBorders(OsWindow *pow, SLONG &slLeft, SLONG &slTop, SLONG &slRight, SLONG &slBottom) {
+  int iTop = 0, iLeft = 0, iBottom = 0, iRight = 0;
+  if (SDL_GetWindowBordersSize(Sdl(pow), &iTop, &iLeft, &iBottom, &iRight) != 0) {
+    iTop = iLeft = iBottom = iRight = 0;
+  }
+  slLeft = iLeft;
+  slTop = iTop;
+  slRight = iRight;
+  slBottom = iBottom;
+}
+
+void osWindowSetClientRect(OsWindow *pow, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight) {
+  SDL_SetWindowPosition(Sdl(pow), slX, slY);
+  SDL_SetWindowSize(Sdl(pow), slWidth < 1 ? 1 : slWidth, slHeight < 1 ? 1 : slHeight);
+}
+
+void osWindowGetClientRect(OsWindow *pow, SLONG &slX, SLONG &slY, SLONG &slWidth, SLONG &slHeight) {
+  int iX = 0, iY = 0, iW = 0, iH = 0;
+  SDL_GetWindowPosition(Sdl(pow), &iX, &iY);
+  SDL_GetWindowSize(Sdl(pow), &iW, &iH);
+  slX = iX;
+  slY = iY;
+  slWidth = iW;
+  slHeight = iH;
+}
+
+void osWindowPresent(OsWindow *pow, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight) {
+  SDL_Surface *ps = SDL_GetWindowSurface(Sdl(pow));
+  if (ps == nullptr || pulPixels == nullptr) return;
+  SDL_Surface *psFrame = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<ULONG *>(pulPixels), slWidth, slHeight, 32, slWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (psFrame == nullptr) return;
+  SDL_SetSurfaceBlendMode(psFrame, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(psFrame, nullptr, ps, nullptr);
+  SDL_FreeSurface(psFrame);
+  SDL_UpdateWindowSurface(Sdl(pow));
+}
+
+void osWindowSetMouseRect(OsWindow *pow, const SLONG *pslRect) {
+  if (pslRect == nullptr) {
+    SDL_SetWindowMouseRect(Sdl(pow), nullptr);
+    return;
+  }
+  const SDL_Rect r = {pslRect[0], pslRect[1], pslRect[2] - pslRect[0], pslRect[3] - pslRect[1]};
+  SDL_SetWindowMouseRect(Sdl(pow), &r);
+}

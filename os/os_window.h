@@ -1,0 +1,34 @@
+#pragma once
+// System windows: one per window of the window layer that has no parent.
+// Positions are those of the client area's top-left corner in screen pixels.
+
+#include "core/types.h"
+
+struct OsWindow;
+
+// Starts the video and event subsystems once; the process quits only when
+// the window layer says so. FALSE when there is no video at all.
+BOOL osVideoInitialize(void);
+
+// Null when the system refuses.
+OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight,
+                         BOOL bBorderless, BOOL bResizable);
+void osWindowDestroy(OsWindow *pow);
+// The identifier that events carry.
+ULONG osWindowID(OsWindow *pow);
+void osWindowSetTitle(OsWindow *pow, const char *strTitle);
+void osWindowShow(OsWindow *pow);
+void osWindowHide(OsWindow *pow);
+void osWindowMaximize(OsWindow *pow);
+void osWindowMinimize(OsWindow *pow);
+void osWindowRaise(OsWindow *pow);
+BOOL osWindowIsMaximized(OsWindow *pow);
+BOOL osWindowIsMinimized(OsWindow *pow);
+// Frame sizes around the client area (0 where the system has none).
+void osWindowGetBorders(OsWindow *pow, SLONG &slLeft, SLONG &slTop, SLONG &slRight, SLONG &slBottom);
+void osWindowSetClientRect(OsWindow *pow, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight);
+void osWindowGetClientRect(OsWindow *pow, SLONG &slX, SLONG &slY, SLONG &slWidth, SLONG &slHeight);
+// Copies 32-bit 0xAARRGGBB pixels, row by row from the top, into the window.
+void osWindowPresent(OsWindow *pow, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight);
+// Confines the mouse to a rectangle of the client area; null frees it.
+void osWindowSetMouseRect(OsWindow *pow, const SLONG *pslRect);

@@ -1,0 +1,22 @@
+#pragma once
+// The engine's side of the message loop: the pump with its deferred resize,
+// timer and paint passes, the idle wait, waking from other threads, timers
+// on the main window and the system-modal state.
+
+#include "core/types.h"
+
+class COSWindow;
+
+// 0 when the quit message was taken, 1 when the loop is idle.
+BOOL wndPumpMessages(void);
+void wndWaitForMessages(BOOL bBlock);
+// The one call of this layer that other threads may make.
+void wndWakeMessageLoop(void);
+void wndPostQuit(void);
+// -1 without a main window.
+SLONG wndSetTimer(FLOAT fSeconds, SLONG slTimerClass);
+void wndKillTimer(SLONG slTimerID);
+// Whether a timer record exists (for those who keep timer identifiers).
+BOOL wndHasTimer(SLONG slTimerID);
+// The stop of the window-system service: destroys the main window.
+void wndDestroyMainWindow(void);

@@ -1,0 +1,85 @@
+#include "core/errors/code_guard.h"
+#include "os/os_window.h"
+#include "platform/window/window.h"
+#include "platform/window/window_internal.h"
+#include "platform/window/window_state.h"
+
+namespace {
+struct ComposeTarget {
+  ULONG *ct_pul;
+  SLONG ct_slWidth, ct_slHeight;
+};
+
+Box2l Intersect(const Box2l &a, const Box2l &b) {
+  return {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+          a.y1 < b.y1 ? a.y1 : b.y1};
+}
+
+// Draws a window whose client origin lies at vOrigin of the target, within
+// the clip box, then its visible children back to front, each clipped by it.
+void ComposeWindow(const ComposeTarget &ct, COSWindow *pwnd, Vector2l vOrigin, Box2l boxClip) {
+  const SLONG slW = pwnd->wnd_boxClient.x1 - pwnd->wnd_boxClient.x0;
+  const SLONG slH = pwnd->wnd_boxClient.y1 - pwnd->wnd_boxClient.y0;
+  boxClip = Intersect(boxClip, {vOrigin.x, vOrigin.y, vOrigin.x + slW, vOrigin.y + slH});
+  const BOOL bFrame = pwnd->wnd_bHasFrame && !(pwnd->wnd_ulFlags & WCF_PLAIN);
+  for (SLONG y = boxClip.y0; y < boxClip.y1; y++) {
+    ULONG *pulRow = ct.ct_pul + size_t(y) * size_t(ct.ct_slWidth);
+    const SLONG slFrameY = y - vOrigin.y;
+    for (SLONG x = boxClip.x0; x < boxClip.x1; x++) {
+      const SLONG slFrameX = x - vOrigin.x;
+      ULONG ul = WND_BACKGROUND_COLOR;
+      if (bFrame && slFrameX < pwnd->wnd_slFrameWidth && slFrameY < pwnd->wnd_slFrameHeight) {
+        ul = pwnd->wnd_aulFrame[slFrameY * pwnd->wnd_slFrameWidth + slFrameX];
+      }
+      pulRow[x] = ul;
+    }
+  }
+  const CStaticStackArray<COSWindow *> &apwnd = wndState().wls_apwndZOrder;
+  for (INDEX i = 0; i < apwnd.Count(); i++) {
+    COSWindow *pwndChild = apwnd[i];
+    if (pwndChild->wnd_pwndParent != pwnd || !(pwndChild->wnd_ulFlags & WCF_VISIBLE)) continue;
+    const Vector2l vChild = {vOrigin.x + pwndChild->wnd_boxClient.x0, vOrigin.y + pwndChild->wnd_boxClient.y0};
+    ComposeWindow(ct, pwndChild, vChild, boxClip);
+  }
+}
+}  // namespace
+
+void wndRecompose(COSWindow *pwnd) {
+  COSWindow *pwndTop = wndTopLevelOf(pwnd);
+  if (pwndTop == nullptr || pwndTop->Native() == nullptr) return;
+  const SLONG slW = pwndTop->wnd_boxClient.x1 - pwndTop->wnd_boxClient.x0;
+  const SLONG slH = pwndTop->wnd_boxClient.y1 - pwndTop->wnd_boxClient.y0;
+  if (slW <= 0 || slH <= 0) return;
+  CStaticStackArray<ULONG> &aul = pwndTop->wnd_aulComposed;
+  aul.Reserve(slW * slH);
+  while (aul.Count() < slW * slH) aul.Push(0);
+  pwndTop->wnd_slComposedWidth = slW;
+  pwndTop->wnd_slComposedHeight = slH;
+  const ComposeTarget ct = {&aul[0], slW, slH};
+  ComposeWindow(ct, pwndTop, {0, 0}, {0, 0, slW, slH});
+  osWindowPresent(pwndTop->Native(), &aul[0], slW, slH);
+}
+
+void **wndGetDC(COSWindow *pwnd) {
+  if (CODEGUARD_FAILS(wndIsLayerWindow(pwnd))) return nullptr;
+  *pwnd->wnd_ppvDC = pwnd;
+  return pwnd->wnd_ppvDC;
+}
+
+void wndReleaseDC(COSWindow *pwnd) {
+  if (CODEGUARD_FAILS(wndIsLayerWindow(pwnd))) return;
+  *pwnd->wnd_ppvDC = nullptr;
+}
+
+void wndCopyFrame(COSWindow *pwnd, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight) {
+  if (CODEGUARD_FAILS(wndIsLayerWindow(pwnd) && *pwnd->wnd_ppvDC != nullptr)) return;
+  if (CODEGUARD_FAILS(pulPixels != nullptr && slWidth > 0 && slHeight > 0)) return;
+  CStaticStackArray<ULONG> &aul = pwnd->wnd_aulFrame;
+  aul.Reserve(slWidth * slHeight);
+  while (aul.Count() < slWidth * slHeight) aul.Push(0);
+  for (INDEX i = 0; i < slWidth * slHeight; i++) aul[i] = pulPixels[i];
+  pwnd->wnd_slFrameWidth = slWidth;
+  pwnd->wnd_slFrameHeight = slHeight;
+  pwnd->wnd_bHasFrame = TRUE;
+  wndRecompose(pwnd);
+}

@@ -1,0 +1,125 @@
+#include "tests/platform/window/window_fixture.h"
+
+#include "core/time/timer.h"
+#include "platform/window/system_modal.h"
+
+#include <atomic>
+#include <thread>
+
+class MessagePump : public WindowFixture {
+protected:
+  // Long enough for the system's shortest timer to be due.
+  static void LetTimersFall(void) { timSleep(0.03f); }
+};
+
+TEST_F(MessagePump, EmptyQueueIsIdleAfterOneRun) {
+  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(wf_aEvents.empty());
+}
+
+TEST_F(MessagePump, PaintPassOrder) {
+  wndInvalidate(wf_pwndMain);
+  Pump();
+  EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_UPDATE, WEK_PAINT_BEGIN, WEK_PAINT, WEK_PAINT_END}));
+}
+
+TEST_F(MessagePump, HandlerThatInvalidatesIsPaintedAgainBeforeReturning) {
+  INDEX ctPaints = 0;
+  wf_fnOnEvent = [&](COSWindow *pwnd, const COSWindowEvent &we) {
+    if (we.we_eKind == WEK_PAINT && ++ctPaints < 3) wndInvalidate(pwnd);
+  };
+  wndInvalidate(wf_pwndMain);
+  EXPECT_TRUE(Pump());
+  EXPECT_EQ(ctPaints, 3);
+}
+
+TEST_F(MessagePump, WindowDestroyedByAnotherPaintHandlerGetsNoPaint) {
+  COSWindow *pwndVictim = wndCreateWindow(wf_pwndMain, "Victim", {0, 0, 10, 10}, WCF_VISIBLE, WRM_WINDOW);
+  Record(pwndVictim);
+  Pump();
+  wf_aEvents.clear();
+  wf_fnOnEvent = [&](COSWindow *pwnd, const COSWindowEvent &we) {
+    if (we.we_eKind == WEK_PAINT && pwnd == wf_pwndMain) wndDestroyWindow(pwndVictim);
+  };
+  wndInvalidate(wf_pwndMain);
+  wndInvalidate(pwndVictim);
+  Pump();
+  ASSERT_EQ(Events(WEK_PAINT).size(), 1u);
+  EXPECT_EQ(Events(WEK_PAINT)[0].re_pwnd, wf_pwndMain);
+}
+
+TEST_F(MessagePump, SystemMessageBoxKeepsPaintAndMovesAway) {
+  wndBeginSystemModal();
+  wndInvalidate(wf_pwndMain);
+  PushMouse(OSE_MOUSE_MOVE, 30, 40);
+  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(Events(WEK_PAINT).empty());
+  EXPECT_TRUE(Events(WEK_MOUSE).empty());
+  wndEndSystemModal();
+  Pump();
+  EXPECT_EQ(Events(WEK_PAINT).size(), 1u);
+}
+
+TEST_F(MessagePump, TimerKilledInItsHandlerLeavesNoRecord) {
+  INDEX ctFired = 0;
+  const SLONG slID = wndSetTimer(0.0f, 2);
+  EXPECT_EQ(slID, 1);
+  wf_fnOnEvent = [&](COSWindow *, const COSWindowEvent &we) {
+    if (we.we_eKind == WEK_TIMER && we.we_slTimerID == slID) {
+      ctFired++;
+      wndKillTimer(slID);
+    }
+  };
+  LetTimersFall();
+  Pump();
+  LetTimersFall();
+  Pump();
+  EXPECT_EQ(ctFired, 1);
+  EXPECT_FALSE(wndHasTimer(slID));
+  EXPECT_EQ(wndSetTimer(1.0f, 2), 2);
+}
+
+TEST_F(MessagePump, GuiTimersFireOnlyFromTheWait) {
+  const SLONG slID = wndSetTimer(0.0f, 0);
+  LetTimersFall();
+  Pump();
+  EXPECT_TRUE(Events(WEK_TIMER).empty());
+  wndWaitForMessages(FALSE);
+  ASSERT_EQ(Events(WEK_TIMER).size(), 1u);
+  EXPECT_EQ(Events(WEK_TIMER)[0].re_we.we_slTimerID, slID);
+  EXPECT_EQ(Kinds().front(), WEK_PRE_IDLE);
+}
+
+TEST_F(MessagePump, TimersNeedAMainWindow) {
+  wndDestroyMainWindow();
+  EXPECT_EQ(wndSetTimer(1.0f, 2), -1);
+  wndKillTimer(1);
+}
+
+TEST_F(MessagePump, WakeJustBeforeBlockingEndsTheWait) {
+  wf_fnOnEvent = [](COSWindow *, const COSWindowEvent &we) {
+    if (we.we_eKind == WEK_IDLE) std::thread(wndWakeMessageLoop).join();
+  };
+  wndWaitForMessages(TRUE);
+  EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE}));
+}
+
+TEST_F(MessagePump, WakeFromAnotherThreadEndsABlockingWait) {
+  std::atomic<bool> bDone{false};
+  std::thread th([&] {
+    while (!bDone) {
+      wndWakeMessageLoop();
+      std::this_thread::yield();
+    }
+  });
+  wndWaitForMessages(TRUE);
+  bDone = true;
+  th.join();
+  SUCCEED();
+}
+
+TEST_F(MessagePump, QuitEndsThePump) {
+  wndPostQuit();
+  EXPECT_FALSE(Pump());
+  EXPECT_TRUE(Pump());
+}

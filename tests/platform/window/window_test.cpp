@@ -1,0 +1,193 @@
+#include "tests/platform/window/window_fixture.h"
+
+#include "platform/window/cursor.h"
+
+class Window : public WindowFixture {
+protected:
+  COSWindow *Child(COSWindow *pwndParent, const Box2l &box, ULONG ulFlags = WCF_VISIBLE) {
+    COSWindow *pwnd = wndCreateWindow(pwndParent, "Child", box, ulFlags, WRM_WINDOW);
+    Record(pwnd);
+    return pwnd;
+  }
+  static void Present(COSWindow *pwnd, ULONG ulColor) {
+    const Box2l box = wndGetRect(pwnd);
+    std::vector<ULONG> aul(size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0), ulColor);
+    wndGetDC(pwnd);
+    wndCopyFrame(pwnd, aul.data(), box.x1 - box.x0, box.y1 - box.y0);
+    wndReleaseDC(pwnd);
+  }
+  ULONG Composed(SLONG x, SLONG y) const {
+    return wf_pwndMain->wnd_aulComposed[y * wf_pwndMain->wnd_slComposedWidth + x];
+  }
+};
+
+TEST_F(Window, ClientPlacementGivesExactlyThatClientRect) {
+  EXPECT_EQ(wndGetRect(wf_pwndMain), (Box2l{0, 0, 640, 480}));
+  COSWindow *pwnd = wndCreateWindow(nullptr, "Sized", {10, 20, 110, 70}, WCF_FIXEDSIZE, WRM_CLIENT_SIZE);
+  const Box2l box = wndGetRect(pwnd);
+  EXPECT_EQ(box.x1 - box.x0, 100);
+  EXPECT_EQ(box.y1 - box.y0, 50);
+  EXPECT_EQ(wndGetTitle(pwnd), "Sized");
+  // Child windows have no frame and live in their parent's client area.
+  COSWindow *pwndChild = Child(wf_pwndMain, {5, 6, 50, 60});
+  EXPECT_EQ(wndGetRect(pwndChild), (Box2l{5, 6, 50, 60}));
+  EXPECT_EQ(wndGetWindowRect(pwndChild), (Box2l{5, 6, 50, 60}));
+}
+
+TEST_F(Window, ApplicationWindowWithAParentIsRefused) {
+  EXPECT_EQ(wndCreateWindow(wf_pwndMain, "Bad", {0, 0, 10, 10}, WCF_APPWINDOW, WRM_WINDOW), nullptr);
+  EXPECT_FALSE(wndIsMaximized(nullptr));
+  EXPECT_FALSE(wndIsMinimized(nullptr));
+}
+
+TEST_F(Window, WheelNotchesBecomeOneEventEach) {
+  PushWheel(3);
+  PushWheel(-2);
+  Pump();
+  EXPECT_EQ(Events(WEK_MOUSE, MET_MOUSEWHEELUP).size(), 3u);
+  EXPECT_EQ(Events(WEK_MOUSE, MET_MOUSEWHEELDOWN).size(), 2u);
+}
+
+TEST_F(Window, RepeatedMoveIsSwallowedAndProbed) {
+  PushMouse(OSE_MOUSE_MOVE, 10, 10);
+  PushMouse(OSE_MOUSE_MOVE, 10, 10);
+  Pump();
+  const std::vector<RecordedEvent> a = Events(WEK_MOUSE);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].re_we.we_eMouseEventType, MET_MOUSE_MOVE);
+  EXPECT_EQ(a[1].re_we.we_eMouseEventType, MET_MOUSE_PROBE);
+  EXPECT_EQ(wndGetCursorPos(), (Vector2l{10, 10}));
+}
+
+TEST_F(Window, CloseWithoutHandlerLeavesTheWindowAlive) {
+  COSWindow *pwnd = wndCreateWindow(nullptr, "Popup", {0, 0, 50, 50}, WCF_POPUP | WCF_VISIBLE, WRM_WINDOW);
+  Push(OSE_CLOSE, pwnd);
+  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(wndIsLayerWindow(pwnd));
+}
+
+TEST_F(Window, MainWindowOutlivesDestroyUntilTheSystemStops) {
+  wndDestroyWindow(wf_pwndMain);
+  EXPECT_EQ(wndGetMainWindow(), wf_pwndMain);
+  EXPECT_TRUE(wndIsLayerWindow(wf_pwndMain));
+  wndDestroyMainWindow();
+  EXPECT_EQ(wndGetMainWindow(), nullptr);
+  EXPECT_EQ(wndGetWindowCount(), 0);
+}
+
+TEST_F(Window, CloseOnTheMainWindowQuits) {
+  wndSetMainWindow(wf_pwndMain);
+  Push(OSE_CLOSE);
+  EXPECT_FALSE(Pump());
+}
+
+TEST_F(Window, KeysCarryEngineCodesAndStates) {
+  PushKey(0x1E, TRUE);
+  PushKey(0x11D, FALSE);
+  Pump();
+  const std::vector<RecordedEvent> a = Events(WEK_KEY);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].re_we.we_slKey, 48);
+  EXPECT_EQ(a[0].re_we.we_slKeyState, WKS_PRESSED);
+  EXPECT_EQ(a[1].re_we.we_slKey, 115);
+  EXPECT_EQ(a[1].re_we.we_slKeyState, WKS_RELEASED);
+}
+
+TEST_F(Window, ActivationBeforeFocusAndDeactivationAfter) {
+  Push(OSE_FOCUS_GAINED);
+  Push(OSE_FOCUS_LOST);
+  Pump();
+  EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_APP_ACTIVATED, WEK_FOCUS_GAINED, WEK_FOCUS_LOST, WEK_APP_DEACTIVATED}));
+}
+
+TEST_F(Window, ButtonsAndDoubleClicks) {
+  PushMouse(OSE_MOUSE_DOWN, 5, 5, OSB_LEFT, 2);
+  PushMouse(OSE_MOUSE_UP, 5, 5, OSB_RIGHT);
+  PushMouse(OSE_MOUSE_DOWN, 5, 5, OSB_MIDDLE);
+  Pump();
+  std::vector<SLONG> a;
+  for (const RecordedEvent &re : Events(WEK_MOUSE)) a.push_back(re.re_we.we_eMouseEventType);
+  EXPECT_EQ(a, (std::vector<SLONG>{MET_LMOUSE_DOWN2X, MET_RMOUSE_UP, MET_MMOUSE_DOWN}));
+}
+
+TEST_F(Window, ClickOnAChildReachesOnlyTheChild) {
+  COSWindow *pwndChild = Child(wf_pwndMain, {100, 100, 200, 200});
+  Pump();
+  wf_aEvents.clear();
+  PushMouse(OSE_MOUSE_DOWN, 150, 150);
+  PushMouse(OSE_MOUSE_DOWN, 50, 50);
+  Pump();
+  const std::vector<RecordedEvent> a = Events(WEK_MOUSE, MET_LMOUSE_DOWN);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].re_pwnd, pwndChild);
+  EXPECT_EQ(a[1].re_pwnd, wf_pwndMain);
+  // Capture takes every click.
+  wndSetCapture(wf_pwndMain);
+  PushMouse(OSE_MOUSE_DOWN, 150, 150);
+  Pump();
+  EXPECT_EQ(Events(WEK_MOUSE, MET_LMOUSE_DOWN).back().re_pwnd, wf_pwndMain);
+}
+
+TEST_F(Window, ChildrenAreComposedOverTheirParentAndClippedByIt) {
+  EXPECT_EQ(Composed(10, 10), WND_BACKGROUND_COLOR);
+  COSWindow *pwndChild = Child(wf_pwndMain, {100, 100, 200, 200});
+  COSWindow *pwndGrandChild = Child(pwndChild, {50, 50, 150, 150});
+  COSWindow *pwndEdge = Child(wf_pwndMain, {600, 440, 700, 540});
+  Present(wf_pwndMain, 0xFFFF0000);
+  EXPECT_EQ(Composed(150, 120), WND_BACKGROUND_COLOR);
+  Present(pwndChild, 0xFF00FF00);
+  Present(pwndGrandChild, 0xFF0000FF);
+  Present(pwndEdge, 0xFF123456);
+  EXPECT_EQ(Composed(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Composed(120, 120), 0xFF00FF00u);
+  EXPECT_EQ(Composed(160, 160), 0xFF0000FFu);
+  EXPECT_EQ(Composed(199, 199), 0xFF0000FFu);
+  EXPECT_EQ(Composed(200, 200), 0xFFFF0000u);  // the grandchild is clipped by its parent
+  EXPECT_EQ(Composed(639, 479), 0xFF123456u);
+  wndHideWindow(pwndChild);
+  EXPECT_EQ(Composed(160, 160), 0xFFFF0000u);
+  wndShowWindow(pwndChild);
+  wndSetZOrder(pwndEdge, WND_ZORDER_TOP);
+  wndSetWindowRect(pwndEdge, {150, 150, 160, 160}, FALSE);
+  EXPECT_EQ(Composed(155, 155), 0xFF123456u);
+  wndSetZOrder(pwndEdge, WND_ZORDER_BOTTOM);
+  EXPECT_EQ(Composed(155, 155), 0xFF0000FFu);
+  wndDestroyWindow(pwndChild);
+  EXPECT_FALSE(wndIsLayerWindow(pwndGrandChild));
+  EXPECT_EQ(Composed(160, 160), 0xFFFF0000u);
+}
+
+TEST_F(Window, PlainWindowsShowTheBackground) {
+  COSWindow *pwnd = wndCreateWindow(nullptr, "Plain", {0, 0, 20, 20}, WCF_PLAIN | WCF_VISIBLE, WRM_CLIENT);
+  Record(pwnd);
+  std::vector<ULONG> aul(400, 0xFFFFFFFF);
+  wndGetDC(pwnd);
+  wndCopyFrame(pwnd, aul.data(), 20, 20);
+  wndReleaseDC(pwnd);
+  EXPECT_EQ(pwnd->wnd_aulComposed[0], WND_BACKGROUND_COLOR);
+  Pump();
+  EXPECT_TRUE(Events(WEK_PAINT).empty());
+}
+
+TEST_F(Window, ChildRectChangesAreNotedAsResizeAndPaint) {
+  COSWindow *pwndChild = Child(wf_pwndMain, {0, 0, 10, 10});
+  Pump();
+  wf_aEvents.clear();
+  wndSetWindowRect(pwndChild, {5, 5, 30, 30}, TRUE);
+  Pump();
+  EXPECT_EQ(Events(WEK_RESIZED).size(), 1u);
+  ASSERT_EQ(Events(WEK_PAINT).size(), 1u);
+  EXPECT_EQ(Events(WEK_PAINT)[0].re_pwnd, pwndChild);
+}
+
+TEST_F(Window, WindowFromPointFindsTheFrontMostVisibleWindow) {
+  COSWindow *pwndA = Child(wf_pwndMain, {10, 10, 100, 100});
+  COSWindow *pwndB = Child(wf_pwndMain, {50, 50, 150, 150});
+  EXPECT_EQ(wndWindowFromPoint({60, 60}), pwndB);
+  EXPECT_EQ(wndWindowFromPoint({20, 20}), pwndA);
+  EXPECT_EQ(wndWindowFromPoint({300, 300}), wf_pwndMain);
+  EXPECT_EQ(wndWindowFromPoint({-5, 300}), nullptr);
+  CStaticStackArray<COSWindow *> apwnd;
+  wndEnumChildWindows(wf_pwndMain, apwnd);
+  EXPECT_EQ(apwnd.Count(), 2);
+}
