@@ -108,6 +108,9 @@ public:
 
   IDENT GetName(void) const { return dt_idName; }
   BOOL IsAbstract(void) const { return (dt_ulFlags & DTF_ABSTRACT) != 0; }
+  // True when the base is a class and the type is a class that equals it (or
+  // its twin) or has it among its ancestors; false for null arguments.
+  static BOOL IsDerivedFrom(CDataType *pdt, CDataType *pdtBase);
 };
 
 // A type named by another: the type once resolved, the name until then. Empty

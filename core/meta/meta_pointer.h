@@ -13,6 +13,8 @@ public:
 
   CMetaPointer(void) = default;
   CMetaPointer(CDataType *pdt, void *pv) : mp_pdtType(pdt), mp_pvObject(pv) {}
+  // The type looked up by name; a null type when the name is unknown.
+  static CMetaPointer FromTypeName(const char *strTypeName, void *pv);
 
   BOOL IsValid(void) const { return mp_pdtType != nullptr && mp_pvObject != nullptr; }
 };
@@ -21,4 +23,12 @@ class CMetaHandle {
 public:
   ULONG mh_ulHandle = 0;           // weak handle of the object; 0 for none
   CDataType *mh_pdtType = nullptr;
+
+  CMetaHandle(void) = default;
+  // The object's address is turned into its handle; null gives handle 0.
+  CMetaHandle(void *pvObject, CDataType *pdt);
 };
+
+// The object with its most-derived type, when its type can tell it (the
+// dynamic-pointer operation); otherwise the pair unchanged.
+CMetaPointer mdGetDynamicPointer(CDataType *pdt, void *pvObject);
