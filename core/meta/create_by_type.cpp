@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/containers/static_stack_array.h"
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
+#include "core/meta/container_layout.h"
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/data_type_functions.h"
 #include "core/meta/type_operations.h"
@@ -12,10 +12,6 @@
 #include "core/objects/smart_object.h"
 
 namespace {
-// Containers share their layout whatever their element type.
-typedef CStaticArray<UBYTE> CAnyStaticArray;
-typedef CStaticStackArray<UBYTE> CAnyStackArray;
-
 MetaNewFunction NewOf(CDataType *pdt) {
   return pdt->dt_pdtfFunctions != nullptr ? pdt->dt_pdtfFunctions->Get<MDS_NEW>() : nullptr;
 }
@@ -153,8 +149,7 @@ void mdDeleteObject(CDataType *pdt, void *pvObject) {
     }
     case DTT_DYNAMICCONTAINER: {
       // The container does not own the objects: only its pointer array goes.
-      CStaticStackArray<void *> *pssa = static_cast<CStaticStackArray<void *> *>(pvObject);
-      FreeHeader(pssa);
+      FreeHeader(static_cast<CAnyContainer *>(pvObject));
       return;
     }
     case DTT_SMARTPOINTER: {

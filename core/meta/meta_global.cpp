@@ -1,5 +1,8 @@
 #include "core/meta/meta_global.h"
 
+#include <cstring>
+
+#include "core/errors/code_guard.h"
 #include "core/meta/ident_hash_table.h"
 #include "core/meta/lasting_object.h"
 
@@ -45,6 +48,22 @@ void mdRegisterMetaGlobal(CMetaGlobal *pmg) {
   mgr.mgr_ihtByName.Add(pmg);
 }
 
+void mdUnregisterMetaGlobal(CMetaGlobal *pmg) {
+  MetaGlobalRegistry &mgr = Registry();
+  if (pmg == nullptr || mgr.mgr_cmgGlobals.Find(pmg) < 0) return;
+  mgr.mgr_cmgGlobals.Remove(pmg);
+  mgr.mgr_ihtByName.Remove(pmg);
+}
+
+void mdUnregisterModuleGlobals(CModule *pmod) {
+  if (CODEGUARD_FAILS(pmod != nullptr)) return;
+  CDynamicContainer<CMetaGlobal> &cmg = Registry().mgr_cmgGlobals;
+  for (INDEX i = cmg.Count() - 1; i >= 0; i--) {
+    // A removal moves the last record into the slot, which was already seen.
+    if (i < cmg.Count() && cmg[i]->mg_pmodModule == pmod) mdUnregisterMetaGlobal(cmg[i]);
+  }
+}
+
 CMetaGlobal *mdFindMetaGlobal(const char *strName) {
   if (strName == nullptr || strName[0] == 0) return nullptr;
   return mdFindMetaGlobal(IDENT::FromText(strName));
@@ -52,4 +71,14 @@ CMetaGlobal *mdFindMetaGlobal(const char *strName) {
 
 CMetaGlobal *mdFindMetaGlobal(IDENT idName) {
   return static_cast<CMetaGlobal *>(Registry().mgr_ihtByName.Find(idName));
+}
+
+CMetaGlobal *mdFindMetaGlobalByAlias(const char *strAlias) {
+  if (strAlias == nullptr || strAlias[0] == 0) return nullptr;
+  CDynamicContainer<CMetaGlobal> &cmg = Registry().mgr_cmgGlobals;
+  for (INDEX i = 0; i < cmg.Count(); i++) {
+    const char *strOwn = cmg[i]->mg_idAlias.GetText();
+    if (strOwn != nullptr && std::strcmp(strOwn, strAlias) == 0) return cmg[i];
+  }
+  return nullptr;
 }

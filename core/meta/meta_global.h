@@ -47,6 +47,14 @@ CModule *mdGetRegistrationModule(void);
 CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void);
 // Appends the record; duplicates are not checked (the newest is found first).
 void mdRegisterMetaGlobal(CMetaGlobal *pmg);
+// Removes a registered record (the last one in the list takes its place) and
+// its name; a record that is not registered is left alone.
+void mdUnregisterMetaGlobal(CMetaGlobal *pmg);
+// Removes every global of the module, scanning from the end of the list.
+void mdUnregisterModuleGlobals(CModule *pmod);
 // Null for a null or empty name, without interning it.
 CMetaGlobal *mdFindMetaGlobal(const char *strName);
 CMetaGlobal *mdFindMetaGlobal(IDENT idName);
+// The first record in registration order whose alias is the text; null for a
+// null or empty text.
+CMetaGlobal *mdFindMetaGlobalByAlias(const char *strAlias);
