@@ -13,7 +13,7 @@ std::string LastKey(const std::string &strKey) {
 std::string DesktopFolder(void) { return sysGetUserFolder("DESKTOP", "Desktop"); }
 std::string LaunchersFolder(void) { return osGetDataFolder() + "/applications"; }
 // Launchers every user of the machine sees.
-std::string SharedLaunchersFolder(void) { return "/usr/local/share/applications"; }
+std::string SharedLaunchersFolder(void) { return "/usr/share/applications"; }
 
 struct ShellFolder {
   RegRootKey sf_rrk;

@@ -121,7 +121,7 @@ TEST_F(RegistryStore, ShellFoldersFromUserFolders) {
   // Without a user-dirs file the usual folders under HOME.
   EXPECT_EQ(Read(RRK_CURRENT_USER, strKey, "Desktop"), strHome + "/Desktop");
   EXPECT_EQ(Read(RRK_CURRENT_USER, strKey, "programs"), strHome + "/.local/share/applications");
-  EXPECT_EQ(Read(RRK_LOCAL_MACHINE, strKey, "Common Programs"), "/usr/local/share/applications");
+  EXPECT_EQ(Read(RRK_LOCAL_MACHINE, strKey, "Common Programs"), "/usr/share/applications");
   EXPECT_EQ(Read(RRK_CURRENT_USER, strKey, "Common Programs"), "<none>");
   EXPECT_EQ(Read(RRK_CURRENT_USER, "Software\\Other", "Desktop"), "<none>");
 
