@@ -4,7 +4,7 @@
 // fixed or exponent notation, padded by the descriptor's flags and width.
 
 #include "core/format/format_sink.h"
-#include "core/format/format_spec.h"
+#include "core/format/placeholder_format.h"
 
 // Writes fd.fd_fValue with the descriptor's flags, width and precision.
 void strFormatFloat(const FormatOutput &fo, const FormatDescriptor &fd);

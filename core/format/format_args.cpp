@@ -1,6 +1,6 @@
 #include "core/format/format_args.h"
 
-#include "core/format/format_spec.h"
+#include "core/format/placeholder_format.h"
 
 SLONG strReadArgNumber(const char *&pch) {
   SLONG slArg = 0;

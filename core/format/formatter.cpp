@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/format/float_text.h"
-#include "core/format/format_spec.h"
+#include "core/format/placeholder_format.h"
 #include "core/text/char_class.h"
 
 namespace {

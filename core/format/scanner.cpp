@@ -1,7 +1,7 @@
 #include "core/format/scanner.h"
 
 #include "core/errors/code_guard.h"
-#include "core/format/format_spec.h"
+#include "core/format/placeholder_format.h"
 #include "core/memory/memory.h"
 #include "core/strings/string.h"
 #include "core/strings/wstring.h"

@@ -1,4 +1,4 @@
-#include "core/format/format_spec.h"
+#include "core/format/placeholder_format.h"
 
 #include <climits>
 
