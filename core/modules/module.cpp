@@ -1,0 +1,54 @@
+#include "core/modules/module.h"
+
+#include "core/containers/static_stack_array.h"
+#include "core/meta/meta_global.h"
+
+namespace {
+CModule *mod_pmodRegistration = nullptr;
+
+// Modules live until the process ends; the list frees them at exit.
+struct ModuleStore {
+  CStaticStackArray<CModule *> ms_apmod;
+  ~ModuleStore(void) {
+    for (INDEX i = 0; i < ms_apmod.Count(); i++) delete ms_apmod[i];
+  }
+};
+
+CStaticStackArray<CModule *> &ModuleList(void) {
+  static ModuleStore ms;
+  return ms.ms_apmod;
+}
+
+// Declarations register their globals with the current module from the start.
+struct RegistrationHook {
+  RegistrationHook(void) { md_pfGetRegistrationModule = &modGetRegistrationModule; }
+} mod_rhHook;
+}  // namespace
+
+CModule *modCreateModule(const char *strName) {
+  CModule *pmod = new CModule(IDENT::FromText(strName != nullptr ? strName : ""));
+  mod_pmodRegistration = pmod;
+  ModuleList().Push(pmod);
+  return pmod;
+}
+
+void modEndRegistration(void) { mod_pmodRegistration = nullptr; }
+
+CModule *modGetRegistrationModule(void) { return mod_pmodRegistration; }
+
+CModule *modFindModule(const char *strName) {
+  if (strName == nullptr || strName[0] == 0) return nullptr;
+  const IDENT idName = IDENT::FromText(strName);
+  CStaticStackArray<CModule *> &sapmod = ModuleList();
+  for (INDEX i = 0; i < sapmod.Count(); i++) {
+    if (sapmod[i]->mod_idName == idName) return sapmod[i];
+  }
+  return nullptr;
+}
+
+INDEX modGetModuleCount(void) { return ModuleList().Count(); }
+
+CModule *modGetModule(INDEX iModule) {
+  if (iModule < 0 || iModule >= ModuleList().Count()) return nullptr;
+  return ModuleList()[iModule];
+}
