@@ -13,6 +13,7 @@
 #include "core/modules/core_options.h"
 #include "core/modules/core_start_hooks.h"
 #include "core/modules/random.h"
+#include "core/modules/service.h"
 #include "core/modules/version.h"
 #include "core/time/dates.h"
 #include "core/time/timer.h"
@@ -22,7 +23,6 @@
 void (*cor_pfMountArchives)(const CHAR *strExecutable) = nullptr;
 void (*cor_pfCreateMetadataFileType)(void) = nullptr;
 void (*cor_pfCreateModuleFileType)(void) = nullptr;
-void (*cor_pfStopApplicationGroup)(void) = nullptr;
 
 namespace {
 
@@ -67,7 +67,8 @@ void RunCore(CoreMainFunction *pfMain, BOOL bUseTimer) {
 
   if (pfMain != nullptr) pfMain();
 
-  CallHook(cor_pfStopApplicationGroup);
+  // Whatever the application left running stops here, in reverse start order.
+  svcSetGroupRunLevel(IDENT::FromText("Group.Application"), -1);
   crhRestoreExceptionFilter();
 }
 

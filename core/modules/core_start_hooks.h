@@ -14,6 +14,3 @@ extern void (*cor_pfMountArchives)(const CHAR *strExecutable);
 extern void (*cor_pfCreateMetadataFileType)(void);
 // Creates the data type of dynamic module files and their file type.
 extern void (*cor_pfCreateModuleFileType)(void);
-// After the main function: lowers the service group "Group.Application" to
-// run level -1, which stops every service of the group that still runs.
-extern void (*cor_pfStopApplicationGroup)(void);

@@ -200,6 +200,7 @@ TEST(HeapRealloc, InPlaceAndMoving) {
 }
 
 TEST(HeapRealloc, MappedChunkStaysWhileLargeEnough) {
+  const size_t ctMappedBefore = heapInfo().hi_ctMapped;
   const std::vector<void *> apvTaken = ExhaustFreeMemory();
   void *pv = heapAlloc(100000);
   ASSERT_NE(pv, nullptr);
@@ -215,20 +216,21 @@ TEST(HeapRealloc, MappedChunkStaysWhileLargeEnough) {
   EXPECT_EQ(static_cast<UBYTE *>(pvMoved)[0], 0x22);
   heapFree(pvMoved);
   FreeAll(apvTaken);
-  EXPECT_EQ(heapInfo().hi_ctMapped, 0u);
+  EXPECT_EQ(heapInfo().hi_ctMapped, ctMappedBefore);
 }
 
 TEST(HeapLimits, HugeRequestsFail) {
   const size_t aslSizes[] = {
       SIZE_MAX, HEAP_LARGEST_REQUEST, HEAP_LARGEST_REQUEST - 1, size_t(1) << 62, size_t(PTRDIFF_MAX),
   };
+  const size_t ctMappedBefore = heapInfo().hi_ctMapped;
   void *pvOld = heapAlloc(10);
   for (size_t sl : aslSizes) {
     EXPECT_EQ(heapAlloc(sl), nullptr) << sl;
     EXPECT_EQ(heapRealloc(pvOld, sl), nullptr) << sl;
     EXPECT_EQ(heapRealloc(nullptr, sl), nullptr) << sl;
   }
-  EXPECT_EQ(heapInfo().hi_ctMapped, 0u);
+  EXPECT_EQ(heapInfo().hi_ctMapped, ctMappedBefore);
   heapFree(pvOld);
 }
 
@@ -258,10 +260,11 @@ TEST(HeapStatistics, CountsBinsAndTop) {
 }
 
 TEST(HeapTrim, TopOf256KBReturnsWholePages) {
+  const size_t ctMappedBefore = heapInfo().hi_ctMapped;
   std::vector<void *> apv;
   for (int i = 0; i < 200; i++) apv.push_back(heapAlloc(3000));  // 600 KB through the break
   const HeapInfo hiFull = heapInfo();
-  ASSERT_EQ(hiFull.hi_ctMapped, 0u);
+  ASSERT_EQ(hiFull.hi_ctMapped, ctMappedBefore);
   // From the end, every free merges into the top, which is trimmed whenever
   // it reaches 256 KB.
   for (size_t i = apv.size(); i-- > 0;) heapFree(apv[i]);
@@ -306,7 +309,8 @@ TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
 
 TEST(HeapStress, RandomAllocFreeReallocWithContents) {
   struct Block { UBYTE *pub; size_t sl; UBYTE ubFill; };
-  const size_t slUsedBefore = heapInfo().hi_slUsedBytes;
+  const HeapInfo hiBefore = heapInfo();
+  const size_t slUsedBefore = hiBefore.hi_slUsedBytes;
   std::mt19937 rnd(12345);
   std::vector<Block> ablk(997, Block{nullptr, 0, 0});
   auto randomSize = [&]() -> size_t {
@@ -359,8 +363,8 @@ TEST(HeapStress, RandomAllocFreeReallocWithContents) {
     heapFree(blk.pub);
   }
   const HeapInfo hi = heapInfo();
-  EXPECT_EQ(hi.hi_ctMapped, 0u);
-  EXPECT_EQ(hi.hi_slMappedBytes, 0u);
+  EXPECT_EQ(hi.hi_ctMapped, hiBefore.hi_ctMapped);
+  EXPECT_EQ(hi.hi_slMappedBytes, hiBefore.hi_slMappedBytes);
   EXPECT_EQ(hi.hi_slUsedBytes, slUsedBefore);
   EXPECT_EQ(hi.hi_slFreeBytes + hi.hi_slUsedBytes, hi.hi_slSbrkBytes);
 }

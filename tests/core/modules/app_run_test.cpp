@@ -9,6 +9,7 @@
 #include "core/modules/core_options.h"
 #include "core/modules/core_start_hooks.h"
 #include "core/modules/random.h"
+#include "core/modules/service.h"
 #include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +38,10 @@ void RecordModuleFileType(void) {
   g_astrSteps.push_back("modules");
   rndGetState(g_ulStateA, g_ulStateB);
 }
-void RecordStop(void) { g_astrSteps.push_back("stop"); }
-
 void RecordMain(void) {
   g_astrSteps.push_back("main");
+  // Left raised on purpose: the core lowers it again after the main function.
+  svcSetGroupRunLevel(IDENT::FromText("Group.Application"), 0);
   // The table was filled from the seeded state right before.
   ULONG ulA = g_ulStateA, ulB = g_ulStateB;
   rndStepState(ulA, ulB);
@@ -52,15 +53,10 @@ void InstallRecordingHooks(void) {
   cor_pfMountArchives = RecordMount;
   cor_pfCreateMetadataFileType = RecordMetadataFileType;
   cor_pfCreateModuleFileType = RecordModuleFileType;
-  cor_pfStopApplicationGroup = RecordStop;
 }
 
 [[noreturn]] void ThrowingMain(void) {
   excThrowF("boom %1", 7);
-}
-
-void ExitFromStop(void) {
-  std::_Exit(3);
 }
 
 void FatalTextToStderr(const char *strText) {
@@ -74,7 +70,8 @@ TEST(AppRunCoreMain, StepsInOrder) {
   static const CHAR strLine[] = "first \"two words\"";
   const SLONG slResult = corStartCore(RecordMain, strLine, 5, "NOTIMER nozips");
   EXPECT_EQ(slResult, 0);
-  EXPECT_EQ(g_astrSteps, (std::vector<std::string>{"mount", "types", "metadata", "modules", "main", "stop"}));
+  EXPECT_EQ(g_astrSteps, (std::vector<std::string>{"mount", "types", "metadata", "modules", "main"}));
+  EXPECT_EQ(svcGetGroupRunLevel(IDENT::FromText("Group.Application")), -1);
   EXPECT_TRUE(g_bTableMatched);
 
   EXPECT_EQ(corGetCommandLine(), strLine);
@@ -108,7 +105,6 @@ TEST(AppRunCoreMain, EscapingExceptionIsFatal) {
   EXPECT_EXIT(
       {
         con_pfFatalMessageBox = FatalTextToStderr;
-        cor_pfStopApplicationGroup = ExitFromStop;
         corMain(ThrowingMain, "notimer");
       },
       ::testing::ExitedWithCode(1), "Unhandled exception: boom 7");
