@@ -24,7 +24,7 @@ T *ArrayAllocate(INDEX ct) {
       memAllocateArray(sizeof(T) * size_t(ct) + sizeHeader, ct, ContainerElementType<T>::Get()));
   T *pElements = reinterpret_cast<T *>(pub + sizeHeader);
   if constexpr (ArrayKeepsCount<T>) memArrayWord(pElements) = ULONG(ct);
-  for (INDEX i = 0; i < ct; i++) new (pElements + i) T;
+  for (INDEX i = 0; i < ct; i++) ::new (pElements + i) T;
   return pElements;
 }
 

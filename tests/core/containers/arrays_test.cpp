@@ -5,6 +5,7 @@
 #include "core/containers/dynamic_container.h"
 #include "core/containers/sort.h"
 #include "core/containers/static_stack_array.h"
+#include "core/objects/object.h"
 #include "core/strings/string.h"
 
 TEST(ContainersStaticArray, ResizeKeepsTheCommonPrefix) {
@@ -36,6 +37,25 @@ TEST(ContainersStaticArray, CountWordsInFrontOfElements) {
   EXPECT_EQ(memArrayWord(reinterpret_cast<UBYTE *>(saStrings.sa_pArray) - MEM_ARRAY_HEADER),
             MEM_ARRAY_FLAG | 2u);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(saStrings.sa_pArray) % 16, 0u);
+}
+
+namespace {
+// Objects with a class-level operator new must still be built in place.
+class CArrayTestObject : public CObject {
+public:
+  INDEX ato_iValue = 7;
+  CDataType *mdGetDataType(void) const override { return nullptr; }
+};
+}  // namespace
+
+TEST(ContainersStaticArray, HoldsObjectsWithTheirOwnOperatorNew) {
+  CStaticArray<CArrayTestObject> sa;
+  sa.New(3);
+  ASSERT_EQ(sa.Count(), 3);
+  EXPECT_EQ(sa[2].ato_iValue, 7);
+  EXPECT_EQ(memArrayWord(sa.sa_pArray), 3u);
+  sa.Clear();
+  EXPECT_EQ(sa.sa_pArray, nullptr);
 }
 
 TEST(ContainersStaticArray, CopyFrom) {
