@@ -20,4 +20,8 @@ public:
   FLOAT pd_fSizeX = 1.0f;
   FLOAT pd_fSizeY = 1.0f;
   FLOAT pd_fSizeZ = 1.0f;
+
+  // Brings the sizes into the form that the type allows (negative sizes
+  // become 0); an unknown type becomes the unit sphere. Always returns 0.
+  ULONG Normalize(void);
 };

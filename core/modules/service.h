@@ -40,6 +40,8 @@ public:
   SvcCallback svc_pfStart;  // either may be null
   SvcCallback svc_pfStop;
 
+  // An empty record with empty names, as the metadata makes one.
+  CService(void) = default;
   CService(const char *strShortName, const char *strGroupShortName, INDEX iRunLevel, INDEX iPriority,
            SvcStartType sstType, SvcCallback pfStart, SvcCallback pfStop);
   CService(const CService &) = delete;

@@ -2,6 +2,7 @@
 // CBaseThread: a worker thread that sleeps between runs and runs its body once
 // per wake-up.
 
+#include "core/meta/type_variable.h"
 #include "core/objects/object.h"
 #include "core/threads/thread_record.h"
 #include "core/threads/win_event.h"
@@ -28,6 +29,7 @@ class CBaseThread : public CObject {
   ~CBaseThread() override;
   CBaseThread(const CBaseThread &) = delete;
   CBaseThread &operator=(const CBaseThread &) = delete;
+  MD_DECLARE_TYPE()
 
   // The body, run on the thread once per wake-up.
   virtual void Run(void) = 0;

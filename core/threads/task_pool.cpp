@@ -19,7 +19,7 @@ void QueueTask(CTaskPool &tp, CBaseTask *ptask, TaskPlace tpl) {
   CMutexLocker mlThreads(&tpi.tp_mxThreads, TRUE);
   if (tpi.tp_ctptThreads.Count() == 0 && tpi.tp_ctThreads > 0) {
     for (INDEX i = 0; i < tpi.tp_ctThreads; i++) {
-      CTaskPoolThread *ptpt = new (nullptr) CTaskPoolThread;
+      CTaskPoolThread *ptpt = new (mdGetType<CTaskPoolThread>()) CTaskPoolThread;
       ptpt->tpt_ptpTaskPool = &tp;
       tpi.tp_ctptThreads.Add(ptpt);
       ptpt->Start();
@@ -129,7 +129,7 @@ CTaskPoolThread::~CTaskPoolThread() {
   tpt_weRelease.Close();
 }
 
-CDataType *CTaskPoolThread::mdGetDataType(void) const { return nullptr; }
+CDataType *CTaskPoolThread::mdGetDataType(void) const { return mdGetType<CTaskPoolThread>(); }
 
 void CTaskPoolThread::Run(void) {
   CTaskPoolImp &tpi = *tpt_ptpTaskPool->tp_ptpImp;
