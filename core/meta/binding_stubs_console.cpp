@@ -1,0 +1,272 @@
+// Binding stubs of the console and engine functions: most forward to the
+// function that does the work, a few do it themselves.
+
+#include "core/crash/crash_handler.h"
+#include "core/errors/code_guard.h"
+#include "core/format/translate.h"
+#include "core/ident/ident.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/binding_stub_declare.h"
+#include "core/meta/binding_stub_frame.h"
+#include "core/meta/binding_stub_hooks.h"
+#include "core/modules/service.h"
+#include "core/profiler/benchmark.h"
+#include "core/profiler/profiler.h"
+#include "core/translation/translation.h"
+
+void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *, const char *, const char *, const char *) = nullptr;
+void (*stb_pfDumpMemoryInfo)(const char *, const char *) = nullptr;
+BOOL (*stb_pfMarkDataType)(const char *) = nullptr;
+BOOL (*stb_pfUnMarkDataType)(const char *) = nullptr;
+void (*stb_pfClearMarkDataTypes)(void) = nullptr;
+void (*stb_pfDumpMarkDataTypes)(void) = nullptr;
+void (*stb_pfDumpReferences)(void) = nullptr;
+void (*stb_pfStoreStockState)(void) = nullptr;
+void (*stb_pfDisplayStockDiff)(void) = nullptr;
+void (*stb_pfDumpStock)(void) = nullptr;
+void (*stb_pfDumpStockCSV)(void) = nullptr;
+void (*stb_pfFreeUnusedStock)(void) = nullptr;
+void (*stb_pfFreeUnusedStockTrivial)(void) = nullptr;
+void (*stb_pfFreeUnusedProxies)(void) = nullptr;
+void (*stb_pfDumpResourceProxies)(void) = nullptr;
+void (*stb_pfGfxInfo)(void) = nullptr;
+void (*stb_pfTexInfo)(void) = nullptr;
+void (*stb_pfReloadShaders)(void) = nullptr;
+INDEX (*stb_pfTextureCount)(void) = nullptr;
+void (*stb_pfReloadTexture)(INDEX) = nullptr;
+void (*stb_pfUploadAllTextures)(void) = nullptr;
+void (*stb_pfSfxInfo)(void) = nullptr;
+CString (*stb_pfGetThinker)(ULONG) = nullptr;
+void (*stb_pfDumpEntityState)(ULONG) = nullptr;
+void (*stb_pfDumpStates)(void) = nullptr;
+void (*stb_pfDumpConnections)(void) = nullptr;
+void (*stb_pfStartDemoRecording)(const CString &) = nullptr;
+void (*stb_pfStopDemoRecording)(void) = nullptr;
+BOOL (*stb_pfIsNetClient)(void) = nullptr;
+void (*stb_pfDisconnectNetworkObject)(void) = nullptr;
+ULONG (*stb_pfGetEventSender)(void) = nullptr;
+INDEX (*stb_pfGetMembersCount)(const CVariant &) = nullptr;
+BOOL (*stb_pfIsMember)(const CVariant &, ULONG) = nullptr;
+INDEX (*stb_pfGetMemberIndex)(const CVariant &, ULONG) = nullptr;
+ULONG (*stb_pfGetMember)(const CVariant &, INDEX) = nullptr;
+CVariant (*stb_pfAddToGroup)(const CVariant &, const CVariant &) = nullptr;
+CVariant (*stb_pfRemoveFromGroup)(const CVariant &, const CVariant &) = nullptr;
+FLOAT (*stb_pfGetDistance)(ULONG, ULONG) = nullptr;
+Vector3f (*stb_pfGetViewAngle)(ULONG, ULONG) = nullptr;
+Vector3f (*stb_pfGetRelDistance3D)(ULONG, ULONG) = nullptr;
+
+BOOL gfu_bTakeScreenShot = FALSE;
+
+namespace {
+
+// A hook without arguments or result; an empty one is reported once per hook.
+template <void (**ppfHook)(void)>
+void CallHook(void) {
+  if (CODEGUARD_FAILS(*ppfHook != nullptr)) return;
+  (*ppfHook)();
+}
+
+void CreateCopyActionsFromFileList(CInstallationData *pid, CString &strFileList, CString &strSourceDirectory,
+                                   CString &strDestinationDirectory) {
+  if (CODEGUARD_FAILS(stb_pfCreateCopyActionsFromFileList != nullptr)) return;
+  stb_pfCreateCopyActionsFromFileList(pid, strFileList.Text(), strSourceDirectory.Text(),
+                                      strDestinationDirectory.Text());
+}
+
+static_assert(std::is_trivially_copyable_v<IDENT>, "an identifier lies on the stack as its own bytes");
+void StartService(IDENT idServiceName) { svcStartService(idServiceName); }
+void MakeAccessViolation(SLONG i) { dbgMakeAccessViolation(i); }
+void MakeStackOverflow(SLONG i) { dbgMakeStackOverflow(i); }
+void MakeFatalError(SLONG i) { dbgMakeFatalError(i); }
+void ReloadTransTables(CString strCurrentLocale) { strReloadTransTables(strCurrentLocale.Text()); }
+BOOL CheckMemory(void) { return memCheckMemory(); }
+
+// The memory tracker and profiler are not built into this program.
+void ReportTrackerDisabled(void) {
+  conInfo(strTranslate("ZODUMemoryTracker.Disabled=Memory tracking is not enabled.\n"));
+}
+void ReportTrackerDisabledAge(INDEX /*iAge*/) { ReportTrackerDisabled(); }
+INDEX GetAllocationAge(void) {
+  ReportTrackerDisabled();
+  return 0;
+}
+void ReportProfilerDisabled(void) { conError("Memory profiler isn't enabled.\n"); }
+void ReportRefTrackerDisabled(void) { conError("Reference count tracker isn't enabled.\n"); }
+
+void ReloadTextures(void) {
+  if (CODEGUARD_FAILS(stb_pfTextureCount != nullptr && stb_pfReloadTexture != nullptr &&
+                      stb_pfUploadAllTextures != nullptr)) {
+    return;
+  }
+  const INDEX ctTextures = stb_pfTextureCount();
+  for (INDEX i = 0; i < ctTextures; i++) stb_pfReloadTexture(i);
+  stb_pfUploadAllTextures();
+}
+
+void FreezeProfiler(void) { prf_bFrozenProfiler = 1; }
+void UnfreezeProfiler(void) { prf_bFrozenProfiler = 0; }
+
+CString GetThinker(ULONG henEntity) {
+  if (CODEGUARD_FAILS(stb_pfGetThinker != nullptr)) return CString();
+  return stb_pfGetThinker(henEntity);
+}
+void DumpEntityState(ULONG henEntity) {
+  if (CODEGUARD_FAILS(stb_pfDumpEntityState != nullptr)) return;
+  stb_pfDumpEntityState(henEntity);
+}
+
+void NetDoNothing(void) {}
+// Only a network client has something to disconnect from.
+void Disconnect(void) {
+  if (stb_pfIsNetClient == nullptr || !stb_pfIsNetClient()) return;
+  if (CODEGUARD_FAILS(stb_pfDisconnectNetworkObject != nullptr)) return;
+  stb_pfDisconnectNetworkObject();
+}
+void TakeScreenShot(void) { gfu_bTakeScreenShot = TRUE; }
+void ShowMemUsage(void) { conInfo("Memory usage unavailable while MEMORY_CHECKER is disabled!\n"); }
+
+void DumpMemoryInfo(CString &szLogFN, CString &szDesc) {
+  if (CODEGUARD_FAILS(stb_pfDumpMemoryInfo != nullptr)) return;
+  stb_pfDumpMemoryInfo(szLogFN.Text(), szDesc.Text());
+}
+BOOL MarkDataType(CString &pszDataTypeName) {
+  if (CODEGUARD_FAILS(stb_pfMarkDataType != nullptr)) return FALSE;
+  return stb_pfMarkDataType(pszDataTypeName.Text());
+}
+BOOL UnMarkDataType(CString &pszDataTypeName) {
+  if (CODEGUARD_FAILS(stb_pfUnMarkDataType != nullptr)) return FALSE;
+  return stb_pfUnMarkDataType(pszDataTypeName.Text());
+}
+
+void StartBenchmarking(FLOAT tmStartIn, FLOAT tmDuration) { bmkStartBenchmarking(tmStartIn, tmDuration); }
+
+void StartDemoRecording(CString strDemoFilename) {
+  if (CODEGUARD_FAILS(stb_pfStartDemoRecording != nullptr)) return;
+  stb_pfStartDemoRecording(strDemoFilename);
+}
+ULONG GetEventSender(void) { return stb_pfGetEventSender != nullptr ? stb_pfGetEventSender() : 0; }
+
+FLOAT GetDistance(ULONG henSrc, ULONG henDst) {
+  if (CODEGUARD_FAILS(stb_pfGetDistance != nullptr)) return -1.0f;
+  return stb_pfGetDistance(henSrc, henDst);
+}
+Vector3f GetViewAngle(ULONG henWatcher, ULONG henTarget) {
+  if (CODEGUARD_FAILS(stb_pfGetViewAngle != nullptr)) return {0.0f, 0.0f, 0.0f};
+  return stb_pfGetViewAngle(henWatcher, henTarget);
+}
+Vector3f GetRelDistance3D(ULONG henSrc, ULONG henDst) {
+  if (CODEGUARD_FAILS(stb_pfGetRelDistance3D != nullptr)) return {0.0f, 0.0f, 0.0f};
+  return stb_pfGetRelDistance3D(henSrc, henDst);
+}
+
+}  // namespace
+
+// A console command without arguments or result.
+#define STB_CONSOLE_COMMAND(name, stub, ...)                                                  \
+  MD_FUNCTION(void, name, stub, MGF_COMPLETION __VA_OPT__(, ) __VA_ARGS__) MD_END_FUNCTION()
+
+MD_DECLARATIONS(Core) {
+  MD_FUNCTION(void, svcStartService, stbStub<&StartService>, 0) MD_ARG(IDENT, idServiceName) MD_END_FUNCTION()
+  MD_FUNCTION(void, dbgMakeAccessViolation, stbStub<&MakeAccessViolation>, 0) MD_ARG(SLONG, i) MD_END_FUNCTION()
+  MD_FUNCTION(void, dbgMakeStackOverflow, stbStub<&MakeStackOverflow>, 0) MD_ARG(SLONG, i) MD_END_FUNCTION()
+  MD_FUNCTION(void, dbgMakeFatalError, stbStub<&MakeFatalError>, 0) MD_ARG(SLONG, i) MD_END_FUNCTION()
+  STB_CONSOLE_COMMAND(dbgDumpIDENTs, stbStub<&dbgDumpIDENTs>)
+  MD_FUNCTION(void, strReloadTransTables, stbStub<&ReloadTransTables>, MGF_COMPLETION)
+    MD_ARG(CString, strCurrentLocale)
+  MD_END_FUNCTION()
+  MD_FUNCTION(BOOL, memCheckMemory, stbStub<&CheckMemory>, MGF_COMPLETION) MD_END_FUNCTION()
+
+  STB_CONSOLE_COMMAND(mmtDumpDescriptions, stbStub<&ReportTrackerDisabled>)
+  STB_CONSOLE_COMMAND(mmtDumpStackTrace, stbStub<&ReportTrackerDisabled>)
+  STB_CONSOLE_COMMAND(mmtDumpDataType, stbStub<&ReportTrackerDisabled>)
+  STB_CONSOLE_COMMAND(mmtSetTraceBeginAge, stbStub<&ReportTrackerDisabled>)
+  STB_CONSOLE_COMMAND(mmtSetTraceEndAge, stbStub<&ReportTrackerDisabled>)
+  MD_FUNCTION(void, mmtSetSpecificTraceBeginAge, stbStub<&ReportTrackerDisabledAge>, MGF_COMPLETION)
+    MD_ARG(INDEX, iAge)
+  MD_END_FUNCTION()
+  MD_FUNCTION(void, mmtSetSpecificTraceEndAge, stbStub<&ReportTrackerDisabledAge>, MGF_COMPLETION)
+    MD_ARG(INDEX, iAge)
+  MD_END_FUNCTION()
+  MD_FUNCTION(INDEX, mmtGetAllocationAge, stbStub<&GetAllocationAge>, MGF_COMPLETION) MD_END_FUNCTION()
+  STB_CONSOLE_COMMAND(mmpSetBeginTraceAge, stbStub<&ReportProfilerDisabled>)
+  STB_CONSOLE_COMMAND(mmpSetEndTraceAge, stbStub<&ReportProfilerDisabled>)
+  STB_CONSOLE_COMMAND(mmpDumpDescriptors, stbStub<&ReportProfilerDisabled>)
+  STB_CONSOLE_COMMAND(mmpDumpStackTrace, stbStub<&ReportProfilerDisabled>)
+  STB_CONSOLE_COMMAND(mmpDumpTracedDataTypes, stbStub<&ReportProfilerDisabled>)
+
+  STB_CONSOLE_COMMAND(resDumpStock, stbStub<&CallHook<&stb_pfDumpStock>>)
+  STB_CONSOLE_COMMAND(resDumpStockCSV, stbStub<&CallHook<&stb_pfDumpStockCSV>>)
+  STB_CONSOLE_COMMAND(resFreeUnusedStock, stbStub<&CallHook<&stb_pfFreeUnusedStock>>)
+  STB_CONSOLE_COMMAND(resFreeUnusedStockTrivial, stbStub<&CallHook<&stb_pfFreeUnusedStockTrivial>>)
+  STB_CONSOLE_COMMAND(resStoreStockState, stbStub<&CallHook<&stb_pfStoreStockState>>)
+  STB_CONSOLE_COMMAND(resDisplayStockDiff, stbStub<&CallHook<&stb_pfDisplayStockDiff>>)
+  STB_CONSOLE_COMMAND(resDumpRefHolderStack, stbStub<&ReportRefTrackerDisabled>)
+  STB_CONSOLE_COMMAND(resFreeUnusedProxies, stbStub<&CallHook<&stb_pfFreeUnusedProxies>>)
+  STB_CONSOLE_COMMAND(resDumpResourceProxies, stbStub<&CallHook<&stb_pfDumpResourceProxies>>)
+
+  STB_CONSOLE_COMMAND(gfxInfo, stbStub<&CallHook<&stb_pfGfxInfo>>)
+  STB_CONSOLE_COMMAND(texInfo, stbStub<&CallHook<&stb_pfTexInfo>>)
+  STB_CONSOLE_COMMAND(shaReloadShaders, stbStub<&CallHook<&stb_pfReloadShaders>>)
+  STB_CONSOLE_COMMAND(texReloadTextures, stbStub<&ReloadTextures>)
+  STB_CONSOLE_COMMAND(prfDumpProfile, stbStub<&prfDumpProfile>)
+  STB_CONSOLE_COMMAND(prfFreezeProfiler, stbStub<&FreezeProfiler>)
+  STB_CONSOLE_COMMAND(prfUnfreezeProfiler, stbStub<&UnfreezeProfiler>)
+  STB_CONSOLE_COMMAND(sfxInfo, stbStub<&CallHook<&stb_pfSfxInfo>>)
+  STB_CONSOLE_COMMAND(dbgDumpStates, stbStub<&CallHook<&stb_pfDumpStates>>, "DumpStates")
+  STB_CONSOLE_COMMAND(rconDumpConnections, stbStub<&CallHook<&stb_pfDumpConnections>>)
+  STB_CONSOLE_COMMAND(netResetNetStats, stbStub<&NetDoNothing>)
+  STB_CONSOLE_COMMAND(netDumpMemberStats, stbStub<&NetDoNothing>)
+  STB_CONSOLE_COMMAND(cliDisconnect, stbStub<&Disconnect>, "disconnect")
+  STB_CONSOLE_COMMAND(gfuTakeScreenShot, stbStub<&TakeScreenShot>)
+  STB_CONSOLE_COMMAND(dbgShowMemUsage, stbStub<&ShowMemUsage>)
+  MD_FUNCTION(void, dbgDumpMemoryInfo, stbStub<&DumpMemoryInfo>, MGF_COMPLETION)
+    MD_ARG(CString &, szLogFN) MD_ARG(CString &, szDesc)
+  MD_END_FUNCTION()
+  MD_FUNCTION(BOOL, dbgMarkDataType, stbStub<&MarkDataType>, MGF_COMPLETION)
+    MD_ARG(CString &, pszDataTypeName)
+  MD_END_FUNCTION()
+  MD_FUNCTION(BOOL, dbgUnMarkDataType, stbStub<&UnMarkDataType>, MGF_COMPLETION)
+    MD_ARG(CString &, pszDataTypeName)
+  MD_END_FUNCTION()
+  STB_CONSOLE_COMMAND(dbgClearMarkDataTypes, stbStub<&CallHook<&stb_pfClearMarkDataTypes>>)
+  STB_CONSOLE_COMMAND(dbgDumpMarkDataTypes, stbStub<&CallHook<&stb_pfDumpMarkDataTypes>>)
+  STB_CONSOLE_COMMAND(dbgDumpReferences, stbStub<&CallHook<&stb_pfDumpReferences>>)
+  MD_FUNCTION(void, bmkStartBenchmarking, stbStub<&StartBenchmarking>, MGF_COMPLETION)
+    MD_ARG(FLOAT, tmStartIn) MD_ARG(FLOAT, tmDuration)
+  MD_END_FUNCTION()
+  STB_CONSOLE_COMMAND(bmkStopBenchmarking, stbStub<&bmkStopBenchmarking>)
+  STB_CONSOLE_COMMAND(bmkResults, stbStub<&bmkResults>)
+
+  STB_HANDLE_FUNCTION("Handle<CObject>", macGetEventSender, stbStub<&GetEventSender>, 0) MD_END_FUNCTION()
+  MD_FUNCTION(void, macStartDemoRecording, stbStub<&StartDemoRecording>, 0)
+    MD_ARG(CString, strDemoFilename)
+  MD_END_FUNCTION()
+  MD_FUNCTION(void, macStopDemoRecording, stbStub<&CallHook<&stb_pfStopDemoRecording>>, 0) MD_END_FUNCTION()
+}
+
+// Functions on engine types register with the engine, which declares them.
+MD_DECLARATIONS(Engine) {
+  MD_FUNCTION(CString, dbgGetThinker, stbStub<&GetThinker>, MGF_COMPLETION)
+    STB_HANDLE_ARG("Handle<CEntity>", henEntity)
+  MD_END_FUNCTION()
+  MD_FUNCTION(void, dbgDumpEntityState, stbStub<&DumpEntityState>, MGF_COMPLETION)
+    STB_HANDLE_ARG("Handle<CEntity>", henEntity)
+  MD_END_FUNCTION()
+  MD_FUNCTION(FLOAT, macGetDistance, stbStub<&GetDistance>, 0)
+    STB_HANDLE_ARG("Handle<CEntity>", henSrc) STB_HANDLE_ARG("Handle<CEntity>", henDst)
+  MD_END_FUNCTION()
+  MD_FUNCTION(Vector3f, macGetViewAngle, stbStub<&GetViewAngle>, 0)
+    STB_HANDLE_ARG("Handle<CEntity>", henWatcher) STB_HANDLE_ARG("Handle<CEntity>", henTarget)
+  MD_END_FUNCTION()
+  MD_FUNCTION(Vector3f, macGetRelDistance3D, stbStub<&GetRelDistance3D>, 0)
+    STB_HANDLE_ARG("Handle<CEntity>", henSrc) STB_HANDLE_ARG("Handle<CEntity>", henDst)
+  MD_END_FUNCTION()
+}
+
+MD_DECLARATIONS(Installer) {
+  MD_FUNCTION(void, insCreateCopyActionsFromFileList, stbStub<&CreateCopyActionsFromFileList>, 0)
+    MD_ARG(CInstallationData *, pid) MD_ARG(CString &, strFileList) MD_ARG(CString &, strSourceDirectory)
+    MD_ARG(CString &, strDestinationDirectory)
+  MD_END_FUNCTION()
+}
