@@ -95,10 +95,10 @@ TEST(MemoryReportRows, AllTypesWithoutLimitAndOnlyChangesWithIt) {
   CStaticStackArray<DbgTypeReportRow> atrrAll;
   dbgCollectTypeReport(atrrAll, Time(-1));
   EXPECT_EQ(atrrAll.Count(), mdGetDataTypeList().Count());
-  // Only changes from now on are younger than an hour; every other type's
-  // last change was seen when the table was built, which counts as never.
+  // With a limit of 0 only types whose counters change at this very moment
+  // come along; most types changed earlier or never.
   CStaticStackArray<DbgTypeReportRow> atrrRecent;
-  dbgCollectTypeReport(atrrRecent, Time::FromSeconds(3600.0f));
+  dbgCollectTypeReport(atrrRecent, Time(0));
   EXPECT_LT(atrrRecent.Count(), atrrAll.Count());
 }
 
