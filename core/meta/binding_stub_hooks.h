@@ -1,10 +1,10 @@
 #pragma once
 // What the binding stubs of console and engine functions forward to when the
 // code behind them lives in a module above the core (engine, installer) or
-// is not part of the core yet. Each owner fills its hooks when it starts;
-// an empty hook is reported once through the code guard and the stub gives
-// its neutral result (nothing, 0, FALSE, -1 for a distance, the zero vector,
-// the empty string).
+// is not part of the core yet (the resource stock's reports, the proxies).
+// Each owner fills its hooks when it starts; an empty hook is reported once
+// through the code guard and the stub gives its neutral result (nothing, 0,
+// FALSE, -1 for a distance, the zero vector, the empty string).
 
 #include "core/math/vector.h"
 #include "core/strings/string.h"
@@ -17,17 +17,18 @@ extern void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *pid, const
                                                    const char *strSourceDirectory,
                                                    const char *strDestinationDirectory);
 
-// Memory and reference diagnostics.
+// Memory and reference diagnostics (filled by the diagnostics at start).
 extern void (*stb_pfDumpMemoryInfo)(const char *strLogFileName, const char *strDescription);
 extern BOOL (*stb_pfMarkDataType)(const char *strPattern);
 extern BOOL (*stb_pfUnMarkDataType)(const char *strPattern);
 extern void (*stb_pfClearMarkDataTypes)(void);
 extern void (*stb_pfDumpMarkDataTypes)(void);
 extern void (*stb_pfDumpReferences)(void);
+
+// Resource stock and proxies: the stock's snapshot and its difference, dumps,
+// freeing unused entries.
 extern void (*stb_pfStoreStockState)(void);
 extern void (*stb_pfDisplayStockDiff)(void);
-
-// Resource stock and proxies.
 extern void (*stb_pfDumpStock)(void);
 extern void (*stb_pfDumpStockCSV)(void);
 extern void (*stb_pfFreeUnusedStock)(void);

@@ -3,10 +3,10 @@
 
 #include "core/crash/crash_handler.h"
 #include "core/errors/code_guard.h"
-#include "core/format/translate.h"
 #include "core/ident/ident.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/memory/memory_report.h"
 #include "core/meta/binding_stub_declare.h"
 #include "core/meta/binding_stub_frame.h"
 #include "core/meta/binding_stub_hooks.h"
@@ -81,18 +81,6 @@ void MakeStackOverflow(SLONG i) { dbgMakeStackOverflow(i); }
 void MakeFatalError(SLONG i) { dbgMakeFatalError(i); }
 void ReloadTransTables(CString strCurrentLocale) { strReloadTransTables(strCurrentLocale.Text()); }
 BOOL CheckMemory(void) { return memCheckMemory(); }
-
-// The memory tracker and profiler are not built into this program.
-void ReportTrackerDisabled(void) {
-  conInfo(strTranslate("ZODUMemoryTracker.Disabled=Memory tracking is not enabled.\n"));
-}
-void ReportTrackerDisabledAge(INDEX /*iAge*/) { ReportTrackerDisabled(); }
-INDEX GetAllocationAge(void) {
-  ReportTrackerDisabled();
-  return 0;
-}
-void ReportProfilerDisabled(void) { conError("Memory profiler isn't enabled.\n"); }
-void ReportRefTrackerDisabled(void) { conError("Reference count tracker isn't enabled.\n"); }
 
 void ReloadTextures(void) {
   if (CODEGUARD_FAILS(stb_pfTextureCount != nullptr && stb_pfReloadTexture != nullptr &&
@@ -177,23 +165,23 @@ MD_DECLARATIONS(Core) {
   MD_END_FUNCTION()
   MD_FUNCTION(BOOL, memCheckMemory, stbStub<&CheckMemory>, MGF_COMPLETION) MD_END_FUNCTION()
 
-  STB_CONSOLE_COMMAND(mmtDumpDescriptions, stbStub<&ReportTrackerDisabled>)
-  STB_CONSOLE_COMMAND(mmtDumpStackTrace, stbStub<&ReportTrackerDisabled>)
-  STB_CONSOLE_COMMAND(mmtDumpDataType, stbStub<&ReportTrackerDisabled>)
-  STB_CONSOLE_COMMAND(mmtSetTraceBeginAge, stbStub<&ReportTrackerDisabled>)
-  STB_CONSOLE_COMMAND(mmtSetTraceEndAge, stbStub<&ReportTrackerDisabled>)
-  MD_FUNCTION(void, mmtSetSpecificTraceBeginAge, stbStub<&ReportTrackerDisabledAge>, MGF_COMPLETION)
+  STB_CONSOLE_COMMAND(mmtDumpDescriptions, stbStub<&mmtDumpDescriptions>)
+  STB_CONSOLE_COMMAND(mmtDumpStackTrace, stbStub<&mmtDumpDescriptions>)
+  STB_CONSOLE_COMMAND(mmtDumpDataType, stbStub<&mmtDumpDescriptions>)
+  STB_CONSOLE_COMMAND(mmtSetTraceBeginAge, stbStub<&mmtDumpDescriptions>)
+  STB_CONSOLE_COMMAND(mmtSetTraceEndAge, stbStub<&mmtDumpDescriptions>)
+  MD_FUNCTION(void, mmtSetSpecificTraceBeginAge, stbStub<&mmtSetSpecificTraceBeginAge>, MGF_COMPLETION)
     MD_ARG(INDEX, iAge)
   MD_END_FUNCTION()
-  MD_FUNCTION(void, mmtSetSpecificTraceEndAge, stbStub<&ReportTrackerDisabledAge>, MGF_COMPLETION)
+  MD_FUNCTION(void, mmtSetSpecificTraceEndAge, stbStub<&mmtSetSpecificTraceBeginAge>, MGF_COMPLETION)
     MD_ARG(INDEX, iAge)
   MD_END_FUNCTION()
-  MD_FUNCTION(INDEX, mmtGetAllocationAge, stbStub<&GetAllocationAge>, MGF_COMPLETION) MD_END_FUNCTION()
-  STB_CONSOLE_COMMAND(mmpSetBeginTraceAge, stbStub<&ReportProfilerDisabled>)
-  STB_CONSOLE_COMMAND(mmpSetEndTraceAge, stbStub<&ReportProfilerDisabled>)
-  STB_CONSOLE_COMMAND(mmpDumpDescriptors, stbStub<&ReportProfilerDisabled>)
-  STB_CONSOLE_COMMAND(mmpDumpStackTrace, stbStub<&ReportProfilerDisabled>)
-  STB_CONSOLE_COMMAND(mmpDumpTracedDataTypes, stbStub<&ReportProfilerDisabled>)
+  MD_FUNCTION(INDEX, mmtGetAllocationAge, stbStub<&mmtGetAllocationAge>, MGF_COMPLETION) MD_END_FUNCTION()
+  STB_CONSOLE_COMMAND(mmpSetBeginTraceAge, stbStub<&mmpSetBeginTraceAge>)
+  STB_CONSOLE_COMMAND(mmpSetEndTraceAge, stbStub<&mmpSetBeginTraceAge>)
+  STB_CONSOLE_COMMAND(mmpDumpDescriptors, stbStub<&mmpSetBeginTraceAge>)
+  STB_CONSOLE_COMMAND(mmpDumpStackTrace, stbStub<&mmpSetBeginTraceAge>)
+  STB_CONSOLE_COMMAND(mmpDumpTracedDataTypes, stbStub<&mmpSetBeginTraceAge>)
 
   STB_CONSOLE_COMMAND(resDumpStock, stbStub<&CallHook<&stb_pfDumpStock>>)
   STB_CONSOLE_COMMAND(resDumpStockCSV, stbStub<&CallHook<&stb_pfDumpStockCSV>>)
@@ -201,7 +189,7 @@ MD_DECLARATIONS(Core) {
   STB_CONSOLE_COMMAND(resFreeUnusedStockTrivial, stbStub<&CallHook<&stb_pfFreeUnusedStockTrivial>>)
   STB_CONSOLE_COMMAND(resStoreStockState, stbStub<&CallHook<&stb_pfStoreStockState>>)
   STB_CONSOLE_COMMAND(resDisplayStockDiff, stbStub<&CallHook<&stb_pfDisplayStockDiff>>)
-  STB_CONSOLE_COMMAND(resDumpRefHolderStack, stbStub<&ReportRefTrackerDisabled>)
+  STB_CONSOLE_COMMAND(resDumpRefHolderStack, stbStub<&resDumpRefHolderStack>)
   STB_CONSOLE_COMMAND(resFreeUnusedProxies, stbStub<&CallHook<&stb_pfFreeUnusedProxies>>)
   STB_CONSOLE_COMMAND(resDumpResourceProxies, stbStub<&CallHook<&stb_pfDumpResourceProxies>>)
 

@@ -241,14 +241,19 @@ TEST_F(BindingStub, VoidStubWritesThroughReferencesAndLeavesTheTop) {
 }
 
 TEST_F(BindingStub, StringArgumentsAndResultsGoThroughObjectCells) {
-  static std::string strMarked;
-  stb_pfMarkDataType = [](const char *strPattern) {
-    strMarked = strPattern;
-    return BOOL(TRUE);
+  // References to strings reach the installer as their texts.
+  static std::string strSeen;
+  stb_pfCreateCopyActionsFromFileList = [](CInstallationData *pid, const char *strList, const char *strSource,
+                                           const char *strDestination) {
+    strSeen = std::to_string(pid == nullptr) + strList + "|" + strSource + "|" + strDestination;
   };
-  CString strPattern("CStr*");
-  EXPECT_EQ(Call4<BOOL>("dbgMarkDataType", std::vector<CString *>{&strPattern}), TRUE);
-  EXPECT_EQ(strMarked, "CStr*");
+  mdProcessModuleDeclarations("Installer");
+  CString strList("MediaList.lst"), strSource("/src"), strDestination("/dst");
+  Call("insCreateCopyActionsFromFileList",
+       {Bytes(static_cast<CInstallationData *>(nullptr)), Bytes(&strList), Bytes(&strSource), Bytes(&strDestination)},
+       0);
+  EXPECT_EQ(strSeen, "1MediaList.lst|/src|/dst");
+  vmGetStack().ss_iTop = 0;
 
   // A CString result is assigned into the object that the slot's cell names.
   stb_pfGetThinker = [](ULONG hen) { return CString(hen == 7 ? "think" : "none"); };
