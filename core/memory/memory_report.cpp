@@ -7,6 +7,7 @@
 #include "core/errors/exception.h"
 #include "core/files/file_queries.h"
 #include "core/log/console.h"
+#include "core/log/console_globals.h"
 #include "core/memory/memory.h"
 #include "core/meta/builtin_types.h"
 #include "core/meta/data_type.h"
@@ -149,8 +150,17 @@ CString ReferencesDumpFile(void) {
   }
 }
 
+BOOL DumpChannelHasFile(void) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  return cg.cg_apfileChannel[DBG_DUMP_CHANNEL] != nullptr;
+}
+
+// A file that cannot be opened is reported; the dump still reaches the other
+// channels.
 void OpenDumpChannel(const CString &strFile, const char *strMode) {
   conOpenLogFileSafe(DBG_DUMP_CHANNEL, strFile, strMode);
+  if (!DumpChannelHasFile()) conError("Cannot open the dump file \"%1\".\n", strFile);
   conDisableChannelPrefix(DBG_DUMP_CHANNEL);
 }
 

@@ -168,6 +168,17 @@ TEST(MemoryReportDumps, MemoryInfoIsAppended) {
   EXPECT_NE(strFile.find(" MB\n" + strRule + "\n\n"), std::string::npos);
 }
 
+TEST(MemoryReportDumps, UnopenableFileIsReportedAndTheSummaryStillPrinted) {
+  CTempTree tt;
+  filSetRootDirectory(tt.Root().c_str());
+  tt.WriteFile("Blocker", "a file, not a folder");
+  dbgDumpMemoryInfo("Blocker/Mem.log", "Caption");
+  const std::string strConsole = ConsoleText();
+  EXPECT_NE(strConsole.find("Cannot open the dump file \"Blocker/Mem.log\".\n"), std::string::npos);
+  EXPECT_NE(strConsole.find("Caption\n"), std::string::npos);
+  EXPECT_NE(strConsole.find("Total: "), std::string::npos);
+}
+
 TEST(MemoryReportTrackers, MissingTrackersSaySo) {
   struct Row {
     void (*pf)(void);
