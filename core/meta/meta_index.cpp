@@ -10,15 +10,21 @@ namespace {
 // bits say nothing.
 ULONG HashAddress(const void *pv) { return ULONG(std::rotr(uint64_t(uintptr_t(pv)), 3)); }
 
-// Marks every bucket head empty and forgets the chained nodes, keeping the
-// node storage for the next walk.
-void EmptyTable(CIndexHashTable &iht, INDEX ctBuckets) {
+// Forgets every entry, keeping the node storage for the next walk. Only the
+// buckets of the given hashes can hold entries, so a small walk does not pay
+// for the whole table.
+template <class HashOf>
+void EmptyTable(CIndexHashTable &iht, INDEX ctBuckets, INDEX ctEntries, HashOf ulHashOf) {
   if (iht.iht_ctBuckets != ctBuckets) {
     iht.Init(ctBuckets, 1, 1);
     return;
   }
+  if (ctEntries < ctBuckets) {
+    for (INDEX i = 0; i < ctEntries; i++) iht.iht_aihnNodes[INDEX(ulHashOf(i) % ULONG(ctBuckets))] = {IHT_EMPTY, -1, 0};
+  } else {
+    for (INDEX i = 0; i < ctBuckets; i++) iht.iht_aihnNodes[i] = {IHT_EMPTY, -1, 0};
+  }
   iht.iht_aihnNodes.ssa_ctUsed = ctBuckets;
-  for (INDEX i = 0; i < ctBuckets; i++) iht.iht_aihnNodes[i] = {IHT_EMPTY, -1, 0};
   iht.iht_aiFreeNodes.ssa_ctUsed = 0;
   iht.iht_ctValues = 0;
 }
@@ -36,8 +42,10 @@ constexpr INDEX IDENT_BUCKETS = 256;
 CMetaIndex::CMetaIndex(void) { Empty(); }
 
 void CMetaIndex::Empty(void) {
-  EmptyTable(mi_ihtAddresses, MI_ADDRESS_BUCKETS);
-  EmptyTable(mi_ihtIdents, IDENT_BUCKETS);
+  EmptyTable(mi_ihtAddresses, MI_ADDRESS_BUCKETS, mi_ampObjects.Count(),
+             [&](INDEX i) { return HashAddress(mi_ampObjects[i].mp_pvObject); });
+  EmptyTable(mi_ihtIdents, IDENT_BUCKETS, mi_aidIdents.Count(),
+             [&](INDEX i) { return HashAddress(mi_aidIdents[i].GetText()); });
   mi_apdtTypes.ssa_ctUsed = 0;
   mi_aulTypeFlags.ssa_ctUsed = 0;
   mi_ampObjects.ssa_ctUsed = 0;

@@ -9,6 +9,7 @@
 #include "core/meta/container_layout.h"
 #include "core/meta/data_type_functions.h"
 #include "core/meta/data_type_kinds.h"
+#include "core/meta/element_copy.h"
 #include "core/meta/type_linking.h"
 #include "core/meta/type_names.h"
 #include "core/meta/walker_pool.h"
@@ -98,8 +99,11 @@ void ExpandObject(INDEX i) {
   }
   mi.ClearObjectFlags(i, MIOF_EXTERNAL);
   mi.SetObjectFlags(i, MIOF_EXPANDED);
+  // An object that is a pointer or a container owns what it points to, except
+  // while container edits move elements: a moved reference stays a reference.
   const SLONG slKind = mp.mp_pdtType->dt_slKind;
-  ULONG ulFlags = (slKind == DTT_DYNAMICCONTAINER || slKind == DTT_POINTER) ? ULONG(0x6000) : ULONG(WLKF_ELEMENT);
+  const BOOL bOwnsTargets = (slKind == DTT_DYNAMICCONTAINER || slKind == DTT_POINTER) && !md_bCloneKeepsReferences;
+  ULONG ulFlags = bOwnsTargets ? ULONG(WLKF_ELEMENT) | ULONG(SMF_OWNED) : ULONG(WLKF_ELEMENT);
   if (mi.IsObjectEdit(i)) ulFlags |= SMF_EDIT;
   mdWalkValue(mp.mp_pdtType, mp.mp_pvObject, ulFlags);
 }

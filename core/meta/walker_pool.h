@@ -2,9 +2,11 @@
 // A pool of walk records (walk contexts, meta indices). It keeps one item
 // alive between walks, so that the common, non-nested walk allocates nothing;
 // taking while the kept item is in use creates an extra item, deleted again
-// when it is given back.
+// when it is given back. The records' own arrays live in the engine heap.
 
-#include "core/containers/static_stack_array.h"
+#include <memory>
+#include <vector>
+
 #include "core/types.h"
 
 // How many items a pool keeps.
@@ -13,48 +15,41 @@ constexpr INDEX WLK_POOL_KEPT = 1;
 template <class T>
 class CWalkPool {
 public:
-  CStaticStackArray<T *> wp_aptItems;   // every item the pool created
-  CStaticStackArray<INDEX> wp_aiFree;   // positions of free kept items
+  std::vector<std::unique_ptr<T>> wp_aptItems;  // every item the pool created
+  std::vector<INDEX> wp_aiFree;                 // positions of free kept items
   INDEX wp_ctTaken = 0;
   INDEX wp_ctGivenBack = 0;
-  INDEX wp_ctExtra = 0;     // items currently beyond the kept number
-  INDEX wp_ctMostExtra = 0; // the highest number of extra items at once
+  INDEX wp_ctExtra = 0;      // items currently beyond the kept number
+  INDEX wp_ctMostExtra = 0;  // the highest number of extra items at once
 
   CWalkPool(void) {
     for (INDEX i = 0; i < WLK_POOL_KEPT; i++) {
-      wp_aptItems.Push(new T);
-      wp_aiFree.Push(i);
+      wp_aptItems.push_back(std::make_unique<T>());
+      wp_aiFree.push_back(i);
     }
   }
-  ~CWalkPool(void) {
-    for (INDEX i = 0; i < wp_aptItems.Count(); i++) delete wp_aptItems[i];
-  }
-  CWalkPool(const CWalkPool &) = delete;
-  CWalkPool &operator=(const CWalkPool &) = delete;
 
   T *Take(void) {
     wp_ctTaken++;
-    if (wp_aiFree.Count() > 0) {
-      const INDEX i = wp_aiFree[wp_aiFree.Count() - 1];
-      wp_aiFree.ssa_ctUsed--;
-      return wp_aptItems[i];
+    if (!wp_aiFree.empty()) {
+      const INDEX i = wp_aiFree.back();
+      wp_aiFree.pop_back();
+      return wp_aptItems[size_t(i)].get();
     }
-    T *pt = new T;
-    wp_aptItems.Push(pt);
+    wp_aptItems.push_back(std::make_unique<T>());
     wp_ctExtra++;
     if (wp_ctExtra > wp_ctMostExtra) wp_ctMostExtra = wp_ctExtra;
-    return pt;
+    return wp_aptItems.back().get();
   }
 
   void GiveBack(T *pt) {
     wp_ctGivenBack++;
-    for (INDEX i = 0; i < wp_aptItems.Count(); i++) {
-      if (wp_aptItems[i] != pt) continue;
-      if (i < WLK_POOL_KEPT) {
-        wp_aiFree.Push(i);
+    for (size_t i = 0; i < wp_aptItems.size(); i++) {
+      if (wp_aptItems[i].get() != pt) continue;
+      if (INDEX(i) < WLK_POOL_KEPT) {
+        wp_aiFree.push_back(INDEX(i));
       } else {
-        delete pt;
-        wp_aptItems.RemoveAt(i);
+        wp_aptItems.erase(wp_aptItems.begin() + ptrdiff_t(i));
         wp_ctExtra--;
       }
       return;
@@ -62,5 +57,5 @@ public:
   }
 
   // Items in use.
-  INDEX CountInUse(void) const { return wp_aptItems.Count() - wp_aiFree.Count(); }
+  INDEX CountInUse(void) const { return INDEX(wp_aptItems.size() - wp_aiFree.size()); }
 };
