@@ -4,14 +4,9 @@
 #include "core/meta/type_registry.h"
 #include "core/meta/walker.h"
 
-#if __has_include("core/resources/resource_proxy.h")
 #include "core/resources/resource.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/resource_proxy.h"
-#define WLK_HAS_RESOURCES 1
-#else
-#define WLK_HAS_RESOURCES 0
-#endif
 
 namespace {
 BOOL IsDerivedFromNamed(CDataType *pdt, const char *strBase) {
@@ -23,7 +18,6 @@ BOOL IsDerivedFromNamed(CDataType *pdt, const char *strBase) {
 BOOL mdIsResourceType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResource"); }
 BOOL mdIsResourceProxyType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResourceProxy"); }
 
-#if WLK_HAS_RESOURCES
 CResourceFile *mdGetResourceHolder(void *pvResource) {
   if (pvResource == nullptr) return nullptr;
   CResource *pres = static_cast<CResource *>(static_cast<CObject *>(pvResource));
@@ -46,11 +40,3 @@ void *mdGetProxyResource(void *pvProxy, CDataType *&pdtResource) {
   pdtResource = pres != nullptr ? pres->mdGetDataType() : prp->rp_pdtType;
   return pres;
 }
-#else
-CResourceFile *mdGetResourceHolder(void *) { return nullptr; }
-BOOL mdIsHeldOrExposedResource(void *) { return FALSE; }
-void *mdGetProxyResource(void *, CDataType *&pdtResource) {
-  pdtResource = nullptr;
-  return nullptr;
-}
-#endif
