@@ -13,7 +13,7 @@
 #include "core/meta/walker.h"
 #include "core/resources/resource.h"
 #include "core/resources/resource_file.h"
-#include "tests/core/meta/meta_test_support.h"
+#include "tests/core/meta/walker_test_support.h"
 
 // ---- an owned graph with references inside and outside it
 
@@ -109,12 +109,6 @@ MD_DECLARATIONS(CloneTest) {
 }
 
 namespace {
-void RegisterResourceStandIn(void) {
-  if (mdFindDataTypeByName("CResource") != nullptr) return;
-  mdRegisterDataType(NewTypeRecord<CDataType_Struct>("CResource", 1, nullptr, ULONG(DTF_ABSTRACT),
-                                                     SLONG(sizeof(CResource)), CDataTypeRef("CSmartObject")));
-}
-
 template <class T>
 T *New(void) {
   return new (mdGetType<T>()) T;
@@ -290,37 +284,44 @@ TEST_F(Clone, ContainerEditsKeepReferencesThatAreNotCopied) {
 }
 
 TEST_F(Clone, DeletingAFileBreaksCyclesAndKeepsLivingReferences) {
-  CResourceFile rf;
-  CResourceFile *prf = &rf;
-  CClnHolder *pchA = New<CClnHolder>();
-  CClnHolder *pchB = New<CClnHolder>();
-  prf->AddResource(pchA, -1);
-  prf->AddResource(pchB, -1);
-  // The two resources hold each other, and two shared objects that hold each
-  // other; one of those is also held from outside.
-  pchA->ch_psoFirst = pchB;
-  pchB->ch_psoFirst = pchA;
-  CClnShared *pcsKept = New<CClnShared>();
-  CClnShared *pcsCycle = New<CClnShared>();
-  pcsKept->cs_psoNext = pcsCycle;
-  pcsCycle->cs_psoNext = pcsKept;
-  pchA->ch_psoSecond = pcsKept;
-  pchB->ch_psoSecond = pcsCycle;
-  Ptr<CClnShared> pcsOutside(pcsKept);
-  const ULONG ulCycle = hdlPointerToHandle(pcsCycle);
-  const SLONG ctHolders = mdGetType<CClnHolder>()->dt_mcMemory.dtm_ctLive;
+  // With edit data kept the file's resources are detached and deleted, and
+  // what they released is left as it is.
+  for (BOOL bKeepEditData : {FALSE, TRUE}) {
+    md_bKeepEditData = bKeepEditData;
+    CResourceFile rf;
+    CClnHolder *pchA = New<CClnHolder>();
+    CClnHolder *pchB = New<CClnHolder>();
+    rf.AddResource(pchA, -1);
+    rf.AddResource(pchB, -1);
+    // The two resources hold each other, and two shared objects that hold
+    // each other; one of those is also held from outside.
+    pchA->ch_psoFirst = pchB;
+    pchB->ch_psoFirst = pchA;
+    CClnShared *pcsKept = New<CClnShared>();
+    CClnShared *pcsCycle = New<CClnShared>();
+    pcsKept->cs_psoNext = pcsCycle;
+    pcsCycle->cs_psoNext = pcsKept;
+    pchA->ch_psoSecond = pcsKept;
+    pchB->ch_psoSecond = pcsCycle;
+    Ptr<CClnShared> pcsOutside(pcsKept);
+    const ULONG ulCycle = hdlPointerToHandle(pcsCycle);
+    const SLONG ctHolders = mdGetType<CClnHolder>()->dt_mcMemory.dtm_ctLive;
 
-  mdDeleteFileObjects(prf);
-  EXPECT_EQ(mdGetType<CClnHolder>()->dt_mcMemory.dtm_ctLive, ctHolders - 2);
-  EXPECT_EQ(prf->rf_crsShared.Count(), 0);
-  EXPECT_FALSE(mdIsDeletingFileObjects());
-  EXPECT_EQ(mdGetReleaseList().Count(), 0);
-  // The object held from outside lives on; its cycle was broken, so the other
-  // one is gone.
-  EXPECT_EQ(pcsOutside->GetRefCount(), 1);
-  EXPECT_EQ(pcsOutside->cs_psoNext.Get(), nullptr);
-  EXPECT_EQ(hdlHandleToPointer(ulCycle), nullptr);
-  pcsOutside.Reset();
+    mdDeleteFileObjects(&rf);
+    EXPECT_EQ(mdGetType<CClnHolder>()->dt_mcMemory.dtm_ctLive, ctHolders - 2);
+    EXPECT_EQ(rf.rf_crsShared.Count(), 0);
+    EXPECT_FALSE(mdIsDeletingFileObjects());
+    EXPECT_EQ(mdGetReleaseList().Count(), 0);
+    // The object held from outside lives on; without edit data its cycle was
+    // broken, so the other one is gone.
+    EXPECT_EQ(pcsOutside->GetRefCount(), bKeepEditData ? 2 : 1);
+    EXPECT_EQ(pcsOutside->cs_psoNext.Get() == nullptr, !bKeepEditData);
+    EXPECT_EQ(hdlHandleToPointer(ulCycle) == nullptr, !bKeepEditData);
+    // The cycle kept with edit data is broken by hand.
+    pcsOutside->cs_psoNext.Reset();
+    pcsOutside.Reset();
+  }
+  md_bKeepEditData = FALSE;
 }
 
 TEST_F(Clone, NestedDeletionIsRefusedOnce) {

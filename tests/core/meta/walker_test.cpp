@@ -9,7 +9,7 @@
 #include "core/meta/type_registry.h"
 #include "core/resources/resource.h"
 #include "core/resources/resource_file.h"
-#include "tests/core/meta/meta_test_support.h"
+#include "tests/core/meta/walker_test_support.h"
 
 // ---- a small graph of declared classes
 
@@ -108,14 +108,6 @@ MD_DECLARATIONS(WalkerTest) {
 }
 
 namespace {
-// Resources are declared by the resources code; a stand-in record serves when
-// it has not registered its own.
-void RegisterResourceStandIn(void) {
-  if (mdFindDataTypeByName("CResource") != nullptr) return;
-  mdRegisterDataType(NewTypeRecord<CDataType_Struct>("CResource", 1, nullptr, ULONG(DTF_ABSTRACT),
-                                                     SLONG(sizeof(CResource)), CDataTypeRef("CSmartObject")));
-}
-
 class Walker : public ::testing::Test {
 protected:
   void SetUp() override {
