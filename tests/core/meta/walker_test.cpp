@@ -7,6 +7,7 @@
 #include "core/meta/declare.h"
 #include "core/meta/type_linking.h"
 #include "core/meta/type_registry.h"
+#include "core/modules/service.h"
 #include "core/resources/resource.h"
 #include "core/resources/resource_file.h"
 #include "tests/core/meta/walker_test_support.h"
@@ -408,4 +409,26 @@ TEST_F(Walker, OutsideAWalkNothingIsCollected) {
   mdExpandWalk();
   mdAddWalkSize(5);
   EXPECT_EQ(mdGetMetaIndex(), nullptr);
+}
+
+TEST_F(Walker, PoolsBelongToTheirServicesAndStoredTypesEndWithTheWalk) {
+  for (CService *psvc : {&md_svcMetaCollect, &md_svcMetaIndex}) {
+    EXPECT_EQ(psvc->svc_idGroup, IDENT::FromText("Group.Application"));
+    EXPECT_EQ(psvc->svc_iRunLevel, 0);
+    EXPECT_EQ(psvc->svc_iPriority, 10);
+  }
+  EXPECT_EQ(md_svcMetaCollect.svc_idName, IDENT::FromText("Service.MetaCollect"));
+  EXPECT_EQ(md_svcMetaIndex.svc_idName, IDENT::FromText("Service.MetaIndex"));
+
+  // A stored type of a read lives as long as the walk that indexed it.
+  CDataType *pdtRecord = mdGetType<CDataType_Struct>();
+  const SLONG ctLive = pdtRecord->dt_mcMemory.dtm_ctLive;
+  CDataType_Struct *pdtsStored =
+      NewTypeRecord<CDataType_Struct>("CWlkStored", 1, nullptr, ULONG(DTF_STORED), 4, CDataTypeRef());
+  EXPECT_EQ(pdtRecord->dt_mcMemory.dtm_ctLive, ctLive + 1);
+  {
+    CWalkScope ws(WLKM_SAVE);
+    EXPECT_EQ(mdRegisterWalkType(pdtsStored), 0);
+  }
+  EXPECT_EQ(pdtRecord->dt_mcMemory.dtm_ctLive, ctLive);
 }
