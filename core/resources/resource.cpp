@@ -1,28 +1,60 @@
 #include "core/resources/resource.h"
 
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/meta_pointer.h"
 #include "core/meta/type_variable.h"
 #include "core/resources/resource_file.h"
+#include "core/resources/stock.h"
+#include "core/threads/mutex.h"
+#include "core/threads/thread_list.h"
+
+void (*res_pfRunMainThreadTasks)(void) = nullptr;
+void (*res_pfDropMainThreadTasks)(CResource *pres) = nullptr;
 
 CResourceCustomData::~CResourceCustomData() {}
-
-CResource::~CResource() {}
-
-void CResource::OnUnreferenced(void) {
-  if (IsInFile()) return;
-  delete this;
+void *CResourceCustomData::operator new(size_t size, CDataType *pdt) { return memAllocate(size, pdt); }
+void CResourceCustomData::operator delete(void *pv) { memFree(pv); }
+void CResourceCustomData::operator delete(void *pv, CDataType *pdt) {
+  memAccountFree(pv, pdt);
+  memFree(pv);
 }
 
-CSmartObject *CResource::Resolve(void) { return this; }
+CResource::~CResource() {
+  if ((so_ulFlags & RSF_RESOLVE) && res_pfDropMainThreadTasks != nullptr) res_pfDropMainThreadTasks(this);
+  if (rs_prcdCustomData != nullptr) {
+    memAccountFree(rs_prcdCustomData, rs_prcdCustomData->mdGetDataType());
+    delete rs_prcdCustomData;
+    rs_prcdCustomData = nullptr;
+  }
+}
+
+void CResource::OnUnreferenced(void) {
+  {
+    CMutexLocker ml(&resGetStockMutex(), TRUE);
+    if (IsInFile()) return;
+    if (IsExposed()) rs_prfOwner->UnexposeResource(this);
+  }
+  memDeleteObject(this);
+}
+
+CSmartObject *CResource::Resolve(void) {
+  if (thrGetOwnThreadID() == thrGetMainThreadID()) {
+    so_ulFlags &= ~ULONG(RSF_RESOLVE);
+    if (res_pfRunMainThreadTasks != nullptr) res_pfRunMainThreadTasks();
+  }
+  return this;
+}
+
 void CResource::RequestLoad(void) {}
 BOOL CResource::IsLoaded(void) { return TRUE; }
 CString CResource::GetInfoText(void) { return CString(); }
-void CResource::GetUsageInfo(CResourceUsageInfo &rui) {
-  rui.rui_strHeader = "Size [KB]";
-  rui.rui_strCSVFile = "Unsorted.csv";
-}
+
 void CResource::GetSourceFileName(CString &strFileName) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
   if (IsInFile()) strFileName = rs_prf->rf_strFileName;
 }
+
 void CResource::Precache(void) {}
 void CResource::OnAddedToFile(void) {}
 void CResource::Finalize(INDEX, const CString &) {}
@@ -33,19 +65,48 @@ CResourceFile *CResource::GetFile(void) const { return rs_iID != -1 ? rs_prf : n
 BOOL CResource::IsInFile(void) const { return rs_iID != -1 && rs_prf != nullptr; }
 BOOL CResource::IsExposed(void) const { return rs_iExposeID != -1 && rs_prfOwner != nullptr; }
 CString CResource::GetName(void) const { return CString(rs_idName.GetText()); }
+
 CString CResource::GetFileName(void) const {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
   const CResourceFile *prf = GetFile();
   return prf != nullptr ? prf->rf_strFileName : CString();
 }
-CResourceFile *CResource::GetOwnerFile(void) { return rs_prf != nullptr ? rs_prf : rs_prfOwner; }
+
+CResourceFile *CResource::GetOwnerFile(void) {
+  if (rs_prf != nullptr) return rs_prf;
+  if (rs_prfOwner == nullptr) rs_prfOwner = resFindFileOwningObject(CMetaPointer(mdGetDataType(), this));
+  return rs_prfOwner;
+}
+
 CString CResource::GetOwnerFileName(void) {
   CResourceFile *prf = GetOwnerFile();
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
   return prf != nullptr ? prf->rf_strFileName : CString();
 }
-void CResource::SetName(const char *strName) { rs_idName = IDENT::FromText(strName); }
+
+void CResource::SetName(const char *strName) {
+  const IDENT idName = IDENT::FromText(strName);
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  if (IsInFile()) {
+    const CDynamicContainer<CResource> &crs = rs_prf->rf_crsShared;
+    for (INDEX i = 0; i < crs.Count(); i++) {
+      if (crs[i] != nullptr && crs[i]->rs_idName == idName) {
+        conError("Resource named %1 already exists in file %2.\n", strName, rs_prf->rf_strFileName);
+        return;
+      }
+    }
+  }
+  rs_idName = idName;
+}
+
 void CResource::AddChangeCount(INDEX iDelta) { rs_sqChangeCount += SQUAD(iDelta); }
-BOOL CResource::IsCurrentInFile(void) { return FALSE; }
+
+BOOL CResource::IsCurrentInFile(void) {
+  if (!IsInFile()) return FALSE;
+  CResourceFile *prf = rs_prf;
+  Ptr<CResource> pres = prf->GetDefaultResource();
+  if (pres != nullptr && (pres->so_ulFlags & RSF_RESOLVE)) pres = static_cast<CResource *>(pres->Resolve());
+  return pres.Get() == this;
+}
 
 CDataType *CDummyResource::mdGetDataType(void) const { return md_pdtTypeOf<CDummyResource>; }
-
-CResource *resCloneResource(CResource *) { return nullptr; }

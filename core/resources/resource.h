@@ -29,6 +29,11 @@ public:
   CResourceCustomData(void) = default;
   virtual CDataType *mdGetDataType(void) const = 0;
   virtual ~CResourceCustomData();
+
+  // On the engine heap, charged to its type, as CObject.
+  static void *operator new(size_t size, CDataType *pdt);
+  static void operator delete(void *pv);
+  static void operator delete(void *pv, CDataType *pdt);
 };
 
 // What a resource reports for a row of the stock's CSV dump.
@@ -118,3 +123,9 @@ public:
 
 // A deep copy of the source's object graph when it is a resource, else null.
 CResource *resCloneResource(CResource *presSource);
+
+// The main-thread queue of load completions fills these: run every queued
+// task (on the main thread), and drop a resource's tasks without running
+// them. Empty, nothing is queued and there is nothing to run or drop.
+extern void (*res_pfRunMainThreadTasks)(void);
+extern void (*res_pfDropMainThreadTasks)(CResource *pres);

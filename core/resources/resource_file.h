@@ -21,10 +21,11 @@ public:
   ULONG rf_ulFlags = 0;                     // RFF_*
   INDEX rf_iDefaultID = 1;                  // the resource obtained without a name
   INDEX rf_iNextFreeID = 1;
-  INDEX rf_iNextExposeID = -1;              // counts down
+  INDEX rf_iNextExposeID = -1;              // counts down; -1 is skipped, it means "not exposed"
   SQUAD rf_sqFileTime = 0;                  // time on disk when saved (or loaded in editor mode); 0: unknown
   CDynamicContainer<CResource> rf_crsShared;   // owned, in order of addition
   CDynamicContainer<CResource> rf_crsExposed;  // sub-objects of other origin, by expose ID
+  INDEX rf_iStockSlot = -1;                 // the stock index's slot; -1 while not registered
 
   // Registers the file in the stock under the empty name.
   CResourceFile(void);

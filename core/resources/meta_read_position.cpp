@@ -1,0 +1,26 @@
+#include "core/resources/meta_read_position.h"
+
+#include "core/files/stream.h"
+#include "core/meta/type_registry.h"
+#include "core/threads/mutex.h"
+#include "os/os_crash.h"
+
+CStream *(*md_pfGetCurrentReadStream)(void) = nullptr;
+
+namespace {
+CStream *CurrentStream(void) { return md_pfGetCurrentReadStream != nullptr ? md_pfGetCurrentReadStream() : nullptr; }
+}  // namespace
+
+CString mdGetReadStreamDescription(void) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  CStream *pstrm = CurrentStream();
+  return pstrm != nullptr ? pstrm->GetDescription() : CString();
+}
+
+SLONG mdGetReadStreamPos(void) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  CStream *pstrm = CurrentStream();
+  return pstrm != nullptr ? pstrm->GetPos() : 0;
+}
+
+UQUAD sysGetAvailablePhysicalMemory(void) { return osGetAvailableMemorySafe(); }

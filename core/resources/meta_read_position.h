@@ -1,0 +1,19 @@
+#pragma once
+// Where the metadata reader is: for messages of resources that are read.
+
+#include "core/strings/string.h"
+#include "core/types.h"
+
+class CStream;
+
+// The stream that the metadata reader currently reads, or null; the reader
+// fills it. Read under the type-registry mutex.
+extern CStream *(*md_pfGetCurrentReadStream)(void);
+
+// The description (file name) of the stream being read; "" outside reads.
+CString mdGetReadStreamDescription(void);
+// That stream's position; 0 outside reads.
+SLONG mdGetReadStreamPos(void);
+
+// Available physical memory in bytes; 0 when the system does not say.
+UQUAD sysGetAvailablePhysicalMemory(void);

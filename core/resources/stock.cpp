@@ -1,0 +1,318 @@
+#include "core/resources/stock.h"
+
+#include "core/containers/index_hash_table.h"
+#include "core/errors/code_guard.h"
+#include "core/errors/exception.h"
+#include "core/files/replace_history.h"
+#include "core/files/stream.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/data_type.h"
+#include "core/resources/resource_file.h"
+#include "core/resources/resource_file_type.h"
+#include "core/text/compare.h"
+#include "core/text/hash.h"
+#include "core/threads/mutex.h"
+#include "core/files/file_queries.h"
+
+using QuorvelEngine::CException;
+using QuorvelEngine::CFileException;
+using QuorvelEngine::CSimpleException;
+
+BOOL res_bEditorMode = FALSE;
+
+namespace {
+// The files in order of registration, and the index by name: its values are
+// slots of stk_aprfSlots, which keep their place while the list shifts.
+struct StockState {
+  CDynamicContainer<CResourceFile> stk_cprfFiles;
+  CStaticStackArray<CResourceFile *> stk_aprfSlots;
+  CStaticStackArray<INDEX> stk_aiFreeSlots;
+  CIndexHashTable stk_ihtIndex;
+};
+
+StockState &Stock(void) {
+  static StockState stk;
+  return stk;
+}
+
+INDEX FindInIndex(StockState &stk, const char *strName) {
+  if (stk.stk_ihtIndex.iht_ctBuckets == 0) return -1;
+  return stk.stk_ihtIndex.Find(strHashNoCase(strName), [&](INDEX iSlot) {
+    return strCompareNoCase(stk.stk_aprfSlots[iSlot]->rf_strFileName.Text(), strName) == 0;
+  });
+}
+}  // namespace
+
+CMutex &resGetStockMutex(void) {
+  static CMutex mx;
+  return mx;
+}
+
+void resRegisterFileInStock(CResourceFile *prf) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  StockState &stk = Stock();
+  if (stk.stk_ihtIndex.iht_ctBuckets == 0) stk.stk_ihtIndex.Init(1000, 10, 10);
+  stk.stk_cprfFiles.Add(prf);
+  INDEX iSlot;
+  if (stk.stk_aiFreeSlots.Count() > 0) {
+    iSlot = stk.stk_aiFreeSlots[stk.stk_aiFreeSlots.Count() - 1];
+    stk.stk_aiFreeSlots.RemoveAt(stk.stk_aiFreeSlots.Count() - 1);
+    stk.stk_aprfSlots[iSlot] = prf;
+  } else {
+    iSlot = stk.stk_aprfSlots.Count();
+    stk.stk_aprfSlots.Push(prf);
+  }
+  prf->rf_iStockSlot = iSlot;
+  stk.stk_ihtIndex.Insert(iSlot, strHashNoCase(prf->rf_strFileName.Text()));
+}
+
+void resRemoveFileFromStock(CResourceFile *prf) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  StockState &stk = Stock();
+  if (prf->rf_iStockSlot < 0) return;
+  stk.stk_ihtIndex.Remove(prf->rf_iStockSlot, strHashNoCase(prf->rf_strFileName.Text()));
+  stk.stk_aprfSlots[prf->rf_iStockSlot] = nullptr;
+  stk.stk_aiFreeSlots.Push(prf->rf_iStockSlot);
+  prf->rf_iStockSlot = -1;
+  stk.stk_cprfFiles.RemoveOrdered(prf);
+}
+
+CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  strReplaced = filApplyReplacements(strFileName);
+  StockState &stk = Stock();
+  const INDEX iSlot = FindInIndex(stk, strReplaced.Text());
+  return iSlot >= 0 ? stk.stk_aprfSlots[iSlot] : nullptr;
+}
+
+CResourceFile *resObtainResourceFile(const char *strFileName) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  if (strFileName == nullptr || strFileName[0] == 0) {
+    throw CSimpleException("Can't obtain resource file without provided file name.");
+  }
+  CString strReplaced;
+  CResourceFile *prf = resFindFileInStock(strFileName, strReplaced);
+  if (prf != nullptr) return prf;
+  // Other threads use the stock while this one reads the file.
+  ml.Unlock();
+
+  CStream strm;
+  strm.Open(strReplaced.Text(), "r");
+  CResourceFileType *prft = resFindLoadFileType(strm);
+  if (prft == nullptr) throw CFileException("Unrecognized file type.", strm.GetDescription());
+  prf = prft->Load(strm);
+  prf->SetFileName(strReplaced.Text());
+  if (res_bEditorMode) {
+    prf->rf_sqFileTime = 0;
+    try {
+      prf->rf_sqFileTime = filGetFileTime_t(strReplaced.Text()).value;
+    } catch (const CException &ex) {
+      conWarning("%1\n", ex.GetMessage());
+    }
+  }
+  strm.Close();
+  return prf;
+}
+
+namespace {
+// The resource when it derives from the type, after resolving it.
+CResource *AcceptResource(CDataType *pdt, CResource *pres) {
+  if (pres == nullptr) return nullptr;
+  if (pres->so_ulFlags & RSF_RESOLVE) pres = static_cast<CResource *>(pres->Resolve());
+  if (pres == nullptr) return nullptr;
+  return CDataType::IsDerivedFrom(pres->mdGetDataType(), pdt) ? pres : nullptr;
+}
+}  // namespace
+
+CResource *resFindResourceInFile(CDataType *pdt, CResourceFile *prf, const char *strName) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  if (CODEGUARD_FAILS(prf != nullptr)) return nullptr;
+  Ptr<CResource> pres =
+      (strName != nullptr && strName[0] != 0) ? prf->FindResourceByName(strName) : prf->GetDefaultResource();
+  return AcceptResource(pdt, pres.Get());
+}
+
+CResource *resFindResourceByIDInFile(CDataType *pdt, CResourceFile *prf, INDEX iID) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  if (CODEGUARD_FAILS(prf != nullptr)) return nullptr;
+  Ptr<CResource> pres = prf->FindResourceByID(iID);
+  return AcceptResource(pdt, pres.Get());
+}
+
+Ptr<CResource> resObtainResourceNow(CDataType *pdt, const char *strFileName, const char *strName) {
+  CResourceFile *prf = resObtainResourceFile(strFileName);
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  const BOOL bNamed = strName != nullptr && strName[0] != 0;
+  Ptr<CResource> pres = bNamed ? prf->FindResourceByName(strName) : prf->GetDefaultResource();
+  if (pres != nullptr && (pres->so_ulFlags & RSF_RESOLVE)) pres = static_cast<CResource *>(pres->Resolve());
+  if (pres == nullptr) {
+    if (bNamed) excThrowF("No resource with name %1 in file %2.", strName, strFileName);
+    excThrowF("No default resource in file %1.", strFileName);
+  }
+  CDataType *pdtFound = pres->mdGetDataType();
+  if (!CDataType::IsDerivedFrom(pdtFound, pdt)) {
+    excThrowF("Resource %1 in file %2 is %3, expected %4.", bNamed ? strName : "", strFileName,
+              pdtFound != nullptr ? pdtFound->dt_idName.GetText() : "",
+              pdt != nullptr ? pdt->dt_idName.GetText() : "");
+  }
+  return pres;
+}
+
+// Until the loader thread and proxies exist, a request that misses the stock
+// loads the file on the calling thread, as a mode-0 request would wait for.
+Ptr<CResource> resObtainResource(CDataType *pdt, const char *strFileName, const char *strName) {
+  {
+    CMutexLocker ml(&resGetStockMutex(), TRUE);
+    CString strReplaced;
+    CResourceFile *prf = resFindFileInStock(strFileName, strReplaced);
+    if (prf != nullptr) {
+      CResource *pres = resFindResourceInFile(pdt, prf, strName);
+      if (pres != nullptr) return Ptr<CResource>(pres);
+    }
+  }
+  CResource *pres = resFindResourceInFile(pdt, resObtainResourceFile(strFileName), strName);
+  if (pres == nullptr) throw CSimpleException("Error in loading");
+  return Ptr<CResource>(pres);
+}
+
+Ptr<CResource> resObtainAnyResource(const char *strFileName, const char *strName) {
+  return resObtainResource(mdGetType<CResource>(), strFileName, strName);
+}
+
+void resObtainResourceEx(Ptr<CResource> &pres, CDataType *pdt, INDEX, BOOL, BOOL bReport, const char *strFileName,
+                         const char *strName) {
+  pres.Reset();
+  try {
+    pres = resObtainResource(pdt, strFileName, strName);
+  } catch (const CException &ex) {
+    if (bReport) conError("%1\n", ex.GetMessage());
+  }
+}
+
+void resObtainResourceByID(Ptr<CResource> &pres, CDataType *pdt, INDEX, BOOL, BOOL bReport,
+                           const char *strFileName, INDEX iID) {
+  pres.Reset();
+  try {
+    pres = resFindResourceByIDInFile(pdt, resObtainResourceFile(strFileName), iID);
+  } catch (const CException &ex) {
+    if (bReport) conError("%1\n", ex.GetMessage());
+  }
+}
+
+CResourceFile *resObtainLoadedFile(const char *strFileName) {
+  Ptr<CResource> pres = resObtainAnyResource(strFileName, "");
+  if (pres == nullptr) throw CSimpleException("Error in loading");
+  return pres->GetFile();
+}
+
+void resListStockFiles(CDynamicContainer<CResourceFile> &cprfOut) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  cprfOut = Stock().stk_cprfFiles;
+}
+
+void resListStockDataTypes(CDynamicContainer<CDataType> &cdtOut) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  auto AddType = [&](CResource *pres) {
+    if (pres == nullptr) return;
+    CDataType *pdt = pres->mdGetDataType();
+    if (cdtOut.Find(pdt) < 0) cdtOut.Add(pdt);
+  };
+  CDynamicContainer<CResourceFile> &cprf = Stock().stk_cprfFiles;
+  for (INDEX iFile = 0; iFile < cprf.Count(); iFile++) {
+    CResourceFile *prf = cprf[iFile];
+    for (INDEX i = 0; i < prf->rf_crsShared.Count(); i++) {
+      CResource *pres = prf->rf_crsShared[i];
+      if (pres != nullptr && pres->rs_idName != IDENT()) AddType(pres);
+    }
+    AddType(AcceptResource(mdGetType<CResource>(), prf->GetDefaultResource().Get()));
+  }
+}
+
+void resListStockResourcesOfType(CDataType *pdt, CDynamicContainer<CResource> &crsOut) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  CDynamicContainer<CResourceFile> &cprf = Stock().stk_cprfFiles;
+  for (INDEX iFile = 0; iFile < cprf.Count(); iFile++) {
+    CResourceFile *prf = cprf[iFile];
+    for (INDEX i = 0; i < prf->rf_crsShared.Count(); i++) {
+      CResource *pres = prf->rf_crsShared[i];
+      if (pres != nullptr && pres->rs_idName != IDENT() && pres->mdGetDataType() == pdt) crsOut.Add(pres);
+    }
+    CResource *presDefault = AcceptResource(mdGetType<CResource>(), prf->GetDefaultResource().Get());
+    if (presDefault != nullptr && presDefault->mdGetDataType() == pdt) crsOut.Add(presDefault);
+  }
+}
+
+CString resMakeResourceReference(const char *strFileName, const char *strName) {
+  CString str(strFileName);
+  if (strName != nullptr && strName[0] != 0) {
+    str += "|";
+    str += strName;
+  }
+  return str;
+}
+
+CString resGetResourceReference(CResource *pres) {
+  if (CODEGUARD_FAILS(pres != nullptr)) return CString();
+  return resMakeResourceReference(pres->GetFileName().Text(), pres->GetName().Text());
+}
+
+void strSplitAtBar(const char *strText, CString &strFirst, CString &strSecond) {
+  INDEX iBar = 0;
+  while (strText[iBar] != 0 && strText[iBar] != '|') iBar++;
+  strFirst = CString(strText, iBar);
+  strSecond = strText[iBar] == '|' ? CString(strText + iBar + 1) : CString();
+}
+
+void resAddResourceToFile(CResourceFile *prf, CResource *pres) {
+  if (CODEGUARD_FAILS(prf != nullptr && pres != nullptr)) return;
+  prf->AddResource(pres, -1);
+}
+
+void resExposeResourceInFile(CResourceFile *prf, CResource *pres) {
+  if (CODEGUARD_FAILS(prf != nullptr && pres != nullptr)) return;
+  prf->ExposeResource(pres);
+}
+
+void resUnexposeResource(CResource *pres) {
+  if (CODEGUARD_FAILS(pres != nullptr)) return;
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  if (CODEGUARD_FAILS(pres->rs_prfOwner != nullptr)) return;
+  pres->rs_prfOwner->UnexposeResource(pres);
+}
+
+BOOL (*res_pfIsMetaReadAborted)(void) = nullptr;
+
+// Shared resources go first: as they die they release what they hold, and an
+// exposed resource released to zero leaves the exposed list by itself.
+void resDeleteFileObjects(CResourceFile *prf) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  for (CDynamicContainer<CResource> *pcrs : {&prf->rf_crsShared, &prf->rf_crsExposed}) {
+    for (INDEX i = 0; i < pcrs->Count(); i++) {
+      CResource *pres = (*pcrs)[i];
+      if (pres == nullptr) continue;
+      (*pcrs)[i] = nullptr;
+      pres->rs_prf = nullptr;
+      pres->rs_iID = -1;
+      pres->rs_iExposeID = -1;
+      pres->rs_prfOwner = nullptr;
+      memDeleteObject(pres);
+    }
+    pcrs->Clear();
+  }
+}
+
+CResourceFile *resObtainResourceFileOrReplacement(const char *strFileName) {
+  try {
+    return resObtainResourceFile(strFileName);
+  } catch (const CException &ex) {
+    if (res_pfIsMetaReadAborted != nullptr && res_pfIsMetaReadAborted()) return nullptr;
+    conError("%1. Creating replacement file.\n", ex.GetMessage());
+  }
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  const CString strReplaced = filApplyReplacements(strFileName);
+  CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
+  prf->rf_ulFlags |= RFF_REPLACEMENT;
+  prf->SetFileName(strReplaced.Text());
+  return prf;
+}

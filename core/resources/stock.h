@@ -1,0 +1,89 @@
+#pragma once
+// The resource stock: every CResourceFile of the process under its file name,
+// in order of registration, with a case-insensitive index. The stock mutex
+// guards the stock, every file's name, flags, lists and ID counters and the
+// resources' file fields; it is recursive and is taken before the main-thread
+// queue mutex.
+
+#include "core/containers/dynamic_container.h"
+#include "core/objects/ptr.h"
+#include "core/strings/string.h"
+#include "core/types.h"
+
+class CDataType;
+class CMetaPointer;
+class CMutex;
+class CResource;
+class CResourceFile;
+class CStream;
+
+CMutex &resGetStockMutex(void);
+
+// Set only by tools: stored file times come from the files as they load.
+extern BOOL res_bEditorMode;
+
+// Called by CResourceFile as it is constructed, renamed and destroyed.
+void resRegisterFileInStock(CResourceFile *prf);
+void resRemoveFileFromStock(CResourceFile *prf);
+
+// The stocked file of a name after the replacement list; strReplaced receives
+// the name that a file loaded for it is registered under.
+CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced);
+
+// The file, loaded on the calling thread when it is not in the stock.
+CResourceFile *resObtainResourceFile(const char *strFileName);
+// The named (non-empty name) or default resource of the file, resolved when
+// flagged, when it derives from the type; null otherwise. The file keeps it.
+CResource *resFindResourceInFile(CDataType *pdt, CResourceFile *prf, const char *strName);
+CResource *resFindResourceByIDInFile(CDataType *pdt, CResourceFile *prf, INDEX iID);
+// Takes the named or default resource from the file directly; throws when it
+// is missing or of another type.
+Ptr<CResource> resObtainResourceNow(CDataType *pdt, const char *strFileName, const char *strName);
+
+// The resource of the type from the file, loading the file when needed.
+// Throws the load's error, or "Error in loading" when nothing came back.
+Ptr<CResource> resObtainResource(CDataType *pdt, const char *strFileName, const char *strName);
+Ptr<CResource> resObtainAnyResource(const char *strFileName, const char *strName);
+// The same with the options of a proxy request; never throws for a missing
+// resource: the reference stays null.
+void resObtainResourceEx(Ptr<CResource> &pres, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
+                         const char *strFileName, const char *strName);
+void resObtainResourceByID(Ptr<CResource> &pres, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
+                           const char *strFileName, INDEX iID);
+// The file of the file's default resource.
+CResourceFile *resObtainLoadedFile(const char *strFileName);
+
+void resListStockFiles(CDynamicContainer<CResourceFile> &cprfOut);
+void resListStockDataTypes(CDynamicContainer<CDataType> &cdtOut);
+void resListStockResourcesOfType(CDataType *pdt, CDynamicContainer<CResource> &crsOut);
+// Walks every stocked file for the object; slow, and says so in the log.
+CResourceFile *resFindFileOwningObject(const CMetaPointer &mpObject);
+
+// "file|name", or "file" for a resource without name.
+CString resMakeResourceReference(const char *strFileName, const char *strName);
+CString resGetResourceReference(CResource *pres);
+// Splits at the first "|"; the second part is empty when there is none.
+void strSplitAtBar(const char *strText, CString &strFirst, CString &strSecond);
+
+// Checked forms that report null arguments through the code guard.
+void resAddResourceToFile(CResourceFile *prf, CResource *pres);
+void resExposeResourceInFile(CResourceFile *prf, CResource *pres);
+void resUnexposeResource(CResource *pres);
+// Exposes every resource that the file's graph reaches and no file holds.
+void resExposeFileResources(CResourceFile *prf);
+
+// The referenced file, or an empty replacement file when it cannot be
+// loaded; null when the metadata reader aborted.
+CResourceFile *resObtainResourceFileOrReplacement(const char *strFileName);
+
+// Deletes the file's shared, then exposed, resources; the file's destructor
+// calls it under the stock mutex.
+void resDeleteFileObjects(CResourceFile *prf);
+
+// Calls Finalize on the file's default resource, then on every other
+// resource its graph reaches (those that earlier calls deleted drop out).
+void resFinalizeFileResources(CResourceFile *prf, INDEX iPlatform, const CString &strFileName);
+
+// Whether the metadata reader was told to abort its reads; the reader fills
+// it. Empty, no read is aborted.
+extern BOOL (*res_pfIsMetaReadAborted)(void);
