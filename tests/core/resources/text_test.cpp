@@ -115,10 +115,14 @@ TEST_F(TextDocumentTest, LoadingSavingAndMarkers) {
   EXPECT_EQ(ptxt->rs_iID, 1);
   EXPECT_FALSE(ptxt->HasChanges());
 
-  // Saving writes nothing: the file stays as it was.
+  // Saving writes nothing: the file stays as it was and only its time is
+  // taken.
   ptxt->SetText("changed");
+  EXPECT_EQ(prf->rf_sqFileTime, 0);
   prf->Save();
   EXPECT_EQ(tt.ReadFile("Scripts/Main.ssc"), "first\nsecond\n");
+  EXPECT_NE(prf->rf_sqFileTime, 0);
+  EXPECT_FALSE(prf->HasChangedOnDisk());
 
   CTextMarker tm(ptxt);
   tm.tm_iHardLine = 1;
