@@ -10,7 +10,6 @@
 #include "core/strings/string.h"
 
 class CInstallationData;
-class CVariant;
 
 // Installer: appends the copy actions of a media file list to the record.
 extern void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *pid, const char *strFileList,
@@ -61,15 +60,9 @@ extern void (*stb_pfStopDemoRecording)(void);
 extern BOOL (*stb_pfIsNetClient)(void);
 extern void (*stb_pfDisconnectNetworkObject)(void);
 
-// Macro language: the sender of the event being handled, groups (variants
-// holding handles) and distances between entities.
+// Macro language: the sender of the event being handled, and distances
+// between entities.
 extern ULONG (*stb_pfGetEventSender)(void);
-extern INDEX (*stb_pfGetMembersCount)(const CVariant &vntGroup);
-extern BOOL (*stb_pfIsMember)(const CVariant &vntGroup, ULONG hobMember);
-extern INDEX (*stb_pfGetMemberIndex)(const CVariant &vntGroup, ULONG hobMember);
-extern ULONG (*stb_pfGetMember)(const CVariant &vntGroup, INDEX iMember);
-extern CVariant (*stb_pfAddToGroup)(const CVariant &vntGroup, const CVariant &vntNewMembers);
-extern CVariant (*stb_pfRemoveFromGroup)(const CVariant &vntGroup, const CVariant &vntMembersToRemove);
 extern FLOAT (*stb_pfGetDistance)(ULONG henSrc, ULONG henDst);
 extern Vector3f (*stb_pfGetViewAngle)(ULONG henWatcher, ULONG henTarget);
 extern Vector3f (*stb_pfGetRelDistance3D)(ULONG henSrc, ULONG henDst);

@@ -14,6 +14,7 @@
 #include "core/meta/declare.h"
 #include "core/meta/script_stack.h"
 #include "core/meta/type_linking.h"
+#include "core/meta/variant.h"
 #include "core/modules/random.h"
 #include "core/profiler/profiler.h"
 
@@ -293,4 +294,26 @@ TEST_F(BindingStub, StubWithoutItsFrameThrowsInsteadOfReadingBelowTheStack) {
   ss.PushPointer(nullptr);  // an object slot, but no arguments
   EXPECT_THROW(reinterpret_cast<MetaStub>(Function("mthClampF").mg_pvAddress)(), CException);
   EXPECT_EQ(ss.ss_iTop, VM_SLOT_SIZE);
+}
+
+TEST_F(BindingStub, VariantArgumentsAreCopiedAndVariantResultsAssignedIntoTheSlot) {
+  CScriptStack &ss = vmGetStack();
+  // macAddToGroup(void group, void members): the arguments' cells, the
+  // result's cell holding a void variant, the object slot.
+  CVariant *pvntMembers = vmPushNewObject<CVariant>(ss);
+  CVariant *pvntGroup = vmPushNewObject<CVariant>(ss);
+  CVariant *pvntResult = vmPushNewObject<CVariant>(ss);
+  ss.PushPointer(nullptr);
+  reinterpret_cast<MetaStub>(Function("macAddToGroup").mg_pvAddress)();
+  EXPECT_EQ(ss.ss_iTop, 3 * VM_SLOT_SIZE);
+  EXPECT_TRUE(pvntResult->IsHandleArray());
+  EXPECT_EQ(pvntResult->GetHandleCount(), 0);
+  EXPECT_TRUE(pvntGroup->IsVoid());
+  EXPECT_TRUE(pvntMembers->IsVoid());
+  for (INDEX i = 0; i < 3; i++) vmPopDeleteObject<CVariant>(ss);
+
+  vmPushNewObject<CVariant>(ss, CVariant::FromIndex(5));
+  EXPECT_EQ(Call4<INDEX>("macGetMembersCount", std::vector<FLOAT>{}), 0);  // the cell stays below
+  vmPopDeleteObject<CVariant>(ss);
+  EXPECT_EQ(ss.ss_iTop, 0);
 }
