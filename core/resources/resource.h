@@ -121,8 +121,9 @@ public:
   CDataType *mdGetDataType(void) const override;
 };
 
-// A deep copy of the source's object graph when it is a resource, else null.
-CResource *resCloneResource(CResource *presSource);
+// A deep copy of the source's object graph when the copy is a resource, else
+// null.
+CResource *resCloneResource(CObject *pobjSource);
 
 // The main-thread queue of load completions fills these: run every queued
 // task (on the main thread), and drop a resource's tasks without running

@@ -8,6 +8,7 @@
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/data_type.h"
+#include "core/meta/object_release.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/resource_file_type.h"
 #include "core/text/compare.h"
@@ -283,23 +284,9 @@ void resUnexposeResource(CResource *pres) {
 
 BOOL (*res_pfIsMetaReadAborted)(void) = nullptr;
 
-// Shared resources go first: as they die they release what they hold, and an
-// exposed resource released to zero leaves the exposed list by itself.
 void resDeleteFileObjects(CResourceFile *prf) {
   CMutexLocker ml(&resGetStockMutex(), TRUE);
-  for (CDynamicContainer<CResource> *pcrs : {&prf->rf_crsShared, &prf->rf_crsExposed}) {
-    for (INDEX i = 0; i < pcrs->Count(); i++) {
-      CResource *pres = (*pcrs)[i];
-      if (pres == nullptr) continue;
-      (*pcrs)[i] = nullptr;
-      pres->rs_prf = nullptr;
-      pres->rs_iID = -1;
-      pres->rs_iExposeID = -1;
-      pres->rs_prfOwner = nullptr;
-      memDeleteObject(pres);
-    }
-    pcrs->Clear();
-  }
+  mdDeleteFileObjects(prf);
 }
 
 CResourceFile *resObtainResourceFileOrReplacement(const char *strFileName) {

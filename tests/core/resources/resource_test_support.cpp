@@ -5,6 +5,7 @@
 MD_DECLARATIONS(ResourceTest) {
   MD_CLASS(CTestResource, CResource, 1)
     MD_MEMBER(INDEX, tr_iValue, 1, 0)
+    MD_MEMBER(Ptr<CTestResource>, tr_presOther, 2, 0)
   MD_END_CLASS()
 }
 

@@ -19,6 +19,9 @@ class CTestResource : public CResource {
 public:
   MD_DECLARE_TYPE()
   INDEX tr_iValue = 0;
+  Ptr<CTestResource> tr_presOther;
+  INDEX tr_ctFinalized = 0;  // not declared
+  void Finalize(INDEX, const CString &) override { tr_ctFinalized++; }
 };
 
 // A resource on the engine heap, charged to its type.
