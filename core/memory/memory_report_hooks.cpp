@@ -20,6 +20,8 @@ struct DiagnosticHooks {
     stb_pfClearMarkDataTypes = &dbgClearMarkDataTypes;
     stb_pfDumpMarkDataTypes = &dbgDumpMarkDataTypes;
     stb_pfDumpReferences = &dbgDumpReferences;
+    stb_pfStoreStockState = &resStoreStockState;
+    stb_pfDisplayStockDiff = &resDisplayStockDiff;
   }
 };
 const DiagnosticHooks dbg_dhHooks;

@@ -238,5 +238,7 @@ TEST(MemoryReportHooks, ConsoleStubsReachTheDiagnostics) {
   EXPECT_EQ(stb_pfClearMarkDataTypes, &dbgClearMarkDataTypes);
   EXPECT_EQ(stb_pfDumpMarkDataTypes, &dbgDumpMarkDataTypes);
   EXPECT_EQ(stb_pfDumpReferences, &dbgDumpReferences);
+  EXPECT_EQ(stb_pfStoreStockState, &resStoreStockState);
+  EXPECT_EQ(stb_pfDisplayStockDiff, &resDisplayStockDiff);
   EXPECT_NE(stb_pfDumpMemoryInfo, nullptr);
 }
