@@ -1,9 +1,11 @@
 #include "core/meta/object_files.h"
 
 #include "core/errors/exception.h"
+#include "core/files/replacing_file.h"
 #include "core/files/stream.h"
+#include "core/meta/meta_binary_writer_file.h"
 
-void (*md_pfWriteMetaFile)(CStream &strm, const CMetaPointer &mpRoot) = nullptr;
+void (*md_pfWriteMetaFile)(CStream &strm, const CMetaPointer &mpRoot) = &mdWriteMetaFile;
 CMetaPointer (*md_pfLoadMetaFile)(CStream &strm) = nullptr;
 
 namespace {
@@ -14,10 +16,12 @@ void RequireMetaFiles(BOOL bAvailable) {
 
 void mdSaveObjectToFile(const char *strFileName, const CMetaPointer &mpObject) {
   RequireMetaFiles(md_pfWriteMetaFile != nullptr);
-  CStream strm;
-  strm.Open(strFileName, "w");
-  md_pfWriteMetaFile(strm, mpObject);
-  strm.Close();
+  // A record that a full disk or a failed write cut short must never take
+  // the old one's place: the new file replaces it only when it is whole.
+  CReplacingFile rf;
+  rf.Open(strFileName);
+  md_pfWriteMetaFile(rf.rf_strm, mpObject);
+  rf.Commit();
 }
 
 CMetaPointer mdLoadObjectFromFile(const char *strFileName) {

@@ -1,5 +1,6 @@
 #include "tests/core/meta/meta_golden.h"
 
+#include "core/files/stream.h"
 #include "core/meta/builtin_types.h"
 #include "core/meta/declaration_blocks.h"
 #include "core/meta/declare.h"
@@ -13,6 +14,13 @@ std::string GoldenHex(const std::string &strBytes) {
     str += achHex[ub >> 4];
     str += achHex[ub & 0xF];
   }
+  return str;
+}
+
+std::string GoldenStreamBytes(CStream &strm) {
+  std::string str(size_t(strm.GetSize()), '\0');
+  strm.SetPos(0);
+  if (!str.empty()) strm.Read(str.data(), SLONG(str.size()));
   return str;
 }
 

@@ -9,6 +9,9 @@
 std::string GoldenHex(const std::string &strBytes);
 // The bytes of a hex text; blanks and line breaks between digits are ignored.
 std::string GoldenBytes(const char *strHex);
+// Everything a stream holds, read from its start.
+class CStream;
+std::string GoldenStreamBytes(CStream &strm);
 
 #include "core/containers/dynamic_container.h"
 #include "core/containers/static_array.h"

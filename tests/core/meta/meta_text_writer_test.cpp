@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/files/stream.h"
+#include "tests/core/meta/meta_golden.h"
 
 namespace {
 // What the writer put into a memory stream.
@@ -14,10 +15,7 @@ std::string TextOf(const std::function<void(CTextMetaWriter &)> &fnWrite) {
   strm.OpenMemory();
   CTextMetaWriter tmw(&strm);
   fnWrite(tmw);
-  std::string str(size_t(strm.GetSize()), '\0');
-  strm.SetPos(0);
-  strm.Read(str.data(), SLONG(str.size()));
-  return str;
+  return GoldenStreamBytes(strm);
 }
 }  // namespace
 
