@@ -28,15 +28,6 @@ BOOL IsExactly(const CVariant &vnt) {
   return vnt.vnt_pviVariantImp != nullptr && typeid(*vnt.vnt_pviVariantImp) == typeid(T);
 }
 
-// Builds a variant of kind T whose value the function sets.
-template <class T, class F>
-CVariant Make(F fSet) {
-  T *pvi = vntNewImp<T>();
-  if (pvi == nullptr) return CVariant(static_cast<CVariantImp *>(nullptr));
-  fSet(*pvi);
-  return CVariant(pvi);
-}
-
 // The object of a handle, when its type is an object class and it is alive.
 CObject *ObjectOfHandle(const CMetaHandle &mh) {
   if (!CDataType::IsDerivedFrom(mh.mh_pdtType, mdGetType<CObject>())) return nullptr;
@@ -68,52 +59,52 @@ void CVariant::SetImp(CVariantImp *pvi) {
 // ---- factories
 
 CVariant CVariant::FromIndex(INDEX i) {
-  return Make<CVariantImpINDEX>([&](CVariantImpINDEX &vi) { vi.vi_iValue = i; });
+  return CVariant(vntNewHolding(&CVariantImpINDEX::vi_iValue, i));
 }
 
 CVariant CVariant::FromFloat(FLOAT f) {
-  return Make<CVariantImpFLOAT>([&](CVariantImpFLOAT &vi) { vi.vi_fValue = f; });
+  return CVariant(vntNewHolding(&CVariantImpFLOAT::vi_fValue, f));
 }
 
 CVariant CVariant::FromString(const char *str) {
-  return Make<CVariantImpString>([&](CVariantImpString &vi) { vi.vi_strString = str != nullptr ? str : ""; });
+  return CVariant(vntNewHolding(&CVariantImpString::vi_strString, CString(str != nullptr ? str : "")));
 }
 
 CVariant CVariant::FromHandle(const CMetaHandle &mh) {
-  return Make<CVariantImpHANDLE>([&](CVariantImpHANDLE &vi) { vi.vi_mh = mh; });
+  return CVariant(vntNewHolding(&CVariantImpHANDLE::vi_mh, mh));
 }
 
 CVariant CVariant::FromMetaPointer(const CMetaPointer &mp) {
-  return Make<CVariantImpMetaPointer>([&](CVariantImpMetaPointer &vi) { vi.vi_mp = mp; });
+  return CVariant(vntNewHolding(&CVariantImpMetaPointer::vi_mp, mp));
 }
 
 CVariant CVariant::FromResource(const Ptr<CResource> &prs) {
-  return Make<CVariantImpResourcePointer>([&](CVariantImpResourcePointer &vi) { vi.vi_prs = prs; });
+  return CVariant(vntNewHolding(&CVariantImpResourcePointer::vi_prs, prs));
 }
 
 CVariant CVariant::FromVariantList(void) {
-  return Make<CVariantImpVariantList>([](CVariantImpVariantList &) {});
+  return CVariant(vntNewImp<CVariantImpVariantList>());
 }
 
 CVariant CVariant::FromVector(FLOAT fX, FLOAT fY, FLOAT fZ) {
-  return Make<CVariantImpV3f>([&](CVariantImpV3f &vi) { vi.vi_vValue = {fX, fY, fZ}; });
+  return CVariant(vntNewHolding(&CVariantImpV3f::vi_vValue, Vector3f{fX, fY, fZ}));
 }
 
 CVariant CVariant::FromQuaternion(FLOAT fX, FLOAT fY, FLOAT fZ, FLOAT fW) {
-  return Make<CVariantImpQ>([&](CVariantImpQ &vi) { vi.vi_qValue = {fX, fY, fZ, fW}; });
+  return CVariant(vntNewHolding(&CVariantImpQ::vi_qValue, Quaternion4f{fX, fY, fZ, fW}));
 }
 
 CVariant CVariant::FromPlacement(const QuatVect &qv) {
-  return Make<CVariantImpQV>([&](CVariantImpQV &vi) { vi.vi_qvValue = qv; });
+  return CVariant(vntNewHolding(&CVariantImpQV::vi_qvValue, qv));
 }
 
 CVariant CVariant::FromObjects(const CStaticStackArray<CObject *> &apobj) {
-  return Make<CVariantImpMetaHandleArray>([&](CVariantImpMetaHandleArray &vi) {
-    for (INDEX i = 0; i < apobj.Count(); i++) {
-      CObject *pobj = apobj[i];
-      vi.vi_amh.Push() = pobj != nullptr ? CMetaHandle(pobj, pobj->mdGetDataType()) : CMetaHandle();
-    }
-  });
+  CStaticStackArray<CMetaHandle> amh;
+  for (INDEX i = 0; i < apobj.Count(); i++) {
+    CObject *pobj = apobj[i];
+    amh.Push() = pobj != nullptr ? CMetaHandle(pobj, pobj->mdGetDataType()) : CMetaHandle();
+  }
+  return CVariant(vntNewHolding(&CVariantImpMetaHandleArray::vi_amh, amh));
 }
 
 // ---- readers

@@ -14,23 +14,9 @@
 void vntDeleteImp(CVariantImp *pvi) { memDeleteObject(pvi); }
 
 namespace {
-CVariantImp *NewIndex(INDEX i) {
-  CVariantImpINDEX *pvi = vntNewImp<CVariantImpINDEX>();
-  if (pvi != nullptr) pvi->vi_iValue = i;
-  return pvi;
-}
-
-CVariantImp *NewFloat(FLOAT f) {
-  CVariantImpFLOAT *pvi = vntNewImp<CVariantImpFLOAT>();
-  if (pvi != nullptr) pvi->vi_fValue = f;
-  return pvi;
-}
-
-CVariantImp *NewString(const CString &str) {
-  CVariantImpString *pvi = vntNewImp<CVariantImpString>();
-  if (pvi != nullptr) pvi->vi_strString = str;
-  return pvi;
-}
+CVariantImp *NewIndex(INDEX i) { return vntNewHolding(&CVariantImpINDEX::vi_iValue, i); }
+CVariantImp *NewFloat(FLOAT f) { return vntNewHolding(&CVariantImpFLOAT::vi_fValue, f); }
+CVariantImp *NewString(const CString &str) { return vntNewHolding(&CVariantImpString::vi_strString, str); }
 
 // The operand's string with the receiver's text removed from its beginning
 // (ASCII case ignored) when it begins with it.

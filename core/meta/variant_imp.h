@@ -233,6 +233,14 @@ template <class T>
 T *vntNewImp(void) {
   return new (mdGetType<T>()) T;
 }
+// A new implementation of class T whose value member holds the value; null
+// when the allocation fails.
+template <class T, class V>
+CVariantImp *vntNewHolding(V T::*pmValue, const V &value) {
+  T *pvi = vntNewImp<T>();
+  if (pvi != nullptr) pvi->*pmValue = value;
+  return pvi;
+}
 // A new implementation of the same class as the source, holding its value.
 template <class T>
 CVariantImp *vntCloneAs(const T &viSource) {

@@ -13,23 +13,9 @@ namespace {
 // below the nearest FLOAT to 180/pi; shown angles depend on it.
 constexpr FLOAT VNT_DEGREES_PER_RADIAN = 57.2957763671875f;
 
-CVariantImp *NewVector(const Vector3f &v) {
-  CVariantImpV3f *pvi = vntNewImp<CVariantImpV3f>();
-  if (pvi != nullptr) pvi->vi_vValue = v;
-  return pvi;
-}
-
-CVariantImp *NewQuaternion(const Quaternion4f &q) {
-  CVariantImpQ *pvi = vntNewImp<CVariantImpQ>();
-  if (pvi != nullptr) pvi->vi_qValue = q;
-  return pvi;
-}
-
-CVariantImp *NewPlacement(const QuatVect &qv) {
-  CVariantImpQV *pvi = vntNewImp<CVariantImpQV>();
-  if (pvi != nullptr) pvi->vi_qvValue = qv;
-  return pvi;
-}
+CVariantImp *NewVector(const Vector3f &v) { return vntNewHolding(&CVariantImpV3f::vi_vValue, v); }
+CVariantImp *NewQuaternion(const Quaternion4f &q) { return vntNewHolding(&CVariantImpQ::vi_qValue, q); }
+CVariantImp *NewPlacement(const QuatVect &qv) { return vntNewHolding(&CVariantImpQV::vi_qvValue, qv); }
 
 // Rotations and placements have no sum, difference, quotient, negation or
 // order; asking for one is a scripting mistake worth a line in the log.

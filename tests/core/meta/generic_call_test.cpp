@@ -239,16 +239,6 @@ MD_DECLARATIONS(GenericCallTest) {
   MD_END_FUNCTION()
 }
 
-// The vector types as the core's glue declares them, read only when that glue
-// is not part of the build.
-MD_DECLARATIONS(GenericCallMath) {
-  MD_STRUCT(Vector3f, 1)
-    MD_MEMBER(FLOAT, x, 1, 0)
-    MD_MEMBER(FLOAT, y, 2, 0)
-    MD_MEMBER(FLOAT, z, 3, 0)
-  MD_END_CLASS()
-}
-
 INDEX gct_iNotAFunction = 3;
 
 namespace {
@@ -291,7 +281,6 @@ protected:
   void SetUp() override {
     mdRegisterBuiltInTypes();
     mdProcessModuleDeclarations("Core");
-    if (mdFindDataTypeByName("Vector3f") == nullptr) mdProcessModuleDeclarations("GenericCallMath");
     mdProcessModuleDeclarations("GenericCallTest");
     mdUpdateDataTypes();
     gct_seen = Seen();
@@ -592,4 +581,21 @@ TEST_F(GenericCall, ProfilesItsScopeWhenAsked) {
   ASSERT_NE(ppn, nullptr);
   EXPECT_EQ(ppn->pn_ctCount, 2);  // reopened after the native call
   prf_bShowProfiler = FALSE;
+}
+
+TEST_F(GenericCall, GroupFunctionsThroughTheirStubs) {
+  CGctItem *pA = new (mdGetType<CGctItem>()) CGctItem;
+  CGctItem *pB = new (mdGetType<CGctItem>()) CGctItem;
+  const CVariant vntA = CVariant::FromHandle(CMetaHandle(pA, mdGetType<CGctItem>()));
+  const CVariant vntB = CVariant::FromHandle(CMetaHandle(pB, mdGetType<CGctItem>()));
+  const CVariant vntGroup = Call("macAddToGroup", {vntA, vntB});
+  EXPECT_TRUE(vntGroup.IsHandleArray());
+  EXPECT_EQ(Call("macGetMembersCount", {vntGroup}).GetIndex(), 2);
+  EXPECT_EQ(Call("macIsMember", {vntGroup, vntB}).GetIndex(), 1);
+  const CVariant vntMember = Call("macGetMember", {vntGroup, I(1)});
+  EXPECT_EQ(hdlHandleToPointer(vntMember.GetHandle().mh_ulHandle), pB);
+  EXPECT_EQ(Call("macGetMembersCount", {Call("macRemoveFromGroup", {vntGroup, vntA})}).GetIndex(), 1);
+  EXPECT_EQ(vmGetStack().ss_iTop, 0);
+  memDeleteObject(pA);
+  memDeleteObject(pB);
 }
