@@ -1,0 +1,68 @@
+#include "os/os_system_info.h"
+
+#include <cpuid.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+BOOL osGetVersionInfo(OsVersionInfo &ovi, SLONG &slError) {
+  ovi = OsVersionInfo();
+  slError = 0;
+  struct utsname un;
+  if (uname(&un) != 0) {
+    slError = errno;
+    return FALSE;
+  }
+  ovi.ovi_strSystem = un.sysname;
+  ovi.ovi_strRelease = un.release;
+  ovi.ovi_strVersion = un.version;
+  ovi.ovi_strMachine = un.machine;
+  return TRUE;
+}
+
+BOOL osGetCpuId(ULONG ulLeaf, ULONG aulRegisters[4]) {
+  unsigned int a = 0, b = 0, c = 0, d = 0;
+  const BOOL bDone = __get_cpuid(ulLeaf, &a, &b, &c, &d) != 0;
+  aulRegisters[0] = a;
+  aulRegisters[1] = b;
+  aulRegisters[2] = c;
+  aulRegisters[3] = d;
+  return bDone;
+}
+
+BOOL osGetMemoryTotals(UQUAD &uqPhysical, UQUAD &uqSwap) {
+  uqPhysical = 0;
+  uqSwap = 0;
+  FILE *pf = std::fopen("/proc/meminfo", "r");
+  if (pf == nullptr) return FALSE;
+  BOOL bPhysical = FALSE;
+  BOOL bSwap = FALSE;
+  char achLine[256];
+  while (std::fgets(achLine, sizeof(achLine), pf) != nullptr) {
+    unsigned long long ullKB = 0;
+    if (std::sscanf(achLine, "MemTotal: %llu kB", &ullKB) == 1) {
+      uqPhysical = UQUAD(ullKB) * 1024;
+      bPhysical = TRUE;
+    } else if (std::sscanf(achLine, "SwapTotal: %llu kB", &ullKB) == 1) {
+      uqSwap = UQUAD(ullKB) * 1024;
+      bSwap = TRUE;
+    }
+  }
+  std::fclose(pf);
+  return bPhysical && bSwap;
+}
+
+BOOL osGetDiskInfo(const char *strPath, OsDiskInfo &odi) {
+  odi = OsDiskInfo();
+  if (strPath == nullptr || strPath[0] == 0) return FALSE;
+  struct statvfs sv;
+  if (statvfs(strPath, &sv) != 0) return FALSE;
+  odi.odi_uqBlockSize = sv.f_frsize != 0 ? UQUAD(sv.f_frsize) : UQUAD(sv.f_bsize);
+  odi.odi_uqTotalBlocks = UQUAD(sv.f_blocks);
+  odi.odi_uqFreeBlocks = UQUAD(sv.f_bavail);
+  odi.odi_uqSerial = UQUAD(sv.f_fsid);
+  return TRUE;
+}

@@ -1,0 +1,201 @@
+#include "core/modules/dynamic_module.h"
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/errors/exception.h"
+#include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/builtin_types.h"
+#include "core/modules/dynamic_module_symbols.h"
+#include "core/modules/module.h"
+#include "core/modules/module_loader.h"
+#include "core/modules/service.h"
+#include "core/modules/service_log.h"
+#include "core/threads/thread_list.h"
+#include "tests/core/ident/log_lines.h"
+
+#include <gtest/gtest.h>
+
+using QuorvelEngine::CException;
+
+namespace {
+std::vector<std::string> g_astrCalls;
+
+void StaticModStartup(CDynamicModuleFile *pdmf) {
+  g_astrCalls.push_back("startup");
+  modCreateModule("StatMod");
+  mdProcessModuleDeclarations("StatMod");
+  modEndRegistration();
+  pdmf->AddNamedResource(MOD_BEACON_ID, MOD_BEACON_NAME, modCreateModuleBeacon());
+}
+void StaticModCleanup(CDynamicModuleFile *) { g_astrCalls.push_back("cleanup"); }
+void StatModServiceStart(void) { g_astrCalls.push_back("service start"); }
+void StatModServiceStop(void) { g_astrCalls.push_back("service stop"); }
+// Registers nothing: its file stays loaded without services.
+void SilentModStartup(CDynamicModuleFile *) { g_astrCalls.push_back("silent startup"); }
+
+CStaticSymbol _ssStatModStartup("StatMod_Startup_t", &StaticModStartup);
+CStaticSymbol _ssStatModCleanup("statmod_cleanup", &StaticModCleanup);
+CStaticSymbol _ssSilentStartup("SilentMod_Startup_t", &SilentModStartup);
+}  // namespace
+
+SVC_SERVICE(StatMod, dmt_svcStatMod, "StatModService", "Application", 2, 100, SST_AUTOMATIC, &StatModServiceStart,
+            &StatModServiceStop)
+
+namespace {
+IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
+
+class DynamicModule : public ::testing::Test {
+protected:
+  CServiceLog dm_sl;
+  void SetUp() override {
+    mdRegisterBuiltInTypes();
+    modCreateModuleFileType();
+    filInitPaths();
+    thrSetMainThread();
+    svcSetServiceLog(&dm_sl);
+  }
+  void TearDown() override {
+    svcSetServiceLog(nullptr);
+    thrClearMainThread();
+  }
+
+  static CDynamicModuleFile *Load(const char *strPath) {
+    CStream strm;
+    strm.Open(strPath, "r");
+    return modLoadModuleFile(strm);
+  }
+
+  static std::string Message(const char *strPath) {
+    try {
+      memDeleteObject(Load(strPath));
+    } catch (const CException &ex) {
+      return ex.GetMessage();
+    }
+    return "";
+  }
+
+  // Short names of the services the log saw with the kind, in order.
+  std::vector<std::string> Events(SLONG slKind) {
+    std::vector<std::string> astr;
+    for (INDEX i = 0; i < dm_sl.sl_asleEntries.Count(); i++) {
+      const CServiceLogEntry &sle = dm_sl.sl_asleEntries[i];
+      if (sle.sle_slKind == slKind) astr.push_back(sle.sle_psvcService->svc_idName.GetText() + 8);
+    }
+    return astr;
+  }
+};
+}  // namespace
+
+TEST(DynamicModuleSymbols, FoundByNameIgnoringCase) {
+  EXPECT_EQ(CStaticSymbol::Find("STATMOD_STARTUP_T"), reinterpret_cast<void *>(&StaticModStartup));
+  EXPECT_EQ(CStaticSymbol::Find("StatMod_Cleanup"), reinterpret_cast<void *>(&StaticModCleanup));
+  EXPECT_EQ(CStaticSymbol::Find("StatMod"), nullptr);
+  EXPECT_EQ(CStaticSymbol::Find(nullptr), nullptr);
+}
+
+TEST_F(DynamicModule, StaticModuleStartsCatchesUpAndCleansUp) {
+  svcSetGroupRunLevel(ApplicationGroup(), 20);
+  CDynamicModuleFile *pdmf = Load("Bin/StatMod.module");
+  EXPECT_FALSE(pdmf->dmf_dlLoader.IsLoaded());
+  EXPECT_EQ(pdmf->dmf_pmodModule, modFindModule("StatMod"));
+  EXPECT_EQ(g_astrCalls, (std::vector<std::string>{"startup", "service start"}));
+  EXPECT_TRUE(dmt_svcStatMod.svc_ulFlags & SVCF_RUNNING);
+  Ptr<CResource> pres = pdmf->FindResourceByName(MOD_BEACON_NAME);
+  ASSERT_NE(pres, nullptr);
+  EXPECT_EQ(pres->rs_iID, MOD_BEACON_ID);
+
+  pres.Reset();
+  memDeleteObject(pdmf);
+  EXPECT_EQ(g_astrCalls, (std::vector<std::string>{"startup", "service start", "cleanup", "service stop"}));
+  EXPECT_FALSE(dmt_svcStatMod.svc_ulFlags & SVCF_RUNNING);
+  // Its globals left with it; the group stays where it was.
+  EXPECT_EQ(mdFindMetaGlobal("_svc_StatModService"), nullptr);
+  EXPECT_EQ(svcGetGroupRunLevel(ApplicationGroup()), 20);
+}
+
+TEST_F(DynamicModule, ModuleThatRegistersNothingStaysLoadedWithAWarning) {
+  CDynamicModuleFile *pdmf = Load("Bin/SilentMod.module");
+  EXPECT_EQ(pdmf->dmf_pmodModule, nullptr);
+  EXPECT_EQ(pdmf->dmf_pfCleanup, nullptr);
+  EXPECT_EQ(CountLinesWith(LoggedLines(), "Can't start services for 'Bin/SilentMod.module' module."), 1u);
+  memDeleteObject(pdmf);
+  EXPECT_EQ(g_astrCalls, (std::vector<std::string>{"silent startup"}));
+}
+
+TEST_F(DynamicModule, RefusedOrMissingModules) {
+  const std::string strNative = filVirtualToNativePath("Bin/Missing.module").Text();
+  EXPECT_EQ(Message("Bin/Missing.module"), "Dynamic module \"" + strNative + "\" not found!");
+  // Names that could reach a library outside the executable's folder are
+  // refused before anything is looked up.
+  for (const char *strPath : {"Bin/../StatMod.module", "Data/StatMod.module", "StatMod.module", "Bin/.module"}) {
+    EXPECT_EQ(Message(strPath), std::string("Invalid module file name \"") + strPath + "\"!") << strPath;
+  }
+  EXPECT_TRUE(g_astrCalls.empty());
+}
+
+TEST_F(DynamicModule, OnlyTheMainThreadLoadsModules) {
+  std::string strMessage;
+  std::thread thr([&strMessage] { strMessage = Message("Bin/StatMod.module"); });
+  thr.join();
+  EXPECT_EQ(strMessage, "Resources from module files must be obtained with resObtainFromModule_t() function.");
+  EXPECT_TRUE(g_astrCalls.empty());
+}
+
+TEST_F(DynamicModule, LibraryModuleCatchesUpInHistoryOrderAndStopsFromTheTop) {
+  svcSetGroupRunLevel(ApplicationGroup(), 20);
+  CDynamicModuleFile *pdmf = Load("Bin/TestMod.module");
+  EXPECT_TRUE(pdmf->dmf_dlLoader.IsLoaded());
+  ASSERT_NE(pdmf->dmf_pmodModule, nullptr);
+  EXPECT_EQ(pdmf->dmf_pmodModule, modFindModule("TestMod"));
+  EXPECT_EQ(Events(SLE_STARTING), (std::vector<std::string>{"TestModEarly", "TestModLate"}));
+  EXPECT_NE(pdmf->FindResourceByName(MOD_BEACON_NAME), nullptr);
+
+  // A library answers only for what it exports.
+  try {
+    pdmf->dmf_dlLoader.GetSymbol("TestMod_Nothing");
+    ADD_FAILURE() << "no exception";
+  } catch (const CException &ex) {
+    EXPECT_STREQ(ex.GetMessage(), "Symbol \"TestMod_Nothing\" not found!");
+  }
+  const INDEX *pctCleanups = static_cast<const INDEX *>(pdmf->dmf_dlLoader.GetSymbol("tmod_ctCleanups"));
+  EXPECT_EQ(*pctCleanups, 0);
+
+  memDeleteObject(pdmf);
+  EXPECT_EQ(*pctCleanups, 1);
+  EXPECT_EQ(Events(SLE_STOPPING), (std::vector<std::string>{"TestModLate", "TestModEarly"}));
+  EXPECT_EQ(svcFindService(IDENT::FromText("Service.TestModEarly")), nullptr);
+}
+
+TEST_F(DynamicModule, LoaderHoldsBeaconsAndReportsFailures) {
+  CModuleLoader ml;
+  EXPECT_TRUE(ml.LoadModule("Bin/StatMod.module", FALSE));
+  ASSERT_EQ(ml.Count(), 1);
+  EXPECT_EQ(ml.GetEntry(0).ml_strFileName, "Bin/StatMod.module");
+  ASSERT_NE(ml.GetEntry(0).ml_pBeacon.Get(), nullptr);
+  EXPECT_EQ(ml.GetEntry(0).ml_pBeacon->rs_iID, MOD_BEACON_ID);
+  EXPECT_EQ(CountLinesWith(LoggedLines(), "Module 'Bin/StatMod.module' loaded in '"), 1u);
+
+  const std::string strNative = filVirtualToNativePath("Bin/Missing.module").Text();
+  EXPECT_FALSE(ml.LoadModule("Bin/Missing.module", FALSE));
+  EXPECT_EQ(ml.Count(), 1);
+  EXPECT_EQ(CountLinesWith(LoggedLines(), ("Dynamic module \"" + strNative + "\" not found!").c_str()), 1u);
+
+  ml.UnloadAll();
+  EXPECT_EQ(ml.Count(), 0);
+}
+
+TEST_F(DynamicModule, FatalLoadFailureEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        con_pfFatalMessageBox = [](const char *strText) { fprintf(stderr, "%s", strText); };
+        CModuleLoader ml;
+        ml.LoadModule("Bin/Missing.module", TRUE);
+      },
+      ::testing::ExitedWithCode(1), "Dynamic module .* not found!");
+}
