@@ -1,0 +1,109 @@
+#include "core/meta/meta_loader_externals.h"
+
+#include "core/errors/exception.h"
+#include "core/files/replace_history.h"
+#include "core/log/console.h"
+#include "core/meta/create_by_name.h"
+#include "core/meta/data_type.h"
+#include "core/meta/meta_loader.h"
+#include "core/meta/meta_loader_resources.h"
+#include "core/meta/meta_reader.h"
+#include "core/meta/type_tests.h"
+
+CResourceFile *(*md_pfObtainDependencyFile)(const CString &strFileName) = nullptr;
+CMetaPointer (*md_pfFindResourceByID)(CResourceFile *prf, INDEX iID) = nullptr;
+CMetaPointer (*md_pfObtainResourceByID)(CDataType *pdt, INDEX iLoadMode, const CString &strFileName,
+                                        INDEX iID) = nullptr;
+BOOL (*md_pfIsResourceInFile)(void *pvResource) = nullptr;
+void (*md_pfAddResourceToFile)(CResourceFile *prf, void *pvResource) = nullptr;
+void (*md_pfSetResourceOwnerFile)(void *pvResource, CResourceFile *prfOwner) = nullptr;
+void (*md_pfMarkProxiedDependencies)(CResourceFile *prfRoot) = nullptr;
+CString (*md_pfGetResourceFileName)(CResourceFile *prf) = nullptr;
+
+namespace {
+template <class F>
+F Require(F pf) {
+  if (pf == nullptr) throw QuorvelEngine::CSimpleException("Resource files are not available.");
+  return pf;
+}
+
+CDataType *CurrentOf(CDataType *pdt) {
+  return pdt != nullptr && (pdt->dt_ulFlags & DTF_STORED) ? pdt->dt_pdtTwin : pdt;
+}
+
+BOOL IsAcceptedAs(CDataType *pdtFound, CDataType *pdtExpected) {
+  if (pdtFound == nullptr || pdtExpected == nullptr) return FALSE;
+  return pdtFound == pdtExpected || pdtExpected->dt_pdtTwin == pdtFound ||
+         CDataType::IsDerivedFrom(pdtFound, pdtExpected) || CDataType::IsDerivedFrom(pdtFound->dt_pdtTwin, pdtExpected);
+}
+
+// A resource obtained through the stock, stored under its most-derived type.
+void StoreObtained(SLONG slObject, CDataType *pdtStored, INDEX iLoadMode, const CString &strFileName, INDEX iID) {
+  CMetaReader &mr = mdGetCurrentMetaReader();
+  if (pdtStored == nullptr) mr.Error("Invalid resource data type.");
+  const CMetaPointer mp = Require(md_pfObtainResourceByID)(CurrentOf(pdtStored), iLoadMode, strFileName, iID);
+  mdSetLoaderObject(slObject, mp.mp_pdtType, mp.mp_pvObject);
+}
+}  // namespace
+
+CResourceFile *mdObtainDependencyFile(const CString &strFileName) {
+  return Require(md_pfObtainDependencyFile)(strFileName);
+}
+
+void mdMarkProxiedDependencies(CResourceFile *prfRoot) {
+  if (md_pfMarkProxiedDependencies != nullptr) md_pfMarkProxiedDependencies(prfRoot);
+}
+
+void mdSetResourceOwnerFile(void *pvResource, CResourceFile *prfOwner) {
+  if (md_pfSetResourceOwnerFile != nullptr) md_pfSetResourceOwnerFile(pvResource, prfOwner);
+}
+
+void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG slObject, SLONG slFile, SLONG slResID,
+                          SLONG slType) {
+  CMetaReader &mr = mdGetCurrentMetaReader();
+  if (slFile < 0 || size_t(slFile) >= admDependencies.size()) mr.ErrorF("Invalid resource file index %1", slFile);
+  if (mdGetLoaderObject(slObject).mp_pvObject != nullptr) mr.ErrorF("Object %1 is defined twice", slObject);
+  CMetaDependency &md = admDependencies[size_t(slFile)];
+  CDataType *pdtExpected = mdGetLoaderType(slType);
+
+  if (md.md_prf == nullptr) {
+    if (!(md.md_slFlags & 0x20000)) mr.Error("Internal error occured while loading resource files.");
+    StoreObtained(slObject, pdtExpected, 1, md.md_strFileName, slResID);
+    return;
+  }
+
+  const CMetaPointer mpFound = Require(md_pfFindResourceByID)(md.md_prf, slResID);
+  if (mpFound.mp_pvObject != nullptr) {
+    if (!IsAcceptedAs(mpFound.mp_pdtType, pdtExpected)) {
+      mr.ErrorF("Wrong type of external object. Resource %1:%2 (%3) should have been %4.", md.md_strFileName, slResID,
+                mpFound.mp_pdtType != nullptr ? mpFound.mp_pdtType->dt_idName.GetText() : "",
+                pdtExpected != nullptr ? pdtExpected->dt_idName.GetText() : "");
+    }
+    mdSetLoaderObject(slObject, mpFound.mp_pdtType, mpFound.mp_pvObject);
+    return;
+  }
+
+  // Missing: the replacement list may name where it went.
+  const CString strKey = strPrintF("%1|%2", md.md_strFileName, slResID);
+  const CString strReplaced = filApplyReplacements(strKey);
+  if (strReplaced != strKey) {
+    const char *pchBar = std::strchr(strReplaced.Text(), '|');
+    const CString strNewFile = pchBar != nullptr ? CString(strReplaced.Text(), INDEX(pchBar - strReplaced.Text()))
+                                                 : strReplaced;
+    INDEX iNewID = -1;
+    if (pchBar != nullptr) strScanF(pchBar + 1, "%1", &iNewID);
+    StoreObtained(slObject, pdtExpected, 3, strNewFile, iNewID);
+    return;
+  }
+
+  // Otherwise a new object of the expected type stands in for it.
+  const char *strTypeName = pdtExpected != nullptr ? CurrentOf(pdtExpected)->dt_idName.GetText() : "";
+  CResource *pres = pdtExpected != nullptr ? mdCreateObjectByTypeName(CurrentOf(pdtExpected)->dt_idName) : nullptr;
+  if (pres == nullptr) mr.ErrorF("Resource %1:%2 (%3) not found.", md.md_strFileName, slResID, strTypeName);
+  if (md_pfIsResourceInFile == nullptr || !md_pfIsResourceInFile(pres)) {
+    Require(md_pfAddResourceToFile)(md.md_prf, pres);
+  }
+  const CMetaPointer mpSubstitute = mdGetDynamicPointer(CurrentOf(pdtExpected), pres);
+  mdSetLoaderObject(slObject, mpSubstitute.mp_pdtType, mpSubstitute.mp_pvObject);
+  conError("Resource %1:%2 (%3) not found.\n", md.md_strFileName, slResID, strTypeName);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The reader of metadata items: one abstract interface with a binary and a
+// text form. A reader consumes the items that a writer emitted, in the same
+// order; every violation of the layout goes through Error, which throws with
+// the position in the file.
+//
+// Counts and lengths read from a file are never trusted: CheckCount refuses a
+// count that the bytes left in the stream could not hold, so that a damaged
+// or edited file cannot make us allocate or loop far beyond its size.
+
+#include "core/format/print.h"
+#include "core/strings/string.h"
+#include "core/types.h"
+
+class CStream;
+
+class CMetaReader {
+public:
+  CStream *mr_pstrm;        // the stream being read; not owned
+  SLONG mr_slVersion = -1;  // the format version, -1 until the header is read
+
+  explicit CMetaReader(CStream *pstrm) : mr_pstrm(pstrm) {}
+  virtual ~CMetaReader(void) {}
+  CMetaReader(const CMetaReader &) = delete;
+  CMetaReader &operator=(const CMetaReader &) = delete;
+
+  // The format version.
+  virtual SLONG ReadHeader(void) = 0;
+  // What closes the file: the end marker, or the header block's brace.
+  virtual void Finish(void) = 0;
+  virtual void ReadInt(const char *strLabel, SLONG &slValue) = 0;
+  virtual void ReadString(const char *strLabel, CString &strValue) = 0;
+  virtual void ReadKind(const char *strLabel, SLONG &slKind) = 0;
+  virtual void ReadRaw(const char *strLabel, void *pvBuffer, SLONG ctBytes) = 0;
+  virtual void BeginBlock(const char *strLabel, const char *strTag) = 0;
+  virtual void EndBlock(void) = 0;
+  // The count is at least 0 and no more than the bytes left.
+  virtual void BeginList(const char *strLabel, const char *strTag, SLONG &ctCount) = 0;
+  virtual void EndList(void) = 0;
+  virtual SLONG GetVersion(void) { return mr_slVersion; }
+  // TRUE when the stream starts like this form; consumes nothing.
+  virtual BOOL Recognise(void) = 0;
+  // Throws the form's format error with the position in the file.
+  [[noreturn]] virtual void Error(const char *strMessage) = 0;
+
+  // TRUE for the binary form, whose plain arrays may be read as one block.
+  virtual BOOL ReadsRawBlocks(void) const = 0;
+  // How many stored bytes one binary byte may shrink to at most in this form
+  // (the text form writes a 4-byte integer as short as ":0" and a line end).
+  virtual SLONG GetBytesPerStoredByte(void) const = 0;
+
+  template <typename... Args>
+  [[noreturn]] void ErrorF(const char *strFormat, const Args &...args) {
+    ErrorText(strPrintF(strFormat, args...));
+  }
+  // Error, for callers that need to know it does not return.
+  [[noreturn]] void ErrorText(const CString &strMessage);
+  // The bytes between the position and the end of the stream.
+  SLONG GetBytesLeft(void);
+  // Errors unless 0 <= count and count elements of at least the given stored
+  // size (binary bytes; 0 counts as 1) fit into the bytes left.
+  void CheckCount(SLONG ctCount, SLONG slMinStoredSize);
+};
+
+// The reader of the file being read; null outside a read and while the
+// dependencies of a file are loaded.
+extern CMetaReader *md_pmrCurrentReader;
