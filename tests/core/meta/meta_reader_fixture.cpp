@@ -91,6 +91,8 @@ void LinkType(CItemWriter &w, SLONG slIndex, const char *strName, SLONG slKind, 
   w.EndBlock();
 }
 
+BOOL bMemberNames = FALSE;
+
 void StructType(CItemWriter &w, SLONG slVersion, SLONG slIndex, const char *strName, SLONG slFormat, SLONG slBase,
                 const std::vector<Member> &am) {
   TypeHead(w, slIndex, strName, slFormat, 5);
@@ -99,7 +101,7 @@ void StructType(CItemWriter &w, SLONG slVersion, SLONG slIndex, const char *strN
   for (const Member &m : am) {
     w.BeginBlock("Member", "");
     if (slVersion <= 4) w.Int("ID", m.m_slID);
-    w.String("Name", slVersion <= 4 ? m.m_strName : std::to_string(m.m_slID));
+    w.String("Name", slVersion <= 4 || bMemberNames ? m.m_strName : std::to_string(m.m_slID));
     w.Int("Type", m.m_slType);
     w.EndBlock();
   }
@@ -145,13 +147,12 @@ void ItemValue(CItemWriter &w, const RdBagFile &bf, const char *strName, SLONG s
   w.EndBlock();
 }
 
-void BagValue(CItemWriter &w) {
+void BagValue(CItemWriter &w, const RdBagFile &bf) {
   EmptyBase(w);
   w.BeginBlock("Struct", "");
   w.BeginBlock("1", "");
-  w.BeginList("Container", "DCON", 2);
-  w.Int("Ptr", 1);
-  w.Int("Ptr", 2);
+  w.BeginList("Container", "DCON", SLONG(bf.bf_aslItems.size()));
+  for (SLONG sl : bf.bf_aslItems) w.Int("Ptr", sl);
   w.EndList();
   w.EndBlock();
   w.BeginBlock("2", "");
@@ -175,7 +176,7 @@ void BagValue(CItemWriter &w) {
   w.Int("", 1);
   w.EndBlock();
   w.BeginBlock("7", "");
-  w.Int("Ptr", -1);
+  w.Int("Ptr", bf.bf_slOwned);
   w.EndBlock();
   w.EndBlock();
 }
@@ -184,17 +185,25 @@ void BagValue(CItemWriter &w) {
 std::string RdWriteBagFile(const RdBagFile &bf) {
   CItemWriter w(bf.bf_bText);
   const SLONG slVersion = bf.bf_slVersion;
+  bMemberNames = bf.bf_bMemberNames;
+  const SLONG ctFiles = SLONG(bf.bf_afiles.size());
+  const SLONG ctObjects = 3 + SLONG(bf.bf_aaslExternal.size());
   w.Header(slVersion);
 
   w.BeginBlock("Info", "INFO");
   if (slVersion > 7) w.Int("EditDataStripped", 1);
-  w.Int("ResourceFiles", 0);
+  w.Int("ResourceFiles", bf.bf_ctInfoFiles >= 0 ? bf.bf_ctInfoFiles : ctFiles);
   w.Int("Idents", 2);
   w.Int("Types", CT_TYPES);
-  w.Int("Objects", 3);
+  w.Int("Objects", bf.bf_ctObjects >= 0 ? bf.bf_ctObjects : ctObjects);
   w.EndBlock();
 
-  w.BeginList("ResourceFiles", "RFIL", 0);
+  w.BeginList("ResourceFiles", "RFIL", ctFiles);
+  for (SLONG i = 0; i < ctFiles; i++) {
+    w.Int("File", i == 0 ? bf.bf_slFirstFileIndex : i);
+    if (slVersion > 6) w.Int("Flags", bf.bf_afiles[size_t(i)].second);
+    w.String("FileName", bf.bf_afiles[size_t(i)].first);
+  }
   w.EndList();
 
   w.BeginList("Idents", "IDNT", 2);
@@ -245,7 +254,13 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
   LinkType(w, T_BOOL, "BOOL", 13, "For", T_SLONG);
   w.EndList();
 
-  w.BeginList("ExternalObjects", "EXOB", 0);
+  w.BeginList("ExternalObjects", "EXOB", SLONG(bf.bf_aaslExternal.size()));
+  for (const std::vector<SLONG> &asl : bf.bf_aaslExternal) {
+    w.Int("Object", asl[0]);
+    w.Int("File", asl[1]);
+    w.Int("ResID", asl[2]);
+    w.Int("Type", asl[3]);
+  }
   w.EndList();
   w.BeginList("InternalObjectTypes", "OBTY", 3);
   for (SLONG sl : {0, 1, 2}) {
@@ -260,9 +275,9 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
 
   w.BeginList("InternalObjects", "OBJS", 3);
   w.Int("Object", 0);
-  w.Int("Type", T_BAG);
+  w.Int("Type", bf.bf_slRootTypeInValues >= 0 ? bf.bf_slRootTypeInValues : T_BAG);
   w.BeginBlock("", "");
-  BagValue(w);
+  BagValue(w, bf);
   w.EndBlock();
   w.Int("Object", 1);
   w.Int("Type", T_ITEM);

@@ -166,6 +166,11 @@ public:
 
 // ---- the bag file
 
+// Type indices of the bag file that tests name.
+constexpr SLONG RD_TYPE_BAG = 8;
+constexpr SLONG RD_TYPE_ITEM = 1;
+constexpr SLONG RD_TYPE_SMARTOBJECT = 15;  // external: no values of it are stored
+
 // What a test changes in the file of the bag.
 struct RdBagFile {
   BOOL bf_bText = FALSE;
@@ -175,6 +180,17 @@ struct RdBagFile {
   BOOL bf_bItemNoWeights = FALSE; // CRdItem stored without its weights
   SLONG bf_ctWeights = 3;         // the stored dimension of the weights
   SLONG bf_slLastNext = -1;       // what the second item's next pointer names
+  BOOL bf_bMemberNames = FALSE;   // members stored under their names, not identifiers
+  std::vector<SLONG> bf_aslItems = {1, 2};  // the bag's container entries
+  SLONG bf_slOwned = -1;          // what the bag's owned pointer names
+  // Resource-file entries: name, flags; and the external objects
+  // {object, file, ID, type} (objects from 3 on).
+  std::vector<std::pair<std::string, SLONG>> bf_afiles;
+  std::vector<std::vector<SLONG>> bf_aaslExternal;
+  SLONG bf_ctInfoFiles = -1;      // the Info's file count, -1: the real one
+  SLONG bf_slFirstFileIndex = 0;  // the index written for the first file
+  SLONG bf_ctObjects = -1;        // the Info's object count, -1: the real one
+  SLONG bf_slRootTypeInValues = -1;  // the type index written with the root's value, -1: the right one
   // Called after the regular internal objects' values, before the list ends;
   // may add values or bend the file.
   std::function<void(CItemWriter &)> bf_pfExtra;
