@@ -11,14 +11,8 @@
 #include "core/meta/type_tests.h"
 
 CResourceFile *(*md_pfObtainDependencyFile)(const CString &strFileName) = nullptr;
-CMetaPointer (*md_pfFindResourceByID)(CResourceFile *prf, INDEX iID) = nullptr;
 CMetaPointer (*md_pfObtainResourceByID)(CDataType *pdt, INDEX iLoadMode, const CString &strFileName,
                                         INDEX iID) = nullptr;
-BOOL (*md_pfIsResourceInFile)(void *pvResource) = nullptr;
-void (*md_pfAddResourceToFile)(CResourceFile *prf, void *pvResource) = nullptr;
-void (*md_pfSetResourceOwnerFile)(void *pvResource, CResourceFile *prfOwner) = nullptr;
-void (*md_pfMarkProxiedDependencies)(CResourceFile *prfRoot) = nullptr;
-CString (*md_pfGetResourceFileName)(CResourceFile *prf) = nullptr;
 
 namespace {
 template <class F>
@@ -62,6 +56,7 @@ void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG s
                           SLONG slType) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   if (slFile < 0 || size_t(slFile) >= admDependencies.size()) mr.ErrorF("Invalid resource file index %1", slFile);
+  mdIsLoaderObjectExternal(slObject);
   if (mdGetLoaderObject(slObject).mp_pvObject != nullptr) mr.ErrorF("Object %1 is defined twice", slObject);
   CMetaDependency &md = admDependencies[size_t(slFile)];
   CDataType *pdtExpected = mdGetLoaderType(slType);

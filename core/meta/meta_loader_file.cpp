@@ -73,6 +73,8 @@ BOOL IsCreatable(CDataType *pdt, INDEX iDepth) {
 // Step 13 and 14: an internal object made from its type entry.
 void CreateInternalObject(SLONG slObject, SLONG slType) {
   CMetaReader &mr = mdGetCurrentMetaReader();
+  // The entry is checked before anything is made for it.
+  mdIsLoaderObjectExternal(slObject);
   if (mdGetLoaderObject(slObject).mp_pvObject != nullptr) mr.ErrorF("Object %1 is defined twice", slObject);
   CDataType *pdt = mdGetLoaderType(slType);
   if (pdt == nullptr || mdIsCurrentLoaderType(slType)) mr.ErrorF("Object %1 has no described type", slObject);

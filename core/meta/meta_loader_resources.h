@@ -1,8 +1,10 @@
 #pragma once
 // What reading a metadata file needs from the resource stock: the files that
 // a file depends on, and the resources in them that its external objects
-// name. The resources code fills these when it starts; while one is empty, a
-// file that needs it is refused with "Resource files are not available.".
+// name. The two look-ups in the stock (a file by name, a resource by file and
+// ID) are filled by the resources code when it starts; the others default to
+// the resource classes' own operations. While a hook is empty, a file that
+// needs it is refused with "Resource files are not available.".
 
 #include "core/meta/meta_pointer.h"
 #include "core/strings/string.h"
@@ -32,5 +34,3 @@ extern void (*md_pfAddResourceToFile)(CResourceFile *prf, void *pvResource);
 extern void (*md_pfSetResourceOwnerFile)(void *pvResource, CResourceFile *prfOwner);
 // Marks the root file of a read as having dependencies bound through proxies.
 extern void (*md_pfMarkProxiedDependencies)(CResourceFile *prfRoot);
-// The file's name.
-extern CString (*md_pfGetResourceFileName)(CResourceFile *prf);

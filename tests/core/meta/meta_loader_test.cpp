@@ -4,6 +4,8 @@
 #include "core/memory/memory.h"
 #include "core/meta/meta_loader.h"
 #include "core/meta/meta_loader_file.h"
+#include "core/meta/create_by_type.h"
+#include "core/meta/meta_loader_resources.h"
 #include "core/meta/object_files.h"
 #include "core/meta/type_registry.h"
 #include "tests/core/meta/meta_reader_fixture.h"
@@ -93,4 +95,96 @@ TEST_F(MetaLoader, StoredTypesEndWithTheRead) {
   EXPECT_EQ(mdGetType<CDataType_Struct>()->dt_mcMemory.dtm_ctLive, ctLive);
   EXPECT_EQ(pdtItem->dt_mcMemory.dtm_ctLive, ctItems);
   EXPECT_EQ(mdGetType<CRdBag>()->dt_mcMemory.dtm_ctLive, ctBags);
+}
+
+namespace {
+// A stand-in for the resource stock: one dependency file whose resource 5 is
+// an item (and 6 a bag); every other file fails to load.
+CRdItem _riInFile;
+CRdBag *_pbagInFile = nullptr;
+UBYTE _aubFakeFile[16];
+std::vector<std::string> _astrObtained;
+
+CResourceFile *FakeObtainFile(const CString &strName) {
+  _astrObtained.push_back(std::string("file ") + strName.Text());
+  return reinterpret_cast<CResourceFile *>(_aubFakeFile);
+}
+CMetaPointer FakeFind(CResourceFile *, INDEX iID) {
+  if (iID == 5) return CMetaPointer(mdGetType<CRdItem>(), &_riInFile);
+  if (iID == 6) return CMetaPointer(mdGetType<CRdBag>(), _pbagInFile);
+  return CMetaPointer();
+}
+CMetaPointer FakeObtainByID(CDataType *pdt, INDEX iLoadMode, const CString &strFile, INDEX iID) {
+  _astrObtained.push_back(strPrintF("resource %1 %2:%3 mode %4", pdt->dt_idName.GetText(), strFile, iID, iLoadMode).Text());
+  return CMetaPointer(mdGetType<CRdItem>(), &_riInFile);
+}
+
+class MetaLoaderExternals : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RdRegisterTypes();
+    md_pfObtainDependencyFile = &FakeObtainFile;
+    md_pfFindResourceByID = &FakeFind;
+    md_pfObtainResourceByID = &FakeObtainByID;
+    _astrObtained.clear();
+  }
+  // The bag file with one dependency whose resource the second item's next
+  // pointer names.
+  static std::string Read(SLONG slFlags, SLONG slResID, CRdItem **ppriNext) {
+    RdBagFile bf;
+    bf.bf_afiles = {{"Dep.dat", slFlags}};
+    bf.bf_aaslExternal = {{3, 0, slResID, RD_TYPE_ITEM}};
+    bf.bf_slLastNext = 3;
+    return RdThrown([&] {
+      CStream strm;
+      RdFillStream(strm, RdWriteBagFile(bf));
+      CRdBag *pbag = static_cast<CRdBag *>(mdReadMetaFile(strm).mp_pvObject);
+      *ppriNext = pbag->rb_criItems[1]->ri_priNext;
+      memDeleteObject(pbag);
+    });
+  }
+};
+}  // namespace
+
+TEST_F(MetaLoaderExternals, BindsResourcesOfLoadedAndProxiedFiles) {
+  CRdItem *priNext = nullptr;
+  EXPECT_EQ(Read(0, 5, &priNext), "");
+  EXPECT_EQ(priNext, &_riInFile);
+  EXPECT_EQ(_astrObtained, std::vector<std::string>{"file Dep.dat"});
+
+  // A file bound through proxies is not loaded; its resources are obtained
+  // one by one.
+  _astrObtained.clear();
+  EXPECT_EQ(Read(0x20000, 9, &priNext), "");
+  EXPECT_EQ(priNext, &_riInFile);
+  EXPECT_EQ(_astrObtained, std::vector<std::string>{"resource CRdItem Dep.dat:9 mode 1"});
+}
+
+TEST_F(MetaLoaderExternals, WrongOrMissingResourcesAreRefused) {
+  _pbagInFile = static_cast<CRdBag *>(mdCreateObject(mdGetType<CRdBag>()).mp_pvObject);
+  CRdItem *priNext = nullptr;
+  EXPECT_EQ(Read(0, 6, &priNext),
+            "<memory stream>: Wrong type of external object. Resource Dep.dat:6 (CRdBag) should have been CRdItem.");
+  // Only resources can stand in for a missing one.
+  EXPECT_EQ(Read(0, 7, &priNext), "<memory stream>: Resource Dep.dat:7 (CRdItem) not found.");
+  memDeleteObject(_pbagInFile);
+}
+
+TEST_F(MetaLoader, UnusedObjectsAreDeletedAndReported) {
+  const SLONG ctItems = mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive;
+  RdBagFile bf;
+  bf.bf_ctUnusedItems = 2;
+  for (INDEX iReport : {0, 2}) {
+    md_iReportUnusedObjects = iReport;
+    const std::string strBefore = ConsoleText();
+    memDeleteObject(ReadBag(RdWriteBagFile(bf)));
+    EXPECT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems);
+    const std::string strLog = ConsoleText().substr(strBefore.size());
+    EXPECT_EQ(CountOccurrences(strLog, "will be deleted because it isn't used."), iReport == 2 ? 2u : 0u) << strLog;
+    EXPECT_EQ(CountOccurrences(strLog, "Object 4 type 'CRdItem' from '<memory stream>' will be deleted"),
+              iReport == 2 ? 1u : 0u);
+    EXPECT_EQ(CountOccurrences(strLog, "Meta loader deleted 2 unused objects from '<memory stream>' file."),
+              iReport == 2 ? 1u : 0u);
+  }
+  md_iReportUnusedObjects = 0;
 }

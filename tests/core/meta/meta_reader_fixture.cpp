@@ -187,7 +187,8 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
   const SLONG slVersion = bf.bf_slVersion;
   bMemberNames = bf.bf_bMemberNames;
   const SLONG ctFiles = SLONG(bf.bf_afiles.size());
-  const SLONG ctObjects = 3 + SLONG(bf.bf_aaslExternal.size());
+  const SLONG ctInternal = 3 + bf.bf_ctUnusedItems;
+  const SLONG ctObjects = ctInternal + SLONG(bf.bf_aaslExternal.size());
   w.Header(slVersion);
 
   w.BeginBlock("Info", "INFO");
@@ -262,9 +263,10 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
     w.Int("Type", asl[3]);
   }
   w.EndList();
-  w.BeginList("InternalObjectTypes", "OBTY", 3);
-  for (SLONG sl : {0, 1, 2}) {
-    w.Int("Object", sl);
+  w.BeginList("InternalObjectTypes", "OBTY", ctInternal);
+  for (SLONG sl = 0; sl < ctInternal; sl++) {
+    // External objects come first after the bag's three.
+    w.Int("Object", sl < 3 ? sl : sl + SLONG(bf.bf_aaslExternal.size()));
     w.Int("Type", sl == 0 ? T_BAG : T_ITEM);
   }
   w.EndList();
@@ -273,7 +275,7 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
     w.EndList();
   }
 
-  w.BeginList("InternalObjects", "OBJS", 3);
+  w.BeginList("InternalObjects", "OBJS", ctInternal);
   w.Int("Object", 0);
   w.Int("Type", bf.bf_slRootTypeInValues >= 0 ? bf.bf_slRootTypeInValues : T_BAG);
   w.BeginBlock("", "");
@@ -289,6 +291,13 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
   w.BeginBlock("", "");
   ItemValue(w, bf, "second\nline", 6, 4.0f, bf.bf_slLastNext);
   w.EndBlock();
+  for (SLONG sl = 3; sl < ctInternal; sl++) {
+    w.Int("Object", sl + SLONG(bf.bf_aaslExternal.size()));
+    w.Int("Type", T_ITEM);
+    w.BeginBlock("", "");
+    ItemValue(w, bf, "unused", sl, 0.0f, -1);
+    w.EndBlock();
+  }
   if (bf.bf_pfExtra) bf.bf_pfExtra(w);
   w.EndList();
   if (slVersion > 3) {

@@ -180,6 +180,7 @@ struct RdBagFile {
   BOOL bf_bItemNoWeights = FALSE; // CRdItem stored without its weights
   SLONG bf_ctWeights = 3;         // the stored dimension of the weights
   SLONG bf_slLastNext = -1;       // what the second item's next pointer names
+  SLONG bf_ctUnusedItems = 0;     // items after the others that nothing refers to
   BOOL bf_bMemberNames = FALSE;   // members stored under their names, not identifiers
   std::vector<SLONG> bf_aslItems = {1, 2};  // the bag's container entries
   SLONG bf_slOwned = -1;          // what the bag's owned pointer names

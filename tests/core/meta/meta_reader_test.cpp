@@ -2,6 +2,7 @@
 
 #include "core/memory/memory.h"
 #include "core/meta/meta_loader_file.h"
+#include "core/meta/meta_loader_resources.h"
 #include "core/meta/meta_text_parser.h"
 #include "tests/core/meta/meta_reader_fixture.h"
 
@@ -132,7 +133,12 @@ TEST_F(MetaReader, InconsistentSectionsAreRefused) {
       {"owned twice", [](RdBagFile &bf) { bf.bf_slOwned = 1; }, "<memory stream>: Object 1 cannot be owned by object 0"},
       {"wrong object type", [](RdBagFile &bf) { bf.bf_slLastNext = 0; },
        "<memory stream>: Object 0 of type 'CRdBag' cannot be stored as 'CRdItem'"},
-      {"no resource files", [](RdBagFile &bf) { bf.bf_afiles = {{"A.dat", 0}}; }, "Resource files are not available."},
+      {"no resource files",
+       [](RdBagFile &bf) {
+         bf.bf_afiles = {{"A.dat", 0}};
+         md_pfObtainDependencyFile = nullptr;
+       },
+       "Resource files are not available."},
   };
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.strName);
