@@ -72,6 +72,18 @@ void mdEndLoaderTables(BOOL bFailed);
 extern void (*md_pfPostDeferredDeletion)(ULONG ulHandle, CDataType *pdt);
 void mdRunDeferredDeletion(ULONG ulHandle, CDataType *pdt);
 
+// The types a read asks about for every object, looked up once per read
+// (null while they are not registered).
+class CLoaderKnownTypes {
+public:
+  CDataType *lkt_pdtResource = nullptr;
+  CDataType *lkt_pdtResourceFile = nullptr;
+  CDataType *lkt_pdtResourceProxy = nullptr;
+  CDataType *lkt_pdtBool = nullptr;
+};
+extern CLoaderKnownTypes md_lktKnownTypes;
+void mdRefreshLoaderKnownTypes(void);
+
 // ---- read helpers, through the current reader
 
 // The current reader; a CSimpleException when no read runs.

@@ -121,8 +121,6 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
   mr.EndList();
 }
 
-CDataType *ResourceFileType(void) { return mdFindDataTypeByName("CResourceFile"); }
-CDataType *ResourceType(void) { return mdFindDataTypeByName("CResource"); }
 
 CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   const SLONG slVersion = mr.GetVersion();
@@ -243,13 +241,13 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   const CMetaPointer mpRoot = mdGetLoaderObject(0);
   if (mpRoot.mp_pvObject == nullptr) mr.Error("File with no objects");
   mdMarkLoaderObjectUsed(0);
-  CDataType *pdtResourceFile = ResourceFileType();
+  CDataType *pdtResourceFile = md_lktKnownTypes.lkt_pdtResourceFile;
   CResourceFile *prfRoot = pdtResourceFile != nullptr && CDataType::IsDerivedFrom(mpRoot.mp_pdtType, pdtResourceFile)
                                ? static_cast<CResourceFile *>(mpRoot.mp_pvObject)
                                : nullptr;
   if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
 
-  CDataType *pdtResource = ResourceType();
+  CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
   for (INDEX i = 0; i < ctObjects; i++) {
     const CMetaPointer mp = mdGetLoaderObject(i);
     if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
@@ -282,6 +280,7 @@ CString mdGetCurrentReadStreamDescription(void) {
 
 CMetaPointer mdReadMetaFile(CStream &strm) {
   mdInstallBuiltInReadOperations();
+  mdRefreshLoaderKnownTypes();
   {
     CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
     if (_alrLoadStack.empty()) _bAbort.store(false);

@@ -14,6 +14,14 @@
 #include "core/objects/smart_object.h"
 
 void (*md_pfPostDeferredDeletion)(ULONG ulHandle, CDataType *pdt) = nullptr;
+CLoaderKnownTypes md_lktKnownTypes;
+
+void mdRefreshLoaderKnownTypes(void) {
+  md_lktKnownTypes.lkt_pdtResource = mdFindDataTypeByName("CResource");
+  md_lktKnownTypes.lkt_pdtResourceFile = mdFindDataTypeByName("CResourceFile");
+  md_lktKnownTypes.lkt_pdtResourceProxy = mdFindDataTypeByName("CResourceProxy");
+  md_lktKnownTypes.lkt_pdtBool = mdFindDataTypeByName("BOOL");
+}
 INDEX md_iLoaderObjectBeingRead = -1;
 
 namespace {
@@ -54,10 +62,8 @@ void CheckGrowth(INDEX ct) {
   if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->CheckCount(ct, 0);
 }
 
-CDataType *ResourceType(void) { return mdFindDataTypeByName("CResource"); }
-
 BOOL IsResourceType(CDataType *pdt) {
-  CDataType *pdtResource = ResourceType();
+  CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
   return pdtResource != nullptr && CDataType::IsDerivedFrom(pdt, pdtResource);
 }
 

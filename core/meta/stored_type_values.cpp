@@ -66,8 +66,8 @@ BOOL IsAssignable(const CMetaPointer &mp, CDataType *pdtTarget) {
   if (CDataType::IsDerivedFrom(pdtCurrent, pdtTarget)) return TRUE;
   // Resources of files bound through proxies arrive as their proxies, which
   // stand for them until they are resolved.
-  CDataType *pdtProxy = mdFindDataTypeByName("CResourceProxy");
-  CDataType *pdtResource = mdFindDataTypeByName("CResource");
+  CDataType *pdtProxy = md_lktKnownTypes.lkt_pdtResourceProxy;
+  CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
   return pdtProxy != nullptr && pdtResource != nullptr && CDataType::IsDerivedFrom(pdtCurrent, pdtProxy) &&
          CDataType::IsDerivedFrom(pdtTarget, pdtResource);
 }

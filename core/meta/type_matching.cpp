@@ -139,7 +139,7 @@ void mdMatchStoredTypes(void) {
 }
 
 BOOL mdAreTypesCompatible(CDataType *pdtStored, CDataType *pdtCurrent) {
-  CDataType *pdtBool = mdFindDataTypeByName("BOOL");
+  CDataType *pdtBool = md_lktKnownTypes.lkt_pdtBool;
   CDataType *pdtString = mdGetType<CString>();
   CDataType *pdtTransString = mdGetType<CTransString>();
   // Stored types may alias or point at each other in rings; the current side

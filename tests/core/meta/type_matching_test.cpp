@@ -3,6 +3,7 @@
 #include "core/files/file_settings.h"
 #include "core/memory/memory.h"
 #include "core/meta/data_type_kinds.h"
+#include "core/meta/meta_loader.h"
 #include "core/meta/meta_loader_file.h"
 #include "core/meta/platform.h"
 #include "core/meta/type_matching.h"
@@ -107,6 +108,7 @@ TEST_F(TypeMatching, FixedArraysOfAnotherSize) {
 }
 
 TEST_F(TypeMatching, CompatibleTypes) {
+  mdRefreshLoaderKnownTypes();
   CDataType_Struct *pdtsBag = static_cast<CDataType_Struct *>(mdGetType<CRdBag>());
   CDataType *pdtItemPointer = pdtsBag->dts_asmMembers[6].sm_dtrType.Resolve();
   CDataType *pdtItems = pdtsBag->dts_asmMembers[0].sm_dtrType.Resolve();
