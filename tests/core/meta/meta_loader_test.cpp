@@ -7,6 +7,7 @@
 #include "core/meta/create_by_type.h"
 #include "core/meta/meta_loader_resources.h"
 #include "core/meta/object_files.h"
+#include "core/meta/type_linking.h"
 #include "core/meta/type_registry.h"
 #include "tests/core/meta/meta_reader_fixture.h"
 #include "tests/core/meta/meta_test_support.h"
@@ -187,4 +188,38 @@ TEST_F(MetaLoader, UnusedObjectsAreDeletedAndReported) {
               iReport == 2 ? 1u : 0u);
   }
   md_iReportUnusedObjects = 0;
+}
+
+// An owning pointer deletes what the constructor gave it before it takes the
+// object of the file.
+TEST_F(MetaLoader, OwningPointerReplacesTheConstructorsObject) {
+  const SLONG ctItems = mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive;
+  RdBagFile bf;
+  bf.bf_ctUnusedItems = 1;
+  bf.bf_slOwned = 3;
+  CRdBag *pbag = ReadBag(RdWriteBagFile(bf));
+  ASSERT_NE(pbag->rb_priOwned, nullptr);
+  EXPECT_STREQ(pbag->rb_priOwned->ri_strName.Text(), "unused");
+  EXPECT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems + 3);
+  memDeleteObject(pbag);
+  EXPECT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems);
+}
+
+// Without edit data the edit objects are passed over and the rest of the
+// file is not read; with it they are read and the end marker is checked.
+TEST_F(MetaLoader, EditObjectsFollowTheSwitch) {
+  const SLONG ctItems = mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive;
+  RdBagFile bf;
+  bf.bf_ctEditItems = 2;
+  std::string strFile = RdWriteBagFile(bf);
+  const std::string strDamaged = strFile.substr(0, strFile.size() - 4) + "XXXX";
+  for (BOOL bKeep : {FALSE, TRUE}) {
+    md_bKeepEditData = bKeep;
+    memDeleteObject(ReadBag(strFile));
+    EXPECT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems);
+    const std::string strError = RdThrown([&] { memDeleteObject(ReadBag(strDamaged)); });
+    EXPECT_EQ(strError, bKeep ? "<memory stream>: Expected \"END \" but found \"XXXX\"." : "");
+    EXPECT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems);
+  }
+  md_bKeepEditData = FALSE;
 }

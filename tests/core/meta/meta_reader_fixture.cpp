@@ -3,6 +3,8 @@
 #include "core/memory/memory.h"
 #include "core/meta/declare.h"
 
+CRdBag::CRdBag(void) { rb_priOwned = new (mdGetType<CRdItem>()) CRdItem; }
+
 CRdBag::~CRdBag() {
   for (INDEX i = 0; i < rb_criItems.Count(); i++) memDeleteObject(rb_criItems[i]);
   if (rb_priOwned != nullptr) memDeleteObject(rb_priOwned);
@@ -188,11 +190,12 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
   bMemberNames = bf.bf_bMemberNames;
   const SLONG ctFiles = SLONG(bf.bf_afiles.size());
   const SLONG ctInternal = 3 + bf.bf_ctUnusedItems;
-  const SLONG ctObjects = ctInternal + SLONG(bf.bf_aaslExternal.size());
+  const SLONG ctObjects = ctInternal + SLONG(bf.bf_aaslExternal.size()) + bf.bf_ctEditItems;
+  const SLONG slFirstEdit = ctInternal + SLONG(bf.bf_aaslExternal.size());
   w.Header(slVersion);
 
   w.BeginBlock("Info", "INFO");
-  if (slVersion > 7) w.Int("EditDataStripped", 1);
+  if (slVersion > 7) w.Int("EditDataStripped", bf.bf_ctEditItems > 0 ? 0 : 1);
   w.Int("ResourceFiles", bf.bf_ctInfoFiles >= 0 ? bf.bf_ctInfoFiles : ctFiles);
   w.Int("Idents", 2);
   w.Int("Types", CT_TYPES);
@@ -271,7 +274,11 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
   }
   w.EndList();
   if (slVersion > 3) {
-    w.BeginList("EditObjectTypes", "EDTY", 0);
+    w.BeginList("EditObjectTypes", "EDTY", bf.bf_ctEditItems);
+    for (SLONG sl = 0; sl < bf.bf_ctEditItems; sl++) {
+      w.Int("Object", slFirstEdit + sl);
+      w.Int("Type", T_ITEM);
+    }
     w.EndList();
   }
 
@@ -301,7 +308,14 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
   if (bf.bf_pfExtra) bf.bf_pfExtra(w);
   w.EndList();
   if (slVersion > 3) {
-    w.BeginList("EditObjects", "EDOB", 0);
+    w.BeginList("EditObjects", "EDOB", bf.bf_ctEditItems);
+    for (SLONG sl = 0; sl < bf.bf_ctEditItems; sl++) {
+      w.Int("Object", slFirstEdit + sl);
+      w.Int("Type", T_ITEM);
+      w.BeginBlock("", "");
+      ItemValue(w, bf, "edit", sl, 0.0f, -1);
+      w.EndBlock();
+    }
     w.EndList();
   }
   w.Finish(slVersion);

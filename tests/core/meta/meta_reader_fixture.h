@@ -47,6 +47,8 @@ public:
   BOOL rb_bFlag = FALSE;
   CRdItem *rb_priOwned = nullptr;
   INDEX rb_iScratch = 99;  // not saved
+  // Starts with an owned item of its own, which reading replaces.
+  CRdBag(void);
   ~CRdBag() override;
 };
 
@@ -181,6 +183,7 @@ struct RdBagFile {
   SLONG bf_ctWeights = 3;         // the stored dimension of the weights
   SLONG bf_slLastNext = -1;       // what the second item's next pointer names
   SLONG bf_ctUnusedItems = 0;     // items after the others that nothing refers to
+  SLONG bf_ctEditItems = 0;       // edit objects after those
   BOOL bf_bMemberNames = FALSE;   // members stored under their names, not identifiers
   std::vector<SLONG> bf_aslItems = {1, 2};  // the bag's container entries
   SLONG bf_slOwned = -1;          // what the bag's owned pointer names
