@@ -84,9 +84,13 @@ void CreateInternalObject(SLONG slObject, SLONG slType) {
   mdMarkLoaderObjectInternal(slObject);
 }
 
-void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries, BOOL bCreate) {
+// The entries that make the objects, counted against the objects of the
+// file before any is made.
+void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries, SQUAD ctBefore, SLONG ctObjects,
+                     const char *strCountError, BOOL bCreate) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   mr.BeginList(strLabel, strTag, ctEntries);
+  if (ctBefore + ctEntries > ctObjects) mr.Error(strCountError);
   for (SLONG i = 0; i < ctEntries; i++) {
     const SLONG slObject = mdReadInteger("Object");
     const SLONG slType = mdReadInteger("Type");
@@ -217,12 +221,12 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   // Internal objects are all made before any value is read, so that values
   // may refer to objects that come later.
   SLONG ctInternal = 0;
-  ReadObjectTypes("InternalObjectTypes", "OBTY", ctInternal, TRUE);
-  if (SQUAD(ctExternal) + ctInternal > ctObjects) mr.Error("Invalid number of internal objects");
+  ReadObjectTypes("InternalObjectTypes", "OBTY", ctInternal, ctExternal, ctObjects, "Invalid number of internal objects",
+                  TRUE);
   SLONG ctEdit = 0;
   if (slVersion > 3) {
-    ReadObjectTypes("EditObjectTypes", "EDTY", ctEdit, md_bKeepEditData);
-    if (SQUAD(ctExternal) + ctInternal + ctEdit > ctObjects) mr.Error("Invalid number of edit objects");
+    ReadObjectTypes("EditObjectTypes", "EDTY", ctEdit, SQUAD(ctExternal) + ctInternal, ctObjects,
+                    "Invalid number of edit objects", md_bKeepEditData);
   }
   CheckAbort();
 
@@ -240,6 +244,12 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   if (ctObjects < 1) mr.Error("File with no objects");
   const CMetaPointer mpRoot = mdGetLoaderObject(0);
   if (mpRoot.mp_pvObject == nullptr) mr.Error("File with no objects");
+  // The caller gets the program's type of the root; a stored type ends with
+  // the read.
+  CDataType *pdtRoot = CurrentTypeOf(mpRoot.mp_pdtType);
+  if (pdtRoot == nullptr || (pdtRoot->dt_ulFlags & DTF_STORED)) {
+    mr.ErrorF("Cannot create objects of type %1.", mpRoot.mp_pdtType != nullptr ? mpRoot.mp_pdtType->dt_idName.GetText() : "");
+  }
   mdMarkLoaderObjectUsed(0);
   CDataType *pdtResourceFile = md_lktKnownTypes.lkt_pdtResourceFile;
   CResourceFile *prfRoot = pdtResourceFile != nullptr && CDataType::IsDerivedFrom(mpRoot.mp_pdtType, pdtResourceFile)
@@ -256,7 +266,7 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
       mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
     }
   }
-  return CMetaPointer(CurrentTypeOf(mpRoot.mp_pdtType), mpRoot.mp_pvObject);
+  return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
 }
 }  // namespace
 

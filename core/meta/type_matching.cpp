@@ -71,6 +71,9 @@ void MatchStructure(CDataType_Struct *pdts) {
   }
 
   const BOOL bSkipEdit = !md_bKeepEditData || md_bMatchingStrippedFile;
+  // The stored bytes stand for the object's own only when each stored member
+  // lands on the next member that the current type saves.
+  INDEX iNextInFile = 0;
   for (INDEX iStored = 0; iStored < pdts->dts_asmMembers.Count(); iStored++) {
     CDataType_StructMember &smStored = pdts->dts_asmMembers[iStored];
     INDEX iCandidate = -1;
@@ -89,6 +92,11 @@ void MatchStructure(CDataType_Struct *pdts) {
     }
     if (bEditSkipped) continue;
     if (iCandidate >= 0) {
+      while (iNextInFile < pdtsCurrent->dts_asmMembers.Count() &&
+             !IsMemberInFile(pdtsCurrent->dts_asmMembers[iNextInFile])) {
+        iNextInFile++;
+      }
+      if (iCandidate != iNextInFile++) pdts->dt_ulFlags &= ~DTF_PLAIN;
       mdSetLinkedMember(pdts, iStored, iCandidate);
       CDataType *pdtMember = smStored.sm_dtrType.dtr_pdtType;
       mdMatchStoredType(pdtMember);

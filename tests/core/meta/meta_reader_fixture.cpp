@@ -33,6 +33,10 @@ MD_DECLARATIONS(MetaReaderTest) {
     MD_MEMBER(CRdItem *, rb_priOwned, 7, SMF_OWNED)
     MD_MEMBER(INDEX, rb_iScratch, 8, SMF_DONTSAVE)
   MD_END_CLASS()
+
+  MD_CLASS(CRdPath, CObject, 1)
+    MD_MEMBER(CStaticArray<ZVPoint>, rp_aptPoints, 1, 0)
+  MD_END_CLASS()
 }
 
 void RdRegisterTypes(void) {

@@ -12,6 +12,7 @@
 #include "core/errors/exception.h"
 #include "core/files/memory_stream.h"
 #include "core/files/stream.h"
+#include "core/meta/builtin_records.h"
 #include "core/meta/builtin_types.h"
 #include "core/meta/declarations.h"
 #include "core/meta/trans_string.h"
@@ -50,6 +51,12 @@ public:
   // Starts with an owned item of its own, which reading replaces.
   CRdBag(void);
   ~CRdBag() override;
+};
+
+class CRdPath : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  CStaticArray<ZVPoint> rp_aptPoints;
 };
 
 // Registers and links the classes (once per process).

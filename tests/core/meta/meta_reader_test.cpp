@@ -126,7 +126,7 @@ TEST_F(MetaReader, InconsistentSectionsAreRefused) {
        "<memory stream>: Inconsistent number of files"},
       {"file numbering", [](RdBagFile &bf) { bf.bf_afiles = {{"A.dat", 0}}; bf.bf_slFirstFileIndex = 1; },
        "<memory stream>: Inconsistent numbering of dependent resource files."},
-      {"fewer objects", [](RdBagFile &bf) { bf.bf_ctObjects = 0; }, "<memory stream>: Object index out of bounds. (0/0)"},
+      {"fewer objects", [](RdBagFile &bf) { bf.bf_ctObjects = 2; }, "<memory stream>: Invalid number of internal objects"},
       {"root type", [](RdBagFile &bf) { bf.bf_slRootTypeInValues = RD_TYPE_ITEM; }, "<memory stream>: Invalid type index"},
       {"object index", [](RdBagFile &bf) { bf.bf_aslItems = {1, 5}; },
        "<memory stream>: Object index out of bounds. (5/3)"},

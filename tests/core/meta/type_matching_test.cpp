@@ -133,3 +133,67 @@ TEST_F(TypeMatching, CompatibleTypes) {
         << c.pdtStored->dt_idName.GetText() << " / " << c.pdtCurrent->dt_idName.GetText();
   }
 }
+
+// An older file whose plain structures held their members in another order:
+// the stored bytes are no image of today's structure, so an array of them
+// is read member by member.
+TEST_F(TypeMatching, ReorderedPlainMembersAreReadOneByOne) {
+  CItemWriter w(FALSE);
+  w.Header(8);
+  w.BeginBlock("Info", "INFO");
+  for (SLONG sl : {1, 0, 0, 5, 1}) w.Int("", sl);
+  w.BeginList("", "RFIL", 0);
+  w.BeginList("", "IDNT", 0);
+  w.BeginList("", "EXTY", 0);
+  w.BeginList("", "INTY", 5);
+  auto Head = [&](SLONG slIndex, const char *strName, SLONG slFormat, SLONG slKind) {
+    w.BeginBlock("", "DTTY");
+    w.Int("", slIndex);
+    w.String("", strName);
+    w.Int("", slFormat);
+    w.Kind("", slKind);
+  };
+  Head(0, "CRdPath", 1, DTT_STRUCT);
+  w.Int("", 4);
+  w.BeginList("", "STMB", 1);
+  w.String("", "1");
+  w.Int("", 1);
+  Head(1, "CStaticArray<ZVPoint>", 1, DTT_STATICARRAY);
+  w.Int("", 2);
+  Head(2, "ZVPoint", 0, DTT_STRUCT);
+  w.Int("", -1);
+  w.BeginList("", "STMB", 2);
+  w.String("", "2");
+  w.Int("", 3);
+  w.String("", "1");
+  w.Int("", 3);
+  Head(3, "SLONG", 1, DTT_SIMPLE);
+  w.Int("", 4);
+  w.Int("", 4);
+  Head(4, "CObject", 1, DTT_STRUCT);
+  w.Int("", -1);
+  w.BeginList("", "STMB", 0);
+  w.BeginList("", "EXOB", 0);
+  w.BeginList("", "OBTY", 1);
+  w.Int("", 0);
+  w.Int("", 0);
+  w.BeginList("", "EDTY", 0);
+  w.BeginList("", "OBJS", 1);
+  w.Int("", 0);
+  w.Int("", 0);
+  w.BeginList("", "STAR", 2);
+  for (SLONG sl : {20, 10, 40, 30}) w.Int("", sl);
+  w.BeginList("", "EDOB", 0);
+  w.Finish(8);
+
+  CStream strm;
+  RdFillStream(strm, w.iw_strBytes);
+  const CMetaPointer mp = mdReadMetaFile(strm);
+  ASSERT_EQ(mp.mp_pdtType, mdGetType<CRdPath>());
+  CRdPath *prp = static_cast<CRdPath *>(mp.mp_pvObject);
+  ASSERT_EQ(prp->rp_aptPoints.Count(), 2);
+  EXPECT_EQ(prp->rp_aptPoints[0].pt_slX, 10);
+  EXPECT_EQ(prp->rp_aptPoints[0].pt_slY, 20);
+  EXPECT_EQ(prp->rp_aptPoints[1].pt_slX, 30);
+  memDeleteObject(prp);
+}
