@@ -50,6 +50,27 @@ SLONG FirstDimension(CDataType *pdt) {
   return pdta->dta_ctDimensions >= 1 ? pdta->dta_aslDimensions[0] : 0;
 }
 
+// Fixed arrays are a block since format 6, a counted list (whose count says
+// nothing the type does not) before. TRUE for a block.
+BOOL BeginArray(CMetaReader &mr, SLONG ctElements, CDataType *pdtElement) {
+  mr.CheckCount(ctElements, mdGetMinimumStoredSize(pdtElement));
+  if (mr.GetVersion() >= 6) {
+    mr.BeginBlock("Array", "");
+    return TRUE;
+  }
+  SLONG ctIgnored = 0;
+  mr.BeginList("Array", "ARRY", ctIgnored);
+  return FALSE;
+}
+
+void EndArray(CMetaReader &mr, BOOL bBlock) {
+  if (bBlock) {
+    mr.EndBlock();
+  } else {
+    mr.EndList();
+  }
+}
+
 BOOL IsPlain(const CDataType *pdt) { return pdt != nullptr && (pdt->dt_ulFlags & DTF_PLAIN) != 0; }
 
 // Whether an object of the table may be stored where the current type
@@ -124,14 +145,7 @@ void ReadArray(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
   CDataType *pdtCurrentElement = mdGetElementType(pdtCurrent);
   const SLONG ctStored = FirstDimension(pdtStored);
   const SLONG ctCurrent = FirstDimension(pdtCurrent);
-  mr.CheckCount(ctStored, mdGetMinimumStoredSize(pdtStoredElement));
-  const BOOL bBlock = mr.GetVersion() >= 6;
-  if (bBlock) {
-    mr.BeginBlock("Array", "");
-  } else {
-    SLONG ctIgnored = 0;
-    mr.BeginList("Array", "ARRY", ctIgnored);
-  }
+  const BOOL bBlock = BeginArray(mr, ctStored, pdtStoredElement);
   if (pdtCurrentElement == nullptr) mr.Error("Value of an unknown type");
   const SLONG ctRead = ctStored < ctCurrent ? ctStored : ctCurrent;
   // Elements lie where the current element type puts them.
@@ -140,11 +154,7 @@ void ReadArray(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
     mdReadStoredValue(pdtStoredElement, static_cast<UBYTE *>(pvValue) + SQUAD(i) * slStride, pdtCurrentElement, 0);
   }
   for (SLONG i = ctRead; i < ctStored; i++) mdSkipStoredValue(pdtStoredElement);
-  if (bBlock) {
-    mr.EndBlock();
-  } else {
-    mr.EndList();
-  }
+  EndArray(mr, bBlock);
 }
 
 void ReadStructMembers(CDataType *pdtStored, void *pvValue) {
@@ -320,20 +330,9 @@ void mdSkipStoredValue(CDataType *pdtStored) {
     case DTT_ARRAY: {
       CDataType *pdtElement = mdGetElementType(pdtStored);
       const SLONG ct = FirstDimension(pdtStored);
-      mr.CheckCount(ct, mdGetMinimumStoredSize(pdtElement));
-      const BOOL bBlock = mr.GetVersion() >= 6;
-      if (bBlock) {
-        mr.BeginBlock("Array", "");
-      } else {
-        SLONG ctIgnored = 0;
-        mr.BeginList("Array", "ARRY", ctIgnored);
-      }
+      const BOOL bBlock = BeginArray(mr, ct, pdtElement);
       for (SLONG i = 0; i < ct; i++) mdSkipStoredValue(pdtElement);
-      if (bBlock) {
-        mr.EndBlock();
-      } else {
-        mr.EndList();
-      }
+      EndArray(mr, bBlock);
       return;
     }
     case DTT_STRUCT: {

@@ -20,6 +20,7 @@
 #include "core/meta/type_variable.h"
 #include "core/ident/ident.h"
 #include "core/objects/object.h"
+#include "tests/core/files/files_test_util.h"
 
 // ---- the classes
 
@@ -212,18 +213,6 @@ struct RdBagFile {
 std::string RdWriteBagFile(const RdBagFile &bf);
 
 // The stream holds exactly these bytes, at position 0.
-inline void RdFillStream(CStream &strm, const std::string &strBytes) {
-  strm.OpenMemory();
-  if (!strBytes.empty()) strm.Write(strBytes.data(), SLONG(strBytes.size()));
-  strm.SetPos(0);
-}
-
+inline void RdFillStream(CStream &strm, const std::string &strBytes) { FillMemory(strm, strBytes); }
 // The message of the engine exception the call throws; empty when none.
-inline std::string RdThrown(const std::function<void()> &fn) {
-  try {
-    fn();
-  } catch (QuorvelEngine::CException &ex) {
-    return ex.GetMessage();
-  }
-  return std::string();
-}
+inline std::string RdThrown(const std::function<void()> &fn) { return ThrownMessage(fn); }
