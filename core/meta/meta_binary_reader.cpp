@@ -6,9 +6,6 @@
 #include "core/files/stream.h"
 
 namespace {
-SLONG FromLittleEndian(const UBYTE aub[4]) {
-  return SLONG(ULONG(aub[0]) | ULONG(aub[1]) << 8 | ULONG(aub[2]) << 16 | ULONG(aub[3]) << 24);
-}
 
 // A tag for an error message: bytes outside printable ASCII become 0x1F, so
 // that a damaged file cannot put control characters into the log.
@@ -32,8 +29,8 @@ SLONG CBinaryMetaReader::ReadHeader(void) {
   ExpectTag("META");
   SLONG slMark = 0;
   ReadInt("", slMark);
-  if (ULONG(slMark) == MD_BYTE_ORDER_MARK_SWAPPED) Error("Unsupported endianness");
-  if (ULONG(slMark) != MD_BYTE_ORDER_MARK) ErrorF("Wrong endianness cookie %1.", strFmt(ULONG(slMark), "x"));
+  if (ULONG(slMark) == MD_ENDIAN_MARK_SWAPPED) Error("Unsupported endianness");
+  if (ULONG(slMark) != MD_ENDIAN_MARK) ErrorF("Wrong endianness cookie %1.", strFmt(ULONG(slMark), "x"));
   SLONG slVersion = 0;
   ReadInt("", slVersion);
   mr_slVersion = slVersion;
@@ -55,7 +52,7 @@ void CBinaryMetaReader::Finish(void) {
 void CBinaryMetaReader::ReadInt(const char *, SLONG &slValue) {
   UBYTE aub[4];
   mr_pstrm->Read(aub, 4);
-  slValue = FromLittleEndian(aub);
+  slValue = SLONG(mdGetLE32(aub));
 }
 
 void CBinaryMetaReader::ReadKind(const char *strLabel, SLONG &slKind) { ReadInt(strLabel, slKind); }

@@ -2,12 +2,8 @@
 // The binary form's reader: little-endian 32-bit integers, length-prefixed
 // strings, four-byte tags; labels are not stored.
 
+#include "core/meta/meta_format.h"
 #include "core/meta/meta_reader.h"
-
-// The byte-order mark as written, and as a reader of the other byte order
-// would see it.
-constexpr ULONG MD_BYTE_ORDER_MARK = 0x1234ABCDu;
-constexpr ULONG MD_BYTE_ORDER_MARK_SWAPPED = 0xCDAB3412u;
 
 class CBinaryMetaReader : public CMetaReader {
 public:

@@ -8,13 +8,6 @@
 #include "core/text/char_class.h"
 
 namespace {
-// In the order of the kinds' values.
-const char *const _astrKindNames[] = {
-    "Simple", "ValueField", "Pointer", "Reference", "Array", "Struct", "CStaticArray",
-    "CStaticStackArray", "CDynamicContainer", "Function", "Void", "SmartPointer", "Handle", "Typedef",
-};
-constexpr SLONG CT_KIND_NAMES = SLONG(sizeof(_astrKindNames) / sizeof(_astrKindNames[0]));
-
 BOOL IsSpace(CHAR ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t'; }
 
 const char *SkipSpaces(const char *pch) {
@@ -46,19 +39,11 @@ BOOL EndsWithBrace(const char *strText) {
 }
 }  // namespace
 
-SLONG mdKindFromTextName(const char *strName) {
-  for (SLONG i = 0; i < CT_KIND_NAMES; i++) {
-    const char *pchRest = AfterPrefix(strName, _astrKindNames[i]);
-    if (pchRest != nullptr && *pchRest == 0) return i;
-  }
-  return -1;
-}
-
 BOOL CTextMetaReader::Recognise(void) {
-  if (mr_pstrm->GetSize() - mr_pstrm->GetPos() < MD_TEXT_RECOGNISED_LENGTH) return FALSE;
-  CHAR ach[MD_TEXT_RECOGNISED_LENGTH];
-  if (mr_pstrm->Peek(ach, MD_TEXT_RECOGNISED_LENGTH) != MD_TEXT_RECOGNISED_LENGTH) return FALSE;
-  return std::memcmp(ach, MD_TEXT_HEADER, size_t(MD_TEXT_RECOGNISED_LENGTH)) == 0;
+  if (mr_pstrm->GetSize() - mr_pstrm->GetPos() < MD_TEXT_RECOGNISE_LENGTH) return FALSE;
+  CHAR ach[MD_TEXT_RECOGNISE_LENGTH];
+  if (mr_pstrm->Peek(ach, MD_TEXT_RECOGNISE_LENGTH) != MD_TEXT_RECOGNISE_LENGTH) return FALSE;
+  return std::memcmp(ach, MD_TEXT_HEADER_NAME, size_t(MD_TEXT_RECOGNISE_LENGTH)) == 0;
 }
 
 void CTextMetaReader::ReadStreamLine(void) {
@@ -107,7 +92,7 @@ void CTextMetaReader::NextLine(void) {
 SLONG CTextMetaReader::ReadHeader(void) {
   tmr_iLine = 1;
   NextLine();
-  const char *pchRest = AfterPrefix(tmr_strLine, MD_TEXT_HEADER);
+  const char *pchRest = AfterPrefix(tmr_strLine, MD_TEXT_HEADER_NAME);
   if (pchRest == nullptr) Error("Bad metadata header");
   SLONG slVersion = -1;
   if (strScanF(SkipSpaces(pchRest), "Version %1 {", &slVersion) < 0) slVersion = -1;
@@ -171,7 +156,7 @@ void CTextMetaReader::ReadKind(const char *strLabel, SLONG &slKind) {
   NextLine();
   CString strName = AfterLabelAndColon(strLabel, "Expected keyword '%1'");
   strTrimSpaces(strName);
-  const SLONG sl = mdKindFromTextName(strName);
+  const SLONG sl = mdFindMetaKindByName(strName);
   if (sl < 0) ErrorF("Unknown type '%1'.", strName);
   slKind = sl;
 }

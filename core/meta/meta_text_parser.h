@@ -6,16 +6,8 @@
 
 #include <string>
 
+#include "core/meta/meta_format.h"
 #include "core/meta/meta_reader.h"
-
-// The text that begins every text-form file; files are recognised by its
-// first ten characters.
-constexpr const char *MD_TEXT_HEADER = "QuorvelEngine2 MetaData";
-constexpr SLONG MD_TEXT_RECOGNISED_LENGTH = 10;
-
-// The kind named in the text form (ASCII case ignored), -1 for an unknown
-// name.
-SLONG mdKindFromTextName(const char *strName);
 
 class CTextMetaReader : public CMetaReader {
 public:

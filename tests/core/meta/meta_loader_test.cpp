@@ -9,6 +9,7 @@
 #include "core/meta/object_files.h"
 #include "core/meta/type_linking.h"
 #include "core/meta/type_registry.h"
+#include "tests/core/meta/meta_golden.h"
 #include "tests/core/meta/meta_reader_fixture.h"
 #include "tests/core/meta/meta_test_support.h"
 
@@ -222,4 +223,41 @@ TEST_F(MetaLoader, EditObjectsFollowTheSwitch) {
     EXPECT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems);
   }
   md_bKeepEditData = FALSE;
+}
+
+// The writer's golden files, both forms, read back into the graph they were
+// written from; members that are not saved keep their constructors' values.
+TEST_F(MetaLoader, ReadsTheWritersGoldenFiles) {
+  GoldenRegisterTypes();
+  for (const std::string &strFile : {GoldenBinaryFile(), GoldenTextFile()}) {
+    CStream strm;
+    RdFillStream(strm, strFile);
+    const CMetaPointer mp = mdReadMetaFile(strm);
+    ASSERT_EQ(mp.mp_pdtType, mdGetType<CGoldenRoot>());
+    CGoldenRoot *pgr = static_cast<CGoldenRoot *>(mp.mp_pvObject);
+    CGoldenRoot *pgrExpected = GoldenMakeGraph();
+    EXPECT_STREQ(pgr->gr_strTitle.Text(), pgrExpected->gr_strTitle.Text());
+    EXPECT_EQ(pgr->gr_idKind, pgrExpected->gr_idKind);
+    EXPECT_EQ(pgr->gr_eState, GST_BUSY);
+    for (INDEX i = 0; i < 3; i++) EXPECT_EQ(pgr->gr_aslFixed[i], pgrExpected->gr_aslFixed[i]);
+    ASSERT_EQ(pgr->gr_aubBytes.Count(), 3);
+    EXPECT_EQ(pgr->gr_aubBytes[1], 0xFF);
+    ASSERT_EQ(pgr->gr_astrTags.Count(), 2);
+    EXPECT_STREQ(pgr->gr_astrTags[0].Text(), "x");
+    ASSERT_EQ(pgr->gr_cItems.Count(), 2);
+    const CGoldenItem &giA = *pgr->gr_cItems[0];
+    const CGoldenItem &giB = *pgr->gr_cItems[1];
+    EXPECT_EQ(pgr->gr_pgiFirst, &giA);
+    EXPECT_EQ(giA.gi_pgiNext, &giB);
+    EXPECT_EQ(giB.gi_pgiNext, nullptr);
+    EXPECT_STREQ(giA.gi_strName.Text(), "A");
+    EXPECT_EQ(giA.gi_uwCode, 0x1234);
+    EXPECT_EQ(giB.gi_iValue, -1);
+    EXPECT_EQ(giA.gi_iCache, 0);
+    EXPECT_EQ(pgr->gr_iTemporary, 0);
+    EXPECT_STREQ(pgr->gr_strHidden.Text(), "");
+    EXPECT_EQ(pgr->gr_iEditOnly, 0);
+    GoldenFreeGraph(pgrExpected);
+    GoldenFreeGraph(pgr);
+  }
 }

@@ -9,12 +9,14 @@
 #include "core/meta/create_by_type.h"
 #include "core/meta/data_type.h"
 #include "core/meta/meta_loader_file.h"
+#include "tests/core/meta/meta_golden.h"
 #include "tests/core/meta/meta_reader_fixture.h"
 
 namespace {
-// The corpus' files: what the tests of the reader build, in both forms.
+// The corpus' files: the writer's golden files and what the tests of the
+// reader build, in both forms.
 std::vector<std::string> GoodFiles(void) {
-  std::vector<std::string> astr;
+  std::vector<std::string> astr = {GoldenBinaryFile(), GoldenTextFile()};
   for (BOOL bText : {FALSE, TRUE}) {
     RdBagFile bf;
     bf.bf_bText = bText;
@@ -67,6 +69,7 @@ std::string Mutate(const std::string &strGood, std::mt19937 &rng) {
 }  // namespace
 
 TEST(MetaReaderCorpus, MutatedFilesAreRefusedOrReadWhole) {
+  GoldenRegisterTypes();
   RdRegisterTypes();
   const std::vector<std::string> astrGood = GoodFiles();
   std::mt19937 rng(20261214);
@@ -77,6 +80,7 @@ TEST(MetaReaderCorpus, MutatedFilesAreRefusedOrReadWhole) {
     const std::string strBytes = Mutate(strGood, rng);
     const SLONG ctItems = mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive;
     const SLONG ctBags = mdGetType<CRdBag>()->dt_mcMemory.dtm_ctLive;
+    const SLONG ctGolden = mdGetType<CGoldenItem>()->dt_mcMemory.dtm_ctLive;
     CMetaPointer mp;
     const std::string strError = RdThrown([&] {
       CStream strm;
@@ -85,13 +89,18 @@ TEST(MetaReaderCorpus, MutatedFilesAreRefusedOrReadWhole) {
     });
     if (strError.empty()) {
       ctRead++;
-      mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
+      if (mp.mp_pdtType == mdGetType<CGoldenRoot>()) {
+        GoldenFreeGraph(static_cast<CGoldenRoot *>(mp.mp_pvObject));
+      } else {
+        mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
+      }
       continue;
     }
     ctRefused++;
     // A refused file leaves none of its objects behind.
     ASSERT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems) << iCase << ": " << strError;
     ASSERT_EQ(mdGetType<CRdBag>()->dt_mcMemory.dtm_ctLive, ctBags) << iCase << ": " << strError;
+    ASSERT_EQ(mdGetType<CGoldenItem>()->dt_mcMemory.dtm_ctLive, ctGolden) << iCase << ": " << strError;
   }
   EXPECT_GT(ctRefused, 500);
   EXPECT_GT(ctRead, 10);

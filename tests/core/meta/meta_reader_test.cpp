@@ -107,14 +107,6 @@ TEST_F(MetaReader, TextIntegersAndStringsAreReadLeniently) {
   memDeleteObject(pbag);
 }
 
-TEST_F(MetaReader, TextKindNames) {
-  EXPECT_EQ(mdKindFromTextName("Simple"), 0);
-  EXPECT_EQ(mdKindFromTextName("cdynamiccontainer"), 8);
-  EXPECT_EQ(mdKindFromTextName("TYPEDEF"), 13);
-  EXPECT_EQ(mdKindFromTextName("Invalid"), -1);
-  EXPECT_EQ(mdKindFromTextName("Simplest"), -1);
-}
-
 // Checks between the sections.
 TEST_F(MetaReader, InconsistentSectionsAreRefused) {
   const struct {
