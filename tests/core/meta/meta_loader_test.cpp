@@ -261,3 +261,13 @@ TEST_F(MetaLoader, ReadsTheWritersGoldenFiles) {
     GoldenFreeGraph(pgr);
   }
 }
+
+TEST_F(MetaLoader, ReportsReadStatistics) {
+  md_bReportReadStats = TRUE;
+  const std::string strBefore = ConsoleText();
+  memDeleteObject(ReadBag(RdWriteBagFile(RdBagFile())));
+  md_bReportReadStats = FALSE;
+  const std::string strLog = ConsoleText().substr(strBefore.size());
+  EXPECT_NE(strLog.find("<memory stream>: 0.00 seconds, 0.0MB, "), std::string::npos) << strLog;
+  EXPECT_NE(strLog.find("MB/s disk speed)"), std::string::npos) << strLog;
+}
