@@ -342,10 +342,3 @@ void mdInstallMetaFileReader(void) {
   mdInstallBuiltInReadOperations();
   md_pfLoadMetaFile = &mdReadMetaFile;
 }
-
-namespace {
-// Reading is there as soon as the program is.
-struct CMetaFileReaderInstaller {
-  CMetaFileReaderInstaller(void) { md_pfLoadMetaFile = &mdReadMetaFile; }
-} _mfriInstaller;
-}  // namespace

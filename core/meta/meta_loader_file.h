@@ -27,6 +27,7 @@ CString mdGetCurrentReadStreamDescription(void);
 // 0 outside the range.
 SLONG mdGetMetaFileReadSize(INDEX iDepth);
 
-// Installs the read of metadata files as the loader of object files
-// (mdLoadObjectFromStream); done before the first read as well.
+// Makes this read the loader of object files (md_pfLoadMetaFile, through
+// which mdLoadObjectFromStream reads); for whoever runs the loads of the
+// program (the metadata load task) to call when it starts.
 void mdInstallMetaFileReader(void);

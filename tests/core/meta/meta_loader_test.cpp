@@ -68,6 +68,7 @@ TEST_F(MetaLoader, ReadsEveryVersionInBothForms) {
 }
 
 TEST_F(MetaLoader, LoadsThroughTheObjectFileHook) {
+  mdInstallMetaFileReader();
   CStream strm;
   RdFillStream(strm, RdWriteBagFile(RdBagFile()));
   const CMetaPointer mp = mdLoadObjectFromStream(strm);
