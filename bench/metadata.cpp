@@ -18,6 +18,7 @@
 #include "core/meta/builtin_types.h"
 #include "core/meta/declarations.h"
 #include "core/meta/declare.h"
+#include "core/meta/meta_binary_writer_file.h"
 #include "core/meta/meta_loader_file.h"
 #include "core/meta/object_files.h"
 #include "core/meta/type_linking.h"
@@ -74,6 +75,8 @@ struct BenchData {
     mdProcessModuleDeclarations("Core");
     mdProcessModuleDeclarations("MetaBench");
     mdUpdateDataTypes();
+    md_pfWriteMetaFile = &mdWriteMetaFile;
+    mdInstallMetaFileReader();
     const char *strDir = std::getenv("QUORVEL_BENCH_DIR");
     bd_pathFolder = std::filesystem::path(strDir != nullptr ? strDir : std::filesystem::temp_directory_path().c_str()) /
                     "bench_metadata_data";

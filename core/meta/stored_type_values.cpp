@@ -254,6 +254,8 @@ void ReadContainer(void *pvValue, CDataType *pdtCurrent, ULONG ulFlags) {
   SLONG ct = 0;
   mr.BeginList("Container", "DCON", ct);
   mr.CheckCount(ct, 4);
+  // Grown once: pushing one by one would copy the array at every grow step.
+  c.Reserve(c.Count() + ct);
   for (SLONG i = 0; i < ct; i++) {
     const SLONG slIndex = mdReadInteger("Ptr");
     const CMetaPointer mp = TakeReferencedObject(slIndex, pdtElement, bOwning);

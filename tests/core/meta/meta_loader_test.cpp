@@ -2,6 +2,7 @@
 
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/meta_binary_writer_file.h"
 #include "core/meta/meta_loader.h"
 #include "core/meta/meta_loader_file.h"
 #include "core/meta/create_by_type.h"
@@ -271,4 +272,31 @@ TEST_F(MetaLoader, ReportsReadStatistics) {
   const std::string strLog = ConsoleText().substr(strBefore.size());
   EXPECT_NE(strLog.find("<memory stream>: 0.00 seconds, 0.0MB, "), std::string::npos) << strLog;
   EXPECT_NE(strLog.find("MB/s disk speed)"), std::string::npos) << strLog;
+}
+
+// What the writer writes of the golden graph, in either form, reads back
+// into the same graph.
+TEST_F(MetaLoader, ReadsWhatTheWriterWrites) {
+  GoldenRegisterTypes();
+  CGoldenRoot *pgrSource = GoldenMakeGraph();
+  for (BOOL bText : {FALSE, TRUE}) {
+    md_bSaveAsText = bText;
+    CStream strm;
+    strm.OpenMemory();
+    mdWriteMetaFile(strm, CMetaPointer(mdGetType<CGoldenRoot>(), pgrSource));
+    strm.SetPos(0);
+    const CMetaPointer mp = mdReadMetaFile(strm);
+    ASSERT_EQ(mp.mp_pdtType, mdGetType<CGoldenRoot>());
+    CGoldenRoot *pgr = static_cast<CGoldenRoot *>(mp.mp_pvObject);
+    EXPECT_STREQ(pgr->gr_strTitle.Text(), pgrSource->gr_strTitle.Text());
+    EXPECT_EQ(pgr->gr_idKind, pgrSource->gr_idKind);
+    EXPECT_EQ(pgr->gr_aslFixed[2], pgrSource->gr_aslFixed[2]);
+    ASSERT_EQ(pgr->gr_cItems.Count(), 2);
+    EXPECT_EQ(pgr->gr_cItems[0]->gi_pgiNext, pgr->gr_cItems[1]);
+    EXPECT_EQ(pgr->gr_pgiFirst, pgr->gr_cItems[0]);
+    EXPECT_EQ(pgr->gr_cItems[0]->gi_uwCode, 0x1234);
+    GoldenFreeGraph(pgr);
+  }
+  md_bSaveAsText = FALSE;
+  GoldenFreeGraph(pgrSource);
 }
