@@ -272,6 +272,13 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
 
 void mdAbortMetaFileReads(void) { _bAbort.store(true); }
 
+BOOL mdAreMetaFileReadsAborted(void) { return _bAbort.load() ? TRUE : FALSE; }
+
+CStream *mdGetCurrentReadStream(void) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  return _pstrmCurrent;
+}
+
 INDEX mdGetMetaFileReadDepth(void) {
   CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
   return INDEX(_alrLoadStack.size());

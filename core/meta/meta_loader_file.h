@@ -19,6 +19,11 @@ CMetaPointer mdReadMetaFile(CStream &strm);
 // checkpoint with "Loading aborted."; cleared when an outermost read starts.
 void mdAbortMetaFileReads(void);
 
+// Whether the reads in progress were told to stop.
+BOOL mdAreMetaFileReadsAborted(void);
+// The stream of the innermost read in progress; null outside reads.
+CStream *mdGetCurrentReadStream(void);
+
 // Reads in progress (a dependency is read inside its dependant's read).
 INDEX mdGetMetaFileReadDepth(void);
 // The description of the stream being read, empty outside a read.

@@ -11,8 +11,10 @@
 #include "core/meta/generic_operations.h"
 #include "core/meta/type_glue.h"
 #include "core/meta/type_registry.h"
+#include "core/modules/core_start_hooks.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
+#include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/resource_proxy.h"
 #include "core/resources/resource_types.h"
@@ -124,12 +126,15 @@ void MarkCreatedByName(CResource *pres) {
   if (pres != nullptr) pres->rs_ulCreationMarker |= RCM_CREATEDBYNAME;
 }
 
+void CreateMetadataFileType(void) { resCreateMetaFileType(); }
+
 // Installed before any registration runs.
 struct CResourceHooks {
   CResourceHooks(void) {
     md_pfRegisterResourceFileTypes = &RegisterResourceFileTypes;
     md_pfRegisterResourceType = &RegisterResourceType;
     md_pfMarkCreatedByName = &MarkCreatedByName;
+    cor_pfCreateMetadataFileType = &CreateMetadataFileType;
   }
 } res_rhHooks;
 
