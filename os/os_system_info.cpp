@@ -33,6 +33,22 @@ BOOL osGetCpuId(ULONG ulLeaf, ULONG aulRegisters[4]) {
   return bDone;
 }
 
+BOOL osGetProcessorMHz(ULONG &ulMHz) {
+  ulMHz = 0;
+  FILE *pf = std::fopen("/proc/cpuinfo", "r");
+  if (pf == nullptr) return FALSE;
+  char achLine[256];
+  double dMHz = 0.0;
+  BOOL bFound = FALSE;
+  while (!bFound && std::fgets(achLine, sizeof(achLine), pf) != nullptr) {
+    bFound = std::sscanf(achLine, "cpu MHz : %lf", &dMHz) == 1;
+  }
+  std::fclose(pf);
+  if (!bFound || !(dMHz >= 1.0 && dMHz < 1.0e6)) return FALSE;
+  ulMHz = ULONG(dMHz + 0.5);
+  return TRUE;
+}
+
 BOOL osGetMemoryTotals(UQUAD &uqPhysical, UQUAD &uqSwap) {
   uqPhysical = 0;
   uqSwap = 0;

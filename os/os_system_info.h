@@ -19,6 +19,10 @@ BOOL osGetVersionInfo(OsVersionInfo &ovi, SLONG &slError);
 // the leaf; FALSE (all zero) when the processor has no such leaf.
 BOOL osGetCpuId(ULONG ulLeaf, ULONG aulRegisters[4]);
 
+// The processor's clock in MHz as the kernel reports it (the first "cpu MHz"
+// of /proc/cpuinfo, rounded); FALSE when it does not say.
+BOOL osGetProcessorMHz(ULONG &ulMHz);
+
 // Total physical memory and total swap space in bytes; FALSE (both 0) when
 // they cannot be read.
 BOOL osGetMemoryTotals(UQUAD &uqPhysical, UQUAD &uqSwap);

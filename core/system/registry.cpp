@@ -1,6 +1,10 @@
 #include "core/system/registry.h"
 
 #include "core/strings/wstring.h"
+#include "os/os_system_info.h"
+
+#include <cctype>
+#include <cstring>
 
 namespace {
 // Reads of text values take at most this many bytes of UTF-16.
@@ -19,9 +23,32 @@ RegPath Parse(const CHAR *strPath) {
   return RegPath{rrk, strKey.Text(), strName.Text()};
 }
 
+BOOL SameIgnoringCase(const std::string &strA, const char *strB) {
+  const size_t ct = strlen(strB);
+  if (strA.size() != ct) return FALSE;
+  for (size_t i = 0; i < ct; i++) {
+    if (tolower(UBYTE(strA[i])) != tolower(UBYTE(strB[i]))) return FALSE;
+  }
+  return TRUE;
+}
+
+// The hardware description is the system's to give, not the store's: the
+// processor's clock is what the kernel says it is, unless the store says
+// otherwise.
+BOOL ReadHardwareDescription(const RegPath &rp, RegStoredValue &rsv) {
+  if (rp.rp_rrk != RRK_LOCAL_MACHINE) return FALSE;
+  if (!SameIgnoringCase(rp.rp_strKey, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0")) return FALSE;
+  if (!SameIgnoringCase(rp.rp_strName, "~MHz")) return FALSE;
+  ULONG ulMHz = 0;
+  if (!osGetProcessorMHz(ulMHz)) return FALSE;
+  rsv.rsv_bDWORD = TRUE;
+  rsv.rsv_ulDWORD = ulMHz;
+  return TRUE;
+}
+
 BOOL ReadStored(const CHAR *strPath, RegStoredValue &rsv) {
   const RegPath rp = Parse(strPath);
-  return regStoreRead(rp.rp_rrk, rp.rp_strKey, rp.rp_strName, rsv);
+  return regStoreRead(rp.rp_rrk, rp.rp_strKey, rp.rp_strName, rsv) || ReadHardwareDescription(rp, rsv);
 }
 }  // namespace
 

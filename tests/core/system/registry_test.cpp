@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 TEST(RegistryPath, Parse) {
   struct Case {
@@ -109,4 +111,19 @@ TEST_F(RegistryValues, LongTextsCannotBeRead) {
   EXPECT_TRUE(sysRegReadString("Software\\Game\\Fits", str));
   EXPECT_EQ(str.Length(), 1023);
   EXPECT_FALSE(sysRegReadString("Software\\Game\\TooLong", str));
+}
+
+TEST_F(RegistryValues, ProcessorClockComesFromTheSystem) {
+  const char *const strPath = "HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\~MHz";
+  ULONG ulMHz = 0;
+  std::ifstream ifCpu("/proc/cpuinfo");
+  const bool bKernelSays = std::string(std::istreambuf_iterator<char>(ifCpu), {}).find("cpu MHz") != std::string::npos;
+  EXPECT_EQ(sysRegReadDWORD(strPath, ulMHz), bKernelSays ? TRUE : FALSE);
+  if (bKernelSays) {
+    EXPECT_GT(ulMHz, 0u);
+  }
+  // Other processors and other names are not described.
+  EXPECT_FALSE(sysRegReadDWORD("HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\1\\~MHz", ulMHz));
+  EXPECT_FALSE(sysRegReadDWORD("HKEY_CURRENT_USER\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\~MHz", ulMHz));
+  // A stored value wins: see KindsAreNotChecked.
 }
