@@ -1,7 +1,7 @@
 #pragma once
 // What the metadata writer asks of resources, resource files and proxies,
 // asked by data type and address so that the writer needs only these
-// answers. Until the resources code is part of the build every object
+// answers. While the resource classes are not registered every object
 // answers as a plain object.
 
 #include "core/meta/meta_pointer.h"

@@ -5,14 +5,11 @@
 #include "core/meta/data_type_functions.h"
 #include "core/meta/meta_loader.h"
 #include "core/meta/meta_reader.h"
+#include "core/meta/stored_type.h"
 #include "core/meta/trans_string.h"
 #include "core/meta/walker.h"
 
 namespace {
-CDataType *CurrentOf(CDataType *pdt) {
-  return pdt != nullptr && (pdt->dt_ulFlags & DTF_STORED) ? pdt->dt_pdtTwin : pdt;
-}
-
 void ReadString(CMetaValueContext &mvc) {
   CString *pstr = static_cast<CString *>(mvc.mvc_pvValue);
   // A string stored where the program now keeps a translated string.
@@ -43,13 +40,13 @@ void ReadIdent(CMetaValueContext &mvc) { *static_cast<IDENT *>(mvc.mvc_pvValue) 
 
 void ReadTypePtr(CMetaValueContext &mvc) {
   // Stored types end with the read; only the program's own type can stay.
-  CDataType *pdt = CurrentOf(mdReadTypeReference(""));
+  CDataType *pdt = mdGetCurrentType(mdReadTypeReference(""));
   static_cast<CTypePtr *>(mvc.mvc_pvValue)->tp_pdtType = pdt != nullptr && !(pdt->dt_ulFlags & DTF_STORED) ? pdt : nullptr;
 }
 
 void ReadMetaHandle(CMetaValueContext &mvc) {
   const CMetaPointer mp = mdReadObjectReference("");
-  *static_cast<CMetaHandle *>(mvc.mvc_pvValue) = CMetaHandle(mp.mp_pvObject, CurrentOf(mp.mp_pdtType));
+  *static_cast<CMetaHandle *>(mvc.mvc_pvValue) = CMetaHandle(mp.mp_pvObject, mdGetCurrentType(mp.mp_pdtType));
 }
 
 BOOL Install(CDataType *pdt, MetaValueFunction pfRead, MetaValueFunction pfSkip) {

@@ -8,6 +8,7 @@
 #include "core/meta/meta_loader.h"
 #include "core/meta/meta_loader_resources.h"
 #include "core/meta/meta_reader.h"
+#include "core/meta/stored_type.h"
 #include "core/meta/type_tests.h"
 
 CResourceFile *(*md_pfObtainDependencyFile)(const CString &strFileName) = nullptr;
@@ -21,10 +22,6 @@ F Require(F pf) {
   return pf;
 }
 
-CDataType *CurrentOf(CDataType *pdt) {
-  return pdt != nullptr && (pdt->dt_ulFlags & DTF_STORED) ? pdt->dt_pdtTwin : pdt;
-}
-
 BOOL IsAcceptedAs(CDataType *pdtFound, CDataType *pdtExpected) {
   if (pdtFound == nullptr || pdtExpected == nullptr) return FALSE;
   return pdtFound == pdtExpected || pdtExpected->dt_pdtTwin == pdtFound ||
@@ -35,7 +32,7 @@ BOOL IsAcceptedAs(CDataType *pdtFound, CDataType *pdtExpected) {
 void StoreObtained(SLONG slObject, CDataType *pdtStored, INDEX iLoadMode, const CString &strFileName, INDEX iID) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   if (pdtStored == nullptr) mr.Error("Invalid resource data type.");
-  const CMetaPointer mp = Require(md_pfObtainResourceByID)(CurrentOf(pdtStored), iLoadMode, strFileName, iID);
+  const CMetaPointer mp = Require(md_pfObtainResourceByID)(mdGetCurrentType(pdtStored), iLoadMode, strFileName, iID);
   mdSetLoaderObject(slObject, mp.mp_pdtType, mp.mp_pvObject);
 }
 }  // namespace
@@ -92,13 +89,14 @@ void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG s
   }
 
   // Otherwise a new object of the expected type stands in for it.
-  const char *strTypeName = pdtExpected != nullptr ? CurrentOf(pdtExpected)->dt_idName.GetText() : "";
-  CResource *pres = pdtExpected != nullptr ? mdCreateObjectByTypeName(CurrentOf(pdtExpected)->dt_idName) : nullptr;
+  CDataType *pdtCurrent = mdGetCurrentType(pdtExpected);
+  const char *strTypeName = pdtCurrent != nullptr ? pdtCurrent->dt_idName.GetText() : "";
+  CResource *pres = pdtCurrent != nullptr ? mdCreateObjectByTypeName(pdtCurrent->dt_idName) : nullptr;
   if (pres == nullptr) mr.ErrorF("Resource %1:%2 (%3) not found.", md.md_strFileName, slResID, strTypeName);
   if (md_pfIsResourceInFile == nullptr || !md_pfIsResourceInFile(pres)) {
     Require(md_pfAddResourceToFile)(md.md_prf, pres);
   }
-  const CMetaPointer mpSubstitute = mdGetDynamicPointer(CurrentOf(pdtExpected), pres);
+  const CMetaPointer mpSubstitute = mdGetDynamicPointer(pdtCurrent, pres);
   mdSetLoaderObject(slObject, mpSubstitute.mp_pdtType, mpSubstitute.mp_pvObject);
   conError("Resource %1:%2 (%3) not found.\n", md.md_strFileName, slResID, strTypeName);
 }

@@ -47,11 +47,6 @@ void CheckAbort(void) {
   if (_bAbort.load()) throw QuorvelEngine::CSimpleException("Loading aborted.");
 }
 
-// The type an object of the table is known by outside the read.
-CDataType *CurrentTypeOf(CDataType *pdt) {
-  return pdt != nullptr && (pdt->dt_ulFlags & DTF_STORED) ? pdt->dt_pdtTwin : pdt;
-}
-
 // Only these kinds can be made without a current type: their layout does not
 // depend on one. A pointer held as an object of its own is refused, since
 // deleting it would delete what it points to, which another object may own.
@@ -246,7 +241,7 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   if (mpRoot.mp_pvObject == nullptr) mr.Error("File with no objects");
   // The caller gets the program's type of the root; a stored type ends with
   // the read.
-  CDataType *pdtRoot = CurrentTypeOf(mpRoot.mp_pdtType);
+  CDataType *pdtRoot = mdGetCurrentType(mpRoot.mp_pdtType);
   if (pdtRoot == nullptr || (pdtRoot->dt_ulFlags & DTF_STORED)) {
     mr.ErrorF("Cannot create objects of type %1.", mpRoot.mp_pdtType != nullptr ? mpRoot.mp_pdtType->dt_idName.GetText() : "");
   }
@@ -261,7 +256,7 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   for (INDEX i = 0; i < ctObjects; i++) {
     const CMetaPointer mp = mdGetLoaderObject(i);
     if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
-    mdAfterRead(CurrentTypeOf(mp.mp_pdtType), mp.mp_pvObject);
+    mdAfterRead(mdGetCurrentType(mp.mp_pdtType), mp.mp_pvObject);
     if (pdtResource != nullptr && CDataType::IsDerivedFrom(mp.mp_pdtType, pdtResource)) {
       mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
     }

@@ -28,6 +28,10 @@ void mdResolveStoredTypes(void);
 CDataType_StructMember *mdGetLinkedMember(CDataType *pdtStored, INDEX iStoredMember);
 void mdSetLinkedMember(CDataType *pdtStored, INDEX iStoredMember, INDEX iCurrentMember);
 
+// The program's own type for a type of the file: a stored type's match, any
+// other type itself.
+CDataType *mdGetCurrentType(CDataType *pdt);
+
 // The type a value of the type is held in: aliases followed to the end; null
 // for null or a ring of aliases.
 CDataType *mdGetAliasedType(CDataType *pdt);

@@ -17,6 +17,7 @@ BOOL IsDerivedFromNamed(CDataType *pdt, const char *strBase) {
 
 BOOL mdIsResourceType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResource"); }
 BOOL mdIsResourceProxyType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResourceProxy"); }
+BOOL mdIsResourceFileType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResourceFile"); }
 
 CResourceFile *mdGetResourceHolder(void *pvResource) {
   if (pvResource == nullptr) return nullptr;

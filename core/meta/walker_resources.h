@@ -7,10 +7,11 @@
 class CDataType;
 class CResourceFile;
 
-// Whether a type derives from the registered "CResource" or "CResourceProxy";
-// false while those are not registered.
+// Whether a type derives from the registered "CResource", "CResourceProxy" or
+// "CResourceFile"; false while those are not registered.
 BOOL mdIsResourceType(CDataType *pdt);
 BOOL mdIsResourceProxyType(CDataType *pdt);
+BOOL mdIsResourceFileType(CDataType *pdt);
 // The file that holds the resource (with an ID) or, in the resource stock's
 // expose mode, exposes it; null for neither.
 CResourceFile *mdGetResourceHolder(void *pvResource);
