@@ -7,6 +7,7 @@
 // Lock order: the proxy-list mutex, then a proxy's load mutex, then the
 // loader pool's locks.
 
+#include "core/containers/dynamic_container.h"
 #include "core/objects/ptr.h"
 #include "core/resources/resource.h"
 #include "core/strings/string.h"
@@ -26,6 +27,13 @@ class CLoadResourceTask;
 
 // The ID of a proxy that is named by name.
 #define RP_IDNOTSET INDEX(0xCDCDCDCD)
+
+// Load modes of the obtain operations: what a newly made proxy starts, and
+// what the caller gets.
+#define RLM_WAIT   0  // load queued at the front; the caller gets the resolved resource
+#define RLM_QUEUE  1  // load queued at the back; the caller gets the proxy
+#define RLM_URGENT 2  // load queued at the front; the caller gets the proxy
+#define RLM_DEFER  3  // nothing queued, the proxy is revertible; the caller gets the proxy
 
 class CResourceProxy : public CSmartObject {
 public:
@@ -53,8 +61,28 @@ public:
   void RequestLoad(void) override;
   BOOL IsLoaded(void) override;
 
-  // Called by the load task: stores the result and signals the event.
+  // Queues the load task when none was issued for the current result: at the
+  // front of the loader queue when urgent, else at the back.
+  void StartLoad(BOOL bUrgent);
+  // Called by the load task: forgets the task, stores the result (null after
+  // a failure) and signals the event.
   void Complete(CResource *pres);
+  // The error text of a failed load; empty otherwise.
+  CString GetError(void);
   // The stored resource as it is, without loading or resolving.
   CResource *GetResource(void) const { return rp_presResource.Get(); }
 };
+
+// The shared proxy of the key, made (and its load started as the mode says)
+// when there is none; switches given set the proxy's flags, a mode other than
+// RLM_DEFER ends its revertibility. Names compare ASCII case-insensitive.
+void resObtainProxyByName(Ptr<CResourceProxy> &pp, INDEX iLoadMode, BOOL bReplace, BOOL bReport, CDataType *pdt,
+                          const char *strFileName, const char *strName);
+void resObtainProxyByID(Ptr<CResourceProxy> &pp, INDEX iLoadMode, BOOL bReplace, BOOL bReport, CDataType *pdt,
+                        const char *strFileName, INDEX iID);
+
+// The list of every proxy, in order of creation except where a removal moved
+// the last one into a freed place or a dump sorted it; read and change it
+// only under its mutex.
+CMutex &resGetProxyListMutex(void);
+CDynamicContainer<CResourceProxy> &resGetProxyList(void);

@@ -50,6 +50,7 @@ void QueueTask(CTaskPool &tp, CBaseTask *ptask, TaskPlace tpl) {
 CBaseTask::~CBaseTask() { tk_lnQueue.UnlinkIfLinked(); }
 
 void CBaseTask::OnCompleted(void) { memDeleteObject(this); }
+void CBaseTask::OnCancelled(void) { memDeleteObject(this); }
 
 CTaskPoolImp::CTaskPoolImp(void) { tp_ctptThreads.SetGrowStep(16); }
 
@@ -81,6 +82,7 @@ CTaskPool::~CTaskPool() {
     ptpt->tpt_weExited.Wait();
     ptpt->tpt_weRelease.Set();
   }
+  for (CBaseTask *ptask = ptpi->TakeTask(); ptask != nullptr; ptask = ptpi->TakeTask()) ptask->OnCancelled();
   memAccountFree(ptpi, nullptr);
   ptpi->~CTaskPoolImp();
   memFree(ptpi);

@@ -35,6 +35,9 @@ class CBaseTask : public CObject {
   virtual void Execute(CTaskPool *ptp) = 0;
   // Called after Execute; books the free and deletes the task.
   virtual void OnCompleted(void);
+  // Called instead of Execute for a task still queued when its pool is
+  // destroyed: whoever waits for the task must be told. Deletes the task.
+  virtual void OnCancelled(void);
 };
 
 class CTaskPool {
@@ -42,8 +45,8 @@ class CTaskPool {
   CTaskPoolImp *tp_ptpImp;
 
   CTaskPool(void);
-  // Stops and deletes every worker; tasks still queued are neither run nor
-  // deleted.
+  // Stops and deletes every worker, then cancels the tasks still queued
+  // (first to last), so that no waiter is left waiting and no task leaks.
   ~CTaskPool();
   CTaskPool(const CTaskPool &) = delete;
   CTaskPool &operator=(const CTaskPool &) = delete;

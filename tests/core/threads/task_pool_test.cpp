@@ -198,3 +198,27 @@ TEST_F(TaskPool, ManyTasksOnTwoWorkersAllRun) {
   WaitIdle();
   EXPECT_EQ(Order(jn).size(), size_t(CT_TASKS));
 }
+
+TEST_F(TaskPool, TasksStillQueuedAtDestructionAreCancelledInOrder) {
+  // A cancelled task notes a lower-case letter: its waiter learns it will
+  // never run, and the task is deleted rather than leaked.
+  class CCancelNoteTask : public CNoteTask {
+   public:
+    using CNoteTask::CNoteTask;
+    void OnCancelled(void) override {
+      {
+        std::lock_guard<std::mutex> lk(nt_jn.jn_mx);
+        nt_jn.jn_strOrder += char(nt_chLetter - 'A' + 'a');
+      }
+      CNoteTask::OnCancelled();
+    }
+  };
+  Journal jn;
+  CTaskPool *ptp = new CTaskPool;
+  ptp->AddTask(new (nullptr) CCancelNoteTask(jn, 'A'));
+  ptp->AddTask(new (nullptr) CCancelNoteTask(jn, 'B'));
+  ptp->AddUrgentTask(new (nullptr) CCancelNoteTask(jn, 'C'));
+  EXPECT_TRUE(ptp->RunOneTask());
+  delete ptp;
+  EXPECT_EQ(Order(jn), "Cab");
+}
