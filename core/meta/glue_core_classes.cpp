@@ -23,4 +23,6 @@ MD_DECLARATIONS(Core) {
   MD_END_CLASS()
   MD_CLASS(CTaskPoolThread, CBaseThread, 1)
   MD_END_CLASS()
+  MD_CLASS(CBaseTask, CObject, 1)
+  MD_END_CLASS()
 }

@@ -33,6 +33,7 @@ CString mdGetCurrentReadStreamDescription(void);
 SLONG mdGetMetaFileReadSize(INDEX iDepth);
 
 // Makes this read the loader of object files (md_pfLoadMetaFile, through
-// which mdLoadObjectFromStream reads); for whoever runs the loads of the
-// program (the metadata load task) to call when it starts.
+// which mdLoadObjectFromStream reads) on the calling thread. The program
+// reads object files on the loader thread, whose load task calls
+// mdReadMetaFile itself; this is for code that runs without it.
 void mdInstallMetaFileReader(void);

@@ -5,6 +5,7 @@
 // from the last posted to the first. The queue's mutex is taken after the
 // stock mutex.
 
+#include "core/meta/type_variable.h"
 #include "core/objects/object.h"
 #include "core/types.h"
 
@@ -12,9 +13,14 @@ class CResource;
 
 class CResourceTask : public CObject {
 public:
+  MD_DECLARE_TYPE()
   // Runs on the main thread with the resource it was posted for.
   virtual void Execute(CResource *pres) = 0;
 };
+
+// TRUE on the main thread, and on every thread while the threading service
+// does not run (there is no other thread to hand work to then).
+BOOL resIsMainThread(void);
 
 // On the main thread runs the task at once and deletes it; elsewhere queues
 // it for the resource and flags the resource (RSF_RESOLVE) so that its users

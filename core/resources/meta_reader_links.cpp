@@ -19,12 +19,13 @@ CResourceFile *ObtainDependencyFile(const CString &strFileName) {
 }
 
 CMetaPointer ObtainResourceByID(CDataType *pdt, INDEX iLoadMode, const CString &strFileName, INDEX iID) {
-  Ptr<CResource> pres;
-  resObtainResourceByID(pres, pdt, iLoadMode, TRUE, TRUE, strFileName.Text(), iID);
-  CResource *pr = pres.Get();
-  if (pr == nullptr) return CMetaPointer();
-  // The file keeps the resource when this reference goes.
-  return CMetaPointer(pr->mdGetDataType(), pr);
+  Ptr<CSmartObject> pso;
+  resObtainResourceByID(pso, pdt, iLoadMode, TRUE, TRUE, strFileName.Text(), iID);
+  CSmartObject *pobj = pso.Get();
+  if (pobj == nullptr) return CMetaPointer();
+  // The file keeps the resource, and the proxy list the proxy, when this
+  // reference goes.
+  return CMetaPointer(pobj->mdGetDataType(), pobj);
 }
 
 BOOL IsMetaReadAborted(void) { return mdAreMetaFileReadsAborted(); }

@@ -4,13 +4,12 @@
 #include "core/memory/memory.h"
 #include "core/meta/meta_pointer.h"
 #include "core/meta/type_variable.h"
+#include "core/resources/main_thread_queue.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
 #include "core/threads/mutex.h"
 #include "core/threads/thread_list.h"
 
-void (*res_pfRunMainThreadTasks)(void) = nullptr;
-void (*res_pfDropMainThreadTasks)(CResource *pres) = nullptr;
 
 CResourceCustomData::~CResourceCustomData() {}
 void *CResourceCustomData::operator new(size_t size, CDataType *pdt) { return memAllocate(size, pdt); }
@@ -21,7 +20,7 @@ void CResourceCustomData::operator delete(void *pv, CDataType *pdt) {
 }
 
 CResource::~CResource() {
-  if ((so_ulFlags & RSF_RESOLVE) && res_pfDropMainThreadTasks != nullptr) res_pfDropMainThreadTasks(this);
+  if (__atomic_load_n(&so_ulFlags, __ATOMIC_ACQUIRE) & RSF_RESOLVE) resDropMainThreadTasks(this);
   if (rs_prcdCustomData != nullptr) {
     memAccountFree(rs_prcdCustomData, rs_prcdCustomData->mdGetDataType());
     delete rs_prcdCustomData;
@@ -39,9 +38,9 @@ void CResource::OnUnreferenced(void) {
 }
 
 CSmartObject *CResource::Resolve(void) {
-  if (thrGetOwnThreadID() == thrGetMainThreadID()) {
-    so_ulFlags &= ~ULONG(RSF_RESOLVE);
-    if (res_pfRunMainThreadTasks != nullptr) res_pfRunMainThreadTasks();
+  if (resIsMainThread()) {
+    __atomic_fetch_and(&so_ulFlags, ~ULONG(RSF_RESOLVE), __ATOMIC_ACQ_REL);
+    resRunMainThreadQueue();
   }
   return this;
 }

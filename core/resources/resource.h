@@ -124,9 +124,3 @@ public:
 // A deep copy of the source's object graph when the copy is a resource, else
 // null.
 CResource *resCloneResource(CObject *pobjSource);
-
-// The main-thread queue of load completions fills these: run every queued
-// task (on the main thread), and drop a resource's tasks without running
-// them. Empty, nothing is queued and there is nothing to run or drop.
-extern void (*res_pfRunMainThreadTasks)(void);
-extern void (*res_pfDropMainThreadTasks)(CResource *pres);

@@ -44,6 +44,7 @@ public:
   CDataType *rp_pdtType = nullptr;           // the resource must derive from it
   CString rp_strError;                       // set when loading failed
   CLoadResourceTask *rp_pltTask = nullptr;   // while queued or running
+  BOOL rp_bTaskQueued = FALSE;               // rp_pltTask is on the loader's queue (not held for a waiter)
   CWinEvent rp_weLoaded;                     // manual reset; set when completed
   CMutex rp_mxResult;                        // guards the result, the task and the event
   CMutex rp_mxLoad;                          // makes starting the load happen once
@@ -67,6 +68,8 @@ public:
   // Called by the load task: forgets the task, stores the result (null after
   // a failure) and signals the event.
   void Complete(CResource *pres);
+  // Called by the load task before it completes a failed load.
+  void SetError(const CString &strError);
   // The error text of a failed load; empty otherwise.
   CString GetError(void);
   // The stored resource as it is, without loading or resolving.

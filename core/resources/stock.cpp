@@ -10,7 +10,9 @@
 #include "core/meta/data_type.h"
 #include "core/meta/object_release.h"
 #include "core/resources/resource_file.h"
+#include "core/resources/load_tasks.h"
 #include "core/resources/resource_file_type.h"
+#include "core/resources/resource_proxy.h"
 #include "core/text/compare.h"
 #include "core/text/hash.h"
 #include "core/threads/mutex.h"
@@ -87,23 +89,92 @@ CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced)
   return iSlot >= 0 ? stk.stk_aprfSlots[iSlot] : nullptr;
 }
 
-CResourceFile *resObtainResourceFile(const char *strFileName) {
-  CMutexLocker ml(&resGetStockMutex(), TRUE);
-  if (strFileName == nullptr || strFileName[0] == 0) {
-    throw CSimpleException("Can't obtain resource file without provided file name.");
-  }
-  CString strReplaced;
-  CResourceFile *prf = resFindFileInStock(strFileName, strReplaced);
-  if (prf != nullptr) return prf;
-  // Other threads use the stock while this one reads the file.
-  ml.Unlock();
+namespace {
+// A file that a thread is loading outside the stock mutex: another thread
+// asking for it waits for that load instead of loading it again.
+struct FileLoad {
+  CString fl_strName;      // the name it will be registered under
+  SLONG fl_slOwner;        // the loading thread
+  INDEX fl_ctWaiters = 0;
+  CWinEvent fl_weDone;     // manual reset
+};
 
+CStaticStackArray<FileLoad *> &FileLoads(void) {
+  static CStaticStackArray<FileLoad *> apfl;
+  return apfl;
+}
+
+// Loads this thread owns; a thread that owns one never waits for another's,
+// so that two threads can never wait for each other.
+constinit thread_local INDEX res_ctOwnLoads = 0;
+
+// Under the stock mutex.
+FileLoad *FindFileLoad(const char *strName) {
+  CStaticStackArray<FileLoad *> &apfl = FileLoads();
+  for (INDEX i = 0; i < apfl.Count(); i++) {
+    if (strCompareNoCase(apfl[i]->fl_strName.Text(), strName) == 0) return apfl[i];
+  }
+  return nullptr;
+}
+
+// Under the stock mutex: this thread's load of the file, which other threads
+// will wait for.
+FileLoad *BeginFileLoad(const CString &strReplaced) {
+  FileLoad *pfl = new FileLoad;
+  pfl->fl_strName = strReplaced;
+  pfl->fl_slOwner = thrGetOwnThreadID();
+  pfl->fl_weDone.Create(WEF_MANUALRESET);
+  FileLoads().Push(pfl);
+  res_ctOwnLoads++;
+  return pfl;
+}
+
+// The load leaves the list and its waiters wake; the last one out frees it.
+void EndFileLoad(FileLoad *pfl) {
+  if (pfl == nullptr) return;
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  CStaticStackArray<FileLoad *> &apfl = FileLoads();
+  for (INDEX i = 0; i < apfl.Count(); i++) {
+    if (apfl[i] != pfl) continue;
+    apfl[i] = apfl[apfl.Count() - 1];
+    apfl.RemoveAt(apfl.Count() - 1);
+    break;
+  }
+  res_ctOwnLoads--;
+  pfl->fl_slOwner = 0;
+  pfl->fl_weDone.Set();
+  if (pfl->fl_ctWaiters == 0) delete pfl;
+}
+
+// Under the stock mutex (held once by this call alone): waits for another
+// thread's load of the file. The mutex is released while waiting.
+void WaitForFileLoad(FileLoad *pfl) {
+  pfl->fl_ctWaiters++;
+  resGetStockMutex().Unlock();
+  pfl->fl_weDone.Wait();
+  resGetStockMutex().Lock();
+  if (--pfl->fl_ctWaiters == 0 && pfl->fl_slOwner == 0) delete pfl;
+}
+
+// Reads the file on the calling thread and registers it, unless another
+// load registered it first; then the copy read here is deleted.
+CResourceFile *LoadFile(const CString &strReplaced) {
   CStream strm;
   strm.Open(strReplaced.Text(), "r");
   CResourceFileType *prft = resFindLoadFileType(strm);
   if (prft == nullptr) throw CFileException("Unrecognized file type.", strm.GetDescription());
-  prf = prft->Load(strm);
-  prf->SetFileName(strReplaced.Text());
+  CResourceFile *prf = prft->Load(strm);
+  {
+    CMutexLocker ml(&resGetStockMutex(), TRUE);
+    CString strFound;
+    CResourceFile *prfFirst = resFindFileInStock(strReplaced.Text(), strFound);
+    if (prfFirst != nullptr && prfFirst != prf) {
+      memDeleteObject(prf);
+      strm.Close();
+      return prfFirst;
+    }
+    prf->SetFileName(strReplaced.Text());
+  }
   if (res_bEditorMode) {
     prf->rf_sqFileTime = 0;
     try {
@@ -114,6 +185,47 @@ CResourceFile *resObtainResourceFile(const char *strFileName) {
   }
   strm.Close();
   return prf;
+}
+}  // namespace
+
+CResourceFile *resObtainResourceFile(const char *strFileName) {
+  CMutex &mx = resGetStockMutex();
+  CString strReplaced;
+  FileLoad *pfl = nullptr;
+  {
+    const INDEX ctDepth = mx.Lock();
+    if (strFileName == nullptr || strFileName[0] == 0) {
+      mx.Unlock();
+      throw CSimpleException("Can't obtain resource file without provided file name.");
+    }
+    for (;;) {
+      CResourceFile *prf = resFindFileInStock(strFileName, strReplaced);
+      if (prf != nullptr) {
+        mx.Unlock();
+        return prf;
+      }
+      FileLoad *pflOther = FindFileLoad(strReplaced.Text());
+      // Waiting is safe only for a thread that holds the stock mutex through
+      // this call alone and owns no load, and never for the loader, which
+      // other loads wait for.
+      if (pflOther == nullptr || pflOther->fl_slOwner == thrGetOwnThreadID() || ctDepth > 1 ||
+          res_ctOwnLoads > 0 || resIsLoaderThread()) {
+        break;
+      }
+      WaitForFileLoad(pflOther);
+    }
+    if (FindFileLoad(strReplaced.Text()) == nullptr) pfl = BeginFileLoad(strReplaced);
+    // Other threads use the stock while this one reads the file.
+    mx.Unlock();
+  }
+  try {
+    CResourceFile *prf = LoadFile(strReplaced);
+    EndFileLoad(pfl);
+    return prf;
+  } catch (...) {
+    EndFileLoad(pfl);
+    throw;
+  }
 }
 
 namespace {
@@ -160,45 +272,63 @@ Ptr<CResource> resObtainResourceNow(CDataType *pdt, const char *strFileName, con
   return pres;
 }
 
-// Until the loader thread and proxies exist, a request that misses the stock
-// loads the file on the calling thread, as a mode-0 request would wait for.
+namespace {
+// The resource when the file is in the stock and holds it.
+CResource *FindStocked(CDataType *pdt, const char *strFileName, const char *strName, INDEX iID, BOOL bByID) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  CString strReplaced;
+  CResourceFile *prf = resFindFileInStock(strFileName != nullptr ? strFileName : "", strReplaced);
+  if (prf == nullptr) return nullptr;
+  return bByID ? resFindResourceByIDInFile(pdt, prf, iID) : resFindResourceInFile(pdt, prf, strName);
+}
+
+// The resolved resource of a proxy, or the proxy itself when the mode does
+// not wait.
+void HandOut(Ptr<CSmartObject> &pso, CResourceProxy *pproxy, INDEX iLoadMode) {
+  if (iLoadMode == RLM_WAIT) pso = pproxy->Resolve();
+  else pso = pproxy;
+}
+}  // namespace
+
 Ptr<CResource> resObtainResource(CDataType *pdt, const char *strFileName, const char *strName) {
-  {
-    CMutexLocker ml(&resGetStockMutex(), TRUE);
-    CString strReplaced;
-    CResourceFile *prf = resFindFileInStock(strFileName, strReplaced);
-    if (prf != nullptr) {
-      CResource *pres = resFindResourceInFile(pdt, prf, strName);
-      if (pres != nullptr) return Ptr<CResource>(pres);
-    }
-  }
-  CResource *pres = resFindResourceInFile(pdt, resObtainResourceFile(strFileName), strName);
-  if (pres == nullptr) throw CSimpleException("Error in loading");
-  return Ptr<CResource>(pres);
+  CResource *pres = FindStocked(pdt, strFileName, strName, 0, FALSE);
+  if (pres != nullptr) return Ptr<CResource>(pres);
+  // The stock mutex is free: the load task takes it on the loader thread.
+  Ptr<CResourceProxy> pproxy;
+  resObtainProxyByName(pproxy, RLM_URGENT, FALSE, FALSE, pdt, strFileName, strName);
+  Ptr<CSmartObject> pso = pproxy->Resolve();
+  const CString strError = pproxy->GetError();
+  if (strError != "") throw CSimpleException(strError.Text());
+  if (pso == nullptr) throw CSimpleException("Error in loading");
+  return Ptr<CResource>(static_cast<CResource *>(pso.Get()));
 }
 
 Ptr<CResource> resObtainAnyResource(const char *strFileName, const char *strName) {
   return resObtainResource(mdGetType<CResource>(), strFileName, strName);
 }
 
-void resObtainResourceEx(Ptr<CResource> &pres, CDataType *pdt, INDEX, BOOL, BOOL bReport, const char *strFileName,
-                         const char *strName) {
-  pres.Reset();
-  try {
-    pres = resObtainResource(pdt, strFileName, strName);
-  } catch (const CException &ex) {
-    if (bReport) conError("%1\n", ex.GetMessage());
+void resObtainResourceEx(Ptr<CSmartObject> &pso, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
+                         const char *strFileName, const char *strName) {
+  CResource *pres = FindStocked(pdt, strFileName, strName, 0, FALSE);
+  if (pres != nullptr) {
+    pso = pres;
+    return;
   }
+  Ptr<CResourceProxy> pproxy;
+  resObtainProxyByName(pproxy, iLoadMode, bReplace, bReport, pdt, strFileName, strName);
+  HandOut(pso, pproxy, iLoadMode);
 }
 
-void resObtainResourceByID(Ptr<CResource> &pres, CDataType *pdt, INDEX, BOOL, BOOL bReport,
+void resObtainResourceByID(Ptr<CSmartObject> &pso, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
                            const char *strFileName, INDEX iID) {
-  pres.Reset();
-  try {
-    pres = resFindResourceByIDInFile(pdt, resObtainResourceFile(strFileName), iID);
-  } catch (const CException &ex) {
-    if (bReport) conError("%1\n", ex.GetMessage());
+  CResource *pres = FindStocked(pdt, strFileName, nullptr, iID, TRUE);
+  if (pres != nullptr) {
+    pso = pres;
+    return;
   }
+  Ptr<CResourceProxy> pproxy;
+  resObtainProxyByID(pproxy, iLoadMode, bReplace, bReport, pdt, strFileName, iID);
+  HandOut(pso, pproxy, iLoadMode);
 }
 
 CResourceFile *resObtainLoadedFile(const char *strFileName) {

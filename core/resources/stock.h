@@ -30,7 +30,11 @@ void resRemoveFileFromStock(CResourceFile *prf);
 // the name that a file loaded for it is registered under.
 CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced);
 
-// The file, loaded on the calling thread when it is not in the stock.
+// The file, loaded on the calling thread when it is not in the stock. A
+// thread asking for a file that another thread is loading waits for that
+// load, unless waiting could deadlock (it holds the stock mutex already, owns
+// a load of its own, or is the loader); then the copy that registers first
+// is kept and the other deleted.
 CResourceFile *resObtainResourceFile(const char *strFileName);
 // The named (non-empty name) or default resource of the file, resolved when
 // flagged, when it derives from the type; null otherwise. The file keeps it.
@@ -44,11 +48,13 @@ Ptr<CResource> resObtainResourceNow(CDataType *pdt, const char *strFileName, con
 // Throws the load's error, or "Error in loading" when nothing came back.
 Ptr<CResource> resObtainResource(CDataType *pdt, const char *strFileName, const char *strName);
 Ptr<CResource> resObtainAnyResource(const char *strFileName, const char *strName);
-// The same with the options of a proxy request; never throws for a missing
-// resource: the reference stays null.
-void resObtainResourceEx(Ptr<CResource> &pres, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
+// The same with the options of a proxy request (RLM_* modes): the stocked
+// resource when its file is there and holds it; else with RLM_WAIT the
+// resolved resource (null when the load failed), with the other modes the
+// proxy itself. Never throws for a missing resource.
+void resObtainResourceEx(Ptr<CSmartObject> &pso, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
                          const char *strFileName, const char *strName);
-void resObtainResourceByID(Ptr<CResource> &pres, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
+void resObtainResourceByID(Ptr<CSmartObject> &pso, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
                            const char *strFileName, INDEX iID);
 // The file of the file's default resource.
 CResourceFile *resObtainLoadedFile(const char *strFileName);

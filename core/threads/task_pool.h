@@ -5,6 +5,7 @@
 
 #include "core/containers/dynamic_container.h"
 #include "core/containers/list.h"
+#include "core/meta/type_variable.h"
 #include "core/objects/object.h"
 #include "core/threads/base_thread.h"
 #include "core/threads/mutex.h"
@@ -25,6 +26,7 @@ class CTaskQueueNode : public CListNode {
 // completion operation, which normally deletes it.
 class CBaseTask : public CObject {
  public:
+  MD_DECLARE_TYPE()
   CTaskQueueNode tk_lnQueue;  // links the task into its pool's queue
 
   CBaseTask(void) { tk_lnQueue.tqn_ptask = this; }

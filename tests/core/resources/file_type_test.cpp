@@ -65,14 +65,16 @@ CMetaPointer FakeLoad(CStream &) { return mdCreateObject(res_pdtLoadResult); }
 
 class CFakeMetaFiles {
 public:
+  void (*fmf_pfWrite)(CStream &, const CMetaPointer &) = md_pfWriteMetaFile;
+  CMetaPointer (*fmf_pfLoad)(CStream &) = md_pfLoadMetaFile;
   CFakeMetaFiles(void) {
     md_pfWriteMetaFile = &FakeWrite;
     md_pfLoadMetaFile = &FakeLoad;
     res_ctWrites = 0;
   }
   ~CFakeMetaFiles() {
-    md_pfWriteMetaFile = nullptr;
-    md_pfLoadMetaFile = nullptr;
+    md_pfWriteMetaFile = fmf_pfWrite;
+    md_pfLoadMetaFile = fmf_pfLoad;
   }
 };
 }  // namespace
@@ -128,7 +130,8 @@ TEST_F(FileTypeTest, MetadataFilesMustHoldAResourceFile) {
   CStream strm;
   FillMemory(strm, "ZVQEMETA");
   EXPECT_TRUE(resIsMetaFile(strm));
-  EXPECT_EQ(ThrownMessage([&] { resLoadMetaResourceFile(strm); }), "Metadata files are not available.");
+  // Only the signature is there: the reader refuses the rest.
+  EXPECT_EQ(ThrownMessage([&] { resLoadMetaResourceFile(strm); }), "EOF reached! (<memory stream>)");
 
   CFakeMetaFiles fmf;
   res_pdtLoadResult = mdGetType<CTestResource>();
