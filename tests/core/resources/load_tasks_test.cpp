@@ -113,6 +113,8 @@ TEST_F(LoadTask, MetadataFilesAreReadOnTheLoaderEvenFromTheLoaderItself) {
     bt.bt_weRelease.Set();
     resGetLoaderPool()->AddTask(&bt);
     bt.bt_weStarted.Wait();
+    thrWaitForThreadList();
+    thrReleaseThreadList();
     return resGetLoaderPool()->GetThreadID(0);
   }();
   lt_pcft->cft_fnOnLoad = [&](const CString &) {
