@@ -273,12 +273,13 @@ Ptr<CResource> resObtainResourceNow(CDataType *pdt, const char *strFileName, con
 }
 
 namespace {
-// The resource when the file is in the stock and holds it.
-CResource *FindStocked(CDataType *pdt, const char *strFileName, const char *strName, INDEX iID, BOOL bByID) {
+// The resource when the file is in the stock and holds it; referenced before
+// the stock mutex is released, so that freeing cannot take it meanwhile.
+Ptr<CResource> FindStocked(CDataType *pdt, const char *strFileName, const char *strName, INDEX iID, BOOL bByID) {
   CMutexLocker ml(&resGetStockMutex(), TRUE);
   CString strReplaced;
   CResourceFile *prf = resFindFileInStock(strFileName != nullptr ? strFileName : "", strReplaced);
-  if (prf == nullptr) return nullptr;
+  if (prf == nullptr) return Ptr<CResource>();
   return bByID ? resFindResourceByIDInFile(pdt, prf, iID) : resFindResourceInFile(pdt, prf, strName);
 }
 
@@ -291,8 +292,8 @@ void HandOut(Ptr<CSmartObject> &pso, CResourceProxy *pproxy, INDEX iLoadMode) {
 }  // namespace
 
 Ptr<CResource> resObtainResource(CDataType *pdt, const char *strFileName, const char *strName) {
-  CResource *pres = FindStocked(pdt, strFileName, strName, 0, FALSE);
-  if (pres != nullptr) return Ptr<CResource>(pres);
+  Ptr<CResource> pres = FindStocked(pdt, strFileName, strName, 0, FALSE);
+  if (pres != nullptr) return pres;
   // The stock mutex is free: the load task takes it on the loader thread.
   Ptr<CResourceProxy> pproxy;
   resObtainProxyByName(pproxy, RLM_URGENT, FALSE, FALSE, pdt, strFileName, strName);
@@ -309,9 +310,9 @@ Ptr<CResource> resObtainAnyResource(const char *strFileName, const char *strName
 
 void resObtainResourceEx(Ptr<CSmartObject> &pso, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
                          const char *strFileName, const char *strName) {
-  CResource *pres = FindStocked(pdt, strFileName, strName, 0, FALSE);
+  Ptr<CResource> pres = FindStocked(pdt, strFileName, strName, 0, FALSE);
   if (pres != nullptr) {
-    pso = pres;
+    pso = pres.Get();
     return;
   }
   Ptr<CResourceProxy> pproxy;
@@ -321,9 +322,9 @@ void resObtainResourceEx(Ptr<CSmartObject> &pso, CDataType *pdt, INDEX iLoadMode
 
 void resObtainResourceByID(Ptr<CSmartObject> &pso, CDataType *pdt, INDEX iLoadMode, BOOL bReplace, BOOL bReport,
                            const char *strFileName, INDEX iID) {
-  CResource *pres = FindStocked(pdt, strFileName, nullptr, iID, TRUE);
+  Ptr<CResource> pres = FindStocked(pdt, strFileName, nullptr, iID, TRUE);
   if (pres != nullptr) {
-    pso = pres;
+    pso = pres.Get();
     return;
   }
   Ptr<CResourceProxy> pproxy;
