@@ -59,7 +59,8 @@ protected:
     std::vector<std::string> astr;
     for (INDEX i = iFrom; i < sv_sl.sl_asleEntries.Count(); i++) {
       const CServiceLogEntry &sle = sv_sl.sl_asleEntries[i];
-      if (sle.sle_slKind == slKind) astr.push_back(sle.sle_psvcService->svc_idName.GetText() + 8);
+      // Without the "Service." prefix.
+      if (sle.sle_slKind == slKind) astr.push_back(std::string(sle.sle_psvcService->svc_idName.GetText()).substr(8));
     }
     return astr;
   }
