@@ -84,6 +84,7 @@ struct BenchData {
     bd_strMeta = (bd_pathFolder / "records.dat").string();
     bd_strPlain = (bd_pathFolder / "records.bin").string();
     bd_pbs = new (mdGetType<CBenchSet>()) CBenchSet;
+    bd_pbs->bs_cbrRecords.Reserve(CT_RECORDS);
     for (INDEX i = 0; i < CT_RECORDS; i++) {
       CBenchRecord *pbr = new (mdGetType<CBenchRecord>()) CBenchRecord;
       pbr->br_iID = i;
@@ -113,6 +114,8 @@ void WriteMeta(void) {
 
 void MetadataWrite(benchmark::State &state) {
   try {
+    // The records are made before the clock runs.
+    Data();
     for (auto _ : state) WriteMeta();
   } catch (QuorvelEngine::CException &ex) {
     state.SkipWithError(ex.GetMessage());
@@ -156,6 +159,7 @@ void WritePlain(void) {
 }
 
 void PlainWrite(benchmark::State &state) {
+  Data();
   for (auto _ : state) WritePlain();
 }
 BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(5);

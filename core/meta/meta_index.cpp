@@ -42,7 +42,10 @@ constexpr INDEX IDENT_BUCKETS = 256;
 CMetaIndex::CMetaIndex(void) { Empty(); }
 
 void CMetaIndex::Empty(void) {
-  EmptyTable(mi_ihtAddresses, MI_ADDRESS_BUCKETS, mi_ampObjects.Count(),
+  // A table grown by an earlier walk keeps its size, as the arrays keep theirs.
+  const INDEX ctBuckets = mi_ihtAddresses.iht_ctBuckets > MI_ADDRESS_BUCKETS ? mi_ihtAddresses.iht_ctBuckets
+                                                                            : MI_ADDRESS_BUCKETS;
+  EmptyTable(mi_ihtAddresses, ctBuckets, mi_ampObjects.Count(),
              [&](INDEX i) { return HashAddress(mi_ampObjects[i].mp_pvObject); });
   EmptyTable(mi_ihtIdents, IDENT_BUCKETS, mi_aidIdents.Count(),
              [&](INDEX i) { return HashAddress(mi_aidIdents[i].GetText()); });
@@ -92,6 +95,12 @@ INDEX CMetaIndex::AddObject(CDataType *pdt, void *pvObject) {
   miPush(mi_ampObjects, CMetaPointer(pdt, pvObject));
   miPush(mi_aulObjectFlags, ULONG(MIOF_EXTERNAL));
   miPush(mi_aslRefCounts, SLONG(0));
+  // Walks must stay linear in the size of the graph: past a few objects per
+  // bucket the table doubles.
+  if (mi_ampObjects.Count() > MI_ADDRESS_CHAIN_LIMIT * mi_ihtAddresses.iht_ctBuckets) {
+    mi_ihtAddresses.Init(mi_ihtAddresses.iht_ctBuckets * 2, MI_ADDRESS_CHAIN_LIMIT, MI_ADDRESS_CHAIN_LIMIT);
+    for (INDEX iOld = 0; iOld < i; iOld++) mi_ihtAddresses.Insert(iOld, HashAddress(mi_ampObjects[iOld].mp_pvObject));
+  }
   InsertGrowing(mi_ihtAddresses, i, HashAddress(pvObject));
   return i;
 }

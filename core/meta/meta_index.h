@@ -1,7 +1,8 @@
 #pragma once
 // The meta index: the numbering of the objects, data types and identifiers
-// that one walk met. Objects are found by address through a hash table of a
-// fixed 5000 buckets whose chains move what they find to the front; types
+// that one walk met. Objects are found by address through a hash table of
+// 5000 buckets (doubled as the walk grows) whose chains move what they find
+// to the front; types
 // keep their index in their file type identifier while they are indexed.
 // Nested walks get indices of their own; only the newest one numbers types.
 
@@ -12,8 +13,10 @@
 
 class CDataType;
 
-// Buckets of the address table.
+// Buckets of the address table of a new index; it doubles whenever it holds
+// more than MI_ADDRESS_CHAIN_LIMIT objects per bucket, and keeps that size.
 constexpr INDEX MI_ADDRESS_BUCKETS = 5000;
+constexpr INDEX MI_ADDRESS_CHAIN_LIMIT = 4;
 // Entries the index's arrays grow by at least.
 constexpr INDEX MI_GROW_STEP = 16;
 
