@@ -239,8 +239,9 @@ INDEX mdCollectObject(CDataType *pdt, void *pvObject, ULONG ulMemberFlags, BOOL 
 
   if (_pwcCurrent->wc_ulMode & WLKM_COPY) {
     BOOL bInternal = (ulMemberFlags & SMF_OWNED) != 0;
+    // A proxy in a Ptr is indexed under the pointer's resource type; it is no resource a file could hold.
     if (!bInternal && !(_pwcCurrent->wc_ulMode & WLKM_FREEEXTERNAL) && mdIsResourceType(pdt) &&
-        !mdIsHeldResource(pvObject)) {
+        !mdIsResourceProxyType(static_cast<CObject *>(pvObject)->mdGetDataType()) && !mdIsHeldResource(pvObject)) {
       bInternal = TRUE;
     }
     if (bInternal && mi.IsObjectExternal(i)) {
