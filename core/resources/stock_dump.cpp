@@ -129,17 +129,15 @@ void resDumpStockCSV(void) {
   const CString strFolder = DumpFolder(cprf);
   conLog("Dumping stock to: %1\n", filVirtualToNativePath(strFolder.Text()));
 
-  for (INDEX i = 0; i < cprf.Count(); i++) AddRows(cprf[i], asdr);
-  if (asdr.Count() > 1) std::sort(&asdr[0], &asdr[0] + asdr.Count(), &RowBefore);
-
+  // A failure ends the dump with its error; the rows are freed either way.
   try {
-    if (filDirectoryExists(strFolder.Text())) filDeleteDirectoryTree(strFolder.Text());
-  } catch (const CException &ex) {
-    conError("%1\n", ex.GetMessage());
-  }
-  // A table that cannot be written ends the dump with its error; the rows go
-  // either way.
-  try {
+    for (INDEX i = 0; i < cprf.Count(); i++) AddRows(cprf[i], asdr);
+    if (asdr.Count() > 1) std::sort(&asdr[0], &asdr[0] + asdr.Count(), &RowBefore);
+    try {
+      if (filDirectoryExists(strFolder.Text())) filDeleteDirectoryTree(strFolder.Text());
+    } catch (const CException &ex) {
+      conError("%1\n", ex.GetMessage());
+    }
     WriteRows(strFolder, asdr);
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());

@@ -115,3 +115,16 @@ TEST_F(StockDumpTest, CSVRowsAreSortedByTypeThenSize) {
   EXPECT_EQ(sdt_tree.ReadFile("Temp/StockDumps/Common/Sizes.csv"),
             "WARNING! Dumped from editor!\r\n" + strHeader + strRowStart + "20, 5,      0, Levels/Level.rsc,\r\n");
 }
+
+TEST_F(StockDumpTest, ATableThatCannotBeWrittenIsReported) {
+  // A file stands where the dump folder would be.
+  sdt_tree.WriteFile("Temp/StockDumps/Common", "not a folder\n");
+  AddDumpResource(NewResourceFile("Levels/Level.rsc"), 1, "Sizes.csv");
+  resDumpStockCSV();
+  ULONG ulType = 0;
+  CString strLine;
+  conGetHistoryLine(0, ulType, strLine);
+  EXPECT_EQ(ulType, ULONG(CMT_ERR));
+  EXPECT_STREQ(strLine.Text(), "Could not open file! (Temp/StockDumps/Common/Sizes.csv)\n");
+  EXPECT_EQ(sdt_tree.ReadFile("Temp/StockDumps/Common"), "not a folder\n");
+}
