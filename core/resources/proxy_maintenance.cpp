@@ -27,9 +27,21 @@ namespace {
 // The loader sets the flags word while other threads read it.
 ULONG ProxyFlags(const CResourceProxy *pproxy) { return __atomic_load_n(&pproxy->rp_ulFlags, __ATOMIC_ACQUIRE); }
 
+// Under the proxy's load and result mutexes: back to not issued. The
+// resource is handed to the caller, which releases it after the list's
+// mutex: releasing may delete it.
+void ForgetResult(CResourceProxy *pproxy, CStaticStackArray<Ptr<CResource>> &apresReleased) {
+  __atomic_fetch_and(&pproxy->rp_ulFlags, ~ULONG(RPF_LOADISSUED), __ATOMIC_ACQ_REL);
+  apresReleased.Push(pproxy->rp_presResource);
+  pproxy->rp_presResource = nullptr;
+  // The error of a failed load belongs to the forgotten result; a reload
+  // that succeeds must not report it.
+  pproxy->rp_strError.Clear();
+  pproxy->rp_weLoaded.Reset();
+}
+
 // Makes a referenced revertible proxy forget its loaded result, so that its
-// next resolve loads again. The resource is handed to the caller, which
-// releases it after the list's mutex: releasing may delete it.
+// next resolve loads again.
 void DropRevertibleResult(CResourceProxy *pproxy, CStaticStackArray<Ptr<CResource>> &apresReleased) {
   const ULONG ulDroppable = RPF_LOADISSUED | RPF_REVERTIBLE;
   if ((ProxyFlags(pproxy) & ulDroppable) != ulDroppable) return;
@@ -39,13 +51,15 @@ void DropRevertibleResult(CResourceProxy *pproxy, CStaticStackArray<Ptr<CResourc
   // as issued, and a second load would follow; such a proxy waits for the
   // next freeing.
   if (pproxy->rp_pltTask != nullptr) return;
-  __atomic_fetch_and(&pproxy->rp_ulFlags, ~ULONG(RPF_LOADISSUED), __ATOMIC_ACQ_REL);
-  apresReleased.Push(pproxy->rp_presResource);
-  pproxy->rp_presResource = nullptr;
-  // The error of a failed load belongs to the dropped result; a reload that
-  // succeeds must not report it.
-  pproxy->rp_strError.Clear();
-  pproxy->rp_weLoaded.Reset();
+  ForgetResult(pproxy, apresReleased);
+}
+
+// The file that a resource goes with when files are deleted: the one that
+// holds it, else the one that exposes it.
+CResourceFile *FileOf(CResource *pres) {
+  if (pres->IsInFile()) return pres->GetFile();
+  if (pres->IsExposed()) return pres->rs_prfOwner;
+  return nullptr;
 }
 
 // A proxy with its reference count as the dump sorts it: counts read once,
@@ -192,6 +206,25 @@ void resFreeUnusedProxies(void) {
   }
   apresReleased.Clear();
   conLog("resFreeUnusedProxies() released '%1' proxy object.\n", ctDeleted);
+}
+
+void resForgetFileInProxies(CResourceFile *prf) {
+  if (CODEGUARD_FAILS(prf != nullptr)) return;
+  CMutexLocker mlStock(&resGetStockMutex(), TRUE);
+  CStaticStackArray<Ptr<CResource>> apresReleased;
+  {
+    CMutexLocker ml(&resGetProxyListMutex(), TRUE);
+    CDynamicContainer<CResourceProxy> &cpp = resGetProxyList();
+    for (INDEX i = 0; i < cpp.Count(); i++) {
+      CResourceProxy *pproxy = cpp[i];
+      CMutexLocker mlLoad(&pproxy->rp_mxLoad, TRUE);
+      CMutexLocker mlResult(&pproxy->rp_mxResult, TRUE);
+      CResource *pres = pproxy->GetResource();
+      if (pres != nullptr && FileOf(pres) == prf) ForgetResult(pproxy, apresReleased);
+    }
+  }
+  // The file still holds them, so releasing deletes nothing here.
+  apresReleased.Clear();
 }
 
 void resDumpResourceProxies(void) {

@@ -25,6 +25,11 @@ void resFreeUnusedProxies(void);
 // Sorts the proxy list (by references, file, name or ID) and prints it with
 // a total, under the proxy-list mutex. The list keeps the sorted order.
 void resDumpResourceProxies(void);
+// Makes every proxy whose result is a resource of the file (held or exposed
+// by it) forget that result, so that its next resolve loads the file again;
+// called before the file is deleted. Takes the proxy-list mutex, so a caller
+// holding the stock mutex takes it first.
+void resForgetFileInProxies(CResourceFile *prf);
 // Points every Ptr member flagged 0x40000 in the file's resources' graphs
 // that refers to a resource of a file at a deferred proxy by ID of that
 // resource instead; returns how many pointers changed.

@@ -97,6 +97,9 @@ struct SFreeingTally {
 
 void DeleteFile(CResourceFile *prf, SFreeingTally &ft) {
   const SQUAD llStart = timGetCounter();
+  // A proxy whose own references the file held still has the file's
+  // resource as its result; it loads the file again when next resolved.
+  resForgetFileInProxies(prf);
   memDeleteObject(prf);
   ft.ft_llFreeing += timGetCounter() - llStart;
   ft.ft_ctFreed++;

@@ -224,6 +224,36 @@ TEST_F(FreeUnusedStockTest, RevertedPointersLetTheirTargetsGo) {
   ExpectLiveCounts(lcBefore);
 }
 
+TEST_F(FreeUnusedStockTest, AProxyOfAFreedFileForgetsItsResult) {
+  const SLiveCounts lcBefore = LiveCounts();
+  // The file's own pointer to its own resource becomes a proxy naming the
+  // file, which a later request makes permanent and which completes with
+  // that resource.
+  CResourceFile *prf = NewResourceFile("Temp/Self.rsc");
+  CTestResource *presTarget = NewTestResource();
+  prf->AddResource(presTarget, -1);
+  CFreeRevertingResource *presHolder = new (mdGetType<CFreeRevertingResource>()) CFreeRevertingResource;
+  prf->AddResource(presHolder, -1);
+  presHolder->frr_presProxied = presTarget;
+  ASSERT_EQ(resRevertToProxies(prf), 1);
+  Ptr<CResourceProxy> pproxy;
+  resObtainProxyByID(pproxy, RLM_URGENT, FALSE, FALSE, mdGetType<CTestResource>(), "Temp/Self.rsc", presTarget->rs_iID);
+  ASSERT_EQ(static_cast<CSmartObject *>(pproxy.Get()), presHolder->frr_presProxied.Get());
+  pproxy->rp_ulFlags |= RPF_LOADISSUED;
+  pproxy->Complete(presTarget);
+
+  // Only the proxy refers to the resource, and only the file to the proxy
+  // besides this test.
+  resFreeUnusedStock();
+  EXPECT_FALSE(InStock("Temp/Self.rsc"));
+  EXPECT_EQ(pproxy->GetResource(), nullptr);
+  EXPECT_EQ(pproxy->rp_ulFlags & RPF_LOADISSUED, 0u);
+  EXPECT_FALSE(pproxy->IsLoaded());
+  pproxy = nullptr;
+  resFreeUnusedProxies();
+  ExpectLiveCounts(lcBefore);
+}
+
 TEST_F(FreeUnusedStockTest, TrivialFreesOnlyUnreferencedFilesInOnePass) {
   const SLiveCounts lcBefore = LiveCounts();
   // The referrer comes first, so the scan meets the target while the
