@@ -62,8 +62,8 @@ void UpdateSwitches(CResourceProxy *pproxy, INDEX iLoadMode, BOOL bReplace, BOOL
   if (iLoadMode != RLM_DEFER) ClearFlags(pproxy, RPF_REVERTIBLE);
 }
 
-// Under the proxy-list mutex: a new proxy in the list, with its load started
-// as the mode says.
+// Under the proxy-list mutex: a new proxy in the list. Its load starts once
+// the list is let go (StartRequestedLoad).
 CResourceProxy *NewProxy(INDEX iLoadMode, BOOL bReplace, BOOL bReport, CDataType *pdt, const char *strFileName) {
   CResourceProxy *pproxy = new (mdGetType<CResourceProxy>()) CResourceProxy;
   ULONG ulFlags = 0;
@@ -99,23 +99,23 @@ CDataType *CResourceProxy::mdGetDataType(void) const { return md_pdtTypeOf<CReso
 void CResourceProxy::OnUnreferenced(void) {}
 
 void CResourceProxy::StartLoad(BOOL bUrgent) {
-  CMutexLocker mlLoad(&rp_mxLoad, TRUE);
-  if (GetFlags(this) & RPF_LOADISSUED) return;
-  CLoadResourceTask *plrt = new (mdGetType<CLoadResourceTask>()) CLoadResourceTask;
-  if (GetFlags(this) & RPF_BYID) plrt->SetByID(this, rp_pdtType, rp_strFileName.Text(), rp_iResourceID);
-  else plrt->SetByName(this, rp_pdtType, rp_strFileName.Text(), rp_strResourceName.Text());
-  // Known as the proxy's task before it is queued: the loader may complete
-  // it at once.
-  CMutexLocker mlResult(&rp_mxResult, TRUE);
-  rp_pltTask = plrt;
-  SetFlags(this, RPF_LOADISSUED);
   CTaskPool *ptp = resGetLoaderPool();
-  if (ptp == nullptr) {
-    // No loader runs: the first waiter runs the task.
-    rp_bTaskQueued = FALSE;
-    return;
+  CLoadResourceTask *plrt;
+  {
+    CMutexLocker mlLoad(&rp_mxLoad, TRUE);
+    if (GetFlags(this) & RPF_LOADISSUED) return;
+    plrt = new (mdGetType<CLoadResourceTask>()) CLoadResourceTask;
+    if (GetFlags(this) & RPF_BYID) plrt->SetByID(this, rp_pdtType, rp_strFileName.Text(), rp_iResourceID);
+    else plrt->SetByName(this, rp_pdtType, rp_strFileName.Text(), rp_strResourceName.Text());
+    CMutexLocker mlResult(&rp_mxResult, TRUE);
+    rp_pltTask = plrt;
+    // Without a loader the first waiter runs the task.
+    rp_bTaskQueued = ptp != nullptr;
+    SetFlags(this, RPF_LOADISSUED);
   }
-  rp_bTaskQueued = TRUE;
+  if (ptp == nullptr) return;
+  // Queued with no lock held: waking the loader waits at the thread-list
+  // gate, whose holder (freeing) takes the proxies' locks.
   if (bUrgent) ptp->AddUrgentTask(plrt);
   else ptp->AddTask(plrt);
 }
@@ -167,31 +167,40 @@ void resObtainProxyByName(Ptr<CResourceProxy> &pp, INDEX iLoadMode, BOOL bReplac
                           const char *strFileName, const char *strName) {
   if (strFileName == nullptr) strFileName = "";
   if (strName == nullptr) strName = "";
-  CMutexLocker ml(&resGetProxyListMutex(), TRUE);
-  CResourceProxy *pproxy = FindByName(pdt, strFileName, strName);
-  if (pproxy != nullptr) {
-    UpdateSwitches(pproxy, iLoadMode, bReplace, bReport);
-  } else {
-    pproxy = NewProxy(iLoadMode, bReplace, bReport, pdt, strFileName);
-    pproxy->rp_strResourceName = strName;
-    StartRequestedLoad(pproxy, iLoadMode);
+  BOOL bNew = FALSE;
+  {
+    CMutexLocker ml(&resGetProxyListMutex(), TRUE);
+    CResourceProxy *pproxy = FindByName(pdt, strFileName, strName);
+    if (pproxy != nullptr) {
+      UpdateSwitches(pproxy, iLoadMode, bReplace, bReport);
+    } else {
+      pproxy = NewProxy(iLoadMode, bReplace, bReport, pdt, strFileName);
+      pproxy->rp_strResourceName = strName;
+      bNew = TRUE;
+    }
+    // Referenced before the list is let go, so that freeing cannot take it.
+    pp = pproxy;
   }
-  pp = pproxy;
+  if (bNew) StartRequestedLoad(pp, iLoadMode);
 }
 
 void resObtainProxyByID(Ptr<CResourceProxy> &pp, INDEX iLoadMode, BOOL bReplace, BOOL bReport, CDataType *pdt,
                         const char *strFileName, INDEX iID) {
   if (strFileName == nullptr) strFileName = "";
-  CMutexLocker ml(&resGetProxyListMutex(), TRUE);
-  CResourceProxy *pproxy = FindByID(pdt, strFileName, iID);
-  if (pproxy != nullptr) {
-    UpdateSwitches(pproxy, iLoadMode, bReplace, bReport);
-  } else {
-    pproxy = NewProxy(iLoadMode, bReplace, bReport, pdt, strFileName);
-    SetFlags(pproxy, RPF_BYID);
-    pproxy->rp_iResourceID = iID;
-    pproxy->rp_strResourceName = "invalid";
-    StartRequestedLoad(pproxy, iLoadMode);
+  BOOL bNew = FALSE;
+  {
+    CMutexLocker ml(&resGetProxyListMutex(), TRUE);
+    CResourceProxy *pproxy = FindByID(pdt, strFileName, iID);
+    if (pproxy != nullptr) {
+      UpdateSwitches(pproxy, iLoadMode, bReplace, bReport);
+    } else {
+      pproxy = NewProxy(iLoadMode, bReplace, bReport, pdt, strFileName);
+      SetFlags(pproxy, RPF_BYID);
+      pproxy->rp_iResourceID = iID;
+      pproxy->rp_strResourceName = "invalid";
+      bNew = TRUE;
+    }
+    pp = pproxy;
   }
-  pp = pproxy;
+  if (bNew) StartRequestedLoad(pp, iLoadMode);
 }
