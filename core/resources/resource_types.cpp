@@ -93,6 +93,8 @@ void RegisterResourceFileTypes(void) {
   pdtsFile->AddMember(dtrIndex, "rf_iDefaultID", "2", RES_OFFSETOF(CResourceFile, rf_iDefaultID), 0);
   pdtsFile->AddMember(dtrIndex, "rf_iNextFreeID", "1", RES_OFFSETOF(CResourceFile, rf_iNextFreeID), 0);
   pdtsFile->AddMember(dtrIndex, "rf_iNextExposeID", "5", RES_OFFSETOF(CResourceFile, rf_iNextExposeID), 0);
+  // The two lists are stored with name and identifier the other way round
+  // from every other member; files depend on it.
   pdtsFile->AddMember(CDataTypeRef(res_pdtResourceContainer), "4", "rf_crsShared",
                       RES_OFFSETOF(CResourceFile, rf_crsShared), 0);
   pdtsFile->AddMember(CDataTypeRef(res_pdtResourceContainer), "6", "rf_crsExposed",
