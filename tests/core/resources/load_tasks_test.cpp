@@ -271,3 +271,32 @@ TEST_F(LoadTaskMainThreadQueue, DeletedResourcesDropTheirTasksAndRetargetingMove
   memDeleteObject(presOld);
   memDeleteObject(presNew);
 }
+
+TEST_F(LoadTaskMainThreadQueue, AQueuedTaskMayWaitForALoadThatPostsToTheQueue) {
+  WriteCounted("Nested.cnt", "n");
+  std::string strRan;
+  // The load posts to the main thread from the loader and waits until that
+  // ran, while the main thread is inside a queued task waiting for the load.
+  lt_pcft->cft_fnOnLoad = [&](const CString &) {
+    CWinEvent weRan;
+    weRan.Create(WEF_MANUALRESET);
+    CJournalTask *pjt = NewJournalTask(strRan, 'U');
+    pjt->jt_pweRan = &weRan;
+    resPostToMainThread(nullptr, pjt);
+    weRan.Wait();
+  };
+  class CWaitingTask : public CResourceTask {
+  public:
+    std::string *wt_pstr;
+    explicit CWaitingTask(std::string *pstr) : wt_pstr(pstr) {}
+    CDataType *mdGetDataType(void) const override { return nullptr; }
+    void Execute(CResource *) override {
+      Ptr<CResource> pres = resObtainResource(mdGetType<CTestResource>(), "Nested.cnt", "n");
+      *wt_pstr += pres != nullptr ? 'T' : '-';
+    }
+  };
+  OnOtherThread([&] { resPostToMainThread(nullptr, new (static_cast<CDataType *>(nullptr)) CWaitingTask(&strRan)); });
+  // U ran in the wait inside T: the outer run counts T alone.
+  EXPECT_EQ(resRunMainThreadQueue(), 1);
+  EXPECT_EQ(strRan, "UT");
+}
