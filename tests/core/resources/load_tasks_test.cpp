@@ -55,6 +55,16 @@ CJournalTask *NewJournalTask(std::string &str, char ch) {
   return new (static_cast<CDataType *>(nullptr)) CJournalTask(&str, ch);
 }
 
+// Posts a journal task to the main thread and waits until it ran.
+void PostAndWait(std::string &str, char ch) {
+  CWinEvent weRan;
+  weRan.Create(WEF_MANUALRESET);
+  CJournalTask *pjt = NewJournalTask(str, ch);
+  pjt->jt_pweRan = &weRan;
+  resPostToMainThread(nullptr, pjt);
+  weRan.Wait();
+}
+
 // Runs a function on a thread of its own and waits for it.
 void OnOtherThread(const std::function<void()> &fn) { std::thread(fn).join(); }
 
@@ -86,13 +96,8 @@ TEST_F(LoadTask, AWaitOnTheMainThreadRunsWorkTheLoadPostsToIt) {
   std::string strRan;
   // The load cannot finish before the main thread has run its task.
   lt_pcft->cft_fnOnLoad = [&](const CString &) {
-    CWinEvent weRan;
-    weRan.Create(WEF_MANUALRESET);
-    CJournalTask *pjt = NewJournalTask(strRan, 'T');
-    pjt->jt_pweRan = &weRan;
     EXPECT_FALSE(resIsMainThread());
-    resPostToMainThread(nullptr, pjt);
-    weRan.Wait();
+    PostAndWait(strRan, 'T');
   };
   Ptr<CResource> pres = resObtainResource(mdGetType<CTestResource>(), "Posting.cnt", "p");
   ASSERT_NE(pres, nullptr);
@@ -277,14 +282,7 @@ TEST_F(LoadTaskMainThreadQueue, AQueuedTaskMayWaitForALoadThatPostsToTheQueue) {
   std::string strRan;
   // The load posts to the main thread from the loader and waits until that
   // ran, while the main thread is inside a queued task waiting for the load.
-  lt_pcft->cft_fnOnLoad = [&](const CString &) {
-    CWinEvent weRan;
-    weRan.Create(WEF_MANUALRESET);
-    CJournalTask *pjt = NewJournalTask(strRan, 'U');
-    pjt->jt_pweRan = &weRan;
-    resPostToMainThread(nullptr, pjt);
-    weRan.Wait();
-  };
+  lt_pcft->cft_fnOnLoad = [&](const CString &) { PostAndWait(strRan, 'U'); };
   class CWaitingTask : public CResourceTask {
   public:
     std::string *wt_pstr;
