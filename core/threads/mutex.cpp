@@ -28,7 +28,10 @@ INDEX CMutex::LockContended(SLONG slID) {
       return 1;
     }
   }
-  if (mx_slCounter.fetch_add(1, std::memory_order_acq_rel) != -1) mx_weEvent.Wait();
+  // Counted now, this thread gets the mutex handed over by an unlock; it
+  // keeps watching for a while, as a sleeping waiter would make every
+  // hand-off wait for a context switch while the others queue behind it.
+  if (mx_slCounter.fetch_add(1, std::memory_order_acq_rel) != -1) mx_weEvent.WaitSpinning(MX_HANDOFF_SPIN_COUNT);
   mx_slOwner.store(slID, std::memory_order_relaxed);
   mx_ctDepth = 1;
   return 1;

@@ -37,8 +37,23 @@ void CWinEvent::Wait(void) {
   // Waiting on an event that does not exist would never end.
   if (CODEGUARD_FAILS(we_bCreated)) return;
   std::unique_lock<std::mutex> lk(we_mxState);
-  we_cvSignal.wait(lk, [this] { return we_bSignalled != FALSE; });
-  if (!(we_ulFlags & WEF_MANUALRESET)) we_bSignalled = FALSE;
+  we_cvSignal.wait(lk, [this] { return TryConsume(); });
+}
+
+BOOL CWinEvent::TryConsume(void) {
+  // Taken by exchange: a spinning waiter consumes without the lock, and one
+  // signal must never let two waiters through.
+  if (we_ulFlags & WEF_MANUALRESET) return we_bSignalled.load(std::memory_order_acquire);
+  return we_bSignalled.exchange(FALSE, std::memory_order_acq_rel);
+}
+
+void CWinEvent::WaitSpinning(INDEX ctSpins) {
+  if (CODEGUARD_FAILS(we_bCreated)) return;
+  for (INDEX iSpin = 0; iSpin < ctSpins; iSpin++) {
+    __builtin_ia32_pause();
+    if (we_bSignalled.load(std::memory_order_relaxed) && TryConsume()) return;
+  }
+  Wait();
 }
 
 BOOL CWinEvent::IsSignalled(void) {

@@ -5,6 +5,7 @@
 
 #include "core/types.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,7 +16,7 @@ class CWinEvent {
 public:
   ULONG we_ulFlags = 0;
   BOOL we_bCreated = FALSE;   // stands for the event handle: FALSE until Create
-  BOOL we_bSignalled = FALSE;
+  std::atomic<BOOL> we_bSignalled{FALSE};  // changed under we_mxState; read without it by spinners
   std::mutex we_mxState;
   std::condition_variable we_cvSignal;
 
@@ -33,6 +34,12 @@ public:
   void Reset(void);
   // Waits without a time-out; an automatic event is reset by the wait it ends.
   void Wait(void);
+  // Watches the event for a while before sleeping on it: a waiter that is
+  // awake when the event is set goes on at once, without a context switch.
+  void WaitSpinning(INDEX ctSpins);
+  // Consumes an automatic event when signalled (a manual one stays); TRUE
+  // when it was signalled.
+  BOOL TryConsume(void);
   // Looks without waiting; never consumes an automatic event.
   BOOL IsSignalled(void);
 };
