@@ -19,7 +19,7 @@
 // How often a contended lock polls before it waits on the event, and how
 // often a waiter looks for the hand-off before it sleeps.
 constexpr INDEX MX_SPIN_COUNT = 200;
-constexpr INDEX MX_HANDOFF_SPIN_COUNT = 4000;
+constexpr INDEX MX_HANDOFF_SPIN_COUNT = 20000;
 
 class CMutex {
 public:
