@@ -8,6 +8,7 @@
 #include "core/meta/data_type.h"
 #include "core/meta/object_files.h"
 #include "core/resources/main_thread_queue.h"
+#include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "core/threads/thread_list.h"
 #include "core/time/timer.h"
@@ -297,4 +298,30 @@ TEST_F(LoadTaskMainThreadQueue, AQueuedTaskMayWaitForALoadThatPostsToTheQueue) {
   // U ran in the wait inside T: the outer run counts T alone.
   EXPECT_EQ(resRunMainThreadQueue(), 1);
   EXPECT_EQ(strRan, "UT");
+}
+
+TEST_F(LoadTask, AMetadataFileLoadsWithItsDependencyOnTheLoader) {
+  resCreateMetaFileType();
+  {
+    CResourceFile *prfB = NewResourceFile("Deps/B.rsc");
+    CTestResource *presB = NewTestResource();
+    presB->tr_iValue = 7;
+    prfB->AddResource(presB, -1);
+    CResourceFile *prfA = NewResourceFile("Deps/A.rsc");
+    CTestResource *presA = NewTestResource();
+    presA->tr_presOther = presB;
+    prfA->AddResource(presA, -1);
+    prfB->Save();
+    prfA->Save();
+    memDeleteObject(prfA);
+    memDeleteObject(prfB);
+  }
+  Ptr<CResource> pres = resObtainResource(mdGetType<CTestResource>(), "Deps/A.rsc", "");
+  ASSERT_NE(pres, nullptr);
+  CTestResource *presOther = static_cast<CTestResource *>(pres.Get())->tr_presOther;
+  ASSERT_NE(presOther, nullptr);
+  EXPECT_EQ(presOther->tr_iValue, 7);
+  EXPECT_STREQ(presOther->GetFileName().Text(), "Deps/B.rsc");
+  // B was read inside A's read, both on the loader.
+  EXPECT_EQ(StockNames(), "Deps/B.rsc Deps/A.rsc");
 }

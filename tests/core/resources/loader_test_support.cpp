@@ -43,9 +43,10 @@ void DeleteUnusedProxiesAndFiles(void) {
       memDeleteObject(pproxy);
     }
   }
+  // Files that refer to others were loaded after them: the last goes first.
   CDynamicContainer<CResourceFile> cprf;
   resListStockFiles(cprf);
-  for (INDEX i = 0; i < cprf.Count(); i++) memDeleteObject(cprf[i]);
+  for (INDEX i = cprf.Count() - 1; i >= 0; i--) memDeleteObject(cprf[i]);
 }
 
 std::string StockNames(void) {

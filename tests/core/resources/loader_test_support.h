@@ -46,7 +46,8 @@ protected:
   }
 };
 
-// Deletes the proxies that nothing references and every stocked file.
+// Deletes the proxies that nothing references and every stocked file, from
+// the last to the first.
 void DeleteUnusedProxiesAndFiles(void);
 // The stocked files' names in stock order, separated by " ".
 std::string StockNames(void);
