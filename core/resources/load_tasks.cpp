@@ -19,7 +19,6 @@
 #include "core/resources/resource_proxy.h"
 #include "core/resources/stock.h"
 #include "core/threads/thread_list.h"
-#include "core/time/timer.h"
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CSimpleException;
@@ -86,6 +85,17 @@ struct CLoaderHooks {
   }
 } res_lhHooks;
 
+// On the main thread, runs the main-thread queue at least every millisecond
+// until the event is signalled (without consuming it): loads may post work to
+// the main thread and wait for it. Other threads go on at once.
+void WaitRunningMainThreadQueue(CWinEvent &we) {
+  if (!resIsMainThread()) return;
+  for (;;) {
+    resRunMainThreadQueue();
+    if (we.WaitSignalled(0.001)) return;
+  }
+}
+
 CMetaPointer RunMetaLoad(const CString &strFileName, CStream *pstrm) {
   CMetaLoadRequest mlr;
   mlr.mlr_weDone.Create(0);
@@ -106,6 +116,9 @@ CMetaPointer RunMetaLoad(const CString &strFileName, CStream *pstrm) {
     if (resIsLoaderThread()) {
       while (!mlr.mlr_weDone.IsSignalled() && ptp->RunOneTask()) {
       }
+    } else {
+      // The read may load files whose work must run on the main thread.
+      WaitRunningMainThreadQueue(mlr.mlr_weDone);
     }
   }
   mlr.mlr_weDone.Wait();
@@ -297,12 +310,8 @@ void resWaitForLoad(CResourceProxy *pproxy) {
     while (!pproxy->rp_weLoaded.IsSignalled()) {
       if (!ptp->RunOneTask()) return;
     }
-  } else if (resIsMainThread()) {
-    // Loads may post work to the main thread and wait for it.
-    while (!pproxy->rp_weLoaded.IsSignalled()) {
-      resRunMainThreadQueue();
-      timSleep(0.001f);
-    }
+  } else {
+    WaitRunningMainThreadQueue(pproxy->rp_weLoaded);
   }
   pproxy->rp_weLoaded.Wait();
 }

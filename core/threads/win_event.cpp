@@ -2,6 +2,8 @@
 
 #include "core/errors/code_guard.h"
 
+#include <chrono>
+
 void CWinEvent::Create(ULONG ulFlags) {
   std::lock_guard<std::mutex> lk(we_mxState);
   we_ulFlags = ulFlags;
@@ -54,6 +56,16 @@ void CWinEvent::WaitSpinning(INDEX ctSpins) {
     if (we_bSignalled.load(std::memory_order_relaxed) && TryConsume()) return;
   }
   Wait();
+}
+
+BOOL CWinEvent::WaitSignalled(double dSeconds) {
+  if (CODEGUARD_FAILS(we_bCreated)) return FALSE;
+  std::unique_lock<std::mutex> lk(we_mxState);
+  const BOOL bSignalled = we_cvSignal.wait_for(lk, std::chrono::duration<double>(dSeconds),
+                                               [this] { return we_bSignalled.load() != FALSE; });
+  // A wake-up meant for a waiter that consumes it is passed on.
+  if (bSignalled && !(we_ulFlags & WEF_MANUALRESET)) we_cvSignal.notify_one();
+  return bSignalled;
 }
 
 BOOL CWinEvent::IsSignalled(void) {

@@ -40,6 +40,9 @@ public:
   // Consumes an automatic event when signalled (a manual one stays); TRUE
   // when it was signalled.
   BOOL TryConsume(void);
+  // Waits until the event is signalled or the time has passed, without
+  // consuming it; TRUE when it is signalled.
+  BOOL WaitSignalled(double dSeconds);
   // Looks without waiting; never consumes an automatic event.
   BOOL IsSignalled(void);
 };

@@ -249,6 +249,17 @@ TEST(MutexEvent, ResetModesAndPolling) {
     EXPECT_FALSE(we.IsSignalled());
     we.Set();
     EXPECT_TRUE(we.IsSignalled());
+    // A timed wait sees the signal and leaves it; consuming takes it from an
+    // automatic event only; a spinning wait ends on it.
+    EXPECT_TRUE(we.WaitSignalled(0.001));
+    EXPECT_TRUE(we.TryConsume());
+    EXPECT_EQ(we.IsSignalled(), c.bSignalledAfterWait);
+    we.Set();
+    we.WaitSpinning(10);
+    EXPECT_EQ(we.IsSignalled(), c.bSignalledAfterWait);
+    we.Reset();
+    EXPECT_FALSE(we.WaitSignalled(0.001));
+    EXPECT_FALSE(we.TryConsume());
     we.Close();
     EXPECT_FALSE(we.IsCreated());
     we.Close();
