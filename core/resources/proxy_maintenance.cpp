@@ -196,8 +196,7 @@ void resFreeUnusedProxies(void) {
         DropRevertibleResult(pproxy, apresReleased);
         continue;
       }
-      cpp[i] = cpp[cpp.Count() - 1];
-      cpp.ssa_ctUsed--;
+      resRemoveProxyFromList(pproxy, i);
       apresReleased.Push(pproxy->rp_presResource);
       pproxy->rp_presResource = nullptr;
       memDeleteObject(pproxy);

@@ -1,17 +1,34 @@
 #include "core/resources/resource_proxy.h"
 
+#include <cstdint>
 #include <new>
 
 #include "core/memory/memory.h"
 #include "core/meta/type_variable.h"
 #include "core/resources/load_tasks.h"
+#include "core/containers/index_hash_table.h"
 #include "core/text/compare.h"
+#include "core/text/hash.h"
 
 namespace {
 
+// The list and, so that a request does not compare against every proxy, an
+// index of it: every proxy under the hash of its type, file and name (a proxy
+// by ID under "invalid"), and proxies by ID also under type, file and ID. The
+// index holds slots of pl_apSlots, which keep their place while the list
+// reorders.
 struct ProxyList {
   CMutex pl_mx;
   CDynamicContainer<CResourceProxy> pl_cpp;
+  CIndexHashTable pl_ihtByName;
+  CIndexHashTable pl_ihtByID;
+  CStaticStackArray<CResourceProxy *> pl_apSlots;
+  CStaticStackArray<INDEX> pl_aiFreeSlots;
+  ProxyList(void) {
+    pl_ihtByName.Init(PL_BUCKETS, 1, 1);
+    pl_ihtByID.Init(PL_BUCKETS, 1, 1);
+  }
+  static constexpr INDEX PL_BUCKETS = 4096;
 };
 
 ProxyList &Proxies(void) {
@@ -29,29 +46,70 @@ ULONG GetFlags(const CResourceProxy *pproxy) { return __atomic_load_n(&pproxy->r
 
 BOOL SameName(const CString &str, const char *strOther) { return strCompareNoCase(str.Text(), strOther) == 0; }
 
-// Under the proxy-list mutex.
+// The three parts mixed so that keys differing in one part spread over the
+// buckets.
+ULONG HashOf(CDataType *pdt, const char *strFileName, ULONG ulLast) {
+  uint64_t uq = uint64_t(uintptr_t(pdt)) ^ (uint64_t(strHashNoCase(strFileName)) << 32) ^ ulLast;
+  uq ^= uq >> 33;
+  uq *= 0xFF51AFD7ED558CCDull;
+  uq ^= uq >> 33;
+  uq *= 0xC4CEB9FE1A85EC53ull;
+  uq ^= uq >> 33;
+  return ULONG(uq);
+}
+ULONG NameHashOf(CDataType *pdt, const char *strFileName, const char *strName) {
+  return HashOf(pdt, strFileName, strHashNoCase(strName));
+}
+ULONG IDHashOf(CDataType *pdt, const char *strFileName, INDEX iID) { return HashOf(pdt, strFileName, ULONG(iID)); }
+
+// Under the proxy-list mutex: of the proxies that match, the one that comes
+// first in the list. Only a request by name for "invalid" can match more than
+// one (every proxy by ID of the file is named so).
+template <class Matches>
+CResourceProxy *FindIndexed(CIndexHashTable &iht, ULONG ulHash, Matches bMatches) {
+  ProxyList &pl = Proxies();
+  CResourceProxy *pproxyFirst = nullptr;
+  iht.Find(ulHash, [&](INDEX iSlot) {
+    CResourceProxy *pproxy = pl.pl_apSlots[iSlot];
+    if (!bMatches(pproxy)) return false;
+    if (pproxyFirst == nullptr || pl.pl_cpp.Find(pproxy) < pl.pl_cpp.Find(pproxyFirst)) pproxyFirst = pproxy;
+    // Looked at all: the chain is short, and the first in the list is wanted.
+    return false;
+  });
+  return pproxyFirst;
+}
+
 CResourceProxy *FindByName(CDataType *pdt, const char *strFileName, const char *strName) {
-  CDynamicContainer<CResourceProxy> &cpp = Proxies().pl_cpp;
-  for (INDEX i = 0; i < cpp.Count(); i++) {
-    CResourceProxy *pproxy = cpp[i];
-    if (pproxy->rp_pdtType == pdt && SameName(pproxy->rp_strFileName, strFileName) &&
-        SameName(pproxy->rp_strResourceName, strName)) {
-      return pproxy;
-    }
-  }
-  return nullptr;
+  return FindIndexed(Proxies().pl_ihtByName, NameHashOf(pdt, strFileName, strName), [&](CResourceProxy *pproxy) {
+    return pproxy->rp_pdtType == pdt && SameName(pproxy->rp_strFileName, strFileName) &&
+           SameName(pproxy->rp_strResourceName, strName);
+  });
 }
 
 CResourceProxy *FindByID(CDataType *pdt, const char *strFileName, INDEX iID) {
-  CDynamicContainer<CResourceProxy> &cpp = Proxies().pl_cpp;
-  for (INDEX i = 0; i < cpp.Count(); i++) {
-    CResourceProxy *pproxy = cpp[i];
-    if ((GetFlags(pproxy) & RPF_BYID) && pproxy->rp_pdtType == pdt && pproxy->rp_iResourceID == iID &&
-        SameName(pproxy->rp_strFileName, strFileName)) {
-      return pproxy;
-    }
+  return FindIndexed(Proxies().pl_ihtByID, IDHashOf(pdt, strFileName, iID), [&](CResourceProxy *pproxy) {
+    return (GetFlags(pproxy) & RPF_BYID) && pproxy->rp_pdtType == pdt && pproxy->rp_iResourceID == iID &&
+           SameName(pproxy->rp_strFileName, strFileName);
+  });
+}
+
+// Under the proxy-list mutex: a complete new proxy joins the list and the index.
+void ListProxy(CResourceProxy *pproxy) {
+  ProxyList &pl = Proxies();
+  pl.pl_cpp.Add(pproxy);
+  INDEX iSlot;
+  if (pl.pl_aiFreeSlots.Count() > 0) {
+    iSlot = pl.pl_aiFreeSlots[pl.pl_aiFreeSlots.Count() - 1];
+    pl.pl_aiFreeSlots.RemoveAt(pl.pl_aiFreeSlots.Count() - 1);
+    pl.pl_apSlots[iSlot] = pproxy;
+  } else {
+    iSlot = pl.pl_apSlots.Count();
+    pl.pl_apSlots.Push(pproxy);
   }
-  return nullptr;
+  pproxy->rp_iIndexSlot = iSlot;
+  const char *strFile = pproxy->rp_strFileName.Text();
+  pl.pl_ihtByName.Insert(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
+  if (GetFlags(pproxy) & RPF_BYID) pl.pl_ihtByID.Insert(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
 }
 
 // Under the proxy-list mutex: a later request changes the switches of the
@@ -62,8 +120,8 @@ void UpdateSwitches(CResourceProxy *pproxy, INDEX iLoadMode, BOOL bReplace, BOOL
   if (iLoadMode != RLM_DEFER) ClearFlags(pproxy, RPF_REVERTIBLE);
 }
 
-// Under the proxy-list mutex: a new proxy in the list. Its load starts once
-// the list is let go (StartRequestedLoad).
+// Under the proxy-list mutex: a new proxy, listed by the caller once its key
+// is complete. Its load starts once the list is let go (StartRequestedLoad).
 CResourceProxy *NewProxy(INDEX iLoadMode, BOOL bReplace, BOOL bReport, CDataType *pdt, const char *strFileName) {
   CResourceProxy *pproxy = new (mdGetType<CResourceProxy>()) CResourceProxy;
   ULONG ulFlags = 0;
@@ -73,7 +131,6 @@ CResourceProxy *NewProxy(INDEX iLoadMode, BOOL bReplace, BOOL bReport, CDataType
   pproxy->rp_ulFlags = ulFlags;
   pproxy->rp_strFileName = strFileName;
   pproxy->rp_pdtType = pdt;
-  Proxies().pl_cpp.Add(pproxy);
   return pproxy;
 }
 
@@ -86,6 +143,22 @@ void StartRequestedLoad(CResourceProxy *pproxy, INDEX iLoadMode) {
 
 CMutex &resGetProxyListMutex(void) { return Proxies().pl_mx; }
 CDynamicContainer<CResourceProxy> &resGetProxyList(void) { return Proxies().pl_cpp; }
+
+void resRemoveProxyFromList(CResourceProxy *pproxy, INDEX iAt) {
+  ProxyList &pl = Proxies();
+  const INDEX iSlot = pproxy->rp_iIndexSlot;
+  if (CODEGUARD_FAILS(iSlot >= 0)) return;
+  CDynamicContainer<CResourceProxy> &cpp = pl.pl_cpp;
+  if (iAt < 0 || iAt >= cpp.Count() || cpp[iAt] != pproxy) iAt = cpp.Find(pproxy);
+  cpp[iAt] = cpp[cpp.Count() - 1];
+  cpp.ssa_ctUsed--;
+  const char *strFile = pproxy->rp_strFileName.Text();
+  pl.pl_ihtByName.Remove(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
+  if (GetFlags(pproxy) & RPF_BYID) pl.pl_ihtByID.Remove(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
+  pl.pl_apSlots[iSlot] = nullptr;
+  pl.pl_aiFreeSlots.Push(iSlot);
+  pproxy->rp_iIndexSlot = -1;
+}
 
 CResourceProxy::CResourceProxy(void) {
   so_ulFlags |= RSF_RESOLVE;
@@ -176,6 +249,7 @@ void resObtainProxyByName(Ptr<CResourceProxy> &pp, INDEX iLoadMode, BOOL bReplac
     } else {
       pproxy = NewProxy(iLoadMode, bReplace, bReport, pdt, strFileName);
       pproxy->rp_strResourceName = strName;
+      ListProxy(pproxy);
       bNew = TRUE;
     }
     // Referenced before the list is let go, so that freeing cannot take it.
@@ -198,6 +272,7 @@ void resObtainProxyByID(Ptr<CResourceProxy> &pp, INDEX iLoadMode, BOOL bReplace,
       SetFlags(pproxy, RPF_BYID);
       pproxy->rp_iResourceID = iID;
       pproxy->rp_strResourceName = "invalid";
+      ListProxy(pproxy);
       bNew = TRUE;
     }
     pp = pproxy;

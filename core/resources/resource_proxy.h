@@ -46,6 +46,7 @@ public:
   CString rp_strError;                       // set when loading failed
   CLoadResourceTask *rp_pltTask = nullptr;   // while queued or running
   BOOL rp_bTaskQueued = FALSE;               // rp_pltTask is on the loader's queue (not held for a waiter)
+  INDEX rp_iIndexSlot = -1;                  // its slot in the proxy list's index; -1 while not listed
   CWinEvent rp_weLoaded;                     // manual reset; set when completed
   CMutex rp_mxResult;                        // guards the result, the task and the event
   CMutex rp_mxLoad;                          // makes starting the load happen once
@@ -86,7 +87,11 @@ void resObtainProxyByID(Ptr<CResourceProxy> &pp, INDEX iLoadMode, BOOL bReplace,
                         const char *strFileName, INDEX iID);
 
 // The list of every proxy, in order of creation except where a removal moved
-// the last one into a freed place or a dump sorted it; read and change it
+// the last one into a freed place or a dump sorted it; read it and reorder it
 // only under its mutex.
 CMutex &resGetProxyListMutex(void);
 CDynamicContainer<CResourceProxy> &resGetProxyList(void);
+// Under the list's mutex: takes the proxy out of the list (the last one moves
+// into its place) and out of the index by which requests find it; iAt is its
+// place in the list when the caller knows it. The caller deletes it.
+void resRemoveProxyFromList(CResourceProxy *pproxy, INDEX iAt = -1);

@@ -39,7 +39,7 @@ void DeleteUnusedProxiesAndFiles(void) {
     for (INDEX i = cpp.Count() - 1; i >= 0; i--) {
       CResourceProxy *pproxy = cpp[i];
       if (pproxy->GetRefCount() > 0) continue;
-      cpp.Remove(pproxy);
+      resRemoveProxyFromList(pproxy, i);
       memDeleteObject(pproxy);
     }
   }

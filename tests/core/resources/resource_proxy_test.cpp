@@ -67,7 +67,9 @@ TEST_F(Proxy, ProxiesByIDAndByNameAreDistinct) {
   resObtainProxyByID(ppID, RLM_DEFER, FALSE, FALSE, pdt, "Ids.cnt", 2);
   resObtainProxyByID(ppID2, RLM_DEFER, FALSE, FALSE, pdt, "IDS.cnt", 2);
   resObtainProxyByName(ppName, RLM_DEFER, FALSE, FALSE, pdt, "Ids.cnt", "b");
-  // A request by name for "invalid" finds the proxy by ID.
+  // A request by name for "invalid" finds the proxy by ID that comes first.
+  Ptr<CResourceProxy> ppID1;
+  resObtainProxyByID(ppID1, RLM_DEFER, FALSE, FALSE, pdt, "Ids.cnt", 1);
   resObtainProxyByName(ppInvalid, RLM_DEFER, FALSE, FALSE, pdt, "Ids.cnt", "invalid");
   EXPECT_EQ(ppID.Get(), ppID2.Get());
   EXPECT_NE(ppID.Get(), ppName.Get());
