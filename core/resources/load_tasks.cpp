@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/errors/exception.h"
-#include "core/files/replace_history.h"
 #include "core/files/stream.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
@@ -40,21 +39,6 @@ CResource *CreateReplacementObject(CDataType *pdt) {
   CResource *pres = pdt != nullptr ? mdCreateObjectByTypeName(pdt->dt_idName) : nullptr;
   if (pres == nullptr) conFatalError("Can't create object of type '%1'.\n", pdt != nullptr ? pdt->dt_idName.GetText() : "");
   return pres;
-}
-
-// An empty file in place of one that cannot be obtained.
-CResourceFile *CreateReplacementFile(const CString &strFileName, const CString &strError, BOOL bReport) {
-  CMutexLocker ml(&resGetStockMutex(), TRUE);
-  if (bReport) conError("%1. Creating replacement file.\n", strError);
-  const CString strReplaced = filApplyReplacements(strFileName.Text());
-  // Another request may have made it while this one failed.
-  CString strFound;
-  CResourceFile *prf = resFindFileInStock(strReplaced.Text(), strFound);
-  if (prf != nullptr) return prf;
-  prf = new (mdGetType<CResourceFile>()) CResourceFile;
-  prf->rf_ulFlags |= RFF_REPLACEMENT;
-  prf->SetFileName(strReplaced.Text());
-  return prf;
 }
 
 // A deferred deletion of an object that a metadata read left unused: it runs
@@ -150,8 +134,8 @@ void CLoadResourceTask::SetByID(CResourceProxy *pproxy, CDataType *pdt, const ch
 
 void CLoadResourceTask::Execute(CTaskPool *) {
   CResourceProxy *pproxy = lrt_pproxy.Get();
-  const BOOL bReport = (pproxy->rp_ulFlags & RPF_REPORT) != 0;
-  const BOOL bReplace = (pproxy->rp_ulFlags & RPF_REPLACE) != 0;
+  const BOOL bReport = (pproxy->GetFlags() & RPF_REPORT) != 0;
+  const BOOL bReplace = (pproxy->GetFlags() & RPF_REPLACE) != 0;
 
   CResourceFile *prf = nullptr;
   try {
@@ -163,7 +147,7 @@ void CLoadResourceTask::Execute(CTaskPool *) {
       pproxy->Complete(nullptr);
       return;
     }
-    prf = CreateReplacementFile(lrt_strFileName, ex.GetMessage(), bReport);
+    prf = resCreateReplacementFile(lrt_strFileName.Text(), bReport ? ex.GetMessage() : nullptr);
   }
 
   CResource *pres = lrt_bByID ? resFindResourceByIDInFile(lrt_pdtType, prf, lrt_iResourceID)

@@ -24,8 +24,6 @@ CThreadListGate::CThreadListGate(void) { thrWaitForThreadList(); }
 CThreadListGate::~CThreadListGate(void) { thrReleaseThreadList(); }
 
 namespace {
-// The loader sets the flags word while other threads read it.
-ULONG ProxyFlags(const CResourceProxy *pproxy) { return __atomic_load_n(&pproxy->rp_ulFlags, __ATOMIC_ACQUIRE); }
 
 // Under the proxy's load and result mutexes: back to not issued. The
 // resource is handed to the caller, which releases it after the list's
@@ -44,7 +42,7 @@ void ForgetResult(CResourceProxy *pproxy, CStaticStackArray<Ptr<CResource>> &apr
 // next resolve loads again.
 void DropRevertibleResult(CResourceProxy *pproxy, CStaticStackArray<Ptr<CResource>> &apresReleased) {
   const ULONG ulDroppable = RPF_LOADISSUED | RPF_REVERTIBLE;
-  if ((ProxyFlags(pproxy) & ulDroppable) != ulDroppable) return;
+  if ((pproxy->GetFlags() & ulDroppable) != ulDroppable) return;
   CMutexLocker mlLoad(&pproxy->rp_mxLoad, TRUE);
   CMutexLocker mlResult(&pproxy->rp_mxResult, TRUE);
   // A load still on its way would complete a proxy that no longer counts it
@@ -69,7 +67,7 @@ struct SDumpedProxy {
   CResourceProxy *dp_pproxy;
 };
 
-BOOL IsByID(const CResourceProxy *pproxy) { return (ProxyFlags(pproxy) & RPF_BYID) != 0; }
+BOOL IsByID(const CResourceProxy *pproxy) { return (pproxy->GetFlags() & RPF_BYID) != 0; }
 
 BOOL DumpsBefore(const SDumpedProxy &dpA, const SDumpedProxy &dpB) {
   if (dpA.dp_slRefs != dpB.dp_slRefs) return dpA.dp_slRefs < dpB.dp_slRefs;

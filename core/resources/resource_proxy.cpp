@@ -42,7 +42,6 @@ void SetFlags(CResourceProxy *pproxy, ULONG ulFlags) { __atomic_fetch_or(&pproxy
 void ClearFlags(CResourceProxy *pproxy, ULONG ulFlags) {
   __atomic_fetch_and(&pproxy->rp_ulFlags, ~ulFlags, __ATOMIC_ACQ_REL);
 }
-ULONG GetFlags(const CResourceProxy *pproxy) { return __atomic_load_n(&pproxy->rp_ulFlags, __ATOMIC_ACQUIRE); }
 
 BOOL SameName(const CString &str, const char *strOther) { return strCompareNoCase(str.Text(), strOther) == 0; }
 
@@ -88,7 +87,7 @@ CResourceProxy *FindByName(CDataType *pdt, const char *strFileName, const char *
 
 CResourceProxy *FindByID(CDataType *pdt, const char *strFileName, INDEX iID) {
   return FindIndexed(Proxies().pl_ihtByID, IDHashOf(pdt, strFileName, iID), [&](CResourceProxy *pproxy) {
-    return (GetFlags(pproxy) & RPF_BYID) && pproxy->rp_pdtType == pdt && pproxy->rp_iResourceID == iID &&
+    return (pproxy->GetFlags() & RPF_BYID) && pproxy->rp_pdtType == pdt && pproxy->rp_iResourceID == iID &&
            SameName(pproxy->rp_strFileName, strFileName);
   });
 }
@@ -109,7 +108,7 @@ void ListProxy(CResourceProxy *pproxy) {
   pproxy->rp_iIndexSlot = iSlot;
   const char *strFile = pproxy->rp_strFileName.Text();
   pl.pl_ihtByName.Insert(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
-  if (GetFlags(pproxy) & RPF_BYID) pl.pl_ihtByID.Insert(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
+  if (pproxy->GetFlags() & RPF_BYID) pl.pl_ihtByID.Insert(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
 }
 
 // Under the proxy-list mutex: a later request changes the switches of the
@@ -154,7 +153,7 @@ void resRemoveProxyFromList(CResourceProxy *pproxy, INDEX iAt) {
   cpp.ssa_ctUsed--;
   const char *strFile = pproxy->rp_strFileName.Text();
   pl.pl_ihtByName.Remove(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
-  if (GetFlags(pproxy) & RPF_BYID) pl.pl_ihtByID.Remove(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
+  if (pproxy->GetFlags() & RPF_BYID) pl.pl_ihtByID.Remove(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
   pl.pl_apSlots[iSlot] = nullptr;
   pl.pl_aiFreeSlots.Push(iSlot);
   pproxy->rp_iIndexSlot = -1;
@@ -176,9 +175,9 @@ void CResourceProxy::StartLoad(BOOL bUrgent) {
   CLoadResourceTask *plrt;
   {
     CMutexLocker mlLoad(&rp_mxLoad, TRUE);
-    if (GetFlags(this) & RPF_LOADISSUED) return;
+    if (GetFlags() & RPF_LOADISSUED) return;
     plrt = new (mdGetType<CLoadResourceTask>()) CLoadResourceTask;
-    if (GetFlags(this) & RPF_BYID) plrt->SetByID(this, rp_pdtType, rp_strFileName.Text(), rp_iResourceID);
+    if (GetFlags() & RPF_BYID) plrt->SetByID(this, rp_pdtType, rp_strFileName.Text(), rp_iResourceID);
     else plrt->SetByName(this, rp_pdtType, rp_strFileName.Text(), rp_strResourceName.Text());
     CMutexLocker mlResult(&rp_mxResult, TRUE);
     rp_pltTask = plrt;

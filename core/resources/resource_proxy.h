@@ -74,6 +74,8 @@ public:
   void SetError(const CString &strError);
   // The error text of a failed load; empty otherwise.
   CString GetError(void);
+  // The flags word; the loader reads it while requests set their switches.
+  ULONG GetFlags(void) const { return __atomic_load_n(&rp_ulFlags, __ATOMIC_ACQUIRE); }
   // The stored resource as it is, without loading or resolving.
   CResource *GetResource(void) const { return rp_presResource.Get(); }
 };

@@ -420,17 +420,24 @@ void resDeleteFileObjects(CResourceFile *prf) {
   mdDeleteFileObjects(prf);
 }
 
+CResourceFile *resCreateReplacementFile(const char *strFileName, const char *strError) {
+  CMutexLocker ml(&resGetStockMutex(), TRUE);
+  if (strError != nullptr) conError("%1. Creating replacement file.\n", strError);
+  CString strReplaced;
+  // Another request may have made it while this one failed.
+  CResourceFile *prf = resFindFileInStock(strFileName, strReplaced);
+  if (prf != nullptr) return prf;
+  prf = new (mdGetType<CResourceFile>()) CResourceFile;
+  prf->rf_ulFlags |= RFF_REPLACEMENT;
+  prf->SetFileName(strReplaced.Text());
+  return prf;
+}
+
 CResourceFile *resObtainResourceFileOrReplacement(const char *strFileName) {
   try {
     return resObtainResourceFile(strFileName);
   } catch (const CException &ex) {
     if (res_pfIsMetaReadAborted != nullptr && res_pfIsMetaReadAborted()) return nullptr;
-    conError("%1. Creating replacement file.\n", ex.GetMessage());
+    return resCreateReplacementFile(strFileName, ex.GetMessage());
   }
-  CMutexLocker ml(&resGetStockMutex(), TRUE);
-  const CString strReplaced = filApplyReplacements(strFileName);
-  CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
-  prf->rf_ulFlags |= RFF_REPLACEMENT;
-  prf->SetFileName(strReplaced.Text());
-  return prf;
 }

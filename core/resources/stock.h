@@ -78,6 +78,10 @@ void resUnexposeResource(CResource *pres);
 // Exposes every resource that the file's graph reaches and no file holds.
 void resExposeFileResources(CResourceFile *prf);
 
+// An empty file flagged as a replacement, registered under the name after
+// the replacement list, in place of one that cannot be loaded (the stocked
+// one when there already is one); strError is logged when given.
+CResourceFile *resCreateReplacementFile(const char *strFileName, const char *strError);
 // The referenced file, or an empty replacement file when it cannot be
 // loaded; null when the metadata reader aborted.
 CResourceFile *resObtainResourceFileOrReplacement(const char *strFileName);
