@@ -8,7 +8,6 @@
 #include "os/os_crash.h"
 
 BOOL dbg_bStealthMode = FALSE;
-CrhScriptStackHook crh_pfScriptStackHook = nullptr;
 
 namespace {
 char crh_strReportFileName[CRH_NAME_SIZE] = "Crash.rpt";
@@ -42,7 +41,6 @@ void crhInstallCrashHandler(void) {
     crhMakeReportFileName(strExecutable, crh_strReportFileName);
   }
   osInstallCrashSignals(crhHandleCrash);
-  dbg_pfDumpCodeGuardStack = crhDumpStack;
 }
 
 void crhRestoreExceptionFilter(void) { osRestoreCrashSignals(); }

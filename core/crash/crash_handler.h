@@ -5,13 +5,11 @@
 // user is told; then the process ends. The same stack walk writes the code
 // guard's stack dumps.
 
+#include "core/hooks.h"
 #include "core/types.h"
 
-// Writes one formatted line into the report being written (C-style format:
-// flags "0" "-", width, "l", and d i u x X c s).
-typedef void CrhReportWriter(const char *strFormat, ...);
-// Appends the script call stack to a crash report through the writer.
-typedef void (*CrhScriptStackHook)(CrhReportWriter *pfWriter);
+// The report writer (C-style format: flags "0" "-", width, "l", and d i u x
+// X c s) and the script stack hook are declared with the core's hooks.
 
 // Length of the report file name and of module names, terminator included.
 constexpr size_t CRH_NAME_SIZE = 260;

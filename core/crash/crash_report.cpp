@@ -9,6 +9,7 @@
 #include "core/crash/crash_handler.h"
 #include "core/crash/exception_names.h"
 #include "core/crash/stack_walk.h"
+#include "core/hooks.h"
 
 namespace {
 

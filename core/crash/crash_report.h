@@ -7,8 +7,6 @@
 // Frames listed in a crash report at most.
 constexpr INDEX CRH_MAX_REPORT_FRAMES = 100;
 
-// Set by the script machine; read by the handler.
-extern CrhScriptStackHook crh_pfScriptStackHook;
 
 // Appends the crash report to the report file (unless in stealth mode), logs
 // the crash and tells the user.

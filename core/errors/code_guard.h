@@ -11,11 +11,6 @@
 // file beside the executable.
 void dbgReportCodeGuard(void);
 
-// Appends the code guard's stack dump to the named report file. Null (no
-// dump) until the crash handler installs its stack dump.
-typedef void (*DbgStackDumpFunction)(const char *strFileName);
-extern DbgStackDumpFunction dbg_pfDumpCodeGuardStack;
-
 namespace QuorvelEngine {
 // True when the precondition fails; reports only the first failure of a site.
 // The site counts as reported before the report runs, so a site that the

@@ -18,3 +18,7 @@
     const ULONG md_ulGlobalFlags = (flags);                                                   \
     const char *const md_strAlias = "";                                                       \
     ::QuorvelEngine::CFunctionDeclaration md_fd(md_dw, #name, "", strType, STB_HANDLE_SIZES, &md_pdtSignature);
+
+// Set by the screenshot request of the console; nothing in the system reads
+// it yet.
+extern BOOL gfu_bTakeScreenShot;

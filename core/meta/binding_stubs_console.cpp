@@ -9,46 +9,15 @@
 #include "core/memory/memory_report.h"
 #include "core/meta/binding_stub_declare.h"
 #include "core/meta/binding_stub_frame.h"
-#include "core/meta/binding_stub_hooks.h"
+#include "core/hooks.h"
+#include "core/resources/proxy_maintenance.h"
+#include "core/resources/stock_dump.h"
+#include "core/resources/stock_free.h"
 #include "core/modules/service.h"
 #include "core/profiler/benchmark.h"
 #include "core/profiler/profiler.h"
 #include "core/translation/translation.h"
 
-void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *, const char *, const char *, const char *) = nullptr;
-void (*stb_pfDumpMemoryInfo)(const char *, const char *) = nullptr;
-BOOL (*stb_pfMarkDataType)(const char *) = nullptr;
-BOOL (*stb_pfUnMarkDataType)(const char *) = nullptr;
-void (*stb_pfClearMarkDataTypes)(void) = nullptr;
-void (*stb_pfDumpMarkDataTypes)(void) = nullptr;
-void (*stb_pfDumpReferences)(void) = nullptr;
-void (*stb_pfStoreStockState)(void) = nullptr;
-void (*stb_pfDisplayStockDiff)(void) = nullptr;
-void (*stb_pfDumpStock)(void) = nullptr;
-void (*stb_pfDumpStockCSV)(void) = nullptr;
-void (*stb_pfFreeUnusedStock)(void) = nullptr;
-void (*stb_pfFreeUnusedStockTrivial)(void) = nullptr;
-void (*stb_pfFreeUnusedProxies)(void) = nullptr;
-void (*stb_pfDumpResourceProxies)(void) = nullptr;
-void (*stb_pfGfxInfo)(void) = nullptr;
-void (*stb_pfTexInfo)(void) = nullptr;
-void (*stb_pfReloadShaders)(void) = nullptr;
-INDEX (*stb_pfTextureCount)(void) = nullptr;
-void (*stb_pfReloadTexture)(INDEX) = nullptr;
-void (*stb_pfUploadAllTextures)(void) = nullptr;
-void (*stb_pfSfxInfo)(void) = nullptr;
-CString (*stb_pfGetThinker)(ULONG) = nullptr;
-void (*stb_pfDumpEntityState)(ULONG) = nullptr;
-void (*stb_pfDumpStates)(void) = nullptr;
-void (*stb_pfDumpConnections)(void) = nullptr;
-void (*stb_pfStartDemoRecording)(const CString &) = nullptr;
-void (*stb_pfStopDemoRecording)(void) = nullptr;
-BOOL (*stb_pfIsNetClient)(void) = nullptr;
-void (*stb_pfDisconnectNetworkObject)(void) = nullptr;
-ULONG (*stb_pfGetEventSender)(void) = nullptr;
-FLOAT (*stb_pfGetDistance)(ULONG, ULONG) = nullptr;
-Vector3f (*stb_pfGetViewAngle)(ULONG, ULONG) = nullptr;
-Vector3f (*stb_pfGetRelDistance3D)(ULONG, ULONG) = nullptr;
 
 BOOL gfu_bTakeScreenShot = FALSE;
 
@@ -108,18 +77,9 @@ void Disconnect(void) {
 void TakeScreenShot(void) { gfu_bTakeScreenShot = TRUE; }
 void ShowMemUsage(void) { conInfo("Memory usage unavailable while MEMORY_CHECKER is disabled!\n"); }
 
-void DumpMemoryInfo(CString &szLogFN, CString &szDesc) {
-  if (CODEGUARD_FAILS(stb_pfDumpMemoryInfo != nullptr)) return;
-  stb_pfDumpMemoryInfo(szLogFN.Text(), szDesc.Text());
-}
-BOOL MarkDataType(CString &pszDataTypeName) {
-  if (CODEGUARD_FAILS(stb_pfMarkDataType != nullptr)) return FALSE;
-  return stb_pfMarkDataType(pszDataTypeName.Text());
-}
-BOOL UnMarkDataType(CString &pszDataTypeName) {
-  if (CODEGUARD_FAILS(stb_pfUnMarkDataType != nullptr)) return FALSE;
-  return stb_pfUnMarkDataType(pszDataTypeName.Text());
-}
+void DumpMemoryInfo(CString &szLogFN, CString &szDesc) { dbgDumpMemoryInfo(szLogFN.Text(), szDesc.Text()); }
+BOOL MarkDataType(CString &pszDataTypeName) { return dbgMarkDataType(pszDataTypeName.Text()); }
+BOOL UnMarkDataType(CString &pszDataTypeName) { return dbgUnMarkDataType(pszDataTypeName.Text()); }
 
 void StartBenchmarking(FLOAT tmStartIn, FLOAT tmDuration) { bmkStartBenchmarking(tmStartIn, tmDuration); }
 
@@ -177,15 +137,15 @@ MD_DECLARATIONS(Core) {
   STB_CONSOLE_COMMAND(mmpDumpStackTrace, stbStub<&mmpSetBeginTraceAge>)
   STB_CONSOLE_COMMAND(mmpDumpTracedDataTypes, stbStub<&mmpSetBeginTraceAge>)
 
-  STB_CONSOLE_COMMAND(resDumpStock, stbStub<&CallHook<&stb_pfDumpStock>>)
-  STB_CONSOLE_COMMAND(resDumpStockCSV, stbStub<&CallHook<&stb_pfDumpStockCSV>>)
-  STB_CONSOLE_COMMAND(resFreeUnusedStock, stbStub<&CallHook<&stb_pfFreeUnusedStock>>)
-  STB_CONSOLE_COMMAND(resFreeUnusedStockTrivial, stbStub<&CallHook<&stb_pfFreeUnusedStockTrivial>>)
-  STB_CONSOLE_COMMAND(resStoreStockState, stbStub<&CallHook<&stb_pfStoreStockState>>)
-  STB_CONSOLE_COMMAND(resDisplayStockDiff, stbStub<&CallHook<&stb_pfDisplayStockDiff>>)
+  STB_CONSOLE_COMMAND(resDumpStock, stbStub<&resDumpStock>)
+  STB_CONSOLE_COMMAND(resDumpStockCSV, stbStub<&resDumpStockCSV>)
+  STB_CONSOLE_COMMAND(resFreeUnusedStock, stbStub<&resFreeUnusedStock>)
+  STB_CONSOLE_COMMAND(resFreeUnusedStockTrivial, stbStub<&resFreeUnusedStockTrivial>)
+  STB_CONSOLE_COMMAND(resStoreStockState, stbStub<&resStoreStockState>)
+  STB_CONSOLE_COMMAND(resDisplayStockDiff, stbStub<&resDisplayStockDiff>)
   STB_CONSOLE_COMMAND(resDumpRefHolderStack, stbStub<&resDumpRefHolderStack>)
-  STB_CONSOLE_COMMAND(resFreeUnusedProxies, stbStub<&CallHook<&stb_pfFreeUnusedProxies>>)
-  STB_CONSOLE_COMMAND(resDumpResourceProxies, stbStub<&CallHook<&stb_pfDumpResourceProxies>>)
+  STB_CONSOLE_COMMAND(resFreeUnusedProxies, stbStub<&resFreeUnusedProxies>)
+  STB_CONSOLE_COMMAND(resDumpResourceProxies, stbStub<&resDumpResourceProxies>)
 
   STB_CONSOLE_COMMAND(gfxInfo, stbStub<&CallHook<&stb_pfGfxInfo>>)
   STB_CONSOLE_COMMAND(texInfo, stbStub<&CallHook<&stb_pfTexInfo>>)
@@ -211,9 +171,9 @@ MD_DECLARATIONS(Core) {
   MD_FUNCTION(BOOL, dbgUnMarkDataType, stbStub<&UnMarkDataType>, MGF_COMPLETION)
     MD_ARG(CString &, pszDataTypeName)
   MD_END_FUNCTION()
-  STB_CONSOLE_COMMAND(dbgClearMarkDataTypes, stbStub<&CallHook<&stb_pfClearMarkDataTypes>>)
-  STB_CONSOLE_COMMAND(dbgDumpMarkDataTypes, stbStub<&CallHook<&stb_pfDumpMarkDataTypes>>)
-  STB_CONSOLE_COMMAND(dbgDumpReferences, stbStub<&CallHook<&stb_pfDumpReferences>>)
+  STB_CONSOLE_COMMAND(dbgClearMarkDataTypes, stbStub<&dbgClearMarkDataTypes>)
+  STB_CONSOLE_COMMAND(dbgDumpMarkDataTypes, stbStub<&dbgDumpMarkDataTypes>)
+  STB_CONSOLE_COMMAND(dbgDumpReferences, stbStub<&dbgDumpReferences>)
   MD_FUNCTION(void, bmkStartBenchmarking, stbStub<&StartBenchmarking>, MGF_COMPLETION)
     MD_ARG(FLOAT, tmStartIn) MD_ARG(FLOAT, tmDuration)
   MD_END_FUNCTION()

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "core/errors/exception.h"
+#include "core/hooks.h"
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/meta_global.h"
 #include "core/meta/script_stack.h"
 #include "core/meta/type_tests.h"
 #include "core/profiler/profiler.h"
 
-CMetaGlobal *(*vm_pfFindScriptFunction)(CDataType *pdtClass, void *pvObject, const char *strFunction) = nullptr;
 
 namespace {
 const char *const gc_strProfileScope = "vmGenericFunctionCall";

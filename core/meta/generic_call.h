@@ -57,8 +57,3 @@ void vmPopArgument(CDataType *pdtDeclared);
 // derived from the other.
 BOOL mdAreTypesRelated(CDataType *pdtA, CDataType *pdtB);
 
-// Filled by the script machine: the function of that name that a scripted
-// class's object offers in its current state, else among the class's own
-// script functions; null when neither has it. Empty, scripted classes offer
-// only what their native base classes declare.
-extern CMetaGlobal *(*vm_pfFindScriptFunction)(CDataType *pdtClass, void *pvObject, const char *strFunction);

@@ -5,7 +5,6 @@
 #include "core/memory/memory.h"
 
 
-void (*vm_pfRun)(void) = nullptr;
 
 namespace {
 CScriptStack &StackRecord(void) {

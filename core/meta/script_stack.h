@@ -103,11 +103,6 @@ void vmInitStack(void);
 CScriptStack &vmGetStack(void);
 CScriptRegisters &vmGetRegisters(void);
 
-// Runs the machine from the current code position of the current module
-// until the function returns; the engine fills it when its machine exists.
-// Empty, a script function cannot have been declared, so there is nothing to
-// run.
-extern void (*vm_pfRun)(void);
 
 // Object cells: constructs a T on the engine heap, pushes its address and
 // returns it; pops a cell and destroys and frees its object.

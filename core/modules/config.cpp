@@ -5,6 +5,7 @@
 #include "core/files/file_queries.h"
 #include "core/files/memory_stream.h"
 #include "core/files/stream.h"
+#include "core/hooks.h"
 #include "core/ident/ident.h"
 #include "core/lexer/lexer.h"
 #include "core/log/console.h"
@@ -14,8 +15,6 @@
 using QuorvelEngine::CException;
 using QuorvelEngine::CSimpleException;
 
-void (*cfg_pfExecuteConsoleCommand)(const CString &strCommand) = nullptr;
-void (*cfg_pfResetConsoleModule)(void) = nullptr;
 
 namespace {
 struct PendingSection {

@@ -9,13 +9,6 @@
 
 #include "core/strings/string.h"
 
-// Runs a command block through the script machine's console; filled by the
-// script runtime when it starts. While empty, assignments of constants to
-// console variables are made directly through the meta globals.
-extern void (*cfg_pfExecuteConsoleCommand)(const CString &strCommand);
-// Resets the script machine's console module after each section.
-extern void (*cfg_pfResetConsoleModule)(void);
-
 // Reads the file, if it exists, and applies what can be applied.
 void cfgExecuteConfigFile(const CHAR *strPath);
 // Appends the file's sections to the pending list; true when the file held at

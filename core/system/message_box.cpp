@@ -1,11 +1,9 @@
 #include "core/system/message_box.h"
 
 #include "core/errors/code_guard.h"
+#include "core/hooks.h"
 #include "core/log/fatal.h"
 #include "os/os_message_box.h"
-
-SysMessageBoxBracket sys_pfEnterSystemMessageBox = nullptr;
-SysMessageBoxBracket sys_pfLeaveSystemMessageBox = nullptr;
 
 void sysShowMessageBox(const char *strText) {
   if (strText == nullptr) strText = "";

@@ -7,9 +7,3 @@
 // returns when it is closed. While it is shown, the window layer's count of
 // open system message boxes is one higher.
 void sysShowMessageBox(const char *strText);
-
-// Raise and lower the window layer's count of open system message boxes;
-// filled by the window layer. Empty, they are a code guard.
-typedef void (*SysMessageBoxBracket)(void);
-extern SysMessageBoxBracket sys_pfEnterSystemMessageBox;
-extern SysMessageBoxBracket sys_pfLeaveSystemMessageBox;

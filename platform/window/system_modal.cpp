@@ -1,5 +1,6 @@
 #include "platform/window/system_modal.h"
 
+#include "core/hooks.h"
 #include "core/system/message_box.h"
 
 #include <atomic>

@@ -276,12 +276,6 @@ TEST(CrashReport, CommandsOnlyWarnWithNonZero) {
             "WRN:  dbgMakeFatalError(0) will crash the application!\n");
 }
 
-TEST(CrashReport, InstallHooksCodeGuardDump) {
-  crhInstallCrashHandler();
-  EXPECT_EQ(dbg_pfDumpCodeGuardStack, &crhDumpStack);
-  crhRestoreExceptionFilter();
-}
-
 TEST(CrashReport, StackDumpListsCallers) {
   struct Case {
     int iDepth;

@@ -1,9 +1,13 @@
 #include "core/errors/code_guard.h"
 #include "core/errors/report_file.h"
 #include "core/log/console.h"
+#include "tests/support/code_guard_counter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,9 +22,6 @@ int OtherSite(const int *pi) {
   return *pi;
 }
 
-std::vector<std::string> _astrReports;
-void RecordReport(const char *strFileName) { _astrReports.push_back(strFileName); }
-
 size_t CountOf(const std::string &str, const char *strPart) {
   size_t ct = 0;
   for (size_t pos = 0; (pos = str.find(strPart, pos)) != std::string::npos; pos++) ct++;
@@ -29,7 +30,10 @@ size_t CountOf(const std::string &str, const char *strPart) {
 }  // namespace
 
 TEST(ExceptionsCodeGuard, NeutralResultAndOneReportPerSite) {
-  dbg_pfDumpCodeGuardStack = RecordReport;
+  const std::string strReport = dbgMakeReportFileName(dbgGetExecutablePath().Text(), "_CodeGuard.rpt").Text();
+  EXPECT_NE(strReport.find("/test_core_CodeGuard.rpt"), std::string::npos);
+  std::remove(strReport.c_str());
+  CCodeGuardCounter cgc;
   testing::internal::CaptureStdout();
   int i = 7;
   EXPECT_EQ(Guarded(&i), 7);
@@ -38,10 +42,11 @@ TEST(ExceptionsCodeGuard, NeutralResultAndOneReportPerSite) {
   EXPECT_EQ(OtherSite(nullptr), -2);
   const std::string strOut = testing::internal::GetCapturedStdout();
   EXPECT_EQ(CountOf(strOut, "ERR:  Code guard was activated due to application malfunction. Please report.\n"), 2u);
-  ASSERT_EQ(_astrReports.size(), 2u);
-  const std::string strExpected = dbgMakeReportFileName(dbgGetExecutablePath().Text(), "_CodeGuard.rpt").Text();
-  EXPECT_EQ(_astrReports[0], strExpected);
-  EXPECT_NE(strExpected.find("/test_core_CodeGuard.rpt"), std::string::npos);
+  EXPECT_EQ(cgc.Count(), 2);
+  // Each report appends the stack dump to the report file beside the executable.
+  std::ifstream ifs(strReport);
+  const std::string strDump((std::istreambuf_iterator<char>(ifs)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(strDump.empty());
 }
 
 TEST(ExceptionsCodeGuard, ReportFileNames) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/files/virtual_paths.h"
-#include "core/meta/binding_stub_hooks.h"
 #include "core/meta/builtin_types.h"
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/declaration_blocks.h"
@@ -229,16 +228,3 @@ TEST(MemoryReportVariables, RegisteredWithTheCore) {
   EXPECT_EQ(mdFindMetaGlobal("dbg_strMarkedDataTypes")->mg_pvAddress, &dbg_strMarkedDataTypes);
 }
 
-TEST(MemoryReportHooks, ConsoleStubsReachTheDiagnostics) {
-  mdRegisterBuiltInTypes();
-  ASSERT_NE(stb_pfMarkDataType, nullptr);
-  EXPECT_TRUE(stb_pfMarkDataType("SLONG"));
-  EXPECT_FALSE(stb_pfUnMarkDataType("S LONG"));
-  EXPECT_EQ(std::string(dbg_strMarkedDataTypes.Text()), " SLONG,");
-  EXPECT_EQ(stb_pfClearMarkDataTypes, &dbgClearMarkDataTypes);
-  EXPECT_EQ(stb_pfDumpMarkDataTypes, &dbgDumpMarkDataTypes);
-  EXPECT_EQ(stb_pfDumpReferences, &dbgDumpReferences);
-  EXPECT_EQ(stb_pfStoreStockState, &resStoreStockState);
-  EXPECT_EQ(stb_pfDisplayStockDiff, &resDisplayStockDiff);
-  EXPECT_NE(stb_pfDumpMemoryInfo, nullptr);
-}

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/errors/exception.h"
+#include "core/hooks.h"
 #include "core/math/euler.h"
-#include "core/meta/binding_stub_hooks.h"
+#include "core/memory/memory_report.h"
+#include "core/meta/binding_stub_declare.h"
 #include "core/meta/builtin_types.h"
 #include "core/meta/declaration_blocks.h"
 #include "core/meta/declare.h"
@@ -17,6 +19,7 @@
 #include "core/meta/variant.h"
 #include "core/modules/random.h"
 #include "core/profiler/profiler.h"
+#include "tests/support/scoped_hook.h"
 
 using QuorvelEngine::CException;
 
@@ -244,10 +247,10 @@ TEST_F(BindingStub, VoidStubWritesThroughReferencesAndLeavesTheTop) {
 TEST_F(BindingStub, StringArgumentsAndResultsGoThroughObjectCells) {
   // References to strings reach the installer as their texts.
   static std::string strSeen;
-  stb_pfCreateCopyActionsFromFileList = [](CInstallationData *pid, const char *strList, const char *strSource,
-                                           const char *strDestination) {
+  CScopedHook shCopy(stb_pfCreateCopyActionsFromFileList, [](CInstallationData *pid, const char *strList,
+                                                             const char *strSource, const char *strDestination) {
     strSeen = std::to_string(pid == nullptr) + strList + "|" + strSource + "|" + strDestination;
-  };
+  });
   mdProcessModuleDeclarations("Installer");
   CString strList("MediaList.lst"), strSource("/src"), strDestination("/dst");
   Call("insCreateCopyActionsFromFileList",
@@ -257,7 +260,7 @@ TEST_F(BindingStub, StringArgumentsAndResultsGoThroughObjectCells) {
   vmGetStack().ss_iTop = 0;
 
   // A CString result is assigned into the object that the slot's cell names.
-  stb_pfGetThinker = [](ULONG hen) { return CString(hen == 7 ? "think" : "none"); };
+  CScopedHook shThinker(stb_pfGetThinker, [](ULONG hen) { return CString(hen == 7 ? "think" : "none"); });
   mdProcessModuleDeclarations("Engine");
   CScriptStack &ss = vmGetStack();
   ss.PushValue(ULONG(7));
@@ -268,6 +271,17 @@ TEST_F(BindingStub, StringArgumentsAndResultsGoThroughObjectCells) {
   EXPECT_STREQ(pstrResult->Text(), "think");
   vmPopDeleteObject<CString>(ss);
   ss.Pop(4);
+}
+
+TEST_F(BindingStub, DiagnosticStubsCallTheCoreDirectly) {
+  dbgClearMarkDataTypes();
+  CString strPattern("SLONG");
+  Call("dbgMarkDataType", {Bytes(&strPattern)}, INDEX(sizeof(BOOL)));
+  EXPECT_EQ(vmGetStack().PopValue<BOOL>(), TRUE);
+  EXPECT_EQ(std::string(dbg_strMarkedDataTypes.Text()), " SLONG,");
+  Call("dbgClearMarkDataTypes", {}, 0);
+  EXPECT_EQ(std::string(dbg_strMarkedDataTypes.Text()), "");
+  vmGetStack().ss_iTop = 0;
 }
 
 TEST_F(BindingStub, ConsoleSwitchesAndRegistration) {

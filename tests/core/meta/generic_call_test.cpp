@@ -1,3 +1,4 @@
+#include "core/hooks.h"
 #include "core/meta/generic_call.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "core/profiler/profiler.h"
 #include "core/resources/resource.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/scoped_hook.h"
 
 using QuorvelEngine::CException;
 
@@ -473,11 +475,10 @@ TEST_F(GenericCall, MethodsByName) {
   CGctScripted scripted;
   scripted.gi_iValue = 9;
   EXPECT_EQ(vmGenericFunctionCall(mdGetType<CGctScripted>(), &scripted, "GetValue", nullptr, TRUE).GetIndex(), 9);
-  vm_pfFindScriptFunction = [](CDataType *, void *, const char *strName) -> CMetaGlobal * {
+  CScopedHook shFind(vm_pfFindScriptFunction, [](CDataType *, void *, const char *strName) -> CMetaGlobal * {
     return strcmp(strName, "GetValue") == 0 ? pmgScript : nullptr;
-  };
+  });
   EXPECT_EQ(vmGenericFunctionCall(mdGetType<CGctScripted>(), &scripted, "GetValue", nullptr, TRUE).GetIndex(), 1);
-  vm_pfFindScriptFunction = nullptr;
 }
 
 TEST_F(GenericCall, ScriptFunctionsRunOnTheMachine) {
@@ -488,7 +489,7 @@ TEST_F(GenericCall, ScriptFunctionsRunOnTheMachine) {
   EXPECT_EQ(Failure([&] { Call("gctScripted", {F(1)}); }),
             "Script function \"gctScripted\" cannot run without the script machine.");
   // The machine returns the way a stub does: the result on top.
-  vm_pfRun = [] {
+  CScopedHook shRun(vm_pfRun, [] {
     iCodePosSeen = vmGetRegisters().sr_slCodePos;
     CFrame fr(4);
     fr.fr_iResult -= VM_SLOT_SIZE;  // below the frame word the call pushed
@@ -497,14 +498,13 @@ TEST_F(GenericCall, ScriptFunctionsRunOnTheMachine) {
     fr.fr_ss.SetAt(fr.fr_iResult, f * 2);
     fr.fr_ss.ss_iTop = fr.fr_iResult + 4;
     vmGetRegisters().sr_ulStop = 1;
-  };
+  });
   vmGetRegisters().sr_slCodePos = 5;
   EXPECT_EQ(Call("gctScripted", {F(1.5f)}).GetFloat(), 3.0f);
   EXPECT_EQ(iCodePosSeen, 120);
   EXPECT_EQ(vmGetRegisters().sr_slCodePos, 5);
   EXPECT_EQ(vmGetRegisters().sr_ulStop, 0u);
   EXPECT_EQ(vmGetStack().ss_iTop, 0);
-  vm_pfRun = nullptr;
 }
 
 TEST_F(GenericCall, HandlesPointersAndResources) {

@@ -1,3 +1,4 @@
+#include "core/hooks.h"
 #include "core/modules/config.h"
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "core/modules/module.h"
 #include "tests/core/files/files_test_util.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/scoped_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -112,9 +114,10 @@ void RecordCommand(const CString &strCommand) { cft_strLastCommand = strCommand;
 }  // namespace
 
 TEST_F(ConfigFile, ScriptConsoleRunsTheBlockWhenPresent) {
-  cfg_pfExecuteConsoleCommand = &RecordCommand;
-  cf_tt.WriteFile("e.cfg", "[Global]\n  f(1);  // call\n");
-  cfgExecuteConfigFile("e.cfg");
-  cfg_pfExecuteConsoleCommand = nullptr;
+  {
+    CScopedHook shExecute(cfg_pfExecuteConsoleCommand, &RecordCommand);
+    cf_tt.WriteFile("e.cfg", "[Global]\n  f(1);  // call\n");
+    cfgExecuteConfigFile("e.cfg");
+  }
   EXPECT_STREQ(cft_strLastCommand.Text(), "{\n\n  f(1);\n}\n");
 }

@@ -2,6 +2,7 @@
 
 #include "core/log/console.h"
 #include "tests/core/profiler/test_clock.h"
+#include "tests/support/code_guard_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -111,13 +112,12 @@ TEST_F(ProfilerScopes, ReopeningTheCurrentScopeStaysOnItsNode) {
 }
 
 TEST_F(ProfilerScopes, EndingAtTheRootIsGuarded) {
+  CCodeGuardCounter cgc;
   prfEndScope();
   CProfileNode *ppnRoot = prfGetRootNode();
   EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
   EXPECT_EQ(ppnRoot->pn_ctOpen, 0);
-  ULONG ulType = 0;
-  LastLine(ulType);
-  EXPECT_EQ(ulType, CMT_ERR);
+  EXPECT_EQ(cgc.Count(), 1);
 }
 
 TEST_F(ProfilerScopes, Samples) {

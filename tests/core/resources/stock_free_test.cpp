@@ -1,7 +1,6 @@
 // Freeing the stocked files that nothing outside them references.
 
 #include "core/errors/exception.h"
-#include "core/meta/binding_stub_hooks.h"
 #include "core/meta/declare.h"
 #include "core/meta/walker.h"
 #include "core/resources/proxy_maintenance.h"
@@ -280,11 +279,3 @@ TEST_F(FreeUnusedStockTest, TrivialFreesOnlyUnreferencedFilesInOnePass) {
   ExpectLiveCounts(lcBefore);
 }
 
-TEST(FreeUnusedHooks, ConsoleFunctionsReachTheStock) {
-  EXPECT_EQ(stb_pfFreeUnusedStock, &resFreeUnusedStock);
-  EXPECT_EQ(stb_pfFreeUnusedStockTrivial, &resFreeUnusedStockTrivial);
-  EXPECT_EQ(stb_pfFreeUnusedProxies, &resFreeUnusedProxies);
-  EXPECT_EQ(stb_pfDumpResourceProxies, &resDumpResourceProxies);
-  EXPECT_EQ(stb_pfDumpStock, &resDumpStock);
-  EXPECT_EQ(stb_pfDumpStockCSV, &resDumpStockCSV);
-}

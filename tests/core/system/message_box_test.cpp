@@ -1,6 +1,8 @@
+#include "core/hooks.h"
 #include "core/log/fatal.h"
 #include "core/system/message_box.h"
 #include "os/os_message_box.h"
+#include "tests/support/scoped_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +12,20 @@ std::string strShown;
 }  // namespace
 
 TEST(OsUtilsMessageBox, BracketedByTheWindowCount) {
-  sys_pfEnterSystemMessageBox = [] { ctOpen++; };
-  sys_pfLeaveSystemMessageBox = [] { ctOpen--; };
-  os_pfMessageBoxHook = [](const char *strCaption, const char *strText) {
+  CScopedHook shEnter(sys_pfEnterSystemMessageBox, [] { ctOpen++; });
+  CScopedHook shLeave(sys_pfLeaveSystemMessageBox, [] { ctOpen--; });
+  CScopedHook shBox(os_pfMessageBoxHook, [](const char *strCaption, const char *strText) {
     strShown = std::string(strCaption) + "|" + strText + "|" + std::to_string(ctOpen);
-  };
+  });
   sysShowMessageBox("Something failed.");
   EXPECT_EQ(strShown, "Message|Something failed.|1");
   EXPECT_EQ(ctOpen, 0);
 }
 
 TEST(OsUtilsMessageBox, WithoutWindowLayer) {
-  sys_pfEnterSystemMessageBox = nullptr;
-  sys_pfLeaveSystemMessageBox = nullptr;
-  os_pfMessageBoxHook = [](const char *, const char *strText) { strShown = strText; };
+  CScopedHook shEnter(sys_pfEnterSystemMessageBox, nullptr);
+  CScopedHook shLeave(sys_pfLeaveSystemMessageBox, nullptr);
+  CScopedHook shBox(os_pfMessageBoxHook, [](const char *, const char *strText) { strShown = strText; });
   testing::internal::CaptureStderr();
   sysShowMessageBox("Still shown.");
   testing::internal::GetCapturedStderr();

@@ -1,0 +1,11 @@
+#pragma once
+// The Engine module's upward hooks: every place where the engine (platform/
+// and engine/**) calls into a module above it (GUI, Installer). Inside the
+// engine, code calls code directly: a subsystem a later piece builds gets its
+// header and a neutral body in the folder that will own it, never a hook.
+//
+// One line per hook, naming who fills it (from the start function of the
+// service or module that owns its target) and the neutral result; an empty
+// hook is a code guard at the call and gives that result.
+//
+// None yet.
