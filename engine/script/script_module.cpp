@@ -1,9 +1,14 @@
 #include "engine/script/script_module.h"
 
-#include "core/meta/data_type.h"
+#include "core/errors/exception.h"
+#include "core/files/replacing_file.h"
+#include "core/log/console.h"
+#include "core/meta/data_type_kinds.h"
 #include "core/meta/meta_global.h"
 #include "core/meta/script_stack.h"
 #include "core/meta/type_registry.h"
+
+using QuorvelEngine::CException;
 
 namespace {
 IDENT TypeKey(const void *pv) { return static_cast<const CDataType *>(pv)->GetName(); }
@@ -99,4 +104,26 @@ CMetaGlobal *CScriptModule::FindFunctionAt(SLONG slCodePos) {
     if (pmgBest == nullptr || slStart > pmgBest->mg_slScriptCodePos) pmgBest = pmg;
   }
   return pmgBest;
+}
+
+void CScriptModule::WriteDependencyList(const CString &strFile) {
+  try {
+    CReplacingFile rf;
+    rf.Open(strFile.Text());
+    for (INDEX iType = 0; iType < scm_apdtUsedTypes.Count(); iType++) {
+      CDataType *pdt = scm_apdtUsedTypes[iType];
+      if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) continue;
+      // Components: {type, name, file, cached resource}.
+      const CStaticArray<CDataType_ScriptEntry> &ase = static_cast<CDataType_Struct *>(pdt)->dts_aseScriptEntries;
+      for (INDEX i = 0; i < ase.Count(); i++) {
+        CString strName = ase[i].se_strSecond;
+        strTrimSpaces(strName);
+        if (strName.IsEmpty()) continue;
+        rf.rf_strm.PutString(strName.Text());  // ends the line with CR LF
+      }
+    }
+    rf.Commit();
+  } catch (const CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  }
 }

@@ -71,6 +71,11 @@ public:
   // not above the position; null when none does.
   static CMetaGlobal *FindFunctionAt(SLONG slCodePos);
 
+  // Writes the file name of every component of the module's classes, one a
+  // line, through a temporary file; a failure is logged and the old file
+  // stays.
+  void WriteDependencyList(const CString &strFile);
+
   INDEX GetCodeSize(void) const { return scm_aubCode.ssa_ctUsed; }
   UBYTE *GetCode(void) { return scm_aubCode.ssa_saStorage.sa_pArray; }
 };

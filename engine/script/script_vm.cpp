@@ -127,6 +127,11 @@ CScriptVM *vmPeekScriptVM(void) { return _vm_psvmScriptVM; }
 
 void vmRun(void) { vmGetScriptVM()->Run(); }
 
+void vmInstallCoreHooks(void) {
+  vm_pfRun = &vmRun;
+  crhSetScriptStackHook(&vmWriteStackToReport);
+}
+
 void vmWriteStackToReport(CrhReportWriter *pfWriter) {
   const CString strStack = scrGetScriptStackDump();
   conLog("%1\n", strStack);

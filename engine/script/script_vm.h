@@ -47,6 +47,10 @@ CScriptVM *vmPeekScriptVM(void);
 // The run loop as the core's generic call reaches it.
 void vmRun(void);
 
+// Fills the core's hooks into the machine: the generic call's run loop and
+// the crash report's script stack section. Engine start-up calls it.
+void vmInstallCoreHooks(void);
+
 // The crash report's script stack section.
 void vmWriteStackToReport(CrhReportWriter *pfWriter);
 // The script stack dump, when dbg_bDumpStackOnError is on.

@@ -15,6 +15,7 @@
 #include "engine/script/script_objects.h"
 #include "engine/script/script_stack_dump.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 constexpr SLONG P = VM_SLOT_SIZE;
@@ -92,6 +93,28 @@ TEST_F(ScriptModuleTables, AClassWithoutConstructorTakesItsDefaultConstruction) 
   scrDeleteScriptObject(pdt, mpThree.mp_pvObject, 3);
   EXPECT_EQ(ctDestructed, 4);
   memDeleteObject(pdt);
+}
+
+TEST_F(ScriptModuleTables, TheDependencyListNamesEveryComponentFile) {
+  CDataType_Struct *pdtClass = new (mdGetType<CDataType_Struct>())
+      CDataType_Struct("CSmtDoor", 1, nullptr, DTF_SCRIPTED, 8, CDataTypeRef());
+  pdtClass->dts_aseScriptEntries.New(3);
+  pdtClass->dts_aseScriptEntries[0].se_strSecond = "  Models/Door.mdl ";
+  pdtClass->dts_aseScriptEntries[1].se_strSecond = " ";
+  pdtClass->dts_aseScriptEntries[2].se_strSecond = "Sounds/Creak.wav";
+  CDataType_Struct *pdtPlain = new (mdGetType<CDataType_Struct>())
+      CDataType_Struct("CSmtPlainStruct", 1, nullptr, DTF_SCRIPTED, 8, CDataTypeRef());
+  smt_scm.AddUsedDataType(pdtPlain);
+  smt_scm.AddUsedDataType(pdtClass);
+  CTempTree tt;
+  tt.WriteFile("Door_dep.lst", "old");
+  smt_scm.WriteDependencyList(CString(("$" + tt.Path("Door_dep.lst")).c_str()));
+  EXPECT_EQ(tt.ReadFile("Door_dep.lst"), "Models/Door.mdl\r\nSounds/Creak.wav\r\n");
+  // A list that cannot be written is reported; the module goes on.
+  tt.MakeFolder("Taken_dep.lst/inside");
+  smt_scm.WriteDependencyList(CString(("$" + tt.Path("Taken_dep.lst")).c_str()));
+  EXPECT_EQ(NewLinesWith("Taken_dep.lst"), 1u);
+  EXPECT_TRUE(tt.Exists("Taken_dep.lst/inside"));
 }
 
 TEST_F(ScriptModuleCheckpoint, AnUnregisteredCheckpointHaltsTheMachineForGood) {

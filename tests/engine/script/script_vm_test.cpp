@@ -11,6 +11,9 @@
 #include "core/meta/meta_global.h"
 #include "core/meta/type_glue.h"
 #include "core/meta/type_registry.h"
+#include "core/crash/crash_report.h"
+#include "core/modules/service.h"
+#include "engine/core/engine_startup.h"
 #include "engine/script/bytecode.h"
 #include "tests/engine/script/script_test_support.h"
 
@@ -210,4 +213,27 @@ TEST_F(ScriptVMCalls, TheGenericCallRunsAScriptFunctionThatPrintsItsArgument) {
   EXPECT_EQ(NewLinesWith(" argument text "), 1u);
   EXPECT_EQ(_vm_slSP, slSP);
   EXPECT_FALSE(_vm_bEnd);
+}
+
+namespace {
+BOOL svt_bRunFilled = FALSE;
+BOOL svt_bCrashHookFilled = FALSE;
+}  // namespace
+
+TEST(ScriptVMWiring, EngineStartupFillsTheCoresHooks) {
+  void (*pfRunBefore)(void) = vm_pfRun;
+  CrhScriptStackHook pfCrashBefore = crh_pfScriptStackHook;
+  vm_pfRun = nullptr;
+  crh_pfScriptStackHook = nullptr;
+  svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
+  engRunApplication(
+      [] {
+        svt_bRunFilled = vm_pfRun == &vmRun;
+        svt_bCrashHookFilled = crh_pfScriptStackHook == &vmWriteStackToReport;
+      },
+      "", 0, "notimer nozips");
+  EXPECT_TRUE(svt_bRunFilled);
+  EXPECT_TRUE(svt_bCrashHookFilled);
+  vm_pfRun = pfRunBefore;
+  crh_pfScriptStackHook = pfCrashBefore;
 }
