@@ -1,0 +1,7 @@
+#include "platform/gfx/texture_objects.h"
+
+// Neutral until the texture objects exist.
+ULONG gfxMakeNormalizationCubeMap(INDEX) { return 0; }
+
+// Neutral until the texture objects exist.
+void gfxFreeTextureTable(void) {}
