@@ -2,12 +2,11 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
+#include "core/meta/create_by_type.h"
 #include "core/strings/wstring.h"
 #include "os/os_clipboard.h"
 
 #include <new>
-
-SysDeleteObject sys_pfDeleteObjectByType = nullptr;
 
 namespace {
 // Used from the GUI's thread only.
@@ -18,12 +17,12 @@ void DeleteContent(const ClpContent &cc) {
   if (cc.cc_pvObject == nullptr) return;
   if (cc.cc_pdt == strGetStringDataType()) {
     CString *pstr = static_cast<CString *>(cc.cc_pvObject);
+    memAccountFree(pstr, cc.cc_pdt);
     pstr->~CString();
     memFree(pstr);
     return;
   }
-  if (CODEGUARD_FAILS(sys_pfDeleteObjectByType != nullptr)) return;
-  sys_pfDeleteObjectByType(cc.cc_pdt, cc.cc_pvObject);
+  mdDeleteObject(cc.cc_pdt, cc.cc_pvObject);
 }
 }  // namespace
 

@@ -31,9 +31,3 @@ void sysReplaceClipboardCache(CDataType *pdt, void *pvObject);
 // A CString object for the clipboard, allocated and charged to the string
 // data type.
 CString *sysNewClipboardString(const CHAR *strText);
-
-// Deletes an object of a type other than CString through its data type;
-// filled by the metadata layer when it starts. Empty, deleting such an object
-// is a code guard and the object stays.
-typedef void (*SysDeleteObject)(CDataType *pdt, void *pvObject);
-extern SysDeleteObject sys_pfDeleteObjectByType;

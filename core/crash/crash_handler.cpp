@@ -5,6 +5,7 @@
 #include "core/crash/crash_report.h"
 #include "core/errors/code_guard.h"
 #include "core/errors/report_file.h"
+#include "core/meta/declare.h"
 #include "os/os_crash.h"
 
 BOOL dbg_bStealthMode = FALSE;
@@ -63,4 +64,9 @@ BOOL crhGetModuleOfAddress(const void *pvAddress, char (&strName)[CRH_NAME_SIZE]
                            UQUAD &uqOffset) {
   return osFindModuleOfAddress(reinterpret_cast<UQUAD>(pvAddress), strName, CRH_NAME_SIZE, ulSection,
                                uqOffset);
+}
+
+// Console variables: the console and configuration files set them by name.
+MD_DECLARATIONS(Core) {
+  MD_VARIABLE(BOOL, dbg_bStealthMode, MGF_COMPLETION)
 }

@@ -1,4 +1,6 @@
 #include "core/files/file_settings.h"
+#include "core/meta/declare.h"
+#include "core/modules/core_options.h"
 
 BOOL fil_bPreferZips = FALSE;
 INDEX fil_iReportStats = 0;
@@ -7,13 +9,16 @@ SLONG fil_iWriteCacheSize = 32;
 INDEX fil_iReadFailRange = -1;
 INDEX md_bAllowRawLoading = 1;
 
-BOOL (*fil_pfIsCoreOptionSet)(const CHAR *strOption) = nullptr;
-CString (*fil_pfGetLocaleFolder)(void) = nullptr;
 
 BOOL filIsCoreOptionSet(const CHAR *strOption) {
-  return fil_pfIsCoreOptionSet != nullptr && fil_pfIsCoreOptionSet(strOption);
+  return corIsOptionSet(strOption);
 }
 
-CString filGetLocaleFolder(void) {
-  return fil_pfGetLocaleFolder != nullptr ? fil_pfGetLocaleFolder() : CString();
+// Console variables: the console and configuration files set them by name.
+MD_DECLARATIONS(Core) {
+  MD_VARIABLE(BOOL, fil_bPreferZips, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, fil_iReportStats, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, fil_bReportFileOpen, MGF_COMPLETION)
+  MD_VARIABLE(SLONG, fil_iWriteCacheSize, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, fil_iReadFailRange, MGF_COMPLETION)
 }

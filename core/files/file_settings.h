@@ -15,11 +15,5 @@ extern INDEX fil_iReadFailRange;  // registered; nothing reads it
 // owns the setting; engine start-up turns the rule off by setting 2).
 extern INDEX md_bAllowRawLoading;
 
-// Whether a core option of the command line is set ("norootdir").
-extern BOOL (*fil_pfIsCoreOptionSet)(const CHAR *strOption);
-// The folder of the current locale's copies of files (the locale folder,
-// the locale's name and "/"); empty when no locale is chosen.
-extern CString (*fil_pfGetLocaleFolder)(void);
 
 BOOL filIsCoreOptionSet(const CHAR *strOption);
-CString filGetLocaleFolder(void);

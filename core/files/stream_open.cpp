@@ -8,6 +8,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/paths/paths.h"
+#include "core/translation/translation.h"
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CFileException;
@@ -67,9 +68,9 @@ void CStream::Open(const CHAR *strPath, const CHAR *strMode) {
   }
 
   CString strOpen = strPath;
-  const CString strLocaleFolder = filGetLocaleFolder();
-  if (!strLocaleFolder.IsEmpty()) {
-    const CString strLocalised = strLocaleFolder + strPath;
+  // Without a chosen locale the locale folder holds no copy of anything.
+  if (!str_strCurrentLocale.IsEmpty()) {
+    const CString strLocalised = strGetLocaleFolder() + strPath;
     if (filFileExists(strLocalised)) strOpen = strLocalised;
   }
 

@@ -45,8 +45,7 @@ CStaticStackArray<CString> filListArchiveFiles(const CHAR *strFolder, const CHAR
 CStaticStackArray<CString> filListArchiveFolders(const CHAR *strFolder, const CHAR *strPattern);
 
 // The start-up routine: sets up the paths from the running executable and
-// mounts as below, by the core options "attachedzip" and "nozips". The core
-// main reaches the same through its archive hook.
+// mounts as below, by the core options "attachedzip" and "nozips".
 void filMountArchives(void);
 // The start-up routine, for an executable at the given native path whose
 // paths are set up already: mounts its appended archives (bAttachedZip) and
@@ -54,6 +53,9 @@ void filMountArchives(void);
 // as the file system's archive table and loads the replacement list. Never
 // fails: archive errors are logged.
 void filMountArchivesFor(const CHAR *strExecutable, BOOL bAttachedZip, BOOL bGroupFiles);
+// The same as the core main does it: the appended archives with the core option
+// "attachedzip", the group files unless "nozips".
+void filMountArchivesByCoreOptions(const CHAR *strExecutable);
 
 // Closes every archive and empties the list and the tables (at exit, and
 // between tests).

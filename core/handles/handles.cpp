@@ -59,7 +59,6 @@ void InitLocked(HandleTable &ht) {
   ht.ht_aslFreeSlots.SetGrowStep(_ctFreeStep);
   ht.ht_ahsSlots.SetGrowStep(_ctSlotStep);
   ht.ht_bInitialised = TRUE;
-  mem_pfReleaseBlockHandle = &hdlReleasePointer;
 }
 
 void AppendSlotLocked(HandleTable &ht) {

@@ -79,7 +79,7 @@ void CLexerImp::UnreadChar(CHAR ch) {
 }
 
 void CLexerImp::LogError(const CHAR *strMessage) {
-  conPrint(CMT_ERR, strTranslate("ZODULexer.Error=%1(%2) : error : %3\n"), li_strFileName, li_slLine, strMessage);
+  conPrint(CMT_ERROR, strTranslate("ZODULexer.Error=%1(%2) : error : %3\n"), li_strFileName, li_slLine, strMessage);
 }
 
 CLexer::CLexer(void) : lx_pimp(new CLexerImp()) {}

@@ -3,6 +3,7 @@
 #include "core/errors/code_guard.h"
 #include "core/log/console_globals.h"
 #include "core/log/line_writer.h"
+#include "core/meta/declare.h"
 
 #include <cstring>
 #include <new>
@@ -230,4 +231,17 @@ void CConsoleState::Restore(void) {
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
   cg.cg_bLineHandlers = cs_bLineHandlers;
   for (INDEX i = 0; i < CON_CHANNELS; i++) cg.cg_aulMasks[i] = cs_aulMasks[i];
+}
+
+MD_DECLARATIONS(Core) {
+  MD_ENUM(ConsoleMessageType, 1)
+    MD_VALUE(CMT_NONE, "None")
+    MD_VALUE(CMT_LOG, "Log")
+    MD_VALUE(CMT_TRACE, "Trace")
+    MD_VALUE(CMT_INFO, "Info")
+    MD_VALUE(CMT_DEBUG, "Debug")
+    MD_VALUE(CMT_WARNING, "Warning")
+    MD_VALUE(CMT_ERROR, "Error")
+    MD_VALUE(CMT_FATAL, "Fatal")
+  MD_END_ENUM()
 }

@@ -9,14 +9,15 @@
 #include "core/log/fatal.h"
 
 // Message types, one bit each.
-enum : ULONG {
+enum ConsoleMessageType : ULONG {
+  CMT_NONE = 0,
   CMT_LOG = 1,
-  CMT_TRC = 2,
-  CMT_INF = 4,
-  CMT_DBG = 8,
-  CMT_WRN = 16,
-  CMT_ERR = 32,
-  CMT_FTL = 64,
+  CMT_TRACE = 2,
+  CMT_INFO = 4,
+  CMT_DEBUG = 8,
+  CMT_WARNING = 16,
+  CMT_ERROR = 32,
+  CMT_FATAL = 64,
 };
 
 constexpr INDEX CON_CHANNELS = 6;
@@ -31,15 +32,15 @@ inline void conPrint(ULONG ulType, const char *strFormat, const Args &...args) {
 template <typename... Args>
 inline void conLog(const char *strFormat, const Args &...args) { conPrint(CMT_LOG, strFormat, args...); }
 template <typename... Args>
-inline void conTrace(const char *strFormat, const Args &...args) { conPrint(CMT_TRC, strFormat, args...); }
+inline void conTrace(const char *strFormat, const Args &...args) { conPrint(CMT_TRACE, strFormat, args...); }
 template <typename... Args>
-inline void conInfo(const char *strFormat, const Args &...args) { conPrint(CMT_INF, strFormat, args...); }
+inline void conInfo(const char *strFormat, const Args &...args) { conPrint(CMT_INFO, strFormat, args...); }
 template <typename... Args>
-inline void conDebug(const char *strFormat, const Args &...args) { conPrint(CMT_DBG, strFormat, args...); }
+inline void conDebug(const char *strFormat, const Args &...args) { conPrint(CMT_DEBUG, strFormat, args...); }
 template <typename... Args>
-inline void conWarning(const char *strFormat, const Args &...args) { conPrint(CMT_WRN, strFormat, args...); }
+inline void conWarning(const char *strFormat, const Args &...args) { conPrint(CMT_WARNING, strFormat, args...); }
 template <typename... Args>
-inline void conError(const char *strFormat, const Args &...args) { conPrint(CMT_ERR, strFormat, args...); }
+inline void conError(const char *strFormat, const Args &...args) { conPrint(CMT_ERROR, strFormat, args...); }
 
 // Writes unless the same type and text (ignoring ASCII case) is among the
 // last 10 messages printed through it.

@@ -10,9 +10,3 @@
 
 // Ends the process through the C runtime's exit (global destructors run).
 [[noreturn]] void conExitProcess(SLONG slExitCode);
-
-// Shows a fatal error's text to the user and returns when the user has seen
-// it. The operating system's error box until the system utilities install
-// theirs; null shows nothing. Tests install one that answers at once.
-typedef void (*ConMessageBoxFunction)(const char *strText);
-extern ConMessageBoxFunction con_pfFatalMessageBox;

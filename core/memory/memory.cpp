@@ -1,6 +1,7 @@
 #include "core/memory/memory.h"
 
 #include "core/errors/code_guard.h"
+#include "core/handles/handles.h"
 #include "core/log/fatal.h"
 #include "core/memory/heap.h"
 #include "core/memory/memory_thread.h"
@@ -134,10 +135,8 @@ void *HeapAllocateLocked(size_t size) {
 // under its own mutex.
 void ReleaseHandleUnlocked(CMutex &mx, void *pvBlock) {
   if ((Header(pvBlock) & MEM_HANDLE_FLAG) == 0) return;
-  void (*pfRelease)(void *) = mem_pfReleaseBlockHandle;
-  if (pfRelease == nullptr) return;
   mx.Unlock();
-  pfRelease(pvBlock);
+  hdlReleasePointer(pvBlock);
   mx.Lock();
 }
 
@@ -167,7 +166,6 @@ INDEX CheckedCount(INDEX ctElements) {
 }  // namespace
 
 MemOutOfMemoryCallback mem_pfOutOfMemory = DefaultOutOfMemory;
-void (*mem_pfReleaseBlockHandle)(void *pvBlock) = nullptr;
 
 CMutex &memGetAllocationMutex(void) {
   return AllocationMutex();

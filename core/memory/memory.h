@@ -121,7 +121,3 @@ void memSetUnknownType(CDataType *pdt);
 // Called with the requested size before the fatal out-of-memory error.
 typedef void (*MemOutOfMemoryCallback)(size_t size);
 extern MemOutOfMemoryCallback mem_pfOutOfMemory;
-
-// Set by the weak-handle table: releases the handle of a block whose handle
-// flag is set. Called without the allocation mutex held.
-extern void (*mem_pfReleaseBlockHandle)(void *pvBlock);

@@ -9,9 +9,8 @@
 #include "core/meta/type_glue.h"
 #include "core/meta/type_registry.h"
 #include "core/objects/smart_object.h"
+#include "core/resources/resource_types.h"
 
-void (*md_pfRegisterResourceFileTypes)(void) = nullptr;
-void (*md_pfRegisterResourceType)(void) = nullptr;
 
 namespace {
 using QuorvelEngine::MetaGlue;
@@ -206,9 +205,9 @@ void mdRegisterBuiltInTypes(void) {
   RegisterVoidAndUnknown();
   static const char *const astrPoint[] = {"pt_slX", "pt_slY"};
   RegisterPointClass<ZVPoint>("ZVPoint", astrPoint, 2);
-  if (md_pfRegisterResourceFileTypes != nullptr) md_pfRegisterResourceFileTypes();
+  resRegisterResourceFileTypes();
   RegisterObjectClasses();
-  if (md_pfRegisterResourceType != nullptr) md_pfRegisterResourceType();
+  resRegisterResourceType();
   static const char *const astrRect[] = {"rc_slLeft", "rc_slTop", "rc_slRight", "rc_slBottom"};
   RegisterPointClass<ZVRect>("ZVRect", astrRect, 4);
   RegisterAs<CTypePtr>(NewClass("CTypePtr",

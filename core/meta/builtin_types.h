@@ -24,12 +24,3 @@ void mdRegisterBuiltInTypes(void);
 // built-in types are registered.
 CDataType *mdGetVoidType(void);
 CDataType *mdGetUnknownType(void);
-
-// Registration of the resource types, which the resources code provides: the
-// first registers "CResourceFile*", "CResourceCustomData*",
-// "CDynamicContainer<CResource>" (those three not by name), "CResourceName",
-// "CResourceFile" and "CResourceCustomData" where they belong in the order
-// (after "ZVPoint"), the second registers "CResource" (after "CSmartObject").
-// Empty hooks register nothing.
-extern void (*md_pfRegisterResourceFileTypes)(void);
-extern void (*md_pfRegisterResourceType)(void);

@@ -152,15 +152,6 @@ void MakeCopies(CMetaIndex &mi) {
   }
 }
 
-// Element moves of the container edits copy through cloning.
-void CloneInto(CDataType *pdt, void *pvDst, const void *pvSrc) {
-  CMetaPointer mpResult(pdt, pvDst);
-  mdCloneObject(mpResult, CMetaPointer(pdt, const_cast<void *>(pvSrc)));
-}
-
-struct CCloneHookInstaller {
-  CCloneHookInstaller(void) { md_pfCloneInto = &CloneInto; }
-} _chiInstaller;
 }  // namespace
 
 void *mdMapClonedObject(CDataType *pdt, void *pvObject) {

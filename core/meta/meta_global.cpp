@@ -5,8 +5,8 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/ident_hash_table.h"
 #include "core/meta/lasting_object.h"
+#include "core/modules/module.h"
 
-CModule *(*md_pfGetRegistrationModule)(void) = nullptr;
 
 namespace {
 IDENT NameOf(const void *pv) { return static_cast<const CMetaGlobal *>(pv)->mg_idName; }
@@ -36,7 +36,7 @@ CMetaGlobal::CMetaGlobal(const char *strName, void *pvAddress, SLONG slScriptCod
 }
 
 CModule *mdGetRegistrationModule(void) {
-  return md_pfGetRegistrationModule != nullptr ? md_pfGetRegistrationModule() : nullptr;
+  return modGetRegistrationModule();
 }
 
 CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void) { return Registry().mgr_cmgGlobals; }

@@ -36,9 +36,7 @@ public:
               CModule *pmod, ULONG ulFlags, const char *strAlias);
 };
 
-// The module whose declarations are being registered, or null; the module
-// registration sets it.
-extern CModule *(*md_pfGetRegistrationModule)(void);
+// The module whose declarations are being registered, or null.
 CModule *mdGetRegistrationModule(void);
 
 // All registered meta globals, in registration order; creates the registry on

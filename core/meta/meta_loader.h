@@ -67,9 +67,8 @@ IDENT mdGetLoaderIdent(INDEX i);
 // failed), deletes the stored types, frees the tables.
 void mdEndLoaderTables(BOOL bFailed);
 
-// Deletes an object that a read left unused, when it still exists. Posts to
-// the main thread through the hook when it is set; deletes at once otherwise.
-extern void (*md_pfPostDeferredDeletion)(ULONG ulHandle, CDataType *pdt);
+// Deletes an object that a read left unused, when it still exists; reads
+// post it to the main thread (resPostDeferredDeletion).
 void mdRunDeferredDeletion(ULONG ulHandle, CDataType *pdt);
 
 // The types a read asks about for every object, looked up once per read

@@ -11,17 +11,7 @@
 #include "core/meta/stored_type.h"
 #include "core/meta/type_tests.h"
 
-CResourceFile *(*md_pfObtainDependencyFile)(const CString &strFileName) = nullptr;
-CMetaPointer (*md_pfObtainResourceByID)(CDataType *pdt, INDEX iLoadMode, const CString &strFileName,
-                                        INDEX iID) = nullptr;
-
 namespace {
-template <class F>
-F Require(F pf) {
-  if (pf == nullptr) throw QuorvelEngine::CSimpleException("Resource files are not available.");
-  return pf;
-}
-
 BOOL IsAcceptedAs(CDataType *pdtFound, CDataType *pdtExpected) {
   if (pdtFound == nullptr || pdtExpected == nullptr) return FALSE;
   return pdtFound == pdtExpected || pdtExpected->dt_pdtTwin == pdtFound ||
@@ -32,22 +22,10 @@ BOOL IsAcceptedAs(CDataType *pdtFound, CDataType *pdtExpected) {
 void StoreObtained(SLONG slObject, CDataType *pdtStored, INDEX iLoadMode, const CString &strFileName, INDEX iID) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   if (pdtStored == nullptr) mr.Error("Invalid resource data type.");
-  const CMetaPointer mp = Require(md_pfObtainResourceByID)(mdGetCurrentType(pdtStored), iLoadMode, strFileName, iID);
+  const CMetaPointer mp = mdObtainResourceByID(mdGetCurrentType(pdtStored), iLoadMode, strFileName, iID);
   mdSetLoaderObject(slObject, mp.mp_pdtType, mp.mp_pvObject);
 }
 }  // namespace
-
-CResourceFile *mdObtainDependencyFile(const CString &strFileName) {
-  return Require(md_pfObtainDependencyFile)(strFileName);
-}
-
-void mdMarkProxiedDependencies(CResourceFile *prfRoot) {
-  if (md_pfMarkProxiedDependencies != nullptr) md_pfMarkProxiedDependencies(prfRoot);
-}
-
-void mdSetResourceOwnerFile(void *pvResource, CResourceFile *prfOwner) {
-  if (md_pfSetResourceOwnerFile != nullptr) md_pfSetResourceOwnerFile(pvResource, prfOwner);
-}
 
 void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG slObject, SLONG slFile, SLONG slResID,
                           SLONG slType) {
@@ -64,7 +42,7 @@ void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG s
     return;
   }
 
-  const CMetaPointer mpFound = Require(md_pfFindResourceByID)(md.md_prf, slResID);
+  const CMetaPointer mpFound = mdFindResourceByID(md.md_prf, slResID);
   if (mpFound.mp_pvObject != nullptr) {
     if (!IsAcceptedAs(mpFound.mp_pdtType, pdtExpected)) {
       mr.ErrorF("Wrong type of external object. Resource %1:%2 (%3) should have been %4.", md.md_strFileName, slResID,
@@ -93,8 +71,8 @@ void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG s
   const char *strTypeName = pdtCurrent != nullptr ? pdtCurrent->dt_idName.GetText() : "";
   CResource *pres = pdtCurrent != nullptr ? mdCreateObjectByTypeName(pdtCurrent->dt_idName) : nullptr;
   if (pres == nullptr) mr.ErrorF("Resource %1:%2 (%3) not found.", md.md_strFileName, slResID, strTypeName);
-  if (md_pfIsResourceInFile == nullptr || !md_pfIsResourceInFile(pres)) {
-    Require(md_pfAddResourceToFile)(md.md_prf, pres);
+  if (!mdIsResourceInFile(pres)) {
+    mdAddResourceToFile(md.md_prf, pres);
   }
   const CMetaPointer mpSubstitute = mdGetDynamicPointer(pdtCurrent, pres);
   mdSetLoaderObject(slObject, mpSubstitute.mp_pdtType, mpSubstitute.mp_pvObject);

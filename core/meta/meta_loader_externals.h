@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/meta/meta_loader_resources.h"
 #include "core/strings/string.h"
 #include "core/types.h"
 
@@ -17,13 +18,8 @@ public:
   CResourceFile *md_prf = nullptr;  // the loaded (or replacement) file
 };
 
-// The file of the name from the resource stock (or a replacement for it);
-// "Resource files are not available." while the stock has not filled its hook.
-CResourceFile *mdObtainDependencyFile(const CString &strFileName);
 // Binds the object index to the resource of the ID in the dependency, under
 // the type of the table index; substitutes a new object for one that is
 // missing, with the logged error "Resource %1:%2 (%3) not found.\n".
 void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG slObject, SLONG slFile, SLONG slResID,
                           SLONG slType);
-void mdMarkProxiedDependencies(CResourceFile *prfRoot);
-void mdSetResourceOwnerFile(void *pvResource, CResourceFile *prfOwner);

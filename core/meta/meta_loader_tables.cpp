@@ -12,8 +12,8 @@
 #include "core/meta/meta_reader.h"
 #include "core/meta/type_registry.h"
 #include "core/objects/smart_object.h"
+#include "core/resources/load_tasks.h"
 
-void (*md_pfPostDeferredDeletion)(ULONG ulHandle, CDataType *pdt) = nullptr;
 CLoaderKnownTypes md_lktKnownTypes;
 
 void mdRefreshLoaderKnownTypes(void) {
@@ -273,11 +273,7 @@ void mdEndLoaderTables(BOOL bFailed) {
                 pdt != nullptr ? pdt->dt_idName.GetText() : "", strFile);
       }
       const ULONG ulHandle = hdlPointerToHandle(oe.oe_mp.mp_pvObject);
-      if (md_pfPostDeferredDeletion != nullptr) {
-        md_pfPostDeferredDeletion(ulHandle, pdt);
-      } else {
-        mdRunDeferredDeletion(ulHandle, pdt);
-      }
+      resPostDeferredDeletion(ulHandle, pdt);
     }
     if (md_iReportUnusedObjects > 0) {
       conTrace("Meta loader deleted %1 unused objects from '%2' file.\n", ctUnused, strFile);

@@ -144,7 +144,7 @@ void mdDeleteFileObjects(CResourceFile *prf) {
   }
   if (CODEGUARD_FAILS(!_bDeleting)) return;
   _bDeleting = TRUE;
-  const SmartObjectReleaseHook pfPrevious = obj_pfQueueReleasedObject.exchange(&mdQueueReleasedObject);
+  const BOOL bPrevious = obj_bQueueReleasedObjects.exchange(TRUE);
   // Resources of one file may hold each other; a destructor must not release
   // a resource deleted before it, so their references are broken first.
   DetachListed(prf->rf_crsShared);
@@ -160,6 +160,6 @@ void mdDeleteFileObjects(CResourceFile *prf) {
     mdDetachObject(pso->mdGetDataType(), pso);
   }
   _aulReleaseList.Clear();
-  obj_pfQueueReleasedObject.store(pfPrevious);
+  obj_bQueueReleasedObjects.store(bPrevious);
   _bDeleting = FALSE;
 }

@@ -122,8 +122,6 @@ void FeedKind(CHashFeed &hf, CDataType *pdt) {
   }
 }
 
-// Linking hashes every type it links.
-const bool md_bHashHookSet = (md_pfComputeTypeHash = static_cast<ULONG (*)(CDataType *)>(&mdGetTypeHash), true);
 }  // namespace
 
 ULONG mdUpdateCRC(ULONG ulRegister, const void *pvBytes, size_t ctBytes) {

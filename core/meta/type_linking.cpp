@@ -4,11 +4,11 @@
 #include "core/meta/builtin_types.h"
 #include "core/meta/data_type_functions.h"
 #include "core/meta/data_type_kinds.h"
+#include "core/meta/type_hash.h"
 #include "core/meta/type_registry.h"
 #include "core/threads/mutex.h"
 
 BOOL md_bKeepEditData = FALSE;
-ULONG (*md_pfComputeTypeHash)(CDataType *pdt) = nullptr;
 
 namespace {
 BOOL LinkElement(CDataType &dt, const char *strUsedBy) {
@@ -142,7 +142,7 @@ BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) {
   }
   if (pdt->dt_ulFlags & DTF_LINKED) return TRUE;
   pdt->dt_ulFlags |= DTF_LINKED;
-  if (md_pfComputeTypeHash != nullptr) md_pfComputeTypeHash(pdt);
+  mdGetTypeHash(pdt);
 
   switch (pdt->dt_slKind) {
     case DTT_VALUEFIELD:

@@ -20,6 +20,3 @@ void mdUpdateDataTypes(void);
 // linking passes such members over.
 extern BOOL md_bKeepEditData;
 
-// Computes a type's structure hash when linking begins; the hashing code sets
-// it. While it is null the hash stays 0.
-extern ULONG (*md_pfComputeTypeHash)(CDataType *pdt);

@@ -5,24 +5,22 @@
 #include "core/files/file_ops.h"
 #include "core/files/file_settings.h"
 #include "core/files/virtual_paths.h"
+#include "core/files/zip_archives.h"
 #include "core/format/translate.h"
 #include "core/handles/handles.h"
 #include "core/log/console.h"
 #include "core/meta/builtin_types.h"
 #include "core/modules/command_line.h"
 #include "core/modules/core_options.h"
-#include "core/modules/core_start_hooks.h"
+#include "core/modules/dynamic_module.h"
 #include "core/modules/random.h"
 #include "core/modules/service.h"
 #include "core/modules/version.h"
+#include "core/resources/meta_file_type.h"
 #include "core/time/dates.h"
 #include "core/time/timer.h"
 
 #include <cstring>
-
-void (*cor_pfMountArchives)(const CHAR *strExecutable) = nullptr;
-void (*cor_pfCreateMetadataFileType)(void) = nullptr;
-void (*cor_pfCreateModuleFileType)(void) = nullptr;
 
 namespace {
 
@@ -32,10 +30,6 @@ struct CoreStartRecord {
   CHAR csr_achExecutable[COR_EXECUTABLE_PATH_SIZE] = {};
 };
 CoreStartRecord cor_csrStart;
-
-void CallHook(void (*pfHook)(void)) {
-  if (pfHook != nullptr) pfHook();
-}
 
 void LogCommand(void) {
   conLog(strTranslate("ZODUCore.Command=Command: "));
@@ -59,10 +53,10 @@ void RunCore(CoreMainFunction *pfMain, BOOL bUseTimer) {
   rndSeedFromTimeStampCounter();
 
   filInitPathsForExecutable(cor_csrStart.csr_achExecutable);
-  if (cor_pfMountArchives != nullptr) cor_pfMountArchives(cor_csrStart.csr_achExecutable);
+  filMountArchivesByCoreOptions(cor_csrStart.csr_achExecutable);
   mdRegisterBuiltInTypes();
-  CallHook(cor_pfCreateMetadataFileType);
-  CallHook(cor_pfCreateModuleFileType);
+  resCreateMetaFileType();
+  modCreateModuleFileType();
   rndFillTable();
 
   if (pfMain != nullptr) pfMain();
@@ -88,7 +82,6 @@ SLONG corStartCore(CoreMainFunction *pfMain, const CHAR *strCommandLine, SLONG s
 
 SLONG corMain(CoreMainFunction *pfMain, const CHAR *strOptions) {
   corSetOptions(strOptions);
-  fil_pfIsCoreOptionSet = corIsOptionSet;
   const BOOL bUseTimer = !corIsOptionSet("notimer");
 
   try {

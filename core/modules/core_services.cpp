@@ -8,6 +8,8 @@
 
 SVC_SERVICE(Core, thr_svcMultiThreadingSystem, "MultiThreading_System", "Application", 0, 0, SST_AUTOMATIC,
             &thrStartThreading, &thrStopThreading)
+// Has no work of its own at start or stop.
+SVC_SERVICE(Core, thr_svcMultiThreading, "MultiThreading", "Application", 0, 0, SST_AUTOMATIC, nullptr, nullptr)
 
 // The timer names its service; the meta global's name is written out here.
 static_assert(std::string_view(TIM_SERVICE_NAME) == "PerFrameUpdates");

@@ -6,7 +6,6 @@
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/generic_operations.h"
 #include "core/meta/type_registry.h"
-#include "core/modules/core_start_hooks.h"
 #include "core/modules/dynamic_module.h"
 #include "core/modules/module_loader.h"
 #include "core/resources/module_file_type.h"
@@ -27,18 +26,11 @@ void RegisterClass(const char *strName, CDataType *pdtBase) {
   md_pdtTypeOf<T> = pdts;
   mdRegisterDataType(pdts);
 }
-
-CResourceFile *LoadModuleFile(CStream &strm) { return modLoadModuleFile(strm); }
-
-struct ModuleFileTypeHook {
-  ModuleFileTypeHook(void) { cor_pfCreateModuleFileType = &modCreateModuleFileType; }
-} _mfthHook;
 }  // namespace
 
 void modCreateModuleFileType(void) {
   // The file type takes the module files' data type when it exists already.
   RegisterClass<CDynamicModuleFile>("CDynamicModuleFile", mdGetType<CResourceFile>());
   RegisterClass<CModuleBeacon>("CModuleBeacon", mdGetType<CResource>());
-  res_pfLoadModuleFile = &LoadModuleFile;
   resCreateModuleFileType();
 }

@@ -19,10 +19,6 @@ CStaticStackArray<CModule *> &ModuleList(void) {
   return ms.ms_apmod;
 }
 
-// Declarations register their globals with the current module from the start.
-struct RegistrationHook {
-  RegistrationHook(void) { md_pfGetRegistrationModule = &modGetRegistrationModule; }
-} mod_rhHook;
 }  // namespace
 
 CModule *modCreateModule(const char *strName) {

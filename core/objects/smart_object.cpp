@@ -1,8 +1,9 @@
 #include "core/objects/smart_object.h"
 
+#include "core/meta/object_release.h"
 #include "core/threads/mutex.h"
 
-std::atomic<SmartObjectReleaseHook> obj_pfQueueReleasedObject{nullptr};
+std::atomic<BOOL> obj_bQueueReleasedObjects{FALSE};
 
 namespace {
 // Serialises the hand-over of released objects; counts need no lock.
@@ -28,10 +29,9 @@ SLONG CSmartObject::Release(CSmartObject *pso) {
     pso->OnUnreferenced();
     return 0;
   }
-  const SmartObjectReleaseHook pfQueue = obj_pfQueueReleasedObject.load(std::memory_order_acquire);
-  if (pfQueue != nullptr) {
+  if (obj_bQueueReleasedObjects.load(std::memory_order_acquire)) {
     CMutexLocker ml(&GetObjectMutex(), TRUE);
-    pfQueue(pso);
+    mdQueueReleasedObject(pso);
   }
   return slCount;
 }

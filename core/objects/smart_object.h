@@ -37,9 +37,8 @@ class CSmartObject : public CObject {
   std::atomic<SLONG> so_slRefCount;
 };
 
-// Set, while a file's objects are being deleted, by the code that deletes
-// them: a release that leaves an object referenced hands it over, so that the
-// object can be revisited when the deletion ends. Called under the smart-object
-// mutex, so calls from several threads never overlap.
-typedef void (*SmartObjectReleaseHook)(CSmartObject *pso);
-extern std::atomic<SmartObjectReleaseHook> obj_pfQueueReleasedObject;
+// Set while a file's objects are being deleted: a release that leaves an
+// object referenced hands it to the deletion (mdQueueReleasedObject, under the
+// smart-object mutex, so calls from several threads never overlap), so that
+// the object can be revisited when the deletion ends.
+extern std::atomic<BOOL> obj_bQueueReleasedObjects;

@@ -2,6 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
+#include "core/meta/declare.h"
 #include "core/profiler/profiler_clock.h"
 
 BOOL bmk_bOnScreenReport = TRUE;
@@ -100,4 +101,11 @@ void bmkResults(void) {
     return;
   }
   conInfo("%1\n", strReport);
+}
+
+// Console variables: the console and configuration files set them by name.
+MD_DECLARATIONS(Core) {
+  MD_VARIABLE(BOOL, bmk_bOnScreenReport, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, bmk_bBenchmarkDemos, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, bmk_bAutoQuit, MGF_COMPLETION)
 }

@@ -3,6 +3,7 @@
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/declare.h"
 #include "core/profiler/profiler_clock.h"
 
 #include <new>
@@ -127,4 +128,18 @@ void prfUpdateFPS(FLOAT &fFPS, Time &tmLastUpdate, INDEX &ctFrames) {
   if (tmLastUpdate.value != 0) fFPS = FLOAT(ctFrames / dSeconds);
   tmLastUpdate = tmNow;
   ctFrames = 0;
+}
+
+// Console variables: the console and configuration files set them by name.
+MD_DECLARATIONS(Core) {
+  MD_VARIABLE(BOOL, prf_bShowProfiler, MGF_COMPLETION)
+  MD_VARIABLE(FLOAT, prf_tmRefreshInterval, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, prf_iMaxNodeDepth, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, prf_bFrozenProfiler, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, prf_bAutoFreezeProfiler, MGF_COMPLETION)
+  MD_VARIABLE(CString, prf_strOutputFilter, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, prf_bShowFPS, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, prf_bShowFPSGraph, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, prf_bShowGeomteryInfo, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, prf_iLineOffset, MGF_COMPLETION)
 }

@@ -51,22 +51,21 @@ public:
   void Execute(CResource *) override { mdRunDeferredDeletion(ddt_ulHandle, ddt_pdt); }
 };
 
-void PostDeferredDeletion(ULONG ulHandle, CDataType *pdt) {
+}  // namespace
+
+void resPostDeferredDeletion(ULONG ulHandle, CDataType *pdt) {
   CDeferredDeletionTask *pddt = new (static_cast<CDataType *>(nullptr)) CDeferredDeletionTask;
   pddt->ddt_ulHandle = ulHandle;
   pddt->ddt_pdt = pdt;
   resPostToMainThread(nullptr, pddt);
 }
 
+namespace {
 CMetaPointer LoadMetaStream(CStream &strm) { return resLoadMetaStreamOnLoader(strm); }
 
-// Object files are read by the loader from the start; unused objects of a
-// read are deleted on the main thread.
+// Object files are read by the loader from the start.
 struct CLoaderHooks {
-  CLoaderHooks(void) {
-    md_pfLoadMetaFile = &LoadMetaStream;
-    md_pfPostDeferredDeletion = &PostDeferredDeletion;
-  }
+  CLoaderHooks(void) { md_pfLoadMetaFile = &LoadMetaStream; }
 } res_lhHooks;
 
 // On the main thread, runs the main-thread queue at least every millisecond

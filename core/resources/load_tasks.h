@@ -120,3 +120,7 @@ void resWaitForLoad(CResourceProxy *pproxy);
 // Starts and stops the loader pool ("Service.ResourceLoader").
 void resStartResourceLoader(void);
 void resStopResourceLoader(void);
+
+// Posts the deletion of an object that a metadata read left unused to the
+// main thread.
+void resPostDeferredDeletion(ULONG ulHandle, CDataType *pdt);

@@ -8,6 +8,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/create_by_type.h"
 #include "core/meta/data_type.h"
+#include "core/meta/meta_binary_writer_file.h"
 #include "core/meta/object_files.h"
 #include "core/meta/platform.h"
 #include "core/meta/type_linking.h"
@@ -17,8 +18,6 @@
 #include "core/text/compare.h"
 
 using QuorvelEngine::CFileException;
-
-INDEX (*res_pfSwapWriterPlatform)(INDEX iPlatform) = nullptr;
 
 BOOL resIsMetaFile(CStream &strm) {
   CHAR achMagic[9] = {};
@@ -50,14 +49,15 @@ namespace {
 class CWriterSettings {
 public:
   BOOL ws_bKeepEditData;
-  INDEX ws_iPlatform = -1;
-  CWriterSettings(BOOL bKeepEditData, INDEX iPlatform) : ws_bKeepEditData(md_bKeepEditData) {
+  SLONG ws_slPlatform;
+  CWriterSettings(BOOL bKeepEditData, INDEX iPlatform)
+      : ws_bKeepEditData(md_bKeepEditData), ws_slPlatform(md_slSavePlatform) {
     md_bKeepEditData = bKeepEditData;
-    if (res_pfSwapWriterPlatform != nullptr) ws_iPlatform = res_pfSwapWriterPlatform(iPlatform);
+    md_slSavePlatform = iPlatform;
   }
   ~CWriterSettings() {
     md_bKeepEditData = ws_bKeepEditData;
-    if (res_pfSwapWriterPlatform != nullptr) res_pfSwapWriterPlatform(ws_iPlatform);
+    md_slSavePlatform = ws_slPlatform;
   }
 };
 }  // namespace

@@ -35,8 +35,3 @@ void resFinalizeMetaFile(CResourceFile *prf, INDEX iPlatform, const CString &str
 
 // Creates the handler once; later calls return the same one.
 CMetaFileType *resCreateMetaFileType(void);
-
-// The metadata writer's target platform: sets it and returns the previous
-// one. The writer fills it; while it is empty finalising writes for the
-// platform the writer already has.
-extern INDEX (*res_pfSwapWriterPlatform)(INDEX iPlatform);

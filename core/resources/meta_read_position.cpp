@@ -1,14 +1,14 @@
 #include "core/resources/meta_read_position.h"
 
 #include "core/files/stream.h"
+#include "core/meta/meta_loader_file.h"
 #include "core/meta/type_registry.h"
 #include "core/threads/mutex.h"
 #include "os/os_crash.h"
 
-CStream *(*md_pfGetCurrentReadStream)(void) = nullptr;
-
 namespace {
-CStream *CurrentStream(void) { return md_pfGetCurrentReadStream != nullptr ? md_pfGetCurrentReadStream() : nullptr; }
+// Read under the type-registry mutex.
+CStream *CurrentStream(void) { return mdGetCurrentReadStream(); }
 }  // namespace
 
 CString mdGetReadStreamDescription(void) {

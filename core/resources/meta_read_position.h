@@ -6,10 +6,6 @@
 
 class CStream;
 
-// The stream that the metadata reader currently reads, or null; the reader
-// fills it. Read under the type-registry mutex.
-extern CStream *(*md_pfGetCurrentReadStream)(void);
-
 // The description (file name) of the stream being read; "" outside reads.
 CString mdGetReadStreamDescription(void);
 // That stream's position; 0 outside reads.

@@ -4,12 +4,12 @@
 #include "core/files/stream.h"
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/type_registry.h"
+#include "core/modules/dynamic_module.h"
 #include "core/resources/resource_file.h"
 #include "core/text/wildcard.h"
 
 using QuorvelEngine::CFileException;
 
-CResourceFile *(*res_pfLoadModuleFile)(CStream &strm) = nullptr;
 
 namespace {
 CDataType *res_pdtModuleFile = nullptr;
@@ -26,10 +26,7 @@ void CModuleFileType::Save(CResourceFile *prf) {
 BOOL CModuleFileType::MatchesName(const CString &strFileName) { return strMatchWildcards(strFileName.Text(), "*.module"); }
 
 CResourceFile *CModuleFileType::Load(CStream &strm) {
-  if (res_pfLoadModuleFile == nullptr) {
-    throw CFileException("Dynamic module files cannot be loaded yet.", strm.GetDescription());
-  }
-  return res_pfLoadModuleFile(strm);
+  return modLoadModuleFile(strm);
 }
 
 void CModuleFileType::FinalizeFile(CResourceFile *prf, INDEX, const CString &strTargetName) {

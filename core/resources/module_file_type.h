@@ -19,9 +19,6 @@ public:
   void FinalizeFile(CResourceFile *prf, INDEX iPlatform, const CString &strTargetName) override;
 };
 
-// Loads a module file as a CDynamicModuleFile; the module loader fills it.
-extern CResourceFile *(*res_pfLoadModuleFile)(CStream &strm);
-
 // Registers the "CDynamicModuleFile" type (a class based on "CResourceFile")
 // and creates the handler, once.
 CModuleFileType *resCreateModuleFileType(void);

@@ -11,7 +11,6 @@
 #include "core/meta/generic_operations.h"
 #include "core/meta/type_glue.h"
 #include "core/meta/type_registry.h"
-#include "core/modules/core_start_hooks.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/meta_file_type.h"
@@ -65,7 +64,9 @@ CDataType *res_pdtResourceContainer = nullptr;
 
 #define RES_OFFSETOF(cls, member) MD_OFFSETOF(cls, member)
 
-void RegisterResourceFileTypes(void) {
+}  // namespace
+
+void resRegisterResourceFileTypes(void) {
   if (res_pdtFilePointer == nullptr) {
     res_pdtFilePointer = NewType<CDataType_Pointer>("CResourceFile*", 0, static_cast<CDataTypeFunctions *>(nullptr),
                                                     0UL, CDataTypeRef("CResourceFile"));
@@ -107,7 +108,7 @@ void RegisterResourceFileTypes(void) {
       NewClass("CResourceCustomData", 1, amfeCustom, SLONG(sizeof(CResourceCustomData)), nullptr, 0xA));
 }
 
-void RegisterResourceType(void) {
+void resRegisterResourceType(void) {
   const MetaFunctionEntry amfeObject[] = {mdOperation<MDF_DELETE>(&mdDeleteObjectGeneric),
                                           mdOperation<MDF_DYNAMICPOINTER>(&mdGetObjectDynamicPointer), {0, nullptr}};
   CDataType_Struct *pdts =
@@ -124,19 +125,16 @@ void RegisterResourceType(void) {
   RegisterAs<CResource>(pdts);
 }
 
+namespace {
 void MarkCreatedByName(CResource *pres) {
   if (pres != nullptr) pres->rs_ulCreationMarker |= RCM_CREATEDBYNAME;
 }
 
-void CreateMetadataFileType(void) { resCreateMetaFileType(); }
 
 // Installed before any registration runs.
 struct CResourceHooks {
   CResourceHooks(void) {
-    md_pfRegisterResourceFileTypes = &RegisterResourceFileTypes;
-    md_pfRegisterResourceType = &RegisterResourceType;
     md_pfMarkCreatedByName = &MarkCreatedByName;
-    cor_pfCreateMetadataFileType = &CreateMetadataFileType;
   }
 } res_rhHooks;
 

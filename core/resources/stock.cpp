@@ -8,6 +8,7 @@
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/data_type.h"
+#include "core/meta/meta_loader_file.h"
 #include "core/meta/object_release.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/load_tasks.h"
@@ -413,8 +414,6 @@ void resUnexposeResource(CResource *pres) {
   pres->rs_prfOwner->UnexposeResource(pres);
 }
 
-BOOL (*res_pfIsMetaReadAborted)(void) = nullptr;
-
 void resDeleteFileObjects(CResourceFile *prf) {
   CMutexLocker ml(&resGetStockMutex(), TRUE);
   mdDeleteFileObjects(prf);
@@ -437,7 +436,7 @@ CResourceFile *resObtainResourceFileOrReplacement(const char *strFileName) {
   try {
     return resObtainResourceFile(strFileName);
   } catch (const CException &ex) {
-    if (res_pfIsMetaReadAborted != nullptr && res_pfIsMetaReadAborted()) return nullptr;
+    if (mdAreMetaFileReadsAborted()) return nullptr;
     return resCreateReplacementFile(strFileName, ex.GetMessage());
   }
 }

@@ -94,6 +94,3 @@ void resDeleteFileObjects(CResourceFile *prf);
 // resource its graph reaches (those that earlier calls deleted drop out).
 void resFinalizeFileResources(CResourceFile *prf, INDEX iPlatform, const CString &strFileName);
 
-// Whether the metadata reader was told to abort its reads; the reader fills
-// it. Empty, no read is aborted.
-extern BOOL (*res_pfIsMetaReadAborted)(void);

@@ -2,7 +2,6 @@
 
 #include "core/errors/code_guard.h"
 #include "core/hooks.h"
-#include "core/log/fatal.h"
 #include "os/os_message_box.h"
 
 void sysShowMessageBox(const char *strText) {
@@ -13,9 +12,3 @@ void sysShowMessageBox(const char *strText) {
   osShowErrorMessageBox("Message", strText);
   if (bBracket) sys_pfLeaveSystemMessageBox();
 }
-
-// Fatal errors show their text in this box.
-static const bool sys_bFatalBoxInstalled = [] {
-  con_pfFatalMessageBox = sysShowMessageBox;
-  return true;
-}();

@@ -1,9 +1,8 @@
 #include "core/system/shell_execute.h"
 
 #include "core/errors/code_guard.h"
+#include "core/files/virtual_paths.h"
 #include "os/os_process.h"
-
-SysVirtualToNativePath sys_pfVirtualToNativePath = nullptr;
 
 namespace {
 // "scheme://", the scheme a letter followed by letters, digits, "+", "-" or ".".
@@ -35,8 +34,7 @@ void sysGetShellItems(const CHAR *strText, CStaticStackArray<SysShellItem> &assi
       assi.Push(SysShellItem{strItem, TRUE});
       continue;
     }
-    if (CODEGUARD_FAILS(sys_pfVirtualToNativePath != nullptr)) continue;
-    assi.Push(SysShellItem{sys_pfVirtualToNativePath(strItem), FALSE});
+    assi.Push(SysShellItem{filVirtualToNativePath(strItem), FALSE});
   }
 }
 

@@ -19,8 +19,3 @@ void sysGetShellItems(const CHAR *strText, CStaticStackArray<SysShellItem> &assi
 
 // Opens every item; failures are not reported.
 void sysShellExecute(const CHAR *strText);
-
-// Converts a virtual path to a native one; filled by the file system when it
-// starts.
-typedef CString (*SysVirtualToNativePath)(const CHAR *strVirtual);
-extern SysVirtualToNativePath sys_pfVirtualToNativePath;

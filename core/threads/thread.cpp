@@ -5,6 +5,7 @@
 #include "core/containers/dynamic_container.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/declare.h"
 #include "core/threads/mutex.h"
 #include "core/threads/thread_list.h"
 #include "os/os_thread.h"
@@ -97,4 +98,11 @@ void thrStopThreading(void) {
     thrClearMainThread();
   }
   thrReleaseThreadList();
+}
+
+// Console variables: the console and configuration files set them by name.
+MD_DECLARATIONS(Core) {
+  MD_VARIABLE(INDEX, thr_iMaxWorkerThreads, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, thr_iCurWorkerThreads, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, thr_iAffinityStrictness, MGF_COMPLETION)
 }

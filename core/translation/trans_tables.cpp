@@ -6,6 +6,7 @@
 #include "core/format/print.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
+#include "core/meta/declare.h"
 #include "core/text/compare.h"
 #include "core/text/hash.h"
 #include "core/translation/translation.h"
@@ -223,4 +224,11 @@ void strReloadTransTables(const CHAR *strLocale) {
   } catch (CException &ex) {
     conError("%1\n", ex.GetMessage());
   }
+}
+
+// Console variables: the console and configuration files set them by name.
+MD_DECLARATIONS(Core) {
+  MD_VARIABLE(CString, str_strTransPrefix, MGF_COMPLETION)
+  MD_VARIABLE(CString, str_strLocaleDir, MGF_COMPLETION)
+  MD_VARIABLE(CString, str_strCurrentLocale, MGF_COMPLETION)
 }

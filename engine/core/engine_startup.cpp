@@ -10,23 +10,17 @@
 #include "core/modules/module_loader.h"
 #include "core/modules/service.h"
 #include "core/resources/resource_file.h"
-#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_metadata.h"
 #include "engine/core/system_report.h"
+#include "engine/render/material_attributes.h"
+#include "engine/script/script_module_file.h"
 #include "engine/script/script_vm.h"
-
-void (*eng_pfRegisterScriptModuleFile)(void) = nullptr;
-void (*eng_pfRegisterTGALoader)(void) = nullptr;
-void (*eng_pfRegisterWaveLoader)(void) = nullptr;
-void (*eng_pfRegisterMP3Loader)(void) = nullptr;
-void (*eng_pfInitDefaultMaterialAttributes)(void) = nullptr;
-void (*eng_pfCreateDefaultInputDevices)(void) = nullptr;
-void (*eng_pfStartGraphicsAPI)(SLONG slAPI) = nullptr;
-void (*eng_pfStartSound)(SLONG slBackEnd) = nullptr;
-BOOL (*eng_pfStartForceFeedback)(void *&pvInstance, ULONG &ulOut) = nullptr;
-CString (*eng_pfGetForceFeedbackProjectForDevice)(void) = nullptr;
-BOOL (*eng_pfLoadForceFeedbackProject)(const CString &strProject) = nullptr;
-void (*eng_pfShutdownForceFeedback)(void) = nullptr;
+#include "engine/sound/force_feedback.h"
+#include "engine/sound/sound_file_types.h"
+#include "engine/sound/sound_startup.h"
+#include "platform/gfx/gfx_api.h"
+#include "platform/input/input_startup.h"
+#include "platform/textures/tga_file_type.h"
 
 namespace {
 using QuorvelEngine::CException;
@@ -38,10 +32,6 @@ CoreMainFunction *eng_pfApplicationMain = nullptr;
 CModuleBeacon *eng_pmbEngineBeacon = nullptr;
 
 constexpr const CHAR *ENG_DEFAULT_FORCE_FEEDBACK_PROJECT = "Data/Default.ifr";
-
-void CallHook(void (*pfHook)(void)) {
-  if (pfHook != nullptr) pfHook();
-}
 
 IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
 
@@ -57,17 +47,17 @@ void CreateEngineModuleFile(void) {
 }
 
 void RegisterEngineFileTypes(void) {
-  CallHook(eng_pfRegisterScriptModuleFile);
-  CallHook(eng_pfRegisterTGALoader);
+  scrRegisterScriptModuleFile();
+  texRegisterTGALoader();
   engRegisterTextFileType();
-  CallHook(eng_pfRegisterWaveLoader);
-  CallHook(eng_pfRegisterMP3Loader);
+  sndRegisterWaveLoader();
+  sndRegisterMP3Loader();
 }
 
 void StartBuiltInBackEnds(void) {
   try {
-    if (eng_pfStartGraphicsAPI != nullptr) eng_pfStartGraphicsAPI(0);
-    if (eng_pfStartSound != nullptr) eng_pfStartSound(0);
+    gfxStartAPI(GFX_API_NULL);
+    sfxStartup(0);
   } catch (const CException &ex) {
     conFatalError("%1\n", ex.GetMessage());
   }
@@ -75,16 +65,13 @@ void StartBuiltInBackEnds(void) {
 }  // namespace
 
 void engStartForceFeedback(void) {
-  if (eng_pfStartForceFeedback == nullptr) return;
   void *pvInstance = nullptr;
   ULONG ulOut = 0;
-  if (!eng_pfStartForceFeedback(pvInstance, ulOut)) return;
-  CString strProject;
-  if (eng_pfGetForceFeedbackProjectForDevice != nullptr) strProject = eng_pfGetForceFeedbackProjectForDevice();
+  if (!ifeStartup(pvInstance, ulOut)) return;
+  CString strProject = ifeLoadProjectForDevice();
   if (strProject.Length() == 0) strProject = ENG_DEFAULT_FORCE_FEEDBACK_PROJECT;
-  if (eng_pfLoadForceFeedbackProject == nullptr) return;
-  if (!eng_pfLoadForceFeedbackProject(strProject) && strProject != ENG_DEFAULT_FORCE_FEEDBACK_PROJECT) {
-    eng_pfLoadForceFeedbackProject(CString(ENG_DEFAULT_FORCE_FEEDBACK_PROJECT));
+  if (!ifeLoadProject(strProject) && strProject != ENG_DEFAULT_FORCE_FEEDBACK_PROJECT) {
+    ifeLoadProject(CString(ENG_DEFAULT_FORCE_FEEDBACK_PROJECT));
   }
 }
 
@@ -99,7 +86,7 @@ void engApplicationMain(void) {
   if (eng_pfApplicationMain != nullptr) eng_pfApplicationMain();
   svcSetGroupRunLevel(ApplicationGroup(), ENG_APPLICATION_SHUTDOWN_LEVEL);
   hdlDumpHandleCount();
-  CallHook(eng_pfShutdownForceFeedback);
+  ifeShutdown();
   CSmartObject::Release(eng_pmbEngineBeacon);
   eng_pmbEngineBeacon = nullptr;
 }
@@ -117,8 +104,8 @@ void engStartup(void) {
   if (pdtAmbientMaskCache != nullptr) pdtAmbientMaskCache->dt_ulFlags |= DTF_EDITOBJECTS;
 
   svcSetGroupRunLevel(ApplicationGroup(), ENG_APPLICATION_TOP_LEVEL);
-  CallHook(eng_pfInitDefaultMaterialAttributes);
-  CallHook(eng_pfCreateDefaultInputDevices);
+  mtrInitDefaultMaterialAttributes();
+  inpStartup();
   StartBuiltInBackEnds();
 
   conLog(strTranslate("ZODUEngine.Startup=--- Quorvel Engine Startup ---\n"));

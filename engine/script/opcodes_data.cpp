@@ -11,7 +11,7 @@
 namespace {
 // ---- printing
 
-const ULONG gc_aulChannelTypes[] = {CMT_LOG, CMT_INF, CMT_TRC, CMT_DBG, CMT_WRN, CMT_ERR};
+const ULONG gc_aulChannelTypes[] = {CMT_LOG, CMT_INFO, CMT_TRACE, CMT_DEBUG, CMT_WARNING, CMT_ERROR};
 
 // Reads the channel and prints through it unless the channel is none of the
 // six or printing is switched off.

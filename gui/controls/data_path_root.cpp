@@ -1,7 +1,6 @@
 #include "gui/controls/data_path_root.h"
-
-GuiClearControlDataPath gui_pfClearControlDataPath = nullptr;
-GuiResourceOwnerFile gui_pfGetResourceOwnerFile = nullptr;
+#include "core/resources/resource.h"
+#include "gui/controls/base_control.h"
 
 namespace {
 constexpr INDEX DPR_GROW_STEP = 16;
@@ -18,8 +17,7 @@ CDataPathRoot::~CDataPathRoot(void) {
   // even when a clear takes more than one control off.
   for (INDEX i = dpr_cbcBound.Count() - 1; i >= 0; i--) {
     if (i >= dpr_cbcBound.Count()) continue;
-    if (CODEGUARD_FAILS(gui_pfClearControlDataPath != nullptr)) break;
-    gui_pfClearControlDataPath(dpr_cbcBound[i]);
+    dpr_cbcBound[i]->ClearDataPath();
   }
   dpr_cbcBound.Clear();
 }
@@ -34,8 +32,7 @@ ULONG CDataPathRoot::GetObjectFlags(INDEX) const { return 0; }
 CResourceFile *CDataPathRoot::GetObjectFile(INDEX iObject) const {
   CResource *pres = GetObjectResource(iObject);
   if (pres == nullptr) return nullptr;
-  if (CODEGUARD_FAILS(gui_pfGetResourceOwnerFile != nullptr)) return nullptr;
-  return gui_pfGetResourceOwnerFile(pres);
+  return pres->GetOwnerFile();
 }
 
 CResource *CDataPathRoot::GetObjectResource(INDEX) const { return nullptr; }

@@ -54,14 +54,3 @@ public:
   // Forgets every object and marks the change; an empty list stays as it is.
   void RemoveAll(void);
 };
-
-// Filled by the control base: clears the control's data path, which also
-// takes the control off its root's bound list. Empty, a root's destruction
-// reports a code guard and leaves the controls as they are.
-typedef void (*GuiClearControlDataPath)(CBaseControl *pbc);
-extern GuiClearControlDataPath gui_pfClearControlDataPath;
-
-// Filled by the resources: the file owning a resource. Empty, a code guard
-// and null.
-typedef CResourceFile *(*GuiResourceOwnerFile)(CResource *pres);
-extern GuiResourceOwnerFile gui_pfGetResourceOwnerFile;

@@ -5,6 +5,6 @@
 
 #include "core/types.h"
 
-void wndBeginSystemModal(void);
-void wndEndSystemModal(void);
+void wndEnterSystemMessageBox(void);
+void wndLeaveSystemMessageBox(void);
 SLONG wndGetSystemMessageBoxCount(void);

@@ -1,11 +1,13 @@
 #include "platform/window/window.h"
 
 #include "core/errors/code_guard.h"
+#include "core/hooks.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "os/os_window.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/system_modal.h"
 #include "platform/window/window_internal.h"
 #include "platform/window/window_state.h"
 
@@ -58,6 +60,9 @@ void wndInitialize(void) {
   WindowLayerState &wls = wndState();
   if (wls.wls_bInitialized) return;
   wls.wls_bInitialized = TRUE;
+  // The core's system message box counts itself in the layer's open boxes.
+  sys_pfEnterSystemMessageBox = &wndEnterSystemMessageBox;
+  sys_pfLeaveSystemMessageBox = &wndLeaveSystemMessageBox;
   inpBuildKeyTables();
   osVideoInitialize();
 }

@@ -42,7 +42,6 @@ protected:
 };
 
 // Answers at once, showing the text on standard error for the death test.
-void AnswerBox(const char *strText) { fputs(strText, stderr); }
 }  // namespace
 
 TEST_F(InstallerSettingsInit, Presets) {
@@ -96,7 +95,6 @@ TEST_F(InstallerSettingsInit, RegistryValuesOverIniDefaults) {
 
 TEST_F(InstallerSettingsInit, IniErrorIsFatal) {
   isi_tree.WriteFile("00_Base.ini", "[[Base]]\n[[Again]]\n");
-  con_pfFatalMessageBox = AnswerBox;
   CInstallerInstance ins;
   EXPECT_EXIT(ins.InitializeSettings(), ::testing::ExitedWithCode(1), "00_Base.ini\\(2\\): duplicate tag file header");
 }

@@ -1,5 +1,8 @@
 #include "core/clipboard/clipboard.h"
 #include "core/memory/memory.h"
+#include "core/meta/builtin_types.h"
+#include "core/meta/create_by_type.h"
+#include "core/meta/data_type.h"
 #include "os/os_clipboard.h"
 
 #include <gtest/gtest.h>
@@ -7,23 +10,22 @@
 #include <cstdlib>
 
 namespace {
-// Stands for a registered type other than CString.
-char achOtherType;
-CDataType *const pdtOther = reinterpret_cast<CDataType *>(&achOtherType);
-int ctOthersDeleted = 0;
-
 class ClipboardCache : public testing::Test {
 protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    mdRegisterBuiltInTypes();
     sysReplaceClipboardCache(nullptr, nullptr);
-    ctOthersDeleted = 0;
-    sys_pfDeleteObjectByType = [](CDataType *pdt, void *pv) {
-      ASSERT_EQ(pdt, pdtOther);
-      delete static_cast<int *>(pv);
-      ctOthersDeleted++;
-    };
   }
+  void TearDown() override { sysReplaceClipboardCache(nullptr, nullptr); }
+  // Content of a type other than CString, made by its type.
+  static CDataType *OtherType(void) { return mdGetType<SLONG>(); }
+  static void *NewOther(SLONG sl) {
+    SLONG *psl = static_cast<SLONG *>(mdCreateObject(OtherType()).mp_pvObject);
+    *psl = sl;
+    return psl;
+  }
+  static SLONG Live(CDataType *pdt) { return pdt->dt_mcMemory.dtm_ctLive; }
   static std::string Text(const ClpContent &cc) {
     if (cc.cc_pdt != strGetStringDataType() || cc.cc_pvObject == nullptr) return "<not text>";
     return static_cast<const CString *>(cc.cc_pvObject)->Text();
@@ -57,37 +59,37 @@ TEST_F(ClipboardCache, TextFromAnotherProgram) {
 
 TEST_F(ClipboardCache, OtherContentStaysInside) {
   sysSetClipboardText(strGetStringDataType(), sysNewClipboardString("text"));
-  int *pi = new int(42);
-  sysSetClipboardText(pdtOther, pi);
+  const SLONG ctOthers = Live(OtherType());
+  void *pvOther = NewOther(42);
+  sysSetClipboardText(OtherType(), pvOther);
   EXPECT_EQ(System(), u"<empty>");
   ClpContent cc = sysGetClipboardCache();
-  EXPECT_EQ(cc.cc_pdt, pdtOther);
-  EXPECT_EQ(cc.cc_pvObject, pi);
+  EXPECT_EQ(cc.cc_pdt, OtherType());
+  EXPECT_EQ(cc.cc_pvObject, pvOther);
 
   // Until another program puts text there; the object is deleted then.
   ASSERT_TRUE(osSetClipboardText(u"new"));
   EXPECT_EQ(Text(sysGetClipboardCache()), "new");
-  EXPECT_EQ(ctOthersDeleted, 1);
+  EXPECT_EQ(Live(OtherType()), ctOthers);
 }
 
-TEST_F(ClipboardCache, ReplacingDeletesThePrevious) {
-  sysReplaceClipboardCache(pdtOther, new int(1));
-  sysReplaceClipboardCache(pdtOther, new int(2));
-  EXPECT_EQ(ctOthersDeleted, 1);
-  EXPECT_EQ(*static_cast<int *>(sysReadClipboardCache().cc_pvObject), 2);
-  sysReplaceClipboardCache(strGetStringDataType(), sysNewClipboardString("s"));
-  EXPECT_EQ(ctOthersDeleted, 2);
-  // The string is deleted by the clipboard itself (the sanitizer checks it is freed).
+// Replaced content is deleted through its type, strings too: the types'
+// tallies end where they started.
+TEST_F(ClipboardCache, ReplacingDeletesThePreviousThroughItsType) {
+  CDataType *pdtString = strGetStringDataType();
+  const SLONG ctStrings = Live(pdtString);
+  const SLONG ctOthers = Live(OtherType());
+  sysReplaceClipboardCache(OtherType(), NewOther(1));
+  sysReplaceClipboardCache(OtherType(), NewOther(2));
+  EXPECT_EQ(Live(OtherType()), ctOthers + 1);
+  EXPECT_EQ(*static_cast<SLONG *>(sysReadClipboardCache().cc_pvObject), 2);
+  sysReplaceClipboardCache(pdtString, sysNewClipboardString("s"));
+  EXPECT_EQ(Live(OtherType()), ctOthers);
+  const SLONG ctWithOne = Live(pdtString);
+  EXPECT_GT(ctWithOne, ctStrings);
+  sysReplaceClipboardCache(pdtString, sysNewClipboardString("t"));
+  EXPECT_EQ(Live(pdtString), ctWithOne);
   sysReplaceClipboardCache(nullptr, nullptr);
   EXPECT_EQ(sysReadClipboardCache().cc_pvObject, nullptr);
-}
-
-TEST_F(ClipboardCache, WithoutDeleterTheObjectStays) {
-  sys_pfDeleteObjectByType = nullptr;
-  static int iKept = 3;
-  sysReplaceClipboardCache(pdtOther, &iKept);
-  testing::internal::CaptureStderr();
-  sysReplaceClipboardCache(nullptr, nullptr);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(iKept, 3);
+  EXPECT_EQ(Live(pdtString), ctStrings);
 }

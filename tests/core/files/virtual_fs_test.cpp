@@ -6,7 +6,9 @@
 #include "core/files/replace_history.h"
 #include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
+#include "core/modules/core_options.h"
 #include "core/time/dates.h"
+#include "core/translation/translation.h"
 #include "tests/core/files/fake_archive.h"
 #include "tests/core/files/files_test_util.h"
 
@@ -24,8 +26,6 @@ std::vector<string> Strings(const CStaticStackArray<CString> &astr) {
   return astrOut;
 }
 
-BOOL _bNoRootDir = FALSE;
-BOOL IsOptionSet(const CHAR *strOption) { return _bNoRootDir && strCompareNoCase(strOption, "norootdir") == 0; }
 
 }  // namespace
 
@@ -72,8 +72,7 @@ TEST(VirtualFsPaths, RootFromTheExecutablesLocation) {
 }
 
 TEST(VirtualFsPaths, NoRootDirReachesOnlyArchivesAndModules) {
-  _bNoRootDir = TRUE;
-  fil_pfIsCoreOptionSet = IsOptionSet;
+  corSetOptions("norootdir");
   CTempTree tt;
   tt.WriteFile("Bin/Setup", "");
   tt.WriteFile("Data.txt", "");
@@ -86,7 +85,7 @@ TEST(VirtualFsPaths, NoRootDirReachesOnlyArchivesAndModules) {
   EXPECT_TRUE(filFileExists("Bin/Any.module"));
   EXPECT_TRUE(filFileExists(("$" + tt.Path("Data.txt")).c_str()));
   filSetArchiveTable(nullptr);
-  fil_pfIsCoreOptionSet = nullptr;
+  corSetOptions("");
 }
 
 TEST(VirtualFsCase, NamesMatchIgnoringCase) {
@@ -145,15 +144,23 @@ TEST(VirtualFsQueries, SizesTimesAndArchives) {
   filSetArchiveTable(nullptr);
 }
 
-TEST(VirtualFsQueries, LocalisedCopyIsPreferred) {
+// The current locale's copy of a file opens in its place, and only while a
+// locale is chosen.
+TEST(VirtualFsQueries, LocalisedCopyIsPreferredWithALocale) {
   CRootedTree tt;
   tt.WriteFile("Text.txt", "plain");
   tt.WriteFile("Locales/de/Text.txt", "lokal");
-  fil_pfGetLocaleFolder = [] { return CString("Locales/de/"); };
-  CString str;
-  str.LoadFromTextFile("Text.txt");
-  EXPECT_STREQ(str.Text(), "lokal");
-  fil_pfGetLocaleFolder = nullptr;
+  tt.WriteFile("Locales/Text.txt", "folder");
+  const CString strOldDir = str_strLocaleDir, strOldLocale = str_strCurrentLocale;
+  str_strLocaleDir = "Locales/";
+  for (const char *strLocale : {"de", ""}) {
+    str_strCurrentLocale = strLocale;
+    CString str;
+    str.LoadFromTextFile("Text.txt");
+    EXPECT_STREQ(str.Text(), *strLocale != 0 ? "lokal" : "plain") << strLocale;
+  }
+  str_strLocaleDir = strOldDir;
+  str_strCurrentLocale = strOldLocale;
 }
 
 TEST(VirtualFsQueries, FolderPathsAndNumberedNames) {
@@ -248,7 +255,7 @@ TEST(VirtualFsLogs, LogFilesOpenByVirtualPath) {
   CRootedTree tt;
   tt.MakeFolder("LOGS");
   conOpenLogFile(3, "logs/New/Run.log", "w");
-  conSetChannelMask(3, CMT_ERR);
+  conSetChannelMask(3, CMT_ERROR);
   conError("into the log\n");
   conCloseLogFile(3);
   EXPECT_NE(tt.ReadFile("LOGS/New/Run.log").find("into the log"), string::npos);

@@ -7,7 +7,6 @@
 #include "core/files/zip_compress.h"
 #include "core/log/console.h"
 #include "core/modules/core_options.h"
-#include "core/modules/core_start_hooks.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/zip_writer.h"
 
@@ -113,12 +112,11 @@ TEST_F(AttachedArchive, TwoAppendedArchivesGiveChainsOneAndTwo) {
   EXPECT_EQ(ConsoleText().find("group file errors"), std::string::npos);
 }
 
-TEST_F(AttachedArchive, TheCoreMainsHookMountsByTheCoreOptions) {
+TEST_F(AttachedArchive, TheCoreMainMountsByTheCoreOptions) {
   zt_tt.WriteFile("Bin/Setup", zwNoise(1000, 8) + ZipOf({{"attached.txt", "a"}}));
   zt_tt.WriteFile("group.gro", ZipOf({{"grouped.txt", "g"}}));
   corSetOptions("nozips attachedzip");
-  ASSERT_NE(cor_pfMountArchives, nullptr);
-  cor_pfMountArchives(zt_tt.Path("Bin/Setup").c_str());
+  filMountArchivesByCoreOptions(zt_tt.Path("Bin/Setup").c_str());
   EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "attached.txt"}));
   EXPECT_EQ(filGetAttachedArchiveOffset(1), 1000);
 }

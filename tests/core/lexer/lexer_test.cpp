@@ -58,7 +58,7 @@ std::vector<std::string> ErrorsSince(INDEX ctLinesBefore) {
     ULONG ulType = 0;
     CString str;
     conGetHistoryLine(i, ulType, str);
-    if (ulType == CMT_ERR) astr.push_back(str.Text());
+    if (ulType == CMT_ERROR) astr.push_back(str.Text());
   }
   return astr;
 }

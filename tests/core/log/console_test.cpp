@@ -34,14 +34,14 @@ TEST(ConsoleLines, PiecesTypesAndStandardOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "INF:  a\nINF:  b\nWRN:  2 w\nERR:  err\n");
 
   const HistoryLine ahl[] = {GetLine(0), GetLine(1), GetLine(2), GetLine(3), GetLine(4), GetLine(5)};
-  EXPECT_EQ(ahl[0].ulType, CMT_ERR);
+  EXPECT_EQ(ahl[0].ulType, CMT_ERROR);
   EXPECT_EQ(ahl[0].strText, "err\n");
   EXPECT_EQ(ahl[1].ulType, CMT_LOG);
-  EXPECT_EQ(ahl[2].ulType, CMT_TRC);
+  EXPECT_EQ(ahl[2].ulType, CMT_TRACE);
   EXPECT_EQ(ahl[2].strText, "hidden\n");
-  EXPECT_EQ(ahl[3].ulType, CMT_WRN);
+  EXPECT_EQ(ahl[3].ulType, CMT_WARNING);
   EXPECT_EQ(ahl[4].strText, "b\n");
-  EXPECT_EQ(ahl[5].ulType, CMT_INF);
+  EXPECT_EQ(ahl[5].ulType, CMT_INFO);
   EXPECT_EQ(ahl[5].strText, "a\n");
   const HistoryLine hlOut = GetLine(6);
   EXPECT_EQ(hlOut.ulType, 0u);
@@ -60,16 +60,16 @@ TEST(ConsoleLines, PrefixFlagsOfStandardOutput) {
   conPrint(0x100, "odd\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "bare\nWRN:  warned\nINF:  info\nodd\n");
   EXPECT_STREQ(conGetTypePrefix(0x100), "???:  ");
-  EXPECT_STREQ(conGetTypePrefix(CMT_FTL), "FTL:  ");
+  EXPECT_STREQ(conGetTypePrefix(CMT_FATAL), "FTL:  ");
 }
 
 TEST(ConsoleLines, PrintOnce) {
   testing::internal::CaptureStdout();
-  conPrintOnce(CMT_INF, "same %1\n", 1);
-  conPrintOnce(CMT_INF, "SAME 1\n");
-  conPrintOnce(CMT_WRN, "same 1\n");
-  for (INDEX i = 0; i < 9; i++) conPrintOnce(CMT_INF, "other %1\n", i);
-  conPrintOnce(CMT_INF, "same 1\n");
+  conPrintOnce(CMT_INFO, "same %1\n", 1);
+  conPrintOnce(CMT_INFO, "SAME 1\n");
+  conPrintOnce(CMT_WARNING, "same 1\n");
+  for (INDEX i = 0; i < 9; i++) conPrintOnce(CMT_INFO, "other %1\n", i);
+  conPrintOnce(CMT_INFO, "same 1\n");
   const std::string strOut = testing::internal::GetCapturedStdout();
   size_t ct = 0;
   for (size_t i = 0; (i = strOut.find("INF:  same 1\n", i)) != std::string::npos; i++) ct++;

@@ -1,16 +1,25 @@
 #include "core/errors/error_codes.h"
+#include "core/hooks.h"
 #include "core/log/console.h"
+#include "os/os_message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
-// Answers at once, as a user who closes the box would.
-void AnswerBox(const char *strText) { std::fprintf(stderr, "[box:%s]", strText); }
+// Answers at once, as a user who closes the box would; the window layer's
+// count of open boxes is not there to bracket it.
+void AnswerBox(const char *, const char *strText) { std::fprintf(stderr, "[box:%s]", strText); }
+void NoWindowLayer(void) {}
+void InstallBoxAnswer(OsMessageBoxHook pfAnswer) {
+  os_pfMessageBoxHook = pfAnswer;
+  sys_pfEnterSystemMessageBox = NoWindowLayer;
+  sys_pfLeaveSystemMessageBox = NoWindowLayer;
+}
 
-void AnswerBoxAndFailAgain(const char *strText) {
-  AnswerBox(strText);
+void AnswerBoxAndFailAgain(const char *strCaption, const char *strText) {
+  AnswerBox(strCaption, strText);
   errFatalErrorOnce("second %1", 2);
   std::fprintf(stderr, "[returned]");
 }
@@ -25,24 +34,31 @@ void ReportLine(void *) {
 }  // namespace
 
 TEST(ConsoleFatal, FormattedErrorLogsShowsTheBoxAndExitsWithOne) {
-  con_pfFatalMessageBox = AnswerBox;
-  conAddLineHandler(ReportLine, nullptr);
-  EXPECT_EXIT(conFatalError("broken %1\n", 7), testing::ExitedWithCode(1),
+  EXPECT_EXIT(
+      {
+        InstallBoxAnswer(AnswerBox);
+        conAddLineHandler(ReportLine, nullptr);
+        conFatalError("broken %1\n", 7);
+      }, testing::ExitedWithCode(1),
               "^\\[line:64:broken 7\n\\]\\[box:broken 7\n\\]$");
 }
 
-TEST(ConsoleFatal, TextErrorClosesTheOpenLineWithoutABox) {
-  con_pfFatalMessageBox = nullptr;
-  conAddLineHandler(ReportLine, nullptr);
+TEST(ConsoleFatal, TextErrorClosesTheOpenLineAndShowsTheBox) {
   EXPECT_EXIT(
       {
+        InstallBoxAnswer(AnswerBox);
+        conAddLineHandler(ReportLine, nullptr);
         conInfo("open line");
         conFatalErrorText("out of %1 memory\n");
       },
-      testing::ExitedWithCode(1), "^\\[line:4:open line\n\\]\\[line:64:out of %1 memory\n\\]$");
+      testing::ExitedWithCode(1),
+      "^\\[line:4:open line\n\\]\\[line:64:out of %1 memory\n\\]\\[box:out of %1 memory\n\\]$");
 }
 
 TEST(ConsoleFatal, FatalErrorOnceShowsOneBox) {
-  con_pfFatalMessageBox = AnswerBoxAndFailAgain;
-  EXPECT_EXIT(errFatalErrorOnce("first %1", 1), testing::ExitedWithCode(1), "^\\[box:first 1\\]\\[returned\\]$");
+  EXPECT_EXIT(
+      {
+        InstallBoxAnswer(AnswerBoxAndFailAgain);
+        errFatalErrorOnce("first %1", 1);
+      }, testing::ExitedWithCode(1), "^\\[box:first 1\\]\\[returned\\]$");
 }

@@ -45,7 +45,7 @@ TEST_F(ConsoleLogFile, EmptyFileGetsMarkAndBannerWithWidenedPrefixes) {
   conWriteHistoryToChannel(3);
   conInfo("after\n");
   conTrace("not in channel 3\n");
-  EXPECT_STREQ(conGetTypePrefix(CMT_INF), "INF:   ");
+  EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:   ");
   conCloseLogFile(3);
   EXPECT_EQ(Read("sub/dir/Installation.log"),
             _strBOM + "\n\n        -------- START OF LOG --------\n\n"
@@ -71,7 +71,7 @@ TEST_F(ConsoleLogFile, CompanionEventKeepsNarrowPrefixesAndLowersTheBanner) {
   osRemoveNamedEvent(strEvent.Text());
   conCloseLogFile(4);
   EXPECT_EQ(Read("companion.log"), _strBOM + "\n\n        -------- start of log --------\n\nINF:  Mixed Case\n");
-  EXPECT_STREQ(conGetTypePrefix(CMT_INF), "INF:  ");
+  EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:  ");
 }
 
 TEST_F(ConsoleLogFile, ChannelPrefixesAndMasks) {

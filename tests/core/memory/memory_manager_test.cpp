@@ -1,5 +1,6 @@
 #include "core/memory/memory.h"
 
+#include "core/handles/handles.h"
 #include "core/memory/heap.h"
 #include "core/meta/data_type.h"
 #include "core/objects/object.h"
@@ -189,60 +190,46 @@ TEST(MemoryManagerUntyped, PendingChargesFlushIntoUnknown) {
   memSetUnknownType(nullptr);
 }
 
-namespace {
-std::vector<void *> g_apvReleased;
-BOOL g_bReleasedUnderAllocationMutex = FALSE;
-
-void RecordRelease(void *pvBlock) {
-  g_apvReleased.push_back(pvBlock);
-  // The handle table allocates under its own mutex: the allocation mutex must
-  // not be held here.
-  if (memGetAllocationMutex().mx_slOwner.load() == thrGetOwnThreadID()) g_bReleasedUnderAllocationMutex = TRUE;
-}
-}  // namespace
-
+// A block's weak handle resolves until the block is freed or moves.
 TEST(MemoryManagerHandles, ReallocateKeepsHandleOnlyAtSameSize) {
-  mem_pfReleaseBlockHandle = RecordRelease;
+  // The handle table grows on its first handles; a freed block's slot is
+  // reused by the next, so the table allocates nothing below.
+  void *pvWarm = memAllocateRaw(16);
+  hdlPointerToHandle(pvWarm);
+  memFreeRaw(pvWarm);
   const SQUAD slBefore = Allocated();
   void *pv = memAllocateRaw(100);
   EXPECT_FALSE(memHasHandleFlag(pv));
-  memSetHandleFlag(pv);
+  const ULONG ulHandle = hdlPointerToHandle(pv);
   EXPECT_TRUE(memHasHandleFlag(pv));
 
   const size_t slUsable = memGetUsableSize(pv);
   EXPECT_EQ(memReallocateRaw(pv, slUsable), pv);
   EXPECT_TRUE(memHasHandleFlag(pv));
-  EXPECT_TRUE(g_apvReleased.empty());
+  EXPECT_EQ(hdlHandleToPointer(ulHandle), pv);
 
   void *pvNew = memReallocateRaw(pv, slUsable + 1000);
-  ASSERT_EQ(g_apvReleased.size(), 1u);
-  EXPECT_EQ(g_apvReleased[0], pv);
+  EXPECT_EQ(hdlHandleToPointer(ulHandle), nullptr);
   EXPECT_FALSE(memHasHandleFlag(pvNew));
   EXPECT_GE(memGetUsableSize(pvNew), slUsable + 1000);
   EXPECT_EQ(Allocated(), slBefore + SQUAD(memGetUsableSize(pvNew)));
 
   memFreeRaw(pvNew);
-  EXPECT_EQ(g_apvReleased.size(), 1u);
-  EXPECT_FALSE(g_bReleasedUnderAllocationMutex);
   EXPECT_EQ(Allocated(), slBefore);
-  mem_pfReleaseBlockHandle = nullptr;
 }
 
-TEST(MemoryManagerHandles, FreeReleasesFlaggedBlockOutsideAllocationMutex) {
-  mem_pfReleaseBlockHandle = RecordRelease;
+TEST(MemoryManagerHandles, FreeReleasesFlaggedBlocks) {
   CDataType dt;
-  void *pvPlain = memAllocateRaw(32);
   void *pvRaw = memAllocateRaw(32);
   void *pvTyped = memAllocateTyped(32, &dt);
-  memSetHandleFlag(pvRaw);
-  memSetHandleFlag(pvTyped);
-  memClearHandleFlag(pvPlain);
-  memFreeRaw(pvPlain);
+  const ULONG ulRaw = hdlPointerToHandle(pvRaw);
+  const ULONG ulTyped = hdlPointerToHandle(pvTyped);
+  ASSERT_EQ(hdlHandleToPointer(ulRaw), pvRaw);
+  ASSERT_EQ(hdlHandleToPointer(ulTyped), pvTyped);
   memFreeRaw(pvRaw);
   memFreeTyped(pvTyped, &dt);
-  EXPECT_EQ(g_apvReleased, (std::vector<void *>{pvRaw, pvTyped}));
-  EXPECT_FALSE(g_bReleasedUnderAllocationMutex);
-  mem_pfReleaseBlockHandle = nullptr;
+  EXPECT_EQ(hdlHandleToPointer(ulRaw), nullptr);
+  EXPECT_EQ(hdlHandleToPointer(ulTyped), nullptr);
 
   // A fresh block never carries a stale flag.
   void *pv = memAllocateRaw(32);

@@ -187,20 +187,20 @@ TEST(MemoryReportTrackers, MissingTrackersSaySo) {
   const char *strTracker = "Memory tracking is not enabled.\n";
   const char *strProfiler = "Memory profiler isn't enabled.\n";
   const Row arow[] = {
-      {&mmtDumpDescriptions, CMT_INF, strTracker},
-      {&mmtDumpStackTrace, CMT_INF, strTracker},
-      {&mmtDumpDataType, CMT_INF, strTracker},
-      {&mmtSetTraceBeginAge, CMT_INF, strTracker},
-      {&mmtSetTraceEndAge, CMT_INF, strTracker},
-      {[] { mmtSetSpecificTraceBeginAge(5); }, CMT_INF, strTracker},
-      {[] { mmtSetSpecificTraceEndAge(5); }, CMT_INF, strTracker},
-      {[] { EXPECT_EQ(mmtGetAllocationAge(), 0); }, CMT_INF, strTracker},
-      {&mmpSetBeginTraceAge, CMT_ERR, strProfiler},
-      {&mmpSetEndTraceAge, CMT_ERR, strProfiler},
-      {&mmpDumpDescriptors, CMT_ERR, strProfiler},
-      {&mmpDumpStackTrace, CMT_ERR, strProfiler},
-      {&mmpDumpTracedDataTypes, CMT_ERR, strProfiler},
-      {&resDumpRefHolderStack, CMT_ERR, "Reference count tracker isn't enabled.\n"},
+      {&mmtDumpDescriptions, CMT_INFO, strTracker},
+      {&mmtDumpStackTrace, CMT_INFO, strTracker},
+      {&mmtDumpDataType, CMT_INFO, strTracker},
+      {&mmtSetTraceBeginAge, CMT_INFO, strTracker},
+      {&mmtSetTraceEndAge, CMT_INFO, strTracker},
+      {[] { mmtSetSpecificTraceBeginAge(5); }, CMT_INFO, strTracker},
+      {[] { mmtSetSpecificTraceEndAge(5); }, CMT_INFO, strTracker},
+      {[] { EXPECT_EQ(mmtGetAllocationAge(), 0); }, CMT_INFO, strTracker},
+      {&mmpSetBeginTraceAge, CMT_ERROR, strProfiler},
+      {&mmpSetEndTraceAge, CMT_ERROR, strProfiler},
+      {&mmpDumpDescriptors, CMT_ERROR, strProfiler},
+      {&mmpDumpStackTrace, CMT_ERROR, strProfiler},
+      {&mmpDumpTracedDataTypes, CMT_ERROR, strProfiler},
+      {&resDumpRefHolderStack, CMT_ERROR, "Reference count tracker isn't enabled.\n"},
   };
   for (const Row &row : arow) {
     conLog("-\n");

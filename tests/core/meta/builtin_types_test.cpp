@@ -158,11 +158,9 @@ TEST_F(BuiltinTypes, RegisteringAgainChangesNothing) {
   EXPECT_EQ(mdGetDataTypeList().Count(), ctTypes);
   // 23 records, 2 strings, CTransString, 11 numbers, 4 aliases, IDENT, void,
   // void*, Unknown, ZVPoint, CObject, CSmartObject, ZVRect, CTypePtr,
-  // CMetaHandle, EPlatform; and, when the resources code fills its hooks,
-  // CResourceName, CResourceFile, CResourceCustomData and CResource.
-  const INDEX ctResourceTypes =
-      (md_pfRegisterResourceFileTypes != nullptr ? 3 : 0) + (md_pfRegisterResourceType != nullptr ? 1 : 0);
-  EXPECT_EQ(ctTypes, 52 + ctResourceTypes);
+  // CMetaHandle, EPlatform; CResourceName, CResourceFile, CResourceCustomData
+  // and CResource.
+  EXPECT_EQ(ctTypes, 52 + 4);
 }
 
 TEST_F(BuiltinTypes, EmptyObjectArraysAreReleasedAgainstTheGivenType) {

@@ -1,5 +1,7 @@
 #include "core/meta/declarations.h"
 
+#include "core/modules/module.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -56,8 +58,6 @@ public:
 CDataType_Struct *FindClass(const char *strName) {
   return static_cast<CDataType_Struct *>(mdFindDataTypeByName(strName));
 }
-
-CModule *TestModule(void) { return reinterpret_cast<CModule *>(0x1000); }
 
 class DeclarationBlocks : public ::testing::Test {
 protected:
@@ -166,9 +166,9 @@ TEST_F(DeclarationBlocks, SignatureIndicesBelongToTheirBlock) {
 TEST_F(DeclarationBlocks, GlobalsRecordTheRegistrationModule) {
   static BOOL bValue;
   Block().W(MDE_GLOBAL).T("tst_bLoose").T("loose").A(&bValue).ByName("BOOL").W(6).W(0).Read();
-  md_pfGetRegistrationModule = &TestModule;
+  CModule *pmod = modCreateModule("DeclTest");
   Block().W(MDE_GLOBAL).T("tst_bOwned").T("").A(&bValue).ByName("BOOL").W(0).W(1).T("key").T("value").Read();
-  md_pfGetRegistrationModule = nullptr;
+  modEndRegistration();
   const CMetaGlobal *pmgLoose = mdFindMetaGlobal("tst_bLoose");
   const CMetaGlobal *pmgOwned = mdFindMetaGlobal("tst_bOwned");
   ASSERT_NE(pmgLoose, nullptr);
@@ -177,7 +177,7 @@ TEST_F(DeclarationBlocks, GlobalsRecordTheRegistrationModule) {
   EXPECT_STREQ(pmgLoose->mg_idAlias.GetText(), "loose");
   EXPECT_EQ(pmgLoose->mg_ulFlags, 6u);
   EXPECT_EQ(pmgLoose->mg_slScriptCodePos, -1);
-  EXPECT_EQ(pmgOwned->mg_pmodModule, TestModule());
+  EXPECT_EQ(pmgOwned->mg_pmodModule, pmod);
   EXPECT_EQ(pmgOwned->mg_dtrType.Resolve(), mdFindDataTypeByName("BOOL"));
   ASSERT_EQ(pmgOwned->mg_ahntHints.Count(), 1);
   EXPECT_STREQ(pmgOwned->mg_ahntHints[0].hnt_strValue.Text(), "value");

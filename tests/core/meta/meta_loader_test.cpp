@@ -101,79 +101,6 @@ TEST_F(MetaLoader, StoredTypesEndWithTheRead) {
   EXPECT_EQ(mdGetType<CRdBag>()->dt_mcMemory.dtm_ctLive, ctBags);
 }
 
-namespace {
-// A stand-in for the resource stock: one dependency file whose resource 5 is
-// an item (and 6 a bag); every other file fails to load.
-CRdItem _riInFile;
-CRdBag *_pbagInFile = nullptr;
-UBYTE _aubFakeFile[16];
-std::vector<std::string> _astrObtained;
-
-CResourceFile *FakeObtainFile(const CString &strName) {
-  _astrObtained.push_back(std::string("file ") + strName.Text());
-  return reinterpret_cast<CResourceFile *>(_aubFakeFile);
-}
-CMetaPointer FakeFind(CResourceFile *, INDEX iID) {
-  if (iID == 5) return CMetaPointer(mdGetType<CRdItem>(), &_riInFile);
-  if (iID == 6) return CMetaPointer(mdGetType<CRdBag>(), _pbagInFile);
-  return CMetaPointer();
-}
-CMetaPointer FakeObtainByID(CDataType *pdt, INDEX iLoadMode, const CString &strFile, INDEX iID) {
-  _astrObtained.push_back(strPrintF("resource %1 %2:%3 mode %4", pdt->dt_idName.GetText(), strFile, iID, iLoadMode).Text());
-  return CMetaPointer(mdGetType<CRdItem>(), &_riInFile);
-}
-
-class MetaLoaderExternals : public ::testing::Test {
-protected:
-  void SetUp() override {
-    RdRegisterTypes();
-    md_pfObtainDependencyFile = &FakeObtainFile;
-    md_pfFindResourceByID = &FakeFind;
-    md_pfObtainResourceByID = &FakeObtainByID;
-    _astrObtained.clear();
-  }
-  // The bag file with one dependency whose resource the second item's next
-  // pointer names.
-  static std::string Read(SLONG slFlags, SLONG slResID, CRdItem **ppriNext) {
-    RdBagFile bf;
-    bf.bf_afiles = {{"Dep.dat", slFlags}};
-    bf.bf_aaslExternal = {{3, 0, slResID, RD_TYPE_ITEM}};
-    bf.bf_slLastNext = 3;
-    return RdThrown([&] {
-      CStream strm;
-      RdFillStream(strm, RdWriteBagFile(bf));
-      CRdBag *pbag = static_cast<CRdBag *>(mdReadMetaFile(strm).mp_pvObject);
-      *ppriNext = pbag->rb_criItems[1]->ri_priNext;
-      memDeleteObject(pbag);
-    });
-  }
-};
-}  // namespace
-
-TEST_F(MetaLoaderExternals, BindsResourcesOfLoadedAndProxiedFiles) {
-  CRdItem *priNext = nullptr;
-  EXPECT_EQ(Read(0, 5, &priNext), "");
-  EXPECT_EQ(priNext, &_riInFile);
-  EXPECT_EQ(_astrObtained, std::vector<std::string>{"file Dep.dat"});
-
-  // A file bound through proxies is not loaded; its resources are obtained
-  // one by one.
-  _astrObtained.clear();
-  EXPECT_EQ(Read(0x20000, 9, &priNext), "");
-  EXPECT_EQ(priNext, &_riInFile);
-  EXPECT_EQ(_astrObtained, std::vector<std::string>{"resource CRdItem Dep.dat:9 mode 1"});
-}
-
-TEST_F(MetaLoaderExternals, WrongOrMissingResourcesAreRefused) {
-  _pbagInFile = static_cast<CRdBag *>(mdCreateObject(mdGetType<CRdBag>()).mp_pvObject);
-  CRdItem *priNext = nullptr;
-  EXPECT_EQ(Read(0, 6, &priNext),
-            "<memory stream>: Wrong type of external object. Resource Dep.dat:6 (CRdBag) should have been CRdItem.");
-  // Only resources can stand in for a missing one.
-  EXPECT_EQ(Read(0, 7, &priNext), "<memory stream>: Resource Dep.dat:7 (CRdItem) not found.");
-  memDeleteObject(_pbagInFile);
-}
-
 TEST_F(MetaLoader, UnusedObjectsAreDeletedAndReported) {
   const SLONG ctItems = mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive;
   RdBagFile bf;
@@ -270,7 +197,9 @@ TEST_F(MetaLoader, ReportsReadStatistics) {
   memDeleteObject(ReadBag(RdWriteBagFile(RdBagFile())));
   md_bReportReadStats = FALSE;
   const std::string strLog = ConsoleText().substr(strBefore.size());
-  EXPECT_NE(strLog.find("<memory stream>: 0.00 seconds, 0.0MB, "), std::string::npos) << strLog;
+  // The time taken depends on the machine's load; only the form is fixed.
+  EXPECT_NE(strLog.find("<memory stream>: "), std::string::npos) << strLog;
+  EXPECT_NE(strLog.find(" seconds, 0.0MB, "), std::string::npos) << strLog;
   EXPECT_NE(strLog.find("MB/s disk speed)"), std::string::npos) << strLog;
 }
 

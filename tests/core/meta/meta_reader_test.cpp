@@ -125,12 +125,6 @@ TEST_F(MetaReader, InconsistentSectionsAreRefused) {
       {"owned twice", [](RdBagFile &bf) { bf.bf_slOwned = 1; }, "<memory stream>: Object 1 cannot be owned by object 0"},
       {"wrong object type", [](RdBagFile &bf) { bf.bf_slLastNext = 0; },
        "<memory stream>: Object 0 of type 'CRdBag' cannot be stored as 'CRdItem'"},
-      {"no resource files",
-       [](RdBagFile &bf) {
-         bf.bf_afiles = {{"A.dat", 0}};
-         md_pfObtainDependencyFile = nullptr;
-       },
-       "Resource files are not available."},
   };
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.strName);

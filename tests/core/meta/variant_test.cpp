@@ -253,7 +253,7 @@ TEST_F(Variant, RotationsRefuseWhatTheyCannotDoAndLogIt) {
     ULONG ulType = 0;
     CString strLast;
     conGetHistoryLine(0, ulType, strLast);
-    EXPECT_EQ(ulType, ULONG(CMT_ERR));
+    EXPECT_EQ(ulType, ULONG(CMT_ERROR));
   }
 }
 

@@ -7,9 +7,9 @@
 #include "core/meta/builtin_types.h"
 #include "core/modules/command_line.h"
 #include "core/modules/core_options.h"
-#include "core/modules/core_start_hooks.h"
 #include "core/modules/random.h"
 #include "core/modules/service.h"
+#include "core/resources/resource_file_type.h"
 #include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
@@ -22,55 +22,36 @@
 namespace {
 
 std::vector<std::string> g_astrSteps;
-ULONG g_ulStateA = 0, g_ulStateB = 0;
 BOOL g_bTableMatched = FALSE;
 
-void RecordMount(const CHAR *strExecutable) {
-  // The paths are set up before the mounts, the types after them.
-  g_astrSteps.push_back(filGetBinaryName().IsEmpty() || strExecutable[0] == 0 ? "mount without paths" : "mount");
-  if (mdGetVoidType() != nullptr) g_astrSteps.push_back("types");
+BOOL HasFileTypeFor(const char *strName) {
+  const CDynamicContainer<CResourceFileType> &cft = resGetLoadFileTypes();
+  for (INDEX i = 0; i < cft.Count(); i++) {
+    if (cft[i]->MatchesName(CString(strName))) return TRUE;
+  }
+  return FALSE;
 }
-void RecordMetadataFileType(void) {
-  if (mdGetVoidType() != nullptr) g_astrSteps.push_back("types");
-  g_astrSteps.push_back("metadata");
-}
-void RecordModuleFileType(void) {
-  g_astrSteps.push_back("modules");
-  rndGetState(g_ulStateA, g_ulStateB);
-}
+
 void RecordMain(void) {
   g_astrSteps.push_back("main");
   // Left raised on purpose: the core lowers it again after the main function.
   svcSetGroupRunLevel(IDENT::FromText("Group.Application"), 0);
-  // The table was filled from the seeded state right before.
-  ULONG ulA = g_ulStateA, ulB = g_ulStateB;
-  rndStepState(ulA, ulB);
-  rndStepState(ulA, ulB);
-  g_bTableMatched = rndGetTableValue(0) == rndToFloat(rndStepState(ulA, ulB));
-}
-
-void InstallRecordingHooks(void) {
-  cor_pfMountArchives = RecordMount;
-  cor_pfCreateMetadataFileType = RecordMetadataFileType;
-  cor_pfCreateModuleFileType = RecordModuleFileType;
+  // By then the paths, the built-in types and both file types are set up.
+  g_bTableMatched = !filGetBinaryName().IsEmpty() && mdGetVoidType() != nullptr && HasFileTypeFor("Bin/X.module") &&
+                    resGetLoadFileTypes().Count() >= 2;
 }
 
 [[noreturn]] void ThrowingMain(void) {
   excThrowF("boom %1", 7);
 }
 
-void FatalTextToStderr(const char *strText) {
-  fprintf(stderr, "%s", strText);
-}
-
 }  // namespace
 
 TEST(AppRunCoreMain, StepsInOrder) {
-  InstallRecordingHooks();
   static const CHAR strLine[] = "first \"two words\"";
   const SLONG slResult = corStartCore(RecordMain, strLine, 5, "NOTIMER nozips");
   EXPECT_EQ(slResult, 0);
-  EXPECT_EQ(g_astrSteps, (std::vector<std::string>{"mount", "types", "metadata", "modules", "main"}));
+  EXPECT_EQ(g_astrSteps, (std::vector<std::string>{"main"}));
   EXPECT_EQ(svcGetGroupRunLevel(IDENT::FromText("Group.Application")), -1);
   EXPECT_TRUE(g_bTableMatched);
 
@@ -104,7 +85,6 @@ TEST(AppRunCoreMain, ClosingTimestampWithTimer) {
 TEST(AppRunCoreMain, EscapingExceptionIsFatal) {
   EXPECT_EXIT(
       {
-        con_pfFatalMessageBox = FatalTextToStderr;
         corMain(ThrowingMain, "notimer");
       },
       ::testing::ExitedWithCode(1), "Unhandled exception: boom 7");

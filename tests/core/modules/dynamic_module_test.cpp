@@ -193,7 +193,6 @@ TEST_F(DynamicModule, LoaderHoldsBeaconsAndReportsFailures) {
 TEST_F(DynamicModule, FatalLoadFailureEndsTheProcess) {
   EXPECT_EXIT(
       {
-        con_pfFatalMessageBox = [](const char *strText) { fprintf(stderr, "%s", strText); };
         CModuleLoader ml;
         ml.LoadModule("Bin/Missing.module", TRUE);
       },

@@ -237,7 +237,7 @@ TEST(ServiceLog, EchoSkipsEmptyLevelEvents) {
   sl.sl_bSkipEmpty = TRUE;
   svcSetServiceLog(&sl);
   svcSetGroupRunLevel(IDENT::FromText("Group.SvcEmpty"), 0);
-  sl.AddMessage(CMT_WRN, "a free message\n");
+  sl.AddMessage(CMT_WARNING, "a free message\n");
   svcSetServiceLog(nullptr);
   EXPECT_EQ(sl.sl_asleEntries.Count(), 3);
   const std::string strText = ConsoleText();

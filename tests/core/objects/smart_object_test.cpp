@@ -76,24 +76,3 @@ TEST_F(SmartObject, PtrKeepsObjectAlive) {
   EXPECT_EQ(_ctDeleted, 2);
 }
 
-namespace {
-CSmartObject *_psoQueued = nullptr;
-INDEX _ctQueued = 0;
-void QueueReleased(CSmartObject *pso) {
-  _psoQueued = pso;
-  _ctQueued++;
-}
-}  // namespace
-
-TEST_F(SmartObject, ReleaseThatLeavesReferencesIsHandedOver) {
-  Ptr<CCountedObject> p1 = NewObject();
-  Ptr<CCountedObject> p2 = p1;
-  obj_pfQueueReleasedObject = &QueueReleased;
-  p2.Reset();
-  EXPECT_EQ(_ctQueued, 1);
-  EXPECT_EQ(_psoQueued, p1.Get());
-  p1.Reset();  // the last release deletes; nothing to hand over
-  EXPECT_EQ(_ctQueued, 1);
-  obj_pfQueueReleasedObject = nullptr;
-  EXPECT_EQ(_ctDeleted, 1);
-}

@@ -66,7 +66,7 @@ TEST_F(ProfilerBenchmark, EqualFramesGiveZeroDeviation) {
   ULONG ulType = 0;
   EXPECT_EQ(LastLine(&ulType, 1), " > 60 FPS: 100%\n");
   EXPECT_EQ(LastLine(nullptr, 0), "\n");
-  EXPECT_EQ(ulType, CMT_INF);
+  EXPECT_EQ(ulType, CMT_INFO);
 }
 
 TEST_F(ProfilerBenchmark, PeaksAndRateClasses) {
@@ -134,7 +134,7 @@ TEST_F(ProfilerBenchmark, RefusalsAndWarnings) {
   bmkResults();
   ULONG ulType = 0;
   EXPECT_EQ(LastLine(&ulType), "Benchmark hasn't been run yet.\n");
-  EXPECT_EQ(ulType, CMT_WRN);
+  EXPECT_EQ(ulType, CMT_WARNING);
 
   bmkStartBenchmarking(0.0f, 10.0f);
   bmkUpdate();

@@ -163,7 +163,7 @@ TEST_F(ProfilerScopes, DumpNeedsTheProfilerShown) {
   prfDumpProfile();
   ULONG ulType = 0;
   EXPECT_EQ(LastLine(ulType), "prfDumpProfile() doesn't work if prf_bShowProfiler is off\n");
-  EXPECT_EQ(ulType, CMT_WRN);
+  EXPECT_EQ(ulType, CMT_WARNING);
   EXPECT_FALSE(prfTakeDumpRequest());
 
   prf_bShowProfiler = TRUE;

@@ -14,19 +14,16 @@ class MetaReaderLinksTest : public ResourceTest {};
 
 TEST_F(MetaReaderLinksTest, ADependencyComesFromTheStockOrAsAReplacement) {
   CRootedTree tt;
-  ASSERT_NE(md_pfObtainDependencyFile, nullptr);
-  CResourceFile *prf = md_pfObtainDependencyFile("Missing/Needed.rsc");
+  CResourceFile *prf = mdObtainDependencyFile("Missing/Needed.rsc");
   ASSERT_NE(prf, nullptr);
   EXPECT_EQ(prf->rf_ulFlags, ULONG(RFF_REPLACEMENT));
   // The reader asks again for every file that refers to it: one file serves.
-  EXPECT_EQ(md_pfObtainDependencyFile("missing/needed.rsc"), prf);
+  EXPECT_EQ(mdObtainDependencyFile("missing/needed.rsc"), prf);
   memDeleteObject(prf);
 }
 
 TEST_F(MetaReaderLinksTest, TheStockSeesNoReadOutsideReads) {
-  ASSERT_NE(md_pfGetCurrentReadStream, nullptr);
-  EXPECT_EQ(md_pfGetCurrentReadStream(), nullptr);
-  ASSERT_NE(res_pfIsMetaReadAborted, nullptr);
-  EXPECT_FALSE(res_pfIsMetaReadAborted());
-  ASSERT_NE(md_pfObtainResourceByID, nullptr);
+  EXPECT_EQ(mdGetCurrentReadStream(), nullptr);
+  EXPECT_STREQ(mdGetReadStreamDescription().Text(), "");
+  EXPECT_FALSE(mdAreMetaFileReadsAborted());
 }

@@ -124,7 +124,7 @@ TEST_F(StockDumpTest, ATableThatCannotBeWrittenIsReported) {
   ULONG ulType = 0;
   CString strLine;
   conGetHistoryLine(0, ulType, strLine);
-  EXPECT_EQ(ulType, ULONG(CMT_ERR));
+  EXPECT_EQ(ulType, ULONG(CMT_ERROR));
   EXPECT_STREQ(strLine.Text(), "Could not open file! (Temp/StockDumps/Common/Sizes.csv)\n");
   EXPECT_EQ(sdt_tree.ReadFile("Temp/StockDumps/Common"), "not a folder\n");
 }

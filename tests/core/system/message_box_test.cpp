@@ -33,7 +33,6 @@ TEST(OsUtilsMessageBox, WithoutWindowLayer) {
 }
 
 TEST(OsUtilsMessageBox, FatalErrorsUseIt) {
-  EXPECT_EQ(con_pfFatalMessageBox, sysShowMessageBox);
   // Under test the box writes to standard error instead of blocking.
   EXPECT_EXIT(conFatalErrorText("Cannot go on."), testing::ExitedWithCode(1), "Message: Cannot go on.");
 }

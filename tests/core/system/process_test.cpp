@@ -22,7 +22,7 @@ TEST(OsUtilsProcess, StartAndWait) {
 }
 
 TEST(OsUtilsProcess, MissingProgramLogsTheError) {
-  conSetChannelMask(0, CMT_ERR);
+  conSetChannelMask(0, CMT_ERROR);
   testing::internal::CaptureStdout();
   EXPECT_EQ(sysStartProcess("quorvel-missing-program", Args({})), -1);
   const std::string strOut = testing::internal::GetCapturedStdout();

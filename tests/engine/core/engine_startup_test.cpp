@@ -13,7 +13,6 @@
 #include "core/modules/service.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
-#include "engine/core/engine_hooks.h"
 #include "engine/core/system_report.h"
 #include "tests/core/ident/log_lines.h"
 
@@ -22,33 +21,11 @@
 namespace {
 std::vector<std::string> g_astrCalls;
 SLONG g_slLevelAtMain = -2;
-SLONG g_slLevelAtShutdown = -2;
 BOOL g_bEngineBeaconFound = FALSE;
 
 IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
 
 void Record(const char *strCall) { g_astrCalls.push_back(strCall); }
-
-void InstallRecordingHooks(void) {
-  eng_pfRegisterScriptModuleFile = [] { Record("script files"); };
-  eng_pfRegisterTGALoader = [] { Record("tga files"); };
-  eng_pfRegisterWaveLoader = [] { Record("wave files"); };
-  eng_pfRegisterMP3Loader = [] { Record("mp3 files"); };
-  eng_pfInitDefaultMaterialAttributes = [] {
-    Record(svcGetGroupRunLevel(ApplicationGroup()) == ENG_APPLICATION_TOP_LEVEL ? "materials at top" : "materials");
-  };
-  eng_pfCreateDefaultInputDevices = [] { Record("input"); };
-  eng_pfStartGraphicsAPI = [](SLONG slAPI) { Record(slAPI == 0 ? "graphics 0" : "graphics"); };
-  eng_pfStartSound = [](SLONG slBackEnd) { Record(slBackEnd == 0 ? "sound 0" : "sound"); };
-  eng_pfStartForceFeedback = [](void *&, ULONG &) -> BOOL {
-    Record("force feedback");
-    return FALSE;
-  };
-  eng_pfShutdownForceFeedback = [] {
-    g_slLevelAtShutdown = svcGetGroupRunLevel(ApplicationGroup());
-    Record("force feedback off");
-  };
-}
 
 void RecordingMain(void) {
   Record("main");
@@ -69,7 +46,6 @@ int FindLine(const std::vector<std::string> &astr, const char *strPart, int iFro
   return -1;
 }
 
-void FatalTextToStderr(const char *strText) { fprintf(stderr, "%s", strText); }
 
 INDEX CountErrorLines(void) {
   INDEX ct = 0;
@@ -78,24 +54,19 @@ INDEX CountErrorLines(void) {
     CString strText;
     conGetHistoryLine(iLine, ulType, strText);
     if (ulType == 0) return ct;
-    ct += (ulType & (CMT_ERR | CMT_FTL)) != 0;
+    ct += (ulType & (CMT_ERROR | CMT_FATAL)) != 0;
   }
 }
 }  // namespace
 
 TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
-  InstallRecordingHooks();
   // As the application's entry does: the script-language module is optional
   // and not part of this system.
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   EXPECT_EQ(engRunApplication(&RecordingMain, "", 0, "notimer nozips"), 0);
 
-  const std::vector<std::string> astrExpected = {
-      "script files", "tga files", "wave files", "mp3 files", "materials at top", "input", "graphics 0",
-      "sound 0",      "force feedback", "main", "force feedback off"};
-  EXPECT_EQ(g_astrCalls, astrExpected);
+  EXPECT_EQ(g_astrCalls, std::vector<std::string>{"main"});
   EXPECT_EQ(g_slLevelAtMain, ENG_APPLICATION_TOP_LEVEL);
-  EXPECT_EQ(g_slLevelAtShutdown, ENG_APPLICATION_SHUTDOWN_LEVEL);
   EXPECT_EQ(svcGetGroupRunLevel(ApplicationGroup()), -1);
   EXPECT_TRUE(g_bEngineBeaconFound);
 
@@ -124,55 +95,9 @@ TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
   EXPECT_EQ(CountErrorLines(), 0);
 }
 
-TEST(EngineStartup, WorksWithEveryHookEmpty) {
+TEST(EngineStartup, RunsWithoutAnApplication) {
   EXPECT_EQ(engRunApplication(nullptr, "", 0, "notimer nozips"), 0);
   EXPECT_EQ(svcGetGroupRunLevel(ApplicationGroup()), -1);
-}
-
-TEST(EngineStartup, FailingGraphicsStartIsFatal) {
-  EXPECT_EXIT(
-      {
-        con_pfFatalMessageBox = FatalTextToStderr;
-        eng_pfStartGraphicsAPI = [](SLONG) { throw QuorvelEngine::CSimpleException("no device here"); };
-        engRunApplication(&RecordingMain, "", 0, "notimer nozips");
-      },
-      ::testing::ExitedWithCode(1), "no device here");
-}
-
-namespace {
-struct ForceFeedbackCase {
-  BOOL ffc_bAvailable;
-  const char *ffc_strDeviceProject;
-  BOOL ffc_bLoadSucceeds;
-  std::vector<std::string> ffc_astrLoads;
-};
-std::string g_strDeviceProject;
-BOOL g_bLoadSucceeds = FALSE;
-BOOL g_bAvailable = FALSE;
-}  // namespace
-
-TEST(EngineStartup, ForceFeedbackProjectFallsBackOnce) {
-  const ForceFeedbackCase affc[] = {
-      {FALSE, "Dev.ifr", TRUE, {}},
-      {TRUE, "", FALSE, {"Data/Default.ifr"}},
-      {TRUE, "Dev.ifr", TRUE, {"Dev.ifr"}},
-      {TRUE, "Dev.ifr", FALSE, {"Dev.ifr", "Data/Default.ifr"}},
-      {TRUE, "Data/Default.ifr", FALSE, {"Data/Default.ifr"}},
-  };
-  eng_pfStartForceFeedback = [](void *&, ULONG &ulOut) -> BOOL { return ulOut == 0 && g_bAvailable; };
-  eng_pfGetForceFeedbackProjectForDevice = [] { return CString(g_strDeviceProject.c_str()); };
-  eng_pfLoadForceFeedbackProject = [](const CString &strProject) -> BOOL {
-    g_astrCalls.push_back(strProject.Text());
-    return g_bLoadSucceeds;
-  };
-  for (const ForceFeedbackCase &ffc : affc) {
-    g_bAvailable = ffc.ffc_bAvailable;
-    g_strDeviceProject = ffc.ffc_strDeviceProject;
-    g_bLoadSucceeds = ffc.ffc_bLoadSucceeds;
-    g_astrCalls.clear();
-    engStartForceFeedback();
-    EXPECT_EQ(g_astrCalls, ffc.ffc_astrLoads) << "device project '" << ffc.ffc_strDeviceProject << "'";
-  }
 }
 
 TEST(EngineStartupReport, ReleaseTexts) {

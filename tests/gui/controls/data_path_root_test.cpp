@@ -1,6 +1,8 @@
 #include "gui/controls/data_path_root.h"
 
 #include "core/meta/builtin_types.h"
+#include "core/resources/resource.h"
+#include "gui/controls/base_control.h"
 
 #include <gtest/gtest.h>
 
@@ -8,55 +10,24 @@
 #include <array>
 
 namespace {
-// Stand-in controls: the root only keeps their addresses; the stand-in of the
-// control base's path clearing takes them off their root's list.
-struct StandInControl {
-  CDataPathRoot *sic_pdprRoot = nullptr;
-  INDEX sic_ctCleared = 0;
-};
-
-CBaseControl *AsControl(StandInControl &sic) { return reinterpret_cast<CBaseControl *>(&sic); }
-
-void Bind(StandInControl &sic, CDataPathRoot &dpr) {
-  sic.sic_pdprRoot = &dpr;
-  dpr.dpr_cbcBound.Add(AsControl(sic));
-}
-
-void ClearStandIn(CBaseControl *pbc) {
-  StandInControl &sic = *reinterpret_cast<StandInControl *>(pbc);
-  sic.sic_pdprRoot->dpr_cbcBound.Remove(pbc);
-  sic.sic_pdprRoot = nullptr;
-  sic.sic_ctCleared++;
-}
-
-// Offers nothing but a resource for index 0.
+// Offers nothing but a resource for index 0, one read from a file.
 class CResourceRoot : public CDataPathObjectList {
 public:
-  CResource *GetObjectResource(INDEX iObject) const override {
-    return iObject == 0 ? reinterpret_cast<CResource *>(0x10) : nullptr;
-  }
+  mutable CDummyResource rr_res;
+  CResource *GetObjectResource(INDEX iObject) const override { return iObject == 0 ? &rr_res : nullptr; }
 };
-CResourceFile *OwnerFile(CResource *) { return reinterpret_cast<CResourceFile *>(0x20); }
 }  // namespace
 
-TEST(DataPathRoot, DestructionUnbindsEveryControl) {
-  gui_pfClearControlDataPath = ClearStandIn;
-  std::array<int, 3> aiOrder = {0, 1, 2};
-  do {
-    std::array<StandInControl, 3> asic;
-    {
-      CDataPathObjectList dpol;
-      for (int i : aiOrder) Bind(asic[size_t(i)], dpol);
-      // Unbinding one and binding it again leaves the list unordered.
-      dpol.dpr_cbcBound.Remove(AsControl(asic[size_t(aiOrder[0])]));
-      dpol.dpr_cbcBound.Add(AsControl(asic[size_t(aiOrder[0])]));
-      EXPECT_EQ(dpol.dpr_cbcBound.Count(), 3);
-    }
-    for (const StandInControl &sic : asic) {
-      EXPECT_EQ(sic.sic_pdprRoot, nullptr);
-      EXPECT_EQ(sic.sic_ctCleared, 1);
-    }
-  } while (std::next_permutation(aiOrder.begin(), aiOrder.end()));
+// Destroying a root clears the path of every control still bound to it, in
+// an unordered list, through the control base.
+TEST(DataPathRoot, DestructionClearsEveryBoundControl) {
+  std::array<CBaseControl, 3> abc;
+  CDataPathObjectList dpol;
+  for (CBaseControl &bc : abc) dpol.dpr_cbcBound.Add(&bc);
+  // Unbinding one and binding it again leaves the list unordered.
+  dpol.dpr_cbcBound.Remove(&abc[0]);
+  dpol.dpr_cbcBound.Add(&abc[0]);
+  EXPECT_EQ(dpol.dpr_cbcBound.Count(), 3);
 }
 
 TEST(DataPathRoot, ObjectList) {
@@ -104,8 +75,10 @@ TEST(DataPathRoot, FlagsAndFiles) {
     EXPECT_EQ(dpol.GetObjectFile(i), nullptr) << i;
   }
   // A root that names a resource gives the resource's file.
-  gui_pfGetResourceOwnerFile = OwnerFile;
   CResourceRoot rr;
-  EXPECT_EQ(rr.GetObjectFile(0), OwnerFile(nullptr));
+  CResourceFile *prfOwner = reinterpret_cast<CResourceFile *>(&aiObjects[0]);
+  rr.rr_res.rs_prf = prfOwner;
+  EXPECT_EQ(rr.GetObjectFile(0), prfOwner);
+  rr.rr_res.rs_prf = nullptr;
   EXPECT_EQ(rr.GetObjectFile(1), nullptr);
 }

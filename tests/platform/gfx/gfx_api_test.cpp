@@ -187,7 +187,6 @@ TEST(GfxApiOutOfMemoryDeathTest, ModeTwoIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        con_pfFatalMessageBox = [](const char *strText) { fprintf(stderr, "%s", strText); };
         ScopedFakeGfxTable sft;
         gfx_eCurrentAPI = GFX_API_OGL;
         gfxSetOutOfMemoryMode(2);

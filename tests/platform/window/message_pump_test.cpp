@@ -49,13 +49,13 @@ TEST_F(MessagePump, WindowDestroyedByAnotherPaintHandlerGetsNoPaint) {
 }
 
 TEST_F(MessagePump, SystemMessageBoxKeepsPaintAndMovesAway) {
-  wndBeginSystemModal();
+  wndEnterSystemMessageBox();
   wndInvalidate(wf_pwndMain);
   PushMouse(OSE_MOUSE_MOVE, 30, 40);
   EXPECT_TRUE(Pump());
   EXPECT_TRUE(Events(WEK_PAINT).empty());
   EXPECT_TRUE(Events(WEK_MOUSE).empty());
-  wndEndSystemModal();
+  wndLeaveSystemMessageBox();
   Pump();
   EXPECT_EQ(Events(WEK_PAINT).size(), 1u);
 }

@@ -1,0 +1,4 @@
+#include "engine/render/material_attributes.h"
+
+// Neutral until material attributes exist.
+void mtrInitDefaultMaterialAttributes(void) {}

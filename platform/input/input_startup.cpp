@@ -1,0 +1,4 @@
+#include "platform/input/input_startup.h"
+
+// Neutral until the input devices exist.
+void inpStartup(void) {}
