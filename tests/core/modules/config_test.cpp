@@ -38,6 +38,11 @@ class ConfigFile : public ::testing::Test {
 protected:
   CRootedTree cf_tt;
   void SetUp() override {
+    // The variables keep what an earlier test in this process assigned.
+    cft_iWorkers = 0;
+    cft_fScale = 0.0f;
+    cft_strTitle.Clear();
+    cft_iLate = 0;
     mdRegisterBuiltInTypes();
     RegisterModule("CfgEarly");
   }
@@ -135,6 +140,7 @@ MD_DECLARATIONS(CfgNested) {
 }
 
 TEST_F(ConfigFile, SectionThatRegistersAModuleRunsEverySectionOnce) {
+  const INDEX ctPendingBefore = cfgGetPendingCount();
   cfg_pfExecuteConsoleCommand = &RunOrRegister;
   cf_tt.WriteFile("n.cfg", "[Global]\nregister;\n[Global]\nsecond;\n[CfgNested]\nnested;\n[Global]\nlast;\n");
   cfgExecuteConfigFile("n.cfg");
@@ -143,5 +149,5 @@ TEST_F(ConfigFile, SectionThatRegistersAModuleRunsEverySectionOnce) {
   std::sort(astrSorted.begin(), astrSorted.end());
   EXPECT_EQ(astrSorted, (std::vector<std::string>{"{\n\nlast;\n}\n", "{\n\nnested;\n}\n", "{\n\nregister;\n}\n",
                                                   "{\n\nsecond;\n}\n"}));
-  EXPECT_EQ(cfgGetPendingCount(), 0);
+  EXPECT_EQ(cfgGetPendingCount(), ctPendingBefore);
 }
