@@ -317,8 +317,10 @@ void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, IND
   for (INDEX i = 0; i < g.ctValues; i++) afValue[i] = eLeft.aev[i].fStart + g.afDX[i] * fPrestep;
   const SLONG *pslScissor = rs.rs_rcScissor;
   const BOOL bRowInside = y >= pslScissor[1] && y < pslScissor[3];
+  const ULONG ulMask = rs.rs_ulAttributeMask;
   FLOAT fInvQ = 1.0f / afValue[1];
   for (INDEX k = 0; k < ctAttributes; k++) {
+    if (!(ulMask & (2u << k))) continue;
     const FLOAT *pf = afValue + 2 + 4 * k;
     rs.rs_avAttribute[k] = {pf[0] * fInvQ, pf[1] * fInvQ, pf[2] * fInvQ, pf[3] * fInvQ};
   }
@@ -339,6 +341,7 @@ void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, IND
     for (INDEX i = 0; i < g.ctValues; i++) afValue[i] += g.afDX[i];
     fInvQ = 1.0f / afValue[1];
     for (INDEX k = 0; k < ctAttributes; k++) {
+      if (!(ulMask & (2u << k))) continue;
       const FLOAT *pf = afValue + 2 + 4 * k;
       rs.rs_avAttribute[k] = {pf[0] * fInvQ, pf[1] * fInvQ, pf[2] * fInvQ, pf[3] * fInvQ};
     }
