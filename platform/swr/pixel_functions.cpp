@@ -10,16 +10,8 @@
 
 namespace {
 // A register that holds a COLOR or an integer keeps its 32 bits.
-ULONG Bits(FLOAT f) {
-  ULONG ul;
-  std::memcpy(&ul, &f, sizeof(ul));
-  return ul;
-}
-FLOAT FromBits(ULONG ul) {
-  FLOAT f;
-  std::memcpy(&f, &ul, sizeof(f));
-  return f;
-}
+ULONG Bits(FLOAT f) { return rasFloatBits(f); }
+FLOAT FromBits(ULONG ul) { return rasBitsFloat(ul); }
 
 const Vector4f &C(INDEX i) { return ras_rs.rs_avConstants[i]; }
 
