@@ -27,11 +27,11 @@ void CallConsoleSfxInfo(void) {
   CMetaGlobal *pmg = mdFindMetaGlobal("sfxInfo");
   Check(pmg != nullptr, "sfxInfo is a meta-function");
   if (pmg == nullptr) return;
-  CScriptStack &ss = vmGetStack();
-  const INDEX iTop = ss.ss_iTop;
-  ss.PushPointer(nullptr);
+  vmInitStack();
+  const SLONG slSP = _vm_slSP;
+  vmPushPointer(nullptr);
   reinterpret_cast<MetaStub>(pmg->mg_pvAddress)();
-  ss.ss_iTop = iTop;
+  _vm_slSP = slSP;
 }
 
 void ApplicationMain(void) {
