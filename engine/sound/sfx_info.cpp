@@ -28,13 +28,14 @@ void Clamp(T &tVariable, T tMin, T tMax) {
   if (tVariable > tMax) tVariable = tMax;
 }
 
-// The description of the environment in its metadata enum.
+// The description of the environment in its metadata enum; SFX_ENV_UNDEFINED
+// has none.
 CString EnvironmentName(SfxEnvironment eEnvironment) {
   const CDataType_ValueField *pdtvf = dynamic_cast<const CDataType_ValueField *>(mdGetType<SfxEnvironment>());
   if (pdtvf != nullptr) {
     for (INDEX i = 0; i < pdtvf->dtvf_avfeEntries.Count(); i++) {
       const CDataType_ValueFieldEntry &vfe = pdtvf->dtvf_avfeEntries[i];
-      if (vfe.vfe_slValue == eEnvironment) return vfe.vfe_strDescription;
+      if (vfe.vfe_slValue == eEnvironment && vfe.vfe_strDescription.Length() > 0) return vfe.vfe_strDescription;
     }
   }
   return CString("undefined");

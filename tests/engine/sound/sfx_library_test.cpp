@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/sound/sfx_library.h"
+#include "tests/core/ident/log_lines.h"
 #include "tests/engine/sound/sound_test_support.h"
 
 namespace {
@@ -294,6 +295,12 @@ TEST_F(SfxBackEnd, InfoReportsAndClampsTheSettings) {
   EXPECT_EQ(sfx_iMaxActiveSameSounds, 50);
   EXPECT_EQ(snd_fEffectsVolume, 0.0f);
   EXPECT_EQ(snd_fMovieVolume, 1.0f);
+
+  sbv.sbv_eEnvironment = SFX_ENV_UNDEFINED;
+  sbv.sbv_bQuiet = TRUE;
+  LogMark lmUndefined;
+  sfxInfo();
+  EXPECT_EQ(CountLinesWith(lmUndefined.Lines(), "Current environment: undefined"), 1u);
 
   struct Case {
     ULONG ulCaps;
