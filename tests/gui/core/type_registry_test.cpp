@@ -24,6 +24,7 @@ INDEX &SetUpCount(void) {
 }
 
 void SharedSetUp(void) { SetUpCount()++; }
+void BracketSetUp(void) {}
 CGuiObject *NewObject(void) { return new (mdGetType<CTestObject>()) CTestObject; }
 CGuiObject *NewMarkedObject(void) {
   CTestObject *pto = new (mdGetType<CTestObject>()) CTestObject;
@@ -75,8 +76,8 @@ TEST_F(TypeRegistry, UnregisteredTypeGivesNullAndOneReport) {
 TEST_F(TypeRegistry, CreationBracketRunsTheEndAndTheHooks) {
   const IDENT idWithEnd = IDENT::FromText("Control.WithEnd");
   const IDENT idWithoutEnd = IDENT::FromText("Control.WithoutEnd");
-  guiRegisterObjectType(idWithEnd, IDENT(), &NewObject, &NewHandle, &Begin, &End, &SharedSetUp);
-  guiRegisterObjectType(idWithoutEnd, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
+  guiRegisterObjectType(idWithEnd, IDENT(), &NewObject, &NewHandle, &Begin, &End, &BracketSetUp);
+  guiRegisterObjectType(idWithoutEnd, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &BracketSetUp);
   guiRegisterCreationHook(idWithoutEnd, nullptr, &Hook);
   Log().clear();
   for (IDENT id : {idWithEnd, idWithoutEnd}) {
