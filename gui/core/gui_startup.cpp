@@ -8,4 +8,7 @@ CGuiNode *guiGetRootNode(void) { return nullptr; }
 // Neutral until GUI start-up exists.
 IMouseController *guiGetMouseController(void) { return nullptr; }
 
+// Neutral until GUI start-up exists.
+ICommandController *guiGetCommandController(void) { return nullptr; }
+
 Vector2l guiGetCursorPosition(void) { return wndGetCursorPos(); }
