@@ -83,6 +83,8 @@ void StopSuperCommandRouter(void) {
   GlobalRouters &gr = Routers();
   guiDeleteCommandRouter(gr.gr_pcrSuper);
   gr.gr_pcrSuper = nullptr;
+  // The handler belongs to the handler table, which the GUI module frees.
+  gr.gr_pchSuper = nullptr;
 }
 
 void StartGlobalCommandRouter(void) {
@@ -103,6 +105,7 @@ void StopGlobalCommandRouter(void) {
   }
   guiDeleteCommandRouter(gr.gr_pcrGlobal);
   gr.gr_pcrGlobal = nullptr;
+  gr.gr_pchGlobal = nullptr;
 }
 }  // namespace
 

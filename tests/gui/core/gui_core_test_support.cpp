@@ -8,6 +8,8 @@
 #include "core/meta/declaration_blocks.h"
 #include "core/meta/declare.h"
 #include "core/meta/type_linking.h"
+#include "core/modules/dynamic_module.h"
+#include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"
 #include "engine/core/engine_metadata.h"
 #include "gui/core/gui_args.h"
@@ -47,9 +49,15 @@ void RegisterModule(const char *strModule) {
 void GuiRegisterTestMetadata(void) {
   static const bool bRegistered = [] {
     mdRegisterBuiltInTypes();
+    modCreateModuleFileType();
     mdRegisterCoreMetadata();
     mdRegisterEngineMetadata();
-    RegisterModule("DovuvaDuz");
+    // The GUI module registers through its own start entry, as a loaded
+    // built-in module does; its file lives as long as the program.
+    const ModuleEntryFunction pfStartup =
+        reinterpret_cast<ModuleEntryFunction>(CStaticSymbol::Find("DovuvaDuz_Startup_t"));
+    EXPECT_NE(pfStartup, nullptr);
+    if (pfStartup != nullptr) pfStartup(new (mdGetType<CDynamicModuleFile>()) CDynamicModuleFile);
     RegisterModule("GuiCoreTest");
     mdUpdateDataTypes();
     return true;

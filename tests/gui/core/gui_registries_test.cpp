@@ -1,6 +1,10 @@
 #include "gui/core/gui_registries.h"
 
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/core/command_handler.h"
 
 #include "tests/gui/core/gui_core_test_support.h"
 #include "tests/core/meta/meta_test_support.h"
@@ -50,4 +54,34 @@ TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {
   guiRegisterSettingsType(Id("View settings"), Id("Second"), nullptr, [](IDENT) { ctCalled++; }, nullptr, nullptr);
   EXPECT_EQ(ctCalled, 1);
   EXPECT_TRUE(guiIsRegistrationPhase());
+}
+
+// Registering and reading values and command handlers from eight threads at
+// once leaves whole tables.
+TEST_F(GuiRegistry, ThreadsRegisterAndReadAtOnce) {
+  constexpr INDEX ctThreads = 8;
+  constexpr INDEX ctRounds = 200;
+  std::vector<std::thread> athr;
+  for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
+    athr.emplace_back([iThread] {
+      const IDENT idValue = IDENT::FromText(("Value.Thread" + std::to_string(iThread)).c_str());
+      const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
+      for (INDEX i = 0; i < ctRounds; i++) {
+        guiRegisterValue(idValue, FLOAT(i));
+        guiSetRegisteredValue(idValue, FLOAT(iThread));
+        EXPECT_EQ(guiGetRegisteredValue(idValue), FLOAT(iThread));
+        if (i % 20 == 0) guiGetCommandHandler(idHandler);
+        EXPECT_NE(guiFindCommandHandler(idHandler), nullptr);
+      }
+    });
+  }
+  for (std::thread &thr : athr) thr.join();
+  CStaticStackArray<IDENT> aid;
+  guiListCommandHandlers(aid);
+  for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
+    const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
+    INDEX ct = 0;
+    for (INDEX i = 0; i < aid.Count(); i++) ct += aid[i] == idHandler ? 1 : 0;
+    EXPECT_EQ(ct, ctRounds / 20);
+  }
 }
