@@ -170,6 +170,10 @@ void gfxSetMatrixConstants(GfxMatrixType eType, INDEX iFirstRegister) {
       return;
     case GFX_MODELVIEWPROJ: break;
   }
+  gfx_ftAPI.SetVertexConstants(iFirstRegister, 4, gfxGetProjectionViewModel().m);
+}
+
+const Matrix44f &gfxGetProjectionViewModel(void) {
   if (!(gfx_ulMatrixFlags & GFX_MF_PROJECTIONVIEW)) {
     gfx_mProjectionView = MultiplyProjective(gfx_mDeviceProjection, gfx_mView);
     gfx_ulMatrixFlags |= GFX_MF_PROJECTIONVIEW;
@@ -178,7 +182,28 @@ void gfxSetMatrixConstants(GfxMatrixType eType, INDEX iFirstRegister) {
     gfx_mProjectionViewModel = MultiplyProjective(gfx_mProjectionView, gfx_mModel);
     gfx_ulMatrixFlags |= GFX_MF_PROJECTIONVIEWMODEL;
   }
-  gfx_ftAPI.SetVertexConstants(iFirstRegister, 4, gfx_mProjectionViewModel.m);
+  return gfx_mProjectionViewModel;
+}
+
+INDEX gfxAddProgram(void *pvProgram, BOOL bVertex) {
+  if (pvProgram == nullptr) return 0;
+  // The third word's top bit marks a pixel program.
+  const GfxProgramRecord pr = {pvProgram, 0, bVertex ? 0u : 0x80000000u};
+  for (INDEX i = 0; i < gfx_ctProgramsUsed && i < gfx_aprProgramTable.Count(); i++) {
+    if (gfx_aprProgramTable[i].pr_pvProgram == nullptr) {
+      gfx_aprProgramTable[i] = pr;
+      return i + 1;
+    }
+  }
+  while (gfx_aprProgramTable.Count() > gfx_ctProgramsUsed) gfx_aprProgramTable.RemoveAt(gfx_aprProgramTable.Count() - 1);
+  gfx_aprProgramTable.Push(pr);
+  gfx_ctProgramsUsed = gfx_aprProgramTable.Count();
+  return gfx_ctProgramsUsed;
+}
+
+void *gfxGetProgram(INDEX iHandle) {
+  if (iHandle < 1 || iHandle > gfx_ctProgramsUsed || iHandle > gfx_aprProgramTable.Count()) return nullptr;
+  return gfx_aprProgramTable[iHandle - 1].pr_pvProgram;
 }
 
 void gfxDeleteProgram(INDEX iHandle, BOOL bVertex) {

@@ -99,6 +99,12 @@ extern INDEX gfx_ctProgramsUsed;
 extern INDEX gfx_iCurrentVertexProgram;
 extern INDEX gfx_iCurrentPixelProgram;
 
+// A record for a back end's program (null gives handle 0).
+INDEX gfxAddProgram(void *pvProgram, BOOL bVertex);
+// The back end's program of a handle; null for 0 or a free record.
+void *gfxGetProgram(INDEX iHandle);
+// Brings the projection-view and projection-view-model products up to date.
+const Matrix44f &gfxGetProjectionViewModel(void);
 void gfxDeleteProgram(INDEX iHandle, BOOL bVertex);
 void gfxDeleteVertexProgram(INDEX iHandle);
 void gfxDeletePixelProgram(INDEX iHandle);
