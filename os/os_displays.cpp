@@ -23,3 +23,15 @@ BOOL osDisplayBounds(INDEX iDisplay, SLONG aslBounds[4], SLONG aslUsable[4]) {
   }
   return TRUE;
 }
+
+BOOL osDesktopDisplayMode(INDEX iDisplay, SLONG &slWidth, SLONG &slHeight, SLONG &slBitsPerPixel,
+                          SLONG &slRefreshRate) {
+  if (!osVideoInitialize()) return FALSE;
+  SDL_DisplayMode dm;
+  if (SDL_GetDesktopDisplayMode(iDisplay, &dm) != 0) return FALSE;
+  slWidth = dm.w;
+  slHeight = dm.h;
+  slBitsPerPixel = SDL_BITSPERPIXEL(dm.format);
+  slRefreshRate = dm.refresh_rate;
+  return TRUE;
+}

@@ -11,13 +11,17 @@
 //   bytes, unaligned;
 // - references: one slot holding the address of the caller's value;
 // - pointers: one slot;
-// - objects (CString, CVariant) by value: one object cell; the stub passes a
+// - a CString by value: the string cell itself; the stub passes a copy on and
+//   assigns a string result into the result cell (constructing it when the
+//   caller left it unconstructed);
+// - other objects (CVariant) by value: one object cell; the stub passes a
 //   copy on, and assigns an object result into the slot's object.
 
 #include <type_traits>
 #include <utility>
 
 #include "core/meta/script_stack.h"
+#include "core/strings/string.h"
 
 namespace QuorvelEngine {
 
@@ -26,26 +30,33 @@ struct StubValue {
   static constexpr bool bObject = !std::is_trivially_copyable_v<T>;
   static constexpr INDEX ctBytes = bObject ? VM_SLOT_SIZE : INDEX(sizeof(T));
 
-  static T Read(const CScriptStack &ss, INDEX iOffset) {
+  static T Read(INDEX iOffset) {
     if constexpr (bObject) {
-      return T(ss.ObjectAt<T>(iOffset));
+      return T(vmObjectAt<T>(iOffset));
     } else {
-      return ss.GetAt<T>(iOffset);
+      return vmGetAt<T>(iOffset);
     }
   }
-  static void Write(CScriptStack &ss, INDEX iOffset, const T &t) {
+  static void Write(INDEX iOffset, const T &t) {
     if constexpr (bObject) {
-      ss.ObjectAt<T>(iOffset) = t;
+      vmObjectAt<T>(iOffset) = t;
     } else {
-      ss.SetAt(iOffset, t);
+      vmSetAt(iOffset, t);
     }
   }
+};
+
+template <>
+struct StubValue<CString> {
+  static constexpr INDEX ctBytes = VM_SLOT_SIZE;
+  static CString Read(INDEX iOffset) { return CString(vmGetStringCellText(_vm_aubStack + iOffset)); }
+  static void Write(INDEX iOffset, const CString &str) { vmAssignStringCell(_vm_aubStack + iOffset, str.Text()); }
 };
 
 template <class T>
 struct StubValue<T &> {
   static constexpr INDEX ctBytes = VM_SLOT_SIZE;
-  static T &Read(const CScriptStack &ss, INDEX iOffset) { return ss.ObjectAt<T>(iOffset); }
+  static T &Read(INDEX iOffset) { return vmObjectAt<T>(iOffset); }
 };
 
 // Bytes of the result slot; none for void.
@@ -76,21 +87,19 @@ struct Stub<pfFunction> {
   static constexpr INDEX ctFrameBytes = VM_SLOT_SIZE + ctResultBytes + StubArgumentDepth<Args...>(sizeof...(Args));
 
   template <size_t... ai>
-  static R CallWith([[maybe_unused]] const CScriptStack &ss, [[maybe_unused]] INDEX iResult,
-                    std::index_sequence<ai...>) {
-    return pfFunction(StubValue<Args>::Read(ss, iResult - StubArgumentDepth<Args...>(ai))...);
+  static R CallWith([[maybe_unused]] INDEX iResult, std::index_sequence<ai...>) {
+    return pfFunction(StubValue<Args>::Read(iResult - StubArgumentDepth<Args...>(ai))...);
   }
 
   static void Call(void) {
-    CScriptStack &ss = vmGetStack();
-    ss.CheckDepth(ctFrameBytes);
-    const INDEX iTop = ss.ss_iTop;
+    vmCheckDepth(ctFrameBytes);
+    const INDEX iTop = _vm_slSP;
     const INDEX iResult = iTop - VM_SLOT_SIZE - ctResultBytes;
     if constexpr (std::is_void_v<R>) {
-      CallWith(ss, iResult, std::index_sequence_for<Args...>{});
+      CallWith(iResult, std::index_sequence_for<Args...>{});
     } else {
-      StubValue<R>::Write(ss, iResult, CallWith(ss, iResult, std::index_sequence_for<Args...>{}));
-      ss.ss_iTop = iTop - VM_SLOT_SIZE;
+      StubValue<R>::Write(iResult, CallWith(iResult, std::index_sequence_for<Args...>{}));
+      _vm_slSP = iTop - VM_SLOT_SIZE;
     }
   }
 };

@@ -111,6 +111,12 @@ public:
   // True when the base is a class and the type is a class that equals it (or
   // its twin) or has it among its ancestors; false for null arguments.
   static BOOL IsDerivedFrom(CDataType *pdt, CDataType *pdtBase);
+  // The type a type wraps: the pointee, element, aliased or base type of
+  // kinds 2 to 9 and 11 to 13 (a function's owner), a script state's base
+  // state when it has one, else its owner; null for other kinds and for null.
+  static CDataType *GetInnerType(CDataType *pdt);
+  // The type an alias names, alias after alias; null stays null.
+  static CDataType *SkipTypedefs(CDataType *pdt);
 };
 
 // A type named by another: the type once resolved, the name until then. Empty

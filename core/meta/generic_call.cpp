@@ -80,29 +80,28 @@ struct CSavedMachine {
 // After a failure the stop flag is cleared too, so that the machine does not
 // stop on a request that the failed call left behind.
 void Restore(const CSavedMachine &sm, BOOL bFailed) {
-  CScriptRegisters &sr = vmGetRegisters();
-  sr.sr_psmCurrent = sm.sm_psmCurrent;
-  sr.sr_slCodePos = sm.sm_slCodePos;
-  if (bFailed) sr.sr_ulStop = 0;
-  vmGetStack().ss_iTop = sm.sm_iTop;
+  _vm_pscmCurrent = sm.sm_psmCurrent;
+  _vm_slIP = sm.sm_slCodePos;
+  if (bFailed) _vm_bEnd = FALSE;
+  _vm_slSP = sm.sm_iTop;
 }
 
 // Runs the function on the frame laid out so far.
 void RunFunction(const CMetaGlobal &mg, CCallScope &cs) {
-  CScriptStack &ss = vmGetStack();
   if (mg.mg_ulFlags & MGF_SCRIPT) {
     if (vm_pfRun == nullptr)
       excThrowF("Script function %1 cannot run without the script machine.", strFmt(mg.mg_idName.GetText(), "q"));
-    CScriptRegisters &sr = vmGetRegisters();
-    CScriptModule *psmSaved = sr.sr_psmCurrent;
-    ss.PushZeros(VM_SLOT_SIZE);
+    CScriptModule *psmSaved = _vm_pscmCurrent;
+    // The return position 0, whose OP_END ends the run when the function
+    // returns.
+    vmPushZeros(VM_SLOT_SIZE);
     // A function that a script declared records its script module in the
     // module field.
-    sr.sr_psmCurrent = reinterpret_cast<CScriptModule *>(mg.mg_pmodModule);
-    sr.sr_slCodePos = mg.mg_slScriptCodePos;
+    _vm_pscmCurrent = reinterpret_cast<CScriptModule *>(mg.mg_pmodModule);
+    _vm_slIP = mg.mg_slScriptCodePos;
     vm_pfRun();
-    sr.sr_psmCurrent = psmSaved;
-    sr.sr_ulStop = 0;
+    _vm_pscmCurrent = psmSaved;
+    _vm_bEnd = FALSE;
     return;
   }
   if (mg.mg_pvAddress == nullptr) excThrowF("Function %1 has no code to call.", strFmt(mg.mg_idName.GetText(), "q"));
@@ -114,15 +113,14 @@ void RunFunction(const CMetaGlobal &mg, CCallScope &cs) {
 // The result slot's object, when the result travels in one and the call did
 // not take it, is destroyed with the frame.
 void DropResultObject(CDataType_Function *pdtf, INDEX iResultSlot, INDEX iResultEnd) {
-  CScriptStack &ss = vmGetStack();
   if (iResultEnd - iResultSlot != VM_SLOT_SIZE || pdtf->dtfn_dtrReturn.IsEmpty()) return;
   CDataType *pdtResult = pdtf->dtfn_dtrReturn.Resolve();
   const char *strName = TypeName(pdtResult);
-  ss.ss_iTop = iResultEnd;
+  _vm_slSP = iResultEnd;
   if (strcmp(strName, "CString") == 0) {
-    vmPopDeleteObject<CString>(ss);
+    vmPopDeleteString();
   } else if (strcmp(strName, "CVariant") == 0) {
-    vmPopDeleteObject<CVariant>(ss);
+    vmPopDeleteObject<CVariant>();
   }
 }
 }  // namespace
@@ -153,13 +151,12 @@ CMetaGlobal *vmFindGenericFunction(CDataType *pdtObject, void *pvObject, BOOL bR
 CVariant vmGenericFunctionCall(CDataType *pdtObject, void *pvObject, const char *strFunction,
                                const CVariantList *pvlArguments, BOOL bReport) {
   CCallScope cs;
-  CScriptStack &ss = vmGetStack();
+  vmCheckRoom(0);
   CMetaGlobal *pmg = vmFindGenericFunction(pdtObject, pvObject, bReport, strFunction);
   if (pmg == nullptr) return CVariant();
   CDataType_Function *pdtf = SignatureOf(pmg);
 
-  const CScriptRegisters &sr = vmGetRegisters();
-  const CSavedMachine sm = {sr.sr_slCodePos, sr.sr_psmCurrent, ss.ss_iTop};
+  const CSavedMachine sm = {_vm_slIP, _vm_pscmCurrent, _vm_slSP};
   try {
     vmPushArguments(pdtf, pvlArguments);
   } catch (...) {
@@ -169,27 +166,27 @@ CVariant vmGenericFunctionCall(CDataType *pdtObject, void *pvObject, const char 
 
   // The frame's places are kept by offset, so that a function that leaves the
   // top elsewhere cannot make the bridge pop the wrong cells.
-  const INDEX iResultSlot = ss.ss_iTop;
+  const INDEX iResultSlot = _vm_slSP;
   INDEX iResultEnd = iResultSlot;
   BOOL bResultTaken = FALSE;
   try {
     vmPushResultSlot(pdtf);
-    iResultEnd = ss.ss_iTop;
-    ss.CheckRoom(VM_SLOT_SIZE);
-    ss.PushPointer(pvObject);
+    iResultEnd = _vm_slSP;
+    vmCheckRoom(VM_SLOT_SIZE);
+    vmPushPointer(pvObject);
     RunFunction(*pmg, cs);
     // With a result, the function has removed the object pointer; without
     // one, the bridge does. Either way the result ends on top.
-    ss.ss_iTop = iResultEnd;
+    _vm_slSP = iResultEnd;
     bResultTaken = TRUE;
     CVariant vntResult = vmPopResultAsVariant(pdtf);
-    ss.ss_iTop = iResultSlot;
+    _vm_slSP = iResultSlot;
     vmPopArguments(pdtf, pdtf->dtfn_aargArguments.Count());
     Restore(sm, FALSE);
     return vntResult;
   } catch (...) {
     if (!bResultTaken) DropResultObject(pdtf, iResultSlot, iResultEnd);
-    ss.ss_iTop = iResultSlot;
+    _vm_slSP = iResultSlot;
     vmPopArguments(pdtf, pdtf->dtfn_aargArguments.Count());
     Restore(sm, TRUE);
     throw;

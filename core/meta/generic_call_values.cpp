@@ -31,7 +31,7 @@ enum EStackValue {
   SV_FLOAT,
   SV_DOUBLE,
   SV_IDENT,
-  SV_STRING,       // an object cell holding a CString
+  SV_STRING,       // a CString cell: the string itself
   SV_VARIANT,      // an object cell holding a CVariant
   SV_VECTOR,
   SV_QUATERNION,
@@ -124,11 +124,11 @@ SQUAD TruncateInto(FLOAT f, SQUAD sqMin, SQUAD sqMax) {
 }
 
 // Pushes an integer as the declared integer type; FALSE for other types.
-BOOL PushInteger(CScriptStack &ss, EStackValue sv, SQUAD sq) {
+BOOL PushInteger(EStackValue sv, SQUAD sq) {
   switch (sv) {
-    case SV_UBYTE: case SV_SBYTE: ss.PushValue(UBYTE(sq)); return TRUE;
-    case SV_UWORD: case SV_SWORD: ss.PushValue(UWORD(sq)); return TRUE;
-    case SV_ULONG: case SV_SLONG: case SV_ENUM: ss.PushValue(ULONG(sq)); return TRUE;
+    case SV_UBYTE: case SV_SBYTE: vmPushValue(UBYTE(sq)); return TRUE;
+    case SV_UWORD: case SV_SWORD: vmPushValue(UWORD(sq)); return TRUE;
+    case SV_ULONG: case SV_SLONG: case SV_ENUM: vmPushValue(ULONG(sq)); return TRUE;
     default: return FALSE;
   }
 }
@@ -171,52 +171,48 @@ BOOL mdAreTypesRelated(CDataType *pdtA, CDataType *pdtB) {
 
 void vmPushIndexAs(CDataType *pdtDeclared, INDEX i) {
   if (HasName(pdtDeclared, "IDENT")) excThrowF("is an IDENT and can't receive an integer value.");
-  CScriptStack &ss = vmGetStack();
   const EStackValue sv = Classify(pdtDeclared);
-  if (PushInteger(ss, sv, i)) return;
-  if (sv == SV_FLOAT) return ss.PushValue(FLOAT(i));
-  if (sv == SV_DOUBLE) return ss.PushValue(DOUBLE(i));
+  if (PushInteger(sv, i)) return;
+  if (sv == SV_FLOAT) return vmPushValue(FLOAT(i));
+  if (sv == SV_DOUBLE) return vmPushValue(DOUBLE(i));
   ThrowForType("is of type %1 and can't receive an integer value.", pdtDeclared);
 }
 
 void vmPushFloatAs(CDataType *pdtDeclared, FLOAT f) {
-  CScriptStack &ss = vmGetStack();
   switch (Classify(pdtDeclared)) {
-    case SV_UBYTE: return ss.PushValue(UBYTE(TruncateInto(f, 0, UCHAR_MAX)));
-    case SV_SBYTE: return ss.PushValue(SBYTE(TruncateInto(f, SCHAR_MIN, SCHAR_MAX)));
-    case SV_UWORD: return ss.PushValue(UWORD(TruncateInto(f, 0, USHRT_MAX)));
-    case SV_SWORD: return ss.PushValue(SWORD(TruncateInto(f, SHRT_MIN, SHRT_MAX)));
-    case SV_ULONG: return ss.PushValue(ULONG(TruncateInto(f, 0, UINT_MAX)));
-    case SV_SLONG: return ss.PushValue(SLONG(TruncateInto(f, INT_MIN, INT_MAX)));
-    case SV_FLOAT: return ss.PushValue(f);
-    case SV_DOUBLE: return ss.PushValue(DOUBLE(f));
+    case SV_UBYTE: return vmPushValue(UBYTE(TruncateInto(f, 0, UCHAR_MAX)));
+    case SV_SBYTE: return vmPushValue(SBYTE(TruncateInto(f, SCHAR_MIN, SCHAR_MAX)));
+    case SV_UWORD: return vmPushValue(UWORD(TruncateInto(f, 0, USHRT_MAX)));
+    case SV_SWORD: return vmPushValue(SWORD(TruncateInto(f, SHRT_MIN, SHRT_MAX)));
+    case SV_ULONG: return vmPushValue(ULONG(TruncateInto(f, 0, UINT_MAX)));
+    case SV_SLONG: return vmPushValue(SLONG(TruncateInto(f, INT_MIN, INT_MAX)));
+    case SV_FLOAT: return vmPushValue(f);
+    case SV_DOUBLE: return vmPushValue(DOUBLE(f));
     default: ThrowForType("is of type %1 and can't receive a float value.", pdtDeclared);
   }
 }
 
 void vmPushDefaultValue(CDataType *pdtDeclared) {
-  CScriptStack &ss = vmGetStack();
-  if (HasName(pdtDeclared, "IDENT")) return ss.PushValue(IDENT());
+  if (HasName(pdtDeclared, "IDENT")) return vmPushValue(IDENT());
   const EStackValue sv = Classify(pdtDeclared);
   switch (sv) {
     case SV_UBYTE: case SV_SBYTE: case SV_UWORD: case SV_SWORD: case SV_ULONG: case SV_SLONG: case SV_ENUM:
     case SV_FLOAT: case SV_DOUBLE: case SV_HANDLE: case SV_SMARTPOINTER:
       // Zero bits are 0, 0.0, the null handle and the null reference.
-      return ss.PushZeros(StackSize(sv, pdtDeclared));
-    case SV_IDENT: return ss.PushValue(IDENT());
-    case SV_STRING: vmPushNewObject<CString>(ss); return;
-    case SV_VECTOR: return ss.PushValue(Vector3f{0.0f, 0.0f, 0.0f});
-    case SV_QUATERNION: return ss.PushValue(MTH_IDENTITYQUAT);
-    case SV_PLACEMENT: return ss.PushValue(QuatVect{MTH_IDENTITYQUAT, {0.0f, 0.0f, 0.0f}});
+      return vmPushZeros(StackSize(sv, pdtDeclared));
+    case SV_IDENT: return vmPushValue(IDENT());
+    case SV_STRING: vmPushString(""); return;
+    case SV_VECTOR: return vmPushValue(Vector3f{0.0f, 0.0f, 0.0f});
+    case SV_QUATERNION: return vmPushValue(MTH_IDENTITYQUAT);
+    case SV_PLACEMENT: return vmPushValue(QuatVect{MTH_IDENTITYQUAT, {0.0f, 0.0f, 0.0f}});
     default: ThrowForType("is of type %1 and can't receive a default value.", pdtDeclared);
   }
 }
 
 void vmPushVariantAs(CDataType *pdtDeclared, const CVariant &vnt) {
-  CScriptStack &ss = vmGetStack();
   const EStackValue sv = Classify(pdtDeclared);
   if (sv == SV_VARIANT) {
-    vmPushNewObject<CVariant>(ss, vnt);
+    vmPushNewObject<CVariant>(vnt);
     return;
   }
   if (!vnt.IsValid()) return vmPushDefaultValue(pdtDeclared);
@@ -227,26 +223,26 @@ void vmPushVariantAs(CDataType *pdtDeclared, const CVariant &vnt) {
     return vmPushFloatAs(pdtDeclared, pviFloat->vi_fValue);
   if (const CVariantImpString *pviString = vntAsKind<CVariantImpString>(pvi)) {
     if (sv == SV_STRING) {
-      vmPushNewObject<CString>(ss, pviString->vi_strString);
+      vmPushString(pviString->vi_strString.Text());
       return;
     }
-    if (sv == SV_IDENT) return ss.PushValue(IDENT::FromText(pviString->vi_strString));
+    if (sv == SV_IDENT) return vmPushValue(IDENT::FromText(pviString->vi_strString));
     ThrowForType("is of type %1 and can't receive a string value.", pdtDeclared);
   }
-  if (sv == SV_VECTOR) return ss.PushValue(vnt.GetVector());
-  if (sv == SV_QUATERNION) return ss.PushValue(vnt.GetQuaternion());
-  if (sv == SV_PLACEMENT) return ss.PushValue(vnt.GetPlacement());
+  if (sv == SV_VECTOR) return vmPushValue(vnt.GetVector());
+  if (sv == SV_QUATERNION) return vmPushValue(vnt.GetQuaternion());
+  if (sv == SV_PLACEMENT) return vmPushValue(vnt.GetPlacement());
   if (const CVariantImpHANDLE *pviHandle = vntAsKind<CVariantImpHANDLE>(pvi)) {
     if (sv != SV_HANDLE) ThrowForType("is of type %1 and can't receive a handle value.", pdtDeclared);
     const CMetaHandle &mh = pviHandle->vi_mh;
     CheckRelated(pdtDeclared, DynamicType(mh.mh_pdtType, hdlHandleToPointer(mh.mh_ulHandle)), mh.mh_pdtType);
-    return ss.PushValue(mh.mh_ulHandle);
+    return vmPushValue(mh.mh_ulHandle);
   }
   if (const CVariantImpMetaPointer *pviPointer = vntAsKind<CVariantImpMetaPointer>(pvi)) {
     if (sv != SV_POINTER) ThrowForType("is of type %1 and can't receive a pointer value.", pdtDeclared);
     const CMetaPointer &mp = pviPointer->vi_mp;
     CheckRelated(pdtDeclared, DynamicType(mp.mp_pdtType, mp.mp_pvObject), mp.mp_pdtType);
-    return ss.PushPointer(mp.mp_pvObject);
+    return vmPushPointer(mp.mp_pvObject);
   }
   if (const CVariantImpResourcePointer *pviResource = vntAsKind<CVariantImpResourcePointer>(pvi)) {
     if (sv != SV_SMARTPOINTER) ThrowForType("is of type %1 and can't receive a resource pointer.", pdtDeclared);
@@ -254,9 +250,9 @@ void vmPushVariantAs(CDataType *pdtDeclared, const CVariant &vnt) {
     CDataType *pdtResource = prs != nullptr ? prs->mdGetDataType() : nullptr;
     CheckRelated(pdtDeclared, DynamicType(pdtResource, prs), pdtResource);
     // Check the room first: the reference goes with the pushed pointer.
-    ss.CheckRoom(VM_SLOT_SIZE);
+    vmCheckRoom(VM_SLOT_SIZE);
     CSmartObject::AddRef(prs);
-    return ss.PushPointer(static_cast<CSmartObject *>(prs));
+    return vmPushPointer(static_cast<CSmartObject *>(prs));
   }
   ThrowForType("is of unknown type %1.", pdtDeclared);
 }
@@ -288,28 +284,26 @@ void vmPushArguments(CDataType_Function *pdtf, const CVariantList *pvlArguments)
 }
 
 void vmPushResultSlot(CDataType_Function *pdtf) {
-  CScriptStack &ss = vmGetStack();
   CDataType *pdtResult = ResultType(pdtf);
   const EStackValue sv = ClassifyResult(pdtResult);
   if (sv == SV_VARIANT) {
-    vmPushNewObject<CVariant>(ss);
+    vmPushNewObject<CVariant>();
   } else if (sv == SV_STRING) {
-    vmPushNewObject<CString>(ss);
+    vmPushString("");
   } else {
-    ss.PushZeros(StackSize(sv, pdtResult));
+    vmPushZeros(StackSize(sv, pdtResult));
   }
 }
 
 // ---- popping
 
 void vmPopArgument(CDataType *pdtDeclared) {
-  CScriptStack &ss = vmGetStack();
   const EStackValue sv = Classify(pdtDeclared);
   switch (sv) {
-    case SV_STRING: return vmPopDeleteObject<CString>(ss);
-    case SV_VARIANT: return vmPopDeleteObject<CVariant>(ss);
-    case SV_SMARTPOINTER: CSmartObject::Release(static_cast<CSmartObject *>(ss.PopPointer())); return;
-    default: ss.Pop(StackSize(sv, pdtDeclared)); return;
+    case SV_STRING: return vmPopDeleteString();
+    case SV_VARIANT: return vmPopDeleteObject<CVariant>();
+    case SV_SMARTPOINTER: CSmartObject::Release(static_cast<CSmartObject *>(vmPopPointer())); return;
+    default: vmPop(StackSize(sv, pdtDeclared)); return;
   }
 }
 
@@ -321,43 +315,42 @@ void vmPopArguments(CDataType_Function *pdtf, INDEX ctPushed) {
 }
 
 CVariant vmPopResultAsVariant(CDataType_Function *pdtf) {
-  CScriptStack &ss = vmGetStack();
   CDataType *pdtResult = ResultType(pdtf);
   switch (ClassifyResult(pdtResult)) {
     case SV_VOID: return CVariant();
     case SV_VARIANT: {
-      CVariant vnt = ss.ObjectAt<CVariant>(ss.ss_iTop - VM_SLOT_SIZE);
-      vmPopDeleteObject<CVariant>(ss);
+      CVariant vnt = vmObjectAt<CVariant>(_vm_slSP - VM_SLOT_SIZE);
+      vmPopDeleteObject<CVariant>();
       return vnt;
     }
     case SV_STRING: {
-      CVariant vnt = CVariant::FromString(ss.ObjectAt<CString>(ss.ss_iTop - VM_SLOT_SIZE));
-      vmPopDeleteObject<CString>(ss);
+      CVariant vnt = CVariant::FromString(CString(vmGetStringCellText(_vm_aubStack + _vm_slSP - VM_SLOT_SIZE)));
+      vmPopDeleteString();
       return vnt;
     }
     // Bytes and words widen with their sign, also the unsigned ones.
-    case SV_UBYTE: case SV_SBYTE: return CVariant::FromIndex(ss.PopValue<SBYTE>());
-    case SV_UWORD: case SV_SWORD: return CVariant::FromIndex(ss.PopValue<SWORD>());
-    case SV_ULONG: case SV_SLONG: case SV_ENUM: return CVariant::FromIndex(ss.PopValue<SLONG>());
-    case SV_FLOAT: return CVariant::FromFloat(ss.PopValue<FLOAT>());
-    case SV_DOUBLE: return CVariant::FromFloat(FLOAT(ss.PopValue<DOUBLE>()));
+    case SV_UBYTE: case SV_SBYTE: return CVariant::FromIndex(vmPopValue<SBYTE>());
+    case SV_UWORD: case SV_SWORD: return CVariant::FromIndex(vmPopValue<SWORD>());
+    case SV_ULONG: case SV_SLONG: case SV_ENUM: return CVariant::FromIndex(vmPopValue<SLONG>());
+    case SV_FLOAT: return CVariant::FromFloat(vmPopValue<FLOAT>());
+    case SV_DOUBLE: return CVariant::FromFloat(FLOAT(vmPopValue<DOUBLE>()));
     case SV_VECTOR: {
-      const Vector3f v = ss.PopValue<Vector3f>();
+      const Vector3f v = vmPopValue<Vector3f>();
       return CVariant::FromVector(v.x, v.y, v.z);
     }
     case SV_QUATERNION: {
-      const Quaternion4f q = ss.PopValue<Quaternion4f>();
+      const Quaternion4f q = vmPopValue<Quaternion4f>();
       return CVariant::FromQuaternion(q.x, q.y, q.z, q.w);
     }
-    case SV_PLACEMENT: return CVariant::FromPlacement(ss.PopValue<QuatVect>());
+    case SV_PLACEMENT: return CVariant::FromPlacement(vmPopValue<QuatVect>());
     case SV_HANDLE: {
       CDataType *pdtTarget = InnerType(pdtResult);
-      void *pvObject = hdlHandleToPointer(ss.PopValue<ULONG>());
+      void *pvObject = hdlHandleToPointer(vmPopValue<ULONG>());
       if (pvObject == nullptr) return CVariant::FromHandle(CMetaHandle(nullptr, pdtTarget));
       return CVariant::FromHandle(CMetaHandle(pvObject, DynamicType(pdtTarget, pvObject)));
     }
     case SV_SMARTPOINTER: {
-      CSmartObject *pso = static_cast<CSmartObject *>(ss.PopPointer());
+      CSmartObject *pso = static_cast<CSmartObject *>(vmPopPointer());
       CVariant vnt = CVariant::FromResource(Ptr<CResource>(dynamic_cast<CResource *>(pso)));
       CSmartObject::Release(pso);
       return vnt;

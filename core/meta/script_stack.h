@@ -1,20 +1,26 @@
 #pragma once
-// The script machine's byte stack and the registers that a native call saves
-// and restores. The machine itself lives in the engine; the core owns its
-// stack so that binding stubs and the generic call can work on it without
-// depending on the engine.
+// The script machine's registers, flags and byte stack. The machine itself
+// lives in the engine; the core owns its state so that binding stubs and the
+// generic call can work on it without depending on the engine. There is one
+// machine per process; its state is used only on the thread that runs
+// scripts, so nothing here locks.
 //
-// Values are packed without alignment: a push writes at base + top and
-// advances the top by the value's size, a pop moves the top back. Every push
-// checks the room left and throws instead of writing past the end.
+// The stack grows upward and values are packed without alignment: a push
+// writes at _vm_aubStack + _vm_slSP and advances _vm_slSP by the value's
+// size, a pop moves it back. Every push checks the room left and every pop
+// the bytes held, and throws instead of leaving the stack.
 //
-// The native call frame, from the top downward: the object pointer (one
-// slot), the result slot (the result type's size; none for void), then the
-// arguments in source order, the first directly below the result slot.
+// A frame, from lower to higher offsets: the arguments (first argument
+// lowest), the result slot (none for void), the this word, the return
+// position, the saved frame pointer, then the locals from _vm_slFP upward.
+// The three frame words are VM_SLOT_SIZE bytes each.
 //
-// Object values (CString, CVariant, ...) would often land on unaligned
-// addresses, so an object cell holds the address of an object that the
-// pusher owns, one slot wide; stubs read and assign through that address.
+// Cells of particular types, each VM_SLOT_SIZE bytes:
+// - a CString cell is the string itself, its buffer pointer; null marks a
+//   cell that was never constructed (vmIsStringCellConstructed and kin);
+// - an IDENT cell is the interned text's pointer; null marks it unconstructed;
+// - a CVariant travels in an object cell: the address of a heap CVariant that
+//   the pusher owns (vmPushNewObject, vmPopDeleteObject).
 
 #include <cstring>
 #include <new>
@@ -23,107 +29,120 @@
 #include "core/types.h"
 
 class CScriptModule;  // the engine's compiled script module
+class CString;
 
 // Bytes of the machine's stack.
-constexpr INDEX VM_STACK_SIZE = 16384;
-// Bytes of the object pointer, of an object cell and of every frame word the
-// machine pushes: pointer-sized on this host.
+constexpr INDEX VM_STACK_SIZE = 0x4000;
+// Bytes of the this word, the return position, the saved frame pointer and
+// every pointer-, string-, identifier- and smart-pointer cell: pointer-sized
+// on this host.
 constexpr INDEX VM_SLOT_SIZE = INDEX(sizeof(void *));
 
-class CScriptStack {
-public:
-  UBYTE *ss_pubBase = nullptr;  // VM_STACK_SIZE bytes on the engine heap
-  INDEX ss_iTop = 0;            // in bytes; 0 when empty
+// ---- registers and flags (zero at start, the two positions -1)
 
-  // Throws unless ctBytes more bytes fit (ctBytes may not be negative).
-  void CheckRoom(INDEX ctBytes) const;
-  // Throws unless the stack holds at least ctBytes bytes, so that nothing
-  // reads below its base.
-  void CheckDepth(INDEX ctBytes) const;
+extern UBYTE *_vm_aubStack;              // VM_STACK_SIZE bytes, allocated once by vmInitStack
+extern SLONG _vm_slSP;                   // first free byte of the stack
+extern SLONG _vm_slFP;                   // first local of the current frame
+extern SLONG _vm_slIP;                   // position in the current module's code
+extern SLONG _vm_slKindWord;             // position of the current instruction's kind word
+extern UBYTE _vm_ubOperand;              // next operand of the current instruction
+extern CScriptModule *_vm_pscmCurrent;   // module whose code runs
+extern BOOL _vm_bEnd;                    // ends the current run
+extern BOOL _vm_bSuspend;                // suspends the current run
+extern BOOL _vm_bHalted;                 // the machine refuses to run, for good
+extern BOOL _vm_bQuietPrint;             // the print instructions print nothing
+extern INDEX _vm_ctCheckpoints;          // checkpoints reached since start
 
-  // Advances the top by ctBytes and returns where they start; the bytes are
-  // left as they were.
-  UBYTE *Push(INDEX ctBytes);
-  void PushBytes(const void *pv, INDEX ctBytes);
-  void PushZeros(INDEX ctBytes);
-  // Moves the top back by ctBytes and returns where they start; throws when
-  // fewer bytes are on the stack.
-  UBYTE *Pop(INDEX ctBytes);
-
-  // Plain values: numbers, handles, identifiers, vectors, quaternions.
-  template <class T>
-  void PushValue(const T &t) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    PushBytes(&t, INDEX(sizeof(T)));
-  }
-  template <class T>
-  T PopValue(void) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    T t;
-    memcpy(&t, Pop(INDEX(sizeof(T))), sizeof(T));
-    return t;
-  }
-
-  // Pointer slots: the object pointer of a frame, pointer arguments,
-  // reference arguments and object cells.
-  void PushPointer(const void *pv) { PushValue(pv); }
-  void *PopPointer(void) { return const_cast<void *>(PopValue<const void *>()); }
-
-  // Reads and writes at a byte offset from the base, unaligned.
-  template <class T>
-  T GetAt(INDEX iOffset) const {
-    static_assert(std::is_trivially_copyable_v<T>);
-    T t;
-    memcpy(&t, ss_pubBase + iOffset, sizeof(T));
-    return t;
-  }
-  template <class T>
-  void SetAt(INDEX iOffset, const T &t) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    memcpy(ss_pubBase + iOffset, &t, sizeof(T));
-  }
-  // The object whose address the cell at the offset holds.
-  template <class T>
-  T &ObjectAt(INDEX iOffset) const {
-    return *static_cast<T *>(GetAt<void *>(iOffset));
-  }
-};
-
-// The machine's registers that a native or generic call saves and restores.
-struct CScriptRegisters {
-  SLONG sr_slCodePos = -1;               // offset into the current module's code; -1 when idle
-  CScriptModule *sr_psmCurrent = nullptr;  // the current script module
-  ULONG sr_ulStop = 0;                   // the run loop stops when set
-};
-
-// Allocates the stack on first use; the machine's creation calls it too.
+// Sets the code position and kind word to 0; the first call also empties the
+// stack, clears the frame pointer and allocates the stack.
 void vmInitStack(void);
-// The stack, allocated on first use. Stubs and the generic call run on the
-// thread that runs the machine, so neither takes a lock.
-CScriptStack &vmGetStack(void);
-CScriptRegisters &vmGetRegisters(void);
 
-// Runs the machine from the current code position of the current module
-// until the function returns; the engine fills it when its machine exists.
-// Empty, a script function cannot have been declared, so there is nothing to
-// run.
+// Runs the machine from _vm_slIP of _vm_pscmCurrent until the run ends or is
+// suspended. Filled by the engine's start-up; empty, a script function
+// cannot have been declared, so there is nothing to run.
 extern void (*vm_pfRun)(void);
 
-// Object cells: constructs a T on the engine heap, pushes its address and
-// returns it; pops a cell and destroys and frees its object.
-template <class T, class... Args>
-T *vmPushNewObject(CScriptStack &ss, Args &&...args);
-template <class T>
-void vmPopDeleteObject(CScriptStack &ss);
+// ---- stack operations, on the registers above
 
-// ---- templates
+// Throws unless ctBytes more bytes fit (ctBytes may not be negative).
+void vmCheckRoom(INDEX ctBytes);
+// Throws unless the stack holds at least ctBytes bytes.
+void vmCheckDepth(INDEX ctBytes);
+// Throws unless ctBytes bytes at the offset lie inside the stack.
+void vmCheckStackRange(SQUAD sqOffset, INDEX ctBytes);
+
+// Advances the top by ctBytes and returns where they start, bytes untouched.
+UBYTE *vmPush(INDEX ctBytes);
+void vmPushBytes(const void *pv, INDEX ctBytes);
+void vmPushZeros(INDEX ctBytes);
+// Moves the top back by ctBytes and returns where they start.
+UBYTE *vmPop(INDEX ctBytes);
+
+template <class T>
+void vmPushValue(const T &t) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  vmPushBytes(&t, INDEX(sizeof(T)));
+}
+template <class T>
+T vmPopValue(void) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T t;
+  memcpy(&t, vmPop(INDEX(sizeof(T))), sizeof(T));
+  return t;
+}
+inline void vmPushPointer(const void *pv) { vmPushValue(pv); }
+inline void *vmPopPointer(void) { return const_cast<void *>(vmPopValue<const void *>()); }
+
+// Unaligned reads and writes at a byte offset from the stack's base.
+template <class T>
+T vmGetAt(INDEX iOffset) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T t;
+  memcpy(&t, _vm_aubStack + iOffset, sizeof(T));
+  return t;
+}
+template <class T>
+void vmSetAt(INDEX iOffset, const T &t) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  memcpy(_vm_aubStack + iOffset, &t, sizeof(T));
+}
+
+// ---- string cells, anywhere (stack, objects, constant tables)
+
+inline CHAR *vmGetStringCellBuffer(const void *pvCell) {
+  CHAR *pch;
+  memcpy(&pch, pvCell, sizeof(pch));
+  return pch;
+}
+inline BOOL vmIsStringCellConstructed(const void *pvCell) { return vmGetStringCellBuffer(pvCell) != nullptr; }
+// The text of a constructed cell; the empty text for an unconstructed one.
+inline const CHAR *vmGetStringCellText(const void *pvCell) {
+  const CHAR *pch = vmGetStringCellBuffer(pvCell);
+  return pch != nullptr ? pch : "";
+}
+// Constructs the cell as a copy of the text, whatever it held (the caller
+// knows it holds no string).
+void vmConstructStringCell(void *pvCell, const CHAR *strText);
+// Assigns the text to the cell, constructing it when it is unconstructed.
+void vmAssignStringCell(void *pvCell, const CHAR *strText);
+// Moves the string into the cell, constructing it when unconstructed.
+void vmMoveStringIntoCell(void *pvCell, CString &&str);
+// Destroys a constructed cell's string and marks the cell unconstructed.
+void vmDestroyStringCell(void *pvCell);
+// Pushes a new string cell holding a copy of the text.
+void vmPushString(const CHAR *strText);
+// Pops a string cell and destroys its string.
+void vmPopDeleteString(void);
+
+// ---- object cells (CVariant)
 
 void *vmAllocateObjectBlock(size_t size);
 void vmFreeObjectBlock(void *pv);
 
+// Constructs a T on the engine heap, pushes its address and returns it.
 template <class T, class... Args>
-T *vmPushNewObject(CScriptStack &ss, Args &&...args) {
-  ss.CheckRoom(VM_SLOT_SIZE);
+T *vmPushNewObject(Args &&...args) {
+  vmCheckRoom(VM_SLOT_SIZE);
   void *pv = vmAllocateObjectBlock(sizeof(T));
   T *pt;
   try {
@@ -132,14 +151,19 @@ T *vmPushNewObject(CScriptStack &ss, Args &&...args) {
     vmFreeObjectBlock(pv);
     throw;
   }
-  ss.PushPointer(pt);
+  vmPushPointer(pt);
   return pt;
 }
-
+// Pops a cell and destroys and frees its object.
 template <class T>
-void vmPopDeleteObject(CScriptStack &ss) {
-  T *pt = static_cast<T *>(ss.PopPointer());
+void vmPopDeleteObject(void) {
+  T *pt = static_cast<T *>(vmPopPointer());
   if (pt == nullptr) return;
   pt->~T();
   vmFreeObjectBlock(pt);
+}
+// The object whose address the cell at the offset holds.
+template <class T>
+T &vmObjectAt(INDEX iOffset) {
+  return *static_cast<T *>(vmGetAt<void *>(iOffset));
 }

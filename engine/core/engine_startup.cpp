@@ -13,6 +13,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_metadata.h"
 #include "engine/core/system_report.h"
+#include "engine/script/script_vm.h"
 
 void (*eng_pfRegisterScriptModuleFile)(void) = nullptr;
 void (*eng_pfRegisterTGALoader)(void) = nullptr;
@@ -108,6 +109,7 @@ void engStartup(void) {
   RegisterEngineFileTypes();
   mdRegisterCoreMetadata();
   mdRegisterEngineMetadata();
+  vmInstallCoreHooks();
 
   // The walker treats the ambient mask caches' objects as edit objects; the
   // type exists once the renderer is part of the engine.

@@ -28,7 +28,9 @@ protected:
     mdRegisterBuiltInTypes();
     mdProcessModuleDeclarations("Core");
     mdUpdateDataTypes();
+    _vm_slSP = 0;
   }
+  void TearDown() override { _vm_slSP = 0; }
 
   static CMetaGlobal &Function(const char *strName) {
     CMetaGlobal *pmg = mdFindMetaGlobal(strName);
@@ -40,13 +42,12 @@ protected:
   // its bytes), calls the stub and checks the stack-top rule: with a result
   // the top drops by the object slot, without one it stays.
   static void Call(const char *strName, const std::vector<std::vector<UBYTE>> &aaubArgs, INDEX ctResult) {
-    CScriptStack &ss = vmGetStack();
-    for (auto it = aaubArgs.rbegin(); it != aaubArgs.rend(); ++it) ss.PushBytes(it->data(), INDEX(it->size()));
-    ss.PushZeros(ctResult);
-    ss.PushPointer(nullptr);
-    const INDEX iCalled = ss.ss_iTop;
+    for (auto it = aaubArgs.rbegin(); it != aaubArgs.rend(); ++it) vmPushBytes(it->data(), INDEX(it->size()));
+    vmPushZeros(ctResult);
+    vmPushPointer(nullptr);
+    const INDEX iCalled = _vm_slSP;
     reinterpret_cast<MetaStub>(Function(strName).mg_pvAddress)();
-    EXPECT_EQ(ss.ss_iTop, ctResult > 0 ? iCalled - VM_SLOT_SIZE : iCalled) << strName;
+    EXPECT_EQ(_vm_slSP, ctResult > 0 ? iCalled - VM_SLOT_SIZE : iCalled) << strName;
   }
 
   template <class T>
@@ -62,9 +63,8 @@ protected:
     std::vector<std::vector<UBYTE>> aaub;
     for (const A &a : aArgs) aaub.push_back(Bytes(a));
     Call(strName, aaub, INDEX(sizeof(R)));
-    CScriptStack &ss = vmGetStack();
-    const R r = ss.PopValue<R>();
-    ss.Pop(INDEX(aArgs.size() * sizeof(A)));
+    const R r = vmPopValue<R>();
+    vmPop(INDEX(aArgs.size() * sizeof(A)));
     return r;
   }
 };
@@ -161,7 +161,7 @@ TEST_F(BindingStub, MathOnFloats) {
     } else {
       EXPECT_NEAR(f, c.fExpected, c.fTolerance);
     }
-    EXPECT_EQ(vmGetStack().ss_iTop, 0);
+    EXPECT_EQ(_vm_slSP, 0);
   }
 }
 
@@ -207,31 +207,30 @@ TEST_F(BindingStub, RandomStepsTheSharedGenerator) {
 }
 
 TEST_F(BindingStub, VectorResultEndsOnTopWithTheObjectSlotRemoved) {
-  CScriptStack &ss = vmGetStack();
   // macSetX: a Vector3f then a FLOAT in, a Vector3f out.
   Call("macSetX", {Bytes(Vector3f{1, 2, 3}), Bytes(FLOAT(9))}, INDEX(sizeof(Vector3f)));
-  EXPECT_EQ(ss.ss_iTop, 12 + 4 + 12);
-  EXPECT_EQ(ss.GetAt<Vector3f>(ss.ss_iTop - 12), (Vector3f{9, 2, 3}));
-  EXPECT_EQ(ss.GetAt<FLOAT>(0), 9.0f);  // the arguments stay for the caller
-  ss.ss_iTop = 0;
+  EXPECT_EQ(_vm_slSP, 12 + 4 + 12);
+  EXPECT_EQ(vmGetAt<Vector3f>(_vm_slSP - 12), (Vector3f{9, 2, 3}));
+  EXPECT_EQ(vmGetAt<FLOAT>(0), 9.0f);  // the arguments stay for the caller
+  _vm_slSP = 0;
 
   const Quaternion4f qBank = mthEulerToQuat({0, 0, PI / 2});
   Call("macSetB", {Bytes(MTH_IDENTITYQUAT), Bytes(FLOAT(90))}, INDEX(sizeof(Quaternion4f)));
-  const Quaternion4f q = ss.GetAt<Quaternion4f>(ss.ss_iTop - 16);
+  const Quaternion4f q = vmGetAt<Quaternion4f>(_vm_slSP - 16);
   EXPECT_NEAR(q.x, qBank.x, 1e-6f);
   EXPECT_NEAR(q.y, qBank.y, 1e-6f);
   EXPECT_NEAR(q.z, qBank.z, 1e-6f);
   EXPECT_NEAR(q.w, qBank.w, 1e-6f);
-  ss.ss_iTop = 0;
+  _vm_slSP = 0;
 
   const QuatVect qv = {qBank, {4, 5, 6}};
   Call("macSetV", {Bytes(qv), Bytes(Vector3f{7, 8, 9})}, INDEX(sizeof(QuatVect)));
-  EXPECT_EQ(ss.GetAt<QuatVect>(ss.ss_iTop - 28), (QuatVect{qBank, {7, 8, 9}}));
-  ss.ss_iTop = 0;
+  EXPECT_EQ(vmGetAt<QuatVect>(_vm_slSP - 28), (QuatVect{qBank, {7, 8, 9}}));
+  _vm_slSP = 0;
 
   Call("macGetH", {Bytes(mthEulerToQuat({PI / 4, 0, 0}))}, 4);
-  EXPECT_NEAR(ss.GetAt<FLOAT>(ss.ss_iTop - 4), 45.0f, 1e-4f);
-  ss.ss_iTop = 0;
+  EXPECT_NEAR(vmGetAt<FLOAT>(_vm_slSP - 4), 45.0f, 1e-4f);
+  _vm_slSP = 0;
 }
 
 TEST_F(BindingStub, VoidStubWritesThroughReferencesAndLeavesTheTop) {
@@ -254,20 +253,26 @@ TEST_F(BindingStub, StringArgumentsAndResultsGoThroughObjectCells) {
        {Bytes(static_cast<CInstallationData *>(nullptr)), Bytes(&strList), Bytes(&strSource), Bytes(&strDestination)},
        0);
   EXPECT_EQ(strSeen, "1MediaList.lst|/src|/dst");
-  vmGetStack().ss_iTop = 0;
+  _vm_slSP = 0;
 
-  // A CString result is assigned into the object that the slot's cell names.
+  // A CString result is assigned into the string cell of the result slot,
+  // constructed or not.
   stb_pfGetThinker = [](ULONG hen) { return CString(hen == 7 ? "think" : "none"); };
   mdProcessModuleDeclarations("Engine");
-  CScriptStack &ss = vmGetStack();
-  ss.PushValue(ULONG(7));
-  CString *pstrResult = vmPushNewObject<CString>(ss);
-  ss.PushPointer(nullptr);
-  reinterpret_cast<MetaStub>(Function("dbgGetThinker").mg_pvAddress)();
-  EXPECT_EQ(ss.ss_iTop, 4 + VM_SLOT_SIZE);
-  EXPECT_STREQ(pstrResult->Text(), "think");
-  vmPopDeleteObject<CString>(ss);
-  ss.Pop(4);
+  for (BOOL bConstructed : {TRUE, FALSE}) {
+    vmPushValue(ULONG(7));
+    if (bConstructed) {
+      vmPushString("old");
+    } else {
+      vmPushZeros(VM_SLOT_SIZE);
+    }
+    vmPushPointer(nullptr);
+    reinterpret_cast<MetaStub>(Function("dbgGetThinker").mg_pvAddress)();
+    EXPECT_EQ(_vm_slSP, 4 + VM_SLOT_SIZE);
+    EXPECT_STREQ(vmGetStringCellText(_vm_aubStack + 4), "think");
+    vmPopDeleteString();
+    vmPop(4);
+  }
 }
 
 TEST_F(BindingStub, ConsoleSwitchesAndRegistration) {
@@ -277,7 +282,7 @@ TEST_F(BindingStub, ConsoleSwitchesAndRegistration) {
   EXPECT_EQ(prf_bFrozenProfiler, 0);
   Call("gfuTakeScreenShot", {}, 0);
   EXPECT_EQ(gfu_bTakeScreenShot, TRUE);
-  vmGetStack().ss_iTop = 0;
+  _vm_slSP = 0;
 
   // The console's completion offers console functions only; shared stubs
   // share one address; descriptions are found as aliases.
@@ -290,30 +295,28 @@ TEST_F(BindingStub, ConsoleSwitchesAndRegistration) {
 }
 
 TEST_F(BindingStub, StubWithoutItsFrameThrowsInsteadOfReadingBelowTheStack) {
-  CScriptStack &ss = vmGetStack();
-  ss.PushPointer(nullptr);  // an object slot, but no arguments
+  vmPushPointer(nullptr);  // an object slot, but no arguments
   EXPECT_THROW(reinterpret_cast<MetaStub>(Function("mthClampF").mg_pvAddress)(), CException);
-  EXPECT_EQ(ss.ss_iTop, VM_SLOT_SIZE);
+  EXPECT_EQ(_vm_slSP, VM_SLOT_SIZE);
 }
 
 TEST_F(BindingStub, VariantArgumentsAreCopiedAndVariantResultsAssignedIntoTheSlot) {
-  CScriptStack &ss = vmGetStack();
   // macAddToGroup(void group, void members): the arguments' cells, the
   // result's cell holding a void variant, the object slot.
-  CVariant *pvntMembers = vmPushNewObject<CVariant>(ss);
-  CVariant *pvntGroup = vmPushNewObject<CVariant>(ss);
-  CVariant *pvntResult = vmPushNewObject<CVariant>(ss);
-  ss.PushPointer(nullptr);
+  CVariant *pvntMembers = vmPushNewObject<CVariant>();
+  CVariant *pvntGroup = vmPushNewObject<CVariant>();
+  CVariant *pvntResult = vmPushNewObject<CVariant>();
+  vmPushPointer(nullptr);
   reinterpret_cast<MetaStub>(Function("macAddToGroup").mg_pvAddress)();
-  EXPECT_EQ(ss.ss_iTop, 3 * VM_SLOT_SIZE);
+  EXPECT_EQ(_vm_slSP, 3 * VM_SLOT_SIZE);
   EXPECT_TRUE(pvntResult->IsHandleArray());
   EXPECT_EQ(pvntResult->GetHandleCount(), 0);
   EXPECT_TRUE(pvntGroup->IsVoid());
   EXPECT_TRUE(pvntMembers->IsVoid());
-  for (INDEX i = 0; i < 3; i++) vmPopDeleteObject<CVariant>(ss);
+  for (INDEX i = 0; i < 3; i++) vmPopDeleteObject<CVariant>();
 
-  vmPushNewObject<CVariant>(ss, CVariant::FromIndex(5));
+  vmPushNewObject<CVariant>(CVariant::FromIndex(5));
   EXPECT_EQ(Call4<INDEX>("macGetMembersCount", std::vector<FLOAT>{}), 0);  // the cell stays below
-  vmPopDeleteObject<CVariant>(ss);
-  EXPECT_EQ(ss.ss_iTop, 0);
+  vmPopDeleteObject<CVariant>();
+  EXPECT_EQ(_vm_slSP, 0);
 }

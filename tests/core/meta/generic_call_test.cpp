@@ -52,31 +52,39 @@ namespace {
 class CFrame {
 public:
   explicit CFrame(INDEX ctResult)
-      : fr_ss(vmGetStack()), fr_iResult(fr_ss.ss_iTop - VM_SLOT_SIZE - ctResult), fr_iNext(fr_iResult) {}
+      : fr_iResult(_vm_slSP - VM_SLOT_SIZE - ctResult), fr_iNext(fr_iResult) {}
   template <class T>
   T Next(void) {
     fr_iNext -= INDEX(sizeof(T));
-    return fr_ss.GetAt<T>(fr_iNext);
+    return vmGetAt<T>(fr_iNext);
   }
   template <class T>
   T &NextObject(void) {
     fr_iNext -= VM_SLOT_SIZE;
-    return fr_ss.ObjectAt<T>(fr_iNext);
+    return vmObjectAt<T>(fr_iNext);
   }
-  void *Object(void) const { return fr_ss.GetAt<void *>(fr_ss.ss_iTop - VM_SLOT_SIZE); }
+  // A string argument is the string cell itself.
+  const char *NextString(void) {
+    fr_iNext -= VM_SLOT_SIZE;
+    return vmGetStringCellText(_vm_aubStack + fr_iNext);
+  }
+  void *Object(void) const { return vmGetAt<void *>(_vm_slSP - VM_SLOT_SIZE); }
   // Writes the result and removes the object pointer.
   template <class T>
   void Return(const T &t) {
-    fr_ss.SetAt(fr_iResult, t);
-    fr_ss.ss_iTop -= VM_SLOT_SIZE;
+    vmSetAt(fr_iResult, t);
+    _vm_slSP -= VM_SLOT_SIZE;
   }
   template <class T>
   T &ResultObject(void) {
-    return fr_ss.ObjectAt<T>(fr_iResult);
+    return vmObjectAt<T>(fr_iResult);
   }
-  void ReturnObject(void) { fr_ss.ss_iTop -= VM_SLOT_SIZE; }
+  void ReturnObject(void) { _vm_slSP -= VM_SLOT_SIZE; }
+  void ReturnString(const char *strText) {
+    vmAssignStringCell(_vm_aubStack + fr_iResult, strText);
+    _vm_slSP -= VM_SLOT_SIZE;
+  }
 
-  CScriptStack &fr_ss;
   INDEX fr_iResult;
   INDEX fr_iNext;
 };
@@ -101,7 +109,7 @@ void StubRecord(void) {
   CFrame fr(0);
   gct_seen.sl = fr.Next<SLONG>();
   gct_seen.f = fr.Next<FLOAT>();
-  gct_seen.str = fr.NextObject<CString>().Text();
+  gct_seen.str = fr.NextString();
   gct_seen.ctCalls++;
 }
 void StubNumbers(void) {
@@ -123,8 +131,7 @@ void StubEcho(void) {
 }
 void StubIdentText(void) {
   CFrame fr(VM_SLOT_SIZE);
-  fr.ResultObject<CString>() = CString("id:") + fr.Next<IDENT>().GetText();
-  fr.ReturnObject();
+  fr.ReturnString(CString(CString("id:") + fr.Next<IDENT>().GetText()).Text());
 }
 void StubScale(void) {
   CFrame fr(sizeof(Vector3f));
@@ -138,7 +145,7 @@ void StubMode(void) {
 void StubTakesVariant(void) { gct_seen.ctCalls++; }
 void StubThrows(void) {
   CFrame fr(VM_SLOT_SIZE);
-  fr.ResultObject<CString>() = "half done";
+  vmAssignStringCell(_vm_aubStack + fr.fr_iResult, "half done");
   excThrowF("Stub failed.");
 }
 void StubIdentResult(void) { CFrame(sizeof(IDENT)).Return(IDENT()); }
@@ -284,10 +291,12 @@ protected:
     mdProcessModuleDeclarations("GenericCallTest");
     mdUpdateDataTypes();
     gct_seen = Seen();
+    _vm_slSP = 0;
     static const BOOL bVariable =
         NewGlobal("gct_iNotAFunction", &gct_iNotAFunction, CDataTypeRef(mdGetType<SLONG>()), 0) != nullptr;
     (void)bVariable;
   }
+  void TearDown() override { _vm_slSP = 0; }
   static CVariantList Args(std::initializer_list<CVariant> avnt) {
     CVariantList vl;
     for (const CVariant &vnt : avnt) vl.Add(vnt);
@@ -328,7 +337,7 @@ TEST_F(GenericCall, MissingArgumentsGetDefaults) {
   EXPECT_EQ(gct_seen.ctCalls, 3);
   // A function without arguments needs no list.
   EXPECT_EQ(vmGenericFunctionCall(nullptr, nullptr, "gctBool", nullptr, TRUE).GetIndex(), 1);
-  EXPECT_EQ(vmGetStack().ss_iTop, 0);
+  EXPECT_EQ(_vm_slSP, 0);
 }
 
 TEST_F(GenericCall, NumbersConvertToTheDeclaredTypes) {
@@ -382,7 +391,7 @@ TEST_F(GenericCall, ResultsBecomeVariants) {
   // A variant goes unchanged, void included.
   EXPECT_STREQ(Call("gctEcho", {S("v")}).GetString().Text(), "v");
   EXPECT_TRUE(Call("gctEcho", {CVariant()}).IsVoid());
-  EXPECT_EQ(vmGetStack().ss_iTop, 0);
+  EXPECT_EQ(_vm_slSP, 0);
 }
 
 TEST_F(GenericCall, FailuresRestoreTheMachine) {
@@ -418,28 +427,27 @@ TEST_F(GenericCall, FailuresRestoreTheMachine) {
       {"gctUnknown", Args({}), TRUE, "Unknown global function \"gctUnknown\".", FALSE},
       {"gct_iNotAFunction", Args({}), TRUE, "Unknown global function \"gct_iNotAFunction\".", FALSE},
   };
-  CScriptStack &ss = vmGetStack();
-  CScriptRegisters &sr = vmGetRegisters();
-  CScriptModule *psmFake = reinterpret_cast<CScriptModule *>(&sr);
+  static int iFakeModule = 0;
+  CScriptModule *psmFake = reinterpret_cast<CScriptModule *>(&iFakeModule);
   for (const Case &c : acase) {
-    ss.PushZeros(3);
-    sr.sr_slCodePos = 77;
-    sr.sr_psmCurrent = psmFake;
-    sr.sr_ulStop = 1;
+    vmPushZeros(3);
+    _vm_slIP = 77;
+    _vm_pscmCurrent = psmFake;
+    _vm_bEnd = 1;
     EXPECT_EQ(Failure([&] { vmGenericFunctionCall(nullptr, nullptr, c.strFunction, c.bList ? &c.vl : nullptr, TRUE); }),
               c.strMessage);
-    EXPECT_EQ(ss.ss_iTop, 3) << c.strFunction;
-    EXPECT_EQ(sr.sr_slCodePos, 77);
-    EXPECT_EQ(sr.sr_psmCurrent, psmFake);
-    EXPECT_EQ(sr.sr_ulStop, c.bFound ? 0u : 1u) << c.strFunction;
-    ss.ss_iTop = 0;
+    EXPECT_EQ(_vm_slSP, 3) << c.strFunction;
+    EXPECT_EQ(_vm_slIP, 77);
+    EXPECT_EQ(_vm_pscmCurrent, psmFake);
+    EXPECT_EQ(_vm_bEnd, c.bFound ? 0 : 1) << c.strFunction;
+    _vm_slSP = 0;
   }
   // A call that does not fit on the stack is refused before it writes past
   // the end.
-  ss.ss_iTop = VM_STACK_SIZE - 6;
+  _vm_slSP = VM_STACK_SIZE - 6;
   EXPECT_NE(Failure([&] { Call("gctRecord", {I(1), F(2), S("s")}); }).find("stack overflow"), std::string::npos);
-  EXPECT_EQ(ss.ss_iTop, VM_STACK_SIZE - 6);
-  ss.ss_iTop = 0;
+  EXPECT_EQ(_vm_slSP, VM_STACK_SIZE - 6);
+  _vm_slSP = 0;
 }
 
 TEST_F(GenericCall, UnknownFunctionsWithoutReportGiveVoid) {
@@ -447,7 +455,7 @@ TEST_F(GenericCall, UnknownFunctionsWithoutReportGiveVoid) {
   CGctItem item;
   EXPECT_TRUE(vmGenericFunctionCall(mdGetType<CGctItem>(), &item, "Unknown", nullptr, FALSE).IsVoid());
   EXPECT_TRUE(vmGenericFunctionCall(mdGetType<CGctItem>(), &item, "Undeclared", nullptr, FALSE).IsVoid());
-  EXPECT_EQ(vmGetStack().ss_iTop, 0);
+  EXPECT_EQ(_vm_slSP, 0);
 }
 
 TEST_F(GenericCall, MethodsByName) {
@@ -489,21 +497,21 @@ TEST_F(GenericCall, ScriptFunctionsRunOnTheMachine) {
             "Script function \"gctScripted\" cannot run without the script machine.");
   // The machine returns the way a stub does: the result on top.
   vm_pfRun = [] {
-    iCodePosSeen = vmGetRegisters().sr_slCodePos;
+    iCodePosSeen = _vm_slIP;
     CFrame fr(4);
     fr.fr_iResult -= VM_SLOT_SIZE;  // below the frame word the call pushed
     fr.fr_iNext = fr.fr_iResult;
     const FLOAT f = fr.Next<FLOAT>();
-    fr.fr_ss.SetAt(fr.fr_iResult, f * 2);
-    fr.fr_ss.ss_iTop = fr.fr_iResult + 4;
-    vmGetRegisters().sr_ulStop = 1;
+    vmSetAt(fr.fr_iResult, f * 2);
+    _vm_slSP = fr.fr_iResult + 4;
+    _vm_bEnd = 1;
   };
-  vmGetRegisters().sr_slCodePos = 5;
+  _vm_slIP = 5;
   EXPECT_EQ(Call("gctScripted", {F(1.5f)}).GetFloat(), 3.0f);
   EXPECT_EQ(iCodePosSeen, 120);
-  EXPECT_EQ(vmGetRegisters().sr_slCodePos, 5);
-  EXPECT_EQ(vmGetRegisters().sr_ulStop, 0u);
-  EXPECT_EQ(vmGetStack().ss_iTop, 0);
+  EXPECT_EQ(_vm_slIP, 5);
+  EXPECT_EQ(_vm_bEnd, 0);
+  EXPECT_EQ(_vm_slSP, 0);
   vm_pfRun = nullptr;
 }
 
@@ -566,7 +574,7 @@ TEST_F(GenericCall, HandlesPointersAndResources) {
   }
   EXPECT_EQ(Failure([&] { Call("gctRecord", {CVariant::FromVariantList()}); }),
             "Function argument 0 for function \"gctRecord\" is of unknown type \"SLONG\".");
-  EXPECT_EQ(vmGetStack().ss_iTop, 0);
+  EXPECT_EQ(_vm_slSP, 0);
   memDeleteObject(pDerived);
   memDeleteObject(pOther);
 }
@@ -595,7 +603,7 @@ TEST_F(GenericCall, GroupFunctionsThroughTheirStubs) {
   const CVariant vntMember = Call("macGetMember", {vntGroup, I(1)});
   EXPECT_EQ(hdlHandleToPointer(vntMember.GetHandle().mh_ulHandle), pB);
   EXPECT_EQ(Call("macGetMembersCount", {Call("macRemoveFromGroup", {vntGroup, vntA})}).GetIndex(), 1);
-  EXPECT_EQ(vmGetStack().ss_iTop, 0);
+  EXPECT_EQ(_vm_slSP, 0);
   memDeleteObject(pA);
   memDeleteObject(pB);
 }

@@ -5,63 +5,93 @@
 #include "core/errors/exception.h"
 #include "core/strings/string.h"
 
+#include "core/meta/variant.h"
+
 using QuorvelEngine::CException;
 
-TEST(ScriptStack, ValuesArePackedWithoutAlignmentAndPopInReverse) {
-  CScriptStack &ss = vmGetStack();
-  ASSERT_NE(ss.ss_pubBase, nullptr);
-  ASSERT_EQ(ss.ss_iTop, 0);
-  ss.PushValue(UBYTE(0xAB));
-  ss.PushValue(FLOAT(1.5f));
-  ss.PushPointer(&ss);
-  EXPECT_EQ(ss.ss_iTop, 1 + 4 + VM_SLOT_SIZE);
-  EXPECT_EQ(ss.GetAt<FLOAT>(1), 1.5f);
-  EXPECT_EQ(ss.PopPointer(), &ss);
-  EXPECT_EQ(ss.PopValue<FLOAT>(), 1.5f);
-  EXPECT_EQ(ss.PopValue<UBYTE>(), 0xAB);
-  EXPECT_EQ(ss.ss_iTop, 0);
+// Every test starts and ends on an empty stack.
+class ScriptStack : public ::testing::Test {
+protected:
+  void SetUp(void) override {
+    vmInitStack();
+    _vm_slSP = 0;
+  }
+  void TearDown(void) override { _vm_slSP = 0; }
+};
+
+TEST_F(ScriptStack, ValuesArePackedWithoutAlignmentAndPopInReverse) {
+  ASSERT_NE(_vm_aubStack, nullptr);
+  ASSERT_EQ(_vm_slSP, 0);
+  vmPushValue(UBYTE(0xAB));
+  vmPushValue(FLOAT(1.5f));
+  vmPushPointer(&_vm_slSP);
+  EXPECT_EQ(_vm_slSP, 1 + 4 + VM_SLOT_SIZE);
+  EXPECT_EQ(vmGetAt<FLOAT>(1), 1.5f);
+  EXPECT_EQ(vmPopPointer(), &_vm_slSP);
+  EXPECT_EQ(vmPopValue<FLOAT>(), 1.5f);
+  EXPECT_EQ(vmPopValue<UBYTE>(), 0xAB);
+  EXPECT_EQ(_vm_slSP, 0);
 }
 
-TEST(ScriptStack, ObjectCellsHoldTheAddressOfAnOwnedObject) {
-  CScriptStack &ss = vmGetStack();
-  ss.PushValue(UBYTE(1));  // the cell lands on an odd offset
-  CString *pstr = vmPushNewObject<CString>(ss, "text");
-  EXPECT_EQ(ss.ss_iTop, 1 + VM_SLOT_SIZE);
-  EXPECT_EQ(&ss.ObjectAt<CString>(1), pstr);
-  EXPECT_STREQ(ss.ObjectAt<CString>(1).Text(), "text");
-  vmPopDeleteObject<CString>(ss);
-  EXPECT_EQ(ss.ss_iTop, 1);
+TEST_F(ScriptStack, ObjectCellsHoldTheAddressOfAnOwnedObject) {
+  vmPushValue(UBYTE(1));  // the cell lands on an odd offset
+  CVariant *pvnt = vmPushNewObject<CVariant>(CVariant::FromIndex(5));
+  EXPECT_EQ(_vm_slSP, 1 + VM_SLOT_SIZE);
+  EXPECT_EQ(&vmObjectAt<CVariant>(1), pvnt);
+  EXPECT_EQ(vmObjectAt<CVariant>(1).GetIndex(), 5);
+  vmPopDeleteObject<CVariant>();
+  EXPECT_EQ(_vm_slSP, 1);
+  vmPop(1);
 }
 
-TEST(ScriptStack, PushPastTheEndThrowsAndLeavesTheStackAlone) {
-  CScriptStack &ss = vmGetStack();
-  ss.PushZeros(VM_STACK_SIZE - 2);
+TEST_F(ScriptStack, StringCellsAreTheStringItselfNullWhileUnconstructed) {
+  vmPushValue(UBYTE(1));  // the cell lands on an odd offset
+  vmPushZeros(VM_SLOT_SIZE);
+  UBYTE *pubCell = _vm_aubStack + 1;
+  EXPECT_FALSE(vmIsStringCellConstructed(pubCell));
+  EXPECT_STREQ(vmGetStringCellText(pubCell), "");
+  vmDestroyStringCell(pubCell);  // nothing to destroy
+  vmAssignStringCell(pubCell, "first");
+  EXPECT_STREQ(vmGetStringCellText(pubCell), "first");
+  vmAssignStringCell(pubCell, "second, longer");
+  vmMoveStringIntoCell(pubCell, CString("moved"));
+  EXPECT_STREQ(vmGetStringCellBuffer(pubCell), "moved");
+  vmPopDeleteString();
+  EXPECT_EQ(_vm_slSP, 1);
+  vmPushString("pushed");
+  EXPECT_STREQ(vmGetStringCellText(pubCell), "pushed");
+  vmPopDeleteString();
+  EXPECT_FALSE(vmIsStringCellConstructed(pubCell));
+  vmPop(1);
+}
+
+TEST_F(ScriptStack, PushPastTheEndThrowsAndLeavesTheStackAlone) {
+  vmPushZeros(VM_STACK_SIZE - 2);
   struct Case {
     const char *strWhat;
-    void (*pfPush)(CScriptStack &);
+    void (*pfPush)(void);
   } acases[] = {
-      {"value", [](CScriptStack &s) { s.PushValue(FLOAT(1)); }},
-      {"pointer", [](CScriptStack &s) { s.PushPointer(nullptr); }},
-      {"zeros", [](CScriptStack &s) { s.PushZeros(3); }},
-      {"object", [](CScriptStack &s) { vmPushNewObject<CString>(s); }},
+      {"value", [] { vmPushValue(FLOAT(1)); }},
+      {"pointer", [] { vmPushPointer(nullptr); }},
+      {"zeros", [] { vmPushZeros(3); }},
+      {"string", [] { vmPushString("x"); }},
   };
   for (const Case &c : acases) {
     SCOPED_TRACE(c.strWhat);
     try {
-      c.pfPush(ss);
+      c.pfPush();
       ADD_FAILURE() << "no exception";
     } catch (const CException &ex) {
       EXPECT_STREQ(ex.GetMessage(), "Fatal error in script execution: stack overflow.");
     }
-    EXPECT_EQ(ss.ss_iTop, VM_STACK_SIZE - 2);
+    EXPECT_EQ(_vm_slSP, VM_STACK_SIZE - 2);
   }
-  ss.PushValue(UWORD(7));  // exactly full is fine
-  EXPECT_EQ(ss.ss_iTop, VM_STACK_SIZE);
+  vmPushValue(UWORD(7));  // exactly full is fine
+  EXPECT_EQ(_vm_slSP, VM_STACK_SIZE);
 }
 
-TEST(ScriptStack, PopBelowTheBottomThrows) {
-  CScriptStack &ss = vmGetStack();
-  ss.PushValue(UWORD(7));
-  EXPECT_THROW(ss.PopValue<ULONG>(), CException);
-  EXPECT_EQ(ss.ss_iTop, 2);
+TEST_F(ScriptStack, PopBelowTheBottomThrows) {
+  vmPushValue(UWORD(7));
+  EXPECT_THROW(vmPopValue<ULONG>(), CException);
+  EXPECT_EQ(_vm_slSP, 2);
 }

@@ -85,6 +85,9 @@ INDEX CountErrorLines(void) {
 
 TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
   InstallRecordingHooks();
+  // As the application's entry does: the script-language module is optional
+  // and not part of this system.
+  svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   EXPECT_EQ(engRunApplication(&RecordingMain, "", 0, "notimer nozips"), 0);
 
   const std::vector<std::string> astrExpected = {

@@ -1,0 +1,81 @@
+#pragma once
+// A compiled script module: its code, constants, the data types and
+// functions it declares, and the source files and line table for
+// diagnostics. The machine runs the code of the current module
+// (_vm_pscmCurrent) and its operands address this module's tables.
+
+#include "core/containers/static_stack_array.h"
+#include "core/ident/ident.h"
+#include "core/meta/ident_hash_table.h"
+#include "core/modules/module.h"
+#include "core/strings/string.h"
+
+class CDataType;
+class CMetaGlobal;
+
+// A line-table record: the code from the position on comes from that line.
+struct CScriptLineRecord {
+  SLONG slr_slFile = -1;     // index into the module's source files
+  SLONG slr_slLine = -1;
+  SLONG slr_slCodePos = -1;
+};
+
+// A record the compiler keeps with the module: a value and two texts.
+struct CScriptCompilerRecord {
+  SLONG scr_slValue = 0;
+  CString scr_strFirst;
+  CString scr_strSecond;
+};
+
+class CScriptModule : public CModule {
+public:
+  CStaticStackArray<CString> scm_astrSourceFiles;
+  CStaticStackArray<CScriptLineRecord> scm_alrLines;
+  BOOL scm_bCompiled = FALSE;          // the compiler finished without errors
+  CString scm_strDefinitionFile;
+  BOOL scm_bScriptedNatives = TRUE;
+  CStaticStackArray<UBYTE> scm_aubCode;
+  SLONG scm_slEntryPos = -1;           // where "Main" starts
+  CStaticStackArray<UBYTE> scm_aubConstants;
+  CStaticStackArray<CString> scm_astrStrings;  // string constants
+  CStaticStackArray<IDENT> scm_aidIdents;      // identifier constants
+  CStaticStackArray<CDataType *> scm_apdtUsedTypes;  // owned
+  CIdentHashTable scm_ihtUsedTypes;
+  CStaticStackArray<CMetaGlobal *> scm_apmgFunctions;  // owned
+  CIdentHashTable scm_ihtFunctions;
+  CStaticStackArray<CDataType *> scm_apdtExternalTypes;
+  CStaticStackArray<CMetaGlobal *> scm_apmgDataInstances;
+  CStaticStackArray<CScriptCompilerRecord> scm_ascrCompilerRecords;
+  CStaticStackArray<CDataType *> scm_apdtNumberedTypes;
+  CStaticStackArray<CMetaGlobal *> scm_apmgNumberedObjects;
+  BOOL scm_bNumberingAllowed = FALSE;
+  BOOL scm_bCompiling = FALSE;
+
+  explicit CScriptModule(IDENT idName = IDENT());
+  // Unregisters and deletes the module's types and functions, last first.
+  ~CScriptModule(void);
+
+  void SetDefinitionFile(const CString &strFile) { scm_strDefinitionFile = strFile; }
+  // A name already present (ignoring ASCII case) is not added again.
+  void AddSourceFile(const CString &strFile);
+  void AddSourceFiles(const CStaticStackArray<CString> &astrFiles);
+  void AddUsedDataType(CDataType *pdt);
+  void AddFunction(CMetaGlobal *pmg);
+  CDataType *FindDataType(IDENT idName);
+  CMetaGlobal *FindFunction(IDENT idName);
+
+  // The file and line of the line record with the greatest position not above
+  // the position, in the current module; FALSE when there is none.
+  static BOOL FindSourceLine(SLONG slCodePos, CString &strFile, SLONG &slLine);
+  // The function of the current module that starts at the greatest position
+  // not above the position; null when none does.
+  static CMetaGlobal *FindFunctionAt(SLONG slCodePos);
+
+  // Writes the file name of every component of the module's classes, one a
+  // line, through a temporary file; a failure is logged and the old file
+  // stays.
+  void WriteDependencyList(const CString &strFile);
+
+  INDEX GetCodeSize(void) const { return scm_aubCode.ssa_ctUsed; }
+  UBYTE *GetCode(void) { return scm_aubCode.ssa_saStorage.sa_pArray; }
+};

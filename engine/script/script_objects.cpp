@@ -1,0 +1,78 @@
+#include "engine/script/script_objects.h"
+
+#include "core/errors/exception.h"
+#include "core/memory/memory.h"
+#include "core/meta/data_type.h"
+#include "core/meta/meta_global.h"
+#include "core/meta/script_stack.h"
+#include "core/meta/type_operations.h"
+#include "engine/script/class_functions.h"
+#include "engine/script/script_module.h"
+#include "engine/script/script_vm.h"
+
+namespace {
+// The scripted function of that name of the class, or null.
+CMetaGlobal *ScriptedFunction(CDataType *pdt, const char *strName) {
+  const INDEX iSlot = scrFindFunctionIndex(strName, pdt);
+  if (iSlot < 0) return nullptr;
+  CMetaGlobal *pmg = scrGetClassFunction(pdt, iSlot);
+  return pmg != nullptr && (pmg->mg_ulFlags & MGF_SCRIPT) != 0 ? pmg : nullptr;
+}
+
+size_t ObjectSize(CDataType *pdt) {
+  if (pdt == nullptr || pdt->dt_slSize <= 0) excThrowF("Cannot create objects of type %1.", "");
+  return size_t(pdt->dt_slSize);
+}
+}  // namespace
+
+void scrRunScriptFunction(CMetaGlobal *pmg, void *pvObject) {
+  const SLONG slSP = _vm_slSP;
+  const SLONG slIP = _vm_slIP;
+  vmPushPointer(pvObject);
+  vmPushZeros(VM_SLOT_SIZE);
+  _vm_pscmCurrent = reinterpret_cast<CScriptModule *>(pmg->mg_pmodModule);
+  _vm_slIP = pmg->mg_slScriptCodePos;
+  vmGetScriptVM()->Run();
+  _vm_slIP = slIP;
+  _vm_slSP = slSP;
+  _vm_bEnd = FALSE;
+}
+
+void scrConstructScriptObject(CDataType *pdt, void *pvObject) {
+  CMetaGlobal *pmg = ScriptedFunction(pdt, "Constructor");
+  if (pmg == nullptr) return mdConstructInPlace(pdt, pvObject);
+  scrRunScriptFunction(pmg, pvObject);
+}
+
+void scrDestructScriptObject(CDataType *pdt, void *pvObject) {
+  CMetaGlobal *pmg = ScriptedFunction(pdt, "Destructor");
+  if (pmg == nullptr) return mdDestructInPlace(pdt, pvObject);
+  scrRunScriptFunction(pmg, pvObject);
+}
+
+CMetaPointer scrNewScriptObject(CDataType *pdt, INDEX ctObjects) {
+  const size_t size = ObjectSize(pdt);
+  if (ctObjects < 0) {
+    void *pv = memAllocate(size, pdt);
+    scrConstructScriptObject(pdt, pv);
+    return CMetaPointer(pdt, pv);
+  }
+  UBYTE *pub = static_cast<UBYTE *>(memAllocateArray(size * size_t(ctObjects), ctObjects, pdt));
+  for (INDEX i = 0; i < ctObjects; i++) scrConstructScriptObject(pdt, pub + size * size_t(i));
+  return CMetaPointer(pdt, pub);
+}
+
+void scrDeleteScriptObject(CDataType *pdt, void *pvObject, INDEX ctObjects) {
+  if (pvObject == nullptr) return;
+  const size_t size = ObjectSize(pdt);
+  if (ctObjects < 0) {
+    scrDestructScriptObject(pdt, pvObject);
+    memAccountFree(pvObject, pdt);
+    memFree(pvObject);
+    return;
+  }
+  UBYTE *pub = static_cast<UBYTE *>(pvObject);
+  for (INDEX i = 0; i < ctObjects; i++) scrDestructScriptObject(pdt, pub + size * size_t(i));
+  memAccountFreeArray(pvObject, pdt);
+  memFreeArray(pvObject);
+}

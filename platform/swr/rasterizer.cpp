@@ -1,0 +1,595 @@
+#include "platform/swr/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/color/color.h"
+#include "core/containers/static_stack_array.h"
+#include "platform/gfx/gfx_state.h"
+#include "platform/gfx/simple_shaders.h"
+
+CRasterizerState ras_rs;
+
+namespace {
+// A transformed vertex: clip-space position (later screen x, screen y,
+// depth and q), attributes 1 to 3 and the clip flag.
+struct RasVertex {
+  FLOAT x, y, z, w;
+  Vector4f av[3];
+  FLOAT fClip;
+};
+
+constexpr INDEX MAX_POLYGON = 16;
+CStaticStackArray<RasVertex> &VertexCache(void) {
+  static CStaticStackArray<RasVertex> s_arv = [] {
+    CStaticStackArray<RasVertex> a;
+    a.SetGrowStep(16);
+    return a;
+  }();
+  return s_arv;
+}
+RasVertex ras_arvPolygonA[MAX_POLYGON];
+RasVertex ras_arvPolygonB[MAX_POLYGON];
+
+// The full transformation of the current draw call.
+Matrix44f ras_mPVM;
+
+
+Vector4f ColorToVector(COLOR col) {
+  return {colRed(col) / 255.0f, colGreen(col) / 255.0f, colBlue(col) / 255.0f, colAlpha(col) / 255.0f};
+}
+
+// Whether element i of the stream lies in its data.
+BOOL StreamHolds(const RasStream &st, INDEX i, SLONG slElement) {
+  if (st.st_pvData == nullptr || i < 0) return FALSE;
+  const SQUAD sqEnd = SQUAD(i) * st.st_slStride + slElement;
+  return st.st_slSize <= 0 || sqEnd <= st.st_slSize;
+}
+
+const UBYTE *Element(const RasStream &st, INDEX i) {
+  return static_cast<const UBYTE *>(st.st_pvData) + SQUAD(i) * st.st_slStride;
+}
+
+SLONG ElementSize(GfxUsageType eType) {
+  switch (eType) {
+    case GFX_COLOR: return 4;
+    case GFX_FLOAT: return 4;
+    case GFX_FLOAT2: return 8;
+    case GFX_FLOAT3: return 12;
+    case GFX_FLOAT4: return 16;
+    case GFX_SWORD2:
+    case GFX_SWORD4:
+    case GFX_UWORD:
+    case GFX_ULONG:
+    case GFX_UBYTE4N:
+    case GFX_UBYTE4:
+      break;
+  }
+  return 0;
+}
+
+// The position of vertex i, or FALSE when the stream does not hold it.
+BOOL ReadPosition(INDEX i, FLOAT af[4]) {
+  const RasStream &st = ras_rs.rs_astStreams[0];
+  const BOOL b2D = st.st_eType == GFX_FLOAT2;
+  if (!StreamHolds(st, i, b2D ? 8 : 12)) return FALSE;
+  std::memcpy(af, Element(st, i), b2D ? 8 : 12);
+  if (b2D) af[2] = 0.0f;
+  af[3] = 1.0f;
+  return TRUE;
+}
+
+Vector4f ReadAttribute(INDEX iStream, INDEX i) {
+  const RasStream &st = ras_rs.rs_astStreams[iStream];
+  Vector4f v = {0.0f, 0.0f, 0.0f, 1.0f};
+  const SLONG slSize = ElementSize(st.st_eType);
+  if (slSize == 0 || !StreamHolds(st, i, slSize)) return v;
+  const UBYTE *pub = Element(st, i);
+  if (st.st_eType == GFX_COLOR) {
+    ULONG ul;
+    std::memcpy(&ul, pub, 4);
+    return ColorToVector(ul);
+  }
+  std::memcpy(&v, pub, size_t(slSize));
+  return v;
+}
+
+void Transform(const FLOAT afIn[4], FLOAT afOut[4]) {
+  for (INDEX r = 0; r < 4; r++) {
+    afOut[r] = ras_mPVM(r, 0) * afIn[0] + ras_mPVM(r, 1) * afIn[1] + ras_mPVM(r, 2) * afIn[2] + ras_mPVM(r, 3);
+  }
+}
+
+// The start of every draw call; FALSE when nothing can be drawn.
+BOOL BeginDraw(void) {
+  CRasterizerState &rs = ras_rs;
+  if (rs.rs_astStreams[0].st_pvData == nullptr || rs.rs_iViewWidth < 1 || rs.rs_iViewHeight < 1) return FALSE;
+  SLONG aslScissor[4] = {-1000000, -1000000, 1000000, 1000000};
+  const Box2l &box = gfx_boxScissor;
+  if (box.x1 >= box.x0 && box.y1 >= box.y0) {
+    aslScissor[0] = box.x0 - rs.rs_iViewLeft;
+    aslScissor[1] = box.y0 - rs.rs_iViewTop;
+    aslScissor[2] = box.x1 - rs.rs_iViewLeft;
+    aslScissor[3] = box.y1 - rs.rs_iViewTop;
+  }
+  // Never past the buffers, whatever viewport and scissor were given.
+  rs.rs_rcScissor[0] = std::max(aslScissor[0], -rs.rs_iViewLeft);
+  rs.rs_rcScissor[1] = std::max(aslScissor[1], -rs.rs_iViewTop);
+  rs.rs_rcScissor[2] = std::min(aslScissor[2], rs.rs_iPitch - rs.rs_iViewLeft);
+  rs.rs_rcScissor[3] = std::min(aslScissor[3], rs.rs_iHeight - rs.rs_iViewTop);
+  ras_mPVM = gfxMultiplyProjective(rs.rs_mProjection, rs.rs_mView * rs.rs_mModel);
+  rs.rs_pulColorView = rs.rs_pulColor != nullptr ? rs.rs_pulColor + rs.rs_iViewOffset : nullptr;
+  rs.rs_pulDepthView = rs.rs_pulDepth != nullptr ? rs.rs_pulDepth + rs.rs_iViewOffset : nullptr;
+  rs.rs_fDepthRange = rs.rs_fDepthFar - rs.rs_fDepthNear;
+  return TRUE;
+}
+
+BOOL InScissor(SLONG x, SLONG y) {
+  const SLONG *psl = ras_rs.rs_rcScissor;
+  return x >= psl[0] && x < psl[2] && y >= psl[1] && y < psl[3];
+}
+
+// Screen x, y, depth and q from a clip-space vertex.
+void MapToViewport(RasVertex &v) {
+  const CRasterizerState &rs = ras_rs;
+  const FLOAT h = 0.5f / v.w;
+  const FLOAT fX = FLOAT(rs.rs_iViewWidth) * (v.x * h + 0.5f);
+  const FLOAT fY = FLOAT(rs.rs_iViewHeight) * (1.0f - (v.y * h + 0.5f));
+  const FLOAT fDepth = (v.z * h + 0.5f) * rs.rs_fDepthRange + rs.rs_fDepthNear;
+  v.x = fX;
+  v.y = fY;
+  v.z = fDepth;
+  v.w = 1.0f / v.w;
+}
+
+// ---- lines ----
+
+struct LineEnd {
+  FLOAT af[4];  // clip space
+  Vector4f vColor;
+};
+
+FLOAT Lerp(FLOAT a, FLOAT b, FLOAT t) { return a + (b - a) * t; }
+
+Vector4f LerpVector(const Vector4f &a, const Vector4f &b, FLOAT t) {
+  return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t), Lerp(a.w, b.w, t)};
+}
+
+SLONG RoundByte(FLOAT f) { return SLONG(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
+
+void DrawLine(LineEnd le0, LineEnd le1) {
+  CRasterizerState &rs = ras_rs;
+  // Planes x >= -w, y >= -w, x <= w, y <= w, z >= -w, z <= w.
+  static const INDEX aiAxis[6] = {0, 1, 0, 1, 2, 2};
+  static const FLOAT afSign[6] = {-1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+  for (INDEX iPlane = 0; iPlane < 6; iPlane++) {
+    const INDEX a = aiAxis[iPlane];
+    const FLOAT s = afSign[iPlane];
+    const FLOAT d0 = le0.af[3] - s * le0.af[a];
+    const FLOAT d1 = le1.af[3] - s * le1.af[a];
+    const BOOL bIn0 = d0 > -0.0001f, bIn1 = d1 > -0.0001f;
+    if (!bIn0 && !bIn1) return;
+    if (bIn0 && bIn1) continue;
+    const FLOAT t = d0 / (d0 - d1);
+    LineEnd leCut;
+    for (INDEX i = 0; i < 4; i++) leCut.af[i] = Lerp(le0.af[i], le1.af[i], t);
+    leCut.vColor = LerpVector(le0.vColor, le1.vColor, t);
+    (bIn0 ? le1 : le0) = leCut;
+  }
+  RasVertex av[2];
+  const LineEnd *aple[2] = {&le0, &le1};
+  for (INDEX i = 0; i < 2; i++) {
+    av[i].x = aple[i]->af[0];
+    av[i].y = aple[i]->af[1];
+    av[i].z = aple[i]->af[2];
+    av[i].w = aple[i]->af[3];
+    MapToViewport(av[i]);
+    av[i].x = std::clamp(av[i].x, 0.0f, FLOAT(rs.rs_iViewWidth));
+    av[i].y = std::clamp(av[i].y, 0.0f, FLOAT(rs.rs_iViewHeight));
+  }
+  const FLOAT dx = av[1].x - av[0].x, dy = av[1].y - av[0].y;
+  INDEX iStart;
+  FLOAT fSteps, fStepX, fStepY;
+  if (std::fabs(dx) < std::fabs(dy)) {
+    iStart = av[0].y <= av[1].y ? 0 : 1;
+    fSteps = std::fabs(dy);
+    fStepY = 1.0f;
+    fStepX = (iStart == 0 ? dx : -dx) / fSteps;
+  } else {
+    iStart = av[0].x <= av[1].x ? 0 : 1;
+    fSteps = std::fabs(dx);
+    fStepX = 1.0f;
+    fStepY = fSteps > 0.0f ? (iStart == 0 ? dy : -dy) / fSteps : 0.0f;
+  }
+  const RasVertex &vS = av[iStart], &vE = av[1 - iStart];
+  const Vector4f &cS = aple[iStart]->vColor, &cE = aple[1 - iStart]->vColor;
+  const INDEX ctSteps = INDEX(fSteps);
+  const FLOAT fInv = fSteps > 0.0f ? 1.0f / fSteps : 0.0f;
+  FLOAT x = vS.x, y = vS.y, z = vS.z;
+  Vector4f c = cS;
+  const FLOAT fStepZ = (vE.z - vS.z) * fInv;
+  const Vector4f vStepC = {(cE.x - cS.x) * fInv, (cE.y - cS.y) * fInv, (cE.z - cS.z) * fInv, (cE.w - cS.w) * fInv};
+  for (INDEX i = 0; i < ctSteps; i++) {
+    const SLONG px = SLONG(x), py = SLONG(y);
+    if (InScissor(px, py) && rs.rs_pulColorView != nullptr) {
+      const SLONG iIndex = px + py * rs.rs_iPitch;
+      const ULONG ulDepth = rasFloatBits(std::clamp(z, 0.0f, 1.0f));
+      const BOOL bDepth = rs.rs_bDepthTest && rs.rs_pulDepthView != nullptr;
+      if (!bDepth || rs.rs_pulDepthView[iIndex] >= ulDepth) {
+        COLOR col = colPack(RoundByte(c.x), RoundByte(c.y), RoundByte(c.z), RoundByte(c.w));
+        if (rs.rs_bBlend) col = colLerp(rs.rs_pulColorView[iIndex], col, colAlpha(col));
+        rs.rs_pulColorView[iIndex] = col;
+        if (bDepth && rs.rs_bDepthWrite) rs.rs_pulDepthView[iIndex] = ulDepth;
+      }
+    }
+    x += fStepX;
+    y += fStepY;
+    z += fStepZ;
+    c = {c.x + vStepC.x, c.y + vStepC.y, c.z + vStepC.z, c.w + vStepC.w};
+  }
+}
+
+// ---- triangles ----
+
+// A value interpolated along an edge: start and step per row.
+struct EdgeValue {
+  FLOAT fStart, fStep;
+};
+
+constexpr INDEX MAX_VALUES = 2 + 3 * 4;  // depth, q, attributes x q
+
+struct Edge {
+  FLOAT fX, fStepX;
+  SLONG slY0, ctRows;
+  EdgeValue aev[MAX_VALUES];
+};
+
+struct Gradients {
+  FLOAT afDX[MAX_VALUES];
+  FLOAT afDY[MAX_VALUES];
+  INDEX ctValues;
+};
+
+// The values a triangle interpolates: depth, q and attributes times q.
+void VertexValues(const RasVertex &v, FLOAT af[MAX_VALUES], INDEX ctAttributes) {
+  af[0] = v.z;
+  af[1] = v.w;
+  for (INDEX k = 0; k < ctAttributes; k++) {
+    af[2 + 4 * k + 0] = v.av[k].x * v.w;
+    af[2 + 4 * k + 1] = v.av[k].y * v.w;
+    af[2 + 4 * k + 2] = v.av[k].z * v.w;
+    af[2 + 4 * k + 3] = v.av[k].w * v.w;
+  }
+}
+
+void SetUpEdge(Edge &e, const RasVertex &vU, const FLOAT *afU, const RasVertex &vL, const Gradients &g,
+               FLOAT fOffset, SLONG slUnits) {
+  e.slY0 = SLONG(std::ceil(vU.y - 0.5f));
+  e.ctRows = SLONG(std::ceil(vL.y - 0.5f)) - e.slY0;
+  const FLOAT fDY = vL.y - vU.y;
+  e.fStepX = fDY != 0.0f ? (vL.x - vU.x) / fDY : 0.0f;
+  const FLOAT fPrestep = FLOAT(e.slY0) + 0.5f - vU.y;
+  e.fX = vU.x + e.fStepX * fPrestep;
+  const FLOAT u = e.fX - vU.x;
+  for (INDEX i = 0; i < g.ctValues; i++) {
+    e.aev[i].fStart = afU[i] + g.afDX[i] * u + g.afDY[i] * fPrestep;
+    e.aev[i].fStep = e.fStepX * g.afDX[i] + g.afDY[i];
+  }
+  e.aev[0].fStart = rasBitsFloat(rasFloatBits(e.aev[0].fStart) + ULONG(slUnits)) + fOffset;
+}
+
+void Step(Edge &e, INDEX ctValues) {
+  e.fX += e.fStepX;
+  for (INDEX i = 0; i < ctValues; i++) e.aev[i].fStart += e.aev[i].fStep;
+}
+
+void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, INDEX ctAttributes) {
+  CRasterizerState &rs = ras_rs;
+  SLONG xs = SLONG(std::ceil(eLeft.fX - 0.5f));
+  SLONG xe = SLONG(std::ceil(fRightX - 0.5f));
+  if (xe - xs < 1) return;
+  const FLOAT fPrestep = FLOAT(xs) + 0.5f - eLeft.fX;
+  FLOAT afValue[MAX_VALUES];
+  for (INDEX i = 0; i < g.ctValues; i++) afValue[i] = eLeft.aev[i].fStart + g.afDX[i] * fPrestep;
+  const SLONG *pslScissor = rs.rs_rcScissor;
+  const BOOL bRowInside = y >= pslScissor[1] && y < pslScissor[3];
+  const ULONG ulMask = rs.rs_ulAttributeMask;
+  FLOAT fInvQ = 1.0f / afValue[1];
+  for (INDEX k = 0; k < ctAttributes; k++) {
+    if (!(ulMask & (2u << k))) continue;
+    const FLOAT *pf = afValue + 2 + 4 * k;
+    rs.rs_avAttribute[k] = {pf[0] * fInvQ, pf[1] * fInvQ, pf[2] * fInvQ, pf[3] * fInvQ};
+  }
+  rs.rs_iPixelY = y;
+  SLONG iIndex = xs + y * rs.rs_iPitch;
+  for (SLONG x = xs; x < xe; x++, iIndex++) {
+    if (bRowInside && x >= pslScissor[0] && x < pslScissor[2]) {
+      rs.rs_fPixelDepth = std::clamp(afValue[0], 0.0f, 1.0f);
+      rs.rs_fPixelQ = afValue[1];
+      rs.rs_iPixelX = x;
+      rs.rs_iPixelIndex = iIndex;
+      for (INDEX k = 0; k < ctAttributes; k++) {
+        const FLOAT *pf = afValue + 2 + 4 * k;
+        rs.rs_avAttributeQ[k] = {pf[0], pf[1], pf[2], pf[3]};
+      }
+      rs.rs_pfnPixel();
+    }
+    for (INDEX i = 0; i < g.ctValues; i++) afValue[i] += g.afDX[i];
+    fInvQ = 1.0f / afValue[1];
+    for (INDEX k = 0; k < ctAttributes; k++) {
+      if (!(ulMask & (2u << k))) continue;
+      const FLOAT *pf = afValue + 2 + 4 * k;
+      rs.rs_avAttribute[k] = {pf[0] * fInvQ, pf[1] * fInvQ, pf[2] * fInvQ, pf[3] * fInvQ};
+    }
+  }
+}
+
+// Line-mode colours and the outline of the triangle being drawn.
+Vector4f ras_avLineColors[3];
+FLOAT ras_aafOutline[3][4];
+
+void DrawTriangle(RasVertex vA, RasVertex vB, RasVertex vC) {
+  CRasterizerState &rs = ras_rs;
+  const FLOAT fArea = (vC.x - vA.x) * (vB.y - vA.y) - (vB.x - vA.x) * (vC.y - vA.y);
+  if (std::fabs(fArea) <= 0.1f) return;
+  const BOOL bFront = (fArea > 0.0f) == (rs.rs_bFrontCCW != FALSE);
+  if (rs.rs_eCullFace == GFX_BACK && !bFront) return;
+  if (rs.rs_eCullFace == GFX_FRONT && bFront) return;
+  if (rs.rs_ePolygonMode == GFX_LINE) {
+    for (INDEX i = 0; i < 3; i++) {
+      LineEnd le0, le1;
+      std::memcpy(le0.af, ras_aafOutline[i], sizeof(le0.af));
+      std::memcpy(le1.af, ras_aafOutline[(i + 1) % 3], sizeof(le1.af));
+      le0.vColor = ras_avLineColors[i];
+      le1.vColor = ras_avLineColors[(i + 1) % 3];
+      DrawLine(le0, le1);
+    }
+    return;
+  }
+  if (rs.rs_pfnPixel == nullptr) return;
+  RasVertex *apv[3] = {&vA, &vB, &vC};
+  for (RasVertex *pv : apv) {
+    pv->x = std::clamp(pv->x, 0.0f, FLOAT(rs.rs_iViewWidth));
+    pv->y = std::clamp(pv->y, 0.0f, FLOAT(rs.rs_iViewHeight));
+  }
+  SLONG slUnits = rs.rs_iOffsetUnits;
+  FLOAT fFactor = rs.rs_fOffsetFactor;
+  if (bFront) {
+    slUnits += rs.rs_iFrontOffsetUnits;
+    fFactor += rs.rs_fFrontOffsetFactor;
+  }
+  const INDEX ctAttributes = rs.rs_ctAttributes;
+  Gradients g;
+  g.ctValues = 2 + 4 * ctAttributes;
+  FLOAT aafValues[3][MAX_VALUES];
+  VertexValues(vA, aafValues[0], ctAttributes);
+  VertexValues(vB, aafValues[1], ctAttributes);
+  VertexValues(vC, aafValues[2], ctAttributes);
+  // Gradients over the screen plane, after the clamping.
+  const FLOAT dxB = vB.x - vA.x, dyB = vB.y - vA.y, dxC = vC.x - vA.x, dyC = vC.y - vA.y;
+  for (INDEX i = 0; i < g.ctValues; i++) {
+    const FLOAT dvB = aafValues[1][i] - aafValues[0][i], dvC = aafValues[2][i] - aafValues[0][i];
+    g.afDX[i] = (dyB * dvC - dvB * dyC) / fArea;
+    g.afDY[i] = (dvB * dxC - dvC * dxB) / fArea;
+  }
+  const FLOAT fSlope =
+      std::min(fFactor * std::max(std::fabs(g.afDX[0]), std::fabs(g.afDY[0])), 0.1f * rs.rs_fDepthRange);
+
+  // Sorted by screen y, top first.
+  INDEX ai[3] = {0, 1, 2};
+  std::sort(ai, ai + 3, [&](INDEX a, INDEX b) { return apv[a]->y < apv[b]->y; });
+  const RasVertex &vTop = *apv[ai[0]], &vMid = *apv[ai[1]], &vBot = *apv[ai[2]];
+  Edge eLong, eUpper, eLower;
+  SetUpEdge(eLong, vTop, aafValues[ai[0]], vBot, g, fSlope, slUnits);
+  SetUpEdge(eUpper, vTop, aafValues[ai[0]], vMid, g, fSlope, slUnits);
+  SetUpEdge(eLower, vMid, aafValues[ai[1]], vBot, g, fSlope, slUnits);
+  const FLOAT fLongDY = vBot.y - vTop.y;
+  const FLOAT fLongXAtMid = vTop.x + (fLongDY != 0.0f ? (vMid.y - vTop.y) * (vBot.x - vTop.x) / fLongDY : 0.0f);
+  const BOOL bShortLeft = vMid.x < fLongXAtMid;
+
+  SLONG y = eLong.slY0;
+  Edge *apeShort[2] = {&eUpper, &eLower};
+  for (Edge *peShort : apeShort) {
+    for (SLONG iRow = 0; iRow < peShort->ctRows; iRow++, y++) {
+      if (y >= 0 && y < rs.rs_iViewHeight) {
+        if (bShortLeft) {
+          DrawSpan(y, *peShort, eLong.fX, g, ctAttributes);
+        } else {
+          DrawSpan(y, eLong, peShort->fX, g, ctAttributes);
+        }
+      }
+      Step(*peShort, g.ctValues);
+      Step(eLong, g.ctValues);
+    }
+  }
+}
+
+// Sutherland-Hodgman against one plane; returns the new vertex count.
+INDEX ClipPolygon(const RasVertex *arvIn, INDEX ctIn, RasVertex *arvOut, INDEX iAxis, FLOAT fSign,
+                  INDEX ctAttributes) {
+  INDEX ctOut = 0;
+  for (INDEX i = 0; i < ctIn; i++) {
+    const RasVertex &vPrev = arvIn[(i + ctIn - 1) % ctIn];
+    const RasVertex &vCur = arvIn[i];
+    const FLOAT *pfPrev = &vPrev.x, *pfCur = &vCur.x;
+    const FLOAT dPrev = vPrev.w - fSign * pfPrev[iAxis];
+    const FLOAT dCur = vCur.w - fSign * pfCur[iAxis];
+    const BOOL bPrevIn = dPrev >= 0.0f, bCurIn = dCur >= 0.0f;
+    if (bPrevIn && ctOut < MAX_POLYGON) arvOut[ctOut++] = vPrev;
+    if (bPrevIn != bCurIn && ctOut < MAX_POLYGON) {
+      const RasVertex &vIn = bPrevIn ? vPrev : vCur;
+      const RasVertex &vOut = bPrevIn ? vCur : vPrev;
+      const FLOAT dIn = bPrevIn ? dPrev : dCur, dOut = bPrevIn ? dCur : dPrev;
+      const FLOAT t = dIn / (dIn - dOut);
+      RasVertex v = vIn;
+      v.x = Lerp(vIn.x, vOut.x, t);
+      v.y = Lerp(vIn.y, vOut.y, t);
+      v.z = Lerp(vIn.z, vOut.z, t);
+      v.w = Lerp(vIn.w, vOut.w, t);
+      for (INDEX k = 0; k < ctAttributes; k++) v.av[k] = LerpVector(vIn.av[k], vOut.av[k], t);
+      (&v.x)[iAxis] = fSign * v.w;
+      arvOut[ctOut++] = v;
+    }
+  }
+  return ctOut;
+}
+
+// The polygon's vertex count after clipping against the view volume; the
+// polygon ends up in ras_arvPolygonA.
+INDEX ClipToViewVolume(INDEX ctAttributes) {
+  // z <= w, z >= -w, y <= w, y >= -w, x <= w, x >= -w.
+  static const INDEX aiAxis[6] = {2, 2, 1, 1, 0, 0};
+  static const FLOAT afSign[6] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+  INDEX ct = 3;
+  RasVertex *parvIn = ras_arvPolygonA, *parvOut = ras_arvPolygonB;
+  for (INDEX iPlane = 0; iPlane < 6 && ct > 0; iPlane++) {
+    ct = ClipPolygon(parvIn, ct, parvOut, aiAxis[iPlane], afSign[iPlane], ctAttributes);
+    std::swap(parvIn, parvOut);
+  }
+  if (parvIn != ras_arvPolygonA) std::copy(parvIn, parvIn + ct, ras_arvPolygonA);
+  return ct;
+}
+
+INDEX IndexAt(const void *pvIndices, BOOL b16, INDEX i) {
+  return b16 ? INDEX(static_cast<const UWORD *>(pvIndices)[i]) : INDEX(static_cast<const ULONG *>(pvIndices)[i]);
+}
+}  // namespace
+
+void rasSetColorBuffer(ULONG *pulColor, ULONG *pulDepth, SLONG slWidth, SLONG slHeight) {
+  ras_rs.rs_pulColor = pulColor;
+  ras_rs.rs_pulDepth = pulDepth;
+  ras_rs.rs_iPitch = slWidth;
+  ras_rs.rs_iHeight = slHeight;
+}
+
+void rasSetViewport(SLONG slLeft, SLONG slTop, SLONG slRight, SLONG slBottom) {
+  CRasterizerState &rs = ras_rs;
+  rs.rs_iViewLeft = slLeft;
+  rs.rs_iViewTop = slTop;
+  rs.rs_iViewWidth = slRight - slLeft;
+  rs.rs_iViewHeight = slBottom - slTop;
+  rs.rs_iViewOffset = slLeft + slTop * rs.rs_iPitch;
+}
+
+void rasSetStream(INDEX iStream, SLONG slSize, GfxUsageType eType, SLONG slStride, const void *pvData) {
+  if (iStream < 0 || iStream > 3) return;
+  ras_rs.rs_astStreams[iStream] = {pvData, slSize, slStride, eType};
+}
+
+void rasClearStream(INDEX iStream) {
+  if (iStream < 0 || iStream > 3) return;
+  ras_rs.rs_astStreams[iStream] = RasStream();
+}
+
+void rasSetConstants(INDEX iFirst, INDEX ctRegisters, const FLOAT *pfValues) {
+  for (INDEX i = 0; i < ctRegisters; i++) {
+    const INDEX iRegister = iFirst + i;
+    if (iRegister < 0 || iRegister >= 256) continue;
+    std::memcpy(&ras_rs.rs_avConstants[iRegister], pfValues + 4 * i, sizeof(Vector4f));
+  }
+}
+
+void rasSetPixelFunction(RasPixelFunction pfn) { ras_rs.rs_pfnPixel = pfn; }
+
+void rasSetTexture(INDEX iUnit, const ULONG *pulTexels, SLONG slWidth, SLONG slHeight) {
+  if (iUnit < 0 || iUnit > 1) return;
+  RasTextureUnit &tu = ras_rs.rs_atuUnits[iUnit];
+  if (pulTexels == nullptr || slWidth < 1 || slHeight < 1) {
+    tu = {&ras_rs.rs_ulWhiteTexel, 1, 1};
+    return;
+  }
+  tu = {pulTexels, slWidth, slHeight};
+}
+
+void rasClearBuffers(ULONG ulTargets, const SLONG aslRect[4], COLOR col, ULONG ulDepthBits) {
+  CRasterizerState &rs = ras_rs;
+  SLONG x0 = 0, y0 = 0, x1 = rs.rs_iPitch, y1 = rs.rs_iHeight;
+  if (aslRect != nullptr && aslRect[2] >= aslRect[0] && aslRect[3] >= aslRect[1]) {
+    x0 = std::max<SLONG>(aslRect[0], 0);
+    y0 = std::max<SLONG>(aslRect[1], 0);
+    x1 = std::min<SLONG>(aslRect[2], rs.rs_iPitch);
+    y1 = std::min<SLONG>(aslRect[3], rs.rs_iHeight);
+  }
+  for (SLONG y = y0; y < y1; y++) {
+    const SQUAD sqRow = SQUAD(y) * rs.rs_iPitch;
+    if ((ulTargets & GFX_COLOR_BUFFER) && rs.rs_pulColor != nullptr) {
+      std::fill(rs.rs_pulColor + sqRow + x0, rs.rs_pulColor + sqRow + std::max(x0, x1), col);
+    }
+    if ((ulTargets & GFX_DEPTH_BUFFER) && rs.rs_pulDepth != nullptr) {
+      std::fill(rs.rs_pulDepth + sqRow + x0, rs.rs_pulDepth + sqRow + std::max(x0, x1), ulDepthBits);
+    }
+  }
+}
+
+void rasDrawTriangles(INDEX ctTriangles, const void *pvIndices, BOOL b16BitIndices, INDEX ctVertices,
+                      INDEX iBaseVertex) {
+  CRasterizerState &rs = ras_rs;
+  if (pvIndices == nullptr || ctTriangles < 1 || ctVertices < 1 || !BeginDraw()) return;
+  const Vector4f vCurrent = ColorToVector(gfx_colCurrent);
+  rs.rs_ulAttributeMask = 1;
+  rs.rs_ctAttributes = 0;
+  for (INDEX k = 1; k <= 3; k++) {
+    if (rs.rs_astStreams[k].st_pvData == nullptr) continue;
+    rs.rs_ulAttributeMask |= 1u << k;
+    rs.rs_ctAttributes = k;
+  }
+  const INDEX ctAttributes = rs.rs_ctAttributes;
+
+  CStaticStackArray<RasVertex> &arv = VertexCache();
+  while (arv.Count() < ctVertices) arv.Push();
+  for (INDEX i = 0; i < ctVertices; i++) {
+    RasVertex &v = arv[i];
+    FLOAT afIn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ReadPosition(iBaseVertex + i, afIn);
+    Transform(afIn, &v.x);
+    const FLOAT fW = std::fabs(v.w + 0.0001f);
+    v.fClip = (std::fabs(v.x) > fW || std::fabs(v.y) > fW || std::fabs(v.z) > fW) ? 1.0f : 0.0f;
+    for (INDEX k = 1; k <= ctAttributes; k++) v.av[k - 1] = ReadAttribute(k, iBaseVertex + i);
+  }
+
+  const BOOL bLineMode = rs.rs_ePolygonMode == GFX_LINE;
+  const BOOL bLineColors = rs.rs_astStreams[3].st_pvData != nullptr;
+  for (INDEX t = 0; t < ctTriangles; t++) {
+    const INDEX ai[3] = {IndexAt(pvIndices, b16BitIndices, 3 * t), IndexAt(pvIndices, b16BitIndices, 3 * t + 1),
+                         IndexAt(pvIndices, b16BitIndices, 3 * t + 2)};
+    if (ai[0] >= ctVertices || ai[1] >= ctVertices || ai[2] >= ctVertices) continue;
+    for (INDEX i = 0; i < 3; i++) {
+      const RasVertex &v = arv[ai[i]];
+      ras_arvPolygonA[i] = v;
+      if (bLineMode) {
+        std::memcpy(ras_aafOutline[i], &v.x, sizeof(ras_aafOutline[i]));
+        ras_avLineColors[i] = bLineColors && ctAttributes >= 3 ? v.av[2] : vCurrent;
+      }
+    }
+    INDEX ct = 3;
+    if (ras_arvPolygonA[0].fClip != 0.0f || ras_arvPolygonA[1].fClip != 0.0f || ras_arvPolygonA[2].fClip != 0.0f) {
+      ct = ClipToViewVolume(ctAttributes);
+    }
+    if (ct < 3) continue;
+    for (INDEX i = 0; i < ct; i++) MapToViewport(ras_arvPolygonA[i]);
+    for (INDEX k = 1; k + 1 < ct; k++) DrawTriangle(ras_arvPolygonA[k + 1], ras_arvPolygonA[0], ras_arvPolygonA[k]);
+  }
+}
+
+void rasDrawLines(INDEX ctLines, const UWORD *puwIndices, INDEX iStep, INDEX ctVertices, INDEX iBaseVertex) {
+  CRasterizerState &rs = ras_rs;
+  if (puwIndices == nullptr || ctLines < 1 || !BeginDraw()) return;
+  const Vector4f vCurrent = ColorToVector(gfx_colCurrent);
+  const BOOL bStreamColors = rs.rs_astStreams[3].st_pvData != nullptr && rs.rs_astStreams[3].st_eType == GFX_COLOR;
+  INDEX j = 0;
+  for (INDEX iLine = 0; iLine < ctLines; iLine++, j += iStep) {
+    const INDEX ai[2] = {puwIndices[j], puwIndices[j + 1]};
+    if (ai[0] >= ctVertices || ai[1] >= ctVertices) continue;
+    LineEnd ale[2];
+    BOOL bRead = TRUE;
+    for (INDEX i = 0; i < 2; i++) {
+      FLOAT afIn[4];
+      bRead = bRead && ReadPosition(iBaseVertex + ai[i], afIn);
+      if (!bRead) break;
+      Transform(afIn, ale[i].af);
+      ale[i].vColor = bStreamColors ? ReadAttribute(3, iBaseVertex + ai[i]) : vCurrent;
+    }
+    if (bRead) DrawLine(ale[0], ale[1]);
+  }
+}
