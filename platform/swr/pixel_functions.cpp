@@ -10,16 +10,8 @@
 
 namespace {
 // A register that holds a COLOR or an integer keeps its 32 bits.
-ULONG Bits(FLOAT f) {
-  ULONG ul;
-  std::memcpy(&ul, &f, sizeof(ul));
-  return ul;
-}
-FLOAT FromBits(ULONG ul) {
-  FLOAT f;
-  std::memcpy(&f, &ul, sizeof(f));
-  return f;
-}
+ULONG Bits(FLOAT f) { return rasFloatBits(f); }
+FLOAT FromBits(ULONG ul) { return rasBitsFloat(ul); }
 
 const Vector4f &C(INDEX i) { return ras_rs.rs_avConstants[i]; }
 
@@ -36,8 +28,35 @@ Vector3f Normalized(const Vector3f &v) {
   return {v.x * f, v.y * f, v.z * f};
 }
 
-SLONG Round(FLOAT f) { return SLONG(std::lround(f)); }
+// To the nearest integer, halves away from zero (as lround), inline: the
+// span loop calls it several times a pixel.
+SLONG Round(FLOAT f) {
+  if (!(std::fabs(f) < 2147483520.0f)) return f > 0.0f ? 0x7FFFFFFF : SLONG(0x80000000);
+  const SLONG sl = SLONG(f);
+  const FLOAT fFraction = f - FLOAT(sl);
+  return fFraction >= 0.5f ? sl + 1 : fFraction <= -0.5f ? sl - 1 : sl;
+}
 SLONG RoundByte(FLOAT f) { return std::clamp<SLONG>(Round(f * 255.0f), 0, 255); }
+
+// colLerp and colMultiply of the core, with the same integer formulas,
+// inlined for the span loop.
+inline COLOR Lerp(COLOR a, COLOR b, SLONG iFactor) {
+  const SLONG f = (iFactor * 257 + 1) >> 8;
+  COLOR col = 0;
+  for (INDEX iShift = 0; iShift < 32; iShift += 8) {
+    const SLONG ca = SLONG((a >> iShift) & 0xFF), cb = SLONG((b >> iShift) & 0xFF);
+    col |= COLOR(ca + (((cb - ca) * f) >> 8)) << iShift;
+  }
+  return col;
+}
+inline COLOR Multiply(COLOR a, COLOR b) {
+  COLOR col = 0;
+  for (INDEX iShift = 0; iShift < 32; iShift += 8) {
+    const ULONG ca = (a >> iShift) & 0xFF, cb = (b >> iShift) & 0xFF;
+    col |= ((ca * cb * 66049u) >> 24) << iShift;
+  }
+  return col;
+}
 
 COLOR Modulate(COLOR colPixel, COLOR k) {
   const SLONG r = ((colRed(k) + 1) * colRed(colPixel)) >> 8;
@@ -114,8 +133,7 @@ COLOR SampleBilinear(const RasTextureUnit &tu, FLOAT u, FLOAT v) {
   const SLONG fu = Round((fU - fIU) * 255.0f), fv = Round((fV - fIV) * 255.0f);
   const SLONG x0 = iu & (w - 1), x1 = (iu + 1) & (w - 1), y0 = iv & (h - 1), y1 = (iv + 1) & (h - 1);
   const ULONG *pul = tu.tu_pulTexels;
-  return colLerp(colLerp(pul[y0 * w + x0], pul[y0 * w + x1], fu), colLerp(pul[y1 * w + x0], pul[y1 * w + x1], fu),
-                 fv);
+  return Lerp(Lerp(pul[y0 * w + x0], pul[y0 * w + x1], fu), Lerp(pul[y1 * w + x0], pul[y1 * w + x1], fu), fv);
 }
 }  // namespace
 
@@ -129,11 +147,11 @@ void rasPixelDefault(void) {
   const RasTextureUnit &tu = rs.rs_atuUnits[0];
   if ((eKind == GFU_SHD_POS_TEX || eKind == GFU_SHD_POS_TEX_COL) && tu.tu_pulTexels != nullptr) {
     const COLOR colTexel = SampleBilinear(tu, rs.rs_avAttribute[1].x, rs.rs_avAttribute[1].y);
-    col = colMultiply(eKind == GFU_SHD_POS_TEX_COL ? VertexColor() : gfx_colCurrent, colTexel);
+    col = Multiply(eKind == GFU_SHD_POS_TEX_COL ? VertexColor() : gfx_colCurrent, colTexel);
   }
   if (rs.rs_bAlphaTest && SLONG(colAlpha(col)) < rs.rs_iAlphaRef) return;
   ULONG &ulPixel = rs.rs_pulColorView[i];
-  if (rs.rs_bBlend) col = colLerp(ulPixel, col, colAlpha(col));
+  if (rs.rs_bBlend) col = Lerp(ulPixel, col, colAlpha(col));
   ulPixel = col;
   if (rs.rs_bDepthTest && rs.rs_bDepthWrite) rs.rs_pulDepthView[i] = ulDepth;
 }
