@@ -6,7 +6,14 @@
 #include "core/paths/paths.h"
 #include "core/time/time.h"
 #include "core/time/timer.h"
+#include "core/meta/declare.h"
+#include "gui/core/gui_node.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/node_layout.h"
+#include "gui/core/scheduled_actions.h"
 #include "platform/window/message_pump.h"
+
+BOOL gui_bWindowlessMode = FALSE;
 
 namespace {
 constexpr INDEX CALLBACK_GROW_STEP = 16;
@@ -22,6 +29,7 @@ struct GuiLoopState {
   CStaticStackArray<PassCallback> gls_apcUpdate;
   CStaticStackArray<PassCallback> gls_apcPreIdle;
   CStaticStackArray<PassCallback> gls_apcIdle;
+  BOOL gls_bWindowless = FALSE;
   BOOL gls_bContentOverride = FALSE;
   CString gls_strContentFolder;
 
@@ -73,6 +81,25 @@ BOOL guiProcessMessages(void) {
   return bResult;
 }
 
+void guiRunIdle(BOOL bWait) {
+  guiRunResizePass();
+  guiRunOrderPass();
+  if (State().gls_bWindowless) {
+    guiRunScheduledActions(SAO_BEFORE);
+    CGuiNode *pgnRoot = guiGetRootNode();
+    if (pgnRoot != nullptr) pgnRoot->Idle();
+    guiRunScheduledActions(SAO_ONIDLE);
+    guiRunScheduledActions(SAO_AFTER);
+    guiRunIdleCallbacks();
+  } else {
+    wndWaitForMessages(bWait);
+  }
+  guiRunInvalidatePass();
+}
+
+void guiLatchWindowlessMode(void) { State().gls_bWindowless = gui_bWindowlessMode; }
+BOOL guiGetWindowlessMode(void) { return State().gls_bWindowless; }
+
 void guiRequestExit(void) { State().gls_bExitRequested = TRUE; }
 BOOL guiIsExitRequested(void) { return State().gls_bExitRequested; }
 void guiWakeMessageLoop(void) { wndWakeMessageLoop(); }
@@ -114,4 +141,8 @@ CString guiGetContentFolder(void) {
 CString guiAppendTimeStamp(const char *strText) {
   const ULONG ulLow = ULONG(UQUAD(timGetCurrentTime().value) & 0xFFFFFFFFu);
   return strPrintF("%1 - [%2]", strText, strFmt(ulLow, "08X"));
+}
+
+MD_DECLARATIONS(DovuvaDuz) {
+  MD_VARIABLE(BOOL, gui_bWindowlessMode, 0)
 }

@@ -12,6 +12,17 @@ void guiRequestExit(void);
 BOOL guiIsExitRequested(void);
 // Wakes a loop that waits for messages.
 void guiWakeMessageLoop(void);
+// The idle half of a pass: the resize and order passes; then, windowless,
+// the idle sequence itself, else the window layer's wait (which sends the
+// idle events); then the invalidate pass.
+void guiRunIdle(BOOL bWait);
+
+// Set by configuration; start-up takes a copy, and later changes have no
+// effect.
+extern BOOL gui_bWindowlessMode;
+// Takes the copy (start-up).
+void guiLatchWindowlessMode(void);
+BOOL guiGetWindowlessMode(void);
 
 typedef void (*GuiPassCallback)(void *pvUserData);
 void guiAddIdleCallback(GuiPassCallback pf, void *pvUserData);

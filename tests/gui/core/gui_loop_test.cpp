@@ -68,3 +68,18 @@ TEST_F(GuiStartupFunctions, CallbackListsRunInOrderAndRemoveAsTheirListSays) {
     guiRemoveUpdateCallback(pf, nullptr);
   }
 }
+
+TEST_F(GuiStartupFunctions, WindowlessIdleRunsItsSequenceWithoutWaiting) {
+  gui_bWindowlessMode = TRUE;
+  guiLatchWindowlessMode();
+  gui_bWindowlessMode = FALSE;  // later changes have no effect
+  EXPECT_TRUE(guiGetWindowlessMode());
+  guiAddIdleCallback(&LogA, nullptr);
+  Log().clear();
+  guiRunIdle(TRUE);
+  guiRunIdle(TRUE);
+  EXPECT_EQ(Log(), "a a ");
+  guiRemoveIdleCallback(&LogA, nullptr);
+  guiLatchWindowlessMode();
+  EXPECT_FALSE(guiGetWindowlessMode());
+}
