@@ -13,3 +13,17 @@ void RegisterRenderTestTypes(void) {
   mdProcessModuleDeclarations("Engine");
   mdUpdateDataTypes();
 }
+
+#include "core/log/console.h"
+#include "core/strings/string.h"
+
+std::string RecentRenderLog(INDEX ctLines) {
+  std::string strLog;
+  for (INDEX i = ctLines - 1; i >= 0; i--) {
+    ULONG ulType = 0;
+    CString strText;
+    conGetHistoryLine(i, ulType, strText);
+    strLog += strText.Text();
+  }
+  return strLog;
+}
