@@ -7,6 +7,7 @@
 #include "core/containers/static_array.h"
 #include "core/meta/data_type.h"
 #include "core/objects/ptr.h"
+#include "core/resources/resource.h"
 #include "core/strings/string.h"
 
 class CSmartObject;
@@ -220,6 +221,9 @@ public:
   CStaticArray<CDataType_ScriptEntry> dts_aseScriptEntries;
   ULONG dts_ulScriptWord2 = 0;
   ULONG dts_ulFunctionFlags = 0;  // the flags of the operations in the table
+  // The entity class that defines a script entity or properties class,
+  // counted; the engine's class, so the core knows it only as a resource.
+  Ptr<CResource> dts_presEntityClass;
 
   // An empty class record (version 1).
   CDataType_Struct(void);

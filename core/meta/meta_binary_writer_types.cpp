@@ -26,6 +26,11 @@ INDEX CountSavedMembers(const CDataType_Struct *pdts) {
   return ct;
 }
 
+// Kinds whose values hold values of their element type.
+BOOL HoldsElementValues(SLONG slKind) {
+  return slKind == DTT_ARRAY || slKind == DTT_STATICARRAY || slKind == DTT_STATICSTACKARRAY || slKind == DTT_TYPEDEF;
+}
+
 BOOL HasInnerType(SLONG slKind) {
   switch (slKind) {
     case DTT_POINTER:
@@ -88,21 +93,27 @@ BOOL mdIsSavedByWriter(ULONG ulMemberFlags) {
 }
 
 void mdIndexTypeRecordReferences(CMetaIndex &mi) {
-  // Types added here are external (no value of them was walked), so they
-  // need no record and the loop need not look at them again.
-  const INDEX ctTypes = mi.GetTypeCount();
-  for (INDEX i = 0; i < ctTypes; i++) {
+  // Types added here are external (no value of them was walked) and need no
+  // record, except the elements of arrays and the members of classes: the
+  // reader must know the stored layout of a type whose values an array holds
+  // even when the array is empty, so those are described and looked at in
+  // turn.
+  for (INDEX i = 0; i < mi.GetTypeCount(); i++) {
     if (mi.IsTypeExternal(i)) continue;
     CDataType *pdt = mi.GetType(i);
     if (HasInnerType(pdt->dt_slKind)) {
-      mdRegisterWalkType(InnerTypeOf(pdt));
+      const INDEX iInner = mdRegisterWalkType(InnerTypeOf(pdt));
+      if (HoldsElementValues(pdt->dt_slKind) && iInner >= 0) mi.SetTypeWalked(iInner);
     } else if (pdt->dt_slKind == DTT_STRUCT) {
       CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
       CDataType *pdtBase = BaseTypeOf(pdts);
       if (pdtBase != nullptr) mdRegisterWalkType(pdtBase);
       for (INDEX m = 0; m < pdts->dts_asmMembers.Count(); m++) {
         const CDataType_StructMember &sm = pdts->dts_asmMembers[m];
-        if (mdIsSavedByWriter(sm.sm_ulFlags)) mdRegisterWalkType(ResolvedTypeOf(sm.sm_dtrType));
+        if (!mdIsSavedByWriter(sm.sm_ulFlags)) continue;
+        // The values of the members are part of the class's values.
+        const INDEX iMember = mdRegisterWalkType(ResolvedTypeOf(sm.sm_dtrType));
+        if (iMember >= 0) mi.SetTypeWalked(iMember);
       }
     }
   }

@@ -11,6 +11,7 @@
 #include "core/containers/static_array.h"
 #include "core/containers/static_stack_array.h"
 #include "core/meta/data_type.h"
+#include "core/handles/typed_handle.h"
 #include "core/objects/ptr.h"
 
 namespace QuorvelEngine {
@@ -137,6 +138,10 @@ template <class E> struct MetaContainerElement<CDynamicContainer<E>> {
   typedef E Element;
 };
 template <class E> struct MetaContainerElement<Ptr<E>> {
+  static constexpr bool bContainer = true;
+  typedef E Element;
+};
+template <class E> struct MetaContainerElement<Handle<E>> {
   static constexpr bool bContainer = true;
   typedef E Element;
 };

@@ -24,14 +24,17 @@ void CSmartObject::AddRef(CSmartObject *pso) {
 
 SLONG CSmartObject::Release(CSmartObject *pso) {
   if (pso == nullptr) return 0;
+  // Handed over while this reference still holds the object: another thread
+  // may drop the other references meanwhile. Should the object go with this
+  // release after all, the weak handle the queue keeps goes stale with it.
+  if (obj_bQueueReleasedObjects.load(std::memory_order_acquire) && pso->GetRefCount() > 1) {
+    CMutexLocker ml(&GetObjectMutex(), TRUE);
+    mdQueueReleasedObject(pso);
+  }
   const SLONG slCount = pso->so_slRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (slCount <= 0) {
     pso->OnUnreferenced();
     return 0;
-  }
-  if (obj_bQueueReleasedObjects.load(std::memory_order_acquire)) {
-    CMutexLocker ml(&GetObjectMutex(), TRUE);
-    mdQueueReleasedObject(pso);
   }
   return slCount;
 }

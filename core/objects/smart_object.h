@@ -40,5 +40,7 @@ class CSmartObject : public CObject {
 // Set while a file's objects are being deleted: a release that leaves an
 // object referenced hands it to the deletion (mdQueueReleasedObject, under the
 // smart-object mutex, so calls from several threads never overlap), so that
-// the object can be revisited when the deletion ends.
+// the object can be revisited when the deletion ends. The hand-over happens
+// before the release lets go of its reference, so the object lives through it;
+// the deletion keeps the object only weakly.
 extern std::atomic<BOOL> obj_bQueueReleasedObjects;

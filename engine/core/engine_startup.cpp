@@ -16,8 +16,9 @@
 #include "engine/script/script_module_file.h"
 #include "engine/script/script_vm.h"
 #include "engine/sound/force_feedback.h"
-#include "engine/sound/sound_file_types.h"
-#include "engine/sound/sound_startup.h"
+#include "engine/sound/mp3_file_type.h"
+#include "engine/sound/sfx_library.h"
+#include "engine/sound/wave_file_type.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/input/input_startup.h"
 #include "platform/textures/tga_file_type.h"
@@ -65,9 +66,8 @@ void StartBuiltInBackEnds(void) {
 }  // namespace
 
 void engStartForceFeedback(void) {
-  void *pvInstance = nullptr;
-  ULONG ulOut = 0;
-  if (!ifeStartup(pvInstance, ulOut)) return;
+  // No platform instance or window handle to give on this system.
+  if (!ifeStartup(nullptr, nullptr)) return;
   CString strProject = ifeLoadProjectForDevice();
   if (strProject.Length() == 0) strProject = ENG_DEFAULT_FORCE_FEEDBACK_PROJECT;
   if (!ifeLoadProject(strProject) && strProject != ENG_DEFAULT_FORCE_FEEDBACK_PROJECT) {

@@ -8,9 +8,9 @@
 
 UBYTE _vm_aubReadScratch[VM_SCRATCH_SIZE] = {};
 UBYTE _vm_aubWriteScratch[VM_SCRATCH_SIZE] = {};
+CVMFetched _vm_vfFetched;
 
 namespace {
-const INDEX gc_actKindSizes[16] = {0, 1, 2, 2, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 
 CScriptModule &CurrentModule(void) {
   if (_vm_pscmCurrent == nullptr) excThrowF(strTranslate("ZODUScript.NoModule=No script module to run."));
@@ -85,7 +85,7 @@ BOOL vmDecodeOperandFully(void *&pvAddress, INDEX ctBytes) {
   }
   const UWORD uwKinds = ReadCode<UWORD>(scm, _vm_slKindWord);
   const INDEX iKind = (uwKinds >> (4 * _vm_ubOperand)) & 0xF;
-  const INDEX ctSize = gc_actKindSizes[iKind];
+  const INDEX ctSize = VM_KIND_SIZES[iKind];
   if (ctSize == 0) {
     excThrowF(strTranslate("ZODUScript.OperandKind=Invalid operand kind %1 in the instruction at %2."), iKind,
               strFmt(slStart, "#08X"));

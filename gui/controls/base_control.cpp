@@ -1,4 +1,11 @@
 #include "gui/controls/base_control.h"
 
-// Neutral until the control base exists: no control is bound to anything.
-void CBaseControl::ClearDataPath(void) {}
+#include "core/meta/declare.h"
+
+// Neutral until the control base exists.
+void CBaseControl::BuildStyle(IDENT) {}
+
+MD_DECLARATIONS(DovuvaDuz) {
+  MD_CLASS(CBaseControl, CGuiNode, 1)
+  MD_END_CLASS()
+}

@@ -1,9 +1,11 @@
 #pragma once
-// The control base, from which every control derives.
+// The control base: every standard control is a node of this class.
 
-class CBaseControl {
+#include "gui/core/gui_node.h"
+
+class CBaseControl : public CGuiNode {
 public:
-  // Removes the control from its root's bound controls and replaces its path
-  // by an empty one.
-  void ClearDataPath(void);
+  MD_DECLARE_TYPE()
+  // Called once by control creation with the control type.
+  virtual void BuildStyle(IDENT idControlType);
 };

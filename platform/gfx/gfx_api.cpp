@@ -28,6 +28,7 @@
 using QuorvelEngine::CException;
 
 GfxAPIAdapters gfx_aaaAdapters[GFX_API_ENTRIES];
+GfxCapabilities gfx_gcCapabilities;
 GfxAPI gfx_eCurrentAPI = GFX_API_NULL;
 ULONG gfx_ulCapabilities = 0;
 SLONG gfx_slDevice = -1;

@@ -14,6 +14,23 @@ constexpr ULONG GFX_CAP_FULLSCREEN = 0x1;
 constexpr ULONG GFX_CAP_GAMMATABLE = 0x2;
 constexpr ULONG GFX_CAP_OCCLUSIONQUERIES = 0x800;
 
+// What the device can do, as the back end fills it when it starts.
+struct GfxCapabilities {
+  INDEX gc_iVertexProgramVersion = 0;  // version x 10
+  INDEX gc_iPixelProgramVersion = 0;
+  FLOAT gc_fMaxPointSize = 1.0f;
+  FLOAT gc_fMaxLineWidth = 1.0f;
+  INDEX gc_ctTextureUnits = 0;
+  INDEX gc_ctVertexConstants = 0;
+  INDEX gc_iReserved = 0;
+  FLOAT gc_afReserved[4] = {};
+  INDEX gc_iMaxTextureSize = 0;
+  INDEX gc_iMaxVolumeSize = 0;
+  FLOAT gc_fLODBiasRange = 0.0f;
+  INDEX gc_iMaxAnisotropy = 1;
+};
+extern GfxCapabilities gfx_gcCapabilities;
+
 struct GfxDisplayMode {
   PIX dm_pixWidth = 640;
   PIX dm_pixHeight = 480;

@@ -18,10 +18,9 @@ Box2l gfx_boxScissor = GFX_EMPTY_SCISSOR;
 
 namespace {
 constexpr Matrix44f IDENTITY44 = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}  // namespace
 
-// The product of a projective matrix and an affine one (whose fourth row is
-// 0, 0, 0, 1).
-Matrix44f MultiplyProjective(const Matrix44f &a, const Matrix34f &b) {
+Matrix44f gfxMultiplyProjective(const Matrix44f &a, const Matrix34f &b) {
   Matrix44f m;
   for (INDEX r = 0; r < 4; r++) {
     for (INDEX c = 0; c < 4; c++) {
@@ -32,7 +31,6 @@ Matrix44f MultiplyProjective(const Matrix44f &a, const Matrix34f &b) {
   }
   return m;
 }
-}  // namespace
 
 Matrix34f gfx_mModel = MTH_IDENTITY34;
 Matrix34f gfx_mView = MTH_IDENTITY34;
@@ -170,15 +168,40 @@ void gfxSetMatrixConstants(GfxMatrixType eType, INDEX iFirstRegister) {
       return;
     case GFX_MODELVIEWPROJ: break;
   }
+  gfx_ftAPI.SetVertexConstants(iFirstRegister, 4, gfxGetProjectionViewModel().m);
+}
+
+const Matrix44f &gfxGetProjectionViewModel(void) {
   if (!(gfx_ulMatrixFlags & GFX_MF_PROJECTIONVIEW)) {
-    gfx_mProjectionView = MultiplyProjective(gfx_mDeviceProjection, gfx_mView);
+    gfx_mProjectionView = gfxMultiplyProjective(gfx_mDeviceProjection, gfx_mView);
     gfx_ulMatrixFlags |= GFX_MF_PROJECTIONVIEW;
   }
   if (!(gfx_ulMatrixFlags & GFX_MF_PROJECTIONVIEWMODEL)) {
-    gfx_mProjectionViewModel = MultiplyProjective(gfx_mProjectionView, gfx_mModel);
+    gfx_mProjectionViewModel = gfxMultiplyProjective(gfx_mProjectionView, gfx_mModel);
     gfx_ulMatrixFlags |= GFX_MF_PROJECTIONVIEWMODEL;
   }
-  gfx_ftAPI.SetVertexConstants(iFirstRegister, 4, gfx_mProjectionViewModel.m);
+  return gfx_mProjectionViewModel;
+}
+
+INDEX gfxAddProgram(void *pvProgram, BOOL bVertex) {
+  if (pvProgram == nullptr) return 0;
+  // The third word's top bit marks a pixel program.
+  const GfxProgramRecord pr = {pvProgram, 0, bVertex ? 0u : 0x80000000u};
+  for (INDEX i = 0; i < gfx_ctProgramsUsed && i < gfx_aprProgramTable.Count(); i++) {
+    if (gfx_aprProgramTable[i].pr_pvProgram == nullptr) {
+      gfx_aprProgramTable[i] = pr;
+      return i + 1;
+    }
+  }
+  while (gfx_aprProgramTable.Count() > gfx_ctProgramsUsed) gfx_aprProgramTable.RemoveAt(gfx_aprProgramTable.Count() - 1);
+  gfx_aprProgramTable.Push(pr);
+  gfx_ctProgramsUsed = gfx_aprProgramTable.Count();
+  return gfx_ctProgramsUsed;
+}
+
+void *gfxGetProgram(INDEX iHandle) {
+  if (iHandle < 1 || iHandle > gfx_ctProgramsUsed || iHandle > gfx_aprProgramTable.Count()) return nullptr;
+  return gfx_aprProgramTable[iHandle - 1].pr_pvProgram;
 }
 
 void gfxDeleteProgram(INDEX iHandle, BOOL bVertex) {

@@ -78,6 +78,10 @@ constexpr ULONG GFX_MF_PROJECTIONVIEWMODEL = 0x4;
 constexpr ULONG GFX_MF_SIMPLESHADER = 0x8;
 extern ULONG gfx_ulMatrixFlags;
 
+// The product of a projective matrix and an affine one (whose fourth row is
+// 0, 0, 0, 1).
+Matrix44f gfxMultiplyProjective(const Matrix44f &a, const Matrix34f &b);
+
 // Setting a matrix invalidates the products made from it.
 void gfxSetModelMatrix(const Matrix34f &m);
 void gfxSetViewMatrix(const Matrix34f &m);
@@ -99,6 +103,12 @@ extern INDEX gfx_ctProgramsUsed;
 extern INDEX gfx_iCurrentVertexProgram;
 extern INDEX gfx_iCurrentPixelProgram;
 
+// A record for a back end's program (null gives handle 0).
+INDEX gfxAddProgram(void *pvProgram, BOOL bVertex);
+// The back end's program of a handle; null for 0 or a free record.
+void *gfxGetProgram(INDEX iHandle);
+// Brings the projection-view and projection-view-model products up to date.
+const Matrix44f &gfxGetProjectionViewModel(void);
 void gfxDeleteProgram(INDEX iHandle, BOOL bVertex);
 void gfxDeleteVertexProgram(INDEX iHandle);
 void gfxDeletePixelProgram(INDEX iHandle);

@@ -197,10 +197,12 @@ TEST_F(MetaLoader, ReportsReadStatistics) {
   memDeleteObject(ReadBag(RdWriteBagFile(RdBagFile())));
   md_bReportReadStats = FALSE;
   const std::string strLog = ConsoleText().substr(strBefore.size());
-  // The time taken depends on the machine's load; only the form is fixed.
-  EXPECT_NE(strLog.find("<memory stream>: "), std::string::npos) << strLog;
-  EXPECT_NE(strLog.find(" seconds, 0.0MB, "), std::string::npos) << strLog;
-  EXPECT_NE(strLog.find("MB/s disk speed)"), std::string::npos) << strLog;
+  // The seconds depend on the machine's load; the shape of the line does not.
+  const size_t iLine = strLog.find("<memory stream>: ");
+  ASSERT_NE(iLine, std::string::npos) << strLog;
+  const size_t iSeconds = strLog.find(" seconds, 0.0MB, ", iLine);
+  ASSERT_NE(iSeconds, std::string::npos) << strLog;
+  EXPECT_EQ(strLog.find('\n', iLine), strLog.find("MB/s disk speed)\n", iLine) + 16) << strLog;
 }
 
 // What the writer writes of the golden graph, in either form, reads back

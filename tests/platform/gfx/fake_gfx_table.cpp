@@ -45,7 +45,25 @@ void UploadTexture(ULONG ulHandle, const void *pv, GfxColorFormat eFormat, INDEX
                         ? g_fgc.fgc_aulTextureTexels[ulHandle - 1] : 0;
   g_fgc.fgc_aUploads.push_back({ulHandle, eFormat, iFace, std::vector<ULONG>(pul, pul + ct)});
 }
+// Program i is the address of entry i of this array, so tests can tell them
+// apart.
+UBYTE g_aubPrograms[64];
+void *CreateProgram(const char *strText, BOOL, ULONG) {
+  g_fgc.fgc_astrPrograms.push_back(strText);
+  return &g_aubPrograms[g_fgc.fgc_astrPrograms.size() % 64];
+}
+void SetVertexProgram(void *pv) { g_fgc.fgc_pvVertexProgram = pv; }
+void SetPixelProgram(void *pv) { g_fgc.fgc_pvPixelProgram = pv; }
+void SetPixelConstants(INDEX, INDEX ctRows, const FLOAT *pf) { g_fgc.fgc_afPixelConstants.assign(pf, pf + 4 * ctRows); }
+void SetArray(INDEX iSlot, const void *pv, GfxUsageType, INDEX ctElements, SLONG slStride) {
+  if (iSlot < 0 || iSlot > 3 || pv == nullptr) return;
+  const FLOAT *pf = static_cast<const FLOAT *>(pv);
+  g_fgc.fgc_aafArrays[iSlot].assign(pf, pf + ctElements * slStride / 4);
+}
+void DrawArrays(GfxPrimitive ePrimitive, INDEX ct, INDEX) { g_fgc.fgc_aDraws.push_back({ePrimitive, ct}); }
 }  // namespace
+
+void *FakeProgram(INDEX iCreated) { return &g_aubPrograms[(iCreated + 1) % 64]; }
 
 FakeGfxCalls &Fake(void) { return g_fgc; }
 
@@ -67,6 +85,12 @@ void ScopedFakeGfxTable::Install(GfxFunctionTable &ft) {
   ft.SetGammaTable = &SetGammaTable;
   ft.CreateTexture = &CreateTexture;
   ft.UploadTexture = &UploadTexture;
+  ft.CreateProgram = &CreateProgram;
+  ft.SetVertexProgram = &SetVertexProgram;
+  ft.SetPixelProgram = &SetPixelProgram;
+  ft.SetPixelConstants = &SetPixelConstants;
+  ft.SetArray = &SetArray;
+  ft.DrawArrays = &DrawArrays;
 }
 
 ScopedFakeGfxTable::ScopedFakeGfxTable(void)

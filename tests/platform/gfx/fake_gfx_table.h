@@ -3,6 +3,7 @@
 // layer makes, swapped in for a scope together with the API layer state it
 // touches; everything is restored when the scope ends.
 
+#include <string>
 #include <vector>
 
 #include "core/math/matrix.h"
@@ -36,9 +37,18 @@ struct FakeGfxCalls {
   std::vector<std::vector<FLOAT>> fgc_aafConstants;
   std::vector<FakeUpload> fgc_aUploads;
   std::vector<ULONG> fgc_aulTextureTexels;  // by handle - 1
+  std::vector<std::string> fgc_astrPrograms;  // texts given to CreateProgram
+  void *fgc_pvVertexProgram = nullptr;
+  void *fgc_pvPixelProgram = nullptr;
+  std::vector<FLOAT> fgc_afPixelConstants;
+  std::vector<FLOAT> fgc_aafArrays[4];  // the FLOATs last given per slot 0..3
+  std::vector<std::pair<GfxPrimitive, INDEX>> fgc_aDraws;
   BOOL fgc_bResizeFails = FALSE;
   ULONG fgc_ulNextTexture = 1;
 };
+
+// What the fake's CreateProgram answered for its (0-based) n-th call.
+void *FakeProgram(INDEX iCreated);
 
 // The calls of the fake in the scope that is alive.
 FakeGfxCalls &Fake(void);

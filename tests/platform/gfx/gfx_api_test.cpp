@@ -3,8 +3,9 @@
 
 #include "core/errors/exception.h"
 #include "core/log/fatal.h"
-#include "core/modules/dynamic_module_symbols.h"
+#include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/gfx_api.h"
+#include "platform/gfx/texture_objects.h"
 #include "platform/window/window.h"
 #include "tests/core/ident/log_lines.h"
 #include "tests/platform/gfx/fake_gfx_table.h"
@@ -14,39 +15,11 @@
 using QuorvelEngine::CException;
 
 namespace {
-// A back end standing in for a hardware module: "Bin/GfxD3D.module" is
-// found among the static symbols, and its start-up fills the counting
-// table, whose Initialize makes it the current API.
-INDEX g_ctInitialize = 0;
-INDEX g_ctShutdown = 0;
-INDEX g_ctDeleteTexture = 0;
-
-BOOL FakeInitialize(INDEX *, INDEX *, INDEX, INDEX, INDEX) {
-  g_ctInitialize++;
-  gfx_eCurrentAPI = GFX_API_D3D;
-  return TRUE;
-}
-void FakeShutdown(void) { g_ctShutdown++; }
-void FakeDeleteTexture(ULONG) { g_ctDeleteTexture++; }
-
-void FakeModuleStartup(void) {}
-void FakeStartupAPI(void) {
-  ScopedFakeGfxTable::Install(gfx_ftAPI);
-  gfx_ftAPI.Initialize = &FakeInitialize;
-  gfx_ftAPI.Shutdown = &FakeShutdown;
-  gfx_ftAPI.DeleteTexture = &FakeDeleteTexture;
-}
-CStaticSymbol g_ssFakeModule("GfxD3D_Startup_t", &FakeModuleStartup);
-CStaticSymbol g_ssFakeStartup("gfxStartupAPI", &FakeStartupAPI);
-
 class GfxApiTest : public ::testing::Test {
 protected:
   ScopedFakeGfxTable gat_sft;
 
-  void SetUp(void) override {
-    wndInitialize();
-    g_ctInitialize = g_ctShutdown = g_ctDeleteTexture = 0;
-  }
+  void SetUp(void) override { wndInitialize(); }
   void TearDown(void) override {
     gfxShutdown();
     gfxSetOutOfMemoryMode(2);
@@ -115,38 +88,47 @@ TEST_F(GfxApiTest, MissingModuleThrowsAndLeavesApiZero) {
   EXPECT_EQ(gfx_eCurrentAPI, GFX_API_NULL);
 }
 
-TEST_F(GfxApiTest, InitializeMakesBuiltInsAndReinitialisesTheCurrentApi) {
-  gfxInitialize(GFX_API_D3D, 0, 0, 32, 0, 0);
-  EXPECT_EQ(gfx_eCurrentAPI, GFX_API_D3D);
+TEST_F(GfxApiTest, SoftwareApiMakesBuiltInsAndReinitialises) {
+  const size_t ctCreated = CountLinesWith(LoggedLines(), "* Software Renderer context created.");
+  gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
+  EXPECT_EQ(gfx_eCurrentAPI, GFX_API_SWR);
+  EXPECT_EQ(CountLinesWith(LoggedLines(), "* Software Renderer context created."), ctCreated + 1);
   ASSERT_NE(gfx_pcvMain, nullptr);
   EXPECT_NE(gfx_pcvMain->cv_pdpDrawPort, nullptr);
   // The spot texture: 64 x 64, bright in the middle, black in the corner.
-  const FakeUpload *pfu = nullptr;
-  for (const FakeUpload &fu : Fake().fgc_aUploads) {
-    if (fu.fu_ulHandle == gfx_ulSpotTexture) pfu = &fu;
-  }
-  ASSERT_NE(pfu, nullptr);
-  ASSERT_EQ(pfu->fu_aulTexels.size(), 64u * 64u);
-  EXPECT_EQ(pfu->fu_eFormat, GFX_RGBA8);
-  EXPECT_EQ(pfu->fu_aulTexels[31 * 64 + 31], 0xFFFFFFFFu);
-  EXPECT_EQ(pfu->fu_aulTexels[0], 0xFF000000u);
+  const GfxTextureRecord *ptr = gfxGetTextureRecord(gfx_ulSpotTexture);
+  ASSERT_NE(ptr, nullptr);
+  EXPECT_EQ(ptr->tr_uwWidth, 64);
+  EXPECT_EQ(ptr->tr_pulTexels[31 * 64 + 31], 0xFFFFFFFFu);
+  EXPECT_EQ(ptr->tr_pulTexels[0], 0xFF000000u);
+  // No cube textures on this back end; the unit cube lives in buffers.
+  EXPECT_EQ(gfx_ulWhiteCubeTexture, 0u);
+  EXPECT_EQ(gfxGetBufferLength(gfx_ulUnitCubeIndices), 72);
+  // The context defaults.
+  SLONG aslBlend[2];
+  gfxGetStatus(GFX_BLEND_FUNC, aslBlend);
+  EXPECT_EQ(aslBlend[0], GFX_ONE);
+  SLONG slCull = 0, slBlend = 1;
+  gfxGetStatus(GFX_CULL_FACE, &slCull);
+  gfxGetStatus(GFX_ALPHA_BLEND, &slBlend);
+  EXPECT_EQ(slCull, GFX_BACK);
+  EXPECT_EQ(slBlend, 0);
 
   gfxInitialize(GFX_API_CURRENT, 0, 0, 32, 0, 0);
-  EXPECT_EQ(g_ctInitialize, 2);
-  EXPECT_EQ(gfx_eCurrentAPI, GFX_API_D3D);
+  EXPECT_EQ(gfx_eCurrentAPI, GFX_API_SWR);
+  EXPECT_EQ(CountLinesWith(LoggedLines(), "* Software Renderer context created."), ctCreated + 2);
 }
 
 TEST_F(GfxApiTest, SecondShutdownStopsEarly) {
-  gfxInitialize(GFX_API_D3D, 0, 0, 32, 0, 0);
+  gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
   gfxShutdown();
-  EXPECT_EQ(g_ctShutdown, 1);
-  EXPECT_EQ(g_ctDeleteTexture, 12);
   EXPECT_EQ(gfx_eCurrentAPI, GFX_API_NULL);
   EXPECT_EQ(gfx_slDevice, -1);
   EXPECT_EQ(gfx_pcvMain, nullptr);
+  EXPECT_EQ(gfx_atrTextures.Count(), 0);
+  EXPECT_EQ(gfx_ulSpotTexture, 0u);
   gfxShutdown();
-  EXPECT_EQ(g_ctShutdown, 1);
-  EXPECT_EQ(g_ctDeleteTexture, 12);
+  EXPECT_EQ(gfx_eCurrentAPI, GFX_API_NULL);
 }
 
 TEST(GfxApiPixelProgram, VersionsByApi) {

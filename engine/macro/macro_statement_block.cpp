@@ -1,0 +1,107 @@
+#include "engine/macro/macro_statement_block.h"
+
+#include "core/meta/declare.h"
+#include "engine/macro/macro_expression.h"
+#include "engine/macro/macro_markers.h"
+#include "engine/macro/macro_simple_statements.h"
+
+CMacroStatementBlock::CMacroStatementBlock(void) {
+  mp_cStatements.SetGrowStep(16);
+  mp_cOnHandlers.SetGrowStep(16);
+}
+
+CMacroStatementBlock::~CMacroStatementBlock() {
+  for (INDEX i = 0; i < mp_cStatements.Count(); i++) macDeleteNode(mp_cStatements[i]);
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) macDeleteNode(mp_cOnHandlers[i]);
+}
+
+void CMacroStatementBlock::GatherChildVariables(CStaticStackArray<IDENT> &aidVariables) {
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) mp_cOnHandlers[i]->GatherVariables(aidVariables);
+  for (INDEX i = 0; i < mp_cStatements.Count(); i++) mp_cStatements[i]->GatherVariables(aidVariables);
+}
+
+void CMacroStatementBlock::Accept(CMacroCodeSegmentVisitor &mcsv) {
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) mp_cOnHandlers[i]->Accept(mcsv);
+  for (INDEX i = 0; i < mp_cStatements.Count(); i++) mp_cStatements[i]->Accept(mcsv);
+  mcsv.Visit(this);
+}
+
+void CMacroStatementBlock::AssignChildIDs(void) {
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) macAssignID(mp_cOnHandlers[i]);
+  for (INDEX i = 0; i < mp_cStatements.Count(); i++) {
+    mp_cStatements[i]->ms_pmsParent = this;
+    macAssignID(mp_cStatements[i]);
+  }
+}
+
+void CMacroStatementBlock::Print(CMacroSource &msrc) {
+  msrc.Write("{");
+  msrc.NewLine();
+  msrc.Indent();
+  for (INDEX i = 0; i < mp_cStatements.Count(); i++) {
+    mp_cStatements[i]->Print(msrc);
+    msrc.NewLine();
+  }
+  msrc.Unindent();
+  msrc.Write("}");
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) {
+    msrc.Write(" ");
+    mp_cOnHandlers[i]->Print(msrc);
+  }
+}
+
+COnHandler::COnHandler(void) : oh_pmsStatementBlock(macNewNode<CMacroStatementBlock>()) {}
+
+COnHandler::~COnHandler() {
+  macDeleteNode(oh_pbmeExpression);
+  macDeleteNode(oh_pmsStatementBlock);
+}
+
+void COnHandler::GatherChildVariables(CStaticStackArray<IDENT> &aidVariables) {
+  if (oh_pbmeExpression != nullptr) oh_pbmeExpression->GatherVariables(aidVariables);
+  if (oh_pmsStatementBlock != nullptr) oh_pmsStatementBlock->GatherVariables(aidVariables);
+}
+
+void COnHandler::Accept(CMacroCodeSegmentVisitor &mcsv) {
+  macAcceptChild(oh_pbmeExpression, mcsv);
+  macAcceptChild(oh_pmsStatementBlock, mcsv);
+  mcsv.Visit(this);
+}
+
+void COnHandler::AssignChildIDs(void) {
+  if (oh_pbmeExpression != nullptr) macAssignID(oh_pbmeExpression);
+  if (oh_pmsStatementBlock != nullptr) macAssignID(oh_pmsStatementBlock);
+}
+
+void COnHandler::Print(CMacroSource &msrc) {
+  msrc.Write("On ");
+  macPrintCondition(msrc, oh_pbmeExpression);
+  msrc.Write(" do ");
+  if (oh_pmsStatementBlock != nullptr) oh_pmsStatementBlock->Print(msrc);
+}
+
+void COnHandlerError::Print(CMacroSource &msrc) {
+  macWriteMarked<CStatementErrorMarker>(msrc, ms_strRestOfLine);
+  msrc.Write(" ");
+}
+
+MD_DECLARATIONS(Engine) {
+  MD_CLASS(CMacroStatementBlock, CMacroStatement, 2)
+    MD_MEMBER(CDynamicContainer<CMacroStatement>, mp_cStatements, 1, SMF_OWNED, "Statements")
+    MD_MEMBER(CDynamicContainer<COnHandler>, mp_cOnHandlers, 2, SMF_OWNED, "On handlers")
+    MD_MEMBER(BOOL, mp_bCanHaveOnHandlers, 3, 0)
+    MD_OPERATION(MDF_DESCRIBE, &macDescribeByDisplayName<CMacroStatementBlock>)
+  MD_END_CLASS()
+
+  MD_CLASS(COnHandler, CMacroCodeSegment, 1)
+    MD_MEMBER(CBoolMacroExpression *, oh_pbmeExpression, 1, SMF_OWNED, "Expression")
+    MD_MEMBER(CMacroStatementBlock *, oh_pmsStatementBlock, 2, SMF_OWNED, "Block")
+    MD_OPERATION(MDF_DESCRIBE, &macDescribeByDisplayName<COnHandler>)
+  MD_END_CLASS()
+
+  MD_CLASS(COnHandlerError, COnHandler, 1)
+    MD_MEMBER(INDEX, ms_iMacroError, 1, 0)
+    MD_MEMBER(CString, ms_strRestOfLine, 2, 0)
+    MD_OPERATION(MDF_DESCRIBE, &macDescribeByDisplayName<COnHandlerError>)
+  MD_END_CLASS()
+}

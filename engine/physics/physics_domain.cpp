@@ -1,0 +1,14 @@
+#include "engine/physics/physics_domain.h"
+
+#include "core/meta/declare.h"
+
+// Neutral until the physics domain exists.
+CPhysicsDomain::CPhysicsDomain(void) {}
+
+// Neutral until the physics domain exists.
+CPhysicsDomain::~CPhysicsDomain() {}
+
+MD_DECLARATIONS(Engine) {
+  MD_STRUCT(CPhysicsDomain, 2)
+  MD_END_CLASS()
+}

@@ -1,0 +1,80 @@
+#include "platform/gfx/texture_objects.h"
+
+#include <vector>
+
+#include "platform/swr/rasterizer.h"
+#include "tests/platform/gfx/fake_gfx_table.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class TextureObjectTest : public ::testing::Test {
+protected:
+  ScopedFakeGfxTable tot_sft;
+  void TearDown(void) override { gfxFreeTextureTable(); }
+};
+}  // namespace
+
+TEST(TextureObjectFormats, Sizes) {
+  EXPECT_EQ(gfxGetFormatSize(2, 2, 1, GFX_RGBc), 8);
+  EXPECT_EQ(gfxGetFormatSize(8, 8, 1, GFX_RGBcA), 64);
+  EXPECT_EQ(gfxGetFormatSize(3, 3, 1, GFX_YV12), 13);
+  EXPECT_EQ(gfxGetFormatSize(3, 5, 2, GFX_RGBA8), 120);
+  EXPECT_EQ(gfxGetFormatSize(3, 5, 1, GFX_L8), 15);
+}
+
+TEST_F(TextureObjectTest, CreatingAndFreeingRecords) {
+  const ULONG ulA = swrCreateTexture(256, 1, 1, TRUE, GFX_RGB5);
+  ASSERT_NE(ulA, 0u);
+  EXPECT_EQ(gfxGetTextureRecord(ulA)->tr_ulBytes, 511u * 4);
+  EXPECT_EQ(gfxGetTextureFormat(ulA), GFX_RGBA8);
+  EXPECT_TRUE(gfxTextureHasMipmaps(ulA));
+  EXPECT_EQ(swrCreateTexture(100, 64, 1, FALSE, GFX_RGBA8), 0u);
+  EXPECT_EQ(swrCreateTexture(64, 0, 1, FALSE, GFX_RGBA8), 0u);
+  gfx_ftAPI.CreateTexture = &swrCreateTexture;
+  EXPECT_EQ(gfxMakeNormalizationCubeMap(64), 0u);
+  const ULONG ulB = swrCreateTexture(4, 4, 1, FALSE, GFX_RGBA8);
+  const ULONG ulC = swrCreateTexture(4, 4, 1, FALSE, GFX_RGBA8);
+  swrDeleteTexture(ulB);
+  EXPECT_EQ(gfxGetTextureFormat(ulB), 0);
+  EXPECT_EQ(swrCreateTexture(8, 8, 1, FALSE, GFX_RGBA8), ulB);
+  swrDeleteTexture(ulC);
+  EXPECT_EQ(gfx_atrTextures.Count(), 2);
+  PIX w, h, d;
+  gfxGetTextureSize(ulB, w, h, d);
+  EXPECT_EQ(w, 8);
+  gfxGetTextureSize(99, w, h, d);
+  EXPECT_EQ(w, 0);
+  EXPECT_FALSE(gfxIsTextureNonPow2(ulB));
+  EXPECT_FALSE(gfxIsTextureNonPow2(0));
+}
+
+TEST_F(TextureObjectTest, UploadFillsTheLevelsThatExist) {
+  const ULONG ul = swrCreateTexture(4, 4, 1, TRUE, GFX_RGBA8);
+  std::vector<ULONG> aulSource(64);
+  for (size_t i = 0; i < aulSource.size(); i++) aulSource[i] = ULONG(i + 1);
+  swrUploadTexture(ul, aulSource.data(), GFX_RGBA8, 0, 15, 0, 0);
+  const ULONG *pul = gfxGetTextureRecord(ul)->tr_pulTexels;
+  // Levels 0, 1 and 2: 16 + 4 + 1 texels, taken one after the other.
+  for (INDEX i = 0; i < 21; i++) EXPECT_EQ(pul[i], ULONG(i + 1)) << i;
+  // Level 1 alone.
+  swrUploadTexture(ul, aulSource.data() + 40, GFX_RGBA8, 1, 1, 0, 0);
+  EXPECT_EQ(pul[16], 41u);
+  EXPECT_EQ(pul[20], 21u);
+  // Without mipmaps only level 0.
+  const ULONG ulFlat = swrCreateTexture(2, 2, 1, FALSE, GFX_RGBA8);
+  swrUploadTexture(ulFlat, aulSource.data(), GFX_RGBA8, 1, 15, 0, 0);
+  EXPECT_EQ(gfxGetTextureRecord(ulFlat)->tr_pulTexels[0], 0u);
+}
+
+TEST_F(TextureObjectTest, BindingShowsTheTextureToTheRasterizer) {
+  const ULONG ul = swrCreateTexture(2, 2, 1, FALSE, GFX_RGBA8);
+  swrBindTexture(0, ul);
+  swrBindTexture(2, ul);
+  EXPECT_EQ(ras_rs.rs_atuUnits[0].tu_pulTexels, gfxGetTextureRecord(ul)->tr_pulTexels);
+  EXPECT_EQ(ras_rs.rs_atuUnits[0].tu_slWidth, 2);
+  swrDeleteTexture(ul);
+  EXPECT_EQ(gfxGetBoundTexture(0), 0u);
+  EXPECT_EQ(gfxGetBoundTexture(2), 0u);
+  EXPECT_EQ(ras_rs.rs_atuUnits[0].tu_pulTexels, &ras_rs.rs_ulWhiteTexel);
+}
