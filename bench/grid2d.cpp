@@ -2,8 +2,7 @@
 // the same work on the same data: 100,000 boxes inserted, every box moved
 // once, then 10,000 area queries.
 
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <random>
