@@ -30,26 +30,26 @@ Vector3f Normalized(const Vector3f &v) {
 
 // To the nearest integer, halves away from zero (as lround), inline: the
 // span loop calls it several times a pixel.
-SLONG Round(FLOAT f) {
+[[gnu::always_inline]] inline SLONG Round(FLOAT f) {
   if (!(std::fabs(f) < 2147483520.0f)) return f > 0.0f ? 0x7FFFFFFF : SLONG(0x80000000);
   const SLONG sl = SLONG(f);
   const FLOAT fFraction = f - FLOAT(sl);
   return fFraction >= 0.5f ? sl + 1 : fFraction <= -0.5f ? sl - 1 : sl;
 }
-SLONG RoundByte(FLOAT f) { return std::clamp<SLONG>(Round(f * 255.0f), 0, 255); }
+[[gnu::always_inline]] inline SLONG RoundByte(FLOAT f) { return std::clamp<SLONG>(Round(f * 255.0f), 0, 255); }
 
-// colLerp and colMultiply of the core, with the same integer formulas,
-// inlined for the span loop.
-inline COLOR Lerp(COLOR a, COLOR b, SLONG iFactor) {
-  const SLONG f = (iFactor * 257 + 1) >> 8;
-  COLOR col = 0;
-  for (INDEX iShift = 0; iShift < 32; iShift += 8) {
-    const SLONG ca = SLONG((a >> iShift) & 0xFF), cb = SLONG((b >> iShift) & 0xFF);
-    col |= COLOR(ca + (((cb - ca) * f) >> 8)) << iShift;
-  }
-  return col;
+// colLerp and colMultiply of the core, with the same results, inlined for
+// the span loop. Lerp takes two channels a multiply: a x (256 - f) + b x f
+// over 256, floored, is a + floor((b - a) x f / 256) exactly, and no lane
+// exceeds 16 bits.
+[[gnu::always_inline]] inline COLOR Lerp(COLOR a, COLOR b, SLONG iFactor) {
+  const ULONG f = ULONG(iFactor * 257 + 1) >> 8;
+  const ULONG g = 256 - f;
+  const ULONG ulRB = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
+  const ULONG ulAG = (((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f) & 0xFF00FF00;
+  return ulRB | ulAG;
 }
-inline COLOR Multiply(COLOR a, COLOR b) {
+[[gnu::always_inline]] inline COLOR Multiply(COLOR a, COLOR b) {
   COLOR col = 0;
   for (INDEX iShift = 0; iShift < 32; iShift += 8) {
     const ULONG ca = (a >> iShift) & 0xFF, cb = (b >> iShift) & 0xFF;
@@ -114,7 +114,7 @@ void LightPosition(FLOAT afL[4]) {
 ULONG &Pixel(void) { return ras_rs.rs_pulColorView[ras_rs.rs_iPixelIndex]; }
 
 // The vertex colour of attribute 3 (red, green, blue, alpha).
-COLOR VertexColor(void) {
+[[gnu::always_inline]] inline COLOR VertexColor(void) {
   const Vector4f &v = ras_rs.rs_avAttribute[2];
   return colPack(RoundByte(v.x), RoundByte(v.y), RoundByte(v.z), RoundByte(v.w));
 }
@@ -125,7 +125,7 @@ FLOAT Wrappable(FLOAT f) { return std::fabs(f) < 16777216.0f ? f : 0.0f; }
 
 // Bilinear, repeating; the integer part is the floor, so that coordinates
 // below 0 wrap like the rest of the texture.
-COLOR SampleBilinear(const RasTextureUnit &tu, FLOAT u, FLOAT v) {
+[[gnu::always_inline]] inline COLOR SampleBilinear(const RasTextureUnit &tu, FLOAT u, FLOAT v) {
   const SLONG w = tu.tu_slWidth, h = tu.tu_slHeight;
   const FLOAT fU = Wrappable(FLOAT(w) * u - 0.5f), fV = Wrappable(FLOAT(h) * v - 0.5f);
   const FLOAT fIU = std::floor(fU), fIV = std::floor(fV);
