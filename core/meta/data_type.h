@@ -47,6 +47,7 @@ const char *mdGetKindName(SLONG slKind);
 // Type flags.
 enum : ULONG {
   DTF_PLAIN = 0x1,             // set by linking: values are plain bytes
+  DTF_SCRIPTDEFINED = 0x2,     // declared by script code
   DTF_ADAPTER = 0x10,
   DTF_SCRIPTED = 0x20,
   DTF_ABSTRACT = 0x40,         // no object of exactly this type is created
@@ -92,6 +93,7 @@ public:
   CDataTypeFunctions *dt_pdtfFunctions = nullptr;  // not owned
   SLONG dt_slFileTypeID = -1;      // while a writer writes a file
   SLONG dt_slFileReadIndex = -1;   // while a reader reads a file
+  SLONG dt_slModuleIndex = -1;     // while a compiled script module is written
   CDataType *dt_pdtTwin;           // itself, or the matched type of a stored file
   CDataTypeMemory dt_mcMemory;     // kept by the memory manager
 

@@ -6,15 +6,18 @@
 #include "core/meta/declare.h"
 
 namespace {
-// Pops a free index, growing the element array and the free list by one
-// step of 16 when the list is empty; the new indices go on in descending
-// order so that the lowest is handed out first.
+// Pops a free index, growing the element array and the free list when the
+// list is empty; the new indices go on in descending order so that the
+// lowest is handed out first. The growth is a whole number of steps of 16 but
+// at least the current count, so that filling the grid copies each element a
+// bounded number of times instead of once per 16 new elements.
 template <class T>
 INDEX PopFree(CStaticArray<T> &aElements, CStaticStackArray<INDEX> &aiFree) {
   if (aiFree.Count() == 0) {
     const INDEX iFirst = aElements.Count();
-    aElements.Resize(iFirst + 16);
-    for (INDEX i = iFirst + 15; i >= iFirst; i--) aiFree.Push() = i;
+    const INDEX ctGrow = iFirst < 16 ? 16 : (iFirst + 15) / 16 * 16;
+    aElements.Resize(iFirst + ctGrow);
+    for (INDEX i = iFirst + ctGrow - 1; i >= iFirst; i--) aiFree.Push() = i;
   }
   const INDEX i = aiFree[aiFree.Count() - 1];
   aiFree.ssa_ctUsed--;

@@ -357,6 +357,7 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(INDEX, gr_ctControlPointsID, 5, 0)
     MD_MEMBER(FLOAT, gr_fSingleValue, 6, 0)
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -364,6 +365,7 @@ MD_DECLARATIONS(Engine) {
     MD_CAPTION("Single value")
     MD_MEMBER(CControlPoint, vg_cpControlPoint, 1, 0)
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -371,6 +373,7 @@ MD_DECLARATIONS(Engine) {
     MD_CAPTION("Step up")
     MD_MEMBER(CStaticStackArray<CControlPoint>, sug_acpControlPoints, 1, 0)
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -379,6 +382,7 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(CStaticStackArray<CControlPoint>, sg_acpControlPoints, 1, 0)
     MD_MEMBER(INDEX, sg_ctSteps, 2, 0, "Count of steps")
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -386,6 +390,7 @@ MD_DECLARATIONS(Engine) {
     MD_CAPTION("Step down")
     MD_MEMBER(CStaticStackArray<CControlPoint>, sdg_acpControlPoints, 1, 0)
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -393,6 +398,7 @@ MD_DECLARATIONS(Engine) {
     MD_CAPTION("Sine")
     MD_MEMBER(CStaticStackArray<CControlPoint>, sg_acpControlPoints, 1, 0)
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -401,6 +407,7 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(INDEX, rg_iRndBase, 1, 0, "Random base")
     MD_MEMBER(CStaticStackArray<CControlPoint>, rg_acpControlPoints, 2, 0)
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -409,6 +416,7 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(FLOAT, lg_fRepeatFactor, 1, 0, "Repeat factor")
     MD_MEMBER(CStaticStackArray<CControlPoint>, lg_acpControlPoints, 2, 0)
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 
@@ -418,6 +426,7 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(CGraph *, cg_pgrFirst, 2, SMF_NEW | SMF_OWNED, "First graph")
     MD_MEMBER(CGraph *, cg_pgrSecond, 3, SMF_NEW | SMF_OWNED, "Second graph")
     MD_OPERATION(MDF_AFTERREAD, &GraphAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &GraphAfterRead)
     MD_OPERATION(MDF_WRITTENTHROUGH, &GraphAfterChange)
   MD_END_CLASS()
 

@@ -1,5 +1,10 @@
 #include "engine/script/script_lookup.h"
 
+#include <cstring>
+
+#include "core/meta/data_type.h"
+#include "core/meta/data_type_kinds.h"
+#include "core/meta/meta_global.h"
 #include "core/meta/script_stack.h"
 #include "core/meta/type_registry.h"
 #include "engine/script/script_module.h"
@@ -13,4 +18,94 @@ CDataType *scrFindDataType(IDENT idName) {
 CDataType *scrFindDataTypeByName(const char *strName) {
   if (strName == nullptr || strName[0] == 0) return nullptr;
   return scrFindDataType(IDENT::FromText(strName));
+}
+
+namespace {
+const char *const gc_astrBasicTypes[] = {"DOUBLE", "FLOAT", "ULONG", "SLONG", "UWORD",
+                                         "SWORD",  "UBYTE", "SBYTE", "CString", "IDENT"};
+
+template <class T>
+INDEX FindIn(const CStaticStackArray<T *> &apt, const T *pt) {
+  for (INDEX i = 0; i < apt.Count(); i++) {
+    if (apt[i] == pt) return i;
+  }
+  return -1;
+}
+
+BOOL HasName(const CDataType *pdt, const char *strName) {
+  return pdt != nullptr && strcmp(pdt->GetName().GetText(), strName) == 0;
+}
+
+BOOL IsLongOrEnumeration(const CDataType *pdt) {
+  return pdt != nullptr && (HasName(pdt, "SLONG") || HasName(pdt, "ULONG") || pdt->dt_slKind == DTT_VALUEFIELD);
+}
+
+BOOL IsPair(const CDataType *pdtA, const CDataType *pdtB, const char *strFirst, const char *strSecond) {
+  return (HasName(pdtA, strFirst) && HasName(pdtB, strSecond)) || (HasName(pdtA, strSecond) && HasName(pdtB, strFirst));
+}
+}  // namespace
+
+CMetaGlobal *scrFindFunction(IDENT idName) {
+  CMetaGlobal *pmg = mdFindMetaGlobal(idName);
+  CDataType *pdt = pmg != nullptr ? pmg->mg_dtrType.Resolve() : nullptr;
+  if (pdt == nullptr || pdt->dt_slKind != DTT_FUNCTION) {
+    pmg = _vm_pscmCurrent != nullptr ? _vm_pscmCurrent->FindFunction(idName) : nullptr;
+  }
+  if (pmg != nullptr && (pmg->mg_ulFlags & MGF_SCRIPT) == 0 && _vm_pscmCurrent != nullptr) {
+    _vm_pscmCurrent->NumberObject(pmg);
+  }
+  return pmg;
+}
+
+CMetaGlobal *scrFindFunctionByName(const char *strName) {
+  if (strName == nullptr || strName[0] == 0) return nullptr;
+  return scrFindFunction(IDENT::FromText(strName));
+}
+
+INDEX scrFindFunctionInList(const char *strName, CMetaGlobal *const *apmgFunctions, INDEX ctFunctions) {
+  if (strName == nullptr || apmgFunctions == nullptr) return -1;
+  for (INDEX i = 0; i < ctFunctions; i++) {
+    const CMetaGlobal *pmg = apmgFunctions[i];
+    if (pmg != nullptr && HasName(pmg->mg_dtrType.Resolve(), strName)) return i;
+  }
+  return -1;
+}
+
+INDEX sccFindUsedDataType(const CDataType *pdt) {
+  return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apdtUsedTypes, pdt) : -1;
+}
+INDEX sccFindExternalType(const CDataType *pdt) {
+  return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apdtExternalTypes, pdt) : -1;
+}
+INDEX sccFindDataInstance(const CMetaGlobal *pmg) {
+  return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apmgDataInstances, pmg) : -1;
+}
+INDEX sccFindModuleFunction(const CMetaGlobal *pmg) {
+  return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apmgFunctions, pmg) : -1;
+}
+
+INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
+  if (pdt == nullptr) return -1;
+  for (INDEX i = 0; i < ARRAYCOUNT(gc_astrBasicTypes); i++) {
+    if (mdFindDataTypeByName(gc_astrBasicTypes[i]) == pdt) return i;
+  }
+  return -1;
+}
+
+// Neutral until the script compiler exists.
+BOOL sccIsImmediateStateChange(void) { return FALSE; }
+
+BOOL scrIsObjectType(CDataType *pdt) {
+  if (pdt == nullptr) return FALSE;
+  if (pdt->dt_slKind == DTT_ARRAY) pdt = CDataType::GetInnerType(pdt);
+  if (pdt == nullptr) return FALSE;
+  return pdt->dt_slKind == DTT_STRUCT || pdt->dt_slKind == DTT_SMARTPOINTER || HasName(pdt, "CString") ||
+         HasName(pdt, "IDENT");
+}
+
+BOOL scrAreTypesCompatible(CDataType *pdtA, CDataType *pdtB) {
+  if (pdtA == nullptr || pdtB == nullptr) return FALSE;
+  if (pdtA->GetName() == pdtB->GetName()) return TRUE;
+  if (IsLongOrEnumeration(pdtA) && IsLongOrEnumeration(pdtB)) return TRUE;
+  return IsPair(pdtA, pdtB, "UWORD", "SWORD") || IsPair(pdtA, pdtB, "UBYTE", "SBYTE");
 }

@@ -39,6 +39,7 @@ CScriptModule::~CScriptModule(void) {
   // A run that still names the module would read freed tables.
   if (_vm_pscmCurrent == this) _vm_pscmCurrent = nullptr;
   if (_vm_vfFetched.vf_pscm == this) _vm_vfFetched = CVMFetched();
+  ResetNumbering();
   for (INDEX i = scm_apdtUsedTypes.Count() - 1; i >= 0; i--) {
     mdUnregisterDataType(scm_apdtUsedTypes[i]);
     delete scm_apdtUsedTypes[i];
@@ -128,10 +129,4 @@ void CScriptModule::WriteDependencyList(const CString &strFile) {
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
   }
-}
-
-void CScriptModule::NumberObject(CMetaGlobal *pmg) {
-  if (!scm_bNumberingAllowed || pmg == nullptr || pmg->mg_slSecondIndex != -1) return;
-  pmg->mg_slSecondIndex = scm_apmgNumberedObjects.Count();
-  scm_apmgNumberedObjects.Push(pmg);
 }

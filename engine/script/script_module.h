@@ -71,10 +71,27 @@ public:
   // not above the position; null when none does.
   static CMetaGlobal *FindFunctionAt(SLONG slCodePos);
 
-  // Numbers a function or data-instance record for the compiled module's
-  // file: appended to the numbered objects, its index in the record's second
-  // index, when numbering is allowed and it has none yet.
+  // Numbering of what the compiled module's file refers to: types carry
+  // their index in dt_slModuleIndex, functions and data instances in the
+  // meta global's second index; -1 when not numbered.
+  // A type (when numbering is allowed) and the chain of types it wraps that
+  // scripts did not define.
+  void NumberDataType(CDataType *pdt);
+  // A type and, for script-defined types, everything it refers to.
+  void NumberScriptType(CDataType *pdt);
+  // A script class's base, member, function, further listed and component
+  // types.
+  void NumberClassContents(CDataType *pdtClass);
+  // A function or data-instance record (when numbering is allowed and it has
+  // no index yet) and its type when that is a host type of kind 0, 1, 5 or 13.
   void NumberObject(CMetaGlobal *pmg);
+  // Every function of the module, in table order, unconditionally.
+  void NumberFunctions(void);
+  void NumberUsedDataTypes(void);
+  // Sets every index back to -1 and empties both lists; for a module that did
+  // not compile, also unregisters the numbered script-defined enumerations and
+  // classes and the numbered scripted functions.
+  void ResetNumbering(void);
 
   // Writes the file name of every component of the module's classes, one a
   // line, through a temporary file; a failure is logged and the old file

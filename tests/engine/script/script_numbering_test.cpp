@@ -1,0 +1,107 @@
+#include "core/meta/builtin_types.h"
+#include "core/meta/data_type_kinds.h"
+#include "core/meta/declaration_blocks.h"
+#include "core/meta/meta_global.h"
+#include "core/meta/type_linking.h"
+#include "core/meta/type_registry.h"
+#include "engine/script/script_lookup.h"
+#include "tests/engine/script/script_test_support.h"
+
+namespace {
+class ScriptNumberingTypes : public ScriptMachineTest {
+protected:
+  void SetUp(void) override {
+    ScriptMachineTest::SetUp();
+    mdRegisterBuiltInTypes();
+    mdProcessModuleDeclarations("Core");
+    mdUpdateDataTypes();
+  }
+  static CDataType *Type(const char *strName) { return mdFindDataTypeByName(strName); }
+};
+
+using ScriptNumbering = ScriptNumberingTypes;
+
+template <class T, class... Args>
+T *NewType(const Args &...args) {
+  return new (mdGetType<T>()) T(args...);
+}
+}  // namespace
+
+TEST_F(ScriptNumberingTypes, CompatibilityBasicIndicesAndObjectTypes) {
+  CDataType_ValueField *pdtEnum = NewType<CDataType_ValueField>("ESntMode", 1, nullptr, 0UL, 4, 0UL);
+  CDataType_Struct *pdtClass = NewType<CDataType_Struct>("CSntClass", 1, nullptr, 0UL, 8, CDataTypeRef());
+  EXPECT_TRUE(scrAreTypesCompatible(Type("UWORD"), Type("SWORD")));
+  EXPECT_TRUE(scrAreTypesCompatible(Type("SLONG"), pdtEnum));
+  EXPECT_TRUE(scrAreTypesCompatible(Type("ULONG"), Type("SLONG")));
+  EXPECT_FALSE(scrAreTypesCompatible(Type("UWORD"), Type("SLONG")));
+  EXPECT_FALSE(scrAreTypesCompatible(Type("FLOAT"), pdtClass));
+  EXPECT_FALSE(scrAreTypesCompatible(Type("SLONG"), Type("FLOAT")));
+  EXPECT_TRUE(scrAreTypesCompatible(pdtClass, pdtClass));
+
+  EXPECT_EQ(sccGetBasicTypeIndex(Type("CString")), 8);
+  EXPECT_EQ(sccGetBasicTypeIndex(Type("DOUBLE")), 0);
+  EXPECT_EQ(sccGetBasicTypeIndex(pdtClass), -1);
+
+  EXPECT_TRUE(scrIsObjectType(pdtClass));
+  EXPECT_TRUE(scrIsObjectType(Type("IDENT")));
+  EXPECT_FALSE(scrIsObjectType(Type("SLONG")));
+  EXPECT_FALSE(scrIsObjectType(nullptr));
+  const SLONG aslDimensions[] = {4};
+  CDataType_Array *pdtArray =
+      NewType<CDataType_Array>("CString[4]", 1, nullptr, 0UL, 32, CDataTypeRef(Type("CString")), 1, aslDimensions);
+  EXPECT_TRUE(scrIsObjectType(pdtArray));
+}
+
+TEST_F(ScriptNumbering, TypesAndObjectsAreNumberedOnceAndResetToMinusOne) {
+  CDataType_Struct *pdtBase = NewType<CDataType_Struct>("CSntBase", 1, nullptr, 0UL, 8, CDataTypeRef());
+  CDataType_Struct *pdtScript =
+      NewType<CDataType_Struct>("CSntScript", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 16, CDataTypeRef(pdtBase));
+  pdtScript->AddMember(CDataTypeRef(Type("FLOAT")), "ss_fValue", "1", 8, 0);
+  mdRegisterDataType(pdtScript);
+  CDataType_Pointer *pdtPointer =
+      NewType<CDataType_Pointer>("CSntScript*", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef(pdtScript));
+  smt_scm.AddUsedDataType(pdtPointer);
+  ULONG ul = 0;
+  CMetaGlobal mgInstance("snt_ulValue", &ul, -1, CDataTypeRef(Type("ULONG")), nullptr, 0, nullptr);
+
+  // Nothing is numbered until the writer allows it.
+  smt_scm.NumberObject(&mgInstance);
+  EXPECT_EQ(mgInstance.mg_slSecondIndex, -1);
+  smt_scm.scm_bNumberingAllowed = TRUE;
+  smt_scm.NumberUsedDataTypes();
+  for (CDataType *pdt : std::initializer_list<CDataType *>{pdtPointer, pdtScript, pdtBase, Type("FLOAT")}) {
+    EXPECT_NE(pdt->dt_slModuleIndex, -1) << pdt->GetName().GetText();
+  }
+  smt_scm.NumberObject(&mgInstance);
+  const SLONG slIndex = mgInstance.mg_slSecondIndex;
+  EXPECT_EQ(slIndex, 0);
+  EXPECT_NE(Type("ULONG")->dt_slModuleIndex, -1);
+  smt_scm.NumberObject(&mgInstance);  // numbered already: nothing changes
+  EXPECT_EQ(mgInstance.mg_slSecondIndex, slIndex);
+  EXPECT_EQ(smt_scm.scm_apmgNumberedObjects.Count(), 1);
+
+  // The module did not compile: its script class leaves the registry.
+  smt_scm.ResetNumbering();
+  for (CDataType *pdt :
+       std::initializer_list<CDataType *>{pdtPointer, pdtScript, pdtBase, Type("FLOAT"), Type("ULONG")}) {
+    EXPECT_EQ(pdt->dt_slModuleIndex, -1) << pdt->GetName().GetText();
+  }
+  EXPECT_EQ(mgInstance.mg_slSecondIndex, -1);
+  EXPECT_EQ(smt_scm.scm_apdtNumberedTypes.Count(), 0);
+  EXPECT_EQ(mdFindDataTypeByName("CSntScript"), nullptr);
+}
+
+TEST_F(ScriptNumbering, FunctionsAreFoundInTheRegistryThenInTheModule) {
+  CDataType_Function *pdtf = NewType<CDataType_Function>("sntRun", 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef());
+  CMetaGlobal *pmgScript = new CMetaGlobal("sntScripted", nullptr, 40, CDataTypeRef(pdtf), &smt_scm, MGF_SCRIPT, nullptr);
+  smt_scm.AddFunction(pmgScript);
+  _vm_pscmCurrent = &smt_scm;
+  EXPECT_EQ(scrFindFunctionByName("sntScripted"), pmgScript);
+  EXPECT_EQ(scrFindFunctionByName("sntNothing"), nullptr);
+  CMetaGlobal *apmg[] = {nullptr, pmgScript};
+  EXPECT_EQ(scrFindFunctionInList("sntRun", apmg, 2), 1);
+  EXPECT_EQ(scrFindFunctionInList("sntrun", apmg, 2), -1);
+  EXPECT_EQ(sccFindModuleFunction(pmgScript), 0);
+  EXPECT_EQ(sccFindDataInstance(pmgScript), -1);
+  _vm_pscmCurrent = nullptr;
+}
