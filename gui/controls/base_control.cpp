@@ -5,6 +5,9 @@
 // Neutral until the control base exists.
 void CBaseControl::BuildStyle(IDENT) {}
 
+// Neutral until the control base exists: no control is bound to anything.
+void CBaseControl::ClearDataPath(void) {}
+
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CBaseControl, CGuiNode, 1)
   MD_END_CLASS()

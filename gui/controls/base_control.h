@@ -8,4 +8,7 @@ public:
   MD_DECLARE_TYPE()
   // Called once by control creation with the control type.
   virtual void BuildStyle(IDENT idControlType);
+  // Removes the control from its root's bound controls and replaces its path
+  // by an empty one.
+  void ClearDataPath(void);
 };
