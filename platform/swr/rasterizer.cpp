@@ -537,6 +537,9 @@ void rasDrawTriangles(INDEX ctTriangles, const void *pvIndices, BOOL b16BitIndic
   const INDEX ctAttributes = rs.rs_ctAttributes;
 
   CStaticStackArray<RasVertex> &arv = VertexCache();
+  // Growing by the cache's step alone would copy a large batch's vertices
+  // once per sixteen of them.
+  arv.Reserve(ctVertices);
   while (arv.Count() < ctVertices) arv.Push();
   for (INDEX i = 0; i < ctVertices; i++) {
     RasVertex &v = arv[i];
