@@ -1,12 +1,17 @@
 #include "engine/world/state_manager.h"
 
 #include "core/meta/declare.h"
+#include "core/meta/script_stack.h"
 
 namespace {
 CStateManager *stm_pstmCurrent = nullptr;
 
-// Neutral until the script machine exists: there is no running script to end.
-void StopRunningScript(void) {}
+// The object's own script is running: end and suspend the run, so that the
+// machine returns to its caller instead of executing for a removed object.
+void StopRunningScript(void) {
+  _vm_bEnd = TRUE;
+  _vm_bSuspend = TRUE;
+}
 
 BOOL SameObject(const CMetaHandle &mhA, const CMetaHandle &mhB) {
   return mhA.mh_ulHandle == mhB.mh_ulHandle && mhA.mh_pdtType == mhB.mh_pdtType;

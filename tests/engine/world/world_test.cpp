@@ -5,6 +5,7 @@
 #include "core/meta/create_by_type.h"
 #include "core/meta/type_operations.h"
 #include "core/meta/meta_global.h"
+#include "core/meta/script_stack.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
 #include "engine/physics/collision_domain.h"
@@ -279,4 +280,24 @@ TEST_F(WorldTest, TheCurrentWorldFollowsItsReplacement) {
   EXPECT_EQ(hdlHandleToPointer(ulOldHandle), nullptr);  // released, and so deleted
   EXPECT_EQ(wf_pwo->GetRefCount(), 2);
   EXPECT_EQ(stmGetCurrentStateManager(), wf_pwo->wo_psdScripting->sd_pstmStateManager);
+}
+
+// Removing the object whose script the machine is running ends and suspends
+// that run; removing any other object leaves the run alone.
+TEST(StateManagerTest, RemovingTheRunningObjectStopsItsScript) {
+  const BOOL bEnd = _vm_bEnd, bSuspend = _vm_bSuspend;
+  CStateManager stm;
+  stm.stm_smeCurrentEntry.sme_mhObject.mh_ulHandle = 7;
+  _vm_bEnd = FALSE;
+  _vm_bSuspend = FALSE;
+  CMetaHandle mhOther;
+  mhOther.mh_ulHandle = 8;
+  stm.RemoveObject(mhOther);
+  EXPECT_FALSE(_vm_bEnd);
+  EXPECT_FALSE(_vm_bSuspend);
+  stm.RemoveObject(stm.stm_smeCurrentEntry.sme_mhObject);
+  EXPECT_TRUE(_vm_bEnd);
+  EXPECT_TRUE(_vm_bSuspend);
+  _vm_bEnd = bEnd;
+  _vm_bSuspend = bSuspend;
 }
