@@ -13,6 +13,7 @@
 #include "core/modules/service.h"
 #include "core/threads/thread.h"
 #include "engine/core/engine_startup.h"
+#include "platform/gfx/gfx_api.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct WiringSeen {
   BOOL ws_bWindowSystemRunning = FALSE;
   std::string ws_strMissingVariables;
   INDEX ws_iWorkersFromConfig = -1;
+  GfxAPI ws_eGraphicsAPI = GfxAPI(-1);
 };
 WiringSeen _ws;
 
@@ -49,6 +51,8 @@ void InspectingMain(void) {
       sys_pfEnterSystemMessageBox != nullptr && sys_pfLeaveSystemMessageBox != nullptr;
   _ws.ws_bWindowRunning = IsRunning("Service.Window");
   _ws.ws_bWindowSystemRunning = IsRunning("Service.Window_System");
+  // Engine start-up selects the API that draws nothing.
+  _ws.ws_eGraphicsAPI = gfx_eCurrentAPI;
 
   for (const char *strName : _astrConsoleVariables) {
     if (mdFindMetaGlobal(strName) == nullptr) _ws.ws_strMissingVariables += std::string(strName) + " ";
@@ -72,6 +76,7 @@ TEST(WiringSetup, TheRealProgramIsWhole) {
   EXPECT_TRUE(_ws.ws_bMessageBoxCounted);
   EXPECT_TRUE(_ws.ws_bWindowRunning);
   EXPECT_TRUE(_ws.ws_bWindowSystemRunning);
+  EXPECT_EQ(_ws.ws_eGraphicsAPI, GFX_API_NULL);
   EXPECT_EQ(_ws.ws_strMissingVariables, "");
   EXPECT_EQ(_ws.ws_iWorkersFromConfig, 4);
   // The window layer stops with its group.
