@@ -537,6 +537,8 @@ void rasDrawTriangles(INDEX ctTriangles, const void *pvIndices, BOOL b16BitIndic
   const INDEX ctAttributes = rs.rs_ctAttributes;
 
   CStaticStackArray<RasVertex> &arv = VertexCache();
+  // Grown at once to the size asked for (in steps of 16), not 16 at a time.
+  arv.Reserve((ctVertices + 15) / 16 * 16);
   while (arv.Count() < ctVertices) arv.Push();
   for (INDEX i = 0; i < ctVertices; i++) {
     RasVertex &v = arv[i];
