@@ -129,3 +129,9 @@ void CScriptModule::WriteDependencyList(const CString &strFile) {
     conError("%1\n", ex.GetMessage());
   }
 }
+
+void CScriptModule::NumberObject(CMetaGlobal *pmg) {
+  if (!scm_bNumberingAllowed || pmg == nullptr || pmg->mg_slSecondIndex != -1) return;
+  pmg->mg_slSecondIndex = scm_apmgNumberedObjects.Count();
+  scm_apmgNumberedObjects.Push(pmg);
+}

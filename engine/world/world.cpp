@@ -125,6 +125,8 @@ CWorld *wldGetCurrentWorld(void) {
   if (pwoReplacement == nullptr || pwoReplacement == pwo) return pwo;
   CSmartObject::AddRef(pwoReplacement);
   wld_pwoCurrent = pwoReplacement;
+  // The current state manager follows the current world.
+  ActivateScripting(pwoReplacement);
   CSmartObject::Release(pwo);
   return pwoReplacement;
 }

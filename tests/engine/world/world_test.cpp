@@ -1,6 +1,7 @@
 #include "engine/world/world.h"
 
 #include "core/errors/code_guard.h"
+#include "core/handles/handles.h"
 #include "core/meta/create_by_type.h"
 #include "core/meta/type_operations.h"
 #include "core/meta/meta_global.h"
@@ -260,4 +261,22 @@ TEST_F(WorldTest, SimulationClockAndProjectMessages) {
   EXPECT_EQ(pbpp->bgp_qvStartPos.q.w, 1.0f);
   EXPECT_STREQ(mdDescribeObject(mdGetType<CBaseProjectParams>(), pbpp).Text(), "CBaseTestRunParams");
   memDeleteObject(pbpp);
+}
+
+TEST_F(WorldTest, TheCurrentWorldFollowsItsReplacement) {
+  class CReplacedWorld : public CWorld {
+  public:
+    CWorld *rw_pwoReplacement = nullptr;
+    CSmartObject *Resolve(void) override { return rw_pwoReplacement; }
+  };
+  CReplacedWorld *pwoOld = new (mdGetType<CWorld>()) CReplacedWorld;
+  pwoOld->rw_pwoReplacement = wf_pwo;
+  wldSetCurrentWorld(pwoOld);  // the only reference to the old world
+  const ULONG ulOldHandle = hdlPointerToHandle(pwoOld);
+  EXPECT_EQ(wldGetCurrentWorld(), pwoOld);
+  pwoOld->so_ulFlags |= RSF_RESOLVE;
+  EXPECT_EQ(wldGetCurrentWorld(), wf_pwo.Get());
+  EXPECT_EQ(hdlHandleToPointer(ulOldHandle), nullptr);  // released, and so deleted
+  EXPECT_EQ(wf_pwo->GetRefCount(), 2);
+  EXPECT_EQ(stmGetCurrentStateManager(), wf_pwo->wo_psdScripting->sd_pstmStateManager);
 }

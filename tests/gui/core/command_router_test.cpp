@@ -6,6 +6,8 @@
 #include "gui/core/gui_record.h"
 
 #include "core/modules/service.h"
+#include "gui/core/gui_commands.h"
+#include "platform/window/keyboard_state.h"
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/gui/core/gui_core_test_support.h"
 
@@ -116,4 +118,33 @@ TEST_F(CommandRouter, GlobalRoutersStartWithTheGuiGroup) {
   svcSetGroupRunLevel(idGroup, slLevelBefore);
   EXPECT_EQ(guiGetSuperCommandRouter(), nullptr);
   EXPECT_EQ(guiGetGlobalCommandRouter(), nullptr);
+}
+
+TEST_F(CommandRouter, ShortcutsAndCommandsAreAskedOfTheSuperRouter) {
+  EXPECT_EQ(guiDispatchShortcut(KET_KEY_PRESS, 84, 0), 0);  // no router yet
+  const IDENT idGroup = IDENT::FromText("Group.DovuvaDUZ");
+  const SLONG slLevelBefore = svcGetGroupRunLevel(idGroup);
+  svcSetGroupRunLevel(idGroup, 0);
+  CCommandHandler *pchSuper = guiGetSuperCommandHandler();
+  struct Probe {
+    static ULONG Run(void *) {
+      Log() += "probe ";
+      return 1;
+    }
+  };
+  guiRegisterCommand(pchSuper, "Command.AltF4Probe", "Closes the probe", "", &Probe::Run, nullptr);
+  guiRegisterShortcut(pchSuper, "Command.AltF4Probe", "", 0x40000054, CAE_KEYPRESS, nullptr);
+  EXPECT_EQ(guiFindShortcutCode(IDENT::FromText("Command.AltF4Probe")), 0x40000054u);
+  EXPECT_STREQ(guiGetCommandTooltip(IDENT::FromText("Command.AltF4Probe")).Text(), "Closes the probe");
+  EXPECT_EQ(guiIsCommandEnabled("Command.AltF4Probe"), 1);
+  EXPECT_EQ(guiIsCommandEnabled("Command.NoSuchCommand"), 0);
+  wndNoteKey(0x38, TRUE);  // left Alt
+  Log().clear();
+  EXPECT_EQ(guiDispatchShortcut(KET_KEY_PRESS, 84, 0), 1);
+  EXPECT_EQ(guiDispatchShortcut(KET_KEY_PRESS, 84, 1), 0);  // held: a key-press shortcut stays quiet
+  EXPECT_EQ(guiDispatchShortcut(KET_KEY_RELEASE, 84, 0), 0);
+  wndNoteKey(0x38, FALSE);
+  EXPECT_EQ(guiDispatchShortcut(KET_KEY_PRESS, 84, 0), 0);  // F4 alone
+  EXPECT_EQ(Log(), "probe ");
+  svcSetGroupRunLevel(idGroup, slLevelBefore);
 }
