@@ -161,6 +161,21 @@ void DeleteBuiltInTextures(void) {
   }
 }
 
+// What gfxInitialize made around the API, released through the API that
+// made it.
+void ReleaseInitialisation(void) {
+  gfxResetOcclusionQueries();
+  gfxDeleteSimpleShaders();
+  gfxReleaseBuffer(gfx_ulUnitCubeVertices);
+  gfxReleaseBuffer(gfx_ulUnitCubeIndices);
+  gfx_ulUnitCubeVertices = gfx_ulUnitCubeIndices = 0;
+  DeleteBuiltInTextures();
+  // The main canvas frees the main buffer record with itself.
+  delete gfx_pcvMain;
+  gfx_pcvMain = nullptr;
+  gfx_pcbMainBuffer = nullptr;
+}
+
 // The base-2 logarithm, rounded up.
 INDEX CeilLog2(INDEX ct) {
   INDEX iLog = 0;
@@ -199,6 +214,9 @@ void gfxInitialize(GfxAPI eAPI, INDEX iWidth, INDEX iHeight, INDEX iBits, INDEX 
   }
   svcSetGroupRunLevel(GraphicsGroup(), -1);
   if (eAPI == GFX_API_CURRENT) eAPI = gfx_eCurrentAPI;
+  // Initialised again without a shut-down: the built-ins, programs and main
+  // canvas of the first time go first, instead of being left behind.
+  if (gfx_pcvMain != nullptr) ReleaseInitialisation();
   gfxResetState();
   gfx_iAntiAliasing = std::clamp<INDEX>(gfx_iAntiAliasing, 0, 4);
   gfx_ctAntiAliasingSamples = 1;
@@ -246,16 +264,7 @@ void gfxShutdown(void) {
   if (gfx_eCurrentAPI == GFX_API_NULL) return;
 
   gfxEmptyDrawPortStack();
-  gfxResetOcclusionQueries();
-  gfxDeleteSimpleShaders();
-  gfxReleaseBuffer(gfx_ulUnitCubeVertices);
-  gfxReleaseBuffer(gfx_ulUnitCubeIndices);
-  gfx_ulUnitCubeVertices = gfx_ulUnitCubeIndices = 0;
-  DeleteBuiltInTextures();
-  // The main canvas frees the main buffer record with itself.
-  delete gfx_pcvMain;
-  gfx_pcvMain = nullptr;
-  gfx_pcbMainBuffer = nullptr;
+  ReleaseInitialisation();
 
   try {
     gfx_ftAPI.Shutdown();

@@ -114,8 +114,12 @@ TEST_F(GfxApiTest, SoftwareApiMakesBuiltInsAndReinitialises) {
   EXPECT_EQ(slCull, GFX_BACK);
   EXPECT_EQ(slBlend, 0);
 
+  const INDEX ctTextures = gfx_atrTextures.Count(), ctBuffers = gfx_abrBuffers.Count();
   gfxInitialize(GFX_API_CURRENT, 0, 0, 32, 0, 0);
   EXPECT_EQ(gfx_eCurrentAPI, GFX_API_SWR);
+  // The first initialisation's built-ins were released, not left behind.
+  EXPECT_EQ(gfx_atrTextures.Count(), ctTextures);
+  EXPECT_EQ(gfx_abrBuffers.Count(), ctBuffers);
   EXPECT_EQ(CountLinesWith(LoggedLines(), "* Software Renderer context created."), ctCreated + 2);
 }
 
