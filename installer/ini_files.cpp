@@ -53,8 +53,11 @@ void CInstallerInstance::LoadIniFile(const CHAR *strPath, BOOL bRetranslateOnly)
   CString strSection;
   INDEX iLine = 0;
   while (!strm.IsAtEOF()) {
-    CString strLine = strm.ReadLine();
+    BOOL bHeldNul = FALSE;
+    CString strLine = strm.ReadLine(bHeldNul);
     iLine++;
+    // The rest of such a line would be lost without a word.
+    if (bHeldNul) excThrowF("%1(%2): line holds a NUL character.\n", strPath, iLine);
     strTrimSpaces(strLine);
     if (strLine.IsEmpty() || strLine.CharAt(0) == '#') continue;
 

@@ -1,8 +1,10 @@
 #include "installer/settings_store.h"
 
+#include "core/log/console.h"
 #include "core/text/char_class.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr INDEX STS_FIRST_SLOTS = 64;
@@ -126,10 +128,10 @@ CString CSettingsStore::Get(const CHAR *strName) const {
   return pstr == nullptr ? CString() : *pstr;
 }
 
-CString CSettingsStore::ExpandOnce(const CString &strText) const {
+BOOL CSettingsStore::ExpandOnce(const CString &strText, CString &strResult) const {
   const CHAR *pch = strText.Text();
   const INDEX ct = strText.Length();
-  CString strResult;
+  std::string strBuilt;
   INDEX iCopied = 0;  // text before this index is in the result
   for (INDEX i = 0; i < ct; i++) {
     if (pch[i] != '<') continue;
@@ -143,20 +145,35 @@ CString CSettingsStore::ExpandOnce(const CString &strText) const {
     const ULONG ulHash = HashFolded(pch + iBegin, iEnd - iBegin);
     const INDEX iEntry = FindEntry(pch + iBegin, iEnd - iBegin, ulHash);
     if (iEntry < 0) continue;
-    strResult += CString(pch + iCopied, i - iCopied).Text();
-    strResult += sts_aseEntries[iEntry].se_strValue.Text();
+    const CString &strValue = sts_aseEntries[iEntry].se_strValue;
+    if (strBuilt.size() + size_t(i - iCopied) + size_t(strValue.Length()) > size_t(STS_MAX_EXPANDED)) return FALSE;
+    strBuilt.append(pch + iCopied, size_t(i - iCopied));
+    strBuilt.append(strValue.Text(), size_t(strValue.Length()));
     iCopied = iClose + 1;
     i = iClose;
   }
-  if (iCopied == 0) return strText;
-  strResult += pch + iCopied;
-  return strResult;
+  if (iCopied == 0) {
+    strResult = strText;
+    return TRUE;
+  }
+  if (strBuilt.size() + size_t(ct - iCopied) > size_t(STS_MAX_EXPANDED)) return FALSE;
+  strBuilt.append(pch + iCopied, size_t(ct - iCopied));
+  strResult = CString(strBuilt.c_str(), INDEX(strBuilt.size()));
+  return TRUE;
 }
 
 CString CSettingsStore::Expand(const CHAR *strText) const {
   CString strCurrent = strText;
   for (INDEX iPass = 0; iPass < STS_MAX_PASSES; iPass++) {
-    CString strExpanded = ExpandOnce(strCurrent);
+    CString strExpanded;
+    if (!ExpandOnce(strCurrent, strExpanded)) {
+      if (!sts_bReportedTooLong) {
+        sts_bReportedTooLong = TRUE;
+        conWarning("Setting text expands to more than %1 bytes; kept unexpanded: %2\n", STS_MAX_EXPANDED,
+                   strFmt(CString(strText, strLen(strText) < 80 ? strLen(strText) : 80), "q"));
+      }
+      return strText;
+    }
     if (strExpanded == strCurrent) break;
     strCurrent = std::move(strExpanded);
   }

@@ -8,6 +8,9 @@
 #include "core/containers/static_stack_array.h"
 #include "core/strings/string.h"
 
+// The longest text that expanding a value may give.
+constexpr INDEX STS_MAX_EXPANDED = 1 << 20;
+
 struct SettingEntry {
   CString se_strName;   // as last assigned
   CString se_strValue;
@@ -43,7 +46,9 @@ public:
   const SettingEntry &Entry(INDEX iEntry) const { return sts_aseEntries[iEntry]; }
 
   // References <Name> replaced by the values of the settings they name,
-  // pass after pass until nothing changes, at most ten passes.
+  // pass after pass until nothing changes, at most ten passes. A text that
+  // would grow past STS_MAX_EXPANDED bytes (a value that names itself) is
+  // returned unexpanded, and the first such text is logged.
   CString Expand(const CHAR *strText) const;
 
 private:
@@ -51,13 +56,15 @@ private:
   CStaticArray<SettingSlot> sts_assSlots;  // a power of two, at most half full
   INDEX sts_iFirst = -1;
   INDEX sts_iLast = -1;
+  mutable BOOL sts_bReportedTooLong = FALSE;
 
   INDEX FindEntry(const CHAR *strName, INDEX ctName, ULONG ulHash) const;
   void InsertSlot(ULONG ulHash, INDEX iEntry);
   void GrowSlots(void);
   void Unlink(INDEX iEntry);
   void LinkLast(INDEX iEntry);
-  CString ExpandOnce(const CString &strText) const;
+  // FALSE when the result would be longer than STS_MAX_EXPANDED.
+  BOOL ExpandOnce(const CString &strText, CString &strResult) const;
 };
 
 // The hash of a name folded to lower case, and its length in bytes.

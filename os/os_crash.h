@@ -8,6 +8,8 @@
 
 #include "core/types.h"
 
+#include <cstdio>
+
 // The faulting thread's state, copied out of the signal's context.
 struct OsCrashContext {
   ULONG oc_ulExceptionCode;  // the fault as a processor-exception code
@@ -106,3 +108,5 @@ SLONG osOpenReportFile(const char *strFileName);
 void osWriteFile(SLONG iFile, const char *pch, size_t ct);
 void osCloseFile(SLONG iFile);
 void osWriteStdErr(const char *pch, size_t ct);
+// The descriptor under a C stream, for signal-safe writes to it; -1 for null.
+SLONG osGetStreamDescriptor(FILE *pfile);

@@ -78,6 +78,10 @@ SLONG osOpenReportFile(const char *strFileName) {
   return iFile;
 }
 
+SLONG osGetStreamDescriptor(FILE *pfile) {
+  return pfile != nullptr ? SLONG(fileno(pfile)) : -1;
+}
+
 void osWriteFile(SLONG iFile, const char *pch, size_t ct) {
   while (ct > 0) {
     ssize_t sl = write(iFile, pch, ct);

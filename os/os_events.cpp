@@ -137,6 +137,19 @@ BOOL osEventTakeIf(SLONG eType, OsEvent &oe) {
   return TRUE;
 }
 
+BOOL osEventFindQueued(SLONG eType, OsEvent &oe) {
+  static SDL_Event s_ae[OS_EVENT_LOOKAHEAD];  // the window thread's alone
+  const int ct = SDL_PeepEvents(s_ae, OS_EVENT_LOOKAHEAD, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < ct; i++) {
+    OsEvent oeQueued;
+    Translate(s_ae[i], oeQueued);
+    if (oeQueued.oe_eType != eType) continue;
+    oe = oeQueued;
+    return TRUE;
+  }
+  return FALSE;
+}
+
 void osEventWait(SLONG slTimeoutMs) {
   if (slTimeoutMs < 0) {
     SDL_WaitEvent(nullptr);

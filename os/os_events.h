@@ -53,6 +53,10 @@ BOOL osEventPoll(OsEvent &oe);
 BOOL osEventPending(void);
 // Takes the next event only when it is of the given type.
 BOOL osEventTakeIf(SLONG eType, OsEvent &oe);
+// The first queued event of the given type, left in the queue; FALSE when
+// none is among the first OS_EVENT_LOOKAHEAD events.
+constexpr INDEX OS_EVENT_LOOKAHEAD = 256;
+BOOL osEventFindQueued(SLONG eType, OsEvent &oe);
 // Blocks until an event is queued or the time (milliseconds; -1 forever) ran out.
 void osEventWait(SLONG slTimeoutMs);
 // Queues an event; callable from any thread.

@@ -22,14 +22,26 @@ BOOL osVideoInitialize(void) {
 }
 
 OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight,
-                         BOOL bBorderless, BOOL bResizable) {
+                         BOOL bBorderless, BOOL bResizable, OsWindowRole owr) {
   if (!osVideoInitialize()) return nullptr;
   Uint32 ulFlags = SDL_WINDOW_HIDDEN;
   if (bBorderless) ulFlags |= SDL_WINDOW_BORDERLESS;
   if (bResizable) ulFlags |= SDL_WINDOW_RESIZABLE;
+  switch (owr) {
+    case OWR_APPLICATION: break;
+    case OWR_UTILITY: ulFlags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY; break;
+    case OWR_POPUP: ulFlags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU; break;
+  }
   SDL_Window *pw = SDL_CreateWindow(strTitle, slX, slY, slWidth < 1 ? 1 : slWidth,
                                     slHeight < 1 ? 1 : slHeight, ulFlags);
   return reinterpret_cast<OsWindow *>(pw);
+}
+
+OsWindowRole osWindowGetRole(OsWindow *pow) {
+  const Uint32 ulFlags = SDL_GetWindowFlags(Sdl(pow));
+  if (ulFlags & SDL_WINDOW_POPUP_MENU) return OWR_POPUP;
+  if (ulFlags & SDL_WINDOW_UTILITY) return OWR_UTILITY;
+  return OWR_APPLICATION;
 }
 
 void osWindowDestroy(OsWindow *pow) {

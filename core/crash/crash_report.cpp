@@ -9,6 +9,7 @@
 #include "core/crash/crash_handler.h"
 #include "core/crash/exception_names.h"
 #include "core/crash/stack_walk.h"
+#include "core/log/console.h"
 
 namespace {
 
@@ -23,13 +24,16 @@ void WriteReportLine(const char *strFormat, ...) {
   osWriteFile(crh_iReportFile, strLine, ct);
 }
 
-void WriteStdErr(const char *strFormat, ...) {
+// What the log would say: to the standard error stream and the open log
+// files.
+void WriteLog(const char *strFormat, ...) {
   char strLine[1024];
   va_list args;
   va_start(args, strFormat);
   size_t ct = crhFormatV(strLine, sizeof(strLine), strFormat, args);
   va_end(args);
   osWriteStdErr(strLine, ct);
+  conWriteToLogFilesSafe(strLine, ct);
 }
 
 void WriteReport(const OsCrashContext &ctx) {
@@ -92,14 +96,15 @@ void crhHandleCrash(const OsCrashContext &ctx) {
     }
   }
   // The console and the message box are out of reach of a signal handler:
-  // the log line and the user's message go to the standard error stream.
+  // the log line and the user's message go to the standard error stream and
+  // straight into the open log files.
   OsLocalTime olt;
   osGetLocalTimeSafe(olt);
   const UQUAD uqHundredthsMB = (osGetAvailableMemorySafe() * 100 + (1u << 19)) >> 20;
-  WriteStdErr("LOG:  %04d/%02d/%02d %02d:%02d:%02d: Crashed. (free memory: %lu.%02lu MB)\n", olt.olt_slYear,
+  WriteLog("LOG:  %04d/%02d/%02d %02d:%02d:%02d: Crashed. (free memory: %lu.%02lu MB)\n", olt.olt_slYear,
               olt.olt_slMonth, olt.olt_slDay, olt.olt_slHour, olt.olt_slMinute, olt.olt_slSecond,
               uqHundredthsMB / 100, uqHundredthsMB % 100);
-  WriteStdErr("Message: %s\n",
+  WriteLog("Message: %s\n",
               "The application has malfunctioned and it will now close.\nWe apologize for the inconvenience.\n"
               "Please send error log to the technical support.");
 }

@@ -80,8 +80,10 @@ public:
   // One character with line ends folded to LF; throws at the end of the
   // stream, 0 when nothing could be read otherwise.
   WCHAR GetChar(void);
-  // One line without its line end, as UTF-8; throws at the end.
+  // One line without its line end, as UTF-8; throws at the end. A NUL
+  // character ends the text returned; bHeldNul tells that it was there.
   CString ReadLine(void);
+  CString ReadLine(BOOL &bHeldNul);
   // The text's bytes and CR LF; each LF of the text is written as CR LF.
   void PutString(const CHAR *strText);
   void PrintFV(const CHAR *strFormat, const FormatArgList &fal);

@@ -21,8 +21,16 @@ void PrintSink(char ch, void *pvData) {
   te.WriteChar(wc);
 }
 
+// The stream being scanned, and where its last character read starts.
+struct ScannedStream {
+  CStream &ss_strm;
+  SLONG ss_slLastChar;
+};
+
 BOOL ScanSourceChar(char *pchCell, void *pvData) {
-  CStream &strm = *static_cast<CStream *>(pvData);
+  ScannedStream &ss = *static_cast<ScannedStream *>(pvData);
+  CStream &strm = ss.ss_strm;
+  ss.ss_slLastChar = strm.GetPos();
   WCHAR wc = 0;
   const BOOL bRead = strm.ReadFoldedChar(wc);
   *pchCell = bRead ? strNarrowChar(wc) : 0;
@@ -108,9 +116,11 @@ struct LineBuffer {
     return lb_str.Buffer();
   }
   void Add(WCHAR wc) { strEncodeUTF8Char(wc, Reserve(3), lb_iWrite); }
-  CString Finish(void) {
+  CString Finish(BOOL &bHeldNul) {
     lb_str.Buffer()[lb_iWrite] = 0;
-    strReallocBuffer(lb_str, strLen(lb_str));
+    const INDEX ctText = strLen(lb_str);
+    bHeldNul = ctText != lb_iWrite;
+    strReallocBuffer(lb_str, ctText);
     return std::move(lb_str);
   }
 };
@@ -164,15 +174,21 @@ INDEX CStream::ReadAsciiRun(void *pvLine, BOOL &bAny) {
 }
 
 CString CStream::ReadLine(void) {
+  BOOL bHeldNul;
+  return ReadLine(bHeldNul);
+}
+
+CString CStream::ReadLine(BOOL &bHeldNul) {
+  bHeldNul = FALSE;
   LineBuffer lb;
   BOOL bAny = FALSE;
   const INDEX iEncoding = strm_pte->GetEncoding();
   if ((iEncoding == TEN_ANSI || iEncoding == TEN_UTF8) && strm_pimp->IsPeekCheap()) {
-    if (ReadAsciiRun(&lb, bAny) == RUN_LINE_ENDED) return lb.Finish();
+    if (ReadAsciiRun(&lb, bAny) == RUN_LINE_ENDED) return lb.Finish(bHeldNul);
   }
   WCHAR wc;
   if (!ReadFoldedChar(wc)) {
-    if (bAny) return lb.Finish();
+    if (bAny) return lb.Finish(bHeldNul);
     if (IsAtEOF()) throw CFileException(strTranslate("ZODUStream.EndOfFile=EOF reached!"), GetDescription());
     return CString();
   }
@@ -181,7 +197,7 @@ CString CStream::ReadLine(void) {
     // Nothing more to read (the end of the stream) ends the line too.
     if (!ReadFoldedChar(wc)) break;
   }
-  return lb.Finish();
+  return lb.Finish(bHeldNul);
 }
 
 void CStream::PutString(const CHAR *strText) {
@@ -203,7 +219,9 @@ void CStream::PrintFV(const CHAR *strFormat, const FormatArgList &fal) {
 
 SLONG CStream::ScanFV(const CHAR *strFormat, const FormatArgList &fal) {
   const SLONG slStart = GetPos();
-  if (!strScanWithCallback(ScanSourceChar, this, strFormat, fal)) return -1;
-  if (!IsAtEOF()) MovePos(-1);
+  ScannedStream ss{*this, slStart};
+  if (!strScanWithCallback(ScanSourceChar, &ss, strFormat, fal)) return -1;
+  // The character that ended the scan is left to read, whatever its size.
+  if (!IsAtEOF()) SetPos(ss.ss_slLastChar);
   return GetPos() - slStart;
 }

@@ -74,15 +74,24 @@ void CString::LoadFromTextFile(const CHAR *strPath) {
   CStream strm;
   strm.LoadFileToMemory(strPath);
   strm.DetectTextEncoding();
-  const SLONG ctLeft = strm.GetSize() - strm.GetPos();
-  if (ctLeft <= 0) return;
-  // Twice the bytes cover the worst case: three UTF-8 bytes for a unit that
-  // took two bytes in the file.
+  const SQUAD slLeft = SQUAD(strm.GetSize()) - SQUAD(strm.GetPos());
+  if (slLeft <= 0) return;
+  // Room for one character's UTF-8 bytes is kept free; the buffer starts at
+  // the file's size and doubles, up to the longest string there can be.
+  constexpr SQUAD slLongest = 0x7FFFFFFE;
+  SQUAD slRoom = slLeft + 4 < slLongest ? slLeft + 4 : slLongest;
   CString strText;
-  strReallocBuffer(strText, 2 * ctLeft);
+  strReallocBuffer(strText, INDEX(slRoom));
   INDEX iWrite = 0;
   WCHAR wc;
-  while (strm.strm_pte->ReadChar(wc)) strEncodeUTF8Char(wc, strText.Buffer(), iWrite);
+  while (strm.strm_pte->ReadChar(wc)) {
+    if (iWrite + 3 > slRoom) {
+      if (slRoom == slLongest) strm.Throw("Text file is too large.");
+      slRoom = 2 * slRoom < slLongest ? 2 * slRoom : slLongest;
+      strReallocBuffer(strText, INDEX(slRoom));
+    }
+    strEncodeUTF8Char(wc, strText.Buffer(), iWrite);
+  }
   strText.Buffer()[iWrite] = 0;
   strReallocBuffer(strText, iWrite);
   *this = std::move(strText);

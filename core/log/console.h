@@ -8,6 +8,8 @@
 #include "core/format/print.h"
 #include "core/log/fatal.h"
 
+#include <cstddef>
+
 // Message types, one bit each.
 enum : ULONG {
   CMT_LOG = 1,
@@ -77,6 +79,9 @@ void conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode)
 // The same; an exception is logged as an error and swallowed.
 void conOpenLogFileSafe(INDEX iChannel, const CString &strPath, const char *strMode);
 void conCloseLogFile(INDEX iChannel);
+// Signal-safe: the bytes straight into every open log file, past the
+// streams' buffers and without a lock (what a crash still has to say).
+void conWriteToLogFilesSafe(const char *pch, size_t ct);
 // The start banner and the whole history into the channel's file.
 void conWriteHistoryToChannel(INDEX iChannel);
 

@@ -5,6 +5,10 @@
 #include "core/format/translate.h"
 #include "core/log/console_globals.h"
 #include "core/log/log_stream.h"
+
+#include <atomic>
+
+#include "os/os_crash.h"
 #include "os/os_named_event.h"
 #include "os/os_process_id.h"
 
@@ -18,8 +22,13 @@ CString conGetCompanionEventName(ULONG ulProcessID) {
 
 namespace {
 
+// The descriptors of the channels' files, for the crash handler, which may
+// take no lock: -1 where a channel has no file.
+std::atomic<SLONG> con_aiLogDescriptors[CON_CHANNELS] = {-1, -1, -1, -1, -1, -1};
+
 void CloseChannelFile(ConsoleGlobals &cg, INDEX iChannel) {
   if (cg.cg_apfileChannel[iChannel] == nullptr) return;
+  con_aiLogDescriptors[iChannel].store(-1);
   std::fclose(cg.cg_apfileChannel[iChannel]);
   cg.cg_apfileChannel[iChannel] = nullptr;
 }
@@ -44,6 +53,14 @@ void conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode)
     std::fflush(pfile);
   }
   cg.cg_apfileChannel[iChannel] = pfile;
+  con_aiLogDescriptors[iChannel].store(osGetStreamDescriptor(pfile));
+}
+
+void conWriteToLogFilesSafe(const char *pch, size_t ct) {
+  for (std::atomic<SLONG> &aiDescriptor : con_aiLogDescriptors) {
+    const SLONG iFile = aiDescriptor.load();
+    if (iFile >= 0) osWriteFile(iFile, pch, ct);
+  }
 }
 
 void conOpenLogFileSafe(INDEX iChannel, const CString &strPath, const char *strMode) {

@@ -1,6 +1,7 @@
 #include "core/memory/memory.h"
 
 #include "core/errors/code_guard.h"
+#include "core/format/translate.h"
 #include "core/log/fatal.h"
 #include "core/memory/heap.h"
 #include "core/memory/memory_thread.h"
@@ -37,24 +38,23 @@ inline CMutex &AllocationMutex(void) {
   return *s_pmx;
 }
 
-// Holds the allocation mutex for a scope.
+// Holds the allocation mutex for a scope, or until Release: the out-of-memory
+// path lets it go first, since the fatal error takes the console mutex, which
+// a printing thread holds while it waits here to allocate.
 class CAllocationLock {
 public:
   CMutex &al_mx;
+  BOOL al_bHeld = TRUE;
   CAllocationLock() : al_mx(AllocationMutex()) { al_mx.Lock(); }
-  ~CAllocationLock() { al_mx.Unlock(); }
+  ~CAllocationLock() { Release(); }
+  void Release(void) {
+    if (!al_bHeld) return;
+    al_bHeld = FALSE;
+    al_mx.Unlock();
+  }
   CAllocationLock(const CAllocationLock &) = delete;
   CAllocationLock &operator=(const CAllocationLock &) = delete;
 };
-
-// The default text of a translation key ("Key=Text"); the translation tables
-// will look the key up here.
-const char *TranslatedText(const char *strKeyed) {
-  for (const char *pch = strKeyed; *pch != 0; pch++) {
-    if (*pch == '=') return pch + 1;
-  }
-  return strKeyed;
-}
 
 // Formats the message with the size in place of "%1" into a stack buffer:
 // nothing may be allocated while memory is out.
@@ -120,10 +120,13 @@ void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t sl
   mc.dtm_slBytes += slSign * SLONG(ULONG(slUsable));
 }
 
-// Under the allocation mutex.
-void *HeapAllocateLocked(size_t size) {
+// Under the allocation mutex, which a failure lets go before it reports.
+void *HeapAllocateLocked(CAllocationLock &al, size_t size) {
   void *pv = heapAlloc(size);
-  if (pv == nullptr) OutOfMemory(size);
+  if (pv == nullptr) {
+    al.Release();
+    OutOfMemory(size);
+  }
   Header(pv) &= ~MEM_HANDLE_FLAG;
   mem_st.ms_slAllocated += SQUAD(heapUsableSize(pv));
   return pv;
@@ -177,7 +180,7 @@ CMutex &memGetAllocationMutex(void) {
 
 void *memHeapAllocate(size_t size) {
   CAllocationLock al;
-  return HeapAllocateLocked(size);
+  return HeapAllocateLocked(al, size);
 }
 
 void *memAllocateRaw(size_t size) {
@@ -186,7 +189,7 @@ void *memAllocateRaw(size_t size) {
 
 void *memAllocateTyped(size_t size, CDataType *pdt) {
   CAllocationLock al;
-  void *pv = HeapAllocateLocked(size);
+  void *pv = HeapAllocateLocked(al, size);
   Book(pdt, 1, FALSE, 1, heapUsableSize(pv));
   return pv;
 }
@@ -194,7 +197,7 @@ void *memAllocateTyped(size_t size, CDataType *pdt) {
 void *memAllocateArrayTyped(size_t size, INDEX ctElements, CDataType *pdt) {
   ctElements = CheckedCount(ctElements);
   CAllocationLock al;
-  void *pv = HeapAllocateLocked(size);
+  void *pv = HeapAllocateLocked(al, size);
   Book(pdt, 1, TRUE, ctElements, heapUsableSize(pv));
   return pv;
 }
@@ -228,7 +231,10 @@ void *memReallocateRaw(void *pvBlock, size_t sizeNew) {
   ReleaseHandleUnlocked(al.al_mx, pvBlock);
   mem_st.ms_slAllocated -= SQUAD(slOld);
   void *pvNew = heapRealloc(pvBlock, sizeNew);
-  if (pvNew == nullptr) FatalNotEnough(TranslatedText(mem_strNotEnoughKeyed), sizeNew);
+  if (pvNew == nullptr) {
+    al.Release();
+    FatalNotEnough(strTranslate(mem_strNotEnoughKeyed), sizeNew);
+  }
   Header(pvNew) &= ~MEM_HANDLE_FLAG;
   mem_st.ms_slAllocated += SQUAD(heapUsableSize(pvNew));
   return pvNew;
@@ -363,6 +369,16 @@ BOOL memHasHandleFlag(const void *pvBlock) {
   if (pvBlock == nullptr) return FALSE;
   CAllocationLock al;
   return (Header(const_cast<void *>(pvBlock)) & MEM_HANDLE_FLAG) ? TRUE : FALSE;
+}
+
+void memMoveUntypedCharges(CDataType *pdt, SLONG ctLive, SLONG slBytes) {
+  if (CODEGUARD_FAILS(pdt != nullptr)) return;
+  CAllocationLock al;
+  CDataTypeMemory &mcFrom = Counters(nullptr);
+  mcFrom.dtm_ctLive -= ctLive;
+  mcFrom.dtm_slBytes -= slBytes;
+  pdt->dt_mcMemory.dtm_ctLive += ctLive;
+  pdt->dt_mcMemory.dtm_slBytes += slBytes;
 }
 
 void memSetHandleFlag(void *pvBlock) {

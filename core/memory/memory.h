@@ -114,6 +114,10 @@ void memSetHandleFlag(void *pvBlock);
 void memClearHandleFlag(void *pvBlock);
 BOOL memCheckMemory(void);
 
+// Moves live objects and bytes charged untyped to the type, for blocks that
+// will be freed against it.
+void memMoveUntypedCharges(CDataType *pdt, SLONG ctLive, SLONG slBytes);
+
 // Called by the registration of the built-in types with the "Unknown" type,
 // to which untyped charges go from then on.
 void memSetUnknownType(CDataType *pdt);

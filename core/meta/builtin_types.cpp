@@ -4,6 +4,8 @@
 #include "core/meta/builtin_records.h"
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/generic_operations.h"
+#include "core/meta/meta_binary_writer_file.h"
+#include "core/meta/meta_loader_builtin.h"
 #include "core/meta/platform.h"
 #include "core/meta/trans_string.h"
 #include "core/meta/type_glue.h"
@@ -214,7 +216,11 @@ void mdRegisterBuiltInTypes(void) {
   RegisterAs<CTypePtr>(NewClass("CTypePtr",
                                 ValueFunctions<CTypePtr, false>(MDF_NEW | MDF_DELETE | MDF_CONSTRUCT | MDF_ASSIGN),
                                 SLONG(sizeof(CTypePtr)), nullptr, 0));
-  RegisterAs<CMetaHandle>(NewClass("CMetaHandle", ValueFunctions<CMetaHandle>(MDF_NEW | MDF_DELETE | MDF_CONSTRUCT),
+  RegisterAs<CMetaHandle>(NewClass("CMetaHandle", ValueFunctions<CMetaHandle>(MDF_NEW | MDF_DELETE | MDF_ASSIGN | MDF_CONSTRUCT),
                                    SLONG(sizeof(CMetaHandle)), nullptr, 0));
   RegisterEPlatform();
+  // Stored and measured the same from the start, not only after the first
+  // write or read.
+  mdInstallBuiltInWriteOperations();
+  mdInstallBuiltInReadOperations();
 }

@@ -10,6 +10,8 @@
 #include "core/meta/type_registry.h"
 #include "core/meta/type_tests.h"
 
+#include <exception>
+
 void (*md_pfMarkCreatedByName)(CResource *pres) = nullptr;
 
 namespace {
@@ -76,7 +78,8 @@ void mdUnregisterCreateCallback(IDENT idTypeName, MetaCreateCallback pfCallback)
   }
 }
 
-CResource *mdCreateObjectByTypeName(IDENT idTypeName) {
+namespace {
+CResource *CreateObjectByTypeName(IDENT idTypeName) {
   CDataType *pdt = mdFindDataType(idTypeName);
   if (CODEGUARD_FAILS(pdt != nullptr)) return nullptr;
 
@@ -100,4 +103,19 @@ CResource *mdCreateObjectByTypeName(IDENT idTypeName) {
   }
   CreateByType(pdt, pres);
   return pres;
+}
+}  // namespace
+
+CResource *mdCreateObjectByTypeName(IDENT idTypeName) {
+  // Whatever a constructor or a creation callback throws ends here.
+  try {
+    return CreateObjectByTypeName(idTypeName);
+  } catch (const QuorvelEngine::CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  } catch (const std::exception &ex) {
+    conError("%1\n", ex.what());
+  } catch (...) {
+    conError("Cannot create an object of type %1.\n", idTypeName.GetText());
+  }
+  return nullptr;
 }

@@ -89,7 +89,7 @@ void WriteMetaHandleOp(CMetaValueContext &mvc) {
 // What a write needs indexed before it begins: the identifiers, the types
 // and the handles' objects that these values name.
 void MeasureIdentOp(CMetaValueContext &mvc) {
-  mdAddWalkSize(SLONG(sizeof(ULONG)));
+  mdAddWalkSize(SLONG(sizeof(IDENT)));
   mdRegisterWalkIdent(*static_cast<IDENT *>(mvc.mvc_pvValue));
 }
 

@@ -59,13 +59,24 @@ void CTextMetaReader::ReadStreamLine(void) {
     }
     const SLONG ct = ctLeft < CT_BLOCK ? ctLeft : CT_BLOCK;
     mr_pstrm->Peek(ach, ct);
-    const void *pvEnd = std::memchr(ach, '\n', size_t(ct));
-    const SLONG ctLine = pvEnd != nullptr ? SLONG(static_cast<const CHAR *>(pvEnd) - ach) : ct;
+    // Lines end with LF, CR LF or CR, as the stream's own lines do.
+    SLONG ctLine = 0;
+    while (ctLine < ct && ach[ctLine] != '\n' && ach[ctLine] != '\r') ctLine++;
+    const BOOL bEnded = ctLine < ct;
     tmr_strBytes.append(ach, size_t(ctLine));
-    const SLONG ctConsumed = pvEnd != nullptr ? ctLine + 1 : ct;
+    const SLONG ctConsumed = bEnded ? ctLine + 1 : ct;
     mr_pstrm->MovePos(ctConsumed);
     filCountBytesRead(ctConsumed);
-    if (pvEnd != nullptr) break;
+    if (!bEnded) continue;
+    if (ach[ctLine] == '\r' && mr_pstrm->GetSize() - mr_pstrm->GetPos() > 0) {
+      CHAR chNext = 0;
+      mr_pstrm->Peek(&chNext, 1);
+      if (chNext == '\n') {
+        mr_pstrm->MovePos(1);
+        filCountBytesRead(1);
+      }
+    }
+    break;
   }
   // A zero byte would end the CString early; it stands for nothing the writer
   // writes, so it becomes the character for what cannot be represented.

@@ -24,7 +24,10 @@ struct PendingSection {
   CString ps_strBody;
   CString ps_strFile;    // where the body stands, for messages
   SLONG ps_slLine = 0;   // the line of the body's first character
+  ULONG ps_ulSerial = 0;  // tells sections apart after others were freed
 };
+
+ULONG cfg_ulLastSerial = 0;
 
 // Owns the pending sections; those whose module never registers are freed at exit.
 struct PendingList {
@@ -99,6 +102,7 @@ BOOL cfgReadConfigFile(const CHAR *strPath, SLONG slKind) {
       pps->ps_strBody = lx.GetSubstring(slStart, slEnd);
       pps->ps_strFile = strFile;
       pps->ps_slLine = slBodyLine;
+      pps->ps_ulSerial = ++cfg_ulLastSerial;
       Pending().Push(pps);
       if (plt->lt_slID == TID_EOF) break;
     }
@@ -113,21 +117,26 @@ void cfgApplyPendingAssignments(void) {
   const IDENT idGlobal = IDENT::FromText("Global");
   CStaticStackArray<PendingSection *> &apps = Pending();
   // Select first, in list order: running a section may register modules.
-  CStaticStackArray<PendingSection *> appsSelected;
+  CStaticStackArray<ULONG> aulSelected;
   for (INDEX i = 0; i < apps.Count(); i++) {
     if (apps[i]->ps_idName == idGlobal || modFindModule(apps[i]->ps_idName.GetText()) != nullptr) {
-      appsSelected.Push(apps[i]);
+      aulSelected.Push(apps[i]->ps_ulSerial);
     }
   }
-  for (INDEX i = 0; i < appsSelected.Count(); i++) {
-    PendingSection *pps = appsSelected[i];
-    RunSection(*pps);
+  for (INDEX i = 0; i < aulSelected.Count(); i++) {
+    // A module that a section registers runs this again, and that call may
+    // have run and freed sections selected here: only those still pending
+    // are run, and each leaves the list before it runs.
+    PendingSection *pps = nullptr;
     for (INDEX j = 0; j < apps.Count(); j++) {
-      if (apps[j] != pps) continue;
+      if (apps[j]->ps_ulSerial != aulSelected[i]) continue;
+      pps = apps[j];
       apps[j] = apps[apps.Count() - 1];
       apps.ssa_ctUsed--;
       break;
     }
+    if (pps == nullptr) continue;
+    RunSection(*pps);
     delete pps;
     if (cfg_pfResetConsoleModule != nullptr) cfg_pfResetConsoleModule();
   }

@@ -23,15 +23,18 @@ void CSmartObject::AddRef(CSmartObject *pso) {
 
 SLONG CSmartObject::Release(CSmartObject *pso) {
   if (pso == nullptr) return 0;
+  // Handed over while this reference still holds the object: another thread
+  // may drop the other references meanwhile. Should the object go with this
+  // release after all, the weak handle the queue keeps goes stale with it.
+  const SmartObjectReleaseHook pfQueue = obj_pfQueueReleasedObject.load(std::memory_order_acquire);
+  if (pfQueue != nullptr && pso->GetRefCount() > 1) {
+    CMutexLocker ml(&GetObjectMutex(), TRUE);
+    pfQueue(pso);
+  }
   const SLONG slCount = pso->so_slRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (slCount <= 0) {
     pso->OnUnreferenced();
     return 0;
-  }
-  const SmartObjectReleaseHook pfQueue = obj_pfQueueReleasedObject.load(std::memory_order_acquire);
-  if (pfQueue != nullptr) {
-    CMutexLocker ml(&GetObjectMutex(), TRUE);
-    pfQueue(pso);
   }
   return slCount;
 }

@@ -40,6 +40,8 @@ class CSmartObject : public CObject {
 // Set, while a file's objects are being deleted, by the code that deletes
 // them: a release that leaves an object referenced hands it over, so that the
 // object can be revisited when the deletion ends. Called under the smart-object
-// mutex, so calls from several threads never overlap.
+// mutex, so calls from several threads never overlap, and before the release
+// lets go of its reference, so the object lives through the call; the hook
+// must keep the object only weakly.
 typedef void (*SmartObjectReleaseHook)(CSmartObject *pso);
 extern std::atomic<SmartObjectReleaseHook> obj_pfQueueReleasedObject;

@@ -80,7 +80,7 @@ void RegisterResourceFileTypes(void) {
   const MetaFunctionEntry amfeName[] = {mdOperation<MDF_NEW>(&NameGlue::New), mdOperation<MDF_DELETE>(&NameGlue::Delete),
                                         {0, nullptr}};
   CDataType_Struct *pdtsName = NewClass("CResourceName", 1, amfeName, SLONG(sizeof(CResourceName)), nullptr, 0x3);
-  pdtsName->AddMember(CDataTypeRef(mdGetType<SLONG>()), "rn_iID", "1", RES_OFFSETOF(CResourceName, rn_iID), 0);
+  pdtsName->AddMember(CDataTypeRef("INDEX"), "rn_iID", "1", RES_OFFSETOF(CResourceName, rn_iID), 0);
   pdtsName->AddMember(CDataTypeRef(mdGetType<CString>()), "rn_strName", "2", RES_OFFSETOF(CResourceName, rn_strName),
                       0);
   RegisterAs<CResourceName>(pdtsName);
@@ -89,7 +89,7 @@ void RegisterResourceFileTypes(void) {
   const MetaFunctionEntry amfeFile[] = {mdOperation<MDF_NEW>(&FileGlue::New),
                                         mdOperation<MDF_DELETE>(&mdDeleteObjectGeneric), {0, nullptr}};
   CDataType_Struct *pdtsFile = NewClass("CResourceFile", 3, amfeFile, SLONG(sizeof(CResourceFile)), nullptr, 0x3);
-  const CDataTypeRef dtrIndex(mdGetType<SLONG>());
+  const CDataTypeRef dtrIndex("INDEX");
   pdtsFile->AddMember(dtrIndex, "rf_iDefaultID", "2", RES_OFFSETOF(CResourceFile, rf_iDefaultID), 0);
   pdtsFile->AddMember(dtrIndex, "rf_iNextFreeID", "1", RES_OFFSETOF(CResourceFile, rf_iNextFreeID), 0);
   pdtsFile->AddMember(dtrIndex, "rf_iNextExposeID", "5", RES_OFFSETOF(CResourceFile, rf_iNextExposeID), 0);
@@ -113,7 +113,7 @@ void RegisterResourceType(void) {
   CDataType_Struct *pdts =
       NewClass("CResource", 4, amfeObject, SLONG(sizeof(CResource)), mdGetType<CSmartObject>(),
                MDF_DELETE | MDF_DYNAMICPOINTER);
-  const CDataTypeRef dtrIndex(mdGetType<SLONG>());
+  const CDataTypeRef dtrIndex("INDEX");
   pdts->AddMember(dtrIndex, "rs_iID", "1", RES_OFFSETOF(CResource, rs_iID), SMF_DONTCOPY);
   pdts->AddMember(dtrIndex, "rs_iExposeID", "5", RES_OFFSETOF(CResource, rs_iExposeID), SMF_DONTCOPY);
   pdts->AddMember(CDataTypeRef(mdGetType<IDENT>()), "rs_idName", "3", RES_OFFSETOF(CResource, rs_idName),

@@ -7,23 +7,60 @@
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
 #include "core/strings/string_buffer.h"
+#include "core/threads/mutex.h"
 
 namespace {
 const CHAR str_chSharedEmpty = 0;
 std::atomic<CDataType *> str_pdtString{nullptr};
+// Buffers charged untyped while the string type is not set, minus those
+// freed meanwhile; the type takes them over when it is set, since their
+// frees will be booked to it. Changed under the allocation mutex.
+SLONG str_ctUntypedLive = 0;
+SLONG str_slUntypedBytes = 0;
 }  // namespace
 
-CDataType *strGetStringDataType(void) { return str_pdtString.load(std::memory_order_relaxed); }
-void strSetStringDataType(CDataType *pdt) { str_pdtString.store(pdt, std::memory_order_relaxed); }
+CDataType *strGetStringDataType(void) { return str_pdtString.load(std::memory_order_acquire); }
+
+void strSetStringDataType(CDataType *pdt) {
+  CMutexLocker ml(&memGetAllocationMutex(), TRUE);
+  if (pdt != nullptr) {
+    memMoveUntypedCharges(pdt, str_ctUntypedLive, str_slUntypedBytes);
+    str_ctUntypedLive = 0;
+    str_slUntypedBytes = 0;
+  }
+  str_pdtString.store(pdt, std::memory_order_release);
+}
 
 CHAR *strSharedEmpty(void) { return const_cast<CHAR *>(&str_chSharedEmpty); }
 
 CHAR *strAllocateBuffer(INDEX ctChars) {
-  return static_cast<CHAR *>(memAllocateTyped(size_t(ctChars) + 1, strGetStringDataType()));
+  CDataType *pdt = strGetStringDataType();
+  CHAR *pch = static_cast<CHAR *>(memAllocateTyped(size_t(ctChars) + 1, pdt));
+  if (pdt != nullptr) return pch;
+  // Charged untyped: noted for the type, or handed to it if it came meanwhile.
+  const SLONG slBytes = SLONG(ULONG(memGetUsableSize(pch)));
+  CMutexLocker ml(&memGetAllocationMutex(), TRUE);
+  if (CDataType *pdtNow = strGetStringDataType()) {
+    memMoveUntypedCharges(pdtNow, 1, slBytes);
+  } else {
+    str_ctUntypedLive++;
+    str_slUntypedBytes += slBytes;
+  }
+  return pch;
 }
 
 void strFreeBuffer(CHAR *pchBuffer) {
-  if (pchBuffer != strSharedEmpty()) memFreeTyped(pchBuffer, strGetStringDataType());
+  if (pchBuffer == strSharedEmpty()) return;
+  CDataType *pdt = strGetStringDataType();
+  if (pdt == nullptr) {
+    CMutexLocker ml(&memGetAllocationMutex(), TRUE);
+    pdt = strGetStringDataType();
+    if (pdt == nullptr) {
+      str_ctUntypedLive--;
+      str_slUntypedBytes -= SLONG(ULONG(memGetUsableSize(pchBuffer)));
+    }
+  }
+  memFreeTyped(pchBuffer, pdt);
 }
 
 void strReallocBuffer(CString &str, INDEX ctChars) {

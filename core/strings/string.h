@@ -173,16 +173,18 @@ BOOL CString::ReadFromStream(Stream &strm) {
   const ULONG ulLength = ULONG(aubLength[0]) | ULONG(aubLength[1]) << 8 |
                          ULONG(aubLength[2]) << 16 | ULONG(aubLength[3]) << 24;
   CString strRead;
-  if (!bHaveLength || ulLength >= 0x80000000u) {
+  // A length the rest of the stream cannot hold is corrupt: refused before
+  // anything is allocated for it.
+  const SQUAD slLeft = SQUAD(strm.GetSize()) - SQUAD(strm.GetPos());
+  if (!bHaveLength || ulLength >= 0x80000000u || SQUAD(ulLength) > slLeft) {
     *this = std::move(strRead);
     return FALSE;
   }
-  // Grow with what arrives, so that a corrupt length cannot make us allocate
-  // far more than the stream holds.
-  constexpr INDEX ctChunk = 65536;
+  // Grows geometrically with what arrives, should the stream still end early.
+  INDEX ctChunk = 65536;
   INDEX ctRead = 0;
   while (ctRead < INDEX(ulLength)) {
-    INDEX ctNow = INDEX(ulLength) - ctRead < ctChunk ? INDEX(ulLength) - ctRead : ctChunk;
+    const INDEX ctNow = INDEX(ulLength) - ctRead < ctChunk ? INDEX(ulLength) - ctRead : ctChunk;
     strReallocBuffer(strRead, ctRead + ctNow);
     if (strm.Read(strRead.str_pchBuffer + ctRead, ctNow) != ctNow) {
       strRead.Clear();
@@ -190,6 +192,7 @@ BOOL CString::ReadFromStream(Stream &strm) {
       return FALSE;
     }
     ctRead += ctNow;
+    if (ctChunk <= ctRead) ctChunk = ctRead;
   }
   // A zero byte inside the text ends it.
   strReallocBuffer(strRead, strLen(strRead.str_pchBuffer));

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/errors/code_guard.h"
+#include "core/errors/exception.h"
 #include "core/memory/memory.h"
 #include "core/threads/thread.h"
 #include "core/threads/thread_list.h"
@@ -63,7 +64,15 @@ void CBaseThread::Start(void) {
   pbti->bti_weRun.Create(0);
   pbti->bti_weDone.Create(WEF_MANUALRESET | WEF_SIGNALLED);
   pbti->bti_weStarted.Create(WEF_MANUALRESET);
-  pbti->bti_ptrThread = thrCreateThread(this, BaseThreadProcedure);
+  try {
+    pbti->bti_ptrThread = thrCreateThread(this, BaseThreadProcedure);
+  } catch (QuorvelEngine::CException &) {
+    // Left as before the call, so that it may be started again.
+    pbti->bti_weRun.Close();
+    pbti->bti_weDone.Close();
+    pbti->bti_weStarted.Close();
+    throw;
+  }
   pbti->bti_weStarted.Wait();
 }
 

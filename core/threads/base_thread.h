@@ -37,7 +37,8 @@ class CBaseThread : public CObject {
   // may delete the object.
   virtual void OnStop(void) {}
 
-  // Creates the thread and returns once it waits for its first run.
+  // Creates the thread and returns once it waits for its first run. Throws,
+  // leaving the object unstarted, when no thread can be started.
   void Start(void);
   // Runs the body once more.
   void Wake(void);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/errors/code_guard.h"
+#include "core/errors/exception.h"
 #include "core/memory/memory.h"
 
 // Lock order: the pool's thread mutex, then its queue mutex, released before a
@@ -21,8 +22,15 @@ void QueueTask(CTaskPool &tp, CBaseTask *ptask, TaskPlace tpl) {
     for (INDEX i = 0; i < tpi.tp_ctThreads; i++) {
       CTaskPoolThread *ptpt = new (mdGetType<CTaskPoolThread>()) CTaskPoolThread;
       ptpt->tpt_ptpTaskPool = &tp;
+      try {
+        ptpt->Start();
+      } catch (QuorvelEngine::CException &) {
+        // The task stays the caller's; the workers started so far serve it
+        // next time.
+        memDeleteObject(ptpt);
+        throw;
+      }
       tpi.tp_ctptThreads.Add(ptpt);
-      ptpt->Start();
       ptpt->SetPriority(tpi.tp_iPriority);
     }
   }
@@ -31,6 +39,7 @@ void QueueTask(CTaskPool &tp, CBaseTask *ptask, TaskPlace tpl) {
     if (tpl == TPL_FRONT) tpi.tp_lhTasks.AddHead(ptask->tk_lnQueue);
     else tpi.tp_lhTasks.AddTail(ptask->tk_lnQueue);
     tpi.tp_ctTasks++;
+    ptask->tk_ptpiQueue.store(&tpi);
   }
   // The first idle worker takes it; a busy one takes it when its current task
   // is done.
@@ -47,7 +56,15 @@ void QueueTask(CTaskPool &tp, CBaseTask *ptask, TaskPlace tpl) {
 
 }  // namespace
 
-CBaseTask::~CBaseTask() { tk_lnQueue.UnlinkIfLinked(); }
+CBaseTask::~CBaseTask() {
+  // Only a queued task has a pool to lock, and the pool outlives its queue.
+  CTaskPoolImp *ptpi = tk_ptpiQueue.load();
+  if (ptpi == nullptr) return;
+  CMutexLocker ml(&ptpi->tp_mxQueue, TRUE);
+  if (!tk_lnQueue.IsLinked()) return;
+  tk_lnQueue.Unlink();
+  ptpi->tp_ctTasks--;
+}
 
 void CBaseTask::OnCompleted(void) { memDeleteObject(this); }
 void CBaseTask::OnCancelled(void) { memDeleteObject(this); }
@@ -56,14 +73,10 @@ CTaskPoolImp::CTaskPoolImp(void) { tp_ctptThreads.SetGrowStep(16); }
 
 CBaseTask *CTaskPoolImp::TakeTask(void) {
   CMutexLocker ml(&tp_mxQueue, TRUE);
-  // A task deleted while queued has left the list but not the count: the
-  // list, not the count, says whether a task is there.
-  if (tp_ctTasks <= 0 || tp_lhTasks.IsEmpty()) {
-    tp_ctTasks = 0;
-    return nullptr;
-  }
+  if (tp_ctTasks <= 0) return nullptr;
   CBaseTask *ptask = static_cast<CTaskQueueNode *>(tp_lhTasks.First())->tqn_ptask;
   ptask->tk_lnQueue.Unlink();
+  ptask->tk_ptpiQueue.store(nullptr);
   tp_ctTasks--;
   return ptask;
 }

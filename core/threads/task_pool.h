@@ -11,6 +11,8 @@
 #include "core/threads/mutex.h"
 #include "core/threads/win_event.h"
 
+#include <atomic>
+
 class CBaseTask;
 class CTaskPool;
 class CTaskPoolImp;
@@ -28,9 +30,12 @@ class CBaseTask : public CObject {
  public:
   MD_DECLARE_TYPE()
   CTaskQueueNode tk_lnQueue;  // links the task into its pool's queue
+  // The pool whose queue holds the task; null when it is not queued. Changes
+  // under that pool's queue mutex.
+  std::atomic<CTaskPoolImp *> tk_ptpiQueue{nullptr};
 
   CBaseTask(void) { tk_lnQueue.tqn_ptask = this; }
-  // A task still queued is unlinked first.
+  // A task still queued leaves its pool's queue first, under the queue mutex.
   ~CBaseTask() override;
 
   // Runs on a worker (or in CTaskPool::RunOneTask) without any pool lock.
@@ -55,7 +60,8 @@ class CTaskPool {
 
   // Workers to create on the first added task, and their priority.
   void SetThreads(INDEX ctThreads, INDEX iPriority);
-  // Queues a task at the back.
+  // Queues a task at the back. Throws, leaving the task the caller's, when
+  // the first task cannot start the workers.
   void AddTask(CBaseTask *ptask);
   // Queues a task at the front: it runs before the tasks already queued.
   void AddUrgentTask(CBaseTask *ptask);

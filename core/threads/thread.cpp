@@ -3,6 +3,8 @@
 #include <new>
 
 #include "core/containers/dynamic_container.h"
+#include "core/errors/exception.h"
+#include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/threads/mutex.h"
@@ -71,8 +73,20 @@ CThreadRecord *thrCreateThread(void *pvObject, ThrWorkerProcedure pfProcedure) {
     CMutexLocker ml(&tl.tl_mx, TRUE);
     tl.tl_cst.Add(pst);
   }
-  osStartThread(ThreadStart, pst, pst->tr_slThreadID, pst->st_uqHandle);
-  return pst;
+  if (osStartThread(ThreadStart, pst, pst->tr_slThreadID, pst->st_uqHandle)) return pst;
+  // No thread will ever remove the record or uncount it: do both here, so
+  // that waiting for the thread list does not wait for a thread that is not.
+  {
+    ThreadList &tl = Threads();
+    CMutexLocker ml(&tl.tl_mx, TRUE);
+    tl.tl_cst.Remove(pst);
+  }
+  BOOL bActive = pst->tr_bActive;
+  memAccountFree(pst, nullptr);
+  pst->~CStartedThread();
+  memFree(pst);
+  if (bActive) thrLeaveActive(bActive);
+  excThrowF(strTranslate("ZODUThreads.CannotStart=Cannot start a thread!"));
 }
 
 INDEX thrGetThreadCount(void) {

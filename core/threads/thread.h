@@ -10,7 +10,8 @@ typedef void (*ThrWorkerProcedure)(void *pvObject);
 
 // Starts an operating-system thread running the procedure with the object and
 // keeps its record in the thread list until the procedure returns. The thread
-// counts as active from its creation.
+// counts as active from its creation. When the system cannot start a thread,
+// throws and keeps no record.
 CThreadRecord *thrCreateThread(void *pvObject, ThrWorkerProcedure pfProcedure);
 // Number of started threads whose procedure has not returned yet.
 INDEX thrGetThreadCount(void);

@@ -154,9 +154,11 @@ void strLoadTransTable(const CHAR *strFileName) {
   }
   TransTable tt;
   tt.tt_strFileName = strFileName;
-  tt.tt_aPairs.Reserve((ctDeclared + 15) / 16 * 16);
-  CStaticStackArray<TransEntry> &ate = Entries();
-  tt.tt_iFirstEntry = ate.Count();
+  // The count only reserves room: never more than the rest of the file can
+  // fill, at two bytes ("=" and a line end) a pair at least.
+  const SQUAD slPairsThatFit = (SQUAD(strm.GetSize()) - SQUAD(strm.GetPos())) / 2 + 1;
+  const SQUAD slReserve = SQUAD(ctDeclared) < slPairsThatFit ? SQUAD(ctDeclared) : slPairsThatFit;
+  tt.tt_aPairs.Reserve(INDEX((slReserve + 15) / 16 * 16));
   // What followed the count on its line is the first entry's line.
   for (BOOL bFirst = TRUE; bFirst || !strm.IsAtEOF(); bFirst = FALSE) {
     if (!bFirst) strLine = strm.ReadLine();
@@ -166,8 +168,13 @@ void strLoadTransTable(const CHAR *strFileName) {
     TransEntry &te = tt.tt_aPairs.Push();
     te.te_strKey = CString(strLine.Text(), INDEX(pchEquals - strLine.Text()));
     te.te_strText = str_strTransPrefix + (pchEquals + 1);
-    ate.Push(te);
-    Index().Insert(ate.Count() - 1, strHash(te.te_strKey));
+  }
+  // Only a table read whole reaches the lookup.
+  CStaticStackArray<TransEntry> &ate = Entries();
+  tt.tt_iFirstEntry = ate.Count();
+  for (INDEX i = 0; i < tt.tt_aPairs.Count(); i++) {
+    ate.Push(tt.tt_aPairs[i]);
+    Index().Insert(ate.Count() - 1, strHash(tt.tt_aPairs[i].te_strKey));
   }
   tt.tt_ctPairs = tt.tt_aPairs.Count();
   att.Push() = std::move(tt);

@@ -42,7 +42,7 @@ void macThrowParseError(const CString &strMessage, INDEX iLine) {
   } catch (const CSimpleException &ex) {
     memDeleteObject(pmsm);
     pmsm = nullptr;
-    conError("%1\n", ex.GetMessage());
+    macLogLexerError(ex);
   }
   const CString strText = iTextEnd > iTextStart ? macSourceText(iTextStart, iTextEnd) : CString();
   if (pmsm != nullptr) macAddSourceMarker(pmsm);

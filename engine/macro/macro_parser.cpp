@@ -35,6 +35,12 @@ CMacroProgramEditInterface *EditInterface(void) {
 }
 }  // namespace
 
+void macLogLexerError(const CException &ex) {
+  CString strMessage = ex.GetMessage();
+  strRemoveSuffix(strMessage, "\n");
+  conError("%1\n", strMessage);
+}
+
 void macSetCurrentLexer(CLexer *plx) { _plxCurrent = plx; }
 CLexer *macGetCurrentLexer(void) { return _plxCurrent; }
 void macSetCurrentSourceProgram(CMacroProgram *pmp) { _pmpSource = pmp; }
@@ -71,7 +77,7 @@ BOOL macExpectToken(SLONG slID) {
   try {
     return macNextToken()->lt_slID == slID;
   } catch (const CException &ex) {
-    conError("%1\n", ex.GetMessage());
+    macLogLexerError(ex);
     return FALSE;
   }
 }
@@ -84,7 +90,7 @@ INDEX macCurrentLine(void) {
   try {
     return macCurrentToken()->lt_slLine;
   } catch (const CException &ex) {
-    conError("%1\n", ex.GetMessage());
+    macLogLexerError(ex);
     return 0;
   }
 }

@@ -66,5 +66,9 @@ CDataType *macEditGetVariableType(IDENT idName);
 void macEditSetVariableType(IDENT idName, CDataType *pdtType);
 void macEditSetVariableValue(IDENT idName, const CVariant &vntValue);
 
+// Logs a lexer's failure as an error line; a message that ends its own line
+// gets no second line end.
+void macLogLexerError(const QuorvelEngine::CException &ex);
+
 // Blocks nested deeper stop with a parse error.
 constexpr INDEX MAC_MAX_BLOCK_NESTING = 256;

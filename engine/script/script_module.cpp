@@ -7,6 +7,7 @@
 #include "core/meta/meta_global.h"
 #include "core/meta/script_stack.h"
 #include "core/meta/type_registry.h"
+#include "engine/script/bytecode.h"
 
 using QuorvelEngine::CException;
 
@@ -37,6 +38,7 @@ CScriptModule::CScriptModule(IDENT idName) : CModule(idName) {
 CScriptModule::~CScriptModule(void) {
   // A run that still names the module would read freed tables.
   if (_vm_pscmCurrent == this) _vm_pscmCurrent = nullptr;
+  if (_vm_vfFetched.vf_pscm == this) _vm_vfFetched = CVMFetched();
   for (INDEX i = scm_apdtUsedTypes.Count() - 1; i >= 0; i--) {
     mdUnregisterDataType(scm_apdtUsedTypes[i]);
     delete scm_apdtUsedTypes[i];
@@ -126,4 +128,10 @@ void CScriptModule::WriteDependencyList(const CString &strFile) {
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
   }
+}
+
+void CScriptModule::NumberObject(CMetaGlobal *pmg) {
+  if (!scm_bNumberingAllowed || pmg == nullptr || pmg->mg_slSecondIndex != -1) return;
+  pmg->mg_slSecondIndex = scm_apmgNumberedObjects.Count();
+  scm_apmgNumberedObjects.Push(pmg);
 }

@@ -71,6 +71,11 @@ public:
   // not above the position; null when none does.
   static CMetaGlobal *FindFunctionAt(SLONG slCodePos);
 
+  // Numbers a function or data-instance record for the compiled module's
+  // file: appended to the numbered objects, its index in the record's second
+  // index, when numbering is allowed and it has none yet.
+  void NumberObject(CMetaGlobal *pmg);
+
   // Writes the file name of every component of the module's classes, one a
   // line, through a temporary file; a failure is logged and the old file
   // stays.

@@ -102,6 +102,9 @@ void CScriptVM::Run(void) {
     conError("%1\n", ex.GetMessage());
     scrDumpScriptStack();
   }
+  // A run nested in a handler may have changed or freed the code the outer
+  // instruction was fetched from: its remaining operands decode afresh.
+  _vm_vfFetched = CVMFetched();
   ppn->pn_ullTicks += osReadTimeStampCounter();
   // The node's count is a float; the machine counts in 64 bits and copies.
   ppn->pn_fAmount = FLOAT(_vm_ullInstructions);

@@ -18,10 +18,9 @@ Box2l gfx_boxScissor = GFX_EMPTY_SCISSOR;
 
 namespace {
 constexpr Matrix44f IDENTITY44 = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}  // namespace
 
-// The product of a projective matrix and an affine one (whose fourth row is
-// 0, 0, 0, 1).
-Matrix44f MultiplyProjective(const Matrix44f &a, const Matrix34f &b) {
+Matrix44f gfxMultiplyProjective(const Matrix44f &a, const Matrix34f &b) {
   Matrix44f m;
   for (INDEX r = 0; r < 4; r++) {
     for (INDEX c = 0; c < 4; c++) {
@@ -32,7 +31,6 @@ Matrix44f MultiplyProjective(const Matrix44f &a, const Matrix34f &b) {
   }
   return m;
 }
-}  // namespace
 
 Matrix34f gfx_mModel = MTH_IDENTITY34;
 Matrix34f gfx_mView = MTH_IDENTITY34;
@@ -175,11 +173,11 @@ void gfxSetMatrixConstants(GfxMatrixType eType, INDEX iFirstRegister) {
 
 const Matrix44f &gfxGetProjectionViewModel(void) {
   if (!(gfx_ulMatrixFlags & GFX_MF_PROJECTIONVIEW)) {
-    gfx_mProjectionView = MultiplyProjective(gfx_mDeviceProjection, gfx_mView);
+    gfx_mProjectionView = gfxMultiplyProjective(gfx_mDeviceProjection, gfx_mView);
     gfx_ulMatrixFlags |= GFX_MF_PROJECTIONVIEW;
   }
   if (!(gfx_ulMatrixFlags & GFX_MF_PROJECTIONVIEWMODEL)) {
-    gfx_mProjectionViewModel = MultiplyProjective(gfx_mProjectionView, gfx_mModel);
+    gfx_mProjectionViewModel = gfxMultiplyProjective(gfx_mProjectionView, gfx_mModel);
     gfx_ulMatrixFlags |= GFX_MF_PROJECTIONVIEWMODEL;
   }
   return gfx_mProjectionViewModel;

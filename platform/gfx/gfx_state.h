@@ -78,6 +78,10 @@ constexpr ULONG GFX_MF_PROJECTIONVIEWMODEL = 0x4;
 constexpr ULONG GFX_MF_SIMPLESHADER = 0x8;
 extern ULONG gfx_ulMatrixFlags;
 
+// The product of a projective matrix and an affine one (whose fourth row is
+// 0, 0, 0, 1).
+Matrix44f gfxMultiplyProjective(const Matrix44f &a, const Matrix34f &b);
+
 // Setting a matrix invalidates the products made from it.
 void gfxSetModelMatrix(const Matrix34f &m);
 void gfxSetViewMatrix(const Matrix34f &m);

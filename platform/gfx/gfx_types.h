@@ -91,6 +91,11 @@ enum GfxTexFilter : SLONG {
   GFX_BILINEAR_BILINEAR_LINEAR = 211,
 };
 
+// The usual filters by their short names.
+constexpr GfxTexFilter GFX_NEAREST = GFX_NEAREST_NEAREST_NONE;
+constexpr GfxTexFilter GFX_BILINEAR = GFX_BILINEAR_BILINEAR_NONE;
+constexpr GfxTexFilter GFX_BILINEAR_MIPMAP = GFX_BILINEAR_BILINEAR_NEAREST;
+
 enum GfxBufferType : SLONG {
   GFX_SYSTEM = 30,
   GFX_STATIC = 31,

@@ -10,16 +10,8 @@
 
 namespace {
 // A register that holds a COLOR or an integer keeps its 32 bits.
-ULONG Bits(FLOAT f) {
-  ULONG ul;
-  std::memcpy(&ul, &f, sizeof(ul));
-  return ul;
-}
-FLOAT FromBits(ULONG ul) {
-  FLOAT f;
-  std::memcpy(&f, &ul, sizeof(f));
-  return f;
-}
+ULONG Bits(FLOAT f) { return rasFloatBits(f); }
+FLOAT FromBits(ULONG ul) { return rasBitsFloat(ul); }
 
 const Vector4f &C(INDEX i) { return ras_rs.rs_avConstants[i]; }
 
@@ -36,8 +28,35 @@ Vector3f Normalized(const Vector3f &v) {
   return {v.x * f, v.y * f, v.z * f};
 }
 
-SLONG Round(FLOAT f) { return SLONG(std::lround(f)); }
-SLONG RoundByte(FLOAT f) { return std::clamp<SLONG>(Round(f * 255.0f), 0, 255); }
+// To the nearest integer, halves away from zero (as lround), inline: the
+// span loop calls it several times a pixel.
+[[gnu::always_inline]] inline SLONG Round(FLOAT f) {
+  if (!(std::fabs(f) < 2147483520.0f)) return f > 0.0f ? 0x7FFFFFFF : SLONG(0x80000000);
+  const SLONG sl = SLONG(f);
+  const FLOAT fFraction = f - FLOAT(sl);
+  return fFraction >= 0.5f ? sl + 1 : fFraction <= -0.5f ? sl - 1 : sl;
+}
+[[gnu::always_inline]] inline SLONG RoundByte(FLOAT f) { return std::clamp<SLONG>(Round(f * 255.0f), 0, 255); }
+
+// colLerp and colMultiply of the core, with the same results, inlined for
+// the span loop. Lerp takes two channels a multiply: a x (256 - f) + b x f
+// over 256, floored, is a + floor((b - a) x f / 256) exactly, and no lane
+// exceeds 16 bits.
+[[gnu::always_inline]] inline COLOR Lerp(COLOR a, COLOR b, SLONG iFactor) {
+  const ULONG f = ULONG(iFactor * 257 + 1) >> 8;
+  const ULONG g = 256 - f;
+  const ULONG ulRB = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
+  const ULONG ulAG = (((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f) & 0xFF00FF00;
+  return ulRB | ulAG;
+}
+[[gnu::always_inline]] inline COLOR Multiply(COLOR a, COLOR b) {
+  COLOR col = 0;
+  for (INDEX iShift = 0; iShift < 32; iShift += 8) {
+    const ULONG ca = (a >> iShift) & 0xFF, cb = (b >> iShift) & 0xFF;
+    col |= ((ca * cb * 66049u) >> 24) << iShift;
+  }
+  return col;
+}
 
 COLOR Modulate(COLOR colPixel, COLOR k) {
   const SLONG r = ((colRed(k) + 1) * colRed(colPixel)) >> 8;
@@ -95,7 +114,7 @@ void LightPosition(FLOAT afL[4]) {
 ULONG &Pixel(void) { return ras_rs.rs_pulColorView[ras_rs.rs_iPixelIndex]; }
 
 // The vertex colour of attribute 3 (red, green, blue, alpha).
-COLOR VertexColor(void) {
+[[gnu::always_inline]] inline COLOR VertexColor(void) {
   const Vector4f &v = ras_rs.rs_avAttribute[2];
   return colPack(RoundByte(v.x), RoundByte(v.y), RoundByte(v.z), RoundByte(v.w));
 }
@@ -106,7 +125,7 @@ FLOAT Wrappable(FLOAT f) { return std::fabs(f) < 16777216.0f ? f : 0.0f; }
 
 // Bilinear, repeating; the integer part is the floor, so that coordinates
 // below 0 wrap like the rest of the texture.
-COLOR SampleBilinear(const RasTextureUnit &tu, FLOAT u, FLOAT v) {
+[[gnu::always_inline]] inline COLOR SampleBilinear(const RasTextureUnit &tu, FLOAT u, FLOAT v) {
   const SLONG w = tu.tu_slWidth, h = tu.tu_slHeight;
   const FLOAT fU = Wrappable(FLOAT(w) * u - 0.5f), fV = Wrappable(FLOAT(h) * v - 0.5f);
   const FLOAT fIU = std::floor(fU), fIV = std::floor(fV);
@@ -114,8 +133,7 @@ COLOR SampleBilinear(const RasTextureUnit &tu, FLOAT u, FLOAT v) {
   const SLONG fu = Round((fU - fIU) * 255.0f), fv = Round((fV - fIV) * 255.0f);
   const SLONG x0 = iu & (w - 1), x1 = (iu + 1) & (w - 1), y0 = iv & (h - 1), y1 = (iv + 1) & (h - 1);
   const ULONG *pul = tu.tu_pulTexels;
-  return colLerp(colLerp(pul[y0 * w + x0], pul[y0 * w + x1], fu), colLerp(pul[y1 * w + x0], pul[y1 * w + x1], fu),
-                 fv);
+  return Lerp(Lerp(pul[y0 * w + x0], pul[y0 * w + x1], fu), Lerp(pul[y1 * w + x0], pul[y1 * w + x1], fu), fv);
 }
 }  // namespace
 
@@ -129,11 +147,11 @@ void rasPixelDefault(void) {
   const RasTextureUnit &tu = rs.rs_atuUnits[0];
   if ((eKind == GFU_SHD_POS_TEX || eKind == GFU_SHD_POS_TEX_COL) && tu.tu_pulTexels != nullptr) {
     const COLOR colTexel = SampleBilinear(tu, rs.rs_avAttribute[1].x, rs.rs_avAttribute[1].y);
-    col = colMultiply(eKind == GFU_SHD_POS_TEX_COL ? VertexColor() : gfx_colCurrent, colTexel);
+    col = Multiply(eKind == GFU_SHD_POS_TEX_COL ? VertexColor() : gfx_colCurrent, colTexel);
   }
   if (rs.rs_bAlphaTest && SLONG(colAlpha(col)) < rs.rs_iAlphaRef) return;
   ULONG &ulPixel = rs.rs_pulColorView[i];
-  if (rs.rs_bBlend) col = colLerp(ulPixel, col, colAlpha(col));
+  if (rs.rs_bBlend) col = Lerp(ulPixel, col, colAlpha(col));
   ulPixel = col;
   if (rs.rs_bDepthTest && rs.rs_bDepthWrite) rs.rs_pulDepthView[i] = ulDepth;
 }

@@ -35,16 +35,6 @@ RasVertex ras_arvPolygonB[MAX_POLYGON];
 // The full transformation of the current draw call.
 Matrix44f ras_mPVM;
 
-FLOAT ToFloat(ULONG ul) {
-  FLOAT f;
-  std::memcpy(&f, &ul, sizeof(f));
-  return f;
-}
-ULONG ToBits(FLOAT f) {
-  ULONG ul;
-  std::memcpy(&ul, &f, sizeof(ul));
-  return ul;
-}
 
 Vector4f ColorToVector(COLOR col) {
   return {colRed(col) / 255.0f, colGreen(col) / 255.0f, colBlue(col) / 255.0f, colAlpha(col) / 255.0f};
@@ -111,19 +101,6 @@ void Transform(const FLOAT afIn[4], FLOAT afOut[4]) {
   }
 }
 
-// The product of a projective matrix and an affine one.
-Matrix44f MultiplyProjective(const Matrix44f &a, const Matrix34f &b) {
-  Matrix44f m;
-  for (INDEX r = 0; r < 4; r++) {
-    for (INDEX c = 0; c < 4; c++) {
-      FLOAT f = a(r, 0) * b(0, c) + a(r, 1) * b(1, c) + a(r, 2) * b(2, c);
-      if (c == 3) f += a(r, 3);
-      m(r, c) = f;
-    }
-  }
-  return m;
-}
-
 // The start of every draw call; FALSE when nothing can be drawn.
 BOOL BeginDraw(void) {
   CRasterizerState &rs = ras_rs;
@@ -141,7 +118,7 @@ BOOL BeginDraw(void) {
   rs.rs_rcScissor[1] = std::max(aslScissor[1], -rs.rs_iViewTop);
   rs.rs_rcScissor[2] = std::min(aslScissor[2], rs.rs_iPitch - rs.rs_iViewLeft);
   rs.rs_rcScissor[3] = std::min(aslScissor[3], rs.rs_iHeight - rs.rs_iViewTop);
-  ras_mPVM = MultiplyProjective(rs.rs_mProjection, rs.rs_mView * rs.rs_mModel);
+  ras_mPVM = gfxMultiplyProjective(rs.rs_mProjection, rs.rs_mView * rs.rs_mModel);
   rs.rs_pulColorView = rs.rs_pulColor != nullptr ? rs.rs_pulColor + rs.rs_iViewOffset : nullptr;
   rs.rs_pulDepthView = rs.rs_pulDepth != nullptr ? rs.rs_pulDepth + rs.rs_iViewOffset : nullptr;
   rs.rs_fDepthRange = rs.rs_fDepthFar - rs.rs_fDepthNear;
@@ -237,7 +214,7 @@ void DrawLine(LineEnd le0, LineEnd le1) {
     const SLONG px = SLONG(x), py = SLONG(y);
     if (InScissor(px, py) && rs.rs_pulColorView != nullptr) {
       const SLONG iIndex = px + py * rs.rs_iPitch;
-      const ULONG ulDepth = ToBits(std::clamp(z, 0.0f, 1.0f));
+      const ULONG ulDepth = rasFloatBits(std::clamp(z, 0.0f, 1.0f));
       const BOOL bDepth = rs.rs_bDepthTest && rs.rs_pulDepthView != nullptr;
       if (!bDepth || rs.rs_pulDepthView[iIndex] >= ulDepth) {
         COLOR col = colPack(RoundByte(c.x), RoundByte(c.y), RoundByte(c.z), RoundByte(c.w));
@@ -299,7 +276,7 @@ void SetUpEdge(Edge &e, const RasVertex &vU, const FLOAT *afU, const RasVertex &
     e.aev[i].fStart = afU[i] + g.afDX[i] * u + g.afDY[i] * fPrestep;
     e.aev[i].fStep = e.fStepX * g.afDX[i] + g.afDY[i];
   }
-  e.aev[0].fStart = ToFloat(ToBits(e.aev[0].fStart) + ULONG(slUnits)) + fOffset;
+  e.aev[0].fStart = rasBitsFloat(rasFloatBits(e.aev[0].fStart) + ULONG(slUnits)) + fOffset;
 }
 
 void Step(Edge &e, INDEX ctValues) {
@@ -317,8 +294,10 @@ void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, IND
   for (INDEX i = 0; i < g.ctValues; i++) afValue[i] = eLeft.aev[i].fStart + g.afDX[i] * fPrestep;
   const SLONG *pslScissor = rs.rs_rcScissor;
   const BOOL bRowInside = y >= pslScissor[1] && y < pslScissor[3];
+  const ULONG ulMask = rs.rs_ulAttributeMask;
   FLOAT fInvQ = 1.0f / afValue[1];
   for (INDEX k = 0; k < ctAttributes; k++) {
+    if (!(ulMask & (2u << k))) continue;
     const FLOAT *pf = afValue + 2 + 4 * k;
     rs.rs_avAttribute[k] = {pf[0] * fInvQ, pf[1] * fInvQ, pf[2] * fInvQ, pf[3] * fInvQ};
   }
@@ -339,6 +318,7 @@ void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, IND
     for (INDEX i = 0; i < g.ctValues; i++) afValue[i] += g.afDX[i];
     fInvQ = 1.0f / afValue[1];
     for (INDEX k = 0; k < ctAttributes; k++) {
+      if (!(ulMask & (2u << k))) continue;
       const FLOAT *pf = afValue + 2 + 4 * k;
       rs.rs_avAttribute[k] = {pf[0] * fInvQ, pf[1] * fInvQ, pf[2] * fInvQ, pf[3] * fInvQ};
     }

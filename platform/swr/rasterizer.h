@@ -5,8 +5,23 @@
 // the viewport and walked in spans with perspective-correct attributes; one
 // replaceable pixel function shades every covered pixel inside the scissor.
 
+#include <cstring>
+
 #include "core/math/matrix.h"
 #include "platform/gfx/gfx_types.h"
+
+// Depths are compared, and constant registers may hold colours, as the
+// 32-bit patterns of FLOATs.
+inline ULONG rasFloatBits(FLOAT f) {
+  ULONG ul;
+  std::memcpy(&ul, &f, sizeof(ul));
+  return ul;
+}
+inline FLOAT rasBitsFloat(ULONG ul) {
+  FLOAT f;
+  std::memcpy(&f, &ul, sizeof(f));
+  return f;
+}
 
 typedef void (*RasPixelFunction)(void);
 

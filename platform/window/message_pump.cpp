@@ -85,14 +85,17 @@ BOOL Post(SLONG eKind, COSWindow *pwnd, SLONG slParam = 0, BOOL bRepeat = FALSE,
 }
 
 // The mouse goes to the capturing window, else to the front-most window
-// under the cursor.
+// under the cursor inside the system window the event came from: where our
+// windows overlap, the system knows which one is on top.
 COSWindow *MouseTarget(COSWindow *pwndTop, const OsEvent &oe, BOOL bHasPosition) {
   WindowLayerState &wls = wndState();
   if (bHasPosition && pwndTop != nullptr) {
     wls.wls_vCursor = {pwndTop->wnd_boxClient.x0 + oe.oe_slX, pwndTop->wnd_boxClient.y0 + oe.oe_slY};
   }
   if (wls.wls_pwndCapture != nullptr) return wls.wls_pwndCapture;
-  COSWindow *pwnd = wndWindowFromPoint(wls.wls_vCursor);
+  if (pwndTop == nullptr) return wndWindowFromPoint(wls.wls_vCursor);
+  const Vector2l vClient = {wls.wls_vCursor.x - pwndTop->wnd_boxClient.x0, wls.wls_vCursor.y - pwndTop->wnd_boxClient.y0};
+  COSWindow *pwnd = wndChildFromPoint(pwndTop, vClient);
   return pwnd != nullptr ? pwnd : pwndTop;
 }
 
@@ -119,6 +122,9 @@ void Dispatch(const OsEvent &oe) {
     case OSE_FOCUS_GAINED: {
       if (pwndTop == nullptr) break;
       COSWindow *pwndOld = wls.wls_pwndFocus;
+      const BOOL bFromOurs = pwndOld == nullptr && wls.wls_pwndFocusLeaving != nullptr;
+      if (bFromOurs) pwndOld = wls.wls_pwndFocusLeaving;
+      wls.wls_pwndFocusLeaving = nullptr;
       wls.wls_pwndFocus = pwndTop;
       // Activation comes before focus.
       if (pwndOld == nullptr) Post(WNDM_ACTIVATEAPP, pwndTop, 1);
@@ -127,18 +133,15 @@ void Dispatch(const OsEvent &oe) {
     }
     case OSE_FOCUS_LOST: {
       if (pwndTop == nullptr) break;
-      // Focus moving to another of our windows keeps the application active.
+      // Focus moving to another of our windows keeps the application active,
+      // also when other events come between the loss and the gain.
       OsEvent oeNext;
       COSWindow *pwndNext = nullptr;
-      const BOOL bMoves = osEventTakeIf(OSE_FOCUS_GAINED, oeNext);
-      if (bMoves) pwndNext = wndFindBySystemID(oeNext.oe_ulWindowID);
-      wls.wls_pwndFocus = pwndNext;
+      if (osEventFindQueued(OSE_FOCUS_GAINED, oeNext)) pwndNext = wndFindBySystemID(oeNext.oe_ulWindowID);
+      wls.wls_pwndFocus = nullptr;
+      wls.wls_pwndFocusLeaving = pwndNext != nullptr ? pwndTop : nullptr;
       Post(WNDM_KILLFOCUS, pwndTop, 0, FALSE, pwndNext);
-      if (pwndNext != nullptr) {
-        Post(WNDM_SETFOCUS, pwndNext, 0, FALSE, pwndTop);
-      } else {
-        Post(WNDM_ACTIVATEAPP, pwndTop, 0);
-      }
+      if (pwndNext == nullptr) Post(WNDM_ACTIVATEAPP, pwndTop, 0);
       break;
     }
     case OSE_DISPLAY_CHANGED:
@@ -351,9 +354,9 @@ SLONG wndSetTimer(FLOAT fSeconds, SLONG slTimerClass) {
   tm.tm_slID = ++wls.wls_slLastTimerID;
   tm.tm_bFiring = FALSE;
   tm.tm_slClass = slTimerClass;
-  // The system's shortest timer interval.
-  const SQUAD llMs = fSeconds > 0 ? SQUAD(DOUBLE(fSeconds) * 1000.0) : 0;
-  tm.tm_llIntervalMs = llMs < 10 ? 10 : llMs;
+  // Between the system's shortest and longest timer intervals.
+  const DOUBLE dMs = fSeconds > 0 ? DOUBLE(fSeconds) * 1000.0 : 0.0;
+  tm.tm_llIntervalMs = dMs < 10.0 ? 10 : dMs > DOUBLE(WND_MAX_TIMER_MS) ? WND_MAX_TIMER_MS : SQUAD(dMs);
   tm.tm_llDueMs = wndNowMs() + tm.tm_llIntervalMs;
   return tm.tm_slID;
 }

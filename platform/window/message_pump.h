@@ -13,7 +13,9 @@ void wndWaitForMessages(BOOL bBlock);
 // The one call of this layer that other threads may make.
 void wndWakeMessageLoop(void);
 void wndPostQuit(void);
-// -1 without a main window.
+// The longest timer interval; longer ones are cut to it.
+constexpr SQUAD WND_MAX_TIMER_MS = 0x7FFFFFFF;
+// -1 without a main window. The timers die with the main window.
 SLONG wndSetTimer(FLOAT fSeconds, SLONG slTimerClass);
 void wndKillTimer(SLONG slTimerID);
 // Whether a timer record exists (for those who keep timer identifiers).

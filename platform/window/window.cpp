@@ -96,6 +96,13 @@ COSWindow *wndTopLevelOf(COSWindow *pwnd) {
   return pwnd;
 }
 
+// Only the application's window gets a taskbar button; the popups and tool
+// windows of the application stay with it.
+static OsWindowRole TopLevelRole(ULONG ulFlags) {
+  if (ulFlags & WCF_APPWINDOW) return OWR_APPLICATION;
+  return (ulFlags & WCF_POPUP) ? OWR_POPUP : OWR_UTILITY;
+}
+
 COSWindow *wndCreateWindow(COSWindow *pwndParent, const CHAR *strTitle, const Box2l &box, ULONG ulFlags,
                            SLONG slPlacement) {
   if (CODEGUARD_FAILS(!((ulFlags & WCF_APPWINDOW) && pwndParent != nullptr))) return nullptr;
@@ -112,7 +119,7 @@ COSWindow *wndCreateWindow(COSWindow *pwndParent, const CHAR *strTitle, const Bo
   if (pwndParent == nullptr) {
     pow = osWindowCreate(strTitle, boxInitial.x0, boxInitial.y0, boxInitial.x1 - boxInitial.x0,
                          boxInitial.y1 - boxInitial.y0, (ulFlags & WCF_POPUP) != 0,
-                         !(ulFlags & (WCF_POPUP | WCF_FIXEDSIZE)));
+                         !(ulFlags & (WCF_POPUP | WCF_FIXEDSIZE)), TopLevelRole(ulFlags));
     if (pow == nullptr) conFatalError("Could not create window '%1'", strTitle);
   }
 
@@ -175,9 +182,15 @@ void wndDestroyWindow(COSWindow *pwnd) {
   }
   for (INDEX i = 0; i < apwndChildren.Count(); i++) wndDestroyWindow(apwndChildren[i]);
 
-  if (pwnd == wls.wls_pwndMain) wls.wls_pwndMain = nullptr;
+  if (pwnd == wls.wls_pwndMain) {
+    // Timers belong to the main window and die with it.
+    wls.wls_pwndMain = nullptr;
+    wls.wls_atmTimers.Clear();
+    wls.wls_aslFiredTimers.Clear();
+  }
   if (pwnd == wls.wls_pwndCapture) wls.wls_pwndCapture = nullptr;
   if (pwnd == wls.wls_pwndFocus) wls.wls_pwndFocus = nullptr;
+  if (pwnd == wls.wls_pwndFocusLeaving) wls.wls_pwndFocusLeaving = nullptr;
   wndForgetPendingWindow(pwnd);
   RemoveFrom(wls.wls_apwndWindows, pwnd);
   RemoveFrom(wls.wls_apwndZOrder, pwnd);
@@ -223,12 +236,16 @@ CString wndGetTitle(COSWindow *pwnd) {
 
 void wndShowWindow(COSWindow *pwnd) {
   if (CODEGUARD_FAILS(pwnd != nullptr)) return;
+  const BOOL bWasHidden = !(pwnd->wnd_ulFlags & WCF_VISIBLE);
   pwnd->wnd_ulFlags |= WCF_VISIBLE;
   if (pwnd->Native() != nullptr) {
     osWindowShow(pwnd->Native());
     if (pwnd->wnd_ulFlags & WCF_APPWINDOW) osWindowRaise(pwnd->Native());
   }
   wndRecompose(pwnd);
+  // The system exposes a window of its own; a child of ours was not painted
+  // while hidden and is painted now.
+  if (bWasHidden && pwnd->Native() == nullptr) wndInvalidate(pwnd);
 }
 
 void wndHideWindow(COSWindow *pwnd) {
@@ -375,6 +392,11 @@ static COSWindow *FrontMostChildAt(COSWindow *pwndParent, Vector2l vClient) {
     return pwndChild != nullptr ? pwndChild : pwnd;
   }
   return nullptr;
+}
+
+COSWindow *wndChildFromPoint(COSWindow *pwndParent, const Vector2l &vClient) {
+  if (CODEGUARD_FAILS(pwndParent != nullptr)) return nullptr;
+  return FrontMostChildAt(pwndParent, vClient);
 }
 
 COSWindow *wndWindowFromPoint(const Vector2l &vScreen) {

@@ -146,6 +146,9 @@ void wndReleaseDC(COSWindow *pwnd);
 void wndCopyFrame(COSWindow *pwnd, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight);
 void wndEnumChildWindows(COSWindow *pwnd, CStaticStackArray<COSWindow *> &apwnd);
 COSWindow *wndWindowFromPoint(const Vector2l &vScreen);
+// The front-most visible descendant of a window under a point of its client
+// area; null when none of its children is there.
+COSWindow *wndChildFromPoint(COSWindow *pwndParent, const Vector2l &vClient);
 
 // The single path of every event to a handler.
 BOOL wndSendEvent(const COSWindowEvent &we, COSWindow *pwnd);

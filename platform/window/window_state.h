@@ -55,6 +55,8 @@ struct WindowLayerState {
   BOOL wls_bMouseAcquired = FALSE;
   COSWindow *wls_pwndCapture = nullptr;
   COSWindow *wls_pwndFocus = nullptr;
+  // The window whose focus goes to another of ours, until that one gains it.
+  COSWindow *wls_pwndFocusLeaving = nullptr;
   BOOL wls_bHasKeyDown = FALSE;
   SLONG wls_slLastKeyDownScanCode = -1;
   CHAR wls_achTypedText[32] = {};

@@ -57,6 +57,9 @@ TEST_F(InstallerIni, Errors) {
       // UTF-16 keeps a tab, which then stays part of the key; the 8-bit
       // encodings read a tab as a space.
       {Utf16Bytes("[[Setup]]\n\tKey=1\n", false), "Case.ini(2): invalid tag name '\tKey'.\n"},
+      // A NUL would cut the value short without a word.
+      {std::string("[[Setup]]\nKey=ab\0cd\n", 20), "Case.ini(2): line holds a NUL character.\n"},
+      {std::string("\xEF\xBB\xBF[[Setup]]\n\nKey=\xC3\xA4\0cd\n", 24), "Case.ini(3): line holds a NUL character.\n"},
   };
   for (const Case &c : acases) EXPECT_EQ(ParseError(c.strBytes), c.strMessage) << c.strBytes;
 }

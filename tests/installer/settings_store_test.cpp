@@ -128,3 +128,19 @@ TEST(InstallerSettings, InstanceIsDeclared) {
   memDeleteObject(pins);
   EXPECT_EQ(insGetInstance(), nullptr);
 }
+
+// A value naming itself would grow fourfold a pass; past the limit the text
+// stays as it was, and the first such text is logged.
+TEST(InstallerSettings, SelfReferenceStaysUnexpanded) {
+  CSettingsStore sts;
+  sts.Assign("A", "<A><A><A><A>");
+  sts.Assign("B", "b");
+  EXPECT_STREQ(sts.Expand("x<A>").Text(), "x<A>");
+  EXPECT_STREQ(sts.Expand("<B><A>").Text(), "<B><A>");
+  EXPECT_STREQ(sts.Expand("<B>").Text(), "b");
+  CString strLong;
+  strLong.Fill(STS_MAX_EXPANDED, 'y');
+  sts.Assign("Long", strLong);
+  EXPECT_EQ(sts.Expand("<Long>").Length(), STS_MAX_EXPANDED);
+  EXPECT_STREQ(sts.Expand("<Long>+").Text(), "<Long>+");
+}

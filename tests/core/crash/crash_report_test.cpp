@@ -320,3 +320,20 @@ TEST(CrashReport, StealthModeWritesNoDump) {
   EXPECT_FALSE(std::filesystem::exists(strReport));
   dbg_bStealthMode = FALSE;
 }
+
+// The log line and the user's message reach the open log file too.
+TEST(CrashReportDeath, CrashLineGoesToTheOpenLogFile) {
+  const std::string strReport = FreshReportName("logged");
+  const std::string strLog = FreshReportName("logged_log") + ".log";
+  EXPECT_EXIT(
+      {
+        conOpenLogFile(3, strLog.c_str(), "w");
+        CrashWith(strReport, [] { dbgMakeAccessViolation(0); });
+      },
+      EndedAbnormally, "Crashed\\.");
+  const std::string str = ReadFile(strLog);
+  EXPECT_NE(str.find(": Crashed. (free memory: "), std::string::npos) << str;
+  EXPECT_NE(str.find("Message: The application has malfunctioned and it will now close."), std::string::npos) << str;
+  std::remove(strReport.c_str());
+  std::remove(strLog.c_str());
+}

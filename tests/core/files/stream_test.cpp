@@ -2,6 +2,7 @@
 #include "core/files/memory_stream.h"
 #include "core/files/stream.h"
 #include "core/files/string_stream.h"
+#include "core/meta/data_type.h"
 #include "tests/core/files/files_test_util.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,17 @@ TEST(StreamText, PutStringPrintAndScan) {
   EXPECT_EQ(iA, 12);
   EXPECT_EQ(iB, 34);
   EXPECT_EQ(strm.GetPos(), 5);
+
+  // The character that ended the scan is stepped back over whole.
+  std::string strWide = "\xFF\xFE";
+  for (char ch : std::string("12 34;rest")) strWide += std::string{ch, '\0'};
+  FillMemory(strm, strWide);
+  strm.DetectTextEncoding();
+  EXPECT_EQ(strm.ScanF("%1 %2", &iA, &iB), 10);
+  EXPECT_EQ(strm.GetPos(), 12);
+  WCHAR wc = 0;
+  EXPECT_TRUE(strm.strm_pte->ReadChar(wc));
+  EXPECT_EQ(wc, WCHAR(';'));
 }
 
 TEST(StreamText, ByteOrderMarkChoosesEncoder) {
@@ -241,4 +253,27 @@ TEST(StreamStrings, BinaryFormRoundTrips) {
 
   FillMemory(strm, string("\xFF\xFF\xFF\xFF", 4));
   EXPECT_EQ(ThrownMessage([&] { strm >> strA; }), "Invalid string length in stream. (<memory stream>)");
+}
+
+// A long string costs a few buffers, not one per 64 KB read; a length the
+// stream cannot hold is refused before anything is allocated for it.
+TEST(StreamStrings, LongAndCorruptLengthsCostLittle) {
+  const INDEX ctLong = 16 << 20;
+  std::string strBytes = string("\0\0\0\1", 4) + string(size_t(ctLong), 'q');
+  CStream strm;
+  FillMemory(strm, strBytes);
+  CDataType *pdtBefore = strGetStringDataType();
+  CDataType dt;
+  strSetStringDataType(&dt);
+  CDataTypeMemory &mc = dt.dt_mcMemory;
+  const SLONG ctChangesBefore = mc.dtm_ctChanges;
+  CString str;
+  strm >> str;
+  EXPECT_EQ(str.Length(), ctLong);
+  EXPECT_LT(mc.dtm_ctChanges - ctChangesBefore, 64);
+
+  FillMemory(strm, string("\xF0\xFF\xFF\x7F", 4) + string(100, 'q'));
+  EXPECT_EQ(ThrownMessage([&] { strm >> str; }), "Invalid string length in stream. (<memory stream>)");
+  EXPECT_TRUE(str.IsEmpty());
+  strSetStringDataType(pdtBefore);
 }

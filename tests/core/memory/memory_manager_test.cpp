@@ -1,5 +1,6 @@
 #include "core/memory/memory.h"
 
+#include "core/log/console_globals.h"
 #include "core/memory/heap.h"
 #include "core/meta/data_type.h"
 #include "core/objects/object.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -465,4 +467,31 @@ TEST(MemoryManagerDeathTest, ExhaustedMemoryIsFatal) {
     SCOPED_TRACE(c.strName);
     EXPECT_EXIT(c.pfAllocate(sizeHuge), ::testing::ExitedWithCode(1), c.strExpected);
   }
+}
+
+namespace {
+std::atomic<bool> mem_bPrinterHoldsConsole{false};
+
+// Stands for a thread that is printing: it holds the console mutex and
+// allocates. It waits for the allocation mutex, which the failing allocation
+// must have let go, or the fatal error that needs the console never comes.
+void StartPrinterAndWait(size_t) {
+  std::thread th([] {
+    CMutexLocker ml(&conGlobals().cg_mxConsole, TRUE);
+    mem_bPrinterHoldsConsole = true;
+    mem_bPrinterHoldsConsole.notify_all();
+    memFreeRaw(memAllocateRaw(64));
+  });
+  th.detach();
+  mem_bPrinterHoldsConsole.wait(false);
+}
+}  // namespace
+
+TEST(MemoryManagerDeathTest, ExhaustedMemoryEndsWhileAnotherThreadPrints) {
+  EXPECT_EXIT(
+      {
+        mem_pfOutOfMemory = StartPrinterAndWait;
+        memAllocateRaw(SIZE_MAX / 2);
+      },
+      ::testing::ExitedWithCode(1), "Not enough memory");
 }

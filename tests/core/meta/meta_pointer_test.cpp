@@ -5,6 +5,7 @@
 #include "core/errors/exception.h"
 #include "core/handles/handles.h"
 #include "core/meta/builtin_types.h"
+#include "core/meta/clone.h"
 #include "core/meta/create_by_name.h"
 #include "core/meta/create_by_type.h"
 #include "core/meta/declare.h"
@@ -15,6 +16,9 @@
 #include "core/meta/type_tests.h"
 #include "core/objects/smart_object.h"
 #include "tests/core/meta/meta_test_support.h"
+
+#include <stdexcept>
+#include <string>
 
 // ---- classes handled only through their data types
 
@@ -455,7 +459,31 @@ TEST_F(MetaPointer, CreationByNameLogsFailures) {
   EXPECT_EQ(mdCreateObjectByTypeName(IDENT::FromText("NoSuchType")), nullptr);
 }
 
+TEST_F(MetaPointer, CreationByNameCatchesEveryException) {
+  const IDENT idSquare = IDENT::FromText("CMptSquare");
+  const MetaCreateCallback pfThrows = [](IDENT) -> CResource * { throw std::runtime_error("square callback failed"); };
+  mdRegisterCreateCallback(idSquare, pfThrows);
+  CResource *pres = nullptr;
+  EXPECT_NO_THROW(pres = mdCreateObjectByTypeName(idSquare));
+  mdUnregisterCreateCallback(idSquare, pfThrows);
+  EXPECT_EQ(pres, nullptr);
+  EXPECT_NE(ConsoleText().find("square callback failed"), std::string::npos);
+}
+
 TEST_F(MetaPointer, FilesNeedTheMetadataFileCode) {
   EXPECT_THROW(mdLoadObjectFromFile("Temp/none.meta"), QuorvelEngine::CException);
   EXPECT_THROW(mdSaveObjectToFile("Temp/none.meta", CMetaPointer()), QuorvelEngine::CException);
+}
+
+// Copies (clones, edits of arrays) keep a weak handle's value.
+TEST_F(MetaPointer, MetaHandlesCopyByValue) {
+  CMptSquare *psq = NewSquare();
+  const CMetaHandle mhSource(psq, mdGetType<CMptSquare>());
+  ASSERT_NE(mhSource.mh_ulHandle, 0u);
+  CDataType *pdtHandle = mdGetType<CMetaHandle>();
+  CMetaHandle mhCopied;
+  mdCopyValueByType(pdtHandle, &mhCopied, pdtHandle, &mhSource, 0);
+  EXPECT_EQ(mhCopied.mh_ulHandle, mhSource.mh_ulHandle);
+  EXPECT_EQ(mhCopied.mh_pdtType, mdGetType<CMptSquare>());
+  memDeleteObject(psq);
 }

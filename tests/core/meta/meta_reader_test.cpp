@@ -163,3 +163,21 @@ TEST_F(MetaReader, ContainerDropsEmptyEntries) {
   EXPECT_EQ(pbag->rb_criItems.Count(), 2);
   memDeleteObject(pbag);
 }
+
+TEST_F(MetaReader, TextLinesEndWithLfCrLfOrCr) {
+  std::string strLf;
+  for (char ch : TextBag()) {
+    if (ch != '\r') strLf += ch;
+  }
+  for (const char *strEnd : {"\n", "\r\n", "\r"}) {
+    std::string strBag;
+    for (char ch : strLf) strBag += ch == '\n' ? std::string(strEnd) : std::string(1, ch);
+    CStream strm;
+    RdFillStream(strm, strBag);
+    const CMetaPointer mp = mdReadMetaFile(strm);
+    CRdBag *pbag = static_cast<CRdBag *>(mp.mp_pvObject);
+    ASSERT_NE(pbag, nullptr);
+    EXPECT_STREQ(pbag->rb_criItems[0]->ri_strName.Text(), "first") << int(strEnd[0]);
+    memDeleteObject(pbag);
+  }
+}

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/exception.h"
+#include "core/meta/builtin_records.h"
 #include "core/meta/builtin_types.h"
+#include "core/meta/data_type_functions.h"
 #include "core/meta/declare.h"
+#include "core/meta/meta_pointer.h"
+#include "core/meta/trans_string.h"
 #include "core/meta/type_linking.h"
 #include "core/meta/type_registry.h"
 #include "core/modules/service.h"
@@ -431,4 +435,18 @@ TEST_F(Walker, PoolsBelongToTheirServicesAndStoredTypesEndWithTheWalk) {
     EXPECT_EQ(mdRegisterWalkType(pdtsStored), 0);
   }
   EXPECT_EQ(pdtRecord->dt_mcMemory.dtm_ctLive, ctLive);
+}
+
+// The built-in types are stored, read and measured the same way from their
+// registration on, whether or not anything was written or read yet.
+TEST_F(Walker, BuiltInValueOperationsExistFromRegistration) {
+  for (CDataType *pdt : {mdGetType<CString>(), mdGetType<CTransString>(), mdGetType<SLONG>(), mdGetType<ULONG>(),
+                         mdGetType<IDENT>(), mdGetType<CTypePtr>(), mdGetType<CMetaHandle>()}) {
+    ASSERT_NE(pdt, nullptr);
+    const CDataTypeFunctions &dtf = *pdt->dt_pdtfFunctions;
+    EXPECT_NE(dtf.Get<MDS_WRITE>(), nullptr) << pdt->dt_idName.GetText();
+    EXPECT_NE(dtf.Get<MDS_READ>(), nullptr) << pdt->dt_idName.GetText();
+    EXPECT_NE(dtf.Get<MDS_SKIP>(), nullptr) << pdt->dt_idName.GetText();
+  }
+  EXPECT_NE(mdGetType<IDENT>()->dt_pdtfFunctions->Get<MDS_MEASURE>(), nullptr);
 }

@@ -38,6 +38,11 @@ class ConfigFile : public ::testing::Test {
 protected:
   CRootedTree cf_tt;
   void SetUp() override {
+    // The variables keep what an earlier test in this process assigned.
+    cft_iWorkers = 0;
+    cft_fScale = 0.0f;
+    cft_strTitle.Clear();
+    cft_iLate = 0;
     mdRegisterBuiltInTypes();
     RegisterModule("CfgEarly");
   }
@@ -117,4 +122,32 @@ TEST_F(ConfigFile, ScriptConsoleRunsTheBlockWhenPresent) {
   cfgExecuteConfigFile("e.cfg");
   cfg_pfExecuteConsoleCommand = nullptr;
   EXPECT_STREQ(cft_strLastCommand.Text(), "{\n\n  f(1);\n}\n");
+}
+
+namespace {
+INDEX cft_iNested = 0;
+std::vector<std::string> cft_astrRun;
+// The console runs a section's commands; "register" registers a module,
+// which applies the pending sections again from inside this one.
+void RunOrRegister(const CString &strCommand) {
+  cft_astrRun.push_back(strCommand.Text());
+  if (std::strstr(strCommand.Text(), "register") != nullptr) RegisterModule("CfgNested");
+}
+}  // namespace
+
+MD_DECLARATIONS(CfgNested) {
+  MD_VARIABLE(INDEX, cft_iNested, 0)
+}
+
+TEST_F(ConfigFile, SectionThatRegistersAModuleRunsEverySectionOnce) {
+  const INDEX ctPendingBefore = cfgGetPendingCount();
+  cfg_pfExecuteConsoleCommand = &RunOrRegister;
+  cf_tt.WriteFile("n.cfg", "[Global]\nregister;\n[Global]\nsecond;\n[CfgNested]\nnested;\n[Global]\nlast;\n");
+  cfgExecuteConfigFile("n.cfg");
+  cfg_pfExecuteConsoleCommand = nullptr;
+  std::vector<std::string> astrSorted = cft_astrRun;
+  std::sort(astrSorted.begin(), astrSorted.end());
+  EXPECT_EQ(astrSorted, (std::vector<std::string>{"{\n\nlast;\n}\n", "{\n\nnested;\n}\n", "{\n\nregister;\n}\n",
+                                                  "{\n\nsecond;\n}\n"}));
+  EXPECT_EQ(cfgGetPendingCount(), ctPendingBefore);
 }

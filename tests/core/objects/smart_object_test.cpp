@@ -97,3 +97,28 @@ TEST_F(SmartObject, ReleaseThatLeavesReferencesIsHandedOver) {
   obj_pfQueueReleasedObject = nullptr;
   EXPECT_EQ(_ctDeleted, 1);
 }
+
+namespace {
+BOOL _bDroppingOther = FALSE;
+// Stands for another thread that drops the other reference while the object
+// is being handed over.
+void DropOtherWhileQueued(CSmartObject *pso) {
+  if (_bDroppingOther) return;
+  _bDroppingOther = TRUE;
+  CSmartObject::Release(pso);
+  _bDroppingOther = FALSE;
+  _ctQueued += pso->GetRefCount();  // still alive: the releasing reference holds it
+}
+}  // namespace
+
+TEST_F(SmartObject, HandOverHoldsTheObjectWhileOthersLetGo) {
+  CCountedObject *pso = NewObject();
+  CSmartObject::AddRef(pso);
+  CSmartObject::AddRef(pso);
+  _ctQueued = 0;
+  obj_pfQueueReleasedObject = &DropOtherWhileQueued;
+  EXPECT_EQ(CSmartObject::Release(pso), 0);
+  obj_pfQueueReleasedObject = nullptr;
+  EXPECT_EQ(_ctQueued, 1);
+  EXPECT_EQ(_ctDeleted, 1);
+}

@@ -3,10 +3,13 @@
 #include "core/handles/handles.h"
 #include "core/meta/create_by_name.h"
 #include "core/meta/data_type_kinds.h"
+#include "core/meta/type_registry.h"
 #include "core/resources/resource_types.h"
 #include "core/resources/browse_info.h"
 #include "core/threads/thread_list.h"
 #include "tests/core/resources/resource_test_support.h"
+
+#include <cstring>
 
 namespace {
 INDEX res_ctCustomDeleted = 0;
@@ -128,4 +131,24 @@ TEST_F(ResourceTest, ThePlainResourceIsCreatedByNameWhileTheServiceRuns) {
   resStopResourceService();
   EXPECT_FALSE(resFindFileType("CResource", rbi, FALSE));
   resStopBrowseInfo();
+}
+
+TEST_F(ResourceTest, IdentifierMembersAreIndexes) {
+  const struct {
+    const char *strClass, *strMember;
+  } acases[] = {
+      {"CResourceName", "rn_iID"},          {"CResourceFile", "rf_iDefaultID"}, {"CResourceFile", "rf_iNextFreeID"},
+      {"CResourceFile", "rf_iNextExposeID"}, {"CResource", "rs_iID"},          {"CResource", "rs_iExposeID"},
+  };
+  for (const auto &c : acases) {
+    const auto *pdts = static_cast<const CDataType_Struct *>(mdFindDataTypeByName(c.strClass));
+    ASSERT_NE(pdts, nullptr) << c.strClass;
+    const CDataType *pdtMember = nullptr;
+    for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
+      const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
+      if (std::strcmp(sm.GetName(), c.strMember) == 0) pdtMember = sm.sm_dtrType.Resolve();
+    }
+    ASSERT_NE(pdtMember, nullptr) << c.strMember;
+    EXPECT_STREQ(pdtMember->dt_idName.GetText(), "INDEX") << c.strMember;
+  }
 }

@@ -258,6 +258,8 @@ struct ByteStream {
     iRead += ctNow;
     return ctNow;
   }
+  SLONG GetSize(void) const { return SLONG(aub.size()); }
+  SLONG GetPos(void) const { return SLONG(iRead); }
 };
 }  // namespace
 
@@ -321,4 +323,21 @@ TEST(StringsMemory, BuffersAreChargedToTheStringType) {
   EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
   EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
   strSetStringDataType(nullptr);
+}
+
+// A buffer made before the string type is set is freed against the type, so
+// the type takes over its charge when it is set.
+TEST(StringsMemory, BuffersFromBeforeTheTypeAreTakenOver) {
+  CDataType *pdtBefore = strGetStringDataType();
+  strSetStringDataType(nullptr);
+  CDataType dt;
+  {
+    CString strEarly("made before the type");
+    strSetStringDataType(&dt);
+    EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 1);
+    EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, SLONG(memGetUsableSize(strEarly.str_pchBuffer)));
+  }
+  EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
+  EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
+  strSetStringDataType(pdtBefore);
 }

@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -221,4 +222,26 @@ TEST_F(TaskPool, TasksStillQueuedAtDestructionAreCancelledInOrder) {
   EXPECT_TRUE(ptp->RunOneTask());
   delete ptp;
   EXPECT_EQ(Order(jn), "Cab");
+}
+
+// One thread queues and deletes its tasks while another queues its own: the
+// deletions unlink under the queue's lock, so the queue stays whole.
+TEST_F(TaskPool, TasksDeletedWhileQueuedAlongsideOtherQueuing) {
+  constexpr INDEX ctTasks = 20000;
+  Journal jnDeleted, jnKept;
+  CTaskPool tp;
+  std::thread thDeleting([&] {
+    for (INDEX i = 0; i < ctTasks; i++) {
+      CNoteTask *ptask = NewTask(jnDeleted, 'd');
+      tp.AddTask(ptask);
+      memDeleteObject(ptask);
+    }
+  });
+  for (INDEX i = 0; i < ctTasks; i++) tp.AddTask(NewTask(jnKept, 'k'));
+  thDeleting.join();
+  EXPECT_EQ(tp.tp_ptpImp->tp_ctTasks, ctTasks);
+  while (tp.RunOneTask()) {
+  }
+  EXPECT_EQ(Order(jnKept), std::string(ctTasks, 'k'));
+  EXPECT_EQ(Order(jnDeleted), "");
 }

@@ -4,8 +4,19 @@
 #include "core/threads/thread_list.h"
 #include "os/os_thread.h"
 
+#include "core/errors/exception.h"
+
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -128,4 +139,55 @@ TEST(Threads, ServiceStartAndStop) {
   memDeleteObject(pct);
   thrStopThreading();
   EXPECT_EQ(thrGetMainThreadID(), -1);
+}
+
+namespace {
+
+// From here on the process cannot start threads: the system refuses every
+// thread creation as it does when it runs out of threads.
+void RefuseThreadStarts(void) {
+  sock_filter afilter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog fprog = {static_cast<unsigned short>(sizeof(afilter) / sizeof(afilter[0])), afilter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) != 0) {
+    std::fprintf(stderr, "cannot refuse thread starts\n");
+    _exit(2);
+  }
+}
+
+}  // namespace
+
+// Runs in a child process, which cannot start threads once the filter is in;
+// it ends with _exit, since the leak check at exit needs a thread.
+TEST(ThreadsDeathTest, FailedStartThrowsAndLeavesNoRecord) {
+  EXPECT_EXIT(
+      {
+        RefuseThreadStarts();
+        try {
+          thrCreateThread(nullptr, [](void *) {});
+          std::fprintf(stderr, "started\n");
+        } catch (QuorvelEngine::CException &ex) {
+          std::fprintf(stderr, "%s records %d active %d\n", ex.GetMessage(), int(thrGetThreadCount()),
+                       int(thrGetActiveThreadCount()));
+        }
+        CCountingThread ct;
+        try {
+          ct.Start();
+        } catch (QuorvelEngine::CException &ex) {
+          std::fprintf(stderr, "base thread: %s\n", ex.GetMessage());
+        }
+        // Returns at once: no thread is left to wait for.
+        thrWaitForThreadList();
+        thrReleaseThreadList();
+        std::fprintf(stderr, "waited\n");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "Cannot start a thread! records 0 active 0\nbase thread: Cannot start a thread!\nwaited");
 }

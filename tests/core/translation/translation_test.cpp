@@ -169,3 +169,12 @@ TEST_F(TranslationLocale, LocalizedFileNames) {
   EXPECT_STREQ(strGetLocalizedFileName("Docs/License.txt"), "Docs/License_ENU.txt");
   EXPECT_STREQ(strGetLocalizedFileName("Docs/License_DEU.txt"), "Docs/License_ENU.txt");
 }
+
+// The count only reserves room; a count far beyond what the file holds
+// reserves what the file can hold and loads the table.
+TEST_F(TranslationTable, CountBeyondTheFileReservesOnlyWhatFits) {
+  tt_tt.WriteFile("huge.tbl", "2000000000\nBig=ok\n");
+  strLoadTransTable("huge.tbl");
+  EXPECT_EQ(strGetTransTableCount(), 1);
+  EXPECT_STREQ(strTranslate("Big=x"), "ok");
+}

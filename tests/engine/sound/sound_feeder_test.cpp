@@ -173,3 +173,27 @@ TEST_F(SoundFeeder, StreamsOfADPCMOrWithoutDataAreRefused) {
   memDeleteObject(pwsf);
   memDeleteObject(psm);
 }
+
+TEST_F(SoundFeeder, ChangedPacketSizeRecreatesTheStreamAndResizesThePacket) {
+  WaveSpec ws;
+  ws.ws_strData = CountingBytes(8192);
+  CWAVStreamingSound *psm = NewStream("Long.wav", ws);
+  CSoundFeeder *psf = psm->CreateFeeder();
+  sfxRecordingBackEnd().rbe_ctWantedPackets = 1;
+  const INDEX iVoice = psf->Start(-1, 0);
+  ASSERT_EQ(TakePackets().size(), 1u);
+
+  sfx_iStreamingPacketSize = 2;
+  sfxRecordingBackEnd().rbe_ctWantedPackets = 2;
+  // The update that finds the new size re-creates the stream and queues nothing.
+  EXPECT_TRUE(psf->Update());
+  EXPECT_TRUE(TakePackets().empty());
+  EXPECT_EQ(sfxGetStreamPacketSize(iVoice), 2048);
+  EXPECT_TRUE(psf->Update());
+  const std::vector<std::vector<UBYTE>> aaub = TakePackets();
+  ASSERT_EQ(aaub.size(), 2u);
+  EXPECT_EQ(aaub[0], Bytes(ws.ws_strData.substr(1024, 2048)));
+  EXPECT_EQ(aaub[1], Bytes(ws.ws_strData.substr(3072, 2048)));
+  memDeleteObject(psf);
+  memDeleteObject(psm);
+}

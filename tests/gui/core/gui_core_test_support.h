@@ -12,6 +12,7 @@
 #include "gui/core/gui_augment.h"
 #include "gui/core/gui_node.h"
 #include "gui/core/gui_object.h"
+#include "platform/gfx/draw_port.h"
 
 // Registers the metadata of the core, the engine and the GUI module once, as
 // the engine start-up registers its modules.
@@ -58,9 +59,32 @@ class ITestNode : public IGuiNode {
 public:
   MD_DECLARE_TYPE()
 };
+// A node whose answers the test sets and that logs "<name>:<what> " for the
+// calls that reach it, when it has a log.
 class CTestNode : public CGuiNode {
 public:
   MD_DECLARE_TYPE()
+  std::string tn_strName;
+  std::string *tn_pstrLog = nullptr;
+  Vector2l tn_vDesired = {-1, -1};
+  BOOL tn_bNonClient = FALSE;
+  BOOL tn_bRefuseClose = FALSE;
+  BOOL tn_bHandleInvalidate = FALSE;
+  BOOL tn_bLogMessages = FALSE;   // every message that reaches HandleMessage
+  SLONG tn_slPriority = 100000;
+  Box2l tn_boxLastClientPort = {0, 0, 0, 0};  // the client port of the last paint
+
+  void Log(const std::string &str);
+  BOOL HandleMessage(IDENT idMessage) override;
+  void GetDesiredSize(Vector2l &vOut) override;
+  BOOL IsNonClient(void) override;
+  SLONG GetPriority(void) override;
+  BOOL OnClose(void) override;
+  BOOL OnIdle(void) override;
+  BOOL OnUpdate(void) override;
+  BOOL OnResized(void) override;
+  BOOL PaintContent(CDrawPort *pdpClient) override;
+  BOOL OnMouse(MouseEventType met, const Vector2l &vClientPoint) override;
 };
 
 class ITestAugment : public IGuiObjectAugment {
@@ -108,15 +132,35 @@ C *NewTestPair(const char *strIdentifier) {
 }
 CTestObject *NewTestObject(void);
 CTestNode *NewTestNode(void);
+// A named node logging into the log, under the parent when one is given.
+CTestNode *NewLoggingNode(const char *strName, std::string *pstrLog, CGuiNode *pgnParent = nullptr);
+// Subscribes the node's log to the simple events named.
+void LogEvents(CTestNode *ptn, std::initializer_list<const char *> astrEvents);
 CTestAugment *NewTestAugment(const char *strIdentifier);
 CTestNodeAugment *NewTestNodeAugment(void);
 
 // Registers the metadata; after each test deletes what was terminated and
 // empties the argument stack and the purge list.
+
 class GuiCoreTest : public ::testing::Test {
 protected:
   void SetUp(void) override;
   void TearDown(void) override;
   // Terminates and deletes at once.
   static void Destroy(CGuiObject *pgo);
+};
+
+// A root-like node of 200 x 100 made by the test, with a log, terminated
+// after the test.
+class GuiNodeTest : public GuiCoreTest {
+protected:
+  void SetUp(void) override;
+  void TearDown(void) override;
+  // A named child of the parent (the root when null) placed at the box.
+  CTestNode *Child(const char *strName, const Box2l &box, CGuiNode *pgnParent = nullptr);
+  // A port covering the root.
+  static CDrawPort RootPort(void);
+
+  std::string gnt_strLog;
+  CTestNode *gnt_ptnRoot = nullptr;
 };

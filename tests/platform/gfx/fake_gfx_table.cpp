@@ -55,6 +55,12 @@ void *CreateProgram(const char *strText, BOOL, ULONG) {
 void SetVertexProgram(void *pv) { g_fgc.fgc_pvVertexProgram = pv; }
 void SetPixelProgram(void *pv) { g_fgc.fgc_pvPixelProgram = pv; }
 void SetPixelConstants(INDEX, INDEX ctRows, const FLOAT *pf) { g_fgc.fgc_afPixelConstants.assign(pf, pf + 4 * ctRows); }
+void SetArray(INDEX iSlot, const void *pv, GfxUsageType, INDEX ctElements, SLONG slStride) {
+  if (iSlot < 0 || iSlot > 3 || pv == nullptr) return;
+  const FLOAT *pf = static_cast<const FLOAT *>(pv);
+  g_fgc.fgc_aafArrays[iSlot].assign(pf, pf + ctElements * slStride / 4);
+}
+void DrawArrays(GfxPrimitive ePrimitive, INDEX ct, INDEX) { g_fgc.fgc_aDraws.push_back({ePrimitive, ct}); }
 }  // namespace
 
 void *FakeProgram(INDEX iCreated) { return &g_aubPrograms[(iCreated + 1) % 64]; }
@@ -83,6 +89,8 @@ void ScopedFakeGfxTable::Install(GfxFunctionTable &ft) {
   ft.SetVertexProgram = &SetVertexProgram;
   ft.SetPixelProgram = &SetPixelProgram;
   ft.SetPixelConstants = &SetPixelConstants;
+  ft.SetArray = &SetArray;
+  ft.DrawArrays = &DrawArrays;
 }
 
 ScopedFakeGfxTable::ScopedFakeGfxTable(void)

@@ -41,6 +41,8 @@ struct FakeGfxCalls {
   void *fgc_pvVertexProgram = nullptr;
   void *fgc_pvPixelProgram = nullptr;
   std::vector<FLOAT> fgc_afPixelConstants;
+  std::vector<FLOAT> fgc_aafArrays[4];  // the FLOATs last given per slot 0..3
+  std::vector<std::pair<GfxPrimitive, INDEX>> fgc_aDraws;
   BOOL fgc_bResizeFails = FALSE;
   ULONG fgc_ulNextTexture = 1;
 };

@@ -161,3 +161,18 @@ TEST_F(PixelFuncTest, PointLightRangeIsExclusive) {
   rasPixelBakePointLight();
   EXPECT_NE(pft_ulColor & 0x00FFFFFF, 0u);
 }
+
+TEST_F(PixelFuncTest, BlendingIsTheCoreColourInterpolation) {
+  ras_rs.rs_bBlend = TRUE;
+  ULONG ulSeed = 12345;
+  auto Next = [&ulSeed] { return ulSeed = ulSeed * 1664525u + 1013904223u; };
+  for (INDEX i = 0; i < 64; i++) {
+    const ULONG ulStored = Next(), ulColor = Next() & 0x00FFFFFF;
+    for (ULONG ulAlpha = 0; ulAlpha < 256; ulAlpha++) {
+      pft_ulColor = ulStored;
+      gfx_colCurrent = ulColor | ulAlpha << 24;
+      rasPixelDefault();
+      ASSERT_EQ(pft_ulColor, colLerp(ulStored, gfx_colCurrent, INDEX(ulAlpha))) << i << " " << ulAlpha;
+    }
+  }
+}

@@ -2,6 +2,7 @@
 
 #include "core/time/timer.h"
 #include "platform/window/system_modal.h"
+#include "platform/window/window_state.h"
 
 #include <atomic>
 #include <thread>
@@ -122,4 +123,25 @@ TEST_F(MessagePump, QuitEndsThePump) {
   wndPostQuit();
   EXPECT_FALSE(Pump());
   EXPECT_TRUE(Pump());
+}
+
+TEST_F(MessagePump, TimerIntervalsAreClampedAndDieWithTheMainWindow) {
+  struct Case {
+    FLOAT fSeconds;
+    SQUAD llIntervalMs;
+  } const acases[] = {
+      {1e30f, WND_MAX_TIMER_MS}, {3e9f, WND_MAX_TIMER_MS}, {2.5f, 2500}, {0.001f, 10}, {-5.0f, 10},
+  };
+  WindowLayerState &wls = wndState();
+  for (const Case &c : acases) {
+    const SLONG slID = wndSetTimer(c.fSeconds, 2);
+    ASSERT_GT(wls.wls_atmTimers.Count(), 0);
+    EXPECT_EQ(wls.wls_atmTimers[wls.wls_atmTimers.Count() - 1].tm_llIntervalMs, c.llIntervalMs) << c.fSeconds;
+    EXPECT_TRUE(wndHasTimer(slID));
+  }
+  const SLONG slID = wndSetTimer(0.0f, 2);
+  wndDestroyMainWindow();
+  EXPECT_FALSE(wndHasTimer(slID));
+  EXPECT_EQ(wls.wls_atmTimers.Count(), 0);
+  EXPECT_EQ(wls.wls_aslFiredTimers.Count(), 0);
 }

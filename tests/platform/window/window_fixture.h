@@ -52,10 +52,11 @@ protected:
     oe.oe_slY = slY;
     ASSERT_TRUE(osEventPush(oe));
   }
-  void PushMouse(SLONG eType, SLONG slX, SLONG slY, SLONG slButton = OSB_LEFT, SLONG slClicks = 1) {
+  void PushMouse(SLONG eType, SLONG slX, SLONG slY, SLONG slButton = OSB_LEFT, SLONG slClicks = 1,
+                 COSWindow *pwnd = nullptr) {
     OsEvent oe;
     oe.oe_eType = eType;
-    oe.oe_ulWindowID = SystemID(wf_pwndMain);
+    oe.oe_ulWindowID = SystemID(pwnd != nullptr ? pwnd : wf_pwndMain);
     oe.oe_slX = slX;
     oe.oe_slY = slY;
     oe.oe_slButton = slButton;

@@ -1,5 +1,6 @@
 #include "tests/platform/window/window_fixture.h"
 
+#include "os/os_window.h"
 #include "platform/window/cursor.h"
 
 class Window : public WindowFixture {
@@ -190,4 +191,87 @@ TEST_F(Window, WindowFromPointFindsTheFrontMostVisibleWindow) {
   CStaticStackArray<COSWindow *> apwnd;
   wndEnumChildWindows(wf_pwndMain, apwnd);
   EXPECT_EQ(apwnd.Count(), 2);
+}
+
+// Where two top-level windows overlap, the system says which one was clicked.
+TEST_F(Window, ClickReachesTheSystemWindowItCameFrom) {
+  COSWindow *pwndPopup = wndCreateWindow(nullptr, "Popup", {0, 0, 200, 200}, WCF_POPUP | WCF_VISIBLE, WRM_CLIENT);
+  ASSERT_NE(pwndPopup, nullptr);
+  Record(pwndPopup);
+  COSWindow *pwndChild = Child(wf_pwndMain, {40, 40, 80, 80});
+  Pump();
+  wf_aEvents.clear();
+  PushMouse(OSE_MOUSE_DOWN, 20, 20);
+  PushMouse(OSE_MOUSE_DOWN, 50, 50);
+  PushMouse(OSE_MOUSE_DOWN, 50, 50, OSB_LEFT, 1, pwndPopup);
+  Pump();
+  const std::vector<RecordedEvent> a = Events(WEK_MOUSE, MET_LMOUSE_DOWN);
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0].re_pwnd, wf_pwndMain);
+  EXPECT_EQ(a[1].re_pwnd, pwndChild);
+  EXPECT_EQ(a[2].re_pwnd, pwndPopup);
+  wndDestroyWindow(pwndPopup);
+}
+
+TEST_F(Window, ChildShownAgainIsPainted) {
+  COSWindow *pwndChild = Child(wf_pwndMain, {10, 10, 50, 50});
+  Pump();
+  wndHideWindow(pwndChild);
+  wndInvalidate(pwndChild);
+  Pump();
+  wf_aEvents.clear();
+  wndShowWindow(pwndChild);
+  Pump();
+  const std::vector<RecordedEvent> a = Events(WEK_PAINT);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.back().re_pwnd, pwndChild);
+}
+
+// Only the application's window is on the taskbar; popups and tool windows
+// stay with it.
+TEST_F(Window, TopLevelWindowsTakeTheirRoleFromTheirClass) {
+  COSWindow *pwndPopup = wndCreateWindow(nullptr, "Popup", {0, 0, 20, 20}, WCF_POPUP, WRM_CLIENT);
+  COSWindow *pwndTool = wndCreateWindow(nullptr, "Tool", {0, 0, 20, 20}, 0, WRM_CLIENT);
+  ASSERT_NE(pwndPopup, nullptr);
+  ASSERT_NE(pwndTool, nullptr);
+  EXPECT_EQ(osWindowGetRole(wf_pwndMain->Native()), OWR_APPLICATION);
+  EXPECT_EQ(osWindowGetRole(pwndPopup->Native()), OWR_POPUP);
+  EXPECT_EQ(osWindowGetRole(pwndTool->Native()), OWR_UTILITY);
+  wndDestroyWindow(pwndPopup);
+  wndDestroyWindow(pwndTool);
+}
+
+// Focus going from one of our windows to another keeps the application
+// active, whether or not other events come between the loss and the gain.
+TEST_F(Window, FocusMovingBetweenOurWindowsIsPairedAcrossOtherEvents) {
+  COSWindow *pwndOther = wndCreateWindow(nullptr, "Other", {0, 0, 50, 50}, WCF_POPUP | WCF_VISIBLE, WRM_CLIENT);
+  ASSERT_NE(pwndOther, nullptr);
+  Record(pwndOther);
+  Push(OSE_FOCUS_GAINED);
+  Pump();
+  for (BOOL bBetween : {FALSE, TRUE}) {
+    wf_aEvents.clear();
+    COSWindow *pwndFrom = bBetween ? pwndOther : wf_pwndMain;
+    COSWindow *pwndTo = bBetween ? wf_pwndMain : pwndOther;
+    Push(OSE_FOCUS_LOST, pwndFrom);
+    if (bBetween) {
+      PushMouse(OSE_MOUSE_MOVE, 5, 5);
+      Push(OSE_MOVED, pwndTo);
+    }
+    Push(OSE_FOCUS_GAINED, pwndTo);
+    Pump();
+    std::vector<RecordedEvent> a;
+    for (const RecordedEvent &re : wf_aEvents) {
+      if (re.re_we.we_eKind == WEK_FOCUS_LOST || re.re_we.we_eKind == WEK_FOCUS_GAINED ||
+          re.re_we.we_eKind == WEK_APP_ACTIVATED || re.re_we.we_eKind == WEK_APP_DEACTIVATED) {
+        a.push_back(re);
+      }
+    }
+    ASSERT_EQ(a.size(), 2u) << bBetween;
+    EXPECT_EQ(a[0].re_we.we_eKind, WEK_FOCUS_LOST);
+    EXPECT_EQ(a[0].re_pwnd, pwndFrom);
+    EXPECT_EQ(a[1].re_we.we_eKind, WEK_FOCUS_GAINED);
+    EXPECT_EQ(a[1].re_pwnd, pwndTo);
+  }
+  wndDestroyWindow(pwndOther);
 }

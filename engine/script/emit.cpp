@@ -1,0 +1,155 @@
+#include "engine/script/emit.h"
+
+#include <cstring>
+
+#include "core/errors/code_guard.h"
+#include "core/meta/meta_global.h"
+#include "core/meta/script_stack.h"
+#include "engine/script/compiler_symbols.h"
+#include "engine/script/script_module.h"
+
+namespace {
+// Room for ctBytes at the write position; the used count grows by them.
+UBYTE *Claim(INDEX ctBytes) {
+  if (CODEGUARD_FAILS(_vm_pscmCurrent != nullptr && _vm_slIP >= 0 && ctBytes >= 0)) return nullptr;
+  CStaticStackArray<UBYTE> &aub = _vm_pscmCurrent->scm_aubCode;
+  const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
+  const INDEX ctNeeded = ctUsed > _vm_slIP + ctBytes ? ctUsed : _vm_slIP + ctBytes;
+  const INDEX ctCapacity = aub.ssa_saStorage.Count();
+  if (ctNeeded > ctCapacity) {
+    const INDEX ctStep = aub.ssa_ctGrowStep;
+    const INDEX ctNew = ctStep * ((ctNeeded - 1) / ctStep + 1);
+    aub.ssa_saStorage.Resize(ctNew);
+    // Bytes past the code belong to no instruction; they read as zeros.
+    memset(aub.ssa_saStorage.sa_pArray + ctCapacity, 0, size_t(ctNew - ctCapacity));
+  }
+  aub.ssa_ctUsed = ctUsed;
+  return aub.ssa_saStorage.sa_pArray + _vm_slIP;
+}
+
+BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
+  if (CODEGUARD_FAILS(_vm_ubOperand < 4)) return FALSE;
+  UBYTE *pub = Claim(ctBytes);
+  if (pub == nullptr) return FALSE;
+  sccSetOperandKind(_vm_ubOperand, iKind);
+  memcpy(pub, pvBytes, size_t(ctBytes));
+  _vm_slIP += ctBytes;
+  _vm_ubOperand++;
+  return TRUE;
+}
+
+BOOL FitsByte(SLONG sl) { return sl >= -128 && sl <= 127; }
+
+// The operand kind and size of each symbol kind; kind 0 for none.
+struct SymbolOperand {
+  INDEX so_iKind;
+  INDEX so_ctBytes;
+};
+SymbolOperand OperandOf(const CScriptSymbol &sym) {
+  switch (sym.sym_iKind) {
+    case 1: return {5, 4};
+    case 2:
+    case 3:
+    case 4: return FitsByte(sym.sym_slValue) ? SymbolOperand{1, 1} : SymbolOperand{2, 2};
+    case 5: return {3, 2};
+    case 6:
+    case 7: return {4, 4};
+    case 8: return {6, 4};
+    case 9: return {7, 2};
+    case 10:
+    case 14: return {8, 2};
+    case 11: return {9, 2};
+    case 12: return {10, 2};
+    default: return {0, 0};
+  }
+}
+}  // namespace
+
+BOOL sccEmitOpcode(INDEX iOpcode, INDEX ctReserve) {
+  UBYTE *pub = Claim(4 + ctReserve);
+  if (pub == nullptr) return FALSE;
+  const UWORD auw[2] = {UWORD(iOpcode), 0};
+  memcpy(pub, auw, 4);
+  _vm_slKindWord = _vm_slIP + 2;
+  _vm_slIP += 4 + ctReserve;
+  _vm_ubOperand = 0;
+  return TRUE;
+}
+
+BOOL sccSetOperandKind(INDEX iOperand, INDEX iKind) {
+  if (CODEGUARD_FAILS(_vm_pscmCurrent != nullptr && iOperand >= 0 && iOperand < 4 && _vm_slKindWord >= 0 &&
+                      _vm_slKindWord + 2 <= _vm_pscmCurrent->scm_aubCode.ssa_saStorage.Count())) {
+    return FALSE;
+  }
+  UBYTE *pub = _vm_pscmCurrent->scm_aubCode.ssa_saStorage.sa_pArray + _vm_slKindWord;
+  UWORD uw;
+  memcpy(&uw, pub, 2);
+  const INDEX iShift = 4 * iOperand;
+  uw = UWORD((uw & ~(0xF << iShift)) | ((iKind & 0xF) << iShift));
+  memcpy(pub, &uw, 2);
+  return TRUE;
+}
+
+BOOL sccEmitFrameOperand(const SWORD *pswOffset, BOOL bForceWide, BOOL bIndirect) {
+  if (bIndirect) return EmitOperand(3, pswOffset, 2);
+  if (!bForceWide && FitsByte(*pswOffset)) {
+    const SBYTE sb = SBYTE(*pswOffset);
+    return EmitOperand(1, &sb, 1);
+  }
+  return EmitOperand(2, pswOffset, 2);
+}
+
+BOOL sccEmitInlineOperand(const void *pvBytes, INDEX ctBytes) { return EmitOperand(4, pvBytes, ctBytes); }
+BOOL sccEmitIndirectOperand(const SLONG *pslOffset) { return EmitOperand(5, pslOffset, 4); }
+
+BOOL sccEmitDataInstanceOperand(const INDEX *piInstance) {
+  CScriptModule *pscm = _vm_pscmCurrent;
+  if (pscm != nullptr && *piInstance >= 0 && *piInstance < pscm->scm_apmgDataInstances.Count()) {
+    pscm->NumberObject(pscm->scm_apmgDataInstances[*piInstance]);
+  }
+  return EmitOperand(6, piInstance, 4);
+}
+
+BOOL sccEmitMemberOperand(const SWORD *pswOffset) { return EmitOperand(7, pswOffset, 2); }
+BOOL sccEmitPointerSlotOperand(const SWORD *pswOffset) { return EmitOperand(8, pswOffset, 2); }
+BOOL sccEmitStringConstantOperand(const SWORD *pswIndex) { return EmitOperand(9, pswIndex, 2); }
+BOOL sccEmitIdentConstantOperand(const SWORD *pswIndex) { return EmitOperand(10, pswIndex, 2); }
+
+BOOL sccEmitSymbolRecordOperand(const CScriptSymbol &sym) {
+  const SLONG slValue = sym.sym_slValue;
+  const SWORD swValue = SWORD(slValue);
+  switch (sym.sym_iKind) {
+    case 1: return sccEmitIndirectOperand(&slValue);
+    case 2:
+    case 3:
+    case 4: return sccEmitFrameOperand(&swValue, FALSE, FALSE);
+    case 5: return sccEmitFrameOperand(&swValue, FALSE, TRUE);
+    case 6:
+    case 7: return sccEmitInlineOperand(&slValue, 4);
+    case 8: return sccEmitDataInstanceOperand(&slValue);
+    case 9: return sccEmitMemberOperand(&swValue);
+    case 10:
+    case 14: return sccEmitPointerSlotOperand(&swValue);
+    case 11: return sccEmitStringConstantOperand(&swValue);
+    case 12: return sccEmitIdentConstantOperand(&swValue);
+    default: return FALSE;  // 13, a named integer, has no operand of its own
+  }
+}
+
+INDEX sccGetSymbolRecordOperandSize(const CScriptSymbol &sym) {
+  const SymbolOperand so = OperandOf(sym);
+  if (CODEGUARD_FAILS(so.so_iKind != 0)) return 0;
+  return so.so_ctBytes;
+}
+
+BOOL sccEmitSymbolOperand(INDEX iSymbol) {
+  const CScriptSymbol *psym = sccGetSymbol(iSymbol);
+  if (CODEGUARD_FAILS(psym != nullptr)) return FALSE;
+  return sccEmitSymbolRecordOperand(*psym);
+}
+
+INDEX sccGetSymbolOperandSize(INDEX iSymbol) {
+  const CScriptSymbol *psym = sccGetSymbol(iSymbol);
+  if (CODEGUARD_FAILS(psym != nullptr)) return 0;
+  return sccGetSymbolRecordOperandSize(*psym);
+}

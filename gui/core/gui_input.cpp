@@ -1,0 +1,57 @@
+#include "gui/core/gui_input.h"
+
+#include "gui/core/gui_startup.h"
+#include "platform/window/cursor.h"
+#include "platform/window/keyboard_state.h"
+
+namespace {
+constexpr ULONG GUI_MODIFIER_MASK = 0xFE000000u;
+constexpr ULONG GUI_COMMAND_MODIFIER_MASK = 0xF1FFFFFFu;
+
+// Engine key codes of the modifier keys.
+constexpr SLONG KEY_SPACE = 102;
+constexpr SLONG KEY_LSHIFT = 112;
+constexpr SLONG KEY_RSHIFT = 113;
+constexpr SLONG KEY_LCONTROL = 114;
+constexpr SLONG KEY_RCONTROL = 115;
+constexpr SLONG KEY_LALT = 116;
+constexpr SLONG KEY_RALT = 117;
+
+Vector2l &SavedCursorPosition(void) {
+  static Vector2l v = {0, 0};
+  return v;
+}
+}  // namespace
+
+ULONG guiGetModifierKeys(void) { return wndGetModifierState() & GUI_MODIFIER_MASK; }
+
+ULONG guiGetCommandModifiers(void) { return guiGetModifierKeys() & GUI_COMMAND_MODIFIER_MASK; }
+
+ULONG guiMakeShortcutKey(SLONG slKey) {
+  ULONG ulModifiers = guiGetModifierKeys();
+  switch (slKey) {
+    case KEY_SPACE: ulModifiers &= ~WND_MOD_SPACE; break;
+    case KEY_LSHIFT:
+    case KEY_RSHIFT: ulModifiers &= ~WND_MOD_SHIFT; break;
+    case KEY_LCONTROL:
+    case KEY_RCONTROL: ulModifiers &= ~WND_MOD_CONTROL; break;
+    case KEY_LALT:
+    case KEY_RALT: ulModifiers &= ~WND_MOD_ALT; break;
+    default: break;
+  }
+  return ULONG(slKey) | ulModifiers;
+}
+
+void guiSetCursorPosition(const Vector2l &v) { wndSetCursorPos(v); }
+
+void guiHideCursorKeepPosition(void) {
+  if (!wndIsCursorVisible()) return;
+  SavedCursorPosition() = guiGetCursorPosition();
+  wndHideCursor();
+}
+
+void guiShowCursorRestorePosition(void) {
+  if (wndIsCursorVisible()) return;
+  wndSetCursorPos(SavedCursorPosition());
+  wndShowCursor();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Modifier keys, shortcut codes and the cursor as the GUI uses them.
+
+#include "core/math/vector.h"
+
+// Modifier bits: 31 Control, 30 Alt, 29 Shift, 28 Space, 27 left, 26 right,
+// 25 middle button.
+ULONG guiGetModifierKeys(void);
+// The same without the mouse buttons.
+ULONG guiGetCommandModifiers(void);
+// The key with the modifiers held, except the key's own modifier bit.
+ULONG guiMakeShortcutKey(SLONG slKey);
+
+void guiSetCursorPosition(const Vector2l &v);
+// When the cursor is visible: remembers its position and hides it.
+void guiHideCursorKeepPosition(void);
+// When the cursor is hidden: moves it back to the remembered position and
+// shows it.
+void guiShowCursorRestorePosition(void);

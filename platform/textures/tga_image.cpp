@@ -1,0 +1,128 @@
+#include "platform/textures/tga_image.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/errors/exception.h"
+#include "core/files/stream.h"
+#include "core/memory/memory.h"
+#include "platform/textures/image_processing.h"
+
+namespace {
+using QuorvelEngine::CFileException;
+
+constexpr SLONG TGA_HEADER = 18;
+// Larger images are refused as damaged: width x height x 4 bytes at most.
+constexpr SQUAD TGA_MAX_BYTES = SQUAD(256) << 20;
+
+[[noreturn]] void ThrowCorrupt(const char *strFileName) { throw CFileException("Corrupt TGA file.", strFileName); }
+
+// Run-length packets into the output, packed at the pixel size; FALSE when
+// the data end early or a packet runs past the image.
+BOOL DecodeRunLength(const UBYTE *pub, const UBYTE *pubEnd, UBYTE *pubOut, SQUAD ctPixels, INDEX ctBytes) {
+  SQUAD iPixel = 0;
+  while (iPixel < ctPixels) {
+    if (pub >= pubEnd) return FALSE;
+    const UBYTE ubHeader = *pub++;
+    const SQUAD ct = (ubHeader & 0x7F) + 1;
+    if (iPixel + ct > ctPixels) return FALSE;
+    if (ubHeader & 0x80) {
+      if (pubEnd - pub < ctBytes) return FALSE;
+      for (SQUAD i = 0; i < ct; i++) std::memcpy(pubOut + (iPixel + i) * ctBytes, pub, size_t(ctBytes));
+      pub += ctBytes;
+    } else {
+      if (pubEnd - pub < ct * ctBytes) return FALSE;
+      std::memcpy(pubOut + iPixel * ctBytes, pub, size_t(ct * ctBytes));
+      pub += ct * ctBytes;
+    }
+    iPixel += ct;
+  }
+  return TRUE;
+}
+}  // namespace
+
+void imgFlipImage(const ULONG *pulSource, ULONG *pulDestination, INDEX iWidth, INDEX iHeight, INDEX iMode) {
+  const SQUAD ct = SQUAD(iWidth) * iHeight;
+  // Each exchange reads both source pixels before writing both.
+  auto Exchange = [&](SQUAD a, SQUAD b) {
+    const ULONG ulA = pulSource[a], ulB = pulSource[b];
+    pulDestination[a] = ulB;
+    pulDestination[b] = ulA;
+  };
+  switch (iMode) {
+    case 1:
+      for (INDEX y = 0; y < iHeight; y++) {
+        const SQUAD iRow = SQUAD(y) * iWidth;
+        for (INDEX x = 0; x < (iWidth + 1) / 2; x++) Exchange(iRow + x, iRow + iWidth - 1 - x);
+      }
+      return;
+    case 2:
+      for (INDEX y = 0; y < (iHeight + 1) / 2; y++) {
+        for (INDEX x = 0; x < iWidth; x++) Exchange(SQUAD(y) * iWidth + x, SQUAD(iHeight - 1 - y) * iWidth + x);
+      }
+      return;
+    case 3:
+      for (SQUAD k = 0; k < (ct + 1) / 2; k++) Exchange(k, ct - 1 - k);
+      return;
+    default:
+      if (pulSource != pulDestination) std::memmove(pulDestination, pulSource, size_t(ct) * 4);
+      return;
+  }
+}
+
+ULONG *imgLoadTGA(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &bHasAlpha) {
+  std::vector<UBYTE> aubFile;
+  {
+    CStream strm;
+    strm.Open(strFileName, "r");
+    const SLONG slSize = strm.GetSize();
+    aubFile.resize(size_t(slSize > 0 ? slSize : 0));
+    if (slSize > 0 && strm.Read(aubFile.data(), slSize) != slSize) ThrowCorrupt(strFileName);
+    strm.Close();
+  }
+  const SQUAD sqSize = SQUAD(aubFile.size());
+  if (sqSize < TGA_HEADER) ThrowCorrupt(strFileName);
+  const UBYTE *pubHeader = aubFile.data();
+  const SLONG slStart = TGA_HEADER + pubHeader[0];
+  const UBYTE ubType = pubHeader[2];
+  const INDEX iW = pubHeader[12] | pubHeader[13] << 8;
+  const INDEX iH = pubHeader[14] | pubHeader[15] << 8;
+  const INDEX ctBytes = pubHeader[16] / 8;
+  const INDEX iOrigin = (pubHeader[17] >> 4) & 3;
+  if (ctBytes != 3 && ctBytes != 4) throw CFileException("Unsupported BitsPerPixel in TGA format.", strFileName);
+  if (ubType != 2 && ubType != 10) throw CFileException("Unsupported TGA format.", strFileName);
+  const SQUAD ctPixels = SQUAD(iW) * iH;
+  if (sqSize < slStart || iW == 0 || iH == 0 || ctPixels * 4 > TGA_MAX_BYTES) ThrowCorrupt(strFileName);
+  const UBYTE *pubData = aubFile.data() + slStart;
+  const UBYTE *pubEnd = aubFile.data() + sqSize;
+  if (ubType == 2 && pubEnd - pubData < ctPixels * ctBytes) ThrowCorrupt(strFileName);
+
+  ULONG *pulOut = static_cast<ULONG *>(memAllocateRaw(size_t(ctPixels) * 4));
+  const ULONG *pulSource = pulOut;
+  if (ubType == 10) {
+    if (!DecodeRunLength(pubData, pubEnd, reinterpret_cast<UBYTE *>(pulOut), ctPixels, ctBytes)) {
+      memFreeRaw(pulOut);
+      ThrowCorrupt(strFileName);
+    }
+    if (ctBytes == 3) imgRGBToARGB(reinterpret_cast<const UBYTE *>(pulOut), pulOut, INDEX(ctPixels));
+  } else if (ctBytes == 3) {
+    imgRGBToARGB(pubData, pulOut, INDEX(ctPixels));
+  } else {
+    // 32-bit pixels straight from the file, copied as they are turned.
+    std::memcpy(pulOut, pubData, size_t(ctPixels) * 4);
+  }
+  static const INDEX aiModes[4] = {2, 3, 0, 1};
+  imgFlipImage(pulSource, pulOut, iW, iH, aiModes[iOrigin]);
+  iWidth = iW;
+  iHeight = iH;
+  bHasAlpha = ctBytes == 4;
+  return pulOut;
+}
+
+BOOL imgRecognizeTGA(CStream &strm) {
+  UBYTE aub[7] = {};
+  if (strm.Peek(aub, 7) != 7) return FALSE;
+  return aub[0] == 0 && aub[1] == 0 && (aub[2] == 2 || aub[2] == 3) && aub[3] == 0 && aub[4] == 0 && aub[5] == 0 &&
+         aub[6] == 0;
+}

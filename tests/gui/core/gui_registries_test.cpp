@@ -1,0 +1,87 @@
+#include "gui/core/gui_registries.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/core/command_handler.h"
+
+#include "tests/gui/core/gui_core_test_support.h"
+#include "tests/core/meta/meta_test_support.h"
+
+namespace {
+class GuiRegistry : public GuiCoreTest {};
+IDENT Id(const char *str) { return IDENT::FromText(str); }
+}  // namespace
+
+TEST_F(GuiRegistry, ValuesAnswerTheFirstRegistration) {
+  guiRegisterValue(Id("Value.Twice"), 7.0f);
+  guiRegisterValue(Id("Value.Twice"), 9.0f);
+  EXPECT_EQ(guiGetRegisteredValue(Id("Value.Twice")), 7.0f);
+  guiSetRegisteredValue(Id("Value.Twice"), 3.0f);
+  EXPECT_EQ(guiGetRegisteredValue(Id("Value.Twice")), 3.0f);
+  guiSetRegisteredValue(Id("Value.Never"), 3.0f);
+  const size_t ctBefore = CountOccurrences(ConsoleText(), "ERROR: Unregistered value 'Value.Never'");
+  EXPECT_EQ(guiGetRegisteredValue(Id("Value.Never")), 0.0f);
+  EXPECT_EQ(CountOccurrences(ConsoleText(), "ERROR: Unregistered value 'Value.Never'"), ctBefore + 1);
+}
+
+TEST_F(GuiRegistry, ShortcutsByKey) {
+  guiAddShortcutRecord(Id("Shortcut.Copy"), 0x43);
+  guiAddShortcutRecord(Id("Shortcut.Copy"), 0x43);
+  guiAddShortcutRecord(Id("Shortcut.Copy"), 0x44);
+  guiAddShortcutRecord(Id("Shortcut.Clone"), 0x43);
+  const CStaticStackArray<IDENT> &aid = guiGetShortcutsForKey(0x43);
+  ASSERT_EQ(aid.Count(), 2);
+  EXPECT_STREQ(aid[0].GetText(), "Shortcut.Copy");
+  EXPECT_STREQ(aid[1].GetText(), "Shortcut.Clone");
+  guiGetShortcutsForKey(0x99);
+  EXPECT_EQ(aid.Count(), 0);  // the shared result was emptied
+  EXPECT_EQ(guiGetShortcut(Id("Shortcut.Copy")).gsr_ulKey, 0x43u);
+  const size_t ctBefore = CountOccurrences(ConsoleText(), "ERROR: Unregistered Shortcut 'Shortcut.None'");
+  const GuiShortcutRecord gsr = guiGetShortcut(Id("Shortcut.None"));
+  EXPECT_EQ(gsr.gsr_ulKey, 0u);
+  EXPECT_STREQ(gsr.gsr_idShortcut.GetText(), "");
+  EXPECT_EQ(CountOccurrences(ConsoleText(), "ERROR: Unregistered Shortcut 'Shortcut.None'"), ctBefore + 1);
+}
+
+TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {
+  guiRegisterMetaTypeControl(Id("FLOAT"), Id("Control.FloatEdit"));
+  guiRegisterMetaTypeControl(Id("FLOAT"), Id("Control.Other"));
+  EXPECT_STREQ(guiGetMetaTypeControl(Id("FLOAT")).GetText(), "Control.FloatEdit");
+  EXPECT_STREQ(guiGetMetaTypeControl(Id("NoSuchType")).GetText(), "");
+  static INDEX ctCalled = 0;
+  guiRegisterSettingsType(Id("View settings"), Id("Second"), nullptr, [](IDENT) { ctCalled++; }, nullptr, nullptr);
+  EXPECT_EQ(ctCalled, 1);
+  EXPECT_TRUE(guiIsRegistrationPhase());
+}
+
+// Registering and reading values and command handlers from eight threads at
+// once leaves whole tables.
+TEST_F(GuiRegistry, ThreadsRegisterAndReadAtOnce) {
+  constexpr INDEX ctThreads = 8;
+  constexpr INDEX ctRounds = 200;
+  std::vector<std::thread> athr;
+  for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
+    athr.emplace_back([iThread] {
+      const IDENT idValue = IDENT::FromText(("Value.Thread" + std::to_string(iThread)).c_str());
+      const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
+      for (INDEX i = 0; i < ctRounds; i++) {
+        guiRegisterValue(idValue, FLOAT(i));
+        guiSetRegisteredValue(idValue, FLOAT(iThread));
+        EXPECT_EQ(guiGetRegisteredValue(idValue), FLOAT(iThread));
+        if (i % 20 == 0) guiGetCommandHandler(idHandler);
+        EXPECT_NE(guiFindCommandHandler(idHandler), nullptr);
+      }
+    });
+  }
+  for (std::thread &thr : athr) thr.join();
+  CStaticStackArray<IDENT> aid;
+  guiListCommandHandlers(aid);
+  for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
+    const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
+    INDEX ct = 0;
+    for (INDEX i = 0; i < aid.Count(); i++) ct += aid[i] == idHandler ? 1 : 0;
+    EXPECT_EQ(ct, ctRounds / 20);
+  }
+}
