@@ -8,6 +8,9 @@ void CIndexHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth) {
   ctFirstRoom = ctFirstRoom < 1 ? 1 : ctFirstRoom;
   ctGrowth = ctGrowth < 1 ? 1 : ctGrowth;
   iht_aihnNodes.SetGrowStep(ctGrowth * iht_ctBuckets);
+  // Released nodes pile up as fast as nodes are taken: a stack growing one
+  // slot at a time would copy itself on every removal.
+  iht_aiFreeNodes.SetGrowStep(ctGrowth * iht_ctBuckets);
   iht_aihnNodes.Reserve(ctFirstRoom * iht_ctBuckets);
   for (INDEX i = 0; i < iht_ctBuckets; i++) iht_aihnNodes.Push() = {IHT_EMPTY, -1, 0};
 }

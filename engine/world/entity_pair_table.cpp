@@ -21,6 +21,14 @@ void CEntityPairTable::AddPair(CEntityProperties *pepReferrer, CEntityProperties
   if (pepReferrer == pepReferenced) return;
   if (ept_aiFreeSlots.Count() == 0) {
     const INDEX iFirstNew = ept_apsPairs.Count();
+    // The table grows by its step, but its storage doubles, so that adding
+    // many pairs does not copy the array at every step.
+    const INDEX ctNeeded = iFirstNew + ept_ctGrowthStep;
+    if (ept_apsPairs.ssa_saStorage.Count() < ctNeeded) {
+      const INDEX ctRoom = ept_apsPairs.ssa_saStorage.Count() * 2;
+      ept_apsPairs.Reserve(ctRoom > ctNeeded ? ctRoom : ctNeeded);
+      ept_aiFreeSlots.Reserve(ctRoom > ctNeeded ? ctRoom : ctNeeded);
+    }
     for (INDEX i = 0; i < ept_ctGrowthStep; i++) ept_apsPairs.Push() = {nullptr, nullptr};
     // The lowest new slot is popped first.
     for (INDEX i = iFirstNew + ept_ctGrowthStep - 1; i >= iFirstNew; i--) ept_aiFreeSlots.Push(i);
