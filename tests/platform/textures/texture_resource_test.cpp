@@ -11,6 +11,8 @@
 #include "core/resources/stock.h"
 #include "platform/textures/base_texture.h"
 #include "platform/textures/image_processing.h"
+#include "platform/textures/noise_texture.h"
+#include "core/meta/type_operations.h"
 #include "platform/textures/static_texture.h"
 #include "platform/textures/texture_content.h"
 #include "tests/platform/textures/texture_test_support.h"
@@ -352,4 +354,38 @@ TEST_F(TextureResource, ContentWithoutPositionReloadsFromTheImage) {
   ptex = TextureInFile(prf, Path("other.dat"), -1);
   EXPECT_FALSE(ptex->ReloadContent(FALSE));
   memDeleteObject(prf);
+}
+
+TEST_F(TextureResource, EditingTheShapeResetsTheContent) {
+  Ptr<CStaticTexture> ptex = NewTexture(4, 4, TXF_RGBA8, 0, Ramp(16, 0xFF));
+  ptex->GetPixels(FALSE);
+  ptex->tx_slContentPos = 12;
+  ptex->tx_pixWidth = 8;
+  mdNotifyChange(mdGetType<CStaticTexture>(), static_cast<CObject *>(ptex.Get()), mdGetType<PIX>(), &ptex->tx_pixWidth);
+  EXPECT_EQ(ptex->tx_slContentPos, -1);
+  EXPECT_EQ(ptex->tx_aubContent.Count(), (32 + 8 + 2 + 1) * 4);
+  EXPECT_EQ(ptex->tx_pulPixels, nullptr);
+  EXPECT_FALSE(ptex->GetFlags() & TXF_MODIFIED);
+  EXPECT_EQ(TopLevels(ptex), std::vector<ULONG>(32, 0));
+}
+
+TEST(ImageProcNoise, SamplesTheAlphaOfTheNearestTexel) {
+  RegisterTextureTestTypes();
+  std::vector<ULONG> aul(256 * 256, 0);
+  aul[128 * 256 + 64] = 0xFF000000;
+  aul[255 * 256 + 255] = 0x80000000;
+  Ptr<CStaticTexture> ptex = NewTexture(256, 256, TXF_RGBA8, 0, aul);
+  EXPECT_EQ(texSampleNoise(0.25f, 0.5f, 0, 1.0f, ptex), 1.0f);
+  EXPECT_EQ(texSampleNoise(0.125f, 0.25f, 0, 2.0f, ptex), 1.0f);
+  EXPECT_EQ(texSampleNoise(1.25f, -0.5f, 0, 1.0f, ptex), 1.0f);  // wraps both ways
+  EXPECT_EQ(texSampleNoise(-1e-9f, -1e-9f, 0, 1.0f, ptex), 128.0f / 255.0f);  // just below 1 is the last texel
+  EXPECT_EQ(texSampleNoise(0.3f, 0.3f, 0, 1.0f, ptex), 0.0f);
+}
+
+TEST(ImageProcNoise, WithoutTheNoiseTextureSamplesAreZero) {
+  RegisterTextureTestTypes();
+  // The content folder of the tests has no noise image.
+  texLoadRandomNoise();
+  EXPECT_EQ(texGetRandomNoise(), nullptr);
+  EXPECT_EQ(texSampleNoise(0.25f, 0.5f, 0, 1.0f, nullptr), 0.0f);
 }
