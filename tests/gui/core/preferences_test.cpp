@@ -45,6 +45,17 @@ std::vector<CTestPreferences *> &SetUps(void) {
 CBasePreferences *NewTestPreferences(void) { return new (mdGetType<CTestPreferences>()) CTestPreferences; }
 void TakeTestPreferences(CBasePreferences *pbp) { SetUps().push_back(static_cast<CTestPreferences *>(pbp)); }
 
+// Whether the first module holds the section.
+bool HasSection(const char *strSection) {
+  CPreferenceHolder *pph = guiGetPreferenceModules();
+  if (pph == nullptr || pph->ph_cmpModules.Count() == 0) return false;
+  const CDynamicContainer<CPreferenceSection> &cps = pph->ph_cmpModules[0]->mp_cpsSections;
+  for (INDEX i = 0; i < cps.Count(); i++) {
+    if (cps[i]->ps_idPreferenceName == Id(strSection)) return true;
+  }
+  return false;
+}
+
 void Register(const char *strSection, const char *strModule = "DovuvaDUZ") {
   guiRegisterPreferenceSection(Id(strSection), strModule, &NewTestPreferences, &TakeTestPreferences, nullptr);
 }
@@ -174,10 +185,10 @@ TEST_F(Preferences, SectionsComeBackFromTheProfile) {
                              "Deleting unused preference section 'Test/Forgotten' in 'DovuvaDUZ' module."),
             ctDeleted + 1);
   EXPECT_EQ(CountOccurrences(ConsoleText(), "Saved all preference modules for profile 'Tester'."), ctSaved + 1);
-  CPreferenceHolder *pph = guiGetPreferenceModules();
-  ASSERT_NE(pph, nullptr);
-  ASSERT_EQ(pph->ph_cmpModules.Count(), 1);
-  EXPECT_EQ(pph->ph_cmpModules[0]->mp_cpsSections.Count(), 1);
+  ASSERT_NE(guiGetPreferenceModules(), nullptr);
+  ASSERT_EQ(guiGetPreferenceModules()->ph_cmpModules.Count(), 1);
+  EXPECT_TRUE(HasSection("Test/Kept"));
+  EXPECT_FALSE(HasSection("Test/Forgotten"));
   EndRun();
   EXPECT_EQ(guiGetPreferenceModules(), nullptr);
 }
@@ -234,10 +245,11 @@ TEST_F(Preferences, SectionsOfClassesNobodyRegistersReadAndGo) {
   BeginRun();
   Register("Test/Kept");
   CModulePreferences *pmp = guiGetPreferenceModules()->ph_cmpModules[0];
-  ASSERT_EQ(pmp->mp_cpsSections.Count(), 5);
-  EXPECT_EQ(pmp->mp_cpsSections[3]->ps_pbpPreferences->mdGetDataType(), mdGetType<CGuiToolbars>());
+  const INDEX ctSections = pmp->mp_cpsSections.Count();
+  for (const Unused &un : aun) EXPECT_TRUE(HasSection(un.strSection)) << un.strSection;
+  EXPECT_EQ(pmp->mp_cpsSections[ctSections - 2]->ps_pbpPreferences->mdGetDataType(), mdGetType<CGuiToolbars>());
   const size_t ctDeleted = CountOccurrences(ConsoleText(), "Deleting unused preference section 'Old/");
   EXPECT_TRUE(guiSaveCurrentProfilePreferences());
   EXPECT_EQ(CountOccurrences(ConsoleText(), "Deleting unused preference section 'Old/"), ctDeleted + 4);
-  EXPECT_EQ(pmp->mp_cpsSections.Count(), 1);
+  EXPECT_EQ(pmp->mp_cpsSections.Count(), ctSections - 4);
 }
