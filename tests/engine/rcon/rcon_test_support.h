@@ -1,0 +1,31 @@
+#pragma once
+// What the remote-console tests share: the engine's types registered once,
+// records built and read back in memory, and the console lines printed since
+// a mark.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/files/stream.h"
+#include "core/types.h"
+
+// Registers the built-in, core and engine types once per process.
+void RegisterRConTestTypes(void);
+
+// A record as bytes: the kind, then the given fields (32-bit words and
+// strings in their stream form).
+std::string RecordBytes(CStream &strm);
+void FillStream(CStream &strm, const std::string &strBytes);
+std::string Le32(ULONG ul);
+std::string StringField(const std::string &str);
+
+// The console lines printed since the mark was taken, oldest first, without
+// line feeds. The mark is a line of its own in the console's history.
+struct RConLogMark {
+  std::string lm_strMark;
+  RConLogMark(void);
+  std::vector<std::string> Lines(void) const;
+  size_t CountWith(const char *strPart) const;
+};
