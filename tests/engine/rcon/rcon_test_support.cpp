@@ -5,7 +5,9 @@
 #include "core/meta/builtin_types.h"
 #include "core/meta/declaration_blocks.h"
 #include "core/meta/type_linking.h"
+#include "core/modules/service.h"
 #include "engine/core/engine_metadata.h"
+#include "engine/rcon/rcon_protocol.h"
 #include "tests/core/ident/log_lines.h"
 
 void RegisterRConTestTypes(void) {
@@ -54,3 +56,60 @@ std::vector<std::string> RConLogMark::Lines(void) const {
 }
 
 size_t RConLogMark::CountWith(const char *strPart) const { return CountLinesWith(Lines(), strPart); }
+
+void StartService(const char *strName) { svcStartService(IDENT::FromText(strName)); }
+
+void StopService(const char *strName) {
+  CService *psvc = svcFindService(IDENT::FromText(strName));
+  if (psvc != nullptr && (psvc->svc_ulFlags & SVCF_RUNNING)) svcStopServiceRecord(psvc);
+}
+
+void RConServerTest::SetUp() {
+  RegisterRConTestTypes();
+  rst_bLineHandlers = conAreLineHandlersEnabled();
+  conEnableLineHandlers();
+  StartService("Service.RConServer");
+}
+
+void RConServerTest::TearDown() {
+  for (const char *strName : {"Service.RConClient_File", "Service.RConClient_Local", "Service.RConServer_File",
+                              "Service.RConServer_Local", "Service.RConServer_Telnet", "Service.RConServer"}) {
+    StopService(strName);
+  }
+  if (!rst_bLineHandlers) conDisableLineHandlers();
+}
+
+std::vector<ReceivedRecord> ReceiveAll(CBaseRConClientProtocol &rccp) {
+  std::vector<ReceivedRecord> arr;
+  for (;;) {
+    CStream strm;
+    if (!rccp.Receive(strm)) break;
+    ReceivedRecord rr;
+    rr.rr_ulKind = rconReadULONG(strm);
+    if (rr.rr_ulKind == RMK_CONSOLE_TEXT) {
+      rr.rr_ulType = rconReadULONG(strm);
+      rr.rr_strText = rconReadString(strm).Text();
+    }
+    arr.push_back(rr);
+  }
+  return arr;
+}
+
+size_t CountKind(const std::vector<ReceivedRecord> &arr, ULONG ulKind) {
+  size_t ct = 0;
+  for (const ReceivedRecord &rr : arr) ct += rr.rr_ulKind == ulKind;
+  return ct;
+}
+
+bool HasLine(const std::vector<ReceivedRecord> &arr, const std::string &strText) {
+  for (const ReceivedRecord &rr : arr) {
+    if (rr.rr_ulKind == RMK_CONSOLE_TEXT && rr.rr_strText == strText) return true;
+  }
+  return false;
+}
+
+void SendCommand(CBaseRConClientProtocol &rccp, const std::string &strCommand) {
+  CStream strm;
+  FillStream(strm, Le32(RMK_COMMAND) + StringField(strCommand));
+  rccp.Send(strm);
+}

@@ -29,3 +29,31 @@ struct RConLogMark {
   std::vector<std::string> Lines(void) const;
   size_t CountWith(const char *strPart) const;
 };
+
+class CBaseRConClientProtocol;
+
+// Starts and stops services by name; the fixture stops every remote-console
+// service still running and puts the console's line handlers back.
+void StartService(const char *strName);
+void StopService(const char *strName);
+
+class RConServerTest : public ::testing::Test {
+protected:
+  BOOL rst_bLineHandlers = FALSE;
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// A record as a client reads it back.
+struct ReceivedRecord {
+  ULONG rr_ulKind = 0;
+  ULONG rr_ulType = 0;      // console lines
+  std::string rr_strText;   // console lines
+};
+// Every record the client protocol has for its user now.
+std::vector<ReceivedRecord> ReceiveAll(CBaseRConClientProtocol &rccp);
+size_t CountKind(const std::vector<ReceivedRecord> &arr, ULONG ulKind);
+// Whether a console line with exactly that text arrived.
+bool HasLine(const std::vector<ReceivedRecord> &arr, const std::string &strText);
+// A kind-2 record.
+void SendCommand(CBaseRConClientProtocol &rccp, const std::string &strCommand);
