@@ -180,3 +180,16 @@ TEST_F(RConLocal, StoppingTheServerProtocolLeavesItsClientsHarmless) {
   EXPECT_EQ(cgc.Count(), 1);
   memDeleteObject(plcp);
 }
+
+TEST_F(RConLocal, TheClientServicesRegisterTheirKinds) {
+  StartService("Service.RConClient_File");
+  EXPECT_EQ(rconFindClientProtocol("CLocalRConClientProtocol", "LOCAL"), 0);
+  EXPECT_EQ(rconFindClientProtocol(nullptr, "file"), 1);
+  EXPECT_EQ(rconFindClientProtocol("CFileRConClientProtocol", "local"), -1);
+  StopService("Service.RConClient_Local");
+  EXPECT_EQ(rconFindClientProtocol(nullptr, "local"), -1);
+  EXPECT_EQ(rconFindClientProtocol(nullptr, "file"), 0);
+  CCodeGuardCounter cgc;
+  rconUnregisterClientProtocol("local", "CLocalRConClientProtocol");
+  EXPECT_EQ(cgc.Count(), 1);
+}
