@@ -10,7 +10,9 @@
 #include "core/meta/declare.h"
 #include "core/meta/meta_global.h"
 #include "core/meta/script_stack.h"
+#include "core/resources/resource_file_type.h"
 #include "engine/core/engine_startup.h"
+#include "engine/sound/mp3_file_type.h"
 #include "engine/sound/sfx_library.h"
 #include "tests/engine/sound/sound_test_support.h"
 
@@ -36,6 +38,11 @@ void CallConsoleSfxInfo(void) {
 
 void ApplicationMain(void) {
   Check(stb_pfSfxInfo == &sfxInfo, "Service.Sound filled the console's sfxInfo");
+  INDEX ctMP3Handlers = 0;
+  for (INDEX i = 0; i < resGetLoadFileTypes().Count(); i++) {
+    ctMP3Handlers += dynamic_cast<CMP3FileType *>(resGetLoadFileTypes()[i]) != nullptr;
+  }
+  Check(ctMP3Handlers == 1, "engine start-up registered the MP3 handler once");
   LogMark lm;
   CallConsoleSfxInfo();
   g_strInfoText = lm.Text();
