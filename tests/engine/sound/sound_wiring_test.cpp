@@ -10,6 +10,7 @@
 #include "core/meta/declare.h"
 #include "core/meta/meta_global.h"
 #include "core/meta/script_stack.h"
+#include "core/resources/browse_info.h"
 #include "core/resources/resource_file_type.h"
 #include "engine/core/engine_startup.h"
 #include "engine/sound/mp3_file_type.h"
@@ -43,6 +44,13 @@ void ApplicationMain(void) {
     ctMP3Handlers += dynamic_cast<CMP3FileType *>(resGetLoadFileTypes()[i]) != nullptr;
   }
   Check(ctMP3Handlers == 1, "engine start-up registered the MP3 handler once");
+  CResourceBrowseInfo rbi;
+  Check(resFindFileType("CBaseMovie", rbi, FALSE) && rbi.rbi_strDescription == "Movies" &&
+            rbi.rbi_strPatterns == "*.ogv" && rbi.rbi_strDisplayName == "Movie",
+        "Service.Movie registered the movie file type");
+  Check(resFindFileType("CXboxVibroFX", rbi, FALSE) && rbi.rbi_strDescription == "Xbox vibration FX" &&
+            rbi.rbi_strPatterns == "*.vfx" && rbi.rbi_strDisplayName == "VibroFX",
+        "Service.VibroFX registered the vibration file type");
   LogMark lm;
   CallConsoleSfxInfo();
   g_strInfoText = lm.Text();
