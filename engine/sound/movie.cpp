@@ -56,9 +56,8 @@ void CMovieSoundFeeder::Attach(CMovieSound *pms) { msf_pms = pms; }
 INDEX CMovieSoundFeeder::Start(INDEX iVoice, ULONG ulFlags) {
   CMovieSound *pms = msf_pms;
   if (pms == nullptr) return -1;
-  const ULONG ulPositional = ((ulFlags & SCF_3D) && pms->bs_ctChannels == 1) ? SVF_POSITIONAL : 0;
-  const ULONG ulVoice = (ulFlags & SCF_VOICE) ? SVF_FEEDER | SVF_VOICE : SVF_FEEDER;
-  msf_iSoundSource = sfxCreateStreamVoice(pms->bs_iFrequency, pms->bs_ctChannels, ulPositional | ulVoice, iVoice);
+  msf_iSoundSource = sfxCreateStreamVoice(pms->bs_iFrequency, pms->bs_ctChannels,
+                                          sndStreamVoiceFlags(ulFlags, pms->bs_ctChannels), iVoice);
   msf_slPacketSize = sfxGetStreamPacketSize(msf_iSoundSource);
   msf_slReadOffset = pms->ms_iBufferStart;
   // Reads assemble whole packets in the transfer block.
