@@ -1,6 +1,6 @@
 #include "engine/sound/sync_lists.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 // Neutral until the sound channels exist.
 CSoundSyncList::CSoundSyncList(void) {}

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "platform/gfx/gfx_api.h"
 
 GfxTexFilter tex_eCurrentFilter = GFX_BILINEAR_BILINEAR_NEAREST;

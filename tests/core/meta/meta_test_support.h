@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/log/console.h"
-#include "core/meta/data_type_kinds.h"
+#include "core/meta/types/data_type_kinds.h"
 
 // The console's history, oldest line first.
 inline std::string ConsoleText(void) {

@@ -4,7 +4,7 @@
 #include "core/files/file_settings.h"
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/modules/command_line.h"
 #include "core/modules/core_options.h"
 #include "core/modules/random.h"

@@ -10,7 +10,7 @@
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"
 #include "core/modules/module_loader.h"

@@ -1,6 +1,6 @@
 #include "core/modules/module.h"
 
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 
 #include <gtest/gtest.h>
 

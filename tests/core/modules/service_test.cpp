@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/errors/exception.h"
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/modules/module.h"
 #include "core/modules/service_log.h"
 #include "tests/core/meta/meta_test_support.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/hooks.h"
-#include "core/meta/declare.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/core/engine_startup.h"
 #include "engine/sound/sfx_library.h"
 #include "tests/engine/sound/sound_test_support.h"
