@@ -20,6 +20,7 @@
 #include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/thrown_message.h"
 
 using QuorvelEngine::CException;
 
@@ -72,12 +73,7 @@ protected:
   }
 
   static std::string Message(const char *strPath) {
-    try {
-      memDeleteObject(Load(strPath));
-    } catch (const CException &ex) {
-      return ex.GetMessage();
-    }
-    return "";
+    return ThrownMessage([&] { memDeleteObject(Load(strPath)); });
   }
 
   // Short names of the services the log saw with the kind, in order.

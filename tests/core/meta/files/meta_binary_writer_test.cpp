@@ -27,6 +27,7 @@
 #include "os/os_file.h"
 #include "tests/core/meta/files/meta_golden.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/thrown_message.h"
 
 namespace {
 std::string BytesOf(const std::function<void(CBinaryMetaWriter &)> &fnWrite) {
@@ -159,12 +160,7 @@ TEST_F(MetaBinaryWriter, FailuresLeaveNoWriteBehind) {
   CDataType_Struct *pdts = static_cast<CDataType_Struct *>(mdGetType<CGoldenItem>());
   const CDataTypeRef dtrOld = pdts->dts_asmMembers[1].sm_dtrType;
   pdts->dts_asmMembers[1].sm_dtrType = CDataTypeRef("NoSuchGoldenType");
-  std::string strMessage;
-  try {
-    mdWriteMetaFile(strm, Root());
-  } catch (QuorvelEngine::CException &ex) {
-    strMessage = ex.GetMessage();
-  }
+  const std::string strMessage = ThrownMessage([&] { mdWriteMetaFile(strm, Root()); });
   pdts->dts_asmMembers[1].sm_dtrType = dtrOld;
   EXPECT_EQ(strMessage, "Cannot resolve type 'NoSuchGoldenType'");
   EXPECT_EQ(md_pmwCurrentWriter, nullptr);
@@ -325,12 +321,8 @@ TEST_F(MetaBinaryWriterResources, AnInMemoryFileCannotBeReferenced) {
   md_bSaveAsText = TRUE;
   CStream strm;
   strm.OpenMemory();
-  std::string strMessage;
-  try {
-    mdWriteMetaFile(strm, CMetaPointer(mdGetType<CWriterTestHolder>(), &mbwr_wth));
-  } catch (QuorvelEngine::CException &ex) {
-    strMessage = ex.GetMessage();
-  }
+  const std::string strMessage =
+      ThrownMessage([&] { mdWriteMetaFile(strm, CMetaPointer(mdGetType<CWriterTestHolder>(), &mbwr_wth)); });
   EXPECT_NE(strMessage.find("cannot be saved because it references unnamed file <memory 1>."), std::string::npos)
       << strMessage;
   EXPECT_EQ(strMessage.find(strm.GetDescription().Text()), 0u) << strMessage;

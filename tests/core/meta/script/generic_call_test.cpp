@@ -24,6 +24,7 @@
 #include "core/resources/resource.h"
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/support/scoped_hook.h"
+#include "tests/support/thrown_message.h"
 
 using QuorvelEngine::CException;
 
@@ -309,14 +310,7 @@ protected:
     return vmGenericFunctionCall(nullptr, nullptr, strName, &vl, TRUE);
   }
   // The message of the call's exception; empty when it succeeded.
-  static std::string Failure(const std::function<void(void)> &fCall) {
-    try {
-      fCall();
-    } catch (const CException &ex) {
-      return ex.GetMessage();
-    }
-    return "";
-  }
+  static std::string Failure(const std::function<void(void)> &fCall) { return ThrownMessage(fCall); }
 };
 
 CVariant I(INDEX i) { return CVariant::FromIndex(i); }
