@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -74,8 +75,12 @@ TEST(AppRunCoreMain, StepsInOrder) {
 }
 
 TEST(AppRunCoreMain, ClosingTimestampWithTimer) {
-  EXPECT_EQ(corMain(nullptr, ""), 0);
-  const std::vector<std::string> astr = LoggedLines();
+  std::vector<std::string> astr;
+  {
+    CConsoleCapture cc;
+    EXPECT_EQ(corMain(nullptr, ""), 0);
+    for (const CapturedLine &cl : cc.Lines()) astr.push_back(cl.cl_str);
+  }
   EXPECT_EQ(CountLinesWith(astr, "Timestamp: "), 2u);
   ASSERT_GE(astr.size(), 2u);
   EXPECT_EQ(astr.back(), "Core is shutting down");

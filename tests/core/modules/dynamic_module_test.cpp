@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include "tests/support/thrown_message.h"
+#include "tests/support/console_capture.h"
 
 using QuorvelEngine::CException;
 
@@ -54,7 +55,10 @@ IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
 class DynamicModule : public ::testing::Test {
 protected:
   CServiceLog dm_sl;
+  SLONG dm_slApplicationLevel = 0;
   void SetUp() override {
+    g_astrCalls.clear();
+    dm_slApplicationLevel = svcGetGroupRunLevel(ApplicationGroup());
     mdRegisterBuiltInTypes();
     modCreateModuleFileType();
     filInitPaths();
@@ -63,6 +67,7 @@ protected:
   }
   void TearDown() override {
     svcSetServiceLog(nullptr);
+    svcSetGroupRunLevel(ApplicationGroup(), dm_slApplicationLevel);
     thrClearMainThread();
   }
 
@@ -116,10 +121,11 @@ TEST_F(DynamicModule, StaticModuleStartsCatchesUpAndCleansUp) {
 }
 
 TEST_F(DynamicModule, ModuleThatRegistersNothingStaysLoadedWithAWarning) {
+  CConsoleCapture cc;
   CDynamicModuleFile *pdmf = Load("Bin/SilentMod.module");
   EXPECT_EQ(pdmf->dmf_pmodModule, nullptr);
   EXPECT_EQ(pdmf->dmf_pfCleanup, nullptr);
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Can't start services for 'Bin/SilentMod.module' module."), 1u);
+  EXPECT_EQ(cc.Count("Can't start services for 'Bin/SilentMod.module' module."), 1u);
   memDeleteObject(pdmf);
   EXPECT_EQ(g_astrCalls, (std::vector<std::string>{"silent startup"}));
 }

@@ -12,6 +12,8 @@
 #include "core/meta/types/type_linking.h"
 #include "core/meta/types/type_registry.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 class BuiltinTypes : public ::testing::Test {
@@ -27,43 +29,46 @@ CDataType *Find(const char *strName) {
 }  // namespace
 
 TEST_F(BuiltinTypes, KindsAndSizesOnThisHost) {
-  const struct {
-    const char *strName;
-    SLONG slKind;
-    SLONG slSize;
-    bool bPlain;
-  } aCases[] = {
-      {"CDataType_Struct", DTT_SIMPLE, SLONG(sizeof(CDataType_Struct)), false},
-      {"CString", DTT_SIMPLE, SLONG(sizeof(CString)), false},
-      {"CString&", DTT_REFERENCE, SLONG(sizeof(void *)), false},
-      {"CTransString", DTT_STRUCT, SLONG(sizeof(CTransString)), false},
-      {"CHAR", DTT_SIMPLE, 1, true},
-      {"SWORD", DTT_SIMPLE, 2, true},
-      {"ULONG", DTT_SIMPLE, 4, true},
-      {"SQUAD", DTT_SIMPLE, 8, true},
-      {"DOUBLE", DTT_SIMPLE, 8, true},
-      {"IDENT", DTT_SIMPLE, SLONG(sizeof(IDENT)), false},
-      {"void", DTT_VOID, 0, false},
-      {"void*", DTT_POINTER, SLONG(sizeof(void *)), false},
-      {"Unknown", DTT_UNKNOWN, 0, false},
-      {"ZVPoint", DTT_STRUCT, 8, false},
-      {"CObject", DTT_STRUCT, SLONG(sizeof(CObject)), false},
-      {"CTypePtr", DTT_STRUCT, SLONG(sizeof(void *)), false},
-      {"CMetaHandle", DTT_STRUCT, SLONG(sizeof(CMetaHandle)), false},
-      {"EPlatform", DTT_VALUEFIELD, 4, false},
-  };
-  for (const auto &c : aCases) {
-    const CDataType *pdt = Find(c.strName);
-    ASSERT_NE(pdt, nullptr);
-    EXPECT_EQ(pdt->dt_slKind, c.slKind) << c.strName;
-    EXPECT_EQ(pdt->dt_slSize, c.slSize) << c.strName;
-    EXPECT_EQ((pdt->dt_ulFlags & DTF_PLAIN) != 0, c.bPlain) << c.strName;
-  }
-  EXPECT_EQ(Find("EPlatform")->dt_slVersion, 0);
-  EXPECT_EQ(Find("ZVPoint")->dt_slVersion, 1);
-  EXPECT_EQ(mdGetVoidType(), Find("void"));
-  EXPECT_EQ(mdGetUnknownType(), Find("Unknown"));
-  EXPECT_EQ(mdGetType<CString>(), Find("CString"));
+  // The records as registration leaves them, before any update links them.
+  ExpectInFreshProcess([] {
+    const struct {
+      const char *strName;
+      SLONG slKind;
+      SLONG slSize;
+      bool bPlain;
+    } aCases[] = {
+        {"CDataType_Struct", DTT_SIMPLE, SLONG(sizeof(CDataType_Struct)), false},
+        {"CString", DTT_SIMPLE, SLONG(sizeof(CString)), false},
+        {"CString&", DTT_REFERENCE, SLONG(sizeof(void *)), false},
+        {"CTransString", DTT_STRUCT, SLONG(sizeof(CTransString)), false},
+        {"CHAR", DTT_SIMPLE, 1, true},
+        {"SWORD", DTT_SIMPLE, 2, true},
+        {"ULONG", DTT_SIMPLE, 4, true},
+        {"SQUAD", DTT_SIMPLE, 8, true},
+        {"DOUBLE", DTT_SIMPLE, 8, true},
+        {"IDENT", DTT_SIMPLE, SLONG(sizeof(IDENT)), false},
+        {"void", DTT_VOID, 0, false},
+        {"void*", DTT_POINTER, SLONG(sizeof(void *)), false},
+        {"Unknown", DTT_UNKNOWN, 0, false},
+        {"ZVPoint", DTT_STRUCT, 8, false},
+        {"CObject", DTT_STRUCT, SLONG(sizeof(CObject)), false},
+        {"CTypePtr", DTT_STRUCT, SLONG(sizeof(void *)), false},
+        {"CMetaHandle", DTT_STRUCT, SLONG(sizeof(CMetaHandle)), false},
+        {"EPlatform", DTT_VALUEFIELD, 4, false},
+    };
+    for (const auto &c : aCases) {
+      const CDataType *pdt = Find(c.strName);
+      ASSERT_NE(pdt, nullptr);
+      EXPECT_EQ(pdt->dt_slKind, c.slKind) << c.strName;
+      EXPECT_EQ(pdt->dt_slSize, c.slSize) << c.strName;
+      EXPECT_EQ((pdt->dt_ulFlags & DTF_PLAIN) != 0, c.bPlain) << c.strName;
+    }
+    EXPECT_EQ(Find("EPlatform")->dt_slVersion, 0);
+    EXPECT_EQ(Find("ZVPoint")->dt_slVersion, 1);
+    EXPECT_EQ(mdGetVoidType(), Find("void"));
+    EXPECT_EQ(mdGetUnknownType(), Find("Unknown"));
+    EXPECT_EQ(mdGetType<CString>(), Find("CString"));
+  });
 }
 
 TEST_F(BuiltinTypes, AliasesOfTheIntegers) {
@@ -133,8 +138,11 @@ TEST_F(BuiltinTypes, ValueOperations) {
 }
 
 TEST_F(BuiltinTypes, AllLinkAndOnlyPlainRecordsGetThePlainFlag) {
-  mdUpdateDataTypes();
-  EXPECT_EQ(ConsoleText().find("Can't update type"), std::string::npos) << ConsoleText();
+  {
+    CConsoleCapture cc;
+    mdUpdateDataTypes();
+    EXPECT_EQ(cc.Count("Can't update type"), 0u) << cc.Text();
+  }
   EXPECT_FALSE(Find("CTransString")->dt_ulFlags & DTF_PLAIN);
   EXPECT_TRUE(Find("ZVRect")->dt_ulFlags & DTF_PLAIN);
   EXPECT_TRUE(Find("BOOL")->dt_ulFlags & DTF_PLAIN);
@@ -153,14 +161,17 @@ TEST_F(BuiltinTypes, UntypedMemoryAndStringsAreChargedToTheirTypes) {
 }
 
 TEST_F(BuiltinTypes, RegisteringAgainChangesNothing) {
-  const INDEX ctTypes = mdGetDataTypeList().Count();
-  mdRegisterBuiltInTypes();
-  EXPECT_EQ(mdGetDataTypeList().Count(), ctTypes);
-  // 23 records, 2 strings, CTransString, 11 numbers, 4 aliases, IDENT, void,
-  // void*, Unknown, ZVPoint, CObject, CSmartObject, ZVRect, CTypePtr,
-  // CMetaHandle, EPlatform; CResourceName, CResourceFile, CResourceCustomData
-  // and CResource.
-  EXPECT_EQ(ctTypes, 52 + 4);
+  // Only the built-in types, before any declaration adds its own.
+  ExpectInFreshProcess([] {
+    const INDEX ctTypes = mdGetDataTypeList().Count();
+    mdRegisterBuiltInTypes();
+    EXPECT_EQ(mdGetDataTypeList().Count(), ctTypes);
+    // 23 records, 2 strings, CTransString, 11 numbers, 4 aliases, IDENT, void,
+    // void*, Unknown, ZVPoint, CObject, CSmartObject, ZVRect, CTypePtr,
+    // CMetaHandle, EPlatform; CResourceName, CResourceFile, CResourceCustomData
+    // and CResource.
+    EXPECT_EQ(ctTypes, 52 + 4);
+  });
 }
 
 TEST_F(BuiltinTypes, EmptyObjectArraysAreReleasedAgainstTheGivenType) {

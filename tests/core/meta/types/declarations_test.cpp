@@ -228,4 +228,7 @@ TEST_F(DeclarationBlocks, DamagedReferencesAndNullBlocksAreGuarded) {
   const CDataType_Typedef *pdttd = static_cast<CDataType_Typedef *>(mdFindDataTypeByName("ToNowhere"));
   ASSERT_NE(pdttd, nullptr);
   EXPECT_TRUE(pdttd->dti_dtrElement.IsEmpty());
+  // Types that cannot be linked would fail every later update.
+  mdUnregisterDataType(mdFindDataTypeByName("ToNowhere"));
+  mdUnregisterDataType(mdFindDataTypeByName("Lost*"));
 }

@@ -7,6 +7,7 @@
 #include "core/meta/types/type_registry.h"
 #include "core/objects/smart_object.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/console_capture.h"
 
 // ---- classes declared as every subsystem declares them
 
@@ -143,8 +144,11 @@ TEST_F(DeclarationMechanism, ClassIsFoundCreatedAndLinked) {
   EXPECT_STREQ(pdts->dts_dtrBase.GetName().GetText(), "CTestPart");
   EXPECT_EQ(pdts->dts_ulFunctionFlags, ULONG(MDF_CONSTRUCT | MDF_DESTRUCT | MDF_NEW | MDF_DYNAMICPOINTER | MDF_DELETE));
 
-  mdUpdateDataTypes();
-  EXPECT_EQ(ConsoleText().find("Can't update type"), std::string::npos) << ConsoleText();
+  {
+    CConsoleCapture cc;
+    mdUpdateDataTypes();
+    EXPECT_EQ(cc.Count("Can't update type"), 0u) << cc.Text();
+  }
   EXPECT_TRUE(pdts->dt_ulFlags & DTF_LINKED);
   EXPECT_FALSE(pdts->dt_ulFlags & DTF_PLAIN);
 
