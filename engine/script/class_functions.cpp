@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/meta/data_type_kinds.h"
+#include "core/meta/types/data_type_kinds.h"
 
 // Neutral until the class tables exist.
 INDEX scrFindFunctionIndex(const char *, CDataType *) { return -1; }

@@ -1,7 +1,7 @@
 #include "engine/world/state_manager.h"
 
-#include "core/meta/declare.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/script/script_stack.h"
 
 namespace {
 CStateManager *stm_pstmCurrent = nullptr;

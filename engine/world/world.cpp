@@ -1,7 +1,7 @@
 #include "engine/world/world.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "engine/macro/macro_domain.h"

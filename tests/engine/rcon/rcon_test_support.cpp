@@ -2,9 +2,9 @@
 
 #include "core/files/memory_stream.h"
 #include "core/log/console.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/type_linking.h"
 #include "core/modules/service.h"
 #include "engine/core/engine_metadata.h"
 #include "engine/rcon/rcon_protocol.h"
