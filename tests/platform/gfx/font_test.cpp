@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/meta/object_files.h"
 #include "core/meta/type_operations.h"
+#include "core/resources/meta_file_type.h"
+#include "core/resources/resource_file.h"
+#include "tests/support/temp_tree.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/draw_2d.h"
 #include "platform/gfx/draw_port.h"
@@ -183,4 +187,44 @@ TEST_F(FontPrintTest, ShadowedTextDrawsInBatches) {
   gfuPrintText(std::string(200, 'x').c_str(), {0.0f, 0.0f, 0.0f}, 0xFFFFFFFF);
   gfx_ftAPI.DrawArrays = pfDraw;
   EXPECT_EQ(actDrawn, (std::vector<INDEX>{160, 160, 80}));
+}
+
+TEST_F(FontTest, FontFilesReadBackTheSameFont) {
+  resCreateMetaFileType();
+  CTempTree tt;
+  const std::string strPath = "$" + tt.Path("Default.fnt");
+  {
+    CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
+    prf->SetFileName(strPath.c_str());
+    prf->AddResource(fntCreateDefaultFont(), -1);
+    mdSaveObjectToFile(strPath.c_str(), CMetaPointer(mdGetType<CResourceFile>(), prf));
+    memDeleteObject(prf);
+  }
+  const CMetaPointer mp = mdLoadObjectFromFile(strPath.c_str());
+  ASSERT_TRUE(mp.IsValid());
+  CResourceFile *prf = static_cast<CResourceFile *>(static_cast<CObject *>(mp.mp_pvObject));
+  Ptr<CResource> pres = prf->GetDefaultResource();
+  CFont *pfnt = static_cast<CFont *>(pres.Get());
+  ASSERT_NE(pfnt, nullptr);
+  ASSERT_EQ(pfnt->fnt_afcFontCharacters.Count(), 96);
+  ASSERT_EQ(pfnt->fnt_aiCharacterLUT.Count(), 127);
+  for (INDEX i = 0; i < 96; i++) {
+    const CFontCharacter &fcA = pfnt->fnt_afcFontCharacters[i], &fcB = ft_pfnt->fnt_afcFontCharacters[i];
+    EXPECT_TRUE(fcA.fc_slTexOffsetX == fcB.fc_slTexOffsetX && fcA.fc_slTexOffsetY == fcB.fc_slTexOffsetY &&
+                fcA.fc_slTexCharSizeX == fcB.fc_slTexCharSizeX && fcA.fc_slScrCellOffsetX == fcB.fc_slScrCellOffsetX &&
+                fcA.fc_ulScrCellWidth == fcB.fc_ulScrCellWidth && fcA.fc_sbTexIndex == fcB.fc_sbTexIndex)
+        << i;
+  }
+  for (INDEX i = 0; i < 127; i++) EXPECT_EQ(pfnt->fnt_aiCharacterLUT[i], ft_pfnt->fnt_aiCharacterLUT[i]) << i;
+  ASSERT_NE(pfnt->fnt_ptexFont.Get(), nullptr);
+  const ULONG *pulA = pfnt->fnt_ptexFont->GetPixels(TRUE), *pulB = ft_pfnt->fnt_ptexFont->GetPixels(TRUE);
+  ASSERT_NE(pulA, nullptr);
+  EXPECT_TRUE(std::equal(pulA, pulA + 128 * 32, pulB));
+  CFontInstance *pfi = new (mdGetType<CFontInstance>()) CFontInstance;
+  pfi->SetFont(pfnt);
+  ft_pfi->SetFont(ft_pfnt);
+  EXPECT_EQ(gfuGetTextWidth("Hello,\nworld", pfi), gfuGetTextWidth("Hello,\nworld", ft_pfi));
+  memDeleteObject(pfi);
+  pres.Reset();
+  memDeleteObject(prf);
 }

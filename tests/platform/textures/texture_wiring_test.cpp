@@ -46,6 +46,9 @@ void ApplicationMain(void) {
             rbi.rbi_strCreatableClasses == "CStaticTexture;CAnimTexture",
         "Service.Texture registered the texture file type");
   Check(stb_pfReloadTextures == &texReloadTextures, "Service.Texture filled the console's texture reload");
+  CResourceBrowseInfo rbiFont;
+  Check(resFindFileType("CFont", rbiFont, FALSE) && rbiFont.rbi_strPatterns == "*.fnt",
+        "Service.Font registered the font file type");
   BOOL bTga = FALSE;
   for (INDEX i = 0; i < resGetLoadFileTypes().Count(); i++) {
     bTga |= dynamic_cast<CTargaFileType *>(resGetLoadFileTypes()[i]) != nullptr;
