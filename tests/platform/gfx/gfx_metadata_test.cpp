@@ -11,19 +11,12 @@
 #include "platform/gfx/occlusion_queries.h"
 #include "platform/swr/swr_backend.h"
 #include "platform/textures/texture_upload.h"
+#include "tests/platform/gfx/gfx_test_types.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-void RegisterTypes(void) {
-  static bool bDone = false;
-  if (bDone) return;
-  bDone = true;
-  mdRegisterBuiltInTypes();
-  mdRegisterCoreMetadata();
-  mdRegisterEngineMetadata();
-  mdUpdateDataTypes();
-}
+void RegisterTypes(void) { RegisterGfxTestTypes(); }
 }  // namespace
 
 TEST(GfxApiMetadata, ConsoleVariablesAndClassesAreRegistered) {
