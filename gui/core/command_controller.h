@@ -2,12 +2,18 @@
 // The command controller: its filters decide which command routers may
 // execute commands and answer shortcuts.
 
-#include "gui/core/gui_object.h"
+#include "gui/core/event_controller.h"
 
 class CCommandRouter;
 
-class ICommandController : public IGuiObject {
+class ICommandController : public IEventController {
 public:
+  MD_DECLARE_TYPE()
   BOOL IsCommandRouterAllowed(CCommandRouter *pcr);
   BOOL IsShortcutRouterAllowed(CCommandRouter *pcr);
+};
+
+class CCommandController : public CEventController {
+public:
+  MD_DECLARE_TYPE()
 };

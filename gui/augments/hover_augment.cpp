@@ -1,0 +1,7 @@
+#include "gui/augments/hover_augment.h"
+
+// Neutral until hover tracking exists.
+CGuiNode *guiGetHoveredNode(void) { return nullptr; }
+
+// Neutral until hover tracking exists.
+void guiToggleHoveredNodePreview(void) {}

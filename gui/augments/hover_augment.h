@@ -1,0 +1,9 @@
+#pragma once
+// Hover tracking: the node under the mouse that takes the hover state.
+
+class CGuiNode;
+
+// The hovered node, or null.
+CGuiNode *guiGetHoveredNode(void);
+// Shows or removes the preview border around the hovered node.
+void guiToggleHoveredNodePreview(void);
