@@ -14,3 +14,6 @@ CGuiNode *guiGetActiveNodeInGroup(IDENT) { return nullptr; }
 
 // Neutral until the activation augment exists.
 void guiToggleActiveNodePreview(void) {}
+
+// Neutral until the activation augment exists.
+void guiProposeActivation(void) {}

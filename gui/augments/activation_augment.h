@@ -21,3 +21,6 @@ void guiRequestActivation(IDENT idGroup, CGuiNode *pgn);
 CGuiNode *guiGetActiveNodeInGroup(IDENT idGroup);
 // Shows or removes the preview borders around the active nodes.
 void guiToggleActiveNodePreview(void);
+// Runs the activation proposal pass (active nodes proposed to their
+// ancestors' activation augments); the mouse controller calls it first.
+void guiProposeActivation(void);

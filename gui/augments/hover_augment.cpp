@@ -5,3 +5,6 @@ CGuiNode *guiGetHoveredNode(void) { return nullptr; }
 
 // Neutral until hover tracking exists.
 void guiToggleHoveredNodePreview(void) {}
+
+// Neutral until hover tracking exists.
+CGuiNode *guiUpdateHover(void) { return nullptr; }
