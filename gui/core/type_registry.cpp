@@ -72,6 +72,9 @@ void guiRegisterObjectType(IDENT idType, IDENT idBaseType, GuiCreateImplementati
   if (bNew && !bClassKnown) pfClassSetUp();
 }
 
+void guiNoCreationBracket(IDENT, IGuiObject *) {}
+void guiNoClassSetUp(void) {}
+
 IGuiObject *guiCreateObject(IDENT idType) {
   const GuiObjectType *pgot = ObjectTypes().Find(idType);
   if (CODEGUARD_FAILS(pgot != nullptr)) return nullptr;
