@@ -83,6 +83,8 @@ void CScriptVM::BuildOpcodeTable(void) {
   vmInstallCompareHandlers();
   vmInstallStackHandlers();
   vmInstallControlHandlers();
+  vmInstallObjectHandlers();
+  vmInstallCallHandlers();
 }
 
 void CScriptVM::Run(void) {
