@@ -85,6 +85,7 @@ void CScriptVM::BuildOpcodeTable(void) {
   vmInstallControlHandlers();
   vmInstallObjectHandlers();
   vmInstallCallHandlers();
+  vmInstallStateHandlers();
 }
 
 void CScriptVM::Run(void) {

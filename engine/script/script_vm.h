@@ -138,5 +138,6 @@ void vmInstallStackHandlers(void);
 void vmInstallControlHandlers(void);
 void vmInstallObjectHandlers(void);
 void vmInstallCallHandlers(void);
+void vmInstallStateHandlers(void);
 // Adds a handler under the opcode's name.
 void vmSetHandler(EOpcode op, void (*pfHandler)(void));
