@@ -110,6 +110,10 @@ private:
 // The object's next thinker and the seconds until it thinks, "No thinker"
 // or "No state manager.".
 CString dbgGetThinker(ULONG henEntity);
+// Print the entity's state, and the state of every scheduled object, as
+// debug lines.
+void dbgDumpEntityState(ULONG henEntity);
+void dbgDumpStates(void);
 
 // Keep the script stack of every state change; also call 'OnDebugBegin' and
 // 'OnDebugEnd'.

@@ -16,7 +16,13 @@
 #include "core/meta/meta_global.h"
 #include "core/meta/script_stack.h"
 #include "core/objects/object.h"
+#include "core/format/print.h"
+#include "core/hooks.h"
+#include "core/meta/generic_call.h"
 #include "engine/script/script_vm.h"
+#include "engine/world/world.h"
+#include "tests/core/ident/log_lines.h"
+#include "tests/engine/world/world_test_support.h"
 #include "engine/world/state_manager.h"
 #include "tests/support/script_writer.h"
 
@@ -255,4 +261,61 @@ TEST_F(StateManager, SleepOpcodeSchedulesTheObjectAndSuspendsTheRun) {
   // The object and the position after the instruction are on the stack.
   EXPECT_EQ(_vm_slSP, 512 + 2 * VM_SLOT_SIZE);
   EXPECT_EQ(vmGetAt<SQUAD>(_vm_slSP - VM_SLOT_SIZE), slAfter);
+}
+
+namespace {
+// The dumps as the console reaches them: through the hooks that the "World"
+// service fills and the console function the core declares.
+class StateManagerDumps : public StateManager {
+protected:
+  CDataType_ScriptState smd_dtsIdle, smd_dtsWalk;
+  void SetUp() override {
+    RegisterWorldTestTypes();
+    StateManager::SetUp();
+    smd_dtsIdle.dt_idName = IDENT::FromText("Idle");
+    smd_dtsWalk.dt_idName = IDENT::FromText("Walk");
+    sm_dts.dts_apdtssScriptStates[0] = &smd_dtsIdle;
+    sm_dts.dts_apdtssScriptStates[1] = &smd_dtsWalk;
+    stmSetCurrentStateManager(&sm_stm);
+    wldStartWorldService();
+  }
+  void TearDown() override {
+    wldStopWorldService();
+    StateManager::TearDown();
+  }
+  std::vector<std::string> LinesSince(const std::string &strMark) {
+    const std::vector<std::string> astr = LoggedLines();
+    for (size_t i = astr.size(); i-- > 0;) {
+      if (astr[i] == strMark) return std::vector<std::string>(astr.begin() + long(i) + 1, astr.end());
+    }
+    return astr;
+  }
+};
+}  // namespace
+
+TEST_F(StateManagerDumps, EntityStatesAndTheScheduleAsTheConsoleShowsThem) {
+  const CMetaHandle mhWalking = NewObject(), mhIdle = NewObject(), mhLost = NewObject();
+  Object(mhWalking)->sto_iState = 1;
+  sm_stm.Schedule(mhWalking, &sm_dts, Time(0), 0, 1);
+  Object(mhLost)->sto_iState = 5;
+  sm_stm.Schedule(mhLost, &sm_dts, Time(1), 0, 5);
+  const std::string strH = std::to_string(mhWalking.mh_ulHandle);
+  const std::string strHex = strPrintF("%1", strFmt(mhWalking.mh_ulHandle, "#08X")).Text();
+  const std::string strLostHex = strPrintF("%1", strFmt(mhLost.mh_ulHandle, "#08X")).Text();
+
+  conLog("--- dumps ---\n");
+  ASSERT_NE(stb_pfDumpEntityState, nullptr);
+  stb_pfDumpEntityState(mhWalking.mh_ulHandle);
+  stb_pfDumpEntityState(mhIdle.mh_ulHandle);
+  stb_pfDumpEntityState(mhLost.mh_ulHandle);
+  vmGenericFunctionCall(nullptr, nullptr, "dbgDumpStates", nullptr, TRUE);
+  EXPECT_EQ(LinesSince("--- dumps ---"),
+            (std::vector<std::string>{
+                "Entity " + strH + " (class: \"CStmClass\") is in state: \"Walk\"  (Active).",
+                "Entity " + std::to_string(mhIdle.mh_ulHandle) + " is not in a state.",
+                "Entity " + std::to_string(mhLost.mh_ulHandle) + " is in an invalid state.",
+                "Entity of class: \"CStmClass\", handle: " + strHex + " is in state: \"Walk\" (Active).",
+                "Entity of class: \"CStmClass\", handle: " + strLostHex + " is in an invalid state.",
+            }));
+  EXPECT_STREQ(stb_pfGetThinker(mhIdle.mh_ulHandle).Text(), "No thinker");
 }
