@@ -83,6 +83,9 @@ void CScriptVM::BuildOpcodeTable(void) {
   vmInstallCompareHandlers();
   vmInstallStackHandlers();
   vmInstallControlHandlers();
+  vmInstallObjectHandlers();
+  vmInstallCallHandlers();
+  vmInstallStateHandlers();
 }
 
 void CScriptVM::Run(void) {

@@ -118,6 +118,10 @@ void vmDumpStackOnError(void);
 void vmEnterFrame(SLONG ctLocals);
 void vmLeaveFrame(void);
 
+// Calls the host entry point of the current module's data instance with the
+// this word pushed; throws when the instance is no host function.
+void vmCallExtern(void *pvThis, SQUAD sqInstance);
+
 // The "VM Execute" profile node, and the instructions executed since start.
 CProfileNode *vmGetProfileNode(void);
 extern UQUAD _vm_ullInstructions;
@@ -132,5 +136,8 @@ void vmInstallMoveHandlers(void);
 void vmInstallCompareHandlers(void);
 void vmInstallStackHandlers(void);
 void vmInstallControlHandlers(void);
+void vmInstallObjectHandlers(void);
+void vmInstallCallHandlers(void);
+void vmInstallStateHandlers(void);
 // Adds a handler under the opcode's name.
 void vmSetHandler(EOpcode op, void (*pfHandler)(void));

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/type_registry.h"
 #include "core/modules/service.h"
 #include "core/time/tick_handlers.h"
 #include "gui/augments/activation_augment.h"
