@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "core/meta/builtin_types.h"
+#include "core/meta/declaration_blocks.h"
+#include "core/meta/meta_global.h"
+#include "core/meta/script_stack.h"
+#include "core/meta/type_linking.h"
+#include "core/modules/service.h"
+#include "engine/core/engine_startup.h"
+#include "engine/script/compiler/compile_driver.h"
+#include "engine/script/compiler/script_compiler.h"
+#include "engine/script/script_module.h"
+
+namespace {
+IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
+
+BOOL cst_bCompilerInMain = FALSE;
+BOOL cst_bCompiledInMain = FALSE;
+
+void CompilingMain(void) {
+  cst_bCompilerInMain = sccGetCompiler() != nullptr;
+  CScriptModule scm;
+  CScriptModule *pscmSaved = _vm_pscmCurrent;
+  const SLONG slSavedSP = _vm_slSP;
+  cst_bCompiledInMain = sccCompileCommand(&scm, CString("")) && scm.scm_slEntryPos == 4;
+  _vm_pscmCurrent = pscmSaved;
+  _vm_slSP = slSavedSP;
+}
+}  // namespace
+
+TEST(CompilerService, RecordStartsAtLevelTenOfTheApplication) {
+  mdRegisterBuiltInTypes();
+  mdProcessModuleDeclarations("Core");
+  mdProcessModuleDeclarations("Engine");
+  mdUpdateDataTypes();
+  const CMetaGlobal *pmg = mdFindMetaGlobal("_svc_Compiler");
+  ASSERT_NE(pmg, nullptr);
+  const CService &svc = *static_cast<const CService *>(pmg->mg_pvAddress);
+  EXPECT_STREQ(svc.svc_idName.GetText(), "Service.Compiler");
+  EXPECT_EQ(svc.svc_idGroup, ApplicationGroup());
+  EXPECT_EQ(svc.svc_iRunLevel, 10);
+  EXPECT_EQ(svc.svc_iPriority, 100);
+  EXPECT_EQ(svc.svc_sstType, SST_AUTOMATIC);
+
+  svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
+  EXPECT_EQ(sccGetCompiler(), nullptr);
+  svcSetGroupRunLevel(ApplicationGroup(), 10);
+  EXPECT_NE(sccGetCompiler(), nullptr);
+  svcSetGroupRunLevel(ApplicationGroup(), 9);
+  EXPECT_EQ(sccGetCompiler(), nullptr);
+  svcSetGroupRunLevel(ApplicationGroup(), -1);
+}
+
+TEST(CompilerService, SetupsStartupCreatesTheCompiler) {
+  svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
+  EXPECT_EQ(engRunApplication(&CompilingMain, "", 0, "notimer nozips"), 0);
+  EXPECT_TRUE(cst_bCompilerInMain);
+  EXPECT_TRUE(cst_bCompiledInMain);
+  EXPECT_EQ(sccGetCompiler(), nullptr);
+}
