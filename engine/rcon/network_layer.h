@@ -40,3 +40,11 @@ BOOL netIsServer(void);
 BOOL netIsClient(void);
 BOOL netIsObserver(void);
 BOOL netIsClientSide(void);
+// The index under which the network object transmits the text; without the
+// object a code guard and -1.
+INDEX netGetStringIndex(const CString &str);
+// Hands the message to the network object, which takes it over before
+// returning; without the object a code guard.
+void netSendMessage(CNetworkMessage *pnmMessage);
+// The other side's handle of a local object; 0 when it has none.
+ULONG netMapLocalHandle(ULONG ulLocalHandle);

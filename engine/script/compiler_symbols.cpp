@@ -73,10 +73,12 @@ CSymbolBinding *sccGetBinding(INDEX iBinding) {
   return pst != nullptr ? pst->GetBinding(iBinding) : nullptr;
 }
 
-INDEX sccRegisterName(IDENT idName) {
+CSymbolBinding *sccGetSymbolExtra(INDEX iBinding) { return sccGetBinding(iBinding); }
+
+void sccRegisterName(const CHAR *strName) {
   CSymbolTable *pst = CurrentTable();
-  if (CODEGUARD_FAILS(pst != nullptr)) return -1;
-  return pst->RegisterName(idName);
+  if (CODEGUARD_FAILS(pst != nullptr)) return;
+  pst->RegisterName(IDENT::FromText(strName));
 }
 
 void sccPushScope(void) {

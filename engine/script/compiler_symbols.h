@@ -25,9 +25,11 @@ INDEX sccAddTemporary(CDataType *pdtType);
 // Lookups: -1 when absent or without a compiler.
 INDEX sccFindName(const CHAR *strName);
 INDEX sccFindNameSymbol(const CHAR *strName);
+// The binding record at the index; null without a compiler.
 CSymbolBinding *sccGetBinding(INDEX iBinding);
-// Enters the name into the table unless it is known; -1 without a compiler.
-INDEX sccRegisterName(IDENT idName);
+CSymbolBinding *sccGetSymbolExtra(INDEX iBinding);
+// Enters the name into the table's name list unless it is there.
+void sccRegisterName(const CHAR *strName);
 // Scopes of the current compiler's table; without one the code guard, and
 // a depth of -1.
 void sccPushScope(void);

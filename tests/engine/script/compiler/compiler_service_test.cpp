@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/errors/exception.h"
+
 #include "core/meta/builtin_types.h"
 #include "core/meta/declaration_blocks.h"
 #include "core/meta/meta_global.h"
@@ -10,12 +14,15 @@
 #include "engine/script/compiler/compile_driver.h"
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/script_module.h"
+#include "engine/script/script_vm.h"
+#include "tests/core/ident/log_lines.h"
 
 namespace {
 IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
 
 BOOL cst_bCompilerInMain = FALSE;
 BOOL cst_bCompiledInMain = FALSE;
+std::string cst_strCommandError;
 
 void CompilingMain(void) {
   cst_bCompilerInMain = sccGetCompiler() != nullptr;
@@ -25,6 +32,12 @@ void CompilingMain(void) {
   cst_bCompiledInMain = sccCompileCommand(&scm, CString("")) && scm.scm_slEntryPos == 4;
   _vm_pscmCurrent = pscmSaved;
   _vm_slSP = slSavedSP;
+  // The console's commands reach this compiler, whose parse error shows.
+  try {
+    vmGetScriptVM()->ExecuteCommand(CString("cst_marker"), FALSE);
+  } catch (const QuorvelEngine::CException &ex) {
+    cst_strCommandError = ex.GetMessage();
+  }
 }
 }  // namespace
 
@@ -56,5 +69,7 @@ TEST(CompilerService, SetupsStartupCreatesTheCompiler) {
   EXPECT_EQ(engRunApplication(&CompilingMain, "", 0, "notimer nozips"), 0);
   EXPECT_TRUE(cst_bCompilerInMain);
   EXPECT_TRUE(cst_bCompiledInMain);
+  EXPECT_EQ(cst_strCommandError, "Syntax error in command.");
+  EXPECT_EQ(CountLinesWith(LoggedLines(), "(1) : error : 'cst_marker'"), 1u);
   EXPECT_EQ(sccGetCompiler(), nullptr);
 }

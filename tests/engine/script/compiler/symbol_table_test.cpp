@@ -182,7 +182,7 @@ TEST_F(SymbolTable, PredefinedNamesSeedTheModuleOnce) {
 }
 
 TEST_F(SymbolTable, RuntimeEntryPointsReachTheServicesTable) {
-  sccRegisterName(IDENT::FromText("stWrapped"));
+  sccRegisterName("stWrapped");
   sccPushScope();
   EXPECT_EQ(sccGetScopeDepth(), 0);
   const INDEX iSymbol = sccDeclareSymbol("stWrapped", SYK_ARGUMENT, Slong());

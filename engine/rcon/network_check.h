@@ -1,0 +1,6 @@
+#pragma once
+// The network layer's check of its session, made once a frame and during
+// long loops.
+
+// Notices a lost connection or cable and ends a lost session.
+void netCheckConnection(void);
