@@ -136,3 +136,18 @@ TEST(ConsoleChannels, MasksAndSavedState) {
   EXPECT_EQ(conGetChannelMask(2), 0x10u);
   conSetChannelMask(2, 0xFFFFFFFFu);
 }
+
+TEST(ConsoleChannels, DisabledChannelKeepsItsMaskAndReceivesNothing) {
+  EXPECT_TRUE(conIsChannelEnabled(0));
+  EXPECT_TRUE(conIsChannelEnabled(2));
+  testing::internal::CaptureStdout();
+  conDisableChannel(0);
+  EXPECT_FALSE(conIsChannelEnabled(0));
+  EXPECT_EQ(conGetChannelMask(0), 0x4u);
+  conInfo("hidden\n");
+  conEnableChannel(0);
+  conInfo("shown\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "INF:  shown\n");
+  EXPECT_TRUE(conIsChannelEnabled(0));
+  EXPECT_FALSE(conIsChannelEnabled(6));
+}
