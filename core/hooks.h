@@ -58,13 +58,13 @@ extern void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *pid, const
                                                    const char *strSourceDirectory,
                                                    const char *strDestinationDirectory);
 // Graphics layer (platform/gfx, when an API starts): state and texture reports,
-// shader reload, the texture list. Neutral: nothing reported, 0 textures.
+// shader reload. Neutral: nothing reported.
 extern void (*stb_pfGfxInfo)(void);
 extern void (*stb_pfTexInfo)(void);
 extern void (*stb_pfReloadShaders)(void);
-extern INDEX (*stb_pfTextureCount)(void);
-extern void (*stb_pfReloadTexture)(INDEX iTexture);
-extern void (*stb_pfUploadAllTextures)(void);
+// Textures (platform/textures, the "Texture" service's start): releases and
+// uploads every texture again. Neutral: nothing reloaded.
+extern void (*stb_pfReloadTextures)(void);
 // Sound (engine/sound, the "Sound" service): the sound report. Neutral: nothing.
 extern void (*stb_pfSfxInfo)(void);
 // World (engine/world, the "World" service); handles are weak-handle words.

@@ -46,13 +46,8 @@ void ReloadTransTables(CString strCurrentLocale) { strReloadTransTables(strCurre
 BOOL CheckMemory(void) { return memCheckMemory(); }
 
 void ReloadTextures(void) {
-  if (CODEGUARD_FAILS(stb_pfTextureCount != nullptr && stb_pfReloadTexture != nullptr &&
-                      stb_pfUploadAllTextures != nullptr)) {
-    return;
-  }
-  const INDEX ctTextures = stb_pfTextureCount();
-  for (INDEX i = 0; i < ctTextures; i++) stb_pfReloadTexture(i);
-  stb_pfUploadAllTextures();
+  if (CODEGUARD_FAILS(stb_pfReloadTextures != nullptr)) return;
+  stb_pfReloadTextures();
 }
 
 void FreezeProfiler(void) { prf_bFrozenProfiler = 1; }

@@ -9,6 +9,7 @@
 #include "core/strings/string.h"
 #include "core/types.h"
 #include "engine/rcon/handle_remap.h"
+#include "engine/rcon/network_check.h"
 
 class CNetworkMessage;
 
@@ -79,9 +80,6 @@ void netStopDemoCapture(void);
 void netSendMessage(CNetworkMessage *pnm);
 // The network object's Disconnect on a client; 0 otherwise.
 INDEX cliDisconnect(void);
-// Keeps the session serviced during long loads and ends it when the cable
-// is gone.
-void netCheckConnection(void);
 
 BOOL onlIsSignedIn(void);
 BOOL onlIsSigningIn(void);

@@ -67,6 +67,23 @@ INDEX sccFindName(const CHAR *) { return -1; }
 INDEX sccFindNameSymbol(const CHAR *) { return -1; }
 
 // Neutral until the script compiler exists.
+CSymbolBinding *sccGetBinding(INDEX) { return nullptr; }
+
+CSymbolBinding *sccGetSymbolExtra(INDEX iBinding) { return sccGetBinding(iBinding); }
+
+// Neutral until the script compiler exists.
+void sccRegisterName(const CHAR *) { CODEGUARD_FAILS(sccGetCompiler() != nullptr); }
+
+// Neutral until the script compiler exists.
+void sccPushScope(void) { CODEGUARD_FAILS(sccGetCompiler() != nullptr); }
+
+// Neutral until the script compiler exists.
+void sccPopScope(void) { CODEGUARD_FAILS(sccGetCompiler() != nullptr); }
+
+// Neutral until the script compiler exists.
+INDEX sccGetScopeDepth(void) { return -1; }
+
+// Neutral until the script compiler exists.
 void sccCompileModule(CScriptModule *) {}
 
 // Neutral until the script compiler exists.

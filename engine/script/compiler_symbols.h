@@ -9,6 +9,14 @@
 class CScriptModule;
 class CDataType;
 
+// A binding of the compiler's table: a name bound to a symbol, shadowing the
+// name's earlier binding.
+struct CSymbolBinding {
+  INDEX sb_iName = -1;      // -1 for an anonymous temporary
+  INDEX sb_iPrevious = -1;  // the binding shadowed
+  INDEX sb_iSymbol = -1;
+};
+
 class CSymbolTable {
 public:
   // The symbol at the index, or null outside the table.
@@ -39,6 +47,16 @@ INDEX sccAddTemporary(CDataType *pdtType);
 // Lookups: -1 when absent or without a compiler.
 INDEX sccFindName(const CHAR *strName);
 INDEX sccFindNameSymbol(const CHAR *strName);
+// The binding record at the index; null without a compiler.
+CSymbolBinding *sccGetBinding(INDEX iBinding);
+CSymbolBinding *sccGetSymbolExtra(INDEX iBinding);
+// Enters the name into the table's name list unless it is there.
+void sccRegisterName(const CHAR *strName);
+// Scopes of bindings: closing one removes the bindings made since it opened,
+// newest first; the depth is the number of open scopes minus one.
+void sccPushScope(void);
+void sccPopScope(void);
+INDEX sccGetScopeDepth(void);
 
 // Compiles the module's sources into it, setting its compiled flag.
 void sccCompileModule(CScriptModule *pscm);

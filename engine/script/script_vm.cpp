@@ -63,6 +63,7 @@ CProfileNode *vmGetProfileNode(void) {
 }
 
 CScriptVM::CScriptVM(void) {
+  svm_astrHistory.Reserve(VM_HISTORY_LINES);
   svm_pscmConsole = new CScriptModule(IDENT::FromText("Console"));
   BuildOpcodeTable();
 }

@@ -9,6 +9,10 @@
 
 class CStream;
 
+// The library's voice bits for a stream feeder's voice: positional only for
+// SCF_3D on a mono sound, the feeder bit, and the voice bit for SCF_VOICE.
+ULONG sndStreamVoiceFlags(ULONG ulFlags, INDEX ctChannels);
+
 class CSoundFeeder : public CObject {
 public:
   MD_DECLARE_TYPE()

@@ -167,4 +167,6 @@ MD_DECLARATIONS(DovuvaDuz) {
     MD_MEMBER(FLOAT, rval_fValue, 1, 0)
     MD_MEMBER(IDENT, rval_idValue, 2, 0)
   MD_END_CLASS()
+  MD_STRUCT(RegisteredColor, 2)
+  MD_END_CLASS()
 }

@@ -18,6 +18,9 @@ public:
   IDENT rval_idValue;
 };
 
+// Registered for files that name it; it has nothing to store.
+class RegisteredColor {};
+
 template <>
 struct ContainerElementType<RegisteredValue> {
   static CDataType *Get(void) { return md_pdtTypeOf<RegisteredValue>; }

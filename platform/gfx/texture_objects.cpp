@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
+#include "engine/sound/movie_frame_conversion.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/swr/rasterizer.h"
@@ -212,9 +213,10 @@ void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eForm
       case GFX_D32:
       case GFX_D24S8:
       case GFX_DMAIN:
+        // Other sources leave the level as it was.
+        break;
       case GFX_YV12:
-        // Other sources (a movie's YV12 frames among them) leave the level
-        // as it was.
+        movConvertYUVFrame(pubSource, pulLevel, w, h, GFX_YV12, GFX_RGB8);
         break;
     }
     pubSource += gfxGetFormatSize(w, h, 1, eFormat);

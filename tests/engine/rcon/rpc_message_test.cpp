@@ -5,7 +5,7 @@
 
 #include "core/handles/handles.h"
 #include "engine/rcon/handle_remap.h"
-#include "engine/rcon/rpc_message.h"
+#include "engine/rcon/network_message.h"
 #include "tests/core/files/files_test_util.h"
 #include "tests/engine/rcon/rcon_test_support.h"
 #include "tests/support/fake_network_layer.h"
@@ -32,9 +32,9 @@ std::string Packed(const CNetworkMessage &nm) {
   return str;
 }
 
-std::string Stack(const CBaseRPCMessage &rpc) {
+std::string Stack(const CRPCMessage &rpc) {
   return rpc.rpc_pubStack == nullptr ? std::string()
-                                     : std::string(reinterpret_cast<const char *>(rpc.rpc_pubStack),
+                                     : std::string(reinterpret_cast<const char *>(rpc.rpc_pubStack.get()),
                                                    size_t(rpc.rpc_ctStackSize));
 }
 }  // namespace
@@ -113,7 +113,7 @@ TEST(RpcMessage, AReliableCloneIsReliableAndOwnsItsBytes) {
   std::unique_ptr<CNetworkMessage> pnm(rpc.Clone());
   ASSERT_TRUE(pnm->IsReliable());
   CReliableRPCMessage &rpcClone = static_cast<CReliableRPCMessage &>(*pnm);
-  EXPECT_NE(rpcClone.rpc_pubStack, rpc.rpc_pubStack);
+  EXPECT_NE(rpcClone.rpc_pubStack.get(), rpc.rpc_pubStack.get());
   rpc.Reset();
   EXPECT_EQ(Stack(rpcClone), "abc");
   EXPECT_EQ(rpcClone.rpc_iFunctionIndex, 3);

@@ -6,6 +6,8 @@
 // (1 byte), script flag (1), target handle (4), function index (4), argument
 // size (2, unsigned), then the argument bytes.
 
+#include <memory>
+
 #include "core/files/stream.h"
 #include "core/types.h"
 
@@ -67,26 +69,26 @@ public:
   virtual void Read(CStream &strm) = 0;
 };
 
-// What both RPC messages hold and how they travel; they differ in type,
-// reliability and what their dump can tell.
-class CBaseRPCMessage : public CNetworkMessage {
+// Sent when losing the call does not matter. The reliable message is the
+// same call with delivery guaranteed.
+class CRPCMessage : public CNetworkMessage {
 public:
-  ULONG rpc_hTarget = 0;
-  INDEX rpc_iFunctionIndex = -1;
-  INDEX rpc_ctStackSize = 0;
-  UBYTE *rpc_pubStack = nullptr;  // owned; null without arguments
+  ULONG rpc_hTarget = 0;                  // the entity whose function is called
+  INDEX rpc_iFunctionIndex = -1;          // in the script or native function table, by rpc_bScript
+  INDEX rpc_ctStackSize = 0;              // argument bytes
+  std::unique_ptr<UBYTE[]> rpc_pubStack;  // null without arguments
   BOOL rpc_bScript = FALSE;
 
-  CBaseRPCMessage(void) = default;
-  CBaseRPCMessage(const CBaseRPCMessage &) = delete;
-  CBaseRPCMessage &operator=(const CBaseRPCMessage &) = delete;
-  ~CBaseRPCMessage(void) override;
+  CRPCMessage(void) { CRPCMessage::Reset(); }
 
   // Takes the whole argument stream; a block the 16-bit size cannot carry is
-  // refused with an error line (FALSE, no arguments).
+  // refused with an error line (FALSE, no arguments), bytes that cannot be
+  // read are reported and left zero (FALSE).
   BOOL Setup(BOOL bScript, ULONG hTarget, INDEX iFunctionIndex, CStream &strmArguments);
   void Assign(const CNetworkMessage &nm) override;
+  CNetworkMessage *Clone(void) const override;
   void Reset(void) override;
+  BOOL IsReliable(void) const override { return FALSE; }
   INDEX GetPackedSize(void) const override { return RPC_HEADER_SIZE + rpc_ctStackSize; }
   ULONG GetTargetHandle(void) const override { return rpc_hTarget; }
   void Dump(void) override;
@@ -96,23 +98,16 @@ public:
   void Read(CStream &strm) override;
 
 protected:
-  void FreeStack(void);
   // The name of the called function for the dump.
   virtual CString GetFunctionName(void) { return CString("Unknown"); }
+
+private:
+  void SetStack(const UBYTE *pubBytes, INDEX ctBytes);
 };
 
-// Sent when losing the call does not matter.
-class CRPCMessage : public CBaseRPCMessage {
+class CReliableRPCMessage : public CRPCMessage {
 public:
-  CRPCMessage(void) { Reset(); }
-  CNetworkMessage *Clone(void) const override;
-  void Reset(void) override;
-  BOOL IsReliable(void) const override { return FALSE; }
-};
-
-class CReliableRPCMessage : public CBaseRPCMessage {
-public:
-  CReliableRPCMessage(void) { Reset(); }
+  CReliableRPCMessage(void) { CReliableRPCMessage::Reset(); }
   CNetworkMessage *Clone(void) const override;
   void Reset(void) override;
   BOOL IsReliable(void) const override { return TRUE; }

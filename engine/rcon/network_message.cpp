@@ -1,4 +1,4 @@
-#include "engine/rcon/rpc_message.h"
+#include "engine/rcon/network_message.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -9,7 +9,6 @@
 #include "core/handles/handles.h"
 #include "core/ident/ident.h"
 #include "core/log/console.h"
-#include "core/memory/memory.h"
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/declare.h"
 #include "engine/rcon/network_layer.h"
@@ -45,26 +44,26 @@ void CNetworkMessage::Dump(void) {
          nm_iBatchReliableSequence);
 }
 
-CBaseRPCMessage::~CBaseRPCMessage(void) { FreeStack(); }
-
-void CBaseRPCMessage::FreeStack(void) {
-  if (rpc_pubStack != nullptr) memFreeRaw(rpc_pubStack);
-  rpc_pubStack = nullptr;
+void CRPCMessage::SetStack(const UBYTE *pubBytes, INDEX ctBytes) {
+  rpc_pubStack.reset();
+  rpc_ctStackSize = ctBytes > 0 ? ctBytes : 0;
+  if (rpc_ctStackSize == 0) return;
+  rpc_pubStack = std::make_unique<UBYTE[]>(size_t(rpc_ctStackSize));
+  if (pubBytes != nullptr) std::memcpy(rpc_pubStack.get(), pubBytes, size_t(rpc_ctStackSize));
 }
 
-void CBaseRPCMessage::Reset(void) {
+void CRPCMessage::Reset(void) {
   CNetworkMessage::Reset();
+  nm_ulType = NMT_UNRELIABLE_RPC;
   rpc_iFunctionIndex = -1;
-  rpc_ctStackSize = 0;
-  FreeStack();
+  SetStack(nullptr, 0);
 }
 
-BOOL CBaseRPCMessage::Setup(BOOL bScript, ULONG hTarget, INDEX iFunctionIndex, CStream &strmArguments) {
+BOOL CRPCMessage::Setup(BOOL bScript, ULONG hTarget, INDEX iFunctionIndex, CStream &strmArguments) {
   rpc_bScript = bScript;
   rpc_hTarget = hTarget;
   rpc_iFunctionIndex = iFunctionIndex;
-  FreeStack();
-  rpc_ctStackSize = 0;
+  SetStack(nullptr, 0);
   const SLONG slSize = strmArguments.GetSize();
   // The size travels in 16 bits: a larger block would arrive cut short.
   if (slSize > RPC_MAX_STACK_SIZE) {
@@ -73,36 +72,29 @@ BOOL CBaseRPCMessage::Setup(BOOL bScript, ULONG hTarget, INDEX iFunctionIndex, C
     return FALSE;
   }
   if (slSize <= 0) return TRUE;
-  rpc_ctStackSize = slSize;
-  rpc_pubStack = static_cast<UBYTE *>(memAllocateRaw(size_t(slSize)));
+  SetStack(nullptr, slSize);
   try {
     strmArguments.SetPos(0);
-    strmArguments.Read(rpc_pubStack, slSize);
+    strmArguments.Read(rpc_pubStack.get(), slSize);
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
-    std::memset(rpc_pubStack, 0, size_t(slSize));
+    std::memset(rpc_pubStack.get(), 0, size_t(slSize));
+    return FALSE;
   }
   return TRUE;
 }
 
-void CBaseRPCMessage::Assign(const CNetworkMessage &nm) {
+void CRPCMessage::Assign(const CNetworkMessage &nm) {
   if (&nm == this) return;
   if (CODEGUARD_FAILS(typeid(nm) == typeid(*this))) return;
-  const CBaseRPCMessage &rpc = static_cast<const CBaseRPCMessage &>(nm);
+  const CRPCMessage &rpc = static_cast<const CRPCMessage &>(nm);
   rpc_hTarget = rpc.rpc_hTarget;
   rpc_iFunctionIndex = rpc.rpc_iFunctionIndex;
   rpc_bScript = rpc.rpc_bScript;
-  FreeStack();
-  rpc_ctStackSize = rpc.rpc_ctStackSize;
-  if (rpc_ctStackSize > 0 && rpc.rpc_pubStack != nullptr) {
-    rpc_pubStack = static_cast<UBYTE *>(memAllocateRaw(size_t(rpc_ctStackSize)));
-    std::memcpy(rpc_pubStack, rpc.rpc_pubStack, size_t(rpc_ctStackSize));
-  } else {
-    rpc_ctStackSize = 0;
-  }
+  SetStack(rpc.rpc_pubStack.get(), rpc.rpc_pubStack != nullptr ? rpc.rpc_ctStackSize : 0);
 }
 
-void CBaseRPCMessage::Dump(void) {
+void CRPCMessage::Dump(void) {
   CNetworkMessage::Dump();
   conLog(rpc_bScript ? "  Script RPC\n" : "  C++ RPC\n");
   conLog("  Handle: %1,  Instance index: %2\n", strFmt(rpc_hTarget, "#X"), rpc_iFunctionIndex);
@@ -110,7 +102,7 @@ void CBaseRPCMessage::Dump(void) {
   conLog("  Stack size: %1\n", rpc_ctStackSize);
 }
 
-BOOL CBaseRPCMessage::Pack(UBYTE *&pubCursor, INDEX ctLeft) const {
+BOOL CRPCMessage::Pack(UBYTE *&pubCursor, INDEX ctLeft) const {
   if (ctLeft < GetPackedSize()) return FALSE;
   UBYTE *pub = pubCursor;
   pub[0] = UBYTE(nm_ulType);
@@ -118,12 +110,12 @@ BOOL CBaseRPCMessage::Pack(UBYTE *&pubCursor, INDEX ctLeft) const {
   PutLE(pub + 2, rpc_hTarget, 4);
   PutLE(pub + 6, ULONG(rpc_iFunctionIndex), 4);
   PutLE(pub + 10, ULONG(rpc_ctStackSize), 2);
-  if (rpc_ctStackSize > 0) std::memcpy(pub + RPC_HEADER_SIZE, rpc_pubStack, size_t(rpc_ctStackSize));
+  if (rpc_ctStackSize > 0) std::memcpy(pub + RPC_HEADER_SIZE, rpc_pubStack.get(), size_t(rpc_ctStackSize));
   pubCursor += GetPackedSize();
   return TRUE;
 }
 
-BOOL CBaseRPCMessage::Unpack(const UBYTE *&pubCursor, INDEX ctLeft) {
+BOOL CRPCMessage::Unpack(const UBYTE *&pubCursor, INDEX ctLeft) {
   if (ctLeft < RPC_HEADER_SIZE) return FALSE;
   const UBYTE *pub = pubCursor;
   const INDEX ctStack = INDEX(GetLE(pub + 10, 2));
@@ -132,17 +124,12 @@ BOOL CBaseRPCMessage::Unpack(const UBYTE *&pubCursor, INDEX ctLeft) {
   rpc_bScript = pub[1];
   rpc_hTarget = GetLE(pub + 2, 4);
   rpc_iFunctionIndex = INDEX(GetLE(pub + 6, 4));
-  FreeStack();
-  rpc_ctStackSize = ctStack;
-  if (ctStack > 0) {
-    rpc_pubStack = static_cast<UBYTE *>(memAllocateRaw(size_t(ctStack)));
-    std::memcpy(rpc_pubStack, pub + RPC_HEADER_SIZE, size_t(ctStack));
-  }
+  SetStack(pub + RPC_HEADER_SIZE, ctStack);
   pubCursor += RPC_HEADER_SIZE + ctStack;
   return TRUE;
 }
 
-void CBaseRPCMessage::Write(CStream &strm) const {
+void CRPCMessage::Write(CStream &strm) const {
   UBYTE aubHeader[RPC_HEADER_SIZE];
   UBYTE *pub = aubHeader;
   // The header alone: the arguments follow straight from their block.
@@ -152,10 +139,10 @@ void CBaseRPCMessage::Write(CStream &strm) const {
   PutLE(pub + 6, ULONG(rpc_iFunctionIndex), 4);
   PutLE(pub + 10, ULONG(rpc_ctStackSize), 2);
   strm.Write(aubHeader, RPC_HEADER_SIZE);
-  if (rpc_ctStackSize > 0) strm.Write(rpc_pubStack, rpc_ctStackSize);
+  if (rpc_ctStackSize > 0) strm.Write(rpc_pubStack.get(), rpc_ctStackSize);
 }
 
-void CBaseRPCMessage::Read(CStream &strm) {
+void CRPCMessage::Read(CStream &strm) {
   UBYTE aubHeader[RPC_HEADER_SIZE];
   const SQUAD slLeft = SQUAD(strm.GetSize()) - SQUAD(strm.GetPos());
   if (slLeft < RPC_HEADER_SIZE) strm.Throw(strTranslate("ZODUNetwork.ShortMessage=Network message ends too early."));
@@ -169,23 +156,14 @@ void CBaseRPCMessage::Read(CStream &strm) {
   rpc_bScript = aubHeader[1];
   rpc_hTarget = GetLE(aubHeader + 2, 4);
   rpc_iFunctionIndex = INDEX(GetLE(aubHeader + 6, 4));
-  FreeStack();
-  rpc_ctStackSize = ctStack;
-  if (ctStack > 0) {
-    rpc_pubStack = static_cast<UBYTE *>(memAllocateRaw(size_t(ctStack)));
-    strm.Read(rpc_pubStack, ctStack);
-  }
+  SetStack(nullptr, ctStack);
+  if (ctStack > 0) strm.Read(rpc_pubStack.get(), ctStack);
 }
 
 CNetworkMessage *CRPCMessage::Clone(void) const {
   CRPCMessage *prpc = new CRPCMessage;
   prpc->Assign(*this);
   return prpc;
-}
-
-void CRPCMessage::Reset(void) {
-  CBaseRPCMessage::Reset();
-  nm_ulType = NMT_UNRELIABLE_RPC;
 }
 
 CNetworkMessage *CReliableRPCMessage::Clone(void) const {
@@ -195,7 +173,7 @@ CNetworkMessage *CReliableRPCMessage::Clone(void) const {
 }
 
 void CReliableRPCMessage::Reset(void) {
-  CBaseRPCMessage::Reset();
+  CRPCMessage::Reset();
   nm_ulType = NMT_RELIABLE_RPC;
   rpc_bScript = TRUE;
 }
