@@ -11,7 +11,10 @@
 #include "core/log/console.h"
 #include "core/meta/data_type_kinds.h"
 #include "core/meta/declare.h"
+#include "core/meta/meta_global.h"
+#include "core/objects/object.h"
 #include "engine/rcon/network_layer.h"
+#include "engine/script/script_vm.h"
 
 using QuorvelEngine::CException;
 
@@ -26,9 +29,6 @@ ULONG GetLE(const UBYTE *pub, INDEX ctBytes) {
   return ul;
 }
 
-// The name of the member function of the entity's class.
-// Neutral until the script machine's member lookup exists.
-CString FindMemberName(BOOL, void *, INDEX) { return CString(); }
 }  // namespace
 
 void CNetworkMessage::Reset(void) {
@@ -180,10 +180,10 @@ void CReliableRPCMessage::Reset(void) {
 
 CString CReliableRPCMessage::GetFunctionName(void) {
   const ULONG hTarget = netIsClientSide() ? netMapRemoteHandle(rpc_hTarget) : rpc_hTarget;
-  void *pvEntity = hdlHandleToPointer(hTarget);
-  if (pvEntity == nullptr) return CString("Unknown");
-  const CString strName = FindMemberName(rpc_bScript, pvEntity, rpc_iFunctionIndex);
-  return strName.IsEmpty() ? CString("Unknown") : strName;
+  CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(hTarget));
+  if (pobj == nullptr) return CString("Unknown");
+  CMetaGlobal *pmg = vmGetScriptVM()->FindMember(rpc_bScript, pobj->mdGetDataType(), rpc_iFunctionIndex);
+  return pmg != nullptr ? CString(pmg->mg_idName.GetText()) : CString("Unknown");
 }
 
 MD_DECLARATIONS(Engine) {
