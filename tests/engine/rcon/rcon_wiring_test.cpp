@@ -26,18 +26,7 @@ void Check(bool bHolds, const std::string &strWhat) {
   if (!bHolds) g_astrFailures.push_back(strWhat);
 }
 
-// Runs the console's rconDumpConnections as the console does: through its
-// binding stub.
-void CallConsoleDump(void) {
-  CMetaGlobal *pmg = mdFindMetaGlobal("rconDumpConnections");
-  Check(pmg != nullptr, "rconDumpConnections is a meta-function");
-  if (pmg == nullptr) return;
-  vmInitStack();
-  const SLONG slSP = _vm_slSP;
-  vmPushPointer(nullptr);
-  reinterpret_cast<MetaStub>(pmg->mg_pvAddress)();
-  _vm_slSP = slSP;
-}
+void CallConsoleDump(void) { Check(CallConsole("rconDumpConnections"), "rconDumpConnections is a meta-function"); }
 
 void ApplicationMain(void) {
   CService *psvc = svcFindService(IDENT::FromText("Service.RConServer"));
