@@ -3,7 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "engine/script/script_vm.h"
 
 UBYTE _vm_aubReadScratch[VM_SCRATCH_SIZE] = {};

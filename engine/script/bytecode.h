@@ -27,7 +27,7 @@
 
 #include <cstring>
 
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/script_module.h"
 
 // The decoder runs for every operand of every instruction: its common paths

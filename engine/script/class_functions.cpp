@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/errors/exception.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/script_stack.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/script_module.h"
 
 // Neutral until the class tables exist.

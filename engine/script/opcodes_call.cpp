@@ -3,8 +3,8 @@
 
 #include "core/errors/exception.h"
 #include "core/format/translate.h"
-#include "core/meta/data_type.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/meta_global.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/script_vm.h"
 #include "engine/script/script_vm_profile.h"

@@ -3,7 +3,7 @@
 
 #include "core/errors/exception.h"
 #include "core/format/translate.h"
-#include "core/meta/meta_pointer.h"
+#include "core/meta/types/meta_pointer.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/script_vm.h"
 #include "engine/world/state_manager.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The script machine: one per process. Its registers, stack and flags are the
-// process-wide ones of core/meta/script_stack.h, so runs started from
+// process-wide ones of core/meta/script/script_stack.h, so runs started from
 // anywhere (commands, state changes, constructors, checkpoints, the generic
 // call) share them; runs nest but never interleave, and a native caller
 // restores what it saved.

@@ -4,7 +4,7 @@
 #include "core/format/print.h"
 #include "core/handles/handles.h"
 #include "core/log/console.h"
-#include "core/meta/data_type_kinds.h"
+#include "core/meta/types/data_type_kinds.h"
 #include "core/objects/object.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/class_functions.h"

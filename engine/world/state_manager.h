@@ -6,7 +6,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/meta_pointer.h"
+#include "core/meta/types/meta_pointer.h"
 #include "core/strings/string.h"
 #include "core/time/time.h"
 #include "core/types.h"

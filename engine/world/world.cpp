@@ -2,8 +2,8 @@
 
 #include "core/hooks.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "engine/macro/macro_domain.h"
