@@ -5,7 +5,7 @@
 #include "core/files/file_queries.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/time/timer.h"
 #include "engine/rcon/network_layer.h"
 #include "engine/world/simulation.h"

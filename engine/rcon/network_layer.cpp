@@ -1,7 +1,7 @@
 #include "engine/rcon/network_layer.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/world/project_params.h"
 
 INetworkLayer *net_pnlNetworkObject = nullptr;

@@ -1,6 +1,6 @@
 #include "engine/rcon/network_records.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/rcon/network_layer.h"
 
 CPacketBufferStats net_pbsLatencyEmulation;

@@ -5,7 +5,7 @@
 // here they exist for scripts, the console and metadata files.
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
 #include "core/strings/wstring.h"

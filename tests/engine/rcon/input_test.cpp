@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/files/file_queries.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/rcon/input_wrapper.h"
 #include "os/os_file.h"
 #include "tests/core/files/files_test_util.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/meta/declare.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/rcon/network_layer.h"
 #include "engine/rcon/network_records.h"
 #include "engine/world/project_params.h"

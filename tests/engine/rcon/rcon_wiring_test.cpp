@@ -9,8 +9,8 @@
 
 #include "core/hooks.h"
 #include "core/memory/memory.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "core/modules/service.h"
 #include "core/time/tick_handlers.h"
 #include "engine/core/engine_startup.h"
