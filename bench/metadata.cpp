@@ -75,8 +75,6 @@ struct BenchData {
     mdProcessModuleDeclarations("Core");
     mdProcessModuleDeclarations("MetaBench");
     mdUpdateDataTypes();
-    md_pfWriteMetaFile = &mdWriteMetaFile;
-    mdInstallMetaFileReader();
     const char *strDir = std::getenv("QUORVEL_BENCH_DIR");
     bd_pathFolder = std::filesystem::path(strDir != nullptr ? strDir : std::filesystem::temp_directory_path().c_str()) /
                     "bench_metadata_data";

@@ -1,6 +1,7 @@
 #include "core/modules/module.h"
 
 #include "core/containers/static_stack_array.h"
+#include "core/meta/types/declare.h"
 #include "core/meta/types/meta_global.h"
 
 namespace {
@@ -47,4 +48,12 @@ INDEX modGetModuleCount(void) { return ModuleList().Count(); }
 CModule *modGetModule(INDEX iModule) {
   if (iModule < 0 || iModule >= ModuleList().Count()) return nullptr;
   return ModuleList()[iModule];
+}
+
+// Module records are runtime state: the metadata only creates, constructs,
+// destroys and deletes them, and shows their names.
+MD_DECLARATIONS(Core) {
+  MD_STRUCT(CModule, 1)
+    MD_MEMBER(IDENT, mod_idName, 1, 0)
+  MD_END_CLASS()
 }

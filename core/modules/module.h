@@ -11,6 +11,7 @@ public:
   IDENT mod_idName;
   void *mod_pvExtra = nullptr;  // free for the module's owner; nothing here reads it
 
+  CModule(void) {}
   explicit CModule(IDENT idName) : mod_idName(idName) {}
   CModule(const CModule &) = delete;
   CModule &operator=(const CModule &) = delete;

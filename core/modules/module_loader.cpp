@@ -2,6 +2,7 @@
 
 #include "core/errors/exception.h"
 #include "core/log/console.h"
+#include "core/meta/types/declare.h"
 #include "core/resources/stock.h"
 #include "core/time/timer.h"
 
@@ -51,4 +52,10 @@ void CModuleLoader::UnloadAll(void) {
 void CModuleLoader::Clear(void) {
   UnloadAll();
   ml_aeModules.Clear();
+}
+
+// The loader's list is runtime state that no file stores.
+MD_DECLARATIONS(Core) {
+  MD_STRUCT(CModuleLoader, 1)
+  MD_END_CLASS()
 }

@@ -61,13 +61,6 @@ void resPostDeferredDeletion(ULONG ulHandle, CDataType *pdt) {
 }
 
 namespace {
-CMetaPointer LoadMetaStream(CStream &strm) { return resLoadMetaStreamOnLoader(strm); }
-
-// Object files are read by the loader from the start.
-struct CLoaderHooks {
-  CLoaderHooks(void) { md_pfLoadMetaFile = &LoadMetaStream; }
-} res_lhHooks;
-
 // On the main thread, runs the main-thread queue at least every millisecond
 // until the event is signalled (without consuming it): loads may post work to
 // the main thread and wait for it. Other threads go on at once.

@@ -37,10 +37,9 @@ CResourceFile *resLoadMetaResourceFile(CStream &strm) {
 }
 
 void resSaveMetaResourceFile(CResourceFile *prf) {
-  if (md_pfWriteMetaFile == nullptr) excThrowF("Metadata files are not available.");
   CReplacingFile rf;
   rf.Open(prf->rf_strFileName.Text());
-  md_pfWriteMetaFile(rf.rf_strm, CMetaPointer(prf->mdGetDataType(), prf));
+  mdWriteMetaFile(rf.rf_strm, CMetaPointer(prf->mdGetDataType(), prf));
   rf.Commit();
 }
 
@@ -66,8 +65,7 @@ void resFinalizeMetaFile(CResourceFile *prf, INDEX iPlatform, const CString &str
   const CString strOriginal = prf->rf_strFileName;
   CStream strm;
   strm.OpenMemory();
-  if (md_pfWriteMetaFile == nullptr) excThrowF("Metadata files are not available.");
-  md_pfWriteMetaFile(strm, CMetaPointer(prf->mdGetDataType(), prf));
+  mdWriteMetaFile(strm, CMetaPointer(prf->mdGetDataType(), prf));
   strm.SetPos(0);
   const CMetaPointer mp = mdLoadObjectFromStream(strm);
   CResourceFile *prfCopy = nullptr;

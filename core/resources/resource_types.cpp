@@ -126,18 +126,6 @@ void resRegisterResourceType(void) {
 }
 
 namespace {
-void MarkCreatedByName(CResource *pres) {
-  if (pres != nullptr) pres->rs_ulCreationMarker |= RCM_CREATEDBYNAME;
-}
-
-
-// Installed before any registration runs.
-struct CResourceHooks {
-  CResourceHooks(void) {
-    md_pfMarkCreatedByName = &MarkCreatedByName;
-  }
-} res_rhHooks;
-
 CResource *CreateDummyResource(IDENT) { return new (mdGetType<CDummyResource>()) CDummyResource; }
 
 const char *const res_astrResourceEntry[5] = {"CResource", "Resource", "*.rsc", "CResource", "Resource"};

@@ -339,8 +339,3 @@ CMetaPointer mdReadMetaFile(CStream &strm) {
   }
   return mpRoot;
 }
-
-void mdInstallMetaFileReader(void) {
-  mdInstallBuiltInReadOperations();
-  md_pfLoadMetaFile = &mdReadMetaFile;
-}

@@ -31,9 +31,3 @@ CString mdGetCurrentReadStreamDescription(void);
 // The size of the stream of the read at the depth (0 is the outermost);
 // 0 outside the range.
 SLONG mdGetMetaFileReadSize(INDEX iDepth);
-
-// Makes this read the loader of object files (md_pfLoadMetaFile, through
-// which mdLoadObjectFromStream reads) on the calling thread. The program
-// reads object files on the loader thread, whose load task calls
-// mdReadMetaFile itself; this is for code that runs without it.
-void mdInstallMetaFileReader(void);

@@ -9,10 +9,9 @@
 #include "core/meta/types/lasting_object.h"
 #include "core/meta/types/type_registry.h"
 #include "core/meta/types/type_derivation.h"
+#include "core/resources/resource.h"
 
 #include <exception>
-
-void (*md_pfMarkCreatedByName)(CResource *pres) = nullptr;
 
 namespace {
 struct CreateCallback {
@@ -23,7 +22,7 @@ struct CreateCallback {
 CStaticStackArray<CreateCallback> &Callbacks(void) { return mdLastingObject<CStaticStackArray<CreateCallback>>(); }
 
 CResource *Marked(CResource *pres) {
-  if (md_pfMarkCreatedByName != nullptr) md_pfMarkCreatedByName(pres);
+  if (pres != nullptr) pres->rs_ulCreationMarker |= RCM_CREATEDBYNAME;
   return pres;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -39,64 +40,76 @@ const std::string _strBOM = "\xEF\xBB\xBF";
 }  // namespace
 
 TEST_F(ConsoleLogFile, EmptyFileGetsMarkAndBannerWithWidenedPrefixes) {
-  conInfo("before\n");
-  conTrace("traced\n");
-  conOpenLogFile(3, PathOf("sub/dir/Installation.log"), "a");
-  conWriteHistoryToChannel(3);
-  conInfo("after\n");
-  conTrace("not in channel 3\n");
-  EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:   ");
-  conCloseLogFile(3);
-  EXPECT_EQ(Read("sub/dir/Installation.log"),
-            _strBOM + "\n\n        -------- START OF LOG --------\n\n"
-                      "INF:   before\nTRC:   traced\nINF:   after\n");
-  // Appending to a file with content writes no second mark.
-  conOpenLogFile(3, PathOf("sub/dir/Installation.log"), "a");
-  conWarning("again\n");
-  conCloseLogFile(3);
-  EXPECT_EQ(Read("sub/dir/Installation.log").rfind(_strBOM), 0u);
-  EXPECT_NE(Read("sub/dir/Installation.log").find("INF:   after\nWRN:   again\n"), std::string::npos);
-  // Mode "w" starts the file anew.
-  conOpenLogFile(4, PathOf("sub/dir/Installation.log"), "w");
-  conCloseLogFile(4);
-  EXPECT_EQ(Read("sub/dir/Installation.log"), _strBOM);
+  // The first log file of the process decides the prefixes' width, and its history is this test's alone.
+  ExpectInFreshProcess([&] {
+    conInfo("before\n");
+    conTrace("traced\n");
+    conOpenLogFile(3, PathOf("sub/dir/Installation.log"), "a");
+    conWriteHistoryToChannel(3);
+    conInfo("after\n");
+    conTrace("not in channel 3\n");
+    EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:   ");
+    conCloseLogFile(3);
+    EXPECT_EQ(Read("sub/dir/Installation.log"),
+              _strBOM + "\n\n        -------- START OF LOG --------\n\n"
+                        "INF:   before\nTRC:   traced\nINF:   after\n");
+    // Appending to a file with content writes no second mark.
+    conOpenLogFile(3, PathOf("sub/dir/Installation.log"), "a");
+    conWarning("again\n");
+    conCloseLogFile(3);
+    EXPECT_EQ(Read("sub/dir/Installation.log").rfind(_strBOM), 0u);
+    EXPECT_NE(Read("sub/dir/Installation.log").find("INF:   after\nWRN:   again\n"), std::string::npos);
+    // Mode "w" starts the file anew.
+    conOpenLogFile(4, PathOf("sub/dir/Installation.log"), "w");
+    conCloseLogFile(4);
+    EXPECT_EQ(Read("sub/dir/Installation.log"), _strBOM);
+  });
 }
 
 TEST_F(ConsoleLogFile, CompanionEventKeepsNarrowPrefixesAndLowersTheBanner) {
-  const CString strEvent = conGetCompanionEventName(osGetProcessID());
-  ASSERT_TRUE(osCreateNamedEvent(strEvent.Text()));
-  conInfo("Mixed Case\n");
-  conOpenLogFile(4, PathOf("companion.log"), "w");
-  conWriteHistoryToChannel(4);
-  osRemoveNamedEvent(strEvent.Text());
-  conCloseLogFile(4);
-  EXPECT_EQ(Read("companion.log"), _strBOM + "\n\n        -------- start of log --------\n\nINF:  Mixed Case\n");
-  EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:  ");
+  // The first log file of the process decides the prefixes' width, and its history is this test's alone.
+  ExpectInFreshProcess([&] {
+    const CString strEvent = conGetCompanionEventName(osGetProcessID());
+    ASSERT_TRUE(osCreateNamedEvent(strEvent.Text()));
+    conInfo("Mixed Case\n");
+    conOpenLogFile(4, PathOf("companion.log"), "w");
+    conWriteHistoryToChannel(4);
+    osRemoveNamedEvent(strEvent.Text());
+    conCloseLogFile(4);
+    EXPECT_EQ(Read("companion.log"), _strBOM + "\n\n        -------- start of log --------\n\nINF:  Mixed Case\n");
+    EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:  ");
+  });
 }
 
 TEST_F(ConsoleLogFile, ChannelPrefixesAndMasks) {
-  conOpenLogFile(3, PathOf("three.log"), "w");
-  conOpenLogFile(5, PathOf("five.log"), "w");
-  conDisableChannelPrefix(5);
-  conInfo("line\n");
-  conTrace("trace\n");
-  conCloseLogFile(3);
-  conCloseLogFile(5);
-  conInfo("closed\n");
-  EXPECT_EQ(Read("three.log"), _strBOM + "INF:  line\n");
-  EXPECT_EQ(Read("five.log"), _strBOM + "line\ntrace\n");
-  // A file that cannot be opened leaves the channel without one.
-  conOpenLogFile(3, PathOf("five.log/x.log"), "w");
-  conInfo("nowhere\n");
+  // The first log file of the process decides the prefixes' width, and its history is this test's alone.
+  ExpectInFreshProcess([&] {
+    conOpenLogFile(3, PathOf("three.log"), "w");
+    conOpenLogFile(5, PathOf("five.log"), "w");
+    conDisableChannelPrefix(5);
+    conInfo("line\n");
+    conTrace("trace\n");
+    conCloseLogFile(3);
+    conCloseLogFile(5);
+    conInfo("closed\n");
+    EXPECT_EQ(Read("three.log"), _strBOM + "INF:  line\n");
+    EXPECT_EQ(Read("five.log"), _strBOM + "line\ntrace\n");
+    // A file that cannot be opened leaves the channel without one.
+    conOpenLogFile(3, PathOf("five.log/x.log"), "w");
+    conInfo("nowhere\n");
+  });
 }
 
 TEST_F(ConsoleLogFile, MissingLinesAfterTheRingOverflows) {
-  for (INDEX i = 0; i < 400; i++) conTrace("%1 %2\n", strFmt(i, "04"), strFmt("", "50"));
-  conOpenLogFile(3, PathOf("overflow.log"), "w");
-  conWriteHistoryToChannel(3);
-  conCloseLogFile(3);
-  const std::string str = Read("overflow.log");
-  // 16384 bytes of records of 3 + 56 bytes hold 277 of them.
-  EXPECT_NE(str.find("START OF LOG --------\n\n(first 123 lines missing)\nTRC:   0123 "), std::string::npos);
-  EXPECT_NE(str.find("TRC:   0399 "), std::string::npos);
+  // The first log file of the process decides the prefixes' width, and its history is this test's alone.
+  ExpectInFreshProcess([&] {
+    for (INDEX i = 0; i < 400; i++) conTrace("%1 %2\n", strFmt(i, "04"), strFmt("", "50"));
+    conOpenLogFile(3, PathOf("overflow.log"), "w");
+    conWriteHistoryToChannel(3);
+    conCloseLogFile(3);
+    const std::string str = Read("overflow.log");
+    // 16384 bytes of records of 3 + 56 bytes hold 277 of them.
+    EXPECT_NE(str.find("START OF LOG --------\n\n(first 123 lines missing)\nTRC:   0123 "), std::string::npos);
+    EXPECT_NE(str.find("TRC:   0399 "), std::string::npos);
+  });
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
+#include "tests/support/fresh_process.h"
 
 // Every test runs in a process of its own, so each starts on a fresh heap
 // where blocks are carved one after another from the top; tests that rely on
@@ -129,50 +130,56 @@ TEST(HeapHandleFlag, ReallocSplitKeepsItOnThePartInPlace) {
 }
 
 TEST(HeapHandleFlag, ReallocGrowingInPlaceKeepsIt) {
-  void *pv = heapAlloc(200);
-  void *pvNext = heapAlloc(200);
-  void *pvGuard = heapAlloc(200);
-  void *pvLast = heapAlloc(100);
-  ASSERT_TRUE(Adjacent({pv, pvNext, pvGuard, pvLast}));
-  ASSERT_EQ(heapInfo().hi_ctFreeChunks, 1u);  // the top follows pvLast
+  // The heap's chunks as this test alone lays them out.
+  ExpectInFreshProcess([&] {
+    void *pv = heapAlloc(200);
+    void *pvNext = heapAlloc(200);
+    void *pvGuard = heapAlloc(200);
+    void *pvLast = heapAlloc(100);
+    ASSERT_TRUE(Adjacent({pv, pvNext, pvGuard, pvLast}));
+    ASSERT_EQ(heapInfo().hi_ctFreeChunks, 1u);  // the top follows pvLast
 
-  // Into the free chunk that follows.
-  heapChunkHeader(pv) |= HEAP_HANDLE_FLAG;
-  heapFree(pvNext);
-  ASSERT_EQ(heapRealloc(pv, 350), pv);
-  EXPECT_EQ(ChunkSize(pv), 368u);
-  EXPECT_NE(heapChunkHeader(pv) & HEAP_HANDLE_FLAG, 0u);
+    // Into the free chunk that follows.
+    heapChunkHeader(pv) |= HEAP_HANDLE_FLAG;
+    heapFree(pvNext);
+    ASSERT_EQ(heapRealloc(pv, 350), pv);
+    EXPECT_EQ(ChunkSize(pv), 368u);
+    EXPECT_NE(heapChunkHeader(pv) & HEAP_HANDLE_FLAG, 0u);
 
-  // Into the top chunk.
-  heapChunkHeader(pvLast) |= HEAP_HANDLE_FLAG;
-  ASSERT_EQ(heapRealloc(pvLast, 2000), pvLast);
-  EXPECT_EQ(ChunkSize(pvLast), 2016u);
-  EXPECT_NE(heapChunkHeader(pvLast) & HEAP_HANDLE_FLAG, 0u);
-  heapFree(pv);
-  heapFree(pvGuard);
-  heapFree(pvLast);
+    // Into the top chunk.
+    heapChunkHeader(pvLast) |= HEAP_HANDLE_FLAG;
+    ASSERT_EQ(heapRealloc(pvLast, 2000), pvLast);
+    EXPECT_EQ(ChunkSize(pvLast), 2016u);
+    EXPECT_NE(heapChunkHeader(pvLast) & HEAP_HANDLE_FLAG, 0u);
+    heapFree(pv);
+    heapFree(pvGuard);
+    heapFree(pvLast);
+  });
 }
 
 TEST(HeapHandleFlag, FreeKeepsItInTheWordsItRewrites) {
-  void *pvA = heapAlloc(200);
-  void *pvB = heapAlloc(200);
-  void *pvC = heapAlloc(200);
-  void *pvGuard = heapAlloc(200);
-  ASSERT_TRUE(Adjacent({pvA, pvB, pvC, pvGuard}));
-  heapChunkHeader(pvB) |= HEAP_HANDLE_FLAG;
-  heapChunkHeader(pvC) |= HEAP_HANDLE_FLAG;
-  // Freeing A clears the "previous in use" bit of B's word.
-  heapFree(pvA);
-  EXPECT_EQ(heapChunkHeader(pvB) & HEAP_PREV_INUSE, 0u);
-  EXPECT_NE(heapChunkHeader(pvB) & HEAP_HANDLE_FLAG, 0u);
-  EXPECT_EQ(ChunkSize(pvB), 208u);
-  // Freeing C rewrites its own word with the size merged with nothing yet.
-  heapFree(pvC);
-  EXPECT_NE(heapChunkHeader(pvC) & HEAP_HANDLE_FLAG, 0u);
-  // Freeing B merges A, B and C into A's word.
-  heapFree(pvB);
-  EXPECT_EQ(ChunkSize(pvA), 3 * 208u);
-  heapFree(pvGuard);
+  // The heap's chunks as this test alone lays them out.
+  ExpectInFreshProcess([&] {
+    void *pvA = heapAlloc(200);
+    void *pvB = heapAlloc(200);
+    void *pvC = heapAlloc(200);
+    void *pvGuard = heapAlloc(200);
+    ASSERT_TRUE(Adjacent({pvA, pvB, pvC, pvGuard}));
+    heapChunkHeader(pvB) |= HEAP_HANDLE_FLAG;
+    heapChunkHeader(pvC) |= HEAP_HANDLE_FLAG;
+    // Freeing A clears the "previous in use" bit of B's word.
+    heapFree(pvA);
+    EXPECT_EQ(heapChunkHeader(pvB) & HEAP_PREV_INUSE, 0u);
+    EXPECT_NE(heapChunkHeader(pvB) & HEAP_HANDLE_FLAG, 0u);
+    EXPECT_EQ(ChunkSize(pvB), 208u);
+    // Freeing C rewrites its own word with the size merged with nothing yet.
+    heapFree(pvC);
+    EXPECT_NE(heapChunkHeader(pvC) & HEAP_HANDLE_FLAG, 0u);
+    // Freeing B merges A, B and C into A's word.
+    heapFree(pvB);
+    EXPECT_EQ(ChunkSize(pvA), 3 * 208u);
+    heapFree(pvGuard);
+  });
 }
 
 TEST(HeapRealloc, InPlaceAndMoving) {
@@ -235,28 +242,31 @@ TEST(HeapLimits, HugeRequestsFail) {
 }
 
 TEST(HeapStatistics, CountsBinsAndTop) {
-  const bool bFresh = heapInfo().hi_slSbrkBytes == 0;
-  void *apv[3];
-  for (void *&pv : apv) pv = heapAlloc(40);  // chunks of 48: fast bins when freed
-  void *pvLarge = heapAlloc(1000);
-  void *pvGuard = heapAlloc(10);
-  const HeapInfo hi0 = heapInfo();
-  heapFree(apv[0]);
-  heapFree(apv[1]);
-  heapFree(pvLarge);
-  const HeapInfo hi = heapInfo();
-  EXPECT_EQ(hi.hi_ctFastChunks, hi0.hi_ctFastChunks + 2);
-  EXPECT_EQ(hi.hi_slFastBytes, hi0.hi_slFastBytes + 96);
-  EXPECT_EQ(hi.hi_slFreeBytes, hi0.hi_slFreeBytes + 96 + 1008);
-  EXPECT_EQ(hi.hi_slUsedBytes + hi.hi_slFreeBytes, hi.hi_slSbrkBytes);
-  EXPECT_GE(hi.hi_slMaxTotal, hi.hi_slSbrkBytes + hi.hi_slMappedBytes);
-  if (bFresh) {
-    // The top, and the freed 1000-byte chunk between chunks in use.
-    EXPECT_EQ(hi.hi_ctFreeChunks, 2u);
-    EXPECT_EQ(hi.hi_slFreeBytes, hi.hi_slTopBytes + 96 + 1008);
-  }
-  heapFree(apv[2]);
-  heapFree(pvGuard);
+  // The heap's chunks as this test alone lays them out.
+  ExpectInFreshProcess([&] {
+    const bool bFresh = heapInfo().hi_slSbrkBytes == 0;
+    void *apv[3];
+    for (void *&pv : apv) pv = heapAlloc(40);  // chunks of 48: fast bins when freed
+    void *pvLarge = heapAlloc(1000);
+    void *pvGuard = heapAlloc(10);
+    const HeapInfo hi0 = heapInfo();
+    heapFree(apv[0]);
+    heapFree(apv[1]);
+    heapFree(pvLarge);
+    const HeapInfo hi = heapInfo();
+    EXPECT_EQ(hi.hi_ctFastChunks, hi0.hi_ctFastChunks + 2);
+    EXPECT_EQ(hi.hi_slFastBytes, hi0.hi_slFastBytes + 96);
+    EXPECT_EQ(hi.hi_slFreeBytes, hi0.hi_slFreeBytes + 96 + 1008);
+    EXPECT_EQ(hi.hi_slUsedBytes + hi.hi_slFreeBytes, hi.hi_slSbrkBytes);
+    EXPECT_GE(hi.hi_slMaxTotal, hi.hi_slSbrkBytes + hi.hi_slMappedBytes);
+    if (bFresh) {
+      // The top, and the freed 1000-byte chunk between chunks in use.
+      EXPECT_EQ(hi.hi_ctFreeChunks, 2u);
+      EXPECT_EQ(hi.hi_slFreeBytes, hi.hi_slTopBytes + 96 + 1008);
+    }
+    heapFree(apv[2]);
+    heapFree(pvGuard);
+  });
 }
 
 TEST(HeapTrim, TopOf256KBReturnsWholePages) {

@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 #include <vector>
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -158,38 +159,41 @@ TEST(MemoryManagerObjects, DeleteObjectBooksDestroysAndFrees) {
 }
 
 TEST(MemoryManagerUntyped, PendingChargesFlushIntoUnknown) {
-  CDataType dtUnknown;
-  const CDataTypeMemory mcStart = memGetPendingUntyped();
-  void *pvA = memAllocateTyped(32, nullptr);
-  void *pvB = memAllocateArray(48, 4, nullptr);
-  const CDataTypeMemory mcPending = memGetPendingUntyped();
-  EXPECT_EQ(mcPending.dtm_ctLive, mcStart.dtm_ctLive + 5);
-  EXPECT_EQ(mcPending.dtm_ctArrays, mcStart.dtm_ctArrays + 1);
-  EXPECT_EQ(mcPending.dtm_ctChanges, mcStart.dtm_ctChanges + 2);
+  // Charges pending since the process started.
+  ExpectInFreshProcess([&] {
+    CDataType dtUnknown;
+    const CDataTypeMemory mcStart = memGetPendingUntyped();
+    void *pvA = memAllocateTyped(32, nullptr);
+    void *pvB = memAllocateArray(48, 4, nullptr);
+    const CDataTypeMemory mcPending = memGetPendingUntyped();
+    EXPECT_EQ(mcPending.dtm_ctLive, mcStart.dtm_ctLive + 5);
+    EXPECT_EQ(mcPending.dtm_ctArrays, mcStart.dtm_ctArrays + 1);
+    EXPECT_EQ(mcPending.dtm_ctChanges, mcStart.dtm_ctChanges + 2);
 
-  // Raw and untracked blocks charge nobody.
-  void *pvRaw = memAllocateRaw(64);
-  void *pvUntracked = memAllocateUntracked(64);
-  EXPECT_TRUE(SameCounters(memGetPendingUntyped(), mcPending));
+    // Raw and untracked blocks charge nobody.
+    void *pvRaw = memAllocateRaw(64);
+    void *pvUntracked = memAllocateUntracked(64);
+    EXPECT_TRUE(SameCounters(memGetPendingUntyped(), mcPending));
 
-  memSetUnknownType(&dtUnknown);
-  EXPECT_TRUE(SameCounters(dtUnknown.dt_mcMemory, CDataTypeMemory()));
-  void *pvC = memAllocateTyped(16, nullptr);
-  EXPECT_TRUE(SameCounters(memGetPendingUntyped(), CDataTypeMemory()));
-  EXPECT_TRUE(SameCounters(dtUnknown.dt_mcMemory,
-                           Counters(mcPending.dtm_ctLive + 1, mcPending.dtm_ctArrays, mcPending.dtm_ctChanges + 1,
-                                    mcPending.dtm_slBytes + Usable(pvC))));
+    memSetUnknownType(&dtUnknown);
+    EXPECT_TRUE(SameCounters(dtUnknown.dt_mcMemory, CDataTypeMemory()));
+    void *pvC = memAllocateTyped(16, nullptr);
+    EXPECT_TRUE(SameCounters(memGetPendingUntyped(), CDataTypeMemory()));
+    EXPECT_TRUE(SameCounters(dtUnknown.dt_mcMemory,
+                             Counters(mcPending.dtm_ctLive + 1, mcPending.dtm_ctArrays, mcPending.dtm_ctChanges + 1,
+                                      mcPending.dtm_slBytes + Usable(pvC))));
 
-  memFreeTyped(pvA, nullptr);
-  memAccountFreeArray(pvB, nullptr);
-  memFreeArray(pvB);
-  memFreeTyped(pvC, nullptr);
-  memFreeRaw(pvRaw);
-  memFree(pvUntracked);
-  EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_ctLive, mcStart.dtm_ctLive);
-  EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_ctArrays, mcStart.dtm_ctArrays);
-  EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_slBytes, mcStart.dtm_slBytes);
-  memSetUnknownType(nullptr);
+    memFreeTyped(pvA, nullptr);
+    memAccountFreeArray(pvB, nullptr);
+    memFreeArray(pvB);
+    memFreeTyped(pvC, nullptr);
+    memFreeRaw(pvRaw);
+    memFree(pvUntracked);
+    EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_ctLive, mcStart.dtm_ctLive);
+    EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_ctArrays, mcStart.dtm_ctArrays);
+    EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_slBytes, mcStart.dtm_slBytes);
+    memSetUnknownType(nullptr);
+  });
 }
 
 // A block's weak handle resolves until the block is freed or moves.

@@ -13,11 +13,16 @@
 #include "core/modules/module.h"
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 class MemoryReportMarks : public ::testing::Test {
 protected:
-  void SetUp() override { mdRegisterBuiltInTypes(); }
+  void SetUp() override {
+    mdRegisterBuiltInTypes();
+    dbgClearMarkDataTypes();
+  }
+  void TearDown() override { dbgClearMarkDataTypes(); }
   static std::string Marks(void) { return dbg_strMarkedDataTypes.Text(); }
   static void RegisterSimpleType(const char *strName) {
     mdRegisterDataType(NewTypeRecord<CDataType_Simple>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr),
@@ -129,27 +134,30 @@ TEST(MemoryReportRows, SortMarkedThenLargestThenName) {
 }
 
 TEST(MemoryReportDumps, ReferencesGoToNumberedFiles) {
-  CTempTree tt;
-  filSetRootDirectory(tt.Root().c_str());
-  mdRegisterBuiltInTypes();
-  ASSERT_TRUE(dbgMarkDataType("FLOAT"));
-  dbgDumpReferences();
-  dbgDumpReferences();
-  const std::string strFirst = tt.ReadFile("Temp/DebugInfo/dbgReferencesDump_0000.log");
-  EXPECT_NE(tt.ReadFile("Temp/DebugInfo/dbgReferencesDump_0001.log"), "");
-  EXPECT_FALSE(tt.Exists("Temp/DebugInfo/dbgReferencesDump_0002.log"));
+  // Only the objects and dump files this test makes.
+  ExpectInFreshProcess([&] {
+    CTempTree tt;
+    filSetRootDirectory(tt.Root().c_str());
+    mdRegisterBuiltInTypes();
+    ASSERT_TRUE(dbgMarkDataType("FLOAT"));
+    dbgDumpReferences();
+    dbgDumpReferences();
+    const std::string strFirst = tt.ReadFile("Temp/DebugInfo/dbgReferencesDump_0000.log");
+    EXPECT_NE(tt.ReadFile("Temp/DebugInfo/dbgReferencesDump_0001.log"), "");
+    EXPECT_FALSE(tt.Exists("Temp/DebugInfo/dbgReferencesDump_0002.log"));
 
-  const auto Right = [](const std::string &str) { return std::string(12 - str.size(), ' ') + str; };
-  const std::string strHeader = "DataType name" + std::string(21, ' ') + " " + Right("Age") + " " + Right("Refs") +
-                                " " + Right("ArrayRefs") + " Approx. bytes\n" + std::string(85, '-') + "\n";
-  EXPECT_NE(strFirst.find(strHeader), std::string::npos) << strFirst;
-  // The marked type leads.
-  EXPECT_NE(strFirst.find(std::string(85, '-') + "\nFLOAT "), std::string::npos);
-  const std::string strCount = "Number of datatypes:        " + std::to_string(mdGetDataTypeList().Count()) + "\n";
-  EXPECT_NE(strFirst.find(strCount), std::string::npos);
-  EXPECT_NE(strFirst.find("Memory used by application: "), std::string::npos);
-  // The file gets no type prefixes.
-  EXPECT_EQ(strFirst.find("INF:"), std::string::npos);
+    const auto Right = [](const std::string &str) { return std::string(12 - str.size(), ' ') + str; };
+    const std::string strHeader = "DataType name" + std::string(21, ' ') + " " + Right("Age") + " " + Right("Refs") +
+                                  " " + Right("ArrayRefs") + " Approx. bytes\n" + std::string(85, '-') + "\n";
+    EXPECT_NE(strFirst.find(strHeader), std::string::npos) << strFirst;
+    // The marked type leads.
+    EXPECT_NE(strFirst.find(std::string(85, '-') + "\nFLOAT "), std::string::npos);
+    const std::string strCount = "Number of datatypes:        " + std::to_string(mdGetDataTypeList().Count()) + "\n";
+    EXPECT_NE(strFirst.find(strCount), std::string::npos);
+    EXPECT_NE(strFirst.find("Memory used by application: "), std::string::npos);
+    // The file gets no type prefixes.
+    EXPECT_EQ(strFirst.find("INF:"), std::string::npos);
+  });
 }
 
 TEST(MemoryReportDumps, MemoryInfoIsAppended) {

@@ -1,6 +1,14 @@
 #include "core/modules/module.h"
 
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/meta_global.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/types/type_registry.h"
+#include "core/modules/dynamic_module.h"
+#include "core/modules/module_loader.h"
 
 #include <gtest/gtest.h>
 #include "tests/support/fresh_process.h"
@@ -24,5 +32,39 @@ TEST(ModuleRegistry, CreatedModulesAreFoundAndReceiveRegistrations) {
     EXPECT_EQ(modGetModuleCount(), 2);
     EXPECT_EQ(modGetModule(1), pmodB);
     EXPECT_EQ(modGetModule(2), nullptr);
+  });
+}
+
+TEST(ModuleGlue, ModulesLoadersAndBeaconsAreMadeByType) {
+  // The "Core" declarations are read once per process, as the program does.
+  ExpectInFreshProcess([] {
+    mdRegisterBuiltInTypes();
+    modCreateModuleFileType();
+    mdProcessModuleDeclarations("Core");
+    mdUpdateDataTypes();
+    const struct {
+      CDataType *pdt;
+      const char *strName;
+    } aCases[] = {
+        {mdGetType<CModule>(), "CModule"},
+        {mdGetType<CModuleLoader>(), "CModuleLoader"},
+        {mdGetType<CModuleBeacon>(), "CModuleBeacon"},
+    };
+    for (const auto &c : aCases) {
+      ASSERT_NE(c.pdt, nullptr) << c.strName;
+      EXPECT_EQ(mdFindDataTypeByName(c.strName), c.pdt);
+      const CMetaPointer mp = mdCreateObject(c.pdt);
+      ASSERT_NE(mp.mp_pvObject, nullptr) << c.strName;
+      EXPECT_EQ(mdGetDynamicPointer(mp.mp_pdtType, mp.mp_pvObject).mp_pdtType, c.pdt) << c.strName;
+      mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
+    }
+    // A module record made by type has no name yet; a beacon made by type is
+    // in no file.
+    CModule *pmod = static_cast<CModule *>(mdCreateObject(mdGetType<CModule>()).mp_pvObject);
+    EXPECT_EQ(pmod->mod_idName, IDENT());
+    mdDeleteObject(mdGetType<CModule>(), pmod);
+    CModuleBeacon *pmb = static_cast<CModuleBeacon *>(mdCreateObject(mdGetType<CModuleBeacon>()).mp_pvObject);
+    EXPECT_EQ(pmb->rs_iID, -1);
+    mdDeleteObject(mdGetType<CModuleBeacon>(), pmb);
   });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/fresh_process.h"
 
 using namespace ProfilerTest;
 
@@ -148,10 +149,13 @@ TEST_F(ProfilerBenchmark, RefusalsAndWarnings) {
 }
 
 TEST_F(ProfilerBenchmark, OnScreenReportWhileRunning) {
-  bmkStartBenchmarking(0.0f, 0.0f);
-  bmkUpdate();
-  Frame({{BMS_AI, 8}, {BMS_PHYSICS, 4}, {BMS_SOUND, 1}, {BMS_GRAPHICS, 2}, {BMS_MISC, 1}});
-  EXPECT_EQ(std::string(bmkGetReport().Text()), "FPS: 64\n AI: 50%\nPhy: 25%\nSfx:  6%\nGfx: 13%\nmsc:  6%\n");
-  bmk_bOnScreenReport = FALSE;
-  EXPECT_TRUE(bmkGetReport().IsEmpty());
+  // The sections as this test alone books them.
+  ExpectInFreshProcess([&] {
+    bmkStartBenchmarking(0.0f, 0.0f);
+    bmkUpdate();
+    Frame({{BMS_AI, 8}, {BMS_PHYSICS, 4}, {BMS_SOUND, 1}, {BMS_GRAPHICS, 2}, {BMS_MISC, 1}});
+    EXPECT_EQ(std::string(bmkGetReport().Text()), "FPS: 64\n AI: 50%\nPhy: 25%\nSfx:  6%\nGfx: 13%\nmsc:  6%\n");
+    bmk_bOnScreenReport = FALSE;
+    EXPECT_TRUE(bmkGetReport().IsEmpty());
+  });
 }

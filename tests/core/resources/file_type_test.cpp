@@ -1,6 +1,8 @@
 #include "core/resources/resource_file_type.h"
 
 #include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/files/meta_binary_writer_file.h"
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/target_platforms.h"
 #include "core/meta/types/type_linking.h"
@@ -49,35 +51,26 @@ CResourceFileType *HandlerOf(const char *strPath) {
   return prft;
 }
 
-// Stand-ins for the metadata writer and reader: the writer notes the
-// edit-data switch, the reader makes what md_pdtLoadResult names.
-BOOL res_bEditDataAtWrite = FALSE;
-INDEX res_ctWrites = 0;
-CDataType *res_pdtLoadResult = nullptr;
-
-void FakeWrite(CStream &strm, const CMetaPointer &) {
-  res_bEditDataAtWrite = md_bKeepEditData;
-  res_ctWrites++;
-  strm.Write("ZVQEMETA", 8);
+// What the writer's switches were when it last wrote a probe.
+BOOL fft_bEditDataAtWrite = FALSE;
+INDEX fft_ctWrites = 0;
+void NoteWrite(CDataType *, void *) {
+  fft_bEditDataAtWrite = md_bKeepEditData;
+  fft_ctWrites++;
 }
-
-CMetaPointer FakeLoad(CStream &) { return mdCreateObject(res_pdtLoadResult); }
-
-class CFakeMetaFiles {
-public:
-  void (*fmf_pfWrite)(CStream &, const CMetaPointer &) = md_pfWriteMetaFile;
-  CMetaPointer (*fmf_pfLoad)(CStream &) = md_pfLoadMetaFile;
-  CFakeMetaFiles(void) {
-    md_pfWriteMetaFile = &FakeWrite;
-    md_pfLoadMetaFile = &FakeLoad;
-    res_ctWrites = 0;
-  }
-  ~CFakeMetaFiles() {
-    md_pfWriteMetaFile = fmf_pfWrite;
-    md_pfLoadMetaFile = fmf_pfLoad;
-  }
-};
 }  // namespace
+
+// A resource that notes every write of it.
+class CWriteProbe : public CResource {
+public:
+  MD_DECLARE_TYPE()
+};
+
+MD_DECLARATIONS(ResourceTest) {
+  MD_CLASS(CWriteProbe, CResource, 1)
+    MD_OPERATION(MDF_BEFOREWRITE, &NoteWrite)
+  MD_END_CLASS()
+}
 
 TEST_F(FileTypeTest, HandlersAreOrderedByPriority) {
   const CDynamicContainer<CResourceFileType> &cprft = resGetLoadFileTypes();
@@ -133,13 +126,24 @@ TEST_F(FileTypeTest, MetadataFilesMustHoldAResourceFile) {
   // Only the signature is there: the reader refuses the rest.
   EXPECT_EQ(ThrownMessage([&] { resLoadMetaResourceFile(strm); }), "EOF reached! (<memory stream>)");
 
-  CFakeMetaFiles fmf;
-  res_pdtLoadResult = mdGetType<CTestResource>();
-  EXPECT_NE(ThrownMessage([&] { resLoadMetaResourceFile(strm); })
+  // A whole metadata file whose root is no resource file.
+  CTestResource *ptr = new (mdGetType<CTestResource>()) CTestResource;
+  CStream strmResource;
+  strmResource.OpenMemory();
+  mdWriteMetaFile(strmResource, CMetaPointer(mdGetType<CTestResource>(), ptr));
+  memDeleteObject(ptr);
+  strmResource.SetPos(0);
+  EXPECT_NE(ThrownMessage([&] { resLoadMetaResourceFile(strmResource); })
                 .find("This is a metadata file, but it is not a resource file."),
             std::string::npos);
-  res_pdtLoadResult = mdGetType<CResourceFile>();
-  CResourceFile *prf = resLoadMetaResourceFile(strm);
+
+  CResourceFile *prfWritten = NewResourceFile(nullptr);
+  CStream strmFile;
+  strmFile.OpenMemory();
+  mdWriteMetaFile(strmFile, CMetaPointer(mdGetType<CResourceFile>(), prfWritten));
+  memDeleteObject(prfWritten);
+  strmFile.SetPos(0);
+  CResourceFile *prf = resLoadMetaResourceFile(strmFile);
   ASSERT_NE(prf, nullptr);
   memDeleteObject(prf);
 
@@ -150,9 +154,8 @@ TEST_F(FileTypeTest, MetadataFilesMustHoldAResourceFile) {
 
 TEST_F(FileTypeTest, FinalisingAWorldForThePCStripsEditData) {
   CRootedTree tt;
-  CFakeMetaFiles fmf;
-  res_pdtLoadResult = mdGetType<CResourceFile>();
   CResourceFile *prf = NewResourceFile("Data/Source.rsc");
+  prf->AddResource(new (mdGetType<CWriteProbe>()) CWriteProbe, -1);
   const struct {
     INDEX iPlatform;
     const char *strTarget;
@@ -165,10 +168,13 @@ TEST_F(FileTypeTest, FinalisingAWorldForThePCStripsEditData) {
   };
   const BOOL bKeepBefore = md_bKeepEditData;
   for (const auto &c : aCases) {
+    fft_ctWrites = 0;
     pmft->FinalizeFile(prf, c.iPlatform, c.strTarget);
-    EXPECT_EQ(res_bEditDataAtWrite, c.bEditData) << c.strTarget;
+    // Written once into memory and once, copied, under the target's name.
+    EXPECT_EQ(fft_ctWrites, 2) << c.strTarget;
+    EXPECT_EQ(fft_bEditDataAtWrite, c.bEditData) << c.strTarget;
     EXPECT_EQ(md_bKeepEditData, bKeepBefore);
-    EXPECT_EQ(tt.ReadFile(c.strTarget), "ZVQEMETA");
+    EXPECT_EQ(tt.ReadFile(c.strTarget).rfind("ZVQEMETA", 0), 0u) << c.strTarget;
     // Registered under the target name as given (a lookup would apply the
     // replacement rules to a world's name).
     CDynamicContainer<CResourceFile> cprf;

@@ -6,6 +6,7 @@
 #include "core/resources/stock.h"
 #include "core/resources/stock_dump.h"
 #include "tests/core/resources/resource_test_support.h"
+#include "tests/support/fresh_process.h"
 
 // A resource that reports its own usage figures and table.
 class CDumpTestResource : public CResource {
@@ -47,28 +48,31 @@ CDumpTestResource *AddDumpResource(CResourceFile *prf, INDEX iSize, const char *
 }  // namespace
 
 TEST_F(StockDumpTest, TextDumpGoesToItsFileWithoutPrefixes) {
-  sdt_tree.WriteFile("Temp/StockDump.txt", "an older dump\n");
-  CResourceFile *prfFirst = NewResourceFile("Temp/First.rsc");
-  CTestResource *presNamed = NewTestResource();
-  prfFirst->AddResource(presNamed, -1);
-  presNamed->SetName("Named");
-  presNamed->AddChangeCount(1);
-  Ptr<CTestResource> presHeld = presNamed;
-  prfFirst->AddResource(NewTestResource(), 12);
-  NewResourceFile("Temp/Second.rsc");
+  // The stock holds only the files this test makes.
+  ExpectInFreshProcess([&] {
+    sdt_tree.WriteFile("Temp/StockDump.txt", "an older dump\n");
+    CResourceFile *prfFirst = NewResourceFile("Temp/First.rsc");
+    CTestResource *presNamed = NewTestResource();
+    prfFirst->AddResource(presNamed, -1);
+    presNamed->SetName("Named");
+    presNamed->AddChangeCount(1);
+    Ptr<CTestResource> presHeld = presNamed;
+    prfFirst->AddResource(NewTestResource(), 12);
+    NewResourceFile("Temp/Second.rsc");
 
-  resDumpStock();
-  const std::string strLines =
-      "Stock dump:\n"
-      "Temp/First.rsc [modified]: (2 shared)\n"
-      "  1(  1 references): CTestResource Named *\n"
-      " 12(  0 references): CTestResource  \n"
-      "Temp/Second.rsc: (0 shared)\n";
-  EXPECT_EQ(sdt_tree.ReadFile("Temp/StockDump.txt"), "\xEF\xBB\xBF" + strLines);
-  // The console's other channels keep their prefixes.
-  EXPECT_NE(RecentLog(6).find(strLines), std::string::npos);
-  EXPECT_TRUE(conIsChannelPrefixEnabled(0));
-  presHeld = nullptr;
+    resDumpStock();
+    const std::string strLines =
+        "Stock dump:\n"
+        "Temp/First.rsc [modified]: (2 shared)\n"
+        "  1(  1 references): CTestResource Named *\n"
+        " 12(  0 references): CTestResource  \n"
+        "Temp/Second.rsc: (0 shared)\n";
+    EXPECT_EQ(sdt_tree.ReadFile("Temp/StockDump.txt"), "\xEF\xBB\xBF" + strLines);
+    // The console's other channels keep their prefixes.
+    EXPECT_NE(RecentLog(6).find(strLines), std::string::npos);
+    EXPECT_TRUE(conIsChannelPrefixEnabled(0));
+    presHeld = nullptr;
+  });
 }
 
 TEST_F(StockDumpTest, CSVDumpFolderFollowsTheFirstWorldFile) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -117,28 +118,31 @@ TEST(Threads, SetPriority) {
 }
 
 TEST(Threads, ServiceStartAndStop) {
-  EXPECT_EQ(thrGetMainThreadID(), -1);
-  EXPECT_EQ(thrGetCurrentThreadID(), -1);
-  thrStartThreading();
-  EXPECT_EQ(thrGetMainThreadID(), thrGetOwnThreadID());
-  EXPECT_EQ(thrGetCurrentThreadID(), thrGetOwnThreadID());
+  // Only the threads this test starts.
+  ExpectInFreshProcess([&] {
+    EXPECT_EQ(thrGetMainThreadID(), -1);
+    EXPECT_EQ(thrGetCurrentThreadID(), -1);
+    thrStartThreading();
+    EXPECT_EQ(thrGetMainThreadID(), thrGetOwnThreadID());
+    EXPECT_EQ(thrGetCurrentThreadID(), thrGetOwnThreadID());
 
-  // A thread still alive is reported and keeps the main thread.
-  CCountingThread *pct = new (nullptr) CCountingThread;
-  pct->Start();
-  testing::internal::CaptureStdout();
-  thrStopThreading();
-  const std::string str = testing::internal::GetCapturedStdout();
-  EXPECT_NE(str.find("ERR:  Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n"),
-            std::string::npos)
-      << str;
-  EXPECT_EQ(thrGetMainThreadID(), thrGetOwnThreadID());
+    // A thread still alive is reported and keeps the main thread.
+    CCountingThread *pct = new (nullptr) CCountingThread;
+    pct->Start();
+    testing::internal::CaptureStdout();
+    thrStopThreading();
+    const std::string str = testing::internal::GetCapturedStdout();
+    EXPECT_NE(str.find("ERR:  Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n"),
+              std::string::npos)
+        << str;
+    EXPECT_EQ(thrGetMainThreadID(), thrGetOwnThreadID());
 
-  pct->Stop();
-  WaitForNoThreads();
-  memDeleteObject(pct);
-  thrStopThreading();
-  EXPECT_EQ(thrGetMainThreadID(), -1);
+    pct->Stop();
+    WaitForNoThreads();
+    memDeleteObject(pct);
+    thrStopThreading();
+    EXPECT_EQ(thrGetMainThreadID(), -1);
+  });
 }
 
 namespace {

@@ -33,6 +33,22 @@ protected:
     wf_aEvents.clear();
   }
 
+  // Every window goes with the fixture: a window left behind would call this
+  // fixture's handler after the fixture is gone.
+  void TearDown(void) override {
+    wf_fnOnEvent = nullptr;
+    for (INDEX i = 0; i < wndGetWindowCount(); i++) wndSetEventHandler(wndGetWindow(i), nullptr, nullptr);
+    while (wndGetWindowCount() > 0) {
+      COSWindow *pwnd = wndGetWindow(wndGetWindowCount() - 1);
+      if (pwnd == wndGetMainWindow()) {
+        wndDestroyMainWindow();
+      } else {
+        wndDestroyWindow(pwnd);
+      }
+    }
+    Pump();
+  }
+
   static BOOL Handler(COSWindow *pwnd, const COSWindowEvent &we, void *pv) {
     WindowFixture *pwf = static_cast<WindowFixture *>(pv);
     pwf->wf_aEvents.push_back({pwnd, we});

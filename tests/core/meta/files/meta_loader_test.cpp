@@ -68,8 +68,7 @@ TEST_F(MetaLoader, ReadsEveryVersionInBothForms) {
   }
 }
 
-TEST_F(MetaLoader, LoadsThroughTheObjectFileHook) {
-  mdInstallMetaFileReader();
+TEST_F(MetaLoader, ObjectFilesLoadOnTheCallingThreadWhileNoLoaderRuns) {
   CStream strm;
   RdFillStream(strm, RdWriteBagFile(RdBagFile()));
   const CMetaPointer mp = mdLoadObjectFromStream(strm);

@@ -15,7 +15,9 @@
 #include "core/meta/types/type_registry.h"
 #include "core/meta/types/type_derivation.h"
 #include "core/objects/smart_object.h"
+#include "core/resources/resource.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/thrown_message.h"
 
 #include <stdexcept>
 #include <string>
@@ -57,7 +59,7 @@ public:
   MD_DECLARE_TYPE()
 };
 
-class CMptShape : public CObject {
+class CMptShape : public CResource {
 public:
   MD_DECLARE_TYPE()
   virtual INDEX Corners(void) const = 0;
@@ -122,7 +124,7 @@ MD_DECLARATIONS(MetaPointerTest) {
     MD_CAPTION("var =")
   MD_END_CLASS()
 
-  MD_CLASS(CMptShape, CObject, 1)
+  MD_CLASS(CMptShape, CResource, 1)
   MD_END_CLASS()
   MD_CLASS(CMptCircle, CMptShape, 1)
   MD_END_CLASS()
@@ -152,39 +154,25 @@ CDataType *AnyType(const char *strName) {
   return nullptr;
 }
 
-// Resources are declared by the resources code; a stand-in record lets the
-// shapes count as resources here.
-void MakeShapesResources(void) {
-  if (mdFindDataTypeByName("CResource") == nullptr) {
-    mdRegisterDataType(NewTypeRecord<CDataType_Struct>("CResource", 1, nullptr, ULONG(DTF_ABSTRACT),
-                                                       SLONG(sizeof(CObject)), CDataTypeRef(Type("CObject"))));
-  }
-  static_cast<CDataType_Struct *>(Type("CMptShape"))->dts_dtrBase = CDataTypeRef(Type("CResource"));
-}
-
 class MetaPointer : public ::testing::Test {
 protected:
   void SetUp() override {
     mdRegisterBuiltInTypes();
     mdProcessModuleDeclarations("MetaPointerTest");
     mdUpdateDataTypes();
-    MakeShapesResources();
     mpt_ctHookCalls = 0;
     mpt_bCircleThrows = FALSE;
   }
 };
 
-std::string ThrownMessage(CDataType *pdt, INDEX ctArray) {
-  try {
+std::string CreationMessage(CDataType *pdt, INDEX ctArray) {
+  return ThrownMessage([&] {
     if (ctArray < 0) {
       mdCreateObject(pdt);
     } else {
       mdCreateArray(pdt, ctArray);
     }
-  } catch (const QuorvelEngine::CException &ex) {
-    return ex.GetMessage();
-  }
-  return "";
+  });
 }
 }  // namespace
 
@@ -344,8 +332,8 @@ TEST_F(MetaPointer, ContainersAndPointersOwnWhatTheKindSays) {
 
 TEST_F(MetaPointer, CreationFailures) {
   CDataType *pdtShape = Type("CMptShape");
-  EXPECT_EQ(ThrownMessage(pdtShape, -1), "Cannot create objects of type CMptShape.");
-  EXPECT_EQ(ThrownMessage(pdtShape, 2), "Cannot create objects of type CMptShape.");
+  EXPECT_EQ(CreationMessage(pdtShape, -1), "Cannot create objects of type CMptShape.");
+  EXPECT_EQ(CreationMessage(pdtShape, 2), "Cannot create objects of type CMptShape.");
   EXPECT_FALSE(mdNewObject(CDataTypeRef("CMptShape")).IsValid());
   EXPECT_FALSE(mdNewObject(CDataTypeRef("NoSuchType")).IsValid());
   const CMetaPointer mp = mdNewObject(CDataTypeRef("CMptSquare"));
@@ -399,17 +387,13 @@ TEST_F(MetaPointer, DescriptionFallsBackToCaption) {
 namespace {
 CMptSquare *mpt_apsqMade[2] = {};
 CMptSquare *NewSquare(void) { return new (mdGetType<CMptSquare>()) CMptSquare; }
-CResource *MakeFirst(IDENT) { return reinterpret_cast<CResource *>(mpt_apsqMade[0] = NewSquare()); }
-CResource *MakeSecond(IDENT) { return reinterpret_cast<CResource *>(mpt_apsqMade[1] = NewSquare()); }
-INDEX mpt_ctMarked = 0;
-void CountMark(CResource *) { mpt_ctMarked++; }
+CResource *MakeFirst(IDENT) { return mpt_apsqMade[0] = NewSquare(); }
+CResource *MakeSecond(IDENT) { return mpt_apsqMade[1] = NewSquare(); }
 
-CObject *AsObject(CResource *pres) { return reinterpret_cast<CObject *>(pres); }
+BOOL CreatedByName(CResource *pres) { return (pres->rs_ulCreationMarker & RCM_CREATEDBYNAME) != 0; }
 }  // namespace
 
 TEST_F(MetaPointer, CreationByNameUsesTheNewestCallback) {
-  md_pfMarkCreatedByName = &CountMark;
-  mpt_ctMarked = 0;
   const IDENT idSquare = IDENT::FromText("CMptSquare");
   mdRegisterCreateCallback(idSquare, &MakeFirst);
   mdRegisterCreateCallback(idSquare, &MakeSecond);
@@ -424,23 +408,24 @@ TEST_F(MetaPointer, CreationByNameUsesTheNewestCallback) {
   for (const auto &c : aCases) {
     c.pfBefore();
     mpt_apsqMade[0] = mpt_apsqMade[1] = nullptr;
-    CObject *pobj = AsObject(mdCreateObjectByTypeName(idSquare));
-    ASSERT_NE(pobj, nullptr);
-    EXPECT_EQ(pobj->mdGetDataType(), mdGetType<CMptSquare>());
+    CResource *pres = mdCreateObjectByTypeName(idSquare);
+    ASSERT_NE(pres, nullptr);
+    EXPECT_EQ(pres->mdGetDataType(), mdGetType<CMptSquare>());
     if (c.iMade >= 0) {
-      EXPECT_EQ(pobj, mpt_apsqMade[c.iMade]);
+      EXPECT_EQ(pres, mpt_apsqMade[c.iMade]);
     }
-    memDeleteObject(pobj);
+    // Callbacks and creation by type alike mark what they made.
+    EXPECT_TRUE(CreatedByName(pres));
+    memDeleteObject(pres);
   }
-  EXPECT_EQ(mpt_ctMarked, 3);
   mdUnregisterCreateCallback(idSquare, &MakeFirst);  // unknown pair: ignored
 
   // An abstract type gives the first creatable derived type.
-  CObject *pobj = AsObject(mdCreateObjectByTypeName(IDENT::FromText("CMptShape")));
-  ASSERT_NE(pobj, nullptr);
-  EXPECT_EQ(pobj->mdGetDataType(), mdGetType<CMptCircle>());
-  mdDeleteObject(pobj->mdGetDataType(), pobj);
-  md_pfMarkCreatedByName = nullptr;
+  CResource *pres = mdCreateObjectByTypeName(IDENT::FromText("CMptShape"));
+  ASSERT_NE(pres, nullptr);
+  EXPECT_EQ(pres->mdGetDataType(), mdGetType<CMptCircle>());
+  EXPECT_TRUE(CreatedByName(pres));
+  mdDeleteObject(pres->mdGetDataType(), pres);
 }
 
 TEST_F(MetaPointer, CreationByNameLogsFailures) {
