@@ -3,7 +3,7 @@
 #include "core/errors/code_guard.h"
 #include "core/log/console_globals.h"
 #include "core/log/line_writer.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #include "engine/script/compiler_symbols.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 
 BOOL _scc_bCompilingCommand = FALSE;
 BOOL _scc_bExecutingCommand = FALSE;

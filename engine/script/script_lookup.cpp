@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/meta/data_type.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/script_module.h"
 

@@ -1,6 +1,6 @@
 #include "engine/script/compiler/class_scopes.h"
 
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/symbol_table.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/exception.h"
 #include "core/log/console.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/script_module.h"
 

@@ -1,6 +1,6 @@
 #include "engine/script/compiler/compiler_state.h"
 
-#include "core/meta/type_registry.h"
+#include "core/meta/types/type_registry.h"
 
 #include <cstring>
 

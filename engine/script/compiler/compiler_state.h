@@ -8,7 +8,7 @@
 // and is not reentrant.
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "core/strings/string.h"
 
 class CDataType;

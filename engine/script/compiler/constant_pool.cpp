@@ -1,7 +1,7 @@
 #include "core/errors/code_guard.h"
 #include "core/lexer/lex_token.h"
 #include "core/log/console.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/symbol_table.h"
 #include "engine/script/script_module.h"

@@ -1,8 +1,8 @@
 #include "engine/script/compiler/symbol_table.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/data_type.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/script_module.h"
 

@@ -1,8 +1,8 @@
 #include "engine/script/compiler/type_resolution.h"
 
-#include "core/meta/data_type.h"
-#include "core/meta/script_stack.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/script_module.h"
 

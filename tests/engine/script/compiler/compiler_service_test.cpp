@@ -4,11 +4,11 @@
 
 #include "core/errors/exception.h"
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_linking.h"
 #include "core/modules/service.h"
 #include "engine/core/engine_startup.h"
 #include "engine/script/compiler/compile_driver.h"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/script_stack.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_linking.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/script_module.h"

@@ -5,8 +5,8 @@
 
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/opcodes.h"

@@ -4,9 +4,9 @@
 
 #include "core/lexer/lex_token.h"
 #include "core/memory/memory.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/opcodes.h"
 #include "tests/engine/script/compiler/compiler_test_support.h"
