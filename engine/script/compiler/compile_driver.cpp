@@ -156,7 +156,7 @@ BOOL sccCompileModule(CScriptModule *pscm) {
   sccResetModuleLists();
   if (pscm == nullptr) return FALSE;
   CScriptCompiler *psc = sccGetCompiler();
-  if (CODEGUARD_FAILS(psc != nullptr)) return pscm->scm_bCompiled = FALSE;
+  if (psc == nullptr) return pscm->scm_bCompiled = FALSE;
   CCompilationState &cs = sccGetState();
 
   ResetPerCompilationState();
@@ -201,7 +201,7 @@ BOOL sccCompileModule(CScriptModule *pscm) {
 BOOL sccCompileCommand(CScriptModule *pscm, const CString &strCommand) {
   if (pscm == nullptr) return FALSE;
   CScriptCompiler *psc = sccGetCompiler();
-  if (CODEGUARD_FAILS(psc != nullptr)) return pscm->scm_bCompiled = FALSE;
+  if (psc == nullptr) return pscm->scm_bCompiled = FALSE;
   CCompilationState &cs = sccGetState();
 
   ResetPerCompilationState();

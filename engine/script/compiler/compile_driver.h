@@ -8,7 +8,8 @@
 
 class CScriptModule;
 
-// The outcome, also stored in the module; FALSE at once for a null module.
+// The outcome, also stored in the module; FALSE at once for a null module,
+// and for any module while the "Compiler" service is stopped.
 // The module that was current before stays current (or, with none before,
 // the compiled module is). A source that cannot be opened is a compile
 // error thrown to the caller.

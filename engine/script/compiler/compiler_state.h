@@ -8,12 +8,19 @@
 // and is not reentrant.
 
 #include "core/containers/static_stack_array.h"
+#include "core/meta/script/script_stack.h"
 #include "core/strings/string.h"
 
 class CDataType;
 class CMetaGlobal;
 class CParseNode;
 class CScriptCompiler;
+
+// Below a body's frame base lie three machine slots of call linkage, the
+// lowest holding the object ("this", and "super" typed as the base class);
+// the result and the arguments lie below them.
+constexpr SLONG SCC_CALL_LINKAGE = 3 * VM_SLOT_SIZE;
+constexpr SLONG SCC_THIS_OFFSET = -SCC_CALL_LINKAGE;
 
 // Kinds of pending bodies.
 enum EBodyKind : INDEX {

@@ -3,6 +3,8 @@
 #include "core/log/console.h"
 #include "engine/script/compiler/script_compiler.h"
 
+using QuorvelEngine::CException;
+
 void CScriptCompiler::ReportParseError(const CHAR *strMessage) {
   sc_bNoErrors = FALSE;
   // The exception carries the printed text, so whoever catches it to
@@ -15,4 +17,12 @@ void CScriptCompiler::ReportParseError(const CHAR *strMessage) {
   }
   conError("%1", strText);
   excThrowF("%1", strText);
+}
+
+void CScriptCompiler::ReportRecoverableError(const CHAR *strMessage) {
+  try {
+    ReportParseError(strMessage);
+  } catch (CException &) {
+    // Printed and counted; the construct goes on as it is.
+  }
 }

@@ -31,6 +31,8 @@ void CScriptCompiler::SetTokenTables(void) {
 void CScriptCompiler::CleanUpParser(void) {
   for (INDEX i = 0; i < sc_apnUnits.Count(); i++) delete sc_apnUnits[i];
   sc_apnUnits.Clear();
+  for (INDEX i = 0; i < sc_apltCopies.Count(); i++) delete sc_apltCopies[i];
+  sc_apltCopies.Clear();
   sc_plxLexer->FreeTokens();
 }
 

@@ -23,6 +23,9 @@ public:
   CSymbolTable sc_stSymbols;
   CString sc_strClassName;  // structure whose members are being read
   CString sc_strStateName;  // state whose members are being read
+  INDEX sc_iTemplateDepth = 0;  // inside "Handle<...>" or "Ptr<...>"
+  INDEX sc_iNestingDepth = 0;   // open statements, expressions and types
+  CStaticStackArray<CLexToken *> sc_apltCopies;  // tokens the parser made, freed with the trees
 
   CScriptCompiler(void);
   ~CScriptCompiler(void);
@@ -39,6 +42,62 @@ public:
   // Clears the success flag, prints the error with the source's name and
   // line and throws the same text.
   [[noreturn]] void ReportParseError(const CHAR *strMessage);
+  // The same, going on with what was parsed so far.
+  void ReportRecoverableError(const CHAR *strMessage);
+
+  // Declarations: entered on their first token, they return on their last
+  // (types, versions, hints and dimensions on the token after them).
+  CParseNode *ParseTopLevelItem(void);
+  CParseNode *ParseVariable(void);
+  CParseNode *ParseType(void);
+  CParseNode *ParseFunction(void);
+  CParseNode *ParseArgumentList(void);
+  CParseNode *ParseEnum(void);
+  CParseNode *ParseEntityClass(void);
+  CParseNode *ParseStruct(void);
+  CParseNode *ParseVersion(void);
+  CParseNode *ParseBase(void);
+  CParseNode *ParseMemberVariable(void);
+  CParseNode *ParseMetaID(void);
+  CParseNode *ParseState(void);
+  CParseNode *ParseLatent(void);
+  CParseNode *ParseComponents(void);
+  CParseNode *ParseGroup(void);
+  CParseNode *ParseMetaFlags(void);
+  CParseNode *ParseAlias(void);
+  CParseNode *ParseContext(void);
+  void ParseEditorHints(CParseNode *ppnTarget);
+  void ParseArrayDimensions(CParseNode *ppnDeclarator);
+
+  // Statements: entered on their first token, they return on the token after
+  // them; null at a "}". A block returns on its "}".
+  CParseNode *ParseStatement(void);
+  CParseNode *ParseBlock(void);
+  CParseNode *ParseIf(void);
+  CParseNode *ParseFor(void);
+  CParseNode *ParseWhile(void);
+  CParseNode *ParseDo(void);
+  CParseNode *ParseSwitch(void);
+  CParseNode *ParseBreak(void);
+  CParseNode *ParseContinue(void);
+  CParseNode *ParseReturn(void);
+  CParseNode *ParseMemDelete(void);
+  CParseNode *ParseCopy(void);
+  CParseNode *ParseGotoState(void);
+  CParseNode *ParseSleep(void);
+  CParseNode *ParseYield(void);
+  CParseNode *ParsePrint(void);
+  CParseNode *ParseProfile(void);
+  CParseNode *ParseVmTrace(void);
+  CParseNode *ParseVmBreak(void);
+
+  // Expressions: entered on their first token, they return on the token
+  // after them.
+  CParseNode *ParseExpression(SLONG slMinPrecedence);
+  CParseNode *ParseOperand(void);
+  CParseNode *ParseCallArguments(void);
+  CParseNode *ParseCast(void);
+  CParseNode *ParseIdentConstant(void);
   // Deletes every unit's tree and the lexer's tokens.
   void CleanUpParser(void);
 

@@ -128,7 +128,7 @@ TEST_F(CompilerDriver, SourcesAreRegisteredAndParseErrorsSkipCodeGeneration) {
   EXPECT_FALSE(sccCompileModule(&scmBroken));
   EXPECT_FALSE(scmBroken.scm_bCompiled);
   const std::vector<std::string> astr = LoggedLines();
-  EXPECT_EQ(CountLinesWith(astr, "Broken.ssc(3) : error : 'broken'"), 1u);
+  EXPECT_EQ(CountLinesWith(astr, "Broken.ssc(3) : error : operator expected in expression."), 1u);
   EXPECT_EQ(CountLinesWith(astr, "Code generation skipped: errors in parsing"), 1u);
   EXPECT_EQ(scrFindCompiledFile(scmBroken.scm_astrSourceFiles[0]), nullptr);
   EXPECT_EQ(_vm_pscmCurrent, pscmSaved);
@@ -150,9 +150,17 @@ TEST_F(CompilerDriver, CommandCompilesAtOffsetFourAndStaysCurrent) {
   EXPECT_EQ(_vm_pscmCurrent, &ct_scm);
   EXPECT_EQ(_vm_slSP, 12);
 
-  // A command that does not parse: FALSE, stored, no code.
+  // The console appends ";" to every command.
   _vm_pscmCurrent = &scmCaller;
-  EXPECT_FALSE(sccCompileCommand(&ct_scm, CString("nonsense;")));
+  EXPECT_TRUE(sccCompileCommand(&ct_scm, CString(";")));
+  EXPECT_EQ(ct_scm.scm_slEntryPos, 4);
+  UWORD uwAtEntry;
+  memcpy(&uwAtEntry, ct_scm.GetCode() + 4, 2);
+  EXPECT_EQ(uwAtEntry, OP_END);
+
+  // A command that does not parse: FALSE, stored.
+  _vm_pscmCurrent = &scmCaller;
+  EXPECT_FALSE(sccCompileCommand(&ct_scm, CString("(;")));
   EXPECT_FALSE(ct_scm.scm_bCompiled);
   EXPECT_EQ(_vm_pscmCurrent, &ct_scm);
   EXPECT_FALSE(sccCompileCommand(nullptr, CString("")));
@@ -187,4 +195,15 @@ TEST_F(CompilerDriver, ErrorsNameTheSourceAndLineOrNone) {
   cs.cs_iLine = -1;
   EXPECT_THROW(sccReportError("50%1 done"), QuorvelEngine::CException);
   EXPECT_EQ(CountLinesWith(LoggedLines(), "unknown file(0) : error : 50%1 done"), 1u);
+}
+
+TEST_F(CompilerDriver, NothingCompilesWhileTheServiceIsStopped) {
+  sccStopCompilerService();
+  ct_scm.scm_bCompiled = TRUE;
+  EXPECT_FALSE(sccCompileModule(&ct_scm));
+  EXPECT_FALSE(ct_scm.scm_bCompiled);
+  ct_scm.scm_bCompiled = TRUE;
+  EXPECT_FALSE(sccCompileCommand(&ct_scm, CString("")));
+  EXPECT_FALSE(ct_scm.scm_bCompiled);
+  EXPECT_EQ(_vm_pscmCurrent, &ct_scm);
 }

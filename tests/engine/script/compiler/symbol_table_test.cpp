@@ -8,6 +8,7 @@
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_registry.h"
 #include "engine/script/compiler_symbols.h"
+#include "engine/script/opcodes.h"
 #include "tests/engine/script/compiler/compiler_test_support.h"
 #include "tests/support/code_guard_counter.h"
 
@@ -264,4 +265,19 @@ TEST_F(ConstantPool, TokensAndUnsupportedKinds) {
   const SLONG sl = 0;
   EXPECT_EQ(st.AddConstant(4, &sl), -1);
   EXPECT_EQ(st.GetSymbolCount(), ctSymbols);
+}
+
+TEST_F(SymbolTable, ThisLiesThreeSlotsBelowTheFrame) {
+  EXPECT_EQ(SCC_THIS_OFFSET, -3 * VM_SLOT_SIZE);
+  const INDEX iThis = Declare("this", SYK_OBJECT, mdFindDataTypeByName("void*"));
+  Table().GetSymbol(iThis)->sym_slValue = SCC_THIS_OFFSET;
+  EXPECT_EQ(_vm_slSP, 0);  // an object symbol takes no frame slot
+  // Emitted as a 16-bit object-slot operand holding the offset.
+  vmInitStack();
+  ASSERT_TRUE(sccEmitOpcode(OP_END, 0));
+  ASSERT_TRUE(sccEmitSymbolOperand(iThis));
+  SWORD sw;
+  memcpy(&sw, ct_scm.GetCode() + 4, 2);
+  EXPECT_EQ(sw, SWORD(SCC_THIS_OFFSET));
+  EXPECT_EQ(sccGetSymbolOperandSize(iThis), 2);
 }
