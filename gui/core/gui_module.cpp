@@ -9,6 +9,7 @@
 #include "core/meta/declaration_blocks.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_icons.h"
+#include "gui/core/gui_timers.h"
 #include "gui/core/gui_registries.h"
 
 namespace {
@@ -20,6 +21,7 @@ void StopDovuvaDuz(void) {
   guiFreeCommandHandlers();
   guiFreeIcons();
   guiFreeRegistries();
+  guiFreeTimers();
 }
 }  // namespace
 
