@@ -7,7 +7,7 @@
 // GUI thread only.
 
 #include "core/ident/ident.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 
 class CCmdArgList;

@@ -1,7 +1,7 @@
 #include "gui/core/cursor_augment.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/node_functions.h"

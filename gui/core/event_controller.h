@@ -12,7 +12,7 @@
 #include "core/containers/dynamic_container.h"
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "gui/core/gui_object.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/lookup_list.h"
 #include "platform/gfx/draw_2d.h"
 #include "platform/gfx/draw_port.h"

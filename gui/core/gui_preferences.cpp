@@ -1,7 +1,7 @@
 #include "gui/core/gui_preferences.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 namespace {
 CGuiPreferences *&Current(void) {

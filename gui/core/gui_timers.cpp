@@ -3,7 +3,7 @@
 #include "core/containers/static_stack_array.h"
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_object.h"
 #include "platform/window/message_pump.h"

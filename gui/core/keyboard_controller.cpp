@@ -1,7 +1,7 @@
 #include "gui/core/keyboard_controller.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/locker_augment.h"
 #include "gui/core/command_router.h"

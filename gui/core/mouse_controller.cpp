@@ -1,7 +1,7 @@
 #include "gui/core/mouse_controller.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/activation_augment.h"
 #include "gui/augments/hover_augment.h"

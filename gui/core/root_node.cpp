@@ -1,7 +1,7 @@
 #include "gui/core/root_node.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/core/command_handler.h"

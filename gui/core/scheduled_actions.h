@@ -9,7 +9,7 @@
 
 #include "core/containers/element_type.h"
 #include "core/ident/ident.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "gui/core/action_targets.h"
 
 class CCmdArgList;

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/controls/base_control.h"
 #include "gui/core/creation_hooks.h"
 #include "gui/core/gui_registries.h"

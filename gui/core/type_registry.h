@@ -15,7 +15,7 @@
 
 #include "core/ident/ident.h"
 #include "core/math/box.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 
 class CGNodeRect;
 class CGuiNode;

@@ -1,7 +1,7 @@
 #pragma once
 // The texture tools offered on selected textures: "View" and "Recreate".
 
-#include "core/meta/meta_pointer.h"
+#include "core/meta/types/meta_pointer.h"
 
 // Shows the texture in a viewer.
 ULONG guiViewTexture(const CMetaPointer &mpObject, const CMetaPointer &mpUser);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
 #include "gui/core/gui_args.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/mouse_controller.h"

@@ -6,7 +6,7 @@
 
 #include "core/files/virtual_paths.h"
 #include "core/memory/memory.h"
-#include "core/meta/object_files.h"
+#include "core/meta/files/object_files.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "platform/textures/base_texture.h"

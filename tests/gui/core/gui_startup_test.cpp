@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/meta/data_type.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_registry.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_commands.h"

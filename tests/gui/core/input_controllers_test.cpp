@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/command_controller.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"

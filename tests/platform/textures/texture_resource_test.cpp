@@ -5,15 +5,17 @@
 #include "core/errors/exception.h"
 #include "core/files/zip_compress.h"
 #include "core/memory/memory.h"
-#include "core/meta/data_type.h"
-#include "core/meta/object_files.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/files/object_files.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
 #include "platform/textures/base_texture.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/noise_texture.h"
-#include "core/meta/type_operations.h"
+#include "core/meta/types/type_operations.h"
 #include "platform/textures/static_texture.h"
+#include "platform/textures/tga_file_type.h"
+#include "core/resources/resource_file_type.h"
 #include "platform/textures/texture_content.h"
 #include "tests/platform/textures/texture_test_support.h"
 #include "tests/support/temp_tree.h"
@@ -388,4 +390,51 @@ TEST(ImageProcNoise, WithoutTheNoiseTextureSamplesAreZero) {
   texLoadRandomNoise();
   EXPECT_EQ(texGetRandomNoise(), nullptr);
   EXPECT_EQ(texSampleNoise(0.25f, 0.5f, 0, 1.0f, nullptr), 0.0f);
+}
+
+namespace {
+class TgaFileType : public TextureResource {};
+}  // namespace
+
+TEST_F(TgaFileType, TgaFilesLoadAsTexturesThroughTheStock) {
+  texRegisterTGALoader();
+  const struct {
+    const char *strName;
+    int iWidth, iHeight, iBits;
+    bool bRunLength;
+    TexFormat eFormat;
+    bool bMipmaps;
+  } acase[] = {
+      {"wide.tga", 640, 480, 24, false, TXF_RGB5, false},
+      {"alpha.tga", 256, 256, 32, false, TXF_RGBA4, true},
+      {"packed.tga", 16, 8, 24, true, TXF_RGB5, true},
+  };
+  for (const auto &c : acase) {
+    std::vector<uint32_t> aul(size_t(c.iWidth * c.iHeight), 0xFF336699);
+    aul[1] = 0x80123456;
+    tr_tree.WriteFile(c.strName, tgaEncode(aul, c.iWidth, c.iHeight, c.iBits, TGA_BOTTOM_LEFT, c.bRunLength));
+    Ptr<CBaseTexture> ptex = Load(Path(c.strName));
+    ASSERT_NE(ptex.Get(), nullptr) << c.strName;
+    EXPECT_EQ(ptex->GetWidth(), c.iWidth);
+    EXPECT_EQ(ptex->GetFormat(), c.eFormat) << c.strName;
+    EXPECT_EQ(bool(ptex->HasMipmaps()), c.bMipmaps) << c.strName;
+    EXPECT_EQ(ptex->GetPixels(TRUE)[1], c.iBits == 32 ? 0x80123456u : 0xFF123456u);
+  }
+  // Images are read only.
+  CString strReplaced;
+  CResourceFile *prf = resFindFileInStock(Path("wide.tga").c_str(), strReplaced);
+  ASSERT_NE(prf, nullptr);
+  CResourceFileType *prft = resFindSaveFileType(prf);
+  ASSERT_NE(prft, nullptr);
+  std::string strError;
+  try {
+    prft->Save(prf);
+  } catch (const CException &ex) {
+    strError = ex.GetMessage();
+  }
+  EXPECT_EQ(strError, "Can't save tga files!");
+  // A damaged image is a file error naming the file.
+  tr_tree.WriteFile("bad.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x08\0\x08\0\x10\0", 18));
+  EXPECT_NE(LoadError(Path("bad.tga")).find("Unsupported BitsPerPixel in TGA format."), std::string::npos);
+  EXPECT_NE(LoadError(Path("bad.tga")).find("bad.tga"), std::string::npos);
 }

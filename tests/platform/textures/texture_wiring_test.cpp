@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "core/hooks.h"
-#include "core/meta/declare.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "core/resources/browse_info.h"
 #include "engine/core/engine_startup.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/texture_objects.h"
 #include "platform/textures/static_texture.h"
+#include "platform/textures/tga_file_type.h"
 #include "platform/textures/texture_upload.h"
 #include "platform/window/window.h"
 
@@ -45,6 +46,14 @@ void ApplicationMain(void) {
             rbi.rbi_strCreatableClasses == "CStaticTexture;CAnimTexture",
         "Service.Texture registered the texture file type");
   Check(stb_pfReloadTextures == &texReloadTextures, "Service.Texture filled the console's texture reload");
+  CResourceBrowseInfo rbiFont;
+  Check(resFindFileType("CFont", rbiFont, FALSE) && rbiFont.rbi_strPatterns == "*.fnt",
+        "Service.Font registered the font file type");
+  BOOL bTga = FALSE;
+  for (INDEX i = 0; i < resGetLoadFileTypes().Count(); i++) {
+    bTga |= dynamic_cast<CTargaFileType *>(resGetLoadFileTypes()[i]) != nullptr;
+  }
+  Check(bTga, "engine start-up registered the TGA file type");
   // A texture uploaded to the software back end, its API texture then
   // scribbled over: the console's reload must upload it again.
   wndInitialize();
