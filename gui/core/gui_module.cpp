@@ -8,6 +8,8 @@
 #include "core/modules/service.h"
 #include "core/meta/types/declaration_blocks.h"
 #include "gui/core/command_handler.h"
+#include "gui/core/gui_icons.h"
+#include "gui/core/gui_timers.h"
 #include "gui/core/gui_registries.h"
 
 namespace {
@@ -17,7 +19,9 @@ CStaticSymbol _ssCleanup("DovuvaDuz_Cleanup", &DovuvaDuz_Cleanup);
 // The registries' storage goes with the module's service.
 void StopDovuvaDuz(void) {
   guiFreeCommandHandlers();
+  guiFreeIcons();
   guiFreeRegistries();
+  guiFreeTimers();
 }
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
-#include "core/meta/types/type_registry.h"
 #include "core/modules/service.h"
 #include "core/time/tick_handlers.h"
 #include "gui/augments/activation_augment.h"
@@ -26,6 +25,7 @@
 #include "gui/dialogs/gui_debugger_commands.h"
 #include "gui/dialogs/texture_tools.h"
 #include "gui/dialogs/thumbnails_preferences.h"
+#include "platform/textures/texture.h"
 #include "platform/window/cursor.h"
 #include "platform/window/window.h"
 
@@ -142,12 +142,8 @@ void RegisterApplicationCommands(void) {
 }
 
 void RegisterTextureTools(void) {
-  // The texture tools act on texture resources; without that class there is
-  // nothing to offer them on.
-  CDataType *pdtTexture = mdFindDataTypeByName("CTexture");
-  if (pdtTexture == nullptr) return;
-  guiRegisterMetaFunction(pdtTexture, "Recreate", &guiCreateTexture, nullptr);
-  guiRegisterMetaFunction(pdtTexture, "View", &guiViewTexture, nullptr);
+  guiRegisterMetaFunction(mdGetType<CTexture>(), "Recreate", &guiCreateTexture, nullptr);
+  guiRegisterMetaFunction(mdGetType<CTexture>(), "View", &guiViewTexture, nullptr);
 }
 }  // namespace
 

@@ -62,7 +62,7 @@ SLONG IMouseController::HandleMouseEvent(MouseEventType met) {
   guiRunOrderPass();
   guiUpdateHover();
   pgnRoot->Mouse(met, vRoot);
-  guiUpdateCursor(GetCursor());
+  guiUpdateCursor();
   aper.Clear();
   GetMouseRegulators(pmc, aper);
   for (INDEX i = 0; i < aper.Count(); i++) {

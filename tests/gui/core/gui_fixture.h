@@ -13,6 +13,9 @@ protected:
   void TearDown(void) override;
   // The content folder as a virtual path ("$/tmp/.../").
   std::string Content(void) const;
+  // Registers a cursor under the name (the arrow's image), as the default
+  // skin registers its cursors, so that showing it finds one.
+  void RegisterCursor(const char *strName) const;
   // Shuts the GUI down now (TearDown then does nothing more of it).
   void ShutDown(void);
   // Runs the outermost pump until the quit message arrived; TRUE when it did

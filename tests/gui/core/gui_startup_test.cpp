@@ -11,8 +11,10 @@
 #include "gui/core/gui_commands.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_preferences.h"
+#include "gui/core/meta_functions.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/root_node.h"
+#include "platform/textures/base_texture.h"
 #include "platform/window/keyboard_state.h"
 #include "platform/window/window.h"
 #include "tests/core/meta/meta_test_support.h"
@@ -80,6 +82,8 @@ TEST_F(GuiStartupCycle, StartUpAndShutDownLeaveNothingAlive) {
   EXPECT_STREQ(guiGetNodeIdentifier(pgnRoot).GetText(), "Ident.RootNode");
   EXPECT_EQ(AbsoluteBox(pgnRoot), guiGetUsableDesktopBox());
   ASSERT_NE(guiGetGuiPreferences(), nullptr);
+  // The texture tools are offered on every texture.
+  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<CStaticTexture>()), 2);
   // The application's commands with their shortcuts, in the super handler.
   const struct {
     const char *strCommand;
