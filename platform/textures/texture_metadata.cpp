@@ -92,7 +92,7 @@ void AfterMembersRead(CBaseTexture *ptex, const CString &strName) {
   // before anything is made from them.
   texCheckStoredContent(ptex, strName);
   texMigrateContent(ptex);
-  texReportContent(ptex);
+  texReportContent(ptex, strName);
   if (!md_bKeepEditData) ptex->SetFlags(TXF_RELEASE);
   texQueueUpload(ptex);
 }
