@@ -3,7 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/files/replacing_file.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/text/compare.h"
 
 using QuorvelEngine::CException;

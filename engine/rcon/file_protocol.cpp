@@ -11,7 +11,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/paths/paths.h"
 #include "engine/rcon/rcon_server.h"

@@ -1,6 +1,6 @@
 #include "engine/rcon/input_line.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 namespace {
 INDEX Clamp(INDEX i, INDEX iMax) { return i < 0 ? 0 : (i > iMax ? iMax : i); }

@@ -2,17 +2,9 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
+#include "engine/script/script_vm.h"
 
-namespace {
-// The script machine's identifier completion of the text at the cursor: the
-// completed text and its cursor.
-// Neutral until the script machine's completion exists.
-CString CompleteLine(const CString &strText, INDEX iCursor, BOOL, INDEX, INDEX &iNewCursor) {
-  iNewCursor = iCursor;
-  return strText;
-}
-}  // namespace
 
 CRConInputWrapper::CRConInputWrapper(void)
     : rciw_prcilInput(new CRConInputLine),
@@ -83,8 +75,14 @@ void CRConInputWrapper::AutoComplete(INDEX iDirection) {
 }
 
 void CRConInputWrapper::ApplyCompletion(const CString &strText, INDEX iCursor, BOOL bNewCycle, INDEX iDirection) {
+  CScriptVM *psvm = vmGetScriptVM();
+  if (bNewCycle) {
+    psvm->ResetCompletion();
+    psvm->ResetMemberCompletion();
+  }
   INDEX iNewCursor = iCursor;
-  const CString strNew = CompleteLine(strText, iCursor, bNewCycle, iDirection, iNewCursor);
+  const CString strNew = iDirection > 0 ? psvm->CompleteNext(strText, iCursor, iNewCursor)
+                                        : psvm->CompletePrevious(strText, iCursor, iNewCursor);
   rciw_prcacAC->BeginSuppress();
   SetText(strNew);
   SetCursor(iNewCursor);

@@ -4,7 +4,7 @@
 // and every attached observer hears what changed.
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "engine/rcon/command_history.h"
 #include "engine/rcon/input_line.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "engine/rcon/rcon_server.h"
 

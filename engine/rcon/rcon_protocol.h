@@ -7,7 +7,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/files/stream.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "engine/rcon/rcon_session.h"
 

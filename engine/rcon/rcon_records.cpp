@@ -6,7 +6,7 @@
 #include "core/files/data_buffer.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 using QuorvelEngine::CException;
 

@@ -9,6 +9,8 @@
 #include "core/modules/service.h"
 #include "core/profiler/profiler.h"
 #include "core/time/tick_handlers.h"
+#include "engine/rcon/demo_recording.h"
+#include "engine/rcon/network_layer.h"
 #include "engine/rcon/rcon_protocol.h"
 #include "engine/script/script_language.h"
 
@@ -20,6 +22,8 @@ namespace {
 // Set while a console line is being forwarded, so that what forwarding
 // prints itself is not forwarded again.
 BOOL rcon_bForwarding = FALSE;
+
+void DisconnectNetworkObject(void) { cliDisconnect(); }
 
 // The text goes to the script interface as a pointer-sized argument.
 INDEX CallScript(const CString &strText, INDEX iMode) {
@@ -93,11 +97,17 @@ void rconStartServer(void) {
   conAddLineHandler(&rconOnConsoleLine, rcon_prcsvServer);
   timAddTickHandler(&rconUpdateServer, nullptr);
   rconAddCommandHandler(&rconExecHandler);
+  // The console's network and demo functions reach this module from here.
   stb_pfDumpConnections = &rconDumpConnections;
+  stb_pfStartDemoRecording = &demStartRecording;
+  stb_pfStopDemoRecording = &demStopRecording;
+  stb_pfIsNetClient = &netIsClient;
+  stb_pfDisconnectNetworkObject = &DisconnectNetworkObject;
 }
 
 void rconStopServer(void) {
-  // The console's rconDumpConnections stays: without a server it says so.
+  // The console's functions stay: each answers without a server or network
+  // object by itself.
   if (rcon_prcsvServer == nullptr) return;
   rconRemoveCommandHandler(&rconExecHandler);
   timRemoveTickHandler(&rconUpdateServer, nullptr);

@@ -1,7 +1,7 @@
 #include "engine/rcon/rcon_session.h"
 
 #include "core/errors/exception.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 using QuorvelEngine::CException;
 

@@ -3,7 +3,7 @@
 // waiting in each direction and the client's input line, for clients that
 // send keystrokes.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "engine/rcon/input_wrapper.h"
 #include "engine/rcon/rcon_records.h"

@@ -1,6 +1,6 @@
 #include "engine/render/texture_obtain.h"
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/stock.h"
 
 Ptr<CTexture> texObtainTexture(const char *strFileName, const char *strResourceName) {

@@ -16,3 +16,9 @@ CMetaGlobal *scrGetClassFunction(CDataType *pdt, INDEX iSlot);
 // root base first and of the class itself last: its name, with the class
 // that declares it; the empty identifier when the count runs out.
 IDENT scrFindInheritedFunction(CDataType *pdtClass, INDEX iFunction, CDataType *&pdtDeclaring);
+// Where a scripted object of the class keeps its class type (the adapter
+// region's ena_ulDataType; its state word follows one pointer later). A host
+// class flagged DTF_SCRIPTED keeps it in its "<name>Adapter" class. Throws
+// "missing adapter class for class %1." or "Invalid class declaration - no
+// data type offset.".
+SLONG scrGetAdapterDataOffset(CDataType *pdtClass);

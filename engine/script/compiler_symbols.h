@@ -4,33 +4,11 @@
 // or a command.
 
 #include "core/strings/string.h"
+#include "engine/script/compiler/compile_driver.h"
+#include "engine/script/compiler/script_compiler.h"
 #include "engine/script/emit.h"
 
-class CScriptModule;
 class CDataType;
-
-// A binding of the compiler's table: a name bound to a symbol, shadowing the
-// name's earlier binding.
-struct CSymbolBinding {
-  INDEX sb_iName = -1;      // -1 for an anonymous temporary
-  INDEX sb_iPrevious = -1;  // the binding shadowed
-  INDEX sb_iSymbol = -1;
-};
-
-class CSymbolTable {
-public:
-  // The symbol at the index, or null outside the table.
-  CScriptSymbol *GetSymbol(INDEX iSymbol);
-  INDEX GetSymbolCount(void) const;
-};
-
-class CScriptCompiler {
-public:
-  CSymbolTable sc_stSymbols;
-};
-
-// The compiler of the "Compiler" service; null while none runs.
-CScriptCompiler *sccGetCompiler(void);
 
 // Entry points into the current compiler's table: a symbol, its value, its
 // type with aliases skipped; null, 0 or null without a compiler.
@@ -52,15 +30,11 @@ CSymbolBinding *sccGetBinding(INDEX iBinding);
 CSymbolBinding *sccGetSymbolExtra(INDEX iBinding);
 // Enters the name into the table's name list unless it is there.
 void sccRegisterName(const CHAR *strName);
-// Scopes of bindings: closing one removes the bindings made since it opened,
-// newest first; the depth is the number of open scopes minus one.
+// Scopes of the current compiler's table; without one the code guard, and
+// a depth of -1.
 void sccPushScope(void);
 void sccPopScope(void);
 INDEX sccGetScopeDepth(void);
 
-// Compiles the module's sources into it, setting its compiled flag.
-void sccCompileModule(CScriptModule *pscm);
-// Compiles a console command into the module; FALSE on failure.
-BOOL sccCompileCommand(CScriptModule *pscm, const CString &strCommand);
 extern BOOL _scc_bCompilingCommand;
 extern BOOL _scc_bExecutingCommand;

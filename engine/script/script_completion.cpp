@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/log/console.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
 #include "core/text/compare.h"
 #include "engine/script/script_vm.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/errors/exception.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"

@@ -6,7 +6,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/ident_hash_table.h"
+#include "core/meta/types/ident_hash_table.h"
 #include "core/modules/module.h"
 #include "core/strings/string.h"
 

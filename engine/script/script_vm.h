@@ -1,6 +1,6 @@
 #pragma once
 // The script machine: one per process. Its registers, stack and flags are the
-// process-wide ones of core/meta/script_stack.h, so runs started from
+// process-wide ones of core/meta/script/script_stack.h, so runs started from
 // anywhere (commands, state changes, constructors, checkpoints, the generic
 // call) share them; runs nest but never interleave, and a native caller
 // restores what it saved.
@@ -118,6 +118,10 @@ void vmDumpStackOnError(void);
 void vmEnterFrame(SLONG ctLocals);
 void vmLeaveFrame(void);
 
+// Calls the host entry point of the current module's data instance with the
+// this word pushed; throws when the instance is no host function.
+void vmCallExtern(void *pvThis, SQUAD sqInstance);
+
 // The "VM Execute" profile node, and the instructions executed since start.
 CProfileNode *vmGetProfileNode(void);
 extern UQUAD _vm_ullInstructions;
@@ -132,5 +136,8 @@ void vmInstallMoveHandlers(void);
 void vmInstallCompareHandlers(void);
 void vmInstallStackHandlers(void);
 void vmInstallControlHandlers(void);
+void vmInstallObjectHandlers(void);
+void vmInstallCallHandlers(void);
+void vmInstallStateHandlers(void);
 // Adds a handler under the opcode's name.
 void vmSetHandler(EOpcode op, void (*pfHandler)(void));

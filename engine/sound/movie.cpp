@@ -6,8 +6,8 @@
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 

@@ -1,7 +1,7 @@
 #include "engine/sound/sound_channel.h"
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/resources/resource.h"
 #include "engine/sound/sound_feeder.h"
 #include "engine/world/world.h"

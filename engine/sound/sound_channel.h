@@ -9,7 +9,7 @@
 #include "core/math/box.h"
 #include "core/math/quaternion.h"
 #include "core/math/vector.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/objects/ptr.h"
 #include "engine/sound/sfx_library.h"

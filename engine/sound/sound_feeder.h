@@ -3,7 +3,7 @@
 // voice supplied: a static sound's voice needs nothing more, a stream's
 // feeder hands the library one packet at a time.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "engine/sound/sound.h"
 

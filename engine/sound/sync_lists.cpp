@@ -1,6 +1,6 @@
 #include "engine/sound/sync_lists.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/sound/movie.h"
 #include "engine/sound/sound_channel.h"
 #include "engine/sound/vibration.h"

@@ -1,7 +1,7 @@
 #include "engine/sound/vibration.h"
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "engine/render/graph.h"

@@ -7,7 +7,7 @@
 #include "core/handles/typed_handle.h"
 #include "core/ident/ident.h"
 #include "core/math/vector.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/resources/resource.h"
 #include "engine/sound/sync_lists.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/core/gui_registries.h"
 #include "gui/core/node_functions.h"

@@ -9,8 +9,8 @@
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/meta_pointer.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_variable.h"
 #include "gui/core/preferences.h"
 
 class CGuiColor {

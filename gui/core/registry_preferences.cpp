@@ -1,6 +1,6 @@
 #include "gui/core/registry_preferences.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CGuiControlLinkPreferences, CBasePreferences, 1)

@@ -8,7 +8,7 @@
 #include "core/files/replacing_file.h"
 #include "core/files/stream.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/text/utf8.h"
 #include "gui/core/gui_loop.h"

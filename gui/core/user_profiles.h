@@ -5,7 +5,7 @@
 // which the GUI preferences remember each resource browser's state.
 
 #include "core/ident/ident.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
 

@@ -1,6 +1,6 @@
 #include "platform/gfx/font.h"
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "platform/textures/base_texture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/gfx/font.h"
 
-#include "core/meta/create_by_name.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_name.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/profiler/benchmark_overlay.h"
 #include "core/resources/browse_info.h"

@@ -8,7 +8,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/dynamic_module.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module_loader.h"

@@ -5,8 +5,8 @@
 #include "platform/textures/static_texture.h"
 
 #include "core/hooks.h"
-#include "core/meta/create_by_name.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_name.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/main_thread_queue.h"

@@ -3,7 +3,7 @@
 // storage formats and flags, and the process-wide list of live textures.
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/resource.h"
 #include "platform/gfx/gfx_types.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/color/color.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/time/timer.h"
 #include "engine/rcon/network_check.h"
 #include "platform/gfx/canvas.h"

@@ -1,11 +1,12 @@
 // The input line, the command list, history browsing and the wrapper's
 // notifications.
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/files/file_queries.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/rcon/input_wrapper.h"
 #include "os/os_file.h"
 #include "tests/core/files/files_test_util.h"
@@ -23,9 +24,19 @@ public:
 };
 }  // namespace
 
+namespace {
+// Completion candidates with a prefix of their own.
+INDEX rctab_iFirst = 0;
+INDEX rctab_iSecond = 0;
+INDEX rctab_iThird = 0;
+}  // namespace
+
 MD_DECLARATIONS(RConTest) {
   MD_CLASS(CTestInputObserver, CRCInputObserver, 1)
   MD_END_CLASS()
+  MD_VARIABLE(INDEX, rctab_iFirst, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, rctab_iSecond, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, rctab_iThird, MGF_COMPLETION)
 }
 
 namespace {
@@ -194,4 +205,26 @@ TEST_F(RConInput, UpWalksTheNewestMatchingCommandsAndWraps) {
   ri_prciw->SetText("zz");
   ri_prciw->BrowseHistory(1);
   EXPECT_EQ(Text(), "zz");
+}
+
+TEST_F(RConInput, TabCyclesTheCandidatesOfTheTextItStartedWith) {
+  Type("x rctab_");
+  std::vector<std::string> astrShown;
+  for (int i = 0; i < 4; i++) {
+    ri_prciw->AutoComplete(1);
+    astrShown.push_back(Text());
+    EXPECT_EQ(ri_prciw->GetCursor(), INDEX(Text().size()));
+  }
+  EXPECT_EQ(std::set<std::string>(astrShown.begin(), astrShown.begin() + 3),
+            (std::set<std::string>{"x rctab_iFirst", "x rctab_iSecond", "x rctab_iThird"}));
+  // An edit starts a new cycle from the edited text.
+  ri_prciw->SetText("x rctab_iS");
+  ri_prciw->AutoComplete(1);
+  EXPECT_EQ(Text(), "x rctab_iSecond");
+  // Browsing the history is an edit for the completion too.
+  ri_prciw->AddToHistory("x rctab_");
+  ri_prciw->SetText("x");
+  ri_prciw->BrowseHistory(1);
+  ri_prciw->AutoComplete(1);
+  EXPECT_EQ(Text(), astrShown[0]);
 }

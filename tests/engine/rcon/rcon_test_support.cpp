@@ -2,9 +2,12 @@
 
 #include "core/files/memory_stream.h"
 #include "core/log/console.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_linking.h"
 #include "core/modules/service.h"
 #include "engine/core/engine_metadata.h"
 #include "engine/rcon/rcon_protocol.h"
@@ -112,4 +115,18 @@ void SendCommand(CBaseRConClientProtocol &rccp, const std::string &strCommand) {
   CStream strm;
   FillStream(strm, Le32(RMK_COMMAND) + StringField(strCommand));
   rccp.Send(strm);
+}
+
+bool CallConsole(const char *strName, const char *strArgument) {
+  CMetaGlobal *pmg = mdFindMetaGlobal(strName);
+  if (pmg == nullptr) return false;
+  vmInitStack();
+  const SLONG slSP = _vm_slSP;
+  if (strArgument != nullptr) vmPushString(strArgument);
+  vmPushPointer(nullptr);
+  reinterpret_cast<MetaStub>(pmg->mg_pvAddress)();
+  vmPop(VM_SLOT_SIZE);
+  if (strArgument != nullptr) vmPopDeleteString();
+  _vm_slSP = slSP;
+  return true;
 }

@@ -57,3 +57,7 @@ size_t CountKind(const std::vector<ReceivedRecord> &arr, ULONG ulKind);
 bool HasLine(const std::vector<ReceivedRecord> &arr, const std::string &strText);
 // A kind-2 record.
 void SendCommand(CBaseRConClientProtocol &rccp, const std::string &strCommand);
+
+// Runs a console function through its binding stub, as the console does,
+// with no argument or one text argument; false when no such function exists.
+bool CallConsole(const char *strName, const char *strArgument = nullptr);

@@ -9,8 +9,8 @@
 
 #include "core/hooks.h"
 #include "core/memory/memory.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "core/modules/service.h"
 #include "core/time/tick_handlers.h"
 #include "engine/core/engine_startup.h"
@@ -26,18 +26,7 @@ void Check(bool bHolds, const std::string &strWhat) {
   if (!bHolds) g_astrFailures.push_back(strWhat);
 }
 
-// Runs the console's rconDumpConnections as the console does: through its
-// binding stub.
-void CallConsoleDump(void) {
-  CMetaGlobal *pmg = mdFindMetaGlobal("rconDumpConnections");
-  Check(pmg != nullptr, "rconDumpConnections is a meta-function");
-  if (pmg == nullptr) return;
-  vmInitStack();
-  const SLONG slSP = _vm_slSP;
-  vmPushPointer(nullptr);
-  reinterpret_cast<MetaStub>(pmg->mg_pvAddress)();
-  _vm_slSP = slSP;
-}
+void CallConsoleDump(void) { Check(CallConsole("rconDumpConnections"), "rconDumpConnections is a meta-function"); }
 
 void ApplicationMain(void) {
   CService *psvc = svcFindService(IDENT::FromText("Service.RConServer"));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/time/tick_handlers.h"
 #include "engine/rcon/local_protocol.h"

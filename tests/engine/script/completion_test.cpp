@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_registry.h"
 #include "tests/engine/script/script_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log/console.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
 #include "tests/core/ident/log_lines.h"

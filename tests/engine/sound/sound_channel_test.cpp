@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
-#include "core/meta/create_by_type.h"
+#include "core/meta/types/create_by_type.h"
 #include "engine/sound/sound_channel.h"
 #include "engine/sound/sound_feeder.h"
 #include "engine/world/world.h"

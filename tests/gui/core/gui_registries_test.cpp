@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/meta/data_type.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
 #include "gui/core/command_handler.h"
 
 #include "tests/gui/core/gui_core_test_support.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/files/virtual_paths.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/registry_preferences.h"

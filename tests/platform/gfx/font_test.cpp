@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/meta/object_files.h"
-#include "core/meta/type_operations.h"
+#include "core/meta/files/object_files.h"
+#include "core/meta/types/type_operations.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "tests/support/temp_tree.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The built-in, core and engine types, registered once per test process.
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/type_linking.h"
 #include "engine/core/engine_metadata.h"
 
 inline void RegisterGfxTestTypes(void) {

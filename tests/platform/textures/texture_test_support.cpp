@@ -1,8 +1,8 @@
 #include "tests/platform/textures/texture_test_support.h"
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/type_linking.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/meta_file_type.h"
 #include "engine/core/engine_metadata.h"
 #include "platform/gfx/gfx_api.h"

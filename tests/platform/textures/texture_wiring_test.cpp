@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/hooks.h"
-#include "core/meta/declare.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "core/resources/browse_info.h"
 #include "engine/core/engine_startup.h"
 #include "platform/gfx/gfx_api.h"

@@ -1,4 +1,0 @@
-#include "engine/rcon/network_check.h"
-
-// Neutral until the network session exists.
-void netCheckConnection(void) {}
