@@ -1,6 +1,6 @@
 #include "engine/model/skinning_settings.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 BOOL mdl_bHardwareSkinning = 1;
 INDEX mdl_iMaxWeightsPerVertex = 2;

@@ -6,7 +6,7 @@
 #include "core/format/print.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/model/skinning_settings.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/geometry_buffers.h"

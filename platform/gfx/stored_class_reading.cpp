@@ -1,11 +1,11 @@
 #include "platform/gfx/stored_class_reading.h"
 
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_loader.h"
-#include "core/meta/meta_reader.h"
-#include "core/meta/stored_type.h"
-#include "core/meta/stored_type_values.h"
-#include "core/meta/walker.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_reader.h"
+#include "core/meta/files/stored_type.h"
+#include "core/meta/files/stored_type_values.h"
+#include "core/meta/walk/walker.h"
 
 namespace {
 CDataType *BaseTypeOf(CDataType *pdt) { return static_cast<CDataType_Struct *>(pdt)->dts_dtrBase.Resolve(); }

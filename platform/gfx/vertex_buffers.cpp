@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "core/errors/exception.h"
-#include "core/meta/clone.h"
-#include "core/meta/declare.h"
-#include "core/meta/meta_loader.h"
-#include "core/meta/meta_reader.h"
-#include "core/meta/type_linking.h"
-#include "core/meta/walker.h"
+#include "core/meta/walk/clone.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_reader.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/walk/walker.h"
 #include "core/resources/meta_read_position.h"
 #include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/stored_class_reading.h"

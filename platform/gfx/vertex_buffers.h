@@ -6,7 +6,7 @@
 
 #include "core/containers/static_array.h"
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/resource.h"
 #include "platform/gfx/gfx_types.h"

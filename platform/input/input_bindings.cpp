@@ -1,7 +1,7 @@
 #include "platform/input/input_bindings.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 
 CControlBlockTable *inp_pcbtControlBlocks = nullptr;
 

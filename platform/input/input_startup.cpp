@@ -1,6 +1,6 @@
 #include "platform/input/input_startup.h"
 
-#include "core/meta/create_by_type.h"
+#include "core/meta/types/create_by_type.h"
 #include "platform/input/input_bindings.h"
 
 void inpStartup(void) {

@@ -6,7 +6,7 @@
 
 #include "core/color/color.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "platform/gfx/canvas.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/texture_content.h"

@@ -1,6 +1,6 @@
 #include "platform/textures/movie_texture.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "platform/gfx/gfx_api_table.h"
 
 CMovieTexture::~CMovieTexture() { movResetTexture(this); }

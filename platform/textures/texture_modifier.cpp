@@ -1,6 +1,6 @@
 #include "platform/textures/texture_modifier.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 CTexture *CTextureModifier::Modified(void) {
   CTexture *ptex = txm_ptxTexture.Get();

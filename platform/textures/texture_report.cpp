@@ -9,7 +9,7 @@
 #include "core/format/print.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/walker.h"
+#include "core/meta/walk/walker.h"
 #include "platform/textures/base_texture.h"
 #include "platform/textures/texture_content.h"
 #include "platform/textures/texture_upload.h"

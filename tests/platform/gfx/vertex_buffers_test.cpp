@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/errors/exception.h"
-#include "core/meta/clone.h"
-#include "core/meta/data_type.h"
-#include "core/meta/object_files.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/walk/clone.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/files/object_files.h"
+#include "core/meta/types/type_linking.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "platform/gfx/geometry_buffers.h"

@@ -1,11 +1,11 @@
 #include "platform/input/input_bindings.h"
 
 #include "core/memory/memory.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/data_type.h"
-#include "core/meta/data_type_functions.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_functions.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/type_linking.h"
 #include "engine/core/engine_metadata.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "core/color/color.h"
-#include "core/meta/type_operations.h"
+#include "core/meta/types/type_operations.h"
 #include "platform/textures/color_texture.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/movie_texture.h"
