@@ -1,7 +1,164 @@
 #include "platform/gfx/vertex_buffers.h"
 
-// Neutral until the vertex buffer resources exist.
-void gfxUploadAllVertexBuffers(void) {}
+#include <cstring>
 
-// Neutral until the vertex buffer resources exist.
-void gfxReleaseAllVertexBuffers(void) {}
+#include "core/errors/exception.h"
+#include "core/meta/walk/clone.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_reader.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/walk/walker.h"
+#include "core/resources/meta_read_position.h"
+#include "platform/gfx/geometry_buffers.h"
+#include "platform/gfx/stored_class_reading.h"
+
+CStaticStackArray<CVertexBuffer *> &gfxGetVertexBufferList(void) {
+  static CStaticStackArray<CVertexBuffer *> apvb;
+  return apvb;
+}
+
+CVertexBuffer::CVertexBuffer(void) {
+  CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
+  apvb.SetGrowStep(256);
+  apvb.Push() = this;
+}
+
+CVertexBuffer::~CVertexBuffer() {
+  ReleaseBuffer();
+  CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
+  for (INDEX i = 0; i < apvb.Count(); i++) {
+    if (apvb[i] != this) continue;
+    apvb[i] = apvb[apvb.Count() - 1];
+    apvb.ssa_ctUsed--;
+    break;
+  }
+}
+
+void CVertexBuffer::SetContent(GfxBufferType eType, SLONG slLength, const void *pvSource) {
+  ReleaseBuffer();
+  if (slLength > 0) {
+    vb_aubContent.New(slLength);
+    std::memcpy(vb_aubContent.sa_pArray, pvSource, size_t(slLength));
+  }
+  vb_eType = eType;
+  vb_bNotOwned = FALSE;
+}
+
+void CVertexBuffer::Upload(SLONG slLength, SLONG slOffset) {
+  const SLONG slSize = vb_aubContent.Count();
+  if (slSize == 0) return;
+  if (slLength == 0) slLength = slSize;
+  if (vb_ulBuffer != 0 && gfxGetBufferLength(vb_ulBuffer) == slSize && gfxGetBufferType(vb_ulBuffer) == UBYTE(vb_eType)) {
+    gfxWriteBuffer(vb_ulBuffer, vb_aubContent.sa_pArray + slOffset, slLength, slOffset);
+  } else {
+    ReleaseAPIBuffer();
+    vb_ulBuffer = gfxCreateBuffer(slLength, UBYTE(vb_eType), vb_aubContent.sa_pArray);
+  }
+  if (!md_bKeepEditData) vb_aubContent.Clear();
+}
+
+void CVertexBuffer::ReadBack(BOOL bForce) {
+  if (vb_ulBuffer == 0 || (!bForce && vb_aubContent.Count() > 0)) return;
+  const SLONG slSize = gfxGetBufferLength(vb_ulBuffer);
+  const void *pv = gfxLockBuffer(vb_ulBuffer, GFX_READONLY, 0, 0);
+  if (pv == nullptr) return;
+  vb_aubContent.Clear();
+  vb_aubContent.New(slSize);
+  if (slSize > 0) std::memcpy(vb_aubContent.sa_pArray, pv, size_t(slSize));
+  gfxUnlockBuffer(vb_ulBuffer);
+}
+
+void CVertexBuffer::ReleaseAPIBuffer(void) {
+  if (vb_ulBuffer != 0 && !vb_bNotOwned) gfxReleaseBuffer(vb_ulBuffer);
+  vb_ulBuffer = 0;
+  vb_bNotOwned = FALSE;
+}
+
+void CVertexBuffer::ReleaseBuffer(void) {
+  ReleaseAPIBuffer();
+  vb_aubContent.Clear();
+}
+
+void CVertexBufferUploadTask::Execute(CResource *pres) { static_cast<CVertexBuffer *>(pres)->Upload(0, 0); }
+
+void gfxUploadAllVertexBuffers(void) {
+  CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
+  for (INDEX i = 0; i < apvb.Count(); i++) apvb[i]->Upload(0, 0);
+}
+
+void gfxReleaseAllVertexBuffers(void) {
+  CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
+  for (INDEX i = 0; i < apvb.Count(); i++) {
+    apvb[i]->ReadBack(FALSE);
+    apvb[i]->ReleaseAPIBuffer();
+  }
+}
+
+namespace {
+CVertexBuffer *BufferOf(void *pvObject) { return static_cast<CVertexBuffer *>(static_cast<CObject *>(pvObject)); }
+
+// The first version kept its values under names: a type byte, a size and
+// that many bytes. The size is outside input: it must fit the bytes left.
+void ReadFirstVersion(CVertexBuffer *pvb) {
+  CMetaReader &mr = mdGetCurrentMetaReader();
+  UBYTE ubType = 0;
+  mr.ReadRaw("Type", &ubType, 1);
+  pvb->vb_eType = GfxBufferType(ubType);
+  SLONG slSize = 0;
+  mr.ReadInt("Size", slSize);
+  if (slSize <= 0) return;
+  if (slSize > mr.GetBytesLeft()) {
+    throw QuorvelEngine::CFileException("Vertex buffer data is larger than its file.", mdGetReadStreamDescription());
+  }
+  pvb->vb_aubContent.New(slSize);
+  mr.ReadRaw("Data", pvb->vb_aubContent.sa_pArray, slSize);
+}
+
+void VertexBufferRead(CMetaValueContext &mvc) {
+  CDataType *pdtCurrent = mvc.mvc_pdtType;
+  CDataType *pdtStored = gfxGetStoredClass(pdtCurrent);
+  CVertexBuffer *pvb = BufferOf(mvc.mvc_pvValue);
+  gfxReadStoredBaseLevels(pdtStored, pdtCurrent, mvc.mvc_pvValue, mvc.mvc_ulMemberFlags);
+  if (pdtStored->dt_slVersion < 2) {
+    ReadFirstVersion(pvb);
+  } else {
+    gfxReadStoredOwnMembers(pdtStored, mvc.mvc_pvValue);
+  }
+  resPostToMainThread(pvb, new (mdGetType<CVertexBufferUploadTask>()) CVertexBufferUploadTask);
+}
+
+// Copies never share an API buffer: the copy gets one of its own with the
+// same bytes.
+void VertexBufferAssign(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const void *pvSrc, ULONG ulFlags) {
+  mdCopyValueByKind(pdtDst, pvDst, pdtSrc, pvSrc, ulFlags);
+  CVertexBuffer *pvbDst = BufferOf(pvDst);
+  CVertexBuffer *pvbSrc = BufferOf(const_cast<void *>(pvSrc));
+  if (pvbDst == pvbSrc || pvbSrc->vb_ulBuffer == 0) return;
+  const SLONG slSize = gfxGetBufferLength(pvbSrc->vb_ulBuffer);
+  const void *pv = gfxLockBuffer(pvbSrc->vb_ulBuffer, GFX_READONLY, 0, 0);
+  if (pv == nullptr) return;
+  pvbDst->vb_ulBuffer = gfxCreateBuffer(slSize, gfxGetBufferType(pvbSrc->vb_ulBuffer), pv);
+  pvbDst->vb_bNotOwned = FALSE;
+  gfxUnlockBuffer(pvbSrc->vb_ulBuffer);
+}
+}  // namespace
+
+MD_DECLARATIONS(Engine) {
+  MD_ENUM(GfxBufferType, 0)
+    MD_VALUE(GFX_SYSTEM, "System")
+    MD_VALUE(GFX_STATIC, "Static")
+    MD_VALUE(GFX_NOREAD, "No read")
+  MD_END_ENUM()
+
+  MD_CLASS(CVertexBuffer, CResource, 2)
+    MD_MEMBER(GfxBufferType, vb_eType, 1, 0)
+    MD_MEMBER(CStaticArray<UBYTE>, vb_aubContent, 2, 0)
+    MD_OPERATION(MDF_READ, &VertexBufferRead)
+    MD_OPERATION(MDF_SKIP, &gfxSkipStoredClass)
+    MD_OPERATION(MDF_ASSIGN, &VertexBufferAssign)
+  MD_END_CLASS()
+
+  MD_CLASS(CVertexBufferUploadTask, CResourceTask, 1)
+  MD_END_CLASS()
+}

@@ -10,6 +10,7 @@
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/main_thread_queue.h"
+#include "platform/gfx/gfx_info.h"
 #include "platform/textures/noise_texture.h"
 #include "platform/textures/texture_content.h"
 #include "platform/textures/texture_upload.h"
@@ -57,10 +58,14 @@ void texRegisterTextureType(void) {
     mdRegisterCreateCallback(IDENT::FromText(strName), &CreateDefaultTextureByName);
   }
   stb_pfReloadTextures = &texReloadTextures;
+  stb_pfGfxInfo = &gfxInfo;
+  stb_pfTexInfo = &texInfo;
 }
 
 void texUnregisterTextureType(void) {
   stb_pfReloadTextures = nullptr;
+  stb_pfGfxInfo = nullptr;
+  stb_pfTexInfo = nullptr;
   texReleaseRandomNoise();
   for (const char *strName : _astrTextureTypeNames) {
     mdUnregisterCreateCallback(IDENT::FromText(strName), &CreateDefaultTextureByName);

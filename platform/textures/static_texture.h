@@ -17,6 +17,6 @@ public:
 // creating a texture by type name makes.
 CStaticTexture *texCreateDefaultTexture(void);
 // Start and stop of the "Texture" service: the file type, the creation of
-// textures by type name, and the console's texture reload.
+// textures by type name, the console's texture reload and reports.
 void texRegisterTextureType(void);
 void texUnregisterTextureType(void);

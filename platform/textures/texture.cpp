@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/texture_objects.h"
+#include "platform/textures/texture_report.h"
 
 CStaticStackArray<CTexture *> &texGetTextureList(void) {
   static CStaticStackArray<CTexture *> aptex;
@@ -26,6 +27,10 @@ CTexture::~CTexture() {
 }
 
 BOOL CTexture::ReloadContent(BOOL) { return TRUE; }
+
+CString CTexture::GetInfoText(void) { return texGetDescription(this); }
+
+void CTexture::GetUsageInfo(CResourceUsageInfo &rui) { texGetUsageInfo(this, rui); }
 
 BOOL texFormatHasAlpha(TexFormat eFormat) {
   switch (eFormat) {

@@ -79,6 +79,11 @@ public:
   // Brings back released content; TRUE when there is content to upload.
   virtual BOOL ReloadContent(BOOL bForce);
   virtual void ReleaseAPITexture(void) {}
+
+  // "%1x%2 (%3 KB)" and the texture's traits.
+  CString GetInfoText(void) override;
+  // The texture's row of "TextureRelated.csv".
+  void GetUsageInfo(CResourceUsageInfo &rui) override;
 };
 
 // Every live texture, in no particular order.

@@ -20,6 +20,7 @@
 #include "core/meta/types/type_linking.h"
 #include "core/meta/walk/walker.h"
 #include "core/resources/meta_read_position.h"
+#include "platform/gfx/stored_class_reading.h"
 #include "platform/textures/base_texture.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/texture_content.h"
@@ -32,41 +33,6 @@ namespace {
 BOOL IsPow2(PIX pix) { return pix > 0 && (pix & (pix - 1)) == 0; }
 
 CBaseTexture *TextureOf(void *pvObject) { return static_cast<CBaseTexture *>(static_cast<CObject *>(pvObject)); }
-
-CDataType *BaseTypeOf(CDataType *pdt) { return static_cast<CDataType_Struct *>(pdt)->dts_dtrBase.Resolve(); }
-
-// The base levels of a stored texture go into the object where the program
-// still has them.
-void ReadBaseLevels(CDataType *pdtStored, CDataType *pdtCurrent, void *pvObject, ULONG ulFlags) {
-  CDataType *pdtStoredBase = BaseTypeOf(pdtStored);
-  if (pdtStoredBase == nullptr) return;
-  CDataType *pdtCurrentBase = BaseTypeOf(pdtCurrent);
-  CDataType *pdtTwin = pdtStoredBase->dt_pdtTwin;
-  if (pdtCurrentBase != nullptr && pdtTwin != nullptr && pdtTwin != pdtStoredBase &&
-      (pdtTwin == pdtCurrentBase || CDataType::IsDerivedFrom(pdtCurrentBase, pdtTwin))) {
-    mdReadStoredValue(pdtStoredBase, pvObject, pdtTwin, ulFlags);
-  } else {
-    mdSkipStoredValue(pdtStoredBase);
-  }
-}
-
-void ReadOwnMembers(CMetaReader &mr, CDataType *pdtStored, void *pvObject) {
-  CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdtStored);
-  mr.BeginBlock("Struct", "");
-  for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
-    const CDataType_StructMember &smStored = pdts->dts_asmMembers[i];
-    CDataType_StructMember *psm = mdGetLinkedMember(pdtStored, i);
-    mr.BeginBlock("", "");
-    if (psm != nullptr) {
-      mdReadStoredValue(smStored.sm_dtrType.dtr_pdtType, static_cast<UBYTE *>(pvObject) + psm->sm_slOffset,
-                        psm->sm_dtrType.Resolve(), psm->sm_ulFlags);
-    } else {
-      mdSkipStoredValue(smStored.sm_dtrType.dtr_pdtType);
-    }
-    mr.EndBlock();
-  }
-  mr.EndBlock();
-}
 
 // What a texture needs once its members are in.
 void AfterMembersRead(CBaseTexture *ptex, const CString &strName) {
@@ -92,7 +58,7 @@ void AfterMembersRead(CBaseTexture *ptex, const CString &strName) {
   // before anything is made from them.
   texCheckStoredContent(ptex, strName);
   texMigrateContent(ptex);
-  texReportContent(ptex);
+  texReportContent(ptex, strName);
   if (!md_bKeepEditData) ptex->SetFlags(TXF_RELEASE);
   texQueueUpload(ptex);
 }
@@ -100,27 +66,17 @@ void AfterMembersRead(CBaseTexture *ptex, const CString &strName) {
 void BaseTextureRead(CMetaValueContext &mvc) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   CDataType *pdtCurrent = mvc.mvc_pdtType;
-  // While a file is read, the program's type is linked to the file's.
-  CDataType *pdtStored = pdtCurrent != nullptr ? pdtCurrent->dt_pdtTwin : nullptr;
-  if (pdtStored == nullptr || pdtStored == pdtCurrent) mr.Error("Value of an unknown type");
+  CDataType *pdtStored = gfxGetStoredClass(pdtCurrent);
   CBaseTexture *ptex = TextureOf(mvc.mvc_pvValue);
   const CString strName = mdGetReadStreamDescription();
   if (pdtStored->dt_slVersion < 4) {
     throw CFileException("Cannot load texture in too old format; please recreate!", strName);
   }
-  ReadBaseLevels(pdtStored, pdtCurrent, mvc.mvc_pvValue, mvc.mvc_ulMemberFlags);
+  gfxReadStoredBaseLevels(pdtStored, pdtCurrent, mvc.mvc_pvValue, mvc.mvc_ulMemberFlags);
   ptex->tx_slContentPos = mr.mr_pstrm->GetPos();
   ptex->tx_iReadVersion = pdtStored->dt_slVersion;
-  ReadOwnMembers(mr, pdtStored, mvc.mvc_pvValue);
+  gfxReadStoredOwnMembers(pdtStored, mvc.mvc_pvValue);
   AfterMembersRead(ptex, strName);
-}
-
-// Having a read operation, the stored type is skipped by this one.
-void BaseTextureSkip(CMetaValueContext &mvc) {
-  CDataType *pdtStored = mvc.mvc_pdtType;
-  CDataType *pdtBase = BaseTypeOf(pdtStored);
-  if (pdtBase != nullptr) mdSkipStoredValue(pdtBase);
-  mdSkipStoredBaseLevels(pdtStored, nullptr);
 }
 
 void BaseTextureBeforeWrite(CDataType *, void *pvObject) {
@@ -286,7 +242,7 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(GfxTexWrap, tx_eWrapV, 7, 0, "V wrapping")
     MD_MEMBER(COLOR, tx_colBorder, 8, 0, "Border color")
     MD_OPERATION(MDF_READ, &BaseTextureRead)
-    MD_OPERATION(MDF_SKIP, &BaseTextureSkip)
+    MD_OPERATION(MDF_SKIP, &gfxSkipStoredClass)
     MD_OPERATION(MDF_BEFOREWRITE, &BaseTextureBeforeWrite)
     MD_OPERATION(MDF_CHANGENOTIFY, &BaseTextureAfterChange)
     MD_OPERATION(MDF_ASSIGN, &BaseTextureAssign)

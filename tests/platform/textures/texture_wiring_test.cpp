@@ -14,7 +14,10 @@
 #include "engine/core/engine_startup.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/texture_objects.h"
+#include "platform/gfx/gfx_info.h"
 #include "platform/textures/static_texture.h"
+#include "core/log/console.h"
+#include "tests/core/ident/log_lines.h"
 #include "platform/textures/tga_file_type.h"
 #include "platform/textures/texture_upload.h"
 #include "platform/window/window.h"
@@ -46,6 +49,7 @@ void ApplicationMain(void) {
             rbi.rbi_strCreatableClasses == "CStaticTexture;CAnimTexture",
         "Service.Texture registered the texture file type");
   Check(stb_pfReloadTextures == &texReloadTextures, "Service.Texture filled the console's texture reload");
+  Check(stb_pfGfxInfo == &gfxInfo && stb_pfTexInfo == &texInfo, "Service.Texture filled the console's reports");
   CResourceBrowseInfo rbiFont;
   Check(resFindFileType("CFont", rbiFont, FALSE) && rbiFont.rbi_strPatterns == "*.fnt",
         "Service.Font registered the font file type");
@@ -69,6 +73,14 @@ void ApplicationMain(void) {
   CallConsole("texReloadTextures");
   ptr = gfxGetTextureRecord(ptex->tx_ulAPITexture);
   Check(ptr != nullptr && ptr->tr_pulTexels[1 * 32 + 1] == 0xFF00FF00, "texReloadTextures uploaded the texture again");
+  // The console's reports print through the real wiring.
+  conLog("--- wiring mark ---\n");
+  CallConsole("texInfo");
+  CallConsole("gfxInfo");
+  std::string strText;
+  for (const std::string &str : LoggedLines()) strText = str == "--- wiring mark ---" ? std::string() : strText + str + "\n";
+  Check(strText.find("Textures report...") != std::string::npos, "texInfo printed its report");
+  Check(strText.find("   Gfx API: Software Renderer") != std::string::npos, "gfxInfo printed its report");
   CSmartObject::Release(ptex);
   gfxShutdown();
   wndDestroyWindow(pwnd);
