@@ -137,6 +137,21 @@ void *heapMoreCore(ptrdiff_t slSize) {
   return hcShrink(size_t(0) - size_t(slSize));
 }
 
+bool heapCoreContains(const void *pv, size_t slSize) {
+  const uintptr_t ulStart = uintptr_t(pv);
+  if (ulStart + slSize < ulStart) return false;
+  // Regions that follow one another hold a chunk across their border: look
+  // at both ends on their own.
+  bool bStart = false, bEnd = slSize == 0;
+  const uintptr_t ulLast = ulStart + slSize - (slSize != 0 ? 1 : 0);
+  for (const HeapRegion *phr = _phrNewest; phr != nullptr; phr = phr->hr_phrPrevious) {
+    const uintptr_t ulBase = hcBase(phr);
+    bStart = bStart || (ulStart >= ulBase && ulStart < phr->hr_ulTopAllocated);
+    bEnd = bEnd || (ulLast >= ulBase && ulLast < phr->hr_ulTopAllocated);
+  }
+  return bStart && bEnd;
+}
+
 void *heapMapPages(size_t slSize) {
   void *pv = vmReserve(nullptr, slSize, nullptr);
   if (pv == nullptr) return heapCoreFailure();
