@@ -15,13 +15,13 @@
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
 #include "core/memory/memory.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/declarations.h"
-#include "core/meta/declare.h"
-#include "core/meta/meta_binary_writer_file.h"
-#include "core/meta/meta_loader_file.h"
-#include "core/meta/object_files.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declarations.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/files/meta_binary_writer_file.h"
+#include "core/meta/files/meta_loader_file.h"
+#include "core/meta/files/object_files.h"
+#include "core/meta/types/type_linking.h"
 
 class CBenchRecord : public CObject {
 public:

@@ -11,10 +11,10 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "core/memory/memory.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_linking.h"
-#include "core/meta/walker.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/walk/walker.h"
 
 // A chain of owned nodes, each also referring to a node further back.
 class CWbNode : public CObject {

@@ -17,9 +17,7 @@ void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *, const char *, c
 void (*stb_pfGfxInfo)(void) = nullptr;
 void (*stb_pfTexInfo)(void) = nullptr;
 void (*stb_pfReloadShaders)(void) = nullptr;
-INDEX (*stb_pfTextureCount)(void) = nullptr;
-void (*stb_pfReloadTexture)(INDEX) = nullptr;
-void (*stb_pfUploadAllTextures)(void) = nullptr;
+void (*stb_pfReloadTextures)(void) = nullptr;
 void (*stb_pfSfxInfo)(void) = nullptr;
 CString (*stb_pfGetThinker)(ULONG) = nullptr;
 void (*stb_pfDumpEntityState)(ULONG) = nullptr;

@@ -8,16 +8,29 @@
 // or module that owns its target. An empty hook is a code guard at the call
 // and gives the neutral result named beside it.
 //
-// Deliberate exceptions, not hooks: the test seams os_pfMessageBoxHook
-// (os/os_message_box.h) and os_pfFileFault (os/os_file.h) are filled only by
-// tests, to answer message boxes and to inject write faults; the product never
-// fills them and, empty, they change nothing.
+// Deliberate exceptions, function pointers inside the core that are no hooks:
+// - the test seams os_pfMessageBoxHook (os/os_message_box.h) and
+//   os_pfFileFault (os/os_file.h) are filled only by tests, to answer message
+//   boxes and to inject write faults; the product never fills them and,
+//   empty, they change nothing;
+// - filReadErrorHook (core/files/file_buffer_pool.h) and mem_pfOutOfMemory
+//   (core/memory/memory.h) are settings of the file system and the memory
+//   manager that callers may replace: each starts as the core's own reporter
+//   (filReportReadError, the fatal out-of-memory error) and nothing in the
+//   program sets another;
+// - the profiler's clock table (core/profiler/profiler_clock.h) holds the
+//   system clock's four readers; tests put an exact clock in its place
+//   through prfSetClock, so that profiles and benchmark reports are exact.
+// Records that carry callbacks (services, declaration blocks, console line
+// handlers, creation callbacks, tick handlers) are registrations, not hooks.
 
+#include "core/color/color.h"
 #include "core/math/vector.h"
 #include "core/strings/string.h"
 #include "core/types.h"
 
 class CDataType;
+class CDrawPort;
 class CInstallationData;
 class CMetaGlobal;
 
@@ -58,13 +71,13 @@ extern void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *pid, const
                                                    const char *strSourceDirectory,
                                                    const char *strDestinationDirectory);
 // Graphics layer (platform/gfx, when an API starts): state and texture reports,
-// shader reload, the texture list. Neutral: nothing reported, 0 textures.
+// shader reload. Neutral: nothing reported.
 extern void (*stb_pfGfxInfo)(void);
 extern void (*stb_pfTexInfo)(void);
 extern void (*stb_pfReloadShaders)(void);
-extern INDEX (*stb_pfTextureCount)(void);
-extern void (*stb_pfReloadTexture)(INDEX iTexture);
-extern void (*stb_pfUploadAllTextures)(void);
+// Textures (platform/textures, the "Texture" service's start): releases and
+// uploads every texture again. Neutral: nothing reloaded.
+extern void (*stb_pfReloadTextures)(void);
 // Sound (engine/sound, the "Sound" service): the sound report. Neutral: nothing.
 extern void (*stb_pfSfxInfo)(void);
 // World (engine/world, the "World" service); handles are weak-handle words.
@@ -85,3 +98,23 @@ extern ULONG (*stb_pfGetEventSender)(void);
 extern FLOAT (*stb_pfGetDistance)(ULONG henSrc, ULONG henDst);
 extern Vector3f (*stb_pfGetViewAngle)(ULONG henWatcher, ULONG henTarget);
 extern Vector3f (*stb_pfGetRelDistance3D)(ULONG henSrc, ULONG henDst);
+
+// --- Benchmark report on screen ---------------------------------------------
+// Graphics layer (platform/gfx, when an API starts), through bmkSetGraphics:
+// draws the running benchmark's report (core/profiler/benchmark_overlay.h).
+// Neutral: the report is not drawn.
+struct BenchmarkGraphics {
+  // Whether the draw port has a target to draw into.
+  BOOL (*bg_pfHasTarget)(CDrawPort *pdp);
+  // The two state entries of the active graphics API that precede 2D
+  // drawing: the tenth, then the ninth of its function table.
+  void (*bg_pfPrepare2D)(void);
+  void (*bg_pfSetOpaqueBlending)(void);
+  // Pushes the draw-port state and makes the port current, with a pixel
+  // projection when asked.
+  void (*bg_pfBeginDrawPort)(CDrawPort *pdp, BOOL bPixelProjection);
+  void (*bg_pfPrintText)(const char *strText, FLOAT fX, FLOAT fY, FLOAT fZ, COLOR col);
+  void (*bg_pfEndDrawPort)(void);
+};
+// Null empties the hook. The table must outlive its use.
+void bmkSetGraphics(const BenchmarkGraphics *pbg);

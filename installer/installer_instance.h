@@ -3,7 +3,7 @@
 // the current dialog, the installation record and the main panel. Install
 // actions reach it through insGetInstance.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "installer/settings_store.h"
 

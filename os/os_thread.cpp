@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "os/os_crash.h"
-#include "os/thread_id.h"
+#include "os/os_thread_id.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/create_by_type.h"
+#include "core/meta/types/create_by_type.h"
 #include "core/strings/wstring.h"
 #include "os/os_clipboard.h"
 

@@ -5,7 +5,7 @@
 #include "core/crash/crash_report.h"
 #include "core/errors/code_guard.h"
 #include "core/errors/report_file.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "os/os_crash.h"
 
 BOOL dbg_bStealthMode = FALSE;

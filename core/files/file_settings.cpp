@@ -1,5 +1,5 @@
 #include "core/files/file_settings.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/core_options.h"
 
 BOOL fil_bPreferZips = FALSE;

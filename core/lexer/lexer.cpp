@@ -214,6 +214,17 @@ void CLexer::ForgetHistory(void) {
   while (PopFront(lx_pimp->li_pltConsumed) != nullptr) {}
 }
 
+void CLexer::FreeTokens(void) {
+  CLexerImp &li = *lx_pimp;
+  li.li_pltCurrent = nullptr;
+  li.li_pltConsumed = nullptr;
+  li.li_pltWaiting = nullptr;
+  for (INDEX i = 0; i < li.li_apltStore.Count(); i++) delete li.li_apltStore[i];
+  li.li_apltStore.Clear();
+  delete li.li_pltScratch;
+  li.li_pltScratch = nullptr;
+}
+
 SLONG CLexer::GetLine(void) const {
   return lx_pimp->li_slLine;
 }

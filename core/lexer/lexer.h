@@ -52,6 +52,9 @@ public:
   void UngetTokens(INDEX ctTokens);
   // Tokens read so far can no longer be stepped back to.
   void ForgetHistory(void);
+  // Deletes every token made so far, the current one included; reading goes
+  // on from the current position. Pointers to earlier tokens dangle.
+  void FreeTokens(void);
 
   SLONG GetLine(void) const;
   // The offset of the next character to read.

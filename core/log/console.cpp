@@ -3,7 +3,7 @@
 #include "core/errors/code_guard.h"
 #include "core/log/console_globals.h"
 #include "core/log/line_writer.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 #include <cstring>
 #include <new>
@@ -28,8 +28,13 @@ const char *const _astrPrefixes[2][8] = {
     {"LOG:   ", "TRC:   ", "INF:   ", "DBG:   ", "WRN:   ", "ERR:   ", "FTL:   ", "???:   "},
 };
 
+// The channel's mask, or none while the channel is disabled.
+ULONG ActiveMask(const ConsoleGlobals &cg, INDEX iChannel) {
+  return cg.cg_abEnabled[iChannel] ? cg.cg_aulMasks[iChannel] : 0;
+}
+
 BOOL StdoutAccepts(const ConsoleGlobals &cg, ULONG ulType) {
-  return (ulType & (cg.cg_aulMasks[0] | cg.cg_aulMasks[1])) != 0;
+  return (ulType & (ActiveMask(cg, 0) | ActiveMask(cg, 1))) != 0;
 }
 
 void WriteStdout(const char *pch, size_t ct) {
@@ -57,7 +62,7 @@ void CloseLine(ConsoleGlobals &cg) {
   cg.cg_chHistory.Append("\n", 1);
   if (StdoutAccepts(cg, ulType)) WriteStdout("\n", 1);
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
-    if (cg.cg_apfileChannel[i] != nullptr && (ulType & cg.cg_aulMasks[i])) WriteFile(cg.cg_apfileChannel[i], "\n", 1);
+    if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i))) WriteFile(cg.cg_apfileChannel[i], "\n", 1);
   }
   cg.cg_bLineOpen = FALSE;
   cg.cg_ulLineType = 0;
@@ -70,11 +75,11 @@ void BeginLine(ConsoleGlobals &cg, ULONG ulType) {
   cg.cg_chHistory.BeginRecord(UBYTE(ulType));
   const char *strPrefix = conGetTypePrefix(ulType);
   const size_t ctPrefix = size_t(cg.cg_slPrefixWidth);
-  const BOOL bStdout = ((ulType & cg.cg_aulMasks[0]) && cg.cg_abPrefix[0]) ||
-                       ((ulType & cg.cg_aulMasks[1]) && cg.cg_abPrefix[1]);
+  const BOOL bStdout = ((ulType & ActiveMask(cg, 0)) && cg.cg_abPrefix[0]) ||
+                       ((ulType & ActiveMask(cg, 1)) && cg.cg_abPrefix[1]);
   if (bStdout) WriteStdout(strPrefix, ctPrefix);
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
-    if (cg.cg_apfileChannel[i] != nullptr && (ulType & cg.cg_aulMasks[i]) && cg.cg_abPrefix[i]) {
+    if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i)) && cg.cg_abPrefix[i]) {
       WriteFile(cg.cg_apfileChannel[i], strPrefix, ctPrefix);
     }
   }
@@ -86,7 +91,7 @@ void WritePiece(ConsoleGlobals &cg, ULONG ulType, const char *pch, SLONG ct) {
   cg.cg_chHistory.Append(pch, ct);
   if (StdoutAccepts(cg, ulType)) WriteStdout(pch, size_t(ct));
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
-    if (cg.cg_apfileChannel[i] != nullptr && (ulType & cg.cg_aulMasks[i])) {
+    if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i))) {
       WriteFile(cg.cg_apfileChannel[i], pch, size_t(ct));
     }
   }
@@ -147,6 +152,13 @@ void SetChannelPrefix(INDEX iChannel, BOOL bEnabled) {
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
   cg.cg_abPrefix[iChannel] = bEnabled;
 }
+void SetChannelEnabled(INDEX iChannel, BOOL bEnabled) {
+  if (!conIsValidChannel(iChannel)) return;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  cg.cg_abEnabled[iChannel] = bEnabled;
+}
+
 void SetLineHandlers(BOOL bEnabled) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
@@ -162,6 +174,16 @@ BOOL conIsChannelPrefixEnabled(INDEX iChannel) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
   return cg.cg_abPrefix[iChannel];
+}
+
+void conEnableChannel(INDEX iChannel) { SetChannelEnabled(iChannel, TRUE); }
+void conDisableChannel(INDEX iChannel) { SetChannelEnabled(iChannel, FALSE); }
+
+BOOL conIsChannelEnabled(INDEX iChannel) {
+  if (!conIsValidChannel(iChannel)) return FALSE;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  return cg.cg_abEnabled[iChannel];
 }
 
 void conEnableLineHandlers(void) { SetLineHandlers(TRUE); }

@@ -63,6 +63,10 @@ ULONG conGetChannelMask(INDEX iChannel);
 void conEnableChannelPrefix(INDEX iChannel);
 void conDisableChannelPrefix(INDEX iChannel);
 BOOL conIsChannelPrefixEnabled(INDEX iChannel);
+// Output to a channel on and off, keeping its mask; every channel starts on.
+void conEnableChannel(INDEX iChannel);
+void conDisableChannel(INDEX iChannel);
+BOOL conIsChannelEnabled(INDEX iChannel);
 
 // Line-end handlers: called in order, under the console mutex, whenever a
 // line ends. A handler must not wait for another thread that prints.

@@ -25,6 +25,8 @@ struct ConsoleGlobals {
   CMutex cg_mxConsole;
   ULONG cg_aulMasks[CON_CHANNELS] = {0x4u, 0xFFFFFFF8u, 0xFFFFFFFFu, 0xFFFFFFFDu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   BOOL cg_abPrefix[CON_CHANNELS] = {TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
+  // A disabled channel receives nothing, whatever its mask says.
+  BOOL cg_abEnabled[CON_CHANNELS] = {TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
   FILE *cg_apfileChannel[CON_CHANNELS] = {};  // files of channels 3 to 5
   SLONG cg_slPrefixWidth = 6;
   BOOL cg_bLineOpen = FALSE;

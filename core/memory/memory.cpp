@@ -6,7 +6,7 @@
 #include "core/log/fatal.h"
 #include "core/memory/heap.h"
 #include "core/memory/memory_thread.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "core/objects/object.h"
 #include "core/threads/mutex.h"
 

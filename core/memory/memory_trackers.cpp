@@ -6,7 +6,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory_report.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 CString mmt_strTrackString;
 BOOL mmt_bSortOnlyBySize = FALSE;

@@ -9,7 +9,7 @@
 #include "core/format/translate.h"
 #include "core/handles/handles.h"
 #include "core/log/console.h"
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/modules/command_line.h"
 #include "core/modules/core_options.h"
 #include "core/modules/dynamic_module.h"

@@ -6,7 +6,7 @@
 #include "core/files/stream.h"
 #include "core/lexer/lexer.h"
 #include "core/log/console.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 
 using QuorvelEngine::CException;
 

@@ -5,7 +5,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/module.h"
 #include "core/modules/service.h"
 #include "core/paths/paths.h"

@@ -6,7 +6,7 @@
 // reached. Freeing the file runs the module's clean-up entry and stops its
 // services.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/modules/dynamic_module_loader.h"
 #include "core/resources/resource_file.h"
 

@@ -30,6 +30,13 @@ CDynamicLoaderImp::~CDynamicLoaderImp(void) { Unload(); }
 
 void CDynamicLoaderImp::Load(const char *strVirtualPath) {
   if (strVirtualPath == nullptr) strVirtualPath = "";
+  // A library asked for by its native name ("$name.dll") may be linked into
+  // the executable: it is then found by its file name, and nothing is loaded
+  // from the path. Every other library file must come from "Bin/".
+  if (strVirtualPath[0] == '$' &&
+      CStaticSymbol::Find(strGetFileName(strVirtualPath + 1) + MOD_STARTUP_SUFFIX) != nullptr) {
+    return;
+  }
   CheckModulePath(strVirtualPath);
   const CString strName = strGetFileName(strVirtualPath);
   if (CStaticSymbol::Find(strName + MOD_STARTUP_SUFFIX) != nullptr) return;

@@ -2,10 +2,10 @@
 // registers its metadata: the engine's own beacons are made before the
 // "Core" and "Engine" declarations are read.
 
-#include "core/meta/data_type_functions.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/generic_operations.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type_functions.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/generic_operations.h"
+#include "core/meta/types/type_registry.h"
 #include "core/modules/dynamic_module.h"
 #include "core/modules/module_loader.h"
 #include "core/resources/module_file_type.h"

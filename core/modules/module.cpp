@@ -1,7 +1,7 @@
 #include "core/modules/module.h"
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 
 namespace {
 CModule *mod_pmodRegistration = nullptr;

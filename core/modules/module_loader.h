@@ -5,7 +5,7 @@
 // module loader keeps such references for the modules an application loads.
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/ptr.h"
 #include "core/resources/resource.h"
 #include "core/strings/string.h"

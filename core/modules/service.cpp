@@ -5,7 +5,7 @@
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
 #include "core/log/console.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/module.h"
 #include "core/modules/service_log.h"
 #include "core/text/compare.h"

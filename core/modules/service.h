@@ -12,7 +12,7 @@
 //               SST_AUTOMATIC, &thrStartThreading, &thrStopThreading)
 
 #include "core/ident/ident.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/strings/string.h"
 
 class CModule;

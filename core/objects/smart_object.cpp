@@ -1,6 +1,6 @@
 #include "core/objects/smart_object.h"
 
-#include "core/meta/object_release.h"
+#include "core/meta/walk/object_release.h"
 #include "core/threads/mutex.h"
 
 std::atomic<BOOL> obj_bQueueReleasedObjects{FALSE};

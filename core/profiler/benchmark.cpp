@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/profiler/profiler_clock.h"
 
 BOOL bmk_bOnScreenReport = TRUE;

@@ -3,7 +3,7 @@
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/profiler/profiler_clock.h"
 
 #include <new>

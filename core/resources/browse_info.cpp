@@ -1,8 +1,8 @@
 #include "core/resources/browse_info.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/data_type.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
 #include "core/modules/service.h"
 #include "core/text/compare.h"
 

@@ -5,8 +5,8 @@
 // never blocks the loader on itself, and the main thread keeps running its
 // queue while it waits.
 
-#include "core/meta/meta_pointer.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/ptr.h"
 #include "core/objects/smart_object.h"
 #include "core/strings/string.h"

@@ -5,7 +5,7 @@
 // from the last posted to the first. The queue's mutex is taken after the
 // stock mutex.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/types.h"
 

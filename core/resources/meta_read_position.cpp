@@ -1,8 +1,8 @@
 #include "core/resources/meta_read_position.h"
 
 #include "core/files/stream.h"
-#include "core/meta/meta_loader_file.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/files/meta_loader_file.h"
+#include "core/meta/types/type_registry.h"
 #include "core/threads/mutex.h"
 #include "os/os_crash.h"
 

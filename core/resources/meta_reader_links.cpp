@@ -2,8 +2,8 @@
 // on and the resources its external objects name.
 
 #include "core/errors/exception.h"
-#include "core/meta/meta_loader_file.h"
-#include "core/meta/meta_loader_resources.h"
+#include "core/meta/files/meta_loader_file.h"
+#include "core/meta/files/meta_loader_resources.h"
 #include "core/resources/meta_read_position.h"
 #include "core/resources/resource.h"
 #include "core/resources/stock.h"

@@ -2,8 +2,8 @@
 
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/type_registry.h"
 #include "core/modules/dynamic_module.h"
 #include "core/resources/resource_file.h"
 #include "core/text/wildcard.h"

@@ -2,8 +2,8 @@
 
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/meta_pointer.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"

@@ -6,7 +6,7 @@
 #include "core/files/file_queries.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/resource_file_type.h"
 #include "core/resources/stock.h"
 #include "core/text/compare.h"

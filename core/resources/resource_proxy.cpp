@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/memory/memory.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/load_tasks.h"
 #include "core/containers/index_hash_table.h"
 #include "core/text/compare.h"

@@ -11,7 +11,7 @@
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
 #include "core/log/console.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "core/paths/paths.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"

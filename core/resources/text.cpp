@@ -2,7 +2,7 @@
 
 #include "core/handles/handles.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/resources/resource_file.h"
 #include "core/text/compare.h"
 #include "core/threads/mutex.h"

@@ -3,7 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
 #include "core/memory/memory.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/text.h"
 #include "core/text/char_class.h"

@@ -2,7 +2,7 @@
 // CBaseThread: a worker thread that sleeps between runs and runs its body once
 // per wake-up.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/threads/thread_record.h"
 #include "core/threads/win_event.h"

@@ -5,7 +5,7 @@
 
 #include "core/containers/dynamic_container.h"
 #include "core/containers/list.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/threads/base_thread.h"
 #include "core/threads/mutex.h"

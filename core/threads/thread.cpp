@@ -7,7 +7,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/threads/mutex.h"
 #include "core/threads/thread_list.h"
 #include "os/os_thread.h"

@@ -2,7 +2,7 @@
 
 #include "core/threads/thread_record.h"
 #include "core/threads/win_event.h"
-#include "os/thread_id.h"
+#include "os/os_thread_id.h"
 
 #include <atomic>
 #include <new>

@@ -6,7 +6,7 @@
 #include "core/format/print.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/text/compare.h"
 #include "core/text/hash.h"
 #include "core/translation/translation.h"

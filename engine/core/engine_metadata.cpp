@@ -1,6 +1,6 @@
 #include "engine/core/engine_metadata.h"
 
-#include "core/meta/declaration_blocks.h"
+#include "core/meta/types/declaration_blocks.h"
 #include "core/modules/config.h"
 #include "core/modules/module.h"
 #include "core/resources/text_file_type.h"

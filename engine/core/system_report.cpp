@@ -6,7 +6,7 @@
 #include "core/errors/error_codes.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/app_run.h"
 #include "core/time/dates.h"
 #include "core/time/timer.h"

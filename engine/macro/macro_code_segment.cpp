@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/macro/macro_context.h"
 #include "engine/macro/macro_program.h"
 #include "engine/macro/macro_source.h"

@@ -1,6 +1,6 @@
 #include "engine/macro/macro_domain.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 // Neutral until the macro domain exists.
 CMacroDomain::CMacroDomain(void) {}

@@ -1,6 +1,6 @@
 #include "engine/macro/macro_expression.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/macro/macro_markers.h"
 #include "engine/macro/macro_parser.h"
 

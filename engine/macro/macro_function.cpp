@@ -2,8 +2,8 @@
 
 #include "core/errors/exception.h"
 #include "core/lexer/lexer.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/macro/macro_context.h"
 #include "engine/macro/macro_markers.h"
 #include "engine/macro/macro_parser.h"

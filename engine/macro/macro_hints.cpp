@@ -1,10 +1,10 @@
 // The lists of things an editor may put at a marker.
 
 #include "core/memory/memory.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/type_names.h"
-#include "core/meta/type_tests.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/type_names.h"
+#include "core/meta/types/type_derivation.h"
 #include "core/text/compare.h"
 #include "engine/macro/macro_code_segment.h"
 #include "engine/macro/macro_function.h"

@@ -1,6 +1,6 @@
 #include "engine/macro/macro_markers.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/macro/macro_context.h"
 #include "engine/macro/macro_expression.h"
 #include "engine/macro/macro_code_segment.h"

@@ -4,7 +4,7 @@
 #include "core/lexer/lexer.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/macro/macro_markers.h"
 #include "engine/macro/macro_program.h"
 #include "engine/macro/macro_tokens.h"

@@ -1,7 +1,7 @@
 #include "engine/macro/macro_program.h"
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "engine/macro/macro_code_segment.h"

@@ -1,6 +1,6 @@
 #include "engine/macro/macro_simple_statements.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/macro/macro_markers.h"
 
 void CMacroStatementComment::Print(CMacroSource &msrc) {

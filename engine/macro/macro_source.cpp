@@ -2,8 +2,8 @@
 
 #include "core/handles/handles.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/macro/macro_markers.h"
 #include "engine/macro/macro_program.h"
 

@@ -7,7 +7,7 @@
 #include "core/containers/dynamic_container.h"
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
 

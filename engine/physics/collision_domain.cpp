@@ -1,7 +1,7 @@
 #include "engine/physics/collision_domain.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 
 // Neutral until the collision grid exists.
 CCollisionGrid::CCollisionGrid(void) {}

@@ -1,6 +1,6 @@
 #include "engine/physics/physics_domain.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 // Neutral until the physics domain exists.
 CPhysicsDomain::CPhysicsDomain(void) {}

@@ -1,5 +1,5 @@
 #include "core/errors/code_guard.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "engine/render/graph.h"
 
 CCombineGraph::CCombineGraph(void) {

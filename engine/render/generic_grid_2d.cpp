@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 namespace {
 // Pops a free index, growing the element array and the free list when the

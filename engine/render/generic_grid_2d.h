@@ -8,7 +8,7 @@
 #include "core/containers/static_array.h"
 #include "core/containers/static_stack_array.h"
 #include "core/math/box.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/types.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 namespace {
 // t × 255 rounded to the nearest integer, ties to even; non-finite or

@@ -6,7 +6,7 @@
 #include "core/color/color.h"
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/types.h"
 
 class CColorKeyFrame {

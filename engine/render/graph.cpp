@@ -7,7 +7,7 @@
 #include "core/format/print.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/random.h"
 
 namespace {

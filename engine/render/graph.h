@@ -6,7 +6,7 @@
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
 #include "core/math/vector.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
 #include "core/types.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "engine/render/graph.h"
 
 namespace {

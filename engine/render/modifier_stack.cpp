@@ -1,8 +1,8 @@
 #include "engine/render/modifier_stack.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/type_variable.h"
 #include "engine/render/shader.h"
 
 CStaticStackArray<ShaderModifierLevel> &shaGetModifierStack(void) {

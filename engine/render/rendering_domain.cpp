@@ -1,7 +1,7 @@
 #include "engine/render/rendering_domain.h"
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/render/generic_grid_2d.h"
 
 namespace {

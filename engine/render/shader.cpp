@@ -1,6 +1,6 @@
 #include "engine/render/shader.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 

@@ -4,7 +4,7 @@
 // values reached by name; and the global list of every existing shader.
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/resources/resource.h"
 #include "core/types.h"

@@ -1,7 +1,7 @@
 #include "engine/render/shader_arg_values.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 // Assignment copies the value: a word, the floats, the key frames, or the
 // counted texture reference (the new one referenced before the old one is

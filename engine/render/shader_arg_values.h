@@ -7,7 +7,7 @@
 #include "core/ident/ident.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/objects/ptr.h"
 #include "core/resources/resource.h"

@@ -4,8 +4,8 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/clone.h"
-#include "core/meta/declare.h"
+#include "core/meta/walk/clone.h"
+#include "core/meta/types/declare.h"
 #include "engine/model/anim_time.h"
 #include "engine/render/graph.h"
 #include "engine/render/modifier_stack.h"

@@ -3,7 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "engine/script/script_vm.h"
 
 UBYTE _vm_aubReadScratch[VM_SCRATCH_SIZE] = {};
@@ -154,4 +154,29 @@ BOOL vmSubstituteNullRead(void *&pvAddress) {
 
 BOOL vmSubstituteNullWrite(void *&pvAddress) {
   return SubstituteNull(pvAddress, _vm_aubWriteScratch, "Write access on an invalid pointer detected.\n");
+}
+
+namespace {
+template <class T>
+T *TableEntry(CStaticStackArray<T *> &a, SQUAD sqIndex, const char *strTable) {
+  if (sqIndex < 0 || sqIndex >= a.Count()) ThrowTableIndex(strTable, sqIndex);
+  return a[INDEX(sqIndex)];
+}
+CScriptModule &RunningModule(void) {
+  if (_vm_pscmCurrent == nullptr) excThrowF(strTranslate("ZODUScript.NoModule=No script module to run."));
+  return *_vm_pscmCurrent;
+}
+}  // namespace
+
+CDataType *vmGetUsedType(SQUAD sqIndex) {
+  return TableEntry(RunningModule().scm_apdtUsedTypes, sqIndex, "used type");
+}
+CDataType *vmGetExternalType(SQUAD sqIndex) {
+  return TableEntry(RunningModule().scm_apdtExternalTypes, sqIndex, "external type");
+}
+CMetaGlobal *vmGetDataInstance(SQUAD sqIndex) {
+  return TableEntry(RunningModule().scm_apmgDataInstances, sqIndex, "data instance");
+}
+CMetaGlobal *vmGetModuleFunction(SQUAD sqIndex) {
+  return TableEntry(RunningModule().scm_apmgFunctions, sqIndex, "function");
 }

@@ -27,7 +27,7 @@
 
 #include <cstring>
 
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/script_module.h"
 
 // The decoder runs for every operand of every instruction: its common paths
@@ -178,3 +178,14 @@ template <class T>
 VM_DECODE_INLINE T vmReadValue(void) {
   return vmLoad<T>(vmReadOperand<T>());
 }
+
+// Entries of the current module's tables that operands name by index; an
+// index outside its table throws, as for broken code.
+CDataType *vmGetUsedType(SQUAD sqIndex);
+CDataType *vmGetExternalType(SQUAD sqIndex);
+CMetaGlobal *vmGetDataInstance(SQUAD sqIndex);
+CMetaGlobal *vmGetModuleFunction(SQUAD sqIndex);
+// The data types of two combined type references: bit 31 set names the
+// external-type table, with the index in bits 0 to 30; clear, the used-type
+// table.
+void vmResolveTypeReferences(ULONG ulFirst, ULONG ulSecond, CDataType *&pdtFirst, CDataType *&pdtSecond);

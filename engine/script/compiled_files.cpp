@@ -1,7 +1,7 @@
 #include "engine/script/compiled_files.h"
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 MD_DECLARATIONS(Engine) {
   MD_STRUCT(CCompiledFileInfo, 1)

@@ -1,23 +1,21 @@
 #include "engine/script/compiler_symbols.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 
 BOOL _scc_bCompilingCommand = FALSE;
 BOOL _scc_bExecutingCommand = FALSE;
 
-// Neutral until the script compiler exists.
-CScriptSymbol *CSymbolTable::GetSymbol(INDEX) { return nullptr; }
-
-// Neutral until the script compiler exists.
-INDEX CSymbolTable::GetSymbolCount(void) const { return 0; }
-
-// Neutral until the script compiler exists.
-CScriptCompiler *sccGetCompiler(void) { return nullptr; }
+namespace {
+CSymbolTable *CurrentTable(void) {
+  CScriptCompiler *psc = sccGetCompiler();
+  return psc != nullptr ? &psc->sc_stSymbols : nullptr;
+}
+}  // namespace
 
 CScriptSymbol *sccGetSymbol(INDEX iSymbol) {
-  CScriptCompiler *psc = sccGetCompiler();
-  return psc != nullptr ? psc->sc_stSymbols.GetSymbol(iSymbol) : nullptr;
+  CSymbolTable *pst = CurrentTable();
+  return pst != nullptr ? pst->GetSymbol(iSymbol) : nullptr;
 }
 
 SLONG sccGetSymbolValue(INDEX iSymbol) {
@@ -30,44 +28,72 @@ CDataType *sccGetSymbolType(INDEX iSymbol) {
   return psym != nullptr ? CDataType::SkipTypedefs(psym->sym_pdtType) : nullptr;
 }
 
-// Neutral until the script compiler exists.
-INDEX sccDeclareSymbol(const CHAR *, INDEX, CDataType *) {
-  CODEGUARD_FAILS(sccGetCompiler() != nullptr);
-  return -1;
+INDEX sccDeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return -1;
+  return pst->DeclareSymbol(strName, iKind, pdtType);
 }
 
-// Neutral until the script compiler exists.
-INDEX sccDeclareMember(const CHAR *, CDataType *, SLONG) {
-  CODEGUARD_FAILS(sccGetCompiler() != nullptr);
-  return -1;
+INDEX sccDeclareMember(const CHAR *strName, CDataType *pdtType, SLONG slOffset) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return -1;
+  return pst->DeclareMember(strName, pdtType, slOffset);
 }
 
-// Neutral until the script compiler exists.
-INDEX sccDeclareIntConstant(const CHAR *, SLONG) {
-  CODEGUARD_FAILS(sccGetCompiler() != nullptr);
-  return -1;
+INDEX sccDeclareIntConstant(const CHAR *strName, SLONG slValue) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return -1;
+  return pst->DeclareIntConstant(strName, slValue);
 }
 
-// Neutral until the script compiler exists.
-INDEX sccAddConstant(INDEX, const void *) {
-  CODEGUARD_FAILS(sccGetCompiler() != nullptr);
-  return -1;
+INDEX sccAddConstant(INDEX iConstantKind, const void *pvValue) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return -1;
+  return pst->AddConstant(iConstantKind, pvValue);
 }
 
-// Neutral until the script compiler exists.
-INDEX sccAddTemporary(CDataType *) {
-  CODEGUARD_FAILS(sccGetCompiler() != nullptr);
-  return -1;
+INDEX sccAddTemporary(CDataType *pdtType) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return -1;
+  return pst->AddTemporary(pdtType);
 }
 
-// Neutral until the script compiler exists.
-INDEX sccFindName(const CHAR *) { return -1; }
+INDEX sccFindName(const CHAR *strName) {
+  CSymbolTable *pst = CurrentTable();
+  return pst != nullptr ? pst->FindName(strName) : -1;
+}
 
-// Neutral until the script compiler exists.
-INDEX sccFindNameSymbol(const CHAR *) { return -1; }
+INDEX sccFindNameSymbol(const CHAR *strName) {
+  CSymbolTable *pst = CurrentTable();
+  return pst != nullptr ? pst->FindNameSymbol(strName) : -1;
+}
 
-// Neutral until the script compiler exists.
-void sccCompileModule(CScriptModule *) {}
+CSymbolBinding *sccGetBinding(INDEX iBinding) {
+  CSymbolTable *pst = CurrentTable();
+  return pst != nullptr ? pst->GetBinding(iBinding) : nullptr;
+}
 
-// Neutral until the script compiler exists.
-BOOL sccCompileCommand(CScriptModule *, const CString &) { return FALSE; }
+CSymbolBinding *sccGetSymbolExtra(INDEX iBinding) { return sccGetBinding(iBinding); }
+
+void sccRegisterName(const CHAR *strName) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return;
+  pst->RegisterName(IDENT::FromText(strName));
+}
+
+void sccPushScope(void) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return;
+  pst->PushScope();
+}
+
+void sccPopScope(void) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return;
+  pst->PopScope();
+}
+
+INDEX sccGetScopeDepth(void) {
+  CSymbolTable *pst = CurrentTable();
+  return pst != nullptr ? pst->GetScopeDepth() : -1;
+}

@@ -4,25 +4,11 @@
 // or a command.
 
 #include "core/strings/string.h"
+#include "engine/script/compiler/compile_driver.h"
+#include "engine/script/compiler/script_compiler.h"
 #include "engine/script/emit.h"
 
-class CScriptModule;
 class CDataType;
-
-class CSymbolTable {
-public:
-  // The symbol at the index, or null outside the table.
-  CScriptSymbol *GetSymbol(INDEX iSymbol);
-  INDEX GetSymbolCount(void) const;
-};
-
-class CScriptCompiler {
-public:
-  CSymbolTable sc_stSymbols;
-};
-
-// The compiler of the "Compiler" service; null while none runs.
-CScriptCompiler *sccGetCompiler(void);
 
 // Entry points into the current compiler's table: a symbol, its value, its
 // type with aliases skipped; null, 0 or null without a compiler.
@@ -39,10 +25,16 @@ INDEX sccAddTemporary(CDataType *pdtType);
 // Lookups: -1 when absent or without a compiler.
 INDEX sccFindName(const CHAR *strName);
 INDEX sccFindNameSymbol(const CHAR *strName);
+// The binding record at the index; null without a compiler.
+CSymbolBinding *sccGetBinding(INDEX iBinding);
+CSymbolBinding *sccGetSymbolExtra(INDEX iBinding);
+// Enters the name into the table's name list unless it is there.
+void sccRegisterName(const CHAR *strName);
+// Scopes of the current compiler's table; without one the code guard, and
+// a depth of -1.
+void sccPushScope(void);
+void sccPopScope(void);
+INDEX sccGetScopeDepth(void);
 
-// Compiles the module's sources into it, setting its compiled flag.
-void sccCompileModule(CScriptModule *pscm);
-// Compiles a console command into the module; FALSE on failure.
-BOOL sccCompileCommand(CScriptModule *pscm, const CString &strCommand);
 extern BOOL _scc_bCompilingCommand;
 extern BOOL _scc_bExecutingCommand;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/errors/code_guard.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/script_module.h"
 

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "core/meta/data_type.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_registry.h"
+#include "engine/script/compiler/compiler_state.h"
 #include "engine/script/script_module.h"
 
 CDataType *scrFindDataType(IDENT idName) {
@@ -92,8 +93,10 @@ INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
   return -1;
 }
 
-// Neutral until the script compiler exists.
-BOOL sccIsImmediateStateChange(void) { return FALSE; }
+BOOL sccIsImmediateStateChange(void) {
+  const CCompilationState &cs = sccGetState();
+  return cs.cs_pdtCurrentState != nullptr && cs.cs_iPrimaryScopeDepth == -1;
+}
 
 BOOL scrIsObjectType(CDataType *pdt) {
   if (pdt == nullptr) return FALSE;

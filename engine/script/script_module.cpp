@@ -3,10 +3,10 @@
 #include "core/errors/exception.h"
 #include "core/files/replacing_file.h"
 #include "core/log/console.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/bytecode.h"
 
 using QuorvelEngine::CException;

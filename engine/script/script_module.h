@@ -6,12 +6,13 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/ident_hash_table.h"
+#include "core/meta/types/ident_hash_table.h"
 #include "core/modules/module.h"
 #include "core/strings/string.h"
 
 class CDataType;
 class CMetaGlobal;
+class CStream;
 
 // A line-table record: the code from the position on comes from that line.
 struct CScriptLineRecord {
@@ -97,6 +98,12 @@ public:
   // line, through a temporary file; a failure is logged and the old file
   // stays.
   void WriteDependencyList(const CString &strFile);
+
+  // The compiled form of the module. Reading takes the whole file loaded
+  // into memory and answers FALSE when the file must not be used; writing
+  // throws what the stream throws.
+  BOOL ReadBinary(CStream &strm);
+  void WriteBinary(CStream &strm);
 
   INDEX GetCodeSize(void) const { return scm_aubCode.ssa_ctUsed; }
   UBYTE *GetCode(void) { return scm_aubCode.ssa_saStorage.sa_pArray; }

@@ -1,10 +1,10 @@
 // Numbering what a compiled script module refers to, for its file.
 
 #include "core/errors/code_guard.h"
-#include "core/meta/data_type.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/script_module.h"
 
 namespace {

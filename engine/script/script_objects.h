@@ -3,7 +3,7 @@
 // "Constructor" and destruction its "Destructor"; a class without one (or
 // with a native one) takes its type's default construction or destruction.
 
-#include "core/meta/meta_pointer.h"
+#include "core/meta/types/meta_pointer.h"
 #include "core/types.h"
 
 class CDataType;

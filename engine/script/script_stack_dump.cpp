@@ -1,8 +1,8 @@
 #include "engine/script/script_stack_dump.h"
 
 #include "core/log/console.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
 

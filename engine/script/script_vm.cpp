@@ -5,8 +5,8 @@
 #include "core/errors/exception.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/script/script_stack.h"
 #include "core/profiler/profiler.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/script_module.h"
@@ -63,6 +63,7 @@ CProfileNode *vmGetProfileNode(void) {
 }
 
 CScriptVM::CScriptVM(void) {
+  svm_astrHistory.Reserve(VM_HISTORY_LINES);
   svm_pscmConsole = new CScriptModule(IDENT::FromText("Console"));
   BuildOpcodeTable();
 }
@@ -82,6 +83,9 @@ void CScriptVM::BuildOpcodeTable(void) {
   vmInstallCompareHandlers();
   vmInstallStackHandlers();
   vmInstallControlHandlers();
+  vmInstallObjectHandlers();
+  vmInstallCallHandlers();
+  vmInstallStateHandlers();
 }
 
 void CScriptVM::Run(void) {

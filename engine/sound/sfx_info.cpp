@@ -2,8 +2,8 @@
 
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declare.h"
 #include "engine/sound/sfx_library.h"
 
 INDEX sfx_iAPI = SFX_API_DSD;

@@ -6,7 +6,7 @@
 #include "core/format/print.h"
 #include "core/format/translate.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/sound/sound_feeder.h"
 #include "engine/sound/wave_file.h"
 

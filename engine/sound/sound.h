@@ -4,7 +4,7 @@
 // (streaming sounds, fed to a voice one packet at a time).
 
 #include "core/ident/ident.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/resource.h"
 #include "engine/sound/sfx_library.h"

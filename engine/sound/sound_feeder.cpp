@@ -7,7 +7,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 using QuorvelEngine::CException;
 
@@ -16,6 +16,11 @@ namespace {
 // voice bit for SCF_VOICE.
 ULONG FeederVoiceFlags(ULONG ulFlags) { return (ulFlags & SCF_VOICE) ? SVF_FEEDER | SVF_VOICE : SVF_FEEDER; }
 }  // namespace
+
+ULONG sndStreamVoiceFlags(ULONG ulFlags, INDEX ctChannels) {
+  const ULONG ulPositional = ((ulFlags & SCF_3D) && ctChannels == 1) ? SVF_POSITIONAL : 0;
+  return ulPositional | FeederVoiceFlags(ulFlags);
+}
 
 INDEX CStaticSoundFeeder::Start(INDEX iVoice, ULONG ulFlags) {
   const SFXHANDLE hBuffer = ssf_pssSound != nullptr ? ssf_pssSound->ss_hBuffer : 0;
@@ -38,9 +43,8 @@ void CStreamingSoundFeeder::CloseInput(void) {
 
 INDEX CStreamingSoundFeeder::Start(INDEX iVoice, ULONG ulFlags) {
   if (sf_psmSound == nullptr) return -1;
-  const ULONG ulPositional = ((ulFlags & SCF_3D) && sf_psmSound->bs_ctChannels == 1) ? SVF_POSITIONAL : 0;
   sf_iVoice = sfxCreateStreamVoice(sf_psmSound->bs_iFrequency, sf_psmSound->bs_ctChannels,
-                                   ulPositional | FeederVoiceFlags(ulFlags), iVoice);
+                                   sndStreamVoiceFlags(ulFlags, sf_psmSound->bs_ctChannels), iVoice);
   sf_slPacketSize = sfxGetStreamPacketSize(sf_iVoice);
   sf_ctEnd = 0;
   sf_bLooping = (ulFlags & SCF_LOOPING) ? TRUE : FALSE;

@@ -3,11 +3,15 @@
 // voice supplied: a static sound's voice needs nothing more, a stream's
 // feeder hands the library one packet at a time.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "engine/sound/sound.h"
 
 class CStream;
+
+// The library's voice bits for a stream feeder's voice: positional only for
+// SCF_3D on a mono sound, the feeder bit, and the voice bit for SCF_VOICE.
+ULONG sndStreamVoiceFlags(ULONG ulFlags, INDEX ctChannels);
 
 class CSoundFeeder : public CObject {
 public:

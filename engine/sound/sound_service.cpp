@@ -4,7 +4,7 @@
 
 #include "core/memory/memory.h"
 #include "core/hooks.h"
-#include "core/meta/create_by_name.h"
+#include "core/meta/types/create_by_name.h"
 #include "core/modules/random.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
-#include "core/meta/generic_operations.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/generic_operations.h"
 #include "engine/world/entity.h"
 #include "engine/world/placement.h"
 

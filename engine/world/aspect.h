@@ -7,7 +7,7 @@
 
 #include "core/math/quaternion.h"
 #include "core/math/vector.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/types.h"
 

@@ -2,7 +2,7 @@
 // The live entity, created from its properties record. Concrete entity
 // classes are script classes; this is their abstract base.
 
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/objects/ptr.h"
 #include "core/strings/string.h"

@@ -2,9 +2,9 @@
 
 #include "core/errors/exception.h"
 #include "core/log/console.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declare.h"
 #include "engine/physics/collision_domain.h"
 #include "engine/world/entity_properties.h"
 

@@ -4,7 +4,7 @@
 // its destruction, in the global list of entity classes.
 
 #include "core/containers/dynamic_container.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/resource.h"
 
 class CCollisionRecord;

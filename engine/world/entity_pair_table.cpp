@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 ULONG entHashPointer(const void *pv) {
   const UQUAD uq = UQUAD(reinterpret_cast<uintptr_t>(pv));

@@ -5,9 +5,9 @@
 // are script classes; this is their abstract base.
 
 #include "core/math/quaternion.h"
-#include "core/meta/meta_pointer.h"
-#include "core/meta/platform.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/target_platforms.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/objects/ptr.h"
 #include "core/strings/string.h"

@@ -1,6 +1,6 @@
 #include "engine/world/project_params.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "engine/world/placement.h"
 
 CProjectInstance *prj_ppiCurrent = nullptr;

@@ -3,7 +3,7 @@
 // application messages. Nothing in this system creates a project instance.
 
 #include "core/math/quaternion.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
 

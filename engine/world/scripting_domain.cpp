@@ -1,7 +1,7 @@
 #include "engine/world/scripting_domain.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 #include "core/objects/object.h"
 #include "engine/world/entity.h"
 #include "engine/world/state_manager.h"

@@ -1,8 +1,8 @@
 #include "engine/world/simulation.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 #include "engine/world/world.h"
 
 CSimulation *sim_psimCurrent = nullptr;

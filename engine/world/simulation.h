@@ -5,7 +5,7 @@
 // clock accessors.
 
 #include "core/containers/dynamic_container.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/objects/ptr.h"
 #include "core/strings/string.h"

@@ -1,10 +1,47 @@
 #include "engine/world/state_manager.h"
 
-#include "core/meta/declare.h"
-#include "core/meta/script_stack.h"
+#include "core/errors/code_guard.h"
+#include "core/errors/exception.h"
+#include "core/format/print.h"
+#include "core/handles/handles.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/script/generic_call.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/variants/variant.h"
+#include "engine/script/bytecode.h"
+#include "engine/script/class_functions.h"
+#include "engine/script/script_stack_dump.h"
+
+BOOL dbg_bLogTransitionStack = FALSE;
+BOOL dbg_bCallDebugFuncs = FALSE;
 
 namespace {
 CStateManager *stm_pstmCurrent = nullptr;
+
+void *ResolveObject(const CMetaHandle &mh) {
+  void *pv = hdlHandleToPointer(mh.mh_ulHandle);
+  if (pv == nullptr) excThrowF("Access to invalid handle detected.");
+  return pv;
+}
+
+INDEX StateCount(CDataType *pdtClass) {
+  return pdtClass != nullptr && pdtClass->dt_slKind == DTT_STRUCT
+             ? static_cast<CDataType_Struct *>(pdtClass)->dts_apdtssScriptStates.Count()
+             : 0;
+}
+
+// The object's state word: one pointer after its class type in the adapter
+// region.
+UBYTE *StateWord(void *pvObject, CDataType *pdtClass) {
+  return static_cast<UBYTE *>(pvObject) + scrGetAdapterDataOffset(pdtClass) + sizeof(void *);
+}
+
+// A state function of the object by name; a class without it has nothing to
+// run.
+void CallStateFunction(const CMetaHandle &mh, void *pvObject, const char *strFunction) {
+  vmGenericFunctionCall(mh.mh_pdtType, pvObject, strFunction, nullptr, FALSE);
+}
 
 // The object's own script is running: end and suspend the run, so that the
 // machine returns to its caller instead of executing for a removed object.
@@ -31,6 +68,46 @@ INDEX CEntryList::Find(ULONG ulHandle, CDataType *pdt) const {
   return -1;
 }
 
+INDEX CEntryList::FindInsertPosition(Time tm) const {
+  INDEX iPosition = -1;
+  for (INDEX i = enl_iHead; i != -1 && enl_asmeEntries[i].sme_tmNextThink.value <= tm.value;
+       i = enl_asmeEntries[i].sme_iNextEntry) {
+    iPosition = i;
+  }
+  return iPosition;
+}
+
+INDEX CEntryList::Insert(const CSMEntry &sme) {
+  if (enl_iHead == -1) {
+    enl_aiFreeSlots.Clear();
+    for (INDEX i = 0; i < enl_asmeEntries.Count(); i++) enl_aiFreeSlots.Push(i);
+  }
+  const INDEX iAfter = FindInsertPosition(sme.sme_tmNextThink);
+  INDEX iSlot;
+  if (enl_aiFreeSlots.Count() > 0) {
+    iSlot = enl_aiFreeSlots[enl_aiFreeSlots.Count() - 1];
+    enl_aiFreeSlots.RemoveAt(enl_aiFreeSlots.Count() - 1);
+  } else {
+    iSlot = enl_asmeEntries.Count();
+    enl_asmeEntries.Push();
+  }
+  CSMEntry &smeNew = enl_asmeEntries[iSlot];
+  smeNew = sme;
+  smeNew.sme_iPrevEntry = iAfter;
+  smeNew.sme_iNextEntry = iAfter != -1 ? enl_asmeEntries[iAfter].sme_iNextEntry : enl_iHead;
+  if (iAfter != -1) {
+    enl_asmeEntries[iAfter].sme_iNextEntry = iSlot;
+  } else {
+    enl_iHead = iSlot;
+  }
+  if (smeNew.sme_iNextEntry != -1) {
+    enl_asmeEntries[smeNew.sme_iNextEntry].sme_iPrevEntry = iSlot;
+  } else {
+    enl_iTail = iSlot;
+  }
+  return iSlot;
+}
+
 void CEntryList::Remove(INDEX iEntry) {
   CSMEntry &sme = enl_asmeEntries[iEntry];
   if (sme.sme_iPrevEntry != -1) {
@@ -47,8 +124,8 @@ void CEntryList::Remove(INDEX iEntry) {
   enl_aiFreeSlots.Push(iEntry);
 }
 
-// Neutral until the state machines exist: scheduling, state changes,
-// latents, desired states and the debug dumps come with them.
+// Neutral until the state machines exist: latents, the dispatch of due
+// entries and the state dumps come with the class tables.
 CStateManager::CStateManager(void) {
   stm_asdeDebugEntries.SetGrowStep(16);
   stm_adesDesiredStates.SetGrowStep(16);
@@ -61,15 +138,145 @@ CStateManager::~CStateManager() {
 void CStateManager::RemoveObject(const CMetaHandle &mhObject) {
   const INDEX iEntry = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
   if (iEntry != -1) stm_enlEntries.Remove(iEntry);
-  // Debug entries are matched by handle alone; the last takes the removed
-  // one's place.
+  RemoveDebugEntry(mhObject);
+  if (mhObject.mh_ulHandle != 0 && SameObject(stm_smeCurrentEntry.sme_mhObject, mhObject)) StopRunningScript();
+}
+
+INDEX CStateManager::Schedule(const CMetaHandle &mhObject, CDataType *pdtClass, Time tm, INDEX iLabel, INDEX iState) {
+  const INDEX iOld = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
+  if (iOld != -1) stm_enlEntries.Remove(iOld);
+  CSMEntry sme;
+  sme.sme_mhObject = mhObject;
+  sme.sme_tmNextThink = tm;
+  sme.sme_iCurrentLabel = iLabel;
+  sme.sme_iCurrentState = iState;
+  sme.sme_slTypeOffset = scrGetAdapterDataOffset(pdtClass);
+  return stm_enlEntries.Insert(sme);
+}
+
+INDEX CStateManager::ScheduleIn(const CMetaHandle &mhObject, CDataType *pdtClass, FLOAT fSeconds, INDEX iLabel,
+                                INDEX iState) {
+  return Schedule(mhObject, pdtClass, timAddTime(stm_tmCurrentTime, Time::FromSeconds(fSeconds)), iLabel, iState);
+}
+
+void CStateManager::GotoStateNow(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iState) {
+  void *pvObject = ResolveObject(mhObject);
+  SetDesiredState(mhObject, iState);
+  const INDEX ctStates = StateCount(pdtClass);
+  UBYTE *pubState = StateWord(pvObject, pdtClass);
+  const INDEX iOld = vmLoad<INDEX>(pubState);
+  if (iOld != -1) {
+    // A state word outside the class's states would name no state to end.
+    if (iOld < 0 || iOld >= ctStates) {
+      excThrowF("Invalid state for class: %1", strFmt(pdtClass->GetName().GetText(), "q"));
+    }
+    CallStateFunction(mhObject, pvObject, "OnEnd");
+    if (dbg_bCallDebugFuncs) CallStateFunction(mhObject, pvObject, "OnDebugEnd");
+  }
+  // Refused before it is stored, so that the state word always names a state
+  // of the class or none.
+  const INDEX iNew = GetDesiredState(mhObject);
+  if (iNew < -1 || iNew >= ctStates) {
+    excThrowF("Invalid state transition for class: %1", strFmt(pdtClass->GetName().GetText(), "q"));
+  }
+  vmStore(pubState, iNew);
+  CallStateFunction(mhObject, pvObject, "OnBegin");
+  if (dbg_bCallDebugFuncs) CallStateFunction(mhObject, pvObject, "OnDebugBegin");
+  Schedule(mhObject, pdtClass, stm_tmCurrentTime, 0, iNew);
+  if (dbg_bLogTransitionStack) SetDebugEntry(mhObject, scrGetScriptStackDump());
+}
+
+void CStateManager::GotoState(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iState) {
+  SetDesiredState(mhObject, iState);
+  if (mhObject.mh_ulHandle != 0 && SameObject(stm_smeCurrentEntry.sme_mhObject, mhObject)) {
+    stm_smeCurrentEntry.sme_iCurrentState = iState;
+    stm_bCurrentEntityStateChanged = TRUE;
+    return;
+  }
+  GotoStateNow(mhObject, pdtClass, iState);
+}
+
+void CStateManager::CheckState(const CMetaHandle &mhObject, CDataType *pdtClass) {
+  if (!stm_bCurrentEntityStateChanged) return;
+  GotoStateNow(mhObject, pdtClass, stm_smeCurrentEntry.sme_iCurrentState);
+  _vm_bSuspend = TRUE;
+}
+
+void CStateManager::Reschedule(const CMetaHandle &mhObject, CDataType *pdtClass, Time tmAt, INDEX iLabel) {
+  ResolveObject(mhObject);
+  CSMEntry smeCopy;
+  if (mhObject.mh_ulHandle != 0 && SameObject(stm_smeCurrentEntry.sme_mhObject, mhObject)) {
+    smeCopy = stm_smeCurrentEntry;
+  } else {
+    const INDEX iEntry = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
+    if (iEntry != -1) smeCopy = stm_enlEntries.enl_asmeEntries[iEntry];
+  }
+  if (smeCopy.sme_iCurrentLatent != -1) iLabel = smeCopy.sme_iReturnLabel;
+  const INDEX iNew = Schedule(mhObject, pdtClass, tmAt, iLabel, -1);
+  CSMEntry &sme = stm_enlEntries.enl_asmeEntries[iNew];
+  sme.sme_iCurrentLatent = smeCopy.sme_iCurrentLatent;
+  sme.sme_iCurrentState = smeCopy.sme_iCurrentState;
+  sme.sme_slBasePointer = smeCopy.sme_slBasePointer;
+  sme.sme_iReturnLabel = smeCopy.sme_iReturnLabel;
+}
+
+void CStateManager::Sleep(const CMetaHandle &mhObject, CDataType *pdtClass, FLOAT fSeconds, INDEX iLabel) {
+  Reschedule(mhObject, pdtClass, timAddTime(stm_tmCurrentTime, Time::FromSeconds(fSeconds)), iLabel);
+}
+
+void CStateManager::Yield(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iLabel) {
+  Reschedule(mhObject, pdtClass, timAddTime(stm_tmCurrentTime, Time(1)), iLabel);
+}
+
+void CStateManager::SetDesiredState(const CMetaHandle &mhObject, INDEX iState) {
+  for (INDEX i = 0; i < stm_adesDesiredStates.Count(); i++) {
+    if (stm_adesDesiredStates[i].des_mhObject.mh_ulHandle != mhObject.mh_ulHandle) continue;
+    stm_adesDesiredStates[i].des_iDesiredState = iState;
+    return;
+  }
+  CDesiredState &des = stm_adesDesiredStates.Push();
+  des.des_mhObject = mhObject;
+  des.des_iDesiredState = iState;
+}
+
+INDEX CStateManager::GetDesiredState(const CMetaHandle &mhObject) {
+  for (INDEX i = 0; i < stm_adesDesiredStates.Count(); i++) {
+    if (stm_adesDesiredStates[i].des_mhObject.mh_ulHandle == mhObject.mh_ulHandle) {
+      return stm_adesDesiredStates[i].des_iDesiredState;
+    }
+  }
+  CODEGUARD_FAILS(FALSE);
+  return -2;
+}
+
+void CStateManager::SetDebugEntry(const CMetaHandle &mhObject, const CString &strText) {
+  RemoveDebugEntry(mhObject);
+  CStateDebugEntry &sde = stm_asdeDebugEntries.Push();
+  sde.sde_mhObject = mhObject;
+  sde.sde_strStackTrace = strText;
+}
+
+void CStateManager::RemoveDebugEntry(const CMetaHandle &mhObject) {
+  // The last entry takes the removed one's place.
   for (INDEX i = 0; i < stm_asdeDebugEntries.Count(); i++) {
     if (stm_asdeDebugEntries[i].sde_mhObject.mh_ulHandle != mhObject.mh_ulHandle) continue;
     stm_asdeDebugEntries[i] = stm_asdeDebugEntries[stm_asdeDebugEntries.Count() - 1];
     stm_asdeDebugEntries.RemoveAt(stm_asdeDebugEntries.Count() - 1);
-    break;
+    return;
   }
-  if (mhObject.mh_ulHandle != 0 && SameObject(stm_smeCurrentEntry.sme_mhObject, mhObject)) StopRunningScript();
+}
+
+CString dbgGetThinker(ULONG henEntity) {
+  CStateManager *pstm = stmGetCurrentStateManager();
+  if (pstm == nullptr) return CString("No state manager.");
+  const CEntryList &enl = pstm->stm_enlEntries;
+  for (INDEX i = enl.enl_iHead; i != -1; i = enl.enl_asmeEntries[i].sme_iNextEntry) {
+    const CSMEntry &sme = enl.enl_asmeEntries[i];
+    if (sme.sme_mhObject.mh_ulHandle != henEntity) continue;
+    const DOUBLE dSeconds = timTimeToSeconds(timSubTime(sme.sme_tmNextThink, pstm->stm_tmCurrentTime));
+    return strPrintF("%1 in %2s", sme.sme_idNextThinker.GetText(), strFmt(dSeconds, ".2f"));
+  }
+  return CString("No thinker");
 }
 
 CStateManager *stmGetCurrentStateManager(void) { return stm_pstmCurrent; }
@@ -77,6 +284,8 @@ CStateManager *stmGetCurrentStateManager(void) { return stm_pstmCurrent; }
 void stmSetCurrentStateManager(CStateManager *pstm) { stm_pstmCurrent = pstm; }
 
 MD_DECLARATIONS(Engine) {
+  MD_VARIABLE(BOOL, dbg_bLogTransitionStack, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, dbg_bCallDebugFuncs, MGF_COMPLETION)
   MD_STRUCT(CSMEntry, 6)
     MD_MEMBER(CMetaHandle, sme_mhObject, 1, 0)
     MD_MEMBER(Time, sme_tmNextThink, 2, 0)

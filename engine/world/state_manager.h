@@ -6,7 +6,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/meta_pointer.h"
+#include "core/meta/types/meta_pointer.h"
 #include "core/strings/string.h"
 #include "core/time/time.h"
 #include "core/types.h"
@@ -37,6 +37,12 @@ public:
   CEntryList(void);
   // The index of the object's entry, from the head; -1 when it has none.
   INDEX Find(ULONG ulHandle, CDataType *pdt) const;
+  // The last entry whose time is not later than the time; -1 when a new
+  // entry of that time goes first.
+  INDEX FindInsertPosition(Time tm) const;
+  // Inserts a copy in time order, after the entries of the same time; its
+  // index.
+  INDEX Insert(const CSMEntry &sme);
   // Unlinks the entry, resets its slot and frees it.
   void Remove(INDEX iEntry);
 };
@@ -70,7 +76,49 @@ public:
   // Removes the object's entry and debug entry; the script of the object
   // being run stops.
   void RemoveObject(const CMetaHandle &mhObject);
+
+  // Replaces the object's entry by one at that time, label and state; the
+  // new entry's index.
+  INDEX Schedule(const CMetaHandle &mhObject, CDataType *pdtClass, Time tm, INDEX iLabel, INDEX iState);
+  INDEX ScheduleIn(const CMetaHandle &mhObject, CDataType *pdtClass, FLOAT fSeconds, INDEX iLabel, INDEX iState);
+
+  // Changes the object's state now: 'OnEnd' of the old state, the desired
+  // state (which 'OnEnd' may change) stored, 'OnBegin' of the new one, and
+  // the object scheduled at once at label 0.
+  void GotoStateNow(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iState);
+  // For the object being run only records the change, which CheckState makes;
+  // any other object changes at once.
+  void GotoState(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iState);
+  // Makes a recorded change of the object being run and suspends its run.
+  void CheckState(const CMetaHandle &mhObject, CDataType *pdtClass);
+  // Reschedule the object after the seconds, or one time unit later, to
+  // resume at the label (in a latent: at the latent's return label).
+  void Sleep(const CMetaHandle &mhObject, CDataType *pdtClass, FLOAT fSeconds, INDEX iLabel);
+  void Yield(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iLabel);
+
+  // Desired states and debug entries are matched by the handle alone. A
+  // missing desired state reports a code guard and gives -2.
+  void SetDesiredState(const CMetaHandle &mhObject, INDEX iState);
+  INDEX GetDesiredState(const CMetaHandle &mhObject);
+  void SetDebugEntry(const CMetaHandle &mhObject, const CString &strText);
+  void RemoveDebugEntry(const CMetaHandle &mhObject);
+
+private:
+  void Reschedule(const CMetaHandle &mhObject, CDataType *pdtClass, Time tmAt, INDEX iLabel);
 };
+
+// The object's next thinker and the seconds until it thinks, "No thinker"
+// or "No state manager.".
+CString dbgGetThinker(ULONG henEntity);
+// Print the entity's state, and the state of every scheduled object, as
+// debug lines.
+void dbgDumpEntityState(ULONG henEntity);
+void dbgDumpStates(void);
+
+// Keep the script stack of every state change; also call 'OnDebugBegin' and
+// 'OnDebugEnd'.
+extern BOOL dbg_bLogTransitionStack;
+extern BOOL dbg_bCallDebugFuncs;
 
 // The current state manager: a plain global, null when no world is current.
 CStateManager *stmGetCurrentStateManager(void);

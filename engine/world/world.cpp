@@ -1,7 +1,9 @@
 #include "engine/world/world.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/declare.h"
+#include "core/hooks.h"
+
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "engine/macro/macro_domain.h"
@@ -184,9 +186,15 @@ const char *const WLD_FILE_TYPE[5] = {"CWorld", "Worlds", "*.wld", "CWorld", "Wo
 
 void wldStartWorldService(void) {
   resRegisterFileType(WLD_FILE_TYPE[0], WLD_FILE_TYPE[1], WLD_FILE_TYPE[2], WLD_FILE_TYPE[3], WLD_FILE_TYPE[4]);
+  stb_pfGetThinker = &dbgGetThinker;
+  stb_pfDumpEntityState = &dbgDumpEntityState;
+  stb_pfDumpStates = &dbgDumpStates;
 }
 
 void wldStopWorldService(void) {
+  stb_pfGetThinker = nullptr;
+  stb_pfDumpEntityState = nullptr;
+  stb_pfDumpStates = nullptr;
   resUnregisterFileType(WLD_FILE_TYPE[0], WLD_FILE_TYPE[1], WLD_FILE_TYPE[2], WLD_FILE_TYPE[3], WLD_FILE_TYPE[4]);
 }
 

@@ -9,7 +9,7 @@
 #include "core/containers/dynamic_container.h"
 #include "core/handles/typed_handle.h"
 #include "core/math/vector.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/resources/resource.h"
 #include "core/time/time.h"
 

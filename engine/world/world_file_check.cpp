@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "core/errors/exception.h"
-#include "core/meta/data_type.h"
-#include "core/meta/meta_loader.h"
-#include "core/meta/meta_loader_file.h"
-#include "core/meta/stored_type.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_file.h"
+#include "core/meta/files/stored_type.h"
 #include "engine/world/aspect.h"
 #include "engine/world/entity_properties.h"
 

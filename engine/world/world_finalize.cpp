@@ -8,7 +8,7 @@
 #include "core/errors/exception.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/walker.h"
+#include "core/meta/walk/walker.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
 #include "core/threads/mutex.h"

@@ -1,6 +1,6 @@
 #include "gui/controls/base_control.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 // Neutral until the control base exists.
 void CBaseControl::BuildStyle(IDENT) {}

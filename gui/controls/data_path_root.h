@@ -6,8 +6,8 @@
 // property controls ...) and are never reference counted.
 
 #include "core/containers/dynamic_container.h"
-#include "core/meta/meta_pointer.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 
 class CBaseControl;

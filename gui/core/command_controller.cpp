@@ -1,7 +1,61 @@
 #include "gui/core/command_controller.h"
 
-// Neutral until the command controller exists: every router is allowed.
-BOOL ICommandController::IsCommandRouterAllowed(CCommandRouter *) { return TRUE; }
+#include "core/errors/code_guard.h"
+#include "core/meta/types/declare.h"
+#include "core/modules/service.h"
+#include "gui/core/type_registry.h"
 
-// Neutral until the command controller exists: every router is allowed.
-BOOL ICommandController::IsShortcutRouterAllowed(CCommandRouter *) { return TRUE; }
+namespace {
+CCommandController *ControllerOf(ICommandController *picc) {
+  if (picc == nullptr) return nullptr;
+  CGuiObject *pgo = picc->goi_pgo;
+  return guiIsObjectOfType(pgo, mdGetType<CCommandController>()) ? static_cast<CCommandController *>(pgo)
+                                                                  : nullptr;
+}
+
+// The first refusal of the filter among the command regulators of the top
+// scope decides.
+template <BOOL (CCommandRegulator::*FILTER)(CCommandRouter *)>
+BOOL IsAllowed(ICommandController *picc, CCommandRouter *pcr) {
+  CCommandController *pcc = ControllerOf(picc);
+  if (CODEGUARD_FAILS(pcc != nullptr && pcc->GetTopScope() != nullptr)) return TRUE;
+  CStaticStackArray<CEventRegulator *> aper;
+  pcc->GetActiveRegulators(aper, mdGetType<CCommandRegulator>());
+  for (INDEX i = 0; i < aper.Count(); i++) {
+    if (!(static_cast<CCommandRegulator *>(aper[i])->*FILTER)(pcr)) return FALSE;
+  }
+  return TRUE;
+}
+
+CGuiObject *NewImplementation(void) { return new (mdGetType<CCommandController>()) CCommandController; }
+IGuiObject *NewHandle(void) { return new (mdGetType<ICommandController>()) ICommandController; }
+
+void StartCommandController(void) {
+  guiRegisterObjectType(IDENT::FromText("EventController.Command"), IDENT::FromText("EventController.Base"),
+                        &NewImplementation, &NewHandle, &guiNoCreationBracket, nullptr, &guiNoClassSetUp);
+}
+}  // namespace
+
+SVC_SERVICE(DovuvaDuz, gui_svcCommandController, "CommandController", "DovuvaDUZ", 0, 10, SST_AUTOMATIC,
+            &StartCommandController, nullptr)
+
+BOOL ICommandController::IsCommandRouterAllowed(CCommandRouter *pcr) {
+  return IsAllowed<&CCommandRegulator::CommandFilter>(this, pcr);
+}
+
+BOOL ICommandController::IsShortcutRouterAllowed(CCommandRouter *pcr) {
+  return IsAllowed<&CCommandRegulator::ShortcutFilter>(this, pcr);
+}
+
+CCommandRegulator::~CCommandRegulator(void) {}
+BOOL CCommandRegulator::CommandFilter(CCommandRouter *) { return TRUE; }
+BOOL CCommandRegulator::ShortcutFilter(CCommandRouter *) { return TRUE; }
+
+MD_DECLARATIONS(DovuvaDuz) {
+  MD_CLASS(ICommandController, IEventController, 1)
+  MD_END_CLASS()
+  MD_CLASS(CCommandController, CEventController, 1)
+  MD_END_CLASS()
+  MD_CLASS(CCommandRegulator, CEventRegulator, 1)
+  MD_END_CLASS()
+}

@@ -4,7 +4,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/threads/mutex.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_record.h"

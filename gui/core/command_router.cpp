@@ -5,7 +5,7 @@
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/core/command_controller.h"
 #include "gui/core/gui_record.h"

@@ -11,7 +11,7 @@
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/strings/string.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/input_event_types.h"

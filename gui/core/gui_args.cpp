@@ -1,7 +1,7 @@
 #include "gui/core/gui_args.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_record.h"
 
 namespace {

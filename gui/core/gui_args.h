@@ -15,8 +15,8 @@
 
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
-#include "core/meta/meta_pointer.h"
-#include "core/meta/variant.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/variants/variant.h"
 #include "core/strings/string.h"
 
 class CCmdArgList {

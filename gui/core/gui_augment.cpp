@@ -1,7 +1,7 @@
 #include "gui/core/gui_augment.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_node.h"
 
 IGuiObjectAugment::~IGuiObjectAugment(void) {}

@@ -1,7 +1,9 @@
 #include "gui/core/gui_commands.h"
 
+#include "core/log/console.h"
 #include "gui/core/command_router.h"
 #include "gui/core/gui_input.h"
+#include "gui/core/gui_preferences.h"
 
 namespace {
 CommandActivationEvent ActivationOf(KeyboardEventType ket, SLONG slRepeat) {
@@ -13,6 +15,14 @@ CommandActivationEvent ActivationOf(KeyboardEventType ket, SLONG slRepeat) {
   return CAE_INVALID;
 }
 }  // namespace
+
+SLONG guiExecuteCommand(IDENT idCommand) {
+  CCommandRouter *pcr = guiGetSuperCommandRouter();
+  if (pcr == nullptr) return 0;
+  const SLONG slResult = CCommandRouter::ExecuteCommand(pcr, idCommand);
+  if (slResult == 0 && guiShowUnhandledCommands()) conWarning("Command '%1' not handled\n", idCommand.GetText());
+  return slResult;
+}
 
 SLONG guiIsCommandEnabled(const char *strCommand) {
   CCommandRouter *pcr = guiGetSuperCommandRouter();

@@ -6,6 +6,9 @@
 #include "core/strings/string.h"
 #include "gui/core/input_event_types.h"
 
+// The command walk; 0 when nobody handled the command (logged when the
+// preferences ask for it) and without a super router.
+SLONG guiExecuteCommand(IDENT idCommand);
 // The enabled-test walk; 0 without a super router.
 SLONG guiIsCommandEnabled(const char *strCommand);
 // The shortcut-code walk; a blocked walk and a missing router give 0.

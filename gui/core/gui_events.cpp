@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_object.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
 #include "core/math/vector.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
 #include "gui/core/input_event_types.h"

@@ -1,8 +1,13 @@
 #include "gui/core/gui_input.h"
 
+#include "core/errors/code_guard.h"
+#include "gui/augments/work_panel.h"
+#include "gui/core/gui_cursors.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
 #include "platform/window/cursor.h"
 #include "platform/window/keyboard_state.h"
+#include "platform/window/window.h"
 
 namespace {
 constexpr ULONG GUI_MODIFIER_MASK = 0xFE000000u;
@@ -16,6 +21,9 @@ constexpr SLONG KEY_LCONTROL = 114;
 constexpr SLONG KEY_RCONTROL = 115;
 constexpr SLONG KEY_LALT = 116;
 constexpr SLONG KEY_RALT = 117;
+
+// How far inside the work panel's edges the cursor must stay.
+constexpr SLONG WORK_PANEL_MARGIN = 35;
 
 Vector2l &SavedCursorPosition(void) {
   static Vector2l v = {0, 0};
@@ -55,3 +63,27 @@ void guiShowCursorRestorePosition(void) {
   wndSetCursorPos(SavedCursorPosition());
   wndShowCursor();
 }
+
+Vector2l guiKeepCursorInWorkPanel(void) {
+  const Vector2l vCursor = guiGetCursorPosition();
+  CGuiNode *pgnPanel = guiGetMainWorkPanel();
+  if (pgnPanel == nullptr) return vCursor;
+  Box2l box;
+  guiGetNodeAbsoluteBox(box, pgnPanel);
+  if (vCursor.x >= box.x0 + WORK_PANEL_MARGIN && vCursor.x <= box.x1 - WORK_PANEL_MARGIN &&
+      vCursor.y >= box.y0 + WORK_PANEL_MARGIN && vCursor.y <= box.y1 - WORK_PANEL_MARGIN) {
+    return vCursor;
+  }
+  const Vector2l vCentre = {box.x0 + (box.x1 - box.x0) / 2, box.y0 + (box.y1 - box.y0) / 2};
+  wndSetCursorPos(vCentre);
+  return vCentre;
+}
+
+void guiSetCursorShape(IDENT idCursor) {
+  if (idCursor == IDENT()) idCursor = IDENT::FromText("Cursor.Arrow");
+  const GuiCursorRecord *pgcr = guiFindCursor(idCursor);
+  if (CODEGUARD_FAILS(pgcr != nullptr)) return;
+  if (wndWindowFromPoint(guiGetCursorPosition()) != nullptr) wndSetCursor(pgcr->gcr_ppwcCursor);
+}
+
+void guiPokeWindowAtCursor(void) { wndProbeMouse(guiGetCursorPosition()); }

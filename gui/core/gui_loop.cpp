@@ -6,7 +6,7 @@
 #include "core/paths/paths.h"
 #include "core/time/time.h"
 #include "core/time/timer.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_node.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_layout.h"

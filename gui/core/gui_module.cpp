@@ -6,7 +6,7 @@
 #include "core/modules/module.h"
 #include "core/modules/module_loader.h"
 #include "core/modules/service.h"
-#include "core/meta/declaration_blocks.h"
+#include "core/meta/types/declaration_blocks.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_registries.h"
 

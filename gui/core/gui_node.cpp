@@ -4,7 +4,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_record.h"
 #include "gui/core/gui_startup.h"

@@ -2,8 +2,8 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/data_type.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/declare.h"
 #include "gui/core/gui_augment.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_record.h"

@@ -12,8 +12,8 @@
 
 #include "core/containers/dynamic_container.h"
 #include "core/ident/ident.h"
-#include "core/meta/meta_pointer.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 
 class CGuiObject;

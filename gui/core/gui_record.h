@@ -5,7 +5,7 @@
 // new (mdGetType<T>()) and memDeleteObject instead.
 
 #include "core/memory/memory.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 
 #include <new>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/threads/mutex.h"
 #include "gui/core/lookup_list.h"
 
@@ -166,5 +166,7 @@ MD_DECLARATIONS(DovuvaDuz) {
   MD_STRUCT(RegisteredValue, 1)
     MD_MEMBER(FLOAT, rval_fValue, 1, 0)
     MD_MEMBER(IDENT, rval_idValue, 2, 0)
+  MD_END_CLASS()
+  MD_STRUCT(RegisteredColor, 2)
   MD_END_CLASS()
 }

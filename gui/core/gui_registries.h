@@ -8,7 +8,7 @@
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 
 class CGuiNode;
 
@@ -17,6 +17,9 @@ public:
   FLOAT rval_fValue = 0.0f;
   IDENT rval_idValue;
 };
+
+// Registered for files that name it; it has nothing to store.
+class RegisteredColor {};
 
 template <>
 struct ContainerElementType<RegisteredValue> {

@@ -1,9 +1,9 @@
 #include "gui/core/meta_functions.h"
 
 #include "core/errors/code_guard.h"
-#include "core/meta/data_type.h"
-#include "core/meta/declare.h"
-#include "core/meta/variant_list.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/variants/variant_list.h"
 #include "core/modules/service.h"
 #include "core/objects/ptr.h"
 #include "core/resources/resource.h"

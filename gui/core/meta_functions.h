@@ -4,8 +4,8 @@
 // "Command.CustomMetaFunction".
 
 #include "core/containers/static_stack_array.h"
-#include "core/meta/meta_pointer.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_variable.h"
 #include "core/strings/string.h"
 
 class CDataType;

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/augments/size_hint_augment.h"
 #include "gui/core/gui_node.h"
 #include "gui/core/gui_registries.h"

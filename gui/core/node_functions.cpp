@@ -5,7 +5,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_augment.h"

@@ -5,7 +5,7 @@
 // messages and broadcasts, closing, the priority boost and the logical size.
 // A null node is a code guard (once per place) and the neutral result.
 
-#include "core/meta/meta_pointer.h"
+#include "core/meta/types/meta_pointer.h"
 #include "core/strings/string.h"
 #include "gui/core/gui_node.h"
 

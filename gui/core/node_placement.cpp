@@ -2,7 +2,7 @@
 // between coordinate spaces.
 
 #include "core/errors/code_guard.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 
 #include <algorithm>
 #include "gui/core/gui_args.h"

@@ -1,6 +1,6 @@
 #include "gui/core/resource_filter.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 namespace {
 constexpr INDEX RF_GROW_STEP = 16;

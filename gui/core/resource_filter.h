@@ -4,7 +4,7 @@
 
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "core/strings/string.h"
 
 // The two parts of a dragged resource reference, before and after its "|".

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "gui/controls/base_control.h"
 #include "gui/core/creation_hooks.h"
 #include "gui/core/gui_registries.h"
@@ -71,6 +71,9 @@ void guiRegisterObjectType(IDENT idType, IDENT idBaseType, GuiCreateImplementati
   pgot->got_pfEndCreation = pfEndCreation;
   if (bNew && !bClassKnown) pfClassSetUp();
 }
+
+void guiNoCreationBracket(IDENT, IGuiObject *) {}
+void guiNoClassSetUp(void) {}
 
 IGuiObject *guiCreateObject(IDENT idType) {
   const GuiObjectType *pgot = ObjectTypes().Find(idType);

@@ -15,7 +15,7 @@
 
 #include "core/ident/ident.h"
 #include "core/math/box.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 
 class CGNodeRect;
 class CGuiNode;
@@ -32,6 +32,10 @@ typedef void (*GuiCreationBracket)(IDENT idType, IGuiObject *pgoi);
 void guiRegisterObjectType(IDENT idType, IDENT idBaseType, GuiCreateImplementation pfCreateImplementation,
                            GuiCreateHandle pfCreateHandle, GuiCreationBracket pfBeginCreation,
                            GuiCreationBracket pfEndCreation, GuiClassSetUp pfClassSetUp);
+// For types whose creation or class needs nothing of its own.
+void guiNoCreationBracket(IDENT idType, IGuiObject *pgoi);
+void guiNoClassSetUp(void);
+
 // A linked pair, or null (code guard) for an unknown type or a failed factory.
 IGuiObject *guiCreateObject(IDENT idType);
 void guiBeginObjectCreation(IGuiObject *pgoi);

@@ -6,7 +6,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/profiler/profiler.h"
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/gfx_api.h"

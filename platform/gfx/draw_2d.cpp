@@ -7,6 +7,7 @@
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/simple_shaders.h"
+#include "platform/textures/texture_upload.h"
 
 namespace {
 // The pattern last uploaded into the stipple texture.
@@ -124,4 +125,19 @@ void gfuDrawBone(const Matrix34f &m, FLOAT fLength, COLOR col) {
   for (INDEX i = 0; i < 4; i++) gfuDrawLine(A, aC[i], col, GFU_SOLID);
   for (INDEX i = 0; i < 4; i++) gfuDrawLine(B, aC[i], col, GFU_SOLID);
   for (INDEX i = 0; i < 4; i++) gfuDrawLine(aC[i], aC[(i + 1) % 4], col, GFU_SOLID);
+}
+
+void gfuPutTexture(CTexture *ptex, const Box3f &boxScreen, const Box3f &boxTexture, COLOR colTopLeft,
+                   COLOR colTopRight, COLOR colBottomLeft, COLOR colBottomRight) {
+  gfxSetTexture(0, ptex, 0);
+  gfx_ftAPI.DisableAllArrays();
+  const Box3f &s = boxScreen, &t = boxTexture;
+  const Vector3f av[4] = {{s.x0, s.y0, s.z0}, {s.x0, s.y1, s.z1}, {s.x1, s.y1, s.z0}, {s.x1, s.y0, s.z1}};
+  const Vector3f avTex[4] = {{t.x0, t.y0, t.z0}, {t.x0, t.y1, t.z1}, {t.x1, t.y1, t.z0}, {t.x1, t.y0, t.z1}};
+  const COLOR acol[4] = {colTopLeft, colBottomLeft, colBottomRight, colTopRight};
+  SetPositions(av, 4);
+  gfx_ftAPI.SetArray(GFU_SSI_TEX, avTex, GFX_FLOAT3, 4, 12);
+  gfx_ftAPI.SetArray(GFU_SSI_COL, acol, GFX_COLOR, 4, 4);
+  gfuSetSimpleShader(GFU_SHD_POS_TEX_COL);
+  gfx_ftAPI.DrawArrays(GFX_QUADS, 1, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Immediate-mode drawing into the current draw port: clearing, points,
 // solid and stippled lines, rectangle outlines, gradient fills,
-// checkerboards and the bone gizmo. Each sets a simple shader, hands its
+// checkerboards, textured rectangles and the bone gizmo. Each sets a simple shader, hands its
 // vertices to the back end as memory arrays and draws one batch. With the
 // pixel projection, coordinates are pixels of the port, y downward, pixel
 // centres at (x + 0.5, y + 0.5).
@@ -9,6 +9,8 @@
 #include "core/math/box.h"
 #include "core/math/matrix.h"
 #include "platform/gfx/gfx_types.h"
+
+class CTexture;
 
 // A solid line's stipple.
 constexpr ULONG GFU_SOLID = 0xFFFFFFFF;
@@ -27,3 +29,8 @@ void gfuDrawCheckerboard(PIX pixCell, COLOR colA, COLOR colB);
 void gfuDrawBone(const Matrix34f &m, FLOAT fLength, COLOR col);
 // Binds the stipple texture to unit 0 with the pattern (bit 31 first).
 void gfuSetLineStipple(ULONG ulPattern);
+// A textured rectangle, texel times vertex colour; texture coordinates have
+// three components. Corner colours top-left, top-right, bottom-left,
+// bottom-right.
+void gfuPutTexture(CTexture *ptex, const Box3f &boxScreen, const Box3f &boxTexture, COLOR colTopLeft,
+                   COLOR colTopRight, COLOR colBottomLeft, COLOR colBottomRight);

@@ -8,7 +8,7 @@
 #include "core/containers/static_stack_array.h"
 #include "core/math/projection.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"

@@ -7,7 +7,7 @@
 #include "core/format/translate.h"
 #include "core/ident/ident.h"
 #include "core/log/console.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/dynamic_module_loader.h"
 #include "core/modules/service.h"
 #include "core/profiler/profiler.h"

@@ -31,9 +31,12 @@ struct GfxCapabilities {
 };
 extern GfxCapabilities gfx_gcCapabilities;
 
+// A display mode; the adapter table keeps only the size.
 struct GfxDisplayMode {
   PIX dm_pixWidth = 640;
   PIX dm_pixHeight = 480;
+  INDEX dm_iBitsPerPixel = 0;  // 0: the system's choice
+  INDEX dm_iRefreshRate = 0;   // Hz; 0: the system's choice
 };
 
 struct GfxAdapter {

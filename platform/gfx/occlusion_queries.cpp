@@ -5,7 +5,7 @@
 
 #include "core/containers/index_hash_table.h"
 #include "core/containers/static_stack_array.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/profiler/profiler.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/gfx_api.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
+#include "engine/sound/yuv_convert.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/swr/rasterizer.h"
@@ -212,10 +213,25 @@ void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eForm
       case GFX_D32:
       case GFX_D24S8:
       case GFX_DMAIN:
-      case GFX_YV12:
-        // Other sources (a movie's YV12 frames among them) leave the level
-        // as it was.
+        // Other sources leave the level as it was.
         break;
+      case GFX_YV12: {
+        // A stored YV12 level is the luma plane followed by the V and U
+        // planes at half resolution in both directions. An odd-sized level
+        // is stored smaller than its planes would need, so it is left as it
+        // was rather than read past its end.
+        const SLONG slChromaPitch = (w + 1) / 2;
+        const SLONG slChromaSize = slChromaPitch * ((h + 1) / 2);
+        if (SLONG(w) * h + 2 * slChromaSize > gfxGetFormatSize(w, h, 1, GFX_YV12)) break;
+        MovieFramePlanes mfp;
+        mfp.mfp_pubY = pubSource;
+        mfp.mfp_pubV = pubSource + SLONG(w) * h;
+        mfp.mfp_pubU = mfp.mfp_pubV + slChromaSize;
+        mfp.mfp_slPitchY = w;
+        mfp.mfp_slPitchChroma = slChromaPitch;
+        movConvertYUVFrame(&mfp, pulLevel, w, h, GFX_YV12, GFX_RGB8);
+        break;
+      }
     }
     pubSource += gfxGetFormatSize(w, h, 1, eFormat);
     pulLevel += SQUAD(w) * h;

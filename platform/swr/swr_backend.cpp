@@ -8,7 +8,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/dynamic_module.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module_loader.h"
@@ -20,6 +20,7 @@
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/texture_objects.h"
 #include "platform/swr/pixel_functions.h"
+#include "platform/window/display_modes.h"
 #include "platform/swr/rasterizer.h"
 #include "platform/window/window.h"
 
@@ -35,6 +36,9 @@ constexpr FLOAT SWR_MAX_POINT_SIZE = 63.0f;
 // Capability bits this back end never has: gamma ramp, 0x4, non-power-of-two
 // textures, compression, 0x400, occlusion queries.
 constexpr ULONG SWR_CLEARED_CAPABILITIES = 0x2 | 0x4 | 0x8 | 0x10 | 0x400 | 0x800;
+
+// Whether Initialize switched the display into a full-screen mode.
+BOOL _bDisplayModeSet = FALSE;
 
 // Array slots: the usage type less 129 in four bits per slot; 0 = off.
 UQUAD swr_ullArrayMask = 0;
@@ -460,15 +464,22 @@ void SetContextDefaults(void) {
   conLog(strTranslate("ZODUGfxSoftware.Created=\n* Software Renderer context created.\n"));
 }
 
-BOOL Initialize(INDEX *piWidth, INDEX *piHeight, INDEX, INDEX, INDEX) {
+BOOL Initialize(INDEX *piWidth, INDEX *piHeight, INDEX iBits, INDEX, INDEX iRefreshRate) {
   const BOOL bFullScreen = piWidth != nullptr && piHeight != nullptr && *piWidth > 0 && *piHeight > 0;
   COSWindow *pwndMain = wndGetMainWindow();
   if (pwndMain != nullptr) wndHideWindow(pwndMain);
   if (bFullScreen) {
-    // Display modes are not switched by this system yet: a full-screen
-    // request cannot be met.
-    throw CSimpleException(
-        strTranslate("ZODUGfxWrapperSw.CannotSetupFullScreen=Cannot setup full-screen mode for software renderer."));
+    GfxDisplayMode dm;
+    dm.dm_pixWidth = *piWidth;
+    dm.dm_pixHeight = *piHeight;
+    dm.dm_iBitsPerPixel = iBits;
+    dm.dm_iRefreshRate = iRefreshRate;
+    if (!gfxSetDisplayMode(dm)) {
+      throw CSimpleException(
+          strTranslate("ZODUGfxWrapperSw.CannotSetupFullScreen=Cannot setup full-screen mode for software renderer."));
+    }
+    _bDisplayModeSet = TRUE;
+    if (pwndMain != nullptr) wndSetWindowRect(pwndMain, {0, 0, *piWidth, *piHeight}, TRUE);
   }
   if (pwndMain != nullptr) wndShowWindow(pwndMain);
   gfx_aaaAdapters[GFX_API_SWR].aa_iCurrentAdapter = 0;
@@ -482,6 +493,13 @@ BOOL Initialize(INDEX *piWidth, INDEX *piHeight, INDEX, INDEX, INDEX) {
 void Shutdown(void) {
   if (gfx_eCurrentAPI != GFX_API_SWR) return;
   gfx_ulCapabilities &= ~GFX_CAP_FULLSCREEN;
+  // The full-screen capability stays clear on this back end (every canvas
+  // has its own buffer), so the mode switch is remembered on its own: a
+  // shut-down must not leave the desktop in the graphics' mode.
+  if (_bDisplayModeSet) {
+    _bDisplayModeSet = FALSE;
+    gfxResetDisplayMode();
+  }
   FreeIndexTables();
 }
 }  // namespace

@@ -3,11 +3,11 @@
 
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/data_type_functions.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/data_type_functions.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/type_registry.h"
 
 #include <gtest/gtest.h>
 

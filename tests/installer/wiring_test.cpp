@@ -8,7 +8,7 @@
 
 #include "core/hooks.h"
 #include "core/ident/ident.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/config.h"
 #include "core/modules/service.h"
 #include "core/threads/thread.h"

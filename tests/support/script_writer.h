@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/meta/script_stack.h"
+#include "core/meta/script/script_stack.h"
 #include "engine/script/opcodes.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"

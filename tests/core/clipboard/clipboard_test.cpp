@@ -1,8 +1,8 @@
 #include "core/clipboard/clipboard.h"
 #include "core/memory/memory.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type.h"
 #include "os/os_clipboard.h"
 
 #include <gtest/gtest.h>

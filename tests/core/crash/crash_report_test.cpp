@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -79,11 +80,8 @@ void OverflowOnWorker(void) {
 }
 
 bool InHistory(const std::string &strLine) {
-  for (INDEX i = 0; i < 100; i++) {
-    ULONG ulType = 0;
-    CString strText;
-    conGetHistoryLine(i, ulType, strText);
-    if (strLine == strText.Text()) return true;
+  for (const std::string &str : ConsoleHistory(100)) {
+    if (str == strLine) return true;
   }
   return false;
 }

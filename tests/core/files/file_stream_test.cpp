@@ -5,6 +5,8 @@
 #include "core/files/stream.h"
 #include "os/os_file.h"
 #include "tests/core/files/files_test_util.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/scoped_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +86,16 @@ TEST(FileStreamRead, ShrunkFileReportsThroughTheHook) {
   CStream strm;
   strm.Open("f.bin");
   std::filesystem::resize_file(tt.Path("f.bin"), 100);
-  static string _strReported;
-  filReadErrorHook = [](const CHAR *strDescription) { _strReported = strDescription; };
   char ach[200];
+  {
+    // The reporter the program starts with logs the stream's description.
+    CConsoleCapture cc;
+    EXPECT_EQ(ThrownMessage([&] { strm.Read(ach, 200); }), "Error reading from file.");
+    EXPECT_EQ(cc.Count(CMT_ERROR, "Error reading from file \"f.bin\""), 1u) << cc.Text();
+  }
+  static string _strReported;
+  CScopedHook shReport(filReadErrorHook, [](const CHAR *strDescription) { _strReported = strDescription; });
+  strm.SetPos(0);
   EXPECT_EQ(ThrownMessage([&] { strm.Read(ach, 200); }), "Error reading from file.");
   EXPECT_EQ(_strReported, "f.bin");
 }

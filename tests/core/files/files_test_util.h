@@ -7,9 +7,11 @@
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/thrown_message.h"
 
 #include <functional>
 #include <string>
+#include "tests/support/console_capture.h"
 
 // The stream holds exactly these bytes, at position 0.
 inline void FillMemory(CStream &strm, const std::string &strBytes) {
@@ -24,27 +26,9 @@ inline std::string MemoryBytes(CStream &strm) {
   return std::string(reinterpret_cast<const char *>(pmsi->msi_pubData), size_t(pmsi->msi_slSize));
 }
 
-// The message of the engine exception the call throws; empty when none.
-inline std::string ThrownMessage(const std::function<void()> &fn) {
-  try {
-    fn();
-  } catch (QuorvelEngine::CException &ex) {
-    return ex.GetMessage();
-  }
-  return std::string();
-}
 
 // The last lines of the console's history, oldest first, as one text.
-inline std::string RecentLog(INDEX ctLines = 40) {
-  std::string strLog;
-  for (INDEX i = ctLines - 1; i >= 0; i--) {
-    ULONG ulType = 0;
-    CString strText;
-    conGetHistoryLine(i, ulType, strText);
-    strLog += strText.Text();
-  }
-  return strLog;
-}
+inline std::string RecentLog(INDEX ctLines = 40) { return ConsoleHistoryText(ctLines); }
 
 // A temporary tree that is the root folder.
 class CRootedTree : public CTempTree {

@@ -2,7 +2,7 @@
 #include "core/files/memory_stream.h"
 #include "core/files/stream.h"
 #include "core/files/string_stream.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "tests/core/files/files_test_util.h"
 
 #include <gtest/gtest.h>

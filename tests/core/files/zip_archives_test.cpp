@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "tests/support/thrown_message.h"
+#include "tests/support/console_capture.h"
 
 using QuorvelEngine::CException;
 
@@ -36,26 +38,10 @@ std::string ZipOf(const std::vector<std::pair<std::string, std::string>> &aFiles
   return zw.Finish();
 }
 
-std::string MessageOf(const std::function<void()> &pf) {
-  try {
-    pf();
-  } catch (CException &ex) {
-    return ex.GetMessage();
-  }
-  return "";
-}
+std::string MessageOf(const std::function<void()> &pf) { return ThrownMessage(pf); }
 
 // Everything the console kept, oldest first.
-std::string ConsoleText(void) {
-  std::string str;
-  for (INDEX i = 200; i >= 0; i--) {
-    ULONG ulType = 0;
-    CString strLine;
-    conGetHistoryLine(i, ulType, strLine);
-    str += strLine.Text();
-  }
-  return str;
-}
+std::string ConsoleText(void) { return ConsoleHistoryText(201); }
 
 std::string ReadEntry(const CHAR *strPath) {
   CStream strm;

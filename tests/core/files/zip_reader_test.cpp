@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/thrown_message.h"
 
 using QuorvelEngine::CException;
 
@@ -49,15 +50,7 @@ std::string Text(size_t ct) {
   return str;
 }
 
-// The message of what the call throws; empty when it does not throw.
-std::string MessageOf(const std::function<void()> &pf) {
-  try {
-    pf();
-  } catch (CException &ex) {
-    return ex.GetMessage();
-  }
-  return "";
-}
+std::string MessageOf(const std::function<void()> &pf) { return ThrownMessage(pf); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/memory/memory.h"
 #include "tests/core/ident/log_lines.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 void *NewBlock(void) { return memAllocate(32, nullptr); }
@@ -16,15 +17,18 @@ SLONG GenerationOf(ULONG ulHandle) { return SLONG(ulHandle >> HDL_INDEX_BITS); }
 }  // namespace
 
 TEST(WeakHandle, SameObjectSameHandleAndFirstSlotIsOne) {
-  EXPECT_EQ(hdlPointerToHandle(nullptr), 0u);
-  void *pv = NewBlock();
-  const ULONG ulHandle = hdlPointerToHandle(pv);
-  EXPECT_EQ(SlotOf(ulHandle), 1);
-  EXPECT_EQ(GenerationOf(ulHandle), 0);
-  EXPECT_TRUE(memHasHandleFlag(pv));
-  EXPECT_EQ(hdlPointerToHandle(pv), ulHandle);
-  EXPECT_EQ(hdlHandleToPointer(ulHandle), pv);
-  memFree(pv);
+  // The table hands out its slots from the start once per process.
+  ExpectInFreshProcess([] {
+    EXPECT_EQ(hdlPointerToHandle(nullptr), 0u);
+    void *pv = NewBlock();
+    const ULONG ulHandle = hdlPointerToHandle(pv);
+    EXPECT_EQ(SlotOf(ulHandle), 1);
+    EXPECT_EQ(GenerationOf(ulHandle), 0);
+    EXPECT_TRUE(memHasHandleFlag(pv));
+    EXPECT_EQ(hdlPointerToHandle(pv), ulHandle);
+    EXPECT_EQ(hdlHandleToPointer(ulHandle), pv);
+    memFree(pv);
+  });
 }
 
 TEST(WeakHandle, StaleAfterFreeAndSlotReusedWithNextGeneration) {
@@ -44,24 +48,27 @@ TEST(WeakHandle, StaleAfterFreeAndSlotReusedWithNextGeneration) {
 }
 
 TEST(WeakHandle, SlotRetiredAfter255Objects) {
-  ULONG ulFirst = 0;
-  ULONG ulLast = 0;
-  for (INDEX i = 0; i < 255; i++) {
+  // A slot that earlier tests used counts its generations from there.
+  ExpectInFreshProcess([] {
+    ULONG ulFirst = 0;
+    ULONG ulLast = 0;
+    for (INDEX i = 0; i < 255; i++) {
+      void *pv = NewBlock();
+      ulLast = hdlPointerToHandle(pv);
+      if (i == 0) ulFirst = ulLast;
+      ASSERT_EQ(SlotOf(ulLast), SlotOf(ulFirst));
+      ASSERT_EQ(GenerationOf(ulLast), i);
+      memFree(pv);
+    }
+    EXPECT_EQ(GenerationOf(ulLast), 254);
     void *pv = NewBlock();
-    ulLast = hdlPointerToHandle(pv);
-    if (i == 0) ulFirst = ulLast;
-    ASSERT_EQ(SlotOf(ulLast), SlotOf(ulFirst));
-    ASSERT_EQ(GenerationOf(ulLast), i);
+    const ULONG ulNext = hdlPointerToHandle(pv);
+    EXPECT_NE(SlotOf(ulNext), SlotOf(ulFirst));
+    // Every handle the retired slot ever gave, and its retired generation, stay null.
+    EXPECT_EQ(hdlHandleToPointer(ulLast), nullptr);
+    EXPECT_EQ(hdlHandleToPointer(ULONG(SlotOf(ulFirst)) | (ULONG(HDL_GENERATION_RETIRED) << HDL_INDEX_BITS)), nullptr);
     memFree(pv);
-  }
-  EXPECT_EQ(GenerationOf(ulLast), 254);
-  void *pv = NewBlock();
-  const ULONG ulNext = hdlPointerToHandle(pv);
-  EXPECT_NE(SlotOf(ulNext), SlotOf(ulFirst));
-  // Every handle the retired slot ever gave, and its retired generation, stay null.
-  EXPECT_EQ(hdlHandleToPointer(ulLast), nullptr);
-  EXPECT_EQ(hdlHandleToPointer(ULONG(SlotOf(ulFirst)) | (ULONG(HDL_GENERATION_RETIRED) << HDL_INDEX_BITS)), nullptr);
-  memFree(pv);
+  });
 }
 
 TEST(WeakHandle, InvalidHandlesResolveToNull) {
@@ -112,17 +119,20 @@ TEST(WeakHandle, HandleCountLogged) {
 }
 
 TEST(WeakHandle, EveryFurtherTenThousandSlotsLogged) {
-  // Slot 0 is reserved, so the 10,001st object takes the slot that passes the threshold.
-  std::vector<void *> apv;
-  for (INDEX i = 0; i < 10000; i++) {
+  // The thresholds count the slots the process ever used.
+  ExpectInFreshProcess([] {
+    // Slot 0 is reserved, so the 10,001st object takes the slot that passes the threshold.
+    std::vector<void *> apv;
+    for (INDEX i = 0; i < 10000; i++) {
+      apv.push_back(NewBlock());
+      hdlPointerToHandle(apv.back());
+    }
+    EXPECT_EQ(CountLinesWith(LoggedLines(), "Number of handles used"), 0u);
     apv.push_back(NewBlock());
     hdlPointerToHandle(apv.back());
-  }
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Number of handles used"), 0u);
-  apv.push_back(NewBlock());
-  hdlPointerToHandle(apv.back());
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Number of handles used: 10002"), 1u);
-  for (void *pv : apv) memFree(pv);
+    EXPECT_EQ(CountLinesWith(LoggedLines(), "Number of handles used: 10002"), 1u);
+    for (void *pv : apv) memFree(pv);
+  });
 }
 
 namespace {

@@ -9,6 +9,9 @@
 
 #include "core/ident/ident_table.h"
 #include "tests/core/ident/log_lines.h"
+#include "tests/support/code_guard_counter.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/fresh_process.h"
 
 TEST(Ident, InternedOnceAndCaseSensitive) {
   const IDENT id1 = IDENT::FromText("Group.Application");
@@ -39,12 +42,16 @@ TEST(Ident, EmptyAndNull) {
 }
 
 TEST(Ident, NullTextReportsOnceForAllOperations) {
-  EXPECT_EQ(IDENT::FromText(nullptr), IDENT());
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Code guard"), 1u);
-  EXPECT_EQ(IDENT::FromStaticText(nullptr), IDENT());
-  EXPECT_STREQ(IDENT::FindOrAddText(nullptr), "");
-  EXPECT_EQ(IDENT::FromText(nullptr), IDENT());
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Code guard"), 1u);
+  // The site reports once per process.
+  ExpectInFreshProcess([] {
+    CCodeGuardCounter cgc;
+    EXPECT_EQ(IDENT::FromText(nullptr), IDENT());
+    EXPECT_EQ(cgc.Count(), 1);
+    EXPECT_EQ(IDENT::FromStaticText(nullptr), IDENT());
+    EXPECT_STREQ(IDENT::FindOrAddText(nullptr), "");
+    EXPECT_EQ(IDENT::FromText(nullptr), IDENT());
+    EXPECT_EQ(cgc.Count(), 1);
+  });
 }
 
 TEST(Ident, StaticTextKeptByAddressUnlessAlreadyInterned) {
@@ -92,8 +99,13 @@ TEST(IdentDump, SortedWithoutCase) {
   IDENT::FromText("b");
   IDENT::FromText("A");
   IDENT::FromText("c");
-  dbgDumpIDENTs();
-  const std::vector<std::string> astr = LoggedLines();
+  std::vector<std::string> astr;
+  {
+    // The dump can be longer than the console's history keeps.
+    CConsoleCapture cc;
+    dbgDumpIDENTs();
+    for (const CapturedLine &cl : cc.Lines()) astr.push_back(cl.cl_str);
+  }
   const INDEX ctIdents = identGetTableStats().its_ctIdents;
   EXPECT_EQ(CountLinesWith(astr, "---IDENT table dump------------------------"), 1u);
   EXPECT_EQ(CountLinesWith(astr, ("Total count: " + std::to_string(ctIdents)).c_str()), 1u);

@@ -5,17 +5,12 @@
 #include <vector>
 
 #include "core/log/console.h"
+#include "tests/support/console_capture.h"
 
 inline std::vector<std::string> LoggedLines(void) {
-  std::vector<std::string> astr;
-  for (INDEX iLine = 0;; iLine++) {
-    ULONG ulType = 0;
-    CString strText;
-    conGetHistoryLine(iLine, ulType, strText);
-    if (ulType == 0) break;
-    std::string str = strText.Text();
+  std::vector<std::string> astr = ConsoleHistory(1 << 20);
+  for (std::string &str : astr) {
     while (!str.empty() && str.back() == '\n') str.pop_back();
-    astr.insert(astr.begin(), str);
   }
   return astr;
 }

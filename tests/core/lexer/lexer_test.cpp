@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -41,24 +42,11 @@ public:
   }
 };
 
-// Error lines logged since the mark, oldest first.
-std::vector<std::string> ErrorsSince(INDEX ctLinesBefore);
-INDEX CountLines(void) {
-  INDEX ct = 0;
-  for (;; ct++) {
-    ULONG ulType = 0;
-    CString str;
-    conGetHistoryLine(ct, ulType, str);
-    if (ulType == 0) return ct;
-  }
-}
-std::vector<std::string> ErrorsSince(INDEX ctLinesBefore) {
+// Error lines the capture saw, oldest first, each with its line feed.
+std::vector<std::string> ErrorsSince(const CConsoleCapture &cc) {
   std::vector<std::string> astr;
-  for (INDEX i = CountLines() - ctLinesBefore - 1; i >= 0; i--) {
-    ULONG ulType = 0;
-    CString str;
-    conGetHistoryLine(i, ulType, str);
-    if (ulType == CMT_ERROR) astr.push_back(str.Text());
+  for (const CapturedLine &cl : cc.Lines()) {
+    if (cl.cl_ulType == CMT_ERROR) astr.push_back(cl.cl_str + "\n");
   }
   return astr;
 }
@@ -86,7 +74,7 @@ TEST(LexerNumbers, ValuesOfEveryForm) {
       {"0.1", TID_CONST_FLOAT, 0, 0.1f},   {"1e-999", TID_CONST_FLOAT, 0, 0.0f},
   };
   for (const Case &c : acases) {
-    const INDEX ctBefore = CountLines();
+    CConsoleCapture ccBefore;
     CLexText lt(c.strText);
     const CLexToken *plt = lt.lt_lx.GetNextToken();
     EXPECT_EQ(plt->lt_slID, c.slID) << c.strText;
@@ -96,7 +84,7 @@ TEST(LexerNumbers, ValuesOfEveryForm) {
     EXPECT_EQ(plt->lt_slStart, 0) << c.strText;
     EXPECT_EQ(plt->lt_slEnd, SLONG(strlen(c.strText)) - 1) << c.strText;
     EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_slID, TID_EOF) << c.strText;
-    EXPECT_TRUE(ErrorsSince(ctBefore).empty()) << c.strText;
+    EXPECT_TRUE(ErrorsSince(ccBefore).empty()) << c.strText;
   }
   CLexText ltHuge("1e999 123456789012345678901234567890123456789012.0");
   EXPECT_TRUE(std::isinf(ltHuge.lt_lx.GetNextToken()->lt_fValue));
@@ -118,12 +106,12 @@ TEST(LexerNumbers, ErrorsNameTheLineAndLeaveTheCharacter) {
       {"\n\n1e5.5", "floating point exponent must be integral", TID_CONST_FLOAT},
   };
   for (const Case &c : acases) {
-    const INDEX ctBefore = CountLines();
+    CConsoleCapture ccBefore;
     CLexText lt(c.strText);
     const std::vector<SLONG> aslIDs = lt.IDs();
     ASSERT_EQ(aslIDs.size(), 3u) << c.strText;
     EXPECT_EQ(aslIDs[1], c.slNextID) << c.strText;
-    EXPECT_EQ(ErrorsSince(ctBefore), std::vector<std::string>{std::string("<memory stream>(3) : error : ") + c.strError + "\n"})
+    EXPECT_EQ(ErrorsSince(ccBefore), std::vector<std::string>{std::string("<memory stream>(3) : error : ") + c.strError + "\n"})
         << c.strText;
   }
   CLexText lt("12ab");
@@ -150,12 +138,12 @@ TEST(LexerConstants, CharactersAndStrings) {
       {"\"open", TID_CONST_STRING, "open ", "EOF encountered while parsing a string constant."},
   };
   for (const Case &c : acases) {
-    const INDEX ctBefore = CountLines();
+    CConsoleCapture ccBefore;
     CLexText lt(c.strText);
     const CLexToken *plt = lt.lt_lx.GetNextToken();
     EXPECT_EQ(plt->lt_slID, c.slID) << c.strText;
     EXPECT_EQ(std::string(plt->lt_strText.Text()), c.strValue) << c.strText;
-    const std::vector<std::string> astrErrors = ErrorsSince(ctBefore);
+    const std::vector<std::string> astrErrors = ErrorsSince(ccBefore);
     if (c.strError == nullptr) {
       EXPECT_TRUE(astrErrors.empty()) << c.strText;
     } else {

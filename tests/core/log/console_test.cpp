@@ -24,6 +24,7 @@ void CountLine(void *pv) { (*static_cast<INDEX *>(pv))++; }
 }  // namespace
 
 TEST(ConsoleLines, PiecesTypesAndStandardOutput) {
+  const HistoryLine hlBefore = GetLine(0);
   testing::internal::CaptureStdout();
   conInfo("a\nb");
   conWarning("%1 w\n", 2);
@@ -43,9 +44,11 @@ TEST(ConsoleLines, PiecesTypesAndStandardOutput) {
   EXPECT_EQ(ahl[4].strText, "b\n");
   EXPECT_EQ(ahl[5].ulType, CMT_INFO);
   EXPECT_EQ(ahl[5].strText, "a\n");
+  // Six records and no more: the seventh is what was newest before (nothing
+  // in a fresh process).
   const HistoryLine hlOut = GetLine(6);
-  EXPECT_EQ(hlOut.ulType, 0u);
-  EXPECT_EQ(hlOut.strText, "");
+  EXPECT_EQ(hlOut.ulType, hlBefore.ulType);
+  EXPECT_EQ(hlOut.strText, hlBefore.strText);
 }
 
 TEST(ConsoleLines, PrefixFlagsOfStandardOutput) {
@@ -61,6 +64,7 @@ TEST(ConsoleLines, PrefixFlagsOfStandardOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "bare\nWRN:  warned\nINF:  info\nodd\n");
   EXPECT_STREQ(conGetTypePrefix(0x100), "???:  ");
   EXPECT_STREQ(conGetTypePrefix(CMT_FATAL), "FTL:  ");
+  conEnableChannelPrefix(1);
 }
 
 TEST(ConsoleLines, PrintOnce) {
@@ -98,6 +102,9 @@ TEST(ConsoleLines, LineHandlers) {
   EXPECT_EQ(ctB, 4);
   conEnableLineHandlers();
   EXPECT_TRUE(conAreLineHandlersEnabled());
+  conRemoveLineHandler(CountLine, &ctB);
+  conLog("five\n");
+  EXPECT_EQ(ctB, 4);
 }
 
 TEST(ConsoleChannels, MasksAndSavedState) {
@@ -127,4 +134,20 @@ TEST(ConsoleChannels, MasksAndSavedState) {
   EXPECT_EQ(conGetChannelMask(-1), 0u);
   conSetChannelMask(2, 0x10);
   EXPECT_EQ(conGetChannelMask(2), 0x10u);
+  conSetChannelMask(2, 0xFFFFFFFFu);
+}
+
+TEST(ConsoleChannels, DisabledChannelKeepsItsMaskAndReceivesNothing) {
+  EXPECT_TRUE(conIsChannelEnabled(0));
+  EXPECT_TRUE(conIsChannelEnabled(2));
+  testing::internal::CaptureStdout();
+  conDisableChannel(0);
+  EXPECT_FALSE(conIsChannelEnabled(0));
+  EXPECT_EQ(conGetChannelMask(0), 0x4u);
+  conInfo("hidden\n");
+  conEnableChannel(0);
+  conInfo("shown\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "INF:  shown\n");
+  EXPECT_TRUE(conIsChannelEnabled(0));
+  EXPECT_FALSE(conIsChannelEnabled(6));
 }

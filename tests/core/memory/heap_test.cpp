@@ -1,6 +1,6 @@
 #include "core/memory/heap.h"
 #include "core/memory/heap_core.h"
-#include "os/virtual_memory.h"
+#include "os/os_virtual_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/handles/handles.h"
 #include "core/log/console_globals.h"
 #include "core/memory/heap.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "core/objects/object.h"
 #include "core/threads/mutex.h"
 

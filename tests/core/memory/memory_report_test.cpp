@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/files/virtual_paths.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_registry.h"
 #include "core/modules/module.h"
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/support/temp_tree.h"

@@ -5,22 +5,11 @@
 #include <vector>
 
 #include "core/log/console.h"
-#include "core/meta/data_type_kinds.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "tests/support/console_capture.h"
 
 // The console's history, oldest line first.
-inline std::string ConsoleText(void) {
-  std::vector<std::string> astrLines;
-  for (INDEX i = 0;; i++) {
-    ULONG ulType = 0;
-    CString strText;
-    conGetHistoryLine(i, ulType, strText);
-    if (ulType == 0) break;
-    astrLines.push_back(strText.Text());
-  }
-  std::string strAll;
-  for (auto it = astrLines.rbegin(); it != astrLines.rend(); ++it) strAll += *it;
-  return strAll;
-}
+inline std::string ConsoleText(void) { return ConsoleHistoryText(1 << 20); }
 
 inline size_t CountOccurrences(const std::string &strText, const std::string &strPart) {
   size_t ct = 0;

@@ -4,7 +4,7 @@
 #include "core/files/file_settings.h"
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/modules/command_line.h"
 #include "core/modules/core_options.h"
 #include "core/modules/random.h"
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -74,8 +75,12 @@ TEST(AppRunCoreMain, StepsInOrder) {
 }
 
 TEST(AppRunCoreMain, ClosingTimestampWithTimer) {
-  EXPECT_EQ(corMain(nullptr, ""), 0);
-  const std::vector<std::string> astr = LoggedLines();
+  std::vector<std::string> astr;
+  {
+    CConsoleCapture cc;
+    EXPECT_EQ(corMain(nullptr, ""), 0);
+    for (const CapturedLine &cl : cc.Lines()) astr.push_back(cl.cl_str);
+  }
   EXPECT_EQ(CountLinesWith(astr, "Timestamp: "), 2u);
   ASSERT_GE(astr.size(), 2u);
   EXPECT_EQ(astr.back(), "Core is shutting down");

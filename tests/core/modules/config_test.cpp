@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declare.h"
 #include "core/modules/module.h"
 #include "tests/core/files/files_test_util.h"
 #include "tests/core/meta/meta_test_support.h"

@@ -10,7 +10,7 @@
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"
 #include "core/modules/module_loader.h"
@@ -20,6 +20,8 @@
 #include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/thrown_message.h"
+#include "tests/support/console_capture.h"
 
 using QuorvelEngine::CException;
 
@@ -53,7 +55,10 @@ IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
 class DynamicModule : public ::testing::Test {
 protected:
   CServiceLog dm_sl;
+  SLONG dm_slApplicationLevel = 0;
   void SetUp() override {
+    g_astrCalls.clear();
+    dm_slApplicationLevel = svcGetGroupRunLevel(ApplicationGroup());
     mdRegisterBuiltInTypes();
     modCreateModuleFileType();
     filInitPaths();
@@ -62,6 +67,7 @@ protected:
   }
   void TearDown() override {
     svcSetServiceLog(nullptr);
+    svcSetGroupRunLevel(ApplicationGroup(), dm_slApplicationLevel);
     thrClearMainThread();
   }
 
@@ -72,12 +78,7 @@ protected:
   }
 
   static std::string Message(const char *strPath) {
-    try {
-      memDeleteObject(Load(strPath));
-    } catch (const CException &ex) {
-      return ex.GetMessage();
-    }
-    return "";
+    return ThrownMessage([&] { memDeleteObject(Load(strPath)); });
   }
 
   // Short names of the services the log saw with the kind, in order.
@@ -120,10 +121,11 @@ TEST_F(DynamicModule, StaticModuleStartsCatchesUpAndCleansUp) {
 }
 
 TEST_F(DynamicModule, ModuleThatRegistersNothingStaysLoadedWithAWarning) {
+  CConsoleCapture cc;
   CDynamicModuleFile *pdmf = Load("Bin/SilentMod.module");
   EXPECT_EQ(pdmf->dmf_pmodModule, nullptr);
   EXPECT_EQ(pdmf->dmf_pfCleanup, nullptr);
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Can't start services for 'Bin/SilentMod.module' module."), 1u);
+  EXPECT_EQ(cc.Count("Can't start services for 'Bin/SilentMod.module' module."), 1u);
   memDeleteObject(pdmf);
   EXPECT_EQ(g_astrCalls, (std::vector<std::string>{"silent startup"}));
 }

@@ -1,6 +1,7 @@
 #include "core/modules/random.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/fresh_process.h"
 
 TEST(RandomGenerator, FirstStepFromInitialState) {
   ULONG ulA = RND_INITIAL_A, ulB = RND_INITIAL_B;
@@ -10,14 +11,17 @@ TEST(RandomGenerator, FirstStepFromInitialState) {
 }
 
 TEST(RandomGenerator, SharedStateStartsInitialAndSteps) {
-  ULONG ulA, ulB;
-  rndGetState(ulA, ulB);
-  EXPECT_EQ(ulA, RND_INITIAL_A);
-  EXPECT_EQ(ulB, RND_INITIAL_B);
-  EXPECT_EQ(rndGetRandom(), 0xFB03CE09u);
-  rndGetState(ulA, ulB);
-  EXPECT_EQ(ulA, 0x7219E535u);
-  EXPECT_EQ(ulB, 0x891A2B3Cu);
+  // The shared state before anything else stepped it.
+  ExpectInFreshProcess([] {
+    ULONG ulA, ulB;
+    rndGetState(ulA, ulB);
+    EXPECT_EQ(ulA, RND_INITIAL_A);
+    EXPECT_EQ(ulB, RND_INITIAL_B);
+    EXPECT_EQ(rndGetRandom(), 0xFB03CE09u);
+    rndGetState(ulA, ulB);
+    EXPECT_EQ(ulA, 0x7219E535u);
+    EXPECT_EQ(ulB, 0x891A2B3Cu);
+  });
 }
 
 TEST(RandomGenerator, SeedFromValue) {

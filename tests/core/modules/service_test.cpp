@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "core/errors/exception.h"
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/modules/module.h"
 #include "core/modules/service_log.h"
 #include "tests/core/meta/meta_test_support.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/fresh_process.h"
 
 namespace {
 INDEX svt_ctStarts = 0;
@@ -111,43 +112,49 @@ TEST_F(ServiceRunLevel, ManualServiceStartsOnlyOnRequest) {
 }
 
 TEST_F(ServiceRunLevel, StartTypeOverrideHoldsAcrossRaise) {
-  struct {
-    CService *psvc;
-    SLONG slType;
-    bool bRunning;
-  } aCases[] = {
-      {&svt_svcZeta, SST_MANUAL, false},
-      {&svt_svcManual, SST_AUTOMATIC, true},
-      {&svt_svcMid, SST_AUTOMATIC, true},
-  };
-  for (const auto &c : aCases) svcSetStartTypeOverride(c.psvc->svc_idName, c.slType);
-  svcSetGroupRunLevel(svt_idGroup, 1);
-  svcSetGroupRunLevel(svt_idGroup, -1);
-  svcSetGroupRunLevel(svt_idGroup, 2);
-  for (const auto &c : aCases) {
-    EXPECT_EQ(bool(c.psvc->svc_ulFlags & SVCF_RUNNING), c.bRunning) << c.psvc->svc_idName.GetText();
-  }
-  EXPECT_EQ(svt_ctStarts, 0);
-  // A suppressed service stays stopped whatever its start type.
-  svcSetGroupRunLevel(svt_idGroup, -1);
-  CServiceOverride *pso = svcFindStartTypeOverride(svt_svcMid.svc_idName);
-  ASSERT_NE(pso, nullptr);
-  pso->so_ulFlags |= SOF_SUPPRESS;
-  pso->so_slSuppress = 1;
-  svcSetGroupRunLevel(svt_idGroup, 1);
-  EXPECT_FALSE(svt_svcMid.svc_ulFlags & SVCF_RUNNING);
+  // Counts of starts and overrides that only this test made.
+  ExpectInFreshProcess([&] {
+    struct {
+      CService *psvc;
+      SLONG slType;
+      bool bRunning;
+    } aCases[] = {
+        {&svt_svcZeta, SST_MANUAL, false},
+        {&svt_svcManual, SST_AUTOMATIC, true},
+        {&svt_svcMid, SST_AUTOMATIC, true},
+    };
+    for (const auto &c : aCases) svcSetStartTypeOverride(c.psvc->svc_idName, c.slType);
+    svcSetGroupRunLevel(svt_idGroup, 1);
+    svcSetGroupRunLevel(svt_idGroup, -1);
+    svcSetGroupRunLevel(svt_idGroup, 2);
+    for (const auto &c : aCases) {
+      EXPECT_EQ(bool(c.psvc->svc_ulFlags & SVCF_RUNNING), c.bRunning) << c.psvc->svc_idName.GetText();
+    }
+    EXPECT_EQ(svt_ctStarts, 0);
+    // A suppressed service stays stopped whatever its start type.
+    svcSetGroupRunLevel(svt_idGroup, -1);
+    CServiceOverride *pso = svcFindStartTypeOverride(svt_svcMid.svc_idName);
+    ASSERT_NE(pso, nullptr);
+    pso->so_ulFlags |= SOF_SUPPRESS;
+    pso->so_slSuppress = 1;
+    svcSetGroupRunLevel(svt_idGroup, 1);
+    EXPECT_FALSE(svt_svcMid.svc_ulFlags & SVCF_RUNNING);
+  });
 }
 
 TEST_F(ServiceRunLevel, RecordStartAndStopErrors) {
-  svcStartServiceRecord(&svt_svcZeta);
-  svcStartServiceRecord(&svt_svcZeta);
-  EXPECT_EQ(svt_ctStarts, 1);
-  svcStopServiceRecord(&svt_svcZeta);
-  svcStopServiceRecord(&svt_svcZeta);
-  EXPECT_EQ(svt_ctStops, 1);
-  const std::string strText = ConsoleText();
-  EXPECT_NE(strText.find("Can't start service 'Service.Zeta' because it is already started.\n"), std::string::npos);
-  EXPECT_NE(strText.find("Can't stop service 'Service.Zeta' because it isn't running.\n"), std::string::npos);
+  // Counts of starts and stops that only this test made.
+  ExpectInFreshProcess([&] {
+    svcStartServiceRecord(&svt_svcZeta);
+    svcStartServiceRecord(&svt_svcZeta);
+    EXPECT_EQ(svt_ctStarts, 1);
+    svcStopServiceRecord(&svt_svcZeta);
+    svcStopServiceRecord(&svt_svcZeta);
+    EXPECT_EQ(svt_ctStops, 1);
+    const std::string strText = ConsoleText();
+    EXPECT_NE(strText.find("Can't start service 'Service.Zeta' because it is already started.\n"), std::string::npos);
+    EXPECT_NE(strText.find("Can't stop service 'Service.Zeta' because it isn't running.\n"), std::string::npos);
+  });
 }
 
 TEST_F(ServiceRunLevel, ThrowingStartLeavesServiceStopped) {
@@ -171,19 +178,22 @@ TEST_F(ServiceRunLevel, LateModuleCatchesUpAndStops) {
 }
 
 TEST_F(ServiceRunLevel, HistoryRecordsRaisesBeyondTheHighest) {
-  svcSetGroupRunLevel(svt_idGroup, 10);
-  svcSetGroupRunLevel(svt_idGroup, 5);
-  svcSetGroupRunLevel(svt_idGroup, 7);  // below the highest: not recorded
-  svcSetGroupRunLevel(svt_idGroup, 20);
-  // 0..10, then 8..20 (the raise from 7 goes beyond the highest, 10).
-  ASSERT_EQ(svcGetRunLevelHistoryCount(), 11 + 13);
-  EXPECT_EQ(svcGetRunLevelHistoryLevel(11), 8);
-  EXPECT_EQ(svcGetRunLevelHistoryGroup(11), svt_idGroup);
-  // A late module passes the steps 8 to 10 twice.
-  CModule *pmod = RegisterModule("SvcGamma");
-  svcStartModuleServices(pmod);
-  EXPECT_TRUE(svt_svcGammaTop.svc_ulFlags & SVCF_RUNNING);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "'Service.GammaTop' because it is already started"), 1u);
+  // The run-level history as this test alone makes it.
+  ExpectInFreshProcess([&] {
+    svcSetGroupRunLevel(svt_idGroup, 10);
+    svcSetGroupRunLevel(svt_idGroup, 5);
+    svcSetGroupRunLevel(svt_idGroup, 7);  // below the highest: not recorded
+    svcSetGroupRunLevel(svt_idGroup, 20);
+    // 0..10, then 8..20 (the raise from 7 goes beyond the highest, 10).
+    ASSERT_EQ(svcGetRunLevelHistoryCount(), 11 + 13);
+    EXPECT_EQ(svcGetRunLevelHistoryLevel(11), 8);
+    EXPECT_EQ(svcGetRunLevelHistoryGroup(11), svt_idGroup);
+    // A late module passes the steps 8 to 10 twice.
+    CModule *pmod = RegisterModule("SvcGamma");
+    svcStartModuleServices(pmod);
+    EXPECT_TRUE(svt_svcGammaTop.svc_ulFlags & SVCF_RUNNING);
+    EXPECT_EQ(CountOccurrences(ConsoleText(), "'Service.GammaTop' because it is already started"), 1u);
+  });
 }
 
 TEST_F(ServiceRunLevel, NullRecordsAndModulesAreGuarded) {
@@ -246,17 +256,20 @@ TEST(ServiceLog, EchoSkipsEmptyLevelEvents) {
 }
 
 TEST(ServiceCore, CoreServicesRunWithTheApplicationGroup) {
-  mdRegisterBuiltInTypes();
-  RegisterModule("Core");
-  CService *psvc = svcFindService(IDENT::FromText("Service.MultiThreading_System"));
-  ASSERT_NE(psvc, nullptr);
-  EXPECT_EQ(psvc->svc_pmodModule, modFindModule("Core"));
-  const IDENT idApplication = IDENT::FromText("Group.Application");
-  svcSetGroupRunLevel(idApplication, 2);
-  EXPECT_TRUE(psvc->svc_ulFlags & SVCF_RUNNING);
-  CService *psvcFrame = svcFindService(IDENT::FromText("Service.PerFrameUpdates"));
-  ASSERT_NE(psvcFrame, nullptr);
-  EXPECT_TRUE(psvcFrame->svc_ulFlags & SVCF_RUNNING);
-  svcSetGroupRunLevel(idApplication, -1);
-  EXPECT_FALSE(psvc->svc_ulFlags & SVCF_RUNNING);
+  // The "Core" module registered once, as the program does.
+  ExpectInFreshProcess([&] {
+    mdRegisterBuiltInTypes();
+    RegisterModule("Core");
+    CService *psvc = svcFindService(IDENT::FromText("Service.MultiThreading_System"));
+    ASSERT_NE(psvc, nullptr);
+    EXPECT_EQ(psvc->svc_pmodModule, modFindModule("Core"));
+    const IDENT idApplication = IDENT::FromText("Group.Application");
+    svcSetGroupRunLevel(idApplication, 2);
+    EXPECT_TRUE(psvc->svc_ulFlags & SVCF_RUNNING);
+    CService *psvcFrame = svcFindService(IDENT::FromText("Service.PerFrameUpdates"));
+    ASSERT_NE(psvcFrame, nullptr);
+    EXPECT_TRUE(psvcFrame->svc_ulFlags & SVCF_RUNNING);
+    svcSetGroupRunLevel(idApplication, -1);
+    EXPECT_FALSE(psvc->svc_ulFlags & SVCF_RUNNING);
+  });
 }

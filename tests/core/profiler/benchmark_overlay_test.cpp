@@ -50,9 +50,17 @@ void RunOneFrame(void) {
   bmkUpdate();
 }
 
+class ProfilerOverlay : public ProfilerFixture {
+protected:
+  void SetUp() override {
+    ProfilerFixture::SetUp();
+    Rec() = Recorder();
+  }
+};
+
 }  // namespace
 
-TEST(ProfilerOverlay, DrawsTheReportThroughTheHook) {
+TEST_F(ProfilerOverlay, DrawsTheReportThroughTheHook) {
   bmkSetGraphics(&bgRecording);
   RunOneFrame();
   bmkDrawOnScreenReport(DrawPort());
@@ -62,7 +70,7 @@ TEST(ProfilerOverlay, DrawsTheReportThroughTheHook) {
   EXPECT_EQ(Rec().r_astrCalls, astrExpected);
 }
 
-TEST(ProfilerOverlay, DrawsNothingWhenItCannot) {
+TEST_F(ProfilerOverlay, DrawsNothingWhenItCannot) {
   bmkSetGraphics(&bgRecording);
   // Idle.
   UseTestClock();
@@ -83,7 +91,7 @@ TEST(ProfilerOverlay, DrawsNothingWhenItCannot) {
   EXPECT_EQ(Rec().r_astrCalls, std::vector<std::string>{"target"});
 }
 
-TEST(ProfilerOverlay, EmptyHookIsGuarded) {
+TEST_F(ProfilerOverlay, EmptyHookIsGuarded) {
   RunOneFrame();
   bmkDrawOnScreenReport(DrawPort());
   BenchmarkGraphics bgPartial = bgRecording;

@@ -30,10 +30,7 @@ void Frame(const std::vector<std::pair<INDEX, SQUAD>> &aSections) {
   bmkUpdate();
 }
 
-class ProfilerBenchmark : public testing::Test {
-protected:
-  void SetUp() override { UseTestClock(); }
-};
+class ProfilerBenchmark : public ProfilerFixture {};
 
 }  // namespace
 

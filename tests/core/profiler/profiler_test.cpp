@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/fresh_process.h"
 
 using namespace ProfilerTest;
 
@@ -42,10 +43,7 @@ std::string LastLine(ULONG &ulType) {
   return str.Text();
 }
 
-class ProfilerScopes : public testing::Test {
-protected:
-  void SetUp() override { UseTestClock(); }
-};
+class ProfilerScopes : public ProfilerFixture {};
 
 }  // namespace
 
@@ -84,31 +82,37 @@ TEST_F(ProfilerScopes, NestIntoTreeWithCountsTicksAndAmounts) {
 }
 
 TEST_F(ProfilerScopes, NodesAreToldApartByNamePointer) {
-  static const char strOtherA[] = "A";
-  Begin(strA, 0);
-  End(1);
-  Begin(strOtherA, 2);
-  End(3);
-  CProfileNode *ppnRoot = prfGetRootNode();
-  EXPECT_EQ(Children(ppnRoot).size(), 2u);
-  EXPECT_EQ(ppnRoot->FindOrAddChild(strA), Children(ppnRoot)[1]);
+  // The profile tree as this test alone grows it.
+  ExpectInFreshProcess([&] {
+    static const char strOtherA[] = "A";
+    Begin(strA, 0);
+    End(1);
+    Begin(strOtherA, 2);
+    End(3);
+    CProfileNode *ppnRoot = prfGetRootNode();
+    EXPECT_EQ(Children(ppnRoot).size(), 2u);
+    EXPECT_EQ(ppnRoot->FindOrAddChild(strA), Children(ppnRoot)[1]);
+  });
 }
 
 TEST_F(ProfilerScopes, ReopeningTheCurrentScopeStaysOnItsNode) {
-  Begin(strA, 10);
-  Begin(strA, 20);
-  CProfileNode *ppnA = prfGetCurrentNode();
-  EXPECT_EQ(ppnA->pn_ctOpen, 2);
-  EXPECT_EQ(ppnA->pn_ctCount, 2);
-  EXPECT_EQ(Children(prfGetRootNode()).size(), 1u);
-  EXPECT_TRUE(Children(ppnA).empty());
-  End(30);
-  EXPECT_EQ(prfGetCurrentNode(), ppnA);
-  EXPECT_EQ(ppnA->pn_ctOpen, 1);
-  End(40);
-  EXPECT_EQ(prfGetCurrentNode(), prfGetRootNode());
-  // Timed from the outer open to the outer close.
-  EXPECT_EQ(ppnA->pn_ullTicks, 30u);
+  // The profile tree as this test alone grows it.
+  ExpectInFreshProcess([&] {
+    Begin(strA, 10);
+    Begin(strA, 20);
+    CProfileNode *ppnA = prfGetCurrentNode();
+    EXPECT_EQ(ppnA->pn_ctOpen, 2);
+    EXPECT_EQ(ppnA->pn_ctCount, 2);
+    EXPECT_EQ(Children(prfGetRootNode()).size(), 1u);
+    EXPECT_TRUE(Children(ppnA).empty());
+    End(30);
+    EXPECT_EQ(prfGetCurrentNode(), ppnA);
+    EXPECT_EQ(ppnA->pn_ctOpen, 1);
+    End(40);
+    EXPECT_EQ(prfGetCurrentNode(), prfGetRootNode());
+    // Timed from the outer open to the outer close.
+    EXPECT_EQ(ppnA->pn_ullTicks, 30u);
+  });
 }
 
 TEST_F(ProfilerScopes, EndingAtTheRootIsGuarded) {
@@ -121,42 +125,48 @@ TEST_F(ProfilerScopes, EndingAtTheRootIsGuarded) {
 }
 
 TEST_F(ProfilerScopes, Samples) {
-  // Named, from the root: booked on a child, the root stays current.
-  prfAddSample(1.5f, strB, 3);
-  CProfileNode *ppnRoot = prfGetRootNode();
-  EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
-  const CProfileNode *ppnB = Children(ppnRoot)[0];
-  EXPECT_EQ(ppnB->pn_ctCount, 3);
-  EXPECT_EQ(ppnB->pn_fAmount, 1.5f);
+  // The profile tree as this test alone grows it.
+  ExpectInFreshProcess([&] {
+    // Named, from the root: booked on a child, the root stays current.
+    prfAddSample(1.5f, strB, 3);
+    CProfileNode *ppnRoot = prfGetRootNode();
+    EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
+    const CProfileNode *ppnB = Children(ppnRoot)[0];
+    EXPECT_EQ(ppnB->pn_ctCount, 3);
+    EXPECT_EQ(ppnB->pn_fAmount, 1.5f);
 
-  // Without a name: on the current node, count raised by count - 1.
-  Begin(strA, 0);
-  CProfileNode *ppnA = prfGetCurrentNode();
-  prfAddSample(2.0f, nullptr, 4);
-  EXPECT_EQ(ppnA->pn_ctCount, 1 + 3);
-  EXPECT_EQ(ppnA->pn_fAmount, 2.0f);
-  EXPECT_EQ(prfGetCurrentNode(), ppnA);
+    // Without a name: on the current node, count raised by count - 1.
+    Begin(strA, 0);
+    CProfileNode *ppnA = prfGetCurrentNode();
+    prfAddSample(2.0f, nullptr, 4);
+    EXPECT_EQ(ppnA->pn_ctCount, 1 + 3);
+    EXPECT_EQ(ppnA->pn_fAmount, 2.0f);
+    EXPECT_EQ(prfGetCurrentNode(), ppnA);
 
-  // Named like the current node: booked there, and its parent becomes current.
-  prfAddSample(1.0f, strA, 2);
-  EXPECT_EQ(ppnA->pn_ctCount, 4 + 2);
-  EXPECT_EQ(ppnA->pn_fAmount, 3.0f);
-  EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
+    // Named like the current node: booked there, and its parent becomes current.
+    prfAddSample(1.0f, strA, 2);
+    EXPECT_EQ(ppnA->pn_ctCount, 4 + 2);
+    EXPECT_EQ(ppnA->pn_fAmount, 3.0f);
+    EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
+  });
 }
 
 TEST_F(ProfilerScopes, ManualSampleClosesOnlyWhileShown) {
-  prf_bShowProfiler = TRUE;
-  {
-    CProfileSampleManual psm;
-    prfBeginScope(strA, 0.0f);
-    EXPECT_NE(prfGetCurrentNode(), prfGetRootNode());
-  }
-  EXPECT_EQ(prfGetCurrentNode(), prfGetRootNode());
+  // The profile tree as this test alone grows it.
+  ExpectInFreshProcess([&] {
+    prf_bShowProfiler = TRUE;
+    {
+      CProfileSampleManual psm;
+      prfBeginScope(strA, 0.0f);
+      EXPECT_NE(prfGetCurrentNode(), prfGetRootNode());
+    }
+    EXPECT_EQ(prfGetCurrentNode(), prfGetRootNode());
 
-  Begin(strA, 0);
-  prf_bShowProfiler = FALSE;
-  { CProfileSampleManual psm; }
-  EXPECT_EQ(prfGetCurrentNode()->pn_strName, strA);
+    Begin(strA, 0);
+    prf_bShowProfiler = FALSE;
+    { CProfileSampleManual psm; }
+    EXPECT_EQ(prfGetCurrentNode()->pn_strName, strA);
+  });
 }
 
 TEST_F(ProfilerScopes, DumpNeedsTheProfilerShown) {

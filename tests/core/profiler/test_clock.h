@@ -2,7 +2,11 @@
 // A clock that moves only when the test says so. Counter ticks are 1/1024 s,
 // so frame times and their sums stay exact in binary.
 
+#include "core/hooks.h"
+#include "core/profiler/benchmark.h"
 #include "core/profiler/profiler_clock.h"
+
+#include <gtest/gtest.h>
 
 namespace ProfilerTest {
 
@@ -34,5 +38,22 @@ inline void Advance(SQUAD llTicks) {
   Clock().tc_llCounter += llTicks;
   Clock().tc_tmNow.value += (llTicks << 32) / TICKS_PER_SECOND;
 }
+
+// The test clock at its start, an idle benchmark without drawing hook, and
+// the system clock and a fresh benchmark back afterwards. The profile tree
+// only grows, so checks of its shape run in a fresh process.
+class ProfilerFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Clock() = TestClock();
+    UseTestClock();
+    bmkGetState() = CBenchmarkState();
+  }
+  void TearDown() override {
+    bmkSetGraphics(nullptr);
+    bmkGetState() = CBenchmarkState();
+    prfSetClock(nullptr);
+  }
+};
 
 }  // namespace ProfilerTest

@@ -1,9 +1,9 @@
 #include "core/resources/resource_file_type.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/object_files.h"
-#include "core/meta/platform.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/files/object_files.h"
+#include "core/meta/types/target_platforms.h"
+#include "core/meta/types/type_linking.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/module_file_type.h"
 #include "core/resources/stock.h"

@@ -4,9 +4,9 @@
 
 #include "core/files/stream.h"
 #include "core/memory/memory.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/data_type.h"
-#include "core/meta/object_files.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/files/object_files.h"
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"

@@ -1,6 +1,6 @@
 #include "core/memory/memory.h"
-#include "core/meta/meta_loader_file.h"
-#include "core/meta/meta_loader_resources.h"
+#include "core/meta/files/meta_loader_file.h"
+#include "core/meta/files/meta_loader_resources.h"
 #include "core/resources/meta_read_position.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"

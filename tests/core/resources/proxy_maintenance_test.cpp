@@ -1,7 +1,7 @@
 // Freeing, listing and reverting to resource proxies.
 
-#include "core/meta/declare.h"
-#include "core/meta/walker_resources.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/walk/walker_resources.h"
 #include "core/resources/proxy_maintenance.h"
 #include "core/resources/resource_proxy.h"
 #include "core/resources/stock.h"

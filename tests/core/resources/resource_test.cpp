@@ -1,9 +1,9 @@
 #include "core/resources/resource.h"
 
 #include "core/handles/handles.h"
-#include "core/meta/create_by_name.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/create_by_name.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/type_registry.h"
 #include "core/resources/resource_types.h"
 #include "core/resources/browse_info.h"
 #include "core/threads/thread_list.h"

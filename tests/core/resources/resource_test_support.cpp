@@ -1,6 +1,6 @@
 #include "tests/core/resources/resource_test_support.h"
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 
 MD_DECLARATIONS(ResourceTest) {
   MD_CLASS(CTestResource, CResource, 1)

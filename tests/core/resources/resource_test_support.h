@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/memory/memory.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/type_variable.h"
-#include "core/meta/declarations.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/type_variable.h"
+#include "core/meta/types/declarations.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/type_linking.h"
 #include "core/resources/resource_file.h"
 #include "tests/core/files/files_test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "core/resources/stock.h"
 #include "core/resources/stock_dump.h"
 #include "tests/core/resources/resource_test_support.h"

@@ -1,8 +1,8 @@
 // Freeing the stocked files that nothing outside them references.
 
 #include "core/errors/exception.h"
-#include "core/meta/declare.h"
-#include "core/meta/walker.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/walk/walker.h"
 #include "core/resources/proxy_maintenance.h"
 #include "core/resources/resource_proxy.h"
 #include "core/resources/stock.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock_free.h"

@@ -1,6 +1,6 @@
 // The stock's operations that walk the graphs of files.
 
-#include "core/meta/object_files.h"
+#include "core/meta/files/object_files.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/stock.h"
 #include "tests/core/resources/resource_test_support.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "core/strings/string_tracking.h"
 #include "core/strings/wstring.h"
 

@@ -10,19 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/console_capture.h"
 
 namespace {
 
-std::string ConsoleText(void) {
-  std::string str;
-  for (INDEX i = 100; i >= 0; i--) {
-    ULONG ulType = 0;
-    CString strLine;
-    conGetHistoryLine(i, ulType, strLine);
-    str += strLine.Text();
-  }
-  return str;
-}
+std::string ConsoleText(void) { return ConsoleHistoryText(101); }
 
 // A root folder with a locale folder "Locales/".
 class TranslationTree : public ::testing::Test {

@@ -2,7 +2,7 @@
 // the module "TestMod", whose two services belong to the application group
 // at levels 0 and 11, and puts the beacon into its file; its clean-up counts.
 
-#include "core/meta/declaration_blocks.h"
+#include "core/meta/types/declaration_blocks.h"
 #include "core/modules/config.h"
 #include "core/modules/dynamic_module.h"
 #include "core/modules/module.h"

@@ -7,7 +7,7 @@
 #include "core/errors/exception.h"
 #include "core/files/file_settings.h"
 #include "core/log/console.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/module.h"
 #include "core/modules/module_loader.h"
 #include "core/modules/service.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/handles/handles.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/macro/macro_function.h"
 #include "engine/macro/macro_markers.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/files/stream.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/type_linking.h"
 #include "engine/core/engine_metadata.h"
 #include "engine/macro/macro_context.h"
 #include "engine/macro/macro_function.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/lexer/lexer.h"
-#include "core/meta/type_variable.h"
-#include "core/meta/data_type.h"
+#include "core/meta/types/type_variable.h"
+#include "core/meta/types/data_type.h"
 #include "engine/macro/macro_context.h"
 #include "engine/macro/macro_parser.h"
 #include "engine/macro/macro_program.h"

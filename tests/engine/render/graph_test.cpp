@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/memory/memory.h"
-#include "core/meta/object_files.h"
+#include "core/meta/files/object_files.h"
 #include "core/modules/random.h"
 #include "tests/engine/render/render_test_support.h"
 

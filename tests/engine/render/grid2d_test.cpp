@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/memory/memory.h"
-#include "core/meta/declare.h"
+#include "core/meta/types/declare.h"
 #include "tests/engine/render/render_test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tests/engine/render/render_test_support.h"
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/type_linking.h"
 
 void RegisterRenderTestTypes(void) {
   static bool bDone = false;

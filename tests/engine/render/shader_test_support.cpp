@@ -1,9 +1,9 @@
 #include "tests/engine/render/shader_test_support.h"
 
 #include "core/memory/memory.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_linking.h"
 #include "tests/engine/render/render_test_support.h"
 
 void CTestShaderArgs::CopyFrom(const CShaderArgs &sa) {

@@ -1,6 +1,6 @@
 #include "engine/script/bytecode.h"
 
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "tests/engine/script/script_test_support.h"
 
 namespace {

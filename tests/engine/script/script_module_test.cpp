@@ -3,9 +3,9 @@
 #include <cstdarg>
 
 #include "core/memory/memory.h"
-#include "core/meta/data_type_functions.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/meta_global.h"
+#include "core/meta/types/data_type_functions.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/time/tick_handlers.h"
 #include "engine/script/bytecode.h"

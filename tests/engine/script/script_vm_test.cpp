@@ -2,19 +2,20 @@
 
 #include <deque>
 
-#include "core/meta/binding_stub_frame.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/type_linking.h"
-#include "core/meta/generic_call.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/type_glue.h"
-#include "core/meta/type_registry.h"
+#include "core/meta/script/binding_stub_frame.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/script/generic_call.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_glue.h"
+#include "core/meta/types/type_registry.h"
 #include "core/crash/crash_report.h"
 #include "core/modules/service.h"
 #include "engine/core/engine_startup.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/script_module_file.h"
 #include "tests/engine/script/script_test_support.h"
 
 namespace {
@@ -218,6 +219,18 @@ TEST_F(ScriptVMCalls, TheGenericCallRunsAScriptFunctionThatPrintsItsArgument) {
 namespace {
 BOOL svt_bRunFilled = FALSE;
 BOOL svt_bCrashHookFilled = FALSE;
+BOOL svt_bDefinitionHandler = FALSE;
+
+// The handler that loads a module definition, looked up as the stock would.
+BOOL HasDefinitionHandler(void) {
+  const CDynamicContainer<CResourceFileType> &crft = resGetLoadFileTypes();
+  for (INDEX i = 0; i < crft.Count(); i++) {
+    if (crft[i]->MatchesName(CString("Scripts/Game.scm")) && dynamic_cast<CScriptModuleFileType *>(crft[i]) != nullptr) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
 }  // namespace
 
 TEST(ScriptVMWiring, EngineStartupFillsTheCoresHooks) {
@@ -230,10 +243,12 @@ TEST(ScriptVMWiring, EngineStartupFillsTheCoresHooks) {
       [] {
         svt_bRunFilled = vm_pfRun == &vmRun;
         svt_bCrashHookFilled = crh_pfScriptStackHook == &vmWriteStackToReport;
+        svt_bDefinitionHandler = HasDefinitionHandler();
       },
       "", 0, "notimer nozips");
   EXPECT_TRUE(svt_bRunFilled);
   EXPECT_TRUE(svt_bCrashHookFilled);
+  EXPECT_TRUE(svt_bDefinitionHandler);
   vm_pfRun = pfRunBefore;
   crh_pfScriptStackHook = pfCrashBefore;
 }

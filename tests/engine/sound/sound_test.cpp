@@ -3,7 +3,7 @@
 
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
-#include "core/meta/create_by_name.h"
+#include "core/meta/types/create_by_name.h"
 #include "core/modules/random.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/resource.h"

@@ -1,8 +1,8 @@
 #include "tests/engine/sound/sound_test_support.h"
 
 #include "core/log/console.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/type_linking.h"
 #include "engine/core/engine_metadata.h"
 #include "tests/core/ident/log_lines.h"
 

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "core/hooks.h"
-#include "core/meta/declare.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/script_stack.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
+#include "core/resources/browse_info.h"
+#include "core/resources/resource_file_type.h"
 #include "engine/core/engine_startup.h"
+#include "engine/sound/mp3_file_type.h"
 #include "engine/sound/sfx_library.h"
 #include "tests/engine/sound/sound_test_support.h"
 
@@ -36,6 +39,18 @@ void CallConsoleSfxInfo(void) {
 
 void ApplicationMain(void) {
   Check(stb_pfSfxInfo == &sfxInfo, "Service.Sound filled the console's sfxInfo");
+  INDEX ctMP3Handlers = 0;
+  for (INDEX i = 0; i < resGetLoadFileTypes().Count(); i++) {
+    ctMP3Handlers += dynamic_cast<CMP3FileType *>(resGetLoadFileTypes()[i]) != nullptr;
+  }
+  Check(ctMP3Handlers == 1, "engine start-up registered the MP3 handler once");
+  CResourceBrowseInfo rbi;
+  Check(resFindFileType("CBaseMovie", rbi, FALSE) && rbi.rbi_strDescription == "Movies" &&
+            rbi.rbi_strPatterns == "*.ogv" && rbi.rbi_strDisplayName == "Movie",
+        "Service.Movie registered the movie file type");
+  Check(resFindFileType("CXboxVibroFX", rbi, FALSE) && rbi.rbi_strDescription == "Xbox vibration FX" &&
+            rbi.rbi_strPatterns == "*.vfx" && rbi.rbi_strDisplayName == "VibroFX",
+        "Service.VibroFX registered the vibration file type");
   LogMark lm;
   CallConsoleSfxInfo();
   g_strInfoText = lm.Text();

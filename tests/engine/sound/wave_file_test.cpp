@@ -6,7 +6,7 @@
 #include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
 #include "core/memory/memory.h"
-#include "core/meta/platform.h"
+#include "core/meta/types/target_platforms.h"
 #include "core/resources/resource_file.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/wave_file.h"

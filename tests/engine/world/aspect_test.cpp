@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/meta/clone.h"
-#include "core/meta/object_files.h"
+#include "core/meta/walk/clone.h"
+#include "core/meta/files/object_files.h"
 #include "engine/world/placement.h"
 #include "tests/engine/world/world_test_support.h"
 #include "tests/support/temp_tree.h"

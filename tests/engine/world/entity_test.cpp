@@ -1,7 +1,7 @@
 #include "engine/world/entity.h"
 
-#include "core/meta/create_by_type.h"
-#include "core/meta/type_operations.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/type_operations.h"
 #include "engine/model/anim_time.h"
 #include "engine/rcon/network_layer.h"
 #include "engine/world/entity_pair_table.h"

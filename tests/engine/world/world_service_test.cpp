@@ -1,7 +1,7 @@
 // The real start-up: the engine's own start registers the world file type
 // through the "World" service.
 
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "engine/core/engine_startup.h"

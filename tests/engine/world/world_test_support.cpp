@@ -1,10 +1,10 @@
 #include "tests/engine/world/world_test_support.h"
 
-#include "core/meta/builtin_types.h"
-#include "core/meta/data_type_kinds.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_linking.h"
 #include "core/resources/resource_file.h"
 #include "engine/world/state_manager.h"
 

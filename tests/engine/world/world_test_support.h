@@ -10,7 +10,7 @@
 #include "core/containers/dynamic_container.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/type_variable.h"
 #include "engine/world/aspect.h"
 #include "engine/world/entity.h"
 #include "engine/world/entity_class.h"

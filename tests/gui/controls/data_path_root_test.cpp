@@ -1,6 +1,6 @@
 #include "gui/controls/data_path_root.h"
 
-#include "core/meta/builtin_types.h"
+#include "core/meta/types/builtin_types.h"
 #include "core/resources/resource.h"
 #include "gui/controls/base_control.h"
 

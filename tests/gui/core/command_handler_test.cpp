@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/meta/variant_list.h"
+#include "core/meta/variants/variant_list.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_registries.h"
 #include "gui/core/meta_functions.h"

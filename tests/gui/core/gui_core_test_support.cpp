@@ -4,10 +4,10 @@
 #include <list>
 
 #include "core/log/console.h"
-#include "core/meta/builtin_types.h"
-#include "core/meta/declaration_blocks.h"
-#include "core/meta/declare.h"
-#include "core/meta/type_linking.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_linking.h"
 #include "core/modules/dynamic_module.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"

@@ -1,6 +1,6 @@
 #include "gui/core/gui_module.h"
 
-#include "core/meta/meta_global.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"
 #include "core/modules/service.h"

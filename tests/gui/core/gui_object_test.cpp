@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "gui/core/gui_events.h"
 #include "tests/gui/core/gui_core_test_support.h"
 

@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
 #include "gui/core/command_handler.h"
 
 #include "tests/gui/core/gui_core_test_support.h"
@@ -83,5 +85,18 @@ TEST_F(GuiRegistry, ThreadsRegisterAndReadAtOnce) {
     INDEX ct = 0;
     for (INDEX i = 0; i < aid.Count(); i++) ct += aid[i] == idHandler ? 1 : 0;
     EXPECT_EQ(ct, ctRounds / 20);
+  }
+}
+
+TEST_F(GuiRegistry, RecordClassesAreRegistered) {
+  const struct {
+    const char *strClass;
+    SLONG slVersion;
+  } acls[] = {{"RegisteredValue", 1}, {"RegisteredColor", 2}, {"CGuiControlLinkPreferences", 1},
+              {"CGuiContextMenus", 1}, {"CGuiToolbars", 1}, {"CGuiCommandBars", 1}};
+  for (const auto &cls : acls) {
+    const CDataType *pdt = mdFindDataTypeByName(cls.strClass);
+    ASSERT_NE(pdt, nullptr) << cls.strClass;
+    EXPECT_EQ(pdt->dt_slVersion, cls.slVersion) << cls.strClass;
   }
 }

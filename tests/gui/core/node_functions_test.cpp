@@ -1,6 +1,6 @@
 #include "gui/core/node_functions.h"
 
-#include "core/meta/data_type.h"
+#include "core/meta/types/data_type.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/node_layout.h"

@@ -7,6 +7,9 @@
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/window/window.h"
+#include "core/objects/ptr.h"
+#include "platform/textures/base_texture.h"
+#include "tests/platform/gfx/gfx_test_types.h"
 #include "tests/platform/gfx/fake_gfx_table.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +98,21 @@ TEST(Draw2DCalls, StipplesAndPointSizes) {
   EXPECT_EQ(Fake().fgc_aDraws.back().first, GFX_POINTS);
   gfuDrawBone(MTH_IDENTITY34, 1.0f, 0xFFFFFFFF);
   EXPECT_EQ(Fake().fgc_aDraws.size(), ctDraws + 13);
+}
+
+TEST_F(Draw2DTest, TexturedRectangleShowsTexelsTimesColour) {
+  RegisterGfxTestTypes();
+  gfuSetBlendType(GFU_BT_OPAQUE);
+  const ULONG aul[16] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF102030, 0xFF405060, 0xFF708090,
+                         0xFFA0B0C0, 0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444, 0xFF555555, 0xFF666666,
+                         0xFF777777, 0xFF888888};
+  Ptr<CStaticTexture> ptex(new (mdGetType<CStaticTexture>()) CStaticTexture);
+  ptex->Create(4, 4, TXF_RGBA8, 0);
+  ptex->SetPixels(aul);
+  gfuPutTexture(ptex, {20, 30, 0, 24, 34, 0}, {0, 0, 0, 1, 1, 0}, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  for (INDEX y = 0; y < 4; y++) {
+    for (INDEX x = 0; x < 4; x++) EXPECT_EQ(At(20 + x, 30 + y), aul[y * 4 + x]) << x << "," << y;
+  }
+  EXPECT_EQ(At(24, 30), 0u);
+  EXPECT_NE(ptex->tx_ulAPITexture, 0u);
 }

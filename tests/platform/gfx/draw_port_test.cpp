@@ -1,6 +1,6 @@
 #include "platform/gfx/draw_port.h"
 
-#include "core/meta/type_glue.h"
+#include "core/meta/types/type_glue.h"
 #include "tests/platform/gfx/fake_gfx_table.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/meta/builtin_types.h"
-#include "core/meta/create_by_type.h"
-#include "core/meta/meta_global.h"
-#include "core/meta/type_linking.h"
-#include "core/meta/type_variable.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/types/type_variable.h"
 #include "core/profiler/profiler.h"
 #include "engine/core/engine_metadata.h"
 #include "platform/gfx/canvas.h"
@@ -11,19 +11,12 @@
 #include "platform/gfx/occlusion_queries.h"
 #include "platform/swr/swr_backend.h"
 #include "platform/textures/texture_upload.h"
+#include "tests/platform/gfx/gfx_test_types.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-void RegisterTypes(void) {
-  static bool bDone = false;
-  if (bDone) return;
-  bDone = true;
-  mdRegisterBuiltInTypes();
-  mdRegisterCoreMetadata();
-  mdRegisterEngineMetadata();
-  mdUpdateDataTypes();
-}
+void RegisterTypes(void) { RegisterGfxTestTypes(); }
 }  // namespace
 
 TEST(GfxApiMetadata, ConsoleVariablesAndClassesAreRegistered) {

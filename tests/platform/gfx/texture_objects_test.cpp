@@ -78,3 +78,16 @@ TEST_F(TextureObjectTest, BindingShowsTheTextureToTheRasterizer) {
   EXPECT_EQ(gfxGetBoundTexture(2), 0u);
   EXPECT_EQ(ras_rs.rs_atuUnits[0].tu_pulTexels, &ras_rs.rs_ulWhiteTexel);
 }
+
+TEST_F(TextureObjectTest, YV12LevelsAreConvertedAndOddLevelsLeftAlone) {
+  // A 2 x 2 level with mipmaps: Y plane (4), V (1), U (1), then the 1 x 1
+  // level, whose one byte cannot hold its chroma planes.
+  const ULONG ul = swrCreateTexture(2, 2, 1, TRUE, GFX_RGBA8);
+  const UBYTE aubSource[] = {255, 255, 255, 255, 128, 128, 0};
+  ULONG *pul = gfxGetTextureRecord(ul)->tr_pulTexels;
+  pul[4] = 0x12345678;
+  swrUploadTexture(ul, aubSource, GFX_YV12, 0, 1, 0, 0);
+  // Full luma with neutral chroma is opaque white.
+  for (INDEX i = 0; i < 4; i++) EXPECT_EQ(pul[i] | 0x00030303u, 0xFFFFFFFFu) << i;
+  EXPECT_EQ(pul[4], 0x12345678u);
+}

@@ -1,6 +1,7 @@
 #include "platform/swr/swr_backend.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/canvas.h"
@@ -11,6 +12,9 @@
 #include "platform/gfx/simple_shaders.h"
 #include "platform/swr/rasterizer.h"
 #include "platform/window/window.h"
+#include "core/errors/exception.h"
+#include "os/os_display_modes.h"
+#include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +141,32 @@ TEST_F(SoftwareBackendTest, QuadsAndLargeTriangleCounts) {
   gfx_ftAPI.DrawArrays(GFX_TRIANGLES, 30000, 0);
   gfxEndDrawPort();
   EXPECT_EQ(Count(0xFFFF0000), 30000);
+}
+
+TEST(SoftwareBackendFullScreen, SwitchesTheModeAndRestoresItAtShutdown) {
+  const std::vector<OsDisplayMode> admModes = {{320, 240, 32, 60}};
+  os_padmTestDisplayModes = &admModes;
+  wndInitialize();
+  COSWindow *pwnd = wndCreateWindow(nullptr, "Main", {10, 10, 110, 60}, WCF_APPWINDOW, WRM_CLIENT);
+  wndSetMainWindow(pwnd);
+  gfxInitialize(GFX_API_SWR, 320, 240, 32, 0, 0);
+  EXPECT_EQ(gfx_eCurrentAPI, GFX_API_SWR);
+  const Box2l box = wndGetRect(pwnd);
+  EXPECT_EQ(box.x1 - box.x0, 320);
+  EXPECT_EQ(box.y1 - box.y0, 240);
+  gfxShutdown();
+  std::vector<std::string> astr = LoggedLines();
+  EXPECT_EQ(CountLinesWith(astr, "CDS: mode set to 320x240x32"), CountLinesWith(astr, "CDS: mode reset"));
+  EXPECT_GE(CountLinesWith(astr, "CDS: mode reset"), 1u);
+  // A mode the display lacks leaves the API that draws nothing.
+  std::string strError;
+  try {
+    gfxInitialize(GFX_API_SWR, 333, 222, 32, 0, 0);
+  } catch (const QuorvelEngine::CException &ex) {
+    strError = ex.GetMessage();
+  }
+  EXPECT_EQ(strError, "GfxAPI error: Cannot setup full-screen mode for software renderer.");
+  EXPECT_EQ(gfx_eCurrentAPI, GFX_API_NULL);
+  os_padmTestDisplayModes = nullptr;
+  wndDestroyWindow(pwnd);
 }

@@ -1,0 +1,346 @@
+#include "core/meta/files/meta_loader_file.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "core/errors/exception.h"
+#include "core/files/replace_history.h"
+#include "core/files/stream.h"
+#include "core/log/console.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_builtin.h"
+#include "core/meta/files/meta_loader_externals.h"
+#include "core/meta/files/meta_reader.h"
+#include "core/meta/files/meta_stream_header.h"
+#include "core/meta/files/object_files.h"
+#include "core/meta/files/stored_type.h"
+#include "core/meta/files/stored_type_values.h"
+#include "core/meta/types/type_linking.h"
+#include "core/meta/files/type_matching.h"
+#include "core/meta/types/type_operations.h"
+#include "core/meta/types/type_registry.h"
+#include "core/threads/mutex.h"
+#include "core/time/time.h"
+
+namespace {
+struct LoadRecord {
+  SLONG lr_slSize;
+  CString lr_strDescription;
+};
+
+// Guarded by the type registry mutex: other threads look at them.
+std::vector<LoadRecord> _alrLoadStack;
+CStream *_pstrmCurrent = nullptr;
+std::atomic<bool> _bAbort{false};
+
+constexpr SLONG RFF_PROXIED = 0x20000;
+
+void SetCurrentStream(CStream *pstrm) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  _pstrmCurrent = pstrm;
+}
+
+void CheckAbort(void) {
+  if (_bAbort.load()) throw QuorvelEngine::CSimpleException("Loading aborted.");
+}
+
+// Only these kinds can be made without a current type: their layout does not
+// depend on one. A pointer held as an object of its own is refused, since
+// deleting it would delete what it points to, which another object may own.
+BOOL IsCreatable(CDataType *pdt, INDEX iDepth) {
+  if (pdt == nullptr || iDepth > 32) return FALSE;
+  if (pdt->dt_slKind == DTT_POINTER) return FALSE;
+  if (pdt->dt_pdtTwin != pdt) return TRUE;
+  switch (pdt->dt_slKind) {
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_DYNAMICCONTAINER: return TRUE;
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_TYPEDEF: return IsCreatable(mdGetElementType(pdt), iDepth + 1);
+    default: return FALSE;
+  }
+}
+
+// Step 13 and 14: an internal object made from its type entry.
+void CreateInternalObject(SLONG slObject, SLONG slType) {
+  CMetaReader &mr = mdGetCurrentMetaReader();
+  // The entry is checked before anything is made for it.
+  mdIsLoaderObjectExternal(slObject);
+  if (mdGetLoaderObject(slObject).mp_pvObject != nullptr) mr.ErrorF("Object %1 is defined twice", slObject);
+  CDataType *pdt = mdGetLoaderType(slType);
+  if (pdt == nullptr || mdIsCurrentLoaderType(slType)) mr.ErrorF("Object %1 has no described type", slObject);
+  if (!IsCreatable(pdt, 0)) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
+  const CMetaPointer mp = mdCreateObject(pdt->dt_pdtTwin);
+  mdSetLoaderObject(slObject, pdt, mp.mp_pvObject);
+  mdMarkLoaderObjectInternal(slObject);
+}
+
+// The entries that make the objects, counted against the objects of the
+// file before any is made.
+void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries, SQUAD ctBefore, SLONG ctObjects,
+                     const char *strCountError, BOOL bCreate) {
+  CMetaReader &mr = mdGetCurrentMetaReader();
+  mr.BeginList(strLabel, strTag, ctEntries);
+  if (ctBefore + ctEntries > ctObjects) mr.Error(strCountError);
+  for (SLONG i = 0; i < ctEntries; i++) {
+    const SLONG slObject = mdReadInteger("Object");
+    const SLONG slType = mdReadInteger("Type");
+    if (bCreate) CreateInternalObject(slObject, slType);
+  }
+  mr.EndList();
+}
+
+void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected, const char *strCountError,
+                      std::vector<bool> &abRead) {
+  CMetaReader &mr = mdGetCurrentMetaReader();
+  SLONG ct = 0;
+  mr.BeginList(strLabel, strTag, ct);
+  if (ct != ctExpected) mr.Error(strCountError);
+  for (SLONG i = 0; i < ct; i++) {
+    const SLONG slObject = mdReadInteger("Object");
+    const SLONG slType = mdReadInteger("Type");
+    const CMetaPointer mp = mdGetLoaderObject(slObject);
+    if (slType < 0 || slType >= mdGetLoaderTypeCount() || mp.mp_pvObject == nullptr ||
+        mdIsLoaderObjectExternal(slObject) || mdGetLoaderType(slType) != mp.mp_pdtType) {
+      mr.Error("Invalid type index");
+    }
+    // A value read twice would delete what the first reading made owned.
+    if (abRead[size_t(slObject)]) mr.ErrorF("Object %1 is read twice", slObject);
+    abRead[size_t(slObject)] = true;
+    md_iLoaderObjectBeingRead = slObject;
+    mr.BeginBlock("", "");
+    mdReadStoredValue(mp.mp_pdtType, mp.mp_pvObject, nullptr, 0);
+    mr.EndBlock();
+    md_iLoaderObjectBeingRead = -1;
+  }
+  mr.EndList();
+}
+
+
+CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
+  const SLONG slVersion = mr.GetVersion();
+  // Info.
+  mr.BeginBlock("Info", "INFO");
+  const SLONG slStripped = slVersion > 7 ? mdReadInteger("EditDataStripped") : 0;
+  const SLONG ctFiles = mdReadInteger("ResourceFiles");
+  const SLONG ctIdents = mdReadInteger("Idents");
+  const SLONG ctTypes = mdReadInteger("Types");
+  const SLONG ctObjects = mdReadInteger("Objects");
+  mr.EndBlock();
+
+  // Resource files.
+  SLONG ct = 0;
+  mr.BeginList("ResourceFiles", "RFIL", ct);
+  if (ct != ctFiles) mr.Error("Inconsistent number of files");
+  std::vector<CMetaDependency> admDependencies = std::vector<CMetaDependency>(size_t(ctFiles));
+  for (SLONG i = 0; i < ctFiles; i++) {
+    if (mdReadInteger("File") != i) mr.Error("Inconsistent numbering of dependent resource files.");
+    admDependencies[size_t(i)].md_slFlags = slVersion > 6 ? mdReadInteger("Flags") : 0;
+    admDependencies[size_t(i)].md_strFileName = mdReadStringValue("FileName");
+  }
+  mr.EndList();
+
+  // Dependencies load with their own readers; ours is set aside meanwhile.
+  BOOL bProxied = FALSE;
+  md_pmrCurrentReader = nullptr;
+  for (CMetaDependency &md : admDependencies) {
+    if (md.md_slFlags & RFF_PROXIED) {
+      bProxied = TRUE;
+      continue;
+    }
+    CheckAbort();
+    md.md_prf = mdObtainDependencyFile(filApplyReplacements(md.md_strFileName));
+  }
+  md_pmrCurrentReader = &mr;
+  SetCurrentStream(&strm);
+  CheckAbort();
+
+  mdClearLoaderTables();
+  mdSizeLoaderTypes(ctTypes);
+  mdSizeLoaderObjects(ctObjects);
+  mdSizeLoaderIdents(ctIdents);
+
+  // Identifiers: each entry names its own position.
+  mr.BeginList("Idents", "IDNT", ct);
+  if (ct != ctIdents) mr.Error("Inconsistent number of idents");
+  for (SLONG i = 0; i < ctIdents;) {
+    const SLONG slPosition = mdReadInteger("Ident");
+    const CString strName = mdReadStringValue("Name");
+    mdSetLoaderIdent(slPosition, IDENT::FromText(strName));
+    i = slPosition + 1;
+  }
+  mr.EndList();
+
+  // External types: known by name only.
+  SLONG ctExternalTypes = 0;
+  mr.BeginList("ExternalTypes", "EXTY", ctExternalTypes);
+  if (ctExternalTypes > ctTypes) mr.Error("Inconsistent number of datatypes");
+  for (SLONG i = 0; i < ctExternalTypes; i++) {
+    const SLONG slType = mdReadInteger("Type");
+    const CString strName = mdReadStringValue("Name");
+    CDataType *pdt = mdFindStoredDataType(strName, FALSE);
+    if (pdt == nullptr && md_bKeepEditData) conWarning("Unknown type %1.\n", strName);
+    if (mdGetLoaderType(slType) != nullptr) mr.ErrorF("Data type %1 is described twice", slType);
+    mdSetLoaderType(slType, pdt);
+  }
+  mr.EndList();
+
+  // Internal types: described in full.
+  mr.BeginList("InternalTypes", "INTY", ct);
+  if (ctExternalTypes + SQUAD(ct) != ctTypes) mr.Error("Inconsistent number of datatypes");
+  for (SLONG i = 0; i < ct; i++) mdReadTypeRecord();
+  mr.EndList();
+
+  mdResolveStoredTypes();
+  md_bMatchingStrippedFile = slStripped != 0;
+  mdMatchStoredTypes();
+  md_bMatchingStrippedFile = FALSE;
+
+  // External objects: resources of other files.
+  SLONG ctExternal = 0;
+  mr.BeginList("ExternalObjects", "EXOB", ctExternal);
+  if (ctExternal > ctObjects) mr.Error("Inconsistent number of objects");
+  for (SLONG i = 0; i < ctExternal; i++) {
+    const SLONG slObject = mdReadInteger("Object");
+    const SLONG slFile = mdReadInteger("File");
+    const SLONG slResID = mdReadInteger("ResID");
+    const SLONG slType = mdReadInteger("Type");
+    mdBindExternalObject(admDependencies, slObject, slFile, slResID, slType);
+  }
+  mr.EndList();
+
+  // Internal objects are all made before any value is read, so that values
+  // may refer to objects that come later.
+  SLONG ctInternal = 0;
+  ReadObjectTypes("InternalObjectTypes", "OBTY", ctInternal, ctExternal, ctObjects, "Invalid number of internal objects",
+                  TRUE);
+  SLONG ctEdit = 0;
+  if (slVersion > 3) {
+    ReadObjectTypes("EditObjectTypes", "EDTY", ctEdit, SQUAD(ctExternal) + ctInternal, ctObjects,
+                    "Invalid number of edit objects", md_bKeepEditData);
+  }
+  CheckAbort();
+
+  std::vector<bool> abRead(size_t(ctObjects), false);
+  ReadObjectValues("InternalObjects", "OBJS", ctInternal, "Inconsistent number of internal objects", abRead);
+  CheckAbort();
+  // Without edit data the rest of the stream is of no use and is not read.
+  if (md_bKeepEditData) {
+    if (slVersion > 3) {
+      ReadObjectValues("EditObjects", "EDOB", ctEdit, "Inconsistent number of edit objects", abRead);
+    }
+    mr.Finish();
+  }
+
+  if (ctObjects < 1) mr.Error("File with no objects");
+  const CMetaPointer mpRoot = mdGetLoaderObject(0);
+  if (mpRoot.mp_pvObject == nullptr) mr.Error("File with no objects");
+  // The caller gets the program's type of the root; a stored type ends with
+  // the read.
+  CDataType *pdtRoot = mdGetCurrentType(mpRoot.mp_pdtType);
+  if (pdtRoot == nullptr || (pdtRoot->dt_ulFlags & DTF_STORED)) {
+    mr.ErrorF("Cannot create objects of type %1.", mpRoot.mp_pdtType != nullptr ? mpRoot.mp_pdtType->dt_idName.GetText() : "");
+  }
+  mdMarkLoaderObjectUsed(0);
+  CDataType *pdtResourceFile = md_lktKnownTypes.lkt_pdtResourceFile;
+  CResourceFile *prfRoot = pdtResourceFile != nullptr && CDataType::IsDerivedFrom(mpRoot.mp_pdtType, pdtResourceFile)
+                               ? static_cast<CResourceFile *>(mpRoot.mp_pvObject)
+                               : nullptr;
+  if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
+
+  CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
+  for (INDEX i = 0; i < ctObjects; i++) {
+    const CMetaPointer mp = mdGetLoaderObject(i);
+    if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
+    mdAfterRead(mdGetCurrentType(mp.mp_pdtType), mp.mp_pvObject);
+    if (pdtResource != nullptr && CDataType::IsDerivedFrom(mp.mp_pdtType, pdtResource)) {
+      mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
+    }
+  }
+  return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
+}
+}  // namespace
+
+void mdAbortMetaFileReads(void) { _bAbort.store(true); }
+
+BOOL mdAreMetaFileReadsAborted(void) { return _bAbort.load() ? TRUE : FALSE; }
+
+CStream *mdGetCurrentReadStream(void) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  return _pstrmCurrent;
+}
+
+INDEX mdGetMetaFileReadDepth(void) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  return INDEX(_alrLoadStack.size());
+}
+
+SLONG mdGetMetaFileReadSize(INDEX iDepth) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  if (iDepth < 0 || size_t(iDepth) >= _alrLoadStack.size()) return 0;
+  return _alrLoadStack[size_t(iDepth)].lr_slSize;
+}
+
+CString mdGetCurrentReadStreamDescription(void) {
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  return _pstrmCurrent != nullptr ? _pstrmCurrent->GetDescription() : CString();
+}
+
+CMetaPointer mdReadMetaFile(CStream &strm) {
+  mdInstallBuiltInReadOperations();
+  mdRefreshLoaderKnownTypes();
+  {
+    CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+    if (_alrLoadStack.empty()) _bAbort.store(false);
+    _alrLoadStack.push_back(LoadRecord{strm.GetSize(), strm.GetDescription()});
+  }
+  const BOOL bOutermost = mdGetMetaFileReadDepth() == 1;
+  const CMetaLoadStatistics mls = mdStartLoadStatistics();
+  std::unique_ptr<CMetaReader> pmr;
+  CMetaPointer mpRoot;
+  // A read started while another's reader is current gives it back after.
+  CMetaReader *pmrOuter = md_pmrCurrentReader;
+  try {
+    SetCurrentStream(&strm);
+    pmr.reset(mdOpenMetaReader(strm));
+    md_pmrCurrentReader = pmr.get();
+    mpRoot = ReadFileBody(*pmr, strm);
+    mdEndLoaderTables(FALSE);
+  } catch (...) {
+    md_bMatchingStrippedFile = FALSE;
+    // The tables may hold nothing yet, or another read's: ending them is
+    // harmless either way, since reads run one at a time.
+    mdEndLoaderTables(TRUE);
+    md_pmrCurrentReader = pmrOuter;
+    pmr.reset();
+    CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+    _pstrmCurrent = nullptr;
+    _alrLoadStack.pop_back();
+    throw;
+  }
+  md_pmrCurrentReader = pmrOuter;
+  pmr.reset();
+  {
+    CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+    _pstrmCurrent = nullptr;
+    _alrLoadStack.pop_back();
+  }
+  if (md_bReportReadStats && bOutermost) {
+    const CString strStatistics = mdDescribeReadStatistics(mls);
+    if (mdGetLoadStatisticsElapsed(mls).value > (SQUAD(1) << 32)) {
+      conInfo("%1: %2\n", strm.GetDescription(), strStatistics);
+    } else {
+      conTrace("%1: %2\n", strm.GetDescription(), strStatistics);
+    }
+  }
+  return mpRoot;
+}
+
+void mdInstallMetaFileReader(void) {
+  mdInstallBuiltInReadOperations();
+  md_pfLoadMetaFile = &mdReadMetaFile;
+}

@@ -1,0 +1,294 @@
+#include <vector>
+
+#include "core/errors/exception.h"
+#include "core/format/translate.h"
+#include "core/handles/handles.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_file.h"
+#include "core/meta/files/meta_reader.h"
+#include "core/meta/types/type_registry.h"
+#include "core/objects/smart_object.h"
+#include "core/resources/load_tasks.h"
+
+CLoaderKnownTypes md_lktKnownTypes;
+
+void mdRefreshLoaderKnownTypes(void) {
+  md_lktKnownTypes.lkt_pdtResource = mdFindDataTypeByName("CResource");
+  md_lktKnownTypes.lkt_pdtResourceFile = mdFindDataTypeByName("CResourceFile");
+  md_lktKnownTypes.lkt_pdtResourceProxy = mdFindDataTypeByName("CResourceProxy");
+  md_lktKnownTypes.lkt_pdtBool = mdFindDataTypeByName("BOOL");
+}
+INDEX md_iLoaderObjectBeingRead = -1;
+
+namespace {
+struct TypeEntry {
+  CDataType *te_pdt = nullptr;
+  BOOL te_bCurrent = TRUE;
+  SLONG te_slLink = -1;
+};
+struct ObjectEntry {
+  CMetaPointer oe_mp;
+  BOOL oe_bExternal = TRUE;
+  BOOL oe_bUsed = FALSE;
+  BOOL oe_bReferenceTaken = FALSE;
+  INDEX oe_iOwner = -1;
+};
+
+// The tables live in the standard library's memory so that a table that a
+// file sizes cannot exhaust the engine heap, whose failure ends the process;
+// their sizes are checked against the file before they grow.
+std::vector<TypeEntry> _ateTypes;
+std::vector<ObjectEntry> _aoeObjects;
+std::vector<IDENT> _aidIdents;
+
+[[noreturn]] void LoaderError(const CString &strMessage) {
+  if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->Error(strMessage);
+  throw QuorvelEngine::CSimpleException(strMessage);
+}
+
+void CheckIndex(INDEX i, size_t ctSize, const char *strMessage) {
+  if (i < 0 || size_t(i) >= ctSize) LoaderError(strPrintF(strTranslate(strMessage), i, INDEX(ctSize)));
+}
+constexpr const char *TYPE_INDEX_ERROR = "ZODUMetaRead.TypeIndexError=Type index out of bounds. (%1/%2)";
+constexpr const char *OBJECT_INDEX_ERROR = "ZODUMetaRead.ObjectIndexError=Object index out of bounds. (%1/%2)";
+constexpr const char *IDENT_INDEX_ERROR = "ZODUMetaRead.IdentIndexError=Ident index out of bounds. (%1/%2)";
+
+void CheckGrowth(INDEX ct) {
+  if (ct < 0) LoaderError(strPrintF("Invalid count %1", ct));
+  if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->CheckCount(ct, 0);
+}
+
+BOOL IsResourceType(CDataType *pdt) {
+  CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
+  return pdtResource != nullptr && CDataType::IsDerivedFrom(pdt, pdtResource);
+}
+
+// Lowers a count without running the object's unreferenced operation: the
+// read's reference goes, the object stays for whoever takes it next.
+class CReferenceLowering : public CSmartObject {
+public:
+  static void Lower(CSmartObject *pso) {
+    std::atomic<SLONG> CSmartObject::*pmCount = &CReferenceLowering::so_slRefCount;
+    (pso->*pmCount).fetch_sub(1, std::memory_order_acq_rel);
+  }
+};
+
+// The type under which an object of the table is deleted: the current type
+// of its stored type.
+CDataType *DeletionType(CDataType *pdt) { return pdt != nullptr ? pdt->dt_pdtTwin : nullptr; }
+
+// Deletes the objects of a failed read. Smart objects that others still
+// reference are left to the releases that deleting those others makes; what
+// only a ring of references keeps is left alone rather than freed twice.
+void DeleteEveryInternalObject(void) {
+  struct Doomed {
+    ULONG d_ulHandle;
+    CDataType *d_pdt;
+    void *d_pv;
+    BOOL d_bSmart;
+  };
+  std::vector<Doomed> adDoomed;
+  CDataType *pdtSmart = mdGetType<CSmartObject>();
+  for (const ObjectEntry &oe : _aoeObjects) {
+    if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
+    CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
+    const BOOL bSmart = pdtSmart != nullptr && CDataType::IsDerivedFrom(pdt, pdtSmart);
+    adDoomed.push_back(Doomed{hdlPointerToHandle(oe.oe_mp.mp_pvObject), pdt, oe.oe_mp.mp_pvObject, bSmart});
+  }
+  BOOL bProgress = TRUE;
+  while (bProgress) {
+    bProgress = FALSE;
+    for (Doomed &d : adDoomed) {
+      if (d.d_pv == nullptr) continue;
+      if (hdlHandleToPointer(d.d_ulHandle) != d.d_pv) {
+        d.d_pv = nullptr;
+        continue;
+      }
+      if (d.d_bSmart && static_cast<CSmartObject *>(d.d_pv)->GetRefCount() > 0) continue;
+      void *pv = d.d_pv;
+      d.d_pv = nullptr;
+      mdDeleteObject(d.d_pdt, pv);
+      bProgress = TRUE;
+    }
+  }
+}
+}  // namespace
+
+void mdClearLoaderTables(void) {
+  std::vector<TypeEntry>().swap(_ateTypes);
+  std::vector<ObjectEntry>().swap(_aoeObjects);
+  std::vector<IDENT>().swap(_aidIdents);
+}
+
+void mdSizeLoaderTypes(INDEX ct) {
+  CheckGrowth(ct);
+  _ateTypes.resize(_ateTypes.size() + size_t(ct));
+}
+
+void mdSizeLoaderObjects(INDEX ct) {
+  CheckGrowth(ct);
+  _aoeObjects.resize(_aoeObjects.size() + size_t(ct));
+}
+
+void mdSizeLoaderIdents(INDEX ct) {
+  CheckGrowth(ct);
+  _aidIdents.resize(_aidIdents.size() + size_t(ct));
+}
+
+void mdSetLoaderType(INDEX i, CDataType *pdt) {
+  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  _ateTypes[size_t(i)].te_pdt = pdt;
+  _ateTypes[size_t(i)].te_bCurrent = TRUE;
+  if (pdt != nullptr) pdt->dt_slFileReadIndex = i;
+}
+
+void mdMarkStoredLoaderType(CDataType *pdt) {
+  const INDEX i = pdt->dt_slFileReadIndex;
+  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  _ateTypes[size_t(i)].te_bCurrent = FALSE;
+}
+
+BOOL mdIsCurrentLoaderType(INDEX i) {
+  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  return _ateTypes[size_t(i)].te_bCurrent;
+}
+
+CDataType *mdGetLoaderType(INDEX i) {
+  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  return _ateTypes[size_t(i)].te_pdt;
+}
+
+INDEX mdGetLoaderTypeCount(void) { return INDEX(_ateTypes.size()); }
+
+void mdSetLoaderTypeLink(INDEX i, SLONG slLinkedIndex) {
+  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  _ateTypes[size_t(i)].te_slLink = slLinkedIndex;
+}
+
+SLONG mdGetLoaderTypeLink(INDEX i) {
+  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  return _ateTypes[size_t(i)].te_slLink;
+}
+
+void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  ObjectEntry &oe = _aoeObjects[size_t(i)];
+  if (oe.oe_mp.mp_pvObject != nullptr) LoaderError(strPrintF("Object %1 is defined twice", i));
+  oe.oe_mp = CMetaPointer(pdt, pvObject);
+  oe.oe_bExternal = TRUE;
+  oe.oe_bUsed = FALSE;
+  oe.oe_bReferenceTaken = FALSE;
+  if (pvObject != nullptr && IsResourceType(pdt)) {
+    CSmartObject::AddRef(static_cast<CSmartObject *>(pvObject));
+    oe.oe_bReferenceTaken = TRUE;
+  }
+}
+
+void mdMarkLoaderObjectInternal(INDEX i) {
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  _aoeObjects[size_t(i)].oe_bExternal = FALSE;
+}
+
+BOOL mdIsLoaderObjectExternal(INDEX i) {
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  return _aoeObjects[size_t(i)].oe_bExternal;
+}
+
+CMetaPointer mdGetLoaderObject(INDEX i) {
+  if (i == -1) return CMetaPointer();
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  return _aoeObjects[size_t(i)].oe_mp;
+}
+
+void mdMarkLoaderObjectUsed(INDEX i) {
+  if (i < 0) return;
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  _aoeObjects[size_t(i)].oe_bUsed = TRUE;
+}
+
+BOOL mdIsLoaderObjectUsed(INDEX i) {
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  return _aoeObjects[size_t(i)].oe_bUsed;
+}
+
+INDEX mdGetLoaderObjectCount(void) { return INDEX(_aoeObjects.size()); }
+
+void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) {
+  CheckIndex(iOwned, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  ObjectEntry &oe = _aoeObjects[size_t(iOwned)];
+  if (oe.oe_bExternal || iOwned == 0 || oe.oe_iOwner >= 0) {
+    LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
+  }
+  // The owners above the owner, up to one that nothing owns; the chain is
+  // free of rings because every link was checked when it was made.
+  for (INDEX i = iOwner; i >= 0; i = _aoeObjects[size_t(i)].oe_iOwner) {
+    if (i == iOwned) LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
+  }
+  oe.oe_iOwner = iOwner;
+}
+
+void mdSetLoaderIdent(INDEX i, IDENT id) {
+  CheckIndex(i, _aidIdents.size(), IDENT_INDEX_ERROR);
+  _aidIdents[size_t(i)] = id;
+}
+
+IDENT mdGetLoaderIdent(INDEX i) {
+  CheckIndex(i, _aidIdents.size(), IDENT_INDEX_ERROR);
+  return _aidIdents[size_t(i)];
+}
+
+void mdRunDeferredDeletion(ULONG ulHandle, CDataType *pdt) {
+  void *pv = hdlHandleToPointer(ulHandle);
+  if (pv != nullptr) mdDeleteObject(pdt, pv);
+}
+
+void mdEndLoaderTables(BOOL bFailed) {
+  // The references that setting the objects took.
+  INDEX ctUnused = 0;
+  for (ObjectEntry &oe : _aoeObjects) {
+    if (oe.oe_bReferenceTaken) {
+      CSmartObject *pso = static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject);
+      CSmartObject::AddRef(pso);
+      CSmartObject::Release(pso);
+      CReferenceLowering::Lower(pso);
+      oe.oe_bReferenceTaken = FALSE;
+    }
+    if (!oe.oe_bExternal && !oe.oe_bUsed && oe.oe_mp.mp_pvObject != nullptr) ctUnused++;
+  }
+
+  if (bFailed) {
+    DeleteEveryInternalObject();
+  } else if (ctUnused > 0) {
+    const CString strFile = mdGetCurrentReadStreamDescription();
+    for (size_t i = 0; i < _aoeObjects.size(); i++) {
+      const ObjectEntry &oe = _aoeObjects[i];
+      if (oe.oe_bExternal || oe.oe_bUsed || oe.oe_mp.mp_pvObject == nullptr) continue;
+      CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
+      if (md_iReportUnusedObjects == 2) {
+        conInfo("Object %1 type '%2' from '%3' will be deleted because it isn't used.\n", INDEX(i),
+                pdt != nullptr ? pdt->dt_idName.GetText() : "", strFile);
+      }
+      const ULONG ulHandle = hdlPointerToHandle(oe.oe_mp.mp_pvObject);
+      resPostDeferredDeletion(ulHandle, pdt);
+    }
+    if (md_iReportUnusedObjects > 0) {
+      conTrace("Meta loader deleted %1 unused objects from '%2' file.\n", ctUnused, strFile);
+    }
+  }
+
+  // Stored types belong to the read; current types only forget the index.
+  for (TypeEntry &te : _ateTypes) {
+    if (te.te_pdt == nullptr) continue;
+    te.te_pdt->dt_slFileReadIndex = -1;
+    if (te.te_pdt->dt_ulFlags & DTF_STORED) {
+      memDeleteObject(te.te_pdt);
+      te.te_pdt = nullptr;
+    }
+  }
+  md_iLoaderObjectBeingRead = -1;
+  mdClearLoaderTables();
+}

@@ -1,0 +1,152 @@
+#include "core/meta/types/type_operations.h"
+
+#include "core/memory/memory.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_derivation.h"
+
+MetaCode mdFindInheritedFunction(CDataType *pdt, INDEX iSlot) {
+  if (iSlot < 0 || iSlot >= MDS_COUNT) return nullptr;
+  while (pdt != nullptr) {
+    if (pdt->dt_pdtfFunctions != nullptr && pdt->dt_pdtfFunctions->dtfs_apfSlots[iSlot] != nullptr) {
+      return pdt->dt_pdtfFunctions->dtfs_apfSlots[iSlot];
+    }
+    pdt = mdGetBaseClass(pdt);
+  }
+  return nullptr;
+}
+
+namespace {
+template <INDEX SLOT>
+typename MetaSlotSignature<SLOT>::Type OwnFunction(CDataType *pdt) {
+  if (pdt == nullptr || pdt->dt_pdtfFunctions == nullptr) return nullptr;
+  return pdt->dt_pdtfFunctions->Get<SLOT>();
+}
+
+template <INDEX SLOT>
+typename MetaSlotSignature<SLOT>::Type InheritedFunction(CDataType *pdt) {
+  return reinterpret_cast<typename MetaSlotSignature<SLOT>::Type>(mdFindInheritedFunction(pdt, SLOT));
+}
+
+// A hook is looked for only on types with a table of their own.
+void CallHook(CDataType *pdt, void *pvObject, INDEX iSlot) {
+  if (pdt == nullptr || pdt->dt_pdtfFunctions == nullptr) return;
+  MetaObjectFunction pf = reinterpret_cast<MetaObjectFunction>(mdFindInheritedFunction(pdt, iSlot));
+  if (pf != nullptr) pf(pdt, pvObject);
+}
+
+void WalkParts(CDataType *pdt, void *pvObject, INDEX iSlot);
+
+void VisitPart(CDataType *pdt, void *pvObject, INDEX iSlot) {
+  CallHook(pdt, pvObject, iSlot);
+  WalkParts(pdt, pvObject, iSlot);
+}
+
+void VisitElements(CDataType *pdtElement, UBYTE *pubElements, INDEX ctElements, INDEX iSlot) {
+  if (pdtElement == nullptr || pubElements == nullptr) return;
+  for (INDEX i = 0; i < ctElements; i++) {
+    const CMetaPointer mp = mdGetDynamicPointer(pdtElement, pubElements + size_t(pdtElement->dt_slSize) * size_t(i));
+    VisitPart(mp.mp_pdtType, mp.mp_pvObject, iSlot);
+  }
+}
+
+void WalkParts(CDataType *pdt, void *pvObject, INDEX iSlot) {
+  if (pdt == nullptr || pvObject == nullptr) return;
+  UBYTE *pub = static_cast<UBYTE *>(pvObject);
+  switch (pdt->dt_slKind) {
+    case DTT_STRUCT:
+      for (CDataType *pdtClass = pdt; pdtClass != nullptr; pdtClass = mdGetBaseClass(pdtClass)) {
+        const CDataType_Struct *pdts = static_cast<const CDataType_Struct *>(pdtClass);
+        for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
+          const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
+          VisitPart(sm.sm_dtrType.Resolve(), pub + sm.sm_slOffset, iSlot);
+        }
+      }
+      return;
+    case DTT_ARRAY: {
+      const CDataType_Array *pdta = static_cast<const CDataType_Array *>(pdt);
+      if (pdta->dta_ctDimensions < 1) return;
+      VisitElements(pdta->dti_dtrElement.Resolve(), pub, pdta->dta_aslDimensions[0], iSlot);
+      return;
+    }
+    case DTT_STATICARRAY: {
+      const CStaticArray<UBYTE> &sa = *static_cast<const CStaticArray<UBYTE> *>(pvObject);
+      VisitElements(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), sa.sa_pArray, sa.sa_ctCount,
+                    iSlot);
+      return;
+    }
+    case DTT_STATICSTACKARRAY: {
+      const CStaticStackArray<UBYTE> &ssa = *static_cast<const CStaticStackArray<UBYTE> *>(pvObject);
+      VisitElements(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), ssa.ssa_saStorage.sa_pArray,
+                    ssa.ssa_ctUsed, iSlot);
+      return;
+    }
+    case DTT_TYPEDEF:
+      WalkParts(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), pvObject, iSlot);
+      return;
+    default:
+      return;
+  }
+}
+}  // namespace
+
+void mdConstructInPlace(CDataType *pdt, void *pvObject) {
+  MetaObjectFunction pf = OwnFunction<MDS_CONSTRUCT>(pdt);
+  if (pf != nullptr) pf(pdt, pvObject);
+}
+
+void mdDestructInPlace(CDataType *pdt, void *pvObject) {
+  MetaObjectFunction pf = OwnFunction<MDS_DESTRUCT>(pdt);
+  if (pf != nullptr) pf(pdt, pvObject);
+}
+
+BOOL mdIsPlainArrayElement(CDataType *pdt) {
+  if (pdt == nullptr || (pdt->dt_slKind != DTT_POINTER && pdt->dt_slKind != DTT_VALUEFIELD)) return FALSE;
+  return OwnFunction<MDS_NEW>(pdt) == nullptr && OwnFunction<MDS_DELETE>(pdt) == nullptr;
+}
+
+void mdDeleteArrayByFunctions(CDataType *pdt, void *pvArray) {
+  if (mdIsPlainArrayElement(pdt)) {
+    memAccountFreeArray(pvArray, nullptr);
+    memFreeArray(pvArray);
+    return;
+  }
+  MetaDeleteFunction pf = OwnFunction<MDS_DELETE>(pdt);
+  if (pf != nullptr) pf(pdt, pvArray, 1);
+}
+
+void mdApplyToSubobjects(CDataType *pdt, void *pvObject, INDEX iSlot) {
+  if (pdt == nullptr || pvObject == nullptr) return;
+  VisitPart(pdt, pvObject, iSlot);
+}
+
+void mdBeforeWrite(CDataType *pdt, void *pvObject) { mdApplyToSubobjects(pdt, pvObject, MDS_BEFOREWRITE); }
+void mdAfterWrite(CDataType *pdt, void *pvObject) { mdApplyToSubobjects(pdt, pvObject, MDS_AFTERWRITE); }
+void mdAfterRead(CDataType *pdt, void *pvObject) { mdApplyToSubobjects(pdt, pvObject, MDS_AFTERREAD); }
+void mdAfterCopy(CDataType *pdt, void *pvObject) { mdApplyToSubobjects(pdt, pvObject, MDS_AFTERCOPY); }
+
+ULONG mdNotifyChange(CDataType *pdt, void *pvObject, CDataType *pdtChanged, void *pvChanged) {
+  MetaNotifyFunction pf = InheritedFunction<MDS_CHANGENOTIFY>(pdt);
+  return pf != nullptr ? pf(pdt, pvObject, pdtChanged, pvChanged) : 0;
+}
+
+ULONG mdNotifyWrittenThrough(CDataType *pdt, void *pvObject, CDataType *pdtWritten, void *pvWritten) {
+  MetaNotifyFunction pf = InheritedFunction<MDS_WRITTENTHROUGH>(pdt);
+  return pf != nullptr ? pf(pdt, pvObject, pdtWritten, pvWritten) : 0;
+}
+
+CString mdDescribeObject(CDataType *pdt, void *pvObject) {
+  if (pvObject != nullptr) pdt = mdGetDynamicPointer(pdt, pvObject).mp_pdtType;
+  if (pdt == nullptr) return CString();
+  MetaDescribeFunction pf = InheritedFunction<MDS_DESCRIBE>(pdt);
+  if (pf != nullptr) {
+    CString str = pf(pdt, pvObject);
+    if (str.Length() > 0) return str;
+  }
+  if (pdt->dt_slKind == DTT_STRUCT) {
+    const IDENT idCaption = static_cast<CDataType_Struct *>(pdt)->dts_idCaption;
+    const char *strCaption = idCaption.GetText();
+    if (strCaption != nullptr && strCaption[0] != 0) return CString(strCaption);
+  }
+  return CString();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The meta index: the numbering of the objects, data types and identifiers
+// that one walk met. Objects are found by address through a hash table of
+// 5000 buckets (doubled as the walk grows) whose chains move what they find
+// to the front; types
+// keep their index in their file type identifier while they are indexed.
+// Nested walks get indices of their own; only the newest one numbers types.
+
+#include "core/containers/index_hash_table.h"
+#include "core/ident/ident.h"
+#include "core/meta/types/meta_pointer.h"
+#include "core/types.h"
+
+class CDataType;
+
+// Buckets of the address table of a new index; it doubles whenever it holds
+// more than MI_ADDRESS_CHAIN_LIMIT objects per bucket, and keeps that size.
+constexpr INDEX MI_ADDRESS_BUCKETS = 5000;
+constexpr INDEX MI_ADDRESS_CHAIN_LIMIT = 4;
+// Entries the index's arrays grow by at least.
+constexpr INDEX MI_GROW_STEP = 16;
+
+// Object flags.
+enum : ULONG {
+  MIOF_EXTERNAL = 0x1,
+  MIOF_EDIT = 0x4,
+  MIOF_REACHED20000 = 0x8,   // reached through a member flagged 0x20000
+  MIOF_REACHED40000 = 0x10,  // reached through a member flagged 0x40000
+  MIOF_EXPANDED = 0x20,
+};
+// Type flags.
+enum : ULONG {
+  MITF_EXTERNAL = 0x1,  // no value of the type was walked
+};
+
+class CMetaIndex {
+public:
+  CMetaIndex *mi_pmiPrevious = nullptr;
+  CIndexHashTable mi_ihtAddresses;   // object address -> object index
+  CIndexHashTable mi_ihtIdents;      // identifier text -> identifier index
+  CStaticStackArray<CDataType *> mi_apdtTypes;
+  CStaticStackArray<ULONG> mi_aulTypeFlags;
+  CStaticStackArray<CMetaPointer> mi_ampObjects;
+  CStaticStackArray<ULONG> mi_aulObjectFlags;
+  CStaticStackArray<SLONG> mi_aslRefCounts;
+  CStaticStackArray<CMetaPointer> mi_ampClonePairs;
+  CStaticStackArray<IDENT> mi_aidIdents;
+
+  CMetaIndex(void);
+  CMetaIndex(const CMetaIndex &) = delete;
+  CMetaIndex &operator=(const CMetaIndex &) = delete;
+
+  // Empties every array and marks every bucket empty; keeps the storage.
+  void Empty(void);
+
+  // Types: appended once (marked external), found through their file type
+  // identifier.
+  INDEX RegisterType(CDataType *pdt);
+  INDEX GetTypeIndex(CDataType *pdt) const;
+  void SetTypeWalked(INDEX iType) { mi_aulTypeFlags[iType] &= ~ULONG(MITF_EXTERNAL); }
+  // Identifiers: appended once.
+  INDEX RegisterIdent(IDENT id);
+  // -1 when absent.
+  INDEX GetIdentIndex(IDENT id);
+
+  // Objects: appended external, with reference count 0; the address must not
+  // be indexed yet.
+  INDEX AddObject(CDataType *pdt, void *pvObject);
+  // -1 when absent.
+  INDEX GetObjectIndex(const void *pvObject);
+
+  INDEX GetObjectCount(void) const { return mi_ampObjects.Count(); }
+  INDEX GetTypeCount(void) const { return mi_apdtTypes.Count(); }
+  INDEX GetIdentCount(void) const { return mi_aidIdents.Count(); }
+  const CMetaPointer &GetObject(INDEX i) const { return mi_ampObjects[i]; }
+  CDataType *GetType(INDEX i) const { return mi_apdtTypes[i]; }
+  IDENT GetIdent(INDEX i) const { return mi_aidIdents[i]; }
+  ULONG GetObjectFlags(INDEX i) const { return mi_aulObjectFlags[i]; }
+  BOOL IsObjectExternal(INDEX i) const { return (mi_aulObjectFlags[i] & MIOF_EXTERNAL) != 0; }
+  BOOL IsObjectEdit(INDEX i) const { return (mi_aulObjectFlags[i] & MIOF_EDIT) != 0; }
+  BOOL IsObjectExpanded(INDEX i) const { return (mi_aulObjectFlags[i] & MIOF_EXPANDED) != 0; }
+  void SetObjectFlags(INDEX i, ULONG ulFlags) { mi_aulObjectFlags[i] |= ulFlags; }
+  void ClearObjectFlags(INDEX i, ULONG ulFlags) { mi_aulObjectFlags[i] &= ~ulFlags; }
+  BOOL IsTypeExternal(INDEX i) const { return (mi_aulTypeFlags[i] & MITF_EXTERNAL) != 0; }
+  SLONG GetRefCount(INDEX i) const { return mi_aslRefCounts[i]; }
+  void AddRef(INDEX i) { mi_aslRefCounts[i]++; }
+
+  // Clone pairs: sized to the objects, all empty.
+  void ResetClonePairs(void);
+  const CMetaPointer &GetClonePair(INDEX i) const { return mi_ampClonePairs[i]; }
+  void SetClonePair(INDEX i, const CMetaPointer &mp) { mi_ampClonePairs[i] = mp; }
+  // The copy of an address: the pair of its index, or {type given, address}
+  // when the address is not indexed.
+  CMetaPointer GetClone(CDataType *pdt, void *pvObject);
+
+  // Sets the file type identifier of every indexed type: its index, or -1.
+  void NumberTypes(void);
+  void UnnumberTypes(void);
+};
+
+// Appends to an index array. The step is 16 entries while the array is small
+// and half its size beyond that, so that walks of large graphs stay linear.
+template <class T>
+T &miPush(CStaticStackArray<T> &ssa, const T &t) {
+  const INDEX ctStep = ssa.Count() / 2;
+  ssa.SetGrowStep(ctStep > MI_GROW_STEP ? ctStep : MI_GROW_STEP);
+  return ssa.Push(t);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Declarations of variables, functions, enumerations and entity classes.
+
+#include "core/types.h"
+
+class CParseNode;
+
+void sccDeclareVariables(CParseNode *ppnVariable);
+// A function of the owner (a class or state name; empty at module level).
+void sccDeclareFunction(CParseNode *ppnFunction, const CHAR *strOwner);
+void sccDeclareEnum(CParseNode *ppnEnum);
+void sccDeclareEntityClass(CParseNode *ppnEntityClass);

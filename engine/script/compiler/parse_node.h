@@ -1,0 +1,94 @@
+#pragma once
+// The syntax tree of script sources: one uniform node per construct. A node
+// stands for a token (owned by the lexer, valid until the parser is cleaned
+// up) and owns its children; deleting a node deletes its whole subtree.
+
+#include "core/containers/list.h"
+#include "core/types.h"
+
+class CLexToken;
+class CExpressionOperator;
+
+enum EParseNodeKind : SLONG {
+  PNK_NONE = -1,  // a unit root, a call's argument list
+  PNK_BLOCK = 1,
+  PNK_STATEMENT = 2,
+  PNK_OPERATOR = 3,
+  PNK_CONSTANT = 4,
+  PNK_VARIABLE = 5,
+  PNK_TYPE = 6,
+  PNK_DECLARATOR = 7,
+  PNK_IDENTIFIER = 8,
+  PNK_CASE = 9,
+  PNK_DEFAULT = 10,
+  PNK_CASE_VALUE = 11,
+  PNK_ARGUMENT_LIST = 12,
+  PNK_FUNCTION = 13,
+  PNK_ARGUMENT = 14,
+  PNK_CALL = 15,
+  PNK_ENUM = 18,
+  PNK_ENUM_ENTRY = 19,
+  PNK_BITFIELD = 20,
+  PNK_ARRAY_DIMENSION = 21,
+  PNK_INDEX = 22,
+  PNK_CAST = 23,
+  PNK_PRINT = 24,
+  PNK_PROFILE = 25,
+  PNK_VM_TRACE = 26,
+  PNK_VM_TRACE_OPTION = 27,
+  PNK_VM_BREAK = 28,
+  PNK_STRUCT = 29,
+  PNK_BASE = 30,
+  PNK_CONSTRUCTOR = 31,
+  PNK_DESTRUCTOR = 32,
+  PNK_TEMPLATE = 33,
+  PNK_LATENT = 34,
+  PNK_LATENT_BEGIN = 35,
+  PNK_LATENT_RUN = 36,
+  PNK_LATENT_ABORT = 37,
+  PNK_STATE = 38,
+  PNK_LABEL = 39,
+  PNK_ENTITY_CLASS = 40,
+  PNK_MODIFIERS = 41,
+  PNK_MODIFIER = 42,
+  PNK_VERSION = 43,
+  PNK_EDITOR_NAME = 44,
+  PNK_HINT = 46,
+  PNK_HINT_VALUE = 47,
+  PNK_GROUP = 48,
+  PNK_COMPONENTS = 49,
+  PNK_COMPONENT = 50,
+  PNK_IDENT_CONSTANT = 51,
+  PNK_ALIAS = 52,
+  PNK_CONTEXT = 53,
+};
+
+class CParseNode {
+public:
+  CLexToken *pn_ptokToken = nullptr;
+  SLONG pn_eKind = PNK_NONE;
+  void *pn_pData = nullptr;  // free for the passes after parsing
+  CListHead pn_lhChildren;
+  CListNode pn_lnSibling;
+  const CExpressionOperator *pn_popOperator = nullptr;
+
+  CParseNode(SLONG eKind, CLexToken *ptok) : pn_ptokToken(ptok), pn_eKind(eKind) {}
+  // Deletes the children, then leaves the parent's list.
+  ~CParseNode(void);
+  CParseNode(const CParseNode &) = delete;
+  CParseNode &operator=(const CParseNode &) = delete;
+
+  void AddChild(CParseNode *ppn) { pn_lhChildren.AddTail(ppn->pn_lnSibling); }
+  // Before the children already there (lists held last first).
+  void AddChildFirst(CParseNode *ppn) { pn_lhChildren.AddHead(ppn->pn_lnSibling); }
+  INDEX ChildCount(void) const { return pn_lhChildren.Count(); }
+  // The first child, the next sibling; null past the end.
+  CParseNode *FirstChild(void);
+  CParseNode *NextSibling(void);
+  // Child i, or null.
+  CParseNode *Child(INDEX i);
+
+  // Nodes live in the engine heap.
+  static void *operator new(size_t size);
+  static void operator delete(void *pv);
+};

@@ -1,0 +1,54 @@
+#include "engine/script/compiler/script_compiler.h"
+
+#include "core/lexer/lexer.h"
+#include "core/memory/memory.h"
+#include "core/modules/service.h"
+#include "engine/script/compiler/compiler_state.h"
+#include "engine/script/compiler/parse_node.h"
+#include "engine/script/compiler/script_tokens.h"
+
+SVC_SERVICE(Engine, scc_svcCompiler, "Compiler", "Application", 10, 100, SST_AUTOMATIC, &sccStartCompilerService,
+            &sccStopCompilerService)
+
+CScriptCompiler::CScriptCompiler(void) : sc_plxLexer(new CLexer()) { sc_apnUnits.SetGrowStep(16); }
+
+CScriptCompiler::~CScriptCompiler(void) {
+  CleanUpParser();
+  delete sc_plxLexer;
+}
+
+void *CScriptCompiler::operator new(size_t size) { return memAllocate(size, nullptr); }
+
+void CScriptCompiler::operator delete(void *pv) { memFree(pv); }
+
+void CScriptCompiler::OpenSourceStream(CStream &strm) { sc_plxLexer->OpenStream(strm); }
+
+void CScriptCompiler::SetTokenTables(void) {
+  sc_plxLexer->SetOperatorTable(scc_alteOperators, &scc_ectOperatorNames);
+  sc_plxLexer->SetKeywordTable(scc_alteKeywords, &scc_ectKeywordNames);
+}
+
+void CScriptCompiler::CleanUpParser(void) {
+  for (INDEX i = 0; i < sc_apnUnits.Count(); i++) delete sc_apnUnits[i];
+  sc_apnUnits.Clear();
+  sc_plxLexer->FreeTokens();
+}
+
+CScriptCompiler *sccGetCompiler(void) { return sccGetState().cs_pscCompiler; }
+
+void sccStartCompilerService(void) {
+  CCompilationState &cs = sccGetState();
+  if (cs.cs_pscCompiler != nullptr) return;
+  cs.cs_pscCompiler = new CScriptCompiler();
+}
+
+void sccStopCompilerService(void) {
+  CCompilationState &cs = sccGetState();
+  delete cs.cs_pscCompiler;
+  cs.cs_pscCompiler = nullptr;
+}
+
+void sccCopyToken(CLexToken &tokDestination, const CLexToken &tokSource) {
+  tokDestination = tokSource;
+  tokDestination.lt_pltNext = nullptr;
+}

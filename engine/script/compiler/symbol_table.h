@@ -1,0 +1,128 @@
+#pragma once
+// The compiler's name space: interned names, their bindings (innermost
+// first, each remembering the one it shadows), the symbols they bind, and a
+// stack of scopes that removes the bindings and symbols made inside them.
+// Names are never removed, so a name's index stays valid for the table's
+// life; the table lives as long as the compiler and serves every
+// compilation.
+//
+// Constants, strings and identifiers that code refers to go into the current
+// module's pools and are represented by unnamed symbols.
+
+#include "core/containers/index_hash_table.h"
+#include "core/containers/static_stack_array.h"
+#include "core/ident/ident.h"
+#include "engine/script/emit.h"
+
+class CDataType;
+class CLexToken;
+
+enum ESymbolKind : INDEX {
+  SYK_NAME = 0,        // a declared type or class name
+  SYK_POINTEE = 1,     // the object a frame slot points at
+  SYK_ARGUMENT = 2,    // frame offset
+  SYK_LOCAL = 3,       // frame offset
+  SYK_TEMPORARY = 4,   // frame offset
+  SYK_REFERENCE = 5,   // frame offset of a frame-relative address
+  SYK_CONSTANT = 6,    // offset in the module's constant bytes
+  SYK_CODE = 7,        // code position
+  SYK_GLOBAL = 8,      // index in the module's data-instance list
+  SYK_MEMBER = 9,      // offset in the current object
+  SYK_OBJECT = 10,     // frame offset of a slot holding an object's address
+  SYK_STRING = 11,     // index in the module's string table
+  SYK_IDENT = 12,      // index in the module's identifier table
+  SYK_NAMEDINT = 13,   // offset of an SLONG constant
+  SYK_SUPER = 14,      // as SYK_OBJECT, typed as the base class
+};
+
+// Codes of AddConstant.
+enum EConstantKind : INDEX {
+  CNK_SLONG = 0,
+  CNK_FLOAT = 1,
+  CNK_STRING = 2,
+  CNK_IDENT = 3,
+};
+
+// The symbol record is the one the emitters read.
+using CSymbol = CScriptSymbol;
+
+struct CSymbolName {
+  IDENT sn_idName;
+  INDEX sn_iBinding = -1;  // innermost binding, -1 while unbound
+};
+
+struct CSymbolBinding {
+  INDEX sb_iName = -1;      // -1 for an anonymous temporary
+  INDEX sb_iPrevious = -1;  // the binding of the name this one shadows
+  INDEX sb_iSymbol = -1;
+};
+
+struct CSymbolScope {
+  INDEX ss_ctBindings = 0;
+  INDEX ss_ctSymbols = 0;
+};
+
+class CSymbolTable {
+public:
+  CStaticStackArray<CSymbolName> st_asnNames;
+  CIndexHashTable st_ihtNames;  // name index by the identifier's address
+  CStaticStackArray<CSymbolBinding> st_asbBindings;
+  CStaticStackArray<CSymbol> st_asymSymbols;
+  CStaticStackArray<CSymbolScope> st_assScopes;
+
+  CSymbolTable(void);
+  CSymbolTable(const CSymbolTable &) = delete;
+  CSymbolTable &operator=(const CSymbolTable &) = delete;
+
+  // The record, or null outside the table.
+  CSymbol *GetSymbol(INDEX iSymbol);
+  CSymbolBinding *GetBinding(INDEX iBinding);
+  INDEX GetSymbolCount(void) const { return st_asymSymbols.Count(); }
+  INDEX GetBindingCount(void) const { return st_asbBindings.Count(); }
+
+  // The name's current binding, or its symbol; -1 when unknown or unbound.
+  INDEX FindName(const CHAR *strName);
+  INDEX FindNameSymbol(const CHAR *strName);
+  // Whether the name was bound inside the innermost open scope (at the
+  // outermost level, whether it is bound at all).
+  BOOL IsDeclaredInCurrentScope(const CHAR *strName);
+
+  // Adds the name unless it is known; its index.
+  INDEX RegisterName(IDENT idName);
+  // Each binds a registered name to a new symbol and gives the symbol's
+  // index; an unregistered name is a caller's fault (code guard, -1).
+  // Locals, temporaries and references take the next frame slot, code
+  // symbols the code position; other kinds get their value from the caller.
+  INDEX DeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType);
+  INDEX DeclareMember(const CHAR *strName, CDataType *pdtType, SLONG slOffset);
+  INDEX DeclareIntConstant(const CHAR *strName, SLONG slValue);
+  // An anonymous frame temporary.
+  INDEX AddTemporary(CDataType *pdtType);
+
+  // A pool entry of the current module and its unnamed symbol; the same
+  // value added twice gives two entries. An unknown code is reported on the
+  // console and gives -1.
+  INDEX AddConstant(INDEX iConstantKind, const void *pvValue);
+  INDEX AddStringConstant(const CHAR *strText);
+  INDEX AddIdentConstant(IDENT idText);
+  INDEX AddConstantFromToken(const CLexToken &tok);
+
+  void PushScope(void);
+  // Removes the bindings made since the scope opened, newest first, giving
+  // each name back what it shadowed, and the symbols; frame slots stay taken.
+  void PopScope(void);
+  INDEX GetScopeDepth(void) const { return st_assScopes.Count() - 1; }
+
+private:
+  INDEX LookUpName(IDENT idName);
+  INDEX Bind(INDEX iName, const CSymbol &sym);
+  INDEX BindSymbol(INDEX iName, INDEX iSymbol);
+  INDEX AppendSymbol(const CSymbol &sym);
+};
+
+// The name index's hash of an identifier: its address folded to 32 bits and
+// rotated right by 3 (the low bits of an address say little).
+ULONG sccHashName(IDENT idName);
+// Seeds the table with the engine's globals, types' enumeration values and
+// TRUE, FALSE and NULL for the current module, once per module.
+void sccDeclarePredefinedNames(void);

@@ -1,0 +1,14 @@
+#pragma once
+// Short strings in streams: a 16-bit little-endian length, then that many
+// bytes of UTF-8 text, without terminator or padding.
+
+#include "core/types.h"
+
+class CStream;
+
+// The longest text a short string holds.
+constexpr SLONG STR_SHORT_STRING_MAX = 0xFFFF;
+
+// Writes the text as a short string. A longer text would read back cut, so it
+// is refused with the stream's CFileException and nothing is written.
+void strWriteShortString(CStream &strm, const CHAR *strText);

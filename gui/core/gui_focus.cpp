@@ -1,0 +1,28 @@
+#include "gui/core/gui_focus.h"
+
+#include "core/errors/code_guard.h"
+#include "gui/augments/activation_augment.h"
+#include "gui/augments/hover_augment.h"
+#include "gui/controls/base_control.h"
+
+namespace {
+IDENT FocusGroup(void) { return IDENT::FromText("ActivationGroup.FocusedControl"); }
+
+CBaseControl *AsControl(CGuiNode *pgn) {
+  return guiIsObjectOfType(pgn, mdGetType<CBaseControl>()) ? static_cast<CBaseControl *>(pgn) : nullptr;
+}
+}  // namespace
+
+void guiSetFocusedControl(CGuiNode *pgn) {
+  if (pgn == nullptr) {
+    guiRequestActivation(FocusGroup(), nullptr);
+    return;
+  }
+  IActivationAugment *paa = guiGetActivationAugment(pgn);
+  if (CODEGUARD_FAILS(paa != nullptr)) return;
+  paa->RequestActivation(FocusGroup());
+}
+
+CBaseControl *guiGetFocusedControl(void) { return AsControl(guiGetActiveNodeInGroup(FocusGroup())); }
+
+CBaseControl *guiGetHoveredControl(void) { return AsControl(guiGetHoveredNode()); }

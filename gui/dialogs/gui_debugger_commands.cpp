@@ -1,0 +1,10 @@
+#include "gui/dialogs/gui_debugger_commands.h"
+
+// Neutral until the GUI debugger exists.
+void guiRegisterActiveNodesCommand(void) {}
+
+// Neutral until the GUI debugger exists.
+void guiRegisterGNodeSpyCommand(void) {}
+
+// Neutral until the GUI debugger exists.
+void guiRegisterCommandListCommand(void) {}

@@ -1,0 +1,163 @@
+#include "os/os_virtual_memory.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+namespace {
+
+// The lowest 4 GB are never handed out: a null pointer with any 32-bit
+// offset still faults.
+constexpr uintptr_t VM_LOWEST_ADDRESS = uintptr_t(1) << 32;
+// The end of the user half of a 47-bit address space (mappings above it
+// need an explicit hint, which we never give).
+constexpr uintptr_t VM_USER_END = uintptr_t(1) << 47;
+constexpr size_t VM_MIN_REGION = 64 * 1024;
+
+uintptr_t vmUserLimit(void) { return VM_USER_END - vmPageSize(); }
+
+int vmHexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// One line of the process's mapping list: "start-end perms ...".
+struct VmMapping {
+  uintptr_t vm_ulStart;
+  uintptr_t vm_ulEnd;
+  bool vm_bAccess;  // any of r, w, x
+};
+
+// Walks the mapping list in address order without allocating (the caller
+// may hold the allocation lock); stops when fn returns true.
+template <typename Fn>
+bool vmForEachMapping(Fn fn) {
+  int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char achBuffer[4096];
+  VmMapping vm{0, 0, false};
+  int iField = 0;  // 0 start, 1 end, 2 permissions, 3 rest of the line
+  int ctPerm = 0;
+  bool bStop = false;
+  while (!bStop) {
+    ssize_t ct = read(fd, achBuffer, sizeof(achBuffer));
+    if (ct < 0 && errno == EINTR) continue;
+    if (ct <= 0) break;
+    for (ssize_t i = 0; i < ct && !bStop; i++) {
+      char ch = achBuffer[i];
+      if (ch == '\n') {
+        if (iField >= 2 && ctPerm >= 3) bStop = fn(vm);
+        vm = VmMapping{0, 0, false};
+        iField = 0;
+        ctPerm = 0;
+        continue;
+      }
+      switch (iField) {
+        case 0:
+          if (ch == '-') iField = 1;
+          else if (vmHexDigit(ch) >= 0) vm.vm_ulStart = vm.vm_ulStart * 16 + uintptr_t(vmHexDigit(ch));
+          break;
+        case 1:
+          if (ch == ' ') iField = 2;
+          else if (vmHexDigit(ch) >= 0) vm.vm_ulEnd = vm.vm_ulEnd * 16 + uintptr_t(vmHexDigit(ch));
+          break;
+        case 2:
+          if (ch == ' ') {
+            iField = 3;
+          } else if (ctPerm < 3) {
+            if (ch != '-') vm.vm_bAccess = true;
+            ctPerm++;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+size_t vmPageSize(void) {
+  static const size_t slPage = [] {
+    long sl = sysconf(_SC_PAGESIZE);
+    return sl > 0 ? size_t(sl) : size_t(4096);
+  }();
+  return slPage;
+}
+
+size_t vmRegionSize(void) {
+  size_t slPage = vmPageSize();
+  return slPage > VM_MIN_REGION ? slPage : VM_MIN_REGION;
+}
+
+void *vmReserve(void *pvAt, size_t slSize, VmStatus *pvms) {
+  VmStatus vmsDummy;
+  if (pvms == nullptr) pvms = &vmsDummy;
+  int iFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+  if (pvAt != nullptr) iFlags |= MAP_FIXED_NOREPLACE;
+  void *pv = mmap(pvAt, slSize, PROT_NONE, iFlags, -1, 0);
+  if (pv == MAP_FAILED) {
+    *pvms = (pvAt != nullptr && errno == EEXIST) ? VMS_ADDRESS_TAKEN : VMS_FAILED;
+    return nullptr;
+  }
+  if (pvAt != nullptr && pv != pvAt) {
+    // A kernel that does not know the no-replace flag took it as a hint.
+    munmap(pv, slSize);
+    *pvms = VMS_ADDRESS_TAKEN;
+    return nullptr;
+  }
+  *pvms = VMS_OK;
+  return pv;
+}
+
+bool vmCommit(void *pv, size_t slSize) {
+  return mprotect(pv, slSize, PROT_READ | PROT_WRITE) == 0;
+}
+
+bool vmDecommit(void *pv, size_t slSize) {
+  bool bFreed = madvise(pv, slSize, MADV_DONTNEED) == 0;
+  return mprotect(pv, slSize, PROT_NONE) == 0 && bFreed;
+}
+
+bool vmRelease(void *pv, size_t slSize) {
+  return munmap(pv, slSize) == 0;
+}
+
+bool vmQuery(const void *pv, VmBlock &vb) {
+  const uintptr_t ulLimit = vmUserLimit();
+  const uintptr_t ulAt = uintptr_t(pv) & ~uintptr_t(vmPageSize() - 1);
+  if (ulAt >= ulLimit) return false;
+  if (ulAt < VM_LOWEST_ADDRESS) {
+    vb = VmBlock{ulAt, size_t(VM_LOWEST_ADDRESS - ulAt), VMST_RESERVED};
+    return true;
+  }
+  vb = VmBlock{ulAt, size_t(ulLimit - ulAt), VMST_FREE};
+  bool bInside = false;  // ulAt lies in a mapping; later ones of its state extend the block
+  return vmForEachMapping([&](const VmMapping &vm) {
+    const VmState eState = vm.vm_bAccess ? VMST_COMMITTED : VMST_RESERVED;
+    if (bInside) {
+      if (vm.vm_ulStart != ulAt + vb.vb_slSize || eState != vb.vb_eState) return true;
+      vb.vb_slSize = size_t(vm.vm_ulEnd - ulAt);
+      return false;
+    }
+    if (vm.vm_ulEnd <= ulAt) return false;
+    if (vm.vm_ulStart <= ulAt) {
+      vb.vb_slSize = size_t(vm.vm_ulEnd - ulAt);
+      vb.vb_eState = eState;
+      bInside = true;
+      return false;
+    }
+    if (vm.vm_ulStart < ulLimit) vb.vb_slSize = size_t(vm.vm_ulStart - ulAt);
+    return true;
+  });
+}

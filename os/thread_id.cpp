@@ -1,7 +1,0 @@
-#include "os/thread_id.h"
-
-#include <unistd.h>
-
-SLONG osGetThreadID(void) {
-  return SLONG(gettid());
-}

@@ -1,0 +1,102 @@
+#include "platform/textures/texture.h"
+
+#include <algorithm>
+
+#include "platform/gfx/texture_objects.h"
+
+CStaticStackArray<CTexture *> &texGetTextureList(void) {
+  static CStaticStackArray<CTexture *> aptex;
+  return aptex;
+}
+
+CTexture::CTexture(void) {
+  CStaticStackArray<CTexture *> &aptex = texGetTextureList();
+  aptex.SetGrowStep(256);
+  aptex.Push() = this;
+}
+
+CTexture::~CTexture() {
+  CStaticStackArray<CTexture *> &aptex = texGetTextureList();
+  for (INDEX i = 0; i < aptex.Count(); i++) {
+    if (aptex[i] != this) continue;
+    aptex[i] = aptex[aptex.Count() - 1];
+    aptex.ssa_ctUsed--;
+    break;
+  }
+}
+
+BOOL CTexture::ReloadContent(BOOL) { return TRUE; }
+
+BOOL texFormatHasAlpha(TexFormat eFormat) {
+  switch (eFormat) {
+    case TXF_RGBA8:
+    case TXF_RGB5A1:
+    case TXF_RGBA4:
+    case TXF_LA8:
+    case TXF_RGBcA:
+    case TXF_RGBAc:
+    case TXF_A8: return TRUE;
+    case TXF_RGB8:
+    case TXF_RGB5:
+    case TXF_L8:
+    case TXF_RGBc:
+    case TXF_NONE:
+    case TXF_YV12: return FALSE;
+  }
+  return FALSE;
+}
+
+GfxColorFormat texGetContentFormat(TexFormat eFormat) {
+  switch (eFormat) {
+    case TXF_RGB8:
+    case TXF_RGB5:
+    case TXF_L8: return GFX_RGB8;
+    case TXF_RGBc: return GFX_RGBc;
+    case TXF_RGBcA: return GFX_RGBcA;
+    case TXF_RGBAc: return GFX_RGBAc;
+    case TXF_NONE: return GfxColorFormat(0);
+    case TXF_RGBA8:
+    case TXF_RGB5A1:
+    case TXF_RGBA4:
+    case TXF_LA8:
+    case TXF_A8:
+    case TXF_YV12: return GFX_RGBA8;
+  }
+  // A value that no file should hold: kept as 32-bit pixels.
+  return GFX_RGBA8;
+}
+
+BOOL texIsBlockFormat(GfxColorFormat eFormat) {
+  return eFormat == GFX_RGBc || eFormat == GFX_RGBcA || eFormat == GFX_RGBAc;
+}
+
+SQUAD texGetFormatSize(PIX pixWidth, PIX pixHeight, PIX pixDepth, GfxColorFormat eFormat) {
+  const SQUAD sqPixels = SQUAD(pixWidth) * pixHeight * pixDepth;
+  const SQUAD sqBlocks = SQUAD(std::max<PIX>(pixWidth, 4)) * std::max<PIX>(pixHeight, 4) * pixDepth;
+  switch (eFormat) {
+    case GFX_RGBc: return sqBlocks / 2;
+    case GFX_RGBcA:
+    case GFX_RGBAc: return sqBlocks;
+    default: break;
+  }
+  if (eFormat == GFX_YV12) return 3 * sqPixels / 2;
+  // The other formats take whole bytes per pixel: the graphics API's size
+  // of one pixel.
+  return sqPixels * gfxGetFormatSize(1, 1, 1, eFormat);
+}
+
+SQUAD texGetMipmapsSize(INDEX ctLevels, PIX pixWidth, PIX pixHeight, PIX pixDepth, GfxColorFormat eFormat) {
+  SQUAD sqSize = 0;
+  for (INDEX i = 0; i < ctLevels && (pixWidth > 0 || pixHeight > 0 || pixDepth > 0); i++) {
+    sqSize += texGetFormatSize(pixWidth, pixHeight, pixDepth, eFormat);
+    if (pixWidth <= 1 && pixHeight <= 1 && pixDepth <= 1) break;
+    pixWidth = std::max<PIX>(pixWidth / 2, 1);
+    pixHeight = std::max<PIX>(pixHeight / 2, 1);
+    pixDepth = std::max<PIX>(pixDepth / 2, 1);
+  }
+  return sqSize;
+}
+
+SQUAD texGetChainPixels(PIX pixWidth, PIX pixHeight) {
+  return texGetMipmapsSize(16, pixWidth, pixHeight, 1, GFX_RGBA8) / 4;
+}

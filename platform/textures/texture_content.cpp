@@ -1,0 +1,254 @@
+#include "platform/textures/texture_content.h"
+
+#include <cstring>
+
+#include "core/errors/exception.h"
+#include "core/files/zip_compress.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "platform/textures/dxt_decode.h"
+#include "platform/textures/image_processing.h"
+
+using QuorvelEngine::CFileException;
+
+namespace {
+constexpr INDEX CT_MAX_LEVELS = 16;
+// Deflate cannot expand data by more than this ratio (plus its headers), so
+// packed content that claims more can be refused before inflating it.
+constexpr SQUAD SQ_MAX_INFLATE_RATIO = 1032;
+constexpr SQUAD SQ_INFLATE_SLACK = 64;
+
+// Whether packed data of that length can inflate to the expected size,
+// which must also fit one content array.
+BOOL PackedSizeIsPlausible(SQUAD sqExpected, SQUAD sqPacked) {
+  return sqExpected > 0 && sqExpected <= 0x7FFFFFFF && sqExpected <= sqPacked * SQ_MAX_INFLATE_RATIO + SQ_INFLATE_SLACK;
+}
+
+GfxColorFormat ContentFormat(CBaseTexture *ptex) { return texGetContentFormat(ptex->tx_txfDefault); }
+
+SQUAD ChainBytes(CBaseTexture *ptex) {
+  return texGetMipmapsSize(CT_MAX_LEVELS, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, ContentFormat(ptex));
+}
+
+SQUAD TopPixels(CBaseTexture *ptex) { return SQUAD(ptex->tx_pixWidth) * ptex->tx_pixHeight; }
+
+// Bytes per pixel of the packed top levels of a 32-bit content format.
+INDEX PackedPixelBytes(CBaseTexture *ptex) { return ContentFormat(ptex) == GFX_RGB8 ? 3 : 4; }
+
+void ResizeContent(CBaseTexture *ptex, SQUAD sqBytes) {
+  ptex->tx_aubContent.Clear();
+  ptex->tx_aubContent.New(INDEX(sqBytes));
+}
+
+// Compresses the bytes into the content and marks it packed.
+void PackBytes(CBaseTexture *ptex, const UBYTE *pubSource, SQUAD sqBytes) {
+  SLONG slPacked = zipCompressBound(SLONG(sqBytes));
+  UBYTE *pubPacked = static_cast<UBYTE *>(memAllocateRaw(size_t(slPacked)));
+  const BOOL bPacked = zipCompress(pubSource, SLONG(sqBytes), pubPacked, slPacked);
+  if (bPacked) {
+    ResizeContent(ptex, slPacked);
+    if (slPacked > 0) std::memcpy(ptex->tx_aubContent.sa_pArray, pubPacked, size_t(slPacked));
+    ptex->SetFlags(TXF_PACKED);
+  }
+  memFreeRaw(pubPacked);
+}
+}  // namespace
+
+SQUAD texGetUnpackedSize(CBaseTexture *ptex) { return ChainBytes(ptex) * ptex->GetFaceCount(); }
+
+SQUAD texGetPackingSourceSize(CBaseTexture *ptex) {
+  if (texIsBlockFormat(ContentFormat(ptex))) return texGetUnpackedSize(ptex);
+  return TopPixels(ptex) * ptex->GetFaceCount() * PackedPixelBytes(ptex);
+}
+
+SQUAD texGetPixelBufferPixels(CBaseTexture *ptex) {
+  return texGetChainPixels(ptex->tx_pixWidth, ptex->tx_pixHeight) * ptex->GetFaceCount();
+}
+
+void texBuildContent(CBaseTexture *ptex, const ULONG *pulPixels, BOOL bChainStride) {
+  const GfxColorFormat eFormat = ContentFormat(ptex);
+  const SQUAD sqChain = ChainBytes(ptex);
+  ResizeContent(ptex, sqChain * ptex->GetFaceCount());
+  const SQUAD sqTop = TopPixels(ptex);
+  const SQUAD sqStride = bChainStride ? texGetChainPixels(ptex->tx_pixWidth, ptex->tx_pixHeight) : sqTop;
+  for (INDEX iFace = 0; iFace < ptex->GetFaceCount() && pulPixels != nullptr; iFace++) {
+    const ULONG *pulFace = pulPixels + sqStride * iFace;
+    UBYTE *pubChain = ptex->tx_aubContent.sa_pArray + sqChain * iFace;
+    if (texIsBlockFormat(eFormat)) {
+      imgCompressDXT(pulFace, pubChain, ptex->tx_pixWidth, ptex->tx_pixHeight, eFormat, ptex->HasFlag(TXF_FASTDXTC));
+    } else {
+      std::memcpy(pubChain, pulFace, size_t(sqTop * 4));
+      imgMakeMipmaps(reinterpret_cast<ULONG *>(pubChain), ptex->tx_pixWidth, ptex->tx_pixHeight, FALSE);
+    }
+  }
+  ptex->ClearFlags(TXF_PACKED);
+}
+
+void texPackContent(CBaseTexture *ptex) {
+  if (ptex->tx_aubContent.Count() == 0) return;
+  if (texIsBlockFormat(ContentFormat(ptex))) {
+    PackBytes(ptex, ptex->tx_aubContent.sa_pArray, ptex->tx_aubContent.Count());
+    return;
+  }
+  const SQUAD sqChain = ChainBytes(ptex);
+  const SQUAD sqTop = TopPixels(ptex);
+  const INDEX ctBytes = PackedPixelBytes(ptex);
+  const SQUAD sqSource = texGetPackingSourceSize(ptex);
+  if (sqChain * ptex->GetFaceCount() > ptex->tx_aubContent.Count()) return;
+  UBYTE *pubSource = static_cast<UBYTE *>(memAllocateRaw(size_t(sqSource)));
+  for (INDEX iFace = 0; iFace < ptex->GetFaceCount(); iFace++) {
+    const ULONG *pulTop = reinterpret_cast<const ULONG *>(ptex->tx_aubContent.sa_pArray + sqChain * iFace);
+    UBYTE *pubFace = pubSource + sqTop * ctBytes * iFace;
+    if (ctBytes == 3) {
+      imgARGBToRGB(pulTop, pubFace, INDEX(sqTop));
+    } else {
+      std::memcpy(pubFace, pulTop, size_t(sqTop * 4));
+    }
+  }
+  PackBytes(ptex, pubSource, sqSource);
+  memFreeRaw(pubSource);
+}
+
+BOOL texUnpackContent(CBaseTexture *ptex, UBYTE *pubDestination) {
+  const SQUAD sqExpected = texGetPackingSourceSize(ptex);
+  const SLONG slPacked = ptex->tx_aubContent.Count();
+  if (!PackedSizeIsPlausible(sqExpected, slPacked)) return FALSE;
+  SLONG slSize = SLONG(sqExpected);
+  if (!zipUncompress(ptex->tx_aubContent.sa_pArray, slPacked, pubDestination, slSize) || slSize != sqExpected) {
+    return FALSE;
+  }
+  const GfxColorFormat eFormat = ContentFormat(ptex);
+  if (texIsBlockFormat(eFormat)) return TRUE;
+  const SQUAD sqChain = ChainBytes(ptex);
+  const SQUAD sqTop = TopPixels(ptex);
+  const INDEX ctBytes = PackedPixelBytes(ptex);
+  // From the last face to the first: each face's place in the chains lies
+  // at or after its packed top level, so nothing is overwritten before it
+  // is read.
+  for (INDEX iFace = ptex->GetFaceCount() - 1; iFace >= 0; iFace--) {
+    const UBYTE *pubTop = pubDestination + sqTop * ctBytes * iFace;
+    ULONG *pulChain = reinterpret_cast<ULONG *>(pubDestination + sqChain * iFace);
+    if (ctBytes == 3) {
+      imgRGBToARGB(pubTop, pulChain, INDEX(sqTop));
+    } else {
+      std::memmove(pulChain, pubTop, size_t(sqTop * 4));
+    }
+    imgMakeMipmaps(pulChain, ptex->tx_pixWidth, ptex->tx_pixHeight, FALSE);
+  }
+  return TRUE;
+}
+
+const UBYTE *texGetUnpackedContent(CBaseTexture *ptex, UBYTE *&pubTemporary) {
+  pubTemporary = nullptr;
+  if (!ptex->HasFlag(TXF_PACKED)) {
+    // Content shorter than its shape would be read past its end.
+    if (ptex->tx_aubContent.Count() < texGetUnpackedSize(ptex)) return nullptr;
+    return ptex->tx_aubContent.sa_pArray;
+  }
+  const SQUAD sqSize = texGetUnpackedSize(ptex);
+  if (!PackedSizeIsPlausible(texGetPackingSourceSize(ptex), ptex->tx_aubContent.Count())) return nullptr;
+  pubTemporary = static_cast<UBYTE *>(memAllocateRaw(size_t(sqSize)));
+  if (!texUnpackContent(ptex, pubTemporary)) {
+    memFreeRaw(pubTemporary);
+    pubTemporary = nullptr;
+    return nullptr;
+  }
+  return pubTemporary;
+}
+
+void texLoadPixels(CBaseTexture *ptex) {
+  if (ptex->tx_pixWidth <= 0 || ptex->tx_pixHeight <= 0) {
+    conWarning("Texture \"%1\" has invalid size; please recreate!", ptex->GetNameForMessages());
+    return;
+  }
+  const SQUAD sqPixels = texGetPixelBufferPixels(ptex);
+  memFreeRaw(ptex->tx_pulPixels);
+  ptex->tx_pulPixels = static_cast<ULONG *>(memAllocateRaw(size_t(sqPixels * 4)));
+  if (ptex->tx_aubContent.Count() == 0 && !ptex->ReloadContent(FALSE)) {
+    std::memset(ptex->tx_pulPixels, 0, size_t(sqPixels * 4));
+    return;
+  }
+  UBYTE *pubTemporary = nullptr;
+  const UBYTE *pubContent = texGetUnpackedContent(ptex, pubTemporary);
+  if (pubContent == nullptr) {
+    // Damaged content draws as transparent black rather than as garbage.
+    std::memset(ptex->tx_pulPixels, 0, size_t(sqPixels * 4));
+  } else {
+    const GfxColorFormat eFormat = ContentFormat(ptex);
+    const SQUAD sqChainPixels = sqPixels / ptex->GetFaceCount();
+    const SQUAD sqChainBytes = ChainBytes(ptex);
+    for (INDEX iFace = 0; iFace < ptex->GetFaceCount(); iFace++) {
+      ULONG *pulFace = ptex->tx_pulPixels + sqChainPixels * iFace;
+      const UBYTE *pubFace = pubContent + sqChainBytes * iFace;
+      if (texIsBlockFormat(eFormat)) {
+        imgDecodeDXT(pubFace, pulFace, ptex->tx_pixWidth, ptex->tx_pixHeight, eFormat);
+        imgMakeMipmaps(pulFace, ptex->tx_pixWidth, ptex->tx_pixHeight, FALSE);
+      } else {
+        std::memcpy(pulFace, pubFace, size_t(sqChainPixels * 4));
+      }
+    }
+  }
+  memFreeRaw(pubTemporary);
+  if (ptex->HasFlag(TXF_RELEASE)) {
+    ptex->tx_aubContent.Clear();
+    ptex->ClearFlags(TXF_RELEASE);
+  }
+}
+
+void texMigrateContent(CBaseTexture *ptex) {
+  const INDEX iVersion = ptex->tx_iReadVersion;
+  if (iVersion >= TEX_CLASS_VERSION) return;
+  const BOOL bBlock = texIsBlockFormat(ContentFormat(ptex));
+  if (iVersion <= 5) {
+    // The whole stored content is what packing would compress.
+    const SQUAD sqSource = texGetPackingSourceSize(ptex);
+    if (sqSource > 0 && sqSource <= ptex->tx_aubContent.Count()) {
+      CStaticArray<UBYTE> aubOld;
+      aubOld.Swap(ptex->tx_aubContent);
+      PackBytes(ptex, aubOld.sa_pArray, sqSource);
+    }
+  } else if (iVersion == 6 && ptex->tx_aubContent.Count() > 4) {
+    CStaticArray<UBYTE> aubOld;
+    aubOld.Swap(ptex->tx_aubContent);
+    ResizeContent(ptex, aubOld.Count() - 4);
+    std::memcpy(ptex->tx_aubContent.sa_pArray, aubOld.sa_pArray + 4, size_t(aubOld.Count() - 4));
+    ptex->SetFlags(TXF_PACKED);
+  }
+  if (!ptex->IsLightMap()) return;
+  if (iVersion <= 5) ptex->SetFlags(TXF_MIPMAPS);
+  if (bBlock) {
+    if (iVersion <= 8) ptex->SetFlags(TXF_FASTDXTC);
+  } else if (iVersion <= 7) {
+    // Old light maps were kept as 32-bit pixels; they are now compressed.
+    texLoadPixels(ptex);
+    if (ptex->tx_pulPixels == nullptr) return;
+    ptex->tx_txfDefault = TXF_RGBc;
+    ptex->SetFlags(TXF_MIPMAPS | TXF_FASTDXTC);
+    texBuildContent(ptex, ptex->tx_pulPixels, TRUE);
+    memFreeRaw(ptex->tx_pulPixels);
+    ptex->tx_pulPixels = nullptr;
+  }
+}
+
+void texCheckStoredContent(CBaseTexture *ptex, const CString &strFileName) {
+  const SQUAD sqStored = ptex->tx_aubContent.Count();
+  BOOL bFits = TRUE;
+  if (ptex->tx_iReadVersion <= 5) {
+    bFits = sqStored >= texGetPackingSourceSize(ptex);
+  } else if (ptex->tx_iReadVersion == 6 || ptex->HasFlag(TXF_PACKED)) {
+    // Packed data must inflate to exactly what the shape asks for.
+    const SQUAD sqSkip = ptex->tx_iReadVersion == 6 ? 4 : 0;
+    const SQUAD sqExpected = texGetPackingSourceSize(ptex);
+    bFits = sqStored > sqSkip && PackedSizeIsPlausible(sqExpected, sqStored - sqSkip);
+    if (bFits) {
+      SLONG slSize = SLONG(sqExpected);
+      UBYTE *pub = static_cast<UBYTE *>(memAllocateRaw(size_t(sqExpected)));
+      bFits = zipUncompress(ptex->tx_aubContent.sa_pArray + sqSkip, SLONG(sqStored - sqSkip), pub, slSize) &&
+              slSize == sqExpected;
+      memFreeRaw(pub);
+    }
+  } else {
+    bFits = sqStored >= texGetUnpackedSize(ptex);
+  }
+  if (!bFits) throw CFileException("Texture content does not match its size; please recreate!", strFileName);
+}

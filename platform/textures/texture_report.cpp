@@ -1,0 +1,4 @@
+#include "platform/textures/texture_report.h"
+
+// Neutral until the texture content reports exist.
+void texReportContent(CBaseTexture *) {}

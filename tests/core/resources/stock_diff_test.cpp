@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/memory/memory_report.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/resources/resource_file.h"
+#include "core/resources/stock.h"
+#include "tests/core/meta/meta_test_support.h"
+
+namespace {
+CResourceFile *StockFile(const char *strName) {
+  CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
+  prf->SetFileName(strName);
+  return prf;
+}
+
+// What the console got since the marker line.
+std::string OutputAfter(const std::string &strMarker) {
+  const std::string strAll = ConsoleText();
+  const size_t iAt = strAll.rfind(strMarker);
+  return iAt == std::string::npos ? strAll : strAll.substr(iAt + strMarker.size());
+}
+}  // namespace
+
+TEST(MemoryReportStock, DiffListsTheFilesAddedSinceTheRecord) {
+  mdRegisterBuiltInTypes();
+  resDisplayStockDiff();
+  EXPECT_NE(ConsoleText().find(
+                "Nothing to compare stock state with. Use resStoreStockState() to record stock state.\n"),
+            std::string::npos);
+
+  StockFile("Data/Kept.txt");
+  resStoreStockState();
+  EXPECT_NE(ConsoleText().find(
+                "Stock state recorded. Stock diff can be later examined with resDisplayStockDiff() call.\n"),
+            std::string::npos);
+  conLog("#1\n");
+  resDisplayStockDiff();
+  EXPECT_EQ(OutputAfter("#1\n"), "No diff in stock.\n");
+
+  CResourceFile *prfModel = StockFile("Models/Box.mdl");
+  prfModel->AddNamedResource(3, "Beacon", new (mdGetType<CDummyResource>()) CDummyResource);
+  StockFile("b.txt");
+  // The same name in another case is no new file.
+  StockFile("DATA/KEPT.TXT");
+  conLog("#2\n");
+  resDisplayStockDiff();
+  const CDataType *pdtDummy = mdGetType<CDummyResource>();
+  const std::string strType = pdtDummy != nullptr ? pdtDummy->GetName().GetText() : "NoType";
+  const std::string strExpected =
+      "b.txt.\nModels/Box.mdl.\n  Type = '" + strType + "', RefCount = '0', Name = 'Beacon', ID = '3'\n";
+  EXPECT_EQ(OutputAfter("#2\n"), strExpected);
+  // The record stays for later calls.
+  conLog("#3\n");
+  resDisplayStockDiff();
+  EXPECT_EQ(OutputAfter("#3\n"), strExpected);
+}

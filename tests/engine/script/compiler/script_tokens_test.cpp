@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors/exception.h"
+#include "core/files/stream.h"
+#include "core/lexer/lexer.h"
+#include "engine/script/compiler/parse_node.h"
+#include "engine/script/compiler/script_tokens.h"
+
+namespace {
+// A lexer over the text with the script language's tables.
+struct CScriptLexer {
+  CLexer sl_lx;
+  explicit CScriptLexer(const char *strText) {
+    CStream strm;
+    strm.OpenMemory();
+    strm.Write(strText, SLONG(strlen(strText)));
+    strm.SetPos(0);
+    sl_lx.OpenStream(strm);
+    sl_lx.SetOperatorTable(scc_alteOperators, &scc_ectOperatorNames);
+    sl_lx.SetKeywordTable(scc_alteKeywords, &scc_ectKeywordNames);
+  }
+  std::vector<SLONG> Ids(void) {
+    std::vector<SLONG> aslIds;
+    for (const CLexToken *ptok = sl_lx.GetNextToken(); ptok->lt_slID != TID_EOF; ptok = sl_lx.GetNextToken()) {
+      aslIds.push_back(ptok->lt_slID);
+    }
+    return aslIds;
+  }
+};
+}  // namespace
+
+TEST(ScriptTokens, OperatorsLexLongestFirst) {
+  const struct {
+    const char *strText;
+    std::vector<SLONG> aslIds;
+  } aCases[] = {
+      {"a<<=b", {TID_IDENTIFIER, 276, TID_IDENTIFIER}},
+      {"a->b", {TID_IDENTIFIER, 274, TID_IDENTIFIER}},
+      {"a>>=b>>c", {TID_IDENTIFIER, TID_OP_BIT_SHR_ASSIGN, TID_IDENTIFIER, TID_OP_BIT_SHR, TID_IDENTIFIER}},
+      {"f(...)::x", {TID_IDENTIFIER, '(', TID_OP_ELIPSIS, ')', TID_OP_SCOPE, TID_IDENTIFIER}},
+      {"a-->=b", {TID_IDENTIFIER, TID_OP_DEC, TID_OP_CMP_GE, TID_IDENTIFIER}},
+  };
+  for (const auto &c : aCases) {
+    CScriptLexer sl(c.strText);
+    EXPECT_EQ(sl.Ids(), c.aslIds) << c.strText;
+  }
+}
+
+TEST(ScriptTokens, KeywordIdsAndNames) {
+  CScriptLexer sl("break while var native vm_execute Ptr Handle ptr");
+  EXPECT_EQ(sl.Ids(), (std::vector<SLONG>{512, 535, 549, 553, 591, TID_KWD_SMARTPOINTER, TID_KWD_HANDLE,
+                                         TID_IDENTIFIER}));
+  EXPECT_EQ(TID_KWD_SMARTPOINTER, 583);
+  EXPECT_STREQ(errGetErrorName(&scc_ectKeywordNames, 583), "TID_KWD_SMARTPOINTER");
+  EXPECT_STREQ(errGetErrorName(&scc_ectKeywordNames, TID_KWD_MACRO_LATENT), "TID_KWD_MACRO_LATENT");
+  EXPECT_STREQ(errGetErrorName(&scc_ectOperatorNames, 278), "TID_OP_ELIPSIS");
+  // Both tables end with an empty row.
+  EXPECT_STREQ(scc_alteOperators[SCC_OPERATOR_ROWS].lte_strText, "");
+  EXPECT_EQ(scc_alteKeywords[SCC_KEYWORD_ROWS].lte_slID, -1);
+  EXPECT_STREQ(scc_alteKeywords[SCC_KEYWORD_ROWS - 1].lte_strText, "vm_execute");
+}
+
+TEST(ScriptTokens, FreedTokensLeaveALexerThatReadsOn) {
+  CScriptLexer sl("a + b; c");
+  EXPECT_EQ(sl.sl_lx.GetNextToken()->lt_slID, TID_IDENTIFIER);
+  EXPECT_EQ(sl.sl_lx.GetNextToken()->lt_slID, '+');
+  sl.sl_lx.FreeTokens();
+  EXPECT_THROW(sl.sl_lx.GetCurrentToken(), QuorvelEngine::CException);
+  const CLexToken *ptok = sl.sl_lx.GetNextToken();
+  EXPECT_EQ(ptok->lt_slID, TID_IDENTIFIER);
+  EXPECT_STREQ(ptok->lt_strText.Text(), "b");
+  // Stepping back stops at the free: only what was read since comes again.
+  EXPECT_EQ(sl.sl_lx.GetNextToken()->lt_slID, ';');
+  sl.sl_lx.UngetTokens(-1);
+  EXPECT_STREQ(sl.sl_lx.GetNextToken()->lt_strText.Text(), "b");
+  EXPECT_EQ(sl.Ids(), (std::vector<SLONG>{';', TID_IDENTIFIER}));
+}
+
+TEST(ScriptTokens, DeletingAUnitRootFreesItsWholeTree) {
+  // Leaks show under the address sanitizer; the shape shows here.
+  CParseNode *ppnUnit = new CParseNode(PNK_NONE, nullptr);
+  CParseNode *ppnFunction = new CParseNode(PNK_FUNCTION, nullptr);
+  ppnUnit->AddChild(ppnFunction);
+  CParseNode *ppnArguments = new CParseNode(PNK_ARGUMENT_LIST, nullptr);
+  ppnFunction->AddChild(new CParseNode(PNK_TYPE, nullptr));
+  ppnFunction->AddChild(ppnArguments);
+  ppnArguments->AddChildFirst(new CParseNode(PNK_ARGUMENT, nullptr));
+  ppnArguments->AddChildFirst(new CParseNode(PNK_ARGUMENT, nullptr));
+  CParseNode *ppnBlock = new CParseNode(PNK_BLOCK, nullptr);
+  ppnFunction->AddChild(ppnBlock);
+  CParseNode *ppnDeep = ppnBlock;
+  for (INDEX i = 0; i < 1000; i++) {
+    CParseNode *ppn = new CParseNode(PNK_OPERATOR, nullptr);
+    ppnDeep->AddChild(ppn);
+    ppnDeep = ppn;
+  }
+  ppnUnit->AddChild(new CParseNode(PNK_ENUM, nullptr));
+  EXPECT_EQ(ppnUnit->ChildCount(), 2);
+  EXPECT_EQ(ppnFunction->Child(1), ppnArguments);
+  EXPECT_EQ(ppnFunction->Child(2)->pn_eKind, PNK_BLOCK);
+  EXPECT_EQ(ppnFunction->Child(3), nullptr);
+  EXPECT_EQ(ppnUnit->FirstChild()->NextSibling()->pn_eKind, PNK_ENUM);
+
+  // A node deleted on its own leaves its parent's list.
+  delete ppnArguments;
+  EXPECT_EQ(ppnFunction->ChildCount(), 2);
+  delete ppnUnit;
+}

@@ -1,0 +1,267 @@
+#include "engine/script/compiler/symbol_table.h"
+
+#include <cstring>
+
+#include "core/lexer/lex_token.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_registry.h"
+#include "engine/script/compiler_symbols.h"
+#include "tests/engine/script/compiler/compiler_test_support.h"
+#include "tests/support/code_guard_counter.h"
+
+namespace {
+class SymbolTable : public CompilerTest {
+protected:
+  CDataType *Slong(void) { return mdFindDataTypeByName("SLONG"); }
+  INDEX Declare(const char *strName, INDEX iKind, CDataType *pdt) {
+    Table().RegisterName(IDENT::FromText(strName));
+    return Table().DeclareSymbol(strName, iKind, pdt);
+  }
+};
+using ConstantPool = SymbolTable;
+
+SLONG ConstantAt(const CScriptModule &scm, SLONG slOffset) {
+  SLONG sl;
+  memcpy(&sl, &scm.scm_aubConstants[slOffset], 4);
+  return sl;
+}
+}  // namespace
+
+TEST_F(SymbolTable, ScopesBindingsAndFrameSlots) {
+  CSymbolTable &st = Table();
+  CDataType *pdtSlong = Slong();
+  CDataType *pdtDouble = mdFindDataTypeByName("DOUBLE");
+
+  // Registered but never declared.
+  st.RegisterName(IDENT::FromText("stUnbound"));
+  EXPECT_EQ(st.FindNameSymbol("stUnbound"), -1);
+  EXPECT_EQ(st.FindName("stUnbound"), -1);
+  EXPECT_EQ(st.FindNameSymbol("stNeverSeen"), -1);
+  EXPECT_FALSE(st.IsDeclaredInCurrentScope("stUnbound"));
+  EXPECT_EQ(st.RegisterName(IDENT::FromText("stUnbound")), st.RegisterName(IDENT::FromText("stUnbound")));
+
+  // The outermost level: every bound name counts as declared here.
+  const INDEX iOuter = Declare("stValue", SYK_LOCAL, pdtSlong);
+  EXPECT_EQ(Symbol(iOuter).sym_slValue, 0);
+  EXPECT_EQ(_vm_slSP, 4);
+  EXPECT_TRUE(st.IsDeclaredInCurrentScope("stValue"));
+  EXPECT_EQ(st.GetScopeDepth(), -1);
+
+  st.PushScope();
+  EXPECT_EQ(st.GetScopeDepth(), 0);
+  EXPECT_FALSE(st.IsDeclaredInCurrentScope("stValue"));
+  const INDEX iInner = Declare("stValue", SYK_LOCAL, pdtDouble);
+  EXPECT_TRUE(st.IsDeclaredInCurrentScope("stValue"));
+  EXPECT_EQ(st.FindNameSymbol("stValue"), iInner);
+  EXPECT_EQ(Symbol(iInner).sym_slValue, 4);
+  EXPECT_EQ(Symbol(iInner).sym_pdtType, pdtDouble);
+  const INDEX iCode = Declare("stCode", SYK_CODE, nullptr);
+  EXPECT_EQ(Symbol(iCode).sym_slValue, _vm_slIP);
+  const INDEX iMember = (st.RegisterName(IDENT::FromText("stMember")), st.DeclareMember("stMember", pdtSlong, 24));
+  EXPECT_EQ(Symbol(iMember).sym_iKind, SYK_MEMBER);
+  EXPECT_EQ(Symbol(iMember).sym_slValue, 24);
+  const INDEX ctSymbols = st.GetSymbolCount();
+
+  // Two 4-byte temporaries, 4 apart.
+  const SLONG slBefore = _vm_slSP;
+  const INDEX iFirst = st.AddTemporary(pdtSlong);
+  const INDEX iSecond = st.AddTemporary(pdtSlong);
+  EXPECT_EQ(Symbol(iFirst).sym_iKind, SYK_TEMPORARY);
+  EXPECT_EQ(Symbol(iSecond).sym_slValue - Symbol(iFirst).sym_slValue, 4);
+  EXPECT_EQ(_vm_slSP - slBefore, 8);
+  EXPECT_EQ(st.GetSymbolCount(), ctSymbols + 2);
+
+  st.PopScope();
+  EXPECT_EQ(st.FindNameSymbol("stValue"), iOuter);
+  EXPECT_EQ(st.FindNameSymbol("stCode"), -1);
+  EXPECT_EQ(st.FindNameSymbol("stMember"), -1);
+  EXPECT_EQ(st.GetSymbolCount(), iOuter + 1);
+  EXPECT_EQ(_vm_slSP, slBefore + 8);  // frame slots stay taken
+  EXPECT_EQ(st.GetScopeDepth(), -1);
+}
+
+TEST_F(SymbolTable, NameIndexFindsEveryNameAndMovesHitsToTheFront) {
+  CSymbolTable &st = Table();
+  // More names than buckets, so that chains form.
+  constexpr INDEX ctNames = 3000;
+  std::vector<IDENT> aid;
+  for (INDEX i = 0; i < ctNames; i++) aid.push_back(IDENT::FromText(("stName" + std::to_string(i)).c_str()));
+  for (const IDENT &id : aid) {
+    st.RegisterName(id);
+    st.DeclareSymbol(id.GetText(), SYK_NAME, nullptr);
+  }
+  EXPECT_LT(st.st_ihtNames.iht_ctBuckets, ctNames);
+  EXPECT_EQ(st.st_ihtNames.Count(), ctNames);
+  for (INDEX i = ctNames - 1; i >= 0; i -= 7) {
+    const IDENT &id = aid[size_t(i)];
+    const INDEX iSymbol = st.FindNameSymbol(id.GetText());
+    ASSERT_GE(iSymbol, 0) << id.GetText();
+    EXPECT_EQ(st.st_asnNames[st.GetBinding(st.FindName(id.GetText()))->sb_iName].sn_idName, id);
+    // The hit now heads its bucket.
+    const INDEX iBucket = INDEX(sccHashName(id) % ULONG(st.st_ihtNames.iht_ctBuckets));
+    EXPECT_EQ(st.st_asnNames[st.st_ihtNames.iht_aihnNodes[iBucket].ihn_iValue].sn_idName, id);
+  }
+  // Registering again adds nothing.
+  st.RegisterName(aid[5]);
+  EXPECT_EQ(st.st_ihtNames.Count(), ctNames);
+  // The hash folds both halves of the address and rotates right by 3.
+  const uint64_t uqAddress = uint64_t(reinterpret_cast<uintptr_t>(aid[0].GetText()));
+  const ULONG ulFolded = ULONG(uqAddress) ^ ULONG(uqAddress >> 32);
+  EXPECT_EQ(sccHashName(aid[0]), (ulFolded >> 3) | (ulFolded << 29));
+  EXPECT_EQ(st.st_ihtNames.iht_ctBuckets, 1000);
+}
+
+TEST_F(SymbolTable, UnregisteredNameIsRefusedByTheCodeGuard) {
+  CCodeGuardCounter cgc;
+  EXPECT_EQ(Table().DeclareSymbol("stNotRegistered", SYK_LOCAL, Slong()), -1);
+  EXPECT_EQ(cgc.Count(), 1);
+  EXPECT_EQ(_vm_slSP, 0);
+}
+
+TEST_F(SymbolTable, PredefinedNamesSeedTheModuleOnce) {
+  ULONG ulA = 0, ulB = 0;
+  CMetaGlobal mgOneWord("st_ulOneWord", &ulA, -1, CDataTypeRef(mdFindDataTypeByName("ULONG")), nullptr, 0, "stAlias");
+  CMetaGlobal mgSentence("st_ulSentence", &ulB, -1, CDataTypeRef(mdFindDataTypeByName("ULONG")), nullptr, 0,
+                         "two words");
+  CMetaGlobal mgShadow("st_ulOneWord", &ulB, -1, CDataTypeRef(mdFindDataTypeByName("ULONG")), nullptr, 0, nullptr);
+  mdRegisterMetaGlobal(&mgOneWord);
+  mdRegisterMetaGlobal(&mgSentence);
+  mdRegisterMetaGlobal(&mgShadow);
+  CDataType_ValueField *pdtEnum = new (mdGetType<CDataType_ValueField>())
+      CDataType_ValueField("EStSeed", 1, nullptr, 0UL, 4, 0UL);
+  pdtEnum->dtvf_avfeEntries.New(1);
+  pdtEnum->dtvf_avfeEntries[0].vfe_slValue = 7;
+  pdtEnum->dtvf_avfeEntries[0].vfe_strName = "STS_SEVEN";
+  mdRegisterDataType(pdtEnum);
+
+  sccDeclarePredefinedNames();
+  CSymbolTable &st = Table();
+  const INDEX ctSymbols = st.GetSymbolCount();
+  const INDEX ctInstances = ct_scm.scm_apmgDataInstances.Count();
+  EXPECT_GT(ctInstances, 0);
+  EXPECT_GT(ct_scm.scm_apdtExternalTypes.Count(), 0);
+
+  // The first global of a name wins; a one-word description is an alias.
+  const INDEX iGlobal = st.FindNameSymbol("st_ulOneWord");
+  ASSERT_GE(iGlobal, 0);
+  EXPECT_EQ(Symbol(iGlobal).sym_iKind, SYK_GLOBAL);
+  EXPECT_EQ(ct_scm.scm_apmgDataInstances[Symbol(iGlobal).sym_slValue], &mgOneWord);
+  const INDEX iAlias = st.FindNameSymbol("stAlias");
+  ASSERT_GE(iAlias, 0);
+  EXPECT_EQ(Symbol(iAlias).sym_slValue, Symbol(iGlobal).sym_slValue);
+  EXPECT_EQ(Symbol(iAlias).sym_pdtType, mdFindDataTypeByName("ULONG"));
+  EXPECT_GE(st.FindNameSymbol("st_ulSentence"), 0);
+  EXPECT_EQ(st.FindNameSymbol("two words"), -1);
+  EXPECT_EQ(st.FindNameSymbol("two"), -1);
+
+  // Enumeration values and the three constants read this module's constants.
+  const struct {
+    const char *strName;
+    SLONG slValue;
+  } aConstants[] = {{"STS_SEVEN", 7}, {"TRUE", 1}, {"FALSE", 0}, {"NULL", 0}};
+  for (const auto &c : aConstants) {
+    const INDEX iSymbol = st.FindNameSymbol(c.strName);
+    ASSERT_GE(iSymbol, 0) << c.strName;
+    EXPECT_EQ(Symbol(iSymbol).sym_iKind, SYK_CONSTANT) << c.strName;
+    EXPECT_EQ(Symbol(iSymbol).sym_pdtType, mdFindDataTypeByName("SLONG")) << c.strName;
+    EXPECT_EQ(ConstantAt(ct_scm, Symbol(iSymbol).sym_slValue), c.slValue) << c.strName;
+  }
+
+  // Seeding again does nothing.
+  sccDeclarePredefinedNames();
+  EXPECT_EQ(st.GetSymbolCount(), ctSymbols);
+  EXPECT_EQ(ct_scm.scm_apmgDataInstances.Count(), ctInstances);
+
+  mdUnregisterDataType(pdtEnum);
+  memDeleteObject(pdtEnum);
+  mdUnregisterMetaGlobal(&mgShadow);
+  mdUnregisterMetaGlobal(&mgSentence);
+  mdUnregisterMetaGlobal(&mgOneWord);
+}
+
+TEST_F(SymbolTable, RuntimeEntryPointsReachTheServicesTable) {
+  sccRegisterName("stWrapped");
+  sccPushScope();
+  EXPECT_EQ(sccGetScopeDepth(), 0);
+  const INDEX iSymbol = sccDeclareSymbol("stWrapped", SYK_ARGUMENT, Slong());
+  sccGetSymbol(iSymbol)->sym_slValue = -16;
+  EXPECT_EQ(sccFindNameSymbol("stWrapped"), iSymbol);
+  EXPECT_EQ(sccGetSymbolValue(iSymbol), -16);
+  EXPECT_EQ(sccGetBinding(sccFindName("stWrapped"))->sb_iSymbol, iSymbol);
+  const INDEX iTemporary = sccAddTemporary(Slong());
+  EXPECT_EQ(sccGetSymbolType(iTemporary), Slong());
+  sccPopScope();
+  EXPECT_EQ(sccFindNameSymbol("stWrapped"), -1);
+  EXPECT_EQ(sccGetScopeDepth(), -1);
+}
+
+TEST_F(ConstantPool, ConstantsAreAppendedNeverMerged) {
+  CSymbolTable &st = Table();
+  const SLONG slValue = 0x12345678;
+  const FLOAT fValue = 2.5f;
+  const INDEX iFirst = st.AddConstant(CNK_SLONG, &slValue);
+  const INDEX iSecond = st.AddConstant(CNK_SLONG, &slValue);
+  const INDEX iFloat = st.AddConstant(CNK_FLOAT, &fValue);
+  EXPECT_EQ(Symbol(iFirst).sym_iKind, SYK_CONSTANT);
+  EXPECT_EQ(Symbol(iFirst).sym_slValue, 0);
+  EXPECT_EQ(Symbol(iSecond).sym_slValue, 4);
+  EXPECT_EQ(Symbol(iFloat).sym_slValue, 8);
+  EXPECT_EQ(Symbol(iFloat).sym_pdtType, mdFindDataTypeByName("FLOAT"));
+  EXPECT_EQ(ct_scm.scm_aubConstants.Count(), 12);
+  EXPECT_EQ(ConstantAt(ct_scm, 4), slValue);
+
+  // "abc" twice: two string-table entries with consecutive indices.
+  const INDEX iAbc = st.AddConstant(CNK_STRING, "abc");
+  const INDEX iAbcAgain = st.AddStringConstant("abc");
+  EXPECT_EQ(Symbol(iAbc).sym_iKind, SYK_STRING);
+  EXPECT_EQ(Symbol(iAbcAgain).sym_slValue, Symbol(iAbc).sym_slValue + 1);
+  EXPECT_EQ(ct_scm.scm_astrStrings.Count(), 2);
+  EXPECT_STREQ(ct_scm.scm_astrStrings[1].Text(), "abc");
+  EXPECT_EQ(Symbol(iAbc).sym_pdtType, mdFindDataTypeByName("CString"));
+
+  const IDENT id = IDENT::FromText("Pool.Ident");
+  const INDEX iIdent = st.AddConstant(CNK_IDENT, &id);
+  EXPECT_EQ(Symbol(iIdent).sym_iKind, SYK_IDENT);
+  EXPECT_EQ(Symbol(iIdent).sym_slValue, 0);
+  EXPECT_EQ(ct_scm.scm_aidIdents[0], id);
+
+  // Constants are bound to no name.
+  EXPECT_EQ(st.GetBindingCount(), 0);
+
+  const INDEX iNamed = (st.RegisterName(IDENT::FromText("cpNamed")), st.DeclareIntConstant("cpNamed", -3));
+  EXPECT_EQ(st.FindNameSymbol("cpNamed"), iNamed);
+  EXPECT_EQ(Symbol(iNamed).sym_iKind, SYK_NAMEDINT);
+  EXPECT_EQ(ConstantAt(ct_scm, Symbol(iNamed).sym_slValue), -3);
+}
+
+TEST_F(ConstantPool, TokensAndUnsupportedKinds) {
+  CSymbolTable &st = Table();
+  CLexToken tokInt;
+  tokInt.lt_slID = TID_CONST_INT;
+  tokInt.lt_ulValue = 0xFFFFFFFFu;
+  CLexToken tokFloat;
+  tokFloat.lt_slID = TID_CONST_FLOAT;
+  tokFloat.lt_fValue = 0.5f;
+  CLexToken tokString;
+  tokString.lt_slID = TID_CONST_STRING;
+  tokString.lt_strText = "text";
+  CLexToken tokChar;
+  tokChar.lt_slID = TID_CONST_CHAR;
+
+  const INDEX iInt = st.AddConstantFromToken(tokInt);
+  EXPECT_EQ(ConstantAt(ct_scm, Symbol(iInt).sym_slValue), -1);
+  const INDEX iFloat = st.AddConstantFromToken(tokFloat);
+  FLOAT f;
+  memcpy(&f, &ct_scm.scm_aubConstants[Symbol(iFloat).sym_slValue], 4);
+  EXPECT_EQ(f, 0.5f);
+  EXPECT_EQ(Symbol(st.AddConstantFromToken(tokString)).sym_iKind, SYK_STRING);
+  EXPECT_STREQ(ct_scm.scm_astrStrings[0].Text(), "text");
+
+  const INDEX ctSymbols = st.GetSymbolCount();
+  EXPECT_EQ(st.AddConstantFromToken(tokChar), -1);
+  const SLONG sl = 0;
+  EXPECT_EQ(st.AddConstant(4, &sl), -1);
+  EXPECT_EQ(st.GetSymbolCount(), ctSymbols);
+}

@@ -1,0 +1,222 @@
+// Module definitions ("*.scm") through the file handler that engine start-up
+// registers: the source list, when the compiled module is read and when the
+// sources are compiled, and saving the compiled module.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/errors/exception.h"
+#include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/files/meta_loader.h"
+#include "core/meta/types/type_variable.h"
+#include "core/resources/resource_file.h"
+#include "engine/script/script_module.h"
+#include "engine/script/script_module_file.h"
+#include "engine/script/short_string.h"
+#include "tests/engine/script/script_test_support.h"
+#include "tests/support/temp_tree.h"
+
+using QuorvelEngine::CException;
+
+namespace {
+// A tree of its own whose "Bin" folder holds the executable, so compiled
+// modules go to "Bin/"; the settings are put back afterwards.
+class ScriptModuleFile : public ::testing::Test {
+protected:
+  CTempTree smf_tt;
+  BOOL smf_bAllow = FALSE, smf_bForce = FALSE, smf_bSave = TRUE, smf_bStats = FALSE;
+
+  void SetUp() override {
+    mdRegisterBuiltInTypes();
+    scrRegisterScriptModuleFile();
+    smf_tt.MakeFolder("Bin");
+    filInitPathsForExecutable(smf_tt.Path("Bin/Setup").c_str());
+    smf_bAllow = scc_bAllowCompile;
+    smf_bForce = scc_bForceCompile;
+    smf_bSave = scc_bSaveBinary;
+    // The statistics line shows that the compiled module was read.
+    smf_bStats = md_bReportReadStats;
+    md_bReportReadStats = TRUE;
+  }
+  void TearDown() override {
+    scc_bAllowCompile = smf_bAllow;
+    scc_bForceCompile = smf_bForce;
+    scc_bSaveBinary = smf_bSave;
+    md_bReportReadStats = smf_bStats;
+    filInitPaths();
+  }
+
+  void SetAge(const char *strFile, int iSeconds) {
+    const auto tm = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(iSeconds);
+    std::filesystem::last_write_time(smf_tt.Path(strFile), tm);
+  }
+
+  // Loads the definition through the handler that its name selects.
+  CScriptModuleFile *Load(const char *strDefinition) {
+    CStream strm;
+    strm.Open(strDefinition);
+    CResourceFileType *prft = resFindLoadFileType(strm);
+    EXPECT_NE(dynamic_cast<CScriptModuleFileType *>(prft), nullptr);
+    if (prft == nullptr) return nullptr;
+    return dynamic_cast<CScriptModuleFile *>(prft->Load(strm));
+  }
+};
+
+// Whether each line starts with the expected text, in order.
+void ExpectLinesStartWith(const std::vector<std::string> &astr, const std::vector<std::string> &astrStarts) {
+  ASSERT_EQ(astr.size(), astrStarts.size()) << ::testing::PrintToString(astr);
+  for (size_t i = 0; i < astr.size(); i++) EXPECT_EQ(astr[i].rfind(astrStarts[i], 0), 0u) << astr[i];
+}
+}  // namespace
+
+TEST_F(ScriptModuleFile, DefinitionLinesGiveTheSources) {
+  smf_tt.WriteFile("Scripts/Lib/a.ssc", "");
+  smf_tt.WriteFile("Scripts/Lib/B.SSC", "");
+  smf_tt.WriteFile("Scripts/Lib/notes.txt", "");
+  smf_tt.WriteFile("Scripts/Lib/Deeper/c.ssc", "");
+  smf_tt.WriteFile("Scripts/Game.scm",
+                   "// Scripts/Commented.ssc\r\n"
+                   "ab\r\n"
+                   "x\r\n"
+                   "   Scripts/Doors.ssc   \r\n"
+                   "Scripts/readme.txt\r\n"
+                   "Scripts/Lib\r\n"
+                   "Scripts/Lifts.Ssc");
+  CStream strm;
+  strm.Open("Scripts/Game.scm");
+  const CStaticStackArray<CString> astr = scrReadModuleDefinition(strm);
+  std::vector<std::string> astrGot;
+  for (INDEX i = 0; i < astr.Count(); i++) astrGot.push_back(astr[i].Text());
+  EXPECT_EQ(astrGot, (std::vector<std::string>{"Scripts/Doors.ssc", "Scripts/Lib/a.ssc", "Scripts/Lib/B.SSC",
+                                               "Scripts/Lifts.Ssc"}));
+}
+
+TEST_F(ScriptModuleFile, NamesOfTheCompiledModuleAndTheDependencyList) {
+  EXPECT_STREQ(scrGetCompiledModuleName("Scripts/Levels/Game.scm").Text(), "Bin/Game.scb");
+  EXPECT_STREQ(scrGetDependencyListName("Scripts/Levels/Game.scm").Text(), "Scripts/Levels/Game_dep.lst");
+}
+
+TEST_F(ScriptModuleFile, ReadingOrCompilingByTheSettingsAndFileTimes) {
+  enum Newer { NONE, DEFINITION, SOURCES };
+  struct Case {
+    const char *strWhat;
+    BOOL bAllow, bForce;
+    bool bBinary;
+    Newer eNewer;
+    std::vector<std::string> astrLog;  // starts of the lines logged
+    bool bModule;                      // the file holds a module
+  };
+  const std::string strRead = "Bin/Game.scb: ";
+  const std::vector<Case> acs = {
+      {"defaults, no compiled module", FALSE, FALSE, false, NONE,
+       {"Script module binary does not exist.", "", "Script module failed to load."}, false},
+      {"defaults, older compiled module", FALSE, FALSE, true, DEFINITION,
+       {strRead, "Script module failed to load."}, false},
+      {"allowed, two newer sources", TRUE, FALSE, true, SOURCES,
+       {"Compiling script module because a source file has been modified (\"Scripts/B.ssc\")."}, true},
+      {"allowed, newer definition", TRUE, FALSE, true, DEFINITION,
+       {"Compiling script module because the module definition file has been modified."}, true},
+      {"allowed, current compiled module", TRUE, FALSE, true, NONE, {strRead}, true},
+      {"allowed, no compiled module", TRUE, FALSE, false, NONE, {"Script module binary does not exist."}, true},
+      {"forced only, newer definition", FALSE, TRUE, true, DEFINITION, {strRead}, true},
+      {"forced and allowed", TRUE, TRUE, true, DEFINITION, {}, true},
+  };
+  for (const Case &c : acs) {
+    SCOPED_TRACE(c.strWhat);
+    smf_tt.WriteFile("Scripts/A.ssc", "");
+    smf_tt.WriteFile("Scripts/B.ssc", "");
+    smf_tt.WriteFile("Scripts/C.ssc", "");
+    smf_tt.WriteFile("Scripts/Game.scm", "Scripts/A.ssc\nScripts/B.ssc\nScripts/C.ssc\n");
+    std::filesystem::remove(smf_tt.Path("Bin/Game.scb"));
+    SetAge("Scripts/A.ssc", -200);
+    SetAge("Scripts/B.ssc", -200);
+    SetAge("Scripts/C.ssc", -200);
+    SetAge("Scripts/Game.scm", -200);
+    if (c.bBinary) {
+      smf_tt.WriteFile("Bin/Game.scb", "compiled");
+      SetAge("Bin/Game.scb", -100);
+    }
+    if (c.eNewer == DEFINITION) SetAge("Scripts/Game.scm", 0);
+    if (c.eNewer == SOURCES) {
+      SetAge("Scripts/B.ssc", 0);
+      SetAge("Scripts/C.ssc", 0);
+    }
+    scc_bAllowCompile = c.bAllow;
+    scc_bForceCompile = c.bForce;
+
+    CScriptLogMark lm;
+    CScriptModuleFile *psmf = Load("Scripts/Game.scm");
+    ASSERT_NE(psmf, nullptr);
+    ExpectLinesStartWith(lm.Lines(), c.astrLog);
+    EXPECT_STREQ(psmf->rf_strFileName.Text(), "Scripts/Game.scm");
+    ASSERT_EQ(psmf->smf_pscmModule != nullptr, c.bModule);
+    if (c.bModule) {
+      // Compiled over the neutral compiler: the module stays not compiled.
+      const CScriptModule &scm = *psmf->smf_pscmModule;
+      EXPECT_STREQ(scm.scm_strDefinitionFile.Text(), "Scripts/Game.scm");
+      ASSERT_EQ(scm.scm_astrSourceFiles.Count(), 3);
+      EXPECT_STREQ(scm.scm_astrSourceFiles[1].Text(), "Scripts/B.ssc");
+      EXPECT_FALSE(scm.scm_bCompiled);
+      EXPECT_FALSE(scm.scm_bCompiling);
+    }
+    memDeleteObject(psmf);
+  }
+}
+
+TEST_F(ScriptModuleFile, TheMissingCompiledModulesErrorNamesIt) {
+  smf_tt.WriteFile("Scripts/Game.scm", "Scripts/A.ssc\n");
+  CScriptLogMark lm;
+  CScriptModuleFile *psmf = Load("Scripts/Game.scm");
+  ASSERT_NE(psmf, nullptr);
+  const std::vector<std::string> astr = lm.Lines();
+  ASSERT_EQ(astr.size(), 3u);
+  EXPECT_NE(astr[1].find("Game.scb"), std::string::npos) << astr[1];
+  memDeleteObject(psmf);
+}
+
+TEST_F(ScriptModuleFile, SavingWritesTheCompiledModuleWholeOrNotAtAll) {
+  smf_tt.WriteFile("Scripts/Game.scm", "Scripts/A.ssc\n");
+  scc_bAllowCompile = TRUE;
+  CScriptModuleFile *psmf = Load("Scripts/Game.scm");
+  ASSERT_NE(psmf, nullptr);
+  ASSERT_NE(psmf->smf_pscmModule, nullptr);
+  CResourceFileType *prft = resFindSaveFileType(psmf);
+  ASSERT_NE(dynamic_cast<CScriptModuleFileType *>(prft), nullptr);
+
+  // Compiled modules cannot be written yet: the save fails and leaves nothing.
+  EXPECT_THROW(prft->Save(psmf), CException);
+  EXPECT_TRUE(std::filesystem::is_empty(smf_tt.Path("Bin")));
+
+  CResourceFile *prfPlain = new (mdGetType<CResourceFile>()) CResourceFile;
+  EXPECT_FALSE(prft->CanSave(prfPlain));
+  EXPECT_THROW(prft->Save(prfPlain), CException);
+  memDeleteObject(prfPlain);
+  memDeleteObject(psmf);
+}
+
+TEST(ShortString, LengthThenTextAndTooLongTextsRefused) {
+  CStream strm;
+  strm.OpenMemory();
+  strWriteShortString(strm, "abc");
+  strWriteShortString(strm, "");
+  const std::string strMax(size_t(STR_SHORT_STRING_MAX), 'x');
+  strWriteShortString(strm, strMax.c_str());
+  EXPECT_EQ(strm.GetSize(), 5 + 2 + 2 + STR_SHORT_STRING_MAX);
+  strm.SetPos(0);
+  UBYTE aub[7];
+  strm.Read(aub, 7);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(aub), 7), std::string("\x03\x00" "abc\x00\x00", 7));
+  UBYTE aubMax[2];
+  strm.Read(aubMax, 2);
+  EXPECT_EQ(aubMax[0], 0xFF);
+  EXPECT_EQ(aubMax[1], 0xFF);
+
+  const SLONG slSize = strm.GetSize();
+  const std::string strLong(size_t(STR_SHORT_STRING_MAX) + 1, 'y');
+  EXPECT_THROW(strWriteShortString(strm, strLong.c_str()), CException);
+  EXPECT_EQ(strm.GetSize(), slSize);
+}

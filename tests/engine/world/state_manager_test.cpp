@@ -1,0 +1,321 @@
+// The state manager's schedule, state changes with their begin and end
+// functions, sleeps and yields, desired states, the thinker text, and the
+// state opcodes that reach it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/errors/exception.h"
+#include "core/handles/handles.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/builtin_types.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/script/script_stack.h"
+#include "core/objects/object.h"
+#include "core/format/print.h"
+#include "core/hooks.h"
+#include "core/meta/script/generic_call.h"
+#include "engine/script/script_vm.h"
+#include "engine/world/world.h"
+#include "tests/core/ident/log_lines.h"
+#include "tests/engine/world/world_test_support.h"
+#include "engine/world/state_manager.h"
+#include "tests/support/script_writer.h"
+
+using QuorvelEngine::CException;
+using namespace ScriptWriter;
+
+namespace {
+CDataType_Struct *_pdtsStm = nullptr;
+
+// A scripted object: its adapter region is its class type and, one pointer
+// later, its state word.
+class CStmObject : public CObject {
+public:
+  CDataType *sto_pdtType = nullptr;
+  INDEX sto_iState = -1;
+  CDataType *mdGetDataType(void) const override { return _pdtsStm; }
+};
+
+CStateManager *_pstmTest = nullptr;
+std::vector<std::string> _astrCalls;
+INDEX _iRedirect = -2;  // a state that 'OnEnd' asks for instead; -2: none
+
+// Host functions of the class: they find the object in the this word.
+CStmObject *ThisObject(void) { return vmGetAt<CStmObject *>(_vm_slSP - VM_SLOT_SIZE); }
+void OnBeginStub(void) { _astrCalls.push_back("OnBegin " + std::to_string(ThisObject()->sto_iState)); }
+void OnEndStub(void) {
+  CStmObject *psto = ThisObject();
+  _astrCalls.push_back("OnEnd " + std::to_string(psto->sto_iState));
+  if (_iRedirect != -2) _pstmTest->SetDesiredState(CMetaHandle(psto, _pdtsStm), _iRedirect);
+}
+
+class StateManager : public ::testing::Test {
+protected:
+  CStateManager sm_stm;
+  CDataType_Struct sm_dts{"CStmClass", 1, nullptr, 0UL, 32, CDataTypeRef()};
+  CDataType_Function sm_dtfVoid{"CStmClass::OnState", 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef()};
+  CMetaGlobal sm_mgBegin{"CStmClass::OnBegin", reinterpret_cast<void *>(&OnBeginStub), -1,
+                         CDataTypeRef(&sm_dtfVoid), nullptr, 0, nullptr};
+  CMetaGlobal sm_mgEnd{"CStmClass::OnEnd", reinterpret_cast<void *>(&OnEndStub), -1, CDataTypeRef(&sm_dtfVoid),
+                       nullptr, 0, nullptr};
+  std::vector<CStmObject *> sm_apsto;
+  CSavedMachine sm_saved;
+
+  void SetUp() override {
+    mdRegisterBuiltInTypes();
+    vmGetScriptVM();
+    _pdtsStm = &sm_dts;
+    _pstmTest = &sm_stm;
+    _astrCalls.clear();
+    _iRedirect = -2;
+    CStmObject sto;
+    const SLONG slOffset = SLONG(reinterpret_cast<UBYTE *>(&sto.sto_pdtType) - reinterpret_cast<UBYTE *>(&sto));
+    sm_dts.AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", slOffset, 0);
+    sm_dts.dts_apdtssScriptStates.New(2);
+    sm_dts.dts_apdtssScriptStates[0] = nullptr;
+    sm_dts.dts_apdtssScriptStates[1] = nullptr;
+    sm_dts.dts_adtrMemberFunctions.New(2);
+    sm_dts.dts_adtrMemberFunctions[0] = CDataTypeRef("OnBegin");
+    sm_dts.dts_adtrMemberFunctions[1] = CDataTypeRef("OnEnd");
+    mdRegisterMetaGlobal(&sm_mgBegin);
+    mdRegisterMetaGlobal(&sm_mgEnd);
+  }
+  void TearDown() override {
+    mdUnregisterMetaGlobal(&sm_mgBegin);
+    mdUnregisterMetaGlobal(&sm_mgEnd);
+    if (stmGetCurrentStateManager() == &sm_stm) stmSetCurrentStateManager(nullptr);
+    for (CStmObject *psto : sm_apsto) memDeleteObject(psto);
+    _pdtsStm = nullptr;
+    _pstmTest = nullptr;
+  }
+  CMetaHandle NewObject(void) {
+    CStmObject *psto = new (nullptr) CStmObject;
+    psto->sto_pdtType = &sm_dts;
+    sm_apsto.push_back(psto);
+    return CMetaHandle(psto, &sm_dts);
+  }
+  CStmObject *Object(const CMetaHandle &mh) { return static_cast<CStmObject *>(hdlHandleToPointer(mh.mh_ulHandle)); }
+  const CSMEntry *EntryOf(const CMetaHandle &mh) {
+    const INDEX i = sm_stm.stm_enlEntries.Find(mh.mh_ulHandle, mh.mh_pdtType);
+    return i == -1 ? nullptr : &sm_stm.stm_enlEntries.enl_asmeEntries[i];
+  }
+  std::vector<ULONG> Order(void) {
+    std::vector<ULONG> aul;
+    const CEntryList &enl = sm_stm.stm_enlEntries;
+    for (INDEX i = enl.enl_iHead; i != -1; i = enl.enl_asmeEntries[i].sme_iNextEntry) {
+      aul.push_back(enl.enl_asmeEntries[i].sme_mhObject.mh_ulHandle);
+    }
+    return aul;
+  }
+  static Time Seconds(FLOAT f) { return Time::FromSeconds(f); }
+};
+
+std::string Message(const std::function<void()> &pf) {
+  try {
+    pf();
+  } catch (const CException &ex) {
+    return ex.GetMessage();
+  }
+  return "";
+}
+}  // namespace
+
+TEST_F(StateManager, TheScheduleKeepsTimeOrderAndSchedulingOrderForEqualTimes) {
+  const CMetaHandle mhA = NewObject(), mhB = NewObject(), mhC = NewObject(), mhD = NewObject();
+  sm_stm.Schedule(mhA, &sm_dts, Seconds(2), 0, 0);
+  sm_stm.Schedule(mhB, &sm_dts, Seconds(1), 0, 0);
+  sm_stm.Schedule(mhC, &sm_dts, Seconds(2), 0, 0);
+  sm_stm.Schedule(mhD, &sm_dts, Seconds(1), 3, 1);
+  EXPECT_EQ(Order(), (std::vector<ULONG>{mhB.mh_ulHandle, mhD.mh_ulHandle, mhA.mh_ulHandle, mhC.mh_ulHandle}));
+  EXPECT_EQ(sm_stm.stm_enlEntries.enl_iTail, sm_stm.stm_enlEntries.Find(mhC.mh_ulHandle, &sm_dts));
+  EXPECT_EQ(EntryOf(mhD)->sme_iCurrentLabel, 3);
+  EXPECT_EQ(EntryOf(mhD)->sme_slTypeOffset, sm_dts.dts_asmMembers[0].sm_slOffset);
+
+  // Scheduling again replaces the entry and reuses its slot.
+  const INDEX ctSlots = sm_stm.stm_enlEntries.enl_asmeEntries.Count();
+  sm_stm.ScheduleIn(mhC, &sm_dts, 0.5f, 1, 0);
+  EXPECT_EQ(Order(), (std::vector<ULONG>{mhC.mh_ulHandle, mhB.mh_ulHandle, mhD.mh_ulHandle, mhA.mh_ulHandle}));
+  EXPECT_EQ(sm_stm.stm_enlEntries.enl_asmeEntries.Count(), ctSlots);
+  sm_stm.RemoveObject(mhB);
+  EXPECT_EQ(Order(), (std::vector<ULONG>{mhC.mh_ulHandle, mhD.mh_ulHandle, mhA.mh_ulHandle}));
+  EXPECT_EQ(sm_stm.stm_enlEntries.FindInsertPosition(Seconds(0.25f)), -1);
+}
+
+TEST_F(StateManager, ChangingStateRunsEndAndBeginAndSchedulesAtOnce) {
+  const CMetaHandle mh = NewObject();
+  sm_stm.stm_tmCurrentTime = Seconds(3);
+  sm_stm.GotoStateNow(mh, &sm_dts, 0);
+  EXPECT_EQ(Object(mh)->sto_iState, 0);
+  ASSERT_NE(EntryOf(mh), nullptr);
+  EXPECT_EQ(EntryOf(mh)->sme_iCurrentState, 0);
+  EXPECT_EQ(EntryOf(mh)->sme_iCurrentLabel, 0);
+  EXPECT_EQ(EntryOf(mh)->sme_tmNextThink.value, Seconds(3).value);
+
+  // 'OnEnd' asks for state 1 instead of -1.
+  _iRedirect = 1;
+  sm_stm.GotoStateNow(mh, &sm_dts, -1);
+  EXPECT_EQ(Object(mh)->sto_iState, 1);
+  EXPECT_EQ(_astrCalls, (std::vector<std::string>{"OnBegin 0", "OnEnd 0", "OnBegin 1"}));
+  EXPECT_EQ(sm_stm.GetDesiredState(mh), 1);
+}
+
+TEST_F(StateManager, StateIndicesOutsideTheClassAreRefused) {
+  const CMetaHandle mh = NewObject();
+  EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mh, &sm_dts, 2); }), "Invalid state transition for class: \"CStmClass\"");
+  EXPECT_EQ(Object(mh)->sto_iState, -1);
+  EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mh, &sm_dts, -5); }), "Invalid state transition for class: \"CStmClass\"");
+  Object(mh)->sto_iState = 7;
+  EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mh, &sm_dts, 0); }), "Invalid state for class: \"CStmClass\"");
+  EXPECT_TRUE(_astrCalls.empty());
+
+  const CMetaHandle mhGone = NewObject();
+  memDeleteObject(sm_apsto.back());
+  sm_apsto.pop_back();
+  EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mhGone, &sm_dts, 0); }), "Access to invalid handle detected.");
+  EXPECT_EQ(Message([&] { sm_stm.Sleep(mhGone, &sm_dts, 1.0f, 2); }), "Access to invalid handle detected.");
+}
+
+TEST_F(StateManager, TheRunningObjectChangesStateAtItsStateCheck) {
+  const CMetaHandle mh = NewObject();
+  sm_stm.stm_smeCurrentEntry.sme_mhObject = mh;
+  sm_stm.GotoState(mh, &sm_dts, 1);
+  EXPECT_EQ(Object(mh)->sto_iState, -1);
+  EXPECT_TRUE(sm_stm.stm_bCurrentEntityStateChanged);
+  EXPECT_TRUE(_astrCalls.empty());
+  const BOOL bSuspend = _vm_bSuspend;
+  _vm_bSuspend = FALSE;
+  sm_stm.CheckState(mh, &sm_dts);
+  EXPECT_EQ(Object(mh)->sto_iState, 1);
+  EXPECT_TRUE(_vm_bSuspend);
+  EXPECT_EQ(_astrCalls, std::vector<std::string>{"OnBegin 1"});
+  _vm_bSuspend = bSuspend;
+
+  // Another object changes at once.
+  const CMetaHandle mhOther = NewObject();
+  sm_stm.GotoState(mhOther, &sm_dts, 0);
+  EXPECT_EQ(Object(mhOther)->sto_iState, 0);
+}
+
+TEST_F(StateManager, SleepingAndYieldingResumeAtTheLabelOrTheLatentsReturnLabel) {
+  const CMetaHandle mh = NewObject();
+  sm_stm.stm_tmCurrentTime = Seconds(10);
+  sm_stm.Schedule(mh, &sm_dts, Seconds(10), 0, 1);
+  sm_stm.Sleep(mh, &sm_dts, 0.5f, 4);
+  EXPECT_EQ(EntryOf(mh)->sme_tmNextThink.value, Seconds(10.5f).value);
+  EXPECT_EQ(EntryOf(mh)->sme_iCurrentLabel, 4);
+  EXPECT_EQ(EntryOf(mh)->sme_iCurrentState, 1);
+
+  // The running object, inside a latent.
+  sm_stm.stm_smeCurrentEntry.sme_mhObject = mh;
+  sm_stm.stm_smeCurrentEntry.sme_iCurrentState = 0;
+  sm_stm.stm_smeCurrentEntry.sme_iCurrentLatent = 2;
+  sm_stm.stm_smeCurrentEntry.sme_iReturnLabel = 6;
+  sm_stm.stm_smeCurrentEntry.sme_slBasePointer = 64;
+  sm_stm.Yield(mh, &sm_dts, 5);
+  const CSMEntry &sme = *EntryOf(mh);
+  EXPECT_EQ(sme.sme_tmNextThink.value, Seconds(10).value + 1);
+  EXPECT_EQ(sme.sme_iCurrentLabel, 6);
+  EXPECT_EQ(sme.sme_iCurrentLatent, 2);
+  EXPECT_EQ(sme.sme_iCurrentState, 0);
+  EXPECT_EQ(sme.sme_slBasePointer, 64);
+  EXPECT_EQ(Order().size(), 1u);
+}
+
+TEST_F(StateManager, ThinkerTextsAndMissingDesiredStates) {
+  const CMetaHandle mh = NewObject();
+  EXPECT_STREQ(dbgGetThinker(mh.mh_ulHandle).Text(), "No state manager.");
+  stmSetCurrentStateManager(&sm_stm);
+  EXPECT_STREQ(dbgGetThinker(mh.mh_ulHandle).Text(), "No thinker");
+  sm_stm.stm_tmCurrentTime = Seconds(1);
+  const INDEX iEntry = sm_stm.Schedule(mh, &sm_dts, Seconds(2.5f), 0, 0);
+  sm_stm.stm_enlEntries.enl_asmeEntries[iEntry].sme_idNextThinker = IDENT::FromText("Patrol");
+  EXPECT_STREQ(dbgGetThinker(mh.mh_ulHandle).Text(), "Patrol in 1.50s");
+  EXPECT_EQ(sm_stm.GetDesiredState(mh), -2);
+}
+
+TEST_F(StateManager, SleepOpcodeSchedulesTheObjectAndSuspendsTheRun) {
+  CScriptModule scm;
+  CWriter w(scm);
+  stmSetCurrentStateManager(&sm_stm);
+  const CMetaHandle mh = NewObject();
+  const SLONG slOffset = sm_dts.dts_asmMembers[0].sm_slOffset;
+  _vm_slFP = 256;
+  _vm_slSP = 512;
+  vmSetAt<void *>(256, Object(mh));
+  const SLONG slPos = w.Emit(OP_SLEEP, {Indirect(0), w.Constant(SWORD(slOffset)), w.Constant(FLOAT(2.0f)),
+                                        w.Constant(INDEX(3))});
+  const SLONG slAfter = w.Emit(OP_MOV_L2L, {Frame(8), w.Constant(SLONG(1))});
+  w.Emit(OP_END, {});
+  vmSetAt<SLONG>(256 + 8, 0);
+  RunAt(scm, slPos);
+  EXPECT_TRUE(_vm_bSuspend);
+  EXPECT_EQ(vmGetAt<SLONG>(256 + 8), 0);
+  ASSERT_NE(EntryOf(mh), nullptr);
+  EXPECT_EQ(EntryOf(mh)->sme_iCurrentLabel, 3);
+  EXPECT_EQ(EntryOf(mh)->sme_tmNextThink.value, Seconds(2).value);
+  // The object and the position after the instruction are on the stack.
+  EXPECT_EQ(_vm_slSP, 512 + 2 * VM_SLOT_SIZE);
+  EXPECT_EQ(vmGetAt<SQUAD>(_vm_slSP - VM_SLOT_SIZE), slAfter);
+}
+
+namespace {
+// The dumps as the console reaches them: through the hooks that the "World"
+// service fills and the console function the core declares.
+class StateManagerDumps : public StateManager {
+protected:
+  CDataType_ScriptState smd_dtsIdle, smd_dtsWalk;
+  void SetUp() override {
+    RegisterWorldTestTypes();
+    StateManager::SetUp();
+    smd_dtsIdle.dt_idName = IDENT::FromText("Idle");
+    smd_dtsWalk.dt_idName = IDENT::FromText("Walk");
+    sm_dts.dts_apdtssScriptStates[0] = &smd_dtsIdle;
+    sm_dts.dts_apdtssScriptStates[1] = &smd_dtsWalk;
+    stmSetCurrentStateManager(&sm_stm);
+    wldStartWorldService();
+  }
+  void TearDown() override {
+    wldStopWorldService();
+    StateManager::TearDown();
+  }
+  std::vector<std::string> LinesSince(const std::string &strMark) {
+    const std::vector<std::string> astr = LoggedLines();
+    for (size_t i = astr.size(); i-- > 0;) {
+      if (astr[i] == strMark) return std::vector<std::string>(astr.begin() + long(i) + 1, astr.end());
+    }
+    return astr;
+  }
+};
+}  // namespace
+
+TEST_F(StateManagerDumps, EntityStatesAndTheScheduleAsTheConsoleShowsThem) {
+  const CMetaHandle mhWalking = NewObject(), mhIdle = NewObject(), mhLost = NewObject();
+  Object(mhWalking)->sto_iState = 1;
+  sm_stm.Schedule(mhWalking, &sm_dts, Time(0), 0, 1);
+  Object(mhLost)->sto_iState = 5;
+  sm_stm.Schedule(mhLost, &sm_dts, Time(1), 0, 5);
+  const std::string strH = std::to_string(mhWalking.mh_ulHandle);
+  const std::string strHex = strPrintF("%1", strFmt(mhWalking.mh_ulHandle, "#08X")).Text();
+  const std::string strLostHex = strPrintF("%1", strFmt(mhLost.mh_ulHandle, "#08X")).Text();
+
+  conLog("--- dumps ---\n");
+  ASSERT_NE(stb_pfDumpEntityState, nullptr);
+  stb_pfDumpEntityState(mhWalking.mh_ulHandle);
+  stb_pfDumpEntityState(mhIdle.mh_ulHandle);
+  stb_pfDumpEntityState(mhLost.mh_ulHandle);
+  vmGenericFunctionCall(nullptr, nullptr, "dbgDumpStates", nullptr, TRUE);
+  EXPECT_EQ(LinesSince("--- dumps ---"),
+            (std::vector<std::string>{
+                "Entity " + strH + " (class: \"CStmClass\") is in state: \"Walk\"  (Active).",
+                "Entity " + std::to_string(mhIdle.mh_ulHandle) + " is not in a state.",
+                "Entity " + std::to_string(mhLost.mh_ulHandle) + " is in an invalid state.",
+                "Entity of class: \"CStmClass\", handle: " + strHex + " is in state: \"Walk\" (Active).",
+                "Entity of class: \"CStmClass\", handle: " + strLostHex + " is in an invalid state.",
+            }));
+  EXPECT_STREQ(stb_pfGetThinker(mhIdle.mh_ulHandle).Text(), "No thinker");
+}

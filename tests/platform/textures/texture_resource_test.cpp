@@ -1,0 +1,440 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/errors/exception.h"
+#include "core/files/zip_compress.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/files/object_files.h"
+#include "core/resources/resource_file.h"
+#include "core/resources/stock.h"
+#include "platform/textures/base_texture.h"
+#include "platform/textures/image_processing.h"
+#include "platform/textures/noise_texture.h"
+#include "core/meta/types/type_operations.h"
+#include "platform/textures/static_texture.h"
+#include "platform/textures/tga_file_type.h"
+#include "core/resources/resource_file_type.h"
+#include "platform/textures/texture_content.h"
+#include "tests/platform/textures/texture_test_support.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/tga_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using QuorvelEngine::CException;
+
+class TextureResource : public ::testing::Test {
+protected:
+  CTempTree tr_tree;
+  void SetUp() override { RegisterTextureTestTypes(); }
+
+  std::string Path(const std::string &strName) { return "$" + tr_tree.Path(strName); }
+
+  // Writes the texture as the one resource of a "*.tex" file; the file takes
+  // the texture and is gone afterwards.
+  std::string Save(CStaticTexture *ptex, const std::string &strName, SLONG slVersion = TEX_CLASS_VERSION) {
+    const std::string strPath = Path(strName);
+    CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
+    prf->SetFileName(strPath.c_str());
+    prf->AddResource(ptex, -1);
+    CDataType *pdt = mdGetType<CBaseTexture>();
+    const SLONG slSaved = pdt->dt_slVersion;
+    pdt->dt_slVersion = slVersion;
+    mdSaveObjectToFile(strPath.c_str(), CMetaPointer(mdGetType<CResourceFile>(), prf));
+    pdt->dt_slVersion = slSaved;
+    memDeleteObject(prf);
+    return strPath;
+  }
+  // The texture of a "*.tex" file through the stock.
+  Ptr<CBaseTexture> Load(const std::string &strPath) {
+    Ptr<CResource> pres = resObtainResource(mdGetType<CTexture>(), strPath.c_str(), "");
+    return Ptr<CBaseTexture>(static_cast<CBaseTexture *>(pres.Get()));
+  }
+  // What loading the file throws; empty when it loads.
+  std::string LoadError(const std::string &strPath) {
+    try {
+      Load(strPath);
+    } catch (const CException &ex) {
+      return ex.GetMessage();
+    }
+    return "";
+  }
+};
+
+CStaticTexture *RawTexture(PIX pixW, PIX pixH, TexFormat eFormat, ULONG ulFlags, const std::vector<ULONG> &aul) {
+  CStaticTexture *ptex = new (mdGetType<CStaticTexture>()) CStaticTexture;
+  ptex->Create(pixW, pixH, eFormat, ulFlags);
+  ptex->SetPixels(aul.data());
+  return ptex;
+}
+
+std::vector<ULONG> Ramp(INDEX ct, ULONG ulAlpha) {
+  std::vector<ULONG> aul(size_t(ct), 0);
+  for (INDEX i = 0; i < ct; i++) aul[size_t(i)] = (ulAlpha << 24) | ULONG(i * 0x010305 & 0xFFFFFF);
+  return aul;
+}
+}  // namespace
+
+TEST_F(TextureResource, CreateChoosesFormatShapeAndFlags) {
+  const struct {
+    PIX pixW, pixH;
+    TexFormat eFormat;
+    ULONG ulFlags;
+    TexFormat eExpected;
+    PIX pixExpectedH;
+    GfxTexWrap eWrap;
+    ULONG ulExpectedFlags;
+  } acase[] = {
+      {2, 2, TXF_RGBcA, 0, TXF_RGBA4, 2, GFX_REPEAT, 0},
+      {64, 48, TXF_RGBc, 0, TXF_RGB5, 48, GFX_REPEAT, 0},
+      {64, 64, TXF_RGBAc, 0, TXF_RGBAc, 64, GFX_REPEAT, 0},
+      {64, 1, TXF_RGBA8, TXF_CUBEMAP, TXF_RGBA8, 64, GFX_CLAMP, TXF_CUBEMAP},
+      {8, 8, TXF_RGB8, 0xFFFFFFFF, TXF_RGB8, 8, GFX_CLAMP, 0x4F},
+  };
+  for (const auto &c : acase) {
+    Ptr<CStaticTexture> ptex = NewTexture();
+    EXPECT_EQ(ptex->Create(c.pixW, c.pixH, c.eFormat, c.ulFlags), c.eExpected) << c.pixW << "x" << c.pixH;
+    EXPECT_EQ(ptex->GetFormat(), c.eExpected);
+    EXPECT_EQ(ptex->GetHeight(), c.pixExpectedH);
+    EXPECT_EQ(ptex->GetWrapU(), c.eWrap);
+    EXPECT_EQ(ptex->GetWrapV(), c.eWrap);
+    EXPECT_EQ(ptex->GetFlags(), c.ulExpectedFlags);
+  }
+}
+
+TEST_F(TextureResource, ChainSizesAndTheTextureList) {
+  EXPECT_EQ(texGetMipmapsSize(16, 1, 1, 1, GFX_RGBA8), 4);
+  EXPECT_EQ(texGetChainPixels(256, 1), 511);
+  EXPECT_EQ(texGetMipmapsSize(16, 8, 8, 1, GFX_RGBc), 32 + 8 + 8 + 8);  // blocks of at least 4 x 4
+  // Sizes whose product wraps in 32 bits are counted in 64.
+  EXPECT_EQ(texGetFormatSize(65535, 65535, 1, GFX_RGBA8), SQUAD(65535) * 65535 * 4);
+  const INDEX ctBefore = texGetTextureList().Count();
+  {
+    Ptr<CStaticTexture> ptexA = NewTexture();
+    Ptr<CStaticTexture> ptexB = NewTexture();
+    EXPECT_EQ(texGetTextureList().Count(), ctBefore + 2);
+    ptexA.Reset();
+    EXPECT_EQ(texGetTextureList()[texGetTextureList().Count() - 1], ptexB.Get());
+  }
+  EXPECT_EQ(texGetTextureList().Count(), ctBefore);
+}
+
+TEST_F(TextureResource, DefaultTextureHasFourQuartersBetweenBlackLines) {
+  Ptr<CStaticTexture> ptex(texCreateDefaultTexture());
+  ASSERT_EQ(ptex->GetWidth(), 32);
+  EXPECT_TRUE(ptex->HasMipmaps());
+  const ULONG *pul = ptex->GetPixels(TRUE);
+  ASSERT_NE(pul, nullptr);
+  const struct {
+    INDEX iColumn, iRow;
+    ULONG ulColor;
+  } acase[] = {{0, 0, 0xFF000000},  {1, 1, 0xFF00FF00},   {17, 1, 0xFF00FFFF}, {1, 17, 0xFFFF00FF},
+               {17, 17, 0xFFFFFF00}, {16, 5, 0xFF000000}, {31, 31, 0xFFFFFF00}};
+  for (const auto &c : acase) EXPECT_EQ(pul[c.iRow * 32 + c.iColumn], c.ulColor) << c.iColumn << "," << c.iRow;
+  // Read-only pixels leave the content as the newer data.
+  EXPECT_FALSE(ptex->GetFlags() & TXF_MODIFIED);
+  ptex->GetPixels(FALSE);
+  EXPECT_TRUE(ptex->GetFlags() & TXF_MODIFIED);
+}
+
+TEST_F(TextureResource, PackedRGBContentUnpacksOpaqueWithRebuiltMipmaps) {
+  std::vector<ULONG> aul = Ramp(16, 0x12);
+  Ptr<CStaticTexture> ptex = NewTexture(4, 4, TXF_RGB8, TXF_MIPMAPS, aul);
+  texPackContent(ptex);
+  EXPECT_TRUE(ptex->GetFlags() & TXF_PACKED);
+  const ULONG *pul = ptex->GetPixels(TRUE);
+  ASSERT_NE(pul, nullptr);
+  for (INDEX i = 0; i < 16; i++) EXPECT_EQ(pul[i], aul[size_t(i)] | 0xFF000000) << i;
+  // Level 1 is the box filter of the opaque top level.
+  std::vector<ULONG> aulOpaque(aul);
+  for (ULONG &ul : aulOpaque) ul |= 0xFF000000;
+  std::vector<ULONG> aulHalf(4);
+  imgHalveImage(aulOpaque.data(), aulHalf.data(), 4, 4);
+  EXPECT_EQ(std::vector<ULONG>(pul + 16, pul + 20), aulHalf);
+}
+
+TEST_F(TextureResource, FilesReadBackTheSamePixels) {
+  const struct {
+    const char *strName;
+    PIX pixW, pixH;
+    TexFormat eFormat;
+    ULONG ulFlags;
+    bool bUnpacked;
+  } acase[] = {
+      {"packed.tex", 8, 4, TXF_RGBA8, TXF_MIPMAPS, false},
+      {"opaque.tex", 4, 4, TXF_RGB8, TXF_MIPMAPS, false},
+      {"unpacked.tex", 8, 8, TXF_RGBA4, TXF_MIPMAPS, true},
+      {"cube.tex", 4, 4, TXF_RGBA8, TXF_CUBEMAP | TXF_MIPMAPS, false},
+      {"block.tex", 8, 8, TXF_RGBcA, TXF_MIPMAPS, false},
+  };
+  for (const auto &c : acase) {
+    const INDEX ctFaces = (c.ulFlags & TXF_CUBEMAP) ? 6 : 1;
+    CStaticTexture *ptex = RawTexture(c.pixW, c.pixH, c.eFormat, c.ulFlags, Ramp(c.pixW * c.pixW * ctFaces, 0x80));
+    if (c.bUnpacked) ptex->SetFlags(TXF_DONTPACK);
+    std::vector<ULONG> aulBefore = TopLevels(ptex);
+    // Opaque content is stored without its alpha.
+    if (c.eFormat == TXF_RGB8) {
+      for (ULONG &ul : aulBefore) ul |= 0xFF000000;
+    }
+    const std::string strPath = Save(ptex, c.strName);
+    Ptr<CBaseTexture> ptexRead = Load(strPath);
+    ASSERT_NE(ptexRead.Get(), nullptr) << c.strName;
+    EXPECT_EQ(ptexRead->GetWidth(), c.pixW);
+    EXPECT_EQ(ptexRead->GetFormat(), c.eFormat);
+    EXPECT_EQ(bool(ptexRead->GetFlags() & TXF_PACKED), !c.bUnpacked) << c.strName;
+    EXPECT_EQ(TopLevels(ptexRead), aulBefore) << c.strName;
+    EXPECT_EQ(ptexRead->tx_iReadVersion, TEX_CLASS_VERSION);
+  }
+}
+
+TEST_F(TextureResource, OldVersionsAreMigratedOrRefused) {
+  const std::vector<ULONG> aul = Ramp(16, 0xFF);
+  EXPECT_EQ(LoadError(Save(RawTexture(4, 4, TXF_RGBA8, 0, aul), "v3.tex", 3)).rfind(
+                "Cannot load texture in too old format; please recreate! (", 0),
+            0u);
+
+  // Version 6 kept four bytes before the packed data.
+  CStaticTexture *ptex = RawTexture(4, 4, TXF_RGBA8, 0, aul);
+  texPackContent(ptex);
+  const std::vector<UBYTE> aubPacked(ptex->tx_aubContent.sa_pArray,
+                                     ptex->tx_aubContent.sa_pArray + ptex->tx_aubContent.Count());
+  CStaticArray<UBYTE> aubOld;
+  aubOld.New(INDEX(aubPacked.size() + 4));
+  std::memcpy(aubOld.sa_pArray, "\x01\x02\x03\x04", 4);
+  std::memcpy(aubOld.sa_pArray + 4, aubPacked.data(), aubPacked.size());
+  ptex->tx_aubContent.Swap(aubOld);
+  ptex->SetFlags(TXF_DONTPACK);
+  Ptr<CBaseTexture> ptexRead = Load(Save(ptex, "v6.tex", 6));
+  ASSERT_NE(ptexRead.Get(), nullptr);
+  EXPECT_TRUE(ptexRead->GetFlags() & TXF_PACKED);
+  EXPECT_EQ(std::vector<UBYTE>(ptexRead->tx_aubContent.sa_pArray,
+                               ptexRead->tx_aubContent.sa_pArray + ptexRead->tx_aubContent.Count()),
+            aubPacked);
+  EXPECT_EQ(TopLevels(ptexRead), aul);
+}
+
+TEST_F(TextureResource, DamagedFilesAreRefusedWithTheirName) {
+  const std::vector<ULONG> aul = Ramp(64, 0xFF);
+  struct Case {
+    const char *strName;
+    void (*pfDamage)(CStaticTexture *ptex);
+  } acase[] = {
+      // Unpacked content shorter than the shape.
+      {"short.tex",
+       [](CStaticTexture *ptex) {
+         ptex->SetFlags(TXF_DONTPACK);
+         ptex->tx_aubContent.Resize(ptex->tx_aubContent.Count() / 2);
+       }},
+      // A huge shape over a small packed content.
+      {"huge.tex",
+       [](CStaticTexture *ptex) {
+         texPackContent(ptex);
+         ptex->SetFlags(TXF_DONTPACK);
+         ptex->tx_pixWidth = 65535;
+         ptex->tx_pixHeight = 65535;
+       }},
+      // Packed data that does not inflate.
+      {"garbage.tex",
+       [](CStaticTexture *ptex) {
+         texPackContent(ptex);
+         ptex->SetFlags(TXF_DONTPACK);
+         for (INDEX i = 2; i < ptex->tx_aubContent.Count(); i++) ptex->tx_aubContent[i] = UBYTE(i * 37);
+       }},
+      // Packed data that inflates to less than the shape asks.
+      {"truncated.tex",
+       [](CStaticTexture *ptex) {
+         texPackContent(ptex);
+         ptex->SetFlags(TXF_DONTPACK);
+         ptex->tx_pixWidth = 16;
+       }},
+  };
+  for (const Case &c : acase) {
+    CStaticTexture *ptex = RawTexture(8, 8, TXF_RGBA8, TXF_MIPMAPS, aul);
+    c.pfDamage(ptex);
+    const std::string strPath = Save(ptex, c.strName);
+    const std::string strError = LoadError(strPath);
+    EXPECT_NE(strError.find("Texture content does not match its size; please recreate!"), std::string::npos)
+        << c.strName << ": " << strError;
+    EXPECT_NE(strError.find(c.strName), std::string::npos) << strError;
+  }
+  // A file cut short is the metadata reader's error.
+  const std::string strPath = Save(RawTexture(8, 8, TXF_RGBA8, TXF_MIPMAPS, aul), "cut.tex");
+  std::string strBytes = tr_tree.ReadFile("cut.tex");
+  tr_tree.WriteFile("cut.tex", strBytes.substr(0, strBytes.size() / 2));
+  EXPECT_NE(LoadError(strPath), "");
+}
+
+namespace {
+// A 4 x 4 texture without content that belongs to the file; the file owns
+// it.
+CStaticTexture *TextureInFile(CResourceFile *&prf, const std::string &strPath, SLONG slContentPos) {
+  prf = new (mdGetType<CResourceFile>()) CResourceFile;
+  prf->SetFileName(strPath.c_str());
+  CStaticTexture *ptex = new (mdGetType<CStaticTexture>()) CStaticTexture;
+  ptex->Create(4, 4, TXF_RGBA8, 0);
+  prf->AddResource(ptex, -1);
+  ptex->tx_slContentPos = slContentPos;
+  return ptex;
+}
+
+std::string LittleLong(SLONG sl) {
+  const ULONG ul = ULONG(sl);
+  return std::string{char(ul), char(ul >> 8), char(ul >> 16), char(ul >> 24)};
+}
+}  // namespace
+
+TEST_F(TextureResource, ReloadFindsTheContentMarkerNearItsPosition) {
+  const struct {
+    SLONG slPadding;
+    SLONG slLength;
+    bool bReloads;
+  } acase[] = {
+      {0, 64, true},
+      {119, 64, true},    // the marker's last possible place in the scratch read
+      {120, 64, false},   // "Texture has no content saved."
+      {10, 96, true},     // width x height x 6
+      {10, 97, false},    // one more
+      {10, 0, false},
+      {10, -5, false},
+  };
+  for (const auto &c : acase) {
+    const std::string strName = "reload" + std::to_string(c.slPadding) + "_" + std::to_string(c.slLength) + ".tex";
+    std::string strData(size_t(c.slLength > 0 ? c.slLength : 0), '\x5A');
+    tr_tree.WriteFile(strName, std::string(size_t(c.slPadding), 'x') + "STAR" + LittleLong(c.slLength) + strData);
+    CResourceFile *prf = nullptr;
+    CStaticTexture *ptex = TextureInFile(prf, Path(strName), 0);
+    EXPECT_EQ(bool(ptex->ReloadContent(FALSE)), c.bReloads) << strName;
+    EXPECT_EQ(ptex->tx_aubContent.Count(), c.bReloads ? c.slLength : 0) << strName;
+    EXPECT_EQ(ptex->tx_slContentPos, c.bReloads ? 0 : -1) << strName;
+    memDeleteObject(prf);
+  }
+  // Content that the file does not hold whole is not kept half-read.
+  tr_tree.WriteFile("cut.tex", "STAR" + LittleLong(64) + std::string(20, 'a'));
+  CResourceFile *prf = nullptr;
+  CStaticTexture *ptex = TextureInFile(prf, Path("cut.tex"), 0);
+  EXPECT_FALSE(ptex->ReloadContent(FALSE));
+  EXPECT_EQ(ptex->tx_aubContent.Count(), 0);
+  memDeleteObject(prf);
+}
+
+TEST_F(TextureResource, ReleasedContentComesBackFromItsFile) {
+  const std::vector<ULONG> aul = Ramp(64, 0x40);
+  Ptr<CBaseTexture> ptex = Load(Save(RawTexture(8, 8, TXF_RGBA8, TXF_MIPMAPS, aul), "released.tex"));
+  ASSERT_NE(ptex.Get(), nullptr);
+  const std::vector<UBYTE> aubStored(ptex->tx_aubContent.sa_pArray,
+                                     ptex->tx_aubContent.sa_pArray + ptex->tx_aubContent.Count());
+  ptex->tx_aubContent.Clear();
+  EXPECT_TRUE(ptex->ReloadContent(FALSE));
+  EXPECT_EQ(std::vector<UBYTE>(ptex->tx_aubContent.sa_pArray,
+                               ptex->tx_aubContent.sa_pArray + ptex->tx_aubContent.Count()),
+            aubStored);
+  EXPECT_EQ(TopLevels(ptex), aul);
+  // Without a known position only an image file of the same name serves.
+  ptex->tx_slContentPos = -1;
+  EXPECT_FALSE(ptex->ReloadContent(TRUE));
+}
+
+TEST_F(TextureResource, ContentWithoutPositionReloadsFromTheImage) {
+  const std::vector<uint32_t> aulImage = {0xFF102030, 0x80405060, 0xFF708090, 0x00A0B0C0};
+  tr_tree.WriteFile("image.tga", tgaEncode(aulImage, 2, 2, 32, TGA_TOP_LEFT, false));
+  CResourceFile *prf = nullptr;
+  CStaticTexture *ptex = TextureInFile(prf, Path("image.tga"), -1);
+  ptex->tx_pixWidth = 2;
+  ptex->tx_pixHeight = 2;
+  EXPECT_TRUE(ptex->ReloadContent(FALSE));
+  ASSERT_EQ(ptex->tx_aubContent.Count(), 5 * 4);
+  std::vector<ULONG> aulContent(5);
+  std::memcpy(aulContent.data(), ptex->tx_aubContent.sa_pArray, 20);
+  EXPECT_EQ(std::vector<ULONG>(aulContent.begin(), aulContent.begin() + 4),
+            std::vector<ULONG>(aulImage.begin(), aulImage.end()));
+  memDeleteObject(prf);
+  // A file that is no image cannot give content.
+  tr_tree.WriteFile("other.dat", "data");
+  ptex = TextureInFile(prf, Path("other.dat"), -1);
+  EXPECT_FALSE(ptex->ReloadContent(FALSE));
+  memDeleteObject(prf);
+}
+
+TEST_F(TextureResource, EditingTheShapeResetsTheContent) {
+  Ptr<CStaticTexture> ptex = NewTexture(4, 4, TXF_RGBA8, 0, Ramp(16, 0xFF));
+  ptex->GetPixels(FALSE);
+  ptex->tx_slContentPos = 12;
+  ptex->tx_pixWidth = 8;
+  mdNotifyChange(mdGetType<CStaticTexture>(), static_cast<CObject *>(ptex.Get()), mdGetType<PIX>(), &ptex->tx_pixWidth);
+  EXPECT_EQ(ptex->tx_slContentPos, -1);
+  EXPECT_EQ(ptex->tx_aubContent.Count(), (32 + 8 + 2 + 1) * 4);
+  EXPECT_EQ(ptex->tx_pulPixels, nullptr);
+  EXPECT_FALSE(ptex->GetFlags() & TXF_MODIFIED);
+  EXPECT_EQ(TopLevels(ptex), std::vector<ULONG>(32, 0));
+}
+
+TEST(ImageProcNoise, SamplesTheAlphaOfTheNearestTexel) {
+  RegisterTextureTestTypes();
+  std::vector<ULONG> aul(256 * 256, 0);
+  aul[128 * 256 + 64] = 0xFF000000;
+  aul[255 * 256 + 255] = 0x80000000;
+  Ptr<CStaticTexture> ptex = NewTexture(256, 256, TXF_RGBA8, 0, aul);
+  EXPECT_EQ(texSampleNoise(0.25f, 0.5f, 0, 1.0f, ptex), 1.0f);
+  EXPECT_EQ(texSampleNoise(0.125f, 0.25f, 0, 2.0f, ptex), 1.0f);
+  EXPECT_EQ(texSampleNoise(1.25f, -0.5f, 0, 1.0f, ptex), 1.0f);  // wraps both ways
+  EXPECT_EQ(texSampleNoise(-1e-9f, -1e-9f, 0, 1.0f, ptex), 128.0f / 255.0f);  // just below 1 is the last texel
+  EXPECT_EQ(texSampleNoise(0.3f, 0.3f, 0, 1.0f, ptex), 0.0f);
+}
+
+TEST(ImageProcNoise, WithoutTheNoiseTextureSamplesAreZero) {
+  RegisterTextureTestTypes();
+  // The content folder of the tests has no noise image.
+  texLoadRandomNoise();
+  EXPECT_EQ(texGetRandomNoise(), nullptr);
+  EXPECT_EQ(texSampleNoise(0.25f, 0.5f, 0, 1.0f, nullptr), 0.0f);
+}
+
+namespace {
+class TgaFileType : public TextureResource {};
+}  // namespace
+
+TEST_F(TgaFileType, TgaFilesLoadAsTexturesThroughTheStock) {
+  texRegisterTGALoader();
+  const struct {
+    const char *strName;
+    int iWidth, iHeight, iBits;
+    bool bRunLength;
+    TexFormat eFormat;
+    bool bMipmaps;
+  } acase[] = {
+      {"wide.tga", 640, 480, 24, false, TXF_RGB5, false},
+      {"alpha.tga", 256, 256, 32, false, TXF_RGBA4, true},
+      {"packed.tga", 16, 8, 24, true, TXF_RGB5, true},
+  };
+  for (const auto &c : acase) {
+    std::vector<uint32_t> aul(size_t(c.iWidth * c.iHeight), 0xFF336699);
+    aul[1] = 0x80123456;
+    tr_tree.WriteFile(c.strName, tgaEncode(aul, c.iWidth, c.iHeight, c.iBits, TGA_BOTTOM_LEFT, c.bRunLength));
+    Ptr<CBaseTexture> ptex = Load(Path(c.strName));
+    ASSERT_NE(ptex.Get(), nullptr) << c.strName;
+    EXPECT_EQ(ptex->GetWidth(), c.iWidth);
+    EXPECT_EQ(ptex->GetFormat(), c.eFormat) << c.strName;
+    EXPECT_EQ(bool(ptex->HasMipmaps()), c.bMipmaps) << c.strName;
+    EXPECT_EQ(ptex->GetPixels(TRUE)[1], c.iBits == 32 ? 0x80123456u : 0xFF123456u);
+  }
+  // Images are read only.
+  CString strReplaced;
+  CResourceFile *prf = resFindFileInStock(Path("wide.tga").c_str(), strReplaced);
+  ASSERT_NE(prf, nullptr);
+  CResourceFileType *prft = resFindSaveFileType(prf);
+  ASSERT_NE(prft, nullptr);
+  std::string strError;
+  try {
+    prft->Save(prf);
+  } catch (const CException &ex) {
+    strError = ex.GetMessage();
+  }
+  EXPECT_EQ(strError, "Can't save tga files!");
+  // A damaged image is a file error naming the file.
+  tr_tree.WriteFile("bad.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x08\0\x08\0\x10\0", 18));
+  EXPECT_NE(LoadError(Path("bad.tga")).find("Unsupported BitsPerPixel in TGA format."), std::string::npos);
+  EXPECT_NE(LoadError(Path("bad.tga")).find("bad.tga"), std::string::npos);
+}
