@@ -90,6 +90,19 @@ void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
       throw CSimpleException("Error seeking in zip");
     }
   }
+  if (ctBytes < ZIP_READ_AHEAD) {
+    // Text reading asks for a character at a time: a block inflated ahead
+    // goes to the kept bytes, which serve this read and the next ones.
+    UBYTE aubAhead[ZIP_READ_AHEAD];
+    InflateExactly(aubAhead, std::min<SLONG>(ZIP_READ_AHEAD, GetSize() - zr_slPos));
+    zr_slPos += ReadHistory(pubBuffer, ctBytes);
+    return;
+  }
+  InflateExactly(pubBuffer, ctBytes);
+  zr_slPos += ctBytes;
+}
+
+void CZipEntryReader::InflateExactly(UBYTE *pubBuffer, SLONG ctBytes) {
   SLONG ctDone = 0;
   while (ctDone < ctBytes) {
     const uLong ulBefore = zr_zs.total_out;
@@ -99,7 +112,6 @@ void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
       throw CSimpleException("Error reading from zip");
     }
   }
-  zr_slPos += ctBytes;
 }
 
 SLONG CZipEntryReader::ReadHistory(UBYTE *pubBuffer, SLONG ctBytes) {

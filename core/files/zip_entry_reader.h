@@ -17,6 +17,8 @@ constexpr SLONG ZIP_SKIP_BUFFER_SIZE = 256;
 // The last bytes inflated, kept so that a read that steps back a little (the
 // look-ahead of text reading peeks after every line) costs no restart.
 constexpr SLONG ZIP_HISTORY_SIZE = 4096;
+// Reads shorter than this inflate this much ahead into the kept bytes.
+constexpr SLONG ZIP_READ_AHEAD = 1024;
 
 class CZipEntryReader {
 public:
@@ -56,6 +58,8 @@ private:
   // One inflate call into the area; the zlib result.
   int InflateInto(UBYTE *pubOut, SLONG ctRoom);
   void RefillInput(void);
+  // Inflates exactly ctBytes into the area; throws for damaged data.
+  void InflateExactly(UBYTE *pubBuffer, SLONG ctBytes);
   void KeepHistory(SLONG slAt, const UBYTE *pub, SLONG ct);
   // Serves the start of a read from the bytes kept; the count served.
   SLONG ReadHistory(UBYTE *pubBuffer, SLONG ctBytes);
