@@ -226,12 +226,5 @@ void rconDumpConnections(void) {
   }
 }
 
-// Neutral until the telnet protocol exists.
-static void StartTelnetProtocol(void) {}
-// Neutral until the telnet protocol exists.
-static void StopTelnetProtocol(void) {}
-
 SVC_SERVICE(Engine, rcon_svcServer, "RConServer", "Application", 10, 100, SST_AUTOMATIC, &rconStartServer,
             &rconStopServer)
-SVC_SERVICE(Engine, rcon_svcServerTelnet, "RConServer_Telnet", "Application", 11, 90, SST_MANUAL,
-            &StartTelnetProtocol, &StopTelnetProtocol)

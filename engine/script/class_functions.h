@@ -22,3 +22,5 @@ IDENT scrFindInheritedFunction(CDataType *pdtClass, INDEX iFunction, CDataType *
 // "missing adapter class for class %1." or "Invalid class declaration - no
 // data type offset.".
 SLONG scrGetAdapterDataOffset(CDataType *pdtClass);
+// The state word of an object that has been destroyed.
+constexpr ULONG VM_DEAD_STATE = 0xDEADDEAD;

@@ -14,9 +14,13 @@
 #include "core/meta/types/type_names.h"
 #include "core/meta/types/type_operations.h"
 #include "core/objects/smart_object.h"
+#include "core/resources/stock.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/class_functions.h"
 #include "engine/script/script_vm.h"
 #include "engine/script/script_vm_profile.h"
+
+using QuorvelEngine::CException;
 
 namespace {
 // A handle that no longer names an object.
@@ -185,6 +189,66 @@ void ConstructExtern(void) {
   for (SLONG i = 0; i < ctElements; i++) mdConstructInPlace(pdt, static_cast<UBYTE *>(pvFirst) + SQUAD(i) * pdt->dt_slSize);
 }
 
+// A component resource of the object's class, loaded and cached by the
+// class on first use.
+void LoadResourcePointer(void) {
+  void **ppv = vmWriteOperand<void *>();
+  void *pvObject;
+  const BOOL bValid = vmGetReadOperand(pvObject, 0);
+  const SWORD swOffset = vmReadValue<SWORD>();
+  const ULONG ulResource = vmReadValue<ULONG>();
+  // Without an object there is no class type to read at the offset.
+  if (!bValid) {
+    vmStore(ppv, static_cast<void *>(nullptr));
+    return;
+  }
+  CDataType *pdtClass = StoredType(pvObject, swOffset);
+  if (pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT ||
+      SQUAD(ulResource) >= static_cast<CDataType_Struct *>(pdtClass)->dts_aseScriptEntries.Count()) {
+    excThrowF(strTranslate("ZODUScript.TableIndex=Script code refers to %1 %2, which does not exist."), "component",
+              SQUAD(ulResource));
+  }
+  CDataType_ScriptEntry &se = static_cast<CDataType_Struct *>(pdtClass)->dts_aseScriptEntries[INDEX(ulResource)];
+  // A reloaded resource takes the place of the one it replaced.
+  if (se.se_pso != nullptr) {
+    CSmartObject *psoNow = se.se_pso->Resolve();
+    if (psoNow != se.se_pso.Get()) se.se_pso = psoNow;
+  }
+  if (se.se_pso == nullptr && !se.se_strSecond.IsEmpty()) {
+    try {
+      CVMProfilePause pp;
+      se.se_pso = resObtainResource(se.se_dtrType.Resolve(), se.se_strSecond.Text(), "").Get();
+    } catch (const CException &ex) {
+      conError("%1\n", ex.GetMessage());
+    }
+  }
+  vmStore(ppv, static_cast<void *>(se.se_pso.Get()));
+}
+
+void DestructExtern(void) {
+  void *pvFirst;
+  const BOOL bValid = vmGetReadOperand(pvFirst, 0);
+  CDataType *pdt = vmGetExternalType(vmReadValue<ULONG>());
+  const SLONG ctElements = vmReadValue<SLONG>();
+  if (!bValid || ctElements <= 0 || pdt == nullptr) return;
+  vmCheckBlock(pvFirst, SQUAD(ctElements) * pdt->dt_slSize);
+  CVMProfilePause pp;
+  for (SLONG i = 0; i < ctElements; i++) {
+    UBYTE *pubElement = static_cast<UBYTE *>(pvFirst) + SQUAD(i) * pdt->dt_slSize;
+    if (pdt->dt_ulFlags & DTF_ADAPTER) {
+      try {
+        UBYTE *pubAdapter = pubElement + scrGetAdapterDataOffset(pdt);
+        vmStore(pubAdapter, pdt);
+        // An element already destroyed carries the dead marker.
+        if (vmLoad<ULONG>(pubAdapter + sizeof(void *)) == VM_DEAD_STATE) continue;
+      } catch (const CException &ex) {
+        conError("%1\n", ex.GetMessage());
+      }
+    }
+    mdDestructInPlace(pdt, pubElement);
+  }
+}
+
 // The type check: d receives the source when its object's most-derived type
 // is the target type or derives from it, else 0.
 template <BOOL bSourceHandle, BOOL bResultHandle>
@@ -241,6 +305,8 @@ void vmInstallObjectHandlers(void) {
   vmSetHandler(OP_CLONE, &Clone);
   vmSetHandler(OP_CLONE_EXTERN, &CloneExtern);
   vmSetHandler(OP_CONSTRUCT_EXTERN, &ConstructExtern);
+  vmSetHandler(OP_DESTRUCT_EXTERN, &DestructExtern);
+  vmSetHandler(OP_LRESPTR, &LoadResourcePointer);
   vmSetHandler(OP_RTTC_H2H, &TypeCheck<TRUE, TRUE>);
   vmSetHandler(OP_RTTC_H2PTR, &TypeCheck<TRUE, FALSE>);
   vmSetHandler(OP_RTTC_PTR2H, &TypeCheck<FALSE, TRUE>);

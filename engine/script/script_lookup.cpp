@@ -72,6 +72,15 @@ INDEX scrFindFunctionInList(const char *strName, CMetaGlobal *const *apmgFunctio
   return -1;
 }
 
+INDEX scrFindStateIndex(CDataType *pdtClass, const char *strName) {
+  if (strName == nullptr || pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT) return -1;
+  const CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdtClass);
+  for (INDEX i = 0; i < dts.dts_apdtssScriptStates.Count(); i++) {
+    if (HasName(dts.dts_apdtssScriptStates[i], strName)) return i;
+  }
+  return -1;
+}
+
 INDEX sccFindUsedDataType(const CDataType *pdt) {
   return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apdtUsedTypes, pdt) : -1;
 }

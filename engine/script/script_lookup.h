@@ -18,6 +18,9 @@ CMetaGlobal *scrFindFunctionByName(const char *strName);
 // The index of the first record whose function type has the name (letter
 // case counts); -1 when none.
 INDEX scrFindFunctionInList(const char *strName, CMetaGlobal *const *apmgFunctions, INDEX ctFunctions);
+// The index of the first of the class's states whose state type has the name
+// (letter case counts); -1 when none or for a type that is no class.
+INDEX scrFindStateIndex(CDataType *pdtClass, const char *strName);
 
 // Indices in the current module's tables (linear, from the start); -1 when
 // absent.

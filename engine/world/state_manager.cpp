@@ -124,8 +124,8 @@ void CEntryList::Remove(INDEX iEntry) {
   enl_aiFreeSlots.Push(iEntry);
 }
 
-// Neutral until the state machines exist: latents, the dispatch of due
-// entries and the state dumps come with the class tables.
+// Neutral until the class tables exist: latents and the dispatch of due
+// entries come with them.
 CStateManager::CStateManager(void) {
   stm_asdeDebugEntries.SetGrowStep(16);
   stm_adesDesiredStates.SetGrowStep(16);

@@ -9,6 +9,9 @@
 #include "core/meta/files/stored_type.h"
 #include "engine/world/aspect.h"
 #include "engine/world/entity_properties.h"
+#include "engine/world/scripting_domain.h"
+#include "engine/world/state_manager.h"
+#include "engine/world/world.h"
 
 namespace {
 // Parent, first child and next sibling of a node of either tree.
@@ -59,7 +62,52 @@ BOOL AreSoundTrees(const std::vector<T *> &apt, INDEX ctBound) {
 }
 }  // namespace
 
-void wldCheckReadWorld(CWorld *) {
+namespace {
+BOOL IsEntryIndex(INDEX i, INDEX ctEntries) { return i >= -1 && i < ctEntries; }
+
+// The schedule's indices all name entries (or none), and the list from the
+// head reaches the tail, visiting each entry once and agreeing with the
+// backward links.
+BOOL IsSoundSchedule(const CEntryList &enl) {
+  const INDEX ctEntries = enl.enl_asmeEntries.Count();
+  if (!IsEntryIndex(enl.enl_iHead, ctEntries) || !IsEntryIndex(enl.enl_iTail, ctEntries)) return FALSE;
+  if ((enl.enl_iHead == -1) != (enl.enl_iTail == -1)) return FALSE;
+  for (INDEX i = 0; i < ctEntries; i++) {
+    const CSMEntry &sme = enl.enl_asmeEntries[i];
+    if (!IsEntryIndex(sme.sme_iNextEntry, ctEntries) || !IsEntryIndex(sme.sme_iPrevEntry, ctEntries)) return FALSE;
+  }
+  for (INDEX i = 0; i < enl.enl_aiFreeSlots.Count(); i++) {
+    if (enl.enl_aiFreeSlots[i] < 0 || enl.enl_aiFreeSlots[i] >= ctEntries) return FALSE;
+  }
+  std::vector<bool> abVisited(size_t(ctEntries), false);
+  INDEX iPrevious = -1;
+  for (INDEX i = enl.enl_iHead; i != -1; i = enl.enl_asmeEntries[i].sme_iNextEntry) {
+    if (abVisited[size_t(i)] || enl.enl_asmeEntries[i].sme_iPrevEntry != iPrevious) return FALSE;
+    abVisited[size_t(i)] = true;
+    iPrevious = i;
+  }
+  return iPrevious == enl.enl_iTail;
+}
+
+// A refused schedule is emptied, so that removing the read's objects from
+// it cannot follow its broken links.
+void ClearSchedule(CEntryList &enl) {
+  enl.enl_asmeEntries.Clear();
+  enl.enl_aiFreeSlots.Clear();
+  enl.enl_iHead = -1;
+  enl.enl_iTail = -1;
+}
+}  // namespace
+
+void wldCheckReadWorld(CWorld *pwo) {
+  CStateManager *pstm = pwo != nullptr && pwo->wo_psdScripting != nullptr ? pwo->wo_psdScripting->sd_pstmStateManager
+                                                                           : nullptr;
+  if (pstm != nullptr && !IsSoundSchedule(pstm->stm_enlEntries)) {
+    ClearSchedule(pstm->stm_enlEntries);
+    excThrowF("World file '%1' is damaged: its schedule of script objects is broken.",
+              mdGetCurrentReadStreamDescription());
+  }
+
   CDataType *pdtAspect = mdGetType<CAspect>();
   CDataType *pdtProperties = mdGetType<CEntityProperties>();
   std::vector<CAspect *> apas;

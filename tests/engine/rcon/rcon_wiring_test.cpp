@@ -14,8 +14,11 @@
 #include "core/modules/service.h"
 #include "core/time/tick_handlers.h"
 #include "engine/core/engine_startup.h"
+#include "engine/rcon/demo_recording.h"
 #include "engine/rcon/local_protocol.h"
+#include "engine/rcon/network_layer.h"
 #include "engine/rcon/rcon_server.h"
+#include "engine/rcon/telnet_protocol.h"
 #include "tests/engine/rcon/rcon_test_support.h"
 
 namespace {
@@ -42,6 +45,13 @@ void ApplicationMain(void) {
   }
   Check(rcon_prcsvServer != nullptr, "the server exists");
   Check(stb_pfDumpConnections == &rconDumpConnections, "the server's start filled the console's dump");
+  Check(stb_pfStartDemoRecording == &demStartRecording && stb_pfStopDemoRecording == &demStopRecording,
+        "the server's start filled the console's demo recording");
+  Check(stb_pfIsNetClient == &netIsClient && stb_pfDisconnectNetworkObject != nullptr,
+        "the server's start filled the console's disconnect");
+  Check(!netIsServer() && !netIsClient() && !netSocketsReady(), "no network object, no sockets layer");
+  Check(rcts_uwListenPort == 25600 && rcts_bLocalMode, "telnet would listen on 127.0.0.1:25600");
+  Check(CallConsole("cliDisconnect"), "cliDisconnect is a meta-function");
   RConLogMark lm;
   CallConsoleDump();
   g_astrDump = lm.Lines();

@@ -15,7 +15,9 @@
 #include "core/meta/types/type_operations.h"
 #include "core/meta/types/type_registry.h"
 #include "core/objects/object.h"
+#include "core/resources/text.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/class_functions.h"
 #include "tests/engine/script/script_test_support.h"
 
 // A class and a class derived from it; each object keeps its class type at a
@@ -238,4 +240,51 @@ TEST_F(ObjectOpcode, ConstructingExternalElementsInPlace) {
       if (bConstructed) mdDestructInPlace(oo_pdtB, pubElement);
     }
   }
+}
+
+TEST_F(ObjectOpcode, DestructingExternalElementsSkipsDestroyedOnes) {
+  // {ena_ulDataType, ena_iCurrentState, a text}, carrying the adapter region.
+  CDataType_Struct dtsAdapted{"CObjAdapted", 1, nullptr, ULONG(DTF_ADAPTER), 2 * P + 8, CDataTypeRef()};
+  dtsAdapted.AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", 0, 0);
+  dtsAdapted.AddMember(CDataTypeRef("SLONG"), "ena_iCurrentState", "2", P, 0);
+  dtsAdapted.AddMember(CDataTypeRef("CString"), "oad_strText", "3", P + 8, 0);
+  smt_scm.scm_apdtExternalTypes.Push(&dtsAdapted);  // external type 1
+  const SLONG slSize = dtsAdapted.dt_slSize;
+  for (INDEX i = 0; i < 2; i++) {
+    new (LocalAddress(i * slSize + P + 8)) CString("element");
+    SetLocal<ULONG>(i * slSize + P, i == 1 ? VM_DEAD_STATE : 0);
+  }
+  smt_w.Emit(OP_DESTRUCT_EXTERN, {Frame(0), smt_w.Constant(ULONG(1)), smt_w.Constant(SLONG(2))});
+  smt_w.Emit(OP_END, {});
+  Run();
+  EXPECT_EQ(Local<CDataType *>(0), &dtsAdapted);
+  EXPECT_EQ(Local<CDataType *>(slSize), &dtsAdapted);
+  CString *pstrKept = reinterpret_cast<CString *>(LocalAddress(slSize + P + 8));
+  EXPECT_STREQ(pstrKept->Text(), "element");
+  pstrKept->~CString();
+  smt_scm.scm_apdtExternalTypes.Clear();
+}
+
+TEST_F(ObjectOpcode, ComponentResourcesComeFromTheObjectsClass) {
+  CDataType_Struct dtsOwner{"CObjOwner", 1, nullptr, 0UL, 8, CDataTypeRef()};
+  dtsOwner.dts_aseScriptEntries.New(2);
+  CObjTestA *pota = Make<CObjTestA>(0);
+  CText *ptxt = new (mdGetType<CText>()) CText;
+  dtsOwner.dts_aseScriptEntries[0].se_pso = ptxt;  // cached already
+  pota->ota_pdtType = &dtsOwner;
+  SetLocal<void *>(0, pota);
+  const SWORD swOffset = TypeOffset(*pota);
+  smt_w.Emit(OP_LRESPTR, {Frame(P), Indirect(0), smt_w.Constant(swOffset), smt_w.Constant(ULONG(0))});
+  smt_w.Emit(OP_LRESPTR, {Frame(2 * P), Indirect(0), smt_w.Constant(swOffset), smt_w.Constant(ULONG(1))});
+  smt_w.Emit(OP_LRESPTR, {Frame(3 * P), Indirect(0), smt_w.Constant(swOffset), smt_w.Constant(ULONG(2))});
+  smt_w.Emit(OP_MOV_L2L, {Frame(4 * P), smt_w.Constant(SLONG(9))});
+  smt_w.Emit(OP_END, {});
+  SetLocal<void *>(2 * P, pota);
+  Run();
+  EXPECT_EQ(Local<void *>(P), static_cast<void *>(static_cast<CSmartObject *>(ptxt)));
+  EXPECT_EQ(Local<void *>(2 * P), nullptr);  // no file to load from
+  EXPECT_EQ(NewLinesWith("component 2, which does not exist"), 1u);
+  EXPECT_EQ(Local<SLONG>(4 * P), 0);
+  pota->ota_pdtType = oo_pdtA;
+  dtsOwner.dts_aseScriptEntries[0].se_pso = nullptr;
 }

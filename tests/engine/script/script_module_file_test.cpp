@@ -66,9 +66,18 @@ protected:
   }
 };
 
-// Whether each line starts with the expected text, in order.
-void ExpectLinesStartWith(const std::vector<std::string> &astr, const std::vector<std::string> &astrStarts) {
-  ASSERT_EQ(astr.size(), astrStarts.size()) << ::testing::PrintToString(astr);
+// The handler's own lines (its messages and those about the compiled
+// module), without what a compilation reports; whether each starts with the
+// expected text, in order.
+void ExpectLinesStartWith(const std::vector<std::string> &astrAll, const std::vector<std::string> &astrStarts) {
+  std::vector<std::string> astr;
+  for (const std::string &str : astrAll) {
+    if (str.rfind("Script module", 0) == 0 || str.rfind("Compiling script module", 0) == 0 ||
+        str.find("Game.scb") != std::string::npos) {
+      astr.push_back(str);
+    }
+  }
+  ASSERT_EQ(astr.size(), astrStarts.size()) << ::testing::PrintToString(astrAll);
   for (size_t i = 0; i < astr.size(); i++) EXPECT_EQ(astr[i].rfind(astrStarts[i], 0), 0u) << astr[i];
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_linking.h"
 #include "core/meta/types/type_registry.h"
+#include "core/errors/exception.h"
+#include "engine/script/class_functions.h"
 #include "engine/script/script_lookup.h"
 #include "tests/engine/script/script_test_support.h"
 
@@ -104,4 +106,47 @@ TEST_F(ScriptNumbering, FunctionsAreFoundInTheRegistryThenInTheModule) {
   EXPECT_EQ(sccFindModuleFunction(pmgScript), 0);
   EXPECT_EQ(sccFindDataInstance(pmgScript), -1);
   _vm_pscmCurrent = nullptr;
+}
+
+TEST_F(ScriptNumberingTypes, StatesAndTheAdapterRegionOfAClass) {
+  CDataType_Struct *pdtBase = NewType<CDataType_Struct>("CSntAdapterBase", 1, nullptr, 0UL, 24, CDataTypeRef());
+  pdtBase->AddMember(CDataTypeRef(Type("ULONG")), "ena_ulDataType", "1", 8, 0);
+  CDataType_Struct *pdtClass = NewType<CDataType_Struct>("CSntWalker", 1, nullptr, 0UL, 32, CDataTypeRef(pdtBase));
+  CDataType_ScriptState *pdtsIdle = NewType<CDataType_ScriptState>();
+  CDataType_ScriptState *pdtsWalk = NewType<CDataType_ScriptState>();
+  pdtsIdle->dt_idName = IDENT::FromText("CSntWalker::Idle");
+  pdtsWalk->dt_idName = IDENT::FromText("CSntWalker::Walk");
+  pdtClass->dts_apdtssScriptStates.New(2);
+  pdtClass->dts_apdtssScriptStates[0] = pdtsIdle;
+  pdtClass->dts_apdtssScriptStates[1] = pdtsWalk;
+  EXPECT_EQ(scrFindStateIndex(pdtClass, "CSntWalker::Walk"), 1);
+  EXPECT_EQ(scrFindStateIndex(pdtClass, "csntwalker::walk"), -1);
+  EXPECT_EQ(scrFindStateIndex(Type("SLONG"), "CSntWalker::Walk"), -1);
+
+  // Found in the base; a host class flagged scripted keeps it in its adapter.
+  EXPECT_EQ(scrGetAdapterDataOffset(pdtClass), 8);
+  CDataType_Struct *pdtHost = NewType<CDataType_Struct>("CSntHost", 1, nullptr, ULONG(DTF_SCRIPTED), 16, CDataTypeRef());
+  try {
+    scrGetAdapterDataOffset(pdtHost);
+    ADD_FAILURE() << "no exception";
+  } catch (const QuorvelEngine::CException &ex) {
+    EXPECT_STREQ(ex.GetMessage(), "missing adapter class for class CSntHost.");
+  }
+  CDataType_Struct *pdtAdapter = NewType<CDataType_Struct>("CSntHostAdapter", 1, nullptr, 0UL, 16, CDataTypeRef());
+  pdtAdapter->AddMember(CDataTypeRef(Type("ULONG")), "ena_ulDataType", "1", 4, 0);
+  mdRegisterDataType(pdtAdapter);
+  EXPECT_EQ(scrGetAdapterDataOffset(pdtHost), 4);
+  mdUnregisterDataType(pdtAdapter);
+  try {
+    scrGetAdapterDataOffset(pdtHost);  // the adapter is gone again
+    ADD_FAILURE() << "no exception";
+  } catch (const QuorvelEngine::CException &ex) {
+    EXPECT_STREQ(ex.GetMessage(), "missing adapter class for class CSntHost.");
+  }
+  try {
+    scrGetAdapterDataOffset(pdtsIdle);
+    ADD_FAILURE() << "no exception";
+  } catch (const QuorvelEngine::CException &ex) {
+    EXPECT_STREQ(ex.GetMessage(), "Invalid class declaration - no data type offset.");
+  }
 }

@@ -16,6 +16,7 @@
 #include "core/threads/thread_list.h"
 #include "engine/world/entity_pair_table.h"
 #include "engine/world/scripting_domain.h"
+#include "engine/world/state_manager.h"
 #include "tests/engine/world/world_test_support.h"
 #include "tests/support/temp_tree.h"
 
@@ -178,5 +179,44 @@ TEST_F(WorldFileTest, FilesWithLoopingTreesAreRefused) {
     const std::string strError = LoadDamaged(c.strFile, c.pfDamage);
     EXPECT_NE(strError.find("World file '"), std::string::npos) << c.strFile << ": " << strError;
     EXPECT_NE(strError.find(c.strFile), std::string::npos) << c.strFile << ": " << strError;
+  }
+}
+
+TEST_F(WorldFileTest, FilesWithABrokenScheduleAreRefused) {
+  const struct {
+    const char *strFile;
+    void (*pfDamage)(CEntryList &enl);
+  } aCases[] = {
+      {"Worlds/SchedulePast.wld", [](CEntryList &enl) { enl.enl_asmeEntries[enl.enl_iHead].sme_iNextEntry = 9; }},
+      {"Worlds/ScheduleLoop.wld",
+       [](CEntryList &enl) { enl.enl_asmeEntries[enl.enl_iTail].sme_iNextEntry = enl.enl_iHead; }},
+      {"Worlds/ScheduleHead.wld", [](CEntryList &enl) { enl.enl_iHead = -7; }},
+      {"Worlds/ScheduleFree.wld", [](CEntryList &enl) { enl.enl_aiFreeSlots.Push(2); }},
+  };
+  for (const auto &c : aCases) {
+    CWorld *pwo = nullptr;
+    CResourceFile *prf = MakeWorldFile(c.strFile, pwo);
+    // Two scheduled entries, then the case's damage.
+    CEntryList &enl = pwo->wo_psdScripting->sd_pstmStateManager->stm_enlEntries;
+    CSMEntry sme;
+    sme.sme_tmNextThink = Time(1);
+    enl.Insert(sme);
+    sme.sme_tmNextThink = Time(2);
+    enl.Insert(sme);
+    c.pfDamage(enl);
+    prf->Save();
+    // Emptied in memory, so that the file's own deletion is sound.
+    enl.enl_asmeEntries.Clear();
+    enl.enl_aiFreeSlots.Clear();
+    enl.enl_iHead = enl.enl_iTail = -1;
+    memDeleteObject(prf);
+    std::string strRefused;
+    try {
+      resObtainResourceFile(c.strFile);
+    } catch (const QuorvelEngine::CException &ex) {
+      strRefused = ex.GetMessage();
+    }
+    EXPECT_NE(strRefused.find(std::string("World file '") + c.strFile), std::string::npos) << strRefused;
+    EXPECT_NE(strRefused.find("schedule"), std::string::npos) << c.strFile << ": " << strRefused;
   }
 }
