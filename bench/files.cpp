@@ -1,6 +1,7 @@
 // File reading against the system's own calls: a 256 MB file in 4 KB reads
 // through a file stream against plain read(2), and line reading through the
-// stream (from disk and from memory) against std::getline. Prints each
+// stream (from disk and from memory) against std::getline; line reading from
+// a deflated archive entry against the same text read from disk. Prints each
 // pair's ratio.
 #include "bench/support/ratio_reporter.h"
 #include <benchmark/benchmark.h>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/files/zip_archives.h"
+#include "tests/support/zip_writer.h"
 
 namespace {
 
@@ -37,10 +41,26 @@ struct BenchFiles {
     bf_strLines = (bf_pathFolder / "lines.txt").string();
     Write(bf_strBig, CT_BIG, false);
     Write(bf_strLines, CT_LINES_FILE, true);
+    WriteArchive();
   }
   ~BenchFiles(void) {
+    filUnmountArchives();
     std::error_code ec;
     std::filesystem::remove_all(bf_pathFolder, ec);
+  }
+
+  // The lines file as the one deflated entry "zipped/lines.txt" of a group
+  // file in the folder, mounted as the installer mounts its own.
+  void WriteArchive(void) {
+    std::ifstream file(bf_strLines, std::ios::binary);
+    const std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CZipWriter zw;
+    zw.AddFile("zipped/lines.txt", strText, 8);
+    const std::string strZip = zw.Finish();
+    std::ofstream((bf_pathFolder / "lines.gro").string(), std::ios::binary)
+        .write(strZip.data(), std::streamsize(strZip.size()));
+    filSetRootDirectory((bf_pathFolder.string() + "/").c_str());
+    filMountArchivesFor((bf_pathFolder / "Setup").string().c_str(), FALSE, TRUE);
   }
 
   static void Write(const std::string &strPath, size_t ctBytes, bool bLines) {
@@ -125,6 +145,17 @@ void LinesStreamMemory(benchmark::State &state) {
 }
 BENCHMARK(LinesStreamMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void LinesStreamZip(benchmark::State &state) {
+  Files();
+  for (auto _ : state) {
+    CStream strm;
+    strm.Open("zipped/lines.txt");
+    ReadAllLines(strm);
+  }
+  state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+}
+BENCHMARK(LinesStreamZip)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void LinesGetline(benchmark::State &state) {
   const std::string &strPath = Files().bf_strLines;
   for (auto _ : state) {
@@ -147,5 +178,6 @@ int main(int argc, char **argv) {
   Files();
   return bench::RunWithRatios(argc, argv, {{"Read4KStream", "Read4KSystem"},
                                            {"LinesStreamDisk", "LinesGetline"},
-                                           {"LinesStreamMemory", "LinesGetline"}});
+                                           {"LinesStreamMemory", "LinesGetline"},
+                                           {"LinesStreamZip", "LinesStreamDisk"}});
 }

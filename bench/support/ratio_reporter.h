@@ -23,7 +23,18 @@ class CRatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> rr_mapTimes;
 
   void ReportRuns(const std::vector<Run> &aRuns) override {
-    for (const Run &run : aRuns) rr_mapTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run &run : aRuns) {
+      std::string strName = run.benchmark_name();
+      rr_mapTimes[strName] = run.GetAdjustedRealTime();
+      // A fixed iteration count shows in the name; pairs name the benchmark
+      // without it.
+      const size_t iIterations = strName.find("/iterations:");
+      if (iIterations != std::string::npos) {
+        const size_t iEnd = strName.find('/', iIterations + 1);
+        strName.erase(iIterations, iEnd == std::string::npos ? std::string::npos : iEnd - iIterations);
+        rr_mapTimes[strName] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(aRuns);
   }
 

@@ -4,6 +4,7 @@
 #include "core/memory/memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 using QuorvelEngine::CFileException;
 using QuorvelEngine::CSimpleException;
@@ -17,12 +18,15 @@ void CZipEntryReader::Open(const CZipEntry &ze) {
   zr_ze = ze;
   zr_slPackedPos = SLONG(ze.ze_ulDataPos);
   zr_slPos = 0;
-  zr_pubInput = (UBYTE *)memAllocateRaw(ZIP_INPUT_BUFFER_SIZE);
+  zr_pubInput = (UBYTE *)memAllocateRaw(ZIP_INPUT_BUFFER_SIZE + ZIP_HISTORY_SIZE);
+  zr_pubHistory = zr_pubInput + ZIP_INPUT_BUFFER_SIZE;
+  zr_ctRestarts = 0;
   zr_zs = z_stream{};
   // Raw deflate data: negative window bits, no zlib header.
   if (inflateInit2(&zr_zs, -MAX_WBITS) != Z_OK) {
     memFreeRaw(zr_pubInput);
     zr_pubInput = nullptr;
+    zr_pubHistory = nullptr;
     zr_slPos = -1;
     throw CSimpleException("Canot init inflation.");
   }
@@ -37,6 +41,7 @@ void CZipEntryReader::Close(void) {
   inflateEnd(&zr_zs);
   memFreeRaw(zr_pubInput);
   zr_pubInput = nullptr;
+  zr_pubHistory = nullptr;
   zr_ze = CZipEntry();
   zr_slPos = -1;
 }
@@ -67,6 +72,13 @@ void CZipEntryReader::ReadStored(UBYTE *pubBuffer, SLONG ctBytes) {
 }
 
 void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
+  if (uLong(zr_slPos) < zr_zs.total_out) {
+    const SLONG ctKept = ReadHistory(pubBuffer, ctBytes);
+    pubBuffer += ctKept;
+    ctBytes -= ctKept;
+    zr_slPos += ctKept;
+    if (ctBytes == 0) return;
+  }
   if (uLong(zr_slPos) < zr_zs.total_out) RestartInflate();
   // A stream that ends early cannot make progress, so it ends the read
   // instead of being asked again.
@@ -78,6 +90,19 @@ void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
       throw CSimpleException("Error seeking in zip");
     }
   }
+  if (ctBytes < ZIP_READ_AHEAD) {
+    // Text reading asks for a character at a time: a block inflated ahead
+    // goes to the kept bytes, which serve this read and the next ones.
+    UBYTE aubAhead[ZIP_READ_AHEAD];
+    InflateExactly(aubAhead, std::min<SLONG>(ZIP_READ_AHEAD, GetSize() - zr_slPos));
+    zr_slPos += ReadHistory(pubBuffer, ctBytes);
+    return;
+  }
+  InflateExactly(pubBuffer, ctBytes);
+  zr_slPos += ctBytes;
+}
+
+void CZipEntryReader::InflateExactly(UBYTE *pubBuffer, SLONG ctBytes) {
   SLONG ctDone = 0;
   while (ctDone < ctBytes) {
     const uLong ulBefore = zr_zs.total_out;
@@ -87,10 +112,40 @@ void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
       throw CSimpleException("Error reading from zip");
     }
   }
-  zr_slPos += ctBytes;
+}
+
+SLONG CZipEntryReader::ReadHistory(UBYTE *pubBuffer, SLONG ctBytes) {
+  const uLong ulBehind = zr_zs.total_out - uLong(zr_slPos);
+  if (ulBehind > uLong(ZIP_HISTORY_SIZE)) return 0;
+  const SLONG ct = std::min(ctBytes, SLONG(ulBehind));
+  for (SLONG ctDone = 0; ctDone < ct;) {
+    const SLONG iRing = (zr_slPos + ctDone) % ZIP_HISTORY_SIZE;
+    const SLONG ctPart = std::min(ct - ctDone, ZIP_HISTORY_SIZE - iRing);
+    memcpy(pubBuffer + ctDone, zr_pubHistory + iRing, size_t(ctPart));
+    ctDone += ctPart;
+  }
+  return ct;
+}
+
+void CZipEntryReader::KeepHistory(SLONG slAt, const UBYTE *pub, SLONG ct) {
+  // Only the last ZIP_HISTORY_SIZE bytes can ever be asked for again.
+  if (ct > ZIP_HISTORY_SIZE) {
+    pub += ct - ZIP_HISTORY_SIZE;
+    slAt += ct - ZIP_HISTORY_SIZE;
+    ct = ZIP_HISTORY_SIZE;
+  }
+  while (ct > 0) {
+    const SLONG iRing = slAt % ZIP_HISTORY_SIZE;
+    const SLONG ctPart = std::min(ct, ZIP_HISTORY_SIZE - iRing);
+    memcpy(zr_pubHistory + iRing, pub, size_t(ctPart));
+    pub += ctPart;
+    slAt += ctPart;
+    ct -= ctPart;
+  }
 }
 
 void CZipEntryReader::RestartInflate(void) {
+  zr_ctRestarts++;
   inflateReset(&zr_zs);
   zr_zs.next_in = zr_pubInput;
   zr_zs.avail_in = 0;
@@ -103,6 +158,7 @@ int CZipEntryReader::InflateInto(UBYTE *pubOut, SLONG ctRoom) {
   zr_zs.next_out = pubOut;
   zr_zs.avail_out = uInt(ctRoom);
   const int iResult = inflate(&zr_zs, Z_SYNC_FLUSH);
+  KeepHistory(SLONG(ulBefore), pubOut, SLONG(zr_zs.total_out - ulBefore));
   Checksum(SLONG(ulBefore), pubOut, SLONG(zr_zs.total_out - ulBefore));
   return iResult;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Reads one archive entry at any position: stored data straight from the
-// archive, deflated data through a raw inflate state that restarts from the
-// entry's start when a read goes backwards and inflates and discards when it
-// skips forwards. The entry's CRC-32 is checked whenever its bytes have been
+// archive, deflated data through a raw inflate state that keeps the last
+// bytes it produced, restarts from the entry's start when a read goes back
+// further than those, and inflates and discards when it skips forwards. The entry's CRC-32 is checked whenever its bytes have been
 // produced in order up to its end. The caller serialises access to the
 // archive's source.
 
@@ -14,6 +14,11 @@
 constexpr SLONG ZIP_INPUT_BUFFER_SIZE = 16384;
 // Room of the area into which skipped bytes are inflated.
 constexpr SLONG ZIP_SKIP_BUFFER_SIZE = 256;
+// The last bytes inflated, kept so that a read that steps back a little (the
+// look-ahead of text reading peeks after every line) costs no restart.
+constexpr SLONG ZIP_HISTORY_SIZE = 4096;
+// Reads shorter than this inflate this much ahead into the kept bytes.
+constexpr SLONG ZIP_READ_AHEAD = 1024;
 
 class CZipEntryReader {
 public:
@@ -23,6 +28,8 @@ public:
   SLONG zr_slPackedPos = 0;    // compressed read position, from the archive start
   SLONG zr_slPos = -1;         // uncompressed position; -1 before the open
   UBYTE *zr_pubInput = nullptr;
+  UBYTE *zr_pubHistory = nullptr;  // ring of the last ZIP_HISTORY_SIZE bytes inflated
+  INDEX zr_ctRestarts = 0;         // inflation restarted from the entry's start
   // The CRC-32 of the first zr_slCheckedBytes bytes of the entry.
   ULONG zr_ulRunningCRC = 0;
   SLONG zr_slCheckedBytes = 0;
@@ -51,6 +58,11 @@ private:
   // One inflate call into the area; the zlib result.
   int InflateInto(UBYTE *pubOut, SLONG ctRoom);
   void RefillInput(void);
+  // Inflates exactly ctBytes into the area; throws for damaged data.
+  void InflateExactly(UBYTE *pubBuffer, SLONG ctBytes);
+  void KeepHistory(SLONG slAt, const UBYTE *pub, SLONG ct);
+  // Serves the start of a read from the bytes kept; the count served.
+  SLONG ReadHistory(UBYTE *pubBuffer, SLONG ctBytes);
   // Adds produced bytes to the checksum when they continue it.
   void Checksum(SLONG slAt, const UBYTE *pub, SLONG ct);
   [[noreturn]] void ThrowOutside(const CHAR *strMessage);

@@ -19,6 +19,9 @@ public:
 
   SLONG Peek(void *pvBuffer, SLONG ctBytes) override;
   SLONG Read(void *pvBuffer, SLONG ctBytes) override;
+  // The step back after a peek is served from the bytes the entry reader
+  // kept, so text is read in blocks here too.
+  BOOL IsPeekCheap(void) override { return TRUE; }
   void WriteFromStream(CStream &strmSource) override;
   void Write(const void *pvBuffer, SLONG ctBytes) override;
   // No check here; reads check the position.

@@ -128,6 +128,13 @@ ULONG hdlPointerToHandle(void *pvObject) {
   InitLocked(ht);
   const SLONG slFound = FindSlotLocked(ht, pvObject);
   if (slFound >= 0) return MakeHandle(ht, slFound);
+  // The handle flag lives in the heap's header word in front of the block:
+  // for anything else that word belongs to a neighbour.
+  if (!memIsHeapBlock(pvObject)) {
+    ml.Unlock();
+    (void)CODEGUARD_FAILS(false);
+    return 0;
+  }
   return NewHandle(ht, ml, pvObject);
 }
 

@@ -18,7 +18,7 @@ enum {
 // the first use of the table calls it otherwise.
 void hdlInitHandleTable(void);
 // The handle of an object that starts an engine-heap block, made on first use;
-// 0 for null.
+// 0 for null. Any other address is refused through the code guard (0).
 ULONG hdlPointerToHandle(void *pvObject);
 // The object, or null for a null, out-of-range or stale handle.
 void *hdlHandleToPointer(ULONG ulHandle);

@@ -38,6 +38,14 @@ constexpr size_t HEAP_MAP_AS_CORE = 0x400000;        // 4 MB
 constexpr size_t HEAP_MAX_MAPPINGS = 65536;
 constexpr size_t HEAP_MAX_CORE = size_t(PTRDIFF_MAX) / 2;
 
+// A mapping that serves as core when the break cannot grow starts with this
+// record, so that its chunks can be told from foreign memory.
+struct HeapCoreMapping {
+  HeapCoreMapping *hcm_phcmNext;
+  char *hcm_pchEnd;
+};
+static_assert(sizeof(HeapCoreMapping) % HEAP_ALIGNMENT == 0);
+
 struct HeapState {
   bool hs_bInitialized;
   bool hs_bHaveFast;
@@ -52,6 +60,7 @@ struct HeapState {
   size_t hs_slMapped;
   size_t hs_slMaxTotal;
   size_t hs_ctMapped;
+  HeapCoreMapping *hs_phcmCore;      // mappings serving as core, newest first
 };
 
 // Zero until the first call, which links the bins.
@@ -280,6 +289,10 @@ void *hpSystemAllocate(size_t slChunk) {
     pchBrk = static_cast<char *>(heapMapPages(slSize));
     if (pchBrk == heapCoreFailure()) return nullptr;
     pchEnd = pchBrk + slSize;
+    auto *phcm = reinterpret_cast<HeapCoreMapping *>(pchBrk);
+    *phcm = HeapCoreMapping{_hs.hs_phcmCore, pchEnd};
+    _hs.hs_phcmCore = phcm;
+    pchBrk += sizeof(HeapCoreMapping);
   }
   _hs.hs_slSbrked += slSize;
 
@@ -433,7 +446,44 @@ __attribute__((noinline)) void hpFreeSlow(HeapChunk *phc, size_t slSize) {
   }
 }
 
+bool hpInCore(const void *pv, size_t slSize) {
+  if (heapCoreContains(pv, slSize)) return true;
+  const uintptr_t ul = uintptr_t(pv);
+  for (const HeapCoreMapping *phcm = _hs.hs_phcmCore; phcm != nullptr; phcm = phcm->hcm_phcmNext) {
+    const uintptr_t ulFirst = uintptr_t(phcm + 1), ulEnd = uintptr_t(phcm->hcm_pchEnd);
+    if (ul >= ulFirst && ul < ulEnd && slSize <= ulEnd - ul) return true;
+  }
+  return false;
+}
+
+// A block of its own mapping sits right after the chunk header at the start
+// of a page. Nothing tells such a pointer from one into foreign memory but
+// the header in front of it, in the same page; the read may look at bytes
+// in front of a foreign object, which is all it does with them.
+__attribute__((no_sanitize("address"))) bool hpIsMappedBlock(const void *pv) {
+  const size_t slPage = _hs.hs_slPage;
+  if ((uintptr_t(pv) & (slPage - 1)) != 2 * HEAP_WORD) return false;
+  const HeapChunk *phc = hpChunkOf(pv);
+  const size_t slSize = hpSize(phc);
+  return hpIsMapped(phc) && phc->hc_slPrevSize == 0 && slSize >= slPage && slSize % slPage == 0;
+}
+
 }  // namespace
+
+bool heapIsBlockStart(const void *pv) {
+  if (pv == nullptr || !_hs.hs_bInitialized || (uintptr_t(pv) & HEAP_ALIGN_MASK) != 0) return false;
+  HeapChunk *phc = hpChunkOf(pv);
+  if (!hpInCore(phc, 2 * HEAP_WORD)) return hpIsMappedBlock(pv);
+  if (phc == _hs.hs_phcTop || hpIsMapped(phc)) return false;
+  const size_t slSize = hpSize(phc);
+  // The next chunk's header says whether this one is in use. A pointer into
+  // the middle of a block finds any number here: no pointer is made of it
+  // before it is known to lie in the heap.
+  const uintptr_t ulNext = uintptr_t(phc) + slSize;
+  if (slSize < HEAP_MIN_CHUNK || ulNext < uintptr_t(phc)) return false;
+  if (!hpInCore(reinterpret_cast<void *>(ulNext), 2 * HEAP_WORD)) return false;
+  return hpPrevInUse(reinterpret_cast<HeapChunk *>(ulNext));
+}
 
 void *heapAlloc(size_t size) {
   if (size >= HEAP_LARGEST_REQUEST) return nullptr;

@@ -53,6 +53,10 @@ void *heapRealloc(void *pv, size_t size);
 // chunk in use, 0 for a free chunk or null.
 size_t heapUsableSize(const void *pv);
 HeapInfo heapInfo(void);
+// True when pv is a block the heap handed out and has not taken back; a
+// pointer into the middle of a block, or into memory of someone else, is
+// not. Chunks in the fast bins still count as in use.
+bool heapIsBlockStart(const void *pv);
 
 // The chunk size word in front of a block; bit 2 belongs to the memory manager.
 size_t &heapChunkHeader(void *pv);

@@ -37,6 +37,17 @@ bool hcAppendRegion(uintptr_t ulBase, size_t slReserve) {
 // the first region boundary above it with room for slWhole bytes.
 bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReserve, bool &bContiguous) {
   const size_t slRegion = vmRegionSize();
+  // Right after the newest region is where the heap grows nearly always:
+  // asking for that range costs one call, a search of the address space a
+  // read of the whole mapping list.
+  if (_phrNewest->hr_ulTopReserved != 0) {
+    bContiguous = true;
+    slReserve = hcRoundUp(slNeed, slRegion);
+    ulBase = _phrNewest->hr_ulTopReserved;
+    VmStatus vms;
+    if (vmReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
+    if (vms != VMS_ADDRESS_TAKEN) return false;
+  }
   for (;;) {
     bContiguous = true;
     slReserve = hcRoundUp(slNeed, slRegion);
@@ -97,6 +108,11 @@ void *hcGrow(size_t slSize) {
       slCommit = hcRoundUp(slSize, slPage);
     }
     if (slCommit > 0) {
+      // A region at a time where the reservation has room: one call per
+      // region of growth rather than per page.
+      const size_t slStep = hcRoundUp(slCommit, vmRegionSize());
+      const size_t slLeft = phr->hr_ulTopReserved - phr->hr_ulTopCommitted;
+      if (slStep <= slLeft) slCommit = slStep;
       if (!vmCommit(hcPointer(phr->hr_ulTopCommitted), slCommit)) return heapCoreFailure();
       phr->hr_ulTopCommitted += slCommit;
     }
@@ -135,6 +151,21 @@ void *heapMoreCore(ptrdiff_t slSize) {
   if (_phrNewest == nullptr && !hcAppendRegion(0, 0)) return heapCoreFailure();
   if (slSize >= 0) return hcGrow(size_t(slSize));
   return hcShrink(size_t(0) - size_t(slSize));
+}
+
+bool heapCoreContains(const void *pv, size_t slSize) {
+  const uintptr_t ulStart = uintptr_t(pv);
+  if (ulStart + slSize < ulStart) return false;
+  // Regions that follow one another hold a chunk across their border: look
+  // at both ends on their own.
+  bool bStart = false, bEnd = slSize == 0;
+  const uintptr_t ulLast = ulStart + slSize - (slSize != 0 ? 1 : 0);
+  for (const HeapRegion *phr = _phrNewest; phr != nullptr; phr = phr->hr_phrPrevious) {
+    const uintptr_t ulBase = hcBase(phr);
+    bStart = bStart || (ulStart >= ulBase && ulStart < phr->hr_ulTopAllocated);
+    bEnd = bEnd || (ulLast >= ulBase && ulLast < phr->hr_ulTopAllocated);
+  }
+  return bStart && bEnd;
 }
 
 void *heapMapPages(size_t slSize) {

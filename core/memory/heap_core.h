@@ -19,6 +19,9 @@ inline void *heapCoreFailure(void) { return reinterpret_cast<void *>(~uintptr_t(
 // heapCoreFailure() on failure.
 void *heapMoreCore(ptrdiff_t slSize);
 
+// True when the slSize bytes from pv lie in memory that the break handed out.
+bool heapCoreContains(const void *pv, size_t slSize);
+
 // A separate read-write mapping of slSize bytes (a multiple of the page
 // size) at the highest free addresses; heapCoreFailure() on failure.
 void *heapMapPages(size_t slSize);

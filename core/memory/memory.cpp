@@ -379,6 +379,12 @@ void memMoveUntypedCharges(CDataType *pdt, SLONG ctLive, SLONG slBytes) {
   pdt->dt_mcMemory.dtm_slBytes += slBytes;
 }
 
+BOOL memIsHeapBlock(const void *pvBlock) {
+  if (pvBlock == nullptr) return FALSE;
+  CAllocationLock al;
+  return heapIsBlockStart(pvBlock) ? TRUE : FALSE;
+}
+
 void memSetHandleFlag(void *pvBlock) {
   if (pvBlock == nullptr) return;
   CAllocationLock al;

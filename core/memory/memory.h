@@ -109,6 +109,9 @@ CDataTypeMemory memGetPendingUntyped(void);
 BOOL *memGetThreadHeapSwitch(void);
 size_t memGetUsableSize(const void *pvBlock);
 CMutex &memGetAllocationMutex(void);
+// True for a live block of the engine heap, given by its start; false for an
+// address inside a block, on the stack, static, or from the C runtime heap.
+BOOL memIsHeapBlock(const void *pvBlock);
 BOOL memHasHandleFlag(const void *pvBlock);
 void memSetHandleFlag(void *pvBlock);
 void memClearHandleFlag(void *pvBlock);

@@ -27,12 +27,17 @@ BOOL res_bEditorMode = FALSE;
 
 namespace {
 // The files in order of registration, and the index by name: its values are
-// slots of stk_aprfSlots, which keep their place while the list shifts.
+// slots of stk_aprfSlots, which keep their place while the list shifts. The
+// index holds one file per name, the first registered: two loads of one file
+// that each named their file must agree on which of them stays, and nobody
+// may find the one that goes.
 struct StockState {
   CDynamicContainer<CResourceFile> stk_cprfFiles;
   CStaticStackArray<CResourceFile *> stk_aprfSlots;
+  CStaticStackArray<BOOL> stk_abIndexed;   // per slot: the file is in the index
   CStaticStackArray<INDEX> stk_aiFreeSlots;
   CIndexHashTable stk_ihtIndex;
+  INDEX stk_ctShadowed = 0;                // registered under a name already indexed
 };
 
 StockState &Stock(void) {
@@ -68,18 +73,44 @@ void resRegisterFileInStock(CResourceFile *prf) {
     stk.stk_aprfSlots.Push(prf);
   }
   prf->rf_iStockSlot = iSlot;
-  stk.stk_ihtIndex.Insert(iSlot, strHashNoCase(prf->rf_strFileName.Text()));
+  const BOOL bIndexed = FindInIndex(stk, prf->rf_strFileName.Text()) < 0;
+  if (iSlot == stk.stk_abIndexed.Count()) stk.stk_abIndexed.Push(bIndexed);
+  stk.stk_abIndexed[iSlot] = bIndexed;
+  if (bIndexed) {
+    stk.stk_ihtIndex.Insert(iSlot, strHashNoCase(prf->rf_strFileName.Text()));
+  } else {
+    stk.stk_ctShadowed++;
+  }
 }
 
 void resRemoveFileFromStock(CResourceFile *prf) {
   CMutexLocker ml(&resGetStockMutex(), TRUE);
   StockState &stk = Stock();
-  if (prf->rf_iStockSlot < 0) return;
-  stk.stk_ihtIndex.Remove(prf->rf_iStockSlot, strHashNoCase(prf->rf_strFileName.Text()));
-  stk.stk_aprfSlots[prf->rf_iStockSlot] = nullptr;
-  stk.stk_aiFreeSlots.Push(prf->rf_iStockSlot);
+  const INDEX iSlot = prf->rf_iStockSlot;
+  if (iSlot < 0) return;
+  const char *strName = prf->rf_strFileName.Text();
+  const BOOL bIndexed = stk.stk_abIndexed[iSlot];
+  if (bIndexed) {
+    stk.stk_ihtIndex.Remove(iSlot, strHashNoCase(strName));
+  } else {
+    stk.stk_ctShadowed--;
+  }
+  stk.stk_aprfSlots[iSlot] = nullptr;
+  stk.stk_abIndexed[iSlot] = FALSE;
+  stk.stk_aiFreeSlots.Push(iSlot);
   prf->rf_iStockSlot = -1;
   stk.stk_cprfFiles.RemoveOrdered(prf);
+  if (!bIndexed || stk.stk_ctShadowed == 0) return;
+  // The next registered under the name takes its place in the index.
+  for (INDEX i = 0; i < stk.stk_cprfFiles.Count(); i++) {
+    CResourceFile *prfNext = stk.stk_cprfFiles[i];
+    const INDEX iNext = prfNext->rf_iStockSlot;
+    if (stk.stk_abIndexed[iNext] || strCompareNoCase(prfNext->rf_strFileName.Text(), strName) != 0) continue;
+    stk.stk_abIndexed[iNext] = TRUE;
+    stk.stk_ctShadowed--;
+    stk.stk_ihtIndex.Insert(iNext, strHashNoCase(strName));
+    break;
+  }
 }
 
 CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced) {

@@ -103,6 +103,15 @@ CMetaPointer mdCreateArray(CDataType *pdt, INDEX ctObjects) {
     return CMetaPointer(pdt, mp.mp_pvObject);
   }
   MetaNewFunction pfNew = NewOf(pdt);
+  if (pfNew == nullptr && mdIsPlainArrayElement(pdt)) {
+    // Stored the way an array of such elements stores them: a plain array
+    // block, untyped, without a count of its own; zeroed, so that pointers
+    // start null and enumerations at their zero value.
+    const size_t slBytes = size_t(pdt->dt_slSize) * size_t(ctObjects < 0 ? 0 : ctObjects);
+    void *pv = memAllocateArray(slBytes, ctObjects < 0 ? 0 : ctObjects, nullptr);
+    std::memset(pv, 0, slBytes);
+    return CMetaPointer(pdt, pv);
+  }
   if (pfNew == nullptr) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
   void *pv = pfNew(pdt, ctObjects < 0 ? 0 : ctObjects).mp_pvObject;
   if (pv == nullptr) {

@@ -15,7 +15,8 @@ CMetaPointer mdNewObject(const CDataTypeRef &dtrType);
 // cannot be created or memory runs out.
 CMetaPointer mdCreateObject(CDataType *pdt);
 // An array of count objects made by the type's new operation; throws as
-// mdCreateObject.
+// mdCreateObject. Pointers and enumerations without a new operation of their
+// own make a plain zeroed array block (mdIsPlainArrayElement).
 CMetaPointer mdCreateArray(CDataType *pdt, INDEX ctObjects);
 // Destroys and frees an object that creation by type made; nothing for null
 // arguments or a type without delete.

@@ -25,7 +25,9 @@ public:
   CDataType *mh_pdtType = nullptr;
 
   CMetaHandle(void) = default;
-  // The object's address is turned into its handle; null gives handle 0.
+  // The object's address is turned into its handle; null, and an address
+  // that does not start an engine-heap block (a member, an array element, a
+  // stack object), give handle 0.
   CMetaHandle(void *pvObject, CDataType *pdt);
 };
 

@@ -1,5 +1,6 @@
 #include "core/meta/types/type_operations.h"
 
+#include "core/memory/memory.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/meta/types/type_derivation.h"
@@ -99,7 +100,17 @@ void mdDestructInPlace(CDataType *pdt, void *pvObject) {
   if (pf != nullptr) pf(pdt, pvObject);
 }
 
+BOOL mdIsPlainArrayElement(CDataType *pdt) {
+  if (pdt == nullptr || (pdt->dt_slKind != DTT_POINTER && pdt->dt_slKind != DTT_VALUEFIELD)) return FALSE;
+  return OwnFunction<MDS_NEW>(pdt) == nullptr && OwnFunction<MDS_DELETE>(pdt) == nullptr;
+}
+
 void mdDeleteArrayByFunctions(CDataType *pdt, void *pvArray) {
+  if (mdIsPlainArrayElement(pdt)) {
+    memAccountFreeArray(pvArray, nullptr);
+    memFreeArray(pvArray);
+    return;
+  }
   MetaDeleteFunction pf = OwnFunction<MDS_DELETE>(pdt);
   if (pf != nullptr) pf(pdt, pvArray, 1);
 }

@@ -17,7 +17,11 @@ MetaCode mdFindInheritedFunction(CDataType *pdt, INDEX iSlot);
 // Nothing when the type lacks the operation.
 void mdConstructInPlace(CDataType *pdt, void *pvObject);
 void mdDestructInPlace(CDataType *pdt, void *pvObject);
-// Deletes an array that the type's new made; nothing without delete.
+// Pointers and enumerations without new and delete operations of their own:
+// arrays of them are plain array blocks, as the array containers keep them.
+BOOL mdIsPlainArrayElement(CDataType *pdt);
+// Deletes an array that the type's new made, or a plain array block of such
+// elements; nothing for other types without delete.
 void mdDeleteArrayByFunctions(CDataType *pdt, void *pvArray);
 
 // Calls the type's (inherited) operation of the slot on the object, then on

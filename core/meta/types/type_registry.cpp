@@ -1,5 +1,7 @@
 #include "core/meta/types/type_registry.h"
 
+#include <atomic>
+
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/ident_hash_table.h"
 #include "core/meta/types/lasting_object.h"
@@ -24,6 +26,8 @@ struct TypeRegistry {
 
 TypeRegistry &Registry(void) { return mdLastingObject<TypeRegistry>(); }
 
+std::atomic<ULONG> _ulGeneration{0};
+
 BOOL HasFormerName(const CDataType *pdt) {
   return pdt->dt_slKind == DTT_STRUCT && static_cast<const CDataType_Struct *>(pdt)->dts_idFormerName != IDENT();
 }
@@ -40,6 +44,7 @@ void mdRegisterDataType(CDataType *pdt) {
   tr.tr_cdtTypes.Add(pdt);
   tr.tr_ihtByName.Add(pdt);
   if (HasFormerName(pdt)) tr.tr_ihtByFormerName.Add(pdt);
+  _ulGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void mdUnregisterDataType(CDataType *pdt) {
@@ -49,7 +54,10 @@ void mdUnregisterDataType(CDataType *pdt) {
   tr.tr_cdtTypes.Remove(pdt);
   tr.tr_ihtByName.Remove(pdt);
   if (HasFormerName(pdt)) tr.tr_ihtByFormerName.Remove(pdt);
+  _ulGeneration.fetch_add(1, std::memory_order_release);
 }
+
+ULONG mdGetTypeRegistryGeneration(void) { return _ulGeneration.load(std::memory_order_acquire); }
 
 CDataType *mdFindDataType(IDENT idName) {
   CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);

@@ -26,6 +26,10 @@ void mdRegisterDataType(CDataType *pdt);
 // that is not registered is left alone.
 void mdUnregisterDataType(CDataType *pdt);
 
+// Changes with every registration and removal: a lookup by name remembered
+// with it stays right while it is the same.
+ULONG mdGetTypeRegistryGeneration(void);
+
 CDataType *mdFindDataType(IDENT idName);
 // Null for a null or empty text, without interning it.
 CDataType *mdFindDataTypeByName(const char *strName);

@@ -9,15 +9,32 @@
 #include "core/resources/resource_proxy.h"
 
 namespace {
-BOOL IsDerivedFromNamed(CDataType *pdt, const char *strBase) {
+// A base looked up by name once per change of the registry and thread: the
+// walks ask for every object they collect.
+struct NamedBase {
+  const char *nb_strName;
+  ULONG nb_ulGeneration;
+  CDataType *nb_pdt;
+};
+
+BOOL IsDerivedFromNamed(CDataType *pdt, NamedBase &nb) {
   if (pdt == nullptr) return FALSE;
-  return CDataType::IsDerivedFrom(pdt, mdFindDataTypeByName(strBase));
+  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+  if (nb.nb_ulGeneration != ulGeneration || nb.nb_pdt == nullptr) {
+    nb.nb_pdt = mdFindDataTypeByName(nb.nb_strName);
+    nb.nb_ulGeneration = ulGeneration;
+  }
+  return CDataType::IsDerivedFrom(pdt, nb.nb_pdt);
 }
+
+thread_local NamedBase _nbResource{"CResource", 0, nullptr};
+thread_local NamedBase _nbResourceProxy{"CResourceProxy", 0, nullptr};
+thread_local NamedBase _nbResourceFile{"CResourceFile", 0, nullptr};
 }  // namespace
 
-BOOL mdIsResourceType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResource"); }
-BOOL mdIsResourceProxyType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResourceProxy"); }
-BOOL mdIsResourceFileType(CDataType *pdt) { return IsDerivedFromNamed(pdt, "CResourceFile"); }
+BOOL mdIsResourceType(CDataType *pdt) { return IsDerivedFromNamed(pdt, _nbResource); }
+BOOL mdIsResourceProxyType(CDataType *pdt) { return IsDerivedFromNamed(pdt, _nbResourceProxy); }
+BOOL mdIsResourceFileType(CDataType *pdt) { return IsDerivedFromNamed(pdt, _nbResourceFile); }
 
 CResourceFile *mdGetResourceHolder(void *pvResource) {
   if (pvResource == nullptr) return nullptr;

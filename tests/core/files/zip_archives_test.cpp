@@ -5,10 +5,13 @@
 #include "core/files/virtual_paths.h"
 #include "core/files/zip_archives.h"
 #include "core/files/zip_compress.h"
+#include "core/files/zip_stream.h"
 #include "core/log/console.h"
 #include "core/modules/core_options.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/zip_writer.h"
+
+#include "core/files/zip_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,34 @@ TEST_F(ZipStream, ReadsForwardBackwardAndRefusesWrites) {
   EXPECT_NE(MessageOf([&] { strm.Read(ach, 1); }).find("Trying to read behind the end of file.\n"), std::string::npos);
   EXPECT_EQ(MessageOf([&] { strm.Write("x", 1); }), "Cannot write to zip stream!");
   EXPECT_EQ(MessageOf([&] { strm.strm_pimp->SetSize(1); }), "Cannot set size to zip stream!");
+}
+
+// Line reading peeks after every line end; a deflated entry serves the step
+// back from the bytes it kept instead of inflating again from its start, and
+// a step back past those still reads right.
+TEST_F(ZipStream, LinesOfADeflatedEntryReadWithoutRestartingIt) {
+  std::string strText;
+  for (INDEX i = 0; i < 3000; i++) strText += "Key" + std::to_string(i) + "=" + std::to_string(i * 7919 % 1000) + "\r\n";
+  zt_tt.WriteFile("s.gro", ZipOf({{"lines.ini", strText}}));
+  Mount(FALSE, TRUE);
+  CStream strm;
+  strm.Open("lines.ini");
+  auto *pzs = dynamic_cast<CZipStream *>(strm.strm_pimp);
+  ASSERT_NE(pzs, nullptr);
+  INDEX ctLines = 0;
+  while (!strm.IsAtEOF()) {
+    const CString strLine = strm.ReadLine();
+    ASSERT_EQ(std::string(strLine.Text()), "Key" + std::to_string(ctLines) + "=" + std::to_string(ctLines * 7919 % 1000));
+    ctLines++;
+  }
+  EXPECT_EQ(ctLines, 3000);
+  EXPECT_EQ(pzs->zs_zr.zr_ctRestarts, 0);
+  const SLONG slBack = strm.GetSize() - ZIP_HISTORY_SIZE - 10;
+  strm.SetPos(slBack);
+  char ach[20];
+  strm.Read(ach, 20);
+  EXPECT_EQ(std::string(ach, 20), strText.substr(size_t(slBack), 20));
+  EXPECT_EQ(pzs->zs_zr.zr_ctRestarts, 1);
 }
 
 TEST_F(ZipStream, DamagedDataFailsTheReadWithoutHanging) {

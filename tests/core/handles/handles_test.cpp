@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "core/memory/memory.h"
 #include "tests/core/ident/log_lines.h"
+#include "tests/support/code_guard_counter.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -129,4 +133,49 @@ TEST(WeakHandle, EveryFurtherTenThousandSlotsLogged) {
     EXPECT_EQ(CountLinesWith(LoggedLines(), "Number of handles used: 10002"), 1u);
     for (void *pv : apv) memFree(pv);
   });
+}
+
+namespace {
+ULONG hts_aulStatic[4];
+}  // namespace
+
+// The handle flag sits in the word in front of the block; in front of any
+// other address that word is somebody else's data.
+TEST(WeakHandle, OnlyBlocksOfTheEngineHeapGetHandles) {
+  auto *pubBlock = static_cast<UBYTE *>(memAllocateRaw(64));
+  std::memset(pubBlock, 0, 64);
+  void *pvLarge = memAllocateRaw(1 << 20);  // a mapping of its own
+  void *pvRuntime = std::malloc(64);
+  ULONG aulStack[4] = {};
+  const struct {
+    const char *strWhat;
+    void *pv;
+    BOOL bBlock;
+  } acases[] = {
+      {"block", pubBlock, TRUE},
+      {"inside a block", pubBlock + 32, FALSE},
+      {"large block", pvLarge, TRUE},
+      {"inside a large block", static_cast<UBYTE *>(pvLarge) + 4096, FALSE},
+      {"stack", &aulStack[2], FALSE},
+      {"static", &hts_aulStatic[2], FALSE},
+      {"C runtime", pvRuntime, FALSE},
+  };
+  CCodeGuardCounter cgc;
+  for (const auto &c : acases) {
+    SCOPED_TRACE(c.strWhat);
+    EXPECT_EQ(memIsHeapBlock(c.pv), c.bBlock);
+    const ULONG ulHandle = hdlPointerToHandle(c.pv);
+    EXPECT_EQ(ulHandle != 0, bool(c.bBlock));
+    if (ulHandle != 0) {
+      EXPECT_EQ(hdlHandleToPointer(ulHandle), c.pv);
+    }
+  }
+  // Refusals go through one code-guard site, which reports once.
+  EXPECT_EQ(cgc.Count(), 1);
+  for (INDEX i = 0; i < 64; i++) EXPECT_EQ(pubBlock[i], 0) << i;
+  EXPECT_EQ(aulStack[1], 0u);
+  EXPECT_EQ(hts_aulStatic[1], 0u);
+  std::free(pvRuntime);
+  memFreeRaw(pvLarge);
+  memFreeRaw(pubBlock);
 }

@@ -55,6 +55,15 @@ VmState StateAt(const void *pv) {
   return vb.vb_eState;
 }
 
+// What is left of the heap's reservation above the break: committed ahead
+// of need or only reserved, up to the free space that follows it.
+size_t OursAbove(char *pch) {
+  size_t sl = 0;
+  VmBlock vb{};
+  while (vmQuery(pch + sl, vb) && vb.vb_eState != VMST_FREE) sl += vb.vb_slSize;
+  return sl;
+}
+
 }  // namespace
 
 TEST(HeapLayout, ChunkAndUsableSizes) {
@@ -293,9 +302,7 @@ TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
   const HeapInfo hi0 = heapInfo();
   // Someone else takes the address space right after the heap's reservation.
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
-  VmBlock vb{};
-  ASSERT_TRUE(vmQuery(pchBreak, vb));
-  char *pchEnd = pchBreak + (vb.vb_eState == VMST_RESERVED ? vb.vb_slSize : 0);
+  char *pchEnd = pchBreak + OursAbove(pchBreak);
   void *pvBlocker = vmReserve(pchEnd, vmRegionSize(), nullptr);
   ASSERT_EQ(pvBlocker, pchEnd);
 
@@ -398,22 +405,16 @@ TEST(HeapCore, GrowsPastTheReservationContiguouslyOrElsewhere) {
   ASSERT_NE(pchStart, heapCoreFailure());
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
 
-  // What is left of the reservation above the break.
-  auto reservedAbove = [](char *pch) {
-    VmBlock vb{};
-    EXPECT_TRUE(vmQuery(pch, vb));
-    return vb.vb_eState == VMST_RESERVED ? vb.vb_slSize : 0;
-  };
 
   // Free space above the reservation: the break just goes on.
-  const size_t slGrow = reservedAbove(pchBreak) + slRegion;
+  const size_t slGrow = OursAbove(pchBreak) + slRegion;
   EXPECT_EQ(StateAt(pchBreak + slGrow - slRegion), VMST_FREE);
   EXPECT_EQ(heapMoreCore(ptrdiff_t(slGrow)), pchBreak);
   memset(pchBreak, 0x44, slGrow);
   char *pchEnd = pchBreak + slGrow;
 
   // Someone else holds the range above: the break moves to new space.
-  const size_t slJump = reservedAbove(pchEnd) + slRegion;
+  const size_t slJump = OursAbove(pchEnd) + slRegion;
   void *pvBlocker = vmReserve(pchEnd + slJump - slRegion, slRegion, nullptr);
   ASSERT_EQ(pvBlocker, pchEnd + slJump - slRegion);
   char *pch = static_cast<char *>(heapMoreCore(ptrdiff_t(slJump)));

@@ -18,7 +18,7 @@ CResourceFile *CCountingFileType::Load(CStream &strm) {
   std::string strContent(size_t(strm.GetSize() - strm.GetPos()), '\0');
   strm.Read(strContent.data(), SLONG(strContent.size()));
   strContent = strContent.substr(4);
-  CResourceFile *prf = NewResourceFile(nullptr);
+  CResourceFile *prf = NewResourceFile(cft_bNamesItself ? strName.Text() : nullptr);
   size_t iStart = 0;
   for (;;) {
     const size_t iEnd = strContent.find(',', iStart);

@@ -21,6 +21,8 @@ public:
   std::atomic<INDEX> cft_ctLoads{0};
   // Called inside every load with the file's name, on the loading thread.
   std::function<void(const CString &)> cft_fnOnLoad;
+  // The load names its file itself, after the call above, as text files do.
+  BOOL cft_bNamesItself = FALSE;
 
   CCountingFileType(void) { Register(); }
   INDEX GetLoadPriority(void) override { return 1000; }
