@@ -99,11 +99,13 @@ CMovieChannelImp::~CMovieChannelImp() {
   if (mci_pmfFeeder != nullptr) memDeleteObject(mci_pmfFeeder);
   mci_pmfFeeder = nullptr;
   // A reloaded texture stands in for the one the channel held.
-  CResource *ptx = mci_ptxTarget;
+  CMovieTexture *ptx = mci_ptxTarget;
   if (ptx != nullptr && (ptx->so_ulFlags & RSF_RESOLVE)) {
-    CResource *ptxReplacement = dynamic_cast<CResource *>(ptx->Resolve());
+    CMovieTexture *ptxReplacement = dynamic_cast<CMovieTexture *>(ptx->Resolve());
     if (ptxReplacement != nullptr) mci_ptxTarget = ptxReplacement;
   }
+  // The texture's frames belong to the playback that ends here.
+  movResetTexture(mci_ptxTarget);
   mci_pmsTarget.Reset();
   mci_ptxTarget.Reset();
   mci_pbmSource.Reset();
@@ -165,7 +167,7 @@ MD_DECLARATIONS(Engine) {
   MD_STRUCT(CMovieChannelImp, 1)
     MD_MEMBER(MovieChannelFlags, mci_ulFlags, 1, 0)
     MD_MEMBER(Ptr<CBaseMovie>, mci_pbmSource, 2, 0)
-    MD_MEMBER(Ptr<CResource>, mci_ptxTarget, 3, 0)
+    MD_MEMBER(Ptr<CMovieTexture>, mci_ptxTarget, 3, 0)
     MD_MEMBER(Ptr<CMovieSound>, mci_pmsTarget, 4, 0)
     MD_MEMBER(Handle<CMovieSyncList>, mci_hmslList, 5, 0)
     MD_MEMBER(CMovieFeeder *, mci_pmfFeeder, 6, SMF_OWNED)

@@ -15,6 +15,7 @@
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_feeder.h"
 #include "engine/sound/sync_lists.h"
+#include "platform/textures/movie_texture.h"
 
 class CMovieSoundFeeder;
 
@@ -88,7 +89,7 @@ struct CMovieChannelImp {
   MovieChannelFlags mci_ulFlags = MovieChannelFlags(0);
   Ptr<CBaseMovie> mci_pbmSource;
   // The movie texture the pictures go to.
-  Ptr<CResource> mci_ptxTarget;
+  Ptr<CMovieTexture> mci_ptxTarget;
   Ptr<CMovieSound> mci_pmsTarget;
   Handle<CMovieSyncList> mci_hmslList;
   CMovieFeeder *mci_pmfFeeder = nullptr;  // owned

@@ -177,3 +177,17 @@ TEST_F(Movie, PlayingChannelLeavesItsListAndAGoneListIsReported) {
   memDeleteObject(pmcOrphan);
   EXPECT_EQ(cgc.Count(), 1);
 }
+
+TEST_F(Movie, DestroyedChannelLetsItsTextureFreeItsFrames) {
+  Ptr<CMovieTexture> pmt = new (mdGetType<CMovieTexture>()) CMovieTexture;
+  pmt->mt_pixWidth = 64;
+  pmt->mt_pixHeight = 32;
+  pmt->mt_iCurrent = 1;
+  CMovieChannel *pmc = new (mdGetType<CMovieChannel>()) CMovieChannel;
+  pmc->mc_pmcImp->mci_ptxTarget = pmt;
+  memDeleteObject(pmc);
+  EXPECT_EQ(pmt->mt_pixWidth, 0);
+  EXPECT_EQ(pmt->mt_pixHeight, 0);
+  EXPECT_EQ(pmt->mt_iCurrent, 0);
+  EXPECT_EQ(pmt->GetRefCount(), 1);
+}
