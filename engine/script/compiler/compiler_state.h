@@ -81,6 +81,7 @@ public:
   INDEX cs_iReturnValueSymbol = -1;
   BOOL cs_bHasReturn = FALSE;
   BOOL cs_bNative = FALSE;
+  INDEX cs_ctEarlyOut = 0;  // right operands of "&&" and "||" being compiled
 
   CDataType *cs_apdtEngineTypes[ETY_COUNT] = {};
   CDataType *cs_apdtBasicTypes[BTY_COUNT] = {};
@@ -103,6 +104,8 @@ CCompilationState &sccGetState(void);
 void sccRefreshBasicTypes(void);
 // A basic script type, refreshing the tables when they were never filled.
 CDataType *sccGetBasicType(EBasicType eType);
+// An engine type the compiler knows by position, the same way.
+CDataType *sccGetEngineType(EEngineType eType);
 
 // Empties the four bookkeeping lists.
 void sccResetModuleLists(void);

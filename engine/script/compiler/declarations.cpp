@@ -26,3 +26,6 @@ void sccDeclareEntityClass(CParseNode *ppnEntityClass) {
   if (ppnEntityClass == nullptr) return;
   sccError("an entity class cannot be compiled yet.");
 }
+
+// Neutral until declarations of states exist.
+void sccBuildStateFunctionTable(CDataType *) {}

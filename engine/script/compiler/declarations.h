@@ -10,3 +10,8 @@ void sccDeclareVariables(CParseNode *ppnVariable);
 void sccDeclareFunction(CParseNode *ppnFunction, const CHAR *strOwner);
 void sccDeclareEnum(CParseNode *ppnEnum);
 void sccDeclareEntityClass(CParseNode *ppnEntityClass);
+
+class CDataType;
+// The function table of a script state: its base's (or its class's) entries,
+// overridden or extended by the state's own functions.
+void sccBuildStateFunctionTable(CDataType *pdtState);
