@@ -237,6 +237,28 @@ INDEX sccLookUpFunctionSlot(const char *strFunction, CDataType *pdt) {
   return -1;
 }
 
+std::vector<CMetaGlobal *> sccGetClassFunctionTable(CDataType *pdtClass) {
+  std::vector<std::string> astrNames;
+  std::vector<CMetaGlobal *> apmg;
+  for (CDataType_Struct *pdts : ChainFromRoot(AsClass(pdtClass))) {
+    for (INDEX i = 0; i < pdts->dts_adtrMemberFunctions.Count(); i++) {
+      const std::string strName = pdts->dts_adtrMemberFunctions[i].GetName().GetText();
+      CMetaGlobal *pmg = scrFindFunctionByName(strPrintF("%1::%2", pdts->GetName().GetText(), strName.c_str()).Text());
+      size_t iSlot = astrNames.size();
+      for (size_t j = 0; j < astrNames.size(); j++) {
+        if (astrNames[j] == strName) iSlot = j;
+      }
+      if (iSlot == astrNames.size()) {
+        astrNames.push_back(strName);
+        apmg.push_back(pmg);
+      } else {
+        apmg[iSlot] = pmg;
+      }
+    }
+  }
+  return apmg;
+}
+
 INDEX sccFindFunctionIndex(const char *strFunction, CDataType *pdt) {
   try {
     return sccLookUpFunctionSlot(strFunction, pdt);

@@ -4,10 +4,13 @@
 // class for the bodies of its functions; and the class lookups the machine
 // shares with the compiler.
 
+#include <vector>
+
 #include "core/types.h"
 
 class CDataType;
 class CDataTypeRef;
+class CMetaGlobal;
 class CParseNode;
 
 enum EConstructMode : INDEX { CSM_CONSTRUCT = 0, CSM_DESTRUCT = 1 };
@@ -44,3 +47,5 @@ SLONG sccGetAdapterDataOffset(CDataType *pdtClass);
 // base's slot), or its index among a script state's functions; -1 when
 // absent. A type that is neither throws "invalid function call base type.".
 INDEX sccLookUpFunctionSlot(const char *strFunction, CDataType *pdt);
+// The records of the class's function table, in slot order.
+std::vector<CMetaGlobal *> sccGetClassFunctionTable(CDataType *pdtClass);
