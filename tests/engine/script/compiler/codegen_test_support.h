@@ -3,6 +3,7 @@
 // command compiles to, the lines a command prints when the machine runs it,
 // and the compile errors it reports.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 
 class CodegenTest : public ParserTest {
 protected:
+  void SetUp(void) override {
+    ParserTest::SetUp();
+    mdProcessModuleDeclarations("Engine");
+    mdUpdateDataTypes();
+    sccRefreshBasicTypes();
+  }
   void TearDown(void) override {
     sccGetState().cs_pdtCurrentClass = nullptr;
     sccGetState().cs_pdtCurrentState = nullptr;
@@ -42,6 +49,74 @@ protected:
     return auw;
   }
   static constexpr INDEX VM_KIND_SIZES_TEST[16] = {0, 1, 2, 2, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0, 0};
+
+  struct CInstruction {
+    UWORD in_uwOpcode = 0;
+    std::vector<INDEX> in_aiKinds;
+    std::vector<SLONG> in_aslOperands;  // frame offsets, pool offsets, indices
+  };
+  // The instructions from the position up to the end position.
+  static std::vector<CInstruction> Decode(const CScriptModule &scm, SLONG slFrom, SLONG slTo) {
+    std::vector<CInstruction> ain;
+    const UBYTE *pub = scm.scm_aubCode.ssa_saStorage.sa_pArray;
+    for (SLONG slPos = slFrom; slPos + 4 <= slTo;) {
+      CInstruction in;
+      UWORD uwKinds;
+      memcpy(&in.in_uwOpcode, pub + slPos, 2);
+      memcpy(&uwKinds, pub + slPos + 2, 2);
+      slPos += 4;
+      for (INDEX i = 0; i < 4; i++) {
+        const INDEX iKind = (uwKinds >> (4 * i)) & 0xF;
+        if (iKind == 0) break;
+        SLONG slValue = 0;
+        switch (VM_KIND_SIZES_TEST[iKind]) {
+          case 1: slValue = SBYTE(pub[slPos]); break;
+          case 2: {
+            SWORD sw;
+            memcpy(&sw, pub + slPos, 2);
+            slValue = sw;
+            break;
+          }
+          case 4: memcpy(&slValue, pub + slPos, 4); break;
+          default: break;
+        }
+        in.in_aiKinds.push_back(iKind);
+        in.in_aslOperands.push_back(slValue);
+        slPos += VM_KIND_SIZES_TEST[iKind];
+      }
+      ain.push_back(in);
+    }
+    return ain;
+  }
+  // The SLONG a pool operand names.
+  SLONG PoolValue(SLONG slOffset) {
+    SLONG sl = 0;
+    memcpy(&sl, ct_scm.scm_aubConstants.ssa_saStorage.sa_pArray + slOffset, 4);
+    return sl;
+  }
+  // Whether the opcodes hold the run in this order, others between allowed.
+  static BOOL HasInOrder(const std::vector<UWORD> &auw, const std::vector<UWORD> &auwRun) {
+    size_t j = 0;
+    for (size_t i = 0; i < auw.size() && j < auwRun.size(); i++) j += auw[i] == auwRun[j];
+    return j == auwRun.size();
+  }
+  static size_t CountOf(const std::vector<UWORD> &auw, UWORD uw) { return size_t(std::count(auw.begin(), auw.end(), uw)); }
+
+  // The compile errors a command reports (the text after "error : ").
+  std::vector<std::string> CommandErrors(const std::string &strCommand, BOOL *pbCompiled = nullptr) {
+    static INDEX _iCompile = 0;
+    const std::string strMarker = "--- compile " + std::to_string(++_iCompile) + " ---";
+    conLog("%1\n", strMarker.c_str());
+    CommandOpcodes(strCommand, pbCompiled);
+    std::vector<std::string> astrErrors;
+    BOOL bAfter = FALSE;
+    for (const std::string &str : LoggedLines()) {
+      if (str == strMarker) bAfter = TRUE;
+      const size_t i = str.find("error : ");
+      if (bAfter && i != std::string::npos) astrErrors.push_back(str.substr(i + 8));
+    }
+    return astrErrors;
+  }
 
   // Compiles a console command into the test's module; its opcodes from the
   // entry on, or empty when it did not compile.
@@ -75,12 +150,11 @@ protected:
     astrOut.insert(astrOut.begin(), astr.begin() + std::ptrdiff_t(iFrom), astr.end());
     return astrOut;
   }
-  // The run's lines joined by "|", without their padding.
+  // The run's lines joined by "|", without spaces (prints pad each value).
   std::string RunText(const std::string &strCommand) {
     std::string str;
     for (std::string strLine : Run(strCommand)) {
-      while (!strLine.empty() && strLine.back() == ' ') strLine.pop_back();
-      while (!strLine.empty() && strLine.front() == ' ') strLine.erase(0, 1);
+      strLine.erase(std::remove(strLine.begin(), strLine.end(), ' '), strLine.end());
       str += (str.empty() ? "" : "|") + strLine;
     }
     return str;
