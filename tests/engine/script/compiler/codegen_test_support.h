@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "core/errors/exception.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_registry.h"
 #include "engine/script/compiler/compile_driver.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/opcodes.h"
@@ -25,6 +29,14 @@ protected:
     sccRefreshBasicTypes();
   }
   void TearDown(void) override {
+    for (auto it = cg_apdtRegistered.rbegin(); it != cg_apdtRegistered.rend(); ++it) {
+      mdUnregisterDataType(*it);
+      memDeleteObject(*it);
+    }
+    for (auto it = cg_apmgRegistered.rbegin(); it != cg_apmgRegistered.rend(); ++it) {
+      mdUnregisterMetaGlobal(*it);
+      delete *it;
+    }
     sccGetState().cs_pdtCurrentClass = nullptr;
     sccGetState().cs_pdtCurrentState = nullptr;
     sccGetState().cs_pdtLatentOwner = nullptr;
@@ -33,6 +45,42 @@ protected:
     sccGetState().cs_strCurrentFunction.Clear();
     ParserTest::TearDown();
   }
+
+  std::vector<CDataType *> cg_apdtRegistered;
+  std::vector<CMetaGlobal *> cg_apmgRegistered;
+
+  // A type registered for the test's length.
+  template <class T, class... Args>
+  T *Registered(const Args &...args) {
+    T *pdt = new (mdGetType<T>()) T(args...);
+    mdRegisterDataType(pdt);
+    cg_apdtRegistered.push_back(pdt);
+    return pdt;
+  }
+  // A class with the entity adapter's two members after a pointer-sized one.
+  CDataType_Struct *ScriptClass(const char *strName, SLONG slSize, CDataType *pdtBase = nullptr) {
+    CDataType_Struct *pdts = Registered<CDataType_Struct>(strName, 1, nullptr, ULONG(DTF_SCRIPTDEFINED | DTF_PLAIN),
+                                                          slSize, pdtBase != nullptr ? CDataTypeRef(pdtBase)
+                                                                                     : CDataTypeRef());
+    return pdts;
+  }
+  // A function record registered for the test's length.
+  CMetaGlobal *Function(const char *strName, CDataType_Function *pdtf, ULONG ulFlags) {
+    CMetaGlobal *pmg = new CMetaGlobal(strName, nullptr, -1, CDataTypeRef(pdtf), nullptr, ulFlags, nullptr);
+    mdRegisterMetaGlobal(pmg);
+    cg_apmgRegistered.push_back(pmg);
+    return pmg;
+  }
+  CDataType_Function *Signature(const char *strName, CDataType *pdtReturn, std::initializer_list<CDataType *> apdtLastFirst,
+                                CDataType *pdtOwner = nullptr) {
+    CDataType_Function *pdtf = Registered<CDataType_Function>(
+        strName, 1, nullptr, 0UL, pdtOwner != nullptr ? CDataTypeRef(pdtOwner) : CDataTypeRef(), CDataTypeRef(pdtReturn));
+    if (apdtLastFirst.size() > 0) pdtf->dtfn_aargArguments.New(INDEX(apdtLastFirst.size()));
+    INDEX i = 0;
+    for (CDataType *pdt : apdtLastFirst) pdtf->dtfn_aargArguments[i++].arg_dtrType = CDataTypeRef(pdt);
+    return pdtf;
+  }
+  static CDataType *Type(const char *strName) { return mdFindDataTypeByName(strName); }
 
   // The opcodes from the position up to the write position.
   static std::vector<UWORD> OpcodesFrom(const CScriptModule &scm, SLONG slFrom, SLONG slTo) {
