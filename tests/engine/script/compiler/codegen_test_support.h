@@ -27,6 +27,9 @@ protected:
     mdProcessModuleDeclarations("Engine");
     mdUpdateDataTypes();
     sccRefreshBasicTypes();
+    // The console's module names the engine's globals for the compiler that
+    // first compiled into it; each test starts a compiler of its own.
+    vmGetScriptVM()->ResetConsoleModule();
   }
   void TearDown(void) override {
     for (auto it = cg_apdtRegistered.rbegin(); it != cg_apdtRegistered.rend(); ++it) {
@@ -43,6 +46,7 @@ protected:
     sccGetState().cs_iPrimaryScopeDepth = -1;
     sccGetState().cs_iReturnValueSymbol = -1;
     sccGetState().cs_strCurrentFunction.Clear();
+    vmGetScriptVM()->ResetConsoleModule();
     ParserTest::TearDown();
   }
 
