@@ -227,9 +227,16 @@ void sccDeclareEnum(CParseNode *ppnEnum) {
       }
     }
     pdtvf->AddEntry(slValue, TextOf(ppn), strEditorName.Text());
+    // The name reads its value from the module's constants, typed as the
+    // enumeration (a named integer would be taken for a component).
     sccRegisterName(TextOf(ppn));
-    const INDEX iConstant = sccDeclareIntConstant(TextOf(ppn), slValue);
-    if (CSymbol *psym = sccGetSymbol(iConstant)) psym->sym_pdtType = pdtvf;
+    const INDEX iDeclared = sccDeclareSymbol(TextOf(ppn), SYK_NAME, pdtvf);
+    const INDEX iConstant = sccIntConstant(slValue);
+    CSymbol *psym = sccGetSymbol(iDeclared);
+    if (psym != nullptr && iConstant >= 0) {
+      *psym = *sccGetSymbol(iConstant);
+      psym->sym_pdtType = pdtvf;
+    }
   }
   sccRegisterName(strName);
   sccDeclareSymbol(strName, SYK_NAME, pdtvf);
