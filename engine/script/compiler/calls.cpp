@@ -222,6 +222,7 @@ INDEX sccCompileCall(CParseNode *ppn) {
     const CString strQualified = strPrintF("%1::%2", sccTypeName(pdtOwner), pdtf->GetName().GetText());
     CMetaGlobal *pmg = scrFindFunctionByName(strQualified.Text());
     const INDEX iFunction = sccFindFunctionIndex(pdtf->GetName().GetText(), pdtOwner);
+    if (cs.cs_bNative && pmg != nullptr && (pmg->mg_ulFlags & MGF_SCRIPT) != 0) sccRecordFlaggedInstance(pmg);
     if (iFunction < 0) {
       sccEmitMemberCall(iObject, sccIntConstant(sccFindDataInstance(pmg)), pdtf);
     } else if (pdtf->dt_ulFlags & DTF_NATIVE_SCRIPT) {

@@ -133,11 +133,16 @@ private:
   INDEX br_ctJumps = 0;
 };
 
-INDEX EvaluateCondition(CParseNode *ppn) {
-  const INDEX iCondition = sccEvaluateExpression(ppn);
-  if (iCondition < 0) sccError("error in expression");
-  return iCondition;
+INDEX EvaluateValue(CParseNode *ppn) {
+  const INDEX iValue = sccEvaluateExpression(ppn);
+  if (iValue < 0) sccError("error in expression");
+  return iValue;
 }
+
+INDEX AsLogicalOperand(INDEX iSymbol);
+// A branch reads its condition as 32 bits: narrower values are widened and
+// a pointer becomes whether it is set.
+INDEX EvaluateCondition(CParseNode *ppn) { return AsLogicalOperand(EvaluateValue(ppn)); }
 
 // The body of a loop or a branch: a block, or a keyword statement.
 void CompileBody(CParseNode *ppn) {
@@ -403,7 +408,7 @@ void sccCompileReturn(CParseNode *ppn) {
     }
   } else {
     if (ppnValue == nullptr) sccError("function must return a value");
-    INDEX iValue = EvaluateCondition(ppnValue);
+    INDEX iValue = EvaluateValue(ppnValue);
     if (!scrAreTypesCompatible(TypeOf(iValue), pdtReturn)) sccConvertSymbol(pdtReturn, iValue);
     const INDEX iColumn = sccGetBasicTypeIndex(pdtReturn);
     if (iColumn >= 0) {
@@ -437,7 +442,7 @@ void sccCompileSleepYield(CParseNode *ppn) {
   const INDEX iLabel = INDEX(asl.size());
   const INDEX iOffset = sccIntConstant(sccGetAdapterDataOffset(cs.cs_pdtCurrentClass));
   if (TokenOf(ppn) == TID_KWD_SLEEP) {
-    INDEX iDuration = EvaluateCondition(ppn->FirstChild());
+    INDEX iDuration = EvaluateValue(ppn->FirstChild());
     sccConvertSymbol(Basic(BTY_FLOAT), iDuration);
     sccEmitInstruction(OP_SLEEP, {sccEntitySlot(), iOffset, iDuration, sccIntConstant(iLabel)});
   } else if (TokenOf(ppn) == TID_KWD_YIELD) {
@@ -495,8 +500,8 @@ void sccCompileDelete(CParseNode *ppn) {
 }
 
 void sccCompileCopy(CParseNode *ppn) {
-  const INDEX iDestination = EvaluateCondition(ppn->Child(0));
-  const INDEX iSource = EvaluateCondition(ppn->Child(1));
+  const INDEX iDestination = EvaluateValue(ppn->Child(0));
+  const INDEX iSource = EvaluateValue(ppn->Child(1));
   CDataType *pdtDestination = TypeOf(iDestination);
   CDataType *pdtSource = TypeOf(iSource);
   if (!sccAreCopyCompatible(pdtDestination, pdtSource)) {
@@ -634,7 +639,7 @@ void sccCompileDo(CParseNode *ppn) {
 }
 
 void sccCompileSwitch(CParseNode *ppn) {
-  INDEX iValue = EvaluateCondition(ppn->Child(0));
+  INDEX iValue = EvaluateValue(ppn->Child(0));
   // The comparisons read 32 bits: a narrower value is widened first.
   if (!scrAreTypesCompatible(TypeOf(iValue), Basic(BTY_SLONG))) sccConvertSymbol(Basic(BTY_SLONG), iValue);
   struct CCase {

@@ -144,3 +144,70 @@ TEST_F(MemberAccess, DotAndArrowReachMembersAlike) {
   EXPECT_EQ(CommandOpcodes("{ var CCgPoint *p; var CCgPoint *q = cast(CCgPoint, p); }"),
             (std::vector<UWORD>{OP_MOV_P2P, OP_END}));
 }
+
+TEST_F(CallCodegen, ScriptFunctionsGoThroughTheClassTable) {
+  CDataType_Struct *pdtsScript =
+      Registered<CDataType_Struct>("CCgScript", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 16, CDataTypeRef());
+  pdtsScript->AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", 0, 0);
+  pdtsScript->dts_adtrMemberFunctions.New(2);
+  const char *const astrNames[2] = {"Run", "Glue"};
+  for (INDEX i = 0; i < 2; i++) {
+    CDataType_Function *pdtf = Signature(astrNames[i], Type("void"), {}, pdtsScript);
+    pdtf->dt_ulFlags = DTF_SCRIPTDEFINED | (i == 1 ? 0x2000 : 0);
+    pdtsScript->dts_adtrMemberFunctions[i] = CDataTypeRef(pdtf);
+    Function(strPrintF("CCgScript::%1", astrNames[i]).Text(), pdtf, MGF_SCRIPT);
+  }
+  Function("vmCall_CCgScriptGlue", Signature("vmCall_CCgScriptGlue", Type("void"), {}), 0);
+  CommandOpcodes("");
+  CCompilationState &cs = sccGetState();
+  cs.cs_pdtCurrentClass = pdtsScript;
+  cs.cs_iPrimaryScopeDepth = 0;
+  sccPushScope();
+  sccDeclareClassScope(CDataTypeRef(pdtsScript));
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ Run(); }"), {OP_CALL_VIRTUAL, OP_CALL_EXIT}));
+  std::vector<CInstruction> ain = Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP);
+  for (const CInstruction &in : ain) {
+    if (in.in_uwOpcode != OP_CALL_VIRTUAL) continue;
+    EXPECT_EQ(in.in_aslOperands[0], -3 * VM_SLOT_SIZE);
+    EXPECT_EQ(PoolValue(in.in_aslOperands[1]), 0);  // the adapter's offset
+    EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 0);  // the slot
+  }
+  // A native function goes through its glue.
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ Glue(); }"), {OP_CALL_NATIVE, OP_CALL_EXIT}));
+  ain = Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP);
+  for (const CInstruction &in : ain) {
+    if (in.in_uwOpcode != OP_CALL_NATIVE) continue;
+    ASSERT_EQ(in.in_aslOperands.size(), 4u);
+    EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 1);
+    EXPECT_GE(PoolValue(in.in_aslOperands[3]), 0);  // the glue's data instance
+  }
+  sccPopScope();
+}
+
+TEST_F(CallCodegen, StatesComponentsClonesAndIdentifiers) {
+  CommandOpcodes("");
+  CDataType_ScriptState dtstIdle;
+  dtstIdle.dt_idName = IDENT::FromText("Idle");
+  dtstIdle.dtst_dtrOwner = CDataTypeRef(cc_pdtsClass);
+  cc_pdtsClass->dts_apdtssScriptStates.New(1);
+  cc_pdtsClass->dts_apdtssScriptStates[0] = &dtstIdle;
+  cc_pdtsClass->dts_aseScriptEntries.New(1);
+  cc_pdtsClass->dts_aseScriptEntries[0].se_strFirst = "Body";
+  cc_pdtsClass->dts_aseScriptEntries[0].se_dtrType = CDataTypeRef(Type("CResource"));
+  EXPECT_TRUE(HasInOrder(InClass("{ gotostate Idle; }", &dtstIdle, -1), {OP_GOTOSTATE_NOW}));
+  EXPECT_TRUE(HasInOrder(InClass("{ gotostate Idle; }", &dtstIdle, 0), {OP_GOTOSTATE}));
+  for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
+    if (in.in_uwOpcode != OP_GOTOSTATE) continue;
+    EXPECT_EQ(in.in_aslOperands[0], -3 * VM_SLOT_SIZE);
+    EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 0);
+  }
+  EXPECT_TRUE(HasInOrder(InClass("{ var CResource *p = Body; }", nullptr, 0), {OP_LRESPTR, OP_MOV_P2P}));
+  cc_pdtsClass->dts_apdtssScriptStates.Clear();
+  cc_pdtsClass->dts_aseScriptEntries.Clear();
+
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var CCgPoint p; var Handle<CCgPoint> h = clone p; }"),
+                         {OP_LADDR, OP_CLONE_EXTERN, OP_MOV_L2L}));
+  EXPECT_EQ(CommandErrors("{ var SLONG n; clone n; }")[0],
+            "clone source type is not a struct, pointer or a handle. Type is: SLONG");
+  EXPECT_EQ(RunText("{ var IDENT id = ident(\"Door\"); conLog(id); }"), "ID:Door");
+}
