@@ -25,13 +25,13 @@ IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 constexpr COLOR RED = 0xFFFF0000;
 constexpr COLOR GREEN = 0xFF00FF00;
-constexpr COLOR BLUE = 0xFF0000FF;
 constexpr PIX CV_W = 96, CV_H = 48;
 constexpr PIX PORT_X = 8, PORT_Y = 4, PORT_W = 64, PORT_H = 32;
 
 // A started GUI drawing through the software back end on a 64 x 32 port at
 // (8, 4) of a 96 x 48 window canvas cleared to 0. Text is red, accents
-// green, disabled text blue; "Font.Test" is the built-in 5 x 9 font.
+// green, disabled text the default grey; "Font.Test" is the built-in 5 x 9
+// font.
 class GuiDraw : public GuiFixture {
 protected:
   void SetUp(void) override {
@@ -45,7 +45,7 @@ protected:
     gd_dp.InitSubPort(*gd_pcv->cv_pdpDrawPort, PORT_X, PORT_Y, PORT_X + PORT_W, PORT_Y + PORT_H);
     guiRegisterColor(Id("Color.Test_Text"), Id("ColorGroup.Test"), RED);
     guiRegisterColor(Id("Color.Test_Accent"), Id("ColorGroup.Test"), GREEN);
-    guiRegisterColor(Id("Color.Text_Disabled"), Id("ColorGroup.Test"), BLUE);
+    gd_colDisabled = guiGetColor(Id("Color.Text_Disabled"));
     guiRegisterFont(Id("Font.Test"), Ptr<CFont>(fntCreateDefaultFont()));
     Clear();
   }
@@ -99,6 +99,7 @@ protected:
                            bAccelerators, bEnabled, FALSE);
   }
 
+  COLOR gd_colDisabled = 0;
   COSWindow *gd_pwnd = nullptr;
   CCanvas *gd_pcv = nullptr;
   CDrawPort gd_dp;
@@ -156,16 +157,16 @@ TEST_F(GuiDraw, GradientRunsFromLeftToRight) {
 
 TEST_F(GuiDraw, DisabledTextTakesTheDisabledColour) {
   guiDrawText(&gd_dp, 0, 0, Id("Font.Test"), "AB", Id("Color.Test_Text"), FALSE);
-  EXPECT_GT(Count(BLUE), 0);
+  EXPECT_GT(Count(gd_colDisabled), 0);
   EXPECT_EQ(Count(RED), 0);
   Clear();
   Accelerated("&AB", TRUE, FALSE);
-  EXPECT_GT(Count(BLUE), 0);
+  EXPECT_GT(Count(gd_colDisabled), 0);
   EXPECT_EQ(Count(RED) + Count(GREEN), 0);
   Clear();
   guiDrawText(&gd_dp, 0, 0, Id("Font.Test"), "AB", Id("Color.Test_Text"), TRUE);
   EXPECT_GT(Count(RED), 0);
-  EXPECT_EQ(Count(BLUE), 0);
+  EXPECT_EQ(Count(gd_colDisabled), 0);
 }
 
 TEST_F(GuiDraw, TheAcceleratorIsColouredAndUnderlined) {

@@ -10,7 +10,7 @@
 
 void GuiWindowFixture::SetUp(void) {
   GuiFixture::SetUp();
-  guiRegisterColor(IDENT::FromText("Color.Back_Normal"), IDENT::FromText("ColorGroup.Test"), GWF_BACK);
+  guiRegisterColor(IDENT::FromText("Color.Test_Back"), IDENT::FromText("ColorGroup.Test"), GWF_BACK);
 }
 
 void GuiWindowFixture::TearDown(void) {
@@ -38,6 +38,7 @@ CTestNode *GuiWindowFixture::Windowed(const char *strName, const Box2l &box, CGu
     wndSetMainWindow(pwnd);
     IWindowAugment::InstallEventHandler(piwa);
   }
+  IWindowAugment::SetBackColor(piwa, IDENT::FromText("Color.Test_Back"));
   IWindowAugment::CreateCanvas(piwa);
   return ptn;
 }

@@ -18,8 +18,8 @@ protected:
   // A logging node under the parent (the root when null), placed at the box
   // of the parent's client space, initialised and laid out.
   CTestNode *Node(const char *strName, const Box2l &box, CGuiNode *pgnParent = nullptr);
-  // A windowed node: its augment, its window (handler installed) and its
-  // canvas request. The first made at the root becomes the main window.
+  // A windowed node: its augment, its window (handler installed), its
+  // background and its canvas request. The first made at the root becomes the main window.
   CTestNode *Windowed(const char *strName, const Box2l &box, CGuiNode *pgnParent = nullptr,
                       ULONG ulFlags = WCF_POPUP | WCF_VISIBLE);
   static IWindowAugment *Augment(CGuiNode *pgn) { return guiGetWindowAugment(pgn); }
@@ -36,5 +36,5 @@ protected:
   BOOL gwf_bGraphics = FALSE;
 };
 
-// The background the fixture registers as "Color.Back_Normal".
+// The background of the windows the fixture makes ("Color.Test_Back").
 constexpr COLOR GWF_BACK = 0xFF203040;
