@@ -43,7 +43,7 @@ void SendGroupMessage(CGuiNode *pgn, const char *strMessage, IDENT idGroup) {
   guiPopArguments();
 }
 
-ULONG OnTerminate(void *, CGuiObject *) { return TRUE; }
+ULONG OnNodeTerminate(void *, CGuiObject *) { return TRUE; }
 
 // A child that joins a locked node takes its locks; one that leaves, frees
 // them.
@@ -75,13 +75,13 @@ ULONG OnChildAdded(void *pvLocker, CGuiObject *pgo) { return OnChild(pvLocker, p
 ULONG OnChildRemoved(void *pvLocker, CGuiObject *pgo) { return OnChild(pvLocker, pgo, FALSE); }
 
 void Subscribe(CLockerAugment *pla, CGuiNode *pgn) {
-  guiSubscribeEvent(pgn, Messages().lm_idTerminate, pla, &OnTerminate, DESC);
+  guiSubscribeEvent(pgn, Messages().lm_idTerminate, pla, &OnNodeTerminate, DESC);
   guiSubscribeEvent(pgn, Messages().lm_idChildAdded, pla, &OnChildAdded, DESC);
   guiSubscribeEvent(pgn, Messages().lm_idChildRemoved, pla, &OnChildRemoved, DESC);
 }
 
 void Unsubscribe(CLockerAugment *pla, CGuiNode *pgn) {
-  guiUnsubscribeEvent(pgn, Messages().lm_idTerminate, pla, &OnTerminate);
+  guiUnsubscribeEvent(pgn, Messages().lm_idTerminate, pla, &OnNodeTerminate);
   guiUnsubscribeEvent(pgn, Messages().lm_idChildAdded, pla, &OnChildAdded);
   guiUnsubscribeEvent(pgn, Messages().lm_idChildRemoved, pla, &OnChildRemoved);
 }

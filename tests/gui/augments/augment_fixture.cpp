@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/files/virtual_paths.h"
+#include "core/handles/handles.h"
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/declare.h"
@@ -11,12 +12,14 @@
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"
 #include "engine/core/engine_metadata.h"
+#include "gui/core/command_handler.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/scheduled_actions.h"
+#include "platform/window/keyboard_state.h"
 
 MD_DECLARATIONS(GuiAugmentsTest) {
   MD_CLASS(ITestPanel, IGuiNode, 1)
@@ -36,6 +39,9 @@ BOOL CTestPanel::HandleMessage(IDENT idMessage) {
     } else {
       tp_astrHeard.push_back(strMessage);
     }
+  }
+  for (const std::string &strTaken : tp_astrTaken) {
+    if (strTaken == strMessage) return TRUE;
   }
   return FALSE;
 }
@@ -84,6 +90,13 @@ void AugmentFixture::SetUp(void) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   filInitPaths();
   guiSetContentFolder(("$" + af_tt.Root()).c_str());
+  // The root's handler is made by the root's class set-up, once per process,
+  // while the handler table goes with every stop of the GUI: a later start
+  // in the same process needs it made again, as the first start made it.
+  static BOOL s_bStartedBefore = FALSE;
+  const IDENT idRootHandler = IDENT::FromText("CommandHandler.RootNode");
+  if (s_bStartedBefore && guiFindCommandHandler(idRootHandler) == nullptr) guiGetCommandHandler(idRootHandler);
+  s_bStartedBefore = TRUE;
   guiStartup("AugmentFixture");
   af_bStarted = TRUE;
   af_pgnRoot = guiGetRootNode();
@@ -92,6 +105,12 @@ void AugmentFixture::SetUp(void) {
 }
 
 void AugmentFixture::TearDown(void) {
+  HoldModifiers(0xFE000000u, FALSE);
+  for (ULONG hgn : af_ahgnLoose) {
+    CGuiNode *pgn = static_cast<CGuiNode *>(hdlHandleToPointer(hgn));
+    if (pgn != nullptr && !guiIsNodeTerminated(pgn)) guiTerminateNode(pgn);
+  }
+  af_ahgnLoose.clear();
   if (af_bStarted) {
     af_bStarted = FALSE;
     guiShutdown();
@@ -106,13 +125,38 @@ void AugmentFixture::TearDown(void) {
   guiResetEventPurgeList();
 }
 
-CTestPanel *AugmentFixture::NewPanel(const Box2l &box, CGuiNode *pgnParent,
-                                     std::initializer_list<const char *> astrWatched) {
+CTestPanel *AugmentFixture::NewLoosePanel(std::initializer_list<const char *> astrWatched) {
   CTestPanel *ptp = new (mdGetType<CTestPanel>()) CTestPanel;
   ITestPanel *ptpi = new (mdGetType<ITestPanel>()) ITestPanel;
   ptpi->goi_id = IDENT::FromText("Node.TestPanel");
   guiLinkObject(ptp, ptpi);
   for (const char *str : astrWatched) ptp->tp_astrWatched.push_back(str);
+  af_ahgnLoose.push_back(hdlPointerToHandle(ptp));
+  return ptp;
+}
+
+void AugmentFixture::HoldModifiers(ULONG ulModifiers, BOOL bDown) {
+  const struct {
+    ULONG ulBit;
+    SLONG slScanCode;
+    SLONG slButton;
+  } amod[] = {{WND_MOD_CONTROL, 0x1D, 0}, {WND_MOD_ALT, 0x38, 0},    {WND_MOD_SHIFT, 0x2A, 0},
+              {WND_MOD_SPACE, 0x39, 0},   {WND_MOD_LBUTTON, 0, 1},   {WND_MOD_MBUTTON, 0, 2},
+              {WND_MOD_RBUTTON, 0, 3}};
+  for (const auto &m : amod) {
+    if (!(ulModifiers & m.ulBit)) continue;
+    if (m.slButton != 0) {
+      wndNoteButton(m.slButton, bDown);
+    } else {
+      wndNoteKey(m.slScanCode, bDown);
+    }
+  }
+}
+
+CTestPanel *AugmentFixture::NewPanel(const Box2l &box, CGuiNode *pgnParent,
+                                     std::initializer_list<const char *> astrWatched) {
+  CTestPanel *ptp = NewLoosePanel(astrWatched);
+  af_ahgnLoose.pop_back();
   guiSetNodeParent(ptp, pgnParent != nullptr ? pgnParent : af_pgnRoot);
   guiSetNodePlacementBox(ptp, box.x0, box.y0, box.x1, box.y1);
   return ptp;

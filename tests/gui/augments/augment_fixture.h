@@ -30,6 +30,7 @@ public:
   MD_DECLARE_TYPE()
   std::vector<std::string> tp_astrWatched;
   std::vector<std::string> tp_astrHeard;
+  std::vector<std::string> tp_astrTaken;  // messages answered TRUE
   INDEX tp_ctMouse = 0;     // OnMouse calls
   INDEX tp_ctKeyboard = 0;  // OnKeyboard calls
 
@@ -53,12 +54,18 @@ protected:
   // watching the messages named.
   CTestPanel *NewPanel(const Box2l &box, CGuiNode *pgnParent = nullptr,
                        std::initializer_list<const char *> astrWatched = {});
+  // A test node without parent, terminated in TearDown.
+  CTestPanel *NewLoosePanel(std::initializer_list<const char *> astrWatched = {});
+  // Holds or lets go the modifiers named by their bits (Ctrl, Alt, Shift,
+  // Space and the mouse buttons), as the pump records them.
+  static void HoldModifiers(ULONG ulModifiers, BOOL bDown = TRUE);
   // One GUI update step: the pending layout and repaint, timers, idle.
   static void Idle(void);
   // Runs the actions scheduled to follow the current dispatch.
   static void RunAfterDispatch(void);
 
   CGuiNode *af_pgnRoot = nullptr;
+  std::vector<ULONG> af_ahgnLoose;  // weak handles: a test may free them
   CTempTree af_tt;
   BOOL af_bStarted = FALSE;
 };
