@@ -162,6 +162,15 @@ CTestPanel *AugmentFixture::NewPanel(const Box2l &box, CGuiNode *pgnParent,
   return ptp;
 }
 
-void AugmentFixture::Idle(void) { guiRunIdle(FALSE); }
+// The window layer's idle event is what runs the idle sequence of a
+// windowed GUI; the windowless pass runs the same sequence directly.
+void AugmentFixture::Idle(void) {
+  const BOOL bWindowless = gui_bWindowlessMode;
+  gui_bWindowlessMode = TRUE;
+  guiLatchWindowlessMode();
+  guiRunIdle(FALSE);
+  gui_bWindowlessMode = bWindowless;
+  guiLatchWindowlessMode();
+}
 
 void AugmentFixture::RunAfterDispatch(void) { guiRunScheduledActions(SAO_AFTER); }
