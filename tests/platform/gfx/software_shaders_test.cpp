@@ -268,3 +268,51 @@ TEST_F(SoftwareShaderTest, DepthBufferKeepsItsStorageWhenShrinking) {
   EXPECT_EQ(swr_dbDepthBuffer.db_pixWidth, 0);
   swrClearDepthBuffer();
 }
+
+TEST_F(SoftwareShaderTest, DepthShaderMaskStreamAndUVTransform) {
+  CStaticTexture *ptexMask = new (mdGetType<CStaticTexture>()) CStaticTexture;
+  Ptr<CResource> pHoldMask = ptexMask;
+  ptexMask->Create(4, 4, TXF_RGBA8, 0);
+  ULONG aulMask[16];
+  for (INDEX i = 0; i < 16; i++) aulMask[i] = (i % 4) < 2 ? 0xFFFFFFFF : 0x00FFFFFF;
+  ptexMask->SetPixels(aulMask);
+  struct Case {
+    const char *strWhat;
+    BOOL bOpaque;
+    SLONG slStride;  // of the UV stream
+    FLOAT fScaleU;
+    INDEX ctWritten;
+  };
+  const Case acase[] = {
+      {"masked", TRUE, 8, 1.0f, 32},
+      {"transformed into the mask's left half", TRUE, 8, 0.5f, 64},
+      {"unusable stream, opaque: no mask", TRUE, 12, 1.0f, 64},
+      {"translucent through the mask", FALSE, 8, 1.0f, 32},
+      {"unusable stream, translucent: nothing", FALSE, 12, 1.0f, 0},
+  };
+  QuadMesh qm(0.0f, 1.0f);
+  for (const Case &c : acase) {
+    SCOPED_TRACE(c.strWhat);
+    PrepareDepthBake();
+    GfxShaderState ss;
+    ss.gss_bOpaque = c.bOpaque;
+    ss.gss_eBlendType = c.bOpaque ? GFU_BT_OPAQUE : GFU_BT_TRANSLUCENT;
+    ss.gss_fAlphaRef = c.bOpaque ? 0.5f : 0.0f;
+    ss.gss_ptexTexture = ptexMask;
+    ss.gss_idUVMap = Id("Mask");
+    ss.gss_fScaleU = c.fScaleU;
+    CRecordingShader *pshCaster = NewRecordingShader(nullptr);
+    pshCaster->rs_ssState = ss;
+    Ptr<CShaderPreset> psp = new (mdGetType<CShaderPreset>()) CShaderPreset;
+    psp->sc_ascShaderConfigs.New(1);
+    psp->sc_ascShaderConfigs[0].sc_pshShader = pshCaster;
+    qm.SetStreams(FALSE, Id("Mask"));
+    shaSetInputStream(SHA_TEXCOORD2, qm.qm_ulUVs, GFX_FLOAT2, 0, 32, c.slStride, Id("Mask"));
+    shaSetOverrideShader(swr_pshDepthShader, nullptr);
+    shaRenderPreset(psp);
+    shaSetOverrideShader(nullptr, nullptr);
+    INDEX ctWritten = 0;
+    for (INDEX i = 0; i < SIZE * SIZE; i++) ctWritten += swr_dbDepthBuffer.db_pfValues[i] < 1.0f;
+    EXPECT_EQ(ctWritten, c.ctWritten);
+  }
+}
