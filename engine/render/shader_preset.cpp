@@ -1,10 +1,13 @@
 #include "engine/render/shader_preset.h"
 
+#include <cstring>
 #include <utility>
 
 #include "core/memory/memory.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
+
+static_assert(sizeof(EPlatform) == sizeof(ULONG), "platform masks are read as 32 bits");
 
 CShaderArgs *shaCloneArgs(const CShaderArgs *psa) {
   if (psa == nullptr) return nullptr;
@@ -90,7 +93,10 @@ CShaderConfig::~CShaderConfig() { DeleteArgs(sc_pspParams); }
 void CShaderPreset::PrepareForPlatforms(INDEX iPlatformMask) {
   CStaticArray<CShaderConfig> &asc = sc_ascShaderConfigs;
   for (INDEX i = asc.Count() - 1; i >= 0; i--) {
-    if (INDEX(asc[i].sc_plaPlatform) & iPlatformMask) continue;
+    // Read as bits: a file may hold platform bits this build has no name for.
+    ULONG ulPlatforms;
+    std::memcpy(&ulPlatforms, &asc[i].sc_plaPlatform, sizeof(ulPlatforms));
+    if (ulPlatforms & ULONG(iPlatformMask)) continue;
     for (INDEX j = i; j + 1 < asc.Count(); j++) asc[j] = std::move(asc[j + 1]);
     asc.Resize(asc.Count() - 1);
   }

@@ -15,7 +15,7 @@ class CShaderConfig {
 public:
   Ptr<CShader> sc_pshShader;
   CShaderArgs *sc_pspParams = nullptr;  // owned
-  EPlatform sc_plaPlatform = EPlatform(~0);
+  EPlatform sc_plaPlatform = EPlatform(PLA_PC | PLA_XBOX);  // every platform
 
   CShaderConfig(void) = default;
   // A copy has an argument block of its own.

@@ -58,8 +58,12 @@ void EnableDepthWrite(void) { g_ba.ba_bDepthWrite = TRUE; }
 void DisableDepthWrite(void) { g_ba.ba_bDepthWrite = FALSE; }
 void *CreateProgram(const char *strText, BOOL, ULONG) {
   g_rgt.rgt_astrPrograms.push_back(strText);
-  if (g_rgt.rgt_bProgramsFail) return nullptr;
-  return &g_aubPrograms[g_ctPrograms++ % 64];
+  void *pv = g_rgt.rgt_bProgramsFail ? nullptr : &g_aubPrograms[g_ctPrograms++ % 64];
+  g_rgt.rgt_apvPrograms.push_back(pv);
+  return pv;
+}
+void BindTexture(INDEX iUnit, ULONG ulHandle) {
+  if (iUnit == 0) g_rgt.rgt_aulTextures.push_back(ulHandle);
 }
 void SetVertexProgram(void *pv) { g_ba.ba_pvVertexProgram = pv; }
 void SetVertexConstants(INDEX iFirst, INDEX ctRows, const FLOAT *pf) {
@@ -98,6 +102,7 @@ ScopedRecordingGfxTable::ScopedRecordingGfxTable(void)
   ft.DisableDepthWrite = &DisableDepthWrite;
   ft.CreateProgram = &CreateProgram;
   ft.SetVertexProgram = &SetVertexProgram;
+  ft.BindTexture = &BindTexture;
   ft.SetVertexConstants = &SetVertexConstants;
 }
 

@@ -33,10 +33,12 @@ struct RecordedConstants {
 struct RecordingGfxTable {
   std::vector<RecordedDraw> rgt_aDraws;
   std::vector<std::string> rgt_astrPrograms;
+  std::vector<void *> rgt_apvPrograms;  // what CreateProgram answered, in order
   std::vector<RecordedConstants> rgt_aConstants;
   std::vector<GfxPolyFace> rgt_aeCull;
   std::vector<std::pair<FLOAT, FLOAT>> rgt_aDepthBias;
   std::vector<INDEX> rgt_aiArraySlots;  // slots given data, in order
+  std::vector<ULONG> rgt_aulTextures;    // handles bound to unit 0
   BOOL rgt_bProgramsFail = FALSE;        // CreateProgram answers null
 };
 
