@@ -324,12 +324,16 @@ void wndWaitForMessages(BOOL bBlock) {
     TimerPass(1);
     if (MessageWaiting() || PaintingPossible()) return;
   }
-  wls.wls_ulWake1 = 0;
-  wls.wls_ulWake2 = 0;
+  // The wakes seen so far are taken here, not wiped: one that came after the
+  // last idle step (while the pre-idle handlers ran, say) still ends this
+  // wait, and one that comes from now on leaves the counters different.
+  const ULONG ulSeen = wls.wls_ulWake1;
+  const BOOL bWokenBefore = ulSeen != wls.wls_ulWake2;
+  wls.wls_ulWake2 = ulSeen;
   Send(WEK_IDLE, wls.wls_pwndMain);
   TimerPass(0);
   if (MessageWaiting() || PaintingPossible()) return;
-  if (wls.wls_ulWake1 != wls.wls_ulWake2) return;
+  if (bWokenBefore || wls.wls_ulWake1 != wls.wls_ulWake2) return;
   if (!bBlock) return;
   {
     CMutexLocker ml(&wls.wls_mxLayer, TRUE);
