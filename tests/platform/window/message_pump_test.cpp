@@ -105,6 +105,27 @@ TEST_F(MessagePump, WakeJustBeforeBlockingEndsTheWait) {
   EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE}));
 }
 
+// A wake that comes before the idle step is not lost: the wait returns
+// instead of blocking until the next event.
+TEST_F(MessagePump, WakeBeforeTheIdleStepEndsTheWait) {
+  struct Case {
+    const char *strWhen;
+    SLONG eWakingEvent;  // 0: before the call
+  } aCases[] = {{"before the call", 0}, {"while the pre-idle event is handled", WEK_PRE_IDLE}};
+  for (const Case &c : aCases) {
+    wndWaitForMessages(FALSE);  // takes any wake that is pending
+    wf_aEvents.clear();
+    wf_fnOnEvent = [&](COSWindow *, const COSWindowEvent &we) {
+      if (we.we_eKind == c.eWakingEvent) std::thread(wndWakeMessageLoop).join();
+    };
+    if (c.eWakingEvent == 0) std::thread(wndWakeMessageLoop).join();
+    wndWaitForMessages(TRUE);
+    EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE})) << c.strWhen;
+    // Taken: the wakes are used up.
+    EXPECT_EQ(wndState().wls_ulWake1.load(), wndState().wls_ulWake2.load()) << c.strWhen;
+  }
+}
+
 TEST_F(MessagePump, WakeFromAnotherThreadEndsABlockingWait) {
   std::atomic<bool> bDone{false};
   std::thread th([&] {
