@@ -14,6 +14,7 @@
 #include "core/resources/load_tasks.h"
 #include "core/resources/resource_file_type.h"
 #include "core/resources/resource_proxy.h"
+#include "core/resources/stock_file_loads.h"
 #include "core/text/compare.h"
 #include "core/text/hash.h"
 #include "core/threads/mutex.h"
@@ -122,72 +123,6 @@ CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced)
 }
 
 namespace {
-// A file that a thread is loading outside the stock mutex: another thread
-// asking for it waits for that load instead of loading it again.
-struct FileLoad {
-  CString fl_strName;      // the name it will be registered under
-  SLONG fl_slOwner;        // the loading thread
-  INDEX fl_ctWaiters = 0;
-  CWinEvent fl_weDone;     // manual reset
-};
-
-CStaticStackArray<FileLoad *> &FileLoads(void) {
-  static CStaticStackArray<FileLoad *> apfl;
-  return apfl;
-}
-
-// Loads this thread owns; a thread that owns one never waits for another's,
-// so that two threads can never wait for each other.
-constinit thread_local INDEX res_ctOwnLoads = 0;
-
-// Under the stock mutex.
-FileLoad *FindFileLoad(const char *strName) {
-  CStaticStackArray<FileLoad *> &apfl = FileLoads();
-  for (INDEX i = 0; i < apfl.Count(); i++) {
-    if (strCompareNoCase(apfl[i]->fl_strName.Text(), strName) == 0) return apfl[i];
-  }
-  return nullptr;
-}
-
-// Under the stock mutex: this thread's load of the file, which other threads
-// will wait for.
-FileLoad *BeginFileLoad(const CString &strReplaced) {
-  FileLoad *pfl = new FileLoad;
-  pfl->fl_strName = strReplaced;
-  pfl->fl_slOwner = thrGetOwnThreadID();
-  pfl->fl_weDone.Create(WEF_MANUALRESET);
-  FileLoads().Push(pfl);
-  res_ctOwnLoads++;
-  return pfl;
-}
-
-// The load leaves the list and its waiters wake; the last one out frees it.
-void EndFileLoad(FileLoad *pfl) {
-  if (pfl == nullptr) return;
-  CMutexLocker ml(&resGetStockMutex(), TRUE);
-  CStaticStackArray<FileLoad *> &apfl = FileLoads();
-  for (INDEX i = 0; i < apfl.Count(); i++) {
-    if (apfl[i] != pfl) continue;
-    apfl[i] = apfl[apfl.Count() - 1];
-    apfl.RemoveAt(apfl.Count() - 1);
-    break;
-  }
-  res_ctOwnLoads--;
-  pfl->fl_slOwner = 0;
-  pfl->fl_weDone.Set();
-  if (pfl->fl_ctWaiters == 0) delete pfl;
-}
-
-// Under the stock mutex (held once by this call alone): waits for another
-// thread's load of the file. The mutex is released while waiting.
-void WaitForFileLoad(FileLoad *pfl) {
-  pfl->fl_ctWaiters++;
-  resGetStockMutex().Unlock();
-  pfl->fl_weDone.Wait();
-  resGetStockMutex().Lock();
-  if (--pfl->fl_ctWaiters == 0 && pfl->fl_slOwner == 0) delete pfl;
-}
-
 // Reads the file on the calling thread and registers it, unless another
 // load registered it first; then the copy read here is deleted.
 CResourceFile *LoadFile(const CString &strReplaced) {
@@ -223,7 +158,7 @@ CResourceFile *LoadFile(const CString &strReplaced) {
 CResourceFile *resObtainResourceFile(const char *strFileName) {
   CMutex &mx = resGetStockMutex();
   CString strReplaced;
-  FileLoad *pfl = nullptr;
+  StockFileLoad *pfl = nullptr;
   {
     const INDEX ctDepth = mx.Lock();
     if (strFileName == nullptr || strFileName[0] == 0) {
@@ -236,26 +171,20 @@ CResourceFile *resObtainResourceFile(const char *strFileName) {
         mx.Unlock();
         return prf;
       }
-      FileLoad *pflOther = FindFileLoad(strReplaced.Text());
-      // Waiting is safe only for a thread that holds the stock mutex through
-      // this call alone and owns no load, and never for the loader, which
-      // other loads wait for.
-      if (pflOther == nullptr || pflOther->fl_slOwner == thrGetOwnThreadID() || ctDepth > 1 ||
-          res_ctOwnLoads > 0 || resIsLoaderThread()) {
-        break;
-      }
-      WaitForFileLoad(pflOther);
+      StockFileLoad *pflOther = resFindFileLoad(strReplaced.Text());
+      if (!resMayWaitForFileLoad(pflOther, ctDepth)) break;
+      resWaitForFileLoad(pflOther);
     }
-    if (FindFileLoad(strReplaced.Text()) == nullptr) pfl = BeginFileLoad(strReplaced);
+    if (resFindFileLoad(strReplaced.Text()) == nullptr) pfl = resBeginFileLoad(strReplaced);
     // Other threads use the stock while this one reads the file.
     mx.Unlock();
   }
   try {
     CResourceFile *prf = LoadFile(strReplaced);
-    EndFileLoad(pfl);
+    resEndFileLoad(pfl);
     return prf;
   } catch (...) {
-    EndFileLoad(pfl);
+    resEndFileLoad(pfl);
     throw;
   }
 }
