@@ -1,6 +1,7 @@
 #include "core/resources/stock.h"
 
 #include "core/containers/index_hash_table.h"
+#include "core/containers/slot_table.h"
 #include "core/errors/code_guard.h"
 #include "core/errors/exception.h"
 #include "core/files/replace_history.h"
@@ -27,16 +28,20 @@ using QuorvelEngine::CSimpleException;
 BOOL res_bEditorMode = FALSE;
 
 namespace {
+// A stocked file, and whether the index holds it.
+struct StockSlot {
+  CResourceFile *ss_prf;
+  BOOL ss_bIndexed;
+};
+
 // The files in order of registration, and the index by name: its values are
-// slots of stk_aprfSlots, which keep their place while the list shifts. The
+// slots of stk_stSlots, which keep their place while the list shifts. The
 // index holds one file per name, the first registered: two loads of one file
 // that each named their file must agree on which of them stays, and nobody
 // may find the one that goes.
 struct StockState {
   CDynamicContainer<CResourceFile> stk_cprfFiles;
-  CStaticStackArray<CResourceFile *> stk_aprfSlots;
-  CStaticStackArray<BOOL> stk_abIndexed;   // per slot: the file is in the index
-  CStaticStackArray<INDEX> stk_aiFreeSlots;
+  CSlotTable<StockSlot> stk_stSlots;
   CIndexHashTable stk_ihtIndex;
   INDEX stk_ctShadowed = 0;                // registered under a name already indexed
 };
@@ -49,7 +54,7 @@ StockState &Stock(void) {
 INDEX FindInIndex(StockState &stk, const char *strName) {
   if (stk.stk_ihtIndex.iht_ctBuckets == 0) return -1;
   return stk.stk_ihtIndex.Find(strHashNoCase(strName), [&](INDEX iSlot) {
-    return strCompareNoCase(stk.stk_aprfSlots[iSlot]->rf_strFileName.Text(), strName) == 0;
+    return strCompareNoCase(stk.stk_stSlots[iSlot].ss_prf->rf_strFileName.Text(), strName) == 0;
   });
 }
 }  // namespace
@@ -64,19 +69,9 @@ void resRegisterFileInStock(CResourceFile *prf) {
   StockState &stk = Stock();
   if (stk.stk_ihtIndex.iht_ctBuckets == 0) stk.stk_ihtIndex.Init(1000, 10, 10);
   stk.stk_cprfFiles.Add(prf);
-  INDEX iSlot;
-  if (stk.stk_aiFreeSlots.Count() > 0) {
-    iSlot = stk.stk_aiFreeSlots[stk.stk_aiFreeSlots.Count() - 1];
-    stk.stk_aiFreeSlots.RemoveAt(stk.stk_aiFreeSlots.Count() - 1);
-    stk.stk_aprfSlots[iSlot] = prf;
-  } else {
-    iSlot = stk.stk_aprfSlots.Count();
-    stk.stk_aprfSlots.Push(prf);
-  }
-  prf->rf_iStockSlot = iSlot;
   const BOOL bIndexed = FindInIndex(stk, prf->rf_strFileName.Text()) < 0;
-  if (iSlot == stk.stk_abIndexed.Count()) stk.stk_abIndexed.Push(bIndexed);
-  stk.stk_abIndexed[iSlot] = bIndexed;
+  const INDEX iSlot = stk.stk_stSlots.Add(StockSlot{prf, bIndexed});
+  prf->rf_iStockSlot = iSlot;
   if (bIndexed) {
     stk.stk_ihtIndex.Insert(iSlot, strHashNoCase(prf->rf_strFileName.Text()));
   } else {
@@ -90,15 +85,13 @@ void resRemoveFileFromStock(CResourceFile *prf) {
   const INDEX iSlot = prf->rf_iStockSlot;
   if (iSlot < 0) return;
   const char *strName = prf->rf_strFileName.Text();
-  const BOOL bIndexed = stk.stk_abIndexed[iSlot];
+  const BOOL bIndexed = stk.stk_stSlots[iSlot].ss_bIndexed;
   if (bIndexed) {
     stk.stk_ihtIndex.Remove(iSlot, strHashNoCase(strName));
   } else {
     stk.stk_ctShadowed--;
   }
-  stk.stk_aprfSlots[iSlot] = nullptr;
-  stk.stk_abIndexed[iSlot] = FALSE;
-  stk.stk_aiFreeSlots.Push(iSlot);
+  stk.stk_stSlots.Remove(iSlot, StockSlot{nullptr, FALSE});
   prf->rf_iStockSlot = -1;
   stk.stk_cprfFiles.RemoveOrdered(prf);
   if (!bIndexed || stk.stk_ctShadowed == 0) return;
@@ -106,8 +99,8 @@ void resRemoveFileFromStock(CResourceFile *prf) {
   for (INDEX i = 0; i < stk.stk_cprfFiles.Count(); i++) {
     CResourceFile *prfNext = stk.stk_cprfFiles[i];
     const INDEX iNext = prfNext->rf_iStockSlot;
-    if (stk.stk_abIndexed[iNext] || strCompareNoCase(prfNext->rf_strFileName.Text(), strName) != 0) continue;
-    stk.stk_abIndexed[iNext] = TRUE;
+    if (stk.stk_stSlots[iNext].ss_bIndexed || strCompareNoCase(prfNext->rf_strFileName.Text(), strName) != 0) continue;
+    stk.stk_stSlots[iNext].ss_bIndexed = TRUE;
     stk.stk_ctShadowed--;
     stk.stk_ihtIndex.Insert(iNext, strHashNoCase(strName));
     break;
@@ -119,7 +112,7 @@ CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced)
   strReplaced = filApplyReplacements(strFileName);
   StockState &stk = Stock();
   const INDEX iSlot = FindInIndex(stk, strReplaced.Text());
-  return iSlot >= 0 ? stk.stk_aprfSlots[iSlot] : nullptr;
+  return iSlot >= 0 ? stk.stk_stSlots[iSlot].ss_prf : nullptr;
 }
 
 namespace {
