@@ -138,6 +138,15 @@ void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t sl
     return;
   }
   CAllocationLock al;
+  if (mem_st.ms_pdtUnknown == nullptr) {
+    // The pending counters change only under the allocation mutex.
+    CDataTypeMemory &mc = mem_st.ms_mcPending;
+    mc.dtm_ctLive += slSign * ctElements;
+    mc.dtm_ctArrays += ctArrays;
+    mc.dtm_ctChanges += 1;
+    mc.dtm_slBytes += slBytes;
+    return;
+  }
   AddCounters(UntypedCountersLocked(), slSign * ctElements, ctArrays, 1, slBytes);
 }
 
