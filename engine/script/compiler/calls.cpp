@@ -98,16 +98,6 @@ void RecordForNative(CDataType *pdtClass) {
   }
 }
 
-// The class's latent of that name, in its list; -1 when it has none.
-INDEX FindLatentIndex(CDataType *pdtClass, const CHAR *strName) {
-  CDataType_Struct *pdts = AsClass(pdtClass);
-  if (pdts == nullptr) return -1;
-  for (INDEX i = 0; i < pdts->dts_adtrScriptTable1.Count(); i++) {
-    if (strcmp(pdts->dts_adtrScriptTable1[i].GetName().GetText(), strName) == 0) return i;
-  }
-  return -1;
-}
-
 const CDataType_StructMember *FindDataMember(CDataType *pdtClass, const CHAR *strName) {
   INDEX iDepth = 0;
   for (CDataType_Struct *pdts = AsClass(pdtClass); pdts != nullptr && iDepth < 10000;
@@ -346,11 +336,11 @@ INDEX sccCompileLatentCall(CParseNode *ppn, INDEX iLatent) {
   }
   const INDEX iResult = sccAddTemporary(sccGetBasicType(BTY_ULONG));
   sccEmitPush(iResult);
-  const INDEX iIndex = FindLatentIndex(cs.cs_pdtCurrentClass, pdtsl->GetName().GetText());
+  const INDEX iIndex = scrFindLatentIndex(cs.cs_pdtCurrentClass, pdtsl->GetName().GetText());
   if (iIndex < 0) {
     sccError("latent %1 does not exist in class %2.", pdtsl->GetName().GetText(), sccTypeName(cs.cs_pdtCurrentClass));
   }
-  CDataType *pdtOwner = pdtsl->dtsl_dtrType.Resolve();
+  CDataType *pdtOwner = pdtsl->dtsl_dtrOwner.Resolve();
   sccEmitInstruction(OP_CALL_LATENT, {sccEntitySlot(),
                                       sccIntConstant(sccGetAdapterDataOffset(pdtOwner != nullptr ? pdtOwner
                                                                                                  : cs.cs_pdtCurrentClass)),
@@ -447,11 +437,11 @@ INDEX sccCompileArrayAccess(CParseNode *ppn) {
 INDEX sccCompileComponent(CParseNode *ppn) {
   CCompilationState &cs = sccGetState();
   CDataType_Struct *pdts = AsClass(cs.cs_pdtCurrentClass);
-  const INDEX ctComponents = pdts != nullptr ? pdts->dts_aseScriptEntries.Count() : 0;
+  const INDEX ctComponents = pdts != nullptr ? pdts->dts_acmpComponents.Count() : 0;
   for (INDEX i = 0; i < ctComponents; i++) {
-    const CDataType_ScriptEntry &se = pdts->dts_aseScriptEntries[i];
-    if (strCompareNoCase(se.se_strFirst.Text(), TextOf(ppn)) != 0) continue;
-    const INDEX iResult = sccAddTemporary(sccMakePointerType(se.se_dtrType.Resolve()));
+    const CDataType_Component &cmp = pdts->dts_acmpComponents[i];
+    if (strCompareNoCase(cmp.cmp_strName.Text(), TextOf(ppn)) != 0) continue;
+    const INDEX iResult = sccAddTemporary(sccMakePointerType(cmp.cmp_dtrType.Resolve()));
     sccEmitInstruction(OP_LRESPTR, {iResult, sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(pdts)),
                                     sccIntConstant(i)});
     return iResult;

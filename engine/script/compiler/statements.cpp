@@ -178,9 +178,8 @@ void CompileKeywordStatement(CParseNode *ppn) {
   }
 }
 
-std::vector<CStateLabel> &LabelsOfCurrentState(void) {
-  CCompilationState &cs = sccGetState();
-  return cs.cs_mapStateLabels[cs.cs_pdtCurrentState];
+CDataType_ScriptState &CurrentState(void) {
+  return *static_cast<CDataType_ScriptState *>(sccGetState().cs_pdtCurrentState);
 }
 
 // The owner class of a state, else the class being compiled.
@@ -438,8 +437,8 @@ void sccCompileGotoState(CParseNode *ppn) {
 void sccCompileSleepYield(CParseNode *ppn) {
   CCompilationState &cs = sccGetState();
   if (cs.cs_pdtCurrentState == nullptr) sccError("'sleep' and 'yield' must be used inside a state.");
-  std::vector<CStateLabel> &asl = LabelsOfCurrentState();
-  const INDEX iLabel = INDEX(asl.size());
+  CDataType_ScriptState &dtst = CurrentState();
+  const INDEX iLabel = dtst.dtst_alblLabels.Count();
   const INDEX iOffset = sccIntConstant(sccGetAdapterDataOffset(cs.cs_pdtCurrentClass));
   if (TokenOf(ppn) == TID_KWD_SLEEP) {
     INDEX iDuration = EvaluateValue(ppn->FirstChild());
@@ -450,11 +449,7 @@ void sccCompileSleepYield(CParseNode *ppn) {
   } else {
     sccError("'sleep' or 'yield' expected.");
   }
-  CStateLabel sl;
-  sl.sl_strName = strPrintF("#Label%1", iLabel);
-  sl.sl_slCodePos = _vm_slIP;
-  sl.sl_slBytes = _vm_slSP;
-  asl.push_back(sl);
+  sccAppendStateLabel(dtst, strPrintF("#Label%1", iLabel), _vm_slIP, _vm_slSP);
   EmitStateEntry();
   // Locals do not survive a sleep or a yield.
   if (sccGetScopeDepth() >= 0) {
@@ -467,10 +462,12 @@ void sccCompileSleepYield(CParseNode *ppn) {
 void sccCompileLabel(CParseNode *ppn) {
   CCompilationState &cs = sccGetState();
   if (cs.cs_pdtCurrentState == nullptr) sccError("label found outside of state scope.");
-  for (CStateLabel &sl : LabelsOfCurrentState()) {
-    if (strCompareNoCase(sl.sl_strName.Text(), TextOf(ppn)) != 0) continue;
-    sl.sl_slCodePos = _vm_slIP;
-    sl.sl_slBytes = _vm_slSP;
+  CDataType_ScriptState &dtst = CurrentState();
+  for (INDEX i = 0; i < dtst.dtst_alblLabels.Count(); i++) {
+    CDataType_StateLabel &lbl = dtst.dtst_alblLabels[i];
+    if (strCompareNoCase(lbl.lbl_strName.Text(), TextOf(ppn)) != 0) continue;
+    lbl.lbl_slCodePos = _vm_slIP;
+    lbl.lbl_slByteCount = _vm_slSP;
     EmitStateEntry();
     return;
   }

@@ -105,14 +105,15 @@ TEST_F(CallCodegen, MemberCallsUseTheEntityAndStateBodiesCheckTheirState) {
 
   // The module's engine names, bound outside the class's scope.
   CommandOpcodes("");
-  // Without an object the call works on the entity below the frame.
+  // Without an object the call works on the entity below the frame; a host
+  // function outside the class's table is called directly.
   const std::vector<UWORD> auw = InClass("{ Tick(); }", nullptr, 0);
-  EXPECT_TRUE(HasInOrder(auw, {OP_CALL_VIRTUAL_EXTERN, OP_CALL_EXIT}));
+  EXPECT_TRUE(HasInOrder(auw, {OP_CALL_EXTERN, OP_CALL_EXIT}));
   for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
-    if (in.in_uwOpcode != OP_CALL_VIRTUAL_EXTERN) continue;
-    EXPECT_EQ(in.in_aiKinds[1], 8);
-    EXPECT_EQ(in.in_aslOperands[1], -3 * VM_SLOT_SIZE);
-    EXPECT_EQ(PoolValue(in.in_aslOperands[3]), 0);
+    if (in.in_uwOpcode != OP_CALL_EXTERN) continue;
+    EXPECT_EQ(in.in_aiKinds[0], 8);
+    EXPECT_EQ(in.in_aslOperands[0], -3 * VM_SLOT_SIZE);
+    EXPECT_GE(PoolValue(in.in_aslOperands[1]), 0);
   }
   EXPECT_EQ(CountOf(InClass("{ Tick(); }", &dtstIdle, -1), OP_CHECKSTATE), 1u);
   EXPECT_EQ(CountOf(InClass("{ Tick(); }", &dtstIdle, 0), OP_CHECKSTATE), 0u);
@@ -121,7 +122,7 @@ TEST_F(CallCodegen, MemberCallsUseTheEntityAndStateBodiesCheckTheirState) {
   // A latent the class does not have.
   CDataType_ScriptLatent dtslWalk;
   dtslWalk.dt_idName = IDENT::FromText("Walk");
-  dtslWalk.dtsl_dtrType = CDataTypeRef(cc_pdtsClass);
+  dtslWalk.dtsl_dtrOwner = CDataTypeRef(cc_pdtsClass);
   sccRegisterName("Walk");
   sccDeclareSymbol("Walk", SYK_NAME, &dtslWalk);
   sccGetState().cs_pdtCurrentClass = cc_pdtsClass;
@@ -150,12 +151,13 @@ TEST_F(CallCodegen, ScriptFunctionsGoThroughTheClassTable) {
       Registered<CDataType_Struct>("CCgScript", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 16, CDataTypeRef());
   pdtsScript->AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", 0, 0);
   pdtsScript->dts_adtrMemberFunctions.New(2);
+  pdtsScript->dts_apmgFunctionTable.New(2);
   const char *const astrNames[2] = {"Run", "Glue"};
   for (INDEX i = 0; i < 2; i++) {
     CDataType_Function *pdtf = Signature(astrNames[i], Type("void"), {}, pdtsScript);
     pdtf->dt_ulFlags = DTF_SCRIPTDEFINED | (i == 1 ? 0x2000 : 0);
     pdtsScript->dts_adtrMemberFunctions[i] = CDataTypeRef(pdtf);
-    Function(strPrintF("CCgScript::%1", astrNames[i]).Text(), pdtf, MGF_SCRIPT);
+    pdtsScript->dts_apmgFunctionTable[i] = Function(strPrintF("CCgScript::%1", astrNames[i]).Text(), pdtf, MGF_SCRIPT);
   }
   Function("vmCall_CCgScriptGlue", Signature("vmCall_CCgScriptGlue", Type("void"), {}), 0);
   CommandOpcodes("");
@@ -189,11 +191,14 @@ TEST_F(CallCodegen, StatesComponentsClonesAndIdentifiers) {
   CDataType_ScriptState dtstIdle;
   dtstIdle.dt_idName = IDENT::FromText("Idle");
   dtstIdle.dtst_dtrOwner = CDataTypeRef(cc_pdtsClass);
-  cc_pdtsClass->dts_apdtssScriptStates.New(1);
-  cc_pdtsClass->dts_apdtssScriptStates[0] = &dtstIdle;
-  cc_pdtsClass->dts_aseScriptEntries.New(1);
-  cc_pdtsClass->dts_aseScriptEntries[0].se_strFirst = "Body";
-  cc_pdtsClass->dts_aseScriptEntries[0].se_dtrType = CDataTypeRef(Type("CResource"));
+  CMetaGlobal mgIdle("CCgActor::Idle", nullptr, -1, CDataTypeRef(&dtstIdle), nullptr, MGF_SCRIPT, nullptr);
+  cc_pdtsClass->dts_adtrStates.New(1);
+  cc_pdtsClass->dts_adtrStates[0] = CDataTypeRef(&dtstIdle);
+  cc_pdtsClass->dts_apmgStateTable.New(1);
+  cc_pdtsClass->dts_apmgStateTable[0] = &mgIdle;
+  cc_pdtsClass->dts_acmpComponents.New(1);
+  cc_pdtsClass->dts_acmpComponents[0].cmp_strName = "Body";
+  cc_pdtsClass->dts_acmpComponents[0].cmp_dtrType = CDataTypeRef(Type("CResource"));
   EXPECT_TRUE(HasInOrder(InClass("{ gotostate Idle; }", &dtstIdle, -1), {OP_GOTOSTATE_NOW}));
   EXPECT_TRUE(HasInOrder(InClass("{ gotostate Idle; }", &dtstIdle, 0), {OP_GOTOSTATE}));
   for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
@@ -202,8 +207,9 @@ TEST_F(CallCodegen, StatesComponentsClonesAndIdentifiers) {
     EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 0);
   }
   EXPECT_TRUE(HasInOrder(InClass("{ var CResource *p = Body; }", nullptr, 0), {OP_LRESPTR, OP_MOV_P2P}));
-  cc_pdtsClass->dts_apdtssScriptStates.Clear();
-  cc_pdtsClass->dts_aseScriptEntries.Clear();
+  cc_pdtsClass->dts_adtrStates.Clear();
+  cc_pdtsClass->dts_apmgStateTable.Clear();
+  cc_pdtsClass->dts_acmpComponents.Clear();
 
   EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var CCgPoint p; var Handle<CCgPoint> h = clone p; }"),
                          {OP_LADDR, OP_CLONE_EXTERN, OP_MOV_L2L}));
