@@ -174,7 +174,7 @@ void hpInitialize(void) {
     phcBin->hc_phcPrev = phcBin;
   }
   _hs.hs_phcTop = &_hs.hs_chInitialTop;
-  _hs.hs_slPage = vmPageSize();
+  _hs.hs_slPage = osMemoryPageSize();
   _hs.hs_bInitialized = true;
 }
 
