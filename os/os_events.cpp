@@ -55,6 +55,8 @@ static SLONG ButtonOf(Uint8 ub) {
     case SDL_BUTTON_LEFT: return OSB_LEFT;
     case SDL_BUTTON_MIDDLE: return OSB_MIDDLE;
     case SDL_BUTTON_RIGHT: return OSB_RIGHT;
+    case SDL_BUTTON_X1: return OSB_X1;
+    case SDL_BUTTON_X2: return OSB_X2;
     default: return 0;
   }
 }
@@ -64,6 +66,8 @@ static Uint8 SdlButtonOf(SLONG sl) {
     case OSB_LEFT: return SDL_BUTTON_LEFT;
     case OSB_MIDDLE: return SDL_BUTTON_MIDDLE;
     case OSB_RIGHT: return SDL_BUTTON_RIGHT;
+    case OSB_X1: return SDL_BUTTON_X1;
+    case OSB_X2: return SDL_BUTTON_X2;
     default: return 0;
   }
 }

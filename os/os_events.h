@@ -31,7 +31,8 @@ enum OsEventType : SLONG {
   OSE_WAKE,   // the window layer's own: ends a wait
 };
 
-enum OsMouseButton : SLONG { OSB_LEFT = 1, OSB_MIDDLE = 2, OSB_RIGHT = 3 };
+// The side buttons are the mouse's fourth and fifth.
+enum OsMouseButton : SLONG { OSB_LEFT = 1, OSB_MIDDLE = 2, OSB_RIGHT = 3, OSB_X1 = 4, OSB_X2 = 5 };
 
 constexpr INDEX OS_EVENT_TEXT_SIZE = 32;
 

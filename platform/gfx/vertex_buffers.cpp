@@ -10,6 +10,8 @@
 #include "core/meta/types/type_linking.h"
 #include "core/meta/walk/walker.h"
 #include "core/resources/meta_read_position.h"
+#include "core/errors/code_guard.h"
+#include "platform/gfx/class_measuring.h"
 #include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/stored_class_reading.h"
 
@@ -49,6 +51,7 @@ void CVertexBuffer::Upload(SLONG slLength, SLONG slOffset) {
   const SLONG slSize = vb_aubContent.Count();
   if (slSize == 0) return;
   if (slLength == 0) slLength = slSize;
+  if (CODEGUARD_FAILS(slLength > 0 && slOffset >= 0 && SQUAD(slOffset) + slLength <= slSize)) return;
   if (vb_ulBuffer != 0 && gfxGetBufferLength(vb_ulBuffer) == slSize && gfxGetBufferType(vb_ulBuffer) == UBYTE(vb_eType)) {
     gfxWriteBuffer(vb_ulBuffer, vb_aubContent.sa_pArray + slOffset, slLength, slOffset);
   } else {
@@ -142,6 +145,13 @@ void VertexBufferAssign(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const
   pvbDst->vb_bNotOwned = FALSE;
   gfxUnlockBuffer(pvbSrc->vb_ulBuffer);
 }
+
+// Memory use counts the API buffer's bytes as well.
+void VertexBufferMeasure(CMetaValueContext &mvc) {
+  gfxWalkClassMembers(mvc);
+  const CVertexBuffer *pvb = BufferOf(mvc.mvc_pvValue);
+  if (pvb->vb_ulBuffer != 0) mdAddWalkSize(gfxGetBufferLength(pvb->vb_ulBuffer));
+}
 }  // namespace
 
 MD_DECLARATIONS(Engine) {
@@ -157,6 +167,7 @@ MD_DECLARATIONS(Engine) {
     MD_OPERATION(MDF_READ, &VertexBufferRead)
     MD_OPERATION(MDF_SKIP, &gfxSkipStoredClass)
     MD_OPERATION(MDF_ASSIGN, &VertexBufferAssign)
+    MD_OPERATION(MDF_MEASURE, &VertexBufferMeasure)
   MD_END_CLASS()
 
   MD_CLASS(CVertexBufferUploadTask, CResourceTask, 1)

@@ -163,6 +163,7 @@ void DrawLine(LineEnd le0, LineEnd le1) {
   // Planes x >= -w, y >= -w, x <= w, y <= w, z >= -w, z <= w.
   static const INDEX aiAxis[6] = {0, 1, 0, 1, 2, 2};
   static const FLOAT afSign[6] = {-1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+  BOOL abCut[2] = {FALSE, FALSE};
   for (INDEX iPlane = 0; iPlane < 6; iPlane++) {
     const INDEX a = aiAxis[iPlane];
     const FLOAT s = afSign[iPlane];
@@ -176,6 +177,7 @@ void DrawLine(LineEnd le0, LineEnd le1) {
     for (INDEX i = 0; i < 4; i++) leCut.af[i] = Lerp(le0.af[i], le1.af[i], t);
     leCut.vColor = LerpVector(le0.vColor, le1.vColor, t);
     (bIn0 ? le1 : le0) = leCut;
+    abCut[bIn0 ? 1 : 0] = TRUE;
   }
   RasVertex av[2];
   const LineEnd *aple[2] = {&le0, &le1};
@@ -204,7 +206,10 @@ void DrawLine(LineEnd le0, LineEnd le1) {
   }
   const RasVertex &vS = av[iStart], &vE = av[1 - iStart];
   const Vector4f &cS = aple[iStart]->vColor, &cE = aple[1 - iStart]->vColor;
-  const INDEX ctSteps = INDEX(fSteps);
+  // The last point is not drawn, but an end cut off at the view's edge is
+  // no last point: the walk goes on to the edge, so that a line leaving the
+  // view covers its last row or column.
+  const INDEX ctSteps = abCut[1 - iStart] ? INDEX(std::ceil(fSteps)) : INDEX(fSteps);
   const FLOAT fInv = fSteps > 0.0f ? 1.0f / fSteps : 0.0f;
   FLOAT x = vS.x, y = vS.y, z = vS.z;
   Vector4f c = cS;

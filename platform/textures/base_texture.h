@@ -45,6 +45,9 @@ public:
   BOOL IsConstant(void) override { return HasFlag(TXF_CONSTANT); }
   BOOL IsResident(void) override { return HasFlag(TXF_RESIDENT); }
   SQUAD GetUsedMemory(void) override;
+  // The bytes of the API format's chain, every face: the used memory
+  // without the resident share.
+  SQUAD GetAPIMemory(void);
   ULONG GetFlags(void) override { return ULONG(tx_ulFlags); }
   TexFormat GetFormat(void) override { return tx_txfDefault; }
   GfxTexWrap GetWrapU(void) override { return tx_eWrapU; }

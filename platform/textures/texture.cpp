@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/files/file_queries.h"
+#include "core/paths/paths.h"
 #include "platform/gfx/texture_objects.h"
 #include "platform/textures/texture_report.h"
 
@@ -31,6 +33,26 @@ BOOL CTexture::ReloadContent(BOOL) { return TRUE; }
 CString CTexture::GetInfoText(void) { return texGetDescription(this); }
 
 void CTexture::GetUsageInfo(CResourceUsageInfo &rui) { texGetUsageInfo(this, rui); }
+
+void CTexture::GetSourceFileName(CString &strFileName, CString &strExtraFiles) {
+  if (IsInFile()) {
+    const CString strFile = GetFileName();
+    CString strSource = strFile;
+    if (strGetFileExt(strFile) == ".tex") {
+      const CString strStem = strRemoveExt(strFile);
+      strSource = strStem;
+      strSource += ".psd";
+      if (!filFileExists(strSource)) {
+        strSource = strStem;
+        strSource += ".tga";
+      }
+    }
+    strExtraFiles += "\"";
+    strExtraFiles += strSource;
+    strExtraFiles += "\"";
+  }
+  GetSourceFileName(strFileName);
+}
 
 BOOL texFormatHasAlpha(TexFormat eFormat) {
   switch (eFormat) {

@@ -84,6 +84,12 @@ public:
   CString GetInfoText(void) override;
   // The texture's row of "TextureRelated.csv".
   void GetUsageInfo(CResourceUsageInfo &rui) override;
+  // The file-name list: the holding file's name, and, among the extra
+  // files, the texture's source image in double quotes (for a "*.tex" its
+  // ".psd" when there is one, else its ".tga"; for an image file the file
+  // itself). Nothing when the texture is in no file.
+  using CResource::GetSourceFileName;
+  virtual void GetSourceFileName(CString &strFileName, CString &strExtraFiles);
 };
 
 // Every live texture, in no particular order.

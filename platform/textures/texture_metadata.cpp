@@ -20,6 +20,7 @@
 #include "core/meta/types/type_linking.h"
 #include "core/meta/walk/walker.h"
 #include "core/resources/meta_read_position.h"
+#include "platform/gfx/class_measuring.h"
 #include "platform/gfx/stored_class_reading.h"
 #include "platform/textures/base_texture.h"
 #include "platform/textures/image_processing.h"
@@ -192,6 +193,16 @@ void CBaseTexture::Finalize(INDEX iPlatform, const CString &strFileName) {
   SetFlags(TXF_DONTPACK);
 }
 
+namespace {
+// Memory use counts the pixel buffer and the API texture as well.
+void BaseTextureMeasure(CMetaValueContext &mvc) {
+  gfxWalkClassMembers(mvc);
+  CBaseTexture *ptex = TextureOf(mvc.mvc_pvValue);
+  if (ptex->tx_pulPixels != nullptr) mdAddWalkSize(SQUAD(memGetUsableSize(ptex->tx_pulPixels)));
+  if (ptex->tx_ulAPITexture != 0) mdAddWalkSize(ptex->GetAPIMemory());
+}
+}  // namespace
+
 MD_DECLARATIONS(Engine) {
   MD_ENUM(TexFormat, 0)
     MD_VALUE(TXF_RGB8, "opaque (32-bit)")
@@ -246,6 +257,7 @@ MD_DECLARATIONS(Engine) {
     MD_OPERATION(MDF_BEFOREWRITE, &BaseTextureBeforeWrite)
     MD_OPERATION(MDF_CHANGENOTIFY, &BaseTextureAfterChange)
     MD_OPERATION(MDF_ASSIGN, &BaseTextureAssign)
+    MD_OPERATION(MDF_MEASURE, &BaseTextureMeasure)
   MD_END_CLASS()
 
   MD_CLASS(CStaticTexture, CBaseTexture, 1)

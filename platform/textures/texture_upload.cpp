@@ -223,12 +223,17 @@ void texColorizeMipmaps(const void *pvSource, void *pvDestination, PIX pixWidth,
   }
 }
 
-SQUAD CBaseTexture::GetUsedMemory(void) {
+SQUAD CBaseTexture::GetAPIMemory(void) {
   if (tx_txfDefault == TXF_NONE) return 0;
   const GfxColorFormat eAPI = texGetUploadFormat(QualityFor(this), tx_txfDefault);
-  SQUAD sqSize = HasMipmaps() ? texGetMipmapsSize(16, tx_pixWidth, tx_pixHeight, 1, eAPI)
-                              : texGetFormatSize(tx_pixWidth, tx_pixHeight, 1, eAPI);
-  sqSize *= GetFaceCount();
+  const SQUAD sqSize = HasMipmaps() ? texGetMipmapsSize(16, tx_pixWidth, tx_pixHeight, 1, eAPI)
+                                    : texGetFormatSize(tx_pixWidth, tx_pixHeight, 1, eAPI);
+  return sqSize * GetFaceCount();
+}
+
+SQUAD CBaseTexture::GetUsedMemory(void) {
+  if (tx_txfDefault == TXF_NONE) return 0;
+  SQUAD sqSize = GetAPIMemory();
   if (IsResident()) sqSize += texGetChainPixels(tx_pixWidth, tx_pixHeight) * 4 * GetFaceCount();
   return sqSize;
 }

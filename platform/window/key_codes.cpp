@@ -7,19 +7,10 @@ static SLONG inp_aslCharToKey[256];
 static SLONG inp_aslShiftedCharToKey[256];
 
 namespace {
-struct KeyDefinition {
-  SLONG kd_slKey;
-  SLONG kd_slScanCode;
-  const CHAR *kd_strLongName;
-  const CHAR *kd_strShortName;  // null: same as the long name
-  UBYTE kd_ubChar;
-  UBYTE kd_ubShiftedChar;
-};
-
 constexpr UBYTE NC = INP_NO_CHAR;
 
 // In ascending code order: the first key entered keeps a shared character.
-constexpr KeyDefinition inp_akdKeys[] = {
+constexpr InpKeyDefinition inp_akdKeys[] = {
   {17, 0x02, "1", nullptr, '1', '!'},   {18, 0x03, "2", nullptr, '2', '@'},
   {19, 0x04, "3", nullptr, '3', '#'},   {20, 0x05, "4", nullptr, '4', '$'},
   {21, 0x06, "5", nullptr, '5', '%'},   {22, 0x07, "6", nullptr, '6', '^'},
@@ -117,7 +108,7 @@ void inpBuildKeyTables(void) {
     kr.kr_strLongName.Clear();
     kr.kr_strShortName.Clear();
   }
-  for (const KeyDefinition &kd : inp_akdKeys) {
+  for (const InpKeyDefinition &kd : inp_akdKeys) {
     InpKeyRecord &kr = inp_akrKeys[kd.kd_slKey];
     kr.kr_ubChar = kd.kd_ubChar;
     kr.kr_ubShiftedChar = kd.kd_ubShiftedChar;
@@ -128,6 +119,10 @@ void inpBuildKeyTables(void) {
     EnterChar(inp_aslShiftedCharToKey, kd.kd_ubShiftedChar, kd.kd_slKey);
   }
 }
+
+INDEX inpGetKeyDefinitionCount(void) { return INDEX(sizeof(inp_akdKeys) / sizeof(inp_akdKeys[0])); }
+
+const InpKeyDefinition &inpGetKeyDefinition(INDEX i) { return inp_akdKeys[i]; }
 
 SLONG inpScanCodeToKey(SLONG slScanCode) {
   if (slScanCode < 0 || slScanCode >= INP_SCAN_CODE_COUNT) return INP_NO_KEY;

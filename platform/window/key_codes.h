@@ -20,6 +20,21 @@ struct InpKeyRecord {
   CString kr_strShortName;
 };
 
+// One defined key: its code, its scan code, its long name (the short name
+// null when it is the long one) and its characters.
+struct InpKeyDefinition {
+  SLONG kd_slKey;
+  SLONG kd_slScanCode;
+  const CHAR *kd_strLongName;
+  const CHAR *kd_strShortName;
+  UBYTE kd_ubChar;
+  UBYTE kd_ubShiftedChar;
+};
+
+// The defined keys in ascending code order; usable before the tables are built.
+INDEX inpGetKeyDefinitionCount(void);
+const InpKeyDefinition &inpGetKeyDefinition(INDEX i);
+
 // Filled by inpBuildKeyTables.
 extern InpKeyRecord inp_akrKeys[INP_KEY_COUNT];
 

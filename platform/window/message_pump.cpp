@@ -3,6 +3,7 @@
 #include "core/errors/code_guard.h"
 #include "core/threads/mutex.h"
 #include "os/os_events.h"
+#include "platform/input/keyboard_mouse_device.h"
 #include "platform/window/cursor.h"
 #include "platform/window/keyboard_state.h"
 #include "platform/window/system_modal.h"
@@ -104,6 +105,13 @@ SLONG ButtonEventType(SLONG slButton, BOOL bDown, BOOL bDouble) {
   return slBase + (bDown ? (bDouble ? 2 : 1) : 0);
 }
 
+// What the input devices read: keys, mouse buttons and wheel notches, each
+// event once, as it is taken from the queue.
+BOOL IsDeviceInput(const OsEvent &oe) {
+  return oe.oe_eType == OSE_KEY_DOWN || oe.oe_eType == OSE_KEY_UP || oe.oe_eType == OSE_MOUSE_DOWN ||
+         oe.oe_eType == OSE_MOUSE_UP || oe.oe_eType == OSE_MOUSE_WHEEL;
+}
+
 void Dispatch(const OsEvent &oe) {
   WindowLayerState &wls = wndState();
   COSWindow *pwndTop = wndFindBySystemID(oe.oe_ulWindowID);
@@ -173,6 +181,8 @@ void Dispatch(const OsEvent &oe) {
       const BOOL bDown = oe.oe_eType == OSE_MOUSE_DOWN;
       wndNoteButton(oe.oe_slButton, bDown);
       COSWindow *pwnd = MouseTarget(pwndTop, oe, TRUE);
+      // The side buttons have no window event: only input devices see them.
+      if (oe.oe_slButton == OSB_X1 || oe.oe_slButton == OSB_X2) break;
       Post(WNDM_MOUSE, pwnd, ButtonEventType(oe.oe_slButton, bDown, oe.oe_slClicks == 2));
       break;
     }
@@ -293,6 +303,7 @@ BOOL wndPumpMessages(void) {
     while (osEventPending()) {
       if (!osEventPoll(oe)) break;
       if (oe.oe_eType == OSE_QUIT) return FALSE;
+      if (IsDeviceInput(oe)) inpTakeSystemInput(oe);
       Dispatch(oe);
     }
     CollectDueTimers();
@@ -313,12 +324,16 @@ void wndWaitForMessages(BOOL bBlock) {
     TimerPass(1);
     if (MessageWaiting() || PaintingPossible()) return;
   }
-  wls.wls_ulWake1 = 0;
-  wls.wls_ulWake2 = 0;
+  // The wakes seen so far are taken here, not wiped: one that came after the
+  // last idle step (while the pre-idle handlers ran, say) still ends this
+  // wait, and one that comes from now on leaves the counters different.
+  const ULONG ulSeen = wls.wls_ulWake1;
+  const BOOL bWokenBefore = ulSeen != wls.wls_ulWake2;
+  wls.wls_ulWake2 = ulSeen;
   Send(WEK_IDLE, wls.wls_pwndMain);
   TimerPass(0);
   if (MessageWaiting() || PaintingPossible()) return;
-  if (wls.wls_ulWake1 != wls.wls_ulWake2) return;
+  if (bWokenBefore || wls.wls_ulWake1 != wls.wls_ulWake2) return;
   if (!bBlock) return;
   {
     CMutexLocker ml(&wls.wls_mxLayer, TRUE);

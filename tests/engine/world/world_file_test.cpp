@@ -148,6 +148,8 @@ TEST_F(WorldFileTest, AWorldWithTheNeutralDomainsLoadsFinalisesSavesAndReloads) 
     pwoRead->wo_peptPairs->GetReferrers(pepRoot, cep);
     EXPECT_GE(cep.Find(pepChild), 0);
     prfRead->Save();
+    // The file deletes its resources with itself: let go of the world first.
+    pres.Reset();
     memDeleteObject(prfRead);
   }
 }

@@ -8,6 +8,7 @@
 #include "core/meta/types/data_type.h"
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/type_linking.h"
+#include "core/meta/walk/walker.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "platform/gfx/geometry_buffers.h"
@@ -134,4 +135,43 @@ TEST_F(VertexBufferTest, FilesOfBothVersions) {
   }
   EXPECT_NE(strError.find("Vertex buffer data is larger than its file."), std::string::npos) << strError;
   EXPECT_NE(strError.find("old.vbf"), std::string::npos) << strError;
+}
+
+TEST_F(VertexBufferTest, MemoryUseCountsTheAPIBuffer) {
+  // Edit members count only while edit data is kept.
+  CVertexBuffer *pvbEmpty = NewBuffer({});
+  md_bKeepEditData = FALSE;
+  const SQUAD sqEmpty = mdGetObjectMemoryUsage(pvbEmpty);
+  memDeleteObject(pvbEmpty);
+  md_bKeepEditData = TRUE;
+  std::vector<UBYTE> aub(100, 3);
+  CVertexBuffer *pvb = NewBuffer(aub);
+  const SQUAD sqContentOnly = mdGetObjectMemoryUsage(pvb);
+  EXPECT_GE(sqContentOnly, sqEmpty + 100);
+  pvb->Upload(0, 0);
+  ASSERT_NE(pvb->vb_ulBuffer, 0u);
+  EXPECT_EQ(mdGetObjectMemoryUsage(pvb), sqContentOnly + 100);
+  // Without edit data only the API buffer holds the bytes.
+  md_bKeepEditData = FALSE;
+  pvb->Upload(0, 0);
+  EXPECT_EQ(mdGetObjectMemoryUsage(pvb), sqEmpty + 100);
+  memDeleteObject(pvb);
+}
+
+TEST_F(VertexBufferTest, AnUploadPastTheContentIsRefused) {
+  md_bKeepEditData = TRUE;
+  // A system buffer, as the software back end makes: later uploads write into it.
+  CVertexBuffer *pvb = NewBuffer({1, 2, 3, 4, 5, 6, 7, 8}, GFX_SYSTEM);
+  pvb->Upload(0, 0);
+  const ULONG ulBuffer = pvb->vb_ulBuffer;
+  pvb->vb_aubContent[6] = 70;
+  pvb->vb_aubContent[7] = 80;
+  pvb->Upload(2, 6);
+  EXPECT_EQ(BufferBytes(ulBuffer), (std::vector<UBYTE>{1, 2, 3, 4, 5, 6, 70, 80}));
+  pvb->vb_aubContent[7] = 90;
+  pvb->Upload(4, 6);
+  pvb->Upload(2, -1);
+  EXPECT_EQ(pvb->vb_ulBuffer, ulBuffer);
+  EXPECT_EQ(BufferBytes(ulBuffer)[7], 80);
+  memDeleteObject(pvb);
 }

@@ -1,5 +1,6 @@
 #include "platform/swr/rasterizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -151,6 +152,30 @@ TEST_F(RasterizerTest, Lines) {
   EXPECT_GT(colRed(At(2, 9)), 200);
   EXPECT_LT(colBlue(At(2, 9)), 55);
   EXPECT_EQ(At(2, 10), 0u);  // the last point is not drawn
+}
+
+// A line that leaves the view reaches its edge, whichever end is outside;
+// one that ends inside still leaves its last point out.
+TEST_F(RasterizerTest, LinesLeavingTheViewReachItsEdge) {
+  gfx_colCurrent = 0xFFFFFFFF;
+  struct Case {
+    FLOAT x0, y0, x1, y1;
+    SLONG slColumn, slRow;  // the one of them that is not -1 is fixed
+    SLONG slFirst, slLast;  // the pixels lit along the other
+  } aCases[] = {
+    {3.5f, 0.5f, 3.5f, 20.5f, 3, -1, 0, 15},   // downward past the last row
+    {4.5f, 20.5f, 4.5f, 0.5f, 4, -1, 0, 15},   // drawn from outside
+    {0.5f, 6.5f, 30.5f, 6.5f, -1, 6, 0, 15},   // past the last column
+    {5.5f, 2.5f, 5.5f, 12.5f, 5, -1, 2, 11},   // inside: the last point stays out
+  };
+  for (const Case &c : aCases) {
+    std::fill(rt_aulColor.begin(), rt_aulColor.end(), 0u);
+    DrawLine(c.x0, c.y0, c.x1, c.y1);
+    for (SLONG i = 0; i < W; i++) {
+      const ULONG ulPixel = c.slColumn >= 0 ? At(c.slColumn, i) : At(i, c.slRow);
+      EXPECT_EQ(ulPixel, i >= c.slFirst && i <= c.slLast ? 0xFFFFFFFFu : 0u) << c.x0 << "," << c.y0 << " at " << i;
+    }
+  }
 }
 
 TEST_F(RasterizerTest, ClearBuffers) {

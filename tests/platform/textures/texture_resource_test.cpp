@@ -7,6 +7,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/files/object_files.h"
+#include "core/meta/walk/walker.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
 #include "platform/textures/base_texture.h"
@@ -437,4 +438,62 @@ TEST_F(TgaFileType, TgaFilesLoadAsTexturesThroughTheStock) {
   tr_tree.WriteFile("bad.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x08\0\x08\0\x10\0", 18));
   EXPECT_NE(LoadError(Path("bad.tga")).find("Unsupported BitsPerPixel in TGA format."), std::string::npos);
   EXPECT_NE(LoadError(Path("bad.tga")).find("bad.tga"), std::string::npos);
+}
+
+TEST_F(TextureResource, MemoryUseCountsThePixelBufferAndTheAPITexture) {
+  Ptr<CStaticTexture> ptex = NewTexture(8, 8, TXF_RGBA8, TXF_MIPMAPS, Ramp(64, 0x80));
+  ASSERT_EQ(ptex->tx_pulPixels, nullptr);
+  const SQUAD sqContent = mdGetObjectMemoryUsage(ptex.Get());
+  ASSERT_NE(ptex->GetPixels(TRUE), nullptr);
+  const SQUAD sqPixels = SQUAD(memGetUsableSize(ptex->tx_pulPixels));
+  EXPECT_GE(sqPixels, 85 * 4);
+  EXPECT_EQ(mdGetObjectMemoryUsage(ptex.Get()), sqContent + sqPixels);
+  ScopedRecordingGfx srg;
+  ASSERT_NE(ptex->GetAPITexture(), 0u);
+  const SQUAD sqAPI = ptex->GetAPIMemory();
+  EXPECT_GT(sqAPI, 0);
+  const SQUAD sqWithAPI = mdGetObjectMemoryUsage(ptex.Get());
+  EXPECT_EQ(sqWithAPI, sqContent + sqPixels + sqAPI);
+  // The resident share counts in the used memory, not in the measure.
+  ptex->SetFlags(TXF_RESIDENT);
+  EXPECT_GT(ptex->GetUsedMemory(), sqAPI);
+  EXPECT_EQ(mdGetObjectMemoryUsage(ptex.Get()), sqWithAPI);
+  ptex->ReleaseAPITexture();
+  EXPECT_EQ(mdGetObjectMemoryUsage(ptex.Get()), sqWithAPI - sqAPI);
+}
+
+TEST_F(TextureResource, FileNameListNamesTheSourceImage) {
+  // In no file: nothing is named.
+  Ptr<CStaticTexture> ptexLoose = NewTexture(4, 4, TXF_RGBA8, 0, Ramp(16, 0xFF));
+  CString strFile = "kept", strExtra = "\"other\"";
+  ptexLoose->GetSourceFileName(strFile, strExtra);
+  EXPECT_STREQ(strFile.Text(), "kept");
+  EXPECT_STREQ(strExtra.Text(), "\"other\"");
+
+  texRegisterTGALoader();
+  tr_tree.WriteFile("image.tga", tgaEncode(std::vector<uint32_t>(16, 0xFF102030), 4, 4, 32, TGA_BOTTOM_LEFT, false));
+  const struct {
+    const char *strFile;
+    const char *strPsd;  // written beside the file when set
+    const char *strSource;
+  } acase[] = {
+      {"plain.tex", nullptr, "plain.tga"},
+      {"painted.tex", "painted.psd", "painted.psd"},
+      {"upper.TEX", nullptr, "upper.tga"},
+      {"image.tga", nullptr, "image.tga"},
+  };
+  for (const auto &c : acase) {
+    if (c.strPsd != nullptr) tr_tree.WriteFile(c.strPsd, "layers");
+    if (std::string(c.strFile).find(".tga") == std::string::npos) {
+      Save(RawTexture(4, 4, TXF_RGBA8, 0, Ramp(16, 0xFF)), c.strFile);
+    }
+    Ptr<CBaseTexture> ptex = Load(Path(c.strFile));
+    ASSERT_NE(ptex.Get(), nullptr) << c.strFile;
+    CString strName, strExtras = "\"first\"";
+    ptex->GetSourceFileName(strName, strExtras);
+    EXPECT_STREQ(strName.Text(), ptex->GetFileName().Text()) << c.strFile;
+    const std::string strFileName = strName.Text();
+    const std::string strExpected = "\"first\"\"" + strFileName.substr(0, strFileName.rfind('/') + 1) + c.strSource + "\"";
+    EXPECT_EQ(std::string(strExtras.Text()), strExpected) << c.strFile;
+  }
 }

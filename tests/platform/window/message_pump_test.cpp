@@ -1,10 +1,11 @@
 #include "tests/platform/window/window_fixture.h"
 
+#include "core/threads/mutex.h"
 #include "core/time/timer.h"
+#include "os/os_events.h"
 #include "platform/window/system_modal.h"
 #include "platform/window/window_state.h"
 
-#include <atomic>
 #include <thread>
 
 class MessagePump : public WindowFixture {
@@ -105,18 +106,49 @@ TEST_F(MessagePump, WakeJustBeforeBlockingEndsTheWait) {
   EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE}));
 }
 
+// A wake that comes before the idle step is not lost: the wait returns
+// instead of blocking until the next event.
+TEST_F(MessagePump, WakeBeforeTheIdleStepEndsTheWait) {
+  struct Case {
+    const char *strWhen;
+    SLONG eWakingEvent;  // 0: before the call
+  } aCases[] = {{"before the call", 0}, {"while the pre-idle event is handled", WEK_PRE_IDLE}};
+  for (const Case &c : aCases) {
+    wndWaitForMessages(FALSE);  // takes any wake that is pending
+    wf_aEvents.clear();
+    wf_fnOnEvent = [&](COSWindow *, const COSWindowEvent &we) {
+      if (we.we_eKind == c.eWakingEvent) std::thread(wndWakeMessageLoop).join();
+    };
+    if (c.eWakingEvent == 0) std::thread(wndWakeMessageLoop).join();
+    wndWaitForMessages(TRUE);
+    EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE})) << c.strWhen;
+    // Taken: the wakes are used up.
+    EXPECT_EQ(wndState().wls_ulWake1.load(), wndState().wls_ulWake2.load()) << c.strWhen;
+  }
+}
+
 TEST_F(MessagePump, WakeFromAnotherThreadEndsABlockingWait) {
-  std::atomic<bool> bDone{false};
+  // The wake is sent only once the main thread has committed to blocking, so
+  // the wait can end only through it: a lost wake hangs here until the
+  // test's time limit.
+  WindowLayerState &wls = wndState();
   std::thread th([&] {
-    while (!bDone) {
-      wndWakeMessageLoop();
+    for (;;) {
+      {
+        CMutexLocker ml(&wls.wls_mxLayer, TRUE);
+        if (wls.wls_bWaiting) break;
+      }
       std::this_thread::yield();
     }
+    wndWakeMessageLoop();
   });
   wndWaitForMessages(TRUE);
-  bDone = true;
   th.join();
-  SUCCEED();
+  EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE}));
+  EXPECT_FALSE(wls.wls_bWaiting);
+  // The wake came as a message, which the next pump takes.
+  EXPECT_TRUE(osEventPending());
+  EXPECT_TRUE(Pump());
 }
 
 TEST_F(MessagePump, QuitEndsThePump) {
