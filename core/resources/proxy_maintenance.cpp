@@ -153,7 +153,18 @@ void RevertValue(CDataType *pdt, UBYTE *pub, ULONG ulFlags, INDEX &ctChanged) {
     case DTT_SMARTPOINTER:
       RevertPointer(pdt, pub, ulFlags, ctChanged);
       return;
-    default:
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_HANDLE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       return;
   }
 }

@@ -343,13 +343,6 @@ CString resGetResourceReference(CResource *pres) {
   return resMakeResourceReference(pres->GetFileName().Text(), pres->GetName().Text());
 }
 
-void strSplitAtBar(const char *strText, CString &strFirst, CString &strSecond) {
-  INDEX iBar = 0;
-  while (strText[iBar] != 0 && strText[iBar] != '|') iBar++;
-  strFirst = CString(strText, iBar);
-  strSecond = strText[iBar] == '|' ? CString(strText + iBar + 1) : CString();
-}
-
 void resAddResourceToFile(CResourceFile *prf, CResource *pres) {
   if (CODEGUARD_FAILS(prf != nullptr && pres != nullptr)) return;
   prf->AddResource(pres, -1);

@@ -68,8 +68,6 @@ CResourceFile *resFindFileOwningObject(const CMetaPointer &mpObject);
 // "file|name", or "file" for a resource without name.
 CString resMakeResourceReference(const char *strFileName, const char *strName);
 CString resGetResourceReference(CResource *pres);
-// Splits at the first "|"; the second part is empty when there is none.
-void strSplitAtBar(const char *strText, CString &strFirst, CString &strSecond);
 
 // Checked forms that report null arguments through the code guard.
 void resAddResourceToFile(CResourceFile *prf, CResource *pres);

@@ -120,6 +120,9 @@ CString strMid(const CHAR *str, INDEX iStart, INDEX ctChars);
 CString strLeft(const CHAR *str, INDEX ctChars);
 CString strRight(const CHAR *str, INDEX ctChars);
 void strSplitAt(const CHAR *str, INDEX i, CString &strLeftPart, CString &strRightPart);
+// Splits at the first "|" (as in "file|name"); the second part is empty when
+// there is none.
+void strSplitAtBar(const CHAR *strText, CString &strFirst, CString &strSecond);
 
 // In-place editing. A negative count removes nothing.
 void strDeleteRange(CString &str, INDEX iStart, INDEX ctChars);

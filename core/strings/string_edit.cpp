@@ -131,6 +131,17 @@ void strSplitAt(const CHAR *str, INDEX i, CString &strLeftPart, CString &strRigh
   strRightPart = std::move(strRightNew);
 }
 
+void strSplitAtBar(const CHAR *strText, CString &strFirst, CString &strSecond) {
+  strText = TextOrEmpty(strText);
+  INDEX iBar = 0;
+  while (strText[iBar] != 0 && strText[iBar] != '|') iBar++;
+  // The outputs may be the text's own string.
+  CString strFirstNew(strText, iBar);
+  CString strSecondNew = strText[iBar] == '|' ? CString(strText + iBar + 1) : CString();
+  strFirst = std::move(strFirstNew);
+  strSecond = std::move(strSecondNew);
+}
+
 void strDeleteRange(CString &str, INDEX iStart, INDEX ctChars) {
   const INDEX ct = str.Length();
   if (iStart < 0 || ctChars <= 0 || iStart >= ct) return;

@@ -53,7 +53,6 @@ void CScriptModule::NumberScriptType(CDataType *pdt) {
         return;
       }
       case DTT_VOID:
-      case 14:
         return;
       case DTT_SCRIPTSTATE: {
         CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);

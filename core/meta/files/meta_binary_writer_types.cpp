@@ -32,7 +32,7 @@ BOOL HoldsElementValues(SLONG slKind) {
 }
 
 BOOL HasInnerType(SLONG slKind) {
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_POINTER:
     case DTT_SMARTPOINTER:
     case DTT_HANDLE:
@@ -41,18 +41,42 @@ BOOL HasInnerType(SLONG slKind) {
     case DTT_STATICSTACKARRAY:
     case DTT_DYNAMICCONTAINER:
     case DTT_TYPEDEF: return TRUE;
-    default: return FALSE;
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_REFERENCE:
+    case DTT_STRUCT:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return FALSE;
   }
+  return FALSE;
 }
 
 const CHAR *InnerLabel(SLONG slKind) {
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_POINTER:
     case DTT_SMARTPOINTER:
     case DTT_HANDLE: return MDL_TO;
     case DTT_TYPEDEF: return MDL_FOR;
-    default: return MDL_OF;
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_REFERENCE:
+    case DTT_ARRAY:
+    case DTT_STRUCT:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return MDL_OF;
   }
+  return MDL_OF;
 }
 
 void WriteStructRecord(CMetaWriter &mw, const CMetaIndex &mi, CDataType_Struct *pdts) {
@@ -127,7 +151,7 @@ void mdWriteTypeRecord(CMetaWriter &mw, const CMetaIndex &mi, INDEX iType) {
   mw.WriteString(MDL_NAME, mdGetStoredTypeName(pdt));
   mw.WriteInt(MDL_FORMAT, pdt->dt_slVersion >= 0 ? pdt->dt_slVersion : 1);
   mw.WriteKind(MDL_TYPE, slKind);
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_SIMPLE:
       mw.WriteInt(MDL_BYTES, pdt->dt_slSize);
       mw.WriteInt(MDL_LBE, static_cast<CDataType_Simple *>(pdt)->dtsi_slEndianUnit);
@@ -142,7 +166,20 @@ void mdWriteTypeRecord(CMetaWriter &mw, const CMetaIndex &mi, INDEX iType) {
       break;
     }
     case DTT_STRUCT: WriteStructRecord(mw, mi, static_cast<CDataType_Struct *>(pdt)); break;
-    default:
+    case DTT_NONE:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_TYPEDEF:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       if (HasInnerType(slKind)) mw.WriteInt(InnerLabel(slKind), mi.GetTypeIndex(InnerTypeOf(pdt)));
       break;
   }

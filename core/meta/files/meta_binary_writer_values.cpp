@@ -223,6 +223,12 @@ void mdWriteValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
       return;
     }
     case DTT_TYPEDEF: mdWriteValue(mdElementType(pdt), pvValue, ulMemberFlags); return;
-    default: return;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return;
   }
 }

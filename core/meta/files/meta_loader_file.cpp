@@ -61,8 +61,20 @@ BOOL IsCreatable(CDataType *pdt, INDEX iDepth) {
     case DTT_STATICARRAY:
     case DTT_STATICSTACKARRAY:
     case DTT_TYPEDEF: return IsCreatable(mdGetElementType(pdt), iDepth + 1);
-    default: return FALSE;
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_ARRAY:
+    case DTT_STRUCT:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return FALSE;
   }
+  return FALSE;
 }
 
 // Step 13 and 14: an internal object made from its type entry.

@@ -24,7 +24,7 @@ R *NewStored(void) {
 }
 
 CDataType *NewStoredOfKind(SLONG slKind) {
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_SIMPLE: return NewStored<CDataType_Simple>();
     case DTT_VALUEFIELD: return NewStored<CDataType_ValueField>();
     case DTT_POINTER: return NewStored<CDataType_Pointer>();
@@ -36,12 +36,19 @@ CDataType *NewStoredOfKind(SLONG slKind) {
     case DTT_SMARTPOINTER: return NewStored<CDataType_SmartPointer>();
     case DTT_HANDLE: return NewStored<CDataType_Handle>();
     case DTT_TYPEDEF: return NewStored<CDataType_Typedef>();
-    default: return nullptr;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return nullptr;
   }
+  return nullptr;
 }
 
 BOOL IsIndirectKind(SLONG slKind) {
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_POINTER:
     case DTT_REFERENCE:
     case DTT_ARRAY:
@@ -51,8 +58,17 @@ BOOL IsIndirectKind(SLONG slKind) {
     case DTT_SMARTPOINTER:
     case DTT_HANDLE:
     case DTT_TYPEDEF: return TRUE;
-    default: return FALSE;
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_STRUCT:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return FALSE;
   }
+  return FALSE;
 }
 
 // Kinds whose values hold values of their element type, so that the element
@@ -114,8 +130,15 @@ SQUAD MinimumSize(CDataType *pdt, INDEX iDepth) {
       }
       return sl;
     }
-    default: return 0;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return 0;
   }
+  return 0;
 }
 }  // namespace
 
@@ -222,7 +245,7 @@ void ReadStruct(CMetaReader &mr, CDataType_Struct *pdts, SLONG &slLink) {
 // The fields of the kind; slLink receives the index of the type the record
 // is built on (-1 for none).
 void ReadKindFields(CMetaReader &mr, SLONG slKind, CDataType *pdt, const CString &strName, SLONG &slLink) {
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_SIMPLE: ReadSimple(mr, static_cast<CDataType_Simple *>(pdt), strName); break;
     case DTT_VALUEFIELD: ReadValueField(mr, pdt, strName); break;
     case DTT_POINTER:
@@ -238,6 +261,11 @@ void ReadKindFields(CMetaReader &mr, SLONG slKind, CDataType *pdt, const CString
     case DTT_REFERENCE:
     case DTT_FUNCTION:
     case DTT_VOID: break;
+    // Never in a file: refused before their fields are read.
+    case DTT_NONE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: break;
   }
 }
 }  // namespace
@@ -264,7 +292,7 @@ void mdReadTypeRecord(void) {
   SLONG slLink = -1;
   ReadKindFields(mr, slKind, pdt, strName, slLink);
   if (pdt != nullptr) {
-    pdt->dt_slKind = slKind;
+    pdt->dt_slKind = DataTypeKind(slKind);
     pdt->dt_idName = IDENT::FromText(strName);
     pdt->dt_slVersion = slFormat;
     mdLinkStoredType(pdt);

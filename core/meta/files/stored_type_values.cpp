@@ -291,7 +291,13 @@ void mdReadStoredValue(CDataType *pdtStored, void *pvValue, CDataType *pdtCurren
     case DTT_STATICSTACKARRAY: ReadStaticArray(pdtStored, pvValue, pdtHolder); return;
     case DTT_DYNAMICCONTAINER: ReadContainer(pvValue, pdtHolder, ulFlags); return;
     case DTT_TYPEDEF: mdReadStoredValue(mdGetElementType(pdtStored), pvValue, pdtHolder, ulFlags); return;
-    default: return;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return;
   }
 }
 
@@ -363,7 +369,13 @@ void mdSkipStoredValue(CDataType *pdtStored) {
       return;
     }
     case DTT_TYPEDEF: mdSkipStoredValue(mdGetElementType(pdtStored)); return;
-    default: return;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return;
   }
 }
 

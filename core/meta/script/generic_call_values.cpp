@@ -82,8 +82,19 @@ EStackValue Classify(CDataType *pdtDeclared) {
         if (HasName(pdt, nv.nv_strName)) return nv.nv_sv;
       }
       return SV_UNSUPPORTED;
-    default: return SV_UNSUPPORTED;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_ARRAY:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_TYPEDEF:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return SV_UNSUPPORTED;
   }
+  return SV_UNSUPPORTED;
 }
 
 // Bytes of a value on the stack; types without a layout of their own take

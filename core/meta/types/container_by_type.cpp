@@ -199,8 +199,23 @@ CMetaPointer mdGetPointerTarget(CDataType *pdt, void *pvValue) {
     case DTT_POINTER:
     case DTT_SMARTPOINTER: return CMetaPointer(mdElementType(pdt), *static_cast<void **>(pvValue));
     case DTT_HANDLE: return CMetaPointer(mdElementType(pdt), hdlHandleToPointer(*static_cast<ULONG *>(pvValue)));
-    default: return CMetaPointer();
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_REFERENCE:
+    case DTT_ARRAY:
+    case DTT_STRUCT:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_TYPEDEF:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return CMetaPointer();
   }
+  return CMetaPointer();
 }
 
 void mdSetPointerTarget(CDataType *pdt, void *pvValue, CDataType *, void *pvObject) {
@@ -220,7 +235,21 @@ void mdSetPointerTarget(CDataType *pdt, void *pvValue, CDataType *, void *pvObje
       *ppso = psoNew;
       return;
     }
-    default:
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_REFERENCE:
+    case DTT_ARRAY:
+    case DTT_STRUCT:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_TYPEDEF:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       return;
   }
 }

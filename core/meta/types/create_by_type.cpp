@@ -89,7 +89,18 @@ CMetaPointer mdCreateObject(CDataType *pdt) {
         const CMetaPointer mp = mdCreateObject(AliasedType(pdt));
         return CMetaPointer(pdt, mp.mp_pvObject);
       }
-      default: pv = CreateByNew(pdt); break;
+      case DTT_NONE:
+      case DTT_SIMPLE:
+      case DTT_VALUEFIELD:
+      case DTT_REFERENCE:
+      case DTT_ARRAY:
+      case DTT_STRUCT:
+      case DTT_FUNCTION:
+      case DTT_VOID:
+      case DTT_HANDLE:
+      case DTT_SCRIPTSTATE:
+      case DTT_SCRIPTLATENT:
+      case DTT_UNKNOWN: pv = CreateByNew(pdt); break;
     }
   }
   if (pv == nullptr) excThrowF("Not enough memory to create object of type %1.", pdt->dt_idName.GetText());
@@ -170,7 +181,18 @@ void mdDeleteObject(CDataType *pdt, void *pvObject) {
     case DTT_TYPEDEF:
       mdDeleteObject(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), pvObject);
       return;
-    default: {
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_REFERENCE:
+    case DTT_ARRAY:
+    case DTT_STRUCT:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_HANDLE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: {
       MetaDeleteFunction pfDelete =
           pdt->dt_pdtfFunctions != nullptr ? pdt->dt_pdtfFunctions->Get<MDS_DELETE>() : nullptr;
       if (pfDelete != nullptr) pfDelete(pdt, pvObject, -1);

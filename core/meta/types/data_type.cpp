@@ -31,11 +31,11 @@ const char *mdGetKindName(SLONG slKind) {
   return "";
 }
 
-CDataType::CDataType(SLONG slKind) : dt_slKind(slKind), dt_pdtTwin(this) {}
+CDataType::CDataType(SLONG slKind) : dt_slKind(DataTypeKind(slKind)), dt_pdtTwin(this) {}
 
 CDataType::CDataType(SLONG slKind, const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf, ULONG ulFlags,
                      SLONG slSize)
-    : dt_slKind(slKind),
+    : dt_slKind(DataTypeKind(slKind)),
       dt_idName(IDENT::FromText(strName)),
       dt_slVersion(slVersion),
       dt_slSize(slSize),

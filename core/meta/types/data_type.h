@@ -12,8 +12,9 @@
 
 class CDataTypeFunctions;
 
-// Kinds of data types.
-enum : SLONG {
+// Kinds of data types. Switches over a kind list every kind, without a
+// default, so that a new kind shows each place it must be handled.
+enum DataTypeKind : SLONG {
   DTT_NONE = -1,  // a record not yet initialised
   DTT_SIMPLE = 0,
   DTT_VALUEFIELD = 1,          // enumeration
@@ -84,7 +85,8 @@ enum : ULONG {
 
 class CDataType : public CObject {
 public:
-  SLONG dt_slKind = DTT_NONE;
+  // A signed long underneath, hence the name.
+  DataTypeKind dt_slKind = DTT_NONE;
   IDENT dt_idName;
   SLONG dt_slVersion = -1;         // the type's format in metadata files
   SLONG dt_slSize = 0;             // bytes of one value (0 for functions and void)

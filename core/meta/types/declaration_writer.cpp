@@ -11,7 +11,7 @@ namespace QuorvelEngine {
 namespace {
 // The canonical name of an anonymous level, from its element's name.
 CString LevelName(const TypeTextNode &ttn, const CString &strElement) {
-  switch (ttn.ttn_slKind) {
+  switch (DataTypeKind(ttn.ttn_slKind)) {
     case DTT_POINTER: return strElement + "*";
     case DTT_REFERENCE: return strElement + "&";
     case DTT_ARRAY: {
@@ -19,14 +19,29 @@ CString LevelName(const TypeTextNode &ttn, const CString &strElement) {
       for (INDEX i = 0; i < ttn.ttn_ctDimensions; i++) str += strPrintF("[%1]", ttn.ttn_aslDimensions[i]);
       return str;
     }
-    default:
-      for (const TypeTemplateName &ttnTemplate : tt_attnTemplates) {
-        if (ttnTemplate.ttn_slKind == ttn.ttn_slKind) {
-          return CString(ttnTemplate.ttn_strName) + "<" + strElement + ">";
-        }
-      }
-      return strElement;
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_STRUCT:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_TYPEDEF:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: break;
   }
+  // Containers by their template's name; anything else adds nothing.
+  for (const TypeTemplateName &ttnTemplate : tt_attnTemplates) {
+    if (ttnTemplate.ttn_slKind == ttn.ttn_slKind) {
+      return CString(ttnTemplate.ttn_strName) + "<" + strElement + ">";
+    }
+  }
+  return strElement;
 }
 
 CString TextOf(std::string_view sv) {

@@ -101,7 +101,7 @@ T *NewRecord(void) {
 }
 
 CDataType *NewRecordOfKind(SLONG slKind) {
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_VALUEFIELD: return NewRecord<CDataType_ValueField>();
     case DTT_POINTER: return NewRecord<CDataType_Pointer>();
     case DTT_REFERENCE: return NewRecord<CDataType_Reference>();
@@ -114,8 +114,14 @@ CDataType *NewRecordOfKind(SLONG slKind) {
     case DTT_SMARTPOINTER: return NewRecord<CDataType_SmartPointer>();
     case DTT_HANDLE: return NewRecord<CDataType_Handle>();
     case DTT_TYPEDEF: return NewRecord<CDataType_Typedef>();
-    default: return nullptr;
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return nullptr;
   }
+  return nullptr;
 }
 
 void ReadEnumeration(CBlockReader &br, CDataType_ValueField &dtvf) {
@@ -237,7 +243,7 @@ void ReadTypeDeclaration(CBlockReader &br) {
   pdt->dt_pdtfFunctions = br.Address<CDataTypeFunctions>();
 
   CDataType **ppdtVariable = nullptr;
-  switch (slKind) {
+  switch (DataTypeKind(slKind)) {
     case DTT_VALUEFIELD:
       ReadEnumeration(br, static_cast<CDataType_ValueField &>(*pdt));
       ppdtVariable = br.Address<CDataType *>();
@@ -254,7 +260,20 @@ void ReadTypeDeclaration(CBlockReader &br) {
       static_cast<CDataType_Array &>(*pdt).dti_dtrElement = br.TypeRef();
       ReadDimensions(br, static_cast<CDataType_Array &>(*pdt));
       break;
-    default:
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_TYPEDEF:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       static_cast<CDataType_Indirect &>(*pdt).dti_dtrElement = br.TypeRef();
       break;
   }

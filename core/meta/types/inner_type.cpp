@@ -24,9 +24,15 @@ CDataType *CDataType::GetInnerType(CDataType *pdt) {
       const CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);
       return !dtst.dtst_dtrBase.IsEmpty() ? dtst.dtst_dtrBase.Resolve() : dtst.dtst_dtrOwner.Resolve();
     }
-    default:
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_VOID:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       return nullptr;
   }
+  return nullptr;
 }
 
 CDataType *CDataType::SkipTypedefs(CDataType *pdt) {

@@ -116,7 +116,17 @@ void FeedKind(CHashFeed &hf, CDataType *pdt) {
       hf.Arguments(dtsl.dtsl_aargArguments);
       return;
     }
-    default:
+    case DTT_NONE:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_TYPEDEF:
+    case DTT_UNKNOWN:
       // Element types enter only through the type's name.
       return;
   }

@@ -173,10 +173,13 @@ BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) {
       return FALSE;
     case DTT_SCRIPTSTATE:
       return LinkScriptState(static_cast<CDataType_ScriptState &>(*pdt), strUsedBy);
-    default:
-      // Simple types, latent functions and anything else need nothing.
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_SCRIPTLATENT:
+      // Simple types and latent functions need nothing.
       return TRUE;
   }
+  return TRUE;
 }
 
 void mdUpdateDataTypes(void) {

@@ -63,8 +63,20 @@ std::string Name(CDataType *pdt, BOOL bExpand, BOOL bPrefix) {
       return str;
     }
     case DTT_TYPEDEF: return bExpand ? RefName(ElementOf(pdt), bExpand, bPrefix) : strOwn;
-    default: return strOwn;
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return strOwn;
   }
+  return strOwn;
 }
 
 std::string Identifier(CDataType *pdt, BOOL bExpand);
@@ -88,8 +100,22 @@ std::string Identifier(CDataType *pdt, BOOL bExpand) {
     case DTT_TYPEDEF:
       if (bExpand) return RefIdentifier(ElementOf(pdt), FALSE);
       return pdt->dt_idName.GetText();
-    default: return pdt->dt_idName.GetText();
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_STRUCT:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return pdt->dt_idName.GetText();
   }
+  return pdt->dt_idName.GetText();
 }
 }  // namespace
 

@@ -84,7 +84,19 @@ void WalkParts(CDataType *pdt, void *pvObject, INDEX iSlot) {
     case DTT_TYPEDEF:
       WalkParts(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), pvObject, iSlot);
       return;
-    default:
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       return;
   }
 }

@@ -224,7 +224,13 @@ void mdCopyValueByKind(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const 
       mdCopyValueByType(pdtAliased, pvDst, pdtAliased, pvSrc, ulMemberFlags);
       return;
     }
-    default:
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       return;
   }
 }

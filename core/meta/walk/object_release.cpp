@@ -67,7 +67,18 @@ void DetachValue(CDataType *pdt, void *pv, CStaticStackArray<CSmartObject *> &ap
     case DTT_TYPEDEF:
       DetachValue(mdElementType(pdt), pv, apsoHeld);
       return;
-    default:
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_HANDLE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       return;
   }
 }

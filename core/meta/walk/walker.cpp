@@ -342,7 +342,13 @@ void mdWalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
     case DTT_TYPEDEF:
       mdWalkValue(mdElementType(pdt), pvValue, 0);
       return;
-    default:
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN:
       return;
   }
 }

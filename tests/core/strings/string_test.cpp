@@ -141,6 +141,10 @@ TEST(StringsEditing, SplitAt) {
   strSplitAt(str, 1, str, strRight);  // the text is the left output itself
   EXPECT_STREQ(str, "a");
   EXPECT_STREQ(strRight, "bc");
+  CString strRef("file|name"), strName;
+  strSplitAtBar(strRef, strRef, strName);  // and at a bar
+  EXPECT_STREQ(strRef, "file");
+  EXPECT_STREQ(strName, "name");
 }
 
 TEST(StringsEditing, InPlaceDeletionAndInsertion) {
