@@ -11,6 +11,8 @@
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
 #include "gui/core/text_adapter.h"
+#include "gui/core/window_augment.h"
+#include "platform/window/window.h"
 #include "platform/window/key_codes.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
@@ -198,4 +200,18 @@ TEST_F(CaptionAugment, BadHandlesAndDoubleCaptions) {
   EXPECT_EQ(v.x, 0);
   EXPECT_LE(cgc.Count(), 3);
   EXPECT_EQ(std::string(ICaptionAugment::GetText(ca_pca).Text()), "Once");
+}
+
+// The window a node gets takes the node's caption as its title, and follows
+// it when the caption changes.
+TEST_F(CaptionAugment, ANodesWindowIsTitledByItsCaption) {
+  CTestPanel *ptp = Captioned("Setup Wizard");
+  IWindowAugment *piwa = guiAddWindowAugment(ptp);
+  ASSERT_NE(piwa, nullptr);
+  COSWindow *pwnd = IWindowAugment::CreateWindow(piwa, WCF_APPWINDOW, "Untitled", TRUE);
+  ASSERT_NE(pwnd, nullptr);
+  EXPECT_EQ(std::string(wndGetTitle(pwnd).Text()), "Setup Wizard");
+  ICaptionAugment::SetCaption(ca_pca, "Setup Wizard - Step 2");
+  EXPECT_EQ(std::string(wndGetTitle(pwnd).Text()), "Setup Wizard - Step 2");
+  EXPECT_EQ(std::string(guiGetNodeDisplayName(ptp).Text()), "Setup Wizard - Step 2");
 }
