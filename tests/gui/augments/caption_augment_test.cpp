@@ -156,7 +156,7 @@ TEST_F(CaptionAugment, ANewTextReplacesTheOldKeys) {
   EXPECT_EQ(ptp->Heard("Message.CaptionChanged"), 4);
   EXPECT_TRUE(Keys(paaOwn).empty());
   // Without any accelerator augment above, accelerators are simply none.
-  CTestPanel *ptpAlone = NewPanel({0, 0, 100, 20});
+  CTestPanel *ptpAlone = NewLoosePanel();
   ICaptionAugment *pcaAlone = guiAddCaptionAugment(ptpAlone, "&Alone");
   CCodeGuardCounter cgc;
   ICaptionAugment::SetUseAccelerators(pcaAlone, TRUE);
