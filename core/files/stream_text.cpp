@@ -5,6 +5,7 @@
 #include "core/format/translate.h"
 #include "core/memory/memory.h"
 
+#include <cstring>
 #include <utility>
 
 using QuorvelEngine::CFileException;
@@ -100,27 +101,39 @@ WCHAR CStream::GetChar(void) {
 
 namespace {
 
-// A line being built as UTF-8.
+// A line being built as UTF-8: in a buffer on the stack while it is short,
+// in the string itself once it outgrows that, so that a short line costs
+// one allocation of its own length.
 struct LineBuffer {
   CString lb_str;
-  INDEX lb_ctCapacity = 256;
+  CHAR lb_achLocal[256];
+  CHAR *lb_pch = lb_achLocal;
+  INDEX lb_ctCapacity = INDEX(sizeof(lb_achLocal)) - 1;   // bytes, the terminator not counted
   INDEX lb_iWrite = 0;
 
-  LineBuffer(void) { strReallocBuffer(lb_str, lb_ctCapacity); }
   // Room for ct more bytes.
   CHAR *Reserve(INDEX ct) {
     if (lb_iWrite + ct >= lb_ctCapacity) {
       lb_ctCapacity = lb_iWrite + ct + 256;
       strReallocBuffer(lb_str, lb_ctCapacity);
+      if (lb_pch == lb_achLocal) std::memcpy(lb_str.Buffer(), lb_achLocal, size_t(lb_iWrite));
+      lb_pch = lb_str.Buffer();
     }
-    return lb_str.Buffer();
+    return lb_pch;
   }
   void Add(WCHAR wc) { strEncodeUTF8Char(wc, Reserve(3), lb_iWrite); }
   CString Finish(BOOL &bHeldNul) {
-    lb_str.Buffer()[lb_iWrite] = 0;
-    const INDEX ctText = strLen(lb_str);
+    lb_pch[lb_iWrite] = 0;
+    const INDEX ctText = strLen(lb_pch);
     bHeldNul = ctText != lb_iWrite;
-    strReallocBuffer(lb_str, ctText);
+    if (lb_pch == lb_achLocal) {
+      if (ctText > 0) {
+        strReallocBuffer(lb_str, ctText);
+        std::memcpy(lb_str.Buffer(), lb_achLocal, size_t(ctText));
+      }
+    } else {
+      strReallocBuffer(lb_str, ctText);
+    }
     return std::move(lb_str);
   }
 };
@@ -130,6 +143,9 @@ enum : INDEX {
   RUN_GO_ON = 1,       // the next character needs the character-wise path
 };
 
+// A line's first block is small, since most lines are; each further block
+// of the same line is twice as large, up to this.
+constexpr SLONG CT_TEXT_FIRST_BLOCK = 64;
 constexpr SLONG CT_TEXT_BLOCK = 256;
 
 }  // namespace
@@ -141,10 +157,10 @@ INDEX CStream::ReadAsciiRun(void *pvLine, BOOL &bAny) {
   LineBuffer &lb = *static_cast<LineBuffer *>(pvLine);
   const BOOL bANSI = strm_pte->GetEncoding() == TEN_ANSI;
   UBYTE aub[CT_TEXT_BLOCK];
-  for (;;) {
+  for (SLONG ctBlock = CT_TEXT_FIRST_BLOCK;; ctBlock = ctBlock < CT_TEXT_BLOCK ? 2 * ctBlock : CT_TEXT_BLOCK) {
     const SLONG ctLeft = GetSize() - GetPos();
     if (ctLeft <= 0) return RUN_GO_ON;
-    const SLONG ct = ctLeft < CT_TEXT_BLOCK ? ctLeft : CT_TEXT_BLOCK;
+    const SLONG ct = ctLeft < ctBlock ? ctLeft : ctBlock;
     strm_pimp->Peek(aub, ct);
     CHAR *pchOut = lb.Reserve(ct);
     SLONG i = 0;

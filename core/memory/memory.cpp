@@ -20,15 +20,16 @@ static_assert(MEM_HANDLE_FLAG == HEAP_HANDLE_FLAG);
 
 namespace {
 
-// Everything below changes only under the allocation mutex. The blocks that
-// go through the thread caches are booked in the caches' own deltas
-// (core/memory/memory_cache.h), which readers add to ms_slAllocated.
+// The tallies change only under the allocation mutex, the pending counters by
+// atomic additions. The blocks that go through the thread caches are booked
+// in the caches' own deltas (core/memory/memory_cache.h), which readers add
+// to ms_slAllocated.
 struct MemState {
   SQUAD ms_slAllocated;
   SQUAD ms_slExternal;
   SQUAD ms_slExternalSlack;
-  CDataTypeMemory ms_mcPending;   // untyped charges until the "Unknown" type exists
-  CDataType *ms_pdtUnknown;
+  CDataTypeMemory ms_mcPending;   // untyped charges until the "Unknown" type exists (atomic additions)
+  std::atomic<CDataType *> ms_pdtUnknown;
 };
 constinit MemState mem_st = {0, 0, 0, {}, nullptr};
 
@@ -117,19 +118,25 @@ void AddCounters(CDataTypeMemory &mc, SLONG ctLive, SLONG ctArrays, SLONG ctChan
 // Under the allocation mutex: the counters that an untyped charge goes to.
 // They are the "Unknown" type's once it exists, after the pending ones are
 // moved there.
+// A pending charge made while the type came goes with the next flush.
+inline SLONG TakeCounter(SLONG &sl) {
+  return std::atomic_ref<SLONG>(sl).exchange(0, std::memory_order_relaxed);
+}
+
 CDataTypeMemory &UntypedCountersLocked(void) {
-  if (mem_st.ms_pdtUnknown == nullptr) return mem_st.ms_mcPending;
-  CDataTypeMemory &mcUnknown = mem_st.ms_pdtUnknown->dt_mcMemory;
+  CDataType *pdtUnknown = mem_st.ms_pdtUnknown.load(std::memory_order_relaxed);
+  if (pdtUnknown == nullptr) return mem_st.ms_mcPending;
   CDataTypeMemory &mcPending = mem_st.ms_mcPending;
-  AddCounters(mcUnknown, mcPending.dtm_ctLive, mcPending.dtm_ctArrays, mcPending.dtm_ctChanges,
-              mcPending.dtm_slBytes);
-  mcPending = CDataTypeMemory();
-  return mcUnknown;
+  AddCounters(pdtUnknown->dt_mcMemory, TakeCounter(mcPending.dtm_ctLive), TakeCounter(mcPending.dtm_ctArrays),
+              TakeCounter(mcPending.dtm_ctChanges), TakeCounter(mcPending.dtm_slBytes));
+  return pdtUnknown->dt_mcMemory;
 }
 
 // Books an allocation (slSign 1) or a free (slSign -1) of one object
-// (bArray FALSE, ctElements 1) or of an array. Untyped charges take the
-// allocation mutex, which guards the pending counters and the "Unknown" type.
+// (bArray FALSE, ctElements 1) or of an array. Untyped charges before the
+// "Unknown" type exists go to the pending counters as atomic additions too;
+// once it exists they take the allocation mutex, under which the pending
+// ones move over.
 void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t slUsable) {
   const SLONG ctArrays = bArray ? slSign : 0;
   const SLONG slBytes = slSign * SLONG(ULONG(slUsable));
@@ -137,16 +144,11 @@ void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t sl
     AddCounters(pdt->dt_mcMemory, slSign * ctElements, ctArrays, 1, slBytes);
     return;
   }
-  CAllocationLock al;
-  if (mem_st.ms_pdtUnknown == nullptr) {
-    // The pending counters change only under the allocation mutex.
-    CDataTypeMemory &mc = mem_st.ms_mcPending;
-    mc.dtm_ctLive += slSign * ctElements;
-    mc.dtm_ctArrays += ctArrays;
-    mc.dtm_ctChanges += 1;
-    mc.dtm_slBytes += slBytes;
+  if (mem_st.ms_pdtUnknown.load(std::memory_order_acquire) == nullptr) {
+    AddCounters(mem_st.ms_mcPending, slSign * ctElements, ctArrays, 1, slBytes);
     return;
   }
+  CAllocationLock al;
   AddCounters(UntypedCountersLocked(), slSign * ctElements, ctArrays, 1, slBytes);
 }
 
@@ -393,12 +395,12 @@ MemTallies memGetTallies(void) {
 
 CDataTypeMemory memGetPendingUntyped(void) {
   CAllocationLock al;
-  return mem_st.ms_mcPending;
+  return memReadCounters(mem_st.ms_mcPending);
 }
 
 void memSetUnknownType(CDataType *pdt) {
   CAllocationLock al;
-  mem_st.ms_pdtUnknown = pdt;
+  mem_st.ms_pdtUnknown.store(pdt, std::memory_order_release);
 }
 
 // A live block's size word tells its usable size; the heap changes only

@@ -5,6 +5,8 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/declarations.h"
 #include "core/meta/types/meta_global.h"
 #include "core/modules/module.h"
 #include "core/modules/service.h"
@@ -13,11 +15,28 @@
 
 using QuorvelEngine::CSimpleException;
 
+namespace {
+// The module of the name that the start-up entry created; a module of that
+// name from an earlier load of the file is emptied and stays behind.
+CModule *FindModuleCreatedSince(INDEX ctModulesBefore, const CString &strName) {
+  const IDENT idName = IDENT::FromText(strName.Text());
+  for (INDEX i = modGetModuleCount() - 1; i >= ctModulesBefore; i--) {
+    CModule *pmod = modGetModule(i);
+    if (pmod->mod_idName == idName) return pmod;
+  }
+  return nullptr;
+}
+}  // namespace
+
 CDynamicModuleFile::~CDynamicModuleFile() {
   if (dmf_pfCleanup != nullptr) dmf_pfCleanup(this);
   if (dmf_pmodModule != nullptr) {
     svcStopModuleServices(dmf_pmodModule);
     mdUnregisterModuleGlobals(dmf_pmodModule);
+    // Nothing may find the module's types once its code is gone; a later
+    // load of the file reads its declarations and registers them again.
+    mdUnregisterModuleTypes(dmf_pmodModule);
+    mdForgetModuleDeclarations(dmf_pmodModule->mod_idName.GetText());
   }
   // The base part leaves the stock and deletes the file's resources after
   // this; the library stays mapped (see osLoadLibrary), so resources whose
@@ -45,9 +64,10 @@ CDynamicModuleFile *modLoadModuleFile(CStream &strm) {
       excThrowF(strTranslate("ZODUDynamicLoader.SymbolNotFound=Symbol %1 not found!"),
                 strFmt(strName + MOD_STARTUP_SUFFIX, "q"));
     }
+    const INDEX ctModulesBefore = modGetModuleCount();
     pdmf->dmf_pfStartup(pdmf);
 
-    CModule *pmod = modFindModule(strName);
+    CModule *pmod = FindModuleCreatedSince(ctModulesBefore, strName);
     if (pmod != nullptr) {
       pdmf->dmf_pmodModule = pmod;
       svcStartModuleServices(pmod);

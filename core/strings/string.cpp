@@ -63,6 +63,14 @@ void strFreeBuffer(CHAR *pchBuffer) {
   memFreeTyped(pchBuffer, pdt);
 }
 
+namespace {
+// A buffer stays while it fits without wasting more than about half of
+// itself, which also spares a copy for every small growth.
+inline BOOL BufferKeeps(size_t sizeOld, size_t sizeNeeded) {
+  return sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32;
+}
+}  // namespace
+
 void strReallocBuffer(CString &str, INDEX ctChars) {
   if (CODEGUARD_FAILS(ctChars >= 0)) return;
   CHAR *pchOld = str.str_pchBuffer;
@@ -77,12 +85,11 @@ void strReallocBuffer(CString &str, INDEX ctChars) {
     str.str_pchBuffer[ctChars] = 0;
     return;
   }
-  // The buffer stays while it fits without wasting more than about half of
-  // itself, which also spares a copy for every small growth. A new block
-  // rather than a heap reallocation keeps the string type's byte count exact.
+  // A new block rather than a heap reallocation keeps the string type's byte
+  // count exact.
   const size_t sizeNeeded = size_t(ctChars) + 1;
   const size_t sizeOld = memGetUsableSize(pchOld);
-  if (sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32) {
+  if (BufferKeeps(sizeOld, sizeNeeded)) {
     pchOld[ctChars] = 0;
     return;
   }
@@ -156,7 +163,18 @@ CString CString::FromWide(const WCHAR *wstr) {
   return strResult;
 }
 
+// A text that fits the string's own buffer goes into it, as the buffer
+// would stay for an edit to that length; it may be a part of the string
+// itself, hence the move.
 void CString::AssignText(const CHAR *str) {
+  if (str != nullptr && str_pchBuffer != strSharedEmpty()) {
+    const INDEX ctChars = strLen(str);
+    if (ctChars > 0 && BufferKeeps(memGetUsableSize(str_pchBuffer), size_t(ctChars) + 1)) {
+      std::memmove(str_pchBuffer, str, size_t(ctChars) + 1);
+      strTrackIfOn(str_pchBuffer, ctChars);
+      return;
+    }
+  }
   CString strNew(str);
   *this = std::move(strNew);
 }

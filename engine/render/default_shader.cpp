@@ -10,6 +10,7 @@
 #include "core/resources/stock.h"
 #include "engine/core/engine_startup.h"
 #include "engine/render/object_lighting.h"
+#include "engine/render/resolve_in_place.h"
 #include "engine/render/shader_preset.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
@@ -114,17 +115,8 @@ void DrawPass(COLOR col) {
   shaDrawPrimitives();
 }
 
-CTexture *ResolvedTexture(Ptr<CResource> &pres) {
-  CResource *p = pres.Get();
-  if (p != nullptr && (p->so_ulFlags & RSF_RESOLVE)) {
-    CResource *pResolved = dynamic_cast<CResource *>(static_cast<CSmartObject *>(p)->Resolve());
-    if (pResolved != nullptr && pResolved != p) pres = pResolved;
-  }
-  return dynamic_cast<CTexture *>(pres.Get());
-}
-
 CResource *CreateDefaultShaderByName(IDENT) {
-  shaResolveShader(sha_pshDefaultShader);
+  renResolveInPlace(sha_pshDefaultShader);
   return sha_pshDefaultShader.Get();
 }
 
@@ -211,7 +203,7 @@ SLONG CDefaultShader::Execute(CShaderArgs *psa) {
   gfx_ftAPI.DisableAlphaTest();
   gfx_ftAPI.EnableDepthTest();
 
-  CTexture *ptex = ResolvedTexture(dsa.dsa_savTexture.value);
+  CTexture *ptex = dynamic_cast<CTexture *>(renResolveInPlace(dsa.dsa_savTexture.value));
   if (ptex != nullptr && dsa.dsa_savUVMap.value != IDENT()) {
     const ShaChannel eUVs = shaFindInputStream(dsa.dsa_savUVMap.value);
     gfxSetTexture(0, ptex, 0);
@@ -244,7 +236,7 @@ SLONG CDefaultShader::Execute(CShaderArgs *psa) {
 }
 
 void shaStartDefaultShader(void) {
-  shaResolveShader(sha_pshDefaultShader);
+  renResolveInPlace(sha_pshDefaultShader);
   if (sha_pshDefaultShader == nullptr) {
     try {
       CResourceFile *prf = resObtainResourceFile(ENG_MODULE_FILE_NAME);

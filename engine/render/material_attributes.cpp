@@ -5,21 +5,13 @@
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
 #include "engine/render/default_shader_args.h"
+#include "engine/render/resolve_in_place.h"
 #include "engine/render/shader_preset.h"
 #include "platform/textures/texture.h"
 
 Ptr<CMaterialAttributes> mtr_pmaDefaultAttributes;
 
 namespace {
-template <class T>
-T *Resolved(T *p) {
-  if (p != nullptr && (p->so_ulFlags & RSF_RESOLVE)) {
-    T *pResolved = dynamic_cast<T *>(static_cast<CSmartObject *>(p)->Resolve());
-    if (pResolved != nullptr) return pResolved;
-  }
-  return p;
-}
-
 const char *const mtr_astrPresetType[5] = {"CShaderPreset", "Material attributes", "*.mtr", "CShaderPreset",
                                            "ShaderPreset"};
 const char *const mtr_astrAttributesType[5] = {"CMaterialAttributes", "Material attributes", "",
@@ -28,7 +20,7 @@ const char *const mtr_astrAttributesType[5] = {"CMaterialAttributes", "Material 
 
 void mtrInitDefaultMaterialAttributes(void) {
   mtr_pmaDefaultAttributes = new (mdGetType<CMaterialAttributes>()) CMaterialAttributes;
-  CMaterialAttributes *pma = Resolved(mtr_pmaDefaultAttributes.Get());
+  CMaterialAttributes *pma = renResolveInPlace(mtr_pmaDefaultAttributes);
   pma->ma_fBuoyancyDensity = 1000.0f;
   pma->ma_fFriction = 0.707f;
   pma->ma_fBounce = 0.54772198f;

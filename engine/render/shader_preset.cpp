@@ -6,6 +6,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
+#include "engine/render/resolve_in_place.h"
 
 static_assert(sizeof(EPlatform) == sizeof(ULONG), "platform masks are read as 32 bits");
 
@@ -21,13 +22,6 @@ CShaderArgs *shaCloneArgs(const CShaderArgs *psa) {
   return psaNew;
 }
 
-void shaResolveShader(Ptr<CShader> &psh) {
-  CShader *p = psh.Get();
-  if (p == nullptr || !(p->so_ulFlags & RSF_RESOLVE)) return;
-  CShader *pResolved = dynamic_cast<CShader *>(static_cast<CSmartObject *>(p)->Resolve());
-  if (pResolved != nullptr && pResolved != p) psh = pResolved;
-}
-
 namespace {
 void DeleteArgs(CShaderArgs *&psa) {
   if (psa != nullptr) memDeleteObject(psa);
@@ -39,7 +33,7 @@ void DeleteArgs(CShaderArgs *&psa) {
 ULONG ConfigAfterChange(CDataType *, void *pvObject, CDataType *, void *pvMember) {
   CShaderConfig &sc = *static_cast<CShaderConfig *>(pvObject);
   if (pvMember != &sc.sc_pshShader) return 0;
-  shaResolveShader(sc.sc_pshShader);
+  renResolveInPlace(sc.sc_pshShader);
   CShader *psh = sc.sc_pshShader.Get();
   if (psh == nullptr || psh->sh_psaDefault == nullptr) {
     DeleteArgs(sc.sc_pspParams);

@@ -41,6 +41,3 @@ public:
 
 // A new block of the same class holding a copy of the values; null for null.
 CShaderArgs *shaCloneArgs(const CShaderArgs *psa);
-// Replaces, in place, a reference that stands for a reloaded or not yet
-// loaded shader by the shader itself.
-void shaResolveShader(Ptr<CShader> &psh);

@@ -49,6 +49,16 @@ void StopRunningScript(void) {
   _vm_bSuspend = TRUE;
 }
 
+// Makes room for one more element. The schedule's arrays grow by their step
+// of 16, or by their size when that is larger: growing by 16 alone would move
+// every entry again each 16 objects, and a world schedules thousands.
+template <class T>
+void RoomForOneMore(CStaticStackArray<T> &a) {
+  const INDEX ctStorage = a.ssa_saStorage.Count();
+  if (a.Count() < ctStorage) return;
+  a.Reserve(ctStorage + (ctStorage > a.ssa_ctGrowStep ? ctStorage : a.ssa_ctGrowStep));
+}
+
 BOOL SameObject(const CMetaHandle &mhA, const CMetaHandle &mhB) {
   return mhA.mh_ulHandle == mhB.mh_ulHandle && mhA.mh_pdtType == mhB.mh_pdtType;
 }
@@ -108,17 +118,18 @@ INDEX CEntryList::Find(ULONG ulHandle, CDataType *pdt) const {
 }
 
 INDEX CEntryList::FindInsertPosition(Time tm) const {
-  INDEX iPosition = -1;
-  for (INDEX i = enl_iHead; i != -1 && enl_asmeEntries[i].sme_tmNextThink.value <= tm.value;
-       i = enl_asmeEntries[i].sme_iNextEntry) {
-    iPosition = i;
-  }
-  return iPosition;
+  // From the tail: objects mostly schedule themselves at or after the others,
+  // and the list is in time order, so the first entry not later than the time
+  // is the last one.
+  INDEX i = enl_iTail;
+  while (i != -1 && enl_asmeEntries[i].sme_tmNextThink.value > tm.value) i = enl_asmeEntries[i].sme_iPrevEntry;
+  return i;
 }
 
 INDEX CEntryList::Insert(const CSMEntry &sme) {
   if (enl_iHead == -1) {
     enl_aiFreeSlots.Clear();
+    enl_aiFreeSlots.Reserve(enl_asmeEntries.Count());
     for (INDEX i = 0; i < enl_asmeEntries.Count(); i++) enl_aiFreeSlots.Push(i);
   }
   const INDEX iAfter = FindInsertPosition(sme.sme_tmNextThink);
@@ -128,6 +139,7 @@ INDEX CEntryList::Insert(const CSMEntry &sme) {
     enl_aiFreeSlots.RemoveAt(enl_aiFreeSlots.Count() - 1);
   } else {
     iSlot = enl_asmeEntries.Count();
+    RoomForOneMore(enl_asmeEntries);
     enl_asmeEntries.Push();
   }
   CSMEntry &smeNew = enl_asmeEntries[iSlot];
@@ -160,6 +172,7 @@ void CEntryList::Remove(INDEX iEntry) {
     enl_iTail = sme.sme_iPrevEntry;
   }
   sme = CSMEntry();
+  RoomForOneMore(enl_aiFreeSlots);
   enl_aiFreeSlots.Push(iEntry);
 }
 

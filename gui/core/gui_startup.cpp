@@ -197,6 +197,7 @@ void guiShutdown(void) {
   guiRemoveUpdateCallback(&RunTickHandlers, nullptr);
   // The preferences' section owns the object and goes with the service.
   guiForgetGuiPreferences();
+  guiForgetEditorPreferences();
   svcSetGroupRunLevel(IDENT::FromText(GUI_GROUP), -1);
   gss.gss_hRoot = 0;
 }

@@ -7,6 +7,7 @@
 #include "core/profiler/profiler.h"
 #include "engine/render/default_shader_args.h"
 #include "engine/render/modifier_stack.h"
+#include "engine/render/resolve_in_place.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_preset.h"
 #include "platform/gfx/gfx_api_table.h"
@@ -33,7 +34,7 @@ void ResetScratch(CShader *psh, CShaderArgs *psa) {
 }
 
 CShader *DefaultShader(void) {
-  shaResolveShader(sha_pshDefaultShader);
+  renResolveInPlace(sha_pshDefaultShader);
   return sha_pshDefaultShader.Get();
 }
 
@@ -46,7 +47,7 @@ SLONG RunDefault(CDefaultShaderArgs &dsa) {
 
 GfxShaderState ConfigState(CShaderConfig &sc) {
   GfxShaderState ss;
-  shaResolveShader(sc.sc_pshShader);
+  renResolveInPlace(sc.sc_pshShader);
   GetShaderState(sc.sc_pshShader, sc.sc_pspParams, &ss);
   return ss;
 }
@@ -119,7 +120,7 @@ SLONG RenderDebugView(CShaderPreset *psp, CDefaultShaderArgs &d) {
     }
     default:
       for (INDEX i = 0; i < ctConfigs; i++) {
-        shaResolveShader(asc[i].sc_pshShader);
+        renResolveInPlace(asc[i].sc_pshShader);
         PrepareShaderParams(asc[i].sc_pshShader, asc[i].sc_pspParams);
       }
       return ctConfigs;
@@ -187,7 +188,7 @@ SLONG shaRenderPreset(CShaderPreset *psp) {
   if (sha_iRenderingMode < 0 && !sha_bWireOverlay) {
     for (INDEX i = 0; i < asc.Count(); i++) {
       CShaderConfig &sc = asc[i];
-      shaResolveShader(sc.sc_pshShader);
+      renResolveInPlace(sc.sc_pshShader);
       if (PrepareShaderParams(sc.sc_pshShader, sc.sc_pspParams) != 0) continue;
       // A shader that cannot draw leaves the mesh visible in loud pink.
       CDefaultShaderArgs dsa;

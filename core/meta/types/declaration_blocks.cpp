@@ -44,3 +44,10 @@ INDEX mdProcessModuleDeclarations(const char *strModule) {
   }
   return apdb.Count();
 }
+
+void mdForgetModuleDeclarations(const char *strModule) {
+  if (strModule == nullptr) return;
+  for (CDeclarationBlock *pdb = BlockList(); pdb != nullptr; pdb = pdb->db_pdbNext) {
+    if (strCompare(pdb->db_strModule, strModule) == 0) pdb->db_bRead = FALSE;
+  }
+}

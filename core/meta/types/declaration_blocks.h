@@ -33,3 +33,6 @@ public:
 // registration, between making the module current and ending its
 // registration.
 INDEX mdProcessModuleDeclarations(const char *strModule);
+// The module's blocks count as unread again: its types and globals left with
+// it, and loading the module again registers them afresh.
+void mdForgetModuleDeclarations(const char *strModule);

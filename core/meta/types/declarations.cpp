@@ -11,6 +11,7 @@
 #include "core/meta/types/lasting_object.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_registry.h"
+#include "core/threads/mutex.h"
 
 namespace {
 const INDEX _ctTableStep = 16;
@@ -191,6 +192,31 @@ void ReadDimensions(CBlockReader &br, CDataType_Array &dta) {
   dta.SetDimensions(ct, ct > 0 ? &aslDimensions[0] : nullptr);
 }
 
+// The named types each module's blocks registered, so that they leave with
+// the module; and the records of modules gone, kept for the objects that may
+// still be freed against them. Both under the type registry mutex.
+struct ModuleType {
+  CModule *mt_pmod;
+  CDataType *mt_pdt;
+};
+
+CStaticStackArray<ModuleType> &ModuleTypes(void) {
+  static CStaticStackArray<ModuleType> amt;
+  return amt;
+}
+
+CStaticStackArray<CDataType *> &RetiredTypes(void) {
+  static CStaticStackArray<CDataType *> apdt;
+  return apdt;
+}
+
+void NoteModuleType(CDataType *pdt) {
+  CModule *pmod = mdGetRegistrationModule();
+  if (pmod == nullptr) return;
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  ModuleTypes().Push(ModuleType{pmod, pdt});
+}
+
 void ReadTypeDeclaration(CBlockReader &br) {
   const SLONG slKind = br.Int();
   if (slKind == DTT_SIMPLE || slKind == DTT_VOID || slKind == DTT_SCRIPTSTATE || slKind == DTT_SCRIPTLATENT ||
@@ -239,6 +265,7 @@ void ReadTypeDeclaration(CBlockReader &br) {
 
   if (slKind == DTT_VALUEFIELD || slKind == DTT_STRUCT || slKind == DTT_TYPEDEF) {
     mdRegisterDataType(pdt);
+    NoteModuleType(pdt);
   } else {
     StoreInTypeTable(slIndex, pdt);
   }
@@ -285,4 +312,18 @@ void mdProcessDeclarations(const MetaWord *pwBlock) {
   // Emptied also when damage stopped the block, so that the next block never
   // sees this block's types.
   tt.ssa_ctUsed = 0;
+}
+
+void mdUnregisterModuleTypes(CModule *pmod) {
+  if (CODEGUARD_FAILS(pmod != nullptr)) return;
+  CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+  CStaticStackArray<ModuleType> &amt = ModuleTypes();
+  // Newest first, so that a name shadowed by a later type of the module is
+  // given back in the order it was taken.
+  for (INDEX i = amt.Count() - 1; i >= 0; i--) {
+    if (amt[i].mt_pmod != pmod) continue;
+    mdUnregisterDataType(amt[i].mt_pdt);
+    RetiredTypes().Push(amt[i].mt_pdt);
+    amt.RemoveAt(i);
+  }
 }

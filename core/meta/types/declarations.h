@@ -62,3 +62,10 @@ enum : SLONG {
 // registered; signatures and anonymous types go to the block's type table and
 // to their type variables; globals are registered with the current module.
 void mdProcessDeclarations(const MetaWord *pwBlock);
+
+class CModule;
+// Removes from the registry every named type that the module's blocks
+// registered: once a module's code is gone nothing may find its types. The
+// records themselves stay allocated, since objects made from them may still be
+// freed against them; reading the blocks again registers fresh ones.
+void mdUnregisterModuleTypes(CModule *pmod);

@@ -98,16 +98,6 @@ void RecordForNative(CDataType *pdtClass) {
   }
 }
 
-// The class's latent of that name, in its list; -1 when it has none.
-INDEX FindLatentIndex(CDataType *pdtClass, const CHAR *strName) {
-  CDataType_Struct *pdts = AsClass(pdtClass);
-  if (pdts == nullptr) return -1;
-  for (INDEX i = 0; i < pdts->dts_adtrLatents.Count(); i++) {
-    if (strcmp(pdts->dts_adtrLatents[i].GetName().GetText(), strName) == 0) return i;
-  }
-  return -1;
-}
-
 const CDataType_StructMember *FindDataMember(CDataType *pdtClass, const CHAR *strName) {
   INDEX iDepth = 0;
   for (CDataType_Struct *pdts = AsClass(pdtClass); pdts != nullptr && iDepth < 10000;
@@ -222,6 +212,7 @@ INDEX sccCompileCall(CParseNode *ppn) {
     const CString strQualified = strPrintF("%1::%2", sccTypeName(pdtOwner), pdtf->GetName().GetText());
     CMetaGlobal *pmg = scrFindFunctionByName(strQualified.Text());
     const INDEX iFunction = sccFindFunctionIndex(pdtf->GetName().GetText(), pdtOwner);
+    if (cs.cs_bNative && pmg != nullptr && (pmg->mg_ulFlags & MGF_SCRIPT) != 0) sccRecordFlaggedInstance(pmg);
     if (iFunction < 0) {
       sccEmitMemberCall(iObject, sccIntConstant(sccFindDataInstance(pmg)), pdtf);
     } else if (pdtf->dt_ulFlags & DTF_NATIVE_SCRIPT) {
@@ -345,7 +336,7 @@ INDEX sccCompileLatentCall(CParseNode *ppn, INDEX iLatent) {
   }
   const INDEX iResult = sccAddTemporary(sccGetBasicType(BTY_ULONG));
   sccEmitPush(iResult);
-  const INDEX iIndex = FindLatentIndex(cs.cs_pdtCurrentClass, pdtsl->GetName().GetText());
+  const INDEX iIndex = scrFindLatentIndex(cs.cs_pdtCurrentClass, pdtsl->GetName().GetText());
   if (iIndex < 0) {
     sccError("latent %1 does not exist in class %2.", pdtsl->GetName().GetText(), sccTypeName(cs.cs_pdtCurrentClass));
   }
@@ -448,9 +439,9 @@ INDEX sccCompileComponent(CParseNode *ppn) {
   CDataType_Struct *pdts = AsClass(cs.cs_pdtCurrentClass);
   const INDEX ctComponents = pdts != nullptr ? pdts->dts_acmpComponents.Count() : 0;
   for (INDEX i = 0; i < ctComponents; i++) {
-    const CDataType_Component &se = pdts->dts_acmpComponents[i];
-    if (strCompareNoCase(se.cmp_strName.Text(), TextOf(ppn)) != 0) continue;
-    const INDEX iResult = sccAddTemporary(sccMakePointerType(se.cmp_dtrType.Resolve()));
+    const CDataType_Component &cmp = pdts->dts_acmpComponents[i];
+    if (strCompareNoCase(cmp.cmp_strName.Text(), TextOf(ppn)) != 0) continue;
+    const INDEX iResult = sccAddTemporary(sccMakePointerType(cmp.cmp_dtrType.Resolve()));
     sccEmitInstruction(OP_LRESPTR, {iResult, sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(pdts)),
                                     sccIntConstant(i)});
     return iResult;

@@ -1,9 +1,6 @@
 #include "engine/script/compiler/class_scopes.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
-
 #include "core/errors/exception.h"
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/data_type_kinds.h"
@@ -50,9 +47,9 @@ void DeclareScope(CDataType_Struct &dts, INDEX iDepth) {
     DeclareCode(strName, dtr.Resolve(), strPrintF("%1::%2", strClass, strName));
   }
   for (INDEX i = 0; i < dts.dts_adtrStates.Count(); i++) {
-    CDataType *pdtState = dts.dts_adtrStates[i].Resolve();
-    if (pdtState == nullptr) continue;
-    DeclareCode(pdtState->GetName().GetText(), pdtState, strPrintF("%1::%2", strClass, pdtState->GetName().GetText()));
+    const CDataTypeRef &dtr = dts.dts_adtrStates[i];
+    const CHAR *strName = dtr.GetName().GetText();
+    DeclareCode(strName, dtr.Resolve(), strPrintF("%1::%2", strClass, strName));
   }
   for (INDEX i = 0; i < dts.dts_adtrLatents.Count(); i++) {
     const CDataTypeRef &dtr = dts.dts_adtrLatents[i];
@@ -60,21 +57,14 @@ void DeclareScope(CDataType_Struct &dts, INDEX iDepth) {
     DeclareCode(strName, dtr.Resolve(), strPrintF("%1::%2", strClass, strName));
   }
   for (INDEX i = 0; i < dts.dts_acmpComponents.Count(); i++) {
-    const CDataType_Component &se = dts.dts_acmpComponents[i];
-    sccRegisterName(se.cmp_strName.Text());
-    sccDeclareIntConstant(se.cmp_strName.Text(), i);
-    CDataType *pdtComponent = se.cmp_dtrType.Resolve();
+    const CDataType_Component &cmp = dts.dts_acmpComponents[i];
+    sccRegisterName(cmp.cmp_strName.Text());
+    sccDeclareIntConstant(cmp.cmp_strName.Text(), i);
+    CDataType *pdtComponent = cmp.cmp_dtrType.Resolve();
     if (pdtComponent != nullptr && (pdtComponent->dt_ulFlags & DTF_SCRIPTDEFINED) == 0 && _vm_pscmCurrent != nullptr) {
       _vm_pscmCurrent->NumberDataType(pdtComponent);
     }
   }
-}
-
-// The class and its bases, root first.
-std::vector<CDataType_Struct *> ChainFromRoot(CDataType_Struct *pdts) {
-  std::vector<CDataType_Struct *> apdts;
-  for (; pdts != nullptr && apdts.size() < 10000; pdts = AsClass(pdts->dts_dtrBase.Resolve())) apdts.push_back(pdts);
-  return std::vector<CDataType_Struct *>(apdts.rbegin(), apdts.rend());
 }
 
 BOOL IsDestroyed(CDataType *pdt) {
@@ -212,56 +202,9 @@ void sccEmitLatentReturn(void) {
 
 void sccEmitBreakpoint(void) { sccEmitOpcode(OP_BREAK, 0); }
 
-INDEX sccLookUpFunctionSlot(const char *strFunction, CDataType *pdt) {
-  if (sccTypeKind(pdt) == DTT_SCRIPTSTATE) {
-    const CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);
-    for (INDEX i = 0; i < dtst.dtst_adtrFunctions.Count(); i++) {
-      if (strcmp(dtst.dtst_adtrFunctions[i].GetName().GetText(), strFunction) == 0) return i;
-    }
-    return -1;
-  }
-  CDataType_Struct *pdts = AsClass(pdt);
-  if (pdts == nullptr) excThrowF("invalid function call base type.");
-  std::vector<std::string> astrTable;
-  for (CDataType_Struct *pdtsLevel : ChainFromRoot(pdts)) {
-    for (INDEX i = 0; i < pdtsLevel->dts_adtrMemberFunctions.Count(); i++) {
-      const std::string strName = pdtsLevel->dts_adtrMemberFunctions[i].GetName().GetText();
-      BOOL bOverride = FALSE;
-      for (const std::string &str : astrTable) bOverride = bOverride || str == strName;
-      if (!bOverride) astrTable.push_back(strName);
-    }
-  }
-  for (size_t i = 0; i < astrTable.size(); i++) {
-    if (astrTable[i] == strFunction) return INDEX(i);
-  }
-  return -1;
-}
-
-std::vector<CMetaGlobal *> sccGetClassFunctionTable(CDataType *pdtClass) {
-  std::vector<std::string> astrNames;
-  std::vector<CMetaGlobal *> apmg;
-  for (CDataType_Struct *pdts : ChainFromRoot(AsClass(pdtClass))) {
-    for (INDEX i = 0; i < pdts->dts_adtrMemberFunctions.Count(); i++) {
-      const std::string strName = pdts->dts_adtrMemberFunctions[i].GetName().GetText();
-      CMetaGlobal *pmg = scrFindFunctionByName(strPrintF("%1::%2", pdts->GetName().GetText(), strName.c_str()).Text());
-      size_t iSlot = astrNames.size();
-      for (size_t j = 0; j < astrNames.size(); j++) {
-        if (astrNames[j] == strName) iSlot = j;
-      }
-      if (iSlot == astrNames.size()) {
-        astrNames.push_back(strName);
-        apmg.push_back(pmg);
-      } else {
-        apmg[iSlot] = pmg;
-      }
-    }
-  }
-  return apmg;
-}
-
 INDEX sccFindFunctionIndex(const char *strFunction, CDataType *pdt) {
   try {
-    return sccLookUpFunctionSlot(strFunction, pdt);
+    return scrFindFunctionIndex(strFunction, pdt);
   } catch (CException &ex) {
     sccReportError(ex.GetMessage());
   }

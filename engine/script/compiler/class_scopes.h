@@ -4,13 +4,10 @@
 // class for the bodies of its functions; and the class lookups the machine
 // shares with the compiler.
 
-#include <vector>
-
 #include "core/types.h"
 
 class CDataType;
 class CDataTypeRef;
-class CMetaGlobal;
 class CParseNode;
 
 enum EConstructMode : INDEX { CSM_CONSTRUCT = 0, CSM_DESTRUCT = 1 };
@@ -42,10 +39,3 @@ void sccEmitBreakpoint(void);
 // errors.
 INDEX sccFindFunctionIndex(const char *strFunction, CDataType *pdt);
 SLONG sccGetAdapterDataOffset(CDataType *pdtClass);
-// The virtual-table slot of the function with that name in a class (the
-// table holds the root class's functions first, an override taking its
-// base's slot), or its index among a script state's functions; -1 when
-// absent. A type that is neither throws "invalid function call base type.".
-INDEX sccLookUpFunctionSlot(const char *strFunction, CDataType *pdt);
-// The records of the class's function table, in slot order.
-std::vector<CMetaGlobal *> sccGetClassFunctionTable(CDataType *pdtClass);

@@ -7,9 +7,6 @@
 // runtime's _scc_bCompilingCommand. The compiler runs on one thread at a time
 // and is not reentrant.
 
-#include <map>
-#include <vector>
-
 #include "core/containers/static_stack_array.h"
 #include "core/meta/script/script_stack.h"
 #include "core/strings/string.h"
@@ -49,14 +46,6 @@ struct CPendingJump {
   CParseNode *pj_ppnNode = nullptr;
 };
 
-// A label of a state: where its code starts and the frame bytes in use
-// there.
-struct CStateLabel {
-  CString sl_strName;
-  SLONG sl_slCodePos = -1;
-  SLONG sl_slBytes = 0;
-};
-
 struct CTextPair {
   CString tp_strFirst;
   CString tp_strSecond;
@@ -94,11 +83,7 @@ public:
   BOOL cs_bNative = FALSE;
   INDEX cs_ctEarlyOut = 0;
   CString cs_strCurrentFunction;  // empty outside function bodies
-  // The labels of each state declared, label 0 its start; kept here because
-  // the state's data type has no place for them.
-  std::map<const CDataType *, std::vector<CStateLabel>> cs_mapStateLabels;
-  // The function table of each state declared, for calls while in the state.
-  std::map<const CDataType *, std::vector<CMetaGlobal *>> cs_mapStateFunctions;  // right operands of "&&" and "||" being compiled
+  // right operands of "&&" and "||" being compiled
 
   CDataType *cs_apdtEngineTypes[ETY_COUNT] = {};
   CDataType *cs_apdtBasicTypes[BTY_COUNT] = {};

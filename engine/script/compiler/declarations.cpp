@@ -102,17 +102,18 @@ void DeclareFunctionNamed(CParseNode *ppnFunction, const CString &strFull, const
   EndDeclaration();
 }
 
-// The labels of a state's blocks, in source order.
-void CollectLabels(CParseNode *ppn, std::vector<CStateLabel> &asl) {
+// Counts the labels of a state's blocks, or names them in source order from
+// the index on.
+INDEX CountLabels(CParseNode *ppn, CDataType_ScriptState *pdtst, INDEX iNext) {
   for (CParseNode *ppnChild = ppn->FirstChild(); ppnChild != nullptr; ppnChild = ppnChild->NextSibling()) {
     if (ppnChild->pn_eKind == PNK_LABEL) {
-      CStateLabel sl;
-      sl.sl_strName = TextOf(ppnChild);
-      asl.push_back(sl);
+      if (pdtst != nullptr) pdtst->dtst_alblLabels[iNext].lbl_strName = TextOf(ppnChild);
+      iNext++;
     } else if (ppnChild->pn_eKind != PNK_FUNCTION) {
-      CollectLabels(ppnChild, asl);
+      iNext = CountLabels(ppnChild, pdtst, iNext);
     }
   }
+  return iNext;
 }
 }  // namespace
 
@@ -279,10 +280,11 @@ void sccDeclareState(CParseNode *ppnState, CDataTypeRef *pdtrType, const CHAR *s
       }
     }
   }
-  std::vector<CStateLabel> &asl = cs.cs_mapStateLabels[pdtst];
-  asl.clear();
-  asl.push_back(CStateLabel{CCompilationState::cs_strLabelStateStart, -1, 0});
-  if (ppnBody != nullptr) CollectLabels(ppnBody, asl);
+  // Label 0 is where the state starts; the body's labels follow.
+  const INDEX ctLabels = ppnBody != nullptr ? CountLabels(ppnBody, nullptr, 1) : 1;
+  pdtst->dtst_alblLabels.New(ctLabels);
+  pdtst->dtst_alblLabels[0].lbl_strName = CCompilationState::cs_strLabelStateStart;
+  if (ppnBody != nullptr) CountLabels(ppnBody, pdtst, 1);
   sccPushScope();
   if (ctFunctions > 0) pdtst->dtst_adtrFunctions.New(ctFunctions);
   INDEX iFunction = 0;
@@ -332,7 +334,13 @@ void sccDeclareLatent(CParseNode *ppnLatent, CDataTypeRef *pdtrType, const CHAR 
         CDataType_Function(strPartName.Text(), 1, nullptr, DTF_SCRIPTDEFINED, CDataTypeRef(pdtsl), CDataTypeRef("void"));
     AddToModule(pdtf);
     CMetaGlobal *pmg = NewDataInstance(strPartName, pdtf);
-    if (strcmp(strPart, "Begin") != 0 && strcmp(strPart, "Run") != 0 && strcmp(strPart, "Abort") != 0) {
+    if (strcmp(strPart, "Begin") == 0) {
+      pdtsl->dtsl_pmgBegin = pmg;
+    } else if (strcmp(strPart, "Run") == 0) {
+      pdtsl->dtsl_pmgRun = pmg;
+    } else if (strcmp(strPart, "Abort") == 0) {
+      pdtsl->dtsl_pmgAbort = pmg;
+    } else {
       EndDeclaration();
       sccError("Invalid latent part.");
     }
@@ -359,24 +367,50 @@ void sccDeclareStateRecordMembers(CDataType *pdtState) {
 
 void sccBuildStateFunctionTable(CDataType *pdtState) {
   if (sccTypeKind(pdtState) != DTT_SCRIPTSTATE) return;
-  CCompilationState &cs = sccGetState();
   CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdtState);
   CDataType *pdtClass = dtst.dtst_dtrOwner.Resolve();
   CDataType *pdtBase = dtst.dtst_dtrBase.Resolve();
-  std::vector<CMetaGlobal *> apmgInherited =
-      pdtBase != nullptr ? cs.cs_mapStateFunctions[pdtBase] : sccGetClassFunctionTable(pdtClass);
-  std::vector<CMetaGlobal *> apmgTable(apmgInherited.size(), nullptr);
+  // The inherited table: the base state's, else the class's.
+  const CStaticArray<CMetaGlobal *> *papmgInherited = nullptr;
+  if (sccTypeKind(pdtBase) == DTT_SCRIPTSTATE) {
+    papmgInherited = &static_cast<CDataType_ScriptState *>(pdtBase)->dtst_apmgFunctionTable;
+  } else if (sccTypeKind(pdtClass) == DTT_STRUCT) {
+    papmgInherited = &static_cast<CDataType_Struct *>(pdtClass)->dts_apmgFunctionTable;
+  }
+  const INDEX ctInherited = papmgInherited != nullptr ? papmgInherited->Count() : 0;
+  const auto InheritedSlot = [&](const CHAR *strFunction) -> INDEX {
+    for (INDEX j = 0; j < ctInherited; j++) {
+      const CMetaGlobal *pmg = (*papmgInherited)[j];
+      const CDataType *pdt = pmg != nullptr ? pmg->mg_dtrType.Resolve() : nullptr;
+      if (pdt != nullptr && strcmp(pdt->GetName().GetText(), strFunction) == 0) return j;
+    }
+    return -1;
+  };
+  INDEX ctNew = 0;
+  for (INDEX i = 0; i < dtst.dtst_adtrFunctions.Count(); i++) {
+    ctNew += InheritedSlot(dtst.dtst_adtrFunctions[i].GetName().GetText()) < 0;
+  }
+  CStaticArray<CMetaGlobal *> apmgTable;
+  apmgTable.New(ctInherited + ctNew);
+  for (INDEX i = 0; i < apmgTable.Count(); i++) apmgTable[i] = nullptr;
+  INDEX iNext = ctInherited;
   for (INDEX i = 0; i < dtst.dtst_adtrFunctions.Count(); i++) {
     const CHAR *strFunction = dtst.dtst_adtrFunctions[i].GetName().GetText();
     CMetaGlobal *pmg = scrFindFunctionByName(
         strPrintF("%1::%2::%3", sccTypeName(pdtClass), dtst.GetName().GetText(), strFunction).Text());
-    size_t iSlot = apmgTable.size();
-    for (size_t j = 0; j < apmgInherited.size(); j++) {
-      const CDataType *pdt = apmgInherited[j] != nullptr ? apmgInherited[j]->mg_dtrType.Resolve() : nullptr;
-      if (pdt != nullptr && strcmp(pdt->GetName().GetText(), strFunction) == 0) iSlot = j;
-    }
-    if (iSlot == apmgTable.size()) apmgTable.push_back(nullptr);
-    apmgTable[iSlot] = pmg;
+    const INDEX iSlot = InheritedSlot(strFunction);
+    apmgTable[iSlot >= 0 ? iSlot : iNext++] = pmg;
   }
-  cs.cs_mapStateFunctions[pdtState] = apmgTable;
+  dtst.dtst_apmgFunctionTable = std::move(apmgTable);
+}
+
+void sccAppendStateLabel(CDataType_ScriptState &dtst, const CString &strName, SLONG slCodePos, SLONG slByteCount) {
+  CStaticArray<CDataType_StateLabel> albl;
+  albl.New(dtst.dtst_alblLabels.Count() + 1);
+  for (INDEX i = 0; i < dtst.dtst_alblLabels.Count(); i++) albl[i] = dtst.dtst_alblLabels[i];
+  CDataType_StateLabel &lbl = albl[albl.Count() - 1];
+  lbl.lbl_strName = strName;
+  lbl.lbl_slCodePos = slCodePos;
+  lbl.lbl_slByteCount = slByteCount;
+  dtst.dtst_alblLabels = std::move(albl);
 }

@@ -24,3 +24,5 @@ void sccDeclareEntityClass(CParseNode *ppnEntityClass);
 // The function table of a script state: its base's (or its class's) entries,
 // overridden or extended by the state's own functions.
 void sccBuildStateFunctionTable(CDataType *pdtState);
+// Appends a label to the state's list.
+void sccAppendStateLabel(CDataType_ScriptState &dtst, const CString &strName, SLONG slCodePos, SLONG slByteCount);

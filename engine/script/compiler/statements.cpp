@@ -133,11 +133,16 @@ private:
   INDEX br_ctJumps = 0;
 };
 
-INDEX EvaluateCondition(CParseNode *ppn) {
-  const INDEX iCondition = sccEvaluateExpression(ppn);
-  if (iCondition < 0) sccError("error in expression");
-  return iCondition;
+INDEX EvaluateValue(CParseNode *ppn) {
+  const INDEX iValue = sccEvaluateExpression(ppn);
+  if (iValue < 0) sccError("error in expression");
+  return iValue;
 }
+
+INDEX AsLogicalOperand(INDEX iSymbol);
+// A branch reads its condition as 32 bits: narrower values are widened and
+// a pointer becomes whether it is set.
+INDEX EvaluateCondition(CParseNode *ppn) { return AsLogicalOperand(EvaluateValue(ppn)); }
 
 // The body of a loop or a branch: a block, or a keyword statement.
 void CompileBody(CParseNode *ppn) {
@@ -173,9 +178,8 @@ void CompileKeywordStatement(CParseNode *ppn) {
   }
 }
 
-std::vector<CStateLabel> &LabelsOfCurrentState(void) {
-  CCompilationState &cs = sccGetState();
-  return cs.cs_mapStateLabels[cs.cs_pdtCurrentState];
+CDataType_ScriptState &CurrentState(void) {
+  return *static_cast<CDataType_ScriptState *>(sccGetState().cs_pdtCurrentState);
 }
 
 // The owner class of a state, else the class being compiled.
@@ -403,7 +407,7 @@ void sccCompileReturn(CParseNode *ppn) {
     }
   } else {
     if (ppnValue == nullptr) sccError("function must return a value");
-    INDEX iValue = EvaluateCondition(ppnValue);
+    INDEX iValue = EvaluateValue(ppnValue);
     if (!scrAreTypesCompatible(TypeOf(iValue), pdtReturn)) sccConvertSymbol(pdtReturn, iValue);
     const INDEX iColumn = sccGetBasicTypeIndex(pdtReturn);
     if (iColumn >= 0) {
@@ -433,11 +437,11 @@ void sccCompileGotoState(CParseNode *ppn) {
 void sccCompileSleepYield(CParseNode *ppn) {
   CCompilationState &cs = sccGetState();
   if (cs.cs_pdtCurrentState == nullptr) sccError("'sleep' and 'yield' must be used inside a state.");
-  std::vector<CStateLabel> &asl = LabelsOfCurrentState();
-  const INDEX iLabel = INDEX(asl.size());
+  CDataType_ScriptState &dtst = CurrentState();
+  const INDEX iLabel = dtst.dtst_alblLabels.Count();
   const INDEX iOffset = sccIntConstant(sccGetAdapterDataOffset(cs.cs_pdtCurrentClass));
   if (TokenOf(ppn) == TID_KWD_SLEEP) {
-    INDEX iDuration = EvaluateCondition(ppn->FirstChild());
+    INDEX iDuration = EvaluateValue(ppn->FirstChild());
     sccConvertSymbol(Basic(BTY_FLOAT), iDuration);
     sccEmitInstruction(OP_SLEEP, {sccEntitySlot(), iOffset, iDuration, sccIntConstant(iLabel)});
   } else if (TokenOf(ppn) == TID_KWD_YIELD) {
@@ -445,11 +449,7 @@ void sccCompileSleepYield(CParseNode *ppn) {
   } else {
     sccError("'sleep' or 'yield' expected.");
   }
-  CStateLabel sl;
-  sl.sl_strName = strPrintF("#Label%1", iLabel);
-  sl.sl_slCodePos = _vm_slIP;
-  sl.sl_slBytes = _vm_slSP;
-  asl.push_back(sl);
+  sccAppendStateLabel(dtst, strPrintF("#Label%1", iLabel), _vm_slIP, _vm_slSP);
   EmitStateEntry();
   // Locals do not survive a sleep or a yield.
   if (sccGetScopeDepth() >= 0) {
@@ -462,10 +462,12 @@ void sccCompileSleepYield(CParseNode *ppn) {
 void sccCompileLabel(CParseNode *ppn) {
   CCompilationState &cs = sccGetState();
   if (cs.cs_pdtCurrentState == nullptr) sccError("label found outside of state scope.");
-  for (CStateLabel &sl : LabelsOfCurrentState()) {
-    if (strCompareNoCase(sl.sl_strName.Text(), TextOf(ppn)) != 0) continue;
-    sl.sl_slCodePos = _vm_slIP;
-    sl.sl_slBytes = _vm_slSP;
+  CDataType_ScriptState &dtst = CurrentState();
+  for (INDEX i = 0; i < dtst.dtst_alblLabels.Count(); i++) {
+    CDataType_StateLabel &lbl = dtst.dtst_alblLabels[i];
+    if (strCompareNoCase(lbl.lbl_strName.Text(), TextOf(ppn)) != 0) continue;
+    lbl.lbl_slCodePos = _vm_slIP;
+    lbl.lbl_slByteCount = _vm_slSP;
     EmitStateEntry();
     return;
   }
@@ -495,8 +497,8 @@ void sccCompileDelete(CParseNode *ppn) {
 }
 
 void sccCompileCopy(CParseNode *ppn) {
-  const INDEX iDestination = EvaluateCondition(ppn->Child(0));
-  const INDEX iSource = EvaluateCondition(ppn->Child(1));
+  const INDEX iDestination = EvaluateValue(ppn->Child(0));
+  const INDEX iSource = EvaluateValue(ppn->Child(1));
   CDataType *pdtDestination = TypeOf(iDestination);
   CDataType *pdtSource = TypeOf(iSource);
   if (!sccAreCopyCompatible(pdtDestination, pdtSource)) {
@@ -634,7 +636,7 @@ void sccCompileDo(CParseNode *ppn) {
 }
 
 void sccCompileSwitch(CParseNode *ppn) {
-  INDEX iValue = EvaluateCondition(ppn->Child(0));
+  INDEX iValue = EvaluateValue(ppn->Child(0));
   // The comparisons read 32 bits: a narrower value is widened first.
   if (!scrAreTypesCompatible(TypeOf(iValue), Basic(BTY_SLONG))) sccConvertSymbol(Basic(BTY_SLONG), iValue);
   struct CCase {

@@ -33,6 +33,28 @@ TEST(StreamText, ReadLineKeepsUTF8AndLongLines) {
   EXPECT_EQ(string(strm.ReadLine().Text()), strLong);
 }
 
+// Lines of every length up to well past the blocks in which line reading
+// looks ahead, with each kind of line end and a character of two bytes at
+// varying places, read back exactly.
+TEST(StreamText, ReadLineOfEveryLengthAndLineEnd) {
+  const char *const astrEnds[] = {"\r\n", "\n", "\r", "\n\r"};
+  std::string strText = "\xEF\xBB\xBF";
+  std::vector<string> astrExpected;
+  for (int ct = 0; ct < 600; ct += (ct < 300 ? 1 : 37)) {
+    string strLine;
+    for (int i = 0; i < ct; i++) strLine += char('a' + (i * 7 + ct) % 26);
+    if (ct % 5 == 4) strLine.insert(size_t(ct / 2), "\xC3\xA9");
+    astrExpected.push_back(strLine);
+    strText += strLine + astrEnds[ct % 4];
+  }
+  CStream strm;
+  FillMemory(strm, strText);
+  strm.DetectTextEncoding();
+  std::vector<string> astrLines;
+  while (!strm.IsAtEOF()) astrLines.push_back(strm.ReadLine().Text());
+  EXPECT_EQ(astrLines, astrExpected);
+}
+
 TEST(StreamText, PutStringPrintAndScan) {
   CStream strm;
   strm.OpenMemory();

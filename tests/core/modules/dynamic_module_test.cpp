@@ -11,6 +11,8 @@
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/builtin_types.h"
+#include "core/meta/types/meta_global.h"
+#include "core/meta/types/type_registry.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"
 #include "core/modules/module_loader.h"
@@ -172,6 +174,31 @@ TEST_F(DynamicModule, LibraryModuleCatchesUpInHistoryOrderAndStopsFromTheTop) {
   EXPECT_EQ(*pctCleanups, 1);
   EXPECT_EQ(Events(SLE_STOPPING), (std::vector<std::string>{"TestModLate", "TestModEarly"}));
   EXPECT_EQ(svcFindService(IDENT::FromText("Service.TestModEarly")), nullptr);
+}
+
+// Freeing a module takes its types, globals and services with it; loading
+// the file again registers them afresh under the module that load creates.
+TEST_F(DynamicModule, LibraryModuleFreedAndLoadedAgainRegistersAfresh) {
+  svcSetGroupRunLevel(ApplicationGroup(), 20);
+  CModule *pmodEarlier = nullptr;
+  for (INDEX iLoad = 0; iLoad < 2; iLoad++) {
+    SCOPED_TRACE(iLoad);
+    dm_sl.sl_asleEntries.Clear();
+    CDynamicModuleFile *pdmf = Load("Bin/TestMod.module");
+    ASSERT_NE(pdmf->dmf_pmodModule, nullptr);
+    EXPECT_EQ(pdmf->dmf_pmodModule, modGetModule(modGetModuleCount() - 1));
+    EXPECT_NE(pdmf->dmf_pmodModule, pmodEarlier);
+    EXPECT_NE(mdFindDataTypeByName("ETestModState"), nullptr);
+    ASSERT_NE(mdFindMetaGlobal("_svc_TestModEarly"), nullptr);
+    EXPECT_EQ(mdFindMetaGlobal("_svc_TestModEarly")->mg_pmodModule, pdmf->dmf_pmodModule);
+    EXPECT_EQ(Events(SLE_STARTING), (std::vector<std::string>{"TestModEarly", "TestModLate"}));
+    pmodEarlier = pdmf->dmf_pmodModule;
+
+    memDeleteObject(pdmf);
+    EXPECT_EQ(Events(SLE_STOPPING), (std::vector<std::string>{"TestModLate", "TestModEarly"}));
+    EXPECT_EQ(mdFindDataTypeByName("ETestModState"), nullptr);
+    EXPECT_EQ(mdFindMetaGlobal("_svc_TestModEarly"), nullptr);
+  }
 }
 
 TEST_F(DynamicModule, LoaderHoldsBeaconsAndReportsFailures) {

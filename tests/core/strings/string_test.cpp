@@ -89,6 +89,33 @@ TEST(StringsConcatenation, ManyAppendsKeepEveryPart) {
   }
 }
 
+// Assigning a text, a part of the string itself included, gives exactly that
+// text whether the buffer is kept or replaced.
+TEST(StringsAssignment, TextsThatFitAndTextsThatDoNot) {
+  const std::string strLong(300, 'L');
+  struct Case { const char *strStart; int iFromSelf; const char *strOther; const char *strWant; };
+  const Case acases[] = {
+      {"Hello world", 6, nullptr, "world"},
+      {"Hello world", 0, nullptr, "Hello world"},
+      {"Hello world", -1, "xyz", "xyz"},
+      {"ab", -1, "a much longer text than the buffer holds", "a much longer text than the buffer holds"},
+      {"Hello world", -1, strLong.c_str(), strLong.c_str()},
+      {"Hello world", -1, "", ""},
+  };
+  for (const Case &c : acases) {
+    CString str(c.strStart);
+    if (c.iFromSelf >= 0) {
+      str = str.str_pchBuffer + c.iFromSelf;
+    } else {
+      str = c.strOther;
+    }
+    EXPECT_STREQ(str, c.strWant) << c.strStart;
+    if (c.strWant[0] != 0) {
+      EXPECT_GE(memGetUsableSize(str.str_pchBuffer), strlen(c.strWant) + 1);
+    }
+  }
+}
+
 TEST(StringsEditing, Parts) {
   struct Case { CString strGot; const char *strWant; };
   const Case aCases[] = {

@@ -115,6 +115,7 @@ TEST_F(DefaultShaderTest, PassesByColour) {
   EXPECT_EQ(dst_pds->Execute(&dsa), -1);
   EXPECT_TRUE(Draws().empty());
   EXPECT_EQ(Recorded().rgt_aeCull.back(), GFX_BACK);
+  EXPECT_EQ(Recorded().rgt_aePolygonModes.back(), GFX_FILL);
 
   // Half transparent: blended, no depth writes, and not opaque.
   dsa.dsa_savcFrontFill.value = 0x80FF0000;

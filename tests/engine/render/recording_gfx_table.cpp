@@ -50,7 +50,10 @@ void CullFace(GfxPolyFace e) {
   g_ba.ba_eCull = e;
   g_rgt.rgt_aeCull.push_back(e);
 }
-void PolygonMode(GfxPolyMode e) { g_ba.ba_ePolygonMode = e; }
+void PolygonMode(GfxPolyMode e) {
+  g_ba.ba_ePolygonMode = e;
+  g_rgt.rgt_aePolygonModes.push_back(e);
+}
 void PolygonOffset(FLOAT f, FLOAT u) { g_rgt.rgt_aDepthBias.push_back({f, u}); }
 void EnableBlend(void) { g_ba.ba_bBlend = TRUE; }
 void DisableBlend(void) { g_ba.ba_bBlend = FALSE; }

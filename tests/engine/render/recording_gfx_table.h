@@ -36,6 +36,7 @@ struct RecordingGfxTable {
   std::vector<void *> rgt_apvPrograms;  // what CreateProgram answered, in order
   std::vector<RecordedConstants> rgt_aConstants;
   std::vector<GfxPolyFace> rgt_aeCull;
+  std::vector<GfxPolyMode> rgt_aePolygonModes;
   std::vector<std::pair<FLOAT, FLOAT>> rgt_aDepthBias;
   std::vector<INDEX> rgt_aiArraySlots;  // slots given data, in order
   std::vector<ULONG> rgt_aulTextures;    // handles bound to unit 0

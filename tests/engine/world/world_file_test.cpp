@@ -148,6 +148,8 @@ TEST_F(WorldFileTest, AWorldWithTheNeutralDomainsLoadsFinalisesSavesAndReloads) 
     pwoRead->wo_peptPairs->GetReferrers(pepRoot, cep);
     EXPECT_GE(cep.Find(pepChild), 0);
     prfRead->Save();
+    // The world goes with its file: no reference may outlive the deletion.
+    pres.Reset();
     memDeleteObject(prfRead);
   }
 }

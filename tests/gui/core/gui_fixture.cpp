@@ -14,6 +14,7 @@ void GuiFixture::SetUp(void) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   filInitPaths();
   guiSetContentFolder(Content().c_str());
+  BeforeStartup();
   guiStartup("GuiFixture");
   gf_bStarted = TRUE;
   // The arrow the default skin gives, so that showing the cursor finds one.

@@ -11,6 +11,8 @@ class GuiFixture : public GuiCoreTest {
 protected:
   void SetUp(void) override;
   void TearDown(void) override;
+  // Runs once the paths are set, just before the GUI starts.
+  virtual void BeforeStartup(void) {}
   // The content folder as a virtual path ("$/tmp/.../").
   std::string Content(void) const;
   // Registers a cursor under the name (the arrow's image), as the default

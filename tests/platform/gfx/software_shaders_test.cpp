@@ -224,8 +224,9 @@ TEST_F(SoftwareShaderTest, DepthShaderWritesNearerDepthsThroughTheMask) {
       if (x == 0 && y == 1) {
         EXPECT_EQ(Depth(x, y), 0.25f);
       } else if (x < SIZE / 2) {
-        EXPECT_GT(Depth(x, y), 0.4f);
-        EXPECT_LT(Depth(x, y), 0.6f);
+        // The quad lies at depth 0.5; the caster is pushed back a little.
+        EXPECT_GT(Depth(x, y), 0.5f);
+        EXPECT_LT(Depth(x, y), 0.51f);
       } else {
         EXPECT_EQ(Depth(x, y), 1.0f);
       }

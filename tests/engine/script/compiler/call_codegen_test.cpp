@@ -105,14 +105,15 @@ TEST_F(CallCodegen, MemberCallsUseTheEntityAndStateBodiesCheckTheirState) {
 
   // The module's engine names, bound outside the class's scope.
   CommandOpcodes("");
-  // Without an object the call works on the entity below the frame.
+  // Without an object the call works on the entity below the frame; a host
+  // function outside the class's table is called directly.
   const std::vector<UWORD> auw = InClass("{ Tick(); }", nullptr, 0);
-  EXPECT_TRUE(HasInOrder(auw, {OP_CALL_VIRTUAL_EXTERN, OP_CALL_EXIT}));
+  EXPECT_TRUE(HasInOrder(auw, {OP_CALL_EXTERN, OP_CALL_EXIT}));
   for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
-    if (in.in_uwOpcode != OP_CALL_VIRTUAL_EXTERN) continue;
-    EXPECT_EQ(in.in_aiKinds[1], 8);
-    EXPECT_EQ(in.in_aslOperands[1], -3 * VM_SLOT_SIZE);
-    EXPECT_EQ(PoolValue(in.in_aslOperands[3]), 0);
+    if (in.in_uwOpcode != OP_CALL_EXTERN) continue;
+    EXPECT_EQ(in.in_aiKinds[0], 8);
+    EXPECT_EQ(in.in_aslOperands[0], -3 * VM_SLOT_SIZE);
+    EXPECT_GE(PoolValue(in.in_aslOperands[1]), 0);
   }
   EXPECT_EQ(CountOf(InClass("{ Tick(); }", &dtstIdle, -1), OP_CHECKSTATE), 1u);
   EXPECT_EQ(CountOf(InClass("{ Tick(); }", &dtstIdle, 0), OP_CHECKSTATE), 0u);
@@ -143,4 +144,76 @@ TEST_F(MemberAccess, DotAndArrowReachMembersAlike) {
                          {OP_RTTC_H2PTR}));
   EXPECT_EQ(CommandOpcodes("{ var CCgPoint *p; var CCgPoint *q = cast(CCgPoint, p); }"),
             (std::vector<UWORD>{OP_MOV_P2P, OP_END}));
+}
+
+TEST_F(CallCodegen, ScriptFunctionsGoThroughTheClassTable) {
+  CDataType_Struct *pdtsScript =
+      Registered<CDataType_Struct>("CCgScript", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 16, CDataTypeRef());
+  pdtsScript->AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", 0, 0);
+  pdtsScript->dts_adtrMemberFunctions.New(2);
+  pdtsScript->dts_apmgFunctionTable.New(2);
+  const char *const astrNames[2] = {"Run", "Glue"};
+  for (INDEX i = 0; i < 2; i++) {
+    CDataType_Function *pdtf = Signature(astrNames[i], Type("void"), {}, pdtsScript);
+    pdtf->dt_ulFlags = DTF_SCRIPTDEFINED | (i == 1 ? 0x2000 : 0);
+    pdtsScript->dts_adtrMemberFunctions[i] = CDataTypeRef(pdtf);
+    pdtsScript->dts_apmgFunctionTable[i] = Function(strPrintF("CCgScript::%1", astrNames[i]).Text(), pdtf, MGF_SCRIPT);
+  }
+  Function("vmCall_CCgScriptGlue", Signature("vmCall_CCgScriptGlue", Type("void"), {}), 0);
+  CommandOpcodes("");
+  CCompilationState &cs = sccGetState();
+  cs.cs_pdtCurrentClass = pdtsScript;
+  cs.cs_iPrimaryScopeDepth = 0;
+  sccPushScope();
+  sccDeclareClassScope(CDataTypeRef(pdtsScript));
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ Run(); }"), {OP_CALL_VIRTUAL, OP_CALL_EXIT}));
+  std::vector<CInstruction> ain = Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP);
+  for (const CInstruction &in : ain) {
+    if (in.in_uwOpcode != OP_CALL_VIRTUAL) continue;
+    EXPECT_EQ(in.in_aslOperands[0], -3 * VM_SLOT_SIZE);
+    EXPECT_EQ(PoolValue(in.in_aslOperands[1]), 0);  // the adapter's offset
+    EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 0);  // the slot
+  }
+  // A native function goes through its glue.
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ Glue(); }"), {OP_CALL_NATIVE, OP_CALL_EXIT}));
+  ain = Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP);
+  for (const CInstruction &in : ain) {
+    if (in.in_uwOpcode != OP_CALL_NATIVE) continue;
+    ASSERT_EQ(in.in_aslOperands.size(), 4u);
+    EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 1);
+    EXPECT_GE(PoolValue(in.in_aslOperands[3]), 0);  // the glue's data instance
+  }
+  sccPopScope();
+}
+
+TEST_F(CallCodegen, StatesComponentsClonesAndIdentifiers) {
+  CommandOpcodes("");
+  CDataType_ScriptState dtstIdle;
+  dtstIdle.dt_idName = IDENT::FromText("Idle");
+  dtstIdle.dtst_dtrOwner = CDataTypeRef(cc_pdtsClass);
+  CMetaGlobal mgIdle("CCgActor::Idle", nullptr, -1, CDataTypeRef(&dtstIdle), nullptr, MGF_SCRIPT, nullptr);
+  cc_pdtsClass->dts_adtrStates.New(1);
+  cc_pdtsClass->dts_adtrStates[0] = CDataTypeRef(&dtstIdle);
+  cc_pdtsClass->dts_apmgStateTable.New(1);
+  cc_pdtsClass->dts_apmgStateTable[0] = &mgIdle;
+  cc_pdtsClass->dts_acmpComponents.New(1);
+  cc_pdtsClass->dts_acmpComponents[0].cmp_strName = "Body";
+  cc_pdtsClass->dts_acmpComponents[0].cmp_dtrType = CDataTypeRef(Type("CResource"));
+  EXPECT_TRUE(HasInOrder(InClass("{ gotostate Idle; }", &dtstIdle, -1), {OP_GOTOSTATE_NOW}));
+  EXPECT_TRUE(HasInOrder(InClass("{ gotostate Idle; }", &dtstIdle, 0), {OP_GOTOSTATE}));
+  for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
+    if (in.in_uwOpcode != OP_GOTOSTATE) continue;
+    EXPECT_EQ(in.in_aslOperands[0], -3 * VM_SLOT_SIZE);
+    EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 0);
+  }
+  EXPECT_TRUE(HasInOrder(InClass("{ var CResource *p = Body; }", nullptr, 0), {OP_LRESPTR, OP_MOV_P2P}));
+  cc_pdtsClass->dts_adtrStates.Clear();
+  cc_pdtsClass->dts_apmgStateTable.Clear();
+  cc_pdtsClass->dts_acmpComponents.Clear();
+
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var CCgPoint p; var Handle<CCgPoint> h = clone p; }"),
+                         {OP_LADDR, OP_CLONE_EXTERN, OP_MOV_L2L}));
+  EXPECT_EQ(CommandErrors("{ var SLONG n; clone n; }")[0],
+            "clone source type is not a struct, pointer or a handle. Type is: SLONG");
+  EXPECT_EQ(RunText("{ var IDENT id = ident(\"Door\"); conLog(id); }"), "ID:Door");
 }

@@ -24,18 +24,43 @@ protected:
     cs_pdtsItem = ScriptClass("CCsItem", 12);
     cs_pdtsItem->AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", 0, 0);
     cs_pdtsItem->AddMember(CDataTypeRef("SLONG"), "ena_iCurrentState", "2", 4, 0);
-    AddFunctions(cs_pdtsItem, {"Destructor"});
-    for (const char *strName : {"CCsItem::Constructor", "CCsItem::Destructor"}) {
-      CDataType_Function *pdtf = Signature(strName, Type("void"), {});
-      ct_scm.AddFunction(new CMetaGlobal(strName, nullptr, 40, CDataTypeRef(pdtf), &ct_scm, MGF_SCRIPT, nullptr));
+    // The constructor and destructor are the module's; the destructor is in
+    // the class's table.
+    for (const char *strName : {"Constructor", "Destructor"}) {
+      CDataType_Function *pdtf = Signature(strName, Type("void"), {}, cs_pdtsItem);
+      CMetaGlobal *pmg = new CMetaGlobal(strPrintF("CCsItem::%1", strName).Text(), nullptr, 40, CDataTypeRef(pdtf),
+                                         &ct_scm, MGF_SCRIPT, nullptr);
+      ct_scm.AddFunction(pmg);
+      if (strcmp(strName, "Destructor") == 0) {
+        cs_pdtsItem->dts_apmgFunctionTable.New(1);
+        cs_pdtsItem->dts_apmgFunctionTable[0] = pmg;
+      }
     }
   }
+  // The class's own functions, and its table: the base's entries first, an
+  // override in its base's slot.
   void AddFunctions(CDataType_Struct *pdts, std::initializer_list<const char *> astrNames) {
     pdts->dts_adtrMemberFunctions.New(INDEX(astrNames.size()));
+    std::vector<CMetaGlobal *> apmgTable;
+    if (CDataType_Struct *pdtsBase = static_cast<CDataType_Struct *>(pdts->dts_dtrBase.Resolve())) {
+      for (INDEX i = 0; i < pdtsBase->dts_apmgFunctionTable.Count(); i++) {
+        apmgTable.push_back(pdtsBase->dts_apmgFunctionTable[i]);
+      }
+    }
     INDEX i = 0;
     for (const char *strName : astrNames) {
-      pdts->dts_adtrMemberFunctions[i++] = CDataTypeRef(Signature(strName, Type("void"), {}, pdts));
+      CDataType_Function *pdtf = Signature(strName, Type("void"), {}, pdts);
+      pdts->dts_adtrMemberFunctions[i++] = CDataTypeRef(pdtf);
+      CMetaGlobal *pmg = Function(strPrintF("%1::%2", pdts->GetName().GetText(), strName).Text(), pdtf, MGF_SCRIPT);
+      size_t iSlot = apmgTable.size();
+      for (size_t j = 0; j < apmgTable.size(); j++) {
+        if (strcmp(apmgTable[j]->mg_dtrType.Resolve()->GetName().GetText(), strName) == 0) iSlot = j;
+      }
+      if (iSlot == apmgTable.size()) apmgTable.push_back(nullptr);
+      apmgTable[iSlot] = pmg;
     }
+    pdts->dts_apmgFunctionTable.New(INDEX(apmgTable.size()));
+    for (size_t j = 0; j < apmgTable.size(); j++) pdts->dts_apmgFunctionTable[INDEX(j)] = apmgTable[j];
   }
   std::vector<CInstruction> Instructions(void) { return Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP); }
 };
@@ -114,19 +139,24 @@ TEST_F(ClassScope, DerivedNamesShadowTheirBases) {
 }
 
 TEST_F(ClassScope, FunctionSlotsAndAdapterOffsets) {
-  EXPECT_EQ(sccLookUpFunctionSlot("Destructor", cs_pdtsDerived), 0);
-  EXPECT_EQ(sccLookUpFunctionSlot("Tick", cs_pdtsDerived), 1);  // the override keeps its base's slot
-  EXPECT_EQ(sccLookUpFunctionSlot("Jump", cs_pdtsDerived), 2);
-  EXPECT_EQ(sccLookUpFunctionSlot("Nowhere", cs_pdtsDerived), -1);
-  EXPECT_THROW(sccLookUpFunctionSlot("Tick", nullptr), QuorvelEngine::CException);
-  EXPECT_THROW(sccLookUpFunctionSlot("Tick", Type("SLONG")), QuorvelEngine::CException);
+  EXPECT_EQ(sccFindFunctionIndex("Destructor", cs_pdtsDerived), 0);
+  EXPECT_EQ(sccFindFunctionIndex("Tick", cs_pdtsDerived), 1);  // the override keeps its base's slot
+  EXPECT_EQ(sccFindFunctionIndex("Jump", cs_pdtsDerived), 2);
+  EXPECT_EQ(sccFindFunctionIndex("Nowhere", cs_pdtsDerived), -1);
   EXPECT_EQ(sccGetAdapterDataOffset(cs_pdtsDerived), VM_SLOT_SIZE);
   EXPECT_EQ(sccGetAdapterDataOffset(cs_pdtsItem), 0);
-  // In a compilation the failures are compile errors.
-  try {
-    sccFindFunctionIndex("Tick", nullptr);
-    ADD_FAILURE();
-  } catch (const QuorvelEngine::CException &ex) {
-    EXPECT_NE(std::string(ex.GetMessage()).find(": error : invalid function call base type."), std::string::npos);
-  }
+  // In a compilation the lookups' failures are compile errors.
+  const auto ErrorOf = [](auto run) -> std::string {
+    try {
+      run();
+    } catch (const QuorvelEngine::CException &ex) {
+      return ex.GetMessage();
+    }
+    return "";
+  };
+  EXPECT_NE(ErrorOf([] { sccFindFunctionIndex("Tick", nullptr); }).find(": error : invalid function call base type."),
+            std::string::npos);
+  EXPECT_NE(ErrorOf([&] { sccFindFunctionIndex("Tick", Type("SLONG")); }).find("invalid function call base type."),
+            std::string::npos);
+  EXPECT_NE(ErrorOf([&] { sccGetAdapterDataOffset(Type("CString")); }).find("no data type offset."), std::string::npos);
 }

@@ -32,7 +32,9 @@ void CompilingMain(void) {
   cst_bCompiledInMain = sccCompileCommand(&scm, CString("")) && scm.scm_slEntryPos == 4;
   _vm_pscmCurrent = pscmSaved;
   _vm_slSP = slSavedSP;
-  // The console's commands reach this compiler, whose parse error shows.
+  // The console's commands reach this compiler: an expression runs and
+  // prints its value, an unknown name is an error.
+  vmGetScriptVM()->ExecuteCommand(CString("{ var SLONG n = 6; conLog(\"cst value \", n * 7); }"), FALSE);
   try {
     vmGetScriptVM()->ExecuteCommand(CString("cst_marker"), FALSE);
   } catch (const QuorvelEngine::CException &ex) {
@@ -71,5 +73,8 @@ TEST(CompilerService, SetupsStartupCreatesTheCompiler) {
   EXPECT_TRUE(cst_bCompiledInMain);
   EXPECT_EQ(cst_strCommandError, "Syntax error in command.");
   EXPECT_GE(CountLinesWith(LoggedLines(), "(1) : error : Unknown identifier: 'cst_marker'."), 1u);
+  size_t ctValues = 0;
+  for (const std::string &str : LoggedLines()) ctValues += str.find("cst value") != std::string::npos && str.find("42") != std::string::npos;
+  EXPECT_EQ(ctValues, 1u);
   EXPECT_EQ(sccGetCompiler(), nullptr);
 }

@@ -32,6 +32,9 @@ TEST_F(ControlFlow, ProgramsRunAsTheirStatementsSay) {
       {"{ var SLONG a = 0; var SLONG b = 0; var SLONG r = a || (b = 4); conLog(r, b); }", "14"},
       // narrow operands are whole values to "&&"
       {"{ var UBYTE u = 0; var UWORD w = 256; conLog(u && w, w && w); }", "01"},
+      // branches read whole values: a zero byte beside a set one is false
+      {"{ var UBYTE u = 0; var UBYTE v = 1; if (u) { conLog(1); } else { conLog(0); } }", "0"},
+      {"{ var SLONG n; var SLONG *p = &n; while (p) { conLog(1); p = NULL; } }", "1"},
       // if with else and else-if chains
       {"{ var SLONG n = 2; if (n == 1) { conLog(1); } else if (n == 2) { conLog(2); } else { conLog(3); } }", "2"},
   };
@@ -125,4 +128,20 @@ TEST_F(StmtCodegen, AValueReturnedFromAVoidFunctionIsReportedAndTheReturnStays) 
   EXPECT_FALSE(bCompiled);
   EXPECT_FALSE(ct_scm.scm_bCompiled);
   EXPECT_TRUE(HasInOrder(OpcodesFrom(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP), {OP_RET, OP_END}));
+}
+
+TEST_F(StmtCodegen, CopiesAndProfiles) {
+  CDataType *pdtPlain = Registered<CDataType_Struct>("CScPlain", 1, nullptr, ULONG(DTF_PLAIN), 8, CDataTypeRef());
+  Registered<CDataType_Struct>("CScOther", 1, nullptr, ULONG(DTF_PLAIN), 8, CDataTypeRef());
+  Registered<CDataType_Pointer>("CScPlain*", 1, nullptr, 0UL, CDataTypeRef(pdtPlain));
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var CScPlain a; var CScPlain b; copy(a, b); }"),
+                         {OP_LADDR, OP_LADDR, OP_COPY_EXTERN}));
+  EXPECT_EQ(CommandErrors("{ var CScPlain a; var CScOther b; copy(a, b); }")[0],
+            "can't copy object of type CScOther to object of type CScPlain.");
+  EXPECT_EQ(CommandErrors("{ var SLONG a; var CScOther b; copy(a, b); }")[0],
+            "copy destination type is not a struct, pointer or a handle. Type is: SLONG");
+  // The engine declares the sample class but not its naming function.
+  EXPECT_EQ(CommandErrors("{ PROFILE(\"Doors\"); }")[0],
+            "Unable to generate code for PROFILE because is \"CProfileSampleManual::SetSectionName\" an unknown "
+            "function.");
 }

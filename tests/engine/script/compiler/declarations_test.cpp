@@ -135,11 +135,11 @@ TEST_F(ScriptDeclarations, StatesAndLatents) {
   EXPECT_STREQ(pdtst->dtst_adtrFunctions[0].GetName().GetText(), "Enter");
   EXPECT_NE(mdFindMetaGlobal("CDcDoor::Idle::Enter"), nullptr);
   EXPECT_NE(mdFindMetaGlobal("CDcDoor::Idle"), nullptr);
-  const std::vector<CStateLabel> &asl = sccGetState().cs_mapStateLabels[pdtst];
-  ASSERT_EQ(asl.size(), 3u);
-  EXPECT_EQ(std::string(asl[0].sl_strName.Text()), "#LabelStateStart");
-  EXPECT_EQ(std::string(asl[1].sl_strName.Text()), "L1");
-  EXPECT_EQ(std::string(asl[2].sl_strName.Text()), "L2");
+  const CStaticArray<CDataType_StateLabel> &albl = pdtst->dtst_alblLabels;
+  ASSERT_EQ(albl.Count(), 3);
+  EXPECT_STREQ(albl[0].lbl_strName.Text(), "#LabelStateStart");
+  EXPECT_STREQ(albl[1].lbl_strName.Text(), "L1");
+  EXPECT_STREQ(albl[2].lbl_strName.Text(), "L2");
   ASSERT_EQ(sccGetState().cs_apfbPendingBodies.Count(), ctPending + 2);
   EXPECT_EQ(sccGetState().cs_apfbPendingBodies[ctPending].pfb_iKind, BDK_FUNCTION);
   EXPECT_EQ(sccGetState().cs_apfbPendingBodies[ctPending + 1].pfb_iKind, BDK_STATE);
@@ -149,9 +149,10 @@ TEST_F(ScriptDeclarations, StatesAndLatents) {
   sccGetState().cs_pdtCurrentClass = sd_pdtsDoor;
   sd_pdtsDoor->AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", 0, 0);
   EXPECT_TRUE(HasInOrder(CommandOpcodes("{ sleep(1); }"), {OP_MOV_LS2F, OP_SLEEP, OP_STATE_ENTER}));
-  ASSERT_EQ(asl.size(), 4u);
-  EXPECT_EQ(std::string(asl[3].sl_strName.Text()), "#Label3");
-  EXPECT_EQ(asl[3].sl_slCodePos, _vm_slIP - 8 - 4);  // at the state entry, before the command's end
+  ASSERT_EQ(pdtst->dtst_alblLabels.Count(), 4);
+  EXPECT_STREQ(pdtst->dtst_alblLabels[3].lbl_strName.Text(), "#Label3");
+  // At the state entry, just before the command's end.
+  EXPECT_EQ(pdtst->dtst_alblLabels[3].lbl_slCodePos, _vm_slIP - 8 - 4);
 
   // A latent's parts are named exactly.
   std::vector<std::unique_ptr<CLexToken>> apTokens;

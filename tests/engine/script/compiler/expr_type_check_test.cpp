@@ -95,6 +95,14 @@ TEST_F(ExprTypeCheck, PointersAndHandlesRunOnTheMachine) {
   EXPECT_EQ(RunText("{ var SLONG a[3]; var SLONG b[3]; var SLONG *p = a; var SLONG *q = a; q++; q++; "
                     "var SLONG *r = b; conLog(q - p, q > p, p == q, p != NULL); }"),
             "8101");
+  // Pointers to two heap objects: equal only to themselves, apart by a
+  // difference that is not zero.
+  EXPECT_EQ(RunText("{ var Handle<CEntityIterator> h1 = memNew(CEntityIterator); "
+                    "var Handle<CEntityIterator> h2 = memNew(CEntityIterator); var CEntityIterator *p1 = h1; "
+                    "var CEntityIterator *p2 = h2; var CEntityIterator *q = h1; "
+                    "conLog(p1 == q, p1 != p2, p1 == p2, p2 - p1 != 0, (p1 < p2) != (p2 < p1)); "
+                    "memDelete(h1); memDelete(h2); }"),
+            "11011");
   // A handle of a live object is not NULL; once the object is gone it is.
   EXPECT_EQ(RunText("{ var Handle<CEntityIterator> h = memNew(CEntityIterator); conLog(h == NULL, h != NULL); "
                     "memDelete(h); conLog(h == NULL); }"),

@@ -1,0 +1,8 @@
+#include "gui/dialogs/base_editor_view_settings.h"
+
+#include "core/meta/types/declare.h"
+
+MD_DECLARATIONS(DovuvaDuz) {
+  MD_CLASS(CBaseEditorViewSettings, CObject, 1)
+  MD_END_CLASS()
+}

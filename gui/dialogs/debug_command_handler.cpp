@@ -1,0 +1,4 @@
+#include "gui/dialogs/debug_command_handler.h"
+
+// Neutral until the GUI debugger exists.
+CCommandHandler *guiGetDebugCommandHandler(void) { return nullptr; }
