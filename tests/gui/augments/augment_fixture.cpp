@@ -15,10 +15,12 @@
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
+#include "gui/core/gui_fonts.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/scheduled_actions.h"
+#include "platform/gfx/font.h"
 #include "platform/window/keyboard_state.h"
 
 MD_DECLARATIONS(GuiAugmentsTest) {
@@ -102,6 +104,10 @@ void AugmentFixture::SetUp(void) {
   af_pgnRoot = guiGetRootNode();
   ASSERT_NE(af_pgnRoot, nullptr);
   guiSetNodePlacementBox(af_pgnRoot, 0, 0, 800, 600);
+  // The built-in font (5 pixels a character, 9 high) stands for the skin's.
+  for (const char *strFont : {"Font.Default_Normal", "Font.Default_Bold", "Font.Default_Small"}) {
+    guiRegisterFont(IDENT::FromText(strFont), Ptr<CFont>(fntCreateDefaultFont()));
+  }
 }
 
 void AugmentFixture::TearDown(void) {
