@@ -4,7 +4,7 @@
 // (mostly large blocks), and sizes spread evenly over the powers of two (as
 // many blocks of 16 to 32 bytes as of 2048 to 4096). Each thread has its own
 // live set; the engine heap is shared behind the memory manager's
-// allocation mutex, as in the engine.
+// allocation mutex and its thread caches, as in the engine.
 
 #include "core/memory/memory.h"
 
@@ -51,7 +51,8 @@ const std::vector<SMixedStep> &bmMixedSteps(void) {
   return ams;
 }
 
-// The engine's own path: the allocation mutex and the tallies around the heap.
+// The engine's own path: the thread caches, the allocation mutex and the
+// tallies around the heap.
 struct SEngineHeap {
   static void *Alloc(size_t sl) { return memAllocateRaw(sl); }
   static void Free(void *pv) { memFreeRaw(pv); }

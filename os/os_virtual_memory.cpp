@@ -19,9 +19,9 @@ constexpr uintptr_t VM_LOWEST_ADDRESS = uintptr_t(1) << 32;
 constexpr uintptr_t VM_USER_END = uintptr_t(1) << 47;
 constexpr size_t VM_MIN_REGION = 64 * 1024;
 
-uintptr_t vmUserLimit(void) { return VM_USER_END - vmPageSize(); }
+uintptr_t UserLimit(void) { return VM_USER_END - osMemoryPageSize(); }
 
-int vmHexDigit(char ch) {
+int HexDigit(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
@@ -38,7 +38,7 @@ struct VmMapping {
 // Walks the mapping list in address order without allocating (the caller
 // may hold the allocation lock); stops when fn returns true.
 template <typename Fn>
-bool vmForEachMapping(Fn fn) {
+bool ForEachMapping(Fn fn) {
   int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char achBuffer[4096];
@@ -62,11 +62,11 @@ bool vmForEachMapping(Fn fn) {
       switch (iField) {
         case 0:
           if (ch == '-') iField = 1;
-          else if (vmHexDigit(ch) >= 0) vm.vm_ulStart = vm.vm_ulStart * 16 + uintptr_t(vmHexDigit(ch));
+          else if (HexDigit(ch) >= 0) vm.vm_ulStart = vm.vm_ulStart * 16 + uintptr_t(HexDigit(ch));
           break;
         case 1:
           if (ch == ' ') iField = 2;
-          else if (vmHexDigit(ch) >= 0) vm.vm_ulEnd = vm.vm_ulEnd * 16 + uintptr_t(vmHexDigit(ch));
+          else if (HexDigit(ch) >= 0) vm.vm_ulEnd = vm.vm_ulEnd * 16 + uintptr_t(HexDigit(ch));
           break;
         case 2:
           if (ch == ' ') {
@@ -87,7 +87,7 @@ bool vmForEachMapping(Fn fn) {
 
 }  // namespace
 
-size_t vmPageSize(void) {
+size_t osMemoryPageSize(void) {
   static const size_t slPage = [] {
     long sl = sysconf(_SC_PAGESIZE);
     return sl > 0 ? size_t(sl) : size_t(4096);
@@ -95,12 +95,12 @@ size_t vmPageSize(void) {
   return slPage;
 }
 
-size_t vmRegionSize(void) {
-  size_t slPage = vmPageSize();
+size_t osMemoryRegionSize(void) {
+  size_t slPage = osMemoryPageSize();
   return slPage > VM_MIN_REGION ? slPage : VM_MIN_REGION;
 }
 
-void *vmReserve(void *pvAt, size_t slSize, VmStatus *pvms) {
+void *osMemoryReserve(void *pvAt, size_t slSize, VmStatus *pvms) {
   VmStatus vmsDummy;
   if (pvms == nullptr) pvms = &vmsDummy;
   int iFlags = MAP_PRIVATE | MAP_ANONYMOUS;
@@ -120,22 +120,22 @@ void *vmReserve(void *pvAt, size_t slSize, VmStatus *pvms) {
   return pv;
 }
 
-bool vmCommit(void *pv, size_t slSize) {
+bool osMemoryCommit(void *pv, size_t slSize) {
   return mprotect(pv, slSize, PROT_READ | PROT_WRITE) == 0;
 }
 
-bool vmDecommit(void *pv, size_t slSize) {
+bool osMemoryDecommit(void *pv, size_t slSize) {
   bool bFreed = madvise(pv, slSize, MADV_DONTNEED) == 0;
   return mprotect(pv, slSize, PROT_NONE) == 0 && bFreed;
 }
 
-bool vmRelease(void *pv, size_t slSize) {
+bool osMemoryRelease(void *pv, size_t slSize) {
   return munmap(pv, slSize) == 0;
 }
 
-bool vmQuery(const void *pv, VmBlock &vb) {
-  const uintptr_t ulLimit = vmUserLimit();
-  const uintptr_t ulAt = uintptr_t(pv) & ~uintptr_t(vmPageSize() - 1);
+bool osMemoryQuery(const void *pv, VmBlock &vb) {
+  const uintptr_t ulLimit = UserLimit();
+  const uintptr_t ulAt = uintptr_t(pv) & ~uintptr_t(osMemoryPageSize() - 1);
   if (ulAt >= ulLimit) return false;
   if (ulAt < VM_LOWEST_ADDRESS) {
     vb = VmBlock{ulAt, size_t(VM_LOWEST_ADDRESS - ulAt), VMST_RESERVED};
@@ -143,7 +143,7 @@ bool vmQuery(const void *pv, VmBlock &vb) {
   }
   vb = VmBlock{ulAt, size_t(ulLimit - ulAt), VMST_FREE};
   bool bInside = false;  // ulAt lies in a mapping; later ones of its state extend the block
-  return vmForEachMapping([&](const VmMapping &vm) {
+  return ForEachMapping([&](const VmMapping &vm) {
     const VmState eState = vm.vm_bAccess ? VMST_COMMITTED : VMST_RESERVED;
     if (bInside) {
       if (vm.vm_ulStart != ulAt + vb.vb_slSize || eState != vb.vb_eState) return true;

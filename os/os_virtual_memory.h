@@ -28,23 +28,23 @@ struct VmBlock {
 };
 
 // Page size: the unit of commits and decommits.
-size_t vmPageSize(void);
+size_t osMemoryPageSize(void);
 // Region size: the unit in which address space is reserved (a multiple of
 // the page size, 64 KB at least, so that a growing heap does not search the
 // address space for every page).
-size_t vmRegionSize(void);
+size_t osMemoryRegionSize(void);
 
 // Reserves slSize bytes without access. A null pvAt takes the highest free
 // range; otherwise exactly pvAt, failing with VMS_ADDRESS_TAKEN when any of
 // it is in use. Returns the start, or null with the reason in *pvms.
-void *vmReserve(void *pvAt, size_t slSize, VmStatus *pvms);
+void *osMemoryReserve(void *pvAt, size_t slSize, VmStatus *pvms);
 // Gives read and write access to whole pages of a reservation.
-bool vmCommit(void *pv, size_t slSize);
+bool osMemoryCommit(void *pv, size_t slSize);
 // Returns the pages' memory to the system and takes their access away; the
 // range stays reserved.
-bool vmDecommit(void *pv, size_t slSize);
+bool osMemoryDecommit(void *pv, size_t slSize);
 // Releases a range of reserved or committed pages.
-bool vmRelease(void *pv, size_t slSize);
+bool osMemoryRelease(void *pv, size_t slSize);
 // Describes the block that holds pv. Address space below the lowest address
 // handed out reads as reserved; false past the last user address.
-bool vmQuery(const void *pv, VmBlock &vb);
+bool osMemoryQuery(const void *pv, VmBlock &vb);

@@ -110,3 +110,13 @@ void osWindowSetMouseRect(OsWindow *pow, const SLONG *pslRect) {
   const SDL_Rect r = {pslRect[0], pslRect[1], pslRect[2] - pslRect[0], pslRect[3] - pslRect[1]};
   SDL_SetWindowMouseRect(Sdl(pow), &r);
 }
+
+BOOL osWindowGetMouseRect(OsWindow *pow, SLONG *pslRect) {
+  const SDL_Rect *pr = SDL_GetWindowMouseRect(Sdl(pow));
+  if (pr == nullptr) return FALSE;
+  pslRect[0] = pr->x;
+  pslRect[1] = pr->y;
+  pslRect[2] = pr->x + pr->w;
+  pslRect[3] = pr->y + pr->h;
+  return TRUE;
+}

@@ -38,3 +38,5 @@ void osWindowGetClientRect(OsWindow *pow, SLONG &slX, SLONG &slY, SLONG &slWidth
 void osWindowPresent(OsWindow *pow, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight);
 // Confines the mouse to a rectangle of the client area; null frees it.
 void osWindowSetMouseRect(OsWindow *pow, const SLONG *pslRect);
+// The confining rectangle (left, top, right, bottom); false when the mouse is free.
+BOOL osWindowGetMouseRect(OsWindow *pow, SLONG *pslRect);

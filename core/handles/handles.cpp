@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/containers/index_hash_table.h"
-#include "core/containers/static_stack_array.h"
+#include "core/containers/slot_table.h"
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
@@ -25,8 +25,7 @@ struct HandleSlot {
 };
 
 struct HandleTable {
-  CStaticStackArray<HandleSlot> ht_ahsSlots;
-  CStaticStackArray<SLONG> ht_aslFreeSlots;  // reused last in, first out
+  CSlotTable<HandleSlot> ht_stSlots;         // retired slots stay off the free list
   CIndexHashTable ht_ihtPointers;            // pointer key -> slot index
   BOOL ht_bInitialised = FALSE;
   BOOL ht_bBusy = FALSE;  // the slot array is growing
@@ -49,39 +48,37 @@ ULONG PointerKey(const void *pv) {
 }
 
 ULONG MakeHandle(const HandleTable &ht, SLONG slSlot) {
-  return ULONG(slSlot) | (ULONG(ht.ht_ahsSlots[slSlot].hs_slGeneration) << HDL_INDEX_BITS);
+  return ULONG(slSlot) | (ULONG(ht.ht_stSlots[slSlot].hs_slGeneration) << HDL_INDEX_BITS);
 }
 
 // Under the table's mutex.
 void InitLocked(HandleTable &ht) {
   if (ht.ht_bInitialised) return;
   ht.ht_ihtPointers.Init(_ctPointerBuckets, _iPointerFirstFactor, _iPointerGrowFactor);
-  ht.ht_aslFreeSlots.SetGrowStep(_ctFreeStep);
-  ht.ht_ahsSlots.SetGrowStep(_ctSlotStep);
+  ht.ht_stSlots.st_aiFreeSlots.SetGrowStep(_ctFreeStep);
+  ht.ht_stSlots.st_aSlots.SetGrowStep(_ctSlotStep);
   ht.ht_bInitialised = TRUE;
 }
 
-void AppendSlotLocked(HandleTable &ht) {
+// Under the table's mutex. While the slots grow the heap may free blocks,
+// and their releases must not touch the table meanwhile.
+SLONG GrabSlotLocked(HandleTable &ht) {
   ht.ht_bBusy = TRUE;
-  ht.ht_ahsSlots.Push() = HandleSlot{0, nullptr};
+  const SLONG slSlot = ht.ht_stSlots.TakeSlot(HandleSlot{0, nullptr});
   ht.ht_bBusy = FALSE;
+  return slSlot;
 }
 
 // Under the table's mutex: a free slot, or -1 when every index is spent.
 // Sets ctToLog to the slot count to report, or leaves it at 0.
 SLONG TakeSlotLocked(HandleTable &ht, INDEX &ctToLog) {
-  if (ht.ht_ahsSlots.Count() == 0) AppendSlotLocked(ht);  // slot 0 stands for the null handle
-  const INDEX ctFree = ht.ht_aslFreeSlots.Count();
-  if (ctFree > 0) {
-    const SLONG slSlot = ht.ht_aslFreeSlots[ctFree - 1];
-    ht.ht_aslFreeSlots.RemoveAt(ctFree - 1);
-    return slSlot;
-  }
-  const INDEX ctBefore = ht.ht_ahsSlots.Count();
+  if (ht.ht_stSlots.Count() == 0) GrabSlotLocked(ht);  // slot 0 stands for the null handle
+  if (ht.ht_stSlots.CountFree() > 0) return GrabSlotLocked(ht);
+  const INDEX ctBefore = ht.ht_stSlots.Count();
   if (CODEGUARD_FAILS(ctBefore <= HDL_INDEX_MASK)) return -1;
-  AppendSlotLocked(ht);
+  GrabSlotLocked(ht);
   if (ctBefore > ht.ht_ctLogThreshold) {
-    ctToLog = ht.ht_ahsSlots.Count();
+    ctToLog = ht.ht_stSlots.Count();
     ht.ht_ctLogThreshold += _ctLogStep;
   }
   return ctBefore;
@@ -91,7 +88,7 @@ void LogHandleCount(INDEX ctSlots) { conLog("Number of handles used: %1\n", ctSl
 
 SLONG FindSlotLocked(HandleTable &ht, const void *pvObject) {
   return ht.ht_ihtPointers.Find(PointerKey(pvObject), [&ht, pvObject](INDEX slSlot) {
-    return ht.ht_ahsSlots[slSlot].hs_pvObject == pvObject;
+    return ht.ht_stSlots[slSlot].hs_pvObject == pvObject;
   });
 }
 
@@ -104,7 +101,7 @@ ULONG NewHandle(HandleTable &ht, CMutexLocker &ml, void *pvObject) {
   if (slSlot >= 0) {
     if (pvObject != nullptr) {
       memSetHandleFlag(pvObject);
-      ht.ht_ahsSlots[slSlot].hs_pvObject = pvObject;
+      ht.ht_stSlots[slSlot].hs_pvObject = pvObject;
       ht.ht_ihtPointers.Insert(slSlot, PointerKey(pvObject));
     }
     ulHandle = MakeHandle(ht, slSlot);
@@ -144,8 +141,8 @@ void *hdlHandleToPointer(ULONG ulHandle) {
   const INDEX iSlot = INDEX(ulHandle & HDL_INDEX_MASK);
   const SLONG slGeneration = SLONG(ulHandle >> HDL_INDEX_BITS);
   CMutexLocker ml(&ht.ht_mxTable, TRUE);
-  if (iSlot >= ht.ht_ahsSlots.Count()) return nullptr;
-  const HandleSlot &hs = ht.ht_ahsSlots[iSlot];
+  if (iSlot >= ht.ht_stSlots.Count()) return nullptr;
+  const HandleSlot &hs = ht.ht_stSlots[iSlot];
   if (hs.hs_slGeneration != slGeneration) return nullptr;
   return hs.hs_pvObject;
 }
@@ -158,11 +155,11 @@ void hdlReleasePointer(void *pvObject) {
   const SLONG slSlot = FindSlotLocked(ht, pvObject);
   if (slSlot < 0) return;
   ht.ht_ihtPointers.Remove(slSlot, PointerKey(pvObject));
-  HandleSlot &hs = ht.ht_ahsSlots[slSlot];
+  HandleSlot &hs = ht.ht_stSlots[slSlot];
   hs.hs_pvObject = nullptr;
   if (hs.hs_slGeneration < _slLastReusedGeneration) {
     hs.hs_slGeneration++;
-    ht.ht_aslFreeSlots.Push() = slSlot;
+    ht.ht_stSlots.FreeSlot(slSlot);
   } else {
     hs.hs_slGeneration = HDL_GENERATION_RETIRED;
   }
@@ -180,7 +177,7 @@ void hdlDumpHandleCount(void) {
   INDEX ctSlots;
   {
     CMutexLocker ml(&ht.ht_mxTable, TRUE);
-    ctSlots = ht.ht_ahsSlots.Count();
+    ctSlots = ht.ht_stSlots.Count();
   }
   LogHandleCount(ctSlots);
 }

@@ -4,7 +4,7 @@
 
 CHashIndex::CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, EqualsCallback pfEquals,
                        HashCallback pfHash, RebuildCallback pfRebuild)
-    : hi_aslSlots(nullptr),
+    : hi_asSlots(nullptr),
       hi_ctBuckets(0),
       hi_ctGrowBuckets(ctGrowBuckets),
       hi_ctStored(0),
@@ -15,42 +15,53 @@ CHashIndex::CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, Equa
   Allocate(ctBuckets);
 }
 
-CHashIndex::~CHashIndex() { memFree(hi_aslSlots); }
+CHashIndex::~CHashIndex() { memFree(hi_asSlots); }
 
 void CHashIndex::Allocate(INDEX ctBuckets) {
-  memFree(hi_aslSlots);
+  memFree(hi_asSlots);
   const size_t ctSlots = size_t(ctBuckets) * HI_SLOTS_PER_BUCKET;
-  hi_aslSlots = static_cast<SLONG *>(memAllocate(ctSlots * sizeof(SLONG), nullptr));
-  for (size_t i = 0; i < ctSlots; i++) hi_aslSlots[i] = -1;
+  hi_asSlots = static_cast<Slot *>(memAllocate(ctSlots * sizeof(Slot), nullptr));
+  for (size_t i = 0; i < ctSlots; i++) hi_asSlots[i] = Slot{-1, 0, nullptr};
   hi_ctBuckets = ctBuckets;
   hi_ctStored = 0;
 }
 
-INDEX CHashIndex::Find(const void *pvKey) const {
-  const ULONG ulFirst = hi_pfHash(hi_pvOwner, pvKey) % ULONG(hi_ctBuckets);
-  for (INDEX i = 0; i < hi_ctBuckets; i++) {
-    const SLONG *pslBucket = hi_aslSlots + size_t((ulFirst + ULONG(i)) % ULONG(hi_ctBuckets)) * HI_SLOTS_PER_BUCKET;
-    for (INDEX iSlot = 0; iSlot < HI_SLOTS_PER_BUCKET; iSlot++) {
-      const SLONG slEntry = pslBucket[iSlot];
-      if (slEntry < 0) return -1;
-      if (hi_pfEquals(hi_pvOwner, slEntry, pvKey)) return slEntry;
-    }
-  }
-  return -1;
+const CHashIndex::Slot *CHashIndex::FindSlot(const void *pvKey) const {
+  const ULONG ulHash = hi_pfHash(hi_pvOwner, pvKey);
+  const Slot *psFirst = hi_asSlots + size_t(ulHash % ULONG(hi_ctBuckets)) * HI_SLOTS_PER_BUCKET;
+  const Slot *psEnd = hi_asSlots + size_t(hi_ctBuckets) * HI_SLOTS_PER_BUCKET;
+  // Every bucket once, from the key's own, wrapping at the end.
+  const Slot *ps = psFirst;
+  do {
+    if (ps->s_slEntry < 0) return nullptr;
+    if (ps->s_ulHash == ulHash && hi_pfEquals(hi_pvOwner, ps->s_pvStoredKey, pvKey)) return ps;
+    if (++ps == psEnd) ps = hi_asSlots;
+  } while (ps != psFirst);
+  return nullptr;
 }
 
-BOOL CHashIndex::TryInsert(INDEX iEntry, const void *pvKey) {
-  const ULONG ulFirst = hi_pfHash(hi_pvOwner, pvKey) % ULONG(hi_ctBuckets);
-  for (INDEX i = 0; i < hi_ctBuckets; i++) {
-    SLONG *pslBucket = hi_aslSlots + size_t((ulFirst + ULONG(i)) % ULONG(hi_ctBuckets)) * HI_SLOTS_PER_BUCKET;
-    for (INDEX iSlot = 0; iSlot < HI_SLOTS_PER_BUCKET; iSlot++) {
-      if (pslBucket[iSlot] < 0) {
-        pslBucket[iSlot] = iEntry;
-        hi_ctStored++;
-        return TRUE;
-      }
+INDEX CHashIndex::Find(const void *pvKey) const {
+  const Slot *ps = FindSlot(pvKey);
+  return ps != nullptr ? ps->s_slEntry : -1;
+}
+
+const void *CHashIndex::FindStoredKey(const void *pvKey) const {
+  const Slot *ps = FindSlot(pvKey);
+  return ps != nullptr ? ps->s_pvStoredKey : nullptr;
+}
+
+BOOL CHashIndex::TryInsert(INDEX iEntry, ULONG ulHash, const void *pvKey) {
+  Slot *psFirst = hi_asSlots + size_t(ulHash % ULONG(hi_ctBuckets)) * HI_SLOTS_PER_BUCKET;
+  Slot *psEnd = hi_asSlots + size_t(hi_ctBuckets) * HI_SLOTS_PER_BUCKET;
+  Slot *ps = psFirst;
+  do {
+    if (ps->s_slEntry < 0) {
+      *ps = Slot{iEntry, ulHash, pvKey};
+      hi_ctStored++;
+      return TRUE;
     }
-  }
+    if (++ps == psEnd) ps = hi_asSlots;
+  } while (ps != psFirst);
   return FALSE;
 }
 
@@ -64,5 +75,6 @@ void CHashIndex::Insert(INDEX iEntry, const void *pvKey) {
   // test, so that a load of exactly 85 % still inserts in place).
   const SQUAD ctSlots = SQUAD(hi_ctBuckets) * HI_SLOTS_PER_BUCKET;
   if (SQUAD(hi_ctStored) * 100 > ctSlots * 85) Grow();
-  while (!TryInsert(iEntry, pvKey)) Grow();
+  const ULONG ulHash = hi_pfHash(hi_pvOwner, pvKey);
+  while (!TryInsert(iEntry, ulHash, pvKey)) Grow();
 }

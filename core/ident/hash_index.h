@@ -3,14 +3,18 @@
 // buckets of five slots that hold entry indexes (-1 when empty), probed
 // linearly from the key's bucket and kept at most 85 % full. The owner answers
 // three callbacks: whether an entry equals a key, the hash of a key, and the
-// re-insertion of every entry after the bucket array grew.
+// re-insertion of every entry after the bucket array grew. Each slot also
+// keeps its entry's hash and the key it was stored with (which must stay
+// valid), so that a probe compares only entries whose hash is the key's, and
+// does so without going through the owner's array.
 
 #include "core/types.h"
 
 class CHashIndex {
  public:
   enum { HI_SLOTS_PER_BUCKET = 5 };
-  typedef BOOL (*EqualsCallback)(void *pvOwner, INDEX iEntry, const void *pvKey);
+  // Whether the key an entry was stored with equals the key looked for.
+  typedef BOOL (*EqualsCallback)(void *pvOwner, const void *pvStoredKey, const void *pvKey);
   typedef ULONG (*HashCallback)(void *pvOwner, const void *pvKey);
   typedef void (*RebuildCallback)(void *pvOwner, CHashIndex &hi);
 
@@ -22,6 +26,8 @@ class CHashIndex {
 
   // The entry that equals the key, or -1.
   INDEX Find(const void *pvKey) const;
+  // The key stored with the entry that equals the key, or null.
+  const void *FindStoredKey(const void *pvKey) const;
   // Stores an entry whose key is given; grows first when the index is too full.
   void Insert(INDEX iEntry, const void *pvKey);
 
@@ -29,11 +35,18 @@ class CHashIndex {
   INDEX Count(void) const { return hi_ctStored; }
 
  private:
+  struct Slot {
+    SLONG s_slEntry;           // -1 when empty
+    ULONG s_ulHash;            // the entry's hash
+    const void *s_pvStoredKey;
+  };
+
   void Allocate(INDEX ctBuckets);
-  BOOL TryInsert(INDEX iEntry, const void *pvKey);
+  const Slot *FindSlot(const void *pvKey) const;
+  BOOL TryInsert(INDEX iEntry, ULONG ulHash, const void *pvKey);
   void Grow(void);
 
-  SLONG *hi_aslSlots;      // hi_ctBuckets * HI_SLOTS_PER_BUCKET entry indexes
+  Slot *hi_asSlots;        // hi_ctBuckets * HI_SLOTS_PER_BUCKET slots
   INDEX hi_ctBuckets;
   INDEX hi_ctGrowBuckets;
   INDEX hi_ctStored;

@@ -1,5 +1,6 @@
 #include "core/ident/ident.h"
 
+#include <cstring>
 #include <new>
 
 #include "core/containers/sort.h"
@@ -27,7 +28,7 @@ class CIdentTable {
   void Dump(void);
 
  private:
-  static BOOL Equals(void *pvTable, INDEX iEntry, const void *pvKey);
+  static BOOL Equals(void *pvTable, const void *pvStoredKey, const void *pvKey);
   static ULONG Hash(void *pvTable, const void *pvKey);
   static void Rebuild(void *pvTable, CHashIndex &hi);
 
@@ -42,9 +43,10 @@ CIdentTable::CIdentTable()
   it_astrTexts.Reserve(_ctTextStep);
 }
 
-BOOL CIdentTable::Equals(void *pvTable, INDEX iEntry, const void *pvKey) {
-  CIdentTable &it = *static_cast<CIdentTable *>(pvTable);
-  return strCompare(it.it_astrTexts[iEntry], static_cast<const char *>(pvKey)) == 0;
+// The index keeps every entry's interned text as its stored key. Equal
+// under strCompare means the same bytes, which the C library tells fastest.
+BOOL CIdentTable::Equals(void *, const void *pvStoredKey, const void *pvKey) {
+  return std::strcmp(static_cast<const char *>(pvStoredKey), static_cast<const char *>(pvKey)) == 0;
 }
 
 ULONG CIdentTable::Hash(void *, const void *pvKey) { return strHash(static_cast<const char *>(pvKey)); }
@@ -56,8 +58,7 @@ void CIdentTable::Rebuild(void *pvTable, CHashIndex &hi) {
 
 const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
   CMutexLocker ml(&it_mxTable, TRUE);
-  const INDEX iFound = it_hiIndex.Find(strText);
-  if (iFound >= 0) return it_astrTexts[iFound];
+  if (const void *pvFound = it_hiIndex.FindStoredKey(strText)) return static_cast<const char *>(pvFound);
 
   const char *strInterned = strText;
   if (bCopy) {

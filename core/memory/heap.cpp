@@ -82,8 +82,18 @@ inline size_t hpSize(const HeapChunk *phc) { return phc->hc_slSize & ~HEAP_SIZE_
 inline bool hpPrevInUse(const HeapChunk *phc) { return (phc->hc_slSize & HEAP_PREV_INUSE) != 0; }
 inline bool hpIsMapped(const HeapChunk *phc) { return (phc->hc_slSize & HEAP_MAPPED) != 0; }
 inline bool hpInUseAt(HeapChunk *phc, size_t slOffset) { return hpPrevInUse(hpAt(phc, slOffset)); }
-inline void hpSetInUseAt(HeapChunk *phc, size_t slOffset) { hpAt(phc, slOffset)->hc_slSize |= HEAP_PREV_INUSE; }
-inline void hpClearPrevInUse(HeapChunk *phc) { phc->hc_slSize &= ~HEAP_PREV_INUSE; }
+// These two rewrite the size word of a chunk that may be in use, which the
+// memory manager's thread caches read without the allocation mutex: the
+// store is atomic (a plain move on this machine). Only the heap writes it
+// while the chunk is in use, always under the mutex.
+inline void hpStoreHeader(HeapChunk *phc, size_t slSizeAndFlags) {
+  std::atomic_ref<size_t>(phc->hc_slSize).store(slSizeAndFlags, std::memory_order_relaxed);
+}
+inline void hpSetInUseAt(HeapChunk *phc, size_t slOffset) {
+  HeapChunk *phcNext = hpAt(phc, slOffset);
+  hpStoreHeader(phcNext, phcNext->hc_slSize | HEAP_PREV_INUSE);
+}
+inline void hpClearPrevInUse(HeapChunk *phc) { hpStoreHeader(phc, phc->hc_slSize & ~HEAP_PREV_INUSE); }
 
 // Every rewrite of a chunk's size word keeps its bit 2: it belongs to the
 // memory manager.
@@ -99,10 +109,7 @@ inline void hpSetHeadSize(HeapChunk *phc, size_t slSize) {
 }
 inline void hpSetFoot(HeapChunk *phc, size_t slSize) { hpAt(phc, slSize)->hc_slPrevSize = slSize; }
 
-inline size_t hpChunkForRequest(size_t slRequest) {
-  size_t sl = (slRequest + HEAP_WORD + HEAP_ALIGN_MASK) & ~HEAP_ALIGN_MASK;
-  return sl < HEAP_MIN_CHUNK ? HEAP_MIN_CHUNK : sl;
-}
+inline size_t hpChunkForRequest(size_t slRequest) { return heapChunkForRequest(slRequest); }
 inline size_t hpRoundUp(size_t sl, size_t slUnit) { return (sl + slUnit - 1) & ~(slUnit - 1); }
 
 // Bins.
@@ -167,7 +174,7 @@ void hpInitialize(void) {
     phcBin->hc_phcPrev = phcBin;
   }
   _hs.hs_phcTop = &_hs.hs_chInitialTop;
-  _hs.hs_slPage = vmPageSize();
+  _hs.hs_slPage = osMemoryPageSize();
   _hs.hs_bInitialized = true;
 }
 

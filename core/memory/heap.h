@@ -16,6 +16,8 @@
 
 #include "core/types.h"
 
+#include <atomic>
+
 // Bits of the chunk size word: the size is a multiple of 16 and bits 0 to 2
 // are flags.
 constexpr size_t HEAP_PREV_INUSE = 0x1;    // the previous chunk is in use
@@ -60,3 +62,23 @@ bool heapIsBlockStart(const void *pv);
 
 // The chunk size word in front of a block; bit 2 belongs to the memory manager.
 size_t &heapChunkHeader(void *pv);
+
+// The chunk a request of slRequest bytes takes: request + 8 rounded up to 16,
+// at least the minimal chunk.
+inline size_t heapChunkForRequest(size_t slRequest) {
+  const size_t sl = (slRequest + HEAP_WORD + HEAP_ALIGNMENT - 1) & ~(HEAP_ALIGNMENT - 1);
+  return sl < HEAP_MIN_CHUNK ? HEAP_MIN_CHUNK : sl;
+}
+
+// The size word of a block in use, read without the allocation mutex: the
+// heap rewrites bit 0 of it under the mutex when the chunk in front changes,
+// and does so with an atomic store, so this read never tears.
+inline size_t heapLoadHeader(const void *pv) {
+  return std::atomic_ref<size_t>(heapChunkHeader(const_cast<void *>(pv))).load(std::memory_order_relaxed);
+}
+
+// The usable size of a block in use, from its size word alone.
+inline size_t heapUsableSizeInUse(size_t slHeader) {
+  const size_t slSize = slHeader & ~HEAP_SIZE_FLAGS;
+  return (slHeader & HEAP_MAPPED) ? slSize - 2 * HEAP_WORD : slSize - HEAP_WORD;
+}

@@ -36,7 +36,7 @@ bool hcAppendRegion(uintptr_t ulBase, size_t slReserve) {
 // right at its top when the range there is free (contiguous), otherwise at
 // the first region boundary above it with room for slWhole bytes.
 bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReserve, bool &bContiguous) {
-  const size_t slRegion = vmRegionSize();
+  const size_t slRegion = osMemoryRegionSize();
   // Right after the newest region is where the heap grows nearly always:
   // asking for that range costs one call, a search of the address space a
   // read of the whole mapping list.
@@ -45,7 +45,7 @@ bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReser
     slReserve = hcRoundUp(slNeed, slRegion);
     ulBase = _phrNewest->hr_ulTopReserved;
     VmStatus vms;
-    if (vmReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
+    if (osMemoryReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
     if (vms != VMS_ADDRESS_TAKEN) return false;
   }
   for (;;) {
@@ -54,7 +54,7 @@ bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReser
     uintptr_t ulAt = _phrNewest->hr_ulTopReserved;
     VmBlock vb;
     bool bFound = false;
-    while (vmQuery(hcPointer(ulAt), vb)) {
+    while (osMemoryQuery(hcPointer(ulAt), vb)) {
       uintptr_t ulStart = hcRoundUp(vb.vb_ulBase, slRegion);
       uintptr_t ulEnd = vb.vb_ulBase + vb.vb_slSize;
       if (vb.vb_eState == VMST_FREE && ulStart < ulEnd && ulEnd - ulStart >= slReserve) {
@@ -68,14 +68,14 @@ bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReser
     }
     if (!bFound) return false;
     VmStatus vms;
-    if (vmReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
+    if (osMemoryReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
     // Someone else mapped the range between our query and our reservation.
     if (vms != VMS_ADDRESS_TAKEN) return false;
   }
 }
 
 void *hcGrow(size_t slSize) {
-  const size_t slPage = vmPageSize();
+  const size_t slPage = osMemoryPageSize();
   HeapRegion *phr = _phrNewest;
   uintptr_t ulResult = phr->hr_ulTopAllocated;
   if (phr->hr_ulTopAllocated + slSize > phr->hr_ulTopCommitted) {
@@ -83,7 +83,7 @@ void *hcGrow(size_t slSize) {
     if (phr->hr_ulTopCommitted + slCommit > phr->hr_ulTopReserved) {
       // Whatever is still reserved here is used before anything new.
       if (phr->hr_ulTopReserved > phr->hr_ulTopCommitted) {
-        if (!vmCommit(hcPointer(phr->hr_ulTopCommitted), phr->hr_ulTopReserved - phr->hr_ulTopCommitted)) {
+        if (!osMemoryCommit(hcPointer(phr->hr_ulTopCommitted), phr->hr_ulTopReserved - phr->hr_ulTopCommitted)) {
           return heapCoreFailure();
         }
         phr->hr_ulTopCommitted = phr->hr_ulTopReserved;
@@ -101,7 +101,7 @@ void *hcGrow(size_t slSize) {
         ulResult = ulBase;
       }
       if (!hcAppendRegion(ulBase, slReserve)) {
-        vmRelease(hcPointer(ulBase), slReserve);
+        osMemoryRelease(hcPointer(ulBase), slReserve);
         return heapCoreFailure();
       }
       phr = _phrNewest;
@@ -110,10 +110,10 @@ void *hcGrow(size_t slSize) {
     if (slCommit > 0) {
       // A region at a time where the reservation has room: one call per
       // region of growth rather than per page.
-      const size_t slStep = hcRoundUp(slCommit, vmRegionSize());
+      const size_t slStep = hcRoundUp(slCommit, osMemoryRegionSize());
       const size_t slLeft = phr->hr_ulTopReserved - phr->hr_ulTopCommitted;
       if (slStep <= slLeft) slCommit = slStep;
-      if (!vmCommit(hcPointer(phr->hr_ulTopCommitted), slCommit)) return heapCoreFailure();
+      if (!osMemoryCommit(hcPointer(phr->hr_ulTopCommitted), slCommit)) return heapCoreFailure();
       phr->hr_ulTopCommitted += slCommit;
     }
   }
@@ -122,11 +122,11 @@ void *hcGrow(size_t slSize) {
 }
 
 void *hcShrink(size_t slRelease) {
-  const size_t slPage = vmPageSize();
+  const size_t slPage = osMemoryPageSize();
   HeapRegion *phr = _phrNewest;
   while (phr->hr_phrPrevious != nullptr && slRelease > phr->hr_ulTopAllocated - hcBase(phr)) {
     slRelease -= phr->hr_ulTopAllocated - hcBase(phr);
-    vmRelease(hcPointer(hcBase(phr)), phr->hr_slReserveSize);
+    osMemoryRelease(hcPointer(hcBase(phr)), phr->hr_slReserveSize);
     _phrNewest = phr->hr_phrPrevious;
     std::free(phr);
     phr = _phrNewest;
@@ -139,7 +139,7 @@ void *hcShrink(size_t slRelease) {
   const uintptr_t ulTop = phr->hr_ulTopAllocated - slRelease;
   const uintptr_t ulKeep = hcRoundUp(ulTop, slPage);
   if (phr->hr_ulTopCommitted >= ulKeep + slPage) {
-    if (vmDecommit(hcPointer(ulKeep), phr->hr_ulTopCommitted - ulKeep)) phr->hr_ulTopCommitted = ulKeep;
+    if (osMemoryDecommit(hcPointer(ulKeep), phr->hr_ulTopCommitted - ulKeep)) phr->hr_ulTopCommitted = ulKeep;
   }
   phr->hr_ulTopAllocated = ulTop;
   return hcPointer(ulTop);
@@ -169,15 +169,15 @@ bool heapCoreContains(const void *pv, size_t slSize) {
 }
 
 void *heapMapPages(size_t slSize) {
-  void *pv = vmReserve(nullptr, slSize, nullptr);
+  void *pv = osMemoryReserve(nullptr, slSize, nullptr);
   if (pv == nullptr) return heapCoreFailure();
-  if (!vmCommit(pv, slSize)) {
-    vmRelease(pv, slSize);
+  if (!osMemoryCommit(pv, slSize)) {
+    osMemoryRelease(pv, slSize);
     return heapCoreFailure();
   }
   return pv;
 }
 
 int heapUnmapPages(void *pv, size_t slSize) {
-  return vmRelease(pv, slSize) ? 0 : -1;
+  return osMemoryRelease(pv, slSize) ? 0 : -1;
 }

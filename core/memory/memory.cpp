@@ -5,11 +5,13 @@
 #include "core/format/translate.h"
 #include "core/log/fatal.h"
 #include "core/memory/heap.h"
+#include "core/memory/memory_cache.h"
 #include "core/memory/memory_thread.h"
 #include "core/meta/types/data_type.h"
 #include "core/objects/object.h"
 #include "core/threads/mutex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -18,7 +20,9 @@ static_assert(MEM_HANDLE_FLAG == HEAP_HANDLE_FLAG);
 
 namespace {
 
-// Everything below changes only under the allocation mutex.
+// Everything below changes only under the allocation mutex. The blocks that
+// go through the thread caches are booked in the caches' own deltas
+// (core/memory/memory_cache.h), which readers add to ms_slAllocated.
 struct MemState {
   SQUAD ms_slAllocated;
   SQUAD ms_slExternal;
@@ -95,41 +99,76 @@ inline size_t &Header(void *pvBlock) {
   return heapChunkHeader(pvBlock);
 }
 
-// The counters that a charge against the type goes to. Untyped charges go to
-// the "Unknown" type once it exists, after the pending ones are moved there.
-CDataTypeMemory &Counters(CDataType *pdt) {
-  if (pdt != nullptr) return pdt->dt_mcMemory;
+// A type's counters change without the allocation mutex, by atomic
+// additions, so that threads charging one type never wait for each other and
+// the counters are right as soon as a call returns. They wrap like the
+// 32-bit words they are.
+inline void AddCounter(SLONG &sl, SLONG slDelta) {
+  if (slDelta != 0) std::atomic_ref<SLONG>(sl).fetch_add(slDelta, std::memory_order_relaxed);
+}
+
+void AddCounters(CDataTypeMemory &mc, SLONG ctLive, SLONG ctArrays, SLONG ctChanges, SLONG slBytes) {
+  AddCounter(mc.dtm_ctLive, ctLive);
+  AddCounter(mc.dtm_ctArrays, ctArrays);
+  AddCounter(mc.dtm_ctChanges, ctChanges);
+  AddCounter(mc.dtm_slBytes, slBytes);
+}
+
+// Under the allocation mutex: the counters that an untyped charge goes to.
+// They are the "Unknown" type's once it exists, after the pending ones are
+// moved there.
+CDataTypeMemory &UntypedCountersLocked(void) {
   if (mem_st.ms_pdtUnknown == nullptr) return mem_st.ms_mcPending;
   CDataTypeMemory &mcUnknown = mem_st.ms_pdtUnknown->dt_mcMemory;
   CDataTypeMemory &mcPending = mem_st.ms_mcPending;
-  mcUnknown.dtm_ctLive += mcPending.dtm_ctLive;
-  mcUnknown.dtm_ctArrays += mcPending.dtm_ctArrays;
-  mcUnknown.dtm_ctChanges += mcPending.dtm_ctChanges;
-  mcUnknown.dtm_slBytes += mcPending.dtm_slBytes;
+  AddCounters(mcUnknown, mcPending.dtm_ctLive, mcPending.dtm_ctArrays, mcPending.dtm_ctChanges,
+              mcPending.dtm_slBytes);
   mcPending = CDataTypeMemory();
   return mcUnknown;
 }
 
 // Books an allocation (slSign 1) or a free (slSign -1) of one object
-// (bArray FALSE, ctElements 1) or of an array. The counters wrap like the
-// 32-bit words they are.
+// (bArray FALSE, ctElements 1) or of an array. Untyped charges take the
+// allocation mutex, which guards the pending counters and the "Unknown" type.
 void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t slUsable) {
-  CDataTypeMemory &mc = Counters(pdt);
-  mc.dtm_ctLive += slSign * ctElements;
-  if (bArray) mc.dtm_ctArrays += slSign;
-  mc.dtm_ctChanges += 1;
-  mc.dtm_slBytes += slSign * SLONG(ULONG(slUsable));
+  const SLONG ctArrays = bArray ? slSign : 0;
+  const SLONG slBytes = slSign * SLONG(ULONG(slUsable));
+  if (pdt != nullptr) {
+    AddCounters(pdt->dt_mcMemory, slSign * ctElements, ctArrays, 1, slBytes);
+    return;
+  }
+  CAllocationLock al;
+  if (mem_st.ms_pdtUnknown == nullptr) {
+    // The pending counters change only under the allocation mutex.
+    CDataTypeMemory &mc = mem_st.ms_mcPending;
+    mc.dtm_ctLive += slSign * ctElements;
+    mc.dtm_ctArrays += ctArrays;
+    mc.dtm_ctChanges += 1;
+    mc.dtm_slBytes += slBytes;
+    return;
+  }
+  AddCounters(UntypedCountersLocked(), slSign * ctElements, ctArrays, 1, slBytes);
+}
+
+// The usable size of a block in use, read without the allocation mutex.
+inline size_t UsableInUse(const void *pvBlock) {
+  return heapUsableSizeInUse(heapLoadHeader(pvBlock));
 }
 
 // Under the allocation mutex, which a failure lets go before it reports.
+// The calling thread's cached blocks go back to the heap before it gives up.
 void *HeapAllocateLocked(CAllocationLock &al, size_t size) {
   void *pv = heapAlloc(size);
+  if (pv == nullptr) {
+    memCacheReturnOwnLocked();
+    pv = heapAlloc(size);
+  }
   if (pv == nullptr) {
     al.Release();
     OutOfMemory(size);
   }
   Header(pv) &= ~MEM_HANDLE_FLAG;
-  mem_st.ms_slAllocated += SQUAD(heapUsableSize(pv));
+  mem_st.ms_slAllocated += SQUAD(heapUsableSizeInUse(Header(pv)));
   return pv;
 }
 
@@ -176,9 +215,14 @@ CMutex &memGetAllocationMutex(void) {
 
 // ---- allocation
 
+// The calling thread's cache first; on a miss the locked path, which also
+// refills the cache's class of that size.
 void *memHeapAllocate(size_t size) {
+  if (void *pv = memCacheAllocate(size)) return pv;
   CAllocationLock al;
-  return HeapAllocateLocked(al, size);
+  void *pv = HeapAllocateLocked(al, size);
+  memCacheRefillLocked(size);
+  return pv;
 }
 
 void *memAllocateRaw(size_t size) {
@@ -186,17 +230,15 @@ void *memAllocateRaw(size_t size) {
 }
 
 void *memAllocateTyped(size_t size, CDataType *pdt) {
-  CAllocationLock al;
-  void *pv = HeapAllocateLocked(al, size);
-  Book(pdt, 1, FALSE, 1, heapUsableSize(pv));
+  void *pv = memHeapAllocate(size);
+  Book(pdt, 1, FALSE, 1, UsableInUse(pv));
   return pv;
 }
 
 void *memAllocateArrayTyped(size_t size, INDEX ctElements, CDataType *pdt) {
   ctElements = CheckedCount(ctElements);
-  CAllocationLock al;
-  void *pv = HeapAllocateLocked(al, size);
-  Book(pdt, 1, TRUE, ctElements, heapUsableSize(pv));
+  void *pv = memHeapAllocate(size);
+  Book(pdt, 1, TRUE, ctElements, UsableInUse(pv));
   return pv;
 }
 
@@ -240,25 +282,26 @@ void *memReallocateRaw(void *pvBlock, size_t sizeNew) {
 
 // ---- freeing
 
+// A block without a weak handle goes into the calling thread's cache; the
+// others, and those too large for it, take the locked path.
 void memFreeRaw(void *pvBlock) {
   if (pvBlock == nullptr) return;
+  if (memCacheFree(pvBlock)) return;
   CAllocationLock al;
   FreeLocked(al.al_mx, pvBlock);
 }
 
 void memFreeTyped(void *pvBlock, CDataType *pdt) {
   if (pvBlock == nullptr) return;
-  CAllocationLock al;
-  Book(pdt, -1, FALSE, 1, heapUsableSize(pvBlock));
-  FreeLocked(al.al_mx, pvBlock);
+  Book(pdt, -1, FALSE, 1, UsableInUse(pvBlock));
+  memFreeRaw(pvBlock);
 }
 
 void memFreeArrayTyped(void *pvBlock, CDataType *pdt, INDEX ctElements) {
   if (pvBlock == nullptr) return;
   ctElements = CheckedCount(ctElements);
-  CAllocationLock al;
-  Book(pdt, -1, TRUE, ctElements, heapUsableSize(pvBlock));
-  FreeLocked(al.al_mx, pvBlock);
+  Book(pdt, -1, TRUE, ctElements, UsableInUse(pvBlock));
+  memFreeRaw(pvBlock);
 }
 
 void memFree(void *pvBlock) {
@@ -285,8 +328,7 @@ void memFreeArray(void *pvElements) {
 
 void memAccountFree(void *pvObject, CDataType *pdt) {
   if (pvObject == nullptr || HeapSwitchOn()) return;
-  CAllocationLock al;
-  Book(pdt, -1, FALSE, 1, heapUsableSize(pvObject));
+  Book(pdt, -1, FALSE, 1, UsableInUse(pvObject));
 }
 
 void memAccountFreeArray(void *pvElements, CDataType *pdt) {
@@ -297,8 +339,7 @@ void memAccountFreeArray(void *pvElements, CDataType *pdt) {
   if ((memArrayWord(pubAfterCount) & MEM_ARRAY_FLAG) == 0) pubAfterCount -= MEM_ARRAY_HEADER;
   const INDEX ctElements = INDEX(memArrayWord(pubAfterCount) & MEM_ARRAY_COUNT_MASK);
   void *pvBlock = pubAfterCount - MEM_ARRAY_HEADER;
-  CAllocationLock al;
-  Book(pdt, -1, TRUE, ctElements, heapUsableSize(pvBlock));
+  Book(pdt, -1, TRUE, ctElements, UsableInUse(pvBlock));
 }
 
 void memDeleteObject(CObject *pobj) {
@@ -321,28 +362,33 @@ void memAdjustTally(SQUAD slSize, SQUAD slGranularity) {
   mem_st.ms_slExternalSlack += slSign * SQUAD(ulRounded - ulMagnitude);
 }
 
+// The chunks that the thread caches hold are in use to the heap, as its fast
+// bins' are; they count as fast-bin chunks and free bytes, as those do.
 MemStatistics memGetStatistics(void) {
   CAllocationLock al;
   const HeapInfo hi = heapInfo();
+  size_t ctCached, slCached;
+  memCacheHeld(ctCached, slCached);
   MemStatistics ms;
   ms.ms_slSbrkBytes = hi.hi_slSbrkBytes;
   ms.ms_ctFreeChunks = hi.hi_ctFreeChunks;
-  ms.ms_ctFastChunks = hi.hi_ctFastChunks;
+  ms.ms_ctFastChunks = hi.hi_ctFastChunks + ctCached;
   ms.ms_ctMapped = hi.hi_ctMapped;
   ms.ms_slMappedBytes = hi.hi_slMappedBytes;
   ms.ms_slMaxTotal = hi.hi_slMaxTotal;
-  ms.ms_slFastBytes = hi.hi_slFastBytes;
-  ms.ms_slUsedBytes = hi.hi_slUsedBytes;
-  ms.ms_slFreeBytes = hi.hi_slFreeBytes;
+  ms.ms_slFastBytes = hi.hi_slFastBytes + slCached;
+  ms.ms_slUsedBytes = hi.hi_slUsedBytes - slCached;
+  ms.ms_slFreeBytes = hi.hi_slFreeBytes + slCached;
   ms.ms_slTopBytes = hi.hi_slTopBytes;
-  ms.ms_slAllocated = mem_st.ms_slAllocated;
+  ms.ms_slAllocated = mem_st.ms_slAllocated + memCacheAllocatedDelta();
   ms.ms_slExternal = mem_st.ms_slExternal;
   return ms;
 }
 
 MemTallies memGetTallies(void) {
   CAllocationLock al;
-  return MemTallies{mem_st.ms_slAllocated, mem_st.ms_slExternal, mem_st.ms_slExternalSlack};
+  return MemTallies{mem_st.ms_slAllocated + memCacheAllocatedDelta(), mem_st.ms_slExternal,
+                    mem_st.ms_slExternalSlack};
 }
 
 CDataTypeMemory memGetPendingUntyped(void) {
@@ -355,10 +401,11 @@ void memSetUnknownType(CDataType *pdt) {
   mem_st.ms_pdtUnknown = pdt;
 }
 
+// A live block's size word tells its usable size; the heap changes only
+// bit 0 of it while the block lives, so no lock is needed to read it.
 size_t memGetUsableSize(const void *pvBlock) {
   if (pvBlock == nullptr) return 0;
-  CAllocationLock al;
-  return heapUsableSize(pvBlock);
+  return UsableInUse(pvBlock);
 }
 
 // The heap rewrites header words of neighbouring chunks under the allocation
@@ -369,14 +416,21 @@ BOOL memHasHandleFlag(const void *pvBlock) {
   return (Header(const_cast<void *>(pvBlock)) & MEM_HANDLE_FLAG) ? TRUE : FALSE;
 }
 
+CDataTypeMemory memReadCounters(const CDataTypeMemory &mc) {
+  CDataTypeMemory &mcShared = const_cast<CDataTypeMemory &>(mc);
+  CDataTypeMemory mcRead;
+  mcRead.dtm_ctLive = std::atomic_ref<SLONG>(mcShared.dtm_ctLive).load(std::memory_order_relaxed);
+  mcRead.dtm_ctArrays = std::atomic_ref<SLONG>(mcShared.dtm_ctArrays).load(std::memory_order_relaxed);
+  mcRead.dtm_ctChanges = std::atomic_ref<SLONG>(mcShared.dtm_ctChanges).load(std::memory_order_relaxed);
+  mcRead.dtm_slBytes = std::atomic_ref<SLONG>(mcShared.dtm_slBytes).load(std::memory_order_relaxed);
+  return mcRead;
+}
+
 void memMoveUntypedCharges(CDataType *pdt, SLONG ctLive, SLONG slBytes) {
   if (CODEGUARD_FAILS(pdt != nullptr)) return;
   CAllocationLock al;
-  CDataTypeMemory &mcFrom = Counters(nullptr);
-  mcFrom.dtm_ctLive -= ctLive;
-  mcFrom.dtm_slBytes -= slBytes;
-  pdt->dt_mcMemory.dtm_ctLive += ctLive;
-  pdt->dt_mcMemory.dtm_slBytes += slBytes;
+  AddCounters(UntypedCountersLocked(), -ctLive, 0, 0, -slBytes);
+  AddCounters(pdt->dt_mcMemory, ctLive, 0, 0, slBytes);
 }
 
 BOOL memIsHeapBlock(const void *pvBlock) {

@@ -117,6 +117,10 @@ void memSetHandleFlag(void *pvBlock);
 void memClearHandleFlag(void *pvBlock);
 BOOL memCheckMemory(void);
 
+// A type's counters, each read whole: other threads change them with atomic
+// additions, without the allocation mutex.
+CDataTypeMemory memReadCounters(const CDataTypeMemory &mc);
+
 // Moves live objects and bytes charged untyped to the type, for blocks that
 // will be freed against it.
 void memMoveUntypedCharges(CDataType *pdt, SLONG ctLive, SLONG slBytes);

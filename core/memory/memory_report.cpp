@@ -83,9 +83,10 @@ void RebuildTable(void) {
     const CDataType *pdt = cdt[i];
     TypeStatRecord &tsr = ts.ts_atsrRecords.Push();
     tsr.tsr_strName = pdt->GetName().GetText();
-    tsr.tsr_ctLive = pdt->dt_mcMemory.dtm_ctLive;
-    tsr.tsr_ctArrays = pdt->dt_mcMemory.dtm_ctArrays;
-    tsr.tsr_ctChanges = pdt->dt_mcMemory.dtm_ctChanges;
+    const CDataTypeMemory mc = memReadCounters(pdt->dt_mcMemory);
+    tsr.tsr_ctLive = mc.dtm_ctLive;
+    tsr.tsr_ctArrays = mc.dtm_ctArrays;
+    tsr.tsr_ctChanges = mc.dtm_ctChanges;
   }
   ts.ts_aslMarked.Clear();
   const CString strMarks = dbg_strMarkedDataTypes;
@@ -117,10 +118,11 @@ void RefreshTable(void) {
       i = -1;
       continue;
     }
-    if (pdt->dt_mcMemory.dtm_ctChanges != tsr.tsr_ctChanges) {
-      tsr.tsr_ctLive = pdt->dt_mcMemory.dtm_ctLive;
-      tsr.tsr_ctArrays = pdt->dt_mcMemory.dtm_ctArrays;
-      tsr.tsr_ctChanges = pdt->dt_mcMemory.dtm_ctChanges;
+    const CDataTypeMemory mc = memReadCounters(pdt->dt_mcMemory);
+    if (mc.dtm_ctChanges != tsr.tsr_ctChanges) {
+      tsr.tsr_ctLive = mc.dtm_ctLive;
+      tsr.tsr_ctArrays = mc.dtm_ctArrays;
+      tsr.tsr_ctChanges = mc.dtm_ctChanges;
       tsr.tsr_tmChanged = tmNow;
     }
   }
@@ -129,7 +131,7 @@ void RefreshTable(void) {
 SQUAD BytesOfType(const CString &strName) {
   const CDataType *pdt = mdFindDataTypeByName(strName.Text());
   if (pdt == nullptr) pdt = mdGetUnknownType();
-  return pdt != nullptr ? SQUAD(pdt->dt_mcMemory.dtm_slBytes) : 0;
+  return pdt != nullptr ? SQUAD(memReadCounters(pdt->dt_mcMemory).dtm_slBytes) : 0;
 }
 
 bool ComesFirst(const DbgTypeReportRow &trrA, const DbgTypeReportRow &trrB) {

@@ -7,6 +7,7 @@
 #include "core/meta/types/type_variable.h"
 #include "core/resources/load_tasks.h"
 #include "core/containers/index_hash_table.h"
+#include "core/containers/slot_table.h"
 #include "core/text/compare.h"
 #include "core/text/hash.h"
 
@@ -15,15 +16,14 @@ namespace {
 // The list and, so that a request does not compare against every proxy, an
 // index of it: every proxy under the hash of its type, file and name (a proxy
 // by ID under "invalid"), and proxies by ID also under type, file and ID. The
-// index holds slots of pl_apSlots, which keep their place while the list
+// index holds slots of pl_stSlots, which keep their place while the list
 // reorders.
 struct ProxyList {
   CMutex pl_mx;
   CDynamicContainer<CResourceProxy> pl_cpp;
   CIndexHashTable pl_ihtByName;
   CIndexHashTable pl_ihtByID;
-  CStaticStackArray<CResourceProxy *> pl_apSlots;
-  CStaticStackArray<INDEX> pl_aiFreeSlots;
+  CSlotTable<CResourceProxy *> pl_stSlots;
   ProxyList(void) {
     pl_ihtByName.Init(PL_BUCKETS, 1, 1);
     pl_ihtByID.Init(PL_BUCKETS, 1, 1);
@@ -69,7 +69,7 @@ CResourceProxy *FindIndexed(CIndexHashTable &iht, ULONG ulHash, Matches bMatches
   ProxyList &pl = Proxies();
   CResourceProxy *pproxyFirst = nullptr;
   iht.Find(ulHash, [&](INDEX iSlot) {
-    CResourceProxy *pproxy = pl.pl_apSlots[iSlot];
+    CResourceProxy *pproxy = pl.pl_stSlots[iSlot];
     if (!bMatches(pproxy)) return false;
     if (pproxyFirst == nullptr || pl.pl_cpp.Find(pproxy) < pl.pl_cpp.Find(pproxyFirst)) pproxyFirst = pproxy;
     // Looked at all: the chain is short, and the first in the list is wanted.
@@ -96,15 +96,7 @@ CResourceProxy *FindByID(CDataType *pdt, const char *strFileName, INDEX iID) {
 void ListProxy(CResourceProxy *pproxy) {
   ProxyList &pl = Proxies();
   pl.pl_cpp.Add(pproxy);
-  INDEX iSlot;
-  if (pl.pl_aiFreeSlots.Count() > 0) {
-    iSlot = pl.pl_aiFreeSlots[pl.pl_aiFreeSlots.Count() - 1];
-    pl.pl_aiFreeSlots.RemoveAt(pl.pl_aiFreeSlots.Count() - 1);
-    pl.pl_apSlots[iSlot] = pproxy;
-  } else {
-    iSlot = pl.pl_apSlots.Count();
-    pl.pl_apSlots.Push(pproxy);
-  }
+  const INDEX iSlot = pl.pl_stSlots.Add(pproxy);
   pproxy->rp_iIndexSlot = iSlot;
   const char *strFile = pproxy->rp_strFileName.Text();
   pl.pl_ihtByName.Insert(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
@@ -154,8 +146,7 @@ void resRemoveProxyFromList(CResourceProxy *pproxy, INDEX iAt) {
   const char *strFile = pproxy->rp_strFileName.Text();
   pl.pl_ihtByName.Remove(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
   if (pproxy->GetFlags() & RPF_BYID) pl.pl_ihtByID.Remove(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
-  pl.pl_apSlots[iSlot] = nullptr;
-  pl.pl_aiFreeSlots.Push(iSlot);
+  pl.pl_stSlots.Remove(iSlot, nullptr);
   pproxy->rp_iIndexSlot = -1;
 }
 

@@ -1,6 +1,7 @@
 #include "core/resources/stock.h"
 
 #include "core/containers/index_hash_table.h"
+#include "core/containers/slot_table.h"
 #include "core/errors/code_guard.h"
 #include "core/errors/exception.h"
 #include "core/files/replace_history.h"
@@ -14,6 +15,7 @@
 #include "core/resources/load_tasks.h"
 #include "core/resources/resource_file_type.h"
 #include "core/resources/resource_proxy.h"
+#include "core/resources/stock_file_loads.h"
 #include "core/text/compare.h"
 #include "core/text/hash.h"
 #include "core/threads/mutex.h"
@@ -26,16 +28,20 @@ using QuorvelEngine::CSimpleException;
 BOOL res_bEditorMode = FALSE;
 
 namespace {
+// A stocked file, and whether the index holds it.
+struct StockSlot {
+  CResourceFile *ss_prf;
+  BOOL ss_bIndexed;
+};
+
 // The files in order of registration, and the index by name: its values are
-// slots of stk_aprfSlots, which keep their place while the list shifts. The
+// slots of stk_stSlots, which keep their place while the list shifts. The
 // index holds one file per name, the first registered: two loads of one file
 // that each named their file must agree on which of them stays, and nobody
 // may find the one that goes.
 struct StockState {
   CDynamicContainer<CResourceFile> stk_cprfFiles;
-  CStaticStackArray<CResourceFile *> stk_aprfSlots;
-  CStaticStackArray<BOOL> stk_abIndexed;   // per slot: the file is in the index
-  CStaticStackArray<INDEX> stk_aiFreeSlots;
+  CSlotTable<StockSlot> stk_stSlots;
   CIndexHashTable stk_ihtIndex;
   INDEX stk_ctShadowed = 0;                // registered under a name already indexed
 };
@@ -48,7 +54,7 @@ StockState &Stock(void) {
 INDEX FindInIndex(StockState &stk, const char *strName) {
   if (stk.stk_ihtIndex.iht_ctBuckets == 0) return -1;
   return stk.stk_ihtIndex.Find(strHashNoCase(strName), [&](INDEX iSlot) {
-    return strCompareNoCase(stk.stk_aprfSlots[iSlot]->rf_strFileName.Text(), strName) == 0;
+    return strCompareNoCase(stk.stk_stSlots[iSlot].ss_prf->rf_strFileName.Text(), strName) == 0;
   });
 }
 }  // namespace
@@ -63,19 +69,9 @@ void resRegisterFileInStock(CResourceFile *prf) {
   StockState &stk = Stock();
   if (stk.stk_ihtIndex.iht_ctBuckets == 0) stk.stk_ihtIndex.Init(1000, 10, 10);
   stk.stk_cprfFiles.Add(prf);
-  INDEX iSlot;
-  if (stk.stk_aiFreeSlots.Count() > 0) {
-    iSlot = stk.stk_aiFreeSlots[stk.stk_aiFreeSlots.Count() - 1];
-    stk.stk_aiFreeSlots.RemoveAt(stk.stk_aiFreeSlots.Count() - 1);
-    stk.stk_aprfSlots[iSlot] = prf;
-  } else {
-    iSlot = stk.stk_aprfSlots.Count();
-    stk.stk_aprfSlots.Push(prf);
-  }
-  prf->rf_iStockSlot = iSlot;
   const BOOL bIndexed = FindInIndex(stk, prf->rf_strFileName.Text()) < 0;
-  if (iSlot == stk.stk_abIndexed.Count()) stk.stk_abIndexed.Push(bIndexed);
-  stk.stk_abIndexed[iSlot] = bIndexed;
+  const INDEX iSlot = stk.stk_stSlots.Add(StockSlot{prf, bIndexed});
+  prf->rf_iStockSlot = iSlot;
   if (bIndexed) {
     stk.stk_ihtIndex.Insert(iSlot, strHashNoCase(prf->rf_strFileName.Text()));
   } else {
@@ -89,15 +85,13 @@ void resRemoveFileFromStock(CResourceFile *prf) {
   const INDEX iSlot = prf->rf_iStockSlot;
   if (iSlot < 0) return;
   const char *strName = prf->rf_strFileName.Text();
-  const BOOL bIndexed = stk.stk_abIndexed[iSlot];
+  const BOOL bIndexed = stk.stk_stSlots[iSlot].ss_bIndexed;
   if (bIndexed) {
     stk.stk_ihtIndex.Remove(iSlot, strHashNoCase(strName));
   } else {
     stk.stk_ctShadowed--;
   }
-  stk.stk_aprfSlots[iSlot] = nullptr;
-  stk.stk_abIndexed[iSlot] = FALSE;
-  stk.stk_aiFreeSlots.Push(iSlot);
+  stk.stk_stSlots.Remove(iSlot, StockSlot{nullptr, FALSE});
   prf->rf_iStockSlot = -1;
   stk.stk_cprfFiles.RemoveOrdered(prf);
   if (!bIndexed || stk.stk_ctShadowed == 0) return;
@@ -105,8 +99,8 @@ void resRemoveFileFromStock(CResourceFile *prf) {
   for (INDEX i = 0; i < stk.stk_cprfFiles.Count(); i++) {
     CResourceFile *prfNext = stk.stk_cprfFiles[i];
     const INDEX iNext = prfNext->rf_iStockSlot;
-    if (stk.stk_abIndexed[iNext] || strCompareNoCase(prfNext->rf_strFileName.Text(), strName) != 0) continue;
-    stk.stk_abIndexed[iNext] = TRUE;
+    if (stk.stk_stSlots[iNext].ss_bIndexed || strCompareNoCase(prfNext->rf_strFileName.Text(), strName) != 0) continue;
+    stk.stk_stSlots[iNext].ss_bIndexed = TRUE;
     stk.stk_ctShadowed--;
     stk.stk_ihtIndex.Insert(iNext, strHashNoCase(strName));
     break;
@@ -118,76 +112,10 @@ CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced)
   strReplaced = filApplyReplacements(strFileName);
   StockState &stk = Stock();
   const INDEX iSlot = FindInIndex(stk, strReplaced.Text());
-  return iSlot >= 0 ? stk.stk_aprfSlots[iSlot] : nullptr;
+  return iSlot >= 0 ? stk.stk_stSlots[iSlot].ss_prf : nullptr;
 }
 
 namespace {
-// A file that a thread is loading outside the stock mutex: another thread
-// asking for it waits for that load instead of loading it again.
-struct FileLoad {
-  CString fl_strName;      // the name it will be registered under
-  SLONG fl_slOwner;        // the loading thread
-  INDEX fl_ctWaiters = 0;
-  CWinEvent fl_weDone;     // manual reset
-};
-
-CStaticStackArray<FileLoad *> &FileLoads(void) {
-  static CStaticStackArray<FileLoad *> apfl;
-  return apfl;
-}
-
-// Loads this thread owns; a thread that owns one never waits for another's,
-// so that two threads can never wait for each other.
-constinit thread_local INDEX res_ctOwnLoads = 0;
-
-// Under the stock mutex.
-FileLoad *FindFileLoad(const char *strName) {
-  CStaticStackArray<FileLoad *> &apfl = FileLoads();
-  for (INDEX i = 0; i < apfl.Count(); i++) {
-    if (strCompareNoCase(apfl[i]->fl_strName.Text(), strName) == 0) return apfl[i];
-  }
-  return nullptr;
-}
-
-// Under the stock mutex: this thread's load of the file, which other threads
-// will wait for.
-FileLoad *BeginFileLoad(const CString &strReplaced) {
-  FileLoad *pfl = new FileLoad;
-  pfl->fl_strName = strReplaced;
-  pfl->fl_slOwner = thrGetOwnThreadID();
-  pfl->fl_weDone.Create(WEF_MANUALRESET);
-  FileLoads().Push(pfl);
-  res_ctOwnLoads++;
-  return pfl;
-}
-
-// The load leaves the list and its waiters wake; the last one out frees it.
-void EndFileLoad(FileLoad *pfl) {
-  if (pfl == nullptr) return;
-  CMutexLocker ml(&resGetStockMutex(), TRUE);
-  CStaticStackArray<FileLoad *> &apfl = FileLoads();
-  for (INDEX i = 0; i < apfl.Count(); i++) {
-    if (apfl[i] != pfl) continue;
-    apfl[i] = apfl[apfl.Count() - 1];
-    apfl.RemoveAt(apfl.Count() - 1);
-    break;
-  }
-  res_ctOwnLoads--;
-  pfl->fl_slOwner = 0;
-  pfl->fl_weDone.Set();
-  if (pfl->fl_ctWaiters == 0) delete pfl;
-}
-
-// Under the stock mutex (held once by this call alone): waits for another
-// thread's load of the file. The mutex is released while waiting.
-void WaitForFileLoad(FileLoad *pfl) {
-  pfl->fl_ctWaiters++;
-  resGetStockMutex().Unlock();
-  pfl->fl_weDone.Wait();
-  resGetStockMutex().Lock();
-  if (--pfl->fl_ctWaiters == 0 && pfl->fl_slOwner == 0) delete pfl;
-}
-
 // Reads the file on the calling thread and registers it, unless another
 // load registered it first; then the copy read here is deleted.
 CResourceFile *LoadFile(const CString &strReplaced) {
@@ -223,7 +151,7 @@ CResourceFile *LoadFile(const CString &strReplaced) {
 CResourceFile *resObtainResourceFile(const char *strFileName) {
   CMutex &mx = resGetStockMutex();
   CString strReplaced;
-  FileLoad *pfl = nullptr;
+  StockFileLoad *pfl = nullptr;
   {
     const INDEX ctDepth = mx.Lock();
     if (strFileName == nullptr || strFileName[0] == 0) {
@@ -236,26 +164,20 @@ CResourceFile *resObtainResourceFile(const char *strFileName) {
         mx.Unlock();
         return prf;
       }
-      FileLoad *pflOther = FindFileLoad(strReplaced.Text());
-      // Waiting is safe only for a thread that holds the stock mutex through
-      // this call alone and owns no load, and never for the loader, which
-      // other loads wait for.
-      if (pflOther == nullptr || pflOther->fl_slOwner == thrGetOwnThreadID() || ctDepth > 1 ||
-          res_ctOwnLoads > 0 || resIsLoaderThread()) {
-        break;
-      }
-      WaitForFileLoad(pflOther);
+      StockFileLoad *pflOther = resFindFileLoad(strReplaced.Text());
+      if (!resMayWaitForFileLoad(pflOther, ctDepth)) break;
+      resWaitForFileLoad(pflOther);
     }
-    if (FindFileLoad(strReplaced.Text()) == nullptr) pfl = BeginFileLoad(strReplaced);
+    if (resFindFileLoad(strReplaced.Text()) == nullptr) pfl = resBeginFileLoad(strReplaced);
     // Other threads use the stock while this one reads the file.
     mx.Unlock();
   }
   try {
     CResourceFile *prf = LoadFile(strReplaced);
-    EndFileLoad(pfl);
+    resEndFileLoad(pfl);
     return prf;
   } catch (...) {
-    EndFileLoad(pfl);
+    resEndFileLoad(pfl);
     throw;
   }
 }

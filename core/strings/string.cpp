@@ -86,7 +86,11 @@ void strReallocBuffer(CString &str, INDEX ctChars) {
     pchOld[ctChars] = 0;
     return;
   }
-  CHAR *pchNew = strAllocateBuffer(ctChars);
+  // A growing buffer gets twice the room, so that a string built by
+  // appending moves a few times rather than at almost every append; that
+  // room stays within the waste allowed above.
+  const INDEX ctRoom = sizeNeeded > sizeOld && ctChars < INDEX(0x7FFFFFFF / 2) ? 2 * ctChars : ctChars;
+  CHAR *pchNew = strAllocateBuffer(ctRoom);
   std::memcpy(pchNew, pchOld, sizeOld < sizeNeeded ? sizeOld : sizeNeeded);
   pchNew[ctChars] = 0;
   strFreeBuffer(pchOld);

@@ -198,7 +198,26 @@ void strInsertTextAt(CString &str, INDEX i, const CHAR *strInsert) {
 
 void strPrepend(CString &str, const CHAR *strHead) { strInsertTextAt(str, 0, strHead); }
 
-void strAppendText(CString &str, const CHAR *strTail) { strInsertTextAt(str, str.Length(), strTail); }
+// As an insertion at the end. Strings are built by appending, so the usual
+// case goes straight to the buffer: each text measured once, the buffer
+// enlarged only when the text does not fit.
+void strAppendText(CString &str, const CHAR *strTail) {
+  strTail = TextOrEmpty(strTail);
+  const INDEX ct = str.Length();
+  if (ct == 0) {
+    str = CString(strTail);
+    return;
+  }
+  const INDEX ctTail = strLen(strTail);
+  const std::less<const CHAR *> less;
+  if (!less(strTail, str.str_pchBuffer) && !less(str.str_pchBuffer + ct, strTail)) {
+    Splice(str, ct, ct, 0, strTail, ctTail);   // a part of itself
+    return;
+  }
+  if (ctTail == 0) return;
+  strReallocBuffer(str, ct + ctTail);
+  std::memcpy(str.str_pchBuffer + ct, strTail, size_t(ctTail));
+}
 
 void strTrimLeft(CString &str) {
   INDEX ct = 0;

@@ -2,8 +2,8 @@
 
 #include "core/meta/types/declare.h"
 
-Ptr<CShader> sha_pshDefaultShader;  // Neutral until the default shader exists.
-CDefaultShaderArgs *sha_pdsaDefaultArgs = nullptr;  // Neutral until the default shader exists.
+Ptr<CShader> sha_pshDefaultShader;
+CDefaultShaderArgs *sha_pdsaDefaultArgs = nullptr;
 
 CDefaultShaderArgs::CDefaultShaderArgs(void) {
   dsa_savcFrontWire.value = 0xFFEEEEEE;

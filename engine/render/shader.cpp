@@ -1,8 +1,10 @@
 #include "engine/render/shader.h"
 
+#include "core/hooks.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/resources/browse_info.h"
+#include "platform/gfx/shader_streams.h"
 
 // A non-negative mode or a set wire overlay selects the graphics library's
 // diagnostic surface rendering; a non-negative count caps the primitives.
@@ -41,9 +43,11 @@ const char *const sha_astrShaderFileType[5] = {"CShader", "Shaders", "", "CShade
 void shaStartShaderService(void) {
   const char *const *astr = sha_astrShaderFileType;
   resRegisterFileType(astr[0], astr[1], astr[2], astr[3], astr[4]);
+  stb_pfReloadShaders = &shaReloadShaders;
 }
 
 void shaStopShaderService(void) {
+  stb_pfReloadShaders = nullptr;
   const char *const *astr = sha_astrShaderFileType;
   resUnregisterFileType(astr[0], astr[1], astr[2], astr[3], astr[4]);
 }

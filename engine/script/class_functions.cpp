@@ -5,15 +5,57 @@
 
 #include "core/errors/exception.h"
 #include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/type_registry.h"
+#include "engine/script/script_lookup.h"
 #include "engine/script/script_module.h"
 
-// Neutral until the class tables exist.
-INDEX scrFindFunctionIndex(const char *, CDataType *) { return -1; }
+INDEX scrFindFunctionIndex(const char *strFunction, CDataType *pdt) {
+  if (pdt != nullptr && pdt->dt_slKind == DTT_STRUCT) {
+    const CStaticArray<CMetaGlobal *> &apmg = static_cast<CDataType_Struct *>(pdt)->dts_apmgFunctionTable;
+    return scrFindFunctionInList(strFunction, apmg.sa_pArray, apmg.Count());
+  }
+  if (pdt != nullptr && pdt->dt_slKind == DTT_SCRIPTSTATE) {
+    const CStaticArray<CMetaGlobal *> &apmg = static_cast<CDataType_ScriptState *>(pdt)->dtst_apmgFunctionTable;
+    return scrFindFunctionInList(strFunction, apmg.sa_pArray, apmg.Count());
+  }
+  excThrowF("invalid function call base type.");
+}
 
-// Neutral until the class tables exist.
-CMetaGlobal *scrGetClassFunction(CDataType *, INDEX) { return nullptr; }
+CMetaGlobal *scrGetClassFunction(CDataType *pdt, INDEX iSlot) {
+  if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) return nullptr;
+  const CStaticArray<CMetaGlobal *> &apmg = static_cast<CDataType_Struct *>(pdt)->dts_apmgFunctionTable;
+  return iSlot >= 0 && iSlot < apmg.Count() ? apmg[iSlot] : nullptr;
+}
+
+INDEX scrGetStateCount(CDataType *pdtClass) {
+  return pdtClass != nullptr && pdtClass->dt_slKind == DTT_STRUCT
+             ? static_cast<CDataType_Struct *>(pdtClass)->dts_apmgStateTable.Count()
+             : 0;
+}
+
+namespace {
+// The type of entry i of a class table when it is of the kind; else null.
+CDataType *TableEntryType(CDataType *pdtClass, CStaticArray<CMetaGlobal *> CDataType_Struct::*pTable, INDEX i,
+                          SLONG slKind) {
+  if (pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT) return nullptr;
+  const CStaticArray<CMetaGlobal *> &apmg = static_cast<CDataType_Struct *>(pdtClass)->*pTable;
+  if (i < 0 || i >= apmg.Count() || apmg[i] == nullptr) return nullptr;
+  CDataType *pdt = apmg[i]->mg_dtrType.Resolve();
+  return pdt != nullptr && pdt->dt_slKind == slKind ? pdt : nullptr;
+}
+}  // namespace
+
+CDataType_ScriptState *scrGetClassState(CDataType *pdtClass, INDEX iState) {
+  return static_cast<CDataType_ScriptState *>(
+      TableEntryType(pdtClass, &CDataType_Struct::dts_apmgStateTable, iState, DTT_SCRIPTSTATE));
+}
+
+CDataType_ScriptLatent *scrGetClassLatent(CDataType *pdtClass, INDEX iLatent) {
+  return static_cast<CDataType_ScriptLatent *>(
+      TableEntryType(pdtClass, &CDataType_Struct::dts_apmgLatentTable, iLatent, DTT_SCRIPTLATENT));
+}
 
 IDENT scrFindInheritedFunction(CDataType *pdtClass, INDEX iFunction, CDataType *&pdtDeclaring) {
   pdtDeclaring = nullptr;
@@ -57,4 +99,22 @@ SLONG scrGetAdapterDataOffset(CDataType *pdtClass) {
     pdt = dts.dts_dtrBase.Resolve();
   }
   excThrowF("Invalid class declaration - no data type offset.");
+}
+
+CMetaGlobal *vmFindScriptFunction(CDataType *pdtClass, void *pvObject, const char *strFunction) {
+  if (pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT || pvObject == nullptr) return nullptr;
+  CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdtClass);
+  if (dts.dts_apmgStateTable.Count() > 0) {
+    const INDEX iState =
+        *reinterpret_cast<const INDEX *>(static_cast<const UBYTE *>(pvObject) + scrGetAdapterDataOffset(pdtClass) +
+                                         sizeof(void *));
+    const CDataType_ScriptState *pdtst = scrGetClassState(pdtClass, iState);
+    if (pdtst != nullptr) {
+      const CStaticArray<CMetaGlobal *> &apmg = pdtst->dtst_apmgFunctionTable;
+      const INDEX i = scrFindFunctionInList(strFunction, apmg.sa_pArray, apmg.Count());
+      if (i != -1) return apmg[i];
+    }
+  }
+  const INDEX i = scrFindFunctionInList(strFunction, dts.dts_apmgFunctionTable.sa_pArray, dts.dts_apmgFunctionTable.Count());
+  return i != -1 ? dts.dts_apmgFunctionTable[i] : nullptr;
 }

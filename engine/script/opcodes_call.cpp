@@ -4,8 +4,10 @@
 #include "core/errors/exception.h"
 #include "core/format/translate.h"
 #include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/class_functions.h"
 #include "engine/script/script_vm.h"
 #include "engine/script/script_vm_profile.h"
 
@@ -22,16 +24,7 @@ BOOL ReadObjectOperand(void *&pvObject) {
 // Pushes the object and the position after the current instruction, and
 // continues at the function's entry.
 void CallScriptFunction(void *pvObject, const CMetaGlobal *pmg) {
-  if (pmg == nullptr || pmg->mg_slScriptCodePos < 0) {
-    excThrowF(strTranslate("ZODUScript.NoFunctionCode=Script code calls a function without code at %1."),
-              strFmt(_vm_slKindWord - 2, "#08X"));
-  }
-  // The machine does not switch modules: a function elsewhere would run
-  // this module's code at its position.
-  if (pmg->mg_pmodModule != nullptr && pmg->mg_pmodModule != _vm_pscmCurrent) {
-    excThrowF(strTranslate("ZODUScript.OtherModule=Script function %1 lies in another module than the code calling it."),
-              strFmt(pmg->mg_idName.GetText(), "q"));
-  }
+  vmCheckCallable(pmg);
   vmPushPointer(pvObject);
   vmPushValue(SQUAD(_vm_slIP));
   _vm_slIP = pmg->mg_slScriptCodePos;
@@ -51,6 +44,81 @@ void CallExtern(void) {
   const ULONG ulInstance = vmReadValue<ULONG>();
   if (!bValid) return;
   vmCallExtern(pvThis, ulInstance);
+}
+
+// The class type an object keeps at the offset (its ena_ulDataType).
+CDataType *ClassAt(void *pvObject, SQUAD sqOffset) {
+  return vmLoad<CDataType *>(static_cast<UBYTE *>(pvObject) + sqOffset);
+}
+
+void CallVirtual(void) {
+  void *pvObject;
+  const BOOL bValid = ReadObjectOperand(pvObject);
+  const SLONG slOffset = vmReadValue<SLONG>();
+  const INDEX iSlot = vmReadValue<INDEX>();
+  if (!bValid) return;
+  vmCallVirtual(ClassAt(pvObject, slOffset), pvObject, iSlot, TRUE);
+}
+
+void CallSuper(void) {
+  void *pvThis;
+  const BOOL bValid = ReadObjectOperand(pvThis);
+  const ULONG ulType = vmReadValue<ULONG>();
+  const INDEX iSlot = vmReadValue<INDEX>();
+  if (!bValid) return;
+  vmCallVirtual(vmGetUsedType(ulType), pvThis, iSlot, FALSE);
+}
+
+void CallVirtualExtern(void) {
+  vmReadValue<ULONG>();  // whether "super" was written: the slot says which function
+  void *pvObject;
+  const BOOL bValid = ReadObjectOperand(pvObject);
+  const ULONG ulType = vmReadValue<ULONG>();
+  const INDEX iSlot = vmReadValue<INDEX>();
+  if (!bValid) return;
+  CDataType *pdtClass = vmGetExternalType(ulType);
+  const CMetaGlobal *pmg = vmGetScriptVM()->FindMember(FALSE, pdtClass, iSlot);
+  const CDataType *pdtFunction = pmg != nullptr ? pmg->mg_dtrType.Resolve() : nullptr;
+  // Only a host function has an entry point to call.
+  if (pdtFunction == nullptr || pdtFunction->dt_slKind != DTT_FUNCTION || pmg->mg_pvAddress == nullptr) {
+    excThrowF(strTranslate("ZODUScript.NoHostFunction=Class %1 has no host function in slot %2."),
+              strFmt(pdtClass->GetName().GetText(), "q"), iSlot);
+  }
+  vmPushPointer(pvObject);
+  CVMProfilePause pp;
+  reinterpret_cast<void (*)(void)>(pmg->mg_pvAddress)();
+}
+
+// A native function runs its host implementation unless the module asks for
+// the scripted ones or natives are switched off.
+BOOL RunsHostImplementation(void) { return !_vm_pscmCurrent->scm_bScriptedNatives && vm_bAllowNatives; }
+
+void CallNative(void) {
+  const SLONG slOffset = vmReadValue<SLONG>();
+  void *pvObject;
+  const BOOL bValid = ReadObjectOperand(pvObject);
+  const INDEX iSlot = vmReadValue<INDEX>();
+  const ULONG ulInstance = vmReadValue<ULONG>();
+  if (!bValid) return;
+  if (RunsHostImplementation()) {
+    vmCallExtern(pvObject, ulInstance);
+  } else {
+    vmCallVirtual(ClassAt(pvObject, slOffset), pvObject, iSlot, TRUE);
+  }
+}
+
+void CallNativeSuper(void) {
+  const ULONG ulType = vmReadValue<ULONG>();
+  void *pvObject;
+  const BOOL bValid = ReadObjectOperand(pvObject);
+  const INDEX iSlot = vmReadValue<INDEX>();
+  const ULONG ulInstance = vmReadValue<ULONG>();
+  if (!bValid) return;
+  if (RunsHostImplementation()) {
+    vmCallExtern(pvObject, ulInstance);
+  } else {
+    vmCallVirtual(vmGetUsedType(ulType), pvObject, iSlot, FALSE);
+  }
 }
 
 void CallEnterRPC(void) {
@@ -79,6 +147,19 @@ void StateEnter(void) {
 }
 }  // namespace
 
+void vmCheckCallable(const CMetaGlobal *pmg) {
+  if (pmg == nullptr || pmg->mg_slScriptCodePos < 0) {
+    excThrowF(strTranslate("ZODUScript.NoFunctionCode=Script code calls a function without code at %1."),
+              strFmt(_vm_slKindWord - 2, "#08X"));
+  }
+  // The machine does not switch modules: a function elsewhere would run
+  // this module's code at its position.
+  if (pmg->mg_pmodModule != nullptr && pmg->mg_pmodModule != _vm_pscmCurrent) {
+    excThrowF(strTranslate("ZODUScript.OtherModule=Script function %1 lies in another module than the code calling it."),
+              strFmt(pmg->mg_idName.GetText(), "q"));
+  }
+}
+
 void vmCallExtern(void *pvThis, SQUAD sqInstance) {
   const CMetaGlobal *pmg = vmGetDataInstance(sqInstance);
   const CDataType *pdt = pmg != nullptr ? pmg->mg_dtrType.Resolve() : nullptr;
@@ -93,7 +174,44 @@ void vmCallExtern(void *pvThis, SQUAD sqInstance) {
   reinterpret_cast<void (*)(void)>(pmg->mg_pvAddress)();
 }
 
+CMetaGlobal *vmSelectVirtualFunction(CDataType *pdtClass, void *pvObject, INDEX iSlot, BOOL bByState) {
+  if (pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT) {
+    excThrowF(strTranslate("ZODUScript.NoClass=A virtual call names no class type at %1."),
+              strFmt(_vm_slKindWord - 2, "#08X"));
+  }
+  const CStaticArray<CMetaGlobal *> &apmg = static_cast<CDataType_Struct *>(pdtClass)->dts_apmgFunctionTable;
+  // Slots come from code read from disk.
+  if (iSlot < 0 || iSlot >= apmg.Count()) {
+    excThrowF(strTranslate("ZODUScript.NoSlot=Class %1 has no function in slot %2."),
+              strFmt(pdtClass->GetName().GetText(), "q"), iSlot);
+  }
+  CMetaGlobal *pmg = apmg[iSlot];
+  if (!bByState) return pmg;
+  const INDEX iState =
+      vmLoad<INDEX>(static_cast<UBYTE *>(pvObject) + scrGetAdapterDataOffset(pdtClass) + VM_SLOT_SIZE);
+  if (iState == -1 || ULONG(iState) == VM_DEAD_STATE) return pmg;
+  // A state word naming no state of the class would read past its states.
+  if (iState < 0 || iState >= scrGetStateCount(pdtClass)) {
+    excThrowF("Invalid state for class: %1", strFmt(pdtClass->GetName().GetText(), "q"));
+  }
+  const CDataType_ScriptState *pdtst = scrGetClassState(pdtClass, iState);
+  if (pdtst != nullptr && iSlot < pdtst->dtst_apmgFunctionTable.Count() &&
+      pdtst->dtst_apmgFunctionTable[iSlot] != nullptr) {
+    return pdtst->dtst_apmgFunctionTable[iSlot];
+  }
+  return pmg;
+}
+
+void vmCallVirtual(CDataType *pdtClass, void *pvObject, INDEX iSlot, BOOL bByState) {
+  CallScriptFunction(pvObject, vmSelectVirtualFunction(pdtClass, pvObject, iSlot, bByState));
+}
+
 void vmInstallCallHandlers(void) {
+  vmSetHandler(OP_CALL_VIRTUAL, &CallVirtual);
+  vmSetHandler(OP_CALL_VIRTUAL_EXTERN, &CallVirtualExtern);
+  vmSetHandler(OP_CALL_SUPER, &CallSuper);
+  vmSetHandler(OP_CALL_NATIVE, &CallNative);
+  vmSetHandler(OP_CALL_NATIVE_SUPER, &CallNativeSuper);
   vmSetHandler(OP_CALL, &Call);
   vmSetHandler(OP_CALL_EXTERN, &CallExtern);
   vmSetHandler(OP_CALL_ENTER_RPC, &CallEnterRPC);

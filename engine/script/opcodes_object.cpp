@@ -89,7 +89,7 @@ void LoadClassStateIndex(void) {
   const INDEX iState = vmReadValue<INDEX>();
   CDataType *pdt = SQUAD(ulType) < _vm_pscmCurrent->scm_apdtUsedTypes.Count() ? vmGetUsedType(ulType) : nullptr;
   const INDEX ctStates = pdt != nullptr && pdt->dt_slKind == DTT_STRUCT
-                             ? static_cast<CDataType_Struct *>(pdt)->dts_apdtssScriptStates.Count()
+                             ? scrGetStateCount(pdt)
                              : -1;
   if (ctStates < 0 || iState < -1 || iState >= ctStates) {
     excThrowF("Invalid state transition for type: %1.", pdt != nullptr ? pdt->GetName().GetText() : "");
@@ -204,25 +204,25 @@ void LoadResourcePointer(void) {
   }
   CDataType *pdtClass = StoredType(pvObject, swOffset);
   if (pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT ||
-      SQUAD(ulResource) >= static_cast<CDataType_Struct *>(pdtClass)->dts_aseScriptEntries.Count()) {
+      SQUAD(ulResource) >= static_cast<CDataType_Struct *>(pdtClass)->dts_acmpComponents.Count()) {
     excThrowF(strTranslate("ZODUScript.TableIndex=Script code refers to %1 %2, which does not exist."), "component",
               SQUAD(ulResource));
   }
-  CDataType_ScriptEntry &se = static_cast<CDataType_Struct *>(pdtClass)->dts_aseScriptEntries[INDEX(ulResource)];
+  CDataType_Component &se = static_cast<CDataType_Struct *>(pdtClass)->dts_acmpComponents[INDEX(ulResource)];
   // A reloaded resource takes the place of the one it replaced.
-  if (se.se_pso != nullptr) {
-    CSmartObject *psoNow = se.se_pso->Resolve();
-    if (psoNow != se.se_pso.Get()) se.se_pso = psoNow;
+  if (se.cmp_psoCached != nullptr) {
+    CSmartObject *psoNow = se.cmp_psoCached->Resolve();
+    if (psoNow != se.cmp_psoCached.Get()) se.cmp_psoCached = psoNow;
   }
-  if (se.se_pso == nullptr && !se.se_strSecond.IsEmpty()) {
+  if (se.cmp_psoCached == nullptr && !se.cmp_strFile.IsEmpty()) {
     try {
       CVMProfilePause pp;
-      se.se_pso = resObtainResource(se.se_dtrType.Resolve(), se.se_strSecond.Text(), "").Get();
+      se.cmp_psoCached = resObtainResource(se.cmp_dtrType.Resolve(), se.cmp_strFile.Text(), "").Get();
     } catch (const CException &ex) {
       conError("%1\n", ex.GetMessage());
     }
   }
-  vmStore(ppv, static_cast<void *>(se.se_pso.Get()));
+  vmStore(ppv, static_cast<void *>(se.cmp_psoCached.Get()));
 }
 
 void DestructExtern(void) {

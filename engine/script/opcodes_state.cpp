@@ -1,5 +1,5 @@
-// State changes, state checks, sleeps and yields of script objects, handed
-// to the current world's state manager.
+// State changes, state checks, sleeps, yields and latent functions of script
+// objects, handed to the current world's state manager.
 
 #include "core/errors/exception.h"
 #include "core/format/translate.h"
@@ -18,21 +18,33 @@ struct CStateTarget {
   CMetaHandle Handle(void) const { return CMetaHandle(st_pvObject, st_pdtClass); }
 };
 
-CStateTarget ReadStateTarget(void) {
-  CStateTarget st;
-  // Without an object there is no class type to read at the offset.
+// The object and its class; FALSE, with nothing else read, for a null object
+// operand (reported by the decoder).
+BOOL ReadObjectAndClass(CStateTarget &st) {
   const BOOL bValid = vmGetReadOperand(st.st_pvObject, 0);
   const SWORD swOffset = vmReadValue<SWORD>();
-  if (!bValid) {
-    excThrowF(strTranslate("ZODUScript.NoStateObject=The state code at %1 names no object."),
-              strFmt(_vm_slKindWord - 2, "#08X"));
-  }
+  if (!bValid) return FALSE;
   st.st_pdtClass = vmLoad<CDataType *>(static_cast<UBYTE *>(st.st_pvObject) + swOffset);
-  st.st_pstm = stmGetCurrentStateManager();
-  if (st.st_pstm == nullptr) {
+  return TRUE;
+}
+
+CStateManager *CurrentStateManager(void) {
+  CStateManager *pstm = stmGetCurrentStateManager();
+  if (pstm == nullptr) {
     excThrowF(strTranslate("ZODUScript.NoStateManager=No state manager for the state code at %1."),
               strFmt(_vm_slKindWord - 2, "#08X"));
   }
+  return pstm;
+}
+
+CStateTarget ReadStateTarget(void) {
+  CStateTarget st;
+  // Without an object there is no class type to read at the offset.
+  if (!ReadObjectAndClass(st)) {
+    excThrowF(strTranslate("ZODUScript.NoStateObject=The state code at %1 names no object."),
+              strFmt(_vm_slKindWord - 2, "#08X"));
+  }
+  st.st_pstm = CurrentStateManager();
   return st;
 }
 
@@ -79,9 +91,27 @@ void Yield(void) {
   st.st_pstm->Yield(st.Handle(), st.st_pdtClass, iLabel);
   _vm_bSuspend = TRUE;
 }
+
+void CallLatent(void) {
+  CStateTarget st;
+  const BOOL bValid = ReadObjectAndClass(st);
+  const INDEX iLatent = vmReadValue<INDEX>();
+  if (!bValid) return;
+  st.st_pstm = CurrentStateManager();
+  vmPushPointer(st.st_pvObject);
+  vmPushValue(SQUAD(0));
+  st.st_pstm->EnterLatent(st.Handle(), st.st_pdtClass, iLatent);
+}
+
+void ReturnLatent(void) {
+  const CStateTarget st = ReadStateTarget();
+  st.st_pstm->LeaveLatent(st.Handle(), st.st_pdtClass);
+}
 }  // namespace
 
 void vmInstallStateHandlers(void) {
+  vmSetHandler(OP_CALL_LATENT, &CallLatent);
+  vmSetHandler(OP_RET_LATENT, &ReturnLatent);
   vmSetHandler(OP_GOTOSTATE, &GotoState);
   vmSetHandler(OP_GOTOSTATE_NOW, &GotoStateNow);
   vmSetHandler(OP_CHECKSTATE, &CheckState);

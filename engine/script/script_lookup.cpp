@@ -72,13 +72,24 @@ INDEX scrFindFunctionInList(const char *strName, CMetaGlobal *const *apmgFunctio
   return -1;
 }
 
-INDEX scrFindStateIndex(CDataType *pdtClass, const char *strName) {
-  if (strName == nullptr || pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT) return -1;
-  const CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdtClass);
-  for (INDEX i = 0; i < dts.dts_apdtssScriptStates.Count(); i++) {
-    if (HasName(dts.dts_apdtssScriptStates[i], strName)) return i;
+namespace {
+// The first entry of a class table whose record's type has exactly the name.
+INDEX FindInClassTable(const CStaticArray<CMetaGlobal *> &apmg, const char *strName) {
+  for (INDEX i = 0; i < apmg.Count(); i++) {
+    if (apmg[i] != nullptr && HasName(apmg[i]->mg_dtrType.Resolve(), strName)) return i;
   }
   return -1;
+}
+}  // namespace
+
+INDEX scrFindStateIndex(CDataType *pdtClass, const char *strName) {
+  if (strName == nullptr || pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT) return -1;
+  return FindInClassTable(static_cast<CDataType_Struct *>(pdtClass)->dts_apmgStateTable, strName);
+}
+
+INDEX scrFindLatentIndex(CDataType *pdtClass, const char *strName) {
+  if (strName == nullptr || pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT) return -1;
+  return FindInClassTable(static_cast<CDataType_Struct *>(pdtClass)->dts_apmgLatentTable, strName);
 }
 
 INDEX sccFindUsedDataType(const CDataType *pdt) {

@@ -18,9 +18,11 @@ CMetaGlobal *scrFindFunctionByName(const char *strName);
 // The index of the first record whose function type has the name (letter
 // case counts); -1 when none.
 INDEX scrFindFunctionInList(const char *strName, CMetaGlobal *const *apmgFunctions, INDEX ctFunctions);
-// The index of the first of the class's states whose state type has the name
-// (letter case counts); -1 when none or for a type that is no class.
+// The index in the class's state (latent) table of the first state (latent
+// function) whose type has the name (letter case counts); -1 when none or
+// for a type that is no class.
 INDEX scrFindStateIndex(CDataType *pdtClass, const char *strName);
+INDEX scrFindLatentIndex(CDataType *pdtClass, const char *strName);
 
 // Indices in the current module's tables (linear, from the start); -1 when
 // absent.

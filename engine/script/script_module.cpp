@@ -117,9 +117,9 @@ void CScriptModule::WriteDependencyList(const CString &strFile) {
       CDataType *pdt = scm_apdtUsedTypes[iType];
       if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) continue;
       // Components: {type, name, file, cached resource}.
-      const CStaticArray<CDataType_ScriptEntry> &ase = static_cast<CDataType_Struct *>(pdt)->dts_aseScriptEntries;
+      const CStaticArray<CDataType_Component> &ase = static_cast<CDataType_Struct *>(pdt)->dts_acmpComponents;
       for (INDEX i = 0; i < ase.Count(); i++) {
-        CString strName = ase[i].se_strSecond;
+        CString strName = ase[i].cmp_strFile;
         strTrimSpaces(strName);
         if (strName.IsEmpty()) continue;
         rf.rf_strm.PutString(strName.Text());  // ends the line with CR LF

@@ -59,14 +59,14 @@ void CScriptModule::NumberScriptType(CDataType *pdt) {
         CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);
         NumberScriptType(dtst.dtst_dtrOwner.Resolve());
         NumberScriptType(dtst.dtst_dtrBase.Resolve());
-        for (INDEX iType = 0; iType < dtst.dtst_adtrTypes.Count(); iType++) {
-          NumberScriptType(dtst.dtst_adtrTypes[iType].Resolve());
+        for (INDEX iType = 0; iType < dtst.dtst_adtrFunctions.Count(); iType++) {
+          NumberScriptType(dtst.dtst_adtrFunctions[iType].Resolve());
         }
         return;
       }
       case DTT_SCRIPTLATENT: {
         CDataType_ScriptLatent &dtsl = *static_cast<CDataType_ScriptLatent *>(pdt);
-        NumberScriptType(dtsl.dtsl_dtrType.Resolve());
+        NumberScriptType(dtsl.dtsl_dtrOwner.Resolve());
         for (INDEX iArg = 0; iArg < dtsl.dtsl_aargArguments.Count(); iArg++) {
           NumberScriptType(dtsl.dtsl_aargArguments[iArg].arg_dtrType.Resolve());
         }
@@ -89,10 +89,10 @@ void CScriptModule::NumberClassContents(CDataType *pdtClass) {
   for (INDEX i = 0; i < dts.dts_adtrMemberFunctions.Count(); i++) {
     NumberScriptType(dts.dts_adtrMemberFunctions[i].Resolve());
   }
-  for (INDEX i = 0; i < dts.dts_adtrScriptTable0.Count(); i++) NumberScriptType(dts.dts_adtrScriptTable0[i].Resolve());
-  for (INDEX i = 0; i < dts.dts_adtrScriptTable1.Count(); i++) NumberScriptType(dts.dts_adtrScriptTable1[i].Resolve());
-  for (INDEX i = 0; i < dts.dts_aseScriptEntries.Count(); i++) {
-    NumberScriptType(dts.dts_aseScriptEntries[i].se_dtrType.Resolve());
+  for (INDEX i = 0; i < dts.dts_adtrStates.Count(); i++) NumberScriptType(dts.dts_adtrStates[i].Resolve());
+  for (INDEX i = 0; i < dts.dts_adtrLatents.Count(); i++) NumberScriptType(dts.dts_adtrLatents[i].Resolve());
+  for (INDEX i = 0; i < dts.dts_acmpComponents.Count(); i++) {
+    NumberScriptType(dts.dts_acmpComponents[i].cmp_dtrType.Resolve());
   }
 }
 

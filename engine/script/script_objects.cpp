@@ -3,6 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/type_operations.h"
@@ -13,6 +14,7 @@
 namespace {
 // The scripted function of that name of the class, or null.
 CMetaGlobal *ScriptedFunction(CDataType *pdt, const char *strName) {
+  if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) return nullptr;
   const INDEX iSlot = scrFindFunctionIndex(strName, pdt);
   if (iSlot < 0) return nullptr;
   CMetaGlobal *pmg = scrGetClassFunction(pdt, iSlot);

@@ -9,6 +9,7 @@
 #include "core/meta/script/script_stack.h"
 #include "core/profiler/profiler.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/class_functions.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_stack_dump.h"
 #include "os/os_time.h"
@@ -136,6 +137,7 @@ void vmRun(void) { vmGetScriptVM()->Run(); }
 
 void vmInstallCoreHooks(void) {
   vm_pfRun = &vmRun;
+  vm_pfFindScriptFunction = &vmFindScriptFunction;
   crhSetScriptStackHook(&vmWriteStackToReport);
 }
 

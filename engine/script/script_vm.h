@@ -118,9 +118,20 @@ void vmDumpStackOnError(void);
 void vmEnterFrame(SLONG ctLocals);
 void vmLeaveFrame(void);
 
+// Throws unless the script function has code in the running module: the
+// machine does not switch modules.
+void vmCheckCallable(const CMetaGlobal *pmg);
 // Calls the host entry point of the current module's data instance with the
 // this word pushed; throws when the instance is no host function.
 void vmCallExtern(void *pvThis, SQUAD sqInstance);
+// The function a virtual call runs: slot iSlot of the class's function
+// table, or, dispatching by state, the object's state's own function of that
+// slot when it has one. Throws for a slot the class lacks and for a state
+// word naming no state of the class ("Invalid state for class: %1").
+CMetaGlobal *vmSelectVirtualFunction(CDataType *pdtClass, void *pvObject, INDEX iSlot, BOOL bByState);
+// Pushes the object and the position after the current instruction and
+// continues at the selected function's entry.
+void vmCallVirtual(CDataType *pdtClass, void *pvObject, INDEX iSlot, BOOL bByState);
 
 // The "VM Execute" profile node, and the instructions executed since start.
 CProfileNode *vmGetProfileNode(void);

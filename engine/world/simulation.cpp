@@ -3,6 +3,10 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
+#include "engine/macro/macro_interpreters.h"
+#include "engine/model/anim_time.h"
+#include "engine/world/scripting_domain.h"
+#include "engine/world/state_manager.h"
 #include "engine/world/world.h"
 
 CSimulation *sim_psimCurrent = nullptr;
@@ -27,6 +31,30 @@ CSimulation::~CSimulation() {
   }
   mdDeleteObject(mdGetType<CSimulationLoads>(), sim_pslLoads);
   sim_pslLoads = nullptr;
+}
+
+void simSetCurrentSimulation(CSimulation *psim) {
+  sim_psimCurrent = psim;
+  wldSetCurrentWorld(psim != nullptr ? psim->sim_pwoWorld.Get() : nullptr);
+}
+
+void CSimulation::Step(FLOAT fRealSeconds) {
+  FLOAT fStep = fRealSeconds * sim_fRealTimeFactor;
+  if (fStep > sim_fStepMax) fStep = sim_fStepMax;
+  if (fStep < sim_fStepMin) fStep = sim_fStepMin;
+  sim_tmCurrentTime = timAddTime(sim_tmCurrentTime, Time::FromSeconds(fStep));
+  sim_fStepLength = fStep;
+  anmSetCurrentTime(sim_tmCurrentTime);
+  macExecuteInterpreters();
+  CWorld *pwo = sim_pwoWorld.Get();
+  CStateManager *pstm =
+      pwo != nullptr && pwo->wo_psdScripting != nullptr ? pwo->wo_psdScripting->sd_pstmStateManager : nullptr;
+  if (pstm == nullptr) return;
+  // The state opcodes reach the manager being stepped as the current one.
+  CStateManager *pstmBefore = stmGetCurrentStateManager();
+  stmSetCurrentStateManager(pstm);
+  pstm->Step(sim_tmCurrentTime);
+  stmSetCurrentStateManager(pstmBefore);
 }
 
 Time simGetCurrentTime(void) {

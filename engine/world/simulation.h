@@ -1,8 +1,6 @@
 #pragma once
-// The running simulation of a world and the clock that physics and scripts
-// read. How a simulation is made current and stepped comes with the state
-// machines; here are the record, the current-simulation pointer and the
-// clock accessors.
+// The running simulation of a world, the clock that physics and scripts read,
+// and the step that advances it.
 
 #include "core/containers/dynamic_container.h"
 #include "core/meta/types/type_variable.h"
@@ -43,12 +41,19 @@ public:
   CSimulation(void);
   // The current simulation clears the current world and itself.
   ~CSimulation() override;
+
+  // Advances the clock by the real seconds scaled by sim_fRealTimeFactor and
+  // clamped to [sim_fStepMin, sim_fStepMax]; then the animation clock, the
+  // macro interpreters and the scripts of the world's state manager follow.
+  void Step(FLOAT fRealSeconds);
   CSimulation(const CSimulation &) = delete;
   CSimulation &operator=(const CSimulation &) = delete;
 };
 
 // The current simulation: a plain pointer, null when none.
 extern CSimulation *sim_psimCurrent;
+// Makes the simulation current (null: none), and its world the current world.
+void simSetCurrentSimulation(CSimulation *psim);
 
 // The current simulation time; without a simulation a code-guard report and
 // time zero.

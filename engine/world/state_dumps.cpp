@@ -13,15 +13,8 @@
 namespace {
 // The name of the class's state, quoted; the empty text when it has none.
 CString StateName(CDataType *pdtClass, INDEX iState) {
-  const CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdtClass);
-  const CDataType *pdtState = dts.dts_apdtssScriptStates[iState];
+  const CDataType *pdtState = scrGetClassState(pdtClass, iState);
   return strPrintF("%1", strFmt(pdtState != nullptr ? pdtState->GetName().GetText() : "", "q"));
-}
-
-INDEX StateCount(CDataType *pdtClass) {
-  return pdtClass != nullptr && pdtClass->dt_slKind == DTT_STRUCT
-             ? static_cast<CDataType_Struct *>(pdtClass)->dts_apdtssScriptStates.Count()
-             : 0;
 }
 }  // namespace
 
@@ -39,7 +32,7 @@ void dbgDumpEntityState(ULONG henEntity) {
     conDebug("Entity %1 is not in a state.\n", henEntity);
     return;
   }
-  if (iState < 0 || iState >= StateCount(pdtClass)) {
+  if (iState < 0 || iState >= scrGetStateCount(pdtClass)) {
     conDebug("Entity %1 is in an invalid state.\n", henEntity);
     return;
   }
@@ -61,7 +54,7 @@ void dbgDumpStates(void) {
     CDataType *pdtClass = sme.sme_mhObject.mh_pdtType;
     const CString strClass = strPrintF("%1", strFmt(pdtClass != nullptr ? pdtClass->GetName().GetText() : "", "q"));
     const INDEX iState = sme.sme_iCurrentState;
-    if (iState < 0 || iState >= StateCount(pdtClass)) {
+    if (iState < 0 || iState >= scrGetStateCount(pdtClass)) {
       conDebug("Entity of class: %1, handle: %2 is in an invalid state.\n", strClass,
                strFmt(sme.sme_mhObject.mh_ulHandle, "#08X"));
     } else {

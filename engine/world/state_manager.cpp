@@ -3,6 +3,8 @@
 #include "core/errors/code_guard.h"
 #include "core/errors/exception.h"
 #include "core/format/print.h"
+#include "core/format/translate.h"
+#include "core/log/console.h"
 #include "core/handles/handles.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/declare.h"
@@ -11,7 +13,10 @@
 #include "core/meta/variants/variant.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/class_functions.h"
+#include "engine/script/script_module.h"
+#include "engine/script/script_objects.h"
 #include "engine/script/script_stack_dump.h"
+#include "engine/script/script_vm.h"
 
 BOOL dbg_bLogTransitionStack = FALSE;
 BOOL dbg_bCallDebugFuncs = FALSE;
@@ -23,12 +28,6 @@ void *ResolveObject(const CMetaHandle &mh) {
   void *pv = hdlHandleToPointer(mh.mh_ulHandle);
   if (pv == nullptr) excThrowF("Access to invalid handle detected.");
   return pv;
-}
-
-INDEX StateCount(CDataType *pdtClass) {
-  return pdtClass != nullptr && pdtClass->dt_slKind == DTT_STRUCT
-             ? static_cast<CDataType_Struct *>(pdtClass)->dts_apdtssScriptStates.Count()
-             : 0;
 }
 
 // The object's state word: one pointer after its class type in the adapter
@@ -53,6 +52,46 @@ void StopRunningScript(void) {
 BOOL SameObject(const CMetaHandle &mhA, const CMetaHandle &mhB) {
   return mhA.mh_ulHandle == mhB.mh_ulHandle && mhA.mh_pdtType == mhB.mh_pdtType;
 }
+
+const char *ClassName(const CDataType *pdtClass) { return pdtClass != nullptr ? pdtClass->GetName().GetText() : ""; }
+
+// The latent's name, for messages; empty for an index the class lacks.
+const char *LatentName(CDataType *pdtClass, INDEX iLatent) {
+  const CDataType *pdt = scrGetClassLatent(pdtClass, iLatent);
+  return pdt != nullptr ? pdt->GetName().GetText() : "";
+}
+
+// The code position of the state's label; -1 when the class has no such
+// state or the state no such label.
+SLONG LabelPosition(CDataType *pdtClass, INDEX iState, INDEX iLabel) {
+  const CDataType_ScriptState *pdtst = scrGetClassState(pdtClass, iState);
+  if (pdtst == nullptr || iLabel < 0 || iLabel >= pdtst->dtst_alblLabels.Count()) return -1;
+  return pdtst->dtst_alblLabels[iLabel].lbl_slCodePos;
+}
+
+// The machine's registers and flags, put back when a run started from outside
+// the machine's own loop ends, however it ends.
+class CMachineScope {
+public:
+  CMachineScope(void)
+      : ms_slIP(_vm_slIP), ms_slSP(_vm_slSP), ms_slFP(_vm_slFP), ms_pscm(_vm_pscmCurrent), ms_bEnd(_vm_bEnd),
+        ms_bSuspend(_vm_bSuspend) {}
+  ~CMachineScope(void) {
+    _vm_slIP = ms_slIP;
+    _vm_slSP = ms_slSP;
+    _vm_slFP = ms_slFP;
+    _vm_pscmCurrent = ms_pscm;
+    _vm_bEnd = ms_bEnd;
+    _vm_bSuspend = ms_bSuspend;
+  }
+  CMachineScope(const CMachineScope &) = delete;
+  CMachineScope &operator=(const CMachineScope &) = delete;
+
+private:
+  SLONG ms_slIP, ms_slSP, ms_slFP;
+  CScriptModule *ms_pscm;
+  BOOL ms_bEnd, ms_bSuspend;
+};
 }  // namespace
 
 CEntryList::CEntryList(void) {
@@ -124,8 +163,6 @@ void CEntryList::Remove(INDEX iEntry) {
   enl_aiFreeSlots.Push(iEntry);
 }
 
-// Neutral until the class tables exist: latents and the dispatch of due
-// entries come with them.
 CStateManager::CStateManager(void) {
   stm_asdeDebugEntries.SetGrowStep(16);
   stm_adesDesiredStates.SetGrowStep(16);
@@ -162,7 +199,7 @@ INDEX CStateManager::ScheduleIn(const CMetaHandle &mhObject, CDataType *pdtClass
 void CStateManager::GotoStateNow(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iState) {
   void *pvObject = ResolveObject(mhObject);
   SetDesiredState(mhObject, iState);
-  const INDEX ctStates = StateCount(pdtClass);
+  const INDEX ctStates = scrGetStateCount(pdtClass);
   UBYTE *pubState = StateWord(pvObject, pdtClass);
   const INDEX iOld = vmLoad<INDEX>(pubState);
   if (iOld != -1) {
@@ -226,6 +263,143 @@ void CStateManager::Sleep(const CMetaHandle &mhObject, CDataType *pdtClass, FLOA
 
 void CStateManager::Yield(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iLabel) {
   Reschedule(mhObject, pdtClass, timAddTime(stm_tmCurrentTime, Time(1)), iLabel);
+}
+
+void CStateManager::RunLatentPart(void *pvObject, const CMetaGlobal *pmgPart) {
+  vmCheckCallable(pmgPart);
+  // A part that ends on its own returns to position 0, whose OP_END ends the
+  // nested run; the frame pointer is put back also after a part that failed
+  // inside its frame.
+  const SLONG slFP = _vm_slFP;
+  CScriptModule *pscm = _vm_pscmCurrent;
+  scrRunScriptFunction(const_cast<CMetaGlobal *>(pmgPart), pvObject);
+  _vm_slFP = slFP;
+  _vm_pscmCurrent = pscm;
+}
+
+void CStateManager::EnterLatent(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iLatent) {
+  void *pvObject = ResolveObject(mhObject);
+  if (mhObject.mh_ulHandle == 0 || !SameObject(stm_smeCurrentEntry.sme_mhObject, mhObject)) {
+    excThrowF("Attempted to enter latent for non-current object");
+  }
+  const CDataType_ScriptLatent *pdtsl = scrGetClassLatent(pdtClass, iLatent);
+  // Latent indices come from code read from disk.
+  if (pdtsl == nullptr) {
+    excThrowF(strTranslate("ZODUScript.NoLatent=Class %1 has no latent function %2."),
+              strFmt(ClassName(pdtClass), "q"), iLatent);
+  }
+  if (stm_smeCurrentEntry.sme_iCurrentLatent != -1) {
+    excThrowF("Object of class %1 tried to enter latent %2 while already in latent %3.",
+              strFmt(ClassName(pdtClass), "q"), strFmt(LatentName(pdtClass, iLatent), "q"),
+              strFmt(LatentName(pdtClass, stm_smeCurrentEntry.sme_iCurrentLatent), "q"));
+  }
+  stm_smeCurrentEntry.sme_iCurrentLatent = iLatent;
+  stm_smeCurrentEntry.sme_slBasePointer = _vm_slFP;
+  if (pdtsl->dtsl_pmgBegin != nullptr) {
+    const INDEX iEntry = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
+    if (iEntry != -1) stm_enlEntries.Remove(iEntry);
+    RunLatentPart(pvObject, pdtsl->dtsl_pmgBegin);
+  }
+  _vm_bEnd = FALSE;
+  _vm_bSuspend = FALSE;
+  if (pdtsl->dtsl_pmgRun != nullptr) RunLatentPart(pvObject, pdtsl->dtsl_pmgRun);
+  _vm_bEnd = FALSE;
+  _vm_bSuspend = TRUE;
+}
+
+void CStateManager::LeaveLatent(const CMetaHandle &mhObject, CDataType *pdtClass) {
+  void *pvObject = ResolveObject(mhObject);
+  const BOOL bRunning = mhObject.mh_ulHandle != 0 && SameObject(stm_smeCurrentEntry.sme_mhObject, mhObject);
+  if (!bRunning) {
+    // Another object only leaves its latent; its entry resumes as scheduled.
+    const INDEX iEntry = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
+    if (iEntry == -1) excThrowF("Attempted to abort latent for non-managed object");
+    const INDEX iLatent = stm_enlEntries.enl_asmeEntries[iEntry].sme_iCurrentLatent;
+    if (iLatent == -1) return;
+    stm_enlEntries.enl_asmeEntries[iEntry].sme_iCurrentLatent = -1;
+    const CDataType_ScriptLatent *pdtsl = scrGetClassLatent(pdtClass, iLatent);
+    if (pdtsl == nullptr || pdtsl->dtsl_pmgAbort == nullptr) return;
+    // The caller's run goes on after the part.
+    const BOOL bEnd = _vm_bEnd;
+    const BOOL bSuspend = _vm_bSuspend;
+    RunLatentPart(pvObject, pdtsl->dtsl_pmgAbort);
+    _vm_bEnd = bEnd;
+    _vm_bSuspend = bSuspend;
+    return;
+  }
+  const INDEX iLatent = stm_smeCurrentEntry.sme_iCurrentLatent;
+  if (iLatent == -1) return;
+  stm_smeCurrentEntry.sme_iCurrentLatent = -1;
+  const CDataType_ScriptLatent *pdtsl = scrGetClassLatent(pdtClass, iLatent);
+  if (pdtsl != nullptr && pdtsl->dtsl_pmgAbort != nullptr) {
+    const INDEX iEntry = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
+    if (iEntry != -1) stm_enlEntries.Remove(iEntry);
+    RunLatentPart(pvObject, pdtsl->dtsl_pmgAbort);
+  }
+  const SLONG slBase = stm_smeCurrentEntry.sme_slBasePointer;
+  vmCheckStackRange(slBase, 0);
+  _vm_slFP = slBase;
+  const INDEX iState = stm_smeCurrentEntry.sme_iCurrentState;
+  const INDEX iReturn = stm_smeCurrentEntry.sme_iReturnLabel;
+  const SLONG slReturn = LabelPosition(pdtClass, iState, iReturn);
+  if (slReturn >= 0) _vm_slIP = slReturn;
+  _vm_bEnd = FALSE;
+  _vm_bSuspend = TRUE;
+  const INDEX iNew = Schedule(mhObject, pdtClass, stm_tmCurrentTime, iReturn, iState);
+  CSMEntry &sme = stm_enlEntries.enl_asmeEntries[iNew];
+  sme.sme_iCurrentLatent = -1;
+  sme.sme_iCurrentState = iState;
+  sme.sme_slBasePointer = -1;
+  sme.sme_iReturnLabel = -1;
+}
+
+void CStateManager::Step(Time tmNew) {
+  stm_tmCurrentTime = tmNew;
+  CEntryList &enl = stm_enlEntries;
+  while (enl.enl_iHead != -1 && enl.enl_asmeEntries[enl.enl_iHead].sme_tmNextThink.value <= tmNew.value) {
+    stm_smeCurrentEntry = enl.enl_asmeEntries[enl.enl_iHead];
+    enl.Remove(enl.enl_iHead);
+    stm_bCurrentEntityStateChanged = FALSE;
+    Dispatch();
+  }
+  stm_smeCurrentEntry = CSMEntry();
+  stm_bCurrentEntityStateChanged = FALSE;
+}
+
+void CStateManager::Dispatch(void) {
+  const CMetaHandle mh = stm_smeCurrentEntry.sme_mhObject;
+  void *pvObject = hdlHandleToPointer(mh.mh_ulHandle);
+  // An object deleted since it was scheduled has nothing left to run.
+  if (pvObject == nullptr) return;
+  CDataType *pdtClass = mh.mh_pdtType;
+  const INDEX iState = stm_smeCurrentEntry.sme_iCurrentState;
+  const SLONG slLabel = LabelPosition(pdtClass, iState, stm_smeCurrentEntry.sme_iCurrentLabel);
+  if (slLabel < 0) {
+    conError(strTranslate("ZODUScript.NoResumeLabel=Object of class %1 cannot resume: state %2 has no label %3.\n"),
+             strFmt(ClassName(pdtClass), "q"), iState, stm_smeCurrentEntry.sme_iCurrentLabel);
+    return;
+  }
+  const CMetaGlobal *pmgState = static_cast<CDataType_Struct *>(pdtClass)->dts_apmgStateTable[iState];
+  CMachineScope ms;
+  try {
+    // The state's code sees the object as this, in a frame at the stack top;
+    // in a latent, the frame where the latent was entered when it lies above.
+    SLONG slBase = _vm_slSP + 3 * VM_SLOT_SIZE;
+    if (stm_smeCurrentEntry.sme_iCurrentLatent != -1 && stm_smeCurrentEntry.sme_slBasePointer > slBase) {
+      slBase = stm_smeCurrentEntry.sme_slBasePointer;
+    }
+    vmCheckStackRange(slBase, 0);
+    _vm_slSP = slBase - 3 * VM_SLOT_SIZE;
+    vmPushPointer(pvObject);
+    vmPushValue(SQUAD(0));
+    vmEnterFrame(0);
+    _vm_pscmCurrent = reinterpret_cast<CScriptModule *>(pmgState->mg_pmodModule);
+    _vm_slIP = slLabel;
+    vmGetScriptVM()->Run();
+    if (stm_bCurrentEntityStateChanged) CheckState(mh, pdtClass);
+  } catch (const QuorvelEngine::CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  }
 }
 
 void CStateManager::SetDesiredState(const CMetaHandle &mhObject, INDEX iState) {

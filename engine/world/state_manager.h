@@ -11,6 +11,8 @@
 #include "core/time/time.h"
 #include "core/types.h"
 
+class CMetaGlobal;
+
 class CSMEntry {
 public:
   CMetaHandle sme_mhObject;
@@ -95,6 +97,16 @@ public:
   // resume at the label (in a latent: at the latent's return label).
   void Sleep(const CMetaHandle &mhObject, CDataType *pdtClass, FLOAT fSeconds, INDEX iLabel);
   void Yield(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iLabel);
+  // Runs the latent function's 'Begin' and 'Run' parts for the object being
+  // run, which stays in the latent, and suspends its run.
+  void EnterLatent(const CMetaHandle &mhObject, CDataType *pdtClass, INDEX iLatent);
+  // Ends the object's latent function, running its 'Abort' part; the object
+  // being run goes back to its state's return label.
+  void LeaveLatent(const CMetaHandle &mhObject, CDataType *pdtClass);
+
+  // Advances the clock to the time and runs every object due by then, in
+  // schedule order, each resuming at its state's label.
+  void Step(Time tmNew);
 
   // Desired states and debug entries are matched by the handle alone. A
   // missing desired state reports a code guard and gives -2.
@@ -105,6 +117,11 @@ public:
 
 private:
   void Reschedule(const CMetaHandle &mhObject, CDataType *pdtClass, Time tmAt, INDEX iLabel);
+  // Runs a latent's part with the object as this, keeping the machine's code
+  // position and stack top.
+  void RunLatentPart(void *pvObject, const CMetaGlobal *pmgPart);
+  // Resumes the current entry's script.
+  void Dispatch(void);
 };
 
 // The object's next thinker and the seconds until it thinks, "No thinker"

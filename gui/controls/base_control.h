@@ -12,3 +12,6 @@ public:
   // by an empty one.
   void ClearDataPath(void);
 };
+
+// A new control base, or null while there is none.
+CGuiNode *guiNewBaseControl(void);

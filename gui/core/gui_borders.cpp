@@ -32,7 +32,8 @@ CGuiBorder::CGuiBorder(void) {
 
 CGuiBorder *guiRegisterBorder(IDENT idBorder) {
   if (CODEGUARD_FAILS(Borders().Find(idBorder) == nullptr)) return nullptr;
-  CGuiBorder *pgb = new (mdGetType<CGuiBorder>()) CGuiBorder;
+  // A plain class: its storage is charged to its data type by hand.
+  CGuiBorder *pgb = new (memAllocate(sizeof(CGuiBorder), mdGetType<CGuiBorder>())) CGuiBorder;
   BorderEntry &be = Borders().Append();
   be.be_idBorder = idBorder;
   be.be_pgb = pgb;

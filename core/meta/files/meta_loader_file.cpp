@@ -121,30 +121,44 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
 }
 
 
-CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
-  const SLONG slVersion = mr.GetVersion();
-  // Info.
-  mr.BeginBlock("Info", "INFO");
-  const SLONG slStripped = slVersion > 7 ? mdReadInteger("EditDataStripped") : 0;
-  const SLONG ctFiles = mdReadInteger("ResourceFiles");
-  const SLONG ctIdents = mdReadInteger("Idents");
-  const SLONG ctTypes = mdReadInteger("Types");
-  const SLONG ctObjects = mdReadInteger("Objects");
-  mr.EndBlock();
+// The counts that the file's sections are checked against.
+struct FileCounts {
+  SLONG fc_slStripped;
+  SLONG fc_ctFiles;
+  SLONG fc_ctIdents;
+  SLONG fc_ctTypes;
+  SLONG fc_ctObjects;
+};
 
-  // Resource files.
+FileCounts ReadInfo(CMetaReader &mr) {
+  FileCounts fc;
+  mr.BeginBlock("Info", "INFO");
+  fc.fc_slStripped = mr.GetVersion() > 7 ? mdReadInteger("EditDataStripped") : 0;
+  fc.fc_ctFiles = mdReadInteger("ResourceFiles");
+  fc.fc_ctIdents = mdReadInteger("Idents");
+  fc.fc_ctTypes = mdReadInteger("Types");
+  fc.fc_ctObjects = mdReadInteger("Objects");
+  mr.EndBlock();
+  return fc;
+}
+
+std::vector<CMetaDependency> ReadResourceFiles(CMetaReader &mr, SLONG ctFiles) {
   SLONG ct = 0;
   mr.BeginList("ResourceFiles", "RFIL", ct);
   if (ct != ctFiles) mr.Error("Inconsistent number of files");
   std::vector<CMetaDependency> admDependencies = std::vector<CMetaDependency>(size_t(ctFiles));
   for (SLONG i = 0; i < ctFiles; i++) {
     if (mdReadInteger("File") != i) mr.Error("Inconsistent numbering of dependent resource files.");
-    admDependencies[size_t(i)].md_slFlags = slVersion > 6 ? mdReadInteger("Flags") : 0;
+    admDependencies[size_t(i)].md_slFlags = mr.GetVersion() > 6 ? mdReadInteger("Flags") : 0;
     admDependencies[size_t(i)].md_strFileName = mdReadStringValue("FileName");
   }
   mr.EndList();
+  return admDependencies;
+}
 
-  // Dependencies load with their own readers; ours is set aside meanwhile.
+// Dependencies load with their own readers; ours is set aside meanwhile.
+// Returns whether any dependency is left to a proxy.
+BOOL LoadDependencies(CMetaReader &mr, CStream &strm, std::vector<CMetaDependency> &admDependencies) {
   BOOL bProxied = FALSE;
   md_pmrCurrentReader = nullptr;
   for (CMetaDependency &md : admDependencies) {
@@ -158,13 +172,12 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   md_pmrCurrentReader = &mr;
   SetCurrentStream(&strm);
   CheckAbort();
+  return bProxied;
+}
 
-  mdClearLoaderTables();
-  mdSizeLoaderTypes(ctTypes);
-  mdSizeLoaderObjects(ctObjects);
-  mdSizeLoaderIdents(ctIdents);
-
-  // Identifiers: each entry names its own position.
+// Identifiers: each entry names its own position.
+void ReadIdents(CMetaReader &mr, SLONG ctIdents) {
+  SLONG ct = 0;
   mr.BeginList("Idents", "IDNT", ct);
   if (ct != ctIdents) mr.Error("Inconsistent number of idents");
   for (SLONG i = 0; i < ctIdents;) {
@@ -174,11 +187,14 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
     i = slPosition + 1;
   }
   mr.EndList();
+}
 
-  // External types: known by name only.
+// External types are known by name only; internal ones are described in
+// full, then resolved and matched with the program's.
+void ReadTypes(CMetaReader &mr, const FileCounts &fc) {
   SLONG ctExternalTypes = 0;
   mr.BeginList("ExternalTypes", "EXTY", ctExternalTypes);
-  if (ctExternalTypes > ctTypes) mr.Error("Inconsistent number of datatypes");
+  if (ctExternalTypes > fc.fc_ctTypes) mr.Error("Inconsistent number of datatypes");
   for (SLONG i = 0; i < ctExternalTypes; i++) {
     const SLONG slType = mdReadInteger("Type");
     const CString strName = mdReadStringValue("Name");
@@ -189,18 +205,20 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
   }
   mr.EndList();
 
-  // Internal types: described in full.
+  SLONG ct = 0;
   mr.BeginList("InternalTypes", "INTY", ct);
-  if (ctExternalTypes + SQUAD(ct) != ctTypes) mr.Error("Inconsistent number of datatypes");
+  if (ctExternalTypes + SQUAD(ct) != fc.fc_ctTypes) mr.Error("Inconsistent number of datatypes");
   for (SLONG i = 0; i < ct; i++) mdReadTypeRecord();
   mr.EndList();
 
   mdResolveStoredTypes();
-  md_bMatchingStrippedFile = slStripped != 0;
+  md_bMatchingStrippedFile = fc.fc_slStripped != 0;
   mdMatchStoredTypes();
   md_bMatchingStrippedFile = FALSE;
+}
 
-  // External objects: resources of other files.
+// External objects: resources of other files. Returns their count.
+SLONG ReadExternalObjects(CMetaReader &mr, std::vector<CMetaDependency> &admDependencies, SLONG ctObjects) {
   SLONG ctExternal = 0;
   mr.BeginList("ExternalObjects", "EXOB", ctExternal);
   if (ctExternal > ctObjects) mr.Error("Inconsistent number of objects");
@@ -212,9 +230,13 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
     mdBindExternalObject(admDependencies, slObject, slFile, slResID, slType);
   }
   mr.EndList();
+  return ctExternal;
+}
 
-  // Internal objects are all made before any value is read, so that values
-  // may refer to objects that come later.
+// Internal objects are all made before any value is read, so that values may
+// refer to objects that come later.
+void ReadInternalObjects(CMetaReader &mr, SLONG ctExternal, SLONG ctObjects) {
+  const SLONG slVersion = mr.GetVersion();
   SLONG ctInternal = 0;
   ReadObjectTypes("InternalObjectTypes", "OBTY", ctInternal, ctExternal, ctObjects, "Invalid number of internal objects",
                   TRUE);
@@ -235,7 +257,11 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
     }
     mr.Finish();
   }
+}
 
+// The root object, checked, and every object told it was read; resources
+// learn the file that owns them.
+CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   if (ctObjects < 1) mr.Error("File with no objects");
   const CMetaPointer mpRoot = mdGetLoaderObject(0);
   if (mpRoot.mp_pvObject == nullptr) mr.Error("File with no objects");
@@ -262,6 +288,24 @@ CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
     }
   }
   return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
+}
+
+// The file's sections in their order.
+CMetaPointer ReadFileBody(CMetaReader &mr, CStream &strm) {
+  const FileCounts fc = ReadInfo(mr);
+  std::vector<CMetaDependency> admDependencies = ReadResourceFiles(mr, fc.fc_ctFiles);
+  const BOOL bProxied = LoadDependencies(mr, strm, admDependencies);
+
+  mdClearLoaderTables();
+  mdSizeLoaderTypes(fc.fc_ctTypes);
+  mdSizeLoaderObjects(fc.fc_ctObjects);
+  mdSizeLoaderIdents(fc.fc_ctIdents);
+
+  ReadIdents(mr, fc.fc_ctIdents);
+  ReadTypes(mr, fc);
+  const SLONG ctExternal = ReadExternalObjects(mr, admDependencies, fc.fc_ctObjects);
+  ReadInternalObjects(mr, ctExternal, fc.fc_ctObjects);
+  return FinishObjects(mr, fc.fc_ctObjects, bProxied);
 }
 }  // namespace
 

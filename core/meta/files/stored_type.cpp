@@ -141,6 +141,107 @@ SLONG mdGetMinimumStoredSize(CDataType *pdtStored) {
   return sl < 0x40000000 ? SLONG(sl) : 0x40000000;
 }
 
+namespace {
+// A type record being read: freed when reading it fails before the loader's
+// table takes it.
+class CStoredTypeOwner {
+public:
+  explicit CStoredTypeOwner(CDataType *pdt) : sto_pdt(pdt) {}
+  CStoredTypeOwner(const CStoredTypeOwner &) = delete;
+  CStoredTypeOwner &operator=(const CStoredTypeOwner &) = delete;
+  ~CStoredTypeOwner() {
+    if (sto_pdt != nullptr) memDeleteObject(sto_pdt);
+  }
+  CDataType *Get(void) const { return sto_pdt; }
+  void Release(void) { sto_pdt = nullptr; }
+
+private:
+  CDataType *sto_pdt;
+};
+
+// A size must fit in what is left of the stream.
+void CheckSize(CMetaReader &mr, SLONG slBytes, const CString &strName) {
+  if (slBytes < 0 || slBytes > mr.GetBytesLeft()) mr.ErrorF("Invalid size %1 of type '%2'", slBytes, strName);
+}
+
+void ReadSimple(CMetaReader &mr, CDataType_Simple *pdtsi, const CString &strName) {
+  SLONG slBytes = 0, slUnit = 0;
+  mr.ReadInt("Bytes", slBytes);
+  mr.ReadInt("LBE", slUnit);
+  CheckSize(mr, slBytes, strName);
+  pdtsi->dt_slSize = slBytes;
+  pdtsi->dtsi_slEndianUnit = slUnit;
+}
+
+void ReadValueField(CMetaReader &mr, CDataType *pdt, const CString &strName) {
+  SLONG slBytes = 0;
+  mr.ReadInt("Bytes", slBytes);
+  CheckSize(mr, slBytes, strName);
+  pdt->dt_slSize = slBytes;
+}
+
+void ReadArray(CMetaReader &mr, CDataType_Array *pdta, SLONG &slLink) {
+  mr.ReadInt("Of", slLink);
+  SLONG ctDimensions = 0;
+  mr.BeginList("Dimensions", "ADIM", ctDimensions);
+  if (ctDimensions != 1) mr.Error("Multi-dimensional arrays are not currently supported");
+  SLONG slCount = 0;
+  mr.ReadInt("", slCount);
+  if (slCount < 0) mr.ErrorF("Invalid array size %1", slCount);
+  pdta->SetDimensions(1, &slCount);
+  mr.EndList();
+}
+
+void ReadStruct(CMetaReader &mr, CDataType_Struct *pdts, SLONG &slLink) {
+  mr.ReadInt("Base", slLink);
+  SLONG ctMembers = 0;
+  mr.BeginList("StructMembers", "STMB", ctMembers);
+  if (ctMembers < 0 || ctMembers > CT_MAX_MEMBERS) mr.Error("Invalid number of members");
+  mr.CheckCount(ctMembers, 8);
+  pdts->dts_asmMembers.New(ctMembers);
+  for (INDEX i = 0; i < ctMembers; i++) {
+    CDataType_StructMember &sm = pdts->dts_asmMembers[i];
+    mr.BeginBlock("Member", "");
+    SLONG slID = 0;
+    if (mr.GetVersion() <= 4) mr.ReadInt("ID", slID);
+    CString strMember;
+    mr.ReadString("Name", strMember);
+    SLONG slType = -1;
+    mr.ReadInt("Type", slType);
+    mr.EndBlock();
+    // Older files name their members by identifier only.
+    sm.sm_idName = IDENT::FromText(mr.GetVersion() <= 4 ? strPrintF("%1", slID).Text() : strMember.Text());
+    // The member's type index waits here until the types are resolved.
+    sm.sm_slOffset = slType;
+    sm.sm_ulFlags = 0;
+    sm.sm_ulReserved0 = 0;
+  }
+  mr.EndList();
+}
+
+// The fields of the kind; slLink receives the index of the type the record
+// is built on (-1 for none).
+void ReadKindFields(CMetaReader &mr, SLONG slKind, CDataType *pdt, const CString &strName, SLONG &slLink) {
+  switch (slKind) {
+    case DTT_SIMPLE: ReadSimple(mr, static_cast<CDataType_Simple *>(pdt), strName); break;
+    case DTT_VALUEFIELD: ReadValueField(mr, pdt, strName); break;
+    case DTT_POINTER:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE: mr.ReadInt("To", slLink); break;
+    case DTT_ARRAY: ReadArray(mr, static_cast<CDataType_Array *>(pdt), slLink); break;
+    case DTT_STRUCT: ReadStruct(mr, static_cast<CDataType_Struct *>(pdt), slLink); break;
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER: mr.ReadInt("Of", slLink); break;
+    case DTT_TYPEDEF: mr.ReadInt("For", slLink); break;
+    // Described by their name alone: nothing of them is stored.
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID: break;
+  }
+}
+}  // namespace
+
 void mdReadTypeRecord(void) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   mr.BeginBlock("DataType", "DTTY");
@@ -155,93 +256,24 @@ void mdReadTypeRecord(void) {
   // The index must name a free entry before anything is built for it.
   if (mdGetLoaderType(slIndex) != nullptr) mr.ErrorF("Data type %1 is described twice", slIndex);
 
-  CDataType *pdt = NewStoredOfKind(slKind);
+  CStoredTypeOwner sto(NewStoredOfKind(slKind));
+  CDataType *pdt = sto.Get();
   if (pdt == nullptr && slKind != DTT_REFERENCE && slKind != DTT_FUNCTION && slKind != DTT_VOID) {
     mr.ErrorF("Unknown type '%1'.", slKind);
   }
-  // Until it is in the table the record is ours to delete on an error.
-  try {
-    SLONG slLink = -1;
-    switch (slKind) {
-      case DTT_SIMPLE: {
-        SLONG slBytes = 0, slUnit = 0;
-        mr.ReadInt("Bytes", slBytes);
-        mr.ReadInt("LBE", slUnit);
-        if (slBytes < 0 || slBytes > mr.GetBytesLeft()) mr.ErrorF("Invalid size %1 of type '%2'", slBytes, strName);
-        pdt->dt_slSize = slBytes;
-        static_cast<CDataType_Simple *>(pdt)->dtsi_slEndianUnit = slUnit;
-        break;
-      }
-      case DTT_VALUEFIELD: {
-        SLONG slBytes = 0;
-        mr.ReadInt("Bytes", slBytes);
-        if (slBytes < 0 || slBytes > mr.GetBytesLeft()) mr.ErrorF("Invalid size %1 of type '%2'", slBytes, strName);
-        pdt->dt_slSize = slBytes;
-        break;
-      }
-      case DTT_POINTER:
-      case DTT_SMARTPOINTER:
-      case DTT_HANDLE: mr.ReadInt("To", slLink); break;
-      case DTT_ARRAY: {
-        mr.ReadInt("Of", slLink);
-        SLONG ctDimensions = 0;
-        mr.BeginList("Dimensions", "ADIM", ctDimensions);
-        if (ctDimensions != 1) mr.Error("Multi-dimensional arrays are not currently supported");
-        SLONG slCount = 0;
-        mr.ReadInt("", slCount);
-        if (slCount < 0) mr.ErrorF("Invalid array size %1", slCount);
-        static_cast<CDataType_Array *>(pdt)->SetDimensions(1, &slCount);
-        mr.EndList();
-        break;
-      }
-      case DTT_STRUCT: {
-        CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
-        mr.ReadInt("Base", slLink);
-        SLONG ctMembers = 0;
-        mr.BeginList("StructMembers", "STMB", ctMembers);
-        if (ctMembers < 0 || ctMembers > CT_MAX_MEMBERS) mr.Error("Invalid number of members");
-        mr.CheckCount(ctMembers, 8);
-        pdts->dts_asmMembers.New(ctMembers);
-        for (INDEX i = 0; i < ctMembers; i++) {
-          CDataType_StructMember &sm = pdts->dts_asmMembers[i];
-          mr.BeginBlock("Member", "");
-          SLONG slID = 0;
-          if (mr.GetVersion() <= 4) mr.ReadInt("ID", slID);
-          CString strMember;
-          mr.ReadString("Name", strMember);
-          SLONG slType = -1;
-          mr.ReadInt("Type", slType);
-          mr.EndBlock();
-          // Older files name their members by identifier only.
-          sm.sm_idName = IDENT::FromText(mr.GetVersion() <= 4 ? strPrintF("%1", slID).Text() : strMember.Text());
-          // The member's type index waits here until the types are resolved.
-          sm.sm_slOffset = slType;
-          sm.sm_ulFlags = 0;
-          sm.sm_ulReserved0 = 0;
-        }
-        mr.EndList();
-        break;
-      }
-      case DTT_STATICARRAY:
-      case DTT_STATICSTACKARRAY:
-      case DTT_DYNAMICCONTAINER: mr.ReadInt("Of", slLink); break;
-      case DTT_TYPEDEF: mr.ReadInt("For", slLink); break;
-      default: break;
-    }
-    if (pdt != nullptr) {
-      pdt->dt_slKind = slKind;
-      pdt->dt_idName = IDENT::FromText(strName);
-      pdt->dt_slVersion = slFormat;
-      mdLinkStoredType(pdt);
-      mdSetLoaderType(slIndex, pdt);
-      mdMarkStoredLoaderType(pdt);
-      mdSetLoaderTypeLink(slIndex, slLink);
-    }
-  } catch (...) {
-    if (pdt != nullptr && (pdt->dt_slFileReadIndex < 0 || mdGetLoaderType(pdt->dt_slFileReadIndex) != pdt)) {
-      memDeleteObject(pdt);
-    }
-    throw;
+  SLONG slLink = -1;
+  ReadKindFields(mr, slKind, pdt, strName, slLink);
+  if (pdt != nullptr) {
+    pdt->dt_slKind = slKind;
+    pdt->dt_idName = IDENT::FromText(strName);
+    pdt->dt_slVersion = slFormat;
+    mdLinkStoredType(pdt);
+    mdSetLoaderType(slIndex, pdt);
+    // From here on the loader's table owns the record and frees it with the
+    // table when the read fails.
+    sto.Release();
+    mdMarkStoredLoaderType(pdt);
+    mdSetLoaderTypeLink(slIndex, slLink);
   }
   mr.EndBlock();
 }

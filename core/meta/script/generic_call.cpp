@@ -18,7 +18,10 @@ const char *const gc_strProfileScope = "vmGenericFunctionCall";
 
 const char *TypeName(const CDataType *pdt) { return pdt != nullptr ? pdt->GetName().GetText() : ""; }
 
-BOOL IsScripted(const CDataType *pdt) { return pdt != nullptr && (pdt->dt_ulFlags & DTF_SCRIPTED) != 0; }
+// A class that a script declares, or a host class that scripts extend.
+BOOL IsScripted(const CDataType *pdt) {
+  return pdt != nullptr && (pdt->dt_ulFlags & (DTF_SCRIPTDEFINED | DTF_SCRIPTED)) != 0;
+}
 
 // The signature of a meta global that is a function, else null: calling the
 // address of a variable as code would be fatal.

@@ -55,17 +55,23 @@ public:
   CString hnt_strValue;
 };
 
-// Entries of the script compiler's tables of a class and of a script state.
-class CDataType_ScriptEntry {
+class CMetaGlobal;
+
+// A component of a script class: a resource the class's objects use, named
+// by its type and file and loaded on first use.
+class CDataType_Component {
 public:
-  CDataTypeRef se_dtrType;
-  CString se_strFirst;
-  CString se_strSecond;
-  Ptr<CSmartObject> se_pso;
+  CDataTypeRef cmp_dtrType;       // a resource type
+  CString cmp_strName;
+  CString cmp_strFile;
+  Ptr<CSmartObject> cmp_psoCached;  // counted; null until obtained
 };
-class CDataType_ScriptStateEntry {
+// A place where a script state's code resumes.
+class CDataType_StateLabel {
 public:
-  ULONG sse_aulWords[3] = {};
+  CString lbl_strName;            // "#LabelStateStart" for the first
+  SLONG lbl_slCodePos = -1;       // in the module's code
+  SLONG lbl_slByteCount = 0;      // frame bytes in use at the label
 };
 
 // Arrays of the records' elements are charged to the elements' data types.
@@ -201,8 +207,6 @@ public:
   MD_DECLARE_TYPE()
 };
 
-class CDataType_ScriptState;
-
 class CDataType_Struct : public CDataType {
 public:
   CDataTypeRef dts_dtrBase;  // empty without base
@@ -210,16 +214,20 @@ public:
   IDENT dts_idFormerName;    // earlier name that old files may use
   CStaticArray<CDataType_StructMember> dts_asmMembers;
   CStaticArray<CDataTypeRef> dts_adtrMemberFunctions;  // signatures owned by this class
-  // The script compiler's data of classes that scripts declare.
-  CStaticArray<CDataTypeRef> dts_adtrScriptTable0;
-  CStaticArray<CDataTypeRef> dts_adtrScriptTable1;
+  // What a script declares in the class: its own states and latent
+  // functions, in declaration order.
+  CStaticArray<CDataTypeRef> dts_adtrStates;
+  CStaticArray<CDataTypeRef> dts_adtrLatents;
   CStaticArray<CDataType_Hint> dts_ahntHints;
-  CStaticArray<ULONG> dts_aulScriptData;
-  CStaticArray<CDataType_ScriptState *> dts_apdtssScriptStates;
-  ULONG dts_ulScriptWord0 = 0;
-  ULONG dts_ulScriptWord1 = 0;
-  CStaticArray<CDataType_ScriptEntry> dts_aseScriptEntries;
-  ULONG dts_ulScriptWord2 = 0;
+  // The virtual tables of a script class: the function, state and latent
+  // records of the class and its script bases, inherited entries first, an
+  // override in its base's slot. A state index of an object indexes the state
+  // table. The records belong to their module.
+  CStaticArray<CMetaGlobal *> dts_apmgFunctionTable;
+  CStaticArray<CMetaGlobal *> dts_apmgStateTable;
+  CStaticArray<CMetaGlobal *> dts_apmgLatentTable;
+  CStaticArray<CDataType_Component> dts_acmpComponents;
+  ULONG dts_ulScriptWord = 0;  // carried; nothing reads it
   ULONG dts_ulFunctionFlags = 0;  // the flags of the operations in the table
   // The entity class that defines a script entity or properties class,
   // counted; the engine's class, so the core knows it only as a resource.
@@ -275,9 +283,12 @@ class CDataType_ScriptState : public CDataType {
 public:
   CDataTypeRef dtst_dtrOwner;  // the class the state belongs to
   CDataTypeRef dtst_dtrBase;   // the state it is derived from
-  CStaticArray<CDataTypeRef> dtst_adtrTypes;
-  CStaticArray<CDataType_ScriptStateEntry> dtst_asseEntries;
-  ULONG dtst_ulData = 0;
+  CStaticArray<CDataTypeRef> dtst_adtrFunctions;  // its local functions' signatures
+  CStaticArray<CDataType_StateLabel> dtst_alblLabels;
+  ULONG dtst_ulData = 0;  // carried; nothing reads it
+  // By the owner class's function slots: the state's own function where it
+  // has one, else null (the class's function runs).
+  CStaticArray<CMetaGlobal *> dtst_apmgFunctionTable;
 
   CDataType_ScriptState(void) : CDataType(DTT_SCRIPTSTATE) {}
   MD_DECLARE_TYPE()
@@ -285,8 +296,12 @@ public:
 
 class CDataType_ScriptLatent : public CDataType {
 public:
-  CDataTypeRef dtsl_dtrType;
+  CDataTypeRef dtsl_dtrOwner;  // the class the latent function belongs to
   CStaticArray<CDataType_FunctionArgument> dtsl_aargArguments;
+  // Its parts, each absent when the script gives none.
+  CMetaGlobal *dtsl_pmgBegin = nullptr;
+  CMetaGlobal *dtsl_pmgRun = nullptr;
+  CMetaGlobal *dtsl_pmgAbort = nullptr;
 
   CDataType_ScriptLatent(void) : CDataType(DTT_SCRIPTLATENT) {}
   MD_DECLARE_TYPE()

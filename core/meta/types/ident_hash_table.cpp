@@ -4,8 +4,7 @@
 
 void CIdentHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth, KeyFunction pfKey) {
   iht_ihtIndex.Init(ctBuckets, ctFirstRoom, ctGrowth);
-  iht_apvRecords.Clear();
-  iht_aiFreeSlots.Clear();
+  iht_stRecords.Clear();
   iht_pfKey = pfKey;
 }
 
@@ -16,31 +15,21 @@ ULONG CIdentHashTable::Hash(IDENT idKey) {
 }
 
 void CIdentHashTable::Add(void *pvRecord) {
-  INDEX iSlot;
-  if (iht_aiFreeSlots.Count() > 0) {
-    iSlot = iht_aiFreeSlots[iht_aiFreeSlots.Count() - 1];
-    iht_aiFreeSlots.RemoveAt(iht_aiFreeSlots.Count() - 1);
-  } else {
-    iSlot = iht_apvRecords.Count();
-    iht_apvRecords.Push();
-  }
-  iht_apvRecords[iSlot] = pvRecord;
-  iht_ihtIndex.Insert(iSlot, Hash(iht_pfKey(pvRecord)));
+  iht_ihtIndex.Insert(iht_stRecords.Add(pvRecord), Hash(iht_pfKey(pvRecord)));
 }
 
 void *CIdentHashTable::Find(IDENT idKey) {
   if (iht_pfKey == nullptr) return nullptr;
-  const INDEX iSlot = iht_ihtIndex.Find(Hash(idKey), [&](INDEX i) { return iht_pfKey(iht_apvRecords[i]) == idKey; });
-  return iSlot < 0 ? nullptr : iht_apvRecords[iSlot];
+  const INDEX iSlot = iht_ihtIndex.Find(Hash(idKey), [&](INDEX i) { return iht_pfKey(iht_stRecords[i]) == idKey; });
+  return iSlot < 0 ? nullptr : iht_stRecords[iSlot];
 }
 
 BOOL CIdentHashTable::Remove(void *pvRecord) {
   if (pvRecord == nullptr || iht_pfKey == nullptr) return FALSE;
   const ULONG ulHash = Hash(iht_pfKey(pvRecord));
-  const INDEX iSlot = iht_ihtIndex.Find(ulHash, [&](INDEX i) { return iht_apvRecords[i] == pvRecord; });
+  const INDEX iSlot = iht_ihtIndex.Find(ulHash, [&](INDEX i) { return iht_stRecords[i] == pvRecord; });
   if (iSlot < 0) return FALSE;
   iht_ihtIndex.Remove(iSlot, ulHash);
-  iht_apvRecords[iSlot] = nullptr;
-  iht_aiFreeSlots.Push(iSlot);
+  iht_stRecords.Remove(iSlot, nullptr);
   return TRUE;
 }

@@ -6,16 +6,15 @@
 // newest of equal keys is found first.
 
 #include "core/containers/index_hash_table.h"
-#include "core/containers/static_stack_array.h"
+#include "core/containers/slot_table.h"
 #include "core/ident/ident.h"
 
 class CIdentHashTable {
 public:
   typedef IDENT (*KeyFunction)(const void *pvRecord);
 
-  CIndexHashTable iht_ihtIndex;             // values are slots of the record array
-  CStaticStackArray<void *> iht_apvRecords;  // null in a free slot
-  CStaticStackArray<INDEX> iht_aiFreeSlots;
+  CIndexHashTable iht_ihtIndex;        // values are slots of the record table
+  CSlotTable<void *> iht_stRecords;     // null in a free slot
   KeyFunction iht_pfKey = nullptr;
 
   // Buckets, first room and growth factor as the index hash table takes them

@@ -61,13 +61,13 @@ void FeedClass(CHashFeed &hf, const CDataType_Struct &dts) {
     hf.Hash(sm.sm_dtrType);
   }
   hf.Hashes(dts.dts_adtrMemberFunctions);
-  hf.Hashes(dts.dts_adtrScriptTable0);
-  hf.Hashes(dts.dts_adtrScriptTable1);
-  hf.Long(ULONG(dts.dts_aseScriptEntries.Count()));
-  for (INDEX i = 0; i < dts.dts_aseScriptEntries.Count(); i++) hf.Hash(dts.dts_aseScriptEntries[i].se_dtrType);
-  hf.Long(ULONG(dts.dts_aulScriptData.Count()));
-  hf.Long(ULONG(dts.dts_apdtssScriptStates.Count()));
-  hf.Long(dts.dts_ulScriptWord0);
+  hf.Hashes(dts.dts_adtrStates);
+  hf.Hashes(dts.dts_adtrLatents);
+  hf.Long(ULONG(dts.dts_acmpComponents.Count()));
+  for (INDEX i = 0; i < dts.dts_acmpComponents.Count(); i++) hf.Hash(dts.dts_acmpComponents[i].cmp_dtrType);
+  hf.Long(ULONG(dts.dts_apmgFunctionTable.Count()));
+  hf.Long(ULONG(dts.dts_apmgStateTable.Count()));
+  hf.Long(ULONG(dts.dts_apmgLatentTable.Count()));
 }
 
 void FeedKind(CHashFeed &hf, CDataType *pdt) {
@@ -101,18 +101,18 @@ void FeedKind(CHashFeed &hf, CDataType *pdt) {
       const CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);
       hf.Hash(dtst.dtst_dtrOwner);
       hf.Hash(dtst.dtst_dtrBase);
-      hf.Hashes(dtst.dtst_adtrTypes);
-      hf.Long(ULONG(dtst.dtst_asseEntries.Count()));
-      for (INDEX i = 0; i < dtst.dtst_asseEntries.Count(); i++) {
-        hf.Long(dtst.dtst_asseEntries[i].sse_aulWords[1]);
-        hf.Long(dtst.dtst_asseEntries[i].sse_aulWords[2]);
+      hf.Hashes(dtst.dtst_adtrFunctions);
+      hf.Long(ULONG(dtst.dtst_alblLabels.Count()));
+      for (INDEX i = 0; i < dtst.dtst_alblLabels.Count(); i++) {
+        hf.Long(ULONG(dtst.dtst_alblLabels[i].lbl_slCodePos));
+        hf.Long(ULONG(dtst.dtst_alblLabels[i].lbl_slByteCount));
       }
       hf.Long(dtst.dtst_ulData);
       return;
     }
     case DTT_SCRIPTLATENT: {
       const CDataType_ScriptLatent &dtsl = *static_cast<CDataType_ScriptLatent *>(pdt);
-      hf.Hash(dtsl.dtsl_dtrType);
+      hf.Hash(dtsl.dtsl_dtrOwner);
       hf.Arguments(dtsl.dtsl_aargArguments);
       return;
     }

@@ -149,7 +149,11 @@ void sccCompileUnits(void) {
   }
   cs.cs_iSourceIndex = -1;
   cs.cs_iLine = -1;
-  sccFinishModuleTypes();
+  try {
+    sccFinishModuleTypes();
+  } catch (CException &) {
+    // Reported; the module failed.
+  }
 }
 
 BOOL sccCompileModule(CScriptModule *pscm) {

@@ -28,6 +28,12 @@ CDataType *sccGetBasicType(EBasicType eType) {
   return cs.cs_apdtBasicTypes[eType];
 }
 
+CDataType *sccGetEngineType(EEngineType eType) {
+  CCompilationState &cs = sccGetState();
+  if (cs.cs_apdtEngineTypes[eType] == nullptr) sccRefreshBasicTypes();
+  return cs.cs_apdtEngineTypes[eType];
+}
+
 void sccResetModuleLists(void) {
   CCompilationState &cs = sccGetState();
   cs.cs_apdtNativeValueFields.Clear();

@@ -7,6 +7,9 @@
 // runtime's _scc_bCompilingCommand. The compiler runs on one thread at a time
 // and is not reentrant.
 
+#include <map>
+#include <vector>
+
 #include "core/containers/static_stack_array.h"
 #include "core/meta/script/script_stack.h"
 #include "core/strings/string.h"
@@ -46,6 +49,14 @@ struct CPendingJump {
   CParseNode *pj_ppnNode = nullptr;
 };
 
+// A label of a state: where its code starts and the frame bytes in use
+// there.
+struct CStateLabel {
+  CString sl_strName;
+  SLONG sl_slCodePos = -1;
+  SLONG sl_slBytes = 0;
+};
+
 struct CTextPair {
   CString tp_strFirst;
   CString tp_strSecond;
@@ -81,6 +92,13 @@ public:
   INDEX cs_iReturnValueSymbol = -1;
   BOOL cs_bHasReturn = FALSE;
   BOOL cs_bNative = FALSE;
+  INDEX cs_ctEarlyOut = 0;
+  CString cs_strCurrentFunction;  // empty outside function bodies
+  // The labels of each state declared, label 0 its start; kept here because
+  // the state's data type has no place for them.
+  std::map<const CDataType *, std::vector<CStateLabel>> cs_mapStateLabels;
+  // The function table of each state declared, for calls while in the state.
+  std::map<const CDataType *, std::vector<CMetaGlobal *>> cs_mapStateFunctions;  // right operands of "&&" and "||" being compiled
 
   CDataType *cs_apdtEngineTypes[ETY_COUNT] = {};
   CDataType *cs_apdtBasicTypes[BTY_COUNT] = {};
@@ -103,6 +121,8 @@ CCompilationState &sccGetState(void);
 void sccRefreshBasicTypes(void);
 // A basic script type, refreshing the tables when they were never filled.
 CDataType *sccGetBasicType(EBasicType eType);
+// An engine type the compiler knows by position, the same way.
+CDataType *sccGetEngineType(EEngineType eType);
 
 // Empties the four bookkeeping lists.
 void sccResetModuleLists(void);

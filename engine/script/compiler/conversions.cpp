@@ -6,6 +6,8 @@
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/type_registry.h"
 #include "engine/script/compiler/class_scopes.h"
+#include "engine/script/compiler/codegen_support.h"
+#include "engine/script/compiler/operator_code.h"
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/expression_types.h"
@@ -15,39 +17,13 @@
 #include "engine/script/script_lookup.h"
 
 namespace {
-constexpr SLONG NO_OP = -1;
+constexpr SLONG NO_OP = OPM_UNSUPPORTED;
 
-// Source type by target type, both in the basic types' order.
-const SLONG _aaslConversions[BTY_COUNT][BTY_COUNT] = {
-    {OP_MOV_D2D, OP_MOV_D2F, OP_MOV_D2L, OP_MOV_D2L, OP_MOV_D2W, OP_MOV_D2W, OP_MOV_D2B, OP_MOV_D2B, OP_MOV_D2S, NO_OP},
-    {OP_MOV_F2D, OP_MOV_F2F, OP_MOV_F2L, OP_MOV_F2L, OP_MOV_F2W, OP_MOV_F2W, OP_MOV_F2B, OP_MOV_F2B, OP_MOV_F2S, NO_OP},
-    {OP_MOV_L2D, OP_MOV_L2F, OP_MOV_L2L, OP_MOV_L2L, OP_MOV_L2W, OP_MOV_L2W, OP_MOV_L2B, OP_MOV_L2B, OP_MOV_L2S, NO_OP},
-    {OP_MOV_LS2D, OP_MOV_LS2F, OP_MOV_L2L, OP_MOV_L2L, OP_MOV_L2W, OP_MOV_L2W, OP_MOV_L2B, OP_MOV_L2B, OP_MOV_LS2S,
-     NO_OP},
-    {OP_MOV_W2D, OP_MOV_W2F, OP_MOV_W2L, OP_MOV_W2L, OP_MOV_W2W, OP_MOV_W2W, OP_MOV_W2B, OP_MOV_W2B, OP_MOV_W2S, NO_OP},
-    {OP_MOV_WS2D, OP_MOV_WS2F, OP_MOV_WS2L, OP_MOV_WS2L, OP_MOV_W2W, OP_MOV_W2W, OP_MOV_W2B, OP_MOV_W2B, OP_MOV_WS2S,
-     NO_OP},
-    {OP_MOV_B2D, OP_MOV_B2F, OP_MOV_B2L, OP_MOV_B2L, OP_MOV_B2W, OP_MOV_B2W, OP_MOV_B2B, OP_MOV_B2B, OP_MOV_B2S, NO_OP},
-    {OP_MOV_BS2D, OP_MOV_BS2F, OP_MOV_BS2L, OP_MOV_BS2L, OP_MOV_BS2W, OP_MOV_BS2W, OP_MOV_B2B, OP_MOV_B2B, OP_MOV_BS2S,
-     NO_OP},
-    {NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, OP_MOV_S, OP_MOV_S2ID},
-    {NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, OP_MOV_ID2S, OP_MOV_ID2ID},
-};
-const SLONG _aslPush[BTY_COUNT] = {OP_PUSH_D, OP_PUSH_F, OP_PUSH_L, OP_PUSH_L, OP_PUSH_W,
-                                   OP_PUSH_W, OP_PUSH_B, OP_PUSH_B, OP_PUSH_S, OP_PUSH_ID};
-const SLONG _aslPop[BTY_COUNT] = {OP_POP_D, OP_POP_F, OP_POP_L, OP_POP_L, OP_POP_W,
-                                  OP_POP_W, OP_POP_B, OP_POP_B, OP_POP_S, OP_POP_ID};
-
-const CHAR *NameOf(const CDataType *pdt) { return pdt != nullptr ? pdt->GetName().GetText() : ""; }
-SLONG KindOf(const CDataType *pdt) { return pdt != nullptr ? pdt->dt_slKind : DTT_NONE; }
-BOOL IsPointerLike(const CDataType *pdt) { return KindOf(pdt) == DTT_POINTER || KindOf(pdt) == DTT_SMARTPOINTER; }
-
-void EmitWithSymbols(SLONG slOpcode, std::initializer_list<INDEX> aiSymbols) {
-  sccEmitOpcode(slOpcode, 0);
-  for (INDEX iSymbol : aiSymbols) sccEmitSymbolOperand(iSymbol);
-}
-
-INDEX IntConstant(SLONG slValue) { return sccAddConstant(CNK_SLONG, &slValue); }
+const CHAR *NameOf(const CDataType *pdt) { return sccTypeName(pdt); }
+SLONG KindOf(const CDataType *pdt) { return sccTypeKind(pdt); }
+BOOL IsPointerLike(const CDataType *pdt) { return sccIsPointerLike(pdt); }
+void EmitWithSymbols(SLONG slOpcode, std::initializer_list<INDEX> aiSymbols) { sccEmitInstruction(slOpcode, aiSymbols); }
+INDEX IntConstant(SLONG slValue) { return sccIntConstant(slValue); }
 
 void RequireRelated(CDataType *pdtTarget, CDataType *pdtSource, CDataType *pdtTargetInner, CDataType *pdtSourceInner) {
   if (pdtTargetInner == nullptr || pdtSourceInner == nullptr || !mdAreTypesRelated(pdtTargetInner, pdtSourceInner)) {
@@ -124,7 +100,7 @@ INDEX sccConvertSymbol(CDataType *pdtTarget, INDEX &iSymbol) {
       if (KindOf(pdtU) == DTT_HANDLE && AreInterchangeable(pdtT, sccGetBasicType(BTY_ULONG))) {
         RequireRelated(pdtT, pdtU, pdtTInner, pdtUInner);
       }
-      const SLONG slOpcode = (iT >= 0 && iU >= 0) ? _aaslConversions[iU][iT] : NO_OP;
+      const SLONG slOpcode = sccGetMatrixOpcode(iU, iT);
       if (slOpcode == NO_OP) sccError("can't convert %1 to %2", NameOf(pdtU), NameOf(pdtT));
       sccEmitOpcode(slOpcode, 0);
       sccEmitSymbolOperand(iResult);
@@ -246,7 +222,7 @@ namespace {
 SLONG StackOpcode(CDataType *pdt, BOOL bPush, SLONG &slBlock) {
   slBlock = -1;
   const INDEX iBasic = sccGetBasicTypeIndex(pdt);
-  if (iBasic >= 0) return bPush ? _aslPush[iBasic] : _aslPop[iBasic];
+  if (iBasic >= 0) return sccGetMatrixOpcode(bPush ? OPM_PUSH_ROW : OPM_POP_ROW, iBasic);
   if (bPush && KindOf(pdt) == DTT_SMARTPOINTER) return OP_PUSH_SP;
   if (IsPointerLike(pdt)) return bPush ? OP_PUSH_P : OP_POP_P;
   switch (pdt != nullptr ? pdt->dt_slSize : 0) {

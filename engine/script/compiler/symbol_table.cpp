@@ -4,6 +4,7 @@
 #include "core/meta/types/data_type.h"
 #include "core/meta/script/script_stack.h"
 #include "engine/script/compiler/compiler_state.h"
+#include "engine/script/script_lookup.h"
 #include "engine/script/script_module.h"
 
 #include <bit>
@@ -18,6 +19,22 @@ constexpr INDEX ST_BUCKETS = 1000;
 constexpr INDEX ST_INDEX_GROWTH = 10;
 
 SLONG SizeOf(const CDataType *pdt) { return pdt != nullptr ? pdt->dt_slSize : 0; }
+
+// Takes the next frame cell for a value of the type. Numbers are packed (the
+// machine reads them byte-wise); strings, identifiers, pointers and objects
+// hold pointers that are constructed in place, so their cells start on a
+// machine slot.
+SLONG TakeFrameCell(const CDataType *pdt) {
+  const SLONG slSize = SizeOf(pdt);
+  const SLONG slKind = pdt != nullptr ? pdt->dt_slKind : DTT_NONE;
+  const INDEX iBasic = sccGetBasicTypeIndex(pdt);
+  const BOOL bPacked = slKind == DTT_VALUEFIELD || slKind == DTT_HANDLE || (iBasic >= 0 && iBasic < BTY_CSTRING) ||
+                       slKind == DTT_NONE || slSize == 0;
+  if (!bPacked) _vm_slSP = (_vm_slSP + VM_SLOT_SIZE - 1) & ~(VM_SLOT_SIZE - 1);
+  const SLONG slCell = _vm_slSP;
+  _vm_slSP += slSize;
+  return slCell;
+}
 
 BOOL IsNumberedEngineKind(const CDataType *pdt) {
   if (pdt == nullptr || (pdt->dt_ulFlags & DTF_SCRIPTDEFINED) != 0) return FALSE;
@@ -110,10 +127,7 @@ INDEX CSymbolTable::DeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *p
   switch (iKind) {
     case SYK_LOCAL:
     case SYK_TEMPORARY:
-    case SYK_REFERENCE:
-      sym.sym_slValue = _vm_slSP;
-      _vm_slSP += SizeOf(pdtType);
-      break;
+    case SYK_REFERENCE: sym.sym_slValue = TakeFrameCell(pdtType); break;
     case SYK_CODE: sym.sym_slValue = _vm_slIP; break;
     default: break;
   }
@@ -138,9 +152,8 @@ INDEX CSymbolTable::DeclareIntConstant(const CHAR *strName, SLONG slValue) {
 INDEX CSymbolTable::AddTemporary(CDataType *pdtType) {
   CSymbol sym;
   sym.sym_iKind = SYK_TEMPORARY;
-  sym.sym_slValue = _vm_slSP;
+  sym.sym_slValue = TakeFrameCell(pdtType);
   sym.sym_pdtType = pdtType;
-  _vm_slSP += SizeOf(pdtType);
   const INDEX iSymbol = Bind(-1, sym);
 
   CScriptModule *pscm = _vm_pscmCurrent;

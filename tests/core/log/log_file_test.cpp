@@ -1,5 +1,6 @@
 #include "core/log/companion_event.h"
 #include "core/log/console.h"
+#include "core/log/console_globals.h"
 #include "os/os_named_event.h"
 #include "os/os_process_id.h"
 
@@ -96,7 +97,11 @@ TEST_F(ConsoleLogFile, ChannelPrefixesAndMasks) {
     EXPECT_EQ(Read("five.log"), _strBOM + "line\ntrace\n");
     // A file that cannot be opened leaves the channel without one.
     conOpenLogFile(3, PathOf("five.log/x.log"), "w");
+    EXPECT_EQ(conGlobals().cg_apfileChannel[3], nullptr);
     conInfo("nowhere\n");
+    EXPECT_FALSE(std::filesystem::exists(lf_path / "five.log/x.log"));
+    EXPECT_EQ(Read("three.log"), _strBOM + "INF:  line\n");
+    EXPECT_EQ(Read("five.log"), _strBOM + "line\ntrace\n");
   });
 }
 

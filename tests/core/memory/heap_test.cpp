@@ -51,7 +51,7 @@ void FreeAll(const std::vector<void *> &apv) {
 
 VmState StateAt(const void *pv) {
   VmBlock vb{};
-  EXPECT_TRUE(vmQuery(pv, vb));
+  EXPECT_TRUE(osMemoryQuery(pv, vb));
   return vb.vb_eState;
 }
 
@@ -60,7 +60,7 @@ VmState StateAt(const void *pv) {
 size_t OursAbove(char *pch) {
   size_t sl = 0;
   VmBlock vb{};
-  while (vmQuery(pch + sl, vb) && vb.vb_eState != VMST_FREE) sl += vb.vb_slSize;
+  while (osMemoryQuery(pch + sl, vb) && vb.vb_eState != VMST_FREE) sl += vb.vb_slSize;
   return sl;
 }
 
@@ -94,7 +94,7 @@ TEST(HeapLayout, FreedChunkHasNoUsableSize) {
 
 TEST(HeapMapping, ChunkOfAPageBecomesAMappingWhenNothingFits) {
   const std::vector<void *> apvTaken = ExhaustFreeMemory();
-  const size_t slPage = vmPageSize();
+  const size_t slPage = osMemoryPageSize();
   HeapInfo hi0 = heapInfo();
 
   void *pv = heapAlloc(4088);  // chunk 4096
@@ -290,11 +290,11 @@ TEST(HeapTrim, TopOf256KBReturnsWholePages) {
   const HeapInfo hi = heapInfo();
   EXPECT_LT(hi.hi_slTopBytes, size_t(0x40000));
   EXPECT_LT(hi.hi_slSbrkBytes, hiFull.hi_slSbrkBytes - 0x30000);
-  EXPECT_EQ(hi.hi_slSbrkBytes % vmPageSize(), 0u);
+  EXPECT_EQ(hi.hi_slSbrkBytes % osMemoryPageSize(), 0u);
   // The page at the break is given back, the one below it is still ours.
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
   EXPECT_EQ(StateAt(pchBreak), VMST_RESERVED);
-  EXPECT_EQ(StateAt(pchBreak - vmPageSize()), VMST_COMMITTED);
+  EXPECT_EQ(StateAt(pchBreak - osMemoryPageSize()), VMST_COMMITTED);
 }
 
 TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
@@ -303,7 +303,7 @@ TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
   // Someone else takes the address space right after the heap's reservation.
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
   char *pchEnd = pchBreak + OursAbove(pchBreak);
-  void *pvBlocker = vmReserve(pchEnd, vmRegionSize(), nullptr);
+  void *pvBlocker = osMemoryReserve(pchEnd, osMemoryRegionSize(), nullptr);
   ASSERT_EQ(pvBlocker, pchEnd);
 
   // Blocks of the top, then of new space past the gap.
@@ -321,7 +321,7 @@ TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
   EXPECT_EQ(hi1.hi_slUsedBytes, hi0.hi_slUsedBytes + 2 * 2 * HEAP_WORD);
   EXPECT_GT(hi1.hi_slSbrkBytes, hi0.hi_slSbrkBytes);
   FreeAll(apvTaken);
-  EXPECT_TRUE(vmRelease(pvBlocker, vmRegionSize()));
+  EXPECT_TRUE(osMemoryRelease(pvBlocker, osMemoryRegionSize()));
 }
 
 TEST(HeapStress, RandomAllocFreeReallocWithContents) {
@@ -387,7 +387,7 @@ TEST(HeapStress, RandomAllocFreeReallocWithContents) {
 }
 
 TEST(HeapCore, GrowsAndShrinksInWholePages) {
-  const size_t slPage = vmPageSize();
+  const size_t slPage = osMemoryPageSize();
   char *pch = static_cast<char *>(heapMoreCore(ptrdiff_t(3 * slPage + 100)));
   ASSERT_NE(pch, heapCoreFailure());
   EXPECT_EQ(heapMoreCore(0), pch + 3 * slPage + 100);
@@ -400,8 +400,8 @@ TEST(HeapCore, GrowsAndShrinksInWholePages) {
 }
 
 TEST(HeapCore, GrowsPastTheReservationContiguouslyOrElsewhere) {
-  const size_t slRegion = vmRegionSize();
-  char *pchStart = static_cast<char *>(heapMoreCore(ptrdiff_t(vmPageSize())));
+  const size_t slRegion = osMemoryRegionSize();
+  char *pchStart = static_cast<char *>(heapMoreCore(ptrdiff_t(osMemoryPageSize())));
   ASSERT_NE(pchStart, heapCoreFailure());
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
 
@@ -415,7 +415,7 @@ TEST(HeapCore, GrowsPastTheReservationContiguouslyOrElsewhere) {
 
   // Someone else holds the range above: the break moves to new space.
   const size_t slJump = OursAbove(pchEnd) + slRegion;
-  void *pvBlocker = vmReserve(pchEnd + slJump - slRegion, slRegion, nullptr);
+  void *pvBlocker = osMemoryReserve(pchEnd + slJump - slRegion, slRegion, nullptr);
   ASSERT_EQ(pvBlocker, pchEnd + slJump - slRegion);
   char *pch = static_cast<char *>(heapMoreCore(ptrdiff_t(slJump)));
   ASSERT_NE(pch, heapCoreFailure());
@@ -425,13 +425,13 @@ TEST(HeapCore, GrowsPastTheReservationContiguouslyOrElsewhere) {
 
   // Shrinking gives the new space back, then the contiguous growth.
   EXPECT_EQ(heapMoreCore(-ptrdiff_t(slJump)), pch);
-  EXPECT_EQ(heapMoreCore(-ptrdiff_t(slGrow + vmPageSize())), pchStart);
+  EXPECT_EQ(heapMoreCore(-ptrdiff_t(slGrow + osMemoryPageSize())), pchStart);
   EXPECT_EQ(StateAt(pch), VMST_FREE);
-  EXPECT_TRUE(vmRelease(pvBlocker, slRegion));
+  EXPECT_TRUE(osMemoryRelease(pvBlocker, slRegion));
 }
 
 TEST(HeapCore, MapsAndUnmapsPages) {
-  const size_t sl = 5 * vmPageSize();
+  const size_t sl = 5 * osMemoryPageSize();
   char *pch = static_cast<char *>(heapMapPages(sl));
   ASSERT_NE(pch, heapCoreFailure());
   memset(pch, 0x66, sl);

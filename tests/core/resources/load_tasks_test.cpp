@@ -10,8 +10,8 @@
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
+#include "core/resources/stock_file_loads.h"
 #include "core/threads/thread_list.h"
-#include "core/time/timer.h"
 #include "tests/core/resources/loader_test_support.h"
 
 using QuorvelEngine::CException;
@@ -186,10 +186,13 @@ TEST_F(LoadTask, TwoThreadsAskingForOneFileLoadItOnce) {
     weRelease.Wait();
   };
   CResourceFile *aprf[2] = {};
+  const INDEX ctWaitsBefore = resCountFileLoadWaits();
   std::thread thFirst([&] { aprf[0] = resObtainResourceFile("Shared.cnt"); });
   weInLoad.Wait();
   std::thread thSecond([&] { aprf[1] = resObtainResourceFile("SHARED.cnt"); });
-  timSleep(0.05f);
+  // The second thread must be waiting for the first one's load before that
+  // load ends, or it would find the file stocked without ever waiting.
+  resWaitForFileLoadWaits(ctWaitsBefore + 1);
   weRelease.Set();
   thFirst.join();
   thSecond.join();

@@ -68,6 +68,27 @@ TEST(StringsConcatenation, AllForms) {
   EXPECT_STREQ(strA, "abcdabcd");
 }
 
+// A text built by many appends, some of them taking a part of the string
+// itself, reads as the same text built with std::string.
+TEST(StringsConcatenation, ManyAppendsKeepEveryPart) {
+  const char *const astrParts[] = {"a", "", "bc", "0123456789", "Content/Textures/", "xyz"};
+  CString str;
+  std::string strExpected;
+  for (int i = 0; i < 600; i++) {
+    if (i % 50 == 49) {
+      const INDEX iFrom = str.Length() / 3;
+      const std::string strTail = strExpected.substr(size_t(iFrom));
+      strAppendText(str, str.str_pchBuffer + iFrom);
+      strExpected += strTail;
+    } else {
+      str += astrParts[i % ARRAYCOUNT(astrParts)];
+      strExpected += astrParts[i % ARRAYCOUNT(astrParts)];
+    }
+    ASSERT_EQ(std::string(str.Text()), strExpected) << i;
+    ASSERT_GE(memGetUsableSize(str.str_pchBuffer), strExpected.size() + 1) << i;
+  }
+}
+
 TEST(StringsEditing, Parts) {
   struct Case { CString strGot; const char *strWant; };
   const Case aCases[] = {

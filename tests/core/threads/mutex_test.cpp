@@ -72,7 +72,8 @@ TEST(MutexLock, WaiterGetsMutexOnRelease) {
     bGot = TRUE;
     mx.Unlock();
   });
-  LetOthersRun();
+  // The waiter has counted itself in and can only block from here on.
+  while (mx.mx_slCounter.load() < 1) std::this_thread::yield();
   EXPECT_FALSE(bGot.load());
   mx.Unlock();
   th.join();

@@ -3,6 +3,7 @@
 #include "core/time/dates.h"
 #include "core/time/tick_handlers.h"
 #include "core/time/timer.h"
+#include "os/os_time.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,17 @@ TEST(TimerInit, WithoutProcessorClock) {
   EXPECT_GE(timGetWholeSeconds(tmNow), 100000000);
   EXPECT_LE(timGetWholeSeconds(tmNow), 200000000 + 1000000);
   EXPECT_GE(timGetCurrentTime().value, tmNow.value);
-  // The recalibration handler is registered and runs.
-  timCallTickHandlers();
+  // The recalibration handler is registered and runs: ticking corrects the
+  // unmeasured clock towards the time-stamp counter's own rate, wherever that
+  // rate is plainly not the unmeasured one.
+  const SQUAD llCounterStart = osGetCounter();
+  const UQUAD ullStampStart = osReadTimeStampCounter();
+  for (INDEX i = 0; i < 4 * CClockCalibration::CC_RATIOS; i++) timCallTickHandlers();
+  const SQUAD llRate =
+      timClockFromIntervals(osReadTimeStampCounter() - ullStampStart, osGetCounter() - llCounterStart, OS_COUNTER_FREQUENCY);
+  if (llRate < 900000000 || llRate > 1100000000) {
+    EXPECT_NE(timGetProcessorClock(), 1000000000) << llRate;
+  }
 }
 
 TEST(TimerInit, MeasuresProcessorClock) {

@@ -186,9 +186,10 @@ TEST_F(ObjectOpcode, TypeChecksPassTheSourceOnlyForTheTargetOrDerivedTypes) {
 
 TEST_F(ObjectOpcode, AddressesHandlesTypesAndStateIndices) {
   CDataType_Struct dtsStates{"CObjStates", 1, nullptr, 0UL, 8, CDataTypeRef()};
-  dtsStates.dts_apdtssScriptStates.New(2);
-  dtsStates.dts_apdtssScriptStates[0] = nullptr;
-  dtsStates.dts_apdtssScriptStates[1] = nullptr;
+  CMetaGlobal *apmgStates[2] = {nullptr, nullptr};  // only the count matters here
+  dtsStates.dts_apmgStateTable.New(2);
+  dtsStates.dts_apmgStateTable[0] = apmgStates[0];
+  dtsStates.dts_apmgStateTable[1] = apmgStates[1];
   smt_scm.scm_apdtUsedTypes.Push(&dtsStates);  // used type 2
   INDEX iStorage = 0;
   CMetaGlobal *pmg = new CMetaGlobal("oo_iStorage", &iStorage, -1, CDataTypeRef("INDEX"), nullptr, 0, nullptr);
@@ -267,10 +268,10 @@ TEST_F(ObjectOpcode, DestructingExternalElementsSkipsDestroyedOnes) {
 
 TEST_F(ObjectOpcode, ComponentResourcesComeFromTheObjectsClass) {
   CDataType_Struct dtsOwner{"CObjOwner", 1, nullptr, 0UL, 8, CDataTypeRef()};
-  dtsOwner.dts_aseScriptEntries.New(2);
+  dtsOwner.dts_acmpComponents.New(2);
   CObjTestA *pota = Make<CObjTestA>(0);
   CText *ptxt = new (mdGetType<CText>()) CText;
-  dtsOwner.dts_aseScriptEntries[0].se_pso = ptxt;  // cached already
+  dtsOwner.dts_acmpComponents[0].cmp_psoCached = ptxt;  // cached already
   pota->ota_pdtType = &dtsOwner;
   SetLocal<void *>(0, pota);
   const SWORD swOffset = TypeOffset(*pota);
@@ -286,5 +287,5 @@ TEST_F(ObjectOpcode, ComponentResourcesComeFromTheObjectsClass) {
   EXPECT_EQ(NewLinesWith("component 2, which does not exist"), 1u);
   EXPECT_EQ(Local<SLONG>(4 * P), 0);
   pota->ota_pdtType = oo_pdtA;
-  dtsOwner.dts_aseScriptEntries[0].se_pso = nullptr;
+  dtsOwner.dts_acmpComponents[0].cmp_psoCached = nullptr;
 }

@@ -98,10 +98,10 @@ TEST_F(ScriptModuleTables, AClassWithoutConstructorTakesItsDefaultConstruction) 
 TEST_F(ScriptModuleTables, TheDependencyListNamesEveryComponentFile) {
   CDataType_Struct *pdtClass = new (mdGetType<CDataType_Struct>())
       CDataType_Struct("CSmtDoor", 1, nullptr, DTF_SCRIPTED, 8, CDataTypeRef());
-  pdtClass->dts_aseScriptEntries.New(3);
-  pdtClass->dts_aseScriptEntries[0].se_strSecond = "  Models/Door.mdl ";
-  pdtClass->dts_aseScriptEntries[1].se_strSecond = " ";
-  pdtClass->dts_aseScriptEntries[2].se_strSecond = "Sounds/Creak.wav";
+  pdtClass->dts_acmpComponents.New(3);
+  pdtClass->dts_acmpComponents[0].cmp_strFile = "  Models/Door.mdl ";
+  pdtClass->dts_acmpComponents[1].cmp_strFile = " ";
+  pdtClass->dts_acmpComponents[2].cmp_strFile = "Sounds/Creak.wav";
   CDataType_Struct *pdtPlain = new (mdGetType<CDataType_Struct>())
       CDataType_Struct("CSmtPlainStruct", 1, nullptr, DTF_SCRIPTED, 8, CDataTypeRef());
   smt_scm.AddUsedDataType(pdtPlain);

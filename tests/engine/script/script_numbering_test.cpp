@@ -8,6 +8,7 @@
 #include "engine/script/class_functions.h"
 #include "engine/script/script_lookup.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/script_class_builder.h"
 
 namespace {
 class ScriptNumberingTypes : public ScriptMachineTest {
@@ -112,16 +113,31 @@ TEST_F(ScriptNumberingTypes, StatesAndTheAdapterRegionOfAClass) {
   CDataType_Struct *pdtBase = NewType<CDataType_Struct>("CSntAdapterBase", 1, nullptr, 0UL, 24, CDataTypeRef());
   pdtBase->AddMember(CDataTypeRef(Type("ULONG")), "ena_ulDataType", "1", 8, 0);
   CDataType_Struct *pdtClass = NewType<CDataType_Struct>("CSntWalker", 1, nullptr, 0UL, 32, CDataTypeRef(pdtBase));
-  CDataType_ScriptState *pdtsIdle = NewType<CDataType_ScriptState>();
-  CDataType_ScriptState *pdtsWalk = NewType<CDataType_ScriptState>();
-  pdtsIdle->dt_idName = IDENT::FromText("CSntWalker::Idle");
-  pdtsWalk->dt_idName = IDENT::FromText("CSntWalker::Walk");
-  pdtClass->dts_apdtssScriptStates.New(2);
-  pdtClass->dts_apdtssScriptStates[0] = pdtsIdle;
-  pdtClass->dts_apdtssScriptStates[1] = pdtsWalk;
-  EXPECT_EQ(scrFindStateIndex(pdtClass, "CSntWalker::Walk"), 1);
-  EXPECT_EQ(scrFindStateIndex(pdtClass, "csntwalker::walk"), -1);
-  EXPECT_EQ(scrFindStateIndex(Type("SLONG"), "CSntWalker::Walk"), -1);
+  // States and latent functions are found in the class's tables, a derived
+  // class's own entry in the slot of the inherited one of its name.
+  CScriptClassBuilder scbBase("CSntMover", 16, 0, nullptr);
+  scbBase.State("Idle", {4});
+  scbBase.State("Walk", {8});
+  scbBase.Latent("Open", 4, -1, -1);
+  CScriptClassBuilder scbDerived("CSntRunner", 24, 0, nullptr, &scbBase);
+  scbDerived.State("Run", {12});
+  scbDerived.State("Idle", {16});
+  scbDerived.Latent("Close", -1, 4, -1);
+  struct {
+    const char *strName;
+    INDEX iState, iLatent;
+  } aCases[] = {{"Walk", 1, -1}, {"walk", -1, -1}, {"Run", 2, -1}, {"Idle", 0, -1}, {"Open", -1, 0},
+                {"Close", -1, 1}, {"close", -1, -1}, {"", -1, -1}};
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strName);
+    EXPECT_EQ(scrFindStateIndex(scbDerived.Class(), c.strName), c.iState);
+    EXPECT_EQ(scrFindLatentIndex(scbDerived.Class(), c.strName), c.iLatent);
+  }
+  EXPECT_EQ(scbDerived.Class()->dts_apmgStateTable[0]->mg_slScriptCodePos, 16);
+  EXPECT_EQ(scrFindStateIndex(scbBase.Class(), "Run"), -1);
+  EXPECT_EQ(scrFindStateIndex(Type("SLONG"), "Walk"), -1);
+  EXPECT_EQ(scrFindLatentIndex(Type("SLONG"), "Open"), -1);
+  EXPECT_EQ(scrFindLatentIndex(scbBase.Class(), nullptr), -1);
 
   // Found in the base; a host class flagged scripted keeps it in its adapter.
   EXPECT_EQ(scrGetAdapterDataOffset(pdtClass), 8);
@@ -144,7 +160,7 @@ TEST_F(ScriptNumberingTypes, StatesAndTheAdapterRegionOfAClass) {
     EXPECT_STREQ(ex.GetMessage(), "missing adapter class for class CSntHost.");
   }
   try {
-    scrGetAdapterDataOffset(pdtsIdle);
+    scrGetAdapterDataOffset(scbBase.StateType(0));
     ADD_FAILURE() << "no exception";
   } catch (const QuorvelEngine::CException &ex) {
     EXPECT_STREQ(ex.GetMessage(), "Invalid class declaration - no data type offset.");

@@ -16,6 +16,8 @@
 #include "engine/core/engine_startup.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/script_module_file.h"
+#include "engine/script/class_functions.h"
+#include "tests/support/scoped_hook.h"
 #include "tests/engine/script/script_test_support.h"
 
 namespace {
@@ -220,6 +222,7 @@ namespace {
 BOOL svt_bRunFilled = FALSE;
 BOOL svt_bCrashHookFilled = FALSE;
 BOOL svt_bDefinitionHandler = FALSE;
+BOOL svt_bFindFilled = FALSE;
 
 // The handler that loads a module definition, looked up as the stock would.
 BOOL HasDefinitionHandler(void) {
@@ -236,12 +239,14 @@ BOOL HasDefinitionHandler(void) {
 TEST(ScriptVMWiring, EngineStartupFillsTheCoresHooks) {
   void (*pfRunBefore)(void) = vm_pfRun;
   CrhScriptStackHook pfCrashBefore = crh_pfScriptStackHook;
+  CScopedHook shFind(vm_pfFindScriptFunction, nullptr);
   vm_pfRun = nullptr;
   crh_pfScriptStackHook = nullptr;
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   engRunApplication(
       [] {
         svt_bRunFilled = vm_pfRun == &vmRun;
+        svt_bFindFilled = vm_pfFindScriptFunction == &vmFindScriptFunction;
         svt_bCrashHookFilled = crh_pfScriptStackHook == &vmWriteStackToReport;
         svt_bDefinitionHandler = HasDefinitionHandler();
       },
@@ -249,6 +254,7 @@ TEST(ScriptVMWiring, EngineStartupFillsTheCoresHooks) {
   EXPECT_TRUE(svt_bRunFilled);
   EXPECT_TRUE(svt_bCrashHookFilled);
   EXPECT_TRUE(svt_bDefinitionHandler);
+  EXPECT_TRUE(svt_bFindFilled);
   vm_pfRun = pfRunBefore;
   crh_pfScriptStackHook = pfCrashBefore;
 }

@@ -63,6 +63,10 @@ protected:
                          CDataTypeRef(&sm_dtfVoid), nullptr, 0, nullptr};
   CMetaGlobal sm_mgEnd{"CStmClass::OnEnd", reinterpret_cast<void *>(&OnEndStub), -1, CDataTypeRef(&sm_dtfVoid),
                        nullptr, 0, nullptr};
+  CDataType_ScriptState sm_adtsStates[2];
+  CMetaGlobal sm_amgStates[2] = {
+      {"CStmClass::Idle", nullptr, -1, CDataTypeRef(&sm_adtsStates[0]), nullptr, MGF_SCRIPT, nullptr},
+      {"CStmClass::Walk", nullptr, -1, CDataTypeRef(&sm_adtsStates[1]), nullptr, MGF_SCRIPT, nullptr}};
   std::vector<CStmObject *> sm_apsto;
   CSavedMachine sm_saved;
 
@@ -76,9 +80,11 @@ protected:
     CStmObject sto;
     const SLONG slOffset = SLONG(reinterpret_cast<UBYTE *>(&sto.sto_pdtType) - reinterpret_cast<UBYTE *>(&sto));
     sm_dts.AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", slOffset, 0);
-    sm_dts.dts_apdtssScriptStates.New(2);
-    sm_dts.dts_apdtssScriptStates[0] = nullptr;
-    sm_dts.dts_apdtssScriptStates[1] = nullptr;
+    sm_adtsStates[0].dt_idName = IDENT::FromText("Idle");
+    sm_adtsStates[1].dt_idName = IDENT::FromText("Walk");
+    sm_dts.dts_apmgStateTable.New(2);
+    sm_dts.dts_apmgStateTable[0] = &sm_amgStates[0];
+    sm_dts.dts_apmgStateTable[1] = &sm_amgStates[1];
     sm_dts.dts_adtrMemberFunctions.New(2);
     sm_dts.dts_adtrMemberFunctions[0] = CDataTypeRef("OnBegin");
     sm_dts.dts_adtrMemberFunctions[1] = CDataTypeRef("OnEnd");
@@ -268,14 +274,9 @@ namespace {
 // service fills and the console function the core declares.
 class StateManagerDumps : public StateManager {
 protected:
-  CDataType_ScriptState smd_dtsIdle, smd_dtsWalk;
   void SetUp() override {
     RegisterWorldTestTypes();
     StateManager::SetUp();
-    smd_dtsIdle.dt_idName = IDENT::FromText("Idle");
-    smd_dtsWalk.dt_idName = IDENT::FromText("Walk");
-    sm_dts.dts_apdtssScriptStates[0] = &smd_dtsIdle;
-    sm_dts.dts_apdtssScriptStates[1] = &smd_dtsWalk;
     stmSetCurrentStateManager(&sm_stm);
     wldStartWorldService();
   }

@@ -116,3 +116,14 @@ TEST_F(GuiBorder, DuplicatesAndUnknownBordersAreReported) {
   EXPECT_EQ(cgc.Count(), 4);
   ExpectRing(0xFFFF0000);
 }
+
+TEST_F(GuiBorder, EachRegistrationGivesABorderOfItsOwn) {
+  CGuiBorder *pgbA = guiRegisterBorder(Id("Border.Own_A"));
+  CGuiBorder *pgbB = guiRegisterBorder(Id("Border.Own_B"));
+  ASSERT_NE(pgbA, nullptr);
+  ASSERT_NE(pgbB, nullptr);
+  EXPECT_NE(pgbA, pgbB);
+  guiAddBorderLine(pgbA, BLACK, BLACK, BLACK, BLACK);
+  EXPECT_EQ(guiGetBorderWidths(guiFindBorder(Id("Border.Own_A"))), (Box2l{1, 1, 1, 1}));
+  EXPECT_EQ(guiGetBorderWidths(guiFindBorder(Id("Border.Own_B"))), (Box2l{0, 0, 0, 0}));
+}

@@ -61,6 +61,25 @@ void SetArray(INDEX iSlot, const void *pv, GfxUsageType, INDEX ctElements, SLONG
   g_fgc.fgc_aafArrays[iSlot].assign(pf, pf + ctElements * slStride / 4);
 }
 void DrawArrays(GfxPrimitive ePrimitive, INDEX ct, INDEX) { g_fgc.fgc_aDraws.push_back({ePrimitive, ct}); }
+void SetArrayFromBuffer(INDEX iSlot, ULONG ulBuffer, GfxUsageType eType, size_t sizeOffset, INDEX ctElements,
+                        SLONG slStride) {
+  g_fgc.fgc_aArrayBinds.push_back({iSlot, ulBuffer, eType, sizeOffset, ctElements, slStride});
+}
+void SetIndexBuffer(ULONG ulBuffer, INDEX iFirstIndex) { g_fgc.fgc_aIndexBuffers.push_back({ulBuffer, iFirstIndex}); }
+void DrawElements(GfxPrimitive ePrimitive, INDEX ct, INDEX ctVertices, INDEX iFirstVertex) {
+  g_fgc.fgc_aElementDraws.push_back({ePrimitive, ct, ctVertices, iFirstVertex});
+}
+BOOL EnableFog(void) {
+  g_fgc.fgc_ctEnableFog++;
+  return FALSE;
+}
+BOOL DisableFog(void) {
+  g_fgc.fgc_ctDisableFog++;
+  return FALSE;
+}
+void FogColor(COLOR col) { g_fgc.fgc_acolFog.push_back(col); }
+void FogRange(FLOAT fStart, FLOAT fEnd) { g_fgc.fgc_aFogRanges.push_back({fStart, fEnd}); }
+void PolygonOffset(FLOAT fFactor, FLOAT fUnits) { g_fgc.fgc_aPolygonOffsets.push_back({fFactor, fUnits}); }
 }  // namespace
 
 void *FakeProgram(INDEX iCreated) { return &g_aubPrograms[(iCreated + 1) % 64]; }
@@ -91,6 +110,14 @@ void ScopedFakeGfxTable::Install(GfxFunctionTable &ft) {
   ft.SetPixelConstants = &SetPixelConstants;
   ft.SetArray = &SetArray;
   ft.DrawArrays = &DrawArrays;
+  ft.SetArrayFromBuffer = &SetArrayFromBuffer;
+  ft.SetIndexBuffer = &SetIndexBuffer;
+  ft.DrawElements = &DrawElements;
+  ft.EnableFog = &EnableFog;
+  ft.DisableFog = &DisableFog;
+  ft.FogColor = &FogColor;
+  ft.FogRange = &FogRange;
+  ft.PolygonOffset = &PolygonOffset;
 }
 
 ScopedFakeGfxTable::ScopedFakeGfxTable(void)

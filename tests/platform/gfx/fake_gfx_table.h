@@ -20,6 +20,22 @@ struct FakeUpload {
   std::vector<ULONG> fu_aulTexels;
 };
 
+struct FakeArrayBind {
+  INDEX fab_iSlot;
+  ULONG fab_ulBuffer;
+  GfxUsageType fab_eType;
+  size_t fab_sizeOffset;
+  INDEX fab_ctElements;
+  SLONG fab_slStride;
+};
+
+struct FakeElementDraw {
+  GfxPrimitive fed_ePrimitive;
+  INDEX fed_ctPrimitives;
+  INDEX fed_ctVertices;
+  INDEX fed_iFirstVertex;
+};
+
 struct FakeGfxCalls {
   INDEX fgc_ctSetDrawPort = 0;
   INDEX fgc_ctSetScissor = 0;
@@ -43,6 +59,14 @@ struct FakeGfxCalls {
   std::vector<FLOAT> fgc_afPixelConstants;
   std::vector<FLOAT> fgc_aafArrays[4];  // the FLOATs last given per slot 0..3
   std::vector<std::pair<GfxPrimitive, INDEX>> fgc_aDraws;
+  std::vector<FakeArrayBind> fgc_aArrayBinds;
+  std::vector<std::pair<ULONG, INDEX>> fgc_aIndexBuffers;  // buffer, first index
+  std::vector<FakeElementDraw> fgc_aElementDraws;
+  INDEX fgc_ctEnableFog = 0;
+  INDEX fgc_ctDisableFog = 0;
+  std::vector<COLOR> fgc_acolFog;
+  std::vector<std::pair<FLOAT, FLOAT>> fgc_aFogRanges;
+  std::vector<std::pair<FLOAT, FLOAT>> fgc_aPolygonOffsets;
   BOOL fgc_bResizeFails = FALSE;
   ULONG fgc_ulNextTexture = 1;
 };

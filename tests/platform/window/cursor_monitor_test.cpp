@@ -4,8 +4,12 @@
 #include "platform/window/key_codes.h"
 #include "platform/window/keyboard_state.h"
 #include "platform/window/monitors.h"
+#include "platform/window/window.h"
+#include "platform/window/window_state.h"
+#include "os/os_window.h"
 
 #include <string>
+#include <vector>
 
 class CursorMonitor : public WindowFixture {
 protected:
@@ -63,9 +67,11 @@ TEST_F(CursorMonitor, CursorAlphaIsCutAtHalf) {
   EXPECT_EQ((*ppwc)->wc_aulPixels[0], 0xFF445566u);
   EXPECT_EQ((*ppwc)->wc_aulPixels[32], 0x00112233u);
   EXPECT_EQ((*ppwc)->wc_vHotSpot, (Vector2l{3, 4}));
-  wndSetCursor(ppwc);
+  // Set while the mouse is over a window of the layer, it is the current one.
   PushMouse(OSE_MOUSE_MOVE, 5, 5);
   Pump();
+  wndSetCursor(ppwc);
+  EXPECT_EQ(wndState().wls_ppwcCurrent, ppwc);
   EXPECT_EQ(wndCreateCursorFromPixels(nullptr, {0, 0}), nullptr);
 }
 
@@ -140,6 +146,14 @@ TEST_F(CursorMonitor, ProbeGoesToTheWindowUnderThePoint) {
   ASSERT_EQ(Events(WEK_MOUSE, MET_MOUSE_PROBE).size(), 1u);
   wndSetCursorPos({7, 8});
   EXPECT_EQ(wndGetCursorPos(), (Vector2l{7, 8}));
-  wndClipCursor({0, 0, 100, 100});
+  // Confinement is given in screen pixels and set on the main window's client area.
+  OsWindow *pow = wf_pwndMain->Native();
+  ASSERT_NE(pow, nullptr);
+  const Box2l &boxClient = wf_pwndMain->wnd_boxClient;
+  wndClipCursor({boxClient.x0 + 10, boxClient.y0 + 20, boxClient.x0 + 100, boxClient.y0 + 90});
+  SLONG aslRect[4] = {};
+  ASSERT_TRUE(osWindowGetMouseRect(pow, aslRect));
+  EXPECT_EQ(std::vector<SLONG>(aslRect, aslRect + 4), (std::vector<SLONG>{10, 20, 100, 90}));
   wndUnclipCursor();
+  EXPECT_FALSE(osWindowGetMouseRect(pow, aslRect));
 }

@@ -1,10 +1,11 @@
 #include "tests/platform/window/window_fixture.h"
 
+#include "core/threads/mutex.h"
 #include "core/time/timer.h"
+#include "os/os_events.h"
 #include "platform/window/system_modal.h"
 #include "platform/window/window_state.h"
 
-#include <atomic>
 #include <thread>
 
 class MessagePump : public WindowFixture {
@@ -127,17 +128,27 @@ TEST_F(MessagePump, WakeBeforeTheIdleStepEndsTheWait) {
 }
 
 TEST_F(MessagePump, WakeFromAnotherThreadEndsABlockingWait) {
-  std::atomic<bool> bDone{false};
+  // The wake is sent only once the main thread has committed to blocking, so
+  // the wait can end only through it: a lost wake hangs here until the
+  // test's time limit.
+  WindowLayerState &wls = wndState();
   std::thread th([&] {
-    while (!bDone) {
-      wndWakeMessageLoop();
+    for (;;) {
+      {
+        CMutexLocker ml(&wls.wls_mxLayer, TRUE);
+        if (wls.wls_bWaiting) break;
+      }
       std::this_thread::yield();
     }
+    wndWakeMessageLoop();
   });
   wndWaitForMessages(TRUE);
-  bDone = true;
   th.join();
-  SUCCEED();
+  EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE}));
+  EXPECT_FALSE(wls.wls_bWaiting);
+  // The wake came as a message, which the next pump takes.
+  EXPECT_TRUE(osEventPending());
+  EXPECT_TRUE(Pump());
 }
 
 TEST_F(MessagePump, QuitEndsThePump) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/memory/memory.h"
+#include "core/meta/types/data_type_kinds.h"
 #include "core/meta/files/meta_loader_file.h"
 #include "core/meta/files/meta_loader_resources.h"
 #include "core/meta/files/meta_text_parser.h"
@@ -132,6 +133,20 @@ TEST_F(MetaReader, InconsistentSectionsAreRefused) {
     c.pfBend(bf);
     EXPECT_EQ(ReadError(RdWriteBagFile(bf)), c.strError);
   }
+}
+
+// A type record that breaks off part way is freed with the failed read.
+TEST_F(MetaReader, HalfReadTypeRecordIsFreed) {
+  CDataType *pdtStruct = mdGetType<CDataType_Struct>();
+  const SLONG ctLive = pdtStruct->dt_mcMemory.dtm_ctLive;
+  std::string strBag = TextBag();
+  const std::string strList = "StructMembers 4";
+  const size_t i = strBag.find(strList);
+  ASSERT_NE(i, std::string::npos);
+  // More members than follow: the record is read up to the list's end.
+  strBag.insert(i + strList.size(), "9");
+  EXPECT_NE(ReadError(strBag), "");
+  EXPECT_EQ(pdtStruct->dt_mcMemory.dtm_ctLive, ctLive);
 }
 
 TEST_F(MetaReader, FileWithNoObjects) {

@@ -82,7 +82,7 @@ TEST(TypeRegistry, IdentTableChainsMoveFoundRecordsToTheFront) {
   EXPECT_EQ(iht.Count(), 4);
   EXPECT_EQ(iht.Find(aid[0]), &aid[0]);
   // The found record is now the bucket head.
-  EXPECT_EQ(iht.iht_apvRecords[iht.iht_ihtIndex.iht_aihnNodes[0].ihn_iValue], &aid[0]);
+  EXPECT_EQ(iht.iht_stRecords[iht.iht_ihtIndex.iht_aihnNodes[0].ihn_iValue], &aid[0]);
   EXPECT_TRUE(iht.Remove(&aid[2]));
   EXPECT_FALSE(iht.Remove(&aid[2]));
   EXPECT_EQ(iht.Find(aid[2]), nullptr);

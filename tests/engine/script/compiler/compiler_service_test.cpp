@@ -70,6 +70,6 @@ TEST(CompilerService, SetupsStartupCreatesTheCompiler) {
   EXPECT_TRUE(cst_bCompilerInMain);
   EXPECT_TRUE(cst_bCompiledInMain);
   EXPECT_EQ(cst_strCommandError, "Syntax error in command.");
-  EXPECT_GE(CountLinesWith(LoggedLines(), "(1) : error : an expression cannot be compiled yet."), 1u);
+  EXPECT_GE(CountLinesWith(LoggedLines(), "(1) : error : Unknown identifier: 'cst_marker'."), 1u);
   EXPECT_EQ(sccGetCompiler(), nullptr);
 }

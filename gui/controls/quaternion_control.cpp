@@ -1,0 +1,4 @@
+#include "gui/controls/quaternion_control.h"
+
+// Neutral until the quaternion control exists.
+CGuiNode *guiNewQuaternionControl(void) { return nullptr; }

@@ -1,0 +1,4 @@
+#include "gui/controls/swatches_control.h"
+
+// Neutral until the swatches control exists.
+CGuiNode *guiNewSwatchesControl(void) { return nullptr; }

@@ -1,0 +1,12 @@
+#pragma once
+// Creation of the resource browse list by control type.
+
+#include "core/ident/ident.h"
+
+class CGuiNode;
+
+// A new CResourceBrowseListControl, or null while there is none.
+CGuiNode *guiNewResourceBrowseListControl(void);
+// What the class registers once per control type (preferences, commands,
+// colours, info tips).
+void guiSetupResourceBrowseListControl(IDENT idControlType);

@@ -1,0 +1,197 @@
+// The thread caches in front of the engine heap: blocks move between threads,
+// tallies stay exact, and an ending thread gives its blocks back.
+
+#include "core/memory/memory.h"
+
+#include "core/handles/handles.h"
+#include "core/memory/heap.h"
+#include "core/meta/types/data_type.h"
+#include "core/threads/mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+SQUAD Allocated(void) {
+  return memGetTallies().mt_slAllocated;
+}
+
+// What the thread caches hold: the statistics count it with the fast bins,
+// the heap itself does not.
+size_t CachedChunks(void) {
+  CMutex &mx = memGetAllocationMutex();
+  mx.Lock();
+  const size_t ct = memGetStatistics().ms_ctFastChunks - heapInfo().hi_ctFastChunks;
+  mx.Unlock();
+  return ct;
+}
+
+enum BlockKind { BK_TYPED, BK_ARRAY, BK_RAW, BK_OBJECT, BK_HANDLED, BK_COUNT };
+
+struct SBlock {
+  UBYTE *bl_pub;
+  size_t bl_size;
+  BlockKind bl_eKind;
+  CDataType *bl_pdt;
+  UBYTE bl_ubFill;
+  ULONG bl_ulHandle;
+};
+
+// One thread's inbox: the blocks that another thread allocated for it to free.
+struct SMailbox {
+  std::mutex mb_mx;
+  std::vector<SBlock> mb_abl;
+};
+
+}  // namespace
+
+// Eight threads allocate blocks of every kind and size class (and larger ones,
+// and mapped ones) and hand each to the next thread, which checks its contents
+// and frees it. Afterwards every tally is back where it started, and the
+// per-type counters saw exactly one change per allocation and per free.
+TEST(MemoryCacheStress, EightThreadsFreeEachOthersBlocks) {
+  constexpr INDEX ctThreads = 8;
+  constexpr INDEX ctBlocksPerThread = 4000;
+  CDataType adt[2];
+  // The weak-handle table grows to the most handles alive at once and stays
+  // so: let it grow beyond what the threads below can reach before counting.
+  {
+    std::vector<void *> apv;
+    for (INDEX i = 0; i < ctThreads * ctBlocksPerThread / 4; i++) {
+      apv.push_back(memAllocateRaw(16));
+      hdlPointerToHandle(apv.back());
+    }
+    for (void *pv : apv) memFreeRaw(pv);
+  }
+  const SQUAD slBefore = Allocated();
+  const size_t aslSizes[] = {0, 1, 24, 64, 100, 500, 1000, 1100, 2000, 3000, 4000, 4088, 4089, 5000, 70000};
+
+  SMailbox amb[ctThreads];
+  std::barrier<> bar(ctThreads);
+  std::vector<std::thread> ath;
+  std::atomic<INDEX> ctBadContents{0}, ctBadHandles{0}, ctTypedOps{0};
+
+  for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
+    ath.emplace_back([&, iThread] {
+      std::mt19937_64 rng(1000 + iThread);
+      auto FreeBlock = [&](const SBlock &bl) {
+        for (size_t i = 0; i < bl.bl_size; i += 1 + bl.bl_size / 16) {
+          if (bl.bl_pub[i] != bl.bl_ubFill) ctBadContents++;
+        }
+        switch (bl.bl_eKind) {
+          case BK_TYPED: memFreeTyped(bl.bl_pub, bl.bl_pdt); break;
+          case BK_ARRAY:
+            memAccountFreeArray(bl.bl_pub, bl.bl_pdt);
+            memFreeArray(bl.bl_pub);
+            break;
+          case BK_RAW: memFreeRaw(bl.bl_pub); break;
+          case BK_OBJECT:
+            memAccountFree(bl.bl_pub, bl.bl_pdt);
+            memFree(bl.bl_pub);
+            break;
+          case BK_HANDLED:
+            if (hdlHandleToPointer(bl.bl_ulHandle) != bl.bl_pub) ctBadHandles++;
+            memFreeRaw(bl.bl_pub);
+            break;
+          case BK_COUNT: break;
+        }
+      };
+      auto EmptyInbox = [&] {
+        std::vector<SBlock> abl;
+        {
+          std::lock_guard<std::mutex> lg(amb[iThread].mb_mx);
+          abl.swap(amb[iThread].mb_abl);
+        }
+        for (const SBlock &bl : abl) FreeBlock(bl);
+      };
+      for (INDEX iBlock = 0; iBlock < ctBlocksPerThread; iBlock++) {
+        const UQUAD ulRoll = rng();
+        SBlock bl{};
+        bl.bl_size = aslSizes[ulRoll % ARRAYCOUNT(aslSizes)] + (ulRoll >> 8) % 24;
+        bl.bl_eKind = BlockKind((ulRoll >> 16) % BK_COUNT);
+        bl.bl_pdt = &adt[(ulRoll >> 24) % 2];
+        bl.bl_ubFill = UBYTE(ulRoll >> 32);
+        switch (bl.bl_eKind) {
+          case BK_TYPED: bl.bl_pub = static_cast<UBYTE *>(memAllocateTyped(bl.bl_size, bl.bl_pdt)); break;
+          case BK_ARRAY:
+            bl.bl_pub = static_cast<UBYTE *>(memAllocateArray(bl.bl_size, INDEX(bl.bl_size % 5), bl.bl_pdt));
+            break;
+          case BK_RAW: bl.bl_pub = static_cast<UBYTE *>(memAllocateRaw(bl.bl_size)); break;
+          case BK_OBJECT: bl.bl_pub = static_cast<UBYTE *>(memAllocate(bl.bl_size, bl.bl_pdt)); break;
+          case BK_HANDLED:
+            bl.bl_pub = static_cast<UBYTE *>(memAllocateRaw(bl.bl_size));
+            bl.bl_ulHandle = hdlPointerToHandle(bl.bl_pub);
+            break;
+          case BK_COUNT: break;
+        }
+        if (bl.bl_eKind != BK_RAW && bl.bl_eKind != BK_HANDLED) ctTypedOps++;
+        std::memset(bl.bl_pub, bl.bl_ubFill, bl.bl_size);
+        // Most blocks go to the next thread; some are freed here.
+        if ((ulRoll >> 40) % 4 != 0) {
+          std::lock_guard<std::mutex> lg(amb[(iThread + 1) % ctThreads].mb_mx);
+          amb[(iThread + 1) % ctThreads].mb_abl.push_back(bl);
+        } else {
+          FreeBlock(bl);
+        }
+        if (iBlock % 64 == 0) EmptyInbox();
+        // Reports read the tallies while the others allocate.
+        if (iThread == 0 && iBlock % 512 == 0) {
+          memGetStatistics();
+          memGetTallies();
+        }
+      }
+      bar.arrive_and_wait();   // every block has been handed over
+      EmptyInbox();
+    });
+  }
+  for (std::thread &th : ath) th.join();
+
+  EXPECT_EQ(ctBadContents.load(), 0);
+  EXPECT_EQ(ctBadHandles.load(), 0);
+  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(memGetStatistics().ms_slAllocated, Allocated());
+  SLONG ctChanges = 0;
+  for (CDataType &dt : adt) {
+    EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
+    EXPECT_EQ(dt.dt_mcMemory.dtm_ctArrays, 0);
+    EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
+    ctChanges += dt.dt_mcMemory.dtm_ctChanges;
+  }
+  EXPECT_EQ(ctChanges, 2 * ctTypedOps.load());
+}
+
+// A thread's freed blocks wait in its cache, where the statistics count them
+// as free; when the thread ends they go back to the heap, and what it
+// allocated and freed leaves the tally as it was.
+TEST(MemoryCacheThreads, AnEndingThreadGivesItsBlocksBack) {
+  const SQUAD slBefore = Allocated();
+  const size_t ctCachedBefore = CachedChunks();
+  SQUAD slAllocatedInside = 0;
+  size_t ctCachedInside = 0;
+  MemStatistics msBeforeFree{}, msAfterFree{};
+  std::thread th([&] {
+    std::vector<void *> apv;
+    for (INDEX i = 0; i < 10; i++) apv.push_back(memAllocateRaw(1000));
+    slAllocatedInside = Allocated();
+    msBeforeFree = memGetStatistics();
+    for (void *pv : apv) memFreeRaw(pv);
+    msAfterFree = memGetStatistics();
+    ctCachedInside = CachedChunks();
+  });
+  th.join();
+
+  const size_t slChunk = heapChunkForRequest(1000);
+  EXPECT_EQ(slAllocatedInside, slBefore + 10 * SQUAD(slChunk - HEAP_WORD));
+  EXPECT_GE(ctCachedInside, ctCachedBefore + 10);
+  EXPECT_EQ(msAfterFree.ms_slUsedBytes + 10 * slChunk, msBeforeFree.ms_slUsedBytes);
+  EXPECT_EQ(msAfterFree.ms_slFreeBytes, msBeforeFree.ms_slFreeBytes + 10 * slChunk);
+  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(CachedChunks(), ctCachedBefore);
+}

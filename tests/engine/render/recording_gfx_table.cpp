@@ -1,0 +1,115 @@
+#include "tests/engine/render/recording_gfx_table.h"
+
+#include "platform/gfx/simple_shaders.h"
+
+namespace {
+RecordingGfxTable g_rgt;
+
+struct BoundArrays {
+  const void *ba_apv[16] = {};
+  INDEX ba_act[16] = {};
+  const void *ba_pvIndices = nullptr;
+  GfxPolyFace ba_eCull = GFX_NONE;
+  GfxPolyMode ba_ePolygonMode = GFX_FILL;
+  BOOL ba_bBlend = FALSE;
+  BOOL ba_bDepthWrite = FALSE;
+  void *ba_pvVertexProgram = nullptr;
+} g_ba;
+
+UBYTE g_aubPrograms[64];
+INDEX g_ctPrograms = 0;
+
+void Record(GfxPrimitive ePrimitive, INDEX ct, BOOL bIndexed) {
+  RecordedDraw rd = {ePrimitive, ct, bIndexed, {}, {}, gfx_colCurrent, g_ba.ba_eCull, g_ba.ba_ePolygonMode,
+                     g_ba.ba_bBlend, g_ba.ba_bDepthWrite, g_ba.ba_pvVertexProgram};
+  const Vector3f *pv = static_cast<const Vector3f *>(g_ba.ba_apv[GFU_SSI_POS]);
+  if (pv != nullptr) rd.rd_avPositions.assign(pv, pv + g_ba.ba_act[GFU_SSI_POS]);
+  const COLOR *pcol = static_cast<const COLOR *>(g_ba.ba_apv[GFU_SSI_COL]);
+  if (pcol != nullptr) rd.rd_acolColors.assign(pcol, pcol + g_ba.ba_act[GFU_SSI_COL]);
+  g_rgt.rgt_aDraws.push_back(rd);
+}
+
+void SetArray(INDEX iSlot, const void *pv, GfxUsageType, INDEX ct, SLONG) {
+  if (iSlot < 0 || iSlot >= 16) return;
+  g_ba.ba_apv[iSlot] = pv;
+  g_ba.ba_act[iSlot] = ct;
+  g_rgt.rgt_aiArraySlots.push_back(iSlot);
+}
+void SetArrayFromBuffer(INDEX iSlot, ULONG, GfxUsageType, size_t, INDEX ct, SLONG) {
+  if (iSlot < 0 || iSlot >= 16) return;
+  g_ba.ba_apv[iSlot] = nullptr;
+  g_ba.ba_act[iSlot] = ct;
+  g_rgt.rgt_aiArraySlots.push_back(iSlot);
+}
+void DisableAllArrays(void) {
+  for (INDEX i = 0; i < 16; i++) g_ba.ba_apv[i] = nullptr;
+}
+void DrawArrays(GfxPrimitive e, INDEX ct, INDEX) { Record(e, ct, FALSE); }
+void DrawElements(GfxPrimitive e, INDEX ct, INDEX, INDEX) { Record(e, ct, TRUE); }
+void CullFace(GfxPolyFace e) {
+  g_ba.ba_eCull = e;
+  g_rgt.rgt_aeCull.push_back(e);
+}
+void PolygonMode(GfxPolyMode e) { g_ba.ba_ePolygonMode = e; }
+void PolygonOffset(FLOAT f, FLOAT u) { g_rgt.rgt_aDepthBias.push_back({f, u}); }
+void EnableBlend(void) { g_ba.ba_bBlend = TRUE; }
+void DisableBlend(void) { g_ba.ba_bBlend = FALSE; }
+void EnableDepthWrite(void) { g_ba.ba_bDepthWrite = TRUE; }
+void DisableDepthWrite(void) { g_ba.ba_bDepthWrite = FALSE; }
+void *CreateProgram(const char *strText, BOOL, ULONG) {
+  g_rgt.rgt_astrPrograms.push_back(strText);
+  void *pv = g_rgt.rgt_bProgramsFail ? nullptr : &g_aubPrograms[g_ctPrograms++ % 64];
+  g_rgt.rgt_apvPrograms.push_back(pv);
+  return pv;
+}
+void BindTexture(INDEX iUnit, ULONG ulHandle) {
+  if (iUnit == 0) g_rgt.rgt_aulTextures.push_back(ulHandle);
+}
+void SetVertexProgram(void *pv) { g_ba.ba_pvVertexProgram = pv; }
+void SetVertexConstants(INDEX iFirst, INDEX ctRows, const FLOAT *pf) {
+  g_rgt.rgt_aConstants.push_back({iFirst, std::vector<FLOAT>(pf, pf + 4 * ctRows)});
+}
+}  // namespace
+
+RecordingGfxTable &Recorded(void) { return g_rgt; }
+
+std::vector<FLOAT> RecordedConstant(INDEX iRegister) {
+  for (auto it = g_rgt.rgt_aConstants.rbegin(); it != g_rgt.rgt_aConstants.rend(); ++it) {
+    const INDEX iRow = iRegister - it->rc_iFirst;
+    if (iRow < 0 || 4 * size_t(iRow) >= it->rc_afValues.size()) continue;
+    return std::vector<FLOAT>(it->rc_afValues.begin() + 4 * iRow, it->rc_afValues.begin() + 4 * iRow + 4);
+  }
+  return {};
+}
+
+ScopedRecordingGfxTable::ScopedRecordingGfxTable(void)
+    : srgt_ftSaved(gfx_ftAPI), srgt_gsSaved(gfx_gsStatus), srgt_mModel(gfx_mModel) {
+  g_rgt = RecordingGfxTable();
+  g_ba = BoundArrays();
+  GfxFunctionTable &ft = gfx_ftAPI;
+  gfxFillNullTable(ft);
+  ft.SetArray = &SetArray;
+  ft.SetArrayFromBuffer = &SetArrayFromBuffer;
+  ft.DisableAllArrays = &DisableAllArrays;
+  ft.DrawArrays = &DrawArrays;
+  ft.DrawElements = &DrawElements;
+  ft.CullFace = &CullFace;
+  ft.PolygonMode = &PolygonMode;
+  ft.PolygonOffset = &PolygonOffset;
+  ft.EnableBlend = &EnableBlend;
+  ft.DisableBlend = &DisableBlend;
+  ft.EnableDepthWrite = &EnableDepthWrite;
+  ft.DisableDepthWrite = &DisableDepthWrite;
+  ft.CreateProgram = &CreateProgram;
+  ft.SetVertexProgram = &SetVertexProgram;
+  ft.BindTexture = &BindTexture;
+  ft.SetVertexConstants = &SetVertexConstants;
+}
+
+ScopedRecordingGfxTable::~ScopedRecordingGfxTable(void) {
+  gfxResetState();
+  gfxFreeProgramTable();
+  gfx_ftAPI = srgt_ftSaved;
+  gfx_gsStatus = srgt_gsSaved;
+  gfxSetModelMatrix(srgt_mModel);
+}

@@ -1,0 +1,146 @@
+#include "core/meta/script/binding_stub_frame.h"
+#include "engine/script/compiler/calls.h"
+#include "engine/script/compiler/class_scopes.h"
+#include "tests/engine/script/compiler/codegen_test_support.h"
+
+namespace {
+// A host function as scripts call it: a pointer in, a string out.
+CString Describe(SLONG *psl) { return strPrintF("n=%1", psl != nullptr ? *psl : -1); }
+
+class CallCodegen : public CodegenTest {
+protected:
+  CDataType_Struct *cc_pdtsClass = nullptr, *cc_pdtsPoint = nullptr;
+
+  void SetUp(void) override {
+    CodegenTest::SetUp();
+    CDataType *pdtPointer = Type("SLONG*");
+    if (pdtPointer == nullptr) pdtPointer = Registered<CDataType_Pointer>("SLONG*", 1, nullptr, 0UL, CDataTypeRef(Type("SLONG")));
+    CMetaGlobal *pmg = Function("cgDescribe", Signature("cgDescribe", Type("CString"), {pdtPointer}), 0);
+    pmg->mg_pvAddress = reinterpret_cast<void *>(stbStub<&Describe>);
+
+    // A host class with the adapter's members, a function and a state.
+    cc_pdtsClass = Registered<CDataType_Struct>("CCgActor", 1, nullptr, 0UL, 16, CDataTypeRef());
+    cc_pdtsClass->AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "1", 0, 0);
+    cc_pdtsClass->AddMember(CDataTypeRef("SLONG"), "ena_iCurrentState", "2", VM_SLOT_SIZE, 0);
+    cc_pdtsClass->dts_adtrMemberFunctions.New(1);
+    cc_pdtsClass->dts_adtrMemberFunctions[0] = CDataTypeRef(Signature("Tick", Type("void"), {}, cc_pdtsClass));
+    Function("CCgActor::Tick", static_cast<CDataType_Function *>(cc_pdtsClass->dts_adtrMemberFunctions[0].Resolve()), 0);
+
+    cc_pdtsPoint = Registered<CDataType_Struct>("CCgPoint", 1, nullptr, ULONG(DTF_PLAIN), 8, CDataTypeRef());
+    cc_pdtsPoint->AddMember(CDataTypeRef("SLONG"), "x", "1", 0, 0);
+    cc_pdtsPoint->AddMember(CDataTypeRef("SLONG"), "y", "2", 4, 0);
+    const SLONG aslDimensions[2] = {2, 2};
+    CDataType *pdtGrid = Registered<CDataType_Array>("SLONG&[][]", 1, nullptr, 0UL, 16, CDataTypeRef(Type("SLONG")), 2,
+                                                     aslDimensions);
+    cc_pdtsPoint->AddMember(CDataTypeRef(pdtGrid), "grid", "3", 8, 0);
+    Registered<CDataType_Struct>("CCgAbstract", 1, nullptr, ULONG(DTF_ABSTRACT), 8, CDataTypeRef());
+  }
+  // Compiles in the body of the class (a state's body when a state is given).
+  std::vector<UWORD> InClass(const std::string &strCommand, CDataType *pdtState, INDEX iPrimaryDepth) {
+    CCompilationState &cs = sccGetState();
+    cs.cs_pdtCurrentClass = cc_pdtsClass;
+    cs.cs_pdtCurrentState = pdtState;
+    cs.cs_iPrimaryScopeDepth = iPrimaryDepth;
+    sccPushScope();
+    sccDeclareClassScope(CDataTypeRef(cc_pdtsClass));
+    const std::vector<UWORD> auw = CommandOpcodes(strCommand);
+    sccPopScope();
+    return auw;
+  }
+};
+using MemberAccess = CallCodegen;
+}  // namespace
+
+TEST_F(CallCodegen, GlobalAndHostCallsRun) {
+  EXPECT_EQ(RunText("{ conLog(mthAbsL(-5)); }"), "5");
+  EXPECT_EQ(RunText("{ var SLONG n = 42; conLog(cgDescribe(&n)); }"), "n=42");
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var SLONG n = 42; var CString s = cgDescribe(&n); }"),
+                         {OP_LADDR, OP_PUSH_P, OP_PUSH_S, OP_CALL_EXTERN, OP_POP_S, OP_CALL_EXIT}));
+  const std::vector<CInstruction> ain = Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP);
+  for (const CInstruction &in : ain) {
+    if (in.in_uwOpcode == OP_CALL_EXIT) {
+      EXPECT_EQ(PoolValue(in.in_aslOperands[0]), VM_SLOT_SIZE);  // the pointer argument
+    }
+  }
+}
+
+TEST_F(CallCodegen, CallsAreCheckedAndDispatched) {
+  const struct {
+    const char *strCommand;
+    const char *strError;
+  } aCases[] = {
+      {"{ mthAbsL(1, 2); }", "function mthAbsL takes 1 argument(s), not 2."},
+      {"{ var SLONG n; n(); }", "function call on a non-function."},
+      {"{ var Handle<CCgAbstract> h = memNew(CCgAbstract); }", "cannot create an instance of an abstract class CCgAbstract."},
+      {"{ var SLONG h = memNew(SLONG); }", "creation of handles to anything except struct/class types is not allowed."},
+      {"{ var CCgPoint p; var SLONG v = p.grid[1]; }", "Multi dimensional arays are not supported at the moment."},
+      {"{ var SLONG n; var SLONG v = n[1]; }", "array access on a non-array."},
+      {"{ var CCgPoint p; var SLONG v = p.z; }", "z is not a member of class/struct CCgPoint."},
+      {"{ var SLONG n; var SLONG v = n.x; }",
+       "left part of member access expression must be class/struct or pointer/handle to class/struct."},
+      {"{ var SLONG n; var CCgPoint *p = cast(CCgPoint, n); }",
+       "source type for a type cast must be a handle or a pointer,and type SLONG is not."},
+      {"{ var CCgPoint *p; var SLONG *q = cast(SLONG, p); }",
+       "destination type for a type cast must be a struct/class and type SLONG is not a struct/class."},
+  };
+  for (const auto &c : aCases) {
+    const std::vector<std::string> astr = CommandErrors(c.strCommand);
+    ASSERT_GE(astr.size(), 1u) << c.strCommand;
+    EXPECT_EQ(astr[0], c.strError) << c.strCommand;
+  }
+  // Arrays are checked against their size before the element is reached.
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var SLONG a[10]; a[3] = 1; }"), {OP_ARRAY_CHECK, OP_ARRAY, OP_MOV_L2L}));
+  for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
+    if (in.in_uwOpcode == OP_ARRAY_CHECK) {
+      EXPECT_EQ(PoolValue(in.in_aslOperands[0]), 10);
+    }
+  }
+  EXPECT_EQ(RunText("{ var SLONG a[4]; a[2] = 5; a[3] = a[2] * 2; conLog(a[3]); }"), "10");
+}
+
+TEST_F(CallCodegen, MemberCallsUseTheEntityAndStateBodiesCheckTheirState) {
+  CDataType_ScriptState dtstIdle;
+  dtstIdle.dt_idName = IDENT::FromText("Idle");
+  dtstIdle.dtst_dtrOwner = CDataTypeRef(cc_pdtsClass);
+
+  // The module's engine names, bound outside the class's scope.
+  CommandOpcodes("");
+  // Without an object the call works on the entity below the frame.
+  const std::vector<UWORD> auw = InClass("{ Tick(); }", nullptr, 0);
+  EXPECT_TRUE(HasInOrder(auw, {OP_CALL_VIRTUAL_EXTERN, OP_CALL_EXIT}));
+  for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
+    if (in.in_uwOpcode != OP_CALL_VIRTUAL_EXTERN) continue;
+    EXPECT_EQ(in.in_aiKinds[1], 8);
+    EXPECT_EQ(in.in_aslOperands[1], -3 * VM_SLOT_SIZE);
+    EXPECT_EQ(PoolValue(in.in_aslOperands[3]), 0);
+  }
+  EXPECT_EQ(CountOf(InClass("{ Tick(); }", &dtstIdle, -1), OP_CHECKSTATE), 1u);
+  EXPECT_EQ(CountOf(InClass("{ Tick(); }", &dtstIdle, 0), OP_CHECKSTATE), 0u);
+  EXPECT_EQ(CountOf(InClass("{ mthAbsL(1); }", &dtstIdle, -1), OP_CHECKSTATE), 1u);
+
+  // A latent the class does not have.
+  CDataType_ScriptLatent dtslWalk;
+  dtslWalk.dt_idName = IDENT::FromText("Walk");
+  dtslWalk.dtsl_dtrType = CDataTypeRef(cc_pdtsClass);
+  sccRegisterName("Walk");
+  sccDeclareSymbol("Walk", SYK_NAME, &dtslWalk);
+  sccGetState().cs_pdtCurrentClass = cc_pdtsClass;
+  const std::vector<std::string> astr = CommandErrors("{ Walk(); }");
+  ASSERT_EQ(astr.size(), 1u);
+  EXPECT_EQ(astr[0], "latent Walk does not exist in class CCgActor.");
+  EXPECT_EQ(CommandErrors("{ Walk(1); }")[0], "latent takes 0 argument(s), not 1.");
+}
+
+TEST_F(MemberAccess, DotAndArrowReachMembersAlike) {
+  EXPECT_EQ(RunText("{ var CCgPoint p; p.x = 2; p.y = 3; var CCgPoint *q = &p; conLog(q->y, q.x); q->x = 9; "
+                    "conLog(p.x); }"),
+            "32|9");
+  // A handle's member is read through the object the handle names.
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var Handle<CCgPoint> h; var SLONG v = h.y; var SLONG w = h->y; }"),
+                         {OP_LEA, OP_ADD_L2PTR, OP_MOV_L2L, OP_LEA, OP_ADD_L2PTR, OP_MOV_L2L}));
+  // A cast between pointers is checked at run time.
+  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var Handle<CCgPoint> h; var CCgPoint *p = cast(CCgPoint, h); }"),
+                         {OP_RTTC_H2PTR}));
+  EXPECT_EQ(CommandOpcodes("{ var CCgPoint *p; var CCgPoint *q = cast(CCgPoint, p); }"),
+            (std::vector<UWORD>{OP_MOV_P2P, OP_END}));
+}
