@@ -102,8 +102,8 @@ void RecordForNative(CDataType *pdtClass) {
 INDEX FindLatentIndex(CDataType *pdtClass, const CHAR *strName) {
   CDataType_Struct *pdts = AsClass(pdtClass);
   if (pdts == nullptr) return -1;
-  for (INDEX i = 0; i < pdts->dts_adtrScriptTable1.Count(); i++) {
-    if (strcmp(pdts->dts_adtrScriptTable1[i].GetName().GetText(), strName) == 0) return i;
+  for (INDEX i = 0; i < pdts->dts_adtrLatents.Count(); i++) {
+    if (strcmp(pdts->dts_adtrLatents[i].GetName().GetText(), strName) == 0) return i;
   }
   return -1;
 }
@@ -349,7 +349,7 @@ INDEX sccCompileLatentCall(CParseNode *ppn, INDEX iLatent) {
   if (iIndex < 0) {
     sccError("latent %1 does not exist in class %2.", pdtsl->GetName().GetText(), sccTypeName(cs.cs_pdtCurrentClass));
   }
-  CDataType *pdtOwner = pdtsl->dtsl_dtrType.Resolve();
+  CDataType *pdtOwner = pdtsl->dtsl_dtrOwner.Resolve();
   sccEmitInstruction(OP_CALL_LATENT, {sccEntitySlot(),
                                       sccIntConstant(sccGetAdapterDataOffset(pdtOwner != nullptr ? pdtOwner
                                                                                                  : cs.cs_pdtCurrentClass)),
@@ -446,11 +446,11 @@ INDEX sccCompileArrayAccess(CParseNode *ppn) {
 INDEX sccCompileComponent(CParseNode *ppn) {
   CCompilationState &cs = sccGetState();
   CDataType_Struct *pdts = AsClass(cs.cs_pdtCurrentClass);
-  const INDEX ctComponents = pdts != nullptr ? pdts->dts_aseScriptEntries.Count() : 0;
+  const INDEX ctComponents = pdts != nullptr ? pdts->dts_acmpComponents.Count() : 0;
   for (INDEX i = 0; i < ctComponents; i++) {
-    const CDataType_ScriptEntry &se = pdts->dts_aseScriptEntries[i];
-    if (strCompareNoCase(se.se_strFirst.Text(), TextOf(ppn)) != 0) continue;
-    const INDEX iResult = sccAddTemporary(sccMakePointerType(se.se_dtrType.Resolve()));
+    const CDataType_Component &se = pdts->dts_acmpComponents[i];
+    if (strCompareNoCase(se.cmp_strName.Text(), TextOf(ppn)) != 0) continue;
+    const INDEX iResult = sccAddTemporary(sccMakePointerType(se.cmp_dtrType.Resolve()));
     sccEmitInstruction(OP_LRESPTR, {iResult, sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(pdts)),
                                     sccIntConstant(i)});
     return iResult;

@@ -49,21 +49,21 @@ void DeclareScope(CDataType_Struct &dts, INDEX iDepth) {
     const CHAR *strName = dtr.GetName().GetText();
     DeclareCode(strName, dtr.Resolve(), strPrintF("%1::%2", strClass, strName));
   }
-  for (INDEX i = 0; i < dts.dts_apdtssScriptStates.Count(); i++) {
-    CDataType *pdtState = dts.dts_apdtssScriptStates[i];
+  for (INDEX i = 0; i < dts.dts_adtrStates.Count(); i++) {
+    CDataType *pdtState = dts.dts_adtrStates[i].Resolve();
     if (pdtState == nullptr) continue;
     DeclareCode(pdtState->GetName().GetText(), pdtState, strPrintF("%1::%2", strClass, pdtState->GetName().GetText()));
   }
-  for (INDEX i = 0; i < dts.dts_adtrScriptTable1.Count(); i++) {
-    const CDataTypeRef &dtr = dts.dts_adtrScriptTable1[i];
+  for (INDEX i = 0; i < dts.dts_adtrLatents.Count(); i++) {
+    const CDataTypeRef &dtr = dts.dts_adtrLatents[i];
     const CHAR *strName = dtr.GetName().GetText();
     DeclareCode(strName, dtr.Resolve(), strPrintF("%1::%2", strClass, strName));
   }
-  for (INDEX i = 0; i < dts.dts_aseScriptEntries.Count(); i++) {
-    const CDataType_ScriptEntry &se = dts.dts_aseScriptEntries[i];
-    sccRegisterName(se.se_strFirst.Text());
-    sccDeclareIntConstant(se.se_strFirst.Text(), i);
-    CDataType *pdtComponent = se.se_dtrType.Resolve();
+  for (INDEX i = 0; i < dts.dts_acmpComponents.Count(); i++) {
+    const CDataType_Component &se = dts.dts_acmpComponents[i];
+    sccRegisterName(se.cmp_strName.Text());
+    sccDeclareIntConstant(se.cmp_strName.Text(), i);
+    CDataType *pdtComponent = se.cmp_dtrType.Resolve();
     if (pdtComponent != nullptr && (pdtComponent->dt_ulFlags & DTF_SCRIPTDEFINED) == 0 && _vm_pscmCurrent != nullptr) {
       _vm_pscmCurrent->NumberDataType(pdtComponent);
     }
@@ -204,7 +204,7 @@ void sccEmitLatentReturn(void) {
   CCompilationState &cs = sccGetState();
   CDataType *pdtOwner = cs.cs_pdtLatentOwner;
   if (sccTypeKind(pdtOwner) == DTT_SCRIPTLATENT) {
-    pdtOwner = static_cast<CDataType_ScriptLatent *>(pdtOwner)->dtsl_dtrType.Resolve();
+    pdtOwner = static_cast<CDataType_ScriptLatent *>(pdtOwner)->dtsl_dtrOwner.Resolve();
   }
   if (pdtOwner == nullptr) pdtOwner = cs.cs_pdtCurrentClass;
   sccEmitInstruction(OP_RET_LATENT, {sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(pdtOwner))});
@@ -215,8 +215,8 @@ void sccEmitBreakpoint(void) { sccEmitOpcode(OP_BREAK, 0); }
 INDEX sccLookUpFunctionSlot(const char *strFunction, CDataType *pdt) {
   if (sccTypeKind(pdt) == DTT_SCRIPTSTATE) {
     const CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);
-    for (INDEX i = 0; i < dtst.dtst_adtrTypes.Count(); i++) {
-      if (strcmp(dtst.dtst_adtrTypes[i].GetName().GetText(), strFunction) == 0) return i;
+    for (INDEX i = 0; i < dtst.dtst_adtrFunctions.Count(); i++) {
+      if (strcmp(dtst.dtst_adtrFunctions[i].GetName().GetText(), strFunction) == 0) return i;
     }
     return -1;
   }

@@ -284,7 +284,7 @@ void sccDeclareState(CParseNode *ppnState, CDataTypeRef *pdtrType, const CHAR *s
   asl.push_back(CStateLabel{CCompilationState::cs_strLabelStateStart, -1, 0});
   if (ppnBody != nullptr) CollectLabels(ppnBody, asl);
   sccPushScope();
-  if (ctFunctions > 0) pdtst->dtst_adtrTypes.New(ctFunctions);
+  if (ctFunctions > 0) pdtst->dtst_adtrFunctions.New(ctFunctions);
   INDEX iFunction = 0;
   try {
     for (CParseNode *ppn = ppnState->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
@@ -292,7 +292,7 @@ void sccDeclareState(CParseNode *ppnState, CDataTypeRef *pdtrType, const CHAR *s
       if (cs.cs_strCurrentFunction.Text()[0] != 0) sccError("local function definitions are not allowed.");
       _vm_slSP = 0;
       const CString strFull = strPrintF("%1::%2::%3", strClass, strState, TextOf(ppn));
-      DeclareFunctionNamed(ppn, strFull, CDataTypeRef(pdtst), &pdtst->dtst_adtrTypes[iFunction++], FALSE);
+      DeclareFunctionNamed(ppn, strFull, CDataTypeRef(pdtst), &pdtst->dtst_adtrFunctions[iFunction++], FALSE);
     }
   } catch (...) {
     sccPopScope();
@@ -318,7 +318,7 @@ void sccDeclareLatent(CParseNode *ppnLatent, CDataTypeRef *pdtrType, const CHAR 
   pdtsl->dt_idName = IDENT::FromText(TextOf(ppnLatent));
   pdtsl->dt_slVersion = 1;
   pdtsl->dt_ulFlags = DTF_SCRIPTDEFINED;
-  pdtsl->dtsl_dtrType = CDataTypeRef(strClass);
+  pdtsl->dtsl_dtrOwner = CDataTypeRef(strClass);
   AddToModule(pdtsl);
   sccDeclareArguments(ppnLatent->FirstChild(), pdtsl->dtsl_aargArguments);
   if (pdtrType != nullptr) *pdtrType = CDataTypeRef(pdtsl);
@@ -366,8 +366,8 @@ void sccBuildStateFunctionTable(CDataType *pdtState) {
   std::vector<CMetaGlobal *> apmgInherited =
       pdtBase != nullptr ? cs.cs_mapStateFunctions[pdtBase] : sccGetClassFunctionTable(pdtClass);
   std::vector<CMetaGlobal *> apmgTable(apmgInherited.size(), nullptr);
-  for (INDEX i = 0; i < dtst.dtst_adtrTypes.Count(); i++) {
-    const CHAR *strFunction = dtst.dtst_adtrTypes[i].GetName().GetText();
+  for (INDEX i = 0; i < dtst.dtst_adtrFunctions.Count(); i++) {
+    const CHAR *strFunction = dtst.dtst_adtrFunctions[i].GetName().GetText();
     CMetaGlobal *pmg = scrFindFunctionByName(
         strPrintF("%1::%2::%3", sccTypeName(pdtClass), dtst.GetName().GetText(), strFunction).Text());
     size_t iSlot = apmgTable.size();

@@ -72,13 +72,13 @@ void ResolveIfSet(const CDataTypeRef &dtr) {
 void ResolveState(CDataType_ScriptState &dtst) {
   CDataType *pdtOwner = sccResolveTypeRef(dtst.dtst_dtrOwner);
   ResolveIfSet(dtst.dtst_dtrBase);
-  for (INDEX i = 0; i < dtst.dtst_adtrTypes.Count(); i++) {
+  for (INDEX i = 0; i < dtst.dtst_adtrFunctions.Count(); i++) {
     const CString strName = strPrintF("%1::%2::%3", sccTypeName(pdtOwner), dtst.GetName().GetText(),
-                                      dtst.dtst_adtrTypes[i].GetName().GetText());
+                                      dtst.dtst_adtrFunctions[i].GetName().GetText());
     CMetaGlobal *pmg = scrFindFunctionByName(strName.Text());
     CDataType *pdtFunction = pmg != nullptr ? pmg->mg_dtrType.Resolve() : nullptr;
     if (pdtFunction == nullptr || pdtFunction->dt_slKind != DTT_FUNCTION) sccError("function not defined : %1", strName);
-    dtst.dtst_adtrTypes[i] = CDataTypeRef(pdtFunction);
+    dtst.dtst_adtrFunctions[i] = CDataTypeRef(pdtFunction);
     static_cast<CDataType_Function *>(pdtFunction)->dtfn_dtrOwner = CDataTypeRef(&dtst);
   }
   sccBuildStateFunctionTable(&dtst);
@@ -239,7 +239,7 @@ void sccResolveDataType(CDataType *pdt) {
     case DTT_SCRIPTSTATE: ResolveState(*static_cast<CDataType_ScriptState *>(pdt)); break;
     case DTT_SCRIPTLATENT: {
       CDataType_ScriptLatent &dtsl = *static_cast<CDataType_ScriptLatent *>(pdt);
-      ResolveIfSet(dtsl.dtsl_dtrType);
+      ResolveIfSet(dtsl.dtsl_dtrOwner);
       for (INDEX i = 0; i < dtsl.dtsl_aargArguments.Count(); i++) sccResolveTypeRef(dtsl.dtsl_aargArguments[i].arg_dtrType);
       break;
     }

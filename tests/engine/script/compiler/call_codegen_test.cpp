@@ -121,7 +121,7 @@ TEST_F(CallCodegen, MemberCallsUseTheEntityAndStateBodiesCheckTheirState) {
   // A latent the class does not have.
   CDataType_ScriptLatent dtslWalk;
   dtslWalk.dt_idName = IDENT::FromText("Walk");
-  dtslWalk.dtsl_dtrType = CDataTypeRef(cc_pdtsClass);
+  dtslWalk.dtsl_dtrOwner = CDataTypeRef(cc_pdtsClass);
   sccRegisterName("Walk");
   sccDeclareSymbol("Walk", SYK_NAME, &dtslWalk);
   sccGetState().cs_pdtCurrentClass = cc_pdtsClass;

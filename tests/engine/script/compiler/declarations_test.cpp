@@ -131,8 +131,8 @@ TEST_F(ScriptDeclarations, StatesAndLatents) {
   ASSERT_NE(pdtst, nullptr);
   EXPECT_EQ(pdtst->dt_slKind, DTT_SCRIPTSTATE);
   EXPECT_EQ(pdtst->dtst_dtrOwner.Resolve(), sd_pdtsDoor);
-  ASSERT_EQ(pdtst->dtst_adtrTypes.Count(), 1);
-  EXPECT_STREQ(pdtst->dtst_adtrTypes[0].GetName().GetText(), "Enter");
+  ASSERT_EQ(pdtst->dtst_adtrFunctions.Count(), 1);
+  EXPECT_STREQ(pdtst->dtst_adtrFunctions[0].GetName().GetText(), "Enter");
   EXPECT_NE(mdFindMetaGlobal("CDcDoor::Idle::Enter"), nullptr);
   EXPECT_NE(mdFindMetaGlobal("CDcDoor::Idle"), nullptr);
   const std::vector<CStateLabel> &asl = sccGetState().cs_mapStateLabels[pdtst];
