@@ -1,5 +1,6 @@
 #include "gui/core/control_types.h"
 
+#include "gui/augments/blocker_augment.h"
 #include "gui/core/gui_registries.h"
 #include "gui/controls/base_control.h"
 #include "gui/controls/bit_field_control.h"
@@ -58,9 +59,10 @@ struct ControlTypeRow {
 // decorator".
 void guiAddValueChangeDecoration(IDENT, CGuiNode *) {}
 
-// Neutral until node states exist: "NodeState.ForbidenCaption" is to be
-// blocked on the control.
-void guiBlockCaptionState(IDENT, CGuiNode *) {}
+// These controls show no caption of their own.
+void guiBlockCaptionState(IDENT, CGuiNode *pgnControl) {
+  guiBlockState(pgnControl, IDENT::FromText("NodeState.ForbidenCaption"));
+}
 
 void guiRegisterDefaultControlTypes(void) {
   // "Control.MetaTree" comes before its parent: parents are looked up only

@@ -2,6 +2,7 @@
 
 #include "gui/augments/augment_family.h"
 #include "gui/augments/blocker_augment.h"
+#include "gui/core/gui_registries.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
@@ -63,4 +64,18 @@ TEST_F(Blocker, WrongUnblocksReportAndSendNothing) {
   EXPECT_TRUE(ptp->tp_astrHeard.empty());
   EXPECT_TRUE(guiIsStateBlocked(ptp, Id("NodeState.ForbidenTitleBar")));
   EXPECT_EQ(guiAugmentOf<CBlockerAugment>(guiGetBlockerAugment(ptp))->ba_absStates.Count(), 1);
+}
+
+TEST_F(Blocker, ControlsWithoutCaptionsBlockTheCaptionStateWhenCreated) {
+  const IDENT idCaption = Id("NodeState.ForbidenCaption");
+  for (const char *strType : {"Control.GraphHolder", "Control.GraphInvoker"}) {
+    CTestPanel *ptp = Watching();
+    const GuiControlType *pgct = guiFindControlType(Id(strType));
+    ASSERT_NE(pgct, nullptr) << strType;
+    pgct->gct_pfPostCreate(Id(strType), ptp);
+    EXPECT_TRUE(guiIsStateBlocked(ptp, idCaption)) << strType;
+  }
+  CTestPanel *ptpPlain = Watching();
+  guiFindControlType(Id("Control.Base"))->gct_pfPostCreate(Id("Control.Base"), ptpPlain);
+  EXPECT_FALSE(guiIsStateBlocked(ptpPlain, idCaption));
 }
