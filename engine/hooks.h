@@ -9,3 +9,9 @@
 // hook is a code guard at the call and gives that result.
 //
 // None yet.
+//
+// Deliberate exception, a function pointer inside the engine that is no hook:
+// - ren_pfCollectObjectLights (engine/render/object_lighting.h) is set by
+//   whoever draws an object, to gather that object's lights before the
+//   dominant light and harmonics are computed; empty, the default light
+//   alone lights the object.
