@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 TEST(RegistryPath, Parse) {
   struct Case {
     const char *strPath;
@@ -43,7 +45,8 @@ protected:
   std::filesystem::path rv_pathStore;
   void SetUp() override {
     rv_pathStore = std::filesystem::path(testing::TempDir()) /
-                   ("quorvel-registry-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   ("quorvel-registry-" + std::to_string(getpid()) + "-" +
+                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(rv_pathStore);
     setenv("QUORVEL_REGISTRY_DIR", rv_pathStore.c_str(), 1);
   }
