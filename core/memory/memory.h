@@ -10,10 +10,10 @@
 // memFreeTyped; raw buffers use memAllocateRaw, memReallocateRaw and
 // memFreeRaw.
 //
-// Locks: the allocation mutex is taken after the weak-handle table's mutex,
-// never before it. A flagged block's handle is therefore released with the
-// allocation mutex let go, and the memory manager never calls out while
-// holding it (except into the fatal error, which does not return).
+// The allocation mutex's place among the locks is in docs/lock-order.md: a
+// flagged block's handle is released with it let go, and the memory manager
+// never calls out while holding it (except into the fatal error, which does
+// not return).
 
 #include "core/types.h"
 

@@ -4,9 +4,9 @@
 // meets one resolves it and uses the resource it returns. One proxy exists per
 // key; the proxy list keeps them until nothing references them.
 //
-// Lock order: the proxy-list mutex, then a proxy's load mutex, then its
-// result mutex. A load task is queued with none of them held: waking the
-// loader waits at the thread-list gate, whose holder takes them.
+// The proxies' three mutexes keep the order of docs/lock-order.md. A load
+// task is queued with none of them held: waking the loader waits at the
+// thread-list gate, whose holder takes them.
 
 #include "core/containers/dynamic_container.h"
 #include "core/objects/ptr.h"

@@ -2,8 +2,8 @@
 // The resource stock: every CResourceFile of the process under its file name,
 // in order of registration, with a case-insensitive index. The stock mutex
 // guards the stock, every file's name, flags, lists and ID counters and the
-// resources' file fields; it is recursive and is taken before the main-thread
-// queue mutex.
+// resources' file fields; it is recursive (its place among the locks:
+// docs/lock-order.md).
 
 #include "core/containers/dynamic_container.h"
 #include "core/objects/ptr.h"

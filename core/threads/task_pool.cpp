@@ -6,9 +6,7 @@
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
 
-// Lock order: the pool's thread mutex, then its queue mutex, released before a
-// worker's own mutex is taken; a worker holds only its own mutex and takes the
-// queue mutex briefly inside it.
+// The pool's mutexes keep the order of docs/lock-order.md.
 
 namespace {
 
