@@ -193,10 +193,13 @@ void RunLayoutCore(LayoutDirection ld) {
   ls.ls_aiOrder.ssa_ctUsed = 0;
   for (INDEX i = 0; i < ls.ls_alr.Count(); i++) ls.ls_aiOrder.Push(i);
   if (PropagateKeys()) {
-    // Larger keys first; equal keys never depend on each other.
-    INDEX *piBegin = &ls.ls_aiOrder[0];
-    std::stable_sort(piBegin, piBegin + ls.ls_aiOrder.Count(),
-                     [&ls](INDEX a, INDEX b) { return ls.ls_alr[a].lr_slKey > ls.ls_alr[b].lr_slKey; });
+    // Larger keys first; equal keys never depend on each other. A hidden
+    // node's layout leaves nothing to order.
+    if (ls.ls_aiOrder.Count() > 1) {
+      INDEX *piBegin = &ls.ls_aiOrder[0];
+      std::stable_sort(piBegin, piBegin + ls.ls_aiOrder.Count(),
+                       [&ls](INDEX a, INDEX b) { return ls.ls_alr[a].lr_slKey > ls.ls_alr[b].lr_slKey; });
+    }
   } else {
     // A cycle of placements: laid out in record order, reported once here;
     // the reads of boxes not laid out yet within it report nothing more.

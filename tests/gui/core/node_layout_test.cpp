@@ -190,3 +190,11 @@ TEST_F(Layout, ChildrenExtentAndTranslatedBoxes) {
   guiGetNodeTranslatedClientBox(box, ptnInner);
   EXPECT_EQ(box, (Box2l{-2, 14, 8, 24}));
 }
+
+TEST_F(Layout, AskingAHiddenNodesLayoutLaysOutNothing) {
+  CTestNode *ptnHidden = Child("H", {0, 0, 10, 10});
+  guiHideNode(ptnHidden);
+  guiInvalidateNodeBoxes(ptnHidden);
+  guiUpdateNodeLayout(ptnHidden);
+  EXPECT_FALSE(IsLaidOut(ptnHidden));
+}
