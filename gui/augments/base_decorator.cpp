@@ -1,6 +1,7 @@
 #include "gui/augments/base_decorator.h"
 
 #include "core/meta/types/declare.h"
+#include "gui/core/node_layout.h"
 
 IBaseDecorator::~IBaseDecorator(void) {}
 CBaseDecorator::~CBaseDecorator(void) {}
@@ -23,6 +24,21 @@ void CBaseDecorator::ComputeBox(Box2l &boxOut) {
     box.y1 += bd_boxPhysical.y0;
   }
   boxOut = box;
+}
+
+void guiInvalidateDecoratorLayout(CGuiNode *pgnDecorator) {
+  if (CODEGUARD_FAILS(pgnDecorator != nullptr)) return;
+  guiInvalidateNodeLayout(pgnDecorator);
+  CGuiNode *pgnHost = guiGetNodeParent(pgnDecorator);
+  if (pgnHost != nullptr) guiInvalidateNodeLayout(pgnHost);
+}
+
+void guiSortDecoratorHost(CGuiNode *pgnDecorator) {
+  if (CODEGUARD_FAILS(pgnDecorator != nullptr)) return;
+  CGuiNode *pgnHost = guiGetNodeParent(pgnDecorator);
+  if (pgnHost == nullptr) return;
+  guiSortChildren(pgnHost);
+  guiInvalidateNodeLayout(pgnHost);
 }
 
 SLONG CBaseDecorator::GetPriority(void) { return GUI_DECORATOR_PRIORITY; }

@@ -49,6 +49,13 @@ protected:
   BOOL HasPhysicalBox(void) const;
 };
 
+// The decorator's geometry is its host's client box: a change of it lays
+// out the host (and so the decorator) again.
+void guiInvalidateDecoratorLayout(CGuiNode *pgnDecorator);
+// Sorts the host's children by priority at once, so that the next layout
+// offers the box to its decorators in their order.
+void guiSortDecoratorHost(CGuiNode *pgnDecorator);
+
 // The full-area placement: the decorator covers its whole offered box.
 inline const CGNodeRect &guiDecoratorFullArea(void) { return grcFullArea; }
 
@@ -74,6 +81,7 @@ I *guiCreateNodeOfKind(CGuiNode *pgnParent, IDENT idKind, Set fSet) {
   guiCallNodeOnCreate(pgn);
   guiSetNodeParent(pgn, pgnParent);
   fSet(pi, pgn);
+  if (pgn->IsNonClient()) guiSortDecoratorHost(pgn);
   guiInitializeNode(pgn);
   return pi;
 }
