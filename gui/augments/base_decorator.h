@@ -56,6 +56,15 @@ void guiInvalidateDecoratorLayout(CGuiNode *pgnDecorator);
 // offers the box to its decorators in their order.
 void guiSortDecoratorHost(CGuiNode *pgnDecorator);
 
+// A placement resolved inside a box offered by the host's layout (the
+// empty box until one was offered): the decorators' way of placing.
+void guiResolveInOfferedBox(CGuiNode *pgn, const Box2l &boxOffered, Box2l &boxOut);
+// The placement of a strip of the thickness along the side of the offered
+// box; FALSE (nothing written) for a value that is no side.
+BOOL guiGetStripPlacement(GNodeSide gns, SLONG slSize, CGNodeRect &rcOut);
+// Takes the strip off the side of the box; no side takes nothing.
+void guiTakeStrip(Box2l &box, GNodeSide gns, SLONG slSize);
+
 // The full-area placement: the decorator covers its whole offered box.
 inline const CGNodeRect &guiDecoratorFullArea(void) { return grcFullArea; }
 

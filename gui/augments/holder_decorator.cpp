@@ -24,23 +24,13 @@ SVC_SERVICE(DovuvaDuz, gui_svcHolderDecorator, "HolderDecorator", "DovuvaDUZ", 1
             &StartHolderDecorator, nullptr)
 
 void CHolderDecorator::ApplyStripPlacement(void) {
-  const SLONG s = hd_slSize;
-  switch (hd_gns) {
-    case GNS_LEFT: guiApplyNodePlacement(this, CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCFixed(s), CGNCGlued(0))); break;
-    case GNS_TOP: guiApplyNodePlacement(this, CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCFixed(s))); break;
-    case GNS_RIGHT: guiApplyNodePlacement(this, CGNodeRect(CGNCGlued(s), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0))); break;
-    case GNS_BOTTOM: guiApplyNodePlacement(this, CGNodeRect(CGNCFixed(0), CGNCGlued(s), CGNCGlued(0), CGNCGlued(0))); break;
-  }
+  CGNodeRect rc;
+  if (guiGetStripPlacement(hd_gns, hd_slSize, rc)) guiApplyNodePlacement(this, rc);
 }
 
 void CHolderDecorator::AdjustParentClientBox(Box2l &boxClient) {
   CBaseDecorator::AdjustParentClientBox(boxClient);
-  switch (hd_gns) {
-    case GNS_LEFT: boxClient.x0 += hd_slSize; break;
-    case GNS_TOP: boxClient.y0 += hd_slSize; break;
-    case GNS_RIGHT: boxClient.x1 -= hd_slSize; break;
-    case GNS_BOTTOM: boxClient.y1 -= hd_slSize; break;
-  }
+  guiTakeStrip(boxClient, hd_gns, hd_slSize);
 }
 
 BOOL CHolderDecorator::PaintContent(CDrawPort *pdpClient) {
