@@ -6,6 +6,9 @@
 BOOL ICarrierAugment::IsCarried(ICarrierAugment *) { return FALSE; }
 
 // Neutral until the carrier augment exists.
+BOOL ICarrierAugment::BeginDrag(ICarrierAugment *) { return FALSE; }
+
+// Neutral until the carrier augment exists.
 ICarrierAugment *guiGetCarrierAugment(CGuiNode *) { return nullptr; }
 
 MD_DECLARATIONS(DovuvaDuz) {

@@ -11,6 +11,8 @@ public:
   MD_DECLARE_TYPE()
   // Whether a carrier panel carries the node now.
   static BOOL IsCarried(ICarrierAugment *pca);
+  // Starts dragging the node between carrier panels; FALSE when it does not.
+  static BOOL BeginDrag(ICarrierAugment *pca);
 };
 
 // The node's carrier augment, or null.

@@ -6,6 +6,9 @@
 CGuiNode *IDockSourceAugment::GetTargetNode(IDockSourceAugment *) { return nullptr; }
 
 // Neutral until the dock source augment exists.
+BOOL IDockSourceAugment::BeginDrag(IDockSourceAugment *) { return FALSE; }
+
+// Neutral until the dock source augment exists.
 IDockSourceAugment *guiGetDockSourceAugment(CGuiNode *) { return nullptr; }
 
 MD_DECLARATIONS(DovuvaDuz) {

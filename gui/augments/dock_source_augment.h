@@ -11,6 +11,8 @@ public:
   MD_DECLARE_TYPE()
   // The node of the dock target the node is docked to; null when floating.
   static CGuiNode *GetTargetNode(IDockSourceAugment *pdsa);
+  // Starts dragging the node to dock it or float it; FALSE when it does not.
+  static BOOL BeginDrag(IDockSourceAugment *pdsa);
 };
 
 // The node's dock source augment, or null.
