@@ -1,6 +1,7 @@
 #include "gui/core/control_types.h"
 
 #include "gui/augments/blocker_augment.h"
+#include "gui/augments/border_decorator.h"
 #include "gui/core/gui_registries.h"
 #include "gui/controls/base_control.h"
 #include "gui/controls/bit_field_control.h"
@@ -54,10 +55,12 @@ struct ControlTypeRow {
 };
 }  // namespace
 
-// Neutral until the border decorator exists: the control is to get a border
-// decorator of its own border type, not resizable, named "Control border
-// decorator".
-void guiAddValueChangeDecoration(IDENT, CGuiNode *) {}
+// A new value-change control shows its released border, "Border.None", in a
+// decorator of its own that its presses change.
+void guiAddValueChangeDecoration(IDENT, CGuiNode *pgnControl) {
+  guiCreateBorderDecorator(pgnControl, IDENT::FromText("Border.None"), FALSE,
+                           IDENT::FromText("Control border decorator"));
+}
 
 // These controls show no caption of their own.
 void guiBlockCaptionState(IDENT, CGuiNode *pgnControl) {
