@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -301,5 +302,32 @@ TEST_F(RenderMeshTest, DamagedFilesAreRefusedNamingTheFile) {
     EXPECT_NE(strError.find(c.strMessage), std::string::npos) << strError;
     EXPECT_NE(strError.find(c.strName), std::string::npos) << strError;
     EXPECT_EQ(prf, nullptr);
+  }
+}
+
+TEST_F(RenderMeshTest, ATruncatedFileIsRefusedNamingTheFile) {
+  CRenderMesh *prm = NewMeshWithSurfaces(2);
+  prm->AddVertexBuffer(48);
+  Surface(prm, 0).rms_ctVertices = 4;
+  Surface(prm, 0).SetElementPath(RME_POSITIONS, mdlMakeElementPath(5, 0, 0), 0, IDENT());
+  const std::string strPath = rmt_tt.Path("Cut.bmf");
+  CTestMeshResource *ptmr = NewObject<CTestMeshResource>();
+  ptmr->tmr_prm = prm;
+  SaveResourceFile("$" + strPath, ptmr);
+  std::FILE *pf = std::fopen(strPath.c_str(), "rb");
+  ASSERT_NE(pf, nullptr);
+  std::vector<char> ach(1 << 16);
+  const size_t ct = std::fread(ach.data(), 1, ach.size(), pf);
+  std::fclose(pf);
+  ASSERT_GT(ct, 40u);
+  pf = std::fopen(strPath.c_str(), "wb");
+  std::fwrite(ach.data(), 1, ct - 30, pf);
+  std::fclose(pf);
+  try {
+    CResourceFile *prf = LoadResourceFile("$" + strPath);
+    memDeleteObject(prf);
+    ADD_FAILURE() << "a truncated file was read";
+  } catch (const QuorvelEngine::CException &ex) {
+    EXPECT_NE(std::string(ex.GetMessage()).find("Cut.bmf"), std::string::npos) << ex.GetMessage();
   }
 }
