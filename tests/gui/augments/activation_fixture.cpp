@@ -1,6 +1,9 @@
 #include "tests/gui/augments/activation_fixture.h"
 
 #include "core/handles/handles.h"
+#include "core/meta/types/declare.h"
+#include "gui/augments/keyboard_focus_augment.h"
+#include "gui/augments/modal_augment.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_startup.h"
@@ -15,11 +18,21 @@
 #include "platform/window/message_pump.h"
 #include "platform/window/window.h"
 
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(CTestControl, CBaseControl, 1)
+  MD_END_CLASS()
+}
+
+BOOL CTestControl::OnKeyboard(KeyboardEventType, SLONG, SLONG) {
+  tc_ctKeyboard++;
+  return TRUE;
+}
+
 void ActivationFixture::TearDown(void) {
   AugmentFixture::TearDown();
   if (af_bWindowed) {
     OsEvent oe;
-    while (osEventPoll(oe)) {
+    while (osEventPending() && osEventPoll(oe)) {
     }
     if (wndGetMainWindow() != nullptr) wndDestroyMainWindow();
     while (wndGetWindowCount() > 0) wndDestroyWindow(wndGetWindow(wndGetWindowCount() - 1));
@@ -32,6 +45,32 @@ CTestPanel *ActivationFixture::Node(const char *strName, const Box2l &box, CGuiN
         {"Message.NodeActivatedInGroup", "Event.Activate", "Message.NodeDeactivatedInGroup", "Event.Deactivate",
          "Message.PleaseShowNode", "Message.HoverStatusGained", "Message.HoverStatusLost"});
   return ptp;
+}
+
+CTestControl *ActivationFixture::Control(const char *strName, const Box2l &box, CGuiNode *pgnParent) {
+  CTestControl *ptc = new (mdGetType<CTestControl>()) CTestControl;
+  ITestPanel *ptpi = new (mdGetType<ITestPanel>()) ITestPanel;
+  ptpi->goi_id = IDENT::FromText("Node.TestControl");
+  guiLinkObject(ptc, ptpi);
+  guiSetNodeParent(ptc, pgnParent != nullptr ? pgnParent : af_pgnRoot);
+  guiSetNodePlacementBox(ptc, box.x0, box.y0, box.x1, box.y1);
+  Watch(ptc, strName, {"Message.NodeActivatedInGroup", "Message.NodeDeactivatedInGroup"});
+  return ptc;
+}
+
+INDEX ActivationFixture::FocusRegulators(INDEX *piPriority) {
+  CEventController *pec = static_cast<CEventController *>(guiGetKeyboardController()->goi_pgo);
+  CRegulatorScope *prs = pec->GetTopScope();
+  INDEX ct = 0;
+  for (INDEX i = 0; prs != nullptr && i < prs->rs_arhRegulators.Count(); i++) {
+    const CRegulatorHolder &rh = prs->rs_arhRegulators[i];
+    CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(rh.rh_herRegulator));
+    if (!guiIsObjectOfType(pobj, mdGetType<CFocusKeyboardRegulator>())) continue;
+    ct++;
+    EXPECT_TRUE(rh.rh_bGlobal);
+    if (piPriority != nullptr) *piPriority = rh.rh_iPriority;
+  }
+  return ct;
 }
 
 IActivationAugment *ActivationFixture::Groups(CGuiNode *pgn, std::initializer_list<const char *> astrGroups) {
@@ -89,7 +128,39 @@ void ActivationFixture::Key(SLONG slKey) {
   guiGetKeyboardController()->HandleKeyboardEvent(KET_KEY_RELEASE, slKey, 0);
 }
 
+namespace {
+struct ModalScript {
+  IModalAugment *ms_pma;
+  const std::function<BOOL(INDEX)> *ms_pfDone;
+  INDEX ms_ctSteps = 0;
+};
+
+ULONG OnModalStep(void *pvScript, CGuiObject *) {
+  ModalScript &ms = *static_cast<ModalScript *>(pvScript);
+  const INDEX iStep = ms.ms_ctSteps++;
+  if ((*ms.ms_pfDone)(iStep) || ms.ms_ctSteps >= MODAL_STEP_LIMIT) {
+    IModalAugment::SetModeless(ms.ms_pma);
+  }
+  return FALSE;
+}
+}  // namespace
+
+INDEX ActivationFixture::RunModalUntil(CGuiNode *pgnHost, const std::function<BOOL(INDEX)> &fDone) {
+  IModalAugment *pma = guiGetModalAugment(pgnHost);
+  if (pma == nullptr) pma = guiAddModalAugment(pgnHost);
+  ModalScript ms = {pma, &fDone};
+  guiSubscribeEvent(pgnHost, Id("Message.UpdateModalData"), &ms, &OnModalStep, "Desc.Test");
+  IModalAugment::RunModal(pma);
+  // The host may be gone by now.
+  if (!guiIsNodeTerminated(pgnHost)) guiUnsubscribeEvent(pgnHost, Id("Message.UpdateModalData"), &ms, &OnModalStep);
+  return ms.ms_ctSteps;
+}
+
 void ActivationFixture::WindowedRoot(void) {
+  // What earlier tests left queued is not this test's input.
+  OsEvent oe;
+  while (osEventPending() && osEventPoll(oe)) {
+  }
   IWindowAugment *piwa = guiAddWindowAugment(af_pgnRoot);
   ASSERT_NE(piwa, nullptr);
   COSWindow *pwnd = IWindowAugment::CreateWindow(piwa, WCF_POPUP | WCF_VISIBLE, "Root", TRUE);
