@@ -150,9 +150,13 @@ INDEX ActivationFixture::RunModalUntil(CGuiNode *pgnHost, const std::function<BO
   if (pma == nullptr) pma = guiAddModalAugment(pgnHost);
   ModalScript ms = {pma, &fDone};
   guiSubscribeEvent(pgnHost, Id("Message.UpdateModalData"), &ms, &OnModalStep, "Desc.Test");
+  const ULONG hgnHost = hdlPointerToHandle(pgnHost);
   IModalAugment::RunModal(pma);
   // The host may be gone by now.
-  if (!guiIsNodeTerminated(pgnHost)) guiUnsubscribeEvent(pgnHost, Id("Message.UpdateModalData"), &ms, &OnModalStep);
+  CGuiNode *pgnLeft = static_cast<CGuiNode *>(hdlHandleToPointer(hgnHost));
+  if (pgnLeft != nullptr && !guiIsNodeTerminated(pgnLeft)) {
+    guiUnsubscribeEvent(pgnLeft, Id("Message.UpdateModalData"), &ms, &OnModalStep);
+  }
   return ms.ms_ctSteps;
 }
 
