@@ -295,7 +295,8 @@ void guiToggleActiveNodePreview(void) {
     CGuiNode *pgn = guiGetActiveNodeInGroup(aidGroups[i]);
     if (pgn == nullptr) continue;
     if (bOn) {
-      guiGivePreviewBorder(pgn, IDENT::FromText("Border.ActiveNodePreview"), IDENT::FromText("Ident.ActiveNodePreview"));
+      guiGivePreviewBorder(pgn, IDENT::FromText("Border.ActiveNodePreview"),
+                           IDENT::FromText("Ident.ActiveNodePreview"));
     } else {
       guiTakePreviewBorder(pgn, IDENT::FromText("Ident.ActiveNodePreview"));
     }

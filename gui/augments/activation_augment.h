@@ -20,14 +20,14 @@ class CGuiNode;
 class CActivationGroup {
 public:
   IDENT ag_idGroup;
-  BOOL ag_bState = FALSE;             // this node is the group's active node
-  BOOL ag_bAutoActivate = TRUE;       // takes part in propagation and history
-  BOOL ag_bAutoDeactivate = TRUE;     // loses the group when a pass does not reach it
-  BOOL ag_bHierarchyOnly = FALSE;     // never recorded in the history
-  BOOL ag_bMouseAutoActivate = TRUE;  // a button press proposes the node
-  BOOL ag_bHoverAutoActivate = FALSE; // gaining the hover asks for activation
-  BOOL ag_bActivationGrip = FALSE;    // while active, hovering others does not take the group
-  INDEX ag_iPriorityBoost = 0;        // added to the sibling priority while active
+  BOOL ag_bState = FALSE;              // this node is the group's active node
+  BOOL ag_bAutoActivate = TRUE;        // takes part in propagation and history
+  BOOL ag_bAutoDeactivate = TRUE;      // loses the group when a pass does not reach it
+  BOOL ag_bHierarchyOnly = FALSE;      // never recorded in the history
+  BOOL ag_bMouseAutoActivate = TRUE;   // a button press proposes the node
+  BOOL ag_bHoverAutoActivate = FALSE;  // gaining the hover asks for activation
+  BOOL ag_bActivationGrip = FALSE;     // while active, hovering others does not take the group
+  INDEX ag_iPriorityBoost = 0;         // added to the sibling priority while active
 };
 
 // A node of a group: the queue, the proposals, the history, and the node a

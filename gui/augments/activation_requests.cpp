@@ -181,8 +181,7 @@ CGuiNode *FindCandidate(CGuiNode *pgn, IDENT idGroup, SearchDirection sd, INDEX 
     iPass--;
   }
   switch (sd) {
-    case SD_UP:
-      return FindCandidate(guiGetNodeParent(pgn), idGroup, SD_UP, iPass, bNeedFocus);
+    case SD_UP: return FindCandidate(guiGetNodeParent(pgn), idGroup, SD_UP, iPass, bNeedFocus);
     case SD_DOWN: {
       CStaticStackArray<CGuiNode *> apgn;
       guiGetVisibleChildren(pgn, apgn);
@@ -418,7 +417,8 @@ void guiDeactivateNode(IActivationAugment *paaHandle, CGuiNode *pgnSuccessor, ID
   if (bDefault) SendChange(pgn, am.am_idPreDeactivate, idResolved, pgnSuccessor);
   // Messages ran: find the records again.
   const INDEX iRecordNow = FindRecord(idResolved);
-  if (iRecordNow >= 0 && NodeOf(ae.ae_aanTable[iRecordNow].an_hgnNode) == pgn) ae.ae_aanTable[iRecordNow].an_hgnNode = 0;
+  if (iRecordNow >= 0 && NodeOf(ae.ae_aanTable[iRecordNow].an_hgnNode) == pgn)
+    ae.ae_aanTable[iRecordNow].an_hgnNode = 0;
   CActivationAugment *paaNow = guiGetActivationAugmentImpl(pgn);
   CActivationGroup *pagNow = paaNow != nullptr ? paaNow->FindGroup(idResolved) : nullptr;
   if (pagNow != nullptr) pagNow->ag_bState = FALSE;

@@ -80,8 +80,8 @@ void LoseHover(CGuiNode *pgn) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcHoverAugment, "HoverAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartHoverAugment, &StopHoverAugment)
+SVC_SERVICE(DovuvaDuz, gui_svcHoverAugment, "HoverAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartHoverAugment,
+            &StopHoverAugment)
 
 CHoverAugment::CHoverAugment(void) { goa_idIdentifier = Kind(); }
 

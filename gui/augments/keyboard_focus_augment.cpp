@@ -23,9 +23,7 @@ const FocusEvents &Events(void) {
   return fe;
 }
 
-void StartKeyboardFocusAugment(void) {
-  guiRegisterAugmentType<CKeyboardFocusAugment, IKeyboardFocusAugment>(Kind());
-}
+void StartKeyboardFocusAugment(void) { guiRegisterAugmentType<CKeyboardFocusAugment, IKeyboardFocusAugment>(Kind()); }
 
 ULONG OnActivate(void *pvAugment, CGuiObject *pgo) {
   CKeyboardFocusAugment *pkfa = static_cast<CKeyboardFocusAugment *>(pvAugment);

@@ -11,8 +11,8 @@ IDENT Kind(void) { return IDENT::FromText("Augment.Master"); }
 void StartMasterAugment(void) { guiRegisterAugmentType<CMasterAugment, IMasterAugment>(Kind()); }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcMasterAugment, "MasterAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartMasterAugment, nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcMasterAugment, "MasterAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartMasterAugment,
+            nullptr)
 
 CMasterAugment::CMasterAugment(void) { goa_idIdentifier = Kind(); }
 

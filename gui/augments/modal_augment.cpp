@@ -59,8 +59,8 @@ void PopScopes(void) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcModalAugment, "ModalAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartModalAugment, nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcModalAugment, "ModalAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartModalAugment,
+            nullptr)
 
 BOOL CModalMouseRegulator::AllowNode(CGuiNode *pgn, MouseEventType) {
   CGuiNode *pgnModal = RunningNode(mmr_hmaAugment);

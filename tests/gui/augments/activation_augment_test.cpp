@@ -117,8 +117,7 @@ TEST_F(Activation, HidingAnActiveNodeDeactivatesItInEveryGroupWithoutSuccessor) 
   EXPECT_EQ(Logged("A:Message.NodeDeactivatedInGroup"),
             (std::vector<std::string>{"A:Message.NodeDeactivatedInGroup(ActivationGroup.First,null)",
                                       "A:Message.NodeDeactivatedInGroup(ActivationGroup.Second,null)"}));
-  EXPECT_EQ(Logged("A:Event.Deactivate"),
-            std::vector<std::string>{"A:Event.Deactivate(ActivationGroup.First,null)"});
+  EXPECT_EQ(Logged("A:Event.Deactivate"), std::vector<std::string>{"A:Event.Deactivate(ActivationGroup.First,null)"});
   EXPECT_EQ(guiGetActiveNodeInGroup(Id("ActivationGroup.First")), nullptr);
   EXPECT_FALSE(IActivationAugment::IsActiveInGroup(paa, Id("ActivationGroup.Second")));
 }

@@ -18,10 +18,7 @@
 #include "platform/window/message_pump.h"
 #include "platform/window/window.h"
 
-MD_DECLARATIONS(GuiAugmentsTest) {
-  MD_CLASS(CTestControl, CBaseControl, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(CTestControl, CBaseControl, 1) MD_END_CLASS()}
 
 BOOL CTestControl::OnKeyboard(KeyboardEventType, SLONG, SLONG) {
   tc_ctKeyboard++;
@@ -32,8 +29,7 @@ void ActivationFixture::TearDown(void) {
   AugmentFixture::TearDown();
   if (af_bWindowed) {
     OsEvent oe;
-    while (osEventPending() && osEventPoll(oe)) {
-    }
+    while (osEventPending() && osEventPoll(oe)) {}
     if (wndGetMainWindow() != nullptr) wndDestroyMainWindow();
     while (wndGetWindowCount() > 0) wndDestroyWindow(wndGetWindow(wndGetWindowCount() - 1));
   }
@@ -163,8 +159,7 @@ INDEX ActivationFixture::RunModalUntil(CGuiNode *pgnHost, const std::function<BO
 void ActivationFixture::WindowedRoot(void) {
   // What earlier tests left queued is not this test's input.
   OsEvent oe;
-  while (osEventPending() && osEventPoll(oe)) {
-  }
+  while (osEventPending() && osEventPoll(oe)) {}
   IWindowAugment *piwa = guiAddWindowAugment(af_pgnRoot);
   ASSERT_NE(piwa, nullptr);
   COSWindow *pwnd = IWindowAugment::CreateWindow(piwa, WCF_POPUP | WCF_VISIBLE, "Root", TRUE);

@@ -60,8 +60,8 @@ TEST_F(ActivationRequest, ALockedOrUnshowableNodeLeavesTheCurrentNodeActive) {
   CTestPanel *ptpA = Node("A", {0, 0, 50, 50});
   CTestPanel *ptpLocked = Node("L", {60, 0, 90, 50});
   CTestPanel *ptpHidden = Node("H", {100, 0, 150, 50});
-  for (CGuiNode *pgn : {static_cast<CGuiNode *>(ptpA), static_cast<CGuiNode *>(ptpLocked),
-                        static_cast<CGuiNode *>(ptpHidden)}) {
+  for (CGuiNode *pgn :
+       {static_cast<CGuiNode *>(ptpA), static_cast<CGuiNode *>(ptpLocked), static_cast<CGuiNode *>(ptpHidden)}) {
     Groups(pgn, {"ActivationGroup.Kept"});
   }
   guiRequestActivation(ptpA, Id("ActivationGroup.Kept"));
@@ -199,6 +199,17 @@ TEST_F(ActivationRequest, TheHistoryKeepsTheLast64Activations) {
   // Forgetting takes every entry of one node in the group.
   IActivationAugment::ForgetHistory(guiGetActivationAugment(ptpA), IDENT());
   EXPECT_EQ(guiGetActivationHistoryCount(), ACTIVATION_HISTORY_SIZE / 2);
+  // Hierarchy-only and non-propagating activations are not recorded.
+  CTestPanel *ptpH = Node("H", {100, 0, 150, 50});
+  CTestPanel *ptpN = Node("N", {160, 0, 190, 50});
+  IActivationAugment *paaH = Groups(ptpH, {"ActivationGroup.Busy"});
+  IActivationAugment *paaN = Groups(ptpN, {"ActivationGroup.Busy"});
+  IActivationAugment::SetHierarchyOnly(paaH, Id("ActivationGroup.Busy"), TRUE);
+  IActivationAugment::SetAutoActivate(paaN, Id("ActivationGroup.Busy"), FALSE);
+  guiRequestActivation(ptpH, Id("ActivationGroup.Busy"));
+  guiRequestActivation(ptpN, Id("ActivationGroup.Busy"));
+  EXPECT_EQ(guiGetActiveNodeInGroup(Id("ActivationGroup.Busy")), ptpN);
+  EXPECT_EQ(guiGetActivationHistoryCount(), ACTIVATION_HISTORY_SIZE / 2);
 }
 
 TEST_F(ActivationRequest, RestoringGivesTheGroupToTheNewestUsableNode) {
@@ -243,9 +254,8 @@ TEST_F(ActivationRequest, APressActivatesTheControlAndItsPanel) {
   Press({20, 20});
   EXPECT_EQ(guiGetActiveNodeInGroup(Id(PANEL_GROUP)), ptpP);
   EXPECT_EQ(guiGetActiveNodeInGroup(Id(FOCUS_GROUP)), ptpC);
-  EXPECT_EQ(Logged(""), (std::vector<std::string>{
-                            "C:Message.NodeActivatedInGroup(ActivationGroup.FocusedControl,null)",
-                            "C:Event.Activate(ActivationGroup.FocusedControl,null)",
-                            "P:Message.NodeActivatedInGroup(ActivationGroup.ActivePanel,null)",
-                            "P:Event.Activate(ActivationGroup.ActivePanel,null)"}));
+  EXPECT_EQ(Logged(""), (std::vector<std::string>{"C:Message.NodeActivatedInGroup(ActivationGroup.FocusedControl,null)",
+                                                  "C:Event.Activate(ActivationGroup.FocusedControl,null)",
+                                                  "P:Message.NodeActivatedInGroup(ActivationGroup.ActivePanel,null)",
+                                                  "P:Event.Activate(ActivationGroup.ActivePanel,null)"}));
 }

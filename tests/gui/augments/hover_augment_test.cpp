@@ -125,9 +125,7 @@ TEST_F(SizeHint, WeightedSiblingsGetNothingOfATooShortRow) {
   EXPECT_EQ(Row(80, 1.0f, 3.0f), (std::vector<SLONG>{100, 0, 0}));
 }
 
-TEST_F(SizeHint, WeightsOfZeroGiveZero) {
-  EXPECT_EQ(Row(500, 0.0f, 0.0f), (std::vector<SLONG>{100, 0, 0}));
-}
+TEST_F(SizeHint, WeightsOfZeroGiveZero) { EXPECT_EQ(Row(500, 0.0f, 0.0f), (std::vector<SLONG>{100, 0, 0})); }
 
 TEST_F(SizeHint, AHintKeepsWhatItsOtherKindStored) {
   CTestPanel *ptp = NewPanel({0, 0, 10, 10});

@@ -109,4 +109,3 @@ TEST_F(KeyboardFocus, DetachingOrFreeingTheAugmentWhileFocusedLeavesNoRegulator)
   Key(KEY_A);
   EXPECT_EQ(ptcA->tc_ctKeyboard + ptcB->tc_ctKeyboard, 0);
 }
-
