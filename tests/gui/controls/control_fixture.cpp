@@ -1,6 +1,7 @@
 #include "tests/gui/controls/control_fixture.h"
 
 #include "core/meta/types/declare.h"
+#include "gui/core/gui_colors.h"
 #include "gui/core/gui_icons.h"
 #include "gui/core/node_functions.h"
 #include "platform/gfx/canvas.h"
@@ -135,4 +136,16 @@ void ControlFixture::RegisterIcon(const char *strIcon, PIX pixWidth, PIX pixHeig
   af_tt.WriteFile(strFile, tgaEncode(std::vector<uint32_t>(size_t(pixWidth * pixHeight), ulColor), pixWidth,
                                      pixHeight, 32, TGA_TOP_LEFT, false));
   guiRegisterIcon(Id(strIcon), ("$" + af_tt.Path(strFile)).c_str(), 0, 0, -1, -1);
+}
+
+void ControlFixture::SetColor(const char *strColor, ULONG ulColor) {
+  CGuiColorPreferences *pgcp = guiGetColorScheme();
+  ASSERT_NE(pgcp, nullptr);
+  CStaticStackArray<CGuiColorGroup> &agcg = pgcp->gcp_gchHolder.gch_agcgGroups;
+  for (INDEX i = 0; i < agcg.Count(); i++) {
+    for (INDEX j = 0; j < agcg[i].gcg_agcColors.Count(); j++) {
+      if (agcg[i].gcg_agcColors[j].gc_idName == Id(strColor)) agcg[i].gcg_agcColors[j].gc_colColor = ulColor;
+    }
+  }
+  ASSERT_EQ(guiGetColor(Id(strColor)), ulColor);
 }

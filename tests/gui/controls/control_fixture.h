@@ -53,6 +53,8 @@ protected:
   INDEX CountColor(ULONG ulColor, const Box2l *pbox = nullptr) const;
   // The bounding box of what is not 0.
   Box2l DrawnBox(void) const;
+  // Gives a registered colour another current value, as a scheme would.
+  static void SetColor(const char *strColor, ULONG ulColor);
   // Registers a square icon of one colour under the identifier.
   void RegisterIcon(const char *strIcon, PIX pixWidth, PIX pixHeight, ULONG ulColor);
 
