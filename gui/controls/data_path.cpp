@@ -374,9 +374,9 @@ BOOL CDataPath::FindChild(CDataPath &dpOut, const char *strCodeName) const {
                        [&](const CStaticStackArray<CDataPathElement> &adpe, const CMetaPointer &mpChild) -> BOOL {
                          if (fSearch(mpChild, ctDepth + 1)) return TRUE;
                          if (strcmp(adpe[adpe.Count() - 1].dpe_strCodeName.Text(), strCodeName) != 0) return FALSE;
-                         CDataPath *pdp = NewChildPath(*this, adpe);
-                         dpOut.CopyFrom(*pdp);
-                         delete pdp;
+                         CDataPath dpFound(*this);
+                         for (INDEX i = 0; i < adpe.Count(); i++) dpFound.dp_adpeElements.Push(adpe[i]);
+                         dpOut.CopyFrom(dpFound);
                          return TRUE;
                        });
   };
