@@ -255,8 +255,14 @@ void CButtonControl::UpdateBorder(void) {
   SetBorderType(idBorder);
 }
 
+// Neutral until the border decorator exists: the button's decorator
+// "GNode.ButtonBorderDecorator" (made, not resizable, when missing) is to take
+// the border.
+void guiSetButtonBorder(CGuiNode *, IDENT) {}
+
 void CButtonControl::SetBorderType(IDENT idBorder) {
   if (idBorder == btc_idCurrentBorderType) return;
+  guiSetButtonBorder(this, idBorder);
   btc_idCurrentBorderType = idBorder;
 }
 
