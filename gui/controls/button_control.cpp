@@ -9,6 +9,7 @@
 #include "gui/augments/command_augment.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/locker_augment.h"
+#include "gui/controls/control_border.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
 #include "gui/core/gui_borders.h"
@@ -255,14 +256,9 @@ void CButtonControl::UpdateBorder(void) {
   SetBorderType(idBorder);
 }
 
-// Neutral until the border decorator exists: the button's decorator
-// "GNode.ButtonBorderDecorator" (made, not resizable, when missing) is to take
-// the border.
-void guiSetButtonBorder(CGuiNode *, IDENT) {}
-
 void CButtonControl::SetBorderType(IDENT idBorder) {
   if (idBorder == btc_idCurrentBorderType) return;
-  guiSetButtonBorder(this, idBorder);
+  guiSetControlBorder(this, idBorder, IDENT::FromText("GNode.ButtonBorderDecorator"));
   btc_idCurrentBorderType = idBorder;
 }
 

@@ -107,8 +107,6 @@ private:
   BOOL StateChanged(void);
 };
 
-// Puts the border on the button's own border decorator.
-void guiSetButtonBorder(CGuiNode *pgnButton, IDENT idBorder);
 // The current button preferences, or null while the GUI has none.
 CButtonControlPreferences *guiGetButtonPreferences(void);
 // Control-interface entries of the button.

@@ -6,6 +6,7 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/caption_augment.h"
+#include "gui/controls/control_border.h"
 #include "gui/controls/control_interface.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_draw.h"
@@ -28,6 +29,7 @@ void BeginProgressCreation(IDENT, IGuiObject *pgoi) {
   if (CODEGUARD_FAILS(ppc != nullptr)) return;
   ICaptionAugment *pca = guiAddCaptionAugment(ppc, "");
   ICaptionAugment::SetAlign(pca, CGNodeAlign{GNAH_CENTER, GNAV_CENTER});
+  guiSetControlBorder(ppc, IDENT::FromText("Border.Thin_3D"), IDENT());
 }
 
 void SetUpProgressClass(void) {
