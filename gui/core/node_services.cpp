@@ -193,8 +193,9 @@ CGNodeKeyboardCapture *guiGetNodeKeyboardCapture(void) { return Handlers().nh_pg
 
 void guiReleaseNodeCaptures(CGuiNode *pgn) {
   NodeHandlers &nh = Handlers();
-  if (CODEGUARD_FAILS(nh.nh_pgnmcMouse != nullptr && nh.nh_pgnkcKeyboard != nullptr)) return;
-  if (pgn == nullptr) return;
+  // Without the service (nodes of a GUI that is not running) nobody holds a
+  // capture through it.
+  if (pgn == nullptr || nh.nh_pgnmcMouse == nullptr || nh.nh_pgnkcKeyboard == nullptr) return;
   if (nh.nh_pgnmcMouse->gnmc_pgnCapturer == pgn) guiReleaseMouseCapture();
   if (nh.nh_pgnkcKeyboard->gnkc_pbcCapturer != nullptr && nh.nh_pgnkcKeyboard->gnkc_pbcCapturer == pgn) {
     guiReleaseKeyboardCapture();

@@ -7,6 +7,7 @@
 #include "core/resources/resource_file.h"
 #include "gui/core/gui_augment.h"
 #include "gui/core/gui_fonts.h"
+#include "gui/core/gui_icons.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "core/log/console.h"
@@ -109,6 +110,11 @@ TEST_F(GuiHelpers, GeometryHelpers) {
   guiGetNodeAbsoluteBox(boxRoot, guiGetRootNode());
   const Box2l box = guiCenterRect(10, 10, nullptr);
   EXPECT_EQ(box.x0 - boxRoot.x0, boxRoot.x1 - box.x1);
+
+  guiRegisterIcon(Id("Icon.HelpersTest"), ("$" + gf_tt.Path("Arrow.tga")).c_str(), 2, 3, 10, 12);
+  EXPECT_EQ(guiGetIconSize(Id("Icon.HelpersTest")), (Vector2l{10, 12}));
+  EXPECT_EQ(guiGetIconWidth(Id("Icon.HelpersTest")), 10);
+  EXPECT_EQ(guiGetIconHeight(Id("Icon.HelpersTest")), 12);
 
   CDrawPort dp;
   dp.dp_pixLeft = 5, dp.dp_pixTop = 7, dp.dp_pixRight = 45, dp.dp_pixBottom = 37;
