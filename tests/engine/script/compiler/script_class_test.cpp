@@ -1,0 +1,147 @@
+#include "engine/script/compiler/class_declarations.h"
+
+#include "engine/script/class_functions.h"
+#include "tests/engine/script/compiler/module_test_support.h"
+
+namespace {
+using ScriptClassDecl = ModuleTest;
+using ScriptClassRun = ModuleTest;
+
+constexpr SLONG P = SLONG(sizeof(void *));
+
+CDataType_Struct *Class(const char *strName) {
+  CDataType *pdt = mdFindDataTypeByName(strName);
+  return pdt != nullptr && pdt->dt_slKind == DTT_STRUCT ? static_cast<CDataType_Struct *>(pdt) : nullptr;
+}
+const CDataType_StructMember *Member(CDataType_Struct *pdts, const char *strName) {
+  for (INDEX i = 0; pdts != nullptr && i < pdts->dts_asmMembers.Count(); i++) {
+    if (strcmp(pdts->dts_asmMembers[i].GetName(), strName) == 0) return &pdts->dts_asmMembers[i];
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(ScriptClassRun, MembersAndFunctionsRunOnTheMachine) {
+  EXPECT_EQ(Compile("ver(1) class CScDoor {\n"
+                    "  var SLONG d_a;\n"
+                    "  var SLONG d_b;\n"
+                    "  function SLONG Diff(SLONG x, SLONG y) { return d_a + x - y; }\n"
+                    "};\n"
+                    "function void Main() {\n"
+                    "  var CScDoor door;\n"
+                    "  door.d_a = 100;\n"
+                    "  conLog(door.Diff(7, 2));\n"
+                    "}\n"),
+            std::vector<std::string>{});
+  CDataType_Struct *pdts = Class("CScDoor");
+  ASSERT_NE(pdts, nullptr);
+  EXPECT_EQ(pdts->dt_slSize, 2 * P + 8);
+  EXPECT_EQ(RunFunction("Main"), "105");
+}
+
+TEST_F(ScriptClassDecl, LayoutFlagsAndImplicitFunctions) {
+  EXPECT_EQ(Compile("ver(3) class CScBase {\n"
+                    "  _(\"Base class\" icon=\"door\") alias(CScOld)\n"
+                    "  var SLONG b_a;\n"
+                    "  var SLONG b_b;\n"
+                    "};\n"
+                    "ver(1) class CScDerived : CScBase {\n"
+                    "  group(\"Looks\");\n"
+                    "  var _(7) owned UBYTE d_ub; _(\"Small\" min=\"0\" max) flags(SMF_EDIT|SMF_DONTSAVE) context(CTX_ANGLE)\n"
+                    "  var SLONG d_sl; alias(dsl)\n"
+                    "  function void Open() { }\n"
+                    "};\n"),
+            std::vector<std::string>{});
+  CDataType_Struct *pdtsBase = Class("CScBase");
+  CDataType_Struct *pdts = Class("CScDerived");
+  ASSERT_NE(pdtsBase, nullptr);
+  ASSERT_NE(pdts, nullptr);
+  // The adapter data: two machine slots, then the members without padding.
+  EXPECT_EQ(pdtsBase->dt_slSize, 2 * P + 8);
+  EXPECT_EQ(Member(pdtsBase, "ena_ulDataType")->sm_slOffset, 0);
+  EXPECT_EQ(Member(pdtsBase, "ena_iCurrentState")->sm_slOffset, P);
+  EXPECT_STREQ(Member(pdtsBase, "ena_ulDataType")->sm_idID.GetText(), "16777216");
+  EXPECT_EQ(Member(pdtsBase, "ena_ulDataType")->sm_ulFlags, ULONG(SMF_TEMPORARY));
+  EXPECT_EQ(Member(pdtsBase, "ena_iCurrentState")->sm_ulFlags, ULONG(SMF_NETUPDATE));
+  EXPECT_EQ(Member(pdtsBase, "b_a")->sm_slOffset, 2 * P);
+  EXPECT_EQ(Member(pdtsBase, "b_b")->sm_slOffset, 2 * P + 4);
+  EXPECT_EQ(pdtsBase->dt_slVersion, 3);
+  EXPECT_STREQ(pdtsBase->dts_idCaption.GetText(), "Base class");
+  EXPECT_STREQ(pdtsBase->dts_idFormerName.GetText(), "CScOld");
+  EXPECT_STREQ(pdtsBase->GetHint("icon").Text(), "door");
+  EXPECT_EQ(pdtsBase->dt_ulFlags & DTF_SCRIPTDEFINED, ULONG(DTF_SCRIPTDEFINED));
+  EXPECT_EQ(pdtsBase->dts_ulFunctionFlags, 0x30000Bu);
+  // Derived from a class of 2P + 8 bytes: the SLONG right after the UBYTE.
+  EXPECT_EQ(pdts->dt_slSize, 2 * P + 8 + 5);
+  const CDataType_StructMember *psmUB = Member(pdts, "d_ub");
+  const CDataType_StructMember *psmSL = Member(pdts, "d_sl");
+  ASSERT_NE(psmUB, nullptr);
+  ASSERT_NE(psmSL, nullptr);
+  EXPECT_EQ(psmUB->sm_slOffset, 2 * P + 8);
+  EXPECT_EQ(psmSL->sm_slOffset, 2 * P + 9);
+  EXPECT_STREQ(psmUB->sm_idID.GetText(), "7");
+  EXPECT_EQ(psmUB->sm_ulFlags, ULONG(SMF_OWNED | 0x500));
+  EXPECT_STREQ(psmUB->sm_idCaption.GetText(), "Small");
+  EXPECT_STREQ(psmUB->sm_idFourth.GetText(), "Looks");
+  EXPECT_EQ(psmUB->sm_ubSecond, 1);
+  ASSERT_EQ(psmUB->sm_ahntHints.Count(), 2);
+  EXPECT_STREQ(psmUB->sm_ahntHints[0].hnt_strKey.Text(), "min");
+  EXPECT_STREQ(psmUB->sm_ahntHints[0].hnt_strValue.Text(), "0");
+  EXPECT_STREQ(psmUB->sm_ahntHints[1].hnt_strValue.Text(), "");
+  EXPECT_STREQ(psmSL->sm_idID.GetText(), "dsl");
+  // Implicit constructor and destructor: in the function list and in the
+  // inherited slots of the virtual table.
+  ASSERT_EQ(pdts->dts_adtrMemberFunctions.Count(), 3);
+  EXPECT_STREQ(pdts->dts_adtrMemberFunctions[1].GetName().GetText(), "Constructor");
+  EXPECT_STREQ(pdts->dts_adtrMemberFunctions[2].GetName().GetText(), "Destructor");
+  ASSERT_EQ(pdtsBase->dts_apmgFunctionTable.Count(), 2);
+  ASSERT_EQ(pdts->dts_apmgFunctionTable.Count(), 3);
+  EXPECT_EQ(pdts->dts_apmgFunctionTable[0], mdFindMetaGlobal("CScDerived::Constructor"));
+  EXPECT_EQ(pdts->dts_apmgFunctionTable[1], mdFindMetaGlobal("CScDerived::Destructor"));
+  EXPECT_EQ(pdts->dts_apmgFunctionTable[2], mdFindMetaGlobal("CScDerived::Open"));
+  EXPECT_EQ(scrFindFunctionIndex("Open", pdts), 2);
+}
+
+TEST_F(ScriptClassDecl, DeclarationErrors) {
+  const struct {
+    const char *strSource;
+    const char *strError;
+  } aCases[] = {
+      {"ver(1) class CScA { constructor { } constructor { } };", "Class contains more then one constructor."},
+      {"ver(1) class CScA { destructor { } destructor { } };", "Class contains more then one destructor."},
+      {"ver(1) class CScA : CScA { };", "Class can't be derived from itself."},
+      {"ver(1) class CScA { var _(3) SLONG a; alias(b) };", "a struct member a has both a meta ID and an alias specified."},
+      {"ver(1) class CScA { var SLONG a; flags(SMF_EDIT|SMF_NOPE) };", "invalid meta flag in 'flags()'."},
+      {"ver(1) class CScA { var SLONG a; context(CTX_NOPE) };", "ERROR: invalid meta context (CTX_NOPE) in 'context()'."},
+      {"ver(1) class CScA { var SLONG a; var SLONG a; };", "two member variables of class CScA share the same name: a"},
+      {"ver(1) class CScA { var SLONG a; };\nver(1) class CScB : CScA { var SLONG A; };",
+       "member variable A of class CScB share the same name with a member of it's base class CScA."},
+      {"ver(1) class CScA { function void f() { } function void f() { } };", "redefinition of function CScA::f."},
+      {"ver(1) class CScA { function void Idle() { } state Idle { } };",
+       "member function Idle of class CScA shares the same name with the state: Idle"},
+      {"ver(1) class CScA { function SLONG f(SLONG a, FLOAT b) { return 0; } };\n"
+       "ver(1) class CScB : CScA { function SLONG f(SLONG a) { return 0; } };",
+       "function override for function CScB::f differs in number of arguments."},
+      {"ver(1) class CScA { function SLONG f(SLONG a, FLOAT b) { return 0; } };\n"
+       "ver(1) class CScB : CScA { function FLOAT f(SLONG a, FLOAT b) { return 0; } };",
+       "function override for function CScB::f differs in return type."},
+      {"ver(1) class CScA { function SLONG f(SLONG a, FLOAT b) { return 0; } };\n"
+       "ver(1) class CScB : CScA { function SLONG f(FLOAT a, FLOAT b) { return 0; } };",
+       "function override for function CScB::f differs in argument type for argument 1."},
+      {"ver(1) class CScA { var CScGone g; };", "unable to resolve data type : CScGone."},
+      {"ver(1) class CScA { };\nver(1) class CScA { };", "redeclaration of type CScA."},
+      {"ver(1) class CScA { components { CScNoType c = \"a.x\"; } };", "unknown component type: CScNoType."},
+      {"ver(1) class CScA { components { CString c = \"a.x\"; } };", "component type is not a resource: CString."},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strSource);
+    const std::vector<std::string> astr = Compile(c.strSource);
+    ASSERT_FALSE(astr.empty());
+    EXPECT_EQ(astr[0], c.strError);
+    EXPECT_FALSE(ct_scm.scm_bCompiled);
+    // The next case starts from a new module.
+    ct_scm.~CScriptModule();
+    new (&ct_scm) CScriptModule();
+    vmGetScriptVM()->ResetConsoleModule();
+  }
+}
