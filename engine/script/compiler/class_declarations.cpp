@@ -210,6 +210,15 @@ void DeclareComponents(CParseNode *ppnComponents, CDataType_Struct &dts, INDEX &
       sccTypeKind(pdtBase) == DTT_STRUCT ? static_cast<const CDataType_Struct *>(pdtBase) : nullptr;
   const INDEX ctBase = pdtsBase != nullptr ? pdtsBase->dts_acmpComponents.Count() : 0;
   CDataType *pdtResource = mdFindDataTypeByName("CResource");
+  // Room for every inherited position and every new entry: an override
+  // written by the class is never dropped for want of a place.
+  INDEX ctNew = 0;
+  for (CParseNode *ppn = ppnComponents->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
+    BOOL bInherited = FALSE;
+    for (INDEX i = 0; i < ctBase; i++) bInherited |= pdtsBase->dts_acmpComponents[i].cmp_strName == TextOf(ppn->Child(0));
+    ctNew += !bInherited;
+  }
+  if (ctBase + iNextOwn + ctNew > dts.dts_acmpComponents.Count()) dts.dts_acmpComponents.Resize(ctBase + iNextOwn + ctNew);
   for (CParseNode *ppn = ppnComponents->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
     const CHAR *strType = TextOf(ppn);
     CDataType *pdtType = mdFindDataTypeByName(strType);

@@ -1,7 +1,6 @@
 #include "engine/script/compiler/function_bodies.h"
 
 #include <cstring>
-#include <utility>
 
 #include "core/errors/exception.h"
 #include "core/meta/script/script_stack.h"
@@ -180,11 +179,8 @@ void sccBeginStateBody(CDataType *pdtState) {
 void sccEndStateBody(CDataType *pdtState) {
   CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdtState);
   CStaticArray<CDataType_StateLabel> &albl = dtst.dtst_alblLabels;
-  for (INDEX i = 0; i < albl.Count(); i++) {
-    for (INDEX j = i + 1; j < albl.Count(); j++) {
-      if (albl[j].lbl_slCodePos < albl[i].lbl_slCodePos) std::swap(albl[i], albl[j]);
-    }
-  }
+  // The labels keep their order: "sleep" and "yield" name theirs by index,
+  // and a label declared in the source may lie after one of theirs.
   const SLONG slEnd = _vm_slIP;
   for (INDEX i = albl.Count() - 1; i >= 0; i--) {
     albl[i].lbl_slByteCount = _vm_slSP;

@@ -1,5 +1,6 @@
 #include "engine/script/compiler/class_declarations.h"
 
+#include "core/meta/types/create_by_type.h"
 #include "engine/script/class_functions.h"
 #include "tests/engine/script/compiler/module_test_support.h"
 
@@ -132,6 +133,12 @@ TEST_F(ScriptClassDecl, DeclarationErrors) {
       {"ver(1) class CScA { };\nver(1) class CScA { };", "redeclaration of type CScA."},
       {"ver(1) class CScA { components { CScNoType c = \"a.x\"; } };", "unknown component type: CScNoType."},
       {"ver(1) class CScA { components { CString c = \"a.x\"; } };", "component type is not a resource: CString."},
+      {"ver(1) class CScA { components { CResource c_a = \"a.x\"; CResource c_b = \"b.x\"; } };\n"
+       "ver(1) class CScB : CScA { components { CResource c_b = \"b2.x\"; } };",
+       "some components from class CScA are not overriden in the derived class CScB. Component names are:  c_a."},
+      {"ver(1) class CScA { components { CResource c_a = \"a.x\"; } };\n"
+       "ver(1) class CScB : CScA { components { CText c_a = \"b2.x\"; } };",
+       "component override doesn't match the type of the base class component for component c_a in class CScB."},
   };
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.strSource);
@@ -144,4 +151,82 @@ TEST_F(ScriptClassDecl, DeclarationErrors) {
     new (&ct_scm) CScriptModule();
     vmGetScriptVM()->ResetConsoleModule();
   }
+}
+
+TEST_F(ScriptClassRun, ConstructionDestructionAndStateFunctions) {
+  ASSERT_EQ(Compile("ver(1) class CScLamp {\n"
+                    "  var SLONG l_n;\n"
+                    "  constructor { l_n = 5; conLog(1); }\n"
+                    "  destructor { conLog(9); }\n"
+                    "  function void Knock() { conLog(l_n); }\n"
+                    "  state Lit {\n"
+                    "    function void Knock() { conLog(l_n + 100); }\n"
+                    "    { }\n"
+                    "  }\n"
+                    "};\n"
+                    "ver(1) class CScBigLamp : CScLamp {\n"
+                    "  constructor { conLog(2); }\n"
+                    "  destructor { conLog(8); }\n"
+                    "};\n"
+                    "function void Main() {\n"
+                    "  { var CScBigLamp lamp; lamp.Knock(); lamp.ena_iCurrentState = 0; lamp.Knock(); }\n"
+                    "  conLog(0);\n"
+                    "}\n"),
+            std::vector<std::string>{});
+  // Base constructor before the derived one, destructors the other way; the
+  // state's function answers while the object is in that state.
+  EXPECT_EQ(RunFunction("Main"), "1|2|5|105|8|9|0");
+  // Objects made through the class's type run the same functions.
+  CDataType *pdt = mdFindDataTypeByName("CScBigLamp");
+  ASSERT_NE(pdt, nullptr);
+  static INDEX _iRun = 0;
+  const std::string strMarker = "--- objects " + std::to_string(++_iRun) + " ---";
+  conLog("%1\n", strMarker.c_str());
+  const CMetaPointer mp = mdNewObject(CDataTypeRef(pdt));
+  ASSERT_NE(mp.mp_pvObject, nullptr);
+  SLONG slN = 0;
+  memcpy(&slN, static_cast<UBYTE *>(mp.mp_pvObject) + 2 * P, 4);
+  EXPECT_EQ(slN, 5);
+  CDataType *pdtStored = nullptr;
+  memcpy(&pdtStored, mp.mp_pvObject, sizeof(pdtStored));
+  EXPECT_EQ(pdtStored, pdt);
+  mdDeleteObject(pdt, mp.mp_pvObject);
+  std::vector<std::string> astr = LoggedLines();
+  while (!astr.empty() && astr.front() != strMarker) astr.erase(astr.begin());
+  ASSERT_FALSE(astr.empty());
+  astr.erase(astr.begin());
+  for (std::string &str : astr) str.erase(std::remove(str.begin(), str.end(), ' '), str.end());
+  EXPECT_EQ(astr, (std::vector<std::string>{"1", "2", "8", "9"}));
+}
+
+TEST_F(ScriptClassDecl, StateVariablesAndComponentsBelongToTheClass) {
+  ASSERT_EQ(Compile("ver(1) class Door {\n"
+                    "  components { CResource d_file = \"door.x\"; }\n"
+                    "  state Idle { { var SLONG x = 1; var Door *p; x = 2; } }\n"
+                    "};\n"
+                    "ver(1) class BigDoor : Door {\n"
+                    "  components { CResource d_file = \"big.x\"; CResource d_more = \"more.x\"; }\n"
+                    "};\n"),
+            std::vector<std::string>{});
+  CDataType_Struct *pdts = Class("Door");
+  ASSERT_NE(pdts, nullptr);
+  const CDataType_StructMember *psmX = Member(pdts, "Door__Idle__x");
+  ASSERT_NE(psmX, nullptr);
+  EXPECT_EQ(psmX->sm_slOffset, 2 * P);
+  EXPECT_EQ(psmX->sm_ulFlags, 0u);
+  const CDataType_StructMember *psmP = Member(pdts, "Door__Idle__p");
+  ASSERT_NE(psmP, nullptr);
+  EXPECT_EQ(psmP->sm_ulFlags, ULONG(SMF_TEMPORARY));
+  EXPECT_EQ(pdts->dt_slSize, 3 * P + 4);
+  // An override keeps its base's position; a new component follows.
+  CDataType_Struct *pdtsBig = Class("BigDoor");
+  ASSERT_NE(pdtsBig, nullptr);
+  ASSERT_EQ(pdtsBig->dts_acmpComponents.Count(), 2);
+  EXPECT_STREQ(pdtsBig->dts_acmpComponents[0].cmp_strName.Text(), "d_file");
+  EXPECT_STREQ(pdtsBig->dts_acmpComponents[0].cmp_strFile.Text(), "big.x");
+  EXPECT_STREQ(pdtsBig->dts_acmpComponents[1].cmp_strName.Text(), "d_more");
+  EXPECT_EQ(pdtsBig->dts_acmpComponents[1].cmp_dtrType.Resolve(), mdFindDataTypeByName("CResource"));
+  // The state's record and its table entry.
+  ASSERT_EQ(pdts->dts_apmgStateTable.Count(), 1);
+  EXPECT_EQ(pdts->dts_apmgStateTable[0], mdFindMetaGlobal("Door::Idle"));
 }
