@@ -1,6 +1,7 @@
 #include "engine/script/compiler/class_declarations.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/errors/exception.h"
 #include "core/lexer/lex_token.h"
@@ -10,6 +11,7 @@
 #include "core/meta/types/type_names.h"
 #include "core/meta/types/type_registry.h"
 #include "core/text/compare.h"
+#include "engine/script/class_functions.h"
 #include "engine/script/compiler/codegen_support.h"
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/compiler/compiler_state.h"
@@ -571,19 +573,12 @@ void sccCompleteClass(CDataType *pdtClass) {
   dts.SetFunctions(sccMakeScriptClassFunctions(dts.dts_dtrBase));
   dts.dts_ulFunctionFlags = SCC_CLASS_FUNCTION_MASK;
 
-  // Members follow each other without padding; the machine reads them
-  // through copies. The adapter data of a root class holds two machine slots.
-  SLONG slOffset = pdtBase != nullptr ? pdtBase->dt_slSize : 0;
   for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
-    CDataType_StructMember &sm = dts.dts_asmMembers[i];
-    CDataType *pdtMember = sccResolveTypeRef(sm.sm_dtrType);
-    sccResolveDataType(pdtMember);
-    sm.sm_slOffset = slOffset;
-    const BOOL bAdapterSlot = pdtBase == nullptr && i < 2 &&
-                              (strcmp(sm.GetName(), "ena_ulDataType") == 0 || strcmp(sm.GetName(), "ena_iCurrentState") == 0);
-    slOffset += bAdapterSlot ? SLONG(sizeof(void *)) : pdtMember->dt_slSize;
+    sccResolveDataType(sccResolveTypeRef(dts.dts_asmMembers[i].sm_dtrType));
   }
-  dts.dt_slSize = slOffset;
+  std::vector<SLONG> aslOffsets;
+  dts.dt_slSize = scrLayOutClassMembers(dts, aslOffsets);
+  for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) dts.dts_asmMembers[i].sm_slOffset = aslOffsets[size_t(i)];
 
   // A state's function table builds on the class's.
   for (INDEX i = 0; i < dts.dts_adtrStates.Count(); i++) sccResolveDataType(dts.dts_adtrStates[i].Resolve());

@@ -256,7 +256,16 @@ void sccCompileBody(const CPendingFunctionBody &pfb) {
 
     if (iKind == BDK_DESTRUCTOR && pdtBase != nullptr) {
       const INDEX iUsed = sccFindUsedDataType(pdtBase);
-      if (iUsed >= 0) EmitStoreClassType(pdtBase, iUsed);
+      if (iUsed >= 0) {
+        EmitStoreClassType(pdtBase, iUsed);
+        // The state belonged to the class being destroyed; the base's
+        // destructor must not be looked up in it.
+        const SWORD swState = SWORD(sccGetAdapterDataOffset(pdtBase) + SLONG(sizeof(void *)));
+        sccEmitOpcode(OP_LCSI, 0);
+        sccEmitMemberOperand(&swState);
+        sccEmitSymbolOperand(sccIntConstant(iUsed));
+        sccEmitSymbolOperand(sccIntConstant(-1));
+      }
       sccEmitConstructDestruct(pdtBase, iThis, CSM_DESTRUCT);
     }
     if (iKind == BDK_FUNCTION) sccCheckReturn(pdtFunction, pfb);

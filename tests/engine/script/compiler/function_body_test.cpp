@@ -119,8 +119,9 @@ TEST_F(FunctionBody, ConstructorZeroesTheClassesOwnPart) {
   // The destructor puts the base's class back before the base's destructor.
   const std::vector<CInstruction> ainD = Body("CFbDerived::Destructor");
   ASSERT_GE(ainD.size(), 3u);
-  ASSERT_GE(ainD.size(), 4u);
-  EXPECT_EQ(ainD[ainD.size() - 4].in_uwOpcode, OP_LPDT);
+  ASSERT_GE(ainD.size(), 5u);
+  EXPECT_EQ(ainD[ainD.size() - 5].in_uwOpcode, OP_LPDT);
+  EXPECT_EQ(ainD[ainD.size() - 4].in_uwOpcode, OP_LCSI);
   EXPECT_EQ(ainD[ainD.size() - 3].in_uwOpcode, OP_CALL_VIRTUAL);
 }
 

@@ -217,7 +217,9 @@ TEST_F(ScriptClassDecl, StateVariablesAndComponentsBelongToTheClass) {
   const CDataType_StructMember *psmP = Member(pdts, "Door__Idle__p");
   ASSERT_NE(psmP, nullptr);
   EXPECT_EQ(psmP->sm_ulFlags, ULONG(SMF_TEMPORARY));
-  EXPECT_EQ(pdts->dt_slSize, 3 * P + 4);
+  // A pointer starts on a machine slot, and the class ends on one.
+  EXPECT_EQ(psmP->sm_slOffset, 3 * P);
+  EXPECT_EQ(pdts->dt_slSize, 4 * P);
   // An override keeps its base's position; a new component follows.
   CDataType_Struct *pdtsBig = Class("BigDoor");
   ASSERT_NE(pdtsBig, nullptr);
