@@ -169,8 +169,14 @@ TEST_F(MacroParser, StatementsStartFromTheirFirstToken) {
     EXPECT_TRUE(static_cast<CMacroStatementBlock *>(pms)->mp_bCanHaveOnHandlers);
     macDeleteNode(pms);
   }
+  {
+    CTextParse tp("If (a) {", pmp);
+    CMacroStatement *pms = macParseStatementStart(macCurrentToken());
+    EXPECT_EQ(pms->mdGetDataType()->GetName(), IDENT::FromText("CMacroStatementIf"));
+    macDeleteNode(pms);
+  }
   // Classes that are not registered cannot be made.
-  for (const char *strText : {"If (a) {", "door = 1", "Send event x.y", "Run each x.y", "Else"}) {
+  for (const char *strText : {"door = 1", "Send event x.y", "Run each x.y", "Else"}) {
     CTextParse tp(strText, pmp);
     try {
       macParseStatementStart(macCurrentToken());
