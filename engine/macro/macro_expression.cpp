@@ -2,6 +2,7 @@
 
 #include "core/meta/types/declare.h"
 #include "core/meta/variants/variant.h"
+#include "engine/macro/macro_bool_expressions.h"
 #include "engine/macro/macro_markers.h"
 #include "engine/macro/macro_parser.h"
 #include "engine/macro/macro_simple_statements.h"
@@ -15,7 +16,13 @@ CBoolMacroExpression *macSetBoolOperand(CMacroExpression *pme) {
   if (CDataType::IsDerivedFrom(pme->mdGetDataType(), mdGetType<CBoolMacroExpression>())) {
     return static_cast<CBoolMacroExpression *>(pme);
   }
-  // Neutral until object expressions exist.
+  if (CDataType::IsDerivedFrom(pme->mdGetDataType(), mdGetType<CObjectExpression>())) {
+    CObjectExpression *poe = static_cast<CObjectExpression *>(pme);
+    poe->GetValueType();
+    CObjectAdapterBoolExpression *poabe = macNewNode<CObjectAdapterBoolExpression>();
+    poabe->me_poeObject = poe;
+    return poabe;
+  }
   macDeleteNode(pme);
   macThrowParseError("Bool expression expected.", macCurrentLine());
 }

@@ -41,8 +41,7 @@ TEST_F(MacroStatements, ControlFlowStatementsPrintAndReadBack) {
 
 TEST_F(MacroStatements, IfBranchesPrintAsOneStatementAndAnElseAfterTheElseIsANewOne) {
   Ptr<CMacroProgram> pmp = NewProgram();
-  // Conditions are left open: the branches are what is read here.
-  pmp->ParseText("Macro Main ?\n{\n  If {\n  } else If {\n  } else {\n    Break\n  } else {\n  }\n}\n");
+  pmp->ParseText("Macro Main ?\n{\n  If (a) {\n  } else If (b==1) {\n  } else {\n    Break\n  } else {\n  }\n}\n");
   CMacroStatementBlock &msb = *MainBlock(*pmp);
   EXPECT_EQ(StatementTypes(msb), "CMacroStatementIf CMacroStatementError");
   CMacroStatementIf &mif = *static_cast<CMacroStatementIf *>(msb.mp_cStatements[0]);
@@ -53,7 +52,7 @@ TEST_F(MacroStatements, IfBranchesPrintAsOneStatementAndAnElseAfterTheElseIsANew
             "unknown statement type.");
   CMacroSource msrc;
   mif.Print(msrc);
-  EXPECT_STREQ(msrc.msrc_strSource.Text(), "If ? {\n} else If ? {\n} else {\n  Break\n}");
+  EXPECT_STREQ(msrc.msrc_strSource.Text(), "If (a) {\n} else If (b==1) {\n} else {\n  Break\n}");
   // Parents and IDs: the branch blocks belong to the If.
   EXPECT_EQ(mif.if_cifcClauses[1]->ifc_pmsStatementBlock->ms_pmsParent, &mif);
   EXPECT_EQ(mif.if_pifcElseClause->ifc_pmsStatementBlock->mp_cStatements[0]->ms_pmsParent,
