@@ -368,5 +368,8 @@ CMacroExpression *macParseConstant(CLexToken *plt) {
     macDeleteNode(pme);
     throw;
   }
+  // A counter read its condition up to the token after it; the caller reads
+  // on from the constant's last token, as after a prefix operator's operand.
+  if (slNext == TID_MKWD_TIMES) macUngetTokens(1);
   return pme;
 }

@@ -6,6 +6,7 @@
 std::vector<std::string> run_astrLog;
 BOOL run_bOpen = FALSE;
 INDEX run_ctCountdown = 0;
+INDEX run_ctResets = 0;
 std::vector<CMacroLatentID> run_amlidLatents;
 CMacroLatentID *run_pmlidCompleteFirst = nullptr;
 CMacroInterpreter *run_pmiDoomed = nullptr;
@@ -97,6 +98,7 @@ void MacroRunTest::SetUp() {
   run_astrLog.clear();
   run_bOpen = FALSE;
   run_ctCountdown = 0;
+  run_ctResets = 0;
   run_amlidLatents.clear();
   run_amlidLatents.reserve(64);
   run_pmlidCompleteFirst = nullptr;
@@ -157,6 +159,8 @@ MD_DECLARATIONS(MacroTest) {
   MD_CLASS(CTestTrueCondition, CBoolMacroExpression, 1)
   MD_END_CLASS()
   MD_CLASS(CTestCountdownCondition, CBoolMacroExpression, 1)
+  MD_END_CLASS()
+  MD_CLASS(CTestResetCountingCondition, CBoolMacroExpression, 1)
   MD_END_CLASS()
   MD_CLASS(CTestOpenCondition, CBoolMacroExpression, 1)
   MD_END_CLASS()

@@ -37,6 +37,7 @@ public:
 };
 extern BOOL run_bOpen;
 extern INDEX run_ctCountdown;
+extern INDEX run_ctResets;
 
 // Begins a latent block kept in run_amlidLatents; first completes the one in
 // run_pmlidCompleteFirst, and with tls_bCompleteOwn completes its own at once.
@@ -77,6 +78,13 @@ class CTestCountdownCondition : public CBoolMacroExpression {
 public:
   MD_DECLARE_TYPE()
   BOOL IsFulfilled(void) override { return run_ctCountdown-- > 0; }
+};
+// Holds while run_bOpen is set; counts its resets in run_ctResets.
+class CTestResetCountingCondition : public CBoolMacroExpression {
+public:
+  MD_DECLARE_TYPE()
+  BOOL IsFulfilled(void) override { return run_bOpen; }
+  void Reset(void) override { run_ctResets++; }
 };
 class CTestOpenCondition : public CBoolMacroExpression {
 public:
