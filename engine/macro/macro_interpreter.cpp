@@ -23,6 +23,7 @@ CMacroInterpreter *mac_pmiCurrentInterpreter = nullptr;
 IDENT mac_idCurrentEvent;
 CObject *mac_pobCurrentEventSender = nullptr;
 CObject *mac_pobLastEventSender = nullptr;
+ULONG mac_hobLastEventSender = 0;
 BOOL mac_bLatentStarted = FALSE;
 
 std::vector<CStaticStackArray<CVariant> *> &mac_aArgumentFrames = *[] {
@@ -68,7 +69,18 @@ void RunPendingCompletions(void) {
 
 // Ends the thread: whoever waits for it resumes.
 void EndThreadOf(CMacroThread *pmt) {
-  if (pmt->mt_mlidCaller.IsArmed()) pmt->mt_mlidCaller.Complete();
+  CMacroLatentID &mlid = pmt->mt_mlidCaller;
+  if (mlid.IsArmed()) {
+    CMacroThread *pmtCaller = mlid.mlid_hThread.Get();
+    if (pmtCaller->mt_ctLatentBlock == mlid.mlid_ctLatentBlock && pmtCaller->mt_ctJoinedThreads > 1) {
+      // Others started with this one still run: the last to end resumes
+      // the caller.
+      pmtCaller->mt_ctJoinedThreads--;
+      mlid.Clear();
+    } else {
+      mlid.Complete();
+    }
+  }
   pmt->mt_bDeleted = TRUE;
 }
 
@@ -305,11 +317,29 @@ void CMacroInterpreterImp::StartThread(const Ptr<CMacroProgram> &pmpProgram, CMa
   pmt->mt_hmsThreadStartStatement = pmsStart;
   pmt->mt_hmsCurrentStatement = pmsStart;
   pmt->mt_iCurrentStatement = pmsStart->mcs_iID;
-  if (bWaitForEnd) pmt->mt_mlidCaller.Begin();
+  if (bWaitForEnd) {
+    pmt->mt_mlidCaller.Begin();
+    if (mac_pmtCurrentThread != nullptr) mac_pmtCurrentThread->mt_ctJoinedThreads = 1;
+  }
   pmt->mt_vntThis = vntThis;
   pmt->mt_pmiiMacroInterpreterImp = this;
   pmt->mt_pmpMacro = pmpProgram;
   mi_cThreads.Push(pmt);
+}
+
+void CMacroInterpreterImp::StartThreads(const Ptr<CMacroProgram> &pmpProgram, CMacroStatement *pmsStart,
+                                        const CStaticStackArray<CVariant> &avntThis) {
+  if (macIsClientSide() || pmsStart == nullptr || avntThis.Count() == 0) return;
+  CMacroThread *pmtCaller = mac_pmtCurrentThread;
+  StartThread(pmpProgram, pmsStart, avntThis[0], TRUE);
+  const CMacroLatentID &mlidShared = mi_cThreads[mi_cThreads.Count() - 1]->mt_mlidCaller;
+  for (INDEX i = 1; i < avntThis.Count(); i++) {
+    StartThread(pmpProgram, pmsStart, avntThis[i], FALSE);
+    CMacroLatentID &mlid = mi_cThreads[mi_cThreads.Count() - 1]->mt_mlidCaller;
+    mlid.mlid_hThread = mlidShared.mlid_hThread;
+    mlid.mlid_ctLatentBlock = mlidShared.mlid_ctLatentBlock;
+    if (pmtCaller != nullptr) pmtCaller->mt_ctJoinedThreads++;
+  }
 }
 
 void CMacroInterpreterImp::StartMacro(const Ptr<CMacroProgram> &pmpProgram, IDENT idFunction,

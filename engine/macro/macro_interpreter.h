@@ -82,6 +82,9 @@ public:
   CMacroLatentID mt_mlidCaller;
   BOOL mt_bAllowExecution = TRUE;
   BOOL mt_bExecutedAtLeastOnce = FALSE;
+  // Threads that must still end before the latent block they were started
+  // for completes (several started by one statement share one block).
+  INDEX mt_ctJoinedThreads = 0;
 
   CMacroThread(void);
   ~CMacroThread() override;
@@ -123,6 +126,10 @@ public:
   // execution.
   void StartThread(const Ptr<CMacroProgram> &pmpProgram, CMacroStatement *pmsStart, const CVariant &vntThis,
                    BOOL bWaitForEnd);
+  // One thread per value of This, all at the statement, and the executing
+  // thread waits until the last of them has ended. Nothing for no values.
+  void StartThreads(const Ptr<CMacroProgram> &pmpProgram, CMacroStatement *pmsStart,
+                    const CStaticStackArray<CVariant> &avntThis);
   // A thread at the block of the program's function of that name; nothing
   // when there is no such function.
   void StartMacro(const Ptr<CMacroProgram> &pmpProgram, IDENT idFunction, const CVariant &vntThis);
@@ -158,6 +165,9 @@ extern CMacroInterpreter *mac_pmiCurrentInterpreter;
 extern IDENT mac_idCurrentEvent;
 extern CObject *mac_pobCurrentEventSender;
 extern CObject *mac_pobLastEventSender;
+// The last sender's weak handle, taken at its delivery: the sender may be
+// freed since.
+extern ULONG mac_hobLastEventSender;
 // Set whenever a latent block begins.
 extern BOOL mac_bLatentStarted;
 // The arguments of the calls by name under way, innermost last.
