@@ -15,6 +15,8 @@ BOOL ent_bDeletingEntity = FALSE;
 
 CEntity::~CEntity() {}
 
+QuatVect CEntity::GetPlacement(void) { return QuatVect{MTH_IDENTITYQUAT, {0.0f, 0.0f, 0.0f}}; }
+
 void CEntity::OnPostCopy(void) {}
 void CEntity::OnPostRead(void) {}
 CString CEntity::GetName(void) { return CString(); }

@@ -2,6 +2,7 @@
 // The live entity, created from its properties record. Concrete entity
 // classes are script classes; this is their abstract base.
 
+#include "core/math/quaternion.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/objects/ptr.h"
@@ -54,6 +55,9 @@ public:
   virtual void OnDelete(void);
   virtual ENetworkBehaviour GetNetworkBehaviour(void);
   virtual void OnSetEntityID(ULONG ulEntityID);
+  // The entity's absolute placement; the identity placement unless a kind
+  // of entity knows where it stands.
+  virtual QuatVect GetPlacement(void);
 
   void SetEntityID(ULONG ulEntityID) { en_ulEntityID = ulEntityID; }
   // Deletes the live entity: tells it, the network session and the state
