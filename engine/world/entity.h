@@ -10,6 +10,7 @@
 #include "engine/world/entity_class.h"
 
 class CEntityProperties;
+class CRenderable;
 
 enum EEntityFlags : ULONG {
   ENF_NONE = 0,
@@ -54,6 +55,9 @@ public:
   virtual void OnDelete(void);
   virtual ENetworkBehaviour GetNetworkBehaviour(void);
   virtual void OnSetEntityID(ULONG ulEntityID);
+  // Whether one of the entity's renderables is to be drawn now; asked only
+  // for renderables with conditional visibility.
+  virtual BOOL IsRenderableVisible(CRenderable *pre);
 
   void SetEntityID(ULONG ulEntityID) { en_ulEntityID = ulEntityID; }
   // Deletes the live entity: tells it, the network session and the state
