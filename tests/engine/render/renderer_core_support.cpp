@@ -11,6 +11,7 @@
 #include "core/meta/types/type_linking.h"
 #include "engine/render/object_culling.h"
 #include "engine/render/render_commands.h"
+#include "engine/render/shape_drawing.h"
 #include "engine/render/view_settings.h"
 
 void CTestBoxRenderable::Collect(void) {
@@ -22,8 +23,9 @@ void CTestBoxRenderable::Collect(void) {
   if (tbr_bBackToFront) prc->rc_fDepth = -prc->rc_fDepth;
 }
 
-void CTestBoxRenderable::Render(CRenderableRenCmd *) {
+void CTestBoxRenderable::Render(CRenderableRenCmd *prc) {
   tbr_ctRendered++;
+  gfuDrawSolidBox(renPlacementToMatrix(prc->rrc_qvPlacement), tbr_box, 0xFF808080);
   tbr_preCurrentSeen = renGetCurrentRenderable();
   RenderedOrder().push_back(this);
 }
