@@ -93,6 +93,9 @@ BOOL DisableFog(void) {
   gfx_gsStatus.gs_bFog = FALSE;
   return bPrevious;
 }
+void SetProjection(const Matrix44f *pm) {
+  if (pm != nullptr) g_rgt.rgt_aProjections.push_back(*pm);
+}
 void BeginOcclusionQuery(INDEX iQuery) {
   g_ba.ba_iQuery = iQuery;
   g_ba.ba_mQueryModel = MTH_IDENTITY34;
@@ -151,6 +154,7 @@ ScopedRecordingGfxTable::ScopedRecordingGfxTable(void)
   ft.BindTexture = &BindTexture;
   ft.SetVertexConstants = &SetVertexConstants;
   ft.ColorMask = &ColorMask;
+  ft.SetProjection = &SetProjection;
   ft.Clear = &Clear;
   ft.DepthRange = &DepthRange;
   ft.EnableFog = &EnableFog;

@@ -53,6 +53,7 @@ struct RecordingGfxTable {
   std::vector<INDEX> rgt_aiQueriesBegun;
   std::vector<ULONG> rgt_aulClears;        // clear flags, in order
   std::vector<std::pair<FLOAT, FLOAT>> rgt_aDepthRanges;
+  std::vector<Matrix44f> rgt_aProjections;
 };
 
 // The records of the scope that is alive.

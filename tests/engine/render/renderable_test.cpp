@@ -5,7 +5,10 @@
 #include "core/meta/types/meta_global.h"
 #include "engine/physics/ray_query.h"
 #include "engine/render/view_settings.h"
+#include "platform/gfx/shader_execution.h"
+#include "platform/gfx/software_shaders.h"
 #include "tests/engine/render/renderer_core_support.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 class RenderableTest : public RendererWorldTest {};
@@ -104,4 +107,31 @@ TEST(RenderableSettings, ConsoleVariablesAndTheSettingsRecordHaveTheirDefaults) 
   EXPECT_EQ(rs.rs_bAllowCallbacks, FALSE);
   EXPECT_EQ(ULONG(CRenderingSettings().rs_ulFlags), ULONG(RSF_RENDERING | RSF_BACKGROUND | RSF_HAZE | RSF_FLARES |
                                                           RSF_MIRRORS | RSF_POSTPROCESSING));
+}
+
+TEST_F(RenderableTest, SoftwareShaderWarningsNameTheRenderableBeingDrawn) {
+  swrStartInverseRendering();
+  ASSERT_NE(swr_pisaInverseArgs, nullptr);
+  CTestBoxRenderable *pre = NewBox(At(0, 0, 0));
+  const IDENT idOther = IDENT::FromText("No such map");
+  const auto RunInverse = [&]() {
+    swr_pisaInverseArgs->sp_idUVMap.value = idOther;
+    shaSetOverrideShader(swr_pshInverseShader, swr_pisaInverseArgs);
+    const SLONG sl = PrepareShaderParams(nullptr, nullptr);
+    shaSetOverrideShader(nullptr, nullptr);
+    return sl;
+  };
+  {
+    CConsoleCapture cc;
+    CRenderable *prePrevious = renSetCurrentRenderable(pre);
+    EXPECT_EQ(RunInverse(), -1);
+    renSetCurrentRenderable(prePrevious);
+    EXPECT_EQ(cc.Count("Warning! \"No such map\" UV-map doesn't exist.(None)"), 1u);
+  }
+  {
+    CConsoleCapture cc;
+    EXPECT_EQ(RunInverse(), -1);
+    EXPECT_EQ(cc.Count("Warning! \"No such map\" UV-map doesn't exist.(Unknown)"), 1u);
+  }
+  swrStopInverseRendering();
 }
