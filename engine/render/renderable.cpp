@@ -109,12 +109,7 @@ Ray3f CRenderable::GetLocalQueryRay(void) const {
   return {mRT * (ray.pos - as_qvAbsPlacement.v), mRT * ray.dir};
 }
 
-BOOL CRenderable::AcceptRayHit(FLOAT t) {
-  CRayQueryState &rq = cldGetRayQuery();
-  if (!(t > rq.rq_fNearDistance - rq.rq_fRayRadius) || !(t < rq.rq_fHitDistance)) return FALSE;
-  rq.rq_fHitDistance = t;
-  return TRUE;
-}
+BOOL CRenderable::AcceptRayHit(FLOAT t) { return cldTakeRayHitDistance(t); }
 
 MD_DECLARATIONS(Engine) {
   MD_ENUM(RenderableAspectFlags, 1)

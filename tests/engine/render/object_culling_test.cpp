@@ -154,7 +154,7 @@ TEST_F(OcclusionCullingTest, QueriesAndTheirAnswersAsATable) {
     SCOPED_TRACE(c.strName);
     ScopedRecordingGfxTable srgt;
     ScopedOcclusionQueries soq;
-    Recorded().rgt_pfPixels = [&](const Matrix34f &) { return c.slPixels; };
+    Recorded().rgt_pfPixels = [&](const RecordedDraw &) { return c.slPixels; };
     ren_ctOcclusionPassThreshold = c.ctThreshold;
     CTestBoxRenderable *pre = NewBox({{0, 0, 0, 1}, c.vPos}, c.fSize);
     pre->tbr_bOcclusionTest = TRUE;
@@ -182,7 +182,7 @@ TEST_F(OcclusionCullingTest, ABoxBehindAWallIsCulledInTheSecondFrame) {
   ScopedRecordingGfxTable srgt;
   ScopedOcclusionQueries soq;
   // The wall stands in front of everything left of x = 0.
-  Recorded().rgt_pfPixels = [](const Matrix34f &mModel) { return mModel(0, 3) < 0.0f ? 0 : 50; };
+  Recorded().rgt_pfPixels = [](const RecordedDraw &rd) { return rd.rd_mModel(0, 3) < 0.0f ? 0 : 50; };
   CTestBoxRenderable *preBehind = NewBox(At(-5, 0, -50));
   CTestBoxRenderable *preOpen = NewBox(At(5, 0, -50));
   preBehind->tbr_bOcclusionTest = preOpen->tbr_bOcclusionTest = TRUE;

@@ -18,7 +18,7 @@ struct BoundArrays {
   void *ba_pvVertexProgram = nullptr;
   ULONG ba_ulColorMask = 0xFFFFFFFF;
   INDEX ba_iQuery = -1;
-  Matrix34f ba_mQueryModel = MTH_IDENTITY34;
+  RecordedDraw ba_rdQuery = {};
 } g_ba;
 
 UBYTE g_aubPrograms[64];
@@ -30,11 +30,11 @@ void Record(GfxPrimitive ePrimitive, INDEX ct, BOOL bIndexed) {
                      g_ba.ba_eCull,      g_ba.ba_ePolygonMode, g_ba.ba_bBlend,
                      g_ba.ba_bDepthWrite, g_ba.ba_pvVertexProgram, gfx_mModel,
                      g_ba.ba_ulColorMask, g_ba.ba_iQuery};
-  if (g_ba.ba_iQuery >= 0) g_ba.ba_mQueryModel = gfx_mModel;
   const Vector3f *pv = static_cast<const Vector3f *>(g_ba.ba_apv[GFU_SSI_POS]);
   if (pv != nullptr) rd.rd_avPositions.assign(pv, pv + g_ba.ba_act[GFU_SSI_POS]);
   const COLOR *pcol = static_cast<const COLOR *>(g_ba.ba_apv[GFU_SSI_COL]);
   if (pcol != nullptr) rd.rd_acolColors.assign(pcol, pcol + g_ba.ba_act[GFU_SSI_COL]);
+  if (g_ba.ba_iQuery >= 0) g_ba.ba_rdQuery = rd;
   g_rgt.rgt_aDraws.push_back(rd);
 }
 
@@ -98,11 +98,12 @@ void SetProjection(const Matrix44f *pm) {
 }
 void BeginOcclusionQuery(INDEX iQuery) {
   g_ba.ba_iQuery = iQuery;
-  g_ba.ba_mQueryModel = MTH_IDENTITY34;
+  g_ba.ba_rdQuery = RecordedDraw();
+  g_ba.ba_rdQuery.rd_mModel = MTH_IDENTITY34;
   g_rgt.rgt_aiQueriesBegun.push_back(iQuery);
 }
 void EndOcclusionQuery(INDEX iQuery) {
-  g_rgt.rgt_mapResults[iQuery] = g_rgt.rgt_pfPixels ? g_rgt.rgt_pfPixels(g_ba.ba_mQueryModel) : 0;
+  g_rgt.rgt_mapResults[iQuery] = g_rgt.rgt_pfPixels ? g_rgt.rgt_pfPixels(g_ba.ba_rdQuery) : 0;
   g_ba.ba_iQuery = -1;
 }
 BOOL GetOcclusionQueryResult(INDEX iQuery, SLONG *pslCount, ULONG *) {

@@ -46,9 +46,9 @@ struct RecordingGfxTable {
   std::vector<INDEX> rgt_aiArraySlots;  // slots given data, in order
   std::vector<ULONG> rgt_aulTextures;    // handles bound to unit 0
   BOOL rgt_bProgramsFail = FALSE;        // CreateProgram answers null
-  // Occlusion queries: the pixel count a query answers, from the model
-  // matrix of the last draw made while it was open (none: the identity).
-  std::function<SLONG(const Matrix34f &mModel)> rgt_pfPixels;
+  // Occlusion queries: the pixel count a query answers, from the last draw
+  // made while it was open (none: an empty record with identity matrix).
+  std::function<SLONG(const RecordedDraw &rd)> rgt_pfPixels;
   std::map<INDEX, SLONG> rgt_mapResults;   // by query index, once ended
   std::vector<INDEX> rgt_aiQueriesBegun;
   std::vector<ULONG> rgt_aulClears;        // clear flags, in order

@@ -98,7 +98,7 @@ TEST_F(VisGroupTest, OcclusionOfGroupsAgainstThePassThreshold) {
     SCOPED_TRACE(c.strName);
     ScopedRecordingGfxTable srgt;
     ScopedOcclusionQueries soq;
-    Recorded().rgt_pfPixels = [&](const Matrix34f &) { return c.slPixels; };
+    Recorded().rgt_pfPixels = [&](const RecordedDraw &) { return c.slPixels; };
     CVisBoxRenderable *pvb = NewGroup(At(0, 0, c.fGroupZ), c.fGroupSize);
     CTestBoxRenderable *pre = NewBox(At(0, 0, c.fMemberZ), 0.2f);
     pre->tbr_bBackToFront = TRUE;
