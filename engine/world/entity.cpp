@@ -25,6 +25,7 @@ void CEntity::InitializeFromProperties(CEntityProperties *) {}
 void CEntity::OnDelete(void) {}
 ENetworkBehaviour CEntity::GetNetworkBehaviour(void) { return NEB_NONE; }
 void CEntity::OnSetEntityID(ULONG) {}
+BOOL CEntity::IsRenderableVisible(CRenderable *) { return TRUE; }
 
 void CEntity::Delete(void) {
   OnDelete();

@@ -11,6 +11,7 @@
 #include "engine/world/entity_class.h"
 
 class CEntityProperties;
+class CRenderable;
 
 enum EEntityFlags : ULONG {
   ENF_NONE = 0,
@@ -58,6 +59,9 @@ public:
   // The entity's absolute placement; the identity placement unless a kind
   // of entity knows where it stands.
   virtual QuatVect GetPlacement(void);
+  // Whether one of the entity's renderables is to be drawn now; asked only
+  // for renderables with conditional visibility.
+  virtual BOOL IsRenderableVisible(CRenderable *pre);
 
   void SetEntityID(ULONG ulEntityID) { en_ulEntityID = ulEntityID; }
   // Deletes the live entity: tells it, the network session and the state
