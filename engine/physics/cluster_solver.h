@@ -7,6 +7,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/math/vector.h"
+#include "core/threads/mutex.h"
 #include "core/time/time.h"
 #include "core/types.h"
 #include "engine/physics/joint_equations.h"
@@ -42,6 +43,13 @@ public:
   Time cs_tmSleepCutoff;
   Time cs_tmNow;
 
+  // Advances a cluster (its bodies never empty) by one simulation step.
+  void StepCluster(CStaticStackArray<CBody *> &apboBodies, CStaticStackArray<CJoint *> &apjoJoints);
+  // The substeps of the step.
+  void SolveCluster(CStaticStackArray<CBody *> &apboBodies, CStaticStackArray<CJoint *> &apjoJoints);
+  // Writes the solved placements and velocities back to the bodies.
+  void UpdatePlacementsAndVelocities(CStaticStackArray<CBody *> &apboBodies);
+
   // Sizes every row array for a number of rows and joints (the Jacobians and
   // their inverse-mass products rows x 6).
   void SizeRowArrays(INDEX ctRows, INDEX ctJoints);
@@ -56,6 +64,8 @@ public:
   void CheckBreakForces(CStaticStackArray<CJoint *> &apjoJoints);
 
 private:
+  void BodyDynamics(CStaticStackArray<CBody *> &apboBodies);
+  void Integrate(CStaticStackArray<CBody *> &apboBodies);
   void ReorderEquations(void);
   void SortOrder(INDEX iFirst, INDEX iLast, BOOL bDescending);
   // The row's Jacobian parts dotted with the two bodies' elements of a
@@ -63,6 +73,27 @@ private:
   FLOAT DotBodies(INDEX iRow, const CFloatVector &v) const;
   void AddToBodies(INDEX iRow, FLOAT f, CFloatVector &v) const;
 };
+
+// The solver states, one per worker index; they live for the whole run.
+constexpr INDEX PHY_SOLVER_STATES = 16;
+CClusterSolver &phyGetClusterSolver(INDEX iWorker);
+// Serialises the workers' write-back of placements and velocities and their
+// sleep pass: both reach the aspect tree, the owner entities and the domain.
+CMutex &phyGetPlacementMutex(void);
+
+// Console variables of the step.
+extern FLOAT phy_fSubstepSize;
+extern INDEX phy_iSolverSubsteps;
+extern BOOL phy_bSleeping;
+extern FLOAT phy_fLinearVelocityThreshold;
+extern FLOAT phy_fAngularVelocityThreshold;
+extern FLOAT phy_fQuickSleepLinearVelocityThreshold;
+extern FLOAT phy_fQuickSleepAngularVelocityThreshold;
+extern FLOAT phy_fSleepDelta;
+extern BOOL phy_bTunnelingProtection;
+extern BOOL phy_bTransferAngularMomentum;
+extern BOOL phy_bContactReduction;
+extern INDEX phy_iContactClusters;
 
 // Console variables of the iterations.
 extern INDEX phy_iAccIterations;

@@ -39,6 +39,13 @@ public:
   void OnBodyPropagated(CBody *pbo, const QuatVect &qvOld, const QuatVect &qvNew);
   // Lists a joint whose constraint force exceeded its break force.
   void AddBrokenJoint(CJoint *pjo);
+
+  // Gathers clusters from the work queue and solves them until the queue is
+  // empty; any number of workers may run it at once, each with its own
+  // index.
+  void SolveClusters(INDEX iWorker);
+  // Solves one cluster with the worker's solver state (indices 0 to 15).
+  void StepCluster(INDEX iWorker, CStaticStackArray<CBody *> &apboBodies, CStaticStackArray<CJoint *> &apjoJoints);
 };
 
 // The physics domain of the current world, or null without a world.

@@ -54,6 +54,9 @@ public:
   virtual void OnDelete(void);
   virtual ENetworkBehaviour GetNetworkBehaviour(void);
   virtual void OnSetEntityID(ULONG ulEntityID);
+  // The physics step cut a move of one of the entity's bodies short: the
+  // handles of the body and of what it hit (0 for nothing known).
+  virtual void OnBodyBlocked(ULONG ulBodyHandle, ULONG ulHitHandle);
 
   void SetEntityID(ULONG ulEntityID) { en_ulEntityID = ulEntityID; }
   // Deletes the live entity: tells it, the network session and the state

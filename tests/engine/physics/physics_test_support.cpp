@@ -4,7 +4,9 @@
 #include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_linking.h"
+#include "core/memory/memory.h"
 #include "engine/physics/cluster_solver.h"
+#include "engine/physics/contact_joint.h"
 #include "engine/physics/solver_storage.h"
 
 INDEX CTestJoint::BuildEquations(CJointEquations &je) {
@@ -34,7 +36,20 @@ void CTestJoint::LoadSolution(CFloatVector &vLambda, INDEX iFirstRow) {
   for (size_t i = 0; i < tj_afKept.size() && i < tj_aRows.size(); i++) vLambda[iFirstRow + INDEX(i)] = tj_afKept[i];
 }
 
+void CTestSweepAspect::PropagatePlacementLerp(const QuatVect &, const QuatVect &qvEnd, FLOAT *pfHitFraction,
+                                              void *pvHit) {
+  tsa_aqvAsked.push_back(qvEnd);
+  if (tsa_ctCuts <= 0) return;
+  tsa_ctCuts--;
+  *pfHitFraction = 0.5f;
+  *static_cast<CObject **>(pvHit) = tsa_pobjObstacle;
+}
+
 MD_DECLARATIONS(PhysicsTest) {
+  MD_CLASS(CTestSweepAspect, CAspect, 1)
+  MD_END_CLASS()
+  MD_CLASS(CTestPhysicsEntity, CEntity, 1)
+  MD_END_CLASS()
   MD_CLASS(CTestHull, CHull, 1)
   MD_END_CLASS()
   MD_CLASS(CTestJoint, CJoint, 1)
@@ -82,4 +97,50 @@ void PhysicsFixture::TearDown() {
   phy_fLimitSp = pf_afSaved[5];
   phy_bAdaptiveIterations = pf_abSaved[0];
   phy_bWarmStarting = pf_abSaved[1];
+}
+
+void SteppingFixture::SetUp() {
+  PhysicsFixture::SetUp();
+  sf_afSaved[0] = phy_fSubstepSize;
+  sf_afSaved[1] = phy_fSleepDelta;
+  sf_abSaved[0] = phy_bSleeping;
+  sf_abSaved[1] = phy_bTunnelingProtection;
+  sf_abSaved[2] = phy_bWarmStarting;
+  sf_abSaved[3] = phy_bFrictionRandomized;
+  sf_psim = new (mdGetType<CSimulation>()) CSimulation;
+  sf_psim->sim_pwoWorld = pf_pwo;
+  sf_psim->sim_fStepLength = 0.01f;
+  simSetCurrentSimulation(sf_psim);
+}
+
+void SteppingFixture::TearDown() {
+  simSetCurrentSimulation(nullptr);
+  memDeleteObject(sf_psim);
+  phy_fSubstepSize = sf_afSaved[0];
+  phy_fSleepDelta = sf_afSaved[1];
+  phy_bSleeping = sf_abSaved[0];
+  phy_bTunnelingProtection = sf_abSaved[1];
+  phy_bWarmStarting = sf_abSaved[2];
+  phy_bFrictionRandomized = sf_abSaved[3];
+  PhysicsFixture::TearDown();
+}
+
+void CSingleJointBlock::Prepare(CJoint *pjo, CBody *pboSrc, CBody *pboDst, FLOAT fStep) {
+  sjb_cs.SizeRowArrays(pjo->GetMaxEquations(), 1);
+  sjb_cs.ResetEquations();
+  CJointEquations &je = Je();
+  je.je_fStep = fStep;
+  je.je_mPlacements.Resize(2, 7);
+  je.je_vVelocities.Resize(12);
+  je.je_vVelocities.Clear();
+  INDEX i = 0;
+  for (CBody *pbo : {pboSrc, pboDst}) {
+    if (pbo != nullptr) {
+      pbo->bo_iClusterIndex = i;
+      je.je_mPlacements.SetPlacement(i, pbo->as_qvAbsPlacement);
+      je.je_vVelocities.SetVector3(6 * i, pbo->bo_vVelocity);
+      je.je_vVelocities.SetVector3(6 * i + 3, pbo->bo_vAngVelocity);
+    }
+    i++;
+  }
 }

@@ -8,15 +8,44 @@
 
 #include "core/objects/ptr.h"
 #include "engine/physics/body.h"
+#include "engine/physics/cluster_solver.h"
 #include "engine/physics/hull.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/joint_equations.h"
+#include "engine/world/entity.h"
+#include "engine/world/simulation.h"
 #include "engine/world/world.h"
 
 // A hull with nothing to collide with.
 class CTestHull : public CHull {
 public:
   MD_DECLARE_TYPE()
+};
+
+// An aspect below a body that cuts every sweep to half the move a number of
+// times, and remembers where each sweep was asked to go.
+class CTestSweepAspect : public CAspect {
+public:
+  MD_DECLARE_TYPE()
+  INDEX tsa_ctCuts = 0;  // not declared from here on
+  std::vector<QuatVect> tsa_aqvAsked;
+  CObject *tsa_pobjObstacle = nullptr;
+  void PropagatePlacementLerp(const QuatVect &qvStart, const QuatVect &qvEnd, FLOAT *pfHitFraction,
+                              void *pvHit) override;
+};
+
+// An entity that counts how often its bodies were blocked.
+class CTestPhysicsEntity : public CEntity {
+public:
+  MD_DECLARE_TYPE()
+  INDEX tpe_ctBlocked = 0;  // not declared from here on
+  ULONG tpe_ulBody = 0;
+  ULONG tpe_ulHit = 0;
+  void OnBodyBlocked(ULONG ulBody, ULONG ulHit) override {
+    tpe_ctBlocked++;
+    tpe_ulBody = ulBody;
+    tpe_ulHit = ulHit;
+  }
 };
 
 // One row as a test joint writes it.
@@ -72,5 +101,42 @@ private:
   FLOAT pf_afSaved[6];
   BOOL pf_abSaved[2];
 };
+
+// An equation block holding the placements and velocities of up to two
+// bodies (cluster indices 0 and 1) for one joint to write its rows into.
+class CSingleJointBlock {
+public:
+  CClusterSolver sjb_cs;
+  CJointEquations &Je(void) { return sjb_cs.cs_jeEquations; }
+  // Sizes and resets the block, step h; the bodies take their current
+  // placements and velocities.
+  void Prepare(CJoint *pjo, CBody *pboSrc, CBody *pboDst, FLOAT fStep);
+  INDEX Build(CJoint *pjo) {
+    Je().je_iFirstRow = 0;
+    return pjo->BuildEquations(Je());
+  }
+};
+
+// A fixture whose world belongs to a current simulation stepping by 0.01.
+class SteppingFixture : public PhysicsFixture {
+protected:
+  CSimulation *sf_psim = nullptr;
+  void SetUp() override;
+  void TearDown() override;
+  void SetStep(FLOAT fStep) { sf_psim->sim_fStepLength = fStep; }
+
+private:
+  FLOAT sf_afSaved[2];
+  BOOL sf_abSaved[4];
+};
+
+// A body placed in the current world: registered and awake.
+template <class T>
+T *PlacedBody(const QuatVect &qv) {
+  T *pbo = new (mdGetType<T>()) T;
+  pbo->SetRelPlacement(qv);
+  pbo->Initialize();
+  return pbo;
+}
 
 inline QuatVect Placement(FLOAT x, FLOAT y, FLOAT z) { return {{0.0f, 0.0f, 0.0f, 1.0f}, {x, y, z}}; }
