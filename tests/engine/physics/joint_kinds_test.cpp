@@ -62,11 +62,15 @@ protected:
   CJointEquations &Je(void) { return jkt_sjb.Je(); }
   Vector3f RightSides(INDEX iFirst) { return {Je().je_vC[iFirst], Je().je_vC[iFirst + 1], Je().je_vC[iFirst + 2]}; }
 };
+class HingeJointTest : public JointKindTest {};
+class BallJointTest : public JointKindTest {};
+class FixedJointTest : public JointKindTest {};
+class ContactJointTest : public JointKindTest {};
 }  // namespace
 
 // ---- hinge
 
-TEST_F(JointKindTest, HingeJointAnglesMeasureTheTurnAboutItsAxis) {
+TEST_F(HingeJointTest, AnglesMeasureTheTurnAboutItsAxis) {
   CHingeJoint *pjo = Joint<CHingeJoint>(jkt_pboB);
   EXPECT_FLOAT_EQ(pjo->GetAngleOfOrientation({0, 0, 0, 1}), 0.0f);
   for (FLOAT fAlpha : {0.3f, 1.0f, 3.0f}) {
@@ -79,7 +83,7 @@ TEST_F(JointKindTest, HingeJointAnglesMeasureTheTurnAboutItsAxis) {
   EXPECT_NEAR(pjo->GetAngleOfOrientation(AboutAxis({1, 0, 0}, 0.5f)), TWO_PI - 0.5f, 1e-5f);
 }
 
-TEST_F(JointKindTest, HingeJointRowsAndBits) {
+TEST_F(HingeJointTest, RowsAndBits) {
   // Neither body: nothing, the bits untouched.
   CHingeJoint *pjoLoose = NewObject<CHingeJoint>();
   jkt_apjo.push_back(pjoLoose);
@@ -117,7 +121,7 @@ TEST_F(JointKindTest, HingeJointRowsAndBits) {
   }
 }
 
-TEST_F(JointKindTest, HingeJointKeepsOnlyItsBilateralRows) {
+TEST_F(HingeJointTest, KeepsOnlyItsBilateralRows) {
   CHingeJoint *pjo = Joint<CHingeJoint>(nullptr);
   pjo->jo_uwActiveEquation = 0x07 | 0x40;  // anchors and a limit row, no axis rows
   CFloatVector vLambda;
@@ -137,7 +141,7 @@ TEST_F(JointKindTest, HingeJointKeepsOnlyItsBilateralRows) {
   EXPECT_EQ(vLambda[4], 0.0f);
 }
 
-TEST_F(JointKindTest, HingeJointTargetsDriveTheLimitAndKeepTheBodiesAwake) {
+TEST_F(HingeJointTest, TargetsDriveTheLimitAndKeepTheBodiesAwake) {
   CHingeJoint *pjo = Joint<CHingeJoint>(jkt_pboB);
   pjo->SetTargetOrientation(AboutAxis({0, 1, 0}, 0.5f));
   EXPECT_NEAR(pjo->jo_jolAxisLimit.jol_fDesiredPosition, TWO_PI - 0.5f, 1e-5f);
@@ -149,7 +153,7 @@ TEST_F(JointKindTest, HingeJointTargetsDriveTheLimitAndKeepTheBodiesAwake) {
 
 // ---- ball and fixed
 
-TEST_F(JointKindTest, BallJointHoldsTheAnchorsWhateverTheTurn) {
+TEST_F(BallJointTest, HoldsTheAnchorsWhateverTheTurn) {
   const FLOAT fSavedCsp = phy_fBallCsp;
   phy_fBallCsp = 0.25f;
   CBallJoint *pjo = Joint<CBallJoint>(jkt_pboB);
@@ -169,7 +173,7 @@ TEST_F(JointKindTest, BallJointHoldsTheAnchorsWhateverTheTurn) {
   phy_fBallCsp = fSavedCsp;
 }
 
-TEST_F(JointKindTest, FixedJointCorrectsTheShortWayRound) {
+TEST_F(FixedJointTest, CorrectsTheShortWayRound) {
   CFixedJoint *pjo = Joint<CFixedJoint>(jkt_pboB);
   EXPECT_EQ(Build(pjo), 6);
   for (INDEX r = 0; r < 6; r++) EXPECT_EQ(Je().je_vC[r], 0.0f) << r;
@@ -200,7 +204,7 @@ TEST_F(JointKindTest, FixedJointCorrectsTheShortWayRound) {
 
 // ---- contacts
 
-TEST_F(JointKindTest, ContactJointNormalRowFromDepthAndBounce) {
+TEST_F(ContactJointTest, NormalRowFromDepthAndBounce) {
   jkt_pboA->as_qvAbsPlacement = Placement(0, 0.5f, 0);
   struct {
     const char *strCase;
@@ -244,7 +248,7 @@ TEST_F(JointKindTest, ContactJointNormalRowFromDepthAndBounce) {
   EXPECT_EQ(jkt_sjb.Build(pjoDeep), 0);
 }
 
-TEST_F(JointKindTest, ContactJointFrictionRows) {
+TEST_F(ContactJointTest, FrictionRows) {
   const BOOL bSavedFrictionless = phy_bFrictionlessContact, bSavedRandom = phy_bFrictionRandomized;
   CMaterialAttributes *pmaIce = NewObject<CMaterialAttributes>();
   pmaIce->ma_fFriction = 0.0f;
@@ -301,7 +305,7 @@ TEST_F(JointKindTest, ContactJointFrictionRows) {
   memDeleteObject(pmaIce);
 }
 
-TEST_F(JointKindTest, ContactJointRandomFrictionTurnsEverySubstep) {
+TEST_F(ContactJointTest, RandomFrictionTurnsEverySubstep) {
   const BOOL bSaved = phy_bFrictionRandomized;
   phy_bFrictionRandomized = TRUE;
   jkt_pboA->SetFlags(ASF_RANDOMFRICTION);
@@ -333,7 +337,7 @@ TEST_F(JointKindTest, ContactJointRandomFrictionTurnsEverySubstep) {
   phy_bFrictionRandomized = bSaved;
 }
 
-TEST_F(JointKindTest, ContactJointDetachesWithoutWaking) {
+TEST_F(ContactJointTest, DetachesWithoutWaking) {
   CContactJoint *pjo = Joint<CContactJoint>(jkt_pboB);
   pjo->Detach();
   EXPECT_FALSE(jkt_pboA->HasFlags(ASF_ACTIVE));

@@ -43,6 +43,7 @@ void ExpectRow(CJointEquations &je, INDEX iRow, const RowExpected &re) {
   EXPECT_EQ(je.je_vLo[iRow], re.fLo) << "row " << iRow;
   EXPECT_EQ(je.je_vHi[iRow], re.fHi) << "row " << iRow;
 }
+class JointBaseTest : public JointLimitTest {};
 }  // namespace
 
 TEST_F(JointLimitTest, AngularStopRows) {
@@ -193,7 +194,7 @@ TEST_F(JointLimitTest, TargetsAndVelocitiesSetTheirFlags) {
   EXPECT_FALSE(jol.IsAngVelocityUpdated());
 }
 
-TEST_F(JointLimitTest, JointBaseUnlinksFromTheRightSide) {
+TEST_F(JointBaseTest, UnlinkingRepairsTheRightSide) {
   // A list of three joints on one body, the middle one taken out.
   CDynamicBody *pboOther = NewObject<CDynamicBody>();
   CTestJoint *apjo[3];
