@@ -58,6 +58,8 @@ void EntityAfterRead(CDataType *, void *pv) { EntityOf(pv)->OnPostRead(); }
 CString DescribeEntity(CDataType *, void *pv) { return pv != nullptr ? EntityOf(pv)->GetName() : CString(); }
 }  // namespace
 
+void CEntity::OnBodyBlocked(ULONG, ULONG) {}
+
 MD_DECLARATIONS(Engine) {
   MD_ENUM(EEntityFlags, 1)
     MD_VALUE(ENF_NONE, "None")
