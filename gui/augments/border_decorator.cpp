@@ -14,7 +14,7 @@
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_borders.h"
 #include "gui/core/gui_startup.h"
-#include "gui/augments/decorator_capture.h"
+#include "gui/core/node_services.h"
 
 namespace {
 IDENT Kind(void) {
@@ -145,7 +145,7 @@ BOOL CBorderDecorator::HandleMessage(IDENT idMessage) {
   }
   if (CODEGUARD_FAILS(gn_pgnp->gnp_pgnParent != nullptr)) return FALSE;
   ULONG ulZones = 0;
-  if (guiGetDecoratorCaptureNode() == this) {
+  if (guiGetMouseCaptureNode() == this) {
     ulZones = Drag().bdr_ulZones;
   } else if (IsResizableNow()) {
     Vector2l vPoint;
@@ -162,7 +162,7 @@ BOOL CBorderDecorator::OnMouse(MouseEventType met, const Vector2l &vClientPoint)
   if (CODEGUARD_FAILS(pgnHost != nullptr)) return FALSE;
   if (CODEGUARD_FAILS(bd_idBorderType != IDENT())) return FALSE;
   BorderDrag &bdr = Drag();
-  const BOOL bCaptured = guiGetDecoratorCaptureNode() == this;
+  const BOOL bCaptured = guiGetMouseCaptureNode() == this;
   ULONG ulZones = 0;
   if (bCaptured) {
     ulZones = bdr.bdr_ulZones;
@@ -171,7 +171,7 @@ BOOL CBorderDecorator::OnMouse(MouseEventType met, const Vector2l &vClientPoint)
   }
   if (ulZones == 0) return FALSE;
   if (met == MET_LMOUSE_DOWN) {
-    if (!guiCaptureMouseForDecorator(this)) return CGuiNode::OnMouse(met, vClientPoint);
+    if (!guiSetMouseCapture(this, FALSE)) return CGuiNode::OnMouse(met, vClientPoint);
     Box2l boxClient;
     guiGetNodeClientBox(boxClient, pgnHost);
     const Vector2l vClient = SizeOf(boxClient);

@@ -12,7 +12,7 @@
 #include "gui/core/gui_input.h"
 #include "gui/core/gui_registries.h"
 #include "gui/core/gui_startup.h"
-#include "gui/augments/decorator_capture.h"
+#include "gui/core/node_services.h"
 #include "platform/gfx/draw_port.h"
 
 namespace {
@@ -201,7 +201,7 @@ void CScrollDecorator::PressBar(BOOL bHorizontal, const Vector2l &vPoint) {
   if (guiIsPointInBox(boxSlider, vPoint)) {
     // A refused capture still flags the drag: it follows the pointer while
     // the decorator still hears the mouse.
-    guiCaptureMouseForDecorator(this);
+    guiSetMouseCapture(this, FALSE);
     (bHorizontal ? sd_bDraggingHorizontal : sd_bDraggingVertical) = TRUE;
     sd_vDragStart = guiGetCursorPosition();
     Vector2l vOffset;
@@ -259,7 +259,7 @@ BOOL CScrollDecorator::OnMouse(MouseEventType met, const Vector2l &vClientPoint)
   }
   if (met == MET_LMOUSE_UP) {
     if (!sd_bDraggingHorizontal && !sd_bDraggingVertical) return FALSE;
-    if (guiGetDecoratorCaptureNode() == this) guiReleaseMouseCapture();
+    if (guiGetMouseCaptureNode() == this) guiReleaseMouseCapture();
     if (sd_bDraggingHorizontal) {
       sd_bDraggingHorizontal = FALSE;
     } else {

@@ -6,7 +6,7 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/mouse_controller.h"
 #include "gui/core/node_layout.h"
-#include "gui/augments/decorator_capture.h"
+#include "gui/core/node_services.h"
 #include "platform/window/cursor.h"
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/augments/decorator_fixture.h"
@@ -138,13 +138,13 @@ TEST_F(ScrollDecorator, ButtonsTrackWheelAndSliderMoveTheOffset) {
   // 172 are a quarter of the logical width.
   guiSetNodePhysicalOffset(ptp, {0, 0});
   Mouse(MET_LMOUSE_DOWN, 30, 105);
-  EXPECT_EQ(guiGetDecoratorCaptureNode(), guiGetNode(sd_psd));
+  EXPECT_EQ(guiGetMouseCaptureNode(), guiGetNode(sd_psd));
   Mouse(MET_MOUSE_MOVE, 73, 60);
   EXPECT_EQ(Offset(ptp), (Vector2l{100, 0}));
   Mouse(MET_MOUSE_MOVE, 500, 60);
   EXPECT_EQ(Offset(ptp), (Vector2l{200, 0}));
   Mouse(MET_LMOUSE_UP, 500, 60);
-  EXPECT_EQ(guiGetDecoratorCaptureNode(), nullptr);
+  EXPECT_EQ(guiGetMouseCaptureNode(), nullptr);
   EXPECT_FALSE(Impl()->sd_bDraggingHorizontal);
 }
 

@@ -105,10 +105,10 @@ TEST_F(GuiBorder, InnerLinesAndGapsKeepTheirPlace) {
 }
 
 TEST_F(GuiBorder, DuplicatesAndUnknownBordersAreReported) {
-  CGuiBorder *pgbFirst = guiRegisterBorder(Id("Border.Panel"));
+  CGuiBorder *pgbFirst = guiRegisterBorder(Id("Border.Test_Duplicate"));
   CCodeGuardCounter cgc;
-  EXPECT_EQ(guiRegisterBorder(Id("Border.Panel")), nullptr);
-  EXPECT_EQ(guiFindBorder(Id("Border.Panel")), pgbFirst);
+  EXPECT_EQ(guiRegisterBorder(Id("Border.Test_Duplicate")), nullptr);
+  EXPECT_EQ(guiFindBorder(Id("Border.Test_Duplicate")), pgbFirst);
   EXPECT_EQ(guiGetBorderWidths(nullptr), (Box2l{1, 1, 1, 1}));
   guiAddBorderLine(nullptr, BLACK, BLACK, BLACK, BLACK);
   EXPECT_EQ(cgc.Count(), 3);
