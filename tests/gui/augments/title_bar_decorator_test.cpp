@@ -119,3 +119,16 @@ TEST_F(TitleBar, ADragMovesTheHostAndStoresItsPlacement) {
   EXPECT_EQ(BoxOf(ptp), (Box2l{120, 120, 320, 220}));
   EXPECT_EQ(ptp->tp_ctMouse, 0);
 }
+
+TEST_F(TitleBar, ActivationChangesTheLookAtTheNextLayout) {
+  CTestPanel *ptp = Host({0, 0, 200, 100});
+  IActivationAugment *paa = guiAddActivationAugment(ptp);
+  IActivationAugment::AddGroup(paa, Id("ActivationGroup.TestTitle"), TRUE);
+  EXPECT_EQ(tb_ptbd->GetCurrentPreset(), &tb_ptbd->tbd_tbpInactiveFloating);
+  IActivationAugment::RequestActivation(paa, IDENT());
+  // "Event.Activate" queued the title bar for a new layout and repaint.
+  EXPECT_GE(guiGetLayoutQueueCount(GNF_QUEUED_RES), 1);
+  EXPECT_EQ(tb_ptbd->GetCurrentPreset(), &tb_ptbd->tbd_tbpActiveFloating);
+  Paint(ptp);
+  EXPECT_EQ(At(0, 8), guiGetColor(Id("Color.TitleBarBackColor01_ActiveFloating")));
+}
