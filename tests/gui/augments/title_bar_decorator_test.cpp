@@ -112,12 +112,13 @@ TEST_F(TitleBar, ADragMovesTheHostAndStoresItsPlacement) {
   // A blocked move and a double click without default action are consumed
   // and change nothing.
   guiBlockState(ptp, Id("NodeState.Movable"));
+  const INDEX ctHostMouse = ptp->tp_ctMouse;
   Mouse(MET_LMOUSE_DOWN, 150, 125);
   Mouse(MET_MOUSE_MOVE, 190, 125);
   Mouse(MET_LMOUSE_UP, 190, 125);
   Mouse(MET_LMOUSE_DOWN2X, 150, 125);
   EXPECT_EQ(BoxOf(ptp), (Box2l{120, 120, 320, 220}));
-  EXPECT_EQ(ptp->tp_ctMouse, 0);
+  EXPECT_EQ(ptp->tp_ctMouse, ctHostMouse);
 }
 
 TEST_F(TitleBar, ActivationChangesTheLookAtTheNextLayout) {
