@@ -6,6 +6,7 @@
 #include "gui/augments/locker_augment.h"
 #include "gui/augments/modal_augment.h"
 #include "gui/core/gui_args.h"
+#include "gui/core/gui_commands.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "tests/gui/augments/activation_fixture.h"
@@ -168,4 +169,29 @@ TEST_F(Activation, AnActiveNodesBoostRaisesItsPriority) {
   EXPECT_FALSE(guiSendMessage(ptp, Id("Message.BoostNodePriority")));
   guiPopArguments();
   EXPECT_LE(cgc.Count(), 1);
+}
+
+// The application's command switches the preview; with it on, nodes
+// activated get a frame and deactivated ones lose it; switched off, no
+// frame is left.
+TEST_F(Activation, ThePreviewCommandSwitchesTheActiveNodeFrames) {
+  CTestPanel *ptpA = Node("A", {0, 0, 50, 50});
+  CTestPanel *ptpB = Node("B", {60, 0, 90, 50});
+  Groups(ptpA, {"ActivationGroup.Previewed"});
+  Groups(ptpB, {"ActivationGroup.Previewed"});
+  guiRequestActivation(ptpA, Id("ActivationGroup.Previewed"));
+  const auto Children = [](CGuiNode *pgn) {
+    CStaticStackArray<CGuiNode *> apgn;
+    guiGetChildren(pgn, apgn);
+    return apgn.Count();
+  };
+  const INDEX ctA = Children(ptpA), ctB = Children(ptpB);
+  ASSERT_EQ(guiExecuteCommand(Id("ToggleFocusedControlPreview")), 1);
+  EXPECT_TRUE(guiIsActiveNodePreviewOn());
+  guiRequestActivation(ptpB, Id("ActivationGroup.Previewed"));
+  EXPECT_EQ(Children(ptpA), ctA);
+  ASSERT_EQ(guiExecuteCommand(Id("ToggleFocusedControlPreview")), 1);
+  EXPECT_FALSE(guiIsActiveNodePreviewOn());
+  EXPECT_EQ(Children(ptpA), ctA);
+  EXPECT_EQ(Children(ptpB), ctB);
 }
