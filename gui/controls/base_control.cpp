@@ -55,12 +55,24 @@ CBaseControl::~CBaseControl(void) {
 
 BOOL CBaseControl::HandleMessage(IDENT idMessage) {
   const char *str = idMessage.GetText();
-  if (Is(str, "Event.Activate")) return OnActivate(), TRUE;
-  if (Is(str, "Event.Deactivate")) return OnDeactivate(), TRUE;
-  if (Is(str, "Message.HoverStatusGained")) return OnHoverGained(), TRUE;
-  if (Is(str, "Message.HoverStatusLost")) return OnHoverLost(), TRUE;
-  if (Is(str, "Message.NodeSelected")) return OnSelected(), TRUE;
-  if (Is(str, "Message.NodeDeselected")) return OnDeselected(), TRUE;
+  // Messages whose answer is TRUE whatever the operation says.
+  typedef BOOL (CBaseControl::*Notification)(void);
+  static const struct {
+    const char *strMessage;
+    Notification pfn;
+  } anot[] = {
+      {"Event.Activate", &CBaseControl::OnActivate},
+      {"Event.Deactivate", &CBaseControl::OnDeactivate},
+      {"Message.HoverStatusGained", &CBaseControl::OnHoverGained},
+      {"Message.HoverStatusLost", &CBaseControl::OnHoverLost},
+      {"Message.NodeSelected", &CBaseControl::OnSelected},
+      {"Message.NodeDeselected", &CBaseControl::OnDeselected},
+  };
+  for (const auto &n : anot) {
+    if (!Is(str, n.strMessage)) continue;
+    (this->*n.pfn)();
+    return TRUE;
+  }
   if (Is(str, "Message.FillMenuPanel")) {
     CGuiNode *pgnMenu = NodeArgument(0);
     if (CODEGUARD_FAILS(pgnMenu != nullptr)) return FALSE;
@@ -79,14 +91,29 @@ BOOL CBaseControl::HandleMessage(IDENT idMessage) {
     OnMenuTerminated(idMenu);
     return TRUE;
   }
-  if (Is(str, "Message.Execute")) return OnExecute(), TRUE;
-  if (Is(str, "Message.Accelerate")) return OnAccelerate(), TRUE;
-  if (Is(str, "Message.BeginDataDrag")) return OnBeginDataDrag();
-  if (Is(str, "Message.EndDataDrag")) return OnEndDataDrag();
-  if (Is(str, "Message.DropData")) return OnDropData();
-  if (Is(str, "Message.CreateInfoTip")) return OnCreateInfoTip();
-  if (Is(str, "Message.UpdateInfoTip")) return OnUpdateInfoTip();
-  if (Is(str, "Message.DestroyInfoTip")) return OnDestroyInfoTip();
+  if (Is(str, "Message.Execute")) {
+    OnExecute();
+    return TRUE;
+  }
+  if (Is(str, "Message.Accelerate")) {
+    OnAccelerate();
+    return TRUE;
+  }
+  // Messages answered by the operation.
+  static const struct {
+    const char *strMessage;
+    Notification pfn;
+  } aop[] = {
+      {"Message.BeginDataDrag", &CBaseControl::OnBeginDataDrag},
+      {"Message.EndDataDrag", &CBaseControl::OnEndDataDrag},
+      {"Message.DropData", &CBaseControl::OnDropData},
+      {"Message.CreateInfoTip", &CBaseControl::OnCreateInfoTip},
+      {"Message.UpdateInfoTip", &CBaseControl::OnUpdateInfoTip},
+      {"Message.DestroyInfoTip", &CBaseControl::OnDestroyInfoTip},
+  };
+  for (const auto &o : aop) {
+    if (Is(str, o.strMessage)) return (this->*o.pfn)();
+  }
   if (Is(str, "Message.Timer")) {
     IDENT idTimer;
     if (!IdentArgument(0, idTimer)) return FALSE;
