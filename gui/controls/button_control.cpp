@@ -5,6 +5,7 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
 #include "gui/augments/activation_augment.h"
+#include "gui/augments/activation_requests.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/augments/command_augment.h"
 #include "gui/augments/command_router_augment.h"
