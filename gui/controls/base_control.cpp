@@ -6,7 +6,9 @@
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
+#include "gui/augments/background_augment.h"
 #include "gui/augments/caption_augment.h"
+#include "gui/augments/hover_augment.h"
 #include "gui/augments/locker_augment.h"
 #include "gui/augments/selection_augment.h"
 #include "gui/controls/data_path.h"
@@ -122,7 +124,10 @@ BOOL CBaseControl::HandleMessage(IDENT idMessage) {
   return CGuiNode::HandleMessage(idMessage);
 }
 
-void CBaseControl::OnInitialize(void) { CGuiNode::OnInitialize(); }
+void CBaseControl::OnInitialize(void) {
+  CGuiNode::OnInitialize();
+  if (guiGetHoverAugment(this) == nullptr) guiAddHoverAugment(this);
+}
 
 void CBaseControl::GetDesiredSize(Vector2l &vOut) { vOut = {GetDesiredWidth(), GetDesiredHeight()}; }
 
@@ -248,6 +253,20 @@ void IBaseControl::SetFont(IBaseControl *pbci, IDENT idFont) {
   ICaptionAugment *pca = pbc != nullptr ? guiGetCaptionAugment(pbc) : nullptr;
   if (CODEGUARD_FAILS(pca != nullptr)) return;
   ICaptionAugment::SetFont(pca, idFont);
+}
+
+void IBaseControl::SetBackgroundColor(IBaseControl *pbci, IDENT idColor) {
+  CBaseControl *pbc = GetImplementation(pbci);
+  IBackgroundAugment *pba = pbc != nullptr ? guiGetBackgroundAugment(pbc) : nullptr;
+  if (CODEGUARD_FAILS(pba != nullptr)) return;
+  IBackgroundAugment::SetColor(pba, idColor);
+}
+
+void IBaseControl::SetBackgroundImage(IBaseControl *pbci, IDENT idImage) {
+  CBaseControl *pbc = GetImplementation(pbci);
+  IBackgroundAugment *pba = pbc != nullptr ? guiGetBackgroundAugment(pbc) : nullptr;
+  if (CODEGUARD_FAILS(pba != nullptr)) return;
+  IBackgroundAugment::SetImage(pba, idImage);
 }
 
 void IBaseControl::SelectInGroup(IBaseControl *pbci, IDENT idGroup) {
