@@ -217,3 +217,32 @@ TEST_F(Button, ANormalButtonPushesOnlyWhileFocused) {
   Idle();
   EXPECT_FALSE(Pushed(pbtc));
 }
+
+TEST_F(Button, AClickThroughTheMouseController) {
+  CButtonControl *pbtc = NewButton("Control.Button", {10, 10, 70, 30});
+  Mouse({20, 20}, MET_LMOUSE_DOWN);
+  EXPECT_TRUE(pbtc->IsFocused());
+  EXPECT_TRUE(Pushed(pbtc));
+  Mouse({200, 200}, MET_MOUSE_MOVE);  // the capture keeps the events coming
+  EXPECT_FALSE(Pushed(pbtc));
+  Mouse({30, 20}, MET_MOUSE_MOVE);
+  EXPECT_TRUE(Pushed(pbtc));
+  Mouse({30, 20}, MET_LMOUSE_UP);
+  EXPECT_FALSE(Pushed(pbtc));
+  EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(Button, AFlatButtonShowsHoverAndPush) {
+  CButtonControl *pbtc = NewButton("Control.Button_Flat", {10, 10, 70, 30});
+  Mouse({20, 20}, MET_MOUSE_MOVE);
+  EXPECT_TRUE(pbtc->IsHovered());
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Hover"));
+  Mouse({20, 20}, MET_LMOUSE_DOWN);
+  EXPECT_FALSE(pbtc->IsFocused());
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Pushed"));
+  Mouse({20, 20}, MET_LMOUSE_UP);
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Hover"));
+  EXPECT_EQ(Clicks(), 1);
+  Mouse({300, 300}, MET_MOUSE_MOVE);
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Normal"));
+}
