@@ -11,7 +11,7 @@
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/locker_augment.h"
 #include "gui/augments/tab_stop_augment.h"
-#include "gui/controls/control_border.h"
+#include "gui/controls/control_decorations.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
 #include "gui/core/gui_borders.h"

@@ -5,6 +5,7 @@
 #include "core/modules/service.h"
 #include "gui/augments/background_augment.h"
 #include "gui/augments/holder_augment.h"
+#include "gui/controls/control_decorations.h"
 #include "gui/controls/control_interface.h"
 #include "gui/core/cursor_augment.h"
 
@@ -28,6 +29,7 @@ SVC_SERVICE(DovuvaDuz, gui_svcHolderControl, "HolderControl", "DovuvaDUZ", 1, 10
 
 void guiEquipHolder(CGuiNode *pgn) {
   guiAddHolderAugment(pgn);
+  guiAddControlScrollBars(pgn);
   guiAddCursorAugment(pgn, IDENT::FromText("Cursor.Arrow"));
   guiAddBackgroundAugment(pgn);
 }

@@ -7,7 +7,7 @@
 #include "core/modules/service.h"
 #include "gui/augments/background_augment.h"
 #include "gui/augments/caption_augment.h"
-#include "gui/controls/control_border.h"
+#include "gui/controls/control_decorations.h"
 #include "gui/controls/control_interface.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_draw.h"
