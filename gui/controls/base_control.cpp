@@ -6,7 +6,9 @@
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
+#include "gui/augments/background_augment.h"
 #include "gui/augments/caption_augment.h"
+#include "gui/augments/hover_augment.h"
 #include "gui/augments/locker_augment.h"
 #include "gui/augments/selection_augment.h"
 #include "gui/controls/data_path.h"
@@ -55,12 +57,24 @@ CBaseControl::~CBaseControl(void) {
 
 BOOL CBaseControl::HandleMessage(IDENT idMessage) {
   const char *str = idMessage.GetText();
-  if (Is(str, "Event.Activate")) return OnActivate(), TRUE;
-  if (Is(str, "Event.Deactivate")) return OnDeactivate(), TRUE;
-  if (Is(str, "Message.HoverStatusGained")) return OnHoverGained(), TRUE;
-  if (Is(str, "Message.HoverStatusLost")) return OnHoverLost(), TRUE;
-  if (Is(str, "Message.NodeSelected")) return OnSelected(), TRUE;
-  if (Is(str, "Message.NodeDeselected")) return OnDeselected(), TRUE;
+  // Messages whose answer is TRUE whatever the operation says.
+  typedef BOOL (CBaseControl::*Notification)(void);
+  static const struct {
+    const char *strMessage;
+    Notification pfn;
+  } anot[] = {
+      {"Event.Activate", &CBaseControl::OnActivate},
+      {"Event.Deactivate", &CBaseControl::OnDeactivate},
+      {"Message.HoverStatusGained", &CBaseControl::OnHoverGained},
+      {"Message.HoverStatusLost", &CBaseControl::OnHoverLost},
+      {"Message.NodeSelected", &CBaseControl::OnSelected},
+      {"Message.NodeDeselected", &CBaseControl::OnDeselected},
+  };
+  for (const auto &n : anot) {
+    if (!Is(str, n.strMessage)) continue;
+    (this->*n.pfn)();
+    return TRUE;
+  }
   if (Is(str, "Message.FillMenuPanel")) {
     CGuiNode *pgnMenu = NodeArgument(0);
     if (CODEGUARD_FAILS(pgnMenu != nullptr)) return FALSE;
@@ -79,14 +93,29 @@ BOOL CBaseControl::HandleMessage(IDENT idMessage) {
     OnMenuTerminated(idMenu);
     return TRUE;
   }
-  if (Is(str, "Message.Execute")) return OnExecute(), TRUE;
-  if (Is(str, "Message.Accelerate")) return OnAccelerate(), TRUE;
-  if (Is(str, "Message.BeginDataDrag")) return OnBeginDataDrag();
-  if (Is(str, "Message.EndDataDrag")) return OnEndDataDrag();
-  if (Is(str, "Message.DropData")) return OnDropData();
-  if (Is(str, "Message.CreateInfoTip")) return OnCreateInfoTip();
-  if (Is(str, "Message.UpdateInfoTip")) return OnUpdateInfoTip();
-  if (Is(str, "Message.DestroyInfoTip")) return OnDestroyInfoTip();
+  if (Is(str, "Message.Execute")) {
+    OnExecute();
+    return TRUE;
+  }
+  if (Is(str, "Message.Accelerate")) {
+    OnAccelerate();
+    return TRUE;
+  }
+  // Messages answered by the operation.
+  static const struct {
+    const char *strMessage;
+    Notification pfn;
+  } aop[] = {
+      {"Message.BeginDataDrag", &CBaseControl::OnBeginDataDrag},
+      {"Message.EndDataDrag", &CBaseControl::OnEndDataDrag},
+      {"Message.DropData", &CBaseControl::OnDropData},
+      {"Message.CreateInfoTip", &CBaseControl::OnCreateInfoTip},
+      {"Message.UpdateInfoTip", &CBaseControl::OnUpdateInfoTip},
+      {"Message.DestroyInfoTip", &CBaseControl::OnDestroyInfoTip},
+  };
+  for (const auto &o : aop) {
+    if (Is(str, o.strMessage)) return (this->*o.pfn)();
+  }
   if (Is(str, "Message.Timer")) {
     IDENT idTimer;
     if (!IdentArgument(0, idTimer)) return FALSE;
@@ -95,7 +124,10 @@ BOOL CBaseControl::HandleMessage(IDENT idMessage) {
   return CGuiNode::HandleMessage(idMessage);
 }
 
-void CBaseControl::OnInitialize(void) { CGuiNode::OnInitialize(); }
+void CBaseControl::OnInitialize(void) {
+  CGuiNode::OnInitialize();
+  if (guiGetHoverAugment(this) == nullptr) guiAddHoverAugment(this);
+}
 
 void CBaseControl::GetDesiredSize(Vector2l &vOut) { vOut = {GetDesiredWidth(), GetDesiredHeight()}; }
 
@@ -221,6 +253,20 @@ void IBaseControl::SetFont(IBaseControl *pbci, IDENT idFont) {
   ICaptionAugment *pca = pbc != nullptr ? guiGetCaptionAugment(pbc) : nullptr;
   if (CODEGUARD_FAILS(pca != nullptr)) return;
   ICaptionAugment::SetFont(pca, idFont);
+}
+
+void IBaseControl::SetBackgroundColor(IBaseControl *pbci, IDENT idColor) {
+  CBaseControl *pbc = GetImplementation(pbci);
+  IBackgroundAugment *pba = pbc != nullptr ? guiGetBackgroundAugment(pbc) : nullptr;
+  if (CODEGUARD_FAILS(pba != nullptr)) return;
+  IBackgroundAugment::SetColor(pba, idColor);
+}
+
+void IBaseControl::SetBackgroundImage(IBaseControl *pbci, IDENT idImage) {
+  CBaseControl *pbc = GetImplementation(pbci);
+  IBackgroundAugment *pba = pbc != nullptr ? guiGetBackgroundAugment(pbc) : nullptr;
+  if (CODEGUARD_FAILS(pba != nullptr)) return;
+  IBackgroundAugment::SetImage(pba, idImage);
 }
 
 void IBaseControl::SelectInGroup(IBaseControl *pbci, IDENT idGroup) {

@@ -26,6 +26,8 @@ public:
   static void SetCaption(IBaseControl *pbci, const char *strText);
   static CString GetCaption(IBaseControl *pbci);
   static void SetFont(IBaseControl *pbci, IDENT idFont);
+  static void SetBackgroundColor(IBaseControl *pbci, IDENT idColor);
+  static void SetBackgroundImage(IBaseControl *pbci, IDENT idImage);
   static void SelectInGroup(IBaseControl *pbci, IDENT idGroup);
   static void DeselectInGroup(IBaseControl *pbci, IDENT idGroup);
   // The implementation, or null without a report.

@@ -10,14 +10,17 @@
 #include "gui/augments/command_augment.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/locker_augment.h"
-#include "gui/controls/control_border.h"
+#include "gui/augments/tab_stop_augment.h"
+#include "gui/controls/control_decorations.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
 #include "gui/core/gui_borders.h"
 #include "gui/core/gui_draw.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_icons.h"
+#include "gui/core/captures.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/node_services.h"
 #include "platform/gfx/draw_port.h"
 
 namespace {
@@ -187,6 +190,8 @@ void CButtonControl::BuildStyle(IDENT idControlType) {
   if (bKnown) UpdateBorder();
   ICommandAugment::EnableLocking(guiAddCommandAugment(this));
   if (idControlType == bi.bi_idFlat) return;
+  IActivationAugment::AddGroup(guiAddActivationAugment(this), bi.bi_idFocusGroup, TRUE);
+  guiAddTabStopAugment(this);
   ICommandRouterAugment::AddRouter(guiAddCommandRouterAugment(this), guiGetGlobalCommandRouter(), 1000, FALSE,
                                    bi.bi_idHandler, TRUE);
 }
@@ -241,7 +246,7 @@ void CButtonControl::SetManualPush(BOOL bManual) {
   }
 }
 
-BOOL CButtonControl::IsActive(void) { return guiGetActiveNodeInGroup(Idents().bi_idFocusGroup) == this; }
+BOOL CButtonControl::IsActive(void) { return guiIsNodeActiveInGroup(this, IDENT()); }
 
 void CButtonControl::UpdateBorder(void) {
   CButtonControlSettings *pbcs = GetSettings();
@@ -305,6 +310,7 @@ BOOL CButtonControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
     case MET_LMOUSE_DOWN:
     case MET_LMOUSE_DOWN2X:
       btc_bcfFlags |= BCF_MOUSE_PUSHED;
+      CaptureMouse();
       if (btc_bcfFlags & BCF_PUSHABLE) {
         if (!(btc_bcfFlags & BCF_MANUAL_PUSH)) TogglePush();
         guiFireEvent(this, Idents().bi_idPushEvent);
@@ -314,6 +320,7 @@ BOOL CButtonControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
     case MET_LMOUSE_UP:
       if (btc_bcfFlags & BCF_MOUSE_PUSHED) {
         btc_bcfFlags &= ~ULONG(BCF_MOUSE_PUSHED);
+        if (!(btc_bcfFlags & BCF_KEYBOARD_PUSHED)) ReleaseMouse();
         UpdatePushState();
         if (!(btc_bcfFlags & (BCF_PUSHABLE | BCF_KEYBOARD_PUSHED)) && btc_bCursorOver) Execute();
       }
@@ -335,13 +342,23 @@ BOOL CButtonControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
   return guiIsConsumedMouseEvent(met);
 }
 
+void CButtonControl::CaptureMouse(void) {
+  if (guiGetMouseCaptureNode() != this) guiSetMouseCapture(this, FALSE);
+}
+
+void CButtonControl::ReleaseMouse(void) {
+  if (guiGetMouseCaptureNode() == this) guiReleaseMouseCapture();
+}
+
 void CButtonControl::KeyboardPress(void) {
   btc_bcfFlags |= BCF_KEYBOARD_PUSHED;
+  CaptureMouse();
   UpdatePushState();
 }
 
 void CButtonControl::KeyboardRelease(void) {
   if (!(btc_bcfFlags & BCF_KEYBOARD_PUSHED)) return;
+  if (!(btc_bcfFlags & BCF_MOUSE_PUSHED)) ReleaseMouse();
   btc_bcfFlags &= ~ULONG(BCF_KEYBOARD_PUSHED);
   UpdatePushState();
   if (!(btc_bcfFlags & BCF_MOUSE_PUSHED)) Execute();

@@ -104,6 +104,9 @@ public:
 
 private:
   void SetPushed(BOOL bPushed);
+  // The capture is held while the mouse or Space holds the button down.
+  void CaptureMouse(void);
+  void ReleaseMouse(void);
   BOOL StateChanged(void);
 };
 

@@ -3,7 +3,9 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
+#include "gui/augments/background_augment.h"
 #include "gui/augments/holder_augment.h"
+#include "gui/controls/control_decorations.h"
 #include "gui/controls/control_interface.h"
 #include "gui/core/cursor_augment.h"
 
@@ -27,10 +29,15 @@ SVC_SERVICE(DovuvaDuz, gui_svcHolderControl, "HolderControl", "DovuvaDUZ", 1, 10
 
 void guiEquipHolder(CGuiNode *pgn) {
   guiAddHolderAugment(pgn);
+  guiAddControlScrollBars(pgn);
   guiAddCursorAugment(pgn, IDENT::FromText("Cursor.Arrow"));
+  guiAddBackgroundAugment(pgn);
 }
 
-BOOL CHolderControl::PaintContent(CDrawPort *) { return TRUE; }
+BOOL CHolderControl::PaintContent(CDrawPort *pdp) {
+  IBackgroundAugment::PaintBackground(guiGetBackgroundAugment(this), pdp);
+  return TRUE;
+}
 
 void CHolderControl::GetStyleIdent(IDENT &idOut) { idOut = HolderType(); }
 

@@ -5,6 +5,7 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
+#include "gui/augments/background_augment.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/augments/locker_augment.h"
 #include "gui/controls/data_path.h"
@@ -28,6 +29,7 @@ SVC_SERVICE(DovuvaDuz, gui_svcLabelControl, "LabelControl", "DovuvaDUZ", 1, 100,
             nullptr)
 
 void guiSetUpLabel(CBaseControl *pbc) {
+  if (guiGetBackgroundAugment(pbc) == nullptr) guiAddBackgroundAugment(pbc);
   ICaptionAugment *pca = guiAddCaptionAugment(pbc, "Label");
   ICaptionAugment::SetAlign(pca, CGNodeAlign{GNAH_LEFT, GNAV_CENTER});
   ICaptionAugment::SetMargin(pca, Box2l{4, 0, 0, 0});
@@ -38,6 +40,7 @@ void CLabelControl::GetDesiredSize(Vector2l &vOut) {
 }
 
 BOOL CLabelControl::PaintContent(CDrawPort *pdp) {
+  IBackgroundAugment::PaintBackground(guiGetBackgroundAugment(this), pdp);
   ICaptionAugment::PaintCaption(guiGetCaptionAugment(this), pdp, guiIsNodeLocked(this));
   return TRUE;
 }
@@ -55,8 +58,9 @@ BOOL CLabelControl::ReadValue(void) {
   return bChanged;
 }
 
-void CLabelControl::SetColor(const char *strColorType, IDENT) {
+void CLabelControl::SetColor(const char *strColorType, IDENT idColor) {
   if (strColorType == nullptr || strcmp(strColorType, "ColorType.Back") != 0) return;
+  IBackgroundAugment::SetColor(guiGetBackgroundAugment(this), idColor);
 }
 
 void ILabelControl::SetAlignment(ILabelControl *plci, SLONG slHorizontal) {

@@ -5,8 +5,9 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
+#include "gui/augments/background_augment.h"
 #include "gui/augments/caption_augment.h"
-#include "gui/controls/control_border.h"
+#include "gui/controls/control_decorations.h"
 #include "gui/controls/control_interface.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_draw.h"
@@ -29,6 +30,7 @@ void BeginProgressCreation(IDENT, IGuiObject *pgoi) {
   if (CODEGUARD_FAILS(ppc != nullptr)) return;
   ICaptionAugment *pca = guiAddCaptionAugment(ppc, "");
   ICaptionAugment::SetAlign(pca, CGNodeAlign{GNAH_CENTER, GNAV_CENTER});
+  IBackgroundAugment::SetColor(guiAddBackgroundAugment(ppc), IDENT::FromText("Color.ProgressBar"));
   guiSetControlBorder(ppc, IDENT::FromText("Border.Thin_3D"), IDENT());
 }
 
@@ -59,6 +61,7 @@ BOOL CProgressControl::PaintContent(CDrawPort *pdp) {
   const Box2l boxFilled = FilledBox(pdp->dp_pixRight - pdp->dp_pixLeft, pdp->dp_pixBottom - pdp->dp_pixTop);
   ICaptionAugment::PaintCaptionWithColors(pca, pdp, Colors().pcl_idNormal, Colors().pcl_idNormal, FALSE);
   guiPushClipRect(boxFilled);
+  IBackgroundAugment::PaintBackground(guiGetBackgroundAugment(this), pdp);
   ICaptionAugment::PaintCaptionWithColors(pca, pdp, Colors().pcl_idInverted, Colors().pcl_idInverted, FALSE);
   guiPopClipRect();
   return TRUE;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "gui/augments/activation_augment.h"
+#include "gui/augments/tab_stop_augment.h"
+#include "gui/core/gui_commands.h"
+#include "gui/core/gui_focus.h"
+#include "gui/core/node_services.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/augments/command_augment.h"
 #include "gui/augments/command_router_augment.h"
@@ -84,7 +88,8 @@ TEST_F(Button, StylesAndTheirFlags) {
     EXPECT_EQ(pbtc->btc_bctType, c.bct) << c.strType;
     EXPECT_EQ(pbtc->btc_bcfFlags, c.ulFlags) << c.strType;
     EXPECT_STREQ(pbtc->GetCaption().Text(), "Button");
-    EXPECT_EQ(guiGetActivationAugment(pbtc) != nullptr, FALSE) << c.strType;
+    EXPECT_EQ(guiGetActivationAugment(pbtc) != nullptr, c.bRouter) << c.strType;
+    EXPECT_EQ(guiGetTabStopAugment(pbtc) != nullptr, c.bRouter) << c.strType;
     EXPECT_EQ(guiGetCommandRouterAugment(pbtc) != nullptr, c.bRouter) << c.strType;
   }
 }
@@ -171,4 +176,73 @@ TEST_F(Button, IconAndCaptionAreCentredTogether) {
   const Box2l boxGap = {29, 0, 33, 20};
   EXPECT_EQ(CountColor(0u, &boxGap), 4 * 20);
   EXPECT_LT(CountColor(0u, &boxText), 10 * 20);
+}
+
+TEST_F(Button, ANormalButtonPushesOnlyWhileFocused) {
+  CButtonControl *pbtc = NewButton("Control.Button");
+  ASSERT_NE(guiGetActivationAugment(pbtc), nullptr);
+  EXPECT_NE(guiGetTabStopAugment(pbtc), nullptr);
+  guiSetFocusedControl(pbtc);
+  Idle();
+  ASSERT_TRUE(pbtc->IsFocused());
+  // Down, off, back, release: pushed while over it, and the action runs.
+  pbtc->OnMouse(MET_LMOUSE_DOWN, {5, 5});
+  EXPECT_TRUE(Pushed(pbtc));
+  EXPECT_EQ(guiGetMouseCaptureNode(), pbtc);
+  pbtc->OnMouse(MET_MOUSE_MOVE, {70, 5});
+  EXPECT_FALSE(Pushed(pbtc));
+  pbtc->OnMouse(MET_MOUSE_MOVE, {10, 5});
+  EXPECT_TRUE(Pushed(pbtc));
+  pbtc->OnMouse(MET_LMOUSE_UP, {10, 5});
+  EXPECT_FALSE(Pushed(pbtc));
+  EXPECT_EQ(guiGetMouseCaptureNode(), nullptr);
+  EXPECT_EQ(Clicks(), 1);
+  // Down, off, release: nothing runs, the button is released.
+  pbtc->OnMouse(MET_LMOUSE_DOWN, {5, 5});
+  pbtc->OnMouse(MET_MOUSE_MOVE, {5, 40});
+  pbtc->OnMouse(MET_LMOUSE_UP, {5, 40});
+  EXPECT_FALSE(Pushed(pbtc));
+  EXPECT_EQ(Clicks(), 1);
+  // Space on the focused button: pushed while held, run once at the release.
+  guiDispatchShortcut(KET_KEY_PRESS, 102, 0);
+  EXPECT_TRUE(Pushed(pbtc));
+  EXPECT_EQ(Clicks(), 1);
+  guiDispatchShortcut(KET_KEY_RELEASE, 102, 0);
+  EXPECT_FALSE(Pushed(pbtc));
+  EXPECT_EQ(Clicks(), 2);
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.Button_Active"));
+  // Losing the focus releases it.
+  pbtc->OnMouse(MET_LMOUSE_DOWN, {5, 5});
+  guiSetFocusedControl(nullptr);
+  Idle();
+  EXPECT_FALSE(Pushed(pbtc));
+}
+
+TEST_F(Button, AClickThroughTheMouseController) {
+  CButtonControl *pbtc = NewButton("Control.Button", {10, 10, 70, 30});
+  Mouse({20, 20}, MET_LMOUSE_DOWN);
+  EXPECT_TRUE(pbtc->IsFocused());
+  EXPECT_TRUE(Pushed(pbtc));
+  Mouse({200, 200}, MET_MOUSE_MOVE);  // the capture keeps the events coming
+  EXPECT_FALSE(Pushed(pbtc));
+  Mouse({30, 20}, MET_MOUSE_MOVE);
+  EXPECT_TRUE(Pushed(pbtc));
+  Mouse({30, 20}, MET_LMOUSE_UP);
+  EXPECT_FALSE(Pushed(pbtc));
+  EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(Button, AFlatButtonShowsHoverAndPush) {
+  CButtonControl *pbtc = NewButton("Control.Button_Flat", {10, 10, 70, 30});
+  Mouse({20, 20}, MET_MOUSE_MOVE);
+  EXPECT_TRUE(pbtc->IsHovered());
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Hover"));
+  Mouse({20, 20}, MET_LMOUSE_DOWN);
+  EXPECT_FALSE(pbtc->IsFocused());
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Pushed"));
+  Mouse({20, 20}, MET_LMOUSE_UP);
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Hover"));
+  EXPECT_EQ(Clicks(), 1);
+  Mouse({300, 300}, MET_MOUSE_MOVE);
+  EXPECT_EQ(pbtc->btc_idCurrentBorderType, Id("Border.FlatButton_Normal"));
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/handles/handles.h"
+#include "gui/augments/activation_augment.h"
+#include "gui/augments/background_augment.h"
+#include "gui/augments/hover_augment.h"
 #include "gui/augments/locker_augment.h"
+#include "gui/core/gui_focus.h"
+#include "gui/augments/augment_family.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/data_path.h"
 #include "gui/controls/data_path_root.h"
@@ -161,4 +166,38 @@ TEST_F(ControlBase, CaptionsNeedTheCaptionAugment) {
   EXPECT_EQ(pbcLabel->GetParentControl(), nullptr);
   CTestControl *ptcChild = NewTestControl({0, 0, 5, 5}, pbcLabel);
   EXPECT_EQ(ptcChild->GetParentControl(), pbcLabel);
+}
+
+TEST_F(ControlBase, AFocusedControlKeepsWhatTheUserTypes) {
+  CTestControl *ptc = NewTestControl({0, 0, 10, 10});
+  EXPECT_NE(guiGetHoverAugment(ptc), nullptr);  // every control tracks the hover
+  IActivationAugment::AddGroup(guiAddActivationAugment(ptc), Id("ActivationGroup.FocusedControl"), TRUE);
+  guiSetFocusedControl(ptc);
+  Idle();
+  ASSERT_TRUE(ptc->IsFocused());
+  CDataPathObjectList dpol;
+  guiBindControlToObject(ptc, &dpol);
+  ptc->tc_astrCalls.clear();
+  Idle();
+  EXPECT_EQ(ptc->Calls("ReadValue"), 0);
+  ptc->bc_ulControlFlags |= BCF_SYNC_ALLWAYS;
+  Idle();
+  EXPECT_EQ(ptc->Calls("ReadValue"), 1);
+  guiClearControlDataPath(ptc);
+}
+
+TEST_F(ControlBase, BackgroundsThroughTheHandle) {
+  CBaseControl *pbc = guiCreateControl(af_pgnRoot, Id("Control.Label"), {0, 0, 50, 10}, IDENT());
+  IBaseControl *pbci = static_cast<IBaseControl *>(guiGetObjectInterface(pbc));
+  CBackgroundAugment *pba = guiAugmentOf<CBackgroundAugment>(guiGetBackgroundAugment(pbc));
+  ASSERT_NE(pba, nullptr);
+  IBaseControl::SetBackgroundColor(pbci, Id("Color.Back_Normal"));
+  EXPECT_EQ(pba->ba_idColor, Id("Color.Back_Normal"));
+  IBaseControl::SetBackgroundImage(pbci, Id("Icon.Some"));
+  EXPECT_EQ(pba->ba_idImage, Id("Icon.Some"));
+  EXPECT_EQ(pba->ba_idColor, IDENT());
+  CCodeGuardCounter cgc;
+  IBaseControl::SetBackgroundColor(static_cast<IBaseControl *>(guiGetObjectInterface(NewTestControl({0, 0, 5, 5}))),
+                                   Id("Color.Back_Normal"));
+  EXPECT_LE(cgc.Count(), 1);
 }

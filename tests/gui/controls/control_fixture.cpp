@@ -3,7 +3,10 @@
 #include "core/meta/types/declare.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_icons.h"
+#include "gui/core/mouse_controller.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
+#include "gui/core/gui_startup.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/draw_2d.h"
 #include "platform/gfx/draw_port.h"
@@ -11,6 +14,7 @@
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/textures/tga_file_type.h"
+#include "platform/window/cursor.h"
 #include "platform/window/window.h"
 #include "tests/support/tga_writer.h"
 
@@ -148,4 +152,10 @@ void ControlFixture::SetColor(const char *strColor, ULONG ulColor) {
     }
   }
   ASSERT_EQ(guiGetColor(Id(strColor)), ulColor);
+}
+
+void ControlFixture::Mouse(const Vector2l &v, MouseEventType met) {
+  guiRunResizePass();
+  wndSetCursorPos(v);
+  guiGetMouseController()->HandleMouseEvent(met);
 }

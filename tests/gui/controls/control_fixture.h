@@ -45,6 +45,9 @@ protected:
 
   // A test control under the parent (the root when null), initialised.
   CTestControl *NewTestControl(const Box2l &box, CGuiNode *pgnParent = nullptr);
+  // The mouse at a point of the root, the event handled by the mouse
+  // controller as the window would hand it over.
+  static void Mouse(const Vector2l &v, MouseEventType met);
   // A canvas of the size, cleared to 0; its port is cf_pdp.
   void OpenCanvas(PIX pixWidth, PIX pixHeight);
   void ClearCanvas(void);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "gui/augments/background_augment.h"
 #include "gui/augments/holder_augment.h"
+#include "gui/core/gui_colors.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/holder_control.h"
 #include "gui/core/cursor_augment.h"
@@ -13,6 +15,7 @@ protected:
   // What every holder carries, however it was made.
   static void ExpectEquipped(CGuiNode *pgn) {
     EXPECT_NE(guiGetHolderAugment(pgn), nullptr);
+    EXPECT_NE(guiGetBackgroundAugment(pgn), nullptr);
     ICursorAugment *pca = guiGetCursorAugment(pgn);
     ASSERT_NE(pca, nullptr);
     EXPECT_EQ(ICursorAugment::GetCursorType(pca), Id("Cursor.Arrow"));
@@ -35,4 +38,15 @@ TEST_F(HolderControl, ByObjectTypeAndByControlTypeAlike) {
   CBaseControl *pbcChild = guiCreateControl(pbc, Id("Control.Label"), {5, 5, 50, 20}, Id("Child"));
   EXPECT_EQ(guiFindControl(pbc, Id("Child"), 0), pbcChild);
   EXPECT_EQ(pbcChild->GetParentControl(), pbc);
+}
+
+TEST_F(HolderControl, TheBackgroundAugmentPaintsIt) {
+  OpenCanvas(30, 20);
+  IHolderControl *phci = guiCreateHolderControl(af_pgnRoot, CGNodeRect::FromFixed(0, 0, 30, 20), Id("Page"));
+  CBaseControl *pbc = guiAsControl(guiGetNode(phci));
+  EXPECT_TRUE(pbc->PaintContent(cf_pdp));
+  EXPECT_EQ(DrawnBox().x1, -1);  // no colour yet: nothing
+  IBackgroundAugment::SetColor(guiGetBackgroundAugment(pbc), Id("Color.Back_Normal"));
+  EXPECT_TRUE(pbc->PaintContent(cf_pdp));
+  EXPECT_EQ(CountColor(guiGetColor(Id("Color.Back_Normal"))), 30 * 20);
 }

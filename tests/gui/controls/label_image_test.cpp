@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/augments/augment_family.h"
+#include "gui/augments/background_augment.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/augments/locker_augment.h"
 #include "gui/controls/control_interface.h"
@@ -91,6 +92,22 @@ TEST_F(LabelControl, ALockedLabelPaintsItsCaptionDisabled) {
   plc->PaintContent(cf_pdp);
   EXPECT_GT(CountColor(colNormal), 0);
   EXPECT_EQ(CountColor(colDisabled), 0);
+}
+
+TEST_F(LabelControl, OnlyTheBackColourTypeSpeltExactlySetsTheBackground) {
+  OpenCanvas(40, 10);
+  CLabelControl *plc = NewLabel(af_pgnRoot, {0, 0, 40, 10});
+  guiSetControlCaption(plc, "");
+  CBackgroundAugment *pba = guiAugmentOf<CBackgroundAugment>(guiGetBackgroundAugment(plc));
+  ASSERT_NE(pba, nullptr);
+  for (const char *str : {"colortype.back", "ColorType.Text", "ColorType.Back "}) {
+    plc->SetColor(str, Id("Color.Blue"));
+    EXPECT_EQ(pba->ba_idColor, IDENT()) << str;
+  }
+  plc->SetColor("ColorType.Back", Id("Color.Blue"));
+  EXPECT_EQ(pba->ba_idColor, Id("Color.Blue"));
+  plc->PaintContent(cf_pdp);
+  EXPECT_EQ(CountColor(guiGetColor(Id("Color.Blue"))), 40 * 10);
 }
 
 TEST_F(ImageControl, ImagesLandWhereTheirAlignmentSays) {

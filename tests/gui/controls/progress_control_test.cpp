@@ -71,3 +71,34 @@ TEST_F(ProgressControl, TheCaptionIsInvertedWhereTheBarLies) {
   EXPECT_EQ(CountColor(colInverted, &boxRight), 0);
   EXPECT_GT(CountColor(colNormal, &boxRight), 0);
 }
+
+TEST_F(ProgressControl, TheBarCoversTheFilledPart) {
+  OpenCanvas(100, 20);
+  guiSetControlCaption(pc_ppc, "");
+  // The type's one-time set-up registers the colour in the first GUI of the
+  // process; a later start's scheme gets it again here (the fresh-process
+  // services test sees the set-up's own).
+  guiRegisterColor(Id("Color.ProgressBar"), Id("ColorGroup.ProgressBarControl"), 0xFF0A246Au);
+  const COLOR colBar = guiGetColor(Id("Color.ProgressBar"));
+  EXPECT_EQ(colBar, 0xFF0A246Au);
+  const struct {
+    FLOAT fSet;
+    GNodeDirection gnd;
+    Box2l boxBar;
+  } acase[] = {
+      {1.5f, GND_HORIZONTAL, {0, 0, 100, 20}},
+      {-0.2f, GND_HORIZONTAL, {0, 0, 0, 0}},
+      {NAN, GND_HORIZONTAL, {0, 0, 0, 0}},
+      {0.3f, GND_HORIZONTAL, {0, 0, 30, 20}},
+      {0.5f, GND_VERTICAL, {0, 0, 100, 10}},
+  };
+  for (const auto &c : acase) {
+    pc_ppc->pc_gndDirection = c.gnd;
+    IProgressControl::SetProgress(pc_ppci, c.fSet);
+    ClearCanvas();
+    pc_ppc->PaintContent(cf_pdp);
+    const INDEX ctBar = (c.boxBar.x1 - c.boxBar.x0) * (c.boxBar.y1 - c.boxBar.y0);
+    EXPECT_EQ(CountColor(colBar), ctBar) << c.fSet;
+    EXPECT_EQ(CountColor(colBar, &c.boxBar), ctBar) << c.fSet;
+  }
+}
