@@ -280,3 +280,22 @@ TEST_F(CompiledModule, AnotherProcessReadsTheFile) {
   ASSERT_GE(sqProcess, 0) << strError;
   EXPECT_EQ(osWaitForProcess(sqProcess), 0);
 }
+
+TEST_F(CompiledModule, AnUnnumberedListPositionReadsBackEmpty) {
+  ASSERT_EQ(Compile("function void Main() { }\n"), std::vector<std::string>{});
+  const std::vector<std::string> astrSources = Sources();
+  std::string strFile = Written();
+  const INDEX ctListed = ct_scm.scm_apdtExternalTypes.Count();
+  ASSERT_GT(ctListed, 1);
+  // The first entry of the data-type list, as a type the module has no
+  // number for.
+  const size_t iList = strFile.find("DTLT");
+  ASSERT_NE(iList, std::string::npos);
+  const SLONG slNone = -1;
+  memcpy(&strFile[iList + 8], &slNone, 4);
+  FreshModule(astrSources);
+  ASSERT_EQ(Read(strFile), 1);
+  ASSERT_EQ(ct_scm.scm_apdtExternalTypes.Count(), ctListed);
+  EXPECT_EQ(ct_scm.scm_apdtExternalTypes[0], nullptr);
+  EXPECT_NE(ct_scm.scm_apdtExternalTypes[1], nullptr);
+}
