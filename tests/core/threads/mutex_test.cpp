@@ -7,16 +7,58 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-// Gives another thread the chance to get past a wait it must not get past.
-void LetOthersRun(void) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
+// A thread that publishes its kernel task number, so that the test can see
+// when it has gone to sleep in a wait.
+class CWatchedThread {
+public:
+  template <class F>
+  explicit CWatchedThread(F fn)
+      : wt_th([this, fn] {
+          wt_tid = pid_t(syscall(SYS_gettid));
+          fn();
+        }) {}
+  ~CWatchedThread() {
+    if (wt_th.joinable()) wt_th.join();
+  }
+  void Join(void) { wt_th.join(); }
+
+  // Returns once the thread sleeps in the kernel, that is, it has come to a
+  // wait it cannot pass yet; or once it has ended, so that a check that it
+  // is still waiting fails instead of hanging.
+  void WaitUntilAsleep(void) {
+    while (wt_tid.load() == 0) std::this_thread::yield();
+    char strPath[64];
+    std::snprintf(strPath, sizeof(strPath), "/proc/self/task/%d/stat", int(wt_tid.load()));
+    for (;;) {
+      std::ifstream strm(strPath);
+      std::string strStat;
+      if (!std::getline(strm, strStat)) return;   // the thread has ended
+      // The state letter follows the name, which is in parentheses and may
+      // hold anything, so look from the last closing one.
+      const size_t iClose = strStat.rfind(')');
+      if (iClose != std::string::npos && iClose + 2 < strStat.size()) {
+        const char chState = strStat[iClose + 2];
+        if (chState == 'S' || chState == 'D') return;
+      }
+      std::this_thread::yield();
+    }
+  }
+
+private:
+  std::atomic<pid_t> wt_tid{0};
+  std::thread wt_th;
+};
 }  // namespace
 
 TEST(MutexLock, RecursiveDepths) {
@@ -192,15 +234,15 @@ TEST(MutexThreadList, WaitHoldsGateAgainstNewActiveThreads) {
 
   BOOL bActive = FALSE;
   std::atomic<BOOL> bEntered{FALSE};
-  std::thread th([&] {
+  CWatchedThread th([&] {
     thrEnterActive(bActive);
     bEntered = TRUE;
   });
-  LetOthersRun();
+  th.WaitUntilAsleep();
   EXPECT_FALSE(bEntered.load());
   EXPECT_EQ(thrGetActiveThreadCount(), 0);
   thrReleaseThreadList();
-  th.join();
+  th.Join();
   EXPECT_TRUE(bActive);
   EXPECT_EQ(thrGetActiveThreadCount(), 1);
 
@@ -216,14 +258,14 @@ TEST(MutexThreadList, WaitBlocksWhileWorkerIsActive) {
   BOOL bActive = FALSE;
   thrEnterActive(bActive);
   std::atomic<BOOL> bReturned{FALSE};
-  std::thread th([&] {
+  CWatchedThread th([&] {
     thrWaitForThreadList();
     bReturned = TRUE;
   });
-  LetOthersRun();
+  th.WaitUntilAsleep();
   EXPECT_FALSE(bReturned.load());
   thrLeaveActive(bActive);
-  th.join();
+  th.Join();
   EXPECT_TRUE(bReturned.load());
   thrReleaseThreadList();
   thrEnterActive(bActive);   // the gate is open again
@@ -272,14 +314,14 @@ TEST(MutexEvent, SetWakesWaitingThread) {
   we.Create(0);
   EXPECT_FALSE(we.IsSignalled());
   std::atomic<BOOL> bWoken{FALSE};
-  std::thread th([&] {
+  CWatchedThread th([&] {
     we.Wait();
     bWoken = TRUE;
   });
-  LetOthersRun();
+  th.WaitUntilAsleep();
   EXPECT_FALSE(bWoken.load());
   we.Set();
-  th.join();
+  th.Join();
   EXPECT_TRUE(bWoken.load());
   EXPECT_FALSE(we.IsSignalled());
 }
