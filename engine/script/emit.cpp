@@ -18,7 +18,10 @@ UBYTE *Claim(INDEX ctBytes) {
   const INDEX ctCapacity = aub.ssa_saStorage.Count();
   if (ctNeeded > ctCapacity) {
     const INDEX ctStep = aub.ssa_ctGrowStep;
-    const INDEX ctNew = ctStep * ((ctNeeded - 1) / ctStep + 1);
+    // The buffer at least doubles: growing by the step alone copied the whole
+    // code again every step, which made compiling a large module quadratic.
+    INDEX ctNew = ctStep * ((ctNeeded - 1) / ctStep + 1);
+    if (ctNew < 2 * ctCapacity) ctNew = 2 * ctCapacity;
     aub.ssa_saStorage.Resize(ctNew);
     // Bytes past the code belong to no instruction; they read as zeros.
     memset(aub.ssa_saStorage.sa_pArray + ctCapacity, 0, size_t(ctNew - ctCapacity));

@@ -6,9 +6,9 @@
 // instruction being written and _vm_ubOperand its next operand.
 //
 // Every emission adds its size to the code's used count and grows the buffer
-// to the next multiple of its growth step when the count passes it. The
-// write position and the used count move independently: an instruction
-// re-emitted over space reserved for it adds to the count again, so the count
+// to the next multiple of its growth step, at least doubling it, when the
+// count passes it. The write position and the used count move independently:
+// an instruction re-emitted over space reserved for it adds to the count again, so the count
 // may be more than the end of the code.
 
 #include "core/types.h"

@@ -562,7 +562,39 @@ void CModuleReader::CheckClass(CDataType_Struct &dts) {
   }
 }
 
+// Whether the type's chain of wrapped types (targets, elements, aliases, base
+// states) ends: a type that wraps itself would never finish printing.
+BOOL ChainEnds(CDataType *pdt, size_t ctTypes) {
+  for (size_t i = 0; i <= ctTypes; i++) {
+    if (pdt == nullptr) return TRUE;
+    switch (pdt->dt_slKind) {
+      case DTT_POINTER:
+      case DTT_REFERENCE:
+      case DTT_ARRAY:
+      case DTT_STATICARRAY:
+      case DTT_STATICSTACKARRAY:
+      case DTT_DYNAMICCONTAINER:
+      case DTT_SMARTPOINTER:
+      case DTT_HANDLE:
+      case DTT_TYPEDEF: pdt = static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(); break;
+      case DTT_SCRIPTSTATE: pdt = static_cast<CDataType_ScriptState *>(pdt)->dtst_dtrBase.Resolve(); break;
+      case DTT_NONE:
+      case DTT_SIMPLE:
+      case DTT_VALUEFIELD:
+      case DTT_STRUCT:
+      case DTT_FUNCTION:
+      case DTT_VOID:
+      case DTT_SCRIPTLATENT:
+      case DTT_UNKNOWN: return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 void CModuleReader::CheckTypes(void) {
+  for (CDataType *pdt : mr_apdtCreated) {
+    if (!ChainEnds(pdt, mr_apdtNumbered.size())) Damaged("a type wraps itself");
+  }
   for (CDataType *pdt : mr_apdtCreated) {
     if (pdt->dt_slKind == DTT_ARRAY) {
       const CDataType_Array &dta = *static_cast<CDataType_Array *>(pdt);

@@ -79,6 +79,20 @@ SLONG LabelPosition(CDataType *pdtClass, INDEX iState, INDEX iLabel) {
   return pdtst->dtst_alblLabels[iLabel].lbl_slCodePos;
 }
 
+// The label of the state at which its code goes on after the code position:
+// the one with the least position not before it; -1 when there is none.
+INDEX LabelAtOrAfter(CDataType *pdtClass, INDEX iState, SLONG slCodePos) {
+  const CDataType_ScriptState *pdtst = scrGetClassState(pdtClass, iState);
+  if (pdtst == nullptr) return -1;
+  INDEX iBest = -1;
+  for (INDEX i = 0; i < pdtst->dtst_alblLabels.Count(); i++) {
+    const SLONG slPos = pdtst->dtst_alblLabels[i].lbl_slCodePos;
+    if (slPos < slCodePos) continue;
+    if (iBest == -1 || slPos < pdtst->dtst_alblLabels[iBest].lbl_slCodePos) iBest = i;
+  }
+  return iBest;
+}
+
 // The machine's registers and flags, put back when a run started from outside
 // the machine's own loop ends, however it ends.
 class CMachineScope {
@@ -308,6 +322,10 @@ void CStateManager::EnterLatent(const CMetaHandle &mhObject, CDataType *pdtClass
   }
   stm_smeCurrentEntry.sme_iCurrentLatent = iLatent;
   stm_smeCurrentEntry.sme_slBasePointer = _vm_slFP;
+  // The state's code resumes after the call, at the label the compiler put
+  // behind it.
+  stm_smeCurrentEntry.sme_iReturnLabel =
+      LabelAtOrAfter(pdtClass, stm_smeCurrentEntry.sme_iCurrentState, _vm_slIP);
   if (pdtsl->dtsl_pmgBegin != nullptr) {
     const INDEX iEntry = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
     if (iEntry != -1) stm_enlEntries.Remove(iEntry);

@@ -348,6 +348,8 @@ INDEX sccCompileLatentCall(CParseNode *ppn, INDEX iLatent) {
   sccEmitPop(iResult);
   sccEmitInstruction(OP_CALL_EXIT, {sccIntConstant(slBytes)});
   _vm_slSP = slSavedSP;
+  // A latent returns to its state's code at the label after the call.
+  if (cs.cs_pdtCurrentState != nullptr && cs.cs_iPrimaryScopeDepth == -1) sccEmitResumeLabel(FALSE);
   return iResult;
 }
 

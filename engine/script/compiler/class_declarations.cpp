@@ -435,6 +435,11 @@ void CheckClassNames(CDataType_Struct &dts) {
   }
   for (INDEX i = 0; i < dts.dts_adtrStates.Count(); i++) {
     const CHAR *strName = dts.dts_adtrStates[i].GetName().GetText();
+    for (INDEX j = 0; j < i; j++) {
+      if (strcmp(dts.dts_adtrStates[j].GetName().GetText(), strName) == 0) {
+        sccError("two states of class %1 share the same name: %2", strClass, strName);
+      }
+    }
     for (INDEX j = 0; j < dts.dts_apmgFunctionTable.Count(); j++) {
       if (strcmp(EntryName(dts.dts_apmgFunctionTable[j]), strName) == 0) {
         sccError("state %1 of class %2 shares the same name with member function: %3", strName, strClass,

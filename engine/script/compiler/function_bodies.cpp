@@ -80,6 +80,15 @@ INDEX DeclareArgument(const CHAR *strName, CDataType *pdtType, SLONG slOffset) {
   return iSymbol;
 }
 
+// The latent's "Run" part returns to the state's code when it ends.
+BOOL IsRunPart(const CPendingFunctionBody &pfb) {
+  CDataType *pdtf = pfb.pfb_pmgFunction->mg_dtrType.Resolve();
+  if (sccTypeKind(pdtf) != DTT_FUNCTION) return FALSE;
+  CDataType *pdtOwner = static_cast<CDataType_Function *>(pdtf)->dtfn_dtrOwner.Resolve();
+  return sccTypeKind(pdtOwner) == DTT_SCRIPTLATENT &&
+         static_cast<CDataType_ScriptLatent *>(pdtOwner)->dtsl_pmgRun == pfb.pfb_pmgFunction;
+}
+
 // The class's type into its adapter data: a virtual call then reaches the
 // functions of that class.
 void EmitStoreClassType(CDataType *pdtClass, INDEX iUsedType) {
@@ -102,8 +111,13 @@ void sccDeclareFrame(CDataType *pdtFunction, const CPendingFunctionBody &pfb) {
       DeclareArgument(CCompilationState::cs_strReturnValue, pdtReturn, -slReturn - SCC_CALL_LINKAGE);
   const CStaticArray<CDataType_FunctionArgument> *paarg = &pdtf->dtfn_aargArguments;
   CDataType *pdtOwner = pdtf->dtfn_dtrOwner.Resolve();
+  // Below a latent part's own linkage lies the latent call's: the object and
+  // return words the call pushes, and the call's ULONG result; the latent's
+  // arguments lie below that.
+  SLONG slBelowLinkage = slReturn;
   if (pfb.pfb_iKind == BDK_LATENT && sccTypeKind(pdtOwner) == DTT_SCRIPTLATENT) {
     paarg = &static_cast<CDataType_ScriptLatent *>(pdtOwner)->dtsl_aargArguments;
+    slBelowLinkage = 2 * VM_SLOT_SIZE + SLONG(sizeof(ULONG));
   }
   if (pdtf->dt_ulFlags & 0x2000) cs.cs_bNative = TRUE;
   sccPushScope();
@@ -115,7 +129,7 @@ void sccDeclareFrame(CDataType *pdtFunction, const CPendingFunctionBody &pfb) {
     SLONG slBelow = 0;
     for (INDEX j = i; j < paarg->Count(); j++) slBelow += sccResolveTypeRef((*paarg)[j].arg_dtrType)->dt_slSize;
     DeclareArgument((*paarg)[i].arg_strName.Text(), (*paarg)[i].arg_dtrType.Resolve(),
-                    -slReturn - slBelow - SCC_CALL_LINKAGE);
+                    -slBelowLinkage - slBelow - SCC_CALL_LINKAGE);
   }
   CDataType *pdtClass = OwnerOf(pdtFunction, pfb.pfb_iKind);
   if (pdtClass != nullptr) DeclareThis(pdtClass);
@@ -290,7 +304,7 @@ void sccCompileBody(const CPendingFunctionBody &pfb) {
       _vm_slIP = slEnd;
     }
 
-    if (iKind == BDK_LATENT && strcmp(sccTypeName(pdtFunction), "Run") == 0) {
+    if (iKind == BDK_LATENT && IsRunPart(pfb)) {
       sccEmitLatentReturn();
     } else {
       sccEmitOpcode(OP_RET, 0);

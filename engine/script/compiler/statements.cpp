@@ -449,10 +449,15 @@ void sccCompileSleepYield(CParseNode *ppn) {
   } else {
     sccError("'sleep' or 'yield' expected.");
   }
-  sccAppendStateLabel(dtst, strPrintF("#Label%1", iLabel), _vm_slIP, _vm_slSP);
+  sccEmitResumeLabel(TRUE);
+}
+
+void sccEmitResumeLabel(BOOL bEndScope) {
+  CDataType_ScriptState &dtst = CurrentState();
+  sccAppendStateLabel(dtst, strPrintF("#Label%1", dtst.dtst_alblLabels.Count()), _vm_slIP, _vm_slSP);
   EmitStateEntry();
-  // Locals do not survive a sleep or a yield.
-  if (sccGetScopeDepth() >= 0) {
+  // Locals do not survive: the state's code resumes in a new frame.
+  if (bEndScope && sccGetScopeDepth() >= 0) {
     sccEmitScopeDestruction(sccGetScopeDepth());
     sccPopScope();
     sccPushScope();

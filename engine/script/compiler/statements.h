@@ -35,3 +35,7 @@ INDEX sccCompileInfix(CParseNode *ppnOperator);
 INDEX sccCompilePrefix(CParseNode *ppnOperator);
 INDEX sccCompilePostfix(CParseNode *ppnOperator);
 INDEX sccCompileAssignment(CParseNode *ppnOperator, INDEX iLeft, INDEX iRight);
+// A label of the state being compiled at the current position, where its code
+// resumes after a sleep, a yield or a latent call; a sleep and a yield also
+// end the locals of the scope there (a latent call's result is still used).
+void sccEmitResumeLabel(BOOL bEndScope);

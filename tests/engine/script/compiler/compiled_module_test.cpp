@@ -4,6 +4,8 @@
 #include <new>
 
 #include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/resources/resource_file_type.h"
 #include "core/meta/types/type_names.h"
 #include "engine/script/script_module_file.h"
 #include "os/os_process.h"
@@ -254,6 +256,16 @@ TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
     FreshModule(astrSources);
   }
   EXPECT_GT(ctRefused + ctThrown, 500);
+  // A pointer type made to point at itself is refused, not printed forever.
+  const size_t iPointer = strFile.find("PNTR");
+  ASSERT_NE(iPointer, std::string::npos);
+  const size_t iRecord = strFile.rfind("DTTY", iPointer);
+  ASSERT_NE(iRecord, std::string::npos);
+  std::string strLoop = strFile;
+  memcpy(&strLoop[iPointer + 4], &strFile[iRecord + 4], 4);
+  EXPECT_EQ(Read(strLoop), 0);
+  EXPECT_NE(LoggedLines().back().find("a type wraps itself"), std::string::npos) << LoggedLines().back();
+  FreshModule(astrSources);
   // The untouched file still reads.
   EXPECT_EQ(Read(strFile), 1);
 }
@@ -279,4 +291,60 @@ TEST_F(CompiledModule, AnotherProcessReadsTheFile) {
   unsetenv("QUORVEL_SCB_CHILD");
   ASSERT_GE(sqProcess, 0) << strError;
   EXPECT_EQ(osWaitForProcess(sqProcess), 0);
+}
+
+TEST_F(CompiledModule, AnUnnumberedListPositionReadsBackEmpty) {
+  ASSERT_EQ(Compile("function void Main() { }\n"), std::vector<std::string>{});
+  const std::vector<std::string> astrSources = Sources();
+  std::string strFile = Written();
+  const INDEX ctListed = ct_scm.scm_apdtExternalTypes.Count();
+  ASSERT_GT(ctListed, 1);
+  // The first entry of the data-type list, as a type the module has no
+  // number for.
+  const size_t iList = strFile.find("DTLT");
+  ASSERT_NE(iList, std::string::npos);
+  const SLONG slNone = -1;
+  memcpy(&strFile[iList + 8], &slNone, 4);
+  FreshModule(astrSources);
+  ASSERT_EQ(Read(strFile), 1);
+  ASSERT_EQ(ct_scm.scm_apdtExternalTypes.Count(), ctListed);
+  EXPECT_EQ(ct_scm.scm_apdtExternalTypes[0], nullptr);
+  EXPECT_NE(ct_scm.scm_apdtExternalTypes[1], nullptr);
+}
+
+TEST_F(CompiledModule, TheFileHandlerCompilesSavesAndReadsAgain) {
+  scrRegisterScriptModuleFile();
+  mt_tt.MakeFolder("Bin");
+  filInitPathsForExecutable(mt_tt.Path("Bin/Setup").c_str());
+  mt_tt.WriteFile("Scripts/Game.ssc", "function void Main() { conLog(42); }\n");
+  mt_tt.WriteFile("Scripts/Game.scm", "Scripts/Game.ssc\n");
+  const BOOL bAllowWas = scc_bAllowCompile;
+  const auto Load = [](void) -> CScriptModuleFile * {
+    CStream strm;
+    strm.Open("Scripts/Game.scm");
+    CResourceFileType *prft = resFindLoadFileType(strm);
+    return prft != nullptr ? dynamic_cast<CScriptModuleFile *>(prft->Load(strm)) : nullptr;
+  };
+  // Compiled (and saved) when compiling is allowed.
+  scc_bAllowCompile = TRUE;
+  CScriptModuleFile *psmf = Load();
+  ASSERT_NE(psmf, nullptr);
+  ASSERT_NE(psmf->smf_pscmModule, nullptr);
+  EXPECT_TRUE(psmf->smf_pscmModule->scm_bCompiled);
+  const std::string strSaved = mt_tt.ReadFile("Bin/Game.scb");
+  EXPECT_EQ(strSaved.substr(0, 8), "SCB_HASH");
+  memDeleteObject(psmf);
+  // Read from the saved module by default, and run.
+  scc_bAllowCompile = FALSE;
+  psmf = Load();
+  ASSERT_NE(psmf, nullptr);
+  ASSERT_NE(psmf->smf_pscmModule, nullptr);
+  EXPECT_TRUE(psmf->smf_pscmModule->scm_bCompiled);
+  EXPECT_EQ(LoggedLines().back(), "Script module successfully loaded.");
+  _vm_pscmCurrent = psmf->smf_pscmModule;
+  EXPECT_EQ(RunFunction("Main"), "42");
+  _vm_pscmCurrent = &ct_scm;
+  memDeleteObject(psmf);
+  scc_bAllowCompile = bAllowWas;
+  filInitPaths();
 }

@@ -118,6 +118,7 @@ TEST_F(ScriptClassDecl, DeclarationErrors) {
       {"ver(1) class CScA { var SLONG a; };\nver(1) class CScB : CScA { var SLONG A; };",
        "member variable A of class CScB share the same name with a member of it's base class CScA."},
       {"ver(1) class CScA { function void f() { } function void f() { } };", "redefinition of function CScA::f."},
+      {"ver(1) class CScA { state Idle { } state Idle { } };", "two states of class CScA share the same name: Idle"},
       {"ver(1) class CScA { function void Idle() { } state Idle { } };",
        "member function Idle of class CScA shares the same name with the state: Idle"},
       {"ver(1) class CScA { function SLONG f(SLONG a, FLOAT b) { return 0; } };\n"
