@@ -1,7 +1,17 @@
 #include "gui/augments/node_preview.h"
 
-// Neutral until the border decorator exists.
-void guiGivePreviewBorder(CGuiNode *, IDENT, IDENT) {}
+#include "gui/augments/border_decorator.h"
+#include "gui/core/node_functions.h"
 
-// Neutral until the border decorator exists.
-void guiTakePreviewBorder(CGuiNode *, IDENT) {}
+void guiGivePreviewBorder(CGuiNode *pgn, IDENT idBorder, IDENT idDecorator) {
+  IBorderDecorator *pbd = guiCreateBorderDecorator(pgn, idBorder, FALSE, idDecorator);
+  if (pbd != nullptr) IBorderDecorator::SetPostDecorator(pbd, TRUE);
+}
+
+// The frame of a hidden node is hidden with it, so the search takes hidden
+// children too.
+void guiTakePreviewBorder(CGuiNode *pgn, IDENT idDecorator) {
+  if (pgn == nullptr) return;
+  CGuiNode *pgnFrame = guiFindChild(pgn, idDecorator, GFC_INCLUDE_HIDDEN);
+  if (pgnFrame != nullptr) guiTerminateNode(pgnFrame);
+}

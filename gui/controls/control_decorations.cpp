@@ -1,7 +1,18 @@
 #include "gui/controls/control_decorations.h"
 
-// Neutral until the border decorator exists.
-void guiSetControlBorder(CGuiNode *, IDENT, IDENT) {}
+#include "gui/augments/border_decorator.h"
+#include "gui/augments/scroll_decorator.h"
 
-// Neutral until the scroll decorator exists.
-void guiAddControlScrollBars(CGuiNode *) {}
+void guiSetControlBorder(CGuiNode *pgnControl, IDENT idBorder, IDENT idDecorator) {
+  if (pgnControl == nullptr) return;
+  IBorderDecorator *pbd = guiGetBorderDecorator(pgnControl, idDecorator);
+  if (pbd != nullptr) {
+    IBorderDecorator::SetBorderType(pbd, idBorder);
+    return;
+  }
+  guiCreateBorderDecorator(pgnControl, idBorder, FALSE, idDecorator);
+}
+
+void guiAddControlScrollBars(CGuiNode *pgnControl) {
+  guiCreateScrollDecorator(pgnControl, SB_ONDEMAND, SB_ONDEMAND, IDENT());
+}
