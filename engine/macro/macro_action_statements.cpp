@@ -152,16 +152,16 @@ void CallOn(const CMetaHandle &mh, IDENT idFunction, const CStaticStackArray<CVa
   CObject *pob = IsObjectType(mh.mh_pdtType) ? static_cast<CObject *>(hdlHandleToPointer(mh.mh_ulHandle)) : nullptr;
   // Without its object the call by name would reach the global function of
   // that name instead.
-  if (pob == nullptr && mh.mh_ulHandle != 0 && IsObjectType(mh.mh_pdtType)) {
+  if (pob == nullptr) {
     conWarning("Macro action %1 not called: its object (%2) no longer exists.\n", idFunction.GetText(),
-               mh.mh_pdtType->GetName().GetText());
+               mh.mh_pdtType != nullptr ? mh.mh_pdtType->GetName().GetText() : "no type");
     return;
   }
   CVariantList vl;
   for (INDEX i = 0; i < avntArguments.Count(); i++) vl.Add(avntArguments[i]);
   macPushArguments(avntArguments);
   try {
-    vmGenericFunctionCall(pob != nullptr ? pob->mdGetDataType() : nullptr, pob, idFunction.GetText(), &vl, TRUE);
+    vmGenericFunctionCall(pob->mdGetDataType(), pob, idFunction.GetText(), &vl, TRUE);
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
   }
