@@ -24,27 +24,8 @@ using QuorvelEngine::CSimpleException;
 namespace {
 BOOL IsObjectType(CDataType *pdt) { return pdt != nullptr && CDataType::IsDerivedFrom(pdt, mdGetType<CObject>()); }
 
-void PrintObject(CMacroSource &msrc, CObjectExpression *poe) {
-  if (poe != nullptr) {
-    poe->Print(msrc);
-  } else {
-    macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
-  }
-}
-
 void RequireToken(SLONG slID, const char *strError) {
   if (!macExpectToken(slID)) macThrowParseError(strError, macCurrentLine());
-}
-
-// A statement's parse: a failure of the text below it becomes its parse
-// error.
-template <class Parse>
-void ParseGuarded(const Parse &parse) {
-  try {
-    parse();
-  } catch (const CSimpleException &ex) {
-    macThrowParseError(ex.GetMessage(), 0);
-  }
 }
 
 // The name after ".": an identifier, or empty for "?"; the marker made by
@@ -112,13 +93,13 @@ BOOL CMacroStatementRunAsyncMacro::Execute(BOOL bContinued) {
 void CMacroStatementRunMacro::Print(CMacroSource &msrc) {
   macWriteMarked<CStatementSourceMarker>(msrc, ms_bRunOnEach ? GetKeyword() + " each" : GetKeyword());
   msrc.Write(" ");
-  PrintObject(msrc, ms_poeObject);
+  macPrintValue(msrc, ms_poeObject);
   msrc.Write(".");
   macWriteMarked<CMacroProgramSourceMarker>(msrc, ms_idFunction != IDENT() ? ms_idFunction.GetText() : "?");
 }
 
 void CMacroStatementRunMacro::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     ms_poeObject = macParseObjectExpression(FALSE);
     RequireToken(TID_MOP_DOT, "'.' expected after object name.");
     ms_idFunction = ParseName(macNewMarker<CMacroProgramSourceMarker>(), "Function name expected after '.'.");
@@ -225,7 +206,7 @@ void CObjectActionStatement::Print(CMacroSource &msrc) {
 }
 
 void CObjectActionStatement::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     ms_poeObject = macParseObjectExpression(FALSE);
     if (ms_poeObject != nullptr) RequireToken(TID_MOP_DOT, "'.' expected after object name.");
     CFunctionSourceMarker *pfsm = macNewMarker<CFunctionSourceMarker>();
