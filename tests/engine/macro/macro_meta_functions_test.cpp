@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hooks.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/script/generic_call.h"
@@ -48,6 +49,11 @@ std::string Text(const CVariant &vnt) {
 void CheckMetaFunctions(void) {
   mdProcessModuleDeclarations("MacroMetaTest");
   mdUpdateDataTypes();
+  // The "MacroProgram" service runs: the core's hooks reach the engine.
+  _astrResults.push_back(stb_pfGetEventSender != nullptr && stb_pfGetDistance != nullptr &&
+                                 stb_pfGetRelDistance3D != nullptr && stb_pfGetViewAngle != nullptr
+                             ? "hooks filled"
+                             : "hooks empty");
   CMacroTestEntity *apen[3];
   for (CMacroTestEntity *&pen : apen) pen = new (mdGetType<CMacroTestEntity>()) CMacroTestEntity;
   apen[1]->mte_qv.v = {0.0f, 0.0f, -5.0f};  // straight ahead of an entity looking along -z
@@ -95,6 +101,7 @@ TEST(MacroMetaFunctions, GroupsAndGeometryByName) {
   _astrResults.clear();
   EXPECT_EQ(engRunApplication(&CheckMetaFunctions, "", 0, "notimer nozips"), 0);
   EXPECT_EQ(_astrResults, (std::vector<std::string>{
+                              "hooks filled",
                               "self 2",
                               "single 3",
                               "removed 2 0",
@@ -106,4 +113,6 @@ TEST(MacroMetaFunctions, GroupsAndGeometryByName) {
                               "sender last",
                               "freed 2 0 -1.00",
                           }));
+  // The service stopped with the program and emptied them again.
+  EXPECT_EQ(stb_pfGetDistance, nullptr);
 }
