@@ -25,6 +25,7 @@ void CEntity::InitializeFromProperties(CEntityProperties *) {}
 void CEntity::OnDelete(void) {}
 ENetworkBehaviour CEntity::GetNetworkBehaviour(void) { return NEB_NONE; }
 void CEntity::OnSetEntityID(ULONG) {}
+BOOL CEntity::IsRenderableVisible(CRenderable *) { return TRUE; }
 
 void CEntity::Delete(void) {
   OnDelete();
@@ -56,6 +57,8 @@ void EntityAfterCopy(CDataType *, void *pv) { EntityOf(pv)->OnPostCopy(); }
 void EntityAfterRead(CDataType *, void *pv) { EntityOf(pv)->OnPostRead(); }
 CString DescribeEntity(CDataType *, void *pv) { return pv != nullptr ? EntityOf(pv)->GetName() : CString(); }
 }  // namespace
+
+void CEntity::OnBodyBlocked(ULONG, ULONG) {}
 
 MD_DECLARATIONS(Engine) {
   MD_ENUM(EEntityFlags, 1)
