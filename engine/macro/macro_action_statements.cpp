@@ -24,27 +24,8 @@ using QuorvelEngine::CSimpleException;
 namespace {
 BOOL IsObjectType(CDataType *pdt) { return pdt != nullptr && CDataType::IsDerivedFrom(pdt, mdGetType<CObject>()); }
 
-void PrintObject(CMacroSource &msrc, CObjectExpression *poe) {
-  if (poe != nullptr) {
-    poe->Print(msrc);
-  } else {
-    macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
-  }
-}
-
 void RequireToken(SLONG slID, const char *strError) {
   if (!macExpectToken(slID)) macThrowParseError(strError, macCurrentLine());
-}
-
-// A statement's parse: a failure of the text below it becomes its parse
-// error.
-template <class Parse>
-void ParseGuarded(const Parse &parse) {
-  try {
-    parse();
-  } catch (const CSimpleException &ex) {
-    macThrowParseError(ex.GetMessage(), 0);
-  }
 }
 
 // The name after ".": an identifier, or empty for "?"; the marker made by
@@ -112,13 +93,13 @@ BOOL CMacroStatementRunAsyncMacro::Execute(BOOL bContinued) {
 void CMacroStatementRunMacro::Print(CMacroSource &msrc) {
   macWriteMarked<CStatementSourceMarker>(msrc, ms_bRunOnEach ? GetKeyword() + " each" : GetKeyword());
   msrc.Write(" ");
-  PrintObject(msrc, ms_poeObject);
+  macPrintValue(msrc, ms_poeObject);
   msrc.Write(".");
   macWriteMarked<CMacroProgramSourceMarker>(msrc, ms_idFunction != IDENT() ? ms_idFunction.GetText() : "?");
 }
 
 void CMacroStatementRunMacro::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     ms_poeObject = macParseObjectExpression(FALSE);
     RequireToken(TID_MOP_DOT, "'.' expected after object name.");
     ms_idFunction = ParseName(macNewMarker<CMacroProgramSourceMarker>(), "Function name expected after '.'.");
@@ -152,16 +133,16 @@ void CallOn(const CMetaHandle &mh, IDENT idFunction, const CStaticStackArray<CVa
   CObject *pob = IsObjectType(mh.mh_pdtType) ? static_cast<CObject *>(hdlHandleToPointer(mh.mh_ulHandle)) : nullptr;
   // Without its object the call by name would reach the global function of
   // that name instead.
-  if (pob == nullptr && mh.mh_ulHandle != 0 && IsObjectType(mh.mh_pdtType)) {
+  if (pob == nullptr) {
     conWarning("Macro action %1 not called: its object (%2) no longer exists.\n", idFunction.GetText(),
-               mh.mh_pdtType->GetName().GetText());
+               mh.mh_pdtType != nullptr ? mh.mh_pdtType->GetName().GetText() : "no type");
     return;
   }
   CVariantList vl;
   for (INDEX i = 0; i < avntArguments.Count(); i++) vl.Add(avntArguments[i]);
   macPushArguments(avntArguments);
   try {
-    vmGenericFunctionCall(pob != nullptr ? pob->mdGetDataType() : nullptr, pob, idFunction.GetText(), &vl, TRUE);
+    vmGenericFunctionCall(pob->mdGetDataType(), pob, idFunction.GetText(), &vl, TRUE);
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
   }
@@ -225,7 +206,7 @@ void CObjectActionStatement::Print(CMacroSource &msrc) {
 }
 
 void CObjectActionStatement::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     ms_poeObject = macParseObjectExpression(FALSE);
     if (ms_poeObject != nullptr) RequireToken(TID_MOP_DOT, "'.' expected after object name.");
     CFunctionSourceMarker *pfsm = macNewMarker<CFunctionSourceMarker>();

@@ -37,14 +37,6 @@ Instance *InstanceOf(CMacroExpression *pme) {
   return static_cast<Instance *>(macGetExpressionInstance(pme, bCreated));
 }
 
-void PrintValue(CMacroSource &msrc, CObjectExpression *poe) {
-  if (poe != nullptr) {
-    poe->Print(msrc);
-  } else {
-    macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
-  }
-}
-
 // The operand of a word that takes everything to its right down to the
 // precedence given.
 CBoolMacroExpression *ParseBoolOperand(INDEX iMinPrecedence) {
@@ -243,7 +235,7 @@ BOOL CObjectAdapterBoolExpression::IsFulfilled(void) {
   return vnt.IsIndex() && vnt.IsValid() && vnt.GetIndex() != 0;
 }
 
-void CObjectAdapterBoolExpression::Print(CMacroSource &msrc) { PrintValue(msrc, me_poeObject); }
+void CObjectAdapterBoolExpression::Print(CMacroSource &msrc) { macPrintValue(msrc, me_poeObject); }
 
 // ---- comparisons
 
@@ -269,9 +261,9 @@ BOOL CValuesBoolExpression::IsFulfilled(void) {
 }
 
 void CValuesBoolExpression::Print(CMacroSource &msrc) {
-  PrintValue(msrc, ms_poeOperandA);
+  macPrintValue(msrc, ms_poeOperandA);
   PrintOperator(msrc);
-  PrintValue(msrc, ms_poeOperandB);
+  macPrintValue(msrc, ms_poeOperandB);
 }
 
 void CObjectCompareBoolExpression::ParseFirstOperand(CMacroExpression *pme) { macDeleteNode(pme); }

@@ -34,14 +34,6 @@ void SetBlockParent(CMacroStatementBlock *pmsb, CMacroStatement *pmsParent) {
 
 BOOL IsFulfilled(CBoolMacroExpression *pbme) { return pbme != nullptr && pbme->IsFulfilled(); }
 
-void PrintObjectOrPlaceholder(CMacroSource &msrc, CObjectExpression *poe) {
-  if (poe != nullptr) {
-    poe->Print(msrc);
-  } else {
-    macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
-  }
-}
-
 // A loop variable's name marked as a variable; "?" when it is empty.
 void PrintLoopVariable(CMacroSource &msrc, IDENT idName) {
   if (idName != IDENT()) {
@@ -273,7 +265,7 @@ void CMacroStatementFor::AssignChildIDs(void) {
 
 void CMacroStatementFor::Print(CMacroSource &msrc) {
   macWriteMarked<CStatementSourceMarker>(msrc, "for (");
-  PrintObjectOrPlaceholder(msrc, ms_poeInitializer);
+  macPrintValue(msrc, ms_poeInitializer);
   msrc.Write("; ");
   if (ms_pbmeCondition != nullptr) {
     ms_pbmeCondition->Print(msrc);
@@ -281,7 +273,7 @@ void CMacroStatementFor::Print(CMacroSource &msrc) {
     macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
   }
   msrc.Write("; ");
-  PrintObjectOrPlaceholder(msrc, ms_poeStepper);
+  macPrintValue(msrc, ms_poeStepper);
   msrc.Write(") ");
   if (ms_pmsStatementBlock != nullptr) ms_pmsStatementBlock->Print(msrc);
 }

@@ -53,20 +53,10 @@ IDENT ParseLoopVariable(const char *strError) {
   return idName;
 }
 
-// Runs a statement's parse; a failure of the text below it becomes the
-// statement's parse error.
-template <class Parse>
-void ParseGuarded(const Parse &parse) {
-  try {
-    parse();
-  } catch (const CSimpleException &ex) {
-    macThrowParseError(ex.GetMessage(), 0);
-  }
-}
 }  // namespace
 
 void CMacroStatementIf::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     for (;;) {
       // The clause joins the list at once, so that a failure deletes it with
       // the statement.
@@ -94,7 +84,7 @@ void CMacroStatementIf::Parse(void) {
 }
 
 void CMacroStatementForeach::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     macNextToken();
     ms_idIteratorVar = ParseLoopVariable("name of the iterator var expected after 'foreach'.");
     if (!macExpectToken(TID_MKWD_IN)) macThrowParseError("'in' expected after 'foreach' iterator.", macCurrentLine());
@@ -115,7 +105,7 @@ void CMacroStatementForeach::Parse(void) {
 }
 
 void CMacroStatementFor::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     if (!macExpectToken(TID_MOP_BR_ROUND_OPEN)) macThrowParseError("open brace expected after 'For'.", macCurrentLine());
     macNextToken();
     ms_poeInitializer = macSetObjectOperand(macParseExpression(0));
@@ -142,7 +132,7 @@ void CMacroStatementFor::Parse(void) {
 
 namespace {
 void ParseKeywordOnly(void) {
-  ParseGuarded([] {
+  macParseGuarded([] {
     macNextToken();
     ReadPastLineEnd();
   });

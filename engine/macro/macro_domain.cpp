@@ -1,5 +1,6 @@
 #include "engine/macro/macro_domain.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "core/errors/code_guard.h"
@@ -34,7 +35,8 @@ void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEven
   CStaticStackArray<CThreadEvent> &ate = pmd->md_ateEvents;
   for (INDEX i = 0; i < ate.Count(); i++) {
     const CThreadEvent &te = ate[i];
-    if (te.te_hThread.Get() != pmtThread || te.te_idEvent != idEvent || te.te_ulEventID != ulEventID) continue;
+    // The ID first: it is the cheapest test and tells the records apart.
+    if (te.te_ulEventID != ulEventID || te.te_idEvent != idEvent || te.te_hThread.Get() != pmtThread) continue;
     ate[i] = ate[ate.Count() - 1];
     ate.RemoveAt(ate.Count() - 1);
     return;
@@ -54,14 +56,12 @@ void macDeliverEvent(CObject *pobSender, IDENT idEvent) {
     // The list is made first: waits registered while the threads run are
     // not part of this delivery.
     std::vector<Handle<CMacroThread>> ahThreads;
+    std::unordered_set<ULONG> setListed;
     for (INDEX i = 0; i < pmd->md_ateEvents.Count(); i++) {
       const CThreadEvent &te = pmd->md_ateEvents[i];
-      if (te.te_idEvent != idEvent || te.te_hobObject.Get() != pobSender || pobSender == nullptr) continue;
-      CMacroThread *pmt = te.te_hThread.Get();
-      if (pmt == nullptr) continue;
-      BOOL bListed = FALSE;
-      for (const Handle<CMacroThread> &h : ahThreads) bListed |= h.GetHandle() == te.te_hThread.GetHandle();
-      if (!bListed) ahThreads.push_back(te.te_hThread);
+      if (te.te_idEvent != idEvent || pobSender == nullptr || te.te_hobObject.Get() != pobSender) continue;
+      if (te.te_hThread.Get() == nullptr) continue;
+      if (setListed.insert(te.te_hThread.GetHandle()).second) ahThreads.push_back(te.te_hThread);
     }
     for (const Handle<CMacroThread> &h : ahThreads) {
       CMacroThread *pmt = h.Get();

@@ -46,6 +46,14 @@ void macPrintCondition(CMacroSource &msrc, CBoolMacroExpression *pbme) {
   msrc.Write(")");
 }
 
+void macPrintValue(CMacroSource &msrc, CObjectExpression *poe) {
+  if (poe != nullptr) {
+    poe->Print(msrc);
+  } else {
+    macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
+  }
+}
+
 MD_DECLARATIONS(Engine) {
   MD_CLASS(CMacroExpression, CMacroCodeSegment, 1)
     MD_TYPE_FLAGS(DTF_ABSTRACT)

@@ -62,3 +62,5 @@ CBoolMacroExpression *macSetBoolOperand(CMacroExpression *pme);
 CObjectExpression *macSetObjectOperand(CMacroExpression *pme);
 // "(" condition ")", or "?" marked as a condition's place when there is none.
 void macPrintCondition(CMacroSource &msrc, CBoolMacroExpression *pbme);
+// The value's print, or "?" marked as a value's place when there is none.
+void macPrintValue(CMacroSource &msrc, CObjectExpression *poe);

@@ -14,6 +14,7 @@
 #include "engine/macro/macro_expression.h"
 #include "engine/macro/macro_function.h"
 #include "engine/macro/macro_interpreters.h"
+#include "core/resources/resource.h"
 #include "engine/macro/macro_program.h"
 #include "engine/rcon/network_layer.h"
 
@@ -142,6 +143,13 @@ void DeleteAll(CDynamicContainer<T> &c) {
 
 BOOL macIsClientSide(void) { return netIsClientSide(); }
 
+void macResolveProgram(Ptr<CMacroProgram> &pmp) {
+  CMacroProgram *pmpHeld = pmp.Get();
+  if (pmpHeld == nullptr || !(pmpHeld->so_ulFlags & RSF_RESOLVE)) return;
+  CMacroProgram *pmpResolved = dynamic_cast<CMacroProgram *>(pmpHeld->Resolve());
+  if (pmpResolved != nullptr && pmpResolved != pmpHeld) pmp = pmpResolved;
+}
+
 // ---- execution context
 
 CMacroExecutionScope::CMacroExecutionScope(CMacroThread *pmt)
@@ -153,6 +161,7 @@ CMacroExecutionScope::CMacroExecutionScope(CMacroThread *pmt)
   mac_pmtCurrentThread = pmt;
   mac_pmiiCurrentInterpreterImp = pmii;
   mac_pmiCurrentInterpreter = pmii != nullptr ? pmii->mi_pmiMacroInterpreter.Get() : nullptr;
+  macResolveProgram(pmt->mt_pmpMacro);
   mac_pmpCurrentProgram = pmt->mt_pmpMacro;
   if (pmii != nullptr) {
     pmii->mi_ctRecursionPass++;
@@ -517,6 +526,7 @@ public:
 void PostReadThread(CDataType *, void *pv) {
   CMacroThread &mt = *static_cast<CMacroThread *>(pv);
   mt.mt_hmsCurrentStatement = nullptr;
+  macResolveProgram(mt.mt_pmpMacro);
   CMacroProgram *pmp = mt.mt_pmpMacro.Get();
   if (pmp == nullptr) return;
   CFindStatementByID fs(mt.mt_iCurrentStatement);

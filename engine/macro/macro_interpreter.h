@@ -204,5 +204,8 @@ void macRemoveStatementInstance(CMacroStatement *pms);
 // A frame holding a copy of each argument; the count.
 INDEX macPushArguments(const CStaticStackArray<CVariant> &avntArguments);
 void macPopArguments(void);
+// A program reference that still needs resolving (a reloaded or loading
+// program) is made to hold the program it resolves to.
+void macResolveProgram(Ptr<CMacroProgram> &pmp);
 // Whether the macro runtime stands still: a network client runs nothing.
 BOOL macIsClientSide(void);

@@ -23,14 +23,6 @@ void GatherOf(CMacroExpression *pme, CStaticStackArray<IDENT> &aidVariables) {
   if (pme != nullptr) pme->GatherVariables(aidVariables);
 }
 
-void PrintValue(CMacroSource &msrc, CObjectExpression *poe) {
-  if (poe != nullptr) {
-    poe->Print(msrc);
-  } else {
-    macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
-  }
-}
-
 // Whether the program's edit interface reports the variable valid.
 BOOL IsValidVariable(IDENT idName) {
   CMacroProgram *pmp = mac_pmpCurrentProgram.Get();
@@ -114,7 +106,7 @@ void CAssignmentObjectExpression::Print(CMacroSource &msrc) {
   pvsm->vsm_idVar = me_idVar;
   macWriteMarked(msrc, pvsm, me_idVar != IDENT() ? me_idVar.GetText() : "?");
   macWriteMarked<CStatementSourceMarker>(msrc, "=");
-  PrintValue(msrc, me_poeValue);
+  macPrintValue(msrc, me_poeValue);
 }
 
 void CAssignmentObjectExpression::Parse(void) {
@@ -257,9 +249,9 @@ void CBinaryObjectExpression::Evaluate(CVariant &vntResult) {
 }
 
 void CBinaryObjectExpression::Print(CMacroSource &msrc) {
-  PrintValue(msrc, ms_poeOperandA);
+  macPrintValue(msrc, ms_poeOperandA);
   PrintOperator(msrc);
-  PrintValue(msrc, ms_poeOperandB);
+  macPrintValue(msrc, ms_poeOperandB);
 }
 
 CNegObjectExpression::~CNegObjectExpression() { macDeleteNode(ms_poeOperand); }
@@ -279,7 +271,7 @@ void CNegObjectExpression::Evaluate(CVariant &vntResult) {
 
 void CNegObjectExpression::Print(CMacroSource &msrc) {
   msrc.Write("-");
-  PrintValue(msrc, ms_poeOperand);
+  macPrintValue(msrc, ms_poeOperand);
 }
 
 namespace {

@@ -70,5 +70,16 @@ void macEditSetVariableValue(IDENT idName, const CVariant &vntValue);
 // gets no second line end.
 void macLogLexerError(const QuorvelEngine::CException &ex);
 
+// Runs a statement's or expression's parse: a failure of the text below it
+// (a lexer's CSimpleException) becomes the node's parse error.
+template <class Parse>
+void macParseGuarded(const Parse &parse) {
+  try {
+    parse();
+  } catch (const QuorvelEngine::CSimpleException &ex) {
+    macThrowParseError(ex.GetMessage(), 0);
+  }
+}
+
 // Blocks nested deeper stop with a parse error.
 constexpr INDEX MAC_MAX_BLOCK_NESTING = 256;

@@ -26,25 +26,8 @@ using QuorvelEngine::CSimpleException;
 INDEX mac_ctPrintCounter = 0;
 
 namespace {
-template <class Parse>
-void ParseGuarded(const Parse &parse) {
-  try {
-    parse();
-  } catch (const CSimpleException &ex) {
-    macThrowParseError(ex.GetMessage(), 0);
-  }
-}
-
 void ReadPastLineEnd(void) {
   if (macCurrentToken()->lt_slID == TID_NEWLINE) macNextToken();
-}
-
-void PrintObject(CMacroSource &msrc, CObjectExpression *poe) {
-  if (poe != nullptr) {
-    poe->Print(msrc);
-  } else {
-    macWriteMarked<CObjectExpressionSourceMarker>(msrc, "?");
-  }
 }
 
 void GatherOf(CMacroExpression *pme, CStaticStackArray<IDENT> &aidVariables) {
@@ -98,7 +81,7 @@ void CMacroStatementWait::Print(CMacroSource &msrc) {
 }
 
 void CMacroStatementWait::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     macNextToken();
     ms_pbmeExpression = macSetBoolOperand(macParseExpression(0));
     if (macCurrentToken()->lt_slID != TID_NEWLINE) {
@@ -147,7 +130,7 @@ BOOL CMacroStatementNotify::Execute(BOOL) {
 void CMacroStatementNotify::Print(CMacroSource &msrc) {
   macWriteMarked<CStatementSourceMarker>(msrc, "Send event");
   msrc.Write(" ");
-  PrintObject(msrc, ms_poeEventSender);
+  macPrintValue(msrc, ms_poeEventSender);
   msrc.Write(".");
   CEventSourceMarker *pesm = macNewMarker<CEventSourceMarker>();
   pesm->esm_pdtClass = ms_poeEventSender != nullptr ? ms_poeEventSender->GetValueType() : nullptr;
@@ -155,7 +138,7 @@ void CMacroStatementNotify::Print(CMacroSource &msrc) {
 }
 
 void CMacroStatementNotify::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     ms_poeEventSender = macParseObjectExpression(FALSE);
     if (!macExpectToken(TID_MOP_DOT)) macThrowParseError("'.' expected after object name.", macCurrentLine());
     CLexToken *plt = macNextToken();
@@ -198,7 +181,7 @@ void CMacroStatementPrint::Print(CMacroSource &msrc) {
 }
 
 void CMacroStatementPrint::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     macNextToken();
     ms_poeValue = macSetObjectOperand(macParseExpression(0));
     ReadPastLineEnd();
@@ -243,11 +226,11 @@ void CVarAssignmentStatement::Print(CMacroSource &msrc) {
   pvsm->vsm_idVar = ms_idVar;
   macWriteMarked(msrc, pvsm, ms_idVar != IDENT() ? ms_idVar.GetText() : "?");
   macWriteMarked<CStatementSourceMarker>(msrc, "=");
-  PrintObject(msrc, ms_poeValue);
+  macPrintValue(msrc, ms_poeValue);
 }
 
 void CVarAssignmentStatement::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     CStatementSourceMarker *pmsm = macNewMarker<CStatementSourceMarker>();
     macMarkerAt(pmsm, macCurrentToken());
     macAddSourceMarker(pmsm);
@@ -283,7 +266,7 @@ void CVarTypeHintStatement::Print(CMacroSource &msrc) {
 }
 
 void CVarTypeHintStatement::Parse(void) {
-  ParseGuarded([this] {
+  macParseGuarded([this] {
     ms_bGlobal = macCurrentToken()->lt_slID == TID_MKWD_GLOBAL;
     if (ms_bGlobal && !macExpectToken(TID_MKWD_VAR)) {
       macThrowParseError("'var' expected after 'global'.", macCurrentLine());

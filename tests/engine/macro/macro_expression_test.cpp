@@ -112,6 +112,7 @@ TEST_F(MacroBoolExpr, ConditionsOverVariables) {
       {"a <= 1\n", 1, 0, TRUE},
       {"a != b\n", 1, 0, TRUE},
       {"? > 1\n", 0, 0, FALSE},  // a missing operand
+      {"Not ?\n", 0, 0, FALSE},  // nothing to negate
       {"a\n", 2, 0, TRUE},        // an object as condition: a non-zero integer
       {"a\n", 0, 0, FALSE},
       {"True\n", 0, 0, TRUE},

@@ -1,6 +1,7 @@
 #include "tests/engine/macro/macro_run_support.h"
 
 #include "core/memory/memory.h"
+#include "core/resources/resource.h"
 #include "engine/world/simulation.h"
 #include "tests/support/fake_network_layer.h"
 
@@ -190,4 +191,14 @@ TEST_F(MacroVariables, AThreadVariableHidesTheGlobalOfItsNameAndIDsShareOneCount
   EXPECT_EQ(mt.mt_cVariables.Count(), 1);
   mt.GetVariable(IDENT::FromText("unknown"), vnt);
   EXPECT_TRUE(vnt.IsVoid());
+}
+
+TEST_F(MacroInterpreter, AProgramThatNeedsResolvingIsResolvedBeforeItRuns) {
+  CMacroStatementBlock &msb = *MainBlock(*mrt_pmp);
+  AddMark(msb, "ran");
+  Start();
+  mrt_pmp->so_ulFlags |= RSF_RESOLVE;  // as a program with main-thread work queued
+  Step();
+  EXPECT_EQ(Log(), "ran");
+  EXPECT_EQ(mrt_pmp->so_ulFlags & RSF_RESOLVE, 0u);
 }

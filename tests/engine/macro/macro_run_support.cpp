@@ -1,10 +1,16 @@
 #include "tests/engine/macro/macro_run_support.h"
 
+#include <deque>
+
 #include "core/memory/memory.h"
+#include "core/meta/script/script_stack.h"
+#include "core/meta/types/data_type_kinds.h"
+#include "core/meta/types/meta_global.h"
 #include "core/meta/types/declare.h"
 
 std::vector<std::string> run_astrLog;
 BOOL run_bOpen = FALSE;
+std::vector<BOOL> run_abOpenFor;
 INDEX run_ctCountdown = 0;
 INDEX run_ctResets = 0;
 std::vector<CMacroLatentID> run_amlidLatents;
@@ -12,15 +18,25 @@ CMacroLatentID *run_pmlidCompleteFirst = nullptr;
 CMacroInterpreter *run_pmiDoomed = nullptr;
 std::vector<CObject *> run_apobObjects;
 
+INDEX ObjectIndex(const CVariant &vnt) {
+  void *pv = hdlHandleToPointer(vnt.GetHandle().mh_ulHandle);
+  for (size_t i = 0; i < run_apobObjects.size(); i++) {
+    if (pv != nullptr && run_apobObjects[i] == pv) return INDEX(i);
+  }
+  return -1;
+}
+
 BOOL CTestMarkStatement::Execute(BOOL) {
   std::string str = tms_strLabel.Text();
   if (tms_idVar != IDENT()) {
     CVariant vnt;
-    mac_pmtCurrentThread->GetVariable(tms_idVar, vnt);
-    void *pv = hdlHandleToPointer(vnt.GetHandle().mh_ulHandle);
-    for (size_t i = 0; i < run_apobObjects.size(); i++) {
-      if (run_apobObjects[i] == pv) str += "#" + std::to_string(i);
+    if (tms_idVar == IDENT::FromText("This")) {
+      vnt = mac_pmtCurrentThread->mt_vntThis;
+    } else {
+      mac_pmtCurrentThread->GetVariable(tms_idVar, vnt);
     }
+    const INDEX i = ObjectIndex(vnt);
+    if (i >= 0) str += "#" + std::to_string(i);
   }
   run_astrLog.push_back(str);
   return TRUE;
@@ -31,7 +47,9 @@ BOOL CTestWaitStatement::Execute(BOOL bContinued) {
     mac_pmtCurrentThread->mt_bBlockedByWait = TRUE;
     return FALSE;
   }
-  if (!run_bOpen) return FALSE;
+  const INDEX iThis = ObjectIndex(mac_pmtCurrentThread->mt_vntThis);
+  const BOOL bOpenForThis = iThis >= 0 && iThis < INDEX(run_abOpenFor.size()) && run_abOpenFor[iThis];
+  if (!run_bOpen && !bOpenForThis) return FALSE;
   mac_pmtCurrentThread->mt_bBlockedByWait = FALSE;
   return TRUE;
 }
@@ -93,10 +111,13 @@ std::string Log(void) {
   return str;
 }
 
+void ExitAllOf(CMacroInterpreterImp &mii) { mii.ExitAllThreads(); }
+
 void MacroRunTest::SetUp() {
   MacroTest::SetUp();
   run_astrLog.clear();
   run_bOpen = FALSE;
+  run_abOpenFor.clear();
   run_ctCountdown = 0;
   run_ctResets = 0;
   run_amlidLatents.clear();
@@ -141,6 +162,24 @@ CVariant MacroRunTest::Group(INDEX ct) {
   return CVariant::FromObjects(apobj);
 }
 
+namespace {
+// The frame of a method without arguments or result: the object on top.
+void StubHold(void) {
+  run_amlidLatents.emplace_back();
+  run_amlidLatents.back().Begin();
+  _vm_slSP -= VM_SLOT_SIZE;
+}
+}  // namespace
+
+void RegisterHoldMethod(void) {
+  static std::deque<CMetaGlobal> amg;
+  if (!amg.empty()) return;
+  CDataType_Struct *pdts = static_cast<CDataType_Struct *>(mdGetType<CTestMacroObject>());
+  amg.emplace_back("CTestMacroObject::Hold", reinterpret_cast<void *>(&StubHold), -1,
+                   CDataTypeRef(pdts->dts_adtrMemberFunctions[0].Resolve()), nullptr, 0UL, nullptr);
+  mdRegisterMetaGlobal(&amg.back());
+}
+
 MD_DECLARATIONS(MacroTest) {
   MD_CLASS(CTestMarkStatement, CMacroStatement, 1)
     MD_MEMBER(CString, tms_strLabel, 1, 0)
@@ -165,5 +204,7 @@ MD_DECLARATIONS(MacroTest) {
   MD_CLASS(CTestOpenCondition, CBoolMacroExpression, 1)
   MD_END_CLASS()
   MD_CLASS(CTestMacroObject, CObject, 1)
+    MD_METHOD(void, Hold)
+    MD_END_METHOD()
   MD_END_CLASS()
 }

@@ -18,7 +18,7 @@
 extern std::vector<std::string> run_astrLog;
 
 // Logs its label, and the named variable's object as "#n" (its place among
-// run_apobObjects) when it names one; completes.
+// run_apobObjects) when it names one ("This": the thread's This); completes.
 class CTestMarkStatement : public CMacroStatement {
 public:
   MD_DECLARE_TYPE()
@@ -28,14 +28,18 @@ public:
   void Print(CMacroSource &msrc) override { msrc.Write(tms_strLabel); }
 };
 
-// Blocks until the flag run_bOpen is set: tests it at each resumed
-// execution; marks the thread as waiting when reached.
+// Blocks until the flag run_bOpen is set, or the flag of the thread's This
+// in run_abOpenFor: tests it at each resumed execution; marks the thread as
+// waiting when reached.
 class CTestWaitStatement : public CMacroStatement {
 public:
   MD_DECLARE_TYPE()
   BOOL Execute(BOOL bContinued) override;
 };
 extern BOOL run_bOpen;
+extern std::vector<BOOL> run_abOpenFor;
+// The place of the handle's object among run_apobObjects; -1.
+INDEX ObjectIndex(const CVariant &vnt);
 extern INDEX run_ctCountdown;
 extern INDEX run_ctResets;
 
@@ -97,6 +101,9 @@ class CTestMacroObject : public CObject {
 public:
   MD_DECLARE_TYPE()
 };
+// A method of CTestMacroObject, "Hold", begins a latent block kept in
+// run_amlidLatents; its meta global is registered by the fixture.
+void RegisterHoldMethod(void);
 extern std::vector<CObject *> run_apobObjects;
 
 // Builders: each new node is appended to the block and returned.
@@ -113,6 +120,8 @@ CMacroStatementBlock *NewBody(void);
 // A handler on the block with the condition (owned) and an empty body.
 COnHandler *AddHandler(CMacroStatementBlock &msb, CBoolMacroExpression *pbme);
 std::string Log(void);
+// Ends every thread of the interpreter (outside any execution).
+void ExitAllOf(CMacroInterpreterImp &mii);
 
 class MacroRunTest : public MacroTest {
 protected:

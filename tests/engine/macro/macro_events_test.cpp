@@ -1,0 +1,199 @@
+#include "tests/engine/macro/macro_expression_support.h"
+
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "engine/macro/macro_domain.h"
+#include "engine/macro/macro_event_expression.h"
+#include "engine/macro/macro_simple_statements.h"
+#include "engine/world/simulation.h"
+#include "engine/world/world.h"
+#include "tests/support/console_capture.h"
+
+namespace {
+// A current world, whose macro domain holds the waits.
+class MacroEvents : public MacroExprTest {
+protected:
+  Ptr<CWorld> ev_pwo;
+  Ptr<CWorld> ev_pwoBefore;
+  void SetUp() override {
+    MacroExprTest::SetUp();
+    ev_pwoBefore = wldGetCurrentWorld();
+    ev_pwo = new (mdGetType<CWorld>()) CWorld;
+    wldSetCurrentWorld(ev_pwo.Get());
+  }
+  void TearDown() override {
+    MacroExprTest::TearDown();
+    wldSetCurrentWorld(ev_pwoBefore.Get());
+    ev_pwo = nullptr;
+  }
+  CMacroDomain &Domain(void) { return *ev_pwo->wo_pmdMacro; }
+  // A program of the text with globals a, b (objects) and g (three objects).
+  void Run(const char *strText) {
+    mrt_pmp->ParseText(strText);
+    ASSERT_FALSE(mrt_pmp->mp_bHasErrors) << mrt_pmp->mp_msProgramSource.msrc_strSource.Text();
+    Group(5);
+    Global("a", 0);
+    Global("b", 1);
+    CStaticStackArray<CObject *> apobj;
+    for (INDEX i = 2; i < 5; i++) apobj.Push(run_apobObjects[i]);
+    Imp().SetGlobalVariable(IDENT::FromText("g"), CVariant::FromObjects(apobj));
+    Start();
+  }
+  void Global(const char *strName, INDEX iObject) {
+    Imp().SetGlobalVariable(IDENT::FromText(strName),
+                            CVariant::FromHandle(CMetaHandle(run_apobObjects[iObject], mdGetType<CTestMacroObject>())));
+  }
+  void Send(INDEX iObject, const char *strEvent) { macDeliverEvent(run_apobObjects[iObject], IDENT::FromText(strEvent)); }
+  void MarkAfterWait(void) { AddMark(*MainBlock(*mrt_pmp), "got"); }
+};
+}  // namespace
+
+TEST_F(MacroEvents, AnyAndAllWaitForTheirPairs) {
+  struct Case {
+    const char *strCondition;
+    std::vector<std::pair<INDEX, const char *>> aDeliveries;
+    const char *strLog;  // after the deliveries
+  } const acases[] = {
+      {"event any(a.E1, b.E2)", {{0, "E2"}}, ""},
+      {"event any(a.E1, b.E2)", {{0, "E2"}, {1, "E2"}}, "got"},
+      {"event all(a.E1, b.E2)", {{0, "E1"}}, ""},
+      {"event all(a.E1, b.E2)", {{0, "E1"}, {1, "E2"}}, "got"},
+      {"event(g.Hit)", {{3, "Hit"}}, "got"},  // any of the group's three objects
+      {"event(g.Hit)", {{0, "Hit"}}, ""},
+  };
+  for (const Case &c : acases) {
+    run_astrLog.clear();
+    mrt_pmp = NewProgram();
+    Run((std::string("Macro Main ?\n{\n  Wait (") + c.strCondition + ")\n}\n").c_str());
+    MarkAfterWait();
+    mac_pmpCurrentProgram = mrt_pmp;
+    mrt_pmp->AssignIDs();
+    mac_pmpCurrentProgram = nullptr;
+    Step();  // reaches the wait, which registers
+    for (const auto &d : c.aDeliveries) Send(d.first, d.second);
+    EXPECT_EQ(Log(), c.strLog) << c.strCondition;
+    ExitAllOf(Imp());
+    Step();
+  }
+}
+
+TEST_F(MacroEvents, AGroupRegistersOneWaitPerObjectAndAThreadRunsOncePerDelivery) {
+  Run("Macro Main ?\n{\n  Wait (event any(a.E, a.E))\n}\n");
+  CMacroStatementBlock &msb = *MainBlock(*mrt_pmp);
+  AddMark(msb, "first");
+  // Run twice by one delivery, the thread would pass this wait as well.
+  CMacroStatementWait *pmsw = Add<CMacroStatementWait>(msb);
+  CEventBoolExpression *pebe = macNewNode<CEventBoolExpression>();
+  CSingleEvent *pse = new (mdGetType<CSingleEvent>()) CSingleEvent;
+  pse->se_poeObject = macNewNode<CVarObjectExpression>("a");
+  pse->se_idEvent = IDENT::FromText("E");
+  pebe->ebe_aseEvents.Push(pse);
+  pmsw->ms_pbmeExpression = pebe;
+  AddMark(msb, "second");
+  mac_pmpCurrentProgram = mrt_pmp;
+  mrt_pmp->AssignIDs();
+  mac_pmpCurrentProgram = nullptr;
+  Step();
+  EXPECT_EQ(Domain().md_ateEvents.Count(), 2);
+  Send(0, "E");
+  EXPECT_EQ(Log(), "first");
+  Send(0, "E");
+  EXPECT_EQ(Log(), "first second");
+  EXPECT_EQ(Domain().md_ateEvents.Count(), 0);  // every wait left with its statement
+}
+
+TEST_F(MacroEvents, PlainHandlersFireOnceAndEveryAtEachDelivery) {
+  Run("Macro Main ?\n{\n  Wait ?\n} On (event(a.Ping)) do {\n} On (every event(a.Ping)) do {\n}\n");
+  CMacroStatementBlock &msb = *MainBlock(*mrt_pmp);
+  AddMark(*msb.mp_cOnHandlers[0]->oh_pmsStatementBlock, "plain");
+  AddMark(*msb.mp_cOnHandlers[1]->oh_pmsStatementBlock, "every");
+  mac_pmpCurrentProgram = mrt_pmp;
+  mrt_pmp->AssignIDs();
+  mac_pmpCurrentProgram = nullptr;
+  Step();
+  for (int i = 0; i < 3; i++) {
+    Send(0, "Ping");
+    Step();
+  }
+  EXPECT_EQ(Log(), "plain every every every");
+}
+
+TEST_F(MacroEvents, TheLastSenderOutlivesItsDeliveryAndUnregisteringTakesOneRecord) {
+  Group(2);
+  macDeliverEvent(run_apobObjects[1], IDENT::FromText("Any"));
+  EXPECT_EQ(mac_pobLastEventSender, run_apobObjects[1]);
+  EXPECT_EQ(mac_idCurrentEvent, IDENT());
+  EXPECT_EQ(mac_pobCurrentEventSender, nullptr);
+
+  CMacroThread &mt = Enter();
+  const IDENT idE = IDENT::FromText("E");
+  const ULONG ulFirst = macRegisterEventWait(run_apobObjects[0], &mt, idE);
+  const ULONG ulSecond = macRegisterEventWait(run_apobObjects[0], &mt, idE);
+  EXPECT_EQ(ulSecond, ulFirst + 1);
+  macUnregisterEventWait(&mt, idE, ulSecond);
+  ASSERT_EQ(Domain().md_ateEvents.Count(), 1);
+  EXPECT_EQ(Domain().md_ateEvents[0].te_ulEventID, ulFirst);
+}
+
+TEST_F(MacroEvents, AnOldSinglePairMovesIntoTheList) {
+  CEventBoolExpression *pebe = macNewNode<CEventBoolExpression>();
+  et_pme = pebe;
+  pebe->ebe_poeObject = macNewNode<CVarObjectExpression>("door");
+  pebe->ebe_idEvent = IDENT::FromText("Opened");
+  pebe->ebe_bWaitForAll = TRUE;
+  pebe->UpgradeAfterLoad();
+  EXPECT_EQ(pebe->ebe_eetType, EET_ALL);
+  EXPECT_FALSE(pebe->ebe_bWaitForAll);
+  EXPECT_EQ(pebe->ebe_poeObject, nullptr);
+  ASSERT_EQ(pebe->ebe_aseEvents.Count(), 1);
+  EXPECT_EQ(pebe->ebe_aseEvents[0]->se_idEvent, IDENT::FromText("Opened"));
+  CMacroSource msrc;
+  pebe->Print(msrc);
+  EXPECT_STREQ(msrc.msrc_strSource.Text(), "event all(door.Opened)");
+}
+
+// A door program: it waits to be opened, waits a second, greets each member
+// of its group, and tells who waits that it closed.
+TEST_F(MacroEvents, ADoorProgramRunsAsTheSimulationSteps) {
+  CConsoleCapture cc;
+  const INDEX ctPrintsBefore = mac_ctPrintCounter;
+  mac_ctPrintCounter = 0;
+  CSimulation *psim = new (mdGetType<CSimulation>()) CSimulation;
+  psim->sim_pwoWorld = ev_pwo;
+  simSetCurrentSimulation(psim);
+  Run("Macro Main ?\n"
+      "{\n"
+      "  Wait (event(door.Opened))\n"
+      "  Print \"opened\"\n"
+      "  Wait (1 sec)\n"
+      "  Run each g.Greet\n"
+      "  Send event door.Closed\n"
+      "  Print \"closed\"\n"
+      "}\n"
+      "Macro Greet ?\n"
+      "{\n"
+      "  Print \"greet\"\n"
+      "}\n"
+      "Macro Watcher ?\n"
+      "{\n"
+      "  Wait (event(door.Closed))\n"
+      "  Print \"the watcher saw it\"\n"
+      "}\n");
+  Global("door", 0);
+  Start("Watcher");
+  for (int i = 0; i < 3; i++) psim->Step(0.1f);
+  EXPECT_EQ(cc.Count(CMT_INFO, "Macro"), 0u);
+  Send(0, "Opened");
+  for (int i = 0; i < 14; i++) psim->Step(0.1f);
+  std::string strPrints;
+  for (const CapturedLine &cl : cc.Lines()) {
+    if (cl.cl_ulType == CMT_INFO && cl.cl_str.find("Macro") != std::string::npos) strPrints += cl.cl_str + "|";
+  }
+  EXPECT_EQ(strPrints, "Macro0: opened|Macro1: greet|Macro2: greet|Macro3: greet|Macro4: the watcher saw it|"
+                       "Macro5: closed|");
+  EXPECT_EQ(Imp().mi_cThreads.Count(), 0);
+  simSetCurrentSimulation(nullptr);
+  memDeleteObject(psim);
+  wldSetCurrentWorld(ev_pwo.Get());
+  mac_ctPrintCounter = ctPrintsBefore;
+}
