@@ -8,7 +8,14 @@
 // service or module that owns its target) and the neutral result; an empty
 // hook is a code guard at the call and gives that result.
 //
-// None yet.
+class IModelEditDataHandler;
+
+// Editors' handler of skeleton edit data (engine/model/skeleton.h); filled by
+// no module of this system; empty: no skeleton is being edited.
+extern IModelEditDataHandler *mdl_pehSkeletonEditData;
+// Editors' handler of destruction-holder edit data (engine/model/destruction.h);
+// filled by no module of this system; empty: no holder is being edited.
+extern IModelEditDataHandler *mdl_pehDestructionEditData;
 //
 // Deliberate exception, a function pointer inside the engine that is no hook:
 // - ren_pfCollectObjectLights (engine/render/object_lighting.h) is set by
