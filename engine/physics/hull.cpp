@@ -92,6 +92,12 @@ void CHull::SetBody(CBody *pbo) {
   hu_pboBody = pbo;
 }
 
+void CHullTemplate::RenderDebug(const QuatVect &, COLOR) {}
+
+BOOL CHullTemplate::CheckRay(const QuatVect &, const Ray3f &) { return FALSE; }
+
+Box3f CHullTemplate::GetBox(void) { return {-0.01f, -0.01f, -0.01f, 0.01f, 0.01f, 0.01f}; }
+
 BOOL hulIsHull(const CAspect *pas) {
   return pas != nullptr && CDataType::IsDerivedFrom(pas->mdGetDataType(), mdGetType<CHull>());
 }
@@ -111,5 +117,9 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(BOOL, hu_bHullTested, 8, 0)
     MD_MEMBER(CMechanism *, hu_pmchMechanism, 9, 0)
     MD_MEMBER(INDEX, hu_iPartIndex, 10, 0)
+  MD_END_CLASS()
+  MD_STRUCT(CHullTemplate, 3)
+    MD_MEMBER(QuatVect, hut_qvRelPlacement, 1, 0, "Rel. placement")
+    MD_MEMBER(INDEX, hut_iPartIndex, 2, 0)
   MD_END_CLASS()
 }

@@ -5,7 +5,9 @@
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
 #include "core/math/box.h"
+#include "core/color/color.h"
 #include "core/math/matrix.h"
+#include "core/math/ray.h"
 #include "core/types.h"
 #include "engine/world/aspect.h"
 
@@ -63,6 +65,23 @@ public:
   void SetBody(CBody *pbo);
   // The grid cells the hull occupies; only the grid sets them.
   void SetCellRange(INDEX ix0, INDEX ix1, INDEX iy0, INDEX iy1, INDEX iLevel);
+};
+
+class CMaterialAttributes;
+
+// The stored description from which a mechanism template creates a hull.
+class CHullTemplate : public CObject {
+public:
+  QuatVect hut_qvRelPlacement = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};  // relative to its part
+  INDEX hut_iPartIndex = -1;  // from the template's file
+
+  CDataType *mdGetDataType(void) const override = 0;
+  virtual CHull *CreateHull(CMaterialAttributes *pma, FLOAT fMass, const Vector3f &vScale) = 0;
+  virtual void Scale(const Vector3f &vFactors) = 0;
+  virtual void GetMassAndInertia(FLOAT fDensity, FLOAT &fMass, Vector3f &vInertia) = 0;
+  virtual void RenderDebug(const QuatVect &qvPlacement, COLOR col);
+  virtual BOOL CheckRay(const QuatVect &qvPlacement, const Ray3f &ray);
+  virtual Box3f GetBox(void);
 };
 
 // True for an aspect whose class derives from CHull.
