@@ -15,6 +15,8 @@ BOOL ent_bDeletingEntity = FALSE;
 
 CEntity::~CEntity() {}
 
+QuatVect CEntity::GetPlacement(void) { return QuatVect{MTH_IDENTITYQUAT, {0.0f, 0.0f, 0.0f}}; }
+
 void CEntity::OnPostCopy(void) {}
 void CEntity::OnPostRead(void) {}
 CString CEntity::GetName(void) { return CString(); }
@@ -23,6 +25,7 @@ void CEntity::InitializeFromProperties(CEntityProperties *) {}
 void CEntity::OnDelete(void) {}
 ENetworkBehaviour CEntity::GetNetworkBehaviour(void) { return NEB_NONE; }
 void CEntity::OnSetEntityID(ULONG) {}
+BOOL CEntity::IsRenderableVisible(CRenderable *) { return TRUE; }
 
 void CEntity::Delete(void) {
   OnDelete();
