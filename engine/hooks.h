@@ -16,6 +16,10 @@ extern IModelEditDataHandler *mdl_pehSkeletonEditData;
 // Editors' handler of destruction-holder edit data (engine/model/destruction.h);
 // filled by no module of this system; empty: no holder is being edited.
 extern IModelEditDataHandler *mdl_pehDestructionEditData;
+// Editors' handler of mechanism-template-holder edit state
+// (engine/physics/mechanism_template.h); filled by no module of this system;
+// empty: nothing to release, the state is let go.
+extern IModelEditDataHandler *phy_pehMechanismEditData;
 //
 // Deliberate exception, a function pointer inside the engine that is no hook:
 // - ren_pfCollectObjectLights (engine/render/object_lighting.h) is set by

@@ -99,7 +99,8 @@ void CClusterSolver::StepCluster(CStaticStackArray<CBody *> &apboBodies, CStatic
     cs_ctSubsteps = INDEX(std::ceil(dt / phy_fSubstepSize));
     if (cs_ctSubsteps < 1) cs_ctSubsteps = 1;
   }
-  phy_iSolverSubsteps = cs_ctSubsteps;
+  // Workers of other clusters write the same copy at the same time.
+  __atomic_store_n(&phy_iSolverSubsteps, cs_ctSubsteps, __ATOMIC_RELAXED);
   CJointEquations &je = cs_jeEquations;
   je.je_fStep = dt / FLOAT(cs_ctSubsteps);
   cs_fDampingFactor = std::pow(E, -(je.je_fStep * fDamping));

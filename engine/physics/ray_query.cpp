@@ -1,7 +1,48 @@
 #include "engine/physics/ray_query.h"
 
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "core/containers/static_stack_array.h"
+#include "core/meta/script/binding_stub_frame.h"
+#include "core/meta/types/declare.h"
+#include "engine/physics/collision_domain.h"
+#include "engine/physics/hull.h"
+#include "engine/physics/mechanism.h"
+#include "engine/physics/physics_profile.h"
+#include "engine/world/world.h"
+
 namespace {
 constexpr FLOAT UNBOUNDED = 3e38f;
+constexpr FLOAT THIN = 1e-5f;
+
+// The collision domain's share of the results: reset with every query once
+// a check has linked it.
+class CCollisionRayResult : public CRayResultHolder {
+public:
+  FLOAT crr_fCurrentThickness = 0.0f;
+  IDENT crr_idCategory;
+  IDENT crr_idSecondaryCategory;
+  CEntity *crr_penIgnored = nullptr;
+  CMechanism *crr_pmchIgnored = nullptr;
+  CHull *crr_phuIgnored = nullptr;
+  BOOL crr_bFluids = FALSE;
+  CHull *crr_phuHit = nullptr;
+  Vector3f crr_vHitNormal = {0.0f, 1.0f, 0.0f};
+
+  void Reset(void) override {
+    crr_idCategory = IDENT();
+    crr_idSecondaryCategory = IDENT();
+    crr_penIgnored = nullptr;
+    crr_pmchIgnored = nullptr;
+    crr_phuIgnored = nullptr;
+    crr_bFluids = FALSE;
+    crr_fCurrentThickness = 0.0f;
+    crr_phuHit = nullptr;
+    crr_vHitNormal = {0.0f, 1.0f, 0.0f};
+  }
+};
 
 struct RayQueryState {
   Vector3f rq_vOrigin = {0.0f, 0.0f, 0.0f};
@@ -9,16 +50,133 @@ struct RayQueryState {
   FLOAT rq_fHitDistance = UNBOUNDED;
   FLOAT rq_fNearDistance = 0.0f;
   FLOAT rq_fRayRadius = 0.0f;
+  CListHead rq_lhHolders;
+  CStaticStackArray<CHull *> rq_aphuTested;
+  CCollisionRayResult rq_crr;
 };
 
 RayQueryState &State(void) {
   static RayQueryState rqs;
   return rqs;
 }
+
+CCollisionRayResult &Results(void) { return State().rq_crr; }
+
+struct CategoryRegistry {
+  std::map<const char *, ULONG> cr_mapDefaults;
+  std::map<std::pair<const char *, const char *>, ULONG> cr_mapPairs;
+};
+
+CategoryRegistry &Categories(void) {
+  static CategoryRegistry cr;
+  return cr;
+}
+
+ULONG PairFlags(IDENT idA, IDENT idB) {
+  const CategoryRegistry &cr = Categories();
+  const auto itA = cr.cr_mapDefaults.find(idA.GetText());
+  if (itA == cr.cr_mapDefaults.end()) return 0;
+  const auto itPair = cr.cr_mapPairs.find({idA.GetText(), idB.GetText()});
+  if (itPair != cr.cr_mapPairs.end() && (itPair->second & HCF_REGISTERED)) return itPair->second;
+  return itA->second;
+}
+
+BOOL IsFiltered(IDENT idA, IDENT idB) {
+  ULONG ulAB = 0, ulBA = 0;
+  cldGetCategoryPairFlags(idA, idB, ulAB, ulBA);
+  return ((ulAB | ulBA) & (HCF_IGNORE | HCF_PASS)) != 0;
+}
+
+void TestHulls(const CCollisionGrid &cg, INDEX iNode) {
+  RayQueryState &rqs = State();
+  CCollisionRayResult &crr = Results();
+  for (INDEX iLink = cg.cgd_agndNodes[iNode].gnd_iFirstLink; iLink >= 0;
+       iLink = cg.cgd_aglnkLinks[iLink].glnk_iNextLink) {
+    CHull *phu = cg.cgd_aglnkLinks[iLink].glnk_pHull;
+    if (phu == nullptr || phu->hu_bHullTested) continue;
+    if (crr.crr_penIgnored != nullptr && phu->as_penOwner == crr.crr_penIgnored) continue;
+    if (phu == crr.crr_phuIgnored) continue;
+    CMechanism *pmch = phu->hu_pmchMechanism;
+    if (crr.crr_pmchIgnored != nullptr && pmch != nullptr &&
+        (pmch == crr.crr_pmchIgnored || crr.crr_pmchIgnored->IgnoresCollisionWith(pmch))) {
+      continue;
+    }
+    crr.crr_fCurrentThickness = 0.0f;
+    const BOOL bThick = std::fabs(rqs.rq_fRayRadius) > THIN && !IsFiltered(crr.crr_idSecondaryCategory, phu->hu_idCategory);
+    if (bThick) {
+      crr.crr_fCurrentThickness = rqs.rq_fRayRadius;
+    } else if (IsFiltered(crr.crr_idCategory, phu->hu_idCategory)) {
+      continue;
+    }
+    rqs.rq_aphuTested.Push(phu);
+    phu->hu_bHullTested = TRUE;
+    if (phu->CheckRay()) crr.crr_phuHit = phu;
+  }
+}
+
+// Entry and exit of the ray through a square in (x, z), grown by a margin.
+void SlabInterval(FLOAT x0, FLOAT z0, FLOAT fSize, FLOAT fGrow, FLOAT &fEnter, FLOAT &fExit) {
+  const RayQueryState &rqs = State();
+  fEnter = 0.0f;
+  fExit = UNBOUNDED;
+  const FLOAT afOrigin[2] = {rqs.rq_vOrigin.x, rqs.rq_vOrigin.z};
+  const FLOAT afDir[2] = {rqs.rq_vDirection.x, rqs.rq_vDirection.z};
+  const FLOAT afMin[2] = {x0 - fGrow, z0 - fGrow};
+  const FLOAT afMax[2] = {x0 + fSize + fGrow, z0 + fSize + fGrow};
+  for (INDEX i = 0; i < 2; i++) {
+    if (std::fabs(afDir[i]) < THIN) {
+      if (afOrigin[i] < afMin[i] || afOrigin[i] > afMax[i]) {
+        fEnter = UNBOUNDED;
+        fExit = -UNBOUNDED;
+        return;
+      }
+      continue;
+    }
+    FLOAT t0 = (afMin[i] - afOrigin[i]) / afDir[i], t1 = (afMax[i] - afOrigin[i]) / afDir[i];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > fEnter) fEnter = t0;
+    if (t1 < fExit) fExit = t1;
+  }
+  if (fEnter > fExit) {
+    fEnter = UNBOUNDED;
+    fExit = -UNBOUNDED;
+  }
+}
+
+void WalkNode(const CCollisionGrid &cg, INDEX iNode, FLOAT x0, FLOAT z0, FLOAT fSize) {
+  TestHulls(cg, iNode);
+  const RayQueryState &rqs = State();
+  const INDEX iOrder = (rqs.rq_vDirection.x < 0.0f ? 1 : 0) + (rqs.rq_vDirection.z < 0.0f ? 2 : 0);
+  const FLOAT fHalf = fSize / 2;
+  for (INDEX i = 0; i < 4; i++) {
+    const INDEX q = i ^ iOrder;
+    const INDEX iChild = cg.cgd_agndNodes[iNode].gnd_aiChild[q];
+    if (iChild < 0) continue;
+    const FLOAT cx = (q & 1) ? x0 + fHalf : x0, cz = (q & 2) ? z0 + fHalf : z0;
+    FLOAT fEnter, fExit;
+    SlabInterval(cx, cz, fHalf, Results().crr_fCurrentThickness, fEnter, fExit);
+    if (fExit > rqs.rq_fNearDistance && fEnter < rqs.rq_fHitDistance) WalkNode(cg, iChild, cx, cz, fHalf);
+  }
+}
+
+BOOL CheckRayStub(void) { return cldCheckRay(); }
 }  // namespace
+
+CRayResultHolder::~CRayResultHolder() { UnlinkIfLinked(); }
+
+void cldLinkRayResultHolder(CRayResultHolder *prrh) {
+  if (!prrh->IsLinked()) State().rq_lhHolders.AddTail(*prrh);
+}
+
+void cldUnlinkRayResultHolder(CRayResultHolder *prrh) { prrh->UnlinkIfLinked(); }
 
 void cldResetRayQuery(void) {
   RayQueryState &rqs = State();
+  while (!rqs.rq_lhHolders.IsEmpty()) {
+    CRayResultHolder *prrh = static_cast<CRayResultHolder *>(rqs.rq_lhHolders.First());
+    prrh->Reset();
+    prrh->Unlink();
+  }
   rqs.rq_vOrigin = {0.0f, 0.0f, 0.0f};
   rqs.rq_vDirection = {0.0f, 0.0f, -1.0f};
   rqs.rq_fNearDistance = 0.0f;
@@ -35,13 +193,97 @@ Ray3f cldGetRay(void) { return {State().rq_vOrigin, State().rq_vDirection}; }
 
 void cldSetRayMaxDistance(FLOAT fDistance) { State().rq_fHitDistance = fDistance; }
 
+void cldSetRayCategory(IDENT idCategory) {
+  CCollisionRayResult &crr = Results();
+  crr.crr_idCategory = idCategory;
+  if (crr.crr_idSecondaryCategory == IDENT()) crr.crr_idSecondaryCategory = idCategory;
+}
+
+void cldSetRayIgnoredEntity(CEntity *pen) { Results().crr_penIgnored = pen; }
+
+void cldSetRayIgnoredMechanism(CMechanism *pmch) { Results().crr_pmchIgnored = pmch; }
+
+BOOL cldCheckRay(void) {
+  CPhysicsProfileScope pps("cldCheckRay()");
+  RayQueryState &rqs = State();
+  CCollisionDomain *pcd = cldGetCurrentDomain();
+  if (CODEGUARD_FAILS(pcd != nullptr && pcd->cd_pcgCollisionGrid != nullptr &&
+                      pcd->cd_pcgCollisionGrid->IsInitialized())) {
+    return FALSE;
+  }
+  cldLinkRayResultHolder(&rqs.rq_crr);
+  const CCollisionGrid &cg = *pcd->cd_pcgCollisionGrid;
+  WalkNode(cg, 0, cg.WorldMin(), cg.WorldMin(), cg.cgd_fGridWorldSize);
+  for (INDEX i = 0; i < rqs.rq_aphuTested.Count(); i++) rqs.rq_aphuTested[i]->hu_bHullTested = FALSE;
+  rqs.rq_aphuTested.Clear();
+  if (Results().crr_phuHit == nullptr) return FALSE;
+  if (rqs.rq_fHitDistance < 0.0f) rqs.rq_fHitDistance = 0.0f;
+  return TRUE;
+}
+
 FLOAT cldGetRayHitDistance(void) { return State().rq_fHitDistance; }
 
+Vector3f cldGetRayHitPoint(void) {
+  const RayQueryState &rqs = State();
+  return rqs.rq_vOrigin + rqs.rq_vDirection * rqs.rq_fHitDistance;
+}
+
+Vector3f cldGetRayHitNormal(void) { return Results().crr_vHitNormal; }
+
+CHull *cldGetRayHitHull(void) { return Results().crr_phuHit; }
+
 FLOAT cldGetRayRadius(void) { return State().rq_fRayRadius; }
+
+BOOL cldIsRayTestingFluids(void) { return Results().crr_bFluids; }
+
+FLOAT cldGetRayCurrentThickness(void) { return Results().crr_fCurrentThickness; }
 
 BOOL cldTakeRayHitDistance(FLOAT t) {
   RayQueryState &rqs = State();
   if (!(rqs.rq_fNearDistance - rqs.rq_fRayRadius < t && t < rqs.rq_fHitDistance)) return FALSE;
   rqs.rq_fHitDistance = t;
   return TRUE;
+}
+
+BOOL cldTakeRayHit(FLOAT t, const Vector3f &vNormal) {
+  if (!cldTakeRayHitDistance(t)) return FALSE;
+  Results().crr_vHitNormal = vNormal;
+  return TRUE;
+}
+
+BOOL cldAcceptRayHitDistance(FLOAT t) {
+  RayQueryState &rqs = State();
+  if (!(rqs.rq_fNearDistance - rqs.rq_fRayRadius < t)) return FALSE;
+  if (!(t < rqs.rq_fHitDistance || std::fabs(t - rqs.rq_fHitDistance) <= THIN)) return FALSE;
+  rqs.rq_fHitDistance = t;
+  return TRUE;
+}
+
+void cldGetCategoryPairFlags(IDENT idA, IDENT idB, ULONG &ulAB, ULONG &ulBA) {
+  ulAB = PairFlags(idA, idB);
+  ulBA = PairFlags(idB, idA);
+}
+
+void cldRegisterCategory(IDENT idCategory, ULONG ulDefaultFlags) {
+  Categories().cr_mapDefaults[idCategory.GetText()] = ulDefaultFlags;
+}
+
+void cldSetCategoryPairFlags(IDENT idA, IDENT idB, ULONG ulFlags) {
+  Categories().cr_mapPairs[{idA.GetText(), idB.GetText()}] = ulFlags | HCF_REGISTERED;
+}
+
+void cldClearCategories(void) {
+  Categories().cr_mapDefaults.clear();
+  Categories().cr_mapPairs.clear();
+}
+
+MD_DECLARATIONS(Engine) {
+  MD_ENUM(HullCombinationFlags, 1)
+    MD_VALUE(HCF_COLLIDE, "Collide")
+    MD_VALUE(HCF_IGNORE, "Ignore")
+    MD_VALUE(HCF_NOTIFY, "Notify")
+    MD_VALUE(HCF_PASS, "Pass")
+    MD_VALUE(HCF_REGISTERED, "Registered")
+  MD_END_ENUM()
+  MD_FUNCTION(BOOL, cldCheckRay, stbStub<&CheckRayStub>, MGF_COMPLETION) MD_END_FUNCTION()
 }

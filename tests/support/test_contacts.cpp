@@ -70,7 +70,7 @@ void CTestContacts::Update(void) {
     }
     for (const Vector3f &v : avPoints) {
       if (v.y > fSurface + tc_fMargin) continue;
-      if (p.p_pboLower != nullptr) {
+      if (p.p_pboLower != nullptr && tc_bWithinLowerFace) {
         const Vector3f vLower = p.p_pboLower->as_qvAbsPlacement.v;
         if (std::fabs(v.x - vLower.x) > p.p_vHalfLower.x || std::fabs(v.z - vLower.z) > p.p_vHalfLower.z) continue;
       }

@@ -26,6 +26,9 @@ public:
   void AddBoxOnBox(CBody *pboUpper, const Vector3f &vHalfUpper, CBody *pboLower, const Vector3f &vHalfLower);
   // Contacts are made where a corner lies less than this above the surface.
   FLOAT tc_fMargin = 0.01f;
+  // Box on box: only corners above the lower box's top face, or anywhere on
+  // the plane of that face.
+  BOOL tc_bWithinLowerFace = TRUE;
 
   // Forgets the old contacts without waking anything and makes new ones.
   void Update(void);

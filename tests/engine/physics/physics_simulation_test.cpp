@@ -87,6 +87,28 @@ TEST_F(PhysicsPoolSimulation, ABoxDroppedOnTheGroundComesToRestAndSleeps) {
   EXPECT_EQ(pbo->as_qvAbsPlacement.v, vRest);
 }
 
+TEST_F(PhysicsPoolSimulation, TwoWorkersSolveIndependentClusters) {
+  // Two welded pairs far apart, each falling onto the ground: two clusters
+  // that the two workers take from the queue at the same time.
+  CTestContacts tc;
+  std::vector<CDynamicBody *> apboLower;
+  for (FLOAT x : {-10.0f, 10.0f}) {
+    CDynamicBody *pboLower = Box({x, 0.6f, 0}, {1, 1, 1}, 1.0f);
+    CDynamicBody *pboUpper = Box({x, 1.6f, 0}, {1, 1, 1}, 1.0f);
+    Join<CFixedJoint>(pboUpper, pboLower, {x, 1.1f, 0});
+    tc.AddBoxOnGround(pboLower, {0.5f, 0.5f, 0.5f}, 0.0f);
+    apboLower.push_back(pboLower);
+  }
+  CPhysicsStepDriver psd(pf_pwo, 0.02f);
+  for (INDEX i = 0; i < 50; i++) {
+    tc.Update();
+    psd.Step();
+  }
+  EXPECT_EQ(phy_pptpPool->ptp_apthThreads.Count(), 2);
+  for (CDynamicBody *pbo : apboLower) EXPECT_NEAR(pbo->as_qvAbsPlacement.v.y, 0.5f, 0.03f);
+  EXPECT_NEAR(st_apbo[1]->as_qvAbsPlacement.v.y, 1.5f, 0.05f);
+}
+
 TEST_F(BallJointSimulation, AChainKeepsItsAnchorsTogether) {
   // Ten links hanging from a world anchor, the lowest pushed sideways.
   std::vector<CBallJoint *> apjo;

@@ -50,8 +50,6 @@ MD_DECLARATIONS(PhysicsTest) {
   MD_END_CLASS()
   MD_CLASS(CTestPhysicsEntity, CEntity, 1)
   MD_END_CLASS()
-  MD_CLASS(CTestHull, CHull, 1)
-  MD_END_CLASS()
   MD_CLASS(CTestJoint, CJoint, 1)
   MD_END_CLASS()
 }
@@ -64,6 +62,7 @@ void RegisterPhysicsTestTypes(void) {
   mdProcessModuleDeclarations("Core");
   mdProcessModuleDeclarations("Engine");
   mdProcessModuleDeclarations("PhysicsTest");
+  tstRegisterTestHulls();
   mdUpdateDataTypes();
 }
 

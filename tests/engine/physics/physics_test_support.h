@@ -10,6 +10,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/cluster_solver.h"
 #include "engine/physics/hull.h"
+#include "tests/support/test_box_hull.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/joint_equations.h"
 #include "engine/world/entity.h"
@@ -17,10 +18,7 @@
 #include "engine/world/world.h"
 
 // A hull with nothing to collide with.
-class CTestHull : public CHull {
-public:
-  MD_DECLARE_TYPE()
-};
+typedef CTestBoxHull CTestHull;
 
 // An aspect below a body that cuts every sweep to half the move a number of
 // times, and remembers where each sweep was asked to go.
