@@ -5,6 +5,8 @@
 #include "core/resources/browse_info.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
+#include "core/meta/types/type_registry.h"
+#include "gui/core/color_swatches.h"
 #include "gui/core/gui_augment.h"
 #include "gui/core/gui_fonts.h"
 #include "gui/core/gui_icons.h"
@@ -219,5 +221,13 @@ TEST_F(GuiHelpers, NodeAugmentHandles) {
   EXPECT_EQ(cgc.Count(), 0);
   EXPECT_EQ(IGNAugment::GetNode(nullptr), nullptr);
   EXPECT_EQ(cgc.Count(), 1);
+}
+}  // namespace
+
+namespace {
+TEST_F(GuiHelpers, ColourSwatchesAreKnownToTheMetadata) {
+  CDataType *pdt = mdFindDataTypeByName("CColorSwatches");
+  ASSERT_NE(pdt, nullptr);
+  EXPECT_EQ(pdt, mdGetType<CColorSwatches>());
 }
 }  // namespace
