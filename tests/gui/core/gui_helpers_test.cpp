@@ -199,6 +199,16 @@ TEST_F(GuiHelpersSave, ASavedFileIsLoggedAndRemembered) {
   memDeleteObject(prf);
 }
 
+TEST_F(GuiHelpersSave, AFailedSaveIsLoggedAndAnswersFalse) {
+  CResourceFile *prf = NewFile("$" + gf_tt.Path("Replacement.fnt"));
+  prf->rf_ulFlags |= RFF_REPLACEMENT;
+  CConsoleCapture cc;
+  EXPECT_FALSE(guiSaveResourceWithPrompt(prf));
+  EXPECT_EQ(cc.Count(CMT_ERROR, "Can't save"), 1u) << cc.Text();
+  EXPECT_EQ(cc.Count("saved successfully"), 0u);
+  memDeleteObject(prf);
+}
+
 TEST_F(GuiHelpersSave, AFileOnlyInMemoryNeedsAChosenName) {
   CResourceFile *prf = NewFile("<memory>");
   // The browser was cancelled: nothing saved, the name unchanged.
