@@ -43,10 +43,6 @@ void ActivateScripting(CWorld *pwo) {
   }
 }
 
-void InitializeGrid(CGenericGrid2D *pgg, const CWorld *pwo) {
-  if (pgg != nullptr) pgg->Initialize(pwo->wo_iGridSubdivision, pwo->wo_fGridWorldSize);
-}
-
 // Every occurrence, so that a record listed twice cannot stay listed after
 // it is freed.
 template <class T>
@@ -103,11 +99,7 @@ void CWorld::DeleteDomains(void) {
 }
 
 void CWorld::ResetGrids(void) {
-  if (wo_prdRendering != nullptr) {
-    InitializeGrid(wo_prdRendering->rd_plgLightGrid, this);
-    InitializeGrid(wo_prdRendering->rd_prgVisGroups, this);
-    InitializeGrid(wo_prdRendering->rd_prgRenderables, this);
-  }
+  if (wo_prdRendering != nullptr) wo_prdRendering->InitializeGrids(wo_iGridSubdivision, wo_fGridWorldSize);
   if (wo_pcdCollision != nullptr && wo_pcdCollision->cd_pcgCollisionGrid != nullptr) {
     wo_pcdCollision->cd_pcgCollisionGrid->Initialize(wo_iGridSubdivision, wo_fGridWorldSize);
   }

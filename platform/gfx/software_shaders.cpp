@@ -11,6 +11,7 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "engine/render/default_shader_args.h"
+#include "engine/render/renderable.h"
 #include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/shader_execution.h"
@@ -29,8 +30,11 @@ namespace {
 // UVs this far outside 0..1 fall outside the light map's edge texels.
 constexpr FLOAT SWR_UV_TOLERANCE = 1.0f / 2048.0f;
 
-// Neutral until renderables exist.
-const char *RenderableName(void) { return "Unknown"; }
+// The renderable being drawn names itself in the warnings.
+CString RenderableName(void) {
+  CRenderable *pre = renGetCurrentRenderable();
+  return pre != nullptr ? pre->GetDescription() : CString("Unknown");
+}
 
 // A stream's data locked for reading, unlocked when the record goes.
 class CLockedStream {

@@ -1,5 +1,7 @@
 #include "tests/engine/render/recording_gfx_table.h"
 
+#include "platform/gfx/gfx_api.h"
+#include "platform/gfx/occlusion_queries.h"
 #include "platform/gfx/simple_shaders.h"
 
 namespace {
@@ -14,18 +16,25 @@ struct BoundArrays {
   BOOL ba_bBlend = FALSE;
   BOOL ba_bDepthWrite = FALSE;
   void *ba_pvVertexProgram = nullptr;
+  ULONG ba_ulColorMask = 0xFFFFFFFF;
+  INDEX ba_iQuery = -1;
+  RecordedDraw ba_rdQuery = {};
 } g_ba;
 
 UBYTE g_aubPrograms[64];
 INDEX g_ctPrograms = 0;
 
 void Record(GfxPrimitive ePrimitive, INDEX ct, BOOL bIndexed) {
-  RecordedDraw rd = {ePrimitive, ct, bIndexed, {}, {}, gfx_colCurrent, g_ba.ba_eCull, g_ba.ba_ePolygonMode,
-                     g_ba.ba_bBlend, g_ba.ba_bDepthWrite, g_ba.ba_pvVertexProgram};
+  RecordedDraw rd = {ePrimitive,         ct,          bIndexed,
+                     {},                 {},          gfx_colCurrent,
+                     g_ba.ba_eCull,      g_ba.ba_ePolygonMode, g_ba.ba_bBlend,
+                     g_ba.ba_bDepthWrite, g_ba.ba_pvVertexProgram, gfx_mModel,
+                     g_ba.ba_ulColorMask, g_ba.ba_iQuery};
   const Vector3f *pv = static_cast<const Vector3f *>(g_ba.ba_apv[GFU_SSI_POS]);
   if (pv != nullptr) rd.rd_avPositions.assign(pv, pv + g_ba.ba_act[GFU_SSI_POS]);
   const COLOR *pcol = static_cast<const COLOR *>(g_ba.ba_apv[GFU_SSI_COL]);
   if (pcol != nullptr) rd.rd_acolColors.assign(pcol, pcol + g_ba.ba_act[GFU_SSI_COL]);
+  if (g_ba.ba_iQuery >= 0) g_ba.ba_rdQuery = rd;
   g_rgt.rgt_aDraws.push_back(rd);
 }
 
@@ -64,6 +73,44 @@ void *CreateProgram(const char *strText, BOOL, ULONG) {
   void *pv = g_rgt.rgt_bProgramsFail ? nullptr : &g_aubPrograms[g_ctPrograms++ % 64];
   g_rgt.rgt_apvPrograms.push_back(pv);
   return pv;
+}
+void ColorMask(BOOL bA, BOOL bR, BOOL bG, BOOL bB) {
+  g_ba.ba_ulColorMask = (bA ? 0xFF000000 : 0) | (bR ? 0x00FF0000 : 0) | (bG ? 0x0000FF00 : 0) | (bB ? 0x000000FF : 0);
+}
+void Clear(ULONG ulTargets, COLOR, FLOAT, SLONG) { g_rgt.rgt_aulClears.push_back(ulTargets); }
+void DepthRange(FLOAT fNear, FLOAT fFar) {
+  g_rgt.rgt_aDepthRanges.push_back({fNear, fFar});
+  gfx_gsStatus.gs_fDepthNear = fNear;
+  gfx_gsStatus.gs_fDepthFar = fFar;
+}
+BOOL EnableFog(void) {
+  const BOOL bPrevious = gfx_gsStatus.gs_bFog;
+  gfx_gsStatus.gs_bFog = TRUE;
+  return bPrevious;
+}
+BOOL DisableFog(void) {
+  const BOOL bPrevious = gfx_gsStatus.gs_bFog;
+  gfx_gsStatus.gs_bFog = FALSE;
+  return bPrevious;
+}
+void SetProjection(const Matrix44f *pm) {
+  if (pm != nullptr) g_rgt.rgt_aProjections.push_back(*pm);
+}
+void BeginOcclusionQuery(INDEX iQuery) {
+  g_ba.ba_iQuery = iQuery;
+  g_ba.ba_rdQuery = RecordedDraw();
+  g_ba.ba_rdQuery.rd_mModel = MTH_IDENTITY34;
+  g_rgt.rgt_aiQueriesBegun.push_back(iQuery);
+}
+void EndOcclusionQuery(INDEX iQuery) {
+  g_rgt.rgt_mapResults[iQuery] = g_rgt.rgt_pfPixels ? g_rgt.rgt_pfPixels(g_ba.ba_rdQuery) : 0;
+  g_ba.ba_iQuery = -1;
+}
+BOOL GetOcclusionQueryResult(INDEX iQuery, SLONG *pslCount, ULONG *) {
+  auto it = g_rgt.rgt_mapResults.find(iQuery);
+  if (it == g_rgt.rgt_mapResults.end()) return FALSE;
+  if (pslCount != nullptr) *pslCount = it->second;
+  return TRUE;
 }
 void BindTexture(INDEX iUnit, ULONG ulHandle) {
   if (iUnit == 0) g_rgt.rgt_aulTextures.push_back(ulHandle);
@@ -107,6 +154,15 @@ ScopedRecordingGfxTable::ScopedRecordingGfxTable(void)
   ft.SetVertexProgram = &SetVertexProgram;
   ft.BindTexture = &BindTexture;
   ft.SetVertexConstants = &SetVertexConstants;
+  ft.ColorMask = &ColorMask;
+  ft.SetProjection = &SetProjection;
+  ft.Clear = &Clear;
+  ft.DepthRange = &DepthRange;
+  ft.EnableFog = &EnableFog;
+  ft.DisableFog = &DisableFog;
+  ft.BeginOcclusionQuery = &BeginOcclusionQuery;
+  ft.EndOcclusionQuery = &EndOcclusionQuery;
+  ft.GetOcclusionQueryResult = &GetOcclusionQueryResult;
 }
 
 ScopedRecordingGfxTable::~ScopedRecordingGfxTable(void) {
@@ -115,4 +171,14 @@ ScopedRecordingGfxTable::~ScopedRecordingGfxTable(void) {
   gfx_ftAPI = srgt_ftSaved;
   gfx_gsStatus = srgt_gsSaved;
   gfxSetModelMatrix(srgt_mModel);
+}
+
+ScopedOcclusionQueries::ScopedOcclusionQueries(void) : soq_ulCapabilities(gfx_ulCapabilities) {
+  gfx_ulCapabilities |= GFX_CAP_OCCLUSIONQUERIES;
+  gfxInitOcclusionQueries();
+}
+
+ScopedOcclusionQueries::~ScopedOcclusionQueries(void) {
+  gfxResetOcclusionQueries();
+  gfx_ulCapabilities = soq_ulCapabilities;
 }

@@ -4,6 +4,8 @@
 // switches, programs and constants. Swapped in for a scope; the table and
 // the library's state are put back when the scope ends.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct RecordedDraw {
   BOOL rd_bBlend;
   BOOL rd_bDepthWrite;
   void *rd_pvVertexProgram;
+  Matrix34f rd_mModel;     // the library's model matrix at the draw
+  ULONG rd_ulColorMask;    // colour writes: 0 when all are off
+  INDEX rd_iQuery;         // the occlusion query open at the draw, -1 none
 };
 
 struct RecordedConstants {
@@ -41,6 +46,14 @@ struct RecordingGfxTable {
   std::vector<INDEX> rgt_aiArraySlots;  // slots given data, in order
   std::vector<ULONG> rgt_aulTextures;    // handles bound to unit 0
   BOOL rgt_bProgramsFail = FALSE;        // CreateProgram answers null
+  // Occlusion queries: the pixel count a query answers, from the last draw
+  // made while it was open (none: an empty record with identity matrix).
+  std::function<SLONG(const RecordedDraw &rd)> rgt_pfPixels;
+  std::map<INDEX, SLONG> rgt_mapResults;   // by query index, once ended
+  std::vector<INDEX> rgt_aiQueriesBegun;
+  std::vector<ULONG> rgt_aulClears;        // clear flags, in order
+  std::vector<std::pair<FLOAT, FLOAT>> rgt_aDepthRanges;
+  std::vector<Matrix44f> rgt_aProjections;
 };
 
 // The records of the scope that is alive.
@@ -57,6 +70,19 @@ private:
   GfxFunctionTable srgt_ftSaved;
   GfxStatusRecord srgt_gsSaved;
   Matrix34f srgt_mModel;
+};
+
+// Occlusion queries offered by the API for a scope: the capability is set
+// and the library's pool made; both are put back at the end.
+class ScopedOcclusionQueries {
+public:
+  ScopedOcclusionQueries(void);
+  ~ScopedOcclusionQueries(void);
+  ScopedOcclusionQueries(const ScopedOcclusionQueries &) = delete;
+  ScopedOcclusionQueries &operator=(const ScopedOcclusionQueries &) = delete;
+
+private:
+  ULONG soq_ulCapabilities;
 };
 
 // The vertex constants last loaded into a register (4 FLOATs), empty when

@@ -1,0 +1,2 @@
+# The view pass belongs to the renderer.
+quorvel_link_module(bench_culling ENGINE)

@@ -1,0 +1,23 @@
+#pragma once
+// Drawing a model instance, and the per-render overrides the renderer sets
+// around it.
+
+#include "core/math/matrix.h"
+#include "core/types.h"
+
+class CModelInstance;
+
+// Draws the instance with the current shaders (the override shader when one
+// is set).
+void RenderModel(CModelInstance *pmi, const Matrix34f &mPlacement, FLOAT fDistance, BOOL bDynamicShadow);
+// Overrides for the next render, -1 when not set: the fade length and cull
+// distance (already divided by the instance's largest stretch), and the
+// view distance the renderer draws the model at.
+void mdlSetFadeLength(FLOAT fLength);
+void mdlSetCullDistance(FLOAT fDistance);
+void mdlSetFadeDistance(FLOAT fDistance);
+FLOAT mdlGetFadeLength(void);
+FLOAT mdlGetCullDistance(void);
+FLOAT mdlGetFadeDistance(void);
+// Tests the current ray query against the model and records a nearer hit.
+BOOL mdlCheckRayOnModel(CModelInstance *pmi, const Matrix34f &mPlacement, BOOL bEditMode);

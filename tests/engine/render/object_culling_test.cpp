@@ -1,0 +1,199 @@
+#include "engine/render/object_culling.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/handles/handles.h"
+#include "engine/render/frustum.h"
+#include "engine/render/view_settings.h"
+#include "platform/gfx/occlusion_queries.h"
+#include "tests/engine/render/recording_gfx_table.h"
+#include "tests/engine/render/renderer_core_support.h"
+
+namespace {
+class ObjectCullingTest : public RendererWorldTest {};
+class OcclusionCullingTest : public RendererWorldTest {
+protected:
+  void Frame(void) { renRenderView(MTH_IDENTITY34, TestProjection(), 0.0f, 1.0f, 7); }
+  // The key the renderable's command queries under in the frame's view.
+  static ULONG KeyOf(CRenderable *pre) {
+    const ULONG ulView = renQueryKey(7, nullptr);
+    return renQueryKey(hdlPointerToHandle(pre), &ulView);
+  }
+};
+
+// The outermost view of a test, current while it lives.
+class ScopedView {
+public:
+  CViewRenCmd *sv_pvrc;
+  ScopedView(void) {
+    sv_pvrc = new (renAllocateRenCmd(sizeof(CViewRenCmd))) CViewRenCmd;
+    sv_pvrc->Setup(MTH_IDENTITY34, TestProjection(), 0.0f, 1.0f, 1);
+    sv_pvrc->Activate();
+  }
+  ~ScopedView(void) {
+    sv_pvrc->~CViewRenCmd();
+    renRewindRenderPools();
+  }
+  ScopedView(const ScopedView &) = delete;
+  ScopedView &operator=(const ScopedView &) = delete;
+};
+
+CRenderableRenCmd *NewCommand(void) {
+  return new (renAllocateRenCmd(sizeof(CRenderableRenCmd))) CRenderableRenCmd;
+}
+}  // namespace
+
+TEST_F(ObjectCullingTest, DistanceFrustumAndFrozenVisibilityAsATable) {
+  const struct {
+    const char *strName;
+    Vector3f vPos;
+    FLOAT fSize;
+    ULONG ulFlags;
+    FLOAT fVisibility;
+    BOOL bMeasureToBox;
+    BOOL bFrustumCulling;
+    INDEX iFreeze;
+    FLOAT fFrozenDistance;
+    BOOL bAccepted;
+    FLOAT fDepth;
+  } aCases[] = {
+      {"in view, measured to the box", {0, 0, -10}, 1, 0, 3e38f, TRUE, TRUE, 0, 0, TRUE, 9.5f},
+      {"in view, measured to the centre", {0, 0, -10}, 1, 0, 3e38f, FALSE, TRUE, 0, 0, TRUE, 10.0f},
+      {"beyond the visibility distance", {0, 0, -10}, 1, 0, 5, TRUE, TRUE, 0, 0, FALSE, 0},
+      {"3e38 never rejects by distance", {0, 0, -900}, 1, 0, 3e38f, TRUE, TRUE, 0, 0, TRUE, 899.5f},
+      {"edited: beyond the distance still", {0, 0, -10}, 1, ASF_INEDITMODE, 5, TRUE, TRUE, 0, 0, TRUE, 9.5f},
+      {"behind the camera", {0, 0, 10}, 1, 0, 3e38f, TRUE, TRUE, 0, 0, FALSE, 0},
+      {"behind the camera, no frustum culling", {0, 0, 10}, 1, 0, 3e38f, TRUE, FALSE, 0, 0, TRUE, 9.5f},
+      {"camera inside: before the others", {0, 0, -1}, 4, 0, 3e38f, FALSE, TRUE, 0, 0, TRUE, 0.001f},
+      {"frozen, not recorded", {0, 0, -10}, 1, 0, 3e38f, TRUE, TRUE, 2, 0, FALSE, 0},
+      {"frozen, recorded: its distance", {0, 0, 10}, 1, ASF_FROZENVISIBLE, 5, TRUE, TRUE, 2, 42, TRUE, 42.0f},
+      {"recording", {0, 0, -1}, 4, 0, 3e38f, FALSE, TRUE, 1, 0, TRUE, 1.0f},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strName);
+    ScopedView sv;
+    CTestBoxRenderable *pre = NewBox({{0, 0, 0, 1}, c.vPos}, c.fSize, c.ulFlags);
+    pre->re_fFrozenDistance = c.fFrozenDistance;
+    ren_bFrustumCulling = c.bFrustumCulling;
+    ren_bFreezeVisibility = c.iFreeze;
+    CRenderableRenCmd *prc = NewCommand();
+    const BOOL bAccepted = renCullRenderable(prc, pre, c.fVisibility, c.bMeasureToBox);
+    EXPECT_EQ(bAccepted, c.bAccepted);
+    if (bAccepted) {
+      EXPECT_NEAR(prc->rc_fDepth, c.fDepth, 1e-3f * std::max(1.0f, c.fDepth));
+      EXPECT_EQ(prc->rrc_preRenderable, pre);
+      if (c.iFreeze == 1) {
+        EXPECT_FLOAT_EQ(pre->re_fFrozenDistance, prc->rrc_fLODDistance);
+      }
+    } else {
+      renDeleteRenCmd(prc);
+    }
+    EXPECT_EQ(sv.sv_pvrc->vrc_pacCommands->Count(), bAccepted ? 1 : 0);
+    ren_bFreezeVisibility = 0;
+    ren_bFrustumCulling = TRUE;
+    Delete(pre);
+  }
+}
+
+TEST_F(ObjectCullingTest, EffectsOnlyWhileTheCameraIsInsideTheirBox) {
+  const struct {
+    FLOAT fZ;
+    BOOL bAccepted;
+  } aCases[] = {{0.0f, TRUE}, {-0.5f, TRUE}, {0.5f, TRUE}, {-0.5001f, FALSE}, {0.5001f, FALSE}};
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.fZ);
+    ScopedView sv;
+    CTestBoxRenderable *pre = NewBox(At(0, 0, c.fZ), 1.0f);  // faces at z - 0.5 and z + 0.5
+    CEffectRenCmd *pec = pre->CreateEffectRenCmd();
+    EXPECT_EQ(pec != nullptr, c.bAccepted);
+    if (pec != nullptr) {
+      EXPECT_EQ(pec->rc_fDepth, 0.0f);
+    }
+    Delete(pre);
+  }
+}
+
+TEST_F(ObjectCullingTest, RecordedVisibilityIsAllThatFrozenModeDraws) {
+  ScopedRecordingGfxTable srgt;
+  CTestBoxRenderable *preSeen = NewBox(At(0, 0, -10));
+  CTestBoxRenderable *preUnseen = NewBox(At(0, 0, 10));
+  ren_bFreezeVisibility = 1;
+  renRenderView(MTH_IDENTITY34, TestProjection(), 0.0f, 1.0f, 1);
+  EXPECT_TRUE(preSeen->HasFlags(ASF_FROZENVISIBLE));
+  EXPECT_FALSE(preUnseen->HasFlags(ASF_FROZENVISIBLE));
+  // Frozen: the camera turns round, and still only the recorded one is drawn.
+  ren_bFreezeVisibility = 2;
+  Matrix34f mTurned = MTH_IDENTITY34;
+  mTurned(0, 0) = -1.0f;
+  mTurned(2, 2) = -1.0f;
+  renRenderView(mTurned, TestProjection(), 0.0f, 1.0f, 1);
+  EXPECT_EQ(preSeen->tbr_ctRendered, 2);
+  EXPECT_EQ(preUnseen->tbr_ctRendered, 0);
+}
+
+TEST_F(OcclusionCullingTest, QueriesAndTheirAnswersAsATable) {
+  const struct {
+    const char *strName;
+    Vector3f vPos;
+    FLOAT fSize;
+    SLONG slPixels;  // answered to the first frame's query
+    INDEX ctThreshold;
+    BOOL bDrawnSecond;
+    BOOL bBoxQueried;   // the second frame queries the box, colour writes off
+    INDEX iStateSecond;  // the second frame's query state; -1 none
+  } aCases[] = {
+      {"7 pixels hide it; its box is queried", {0, 0, -50}, 1, 7, 8, FALSE, TRUE, 0},
+      {"8 pixels draw it inside the query", {0, 0, -50}, 1, 8, 8, TRUE, FALSE, 2},
+      {"queried visible and crossing (state 3): drawn, its box queried in state 1", {-50, 0, -50}, 1, 0, 8, TRUE,
+       TRUE, 1},
+      {"large on screen: drawn, never queried", {0, 0, -15}, 20, 0, 8, TRUE, FALSE, -1},
+      {"threshold 0 counts as 1", {0, 0, -50}, 1, 1, 0, TRUE, FALSE, 2},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strName);
+    ScopedRecordingGfxTable srgt;
+    ScopedOcclusionQueries soq;
+    Recorded().rgt_pfPixels = [&](const RecordedDraw &) { return c.slPixels; };
+    ren_ctOcclusionPassThreshold = c.ctThreshold;
+    CTestBoxRenderable *pre = NewBox({{0, 0, 0, 1}, c.vPos}, c.fSize);
+    pre->tbr_bOcclusionTest = TRUE;
+    Frame();
+    EXPECT_EQ(pre->tbr_ctRendered, 1);
+    EXPECT_EQ(Recorded().rgt_aiQueriesBegun.size(), c.iStateSecond < 0 ? 0u : 1u);
+    Recorded().rgt_aDraws.clear();
+    Frame();
+    EXPECT_EQ(pre->tbr_ctRendered, c.bDrawnSecond ? 2 : 1);
+    BOOL bBoxQueried = FALSE;
+    for (const RecordedDraw &rd : Recorded().rgt_aDraws) bBoxQueried |= rd.rd_iQuery >= 0 && rd.rd_ulColorMask == 0;
+    EXPECT_EQ(bBoxQueried, c.bBoxQueried);
+    UBYTE ubState = 0xFF;
+    gfxGetOcclusionTestResult(KeyOf(pre), nullptr, &ubState, nullptr);
+    EXPECT_EQ(ubState, c.iStateSecond < 0 ? 0xFF : UBYTE(c.iStateSecond));
+    if (c.ctThreshold < 1) {
+      EXPECT_EQ(ren_ctOcclusionPassThreshold, 1);
+    }
+    Delete(pre);
+    ren_ctOcclusionPassThreshold = 8;
+  }
+}
+
+TEST_F(OcclusionCullingTest, ABoxBehindAWallIsCulledInTheSecondFrame) {
+  ScopedRecordingGfxTable srgt;
+  ScopedOcclusionQueries soq;
+  // The wall stands in front of everything left of x = 0.
+  Recorded().rgt_pfPixels = [](const RecordedDraw &rd) { return rd.rd_mModel(0, 3) < 0.0f ? 0 : 50; };
+  CTestBoxRenderable *preBehind = NewBox(At(-5, 0, -50));
+  CTestBoxRenderable *preOpen = NewBox(At(5, 0, -50));
+  preBehind->tbr_bOcclusionTest = preOpen->tbr_bOcclusionTest = TRUE;
+  Frame();
+  EXPECT_EQ(preBehind->tbr_ctRendered, 1);
+  EXPECT_EQ(preOpen->tbr_ctRendered, 1);
+  Frame();
+  EXPECT_EQ(preBehind->tbr_ctRendered, 1);
+  EXPECT_EQ(preOpen->tbr_ctRendered, 2);
+  // Its box keeps showing 0 pixels: it stays culled.
+  Frame();
+  EXPECT_EQ(preBehind->tbr_ctRendered, 1);
+  EXPECT_EQ(preOpen->tbr_ctRendered, 3);
+}
