@@ -5,6 +5,8 @@
 #include "core/resources/browse_info.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
+#include "core/meta/types/type_registry.h"
+#include "gui/core/color_swatches.h"
 #include "gui/core/gui_augment.h"
 #include "gui/core/gui_fonts.h"
 #include "gui/core/gui_icons.h"
@@ -197,6 +199,16 @@ TEST_F(GuiHelpersSave, ASavedFileIsLoggedAndRemembered) {
   memDeleteObject(prf);
 }
 
+TEST_F(GuiHelpersSave, AFailedSaveIsLoggedAndAnswersFalse) {
+  CResourceFile *prf = NewFile("$" + gf_tt.Path("Replacement.fnt"));
+  prf->rf_ulFlags |= RFF_REPLACEMENT;
+  CConsoleCapture cc;
+  EXPECT_FALSE(guiSaveResourceWithPrompt(prf));
+  EXPECT_EQ(cc.Count(CMT_ERROR, "Can't save"), 1u) << cc.Text();
+  EXPECT_EQ(cc.Count("saved successfully"), 0u);
+  memDeleteObject(prf);
+}
+
 TEST_F(GuiHelpersSave, AFileOnlyInMemoryNeedsAChosenName) {
   CResourceFile *prf = NewFile("<memory>");
   // The browser was cancelled: nothing saved, the name unchanged.
@@ -219,5 +231,13 @@ TEST_F(GuiHelpers, NodeAugmentHandles) {
   EXPECT_EQ(cgc.Count(), 0);
   EXPECT_EQ(IGNAugment::GetNode(nullptr), nullptr);
   EXPECT_EQ(cgc.Count(), 1);
+}
+}  // namespace
+
+namespace {
+TEST_F(GuiHelpers, ColourSwatchesAreKnownToTheMetadata) {
+  CDataType *pdt = mdFindDataTypeByName("CColorSwatches");
+  ASSERT_NE(pdt, nullptr);
+  EXPECT_EQ(pdt, mdGetType<CColorSwatches>());
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_services.h"
 #include "platform/window/cursor.h"
@@ -167,5 +168,23 @@ TEST_F(InfoTip, ShowingWithoutATipOrARegistrationReports) {
   EXPECT_EQ(guiAddInfoTipControl(nullptr, IDENT::FromText("Control.Label"), -1, -1), nullptr);
   EXPECT_EQ(cgc.Count(), 4);
   memDeleteObject(plt);
+}
+}  // namespace
+
+namespace {
+TEST_F(InfoTip, AfterTheDelayTheNodeIsAskedToBuildItsTip) {
+  wndSetCursorPos({150, 50});
+  Idle();
+  ASSERT_NE(guiGetPendingInfoTip(), nullptr);
+  auto Created = [this] { return gwf_strLog.find("Right:create") != std::string::npos; };
+  EXPECT_FALSE(Created());
+  // The loop waits for its next timer (the tip's is the only one); the node
+  // wakes it when asked to build the tip.
+  for (INDEX i = 0; i < 100 && !Created(); i++) {
+    guiProcessMessages();
+    guiRunIdle(TRUE);
+  }
+  EXPECT_TRUE(Created()) << gwf_strLog;
+  EXPECT_EQ(guiGetPendingInfoTip(), nullptr);
 }
 }  // namespace

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "gui/controls/base_control.h"
+#include "gui/core/cursor_augment.h"
 #include "gui/core/gui_loop.h"
+#include "gui/core/mouse_controller.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/gui_timers.h"
 #include "gui/core/node_functions.h"
@@ -53,6 +55,11 @@ TEST_F(NodeServices, TheCapturingNodeGetsTheMouseInItsClientSpace) {
   Mouse(MET_MOUSE_MOVE);
   // The cursor at (150, 50) is (130, 40) from the left node's corner.
   EXPECT_EQ(gwf_strLog, "Left:mouse4@130,40 Left:mouse1@130,40 ");
+  // The capturer's cursor is shown wherever the mouse is.
+  EXPECT_EQ(guiGetMouseController()->GetCursor(), IDENT());
+  RegisterCursor("Cursor.Hand");
+  guiAddCursorAugment(ns_pstnLeft, Id("Cursor.Hand"));
+  EXPECT_EQ(guiGetMouseController()->GetCursor(), Id("Cursor.Hand"));
   guiReleaseMouseCapture();
   EXPECT_EQ(guiGetMouseCaptureNode(), nullptr);
   Mouse(MET_LMOUSE_DOWN);

@@ -2,6 +2,7 @@
 
 #include "core/meta/types/declare.h"
 #include "gui/core/gui_args.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
 #include "gui/core/node_services.h"
@@ -26,6 +27,8 @@ BOOL CServiceTestNode::HandleMessage(IDENT idMessage) {
   if (strMessage == "Message.CreateInfoTip") {
     Log("create");
     guiShowTextInfoTip(this, tn_strName.c_str(), nullptr);
+    // A test waiting in the message loop for this gets to look.
+    guiWakeMessageLoop();
     return TRUE;
   }
   if (strMessage == "Message.DestroyInfoTip") {
