@@ -5,6 +5,21 @@
 #include "gui/core/gui_node.h"
 #include "gui/core/gui_record.h"
 #include "gui/core/node_functions.h"
+#include "core/objects/ptr.h"
+#include "gui/augments/border_decorator.h"
+#include "gui/augments/caption_augment.h"
+#include "gui/augments/close_augment.h"
+#include "gui/augments/dialog_augment.h"
+#include "gui/augments/full_screen_augment.h"
+#include "gui/augments/logical_tracker_augment.h"
+#include "gui/augments/modal_augment.h"
+#include "gui/augments/persistent_placement_augment.h"
+#include "gui/augments/scroll_decorator.h"
+#include "gui/augments/title_bar_decorator.h"
+#include "gui/core/gui_events.h"
+#include "gui/core/gui_object.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/type_registry.h"
 
 CDialog::CDialog(void) : dlg_pdiImplementation(guiNewRecord<CDialogImplementation>()) {}
 
@@ -44,24 +59,191 @@ BOOL CDialog::OnMouse(MouseEventType, const Vector2l &) { return FALSE; }
 BOOL CDialog::OnPreMouse(MouseEventType, const Vector2l &) { return FALSE; }
 BOOL CDialog::OnAllowClose(void) { return TRUE; }
 
-// Neutral until the dialog base exists.
-IGuiNode *CDialog::CreateHost(const Box2l &, const char *, IDENT, ULONG, IDENT, CGuiNode *) { return nullptr; }
+namespace {
+const char *const DESC = "Desc.DialogInterface";
+
+IDENT Id(const char *str) { return IDENT::FromText(str); }
+
+CDialog *DialogOf(void *pv) { return static_cast<CDialog *>(pv); }
+
+// The host ended: the dialog hears it first as ended, then as terminated,
+// and from then on holds no host.
+ULONG OnHostTerminate(void *pv, CGuiObject *) {
+  CDialog *pdlg = DialogOf(pv);
+  if (CODEGUARD_FAILS(pdlg != nullptr && pdlg->dlg_pdiImplementation != nullptr)) return FALSE;
+  const BOOL bEnded = pdlg->OnEnded();
+  const BOOL bTerminated = pdlg->OnTerminate();
+  pdlg->dlg_pdiImplementation->di_ulFlags |= DIF_ENDED;
+  pdlg->dlg_pdiImplementation->di_hgnHost = Handle<CGuiNode>();
+  return bEnded || bTerminated;
+}
+
+ULONG Nothing(void *, CGuiObject *) { return FALSE; }
+
+template <BOOL (CDialog::*Op)(void)>
+ULONG Call(void *pv, CGuiObject *) {
+  CDialog *pdlg = DialogOf(pv);
+  if (CODEGUARD_FAILS(pdlg != nullptr)) return FALSE;
+  return (pdlg->*Op)();
+}
+
+ULONG OnHostPaint(void *pv, CGuiObject *, CDrawPort *pdp) {
+  CDialog *pdlg = DialogOf(pv);
+  if (CODEGUARD_FAILS(pdlg != nullptr)) return FALSE;
+  return pdlg->OnPaint(pdp);
+}
+
+ULONG OnHostMouse(void *pv, CGuiObject *, MouseEventType met, Vector2l *pv2) {
+  CDialog *pdlg = DialogOf(pv);
+  if (CODEGUARD_FAILS(pdlg != nullptr && pv2 != nullptr)) return FALSE;
+  return pdlg->OnMouse(met, *pv2);
+}
+
+ULONG OnHostPreMouse(void *pv, CGuiObject *, MouseEventType met, Vector2l *pv2) {
+  CDialog *pdlg = DialogOf(pv);
+  if (CODEGUARD_FAILS(pdlg != nullptr && pv2 != nullptr)) return FALSE;
+  return pdlg->OnPreMouse(met, *pv2);
+}
+
+struct EventRow {
+  const char *er_strEvent;
+  GuiSimpleCallback er_pf;
+};
+
+// The host's events the dialog hears, in the order it subscribes them.
+const EventRow aerEvents[] = {
+    {"Event.Idle", &Call<&CDialog::OnIdle>},
+    {"Event.PreIdle", &Nothing},
+    {"Event.Update", &Call<&CDialog::OnUpdate>},
+    {"Event.Resized", &Call<&CDialog::OnResized>},
+    {"Message.LogicalSizeChanged", &Call<&CDialog::OnLogicalSizeChanged>},
+    {"Event.Terminate", &OnHostTerminate},
+    {"Message.AllowClose", &Nothing},  // Neutral until the dialog's close protocol exists.
+    {"Event.Close", &Nothing},         // Neutral until the dialog's close protocol exists.
+    {"Event.Show", &Nothing},
+    {"Event.Hide", &Nothing},
+    {"Event.BecomeVisible", &Nothing},
+    {"Event.BecomeHidden", &Nothing},
+    {"Event.Activate", &Call<&CDialog::OnActivate>},
+    {"Event.Deactivate", &Call<&CDialog::OnDeactivate>},
+    {"Message.HoverStatusGained", &Call<&CDialog::OnHoverGained>},
+    {"Message.HoverStatusLost", &Call<&CDialog::OnHoverLost>},
+    {"Message.SetModal", &Call<&CDialog::OnSetModal>},
+    {"Message.SetModeless", &Call<&CDialog::OnSetModeless>},
+    {"Message.BeginDataDrag", &Call<&CDialog::OnBeginDataDrag>},
+    {"Message.EndDataDrag", &Call<&CDialog::OnEndDataDrag>},
+    {"Message.DropData", &Call<&CDialog::OnDropData>},
+};
+
+void WireEvents(CDialog *pdlg, CGuiNode *pgn) {
+  for (const EventRow &er : aerEvents) guiSubscribeEvent(pgn, Id(er.er_strEvent), pdlg, er.er_pf, DESC);
+  guiSubscribePaintEvent(pgn, Id("Event.Paint"), pdlg, &OnHostPaint, DESC);
+  guiSubscribeMouseEvent(pgn, Id("Event.Mouse"), pdlg, &OnHostMouse, DESC);
+  guiSubscribeMouseEvent(pgn, Id("Event.PreMouse"), pdlg, &OnHostPreMouse, DESC);
+}
+
+void ApplyStyles(CGuiNode *pgn, ULONG ulStyles) {
+  const BOOL bResizable = !(ulStyles & DHS_FIXED_SIZE);
+  if (ulStyles & DHS_PANEL_BORDER) {
+    guiCreateBorderDecorator(pgn, Id("Border.Panel"), bResizable, Id("Ident.DialogBorder"));
+  }
+  if (ulStyles & DHS_THIN_BORDER) {
+    guiCreateBorderDecorator(pgn, Id("Border.Thin_Bright"), bResizable, Id("Ident.DialogBorder"));
+  }
+  if (ulStyles & DHS_TITLE_BAR) guiCreateTitleBarDecorator(pgn, Id("Ident.DialogTitleBar"));
+  if (ulStyles & DHS_SCROLL) guiCreateScrollDecorator(pgn, SB_ONDEMAND, SB_ONDEMAND, Id("Ident.DialogScrollBar"));
+  if ((ulStyles & DHS_MODAL) && guiGetModalAugment(pgn) == nullptr) guiAddModalAugment(pgn);
+  if ((ulStyles & DHS_PERSISTENT_PLACEMENT) && guiGetPersistentPlacementAugment(pgn) == nullptr) {
+    IPersistentPlacementAugment::RestorePlacement(guiAddPersistentPlacementAugment(pgn));
+  }
+  if ((ulStyles & DHS_CLOSE) && guiGetCloseAugment(pgn) == nullptr) guiAddCloseAugment(pgn);
+  if ((ulStyles & DHS_FULL_SCREEN) && guiGetFullScreenAugment(pgn) == nullptr) guiAddFullScreenAugment(pgn);
+  if ((ulStyles & DHS_LOGICAL_TRACKER) && guiGetLogicalTrackerAugment(pgn) == nullptr) {
+    guiAddLogicalTrackerAugment(pgn);
+  }
+}
+}  // namespace
+
+IGuiNode *CDialog::CreateHost(const Box2l &box, const char *strCaption, IDENT idIdentifier, ULONG ulStyles,
+                              IDENT idClass, CGuiNode *pgnParent) {
+  if (CODEGUARD_FAILS(dlg_pdiImplementation != nullptr)) return nullptr;
+  if (CODEGUARD_FAILS(GetHostNode() == nullptr)) return nullptr;
+  if (pgnParent == nullptr) pgnParent = guiGetRootNode();
+  IGuiObject *pgoi = guiCreateObject(idClass);
+  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<IGuiNode>())) {
+    // Something that is no node cannot host a dialog.
+    guiTerminateObject(guiGetObjectImpl(pgoi));
+    pgoi = nullptr;
+  }
+  if (pgoi != nullptr) guiBeginObjectCreation(pgoi);
+  CGuiObjectCreation goc(pgoi);
+  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
+  CGuiNode *pgn = guiGetNode(pgoi);
+  guiCallNodeOnCreate(pgn);
+  guiSetNodeParent(pgn, pgnParent);
+  guiSetNodeFixedPlacement(pgn, box);
+  guiSetNodeIdentifier(pgn, idIdentifier);
+  guiInitializeNode(pgn);
+
+  if (CODEGUARD_FAILS(guiAddDialogAugment(pgn, this) != nullptr)) return nullptr;
+  dlg_pdiImplementation->di_hgnHost = Handle<CGuiNode>(pgn);
+  dlg_pdiImplementation->di_ulFlags &= ~DIF_ENDED;
+  WireEvents(this, pgn);
+  ApplyStyles(pgn, ulStyles);
+  if (strCaption != nullptr && strCaption[0] != 0) SetCaption(strCaption);
+  BuildContents();
+  return static_cast<IGuiNode *>(pgoi);
+}
 
 CGuiNode *CDialog::GetHostNode(void) {
   return dlg_pdiImplementation != nullptr ? dlg_pdiImplementation->di_hgnHost.Get() : nullptr;
 }
 
-// Neutral until the dialog base exists.
-void CDialog::DoModal(void) {}
+void CDialog::SetCaption(const char *strText) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  ICaptionAugment *pca = guiGetCaptionAugment(pgn);
+  if (CODEGUARD_FAILS(pca != nullptr)) return;
+  ICaptionAugment::SetCaption(pca, strText);
+}
 
-// Neutral until the dialog base exists.
-BOOL CDialog::EndModal(void) { return FALSE; }
+void CDialog::DoModal(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  IModalAugment *pma = guiGetModalAugment(pgn);
+  if (CODEGUARD_FAILS(pma != nullptr)) return;
+  // The host (and with it the last reference to this dialog) may go inside
+  // the run.
+  Ptr<CDialog> pdlgKeep(this);
+  IModalAugment::RunModal(pma);
+}
 
-// Neutral until the dialog base exists.
-BOOL CDialog::IsModal(void) { return FALSE; }
+BOOL CDialog::EndModal(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return FALSE;
+  IModalAugment *pma = guiGetModalAugment(pgn);
+  if (CODEGUARD_FAILS(pma != nullptr)) return FALSE;
+  CModalAugment *pmaImpl = static_cast<CModalAugment *>(guiGetObjectImpl(pma));
+  if (CODEGUARD_FAILS(pmaImpl != nullptr && pmaImpl->ma_bActive)) return FALSE;
+  if (CODEGUARD_FAILS(pmaImpl->ma_pmmrRegulator != nullptr && pmaImpl->ma_pmcrRegulator != nullptr)) return FALSE;
+  const BOOL bResult = guiSendMessage(pgn, Id("Message.SetModeless"));
+  pmaImpl->ma_bActive = FALSE;
+  return bResult;
+}
 
-// Neutral until the dialog base exists.
-void CDialog::DestroyHost(void) {}
+BOOL CDialog::IsModal(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return FALSE;
+  IModalAugment *pma = guiGetModalAugment(pgn);
+  if (CODEGUARD_FAILS(pma != nullptr)) return FALSE;
+  return IModalAugment::IsModal(pma);
+}
+
+void CDialog::DestroyHost(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  guiTerminateNode(pgn);
+}
 
 MD_DECLARATIONS(DovuvaDuz) {
   MD_ENUM(DialogImpFlags, 0)

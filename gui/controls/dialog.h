@@ -96,6 +96,8 @@ public:
                        IDENT idClass, CGuiNode *pgnParent);
   // Null before the host is made and after it ended.
   CGuiNode *GetHostNode(void);
+  // Through the host's caption augment; a host without one is a report.
+  void SetCaption(const char *strText);
   // Runs the host modally until EndModal or the host's end.
   void DoModal(void);
   BOOL EndModal(void);
