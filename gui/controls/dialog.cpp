@@ -20,10 +20,22 @@
 #include "gui/core/gui_object.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/type_registry.h"
+#include "core/modules/service.h"
+#include "gui/augments/activation_requests.h"
+#include "gui/augments/command_router_augment.h"
+#include "gui/core/command_handler.h"
+#include "gui/core/command_router.h"
+#include "gui/core/gui_args.h"
+#include "gui/core/scheduled_actions.h"
 
 CDialog::CDialog(void) : dlg_pdiImplementation(guiNewRecord<CDialogImplementation>()) {}
 
 CDialog::~CDialog(void) {
+  if (dlg_pdiImplementation->di_pchCustom != nullptr) {
+    guiDeleteRecord(dlg_pdiImplementation->di_pchCustom);
+    dlg_pdiImplementation->di_pchCustom = nullptr;
+    dlg_pdiImplementation->di_idCommandHandler = IDENT();
+  }
   guiDeleteRecord(dlg_pdiImplementation);
   dlg_pdiImplementation = nullptr;
 }
@@ -105,6 +117,132 @@ ULONG OnHostPreMouse(void *pv, CGuiObject *, MouseEventType met, Vector2l *pv2) 
   return pdlg->OnPreMouse(met, *pv2);
 }
 
+ULONG &Flags(CDialog *pdlg) { return pdlg->dlg_pdiImplementation->di_ulFlags; }
+
+CDialog *LiveDialog(void *pv) {
+  CDialog *pdlg = DialogOf(pv);
+  if (CODEGUARD_FAILS(pdlg != nullptr && pdlg->dlg_pdiImplementation != nullptr)) return nullptr;
+  return pdlg;
+}
+
+// Anyone closing the host (or an ancestor) asks the dialog first.
+ULONG OnHostAllowClose(void *pv, CGuiObject *) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr) return FALSE;
+  const CMetaPointer mpNode = guiGetArgumentPointer(0);
+  const CMetaPointer mpAllow = guiGetArgumentPointer(1);
+  if (CODEGUARD_FAILS(guiNodeFromPointer(mpNode) != nullptr)) return FALSE;
+  if (CODEGUARD_FAILS(mpAllow.mp_pdtType == mdGetType<BOOL>() && mpAllow.mp_pvObject != nullptr)) return FALSE;
+  if (!pdlg->OnAllowClose()) *static_cast<BOOL *>(mpAllow.mp_pvObject) = FALSE;
+  return TRUE;
+}
+
+// TRUE keeps the host open. A close from outside counts as a reject, one the
+// dialog started itself has been accepted or rejected already.
+ULONG OnHostClose(void *pv, CGuiObject *) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr) return FALSE;
+  if ((Flags(pdlg) & DIF_QUIETCLOSE) || pdlg->OnReject()) return !pdlg->OnClose();
+  return TRUE;
+}
+
+ULONG OnDelayedAccept(void *pv, CGuiObject *) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr || (Flags(pdlg) & DIF_ENDED)) return FALSE;
+  if (Flags(pdlg) & DIF_HANDLE_DELAYS) {
+    Flags(pdlg) &= ~DIF_HANDLE_DELAYS;
+    if (pdlg->CanAccept()) pdlg->Accept();
+  }
+  return TRUE;
+}
+
+ULONG OnDelayedReject(void *pv, CGuiObject *) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr || (Flags(pdlg) & DIF_ENDED)) return FALSE;
+  if (Flags(pdlg) & DIF_HANDLE_DELAYS) {
+    Flags(pdlg) &= ~DIF_HANDLE_DELAYS;
+    if (pdlg->CanReject()) pdlg->Reject();
+  }
+  return TRUE;
+}
+
+ULONG AcceptCommand(void *pv) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr) return FALSE;
+  Flags(pdlg) &= ~DIF_HANDLE_DELAYS;
+  return pdlg->Accept();
+}
+
+ULONG RejectCommand(void *pv) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr) return FALSE;
+  Flags(pdlg) &= ~DIF_HANDLE_DELAYS;
+  return pdlg->Reject();
+}
+
+BOOL AcceptEnabled(void *pv) {
+  CDialog *pdlg = LiveDialog(pv);
+  return pdlg != nullptr && pdlg->CanAccept();
+}
+
+BOOL RejectEnabled(void *pv) {
+  CDialog *pdlg = LiveDialog(pv);
+  return pdlg != nullptr && pdlg->CanReject();
+}
+
+// The key travels on to the routers below; the dialog decides after the
+// key's whole dispatch, so a control that consumes it goes first.
+ULONG Sniffed(void *pv, ULONG ulEnabled, const char *strMessage) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr) return FALSE;
+  CGuiNode *pgn = pdlg->GetHostNode();
+  if ((Flags(pdlg) & ulEnabled) && pgn != nullptr) {
+    Flags(pdlg) |= DIF_HANDLE_DELAYS;
+    guiScheduleMessage(pgn, Id(strMessage), nullptr, SAO_AFTER);
+  }
+  return FALSE;
+}
+
+ULONG SniffedAccept(void *pv) { return Sniffed(pv, DIF_ENABLED_ACCEPT, "Message.DelayedAcceptDialog"); }
+ULONG SniffedReject(void *pv) { return Sniffed(pv, DIF_ENABLED_REJECT, "Message.DelayedRejectDialog"); }
+
+constexpr ULONG KEY_ENTER = 101;
+constexpr ULONG KEY_NUM_ENTER = 165;
+constexpr ULONG KEY_ESCAPE = 96;
+
+void StartDialogService(void) {
+  if (guiFindCommandHandler(Id("CommandHandler.Dialog")) == nullptr) {
+    CCommandHandler *pch = guiGetCommandHandler(Id("CommandHandler.Dialog"));
+    guiRegisterCommand(pch, "Command.Accept", "Accept", "", &AcceptCommand, &AcceptEnabled);
+    guiRegisterCommand(pch, "Command.Reject", "Reject", "", &RejectCommand, &RejectEnabled);
+    guiRegisterShortcut(pch, "Command.Accept", "", KEY_ENTER, CAE_KEYPRESS, nullptr);
+    guiRegisterShortcut(pch, "Command.Accept", "", KEY_NUM_ENTER, CAE_KEYPRESS, nullptr);
+    guiRegisterShortcut(pch, "Command.Reject", "", KEY_ESCAPE, CAE_KEYPRESS, nullptr);
+  }
+  if (guiFindCommandHandler(Id("CommandHandler.DialogSniffer")) == nullptr) {
+    CCommandHandler *pch = guiGetCommandHandler(Id("CommandHandler.DialogSniffer"));
+    guiRegisterCommand(pch, "Command.SniffedAccept", "Sniffed accept", "", &SniffedAccept, nullptr);
+    guiRegisterCommand(pch, "Command.SniffedReject", "Sniffed reject", "", &SniffedReject, nullptr);
+    guiRegisterShortcut(pch, "Command.SniffedAccept", "", KEY_ENTER, CAE_KEYPRESS, nullptr);
+    guiRegisterShortcut(pch, "Command.SniffedAccept", "", KEY_NUM_ENTER, CAE_KEYPRESS, nullptr);
+    guiRegisterShortcut(pch, "Command.SniffedReject", "", KEY_ESCAPE, CAE_KEYPRESS, nullptr);
+  }
+}
+
+// A router towards the global router for the handler, whose commands act on
+// the dialog.
+void AddDialogRouter(CDialog *pdlg, CGuiNode *pgn, IDENT idHandler, INDEX iPriority, CCommandHandler *pch) {
+  ICommandRouterAugment *pcra = guiAddCommandRouterAugment(pgn);
+  if (CODEGUARD_FAILS(pcra != nullptr)) return;
+  if (pch != nullptr) {
+    ICommandRouterAugment::AddRouterWithHandler(pcra, guiGetGlobalCommandRouter(), iPriority, FALSE, pch, idHandler,
+                                                TRUE);
+  } else {
+    ICommandRouterAugment::AddRouter(pcra, guiGetGlobalCommandRouter(), iPriority, FALSE, idHandler, TRUE);
+  }
+  ICommandRouterAugment::SetCommandTarget(pcra, idHandler, pdlg);
+}
+
 struct EventRow {
   const char *er_strEvent;
   GuiSimpleCallback er_pf;
@@ -118,8 +256,8 @@ const EventRow aerEvents[] = {
     {"Event.Resized", &Call<&CDialog::OnResized>},
     {"Message.LogicalSizeChanged", &Call<&CDialog::OnLogicalSizeChanged>},
     {"Event.Terminate", &OnHostTerminate},
-    {"Message.AllowClose", &Nothing},  // Neutral until the dialog's close protocol exists.
-    {"Event.Close", &Nothing},         // Neutral until the dialog's close protocol exists.
+    {"Message.AllowClose", &OnHostAllowClose},
+    {"Event.Close", &OnHostClose},
     {"Event.Show", &Nothing},
     {"Event.Hide", &Nothing},
     {"Event.BecomeVisible", &Nothing},
@@ -133,6 +271,8 @@ const EventRow aerEvents[] = {
     {"Message.BeginDataDrag", &Call<&CDialog::OnBeginDataDrag>},
     {"Message.EndDataDrag", &Call<&CDialog::OnEndDataDrag>},
     {"Message.DropData", &Call<&CDialog::OnDropData>},
+    {"Message.DelayedAcceptDialog", &OnDelayedAccept},
+    {"Message.DelayedRejectDialog", &OnDelayedReject},
 };
 
 void WireEvents(CDialog *pdlg, CGuiNode *pgn) {
@@ -188,6 +328,8 @@ IGuiNode *CDialog::CreateHost(const Box2l &box, const char *strCaption, IDENT id
   if (CODEGUARD_FAILS(guiAddDialogAugment(pgn, this) != nullptr)) return nullptr;
   dlg_pdiImplementation->di_hgnHost = Handle<CGuiNode>(pgn);
   dlg_pdiImplementation->di_ulFlags &= ~DIF_ENDED;
+  AddDialogRouter(this, pgn, Id("CommandHandler.Dialog"), 999, nullptr);
+  AddDialogRouter(this, pgn, Id("CommandHandler.DialogSniffer"), 2500, nullptr);
   WireEvents(this, pgn);
   ApplyStyles(pgn, ulStyles);
   if (strCaption != nullptr && strCaption[0] != 0) SetCaption(strCaption);
@@ -244,6 +386,57 @@ void CDialog::DestroyHost(void) {
   if (CODEGUARD_FAILS(pgn != nullptr)) return;
   guiTerminateNode(pgn);
 }
+
+BOOL CDialog::Accept(void) {
+  if (!OnAccept() || !(dlg_pdiImplementation->di_ulFlags & DIF_AUTODESTRUCT)) return FALSE;
+  RequestClose();
+  guiRestoreActivation(TRUE);
+  return TRUE;
+}
+
+BOOL CDialog::Reject(void) {
+  if (!OnReject() || !(dlg_pdiImplementation->di_ulFlags & DIF_AUTODESTRUCT)) return FALSE;
+  RequestClose();
+  guiRestoreActivation(TRUE);
+  return TRUE;
+}
+
+BOOL CDialog::RequestClose(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return FALSE;
+  dlg_pdiImplementation->di_ulFlags |= DIF_QUIETCLOSE;
+  const BOOL bClosed = guiCloseNode(pgn, FALSE);
+  if (!bClosed) dlg_pdiImplementation->di_ulFlags &= ~DIF_QUIETCLOSE;
+  return bClosed;
+}
+
+void CDialog::SetCommandHandler(IDENT idHandler) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr && idHandler != IDENT())) return;
+  CDialogImplementation &di = *dlg_pdiImplementation;
+  if (CODEGUARD_FAILS(di.di_idCommandHandler == IDENT() && di.di_pchCustom == nullptr)) return;
+  di.di_pchCustom = guiNewRecord<CCommandHandler>(idHandler);
+  di.di_idCommandHandler = idHandler;
+  AddDialogRouter(this, pgn, idHandler, 1000, di.di_pchCustom);
+}
+
+void CDialog::RegisterCommand(const char *strCommand, const char *strDescription, const char *strArguments,
+                              GuiCommandExecute pfExecute, GuiCommandEnabled pfEnabled) {
+  if (CODEGUARD_FAILS(dlg_pdiImplementation->di_pchCustom != nullptr)) return;
+  guiRegisterCommand(dlg_pdiImplementation->di_pchCustom, strCommand, strDescription, strArguments, pfExecute,
+                     pfEnabled);
+}
+
+void CDialog::RegisterShortcut(const char *strCommand, ULONG ulKey, CommandActivationEvent cae) {
+  if (CODEGUARD_FAILS(dlg_pdiImplementation->di_pchCustom != nullptr)) return;
+  guiRegisterShortcut(dlg_pdiImplementation->di_pchCustom, strCommand, "", ulKey, cae, nullptr);
+}
+
+void CDialog::DisableAutoDestruct(void) { dlg_pdiImplementation->di_ulFlags &= ~DIF_AUTODESTRUCT; }
+void CDialog::EnableSniffedAccept(void) { dlg_pdiImplementation->di_ulFlags |= DIF_ENABLED_ACCEPT; }
+void CDialog::DisableSniffedAccept(void) { dlg_pdiImplementation->di_ulFlags &= ~DIF_ENABLED_ACCEPT; }
+
+SVC_SERVICE(DovuvaDuz, gui_svcDialog, "Dialog", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartDialogService, nullptr)
 
 MD_DECLARATIONS(DovuvaDuz) {
   MD_ENUM(DialogImpFlags, 0)

@@ -10,6 +10,7 @@
 #include "core/math/box.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/smart_object.h"
+#include "gui/core/command_handler.h"
 #include "gui/core/input_event_types.h"
 
 class CCommandHandler;
@@ -103,4 +104,20 @@ public:
   BOOL EndModal(void);
   BOOL IsModal(void);
   void DestroyHost(void);
+
+  // OnAccept (OnReject); when it agrees and the dialog closes itself, a
+  // quiet close of the host and the activation given back afterwards.
+  BOOL Accept(void);
+  BOOL Reject(void);
+  // Closes the host without asking OnReject; whether it closed.
+  BOOL RequestClose(void);
+  // The dialog's own handler, routed before the common dialog commands;
+  // only one per dialog.
+  void SetCommandHandler(IDENT idHandler);
+  void RegisterCommand(const char *strCommand, const char *strDescription, const char *strArguments,
+                       GuiCommandExecute pfExecute, GuiCommandEnabled pfEnabled);
+  void RegisterShortcut(const char *strCommand, ULONG ulKey, CommandActivationEvent cae);
+  void DisableAutoDestruct(void);
+  void EnableSniffedAccept(void);
+  void DisableSniffedAccept(void);
 };
