@@ -13,6 +13,7 @@
 #include "gui/augments/full_screen_augment.h"
 #include "gui/augments/logical_tracker_augment.h"
 #include "gui/augments/modal_augment.h"
+#include "gui/augments/no_close_augment.h"
 #include "gui/augments/persistent_placement_augment.h"
 #include "gui/augments/scroll_decorator.h"
 #include "gui/augments/title_bar_decorator.h"
@@ -297,6 +298,7 @@ void ApplyStyles(CGuiNode *pgn, ULONG ulStyles) {
     IPersistentPlacementAugment::RestorePlacement(guiAddPersistentPlacementAugment(pgn));
   }
   if ((ulStyles & DHS_CLOSE) && guiGetCloseAugment(pgn) == nullptr) guiAddCloseAugment(pgn);
+  if ((ulStyles & DHS_NO_CLOSE) && guiGetNoCloseAugment(pgn) == nullptr) guiAddNoCloseAugment(pgn);
   if ((ulStyles & DHS_FULL_SCREEN) && guiGetFullScreenAugment(pgn) == nullptr) guiAddFullScreenAugment(pgn);
   if ((ulStyles & DHS_LOGICAL_TRACKER) && guiGetLogicalTrackerAugment(pgn) == nullptr) {
     guiAddLogicalTrackerAugment(pgn);
