@@ -6,7 +6,9 @@
 #include "gui/core/gui_record.h"
 #include "gui/core/node_functions.h"
 #include "core/objects/ptr.h"
+#include "gui/augments/activation_augment.h"
 #include "gui/augments/border_decorator.h"
+#include "gui/controls/base_control.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/augments/close_augment.h"
 #include "gui/augments/dialog_augment.h"
@@ -244,6 +246,25 @@ void AddDialogRouter(CDialog *pdlg, CGuiNode *pgn, IDENT idHandler, INDEX iPrior
   ICommandRouterAugment::SetCommandTarget(pcra, idHandler, pdlg);
 }
 
+// The menu node (argument 0) and the menu's identifier (argument 1).
+ULONG OnHostFillMenuPanel(void *pv, CGuiObject *) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr) return FALSE;
+  CGuiNode *pgnMenu = guiNodeFromPointer(guiGetArgumentPointer(0));
+  const CString strMenu = guiGetArgumentString(1);
+  if (CODEGUARD_FAILS(guiArgumentsOk() && pgnMenu != nullptr && strMenu.Length() > 0)) return FALSE;
+  return pdlg->OnFillMenuPanel(guiGetNodeInterface(pgnMenu), IDENT::FromText(strMenu));
+}
+
+template <BOOL (CDialog::*Op)(IDENT)>
+ULONG CallWithMenu(void *pv, CGuiObject *) {
+  CDialog *pdlg = LiveDialog(pv);
+  if (pdlg == nullptr) return FALSE;
+  const CString strMenu = guiGetArgumentString(0);
+  if (CODEGUARD_FAILS(guiArgumentsOk() && strMenu.Length() > 0)) return FALSE;
+  return (pdlg->*Op)(IDENT::FromText(strMenu));
+}
+
 struct EventRow {
   const char *er_strEvent;
   GuiSimpleCallback er_pf;
@@ -272,6 +293,9 @@ const EventRow aerEvents[] = {
     {"Message.BeginDataDrag", &Call<&CDialog::OnBeginDataDrag>},
     {"Message.EndDataDrag", &Call<&CDialog::OnEndDataDrag>},
     {"Message.DropData", &Call<&CDialog::OnDropData>},
+    {"Message.FillMenuPanel", &OnHostFillMenuPanel},
+    {"Message.MenuSpawned", &CallWithMenu<&CDialog::OnMenuSpawned>},
+    {"Message.MenuTerminated", &CallWithMenu<&CDialog::OnMenuTerminated>},
     {"Message.DelayedAcceptDialog", &OnDelayedAccept},
     {"Message.DelayedRejectDialog", &OnDelayedReject},
 };
@@ -387,6 +411,56 @@ void CDialog::DestroyHost(void) {
   CGuiNode *pgn = GetHostNode();
   if (CODEGUARD_FAILS(pgn != nullptr)) return;
   guiTerminateNode(pgn);
+}
+
+Box2l CDialog::GetHostBox(void) {
+  Box2l box;
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return box;
+  guiGetNodeAbsoluteBox(box, pgn);
+  return box;
+}
+
+Vector2l CDialog::GetHostClientSize(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return Vector2l(0, 0);
+  Box2l box;
+  guiGetNodeClientBox(box, pgn);
+  return Vector2l(box.x1 - box.x0, box.y1 - box.y0);
+}
+
+void CDialog::SetHostBox(const Box2l &box) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  guiSetNodeFixedPlacement(pgn, box);
+}
+
+void CDialog::SetHostIdentifier(IDENT idIdentifier) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  guiSetNodeIdentifier(pgn, idIdentifier);
+}
+
+void CDialog::ActivateHost(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  IActivationAugment *paa = guiGetActivationAugment(pgn);
+  if (CODEGUARD_FAILS(paa != nullptr)) return;
+  IActivationAugment::RequestActivation(paa, IDENT());
+}
+
+CBaseControl *CDialog::FindControl(IDENT idIdentifier, ULONG ulSearchFlags) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return nullptr;
+  return guiAsControl(guiFindChild(pgn, idIdentifier, ulSearchFlags));
+}
+
+CDialog *guiFindDialog(IDENT idIdentifier, ULONG ulSearchFlags) {
+  CGuiNode *pgn = guiFindChild(guiGetRootNode(), idIdentifier, ulSearchFlags);
+  if (pgn == nullptr) return nullptr;
+  IDialogAugment *pda = guiGetDialogAugment(pgn);
+  if (CODEGUARD_FAILS(pda != nullptr)) return nullptr;
+  return static_cast<CDialogAugment *>(guiGetObjectImpl(pda))->da_pdlgDialog.Get();
 }
 
 BOOL CDialog::Accept(void) {

@@ -13,6 +13,7 @@
 #include "gui/core/command_handler.h"
 #include "gui/core/input_event_types.h"
 
+class CBaseControl;
 class CCommandHandler;
 class CDrawPort;
 class CGuiNode;
@@ -104,6 +105,16 @@ public:
   BOOL EndModal(void);
   BOOL IsModal(void);
   void DestroyHost(void);
+  // Absolute box; zero without a host.
+  Box2l GetHostBox(void);
+  Vector2l GetHostClientSize(void);
+  // The host's placement becomes the fixed box.
+  void SetHostBox(const Box2l &box);
+  void SetHostIdentifier(IDENT idIdentifier);
+  // Through the host's activation augment, in the default group.
+  void ActivateHost(void);
+  // A control below the host (GFC_* search flags); null for other nodes.
+  CBaseControl *FindControl(IDENT idIdentifier, ULONG ulSearchFlags);
 
   // OnAccept (OnReject); when it agrees and the dialog closes itself, a
   // quiet close of the host and the activation given back afterwards.
@@ -121,3 +132,7 @@ public:
   void EnableSniffedAccept(void);
   void DisableSniffedAccept(void);
 };
+
+// The dialog of the node with the identifier below the root; null when
+// there is no such node, a report when the node hosts no dialog.
+CDialog *guiFindDialog(IDENT idIdentifier, ULONG ulSearchFlags);

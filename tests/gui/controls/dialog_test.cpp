@@ -9,6 +9,7 @@
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_object.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
 #include "tests/gui/controls/control_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
@@ -151,4 +152,20 @@ TEST_F(Dialog, AnEmptyCaptionStillBuildsTheContents) {
   Ptr<CRecordingDialog> pdlg = Hosted(0, "");
   EXPECT_EQ(pdlg->rd_astrCalls, std::vector<std::string>{"BuildContents"});
   pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, TheHostIsFoundByIdentifierAndPlacedByBox) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  EXPECT_EQ(guiFindDialog(Id("Ident.TestDialog"), GFC_RECURSIVE), pdlg.Get());
+  EXPECT_EQ(guiFindDialog(Id("Ident.NoSuchDialog"), GFC_RECURSIVE), nullptr);
+  pdlg->SetHostBox(Box2l(20, 30, 120, 90));
+  guiRunResizePass();
+  const Box2l box = pdlg->GetHostBox();
+  EXPECT_EQ(box.x1 - box.x0, 100);
+  EXPECT_EQ(box.y1 - box.y0, 60);
+  EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(100, 60));
+  pdlg->DestroyHost();
+  CCodeGuardCounter cgc;
+  EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(0, 0));
+  EXPECT_EQ(cgc.Count(), 1);
 }
