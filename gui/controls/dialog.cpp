@@ -22,6 +22,7 @@
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_object.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/node_layout.h"
 #include "gui/core/type_registry.h"
 #include "core/modules/service.h"
 #include "gui/augments/activation_requests.h"
@@ -433,6 +434,20 @@ void CDialog::SetHostBox(const Box2l &box) {
   CGuiNode *pgn = GetHostNode();
   if (CODEGUARD_FAILS(pgn != nullptr)) return;
   guiSetNodeFixedPlacement(pgn, box);
+}
+
+void CDialog::SetHostClientSize(PIX pixWidth, PIX pixHeight) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  guiSetNodeClientSize(pgn, Vector2l(pixWidth, pixHeight));
+  guiQueueResize(pgn);
+  guiQueueInvalidate(pgn);
+}
+
+void CDialog::RequestHostUpdate(void) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  guiQueueInvalidate(pgn);
 }
 
 void CDialog::SetHostIdentifier(IDENT idIdentifier) {

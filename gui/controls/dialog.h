@@ -110,6 +110,10 @@ public:
   Vector2l GetHostClientSize(void);
   // The host's placement becomes the fixed box.
   void SetHostBox(const Box2l &box);
+  // Keeps left and top; the client box gets the size.
+  void SetHostClientSize(PIX pixWidth, PIX pixHeight);
+  // Queues the host for repaint.
+  void RequestHostUpdate(void);
   void SetHostIdentifier(IDENT idIdentifier);
   // Through the host's activation augment, in the default group.
   void ActivateHost(void);

@@ -164,6 +164,10 @@ TEST_F(Dialog, TheHostIsFoundByIdentifierAndPlacedByBox) {
   EXPECT_EQ(box.x1 - box.x0, 100);
   EXPECT_EQ(box.y1 - box.y0, 60);
   EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(100, 60));
+  pdlg->SetHostClientSize(140, 70);
+  guiRunResizePass();
+  EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(140, 70));
+  EXPECT_EQ(pdlg->GetHostBox().Min(), box.Min());
   pdlg->DestroyHost();
   CCodeGuardCounter cgc;
   EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(0, 0));
