@@ -9,6 +9,7 @@
 #include "gui/augments/activation_augment.h"
 #include "gui/augments/border_decorator.h"
 #include "gui/controls/base_control.h"
+#include "gui/controls/control_interface.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/augments/close_augment.h"
 #include "gui/augments/dialog_augment.h"
@@ -33,6 +34,10 @@
 #include "gui/core/scheduled_actions.h"
 
 CDialog::CDialog(void) : dlg_pdiImplementation(guiNewRecord<CDialogImplementation>()) {}
+
+CDialogImplementation::~CDialogImplementation(void) {
+  for (INDEX i = 0; i < di_aperSimple.Count(); i++) guiDeleteRecord(di_aperSimple[i]);
+}
 
 CDialog::~CDialog(void) {
   if (dlg_pdiImplementation->di_pchCustom != nullptr) {
@@ -266,6 +271,12 @@ ULONG CallWithMenu(void *pv, CGuiObject *) {
   return (pdlg->*Op)(IDENT::FromText(strMenu));
 }
 
+ULONG OnControlEvent(void *pv, CGuiObject *pgo) {
+  const DialogEventRecord *per = static_cast<const DialogEventRecord *>(pv);
+  if (CODEGUARD_FAILS(per != nullptr && per->der_pdlg != nullptr)) return FALSE;
+  return (per->der_pdlg->*per->der_pfCallback)(pgo);
+}
+
 struct EventRow {
   const char *er_strEvent;
   GuiSimpleCallback er_pf;
@@ -462,6 +473,34 @@ void CDialog::ActivateHost(void) {
   IActivationAugment *paa = guiGetActivationAugment(pgn);
   if (CODEGUARD_FAILS(paa != nullptr)) return;
   IActivationAugment::RequestActivation(paa, IDENT());
+}
+
+CBaseControl *CDialog::CreateNode(IDENT idStyle, const Box2l &box, IDENT idIdentifier) {
+  CGuiNode *pgn = GetHostNode();
+  if (CODEGUARD_FAILS(pgn != nullptr)) return nullptr;
+  return guiCreateControl(pgn, idStyle, box, idIdentifier);
+}
+
+CBaseControl *CDialog::CreateControl(const char *strStyle, const char *strIdentifier, const Box2l &box,
+                                     const char *strCaption, const char *strEvent, DialogEventCallback pfCallback) {
+  const BOOL bNamed = strIdentifier != nullptr && strIdentifier[0] != 0;
+  CBaseControl *pbc = CreateNode(IDENT::FromText(strStyle), box, bNamed ? IDENT::FromText(strIdentifier) : IDENT());
+  if (pbc == nullptr) return nullptr;
+  guiSetControlCaption(pbc, strCaption != nullptr ? strCaption : "");
+  if (strEvent != nullptr && strEvent[0] != 0 && pfCallback != nullptr) {
+    CreateSimpleEvent(pbc, IDENT::FromText(strEvent), pfCallback);
+  }
+  return pbc;
+}
+
+BOOL CDialog::CreateSimpleEvent(CGuiNode *pgnControl, IDENT idEvent, DialogEventCallback pfCallback) {
+  if (CODEGUARD_FAILS(pgnControl != nullptr && pfCallback != nullptr)) return FALSE;
+  DialogEventRecord *per = guiNewRecord<DialogEventRecord>();
+  per->der_pdlg = this;
+  per->der_pfCallback = pfCallback;
+  dlg_pdiImplementation->di_aperSimple.Push(per);
+  guiSubscribeEvent(pgnControl, idEvent, per, &OnControlEvent, "CDialog::CreateSimpleEvent");
+  return TRUE;
 }
 
 CBaseControl *CDialog::FindControl(IDENT idIdentifier, ULONG ulSearchFlags) {

@@ -44,6 +44,18 @@ enum DialogHostStyle : ULONG {
   DHS_LOGICAL_TRACKER = 0x2000,
 };
 
+class CDialog;
+class CGuiObject;
+
+// A member of a dialog called by an event of one of its controls.
+typedef ULONG (CDialog::*DialogEventCallback)(CGuiObject *pgo);
+
+// One subscription of a dialog's member to a control's event.
+struct DialogEventRecord {
+  CDialog *der_pdlg = nullptr;
+  DialogEventCallback der_pfCallback = nullptr;
+};
+
 // The dialog's private state.
 class CDialogImplementation {
 public:
@@ -51,6 +63,9 @@ public:
   IDENT di_idCommandHandler;
   CCommandHandler *di_pchCustom = nullptr;  // owned
   ULONG di_ulFlags = DIF_AUTODESTRUCT | DIF_ENABLED_ACCEPT | DIF_ENABLED_REJECT;
+  CStaticStackArray<DialogEventRecord *> di_aperSimple;  // owned records
+
+  ~CDialogImplementation(void);
 };
 
 class CDialog : public CSmartObject {
@@ -117,6 +132,14 @@ public:
   void SetHostIdentifier(IDENT idIdentifier);
   // Through the host's activation augment, in the default group.
   void ActivateHost(void);
+  // A control of the style inside the host; null when it could not be made.
+  CBaseControl *CreateNode(IDENT idStyle, const Box2l &box, IDENT idIdentifier);
+  // CreateNode by texts, then the caption, and the callback on the event
+  // when both are given.
+  CBaseControl *CreateControl(const char *strStyle, const char *strIdentifier, const Box2l &box,
+                              const char *strCaption, const char *strEvent, DialogEventCallback pfCallback);
+  // Calls the member on this dialog whenever the control's event fires.
+  BOOL CreateSimpleEvent(CGuiNode *pgnControl, IDENT idEvent, DialogEventCallback pfCallback);
   // A control below the host (GFC_* search flags); null for other nodes.
   CBaseControl *FindControl(IDENT idIdentifier, ULONG ulSearchFlags);
 

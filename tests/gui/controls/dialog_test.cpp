@@ -22,6 +22,10 @@ public:
     rd_astrCalls.push_back("BuildContents");
     return FALSE;
   }
+  ULONG OnTestEvent(CGuiObject *) {
+    rd_astrCalls.push_back("OnTestEvent");
+    return TRUE;
+  }
   BOOL OnEnded(void) override {
     rd_astrCalls.push_back("OnEnded");
     return FALSE;
@@ -172,4 +176,16 @@ TEST_F(Dialog, TheHostIsFoundByIdentifierAndPlacedByBox) {
   CCodeGuardCounter cgc;
   EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(0, 0));
   EXPECT_EQ(cgc.Count(), 1);
+}
+
+TEST_F(Dialog, AControlMadeByTextsCallsTheDialogsMemberOnItsEvent) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  CBaseControl *pbc = pdlg->CreateControl("Control.Button", "Ident.TestOk", Box2l(5, 5, 60, 25), "&Ok",
+                                          "Event.TestPressed",
+                                          static_cast<DialogEventCallback>(&CRecordingDialog::OnTestEvent));
+  ASSERT_NE(pbc, nullptr);
+  EXPECT_EQ(pdlg->FindControl(Id("Ident.TestOk"), GFC_RECURSIVE), pbc);
+  EXPECT_EQ(guiFireEvent(pbc, Id("Event.TestPressed")), 1u);
+  EXPECT_EQ(pdlg->rd_astrCalls, (std::vector<std::string>{"BuildContents", "OnTestEvent"}));
+  pdlg->DestroyHost();
 }
