@@ -10,8 +10,10 @@
 #include "core/math/box.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/smart_object.h"
+#include "gui/core/command_handler.h"
 #include "gui/core/input_event_types.h"
 
+class CBaseControl;
 class CCommandHandler;
 class CDrawPort;
 class CGuiNode;
@@ -42,6 +44,18 @@ enum DialogHostStyle : ULONG {
   DHS_LOGICAL_TRACKER = 0x2000,
 };
 
+class CDialog;
+class CGuiObject;
+
+// A member of a dialog called by an event of one of its controls.
+typedef ULONG (CDialog::*DialogEventCallback)(CGuiObject *pgo);
+
+// One subscription of a dialog's member to a control's event.
+struct DialogEventRecord {
+  CDialog *der_pdlg = nullptr;
+  DialogEventCallback der_pfCallback = nullptr;
+};
+
 // The dialog's private state.
 class CDialogImplementation {
 public:
@@ -49,6 +63,9 @@ public:
   IDENT di_idCommandHandler;
   CCommandHandler *di_pchCustom = nullptr;  // owned
   ULONG di_ulFlags = DIF_AUTODESTRUCT | DIF_ENABLED_ACCEPT | DIF_ENABLED_REJECT;
+  CStaticStackArray<DialogEventRecord *> di_aperSimple;  // owned records
+
+  ~CDialogImplementation(void);
 };
 
 class CDialog : public CSmartObject {
@@ -96,9 +113,53 @@ public:
                        IDENT idClass, CGuiNode *pgnParent);
   // Null before the host is made and after it ended.
   CGuiNode *GetHostNode(void);
+  // Through the host's caption augment; a host without one is a report.
+  void SetCaption(const char *strText);
   // Runs the host modally until EndModal or the host's end.
   void DoModal(void);
   BOOL EndModal(void);
   BOOL IsModal(void);
   void DestroyHost(void);
+  // Absolute box; zero without a host.
+  Box2l GetHostBox(void);
+  Vector2l GetHostClientSize(void);
+  // The host's placement becomes the fixed box.
+  void SetHostBox(const Box2l &box);
+  // Keeps left and top; the client box gets the size.
+  void SetHostClientSize(PIX pixWidth, PIX pixHeight);
+  // Queues the host for repaint.
+  void RequestHostUpdate(void);
+  void SetHostIdentifier(IDENT idIdentifier);
+  // Through the host's activation augment, in the default group.
+  void ActivateHost(void);
+  // A control of the style inside the host; null when it could not be made.
+  CBaseControl *CreateNode(IDENT idStyle, const Box2l &box, IDENT idIdentifier);
+  // CreateNode by texts, then the caption, and the callback on the event
+  // when both are given.
+  CBaseControl *CreateControl(const char *strStyle, const char *strIdentifier, const Box2l &box,
+                              const char *strCaption, const char *strEvent, DialogEventCallback pfCallback);
+  // Calls the member on this dialog whenever the control's event fires.
+  BOOL CreateSimpleEvent(CGuiNode *pgnControl, IDENT idEvent, DialogEventCallback pfCallback);
+  // A control below the host (GFC_* search flags); null for other nodes.
+  CBaseControl *FindControl(IDENT idIdentifier, ULONG ulSearchFlags);
+
+  // OnAccept (OnReject); when it agrees and the dialog closes itself, a
+  // quiet close of the host and the activation given back afterwards.
+  BOOL Accept(void);
+  BOOL Reject(void);
+  // Closes the host without asking OnReject; whether it closed.
+  BOOL RequestClose(void);
+  // The dialog's own handler, routed before the common dialog commands;
+  // only one per dialog.
+  void SetCommandHandler(IDENT idHandler);
+  void RegisterCommand(const char *strCommand, const char *strDescription, const char *strArguments,
+                       GuiCommandExecute pfExecute, GuiCommandEnabled pfEnabled);
+  void RegisterShortcut(const char *strCommand, ULONG ulKey, CommandActivationEvent cae);
+  void DisableAutoDestruct(void);
+  void EnableSniffedAccept(void);
+  void DisableSniffedAccept(void);
 };
+
+// The dialog of the node with the identifier below the root; null when
+// there is no such node, a report when the node hosts no dialog.
+CDialog *guiFindDialog(IDENT idIdentifier, ULONG ulSearchFlags);

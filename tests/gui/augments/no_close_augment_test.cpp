@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "gui/augments/no_close_augment.h"
+#include "gui/core/gui_object.h"
+#include "gui/core/node_functions.h"
+#include "tests/gui/augments/augment_fixture.h"
+
+namespace {
+class NoClose : public AugmentFixture {};
+}  // namespace
+
+TEST_F(NoClose, ClosingHidesTheNodeAndKeepsItAndAgainWhileHiddenIsStillConsumed) {
+  CTestPanel *ptp = NewPanel(Box2l(0, 0, 50, 50));
+  ASSERT_NE(guiAddNoCloseAugment(ptp), nullptr);
+  EXPECT_FALSE(guiCloseNode(ptp, FALSE));
+  EXPECT_FALSE(guiIsNodeTerminated(ptp));
+  EXPECT_TRUE(guiIsNodeHiddenSelf(ptp));
+  EXPECT_FALSE(guiCloseNode(ptp, FALSE));
+  EXPECT_FALSE(guiIsNodeTerminated(ptp));
+  EXPECT_TRUE(guiIsNodeHiddenSelf(ptp));
+}
+
+TEST_F(NoClose, AnInactiveAugmentLetsTheCloseGoOn) {
+  CTestPanel *ptp = NewPanel(Box2l(0, 0, 50, 50));
+  INoCloseAugment *pnca = guiAddNoCloseAugment(ptp);
+  ASSERT_NE(pnca, nullptr);
+  static_cast<CNoCloseAugment *>(guiGetObjectImpl(pnca))->nca_bActive = FALSE;
+  EXPECT_TRUE(guiCloseNode(ptp, FALSE));
+}

@@ -1,0 +1,191 @@
+#include <string>
+#include <vector>
+
+#include "core/meta/types/declare.h"
+#include "core/objects/ptr.h"
+#include "gui/augments/border_decorator.h"
+#include "gui/augments/modal_augment.h"
+#include "gui/controls/dialog.h"
+#include "gui/core/gui_events.h"
+#include "gui/core/gui_object.h"
+#include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
+#include "tests/gui/controls/control_fixture.h"
+#include "tests/support/code_guard_counter.h"
+
+// A dialog that records which of its operations ran.
+class CRecordingDialog : public CDialog {
+public:
+  MD_DECLARE_TYPE()
+  std::vector<std::string> rd_astrCalls;
+  BOOL BuildContents(void) override {
+    rd_astrCalls.push_back("BuildContents");
+    return FALSE;
+  }
+  ULONG OnTestEvent(CGuiObject *) {
+    rd_astrCalls.push_back("OnTestEvent");
+    return TRUE;
+  }
+  BOOL OnEnded(void) override {
+    rd_astrCalls.push_back("OnEnded");
+    return FALSE;
+  }
+  BOOL OnTerminate(void) override {
+    rd_astrCalls.push_back("OnTerminate");
+    return TRUE;
+  }
+};
+
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(CRecordingDialog, CDialog, 1)
+  MD_END_CLASS()
+}
+
+namespace {
+// The most steps a test's modal run may take before the test fails it.
+constexpr INDEX STEP_LIMIT = 16;
+
+
+// Counts the run's steps; at step ss_iAct it ends the run or terminates the
+// host, and past the limit it ends the run so that a fault cannot hang.
+struct StepScript {
+  CDialog *ss_pdlg = nullptr;
+  INDEX ss_ctSteps = 0;
+  INDEX ss_iAct = 0;
+  BOOL ss_bTerminate = FALSE;
+};
+
+ULONG OnStep(void *pv, CGuiObject *pgo) {
+  StepScript &ss = *static_cast<StepScript *>(pv);
+  const INDEX iStep = ss.ss_ctSteps++;
+  if (iStep == ss.ss_iAct && ss.ss_bTerminate) {
+    guiTerminateNode(static_cast<CGuiNode *>(pgo));
+  } else if (iStep == ss.ss_iAct || iStep >= STEP_LIMIT) {
+    ss.ss_pdlg->EndModal();
+  }
+  return FALSE;
+}
+
+class Dialog : public ControlFixture {
+protected:
+  // A new dialog, held by the test, hosted under the root with the styles.
+  Ptr<CRecordingDialog> Hosted(ULONG ulStyles, const char *strCaption = "") {
+    Ptr<CRecordingDialog> pdlg(new (mdGetType<CRecordingDialog>()) CRecordingDialog);
+    IGuiNode *pgni = pdlg->CreateHost(Box2l(10, 10, 210, 110), strCaption, Id("Ident.TestDialog"), ulStyles,
+                                      Id("Panel.Base"), nullptr);
+    EXPECT_NE(pgni, nullptr);
+    return pdlg;
+  }
+};
+}  // namespace
+
+TEST_F(Dialog, ASecondHostIsRefusedWhileTheFirstLivesAndMadeOnceItEnded) {
+  Ptr<CRecordingDialog> pdlg = Hosted(DHS_FIXED_SIZE);
+  CGuiNode *pgnFirst = pdlg->GetHostNode();
+  ASSERT_NE(pgnFirst, nullptr);
+  {
+    CCodeGuardCounter cgc;
+    EXPECT_EQ(pdlg->CreateHost(Box2l(0, 0, 50, 50), "", IDENT(), 0, Id("Panel.Base"), nullptr), nullptr);
+    EXPECT_EQ(cgc.Count(), 1);
+  }
+  EXPECT_EQ(pdlg->GetHostNode(), pgnFirst);
+  pdlg->DestroyHost();
+  EXPECT_EQ(pdlg->GetHostNode(), nullptr);
+  EXPECT_NE(pdlg->dlg_pdiImplementation->di_ulFlags & DIF_ENDED, 0u);
+  EXPECT_NE(pdlg->CreateHost(Box2l(0, 0, 50, 50), "", IDENT(), 0, Id("Panel.Base"), nullptr), nullptr);
+  EXPECT_NE(pdlg->GetHostNode(), nullptr);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, DoModalWithoutTheModalStyleReturnsAtOnce) {
+  Ptr<CRecordingDialog> pdlg = Hosted(DHS_FIXED_SIZE);
+  CCodeGuardCounter cgc;
+  pdlg->DoModal();
+  EXPECT_EQ(cgc.Count(), 1);
+  EXPECT_EQ(guiGetModalDepth(), 0);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, EndModalInAHandlerEndsTheRunBeforeTheNextStep) {
+  Ptr<CRecordingDialog> pdlg = Hosted(DHS_FIXED_SIZE | DHS_MODAL);
+  StepScript ss;
+  ss.ss_pdlg = pdlg.Get();
+  ss.ss_iAct = 1;
+  guiSubscribeEvent(pdlg->GetHostNode(), Id("Message.UpdateModalData"), &ss, &OnStep, "Desc.Test");
+  pdlg->DoModal();
+  EXPECT_EQ(ss.ss_ctSteps, 2);
+  EXPECT_FALSE(pdlg->IsModal());
+  EXPECT_EQ(guiGetModalDepth(), 0);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, TerminatingTheHostInTheRunEndsItAndTheDialogHearsItInOrder) {
+  // Only the host holds the dialog: the run must survive the host taking
+  // the last reference with it.
+  CRecordingDialog *pdlg = new (mdGetType<CRecordingDialog>()) CRecordingDialog;
+  std::vector<std::string> astrCalls;
+  {
+    Ptr<CRecordingDialog> pdlgHeld(pdlg);
+    ASSERT_NE(pdlg->CreateHost(Box2l(0, 0, 100, 100), "", IDENT(), DHS_MODAL, Id("Panel.Base"), nullptr), nullptr);
+  }
+  StepScript ss;
+  ss.ss_pdlg = pdlg;
+  ss.ss_bTerminate = TRUE;
+  guiSubscribeEvent(pdlg->GetHostNode(), Id("Message.UpdateModalData"), &ss, &OnStep, "Desc.Test");
+  Ptr<CRecordingDialog> pdlgKeep(pdlg);
+  pdlg->DoModal();
+  EXPECT_EQ(ss.ss_ctSteps, 1);
+  EXPECT_EQ(pdlg->rd_astrCalls, (std::vector<std::string>{"BuildContents", "OnEnded", "OnTerminate"}));
+  EXPECT_EQ(pdlg->GetHostNode(), nullptr);
+  EXPECT_EQ(guiGetModalDepth(), 0);
+}
+
+TEST_F(Dialog, PanelAndThinBorderStylesGiveTwoDialogBorders) {
+  Ptr<CRecordingDialog> pdlg = Hosted(DHS_PANEL_BORDER | DHS_THIN_BORDER);
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pdlg->GetHostNode(), apgn);
+  INDEX ctBorders = 0;
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    if (guiGetNodeIdentifier(apgn[i]) == Id("Ident.DialogBorder")) ctBorders++;
+  }
+  EXPECT_EQ(ctBorders, 2);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, AnEmptyCaptionStillBuildsTheContents) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0, "");
+  EXPECT_EQ(pdlg->rd_astrCalls, std::vector<std::string>{"BuildContents"});
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, TheHostIsFoundByIdentifierAndPlacedByBox) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  EXPECT_EQ(guiFindDialog(Id("Ident.TestDialog"), GFC_RECURSIVE), pdlg.Get());
+  EXPECT_EQ(guiFindDialog(Id("Ident.NoSuchDialog"), GFC_RECURSIVE), nullptr);
+  pdlg->SetHostBox(Box2l(20, 30, 120, 90));
+  guiRunResizePass();
+  const Box2l box = pdlg->GetHostBox();
+  EXPECT_EQ(box.x1 - box.x0, 100);
+  EXPECT_EQ(box.y1 - box.y0, 60);
+  EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(100, 60));
+  pdlg->SetHostClientSize(140, 70);
+  guiRunResizePass();
+  EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(140, 70));
+  EXPECT_EQ(pdlg->GetHostBox().Min(), box.Min());
+  pdlg->DestroyHost();
+  CCodeGuardCounter cgc;
+  EXPECT_EQ(pdlg->GetHostClientSize(), Vector2l(0, 0));
+  EXPECT_EQ(cgc.Count(), 1);
+}
+
+TEST_F(Dialog, AControlMadeByTextsCallsTheDialogsMemberOnItsEvent) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  CBaseControl *pbc = pdlg->CreateControl("Control.Button", "Ident.TestOk", Box2l(5, 5, 60, 25), "&Ok",
+                                          "Event.TestPressed",
+                                          static_cast<DialogEventCallback>(&CRecordingDialog::OnTestEvent));
+  ASSERT_NE(pbc, nullptr);
+  EXPECT_EQ(pdlg->FindControl(Id("Ident.TestOk"), GFC_RECURSIVE), pbc);
+  EXPECT_EQ(guiFireEvent(pbc, Id("Event.TestPressed")), 1u);
+  EXPECT_EQ(pdlg->rd_astrCalls, (std::vector<std::string>{"BuildContents", "OnTestEvent"}));
+  pdlg->DestroyHost();
+}
