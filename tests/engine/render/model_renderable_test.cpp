@@ -187,3 +187,28 @@ TEST_F(ModelRenderableTest, BoxesDescriptionsAndEditorModels) {
   mrt_pmc.Reset();
   memDeleteObject(prf);
 }
+
+TEST_F(ModelRenderableTest, TheEnvelopeProviderWorksInWorldSpace) {
+  CModelRenderable *pmr = NewModel(-10);
+  pmr->SetRelPlacement({{0, 0.70710678f, 0, 0.70710678f}, {1, 2, 3}});
+  CModelRenderableEnvelopeProvider *pep =
+      new (mdGetType<CModelRenderableEnvelopeProvider>()) CModelRenderableEnvelopeProvider;
+  pep->mrep_pmrOwner = pmr;
+  pmr->mr_pepEnvelopeProvider = pep;  // the renderable deletes it
+  pep->NotifyEditMode(TRUE);
+  EXPECT_TRUE(pmr->HasFlags(ASF_INEDITMODE));
+  pep->NotifyEditMode(FALSE);
+  EXPECT_FALSE(pmr->HasFlags(ASF_INEDITMODE));
+  const Matrix34f mRoot = pep->GetRootMatrix();
+  EXPECT_EQ(mRoot.Column(3), (Vector3f{1, 2, 3}));
+  EXPECT_NEAR(mRoot(0, 2), 1.0f, 1e-5f);
+  // World back to model space: the owner's own placement is the model's origin.
+  const Matrix34f mModel = pep->GetTargetRelativeMatrix(IDENT::FromText("Bone"), mRoot);
+  for (INDEX i = 0; i < 12; i++) EXPECT_NEAR(mModel.m[i], MTH_IDENTITY34.m[i], 1e-5f) << i;
+  // Without a provider of the instance the model-space answer is the zero
+  // matrix; in world space it sits at the owner's position.
+  EXPECT_EQ(pep->GetTargetMatrix(IDENT::FromText("Bone")).Column(3), (Vector3f{1, 2, 3}));
+  EXPECT_EQ(pep->GetAnimQueue(), nullptr);
+  EXPECT_EQ(pep->GetTargetBox(IDENT::FromText("Bone")).x0, 3.0e38f);
+  Delete(pmr);
+}
