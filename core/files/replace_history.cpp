@@ -92,8 +92,25 @@ void filLoadReplaceHistory(void) {
   rl.rl_astrNew.Resize(ctPairs);
 }
 
+namespace {
+// The name's extension is ".wld", in any case. Every stock lookup asks, so
+// the test builds no strings: a name ending in ".wld" has that extension.
+BOOL EndsWithWorldExtension(const CHAR *strName) {
+  const INDEX ctLen = strLen(strName);
+  return ctLen >= 4 && strCompareNoCase(strName + ctLen - 4, ".wld") == 0;
+}
+}  // namespace
+
 CString filApplyReplacements(const CHAR *strName) {
-  CString strResult = strName;
+  CString strResult;
+  filApplyReplacementsTo(strName, strResult);
+  return strResult;
+}
+
+void filApplyReplacementsTo(const CHAR *strName, CString &strResult) {
+  // Asked before the result changes: the name may be the result's own text.
+  const BOOL bWorld = (md_bAllowRawLoading & 1) != 0 && EndsWithWorldExtension(strName);
+  if (strName != strResult.Text()) strResult = strName;
   const ReplacementList &rl = List();
   for (INDEX i = 0; i < rl.rl_astrOld.Count(); i++) {
     const CString &strOld = rl.rl_astrOld[i];
@@ -109,11 +126,10 @@ CString filApplyReplacements(const CHAR *strName) {
     const CString strNewPrefix = strLeft(strNew, iNewStar);
     if (strHasPrefix(strResult, strOldPrefix)) strReplaceFirst(strResult, strOldPrefix, strNewPrefix);
   }
-  if ((md_bAllowRawLoading & 1) != 0 && strCompareNoCase(strGetFileExt(strName), ".wld") == 0) {
+  if (bWorld) {
     strRemoveSuffix(strResult, strGetFileExt(strResult));
     strResult += ".tex";
   }
-  return strResult;
 }
 
 INDEX filGetReplacementCount(void) {

@@ -10,5 +10,8 @@
 void filLoadReplaceHistory(void);
 // The name after the replacement list and the raw-loading rule.
 CString filApplyReplacements(const CHAR *strName);
+// The same into a string the caller keeps, whose buffer is reused when the
+// name fits: every stock lookup asks, and most names are not replaced.
+void filApplyReplacementsTo(const CHAR *strName, CString &strResult);
 // Pairs kept.
 INDEX filGetReplacementCount(void);

@@ -1,11 +1,15 @@
 #include "core/ident/hash_index.h"
 
+#include <new>
+
 #include "core/memory/memory.h"
+
+static_assert(sizeof(CHashIndex) > 0 && alignof(std::atomic<SLONG>) <= alignof(void *),
+              "slots follow the array's header without padding");
 
 CHashIndex::CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, EqualsCallback pfEquals,
                        HashCallback pfHash, RebuildCallback pfRebuild)
-    : hi_asSlots(nullptr),
-      hi_ctBuckets(0),
+    : hi_psaSlots(nullptr),
       hi_ctGrowBuckets(ctGrowBuckets),
       hi_ctStored(0),
       hi_pvOwner(pvOwner),
@@ -15,66 +19,88 @@ CHashIndex::CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, Equa
   Allocate(ctBuckets);
 }
 
-CHashIndex::~CHashIndex() { memFree(hi_asSlots); }
-
-void CHashIndex::Allocate(INDEX ctBuckets) {
-  memFree(hi_asSlots);
-  const size_t ctSlots = size_t(ctBuckets) * HI_SLOTS_PER_BUCKET;
-  hi_asSlots = static_cast<Slot *>(memAllocate(ctSlots * sizeof(Slot), nullptr));
-  for (size_t i = 0; i < ctSlots; i++) hi_asSlots[i] = Slot{-1, 0, nullptr};
-  hi_ctBuckets = ctBuckets;
-  hi_ctStored = 0;
+CHashIndex::~CHashIndex() {
+  SlotArray *psa = hi_psaSlots.load(std::memory_order_relaxed);
+  while (psa != nullptr) {
+    SlotArray *psaNext = psa->sa_psaRetired;
+    memFree(psa);
+    psa = psaNext;
+  }
 }
 
-const CHashIndex::Slot *CHashIndex::FindSlot(const void *pvKey) const {
-  const ULONG ulHash = hi_pfHash(hi_pvOwner, pvKey);
-  const Slot *psFirst = hi_asSlots + size_t(ulHash % ULONG(hi_ctBuckets)) * HI_SLOTS_PER_BUCKET;
-  const Slot *psEnd = hi_asSlots + size_t(hi_ctBuckets) * HI_SLOTS_PER_BUCKET;
+// The new slots are current at once, still empty: searches beside the
+// rebuild miss and are asked again under the owner's lock. The old slots
+// stay, since a search may still be probing them.
+void CHashIndex::Allocate(INDEX ctBuckets) {
+  const size_t ctSlots = size_t(ctBuckets) * HI_SLOTS_PER_BUCKET;
+  void *pv = memAllocate(sizeof(SlotArray) + ctSlots * sizeof(Slot), nullptr);
+  SlotArray *psa = new (pv) SlotArray{ctBuckets, hi_psaSlots.load(std::memory_order_relaxed)};
+  Slot *as = psa->Slots();
+  for (size_t i = 0; i < ctSlots; i++) new (&as[i]) Slot{{-1}, 0, nullptr};
+  hi_ctStored = 0;
+  hi_psaSlots.store(psa, std::memory_order_release);
+}
+
+const CHashIndex::Slot *CHashIndex::FindSlot(const void *pvKey, ULONG ulHash) const {
+  SlotArray *psa = hi_psaSlots.load(std::memory_order_acquire);
+  const INDEX ctBuckets = psa->sa_ctBuckets;
+  const Slot *as = psa->Slots();
+  const Slot *psFirst = as + size_t(ulHash % ULONG(ctBuckets)) * HI_SLOTS_PER_BUCKET;
+  const Slot *psEnd = as + size_t(ctBuckets) * HI_SLOTS_PER_BUCKET;
   // Every bucket once, from the key's own, wrapping at the end.
   const Slot *ps = psFirst;
   do {
-    if (ps->s_slEntry < 0) return nullptr;
+    if (ps->s_slEntry.load(std::memory_order_acquire) < 0) return nullptr;
     if (ps->s_ulHash == ulHash && hi_pfEquals(hi_pvOwner, ps->s_pvStoredKey, pvKey)) return ps;
-    if (++ps == psEnd) ps = hi_asSlots;
+    if (++ps == psEnd) ps = as;
   } while (ps != psFirst);
   return nullptr;
 }
 
 INDEX CHashIndex::Find(const void *pvKey) const {
-  const Slot *ps = FindSlot(pvKey);
-  return ps != nullptr ? ps->s_slEntry : -1;
+  const Slot *ps = FindSlot(pvKey, hi_pfHash(hi_pvOwner, pvKey));
+  return ps != nullptr ? ps->s_slEntry.load(std::memory_order_relaxed) : -1;
 }
 
 const void *CHashIndex::FindStoredKey(const void *pvKey) const {
-  const Slot *ps = FindSlot(pvKey);
+  return FindStoredKey(pvKey, hi_pfHash(hi_pvOwner, pvKey));
+}
+
+const void *CHashIndex::FindStoredKey(const void *pvKey, ULONG ulHash) const {
+  const Slot *ps = FindSlot(pvKey, ulHash);
   return ps != nullptr ? ps->s_pvStoredKey : nullptr;
 }
 
 BOOL CHashIndex::TryInsert(INDEX iEntry, ULONG ulHash, const void *pvKey) {
-  Slot *psFirst = hi_asSlots + size_t(ulHash % ULONG(hi_ctBuckets)) * HI_SLOTS_PER_BUCKET;
-  Slot *psEnd = hi_asSlots + size_t(hi_ctBuckets) * HI_SLOTS_PER_BUCKET;
+  SlotArray *psa = hi_psaSlots.load(std::memory_order_relaxed);
+  Slot *as = psa->Slots();
+  Slot *psFirst = as + size_t(ulHash % ULONG(psa->sa_ctBuckets)) * HI_SLOTS_PER_BUCKET;
+  Slot *psEnd = as + size_t(psa->sa_ctBuckets) * HI_SLOTS_PER_BUCKET;
   Slot *ps = psFirst;
   do {
-    if (ps->s_slEntry < 0) {
-      *ps = Slot{iEntry, ulHash, pvKey};
+    if (ps->s_slEntry.load(std::memory_order_relaxed) < 0) {
+      ps->s_ulHash = ulHash;
+      ps->s_pvStoredKey = pvKey;
+      ps->s_slEntry.store(iEntry, std::memory_order_release);
       hi_ctStored++;
       return TRUE;
     }
-    if (++ps == psEnd) ps = hi_asSlots;
+    if (++ps == psEnd) ps = as;
   } while (ps != psFirst);
   return FALSE;
 }
 
 void CHashIndex::Grow(void) {
-  Allocate(hi_ctBuckets + hi_ctGrowBuckets);
+  Allocate(BucketCount() + hi_ctGrowBuckets);
   hi_pfRebuild(hi_pvOwner, *this);
 }
 
-void CHashIndex::Insert(INDEX iEntry, const void *pvKey) {
+void CHashIndex::Insert(INDEX iEntry, const void *pvKey) { Insert(iEntry, pvKey, hi_pfHash(hi_pvOwner, pvKey)); }
+
+void CHashIndex::Insert(INDEX iEntry, const void *pvKey, ULONG ulHash) {
   // Above 85 % of the slots, probing would get long: grow first (exact integer
   // test, so that a load of exactly 85 % still inserts in place).
-  const SQUAD ctSlots = SQUAD(hi_ctBuckets) * HI_SLOTS_PER_BUCKET;
+  const SQUAD ctSlots = SQUAD(BucketCount()) * HI_SLOTS_PER_BUCKET;
   if (SQUAD(hi_ctStored) * 100 > ctSlots * 85) Grow();
-  const ULONG ulHash = hi_pfHash(hi_pvOwner, pvKey);
   while (!TryInsert(iEntry, ulHash, pvKey)) Grow();
 }

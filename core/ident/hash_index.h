@@ -7,6 +7,14 @@
 // keeps its entry's hash and the key it was stored with (which must stay
 // valid), so that a probe compares only entries whose hash is the key's, and
 // does so without going through the owner's array.
+//
+// Insertions are serialised by the owner; finding may run at the same time
+// as an insertion. A slot is published by its entry index, written last, and
+// a grown index leaves the old slots in place until the index goes, so a
+// search that runs beside an insertion either finds a complete entry or
+// misses; the owner then asks again under its lock.
+
+#include <atomic>
 
 #include "core/types.h"
 
@@ -28,26 +36,34 @@ class CHashIndex {
   INDEX Find(const void *pvKey) const;
   // The key stored with the entry that equals the key, or null.
   const void *FindStoredKey(const void *pvKey) const;
+  // The same for a key whose hash the caller has already computed.
+  const void *FindStoredKey(const void *pvKey, ULONG ulHash) const;
   // Stores an entry whose key is given; grows first when the index is too full.
   void Insert(INDEX iEntry, const void *pvKey);
+  void Insert(INDEX iEntry, const void *pvKey, ULONG ulHash);
 
-  INDEX BucketCount(void) const { return hi_ctBuckets; }
+  INDEX BucketCount(void) const { return hi_psaSlots.load(std::memory_order_relaxed)->sa_ctBuckets; }
   INDEX Count(void) const { return hi_ctStored; }
 
  private:
   struct Slot {
-    SLONG s_slEntry;           // -1 when empty
-    ULONG s_ulHash;            // the entry's hash
+    std::atomic<SLONG> s_slEntry;  // -1 when empty; written last
+    ULONG s_ulHash;                // the entry's hash
     const void *s_pvStoredKey;
+  };
+  // The slots of one size, with the size; retired arrays chain to the next.
+  struct SlotArray {
+    INDEX sa_ctBuckets;
+    SlotArray *sa_psaRetired;
+    Slot *Slots(void) { return reinterpret_cast<Slot *>(this + 1); }
   };
 
   void Allocate(INDEX ctBuckets);
-  const Slot *FindSlot(const void *pvKey) const;
+  const Slot *FindSlot(const void *pvKey, ULONG ulHash) const;
   BOOL TryInsert(INDEX iEntry, ULONG ulHash, const void *pvKey);
   void Grow(void);
 
-  Slot *hi_asSlots;        // hi_ctBuckets * HI_SLOTS_PER_BUCKET slots
-  INDEX hi_ctBuckets;
+  std::atomic<SlotArray *> hi_psaSlots;  // the current slots; older ones chained behind
   INDEX hi_ctGrowBuckets;
   INDEX hi_ctStored;
   void *hi_pvOwner;

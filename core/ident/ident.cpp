@@ -57,8 +57,11 @@ void CIdentTable::Rebuild(void *pvTable, CHashIndex &hi) {
 }
 
 const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
+  // Most texts are known: found without the lock, as the index allows.
+  const ULONG ulHash = strHash(strText);
+  if (const void *pvFound = it_hiIndex.FindStoredKey(strText, ulHash)) return static_cast<const char *>(pvFound);
   CMutexLocker ml(&it_mxTable, TRUE);
-  if (const void *pvFound = it_hiIndex.FindStoredKey(strText)) return static_cast<const char *>(pvFound);
+  if (const void *pvFound = it_hiIndex.FindStoredKey(strText, ulHash)) return static_cast<const char *>(pvFound);
 
   const char *strInterned = strText;
   if (bCopy) {
@@ -69,7 +72,7 @@ const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
   }
   // Indexed before it is appended, so that a growth of the index, which
   // re-inserts the whole array, does not insert the new entry twice.
-  it_hiIndex.Insert(it_astrTexts.Count(), strInterned);
+  it_hiIndex.Insert(it_astrTexts.Count(), strInterned, ulHash);
   it_astrTexts.Push() = strInterned;
   return strInterned;
 }

@@ -26,6 +26,9 @@ public:
   CDynamicContainer<CResource> rf_crsShared;   // owned, in order of addition
   CDynamicContainer<CResource> rf_crsExposed;  // sub-objects of other origin, by expose ID
   INDEX rf_iStockSlot = -1;                 // the stock index's slot; -1 while not registered
+  // Raised by every edit written into one of its resources (on the GUI
+  // thread, without the stock mutex); editors compare it to see changes.
+  SLONG rf_slChangeCounter = 0;
 
   // Registers the file in the stock under the empty name.
   CResourceFile(void);

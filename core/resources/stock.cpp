@@ -109,7 +109,7 @@ void resRemoveFileFromStock(CResourceFile *prf) {
 
 CResourceFile *resFindFileInStock(const char *strFileName, CString &strReplaced) {
   CMutexLocker ml(&resGetStockMutex(), TRUE);
-  strReplaced = filApplyReplacements(strFileName);
+  filApplyReplacementsTo(strFileName, strReplaced);
   StockState &stk = Stock();
   const INDEX iSlot = FindInIndex(stk, strReplaced.Text());
   return iSlot >= 0 ? stk.stk_stSlots[iSlot].ss_prf : nullptr;

@@ -1,10 +1,39 @@
 #pragma once
-// The per-world registry of the events that macro threads wait for.
+// The per-world registry of the events that macro threads wait for, and the
+// delivery of an event to the threads waiting for it.
+
+#include "core/containers/static_stack_array.h"
+#include "core/handles/typed_handle.h"
+#include "core/ident/ident.h"
+#include "core/meta/types/type_variable.h"
+
+class CMacroThread;
+class CObject;
+
+// One registered wait: which thread waits for which event of which object.
+class CThreadEvent {
+public:
+  Handle<CObject> te_hobObject;
+  Handle<CMacroThread> te_hThread;
+  IDENT te_idEvent;
+  ULONG te_ulEventID = 0;
+};
 
 class CMacroDomain {
 public:
+  CStaticStackArray<CThreadEvent> md_ateEvents;
+  ULONG md_ulUniqueEventID = 0;  // the last ID given; the first is 1
+
   CMacroDomain(void);
-  ~CMacroDomain();
   CMacroDomain(const CMacroDomain &) = delete;
   CMacroDomain &operator=(const CMacroDomain &) = delete;
 };
+
+// Registers, in the current world, that the thread waits for the object's
+// event; the ID of the wait, all bits set without a world.
+ULONG macRegisterEventWait(CObject *pobObject, CMacroThread *pmtThread, IDENT idEvent);
+// Removes the first wait of the thread with that event and ID.
+void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEventID);
+// Executes, at once, every thread waiting for the sender's event (each
+// once); the sender stays the last sender after.
+void macDeliverEvent(CObject *pobSender, IDENT idEvent);

@@ -1,3 +1,4 @@
+#include "engine/macro/macro_meta_functions.h"
 #include "engine/macro/macro_program.h"
 
 #include "core/memory/memory.h"
@@ -84,11 +85,13 @@ const char *const mac_astrProgramFileType[5] = {"CMacroProgram", "Macro programs
 void macStartMacroProgramService(void) {
   const char *const *astr = mac_astrProgramFileType;
   resRegisterFileType(astr[0], astr[1], astr[2], astr[3], astr[4]);
+  macFillMetaFunctionHooks();
 }
 
 void macStopMacroProgramService(void) {
   const char *const *astr = mac_astrProgramFileType;
   resUnregisterFileType(astr[0], astr[1], astr[2], astr[3], astr[4]);
+  macClearMetaFunctionHooks();
   macClearParseErrors();
 }
 

@@ -1,6 +1,9 @@
 #include "engine/macro/macro_statement_block.h"
 
 #include "core/meta/types/declare.h"
+#include "core/errors/code_guard.h"
+#include "engine/macro/macro_context.h"
+#include "engine/macro/macro_control_flow.h"
 #include "engine/macro/macro_expression.h"
 #include "engine/macro/macro_markers.h"
 #include "engine/macro/macro_simple_statements.h"
@@ -47,6 +50,50 @@ void CMacroStatementBlock::Print(CMacroSource &msrc) {
   for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) {
     msrc.Write(" ");
     mp_cOnHandlers[i]->Print(msrc);
+  }
+}
+
+BOOL CMacroStatementBlock::Execute(BOOL) {
+  if (mp_cStatements.Count() == 0) return TRUE;
+  CMacroStatement *pmsFirst = mp_cStatements[0];
+  if (CODEGUARD_FAILS(mac_pmtCurrentThread != nullptr)) return TRUE;
+  mac_pmtCurrentThread->mt_hmsCurrentStatement = pmsFirst;
+  mac_pmtCurrentThread->mt_iCurrentStatement = pmsFirst->mcs_iID;
+  return pmsFirst->Execute(TRUE);
+}
+
+BOOL CMacroStatementBlock::AdvanceAfterChild(void) {
+  if (CODEGUARD_FAILS(mac_pmtCurrentThread != nullptr)) return FALSE;
+  const INDEX i = mp_cStatements.Find(mac_pmtCurrentThread->GetCurrentStatement());
+  if (i >= 0 && i < mp_cStatements.Count() - 1) {
+    macSetCurrentStatement(mp_cStatements[i + 1]);
+    return TRUE;
+  }
+  macMakeCurrentDirectly(this);
+  return Advance();
+}
+
+void CMacroStatementBlock::Activate(void) {
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) {
+    if (mp_cOnHandlers[i]->oh_pbmeExpression != nullptr) mp_cOnHandlers[i]->oh_pbmeExpression->Activate();
+  }
+  if (mp_cStatements.Count() > 0) mp_cStatements[0]->Activate();
+}
+
+void CMacroStatementBlock::Deactivate(void) {
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) {
+    if (mp_cOnHandlers[i]->oh_pbmeExpression != nullptr) mp_cOnHandlers[i]->oh_pbmeExpression->Deactivate();
+  }
+}
+
+void CMacroStatementBlock::CheckHandlers(void) {
+  CMacroThread *pmt = mac_pmtCurrentThread;
+  CMacroInterpreterImp *pmii = mac_pmiiCurrentInterpreterImp;
+  if (pmt == nullptr || pmii == nullptr) return;
+  for (INDEX i = 0; i < mp_cOnHandlers.Count(); i++) {
+    COnHandler *poh = mp_cOnHandlers[i];
+    if (poh->oh_pbmeExpression == nullptr || !poh->oh_pbmeExpression->IsFulfilled()) continue;
+    pmii->StartThread(mac_pmpCurrentProgram, poh->oh_pmsStatementBlock, pmt->mt_vntThis, FALSE);
   }
 }
 

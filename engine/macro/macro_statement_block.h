@@ -27,6 +27,13 @@ public:
   void ParseStatements(void);
   void ParseClosingBrace(void);
   void ParseOnHandlers(void);
+  // Completes at once when empty; otherwise runs on at the first statement.
+  BOOL Execute(BOOL bContinued) override;
+  BOOL AdvanceAfterChild(void) override;
+  void Activate(void) override;
+  void Deactivate(void) override;
+  // Starts a thread at the body of each handler whose condition holds.
+  void CheckHandlers(void) override;
   static CString GetDisplayName(void) { return "Block"; }
 };
 

@@ -118,3 +118,42 @@ CMetaGlobal *vmFindScriptFunction(CDataType *pdtClass, void *pvObject, const cha
   const INDEX i = scrFindFunctionInList(strFunction, dts.dts_apmgFunctionTable.sa_pArray, dts.dts_apmgFunctionTable.Count());
   return i != -1 ? dts.dts_apmgFunctionTable[i] : nullptr;
 }
+
+namespace {
+BOOL IsPackedMember(const CDataType *pdt) {
+  if (pdt == nullptr || pdt->dt_slSize == 0) return TRUE;
+  if (pdt->dt_slKind == DTT_VALUEFIELD || pdt->dt_slKind == DTT_HANDLE) return TRUE;
+  const INDEX iBasic = sccGetBasicTypeIndex(pdt);
+  return iBasic >= 0 && iBasic < 8;
+}
+
+BOOL HoldsAlignedMembers(const CDataType *pdt) {
+  for (INDEX iDepth = 0; pdt != nullptr && pdt->dt_slKind == DTT_STRUCT && iDepth < 10000; iDepth++) {
+    const CDataType_Struct &dts = *static_cast<const CDataType_Struct *>(pdt);
+    for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
+      if (!IsPackedMember(dts.dts_asmMembers[i].sm_dtrType.Resolve())) return TRUE;
+    }
+    pdt = dts.dts_dtrBase.Resolve();
+  }
+  return FALSE;
+}
+}  // namespace
+
+SLONG scrLayOutClassMembers(const CDataType_Struct &dts, std::vector<SLONG> &aslOffsets) {
+  constexpr SQUAD sqSlot = SQUAD(sizeof(void *));
+  const CDataType *pdtBase = dts.dts_dtrBase.Resolve();
+  SQUAD sqOffset = pdtBase != nullptr ? pdtBase->dt_slSize : 0;
+  aslOffsets.clear();
+  for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
+    const CDataType_StructMember &sm = dts.dts_asmMembers[i];
+    const CDataType *pdtMember = sm.sm_dtrType.Resolve();
+    const BOOL bAdapterSlot = pdtBase == nullptr && i < 2 &&
+                              (strcmp(sm.GetName(), "ena_ulDataType") == 0 || strcmp(sm.GetName(), "ena_iCurrentState") == 0);
+    if (!bAdapterSlot && !IsPackedMember(pdtMember)) sqOffset = (sqOffset + sqSlot - 1) / sqSlot * sqSlot;
+    aslOffsets.push_back(SLONG(sqOffset));
+    sqOffset += bAdapterSlot ? sqSlot : (pdtMember != nullptr ? SQUAD(pdtMember->dt_slSize) : 0);
+    if (sqOffset > 0x7FFFFFFF) sqOffset = 0x7FFFFFFF;
+  }
+  if (HoldsAlignedMembers(&dts)) sqOffset = (sqOffset + sqSlot - 1) / sqSlot * sqSlot;
+  return SLONG(sqOffset > 0x7FFFFFFF ? 0x7FFFFFFF : sqOffset);
+}

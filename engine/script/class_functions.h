@@ -4,8 +4,11 @@
 #include "core/ident/ident.h"
 #include "core/types.h"
 
+#include <vector>
+
 class CDataType;
 class CDataType_ScriptLatent;
+class CDataType_Struct;
 class CDataType_ScriptState;
 class CMetaGlobal;
 
@@ -37,3 +40,13 @@ SLONG scrGetAdapterDataOffset(CDataType *pdtClass);
 CMetaGlobal *vmFindScriptFunction(CDataType *pdtClass, void *pvObject, const char *strFunction);
 // The state word of an object that has been destroyed.
 constexpr ULONG VM_DEAD_STATE = 0xDEADDEAD;
+
+// The layout of a script class's members: from the end of its base (0 for a
+// root class, whose two adapter members take a machine slot each), each
+// after the one before. Numbers, enumerations and handles are packed, as the
+// machine reads them through copies; values the engine constructs in place
+// (strings, identifiers, pointers, classes) start on a machine slot, and a
+// class holding any of them (itself or through a base) is a whole number of
+// slots long, so its arrays keep them aligned. The offsets and the size;
+// member types must be known.
+SLONG scrLayOutClassMembers(const CDataType_Struct &dts, std::vector<SLONG> &aslOffsets);

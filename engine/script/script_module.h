@@ -49,6 +49,7 @@ public:
   CStaticStackArray<CScriptCompilerRecord> scm_ascrCompilerRecords;
   CStaticStackArray<CDataType *> scm_apdtNumberedTypes;
   CStaticStackArray<CMetaGlobal *> scm_apmgNumberedObjects;
+  UBYTE scm_aubHash[16] = {};          // exported hash, kept with the compiled module
   BOOL scm_bNumberingAllowed = FALSE;
   BOOL scm_bCompiling = FALSE;
 
@@ -104,6 +105,16 @@ public:
   // throws what the stream throws.
   BOOL ReadBinary(CStream &strm);
   void WriteBinary(CStream &strm);
+  // The steps of writing, each its chunks.
+  void WriteSourceFileList(CStream &strm);
+  void WriteDebugInfo(CStream &strm);
+  void WriteScriptTypes(CStream &strm);
+  void WriteDataType(CStream &strm, CDataType *pdt);
+  void WriteClassType(CStream &strm, CDataType *pdt);
+  void WriteFunctionType(CStream &strm, CDataType *pdt);
+  void WriteStateType(CStream &strm, CDataType *pdt);
+  void WriteLatentType(CStream &strm, CDataType *pdt);
+  void WriteDataInstances(CStream &strm);
 
   INDEX GetCodeSize(void) const { return scm_aubCode.ssa_ctUsed; }
   UBYTE *GetCode(void) { return scm_aubCode.ssa_saStorage.sa_pArray; }

@@ -1,13 +1,17 @@
 #include "engine/script/script_objects.h"
 
+#include <cstring>
+
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_functions.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/type_operations.h"
 #include "engine/script/class_functions.h"
+#include "engine/script/script_lookup.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
 
@@ -21,11 +25,58 @@ CMetaGlobal *ScriptedFunction(CDataType *pdt, const char *strName) {
   return pmg != nullptr && (pmg->mg_ulFlags & MGF_SCRIPT) != 0 ? pmg : nullptr;
 }
 
+// The operations' slots: a class without a scripted function of its own
+// leaves the object as it is (the engine's construction would come back
+// here).
+void ConstructSlot(CDataType *pdt, void *pvObject) {
+  if (CMetaGlobal *pmg = ScriptedFunction(pdt, "Constructor")) scrRunScriptFunction(pmg, pvObject);
+}
+void DestructSlot(CDataType *pdt, void *pvObject) {
+  if (CMetaGlobal *pmg = ScriptedFunction(pdt, "Destructor")) scrRunScriptFunction(pmg, pvObject);
+}
+
+// The class the object's adapter data names, when it names one.
+CMetaPointer AdapterDynamicPointer(CDataType *pdt, void *pvObject) {
+  if (pvObject == nullptr) return CMetaPointer(pdt, pvObject);
+  try {
+    const SLONG slOffset = scrGetAdapterDataOffset(pdt);
+    CDataType *pdtStored = nullptr;
+    memcpy(&pdtStored, static_cast<UBYTE *>(pvObject) + slOffset, sizeof(pdtStored));
+    if (pdtStored != nullptr && CDataType::IsDerivedFrom(pdtStored, pdt)) return CMetaPointer(pdtStored, pvObject);
+  } catch (const QuorvelEngine::CException &) {
+    // A class without adapter data is its objects' own type.
+  }
+  return CMetaPointer(pdt, pvObject);
+}
+
+void FillScriptSlots(CDataTypeFunctions &dtf) {
+  dtf.Set<MDS_NEW>(&scrNewScriptObject);
+  dtf.Set<MDS_DELETE>(&scrDeleteScriptObject);
+  dtf.Set<MDS_DYNAMICPOINTER>(&AdapterDynamicPointer);
+  dtf.Set<MDS_CONSTRUCT>(&ConstructSlot);
+  dtf.Set<MDS_DESTRUCT>(&DestructSlot);
+}
+
 size_t ObjectSize(CDataType *pdt) {
   if (pdt == nullptr || pdt->dt_slSize <= 0) excThrowF("Cannot create objects of type %1.", "");
   return size_t(pdt->dt_slSize);
 }
 }  // namespace
+
+CDataTypeFunctions *scrMakeScriptClassFunctions(CDataType *pdtBase) {
+  static CDataTypeFunctions *_pdtfShared = nullptr;
+  if (pdtBase == nullptr || pdtBase->dt_pdtfFunctions == nullptr) {
+    if (_pdtfShared == nullptr) {
+      _pdtfShared = mdNewFunctions();
+      FillScriptSlots(*_pdtfShared);
+    }
+    return _pdtfShared;
+  }
+  CDataTypeFunctions *pdtf = mdNewFunctions();
+  FillScriptSlots(*pdtf);
+  if (MetaCode pf = pdtBase->dt_pdtfFunctions->dtfs_apfSlots[MDS_DYNAMICPOINTER]) pdtf->dtfs_apfSlots[MDS_DYNAMICPOINTER] = pf;
+  return pdtf;
+}
 
 void scrRunScriptFunction(CMetaGlobal *pmg, void *pvObject) {
   const SLONG slSP = _vm_slSP;

@@ -7,6 +7,7 @@
 #include "core/types.h"
 
 class CDataType;
+class CDataTypeFunctions;
 class CMetaGlobal;
 
 void scrConstructScriptObject(CDataType *pdt, void *pvObject);
@@ -14,6 +15,14 @@ void scrDestructScriptObject(CDataType *pdt, void *pvObject);
 // One object (count -1) or a counted array of them, charged to the type.
 CMetaPointer scrNewScriptObject(CDataType *pdt, INDEX ctObjects);
 void scrDeleteScriptObject(CDataType *pdt, void *pvObject, INDEX ctObjects);
+
+// The operations table of a script class: objects are made and freed by the
+// class's size, constructed and destructed by its scripted "Constructor" and
+// "Destructor". A class without a base shares one table whose dynamic
+// pointer reads the class an object stores in its adapter data; a derived
+// class gets a table of its own that takes the dynamic pointer of its base's.
+// The tables live as long as the process.
+CDataTypeFunctions *scrMakeScriptClassFunctions(CDataType *pdtBase);
 
 // Runs a script function from native code: pushes the object (or null) and a
 // return position of 0, makes the function's module current, runs the

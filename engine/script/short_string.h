@@ -5,6 +5,7 @@
 #include "core/types.h"
 
 class CStream;
+class CString;
 
 // The longest text a short string holds.
 constexpr SLONG STR_SHORT_STRING_MAX = 0xFFFF;
@@ -12,3 +13,6 @@ constexpr SLONG STR_SHORT_STRING_MAX = 0xFFFF;
 // Writes the text as a short string. A longer text would read back cut, so it
 // is refused with the stream's CFileException and nothing is written.
 void strWriteShortString(CStream &strm, const CHAR *strText);
+// Reads one short string into the text; the text stays as it was when the
+// stream ends first (the stream's CFileException).
+void strReadShortString(CStream &strm, CString &strText);

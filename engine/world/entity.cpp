@@ -15,6 +15,8 @@ BOOL ent_bDeletingEntity = FALSE;
 
 CEntity::~CEntity() {}
 
+QuatVect CEntity::GetPlacement(void) { return QuatVect{MTH_IDENTITYQUAT, {0.0f, 0.0f, 0.0f}}; }
+
 void CEntity::OnPostCopy(void) {}
 void CEntity::OnPostRead(void) {}
 CString CEntity::GetName(void) { return CString(); }
@@ -55,6 +57,8 @@ void EntityAfterCopy(CDataType *, void *pv) { EntityOf(pv)->OnPostCopy(); }
 void EntityAfterRead(CDataType *, void *pv) { EntityOf(pv)->OnPostRead(); }
 CString DescribeEntity(CDataType *, void *pv) { return pv != nullptr ? EntityOf(pv)->GetName() : CString(); }
 }  // namespace
+
+void CEntity::OnBodyBlocked(ULONG, ULONG) {}
 
 MD_DECLARATIONS(Engine) {
   MD_ENUM(EEntityFlags, 1)

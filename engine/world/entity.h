@@ -2,6 +2,7 @@
 // The live entity, created from its properties record. Concrete entity
 // classes are script classes; this is their abstract base.
 
+#include "core/math/quaternion.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/objects/ptr.h"
@@ -55,9 +56,15 @@ public:
   virtual void OnDelete(void);
   virtual ENetworkBehaviour GetNetworkBehaviour(void);
   virtual void OnSetEntityID(ULONG ulEntityID);
+  // The entity's absolute placement; the identity placement unless a kind
+  // of entity knows where it stands.
+  virtual QuatVect GetPlacement(void);
   // Whether one of the entity's renderables is to be drawn now; asked only
   // for renderables with conditional visibility.
   virtual BOOL IsRenderableVisible(CRenderable *pre);
+  // The physics step cut a move of one of the entity's bodies short: the
+  // handles of the body and of what it hit (0 for nothing known).
+  virtual void OnBodyBlocked(ULONG ulBodyHandle, ULONG ulHitHandle);
 
   void SetEntityID(ULONG ulEntityID) { en_ulEntityID = ulEntityID; }
   // Deletes the live entity: tells it, the network session and the state

@@ -45,16 +45,19 @@ void CSimulation::Step(FLOAT fRealSeconds) {
   sim_tmCurrentTime = timAddTime(sim_tmCurrentTime, Time::FromSeconds(fStep));
   sim_fStepLength = fStep;
   anmSetCurrentTime(sim_tmCurrentTime);
-  macExecuteInterpreters();
   CWorld *pwo = sim_pwoWorld.Get();
   CStateManager *pstm =
       pwo != nullptr && pwo->wo_psdScripting != nullptr ? pwo->wo_psdScripting->sd_pstmStateManager : nullptr;
-  if (pstm == nullptr) return;
-  // The state opcodes reach the manager being stepped as the current one.
-  CStateManager *pstmBefore = stmGetCurrentStateManager();
-  stmSetCurrentStateManager(pstm);
-  pstm->Step(sim_tmCurrentTime);
-  stmSetCurrentStateManager(pstmBefore);
+  if (pstm != nullptr) {
+    // The state opcodes reach the manager being stepped as the current one.
+    CStateManager *pstmBefore = stmGetCurrentStateManager();
+    stmSetCurrentStateManager(pstm);
+    pstm->Step(sim_tmCurrentTime);
+    stmSetCurrentStateManager(pstmBefore);
+  }
+  // Macro threads waiting for time or conditions run after the state
+  // machines have dispatched this step's events.
+  macExecuteInterpreters();
 }
 
 Time simGetCurrentTime(void) {

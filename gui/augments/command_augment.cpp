@@ -1,5 +1,6 @@
 #include "gui/augments/command_augment.h"
 
+#include "core/format/print.h"
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
@@ -9,6 +10,8 @@
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_commands.h"
 #include "gui/core/gui_events.h"
+#include "gui/core/node_services.h"
+#include "gui/core/shortcut_text.h"
 
 namespace {
 const char *const DESC = "Desc.CommandAugment";
@@ -16,6 +19,8 @@ const char *const DESC = "Desc.CommandAugment";
 IDENT Kind(void) { return IDENT::FromText("Augment.Command"); }
 IDENT Inaccessible(void) { return IDENT::FromText("LockGroup.InaccessibleCommand"); }
 IDENT IdleEvent(void) { return IDENT::FromText("Event.Idle"); }
+IDENT CreateInfoTipMessage(void) { return IDENT::FromText("Message.CreateInfoTip"); }
+IDENT MouseEvent(void) { return IDENT::FromText("Event.Mouse"); }
 
 void StartCommandAugment(void) { guiRegisterAugmentType<CCommandAugment, ICommandAugment>(Kind()); }
 
@@ -47,6 +52,33 @@ ULONG OnIdle(void *pvAugment, CGuiObject *) {
   static_cast<CCommandAugment *>(pvAugment)->CheckAvailability();
   return FALSE;
 }
+
+// The command's shortcut code with its arguments current; 0 for none.
+ULONG ShortcutCodeOf(const CCommandTarget *pct) {
+  return WithCommandArguments(pct, [pct] { return guiFindShortcutCode(pct->ca_idCommand); });
+}
+
+void ShortcutParts(const CCommandTarget *pct, CString &strKey, CString &strModifiers, BOOL bShort) {
+  guiGetShortcutParts(ShortcutCodeOf(pct), strKey, strModifiers, bShort);
+  if (bShort || strKey.IsEmpty() || strModifiers.IsEmpty()) return;
+  strKey = strPrintF("%1+%2", strModifiers, strKey);
+  strModifiers = "";
+}
+
+ULONG OnCreateInfoTip(void *pvAugment, CGuiObject *) {
+  CCommandAugment *pca = static_cast<CCommandAugment *>(pvAugment);
+  if (!pca->ca_bEnabledInfoTips || pca->gna_pgnNode == nullptr) return FALSE;
+  guiShowTextInfoTip(pca->gna_pgnNode, pca->GetInfoTipText().Text(), nullptr);
+  return TRUE;
+}
+
+ULONG OnMouse(void *pvAugment, CGuiObject *, MouseEventType met, Vector2l *) {
+  CCommandAugment *pca = static_cast<CCommandAugment *>(pvAugment);
+  if (met != MET_REQUEST_INFOTIP || !pca->ca_bEnabledInfoTips || pca->gna_pgnNode == nullptr) return FALSE;
+  if (pca->GetInfoTipText().IsEmpty()) return FALSE;
+  guiRequestNodeInfoTip(pca->gna_pgnNode);
+  return TRUE;
+}
 }  // namespace
 
 SVC_SERVICE(DovuvaDuz, gui_svcCommandAugment, "CommandAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
@@ -56,10 +88,16 @@ CCommandAugment::CCommandAugment(void) { goa_idIdentifier = Kind(); }
 
 CCommandAugment::~CCommandAugment(void) { ClearAction(); }
 
-BOOL CCommandAugment::OnAttachedToNode(CGuiNode *) { return TRUE; }
+BOOL CCommandAugment::OnAttachedToNode(CGuiNode *pgn) {
+  guiSubscribeEvent(pgn, CreateInfoTipMessage(), this, &OnCreateInfoTip, DESC);
+  guiSubscribeMouseEvent(pgn, MouseEvent(), this, &OnMouse, DESC);
+  return TRUE;
+}
 
 void CCommandAugment::OnDetachedFromNode(CGuiNode *pgn) {
   if (ca_bLockingAllowed && guiIsNodeLockedInGroup(pgn, Inaccessible())) guiUnlockNodeInGroup(pgn, Inaccessible());
+  guiUnsubscribeEvent(pgn, CreateInfoTipMessage(), this, &OnCreateInfoTip);
+  guiUnsubscribeMouseEvent(pgn, MouseEvent(), this, &OnMouse);
   if (ca_bLockingAllowed) guiUnsubscribeEvent(pgn, IdleEvent(), this, &OnIdle);
 }
 
@@ -87,6 +125,16 @@ void CCommandAugment::CheckAvailability(void) {
   const BOOL bLocked = guiIsNodeLockedInGroup(gna_pgnNode, Inaccessible());
   if (bAvailable && bLocked) guiUnlockNodeInGroup(gna_pgnNode, Inaccessible());
   if (!bAvailable && !bLocked) guiLockNodeInGroup(gna_pgnNode, Inaccessible());
+}
+
+CString CCommandAugment::GetInfoTipText(void) {
+  const CCommandTarget *pct = CommandTargetOf(this);
+  if (pct == nullptr) return "";
+  const CString strText = WithCommandArguments(pct, [pct] { return guiGetCommandTooltip(pct->ca_idCommand); });
+  CString strKey, strModifiers;
+  ShortcutParts(pct, strKey, strModifiers, FALSE);
+  if (strKey.IsEmpty()) return strText;
+  return strPrintF("%1 (%2)", strText, strKey);
 }
 
 void ICommandAugment::SetCommand(ICommandAugment *pca, IDENT idCommand, const CCmdArgList *pcalArgs) {
@@ -118,6 +166,12 @@ BOOL ICommandAugment::ExecuteAction(ICommandAugment *pca, BOOL bImmediate) {
   // A command counts as run only when the command system says it ran.
   if (CommandTargetOf(pcaImpl) != nullptr) return slResult == 1;
   return slResult != 0;
+}
+
+void ICommandAugment::GetShortcutText(ICommandAugment *pca, CString &strKey, CString &strModifiers, BOOL bShort) {
+  CCommandAugment *pcaImpl = AugmentOf(pca);
+  if (CODEGUARD_FAILS(pcaImpl != nullptr)) return;
+  if (const CCommandTarget *pct = CommandTargetOf(pcaImpl)) ShortcutParts(pct, strKey, strModifiers, bShort);
 }
 
 void ICommandAugment::EnableLocking(ICommandAugment *pca) {

@@ -26,6 +26,10 @@ public:
   // nothing is bound.
   static BOOL ExecuteAction(ICommandAugment *pca, BOOL bImmediate);
 
+  // The bound command's shortcut as key name and modifier text ("c" and "S"
+  // short); the long form joins them into the key text ("Ctrl+S") and
+  // empties the modifiers. Nothing for a message or nothing bound.
+  static void GetShortcutText(ICommandAugment *pca, CString &strKey, CString &strModifiers, BOOL bShort);
   // Once per augment: a second call is a report.
   static void EnableLocking(ICommandAugment *pca);
   static void SetEnabledInfoTips(ICommandAugment *pca, BOOL bEnabled);
@@ -47,6 +51,8 @@ public:
   void ClearAction(void);
   // Locks or unlocks the node as the action's availability says.
   void CheckAvailability(void);
+  // The command's text with its shortcut, "Save (Ctrl+S)"; empty for a message.
+  CString GetInfoTipText(void);
 };
 
 ICommandAugment *guiGetCommandAugment(CGuiNode *pgn);

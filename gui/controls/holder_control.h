@@ -1,9 +1,27 @@
 #pragma once
-// Creation of the holder control by control type.
+// The holder: the plain container of the GUI. It holds child controls,
+// scrolls them when they do not fit, shows the arrow cursor and paints its
+// background. Dialogs, pages and tab pages are holders.
 
-#include "core/ident/ident.h"
+#include "gui/controls/base_control.h"
 
-class CGuiNode;
+class IHolderControl : public IBaseControl {
+public:
+  MD_DECLARE_TYPE()
+};
 
-// A new CHolderControl, or null while there is none.
+class CHolderControl : public CBaseControl {
+public:
+  MD_DECLARE_TYPE()
+  BOOL PaintContent(CDrawPort *pdp) override;
+  void GetStyleIdent(IDENT &idOut) override;
+  void BuildStyle(IDENT idControlType) override;
+};
+
+// What every holder is given, whichever way it is created.
+void guiEquipHolder(CGuiNode *pgn);
+// Creates a "Control.Holder" under the parent; null after a report when
+// none could be made.
+IHolderControl *guiCreateHolderControl(CGuiNode *pgnParent, const CGNodeRect &rcPlacement, IDENT idIdentifier);
+// A new CHolderControl (control type "Control.Holder").
 CGuiNode *guiNewHolderControl(void);

@@ -19,6 +19,12 @@ void CGuiObjectAugment::DetachFromObject(CGuiObject *) {}
 
 IGNAugment::~IGNAugment(void) {}
 
+CGuiNode *IGNAugment::GetNode(IGNAugment *pgna) {
+  CGNAugment *pgnaImpl = guiGetNodeAugmentImpl(pgna);
+  if (CODEGUARD_FAILS(pgnaImpl != nullptr)) return nullptr;
+  return pgnaImpl->gna_pgnNode;
+}
+
 CGNAugment::~CGNAugment(void) {}
 
 BOOL CGNAugment::AttachToObject(CGuiObject *pgoHost) {
@@ -53,6 +59,8 @@ CGuiNode *CGNAugment::GetNode(void) {
 CGuiObjectAugment *guiGetObjectAugmentImpl(IGuiObject *pgoi) {
   return guiGetTypedImpl<CGuiObjectAugment>(pgoi);
 }
+
+CGNAugment *guiGetNodeAugmentImpl(IGuiObject *pgoi) { return guiGetTypedImpl<CGNAugment>(pgoi); }
 
 IDENT guiGetAugmentIdentifier(IGuiObject *pgoi) {
   CGuiObjectAugment *pgoa = guiGetObjectAugmentImpl(pgoi);

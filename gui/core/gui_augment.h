@@ -37,6 +37,9 @@ class IGNAugment : public IGuiObjectAugment {
 public:
   MD_DECLARE_TYPE()
   ~IGNAugment(void) override = 0;
+  // The node the augment is attached to; a handle of another kind is a
+  // code-guard report and null.
+  static CGuiNode *GetNode(IGNAugment *pgna);
 };
 
 class CGNAugment : public CGuiObjectAugment {
@@ -61,6 +64,9 @@ public:
 // The handle's implementation when it is an augment; null for a null handle
 // or another object, without a report.
 CGuiObjectAugment *guiGetObjectAugmentImpl(IGuiObject *pgoi);
+// The handle's node-augment implementation; null for a null handle or
+// another object, without a report.
+CGNAugment *guiGetNodeAugmentImpl(IGuiObject *pgoi);
 // The augment's identifier; a handle that is not an augment is a code guard
 // and the empty identifier.
 IDENT guiGetAugmentIdentifier(IGuiObject *pgoi);

@@ -2,6 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "gui/augments/activation_augment.h"
+#include "gui/augments/activation_requests.h"
 #include "gui/augments/hover_augment.h"
 #include "gui/controls/base_control.h"
 
@@ -15,12 +16,12 @@ CBaseControl *AsControl(CGuiNode *pgn) {
 
 void guiSetFocusedControl(CGuiNode *pgn) {
   if (pgn == nullptr) {
-    guiRequestActivation(FocusGroup(), nullptr);
+    guiRequestActivation(nullptr, FocusGroup());
     return;
   }
   IActivationAugment *paa = guiGetActivationAugment(pgn);
   if (CODEGUARD_FAILS(paa != nullptr)) return;
-  paa->RequestActivation(FocusGroup());
+  IActivationAugment::RequestActivation(paa, FocusGroup());
 }
 
 CBaseControl *guiGetFocusedControl(void) { return AsControl(guiGetActiveNodeInGroup(FocusGroup())); }

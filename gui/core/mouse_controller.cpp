@@ -3,7 +3,7 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/activation_augment.h"
+#include "gui/augments/activation_requests.h"
 #include "gui/augments/hover_augment.h"
 #include "gui/augments/locker_augment.h"
 #include "gui/core/gui_startup.h"

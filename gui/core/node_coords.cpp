@@ -63,7 +63,7 @@ BOOL FindComposedCell(CGuiNode *pgn, CGuiNode *pgnParent, SLONG slRowWidth, SLON
       if (apgn[i] == pgn) return FALSE;
       continue;
     }
-    if (afWeight[i] >= 0.0f && ctWeighted > 0) aslSize[i] = SLONG(FLOAT(slRemaining) * (afWeight[i] / fWeightTotal));
+    if (afWeight[i] >= 0.0f && ctWeighted > 0) aslSize[i] = guiGetSizeHintShare(afWeight[i], fWeightTotal, slRemaining);
     if (apgn[i] == pgn) {
       slSize = aslSize[i];
       return TRUE;

@@ -21,6 +21,16 @@ public:
   CString vfe_strDescription;
 };
 
+class CDataType_Hint {
+public:
+  CString hnt_strKey;
+  CString hnt_strValue;
+};
+
+template <> struct ContainerElementType<CDataType_Hint> {
+  static CDataType *Get(void) { return md_pdtTypeOf<CDataType_Hint>; }
+};
+
 class CDataType_StructMember {
 public:
   CDataTypeRef sm_dtrType;
@@ -36,6 +46,9 @@ public:
   ULONG sm_ulThird = 0;
   UBYTE sm_ubSecond = 0;       // the declaration's second byte value
   ULONG sm_ulReserved1 = 0;
+  // Editor hints of a script class's member ({name, value}); declarations of
+  // the engine's own classes give none.
+  CStaticArray<CDataType_Hint> sm_ahntHints;
 
   const char *GetName(void) const { return sm_idName.GetText(); }
   const char *GetCaption(void) const { return sm_idCaption.GetText(); }
@@ -47,12 +60,6 @@ public:
   CString arg_strName;
   ULONG arg_ulWord = 0;
   UBYTE arg_ubFlag = 0;
-};
-
-class CDataType_Hint {
-public:
-  CString hnt_strKey;
-  CString hnt_strValue;
 };
 
 class CMetaGlobal;
@@ -83,9 +90,6 @@ template <> struct ContainerElementType<CDataType_StructMember> {
 };
 template <> struct ContainerElementType<CDataType_FunctionArgument> {
   static CDataType *Get(void) { return md_pdtTypeOf<CDataType_FunctionArgument>; }
-};
-template <> struct ContainerElementType<CDataType_Hint> {
-  static CDataType *Get(void) { return md_pdtTypeOf<CDataType_Hint>; }
 };
 
 // ---- the kinds

@@ -5,8 +5,9 @@
 #include "core/objects/object.h"
 
 namespace {
+// A member that no longer resolves is a null entry, and a null object finds
+// the first of those.
 INDEX IndexOf(const CStaticStackArray<CObject *> &apobj, const CObject *pobj) {
-  if (pobj == nullptr) return -1;
   for (INDEX i = 0; i < apobj.Count(); i++) {
     if (apobj[i] == pobj) return i;
   }
@@ -25,7 +26,8 @@ BOOL macIsMember(const CVariant &vntGroup, ULONG hobMember) { return macGetMembe
 ULONG macGetMember(const CVariant &vntGroup, INDEX iMember) {
   const CStaticStackArray<CObject *> apobj = vntGroup.GetObjects();
   if (iMember < 0 || iMember >= apobj.Count()) {
-    conWarning("GetMember() macro function called on variable with member index out of range (=%1)\n", iMember);
+    conWarning("GetMember() macro function called on variable with member index out of range (=%1)\n",
+               apobj.Count());
     return 0;
   }
   return apobj[iMember] != nullptr ? hdlPointerToHandle(apobj[iMember]) : 0;
@@ -34,9 +36,8 @@ ULONG macGetMember(const CVariant &vntGroup, INDEX iMember) {
 CVariant macAddToGroup(const CVariant &vntGroup, const CVariant &vntNewMembers) {
   CStaticStackArray<CObject *> apobj = vntGroup.GetObjects();
   const CStaticStackArray<CObject *> apobjNew = vntNewMembers.GetObjects();
-  // A stale handle names no object, so it adds no member.
   for (INDEX i = 0; i < apobjNew.Count(); i++) {
-    if (apobjNew[i] != nullptr && IndexOf(apobj, apobjNew[i]) < 0) apobj.Push() = apobjNew[i];
+    if (IndexOf(apobj, apobjNew[i]) < 0) apobj.Push() = apobjNew[i];
   }
   return CVariant::FromObjects(apobj);
 }

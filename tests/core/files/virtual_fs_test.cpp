@@ -229,9 +229,16 @@ TEST(VirtualFsReplace, ListIsReadAndApplied) {
   };
   for (const Case &c : {Case{"models/old/a.tex", "Models/New/a.tex"}, Case{"A.tex", "B.tex"},
                         Case{"a.TEX", "B.tex"}, Case{"Q u.tex", "R/v.tex"}, Case{"other.tex", "other.tex"},
-                        Case{"Levels/L.wld", "Levels/M.tex"}, Case{"x.wld", "x.tex"}}) {
+                        Case{"Levels/L.wld", "Levels/M.tex"}, Case{"x.wld", "x.tex"}, Case{"Y.WlD", "Y.tex"},
+                        Case{"wld", "wld"}, Case{"a.wld.bak", "a.wld.bak"}}) {
     EXPECT_STREQ(filApplyReplacements(c.strFrom).Text(), c.strTo) << c.strFrom;
   }
+  // Into a string the caller keeps, also when the name is that string's own text.
+  CString strKept = "Levels/L.wld";
+  filApplyReplacementsTo(strKept.Text(), strKept);
+  EXPECT_STREQ(strKept.Text(), "Levels/M.tex");
+  filApplyReplacementsTo("other.tex", strKept);
+  EXPECT_STREQ(strKept.Text(), "other.tex");
   md_bAllowRawLoading = 2;
   EXPECT_STREQ(filApplyReplacements("x.wld").Text(), "x.wld");
   const string strLog = RecentLog();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ident/ident_table.h"
@@ -129,4 +130,32 @@ TEST(IdentDump, SortedWithoutCase) {
   EXPECT_GE(position("A"), 0);
   EXPECT_GT(position("b"), position("A"));
   EXPECT_GT(position("c"), position("b"));
+}
+
+// Lookups run without the table's lock beside insertions: every thread gets
+// the one interned copy of each text.
+TEST(Ident, ThreadsInterningTogetherShareOneCopyPerText) {
+  const INDEX ctTexts = 12000;
+  std::vector<std::string> astrTexts;
+  for (INDEX i = 0; i < ctTexts; i++) astrTexts.push_back("Together." + std::to_string(i * 7919 % ctTexts));
+  const INDEX ctBefore = identGetTableStats().its_ctIdents;
+  const INDEX ctThreads = 4;
+  std::vector<std::vector<const char *>> aastr(ctThreads, std::vector<const char *>(size_t(ctTexts)));
+  std::vector<std::thread> ath;
+  for (INDEX t = 0; t < ctThreads; t++) {
+    ath.emplace_back([&, t] {
+      // Each thread walks the texts from another start, so that inserts and
+      // lookups of one text meet.
+      for (INDEX n = 0; n < ctTexts; n++) {
+        const INDEX i = (n + t * (ctTexts / ctThreads)) % ctTexts;
+        aastr[size_t(t)][size_t(i)] = IDENT::FromText(astrTexts[size_t(i)].c_str()).GetText();
+      }
+    });
+  }
+  for (std::thread &th : ath) th.join();
+  EXPECT_EQ(identGetTableStats().its_ctIdents, ctBefore + ctTexts);
+  for (INDEX i = 0; i < ctTexts; i++) {
+    ASSERT_STREQ(aastr[0][size_t(i)], astrTexts[size_t(i)].c_str());
+    for (INDEX t = 1; t < ctThreads; t++) ASSERT_EQ(aastr[size_t(t)][size_t(i)], aastr[0][size_t(i)]) << i;
+  }
 }

@@ -1,5 +1,6 @@
 #include "tests/engine/macro/macro_test_support.h"
 
+#include "engine/macro/macro_action_statements.h"
 #include "engine/macro/macro_function.h"
 #include "engine/macro/macro_markers.h"
 #include "engine/macro/macro_parser.h"
@@ -169,14 +170,42 @@ TEST_F(MacroParser, StatementsStartFromTheirFirstToken) {
     EXPECT_TRUE(static_cast<CMacroStatementBlock *>(pms)->mp_bCanHaveOnHandlers);
     macDeleteNode(pms);
   }
-  // Classes that are not registered cannot be made.
-  for (const char *strText : {"If (a) {", "door = 1", "Send event x.y", "Run each x.y", "Else"}) {
-    CTextParse tp(strText, pmp);
+  // The first token picks the class; some read on and set members by name.
+  struct Case {
+    const char *strText;
+    const char *strClass;
+    SLONG slCurrent;  // the token current after
+  } const acases[] = {
+      {"If (a) {", "CMacroStatementIf", TID_MKWD_IF},
+      {"door = 1", "CVarAssignmentStatement", TID_MOP_ASSIGN},
+      {"Send event x.y", "CMacroStatementNotify", TID_MKWD_EVENT},
+      {"Run each x.y", "CMacroStatementRunMacro", TID_MKWD_EACH},
+      {"Run x.y", "CMacroStatementRunMacro", TID_MKWD_RUN},
+  };
+  for (const Case &c : acases) {
+    CTextParse tp(c.strText, pmp);
+    CMacroStatement *pms = macParseStatementStart(macCurrentToken());
+    EXPECT_EQ(pms->mdGetDataType()->GetName(), IDENT::FromText(c.strClass)) << c.strText;
+    EXPECT_EQ(macCurrentToken()->lt_slID, c.slCurrent) << c.strText;
+    macDeleteNode(pms);
+  }
+  {
+    CTextParse tp("door = 1", pmp);
+    CVarAssignmentStatement *pvas = static_cast<CVarAssignmentStatement *>(macParseStatementStart(macCurrentToken()));
+    EXPECT_EQ(pvas->ms_idVar, IDENT::FromText("door"));
+    macDeleteNode(pvas);
+    CTextParse tpEach("Run each x.y", pmp);
+    CMacroStatementRunMacro *prm = static_cast<CMacroStatementRunMacro *>(macParseStatementStart(macCurrentToken()));
+    EXPECT_TRUE(prm->ms_bRunOnEach);
+    macDeleteNode(prm);
+  }
+  {
+    CTextParse tp("Else", pmp);
     try {
       macParseStatementStart(macCurrentToken());
-      ADD_FAILURE() << strText;
+      ADD_FAILURE();
     } catch (const CMacroException &ex) {
-      EXPECT_EQ(ErrorMessage(ex.GetErrorIndex()), "unknown statement type.") << strText;
+      EXPECT_EQ(ErrorMessage(ex.GetErrorIndex()), "unknown statement type.");
     }
   }
 }

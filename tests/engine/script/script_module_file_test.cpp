@@ -55,6 +55,17 @@ protected:
     std::filesystem::last_write_time(smf_tt.Path(strFile), tm);
   }
 
+  // A compiled module of the three sources, as compiling them leaves it.
+  void WriteCompiledModule(void) {
+    CScriptModule scm;
+    for (const char *str : {"Scripts/A.ssc", "Scripts/B.ssc", "Scripts/C.ssc"}) scm.AddSourceFile(str);
+    scm.scm_bCompiled = TRUE;
+    CStream strm;
+    strm.Open("Bin/Game.scb", "w");
+    scm.WriteBinary(strm);
+    strm.Close();
+  }
+
   // Loads the definition through the handler that its name selects.
   CScriptModuleFile *Load(const char *strDefinition) {
     CStream strm;
@@ -124,14 +135,16 @@ TEST_F(ScriptModuleFile, ReadingOrCompilingByTheSettingsAndFileTimes) {
       {"defaults, no compiled module", FALSE, FALSE, false, NONE,
        {"Script module binary does not exist.", "", "Script module failed to load."}, false},
       {"defaults, older compiled module", FALSE, FALSE, true, DEFINITION,
-       {strRead, "Script module failed to load."}, false},
+       {strRead, "Script module successfully loaded."}, true},
       {"allowed, two newer sources", TRUE, FALSE, true, SOURCES,
        {"Compiling script module because a source file has been modified (\"Scripts/B.ssc\")."}, true},
       {"allowed, newer definition", TRUE, FALSE, true, DEFINITION,
        {"Compiling script module because the module definition file has been modified."}, true},
-      {"allowed, current compiled module", TRUE, FALSE, true, NONE, {strRead}, true},
+      {"allowed, current compiled module", TRUE, FALSE, true, NONE, {strRead, "Script module successfully loaded."},
+       true},
       {"allowed, no compiled module", TRUE, FALSE, false, NONE, {"Script module binary does not exist."}, true},
-      {"forced only, newer definition", FALSE, TRUE, true, DEFINITION, {strRead}, true},
+      {"forced only, newer definition", FALSE, TRUE, true, DEFINITION, {strRead, "Script module successfully loaded."},
+       true},
       {"forced and allowed", TRUE, TRUE, true, DEFINITION, {}, true},
   };
   for (const Case &c : acs) {
@@ -146,7 +159,7 @@ TEST_F(ScriptModuleFile, ReadingOrCompilingByTheSettingsAndFileTimes) {
     SetAge("Scripts/C.ssc", -200);
     SetAge("Scripts/Game.scm", -200);
     if (c.bBinary) {
-      smf_tt.WriteFile("Bin/Game.scb", "compiled");
+      WriteCompiledModule();
       SetAge("Bin/Game.scb", -100);
     }
     if (c.eNewer == DEFINITION) SetAge("Scripts/Game.scm", 0);
@@ -164,12 +177,13 @@ TEST_F(ScriptModuleFile, ReadingOrCompilingByTheSettingsAndFileTimes) {
     EXPECT_STREQ(psmf->rf_strFileName.Text(), "Scripts/Game.scm");
     ASSERT_EQ(psmf->smf_pscmModule != nullptr, c.bModule);
     if (c.bModule) {
-      // Compiled over the neutral compiler: the module stays not compiled.
+      // A module read is compiled; one compiled without the compiler's
+      // service is not.
       const CScriptModule &scm = *psmf->smf_pscmModule;
       EXPECT_STREQ(scm.scm_strDefinitionFile.Text(), "Scripts/Game.scm");
       ASSERT_EQ(scm.scm_astrSourceFiles.Count(), 3);
       EXPECT_STREQ(scm.scm_astrSourceFiles[1].Text(), "Scripts/B.ssc");
-      EXPECT_FALSE(scm.scm_bCompiled);
+      EXPECT_EQ(scm.scm_bCompiled, c.astrLog.size() == 2 && c.astrLog[1] == "Script module successfully loaded.");
       EXPECT_FALSE(scm.scm_bCompiling);
     }
     memDeleteObject(psmf);
@@ -196,9 +210,18 @@ TEST_F(ScriptModuleFile, SavingWritesTheCompiledModuleWholeOrNotAtAll) {
   CResourceFileType *prft = resFindSaveFileType(psmf);
   ASSERT_NE(dynamic_cast<CScriptModuleFileType *>(prft), nullptr);
 
-  // Compiled modules cannot be written yet: the save fails and leaves nothing.
+  // The compiled module is written whole, and read back.
+  prft->Save(psmf);
+  const std::string strWritten = smf_tt.ReadFile("Bin/Game.scb");
+  EXPECT_EQ(strWritten.substr(0, 8), "SCB_HASH");
+  // A save that fails (a string no short string holds) leaves the old file
+  // whole and nothing beside it.
+  psmf->smf_pscmModule->scm_astrStrings.Push() = CString(std::string(size_t(STR_SHORT_STRING_MAX) + 1, 'x').c_str());
   EXPECT_THROW(prft->Save(psmf), CException);
-  EXPECT_TRUE(std::filesystem::is_empty(smf_tt.Path("Bin")));
+  EXPECT_EQ(smf_tt.ReadFile("Bin/Game.scb"), strWritten);
+  size_t ctFiles = 0;
+  for (const auto &de : std::filesystem::directory_iterator(smf_tt.Path("Bin"))) ctFiles += de.is_regular_file();
+  EXPECT_EQ(ctFiles, 1u);
 
   CResourceFile *prfPlain = new (mdGetType<CResourceFile>()) CResourceFile;
   EXPECT_FALSE(prft->CanSave(prfPlain));
@@ -228,4 +251,50 @@ TEST(ShortString, LengthThenTextAndTooLongTextsRefused) {
   const std::string strLong(size_t(STR_SHORT_STRING_MAX) + 1, 'y');
   EXPECT_THROW(strWriteShortString(strm, strLong.c_str()), CException);
   EXPECT_EQ(strm.GetSize(), slSize);
+}
+
+TEST(ShortString, ReadsBackWhatWasWritten) {
+  CStream strm;
+  strm.OpenMemory();
+  // Lengths from nothing to the longest, through both bytes of the length.
+  std::vector<SLONG> aslLengths;
+  for (SLONG sl = 0; sl <= 1024; sl++) aslLengths.push_back(sl);
+  for (SLONG sl = 1025; sl < STR_SHORT_STRING_MAX - 16; sl += 251) aslLengths.push_back(sl);
+  for (SLONG sl = STR_SHORT_STRING_MAX - 16; sl <= STR_SHORT_STRING_MAX; sl++) aslLengths.push_back(sl);
+  std::string strAll(size_t(STR_SHORT_STRING_MAX), 'a');
+  for (size_t i = 0; i < strAll.size(); i++) strAll[i] = char('a' + i % 26);
+  for (SLONG sl : aslLengths) {
+    const std::string strText = strAll.substr(0, size_t(sl));
+    strm.SetPos(0);
+    strWriteShortString(strm, strText.c_str());
+    strm.SetPos(0);
+    CString strRead = "old";
+    strReadShortString(strm, strRead);
+    ASSERT_EQ(std::string(strRead.Text()), strText) << sl;
+    ASSERT_EQ(strm.GetPos(), 2 + sl);
+  }
+}
+
+TEST(ShortString, ShortStreamsLeaveTheTextAlone) {
+  const struct {
+    std::string strBytes;
+  } aCases[] = {{std::string("", 0)}, {std::string("\x05", 1)}, {std::string("\x05\x00" "abc", 5)},
+                {std::string("\xFF\xFF" "x", 3)}};
+  for (const auto &c : aCases) {
+    CStream strm;
+    strm.OpenMemory();
+    strm.Write(c.strBytes.data(), SLONG(c.strBytes.size()));
+    strm.SetPos(0);
+    CString str = "kept";
+    EXPECT_THROW(strReadShortString(strm, str), CException) << c.strBytes.size();
+    EXPECT_STREQ(str.Text(), "kept");
+  }
+  // The empty string is two zero bytes.
+  CStream strm;
+  strm.OpenMemory();
+  strm.Write("\0\0", 2);
+  strm.SetPos(0);
+  CString str = "kept";
+  strReadShortString(strm, str);
+  EXPECT_STREQ(str.Text(), "");
 }

@@ -5,6 +5,9 @@
 #include "gui/augments/locker_augment.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
+#include "gui/core/info_tips.h"
+#include "gui/core/node_functions.h"
+#include "platform/window/cursor.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
@@ -110,5 +113,64 @@ TEST_F(CommandAugment, DetachingUnlocksTheNode) {
   // Idle steps no longer reach it.
   Idle();
   EXPECT_FALSE(guiIsNodeLocked(ptp));
+  guiTerminateObject(guiGetObjectAugmentImpl(pca));
+}
+
+TEST_F(CommandAugment, TheTipReadsTheCommandAndItsShortcut) {
+  const ULONG CTRL_S = 0x80000000u | 49;
+  Handle("Command.TestSave", "Save");
+  guiRegisterShortcut(guiGetSuperCommandHandler(), "Command.TestSave", "", CTRL_S, CAE_KEYPRESS, nullptr);
+  Handle("Command.TestSaveQuietly", "Save");
+  CTestPanel *ptp = NewPanel({0, 0, 40, 20});
+  ICommandAugment *pca = guiAddCommandAugment(ptp);
+  CCommandAugment *pcaImpl = guiAugmentOf<CCommandAugment>(pca);
+  ASSERT_NE(pcaImpl, nullptr);
+  const struct {
+    const char *strCommand;
+    BOOL bShort;
+    const char *strKey;
+    const char *strModifiers;
+    const char *strTip;
+  } aCases[] = {
+      {"Command.TestSave", FALSE, "Ctrl+S", "", "Save (Ctrl+S)"},
+      {"Command.TestSave", TRUE, "S", "c", "Save (Ctrl+S)"},
+      {"Command.TestSaveQuietly", FALSE, "", "", "Save"},
+  };
+  for (const auto &c : aCases) {
+    ICommandAugment::SetCommand(pca, Id(c.strCommand), nullptr);
+    CString strKey, strModifiers;
+    ICommandAugment::GetShortcutText(pca, strKey, strModifiers, c.bShort);
+    EXPECT_STREQ(strKey.Text(), c.strKey) << c.strCommand;
+    EXPECT_STREQ(strModifiers.Text(), c.strModifiers) << c.strCommand;
+    EXPECT_STREQ(pcaImpl->GetInfoTipText().Text(), c.strTip) << c.strCommand;
+  }
+  // A message has neither shortcut nor tip.
+  ICommandAugment::SetMessage(pca, Id("Message.TestPressed"), nullptr, ptp);
+  CString strKey = "kept", strModifiers;
+  ICommandAugment::GetShortcutText(pca, strKey, strModifiers, FALSE);
+  EXPECT_STREQ(strKey.Text(), "kept");
+  EXPECT_STREQ(pcaImpl->GetInfoTipText().Text(), "");
+}
+
+TEST_F(CommandAugment, ANodeWithTipsAsksForOneWhileTheCursorRestsOnIt) {
+  Handle("Command.TestTipped", "Tipped");
+  CTestPanel *ptp = NewPanel({0, 0, 40, 20});
+  ICommandAugment *pca = guiAddCommandAugment(ptp);
+  ICommandAugment::SetCommand(pca, Id("Command.TestTipped"), nullptr);
+  wndSetCursorPos({10, 10});
+  Idle();
+  EXPECT_EQ(guiGetPendingInfoTip(), nullptr);
+  ICommandAugment::SetEnabledInfoTips(pca, TRUE);
+  Idle();
+  CBaseInfoTip *pbit = guiGetPendingInfoTip();
+  ASSERT_NE(pbit, nullptr);
+  // Asked to build the tip, the augment answers it did.
+  EXPECT_TRUE(guiSendMessage(ptp, Id("Message.CreateInfoTip")));
+  ICommandAugment::SetEnabledInfoTips(pca, FALSE);
+  EXPECT_FALSE(guiSendMessage(ptp, Id("Message.CreateInfoTip")));
+  // Detached, the augment no longer answers for the node.
+  ICommandAugment::SetEnabledInfoTips(pca, TRUE);
+  guiDetachAugment(ptp, guiGetObjectAugmentImpl(pca));
+  EXPECT_FALSE(guiSendMessage(ptp, Id("Message.CreateInfoTip")));
   guiTerminateObject(guiGetObjectAugmentImpl(pca));
 }

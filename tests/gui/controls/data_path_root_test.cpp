@@ -2,7 +2,11 @@
 
 #include "core/meta/types/builtin_types.h"
 #include "core/resources/resource.h"
+#include "core/resources/resource_file.h"
 #include "gui/controls/base_control.h"
+#include "gui/controls/control_interface.h"
+#include "gui/controls/data_path.h"
+#include "tests/gui/augments/augment_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +14,40 @@
 #include <array>
 
 namespace {
-// Offers nothing but a resource for index 0, one read from a file.
+// Offers nothing but a resource for index 0.
 class CResourceRoot : public CDataPathObjectList {
 public:
-  mutable CDummyResource rr_res;
-  CResource *GetObjectResource(INDEX iObject) const override { return iObject == 0 ? &rr_res : nullptr; }
+  CResource *rr_pres = nullptr;
+  CResource *GetObjectResource(INDEX iObject) const override { return iObject == 0 ? rr_pres : nullptr; }
 };
 }  // namespace
 
-// Destroying a root clears the path of every control still bound to it, in
-// an unordered list, through the control base.
-TEST(DataPathRoot, DestructionClearsEveryBoundControl) {
-  std::array<CBaseControl, 3> abc;
-  CDataPathObjectList dpol;
-  for (CBaseControl &bc : abc) dpol.dpr_cbcBound.Add(&bc);
-  // Unbinding one and binding it again leaves the list unordered.
-  dpol.dpr_cbcBound.Remove(&abc[0]);
-  dpol.dpr_cbcBound.Add(&abc[0]);
-  EXPECT_EQ(dpol.dpr_cbcBound.Count(), 3);
+namespace {
+class DataPathRootBinding : public AugmentFixture {};
+}  // namespace
+
+// Destroying a root clears the path of every control still bound to it,
+// whatever order the unordered list ended up in.
+TEST_F(DataPathRootBinding, DestructionClearsEveryBoundControl) {
+  std::array<INDEX, 3> aiOrder = {0, 1, 2};
+  do {
+    std::array<CBaseControl *, 3> apbc;
+    for (CBaseControl *&pbc : apbc) {
+      pbc = guiCreateControl(af_pgnRoot, IDENT::FromText("Control.Base"), {0, 0, 10, 10}, IDENT());
+      ASSERT_NE(pbc, nullptr);
+    }
+    {
+      CDataPathObjectList dpol;
+      for (INDEX i : aiOrder) guiBindControlToObject(apbc[i], &dpol);
+      EXPECT_EQ(dpol.dpr_cbcBound.Count(), 3);
+      for (CBaseControl *pbc : apbc) EXPECT_EQ(pbc->GetDataPath()->dp_pdprRoot, &dpol);
+    }
+    for (CBaseControl *pbc : apbc) {
+      EXPECT_FALSE(pbc->GetDataPath()->HasRoot());
+      EXPECT_EQ(pbc->GetDataPath()->dp_adpeElements.Count(), 0);
+      guiDestroyControl(pbc);
+    }
+  } while (std::next_permutation(aiOrder.begin(), aiOrder.end()));
 }
 
 TEST(DataPathRoot, ObjectList) {
@@ -74,11 +94,16 @@ TEST(DataPathRoot, FlagsAndFiles) {
     EXPECT_EQ(dpol.GetObjectResource(i), nullptr) << i;
     EXPECT_EQ(dpol.GetObjectFile(i), nullptr) << i;
   }
-  // A root that names a resource gives the resource's file.
+  // A root that names a resource of a file gives that file.
+  AugmentRegisterTestMetadata();
+  CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
+  prf->SetFileName("<DataPathRootTest>");
+  CDummyResource *pres = new (mdGetType<CDummyResource>()) CDummyResource;
+  prf->AddResource(pres, -1);
   CResourceRoot rr;
-  CResourceFile *prfOwner = reinterpret_cast<CResourceFile *>(&aiObjects[0]);
-  rr.rr_res.rs_prf = prfOwner;
-  EXPECT_EQ(rr.GetObjectFile(0), prfOwner);
-  rr.rr_res.rs_prf = nullptr;
+  rr.rr_pres = pres;
+  EXPECT_EQ(rr.GetObjectFile(0), prf);
   EXPECT_EQ(rr.GetObjectFile(1), nullptr);
+  rr.rr_pres = nullptr;
+  delete prf;
 }

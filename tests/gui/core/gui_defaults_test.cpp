@@ -33,7 +33,8 @@ TEST_F(GuiDefaults, ColoursAsListedWithHalfColoursDerived) {
       {"TreeGrid.FocusedGridColorNoInput", 0xFFCAC8C5}, {"Color.AxisPreviewFilterColor", 0x19000000},
   };
   for (const auto &c : aCases) EXPECT_EQ(guiGetColor(Id(c.first)), c.second) << c.first;
-  // Ten groups in order, 138 colours.
+  // Ten groups in order, 138 colours; controls that start later add groups
+  // of their own behind them.
   const std::pair<const char *, INDEX> aGroups[] = {
       {"ColorGroup.Constants", 73}, {"ColorGroup.Custom", 9},   {"ColorGroup.Shared", 18},
       {"ColorGroup.TreeGridControl", 18}, {"ColorGroup.ListControl", 10}, {"ColorGroup.Misc", 1},
@@ -41,7 +42,7 @@ TEST_F(GuiDefaults, ColoursAsListedWithHalfColoursDerived) {
       {"ColorGroup.AxisPreview", 2},
   };
   const CStaticStackArray<CGuiColorGroup> &agcg = guiGetColorScheme()->gcp_gchHolder.gch_agcgGroups;
-  ASSERT_EQ(agcg.Count(), 10);
+  ASSERT_GE(agcg.Count(), 10);
   for (INDEX i = 0; i < 10; i++) {
     EXPECT_EQ(agcg[i].gcg_idName, Id(aGroups[i].first));
     EXPECT_EQ(agcg[i].gcg_agcColors.Count(), aGroups[i].second) << aGroups[i].first;

@@ -532,8 +532,24 @@ TEST_F(Variant, GroupsOfObjects) {
   EXPECT_EQ(Members(macRemoveFromGroup(Group({0, 1, 2, 3}), Group({0, 3}))), "21");
   EXPECT_EQ(Members(macRemoveFromGroup(Group({0, 1}), vntOne)), "01");
 
-  EXPECT_EQ(macGetMember(Group({0}), 1), 0u);
-  EXPECT_NE(ConsoleText().find("GetMember() macro function called on variable with member index out of range (=1)\n"),
+  EXPECT_EQ(macGetMember(Group({0, 1}), 5), 0u);
+  // The warning shows the member count, not the index asked for.
+  EXPECT_NE(ConsoleText().find("GetMember() macro function called on variable with member index out of range (=2)\n"),
             std::string::npos);
-  for (CVntLeft *pobj : apobj) memDeleteObject(pobj);
+
+  // A freed member stays a member, a null entry: found by a stale handle,
+  // added once, removed like any other.
+  const CVariant vntWithFreed = Group({0, 3, 1});
+  const ULONG hobFreed = Handle(3);
+  memDeleteObject(apobj[3]);
+  apobj[3] = nullptr;
+  EXPECT_EQ(macGetMembersCount(vntWithFreed), 3);
+  EXPECT_EQ(macGetMember(vntWithFreed, 1), 0u);
+  EXPECT_EQ(macGetMemberIndex(vntWithFreed, hobFreed), 1);
+  EXPECT_EQ(macGetMembersCount(macAddToGroup(Group({0}), vntWithFreed)), 3);
+  EXPECT_EQ(macGetMembersCount(macAddToGroup(vntWithFreed, vntWithFreed)), 3);
+  EXPECT_EQ(Members(macRemoveFromGroup(vntWithFreed, CVariant::FromHandle(CMetaHandle()))), "01");
+  for (CVntLeft *pobj : apobj) {
+    if (pobj != nullptr) memDeleteObject(pobj);
+  }
 }

@@ -101,7 +101,9 @@ TEST_F(TypeResolution, ModuleTypesResolveOrReportWhy) {
       CDataType_Array("CTrLater&[]", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 0, CDataTypeRef("CTrLater"), 1,
                       std::vector<SLONG>{3}.data());
   ct_scm.AddUsedDataType(pdtaLater);
-  ModuleClass("CTrLater", 12);
+  // Its members make its size: a class is laid out when it completes.
+  CDataType_Struct *pdtsLater = ModuleClass("CTrLater", 0);
+  for (const char *strMember : {"l_a", "l_b", "l_c"}) pdtsLater->AddMember(CDataTypeRef("SLONG"), strMember, "", 0, 0);
   EXPECT_EQ(Finish(), "");
   EXPECT_EQ(pdtaLater->dt_slSize, 36);
   EXPECT_NE(pdtsNode->dt_ulFlags & DTF_RESOLVING, 0u);

@@ -1,4 +1,0 @@
-#include "engine/macro/macro_interpreters.h"
-
-// Neutral until the macro interpreter exists.
-void macExecuteInterpreters(void) {}

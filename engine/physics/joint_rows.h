@@ -1,0 +1,34 @@
+#pragma once
+// What the joint kinds share: the stabilisation factor, the three anchor
+// rows that hold a point of the source body on a point of the destination
+// body (or the world), the Y axis of a rotation, and the warm-start store
+// that pairs the n-th set row bit with the n-th row of a joint.
+
+#include "core/math/quaternion.h"
+#include "core/types.h"
+
+class CBody;
+class CFloatVector;
+class CJointEquations;
+
+// The console variables of the anchor and contact rows.
+extern FLOAT phy_fGlobalSp;
+extern FLOAT phy_fBallCsp;
+
+// k = phy_fGlobalSp / h.
+FLOAT phyStabilisation(const CJointEquations &je);
+// Column 1 of the rotation: the frame's Y axis.
+Vector3f phyYAxis(const Quaternion4f &q);
+
+// Rows iRow .. iRow+2 holding the anchor points together, with the
+// stabilised position error as their right side. With bWriteSoftness the
+// rows get phy_fBallCsp as their relative softness.
+void phyWriteAnchorRows(CJointEquations &je, INDEX iRow, const CBody *pboSrc, const CBody *pboDst,
+                        const QuatVect &qvInSrc, const QuatVect &qvInDst, BOOL bWriteSoftness);
+
+// Bits 0 .. ctBits-1 in order: a set bit puts its kept value at the next row.
+void phyLoadSolution(const FLOAT *afSolution, UWORD uwActive, INDEX ctBits, CFloatVector &vLambda, INDEX iFirstRow);
+// The reverse: a set bit keeps the next row's value, a clear bit keeps 0, and
+// the bits are cleared.
+void phyStoreSolution(FLOAT *afSolution, UWORD &uwActive, INDEX ctBits, const CFloatVector &vLambda,
+                      INDEX iFirstRow);

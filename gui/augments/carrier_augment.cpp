@@ -1,0 +1,17 @@
+#include "gui/augments/carrier_augment.h"
+
+#include "core/meta/types/declare.h"
+
+// Neutral until the carrier augment exists.
+BOOL ICarrierAugment::IsCarried(ICarrierAugment *) { return FALSE; }
+
+// Neutral until the carrier augment exists.
+BOOL ICarrierAugment::BeginDrag(ICarrierAugment *) { return FALSE; }
+
+// Neutral until the carrier augment exists.
+ICarrierAugment *guiGetCarrierAugment(CGuiNode *) { return nullptr; }
+
+MD_DECLARATIONS(DovuvaDuz) {
+  MD_CLASS(ICarrierAugment, IGNAugment, 1)
+  MD_END_CLASS()
+}

@@ -1,0 +1,282 @@
+// The compiled module's file: written, read back into a new module and run.
+
+#include <cstdlib>
+#include <new>
+
+#include "core/files/stream.h"
+#include "core/meta/types/type_names.h"
+#include "engine/script/script_module_file.h"
+#include "os/os_process.h"
+#include "tests/engine/script/compiler/module_test_support.h"
+
+namespace {
+constexpr const char *CM_SOURCE =
+    "enum ECmColour { CMC_RED, CMC_GREEN = 5 };\n"
+    "ver(2) class CCmBase {\n"
+    "  _(\"Base\" icon=\"b\")\n"
+    "  var SLONG b_n; _(\"Count\" min=\"0\") flags(SMF_EDIT) context(CTX_ANGLE)\n"
+    "  components { CResource b_res = \"base.res\"; }\n"
+    "  constructor { b_n = 7; }\n"
+    "  function SLONG Value() { return b_n; }\n"
+    "};\n"
+    "ver(1) class CCmDoor : CCmBase {\n"
+    "  group(\"Door\");\n"
+    "  var UBYTE d_ub;\n"
+    "  var CString d_str;\n"
+    "  components { CResource b_res = \"door.res\"; }\n"
+    "  function SLONG Value() { return b_n + 100; }\n"
+    "  latent Swing(SLONG a) { Begin { conLog(a); } Run { } Abort { } }\n"
+    "  state Open {\n"
+    "    function SLONG Value() { return 1; }\n"
+    "    { var SLONG s = 3; }\n"
+    "  }\n"
+    "};\n"
+    "function void Main() {\n"
+    "  var CCmDoor door;\n"
+    "  var CString s = \"\";\n"
+    "  var IDENT id = ident(\"\");\n"
+    "  s += \"text\";\n"
+    "  conLog(door.Value(), s, CMC_GREEN);\n"
+    "  door.ena_iCurrentState = 0;\n"
+    "  conLog(door.Value());\n"
+    "}\n";
+
+class CompiledModule : public ModuleTest {
+protected:
+  void TearDown(void) override {
+    scc_bAllowCompile = FALSE;
+    ModuleTest::TearDown();
+  }
+  // The module written as a compiled file.
+  std::string Written(void) {
+    CStream strm;
+    strm.OpenMemory();
+    ct_scm.WriteBinary(strm);
+    std::string str(size_t(strm.GetSize()), '\0');
+    strm.SetPos(0);
+    if (!str.empty()) strm.Read(str.data(), SLONG(str.size()));
+    return str;
+  }
+  // A new module in place of the test's, with the source list given.
+  void FreshModule(const std::vector<std::string> &astrSources) {
+    ct_scm.~CScriptModule();
+    new (&ct_scm) CScriptModule();
+    for (const std::string &str : astrSources) ct_scm.AddSourceFile(CString(str.c_str()));
+    _vm_pscmCurrent = &ct_scm;
+  }
+  // Reads the bytes into the test's module: 1 read, 0 refused, -1 thrown.
+  INDEX Read(const std::string &strBytes) {
+    CStream strm;
+    strm.OpenMemory();
+    if (!strBytes.empty()) strm.Write(strBytes.data(), SLONG(strBytes.size()));
+    strm.SetPos(0);
+    try {
+      return ct_scm.ReadBinary(strm) ? 1 : 0;
+    } catch (const QuorvelEngine::CException &) {
+      return -1;
+    }
+  }
+  std::vector<std::string> Sources(void) {
+    std::vector<std::string> astr;
+    for (INDEX i = 0; i < ct_scm.scm_astrSourceFiles.Count(); i++) astr.push_back(ct_scm.scm_astrSourceFiles[i].Text());
+    return astr;
+  }
+  // What a module holds, as text to compare.
+  std::string Describe(void) {
+    std::string str;
+    str += std::string(reinterpret_cast<const char *>(ct_scm.GetCode()), size_t(ct_scm.GetCodeSize()));
+    str += "|" + std::string(reinterpret_cast<const char *>(ct_scm.scm_aubConstants.ssa_saStorage.sa_pArray),
+                             size_t(ct_scm.scm_aubConstants.Count()));
+    for (INDEX i = 0; i < ct_scm.scm_astrStrings.Count(); i++) str += "|s:" + std::string(ct_scm.scm_astrStrings[i].Text());
+    for (INDEX i = 0; i < ct_scm.scm_aidIdents.Count(); i++) str += "|i:" + std::string(ct_scm.scm_aidIdents[i].GetText());
+    for (const char *strClass : {"CCmBase", "CCmDoor"}) {
+      CDataType *pdt = mdFindDataTypeByName(strClass);
+      if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) {
+        str += "|no class";
+        continue;
+      }
+      const CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdt);
+      str += "|" + std::to_string(dts.dt_slSize) + " v" + std::to_string(dts.dt_slVersion) + " " +
+             dts.dts_idCaption.GetText() + " " + dts.GetHint("icon").Text();
+      for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
+        const CDataType_StructMember &sm = dts.dts_asmMembers[i];
+        str += "|m:" + std::string(sm.GetName()) + "@" + std::to_string(sm.sm_slOffset) + "/" +
+               std::to_string(sm.sm_ulFlags) + "/" + sm.sm_idFourth.GetText() + "/" + sm.GetCaption() + "/" +
+               std::to_string(sm.sm_ubSecond) + "/" + mdGetDataTypeName(sm.sm_dtrType.Resolve()).Text();
+        for (INDEX j = 0; j < sm.sm_ahntHints.Count(); j++) {
+          str += "/" + std::string(sm.sm_ahntHints[j].hnt_strKey.Text()) + "=" + sm.sm_ahntHints[j].hnt_strValue.Text();
+        }
+      }
+      for (INDEX i = 0; i < dts.dts_acmpComponents.Count(); i++) {
+        str += "|c:" + std::string(dts.dts_acmpComponents[i].cmp_strName.Text()) + "=" +
+               dts.dts_acmpComponents[i].cmp_strFile.Text();
+      }
+      for (const CStaticArray<CMetaGlobal *> *papmg :
+           {&dts.dts_apmgFunctionTable, &dts.dts_apmgStateTable, &dts.dts_apmgLatentTable}) {
+        str += "|t";
+        for (INDEX i = 0; i < papmg->Count(); i++) {
+          const CMetaGlobal *pmg = (*papmg)[i];
+          str += ":" + std::string(pmg != nullptr ? pmg->mg_idName.GetText() : "-") + "@" +
+                 std::to_string(pmg != nullptr ? pmg->mg_slScriptCodePos : -2);
+        }
+      }
+    }
+    return str;
+  }
+};
+}  // namespace
+
+TEST_F(CompiledModule, WrittenModuleReadsBackAndRuns) {
+  ASSERT_EQ(Compile(CM_SOURCE), std::vector<std::string>{});
+  const std::string strRun = RunFunction("Main");
+  EXPECT_EQ(strRun, "107text5|1");
+  const std::string strBefore = Describe();
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  EXPECT_EQ(strFile.substr(0, 8), "SCB_HASH");
+  // The latent's record and its arguments.
+  EXPECT_NE(strFile.find("LTNT"), std::string::npos);
+  EXPECT_NE(strFile.find("LARG"), std::string::npos);
+  // Writing twice gives the same file.
+  EXPECT_EQ(Written(), strFile);
+
+  FreshModule(astrSources);
+  EXPECT_EQ(mdFindDataTypeByName("CCmDoor"), nullptr);
+  ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
+  EXPECT_TRUE(ct_scm.scm_bCompiled);
+  EXPECT_EQ(Describe(), strBefore);
+  EXPECT_EQ(RunFunction("Main"), strRun);
+  // The enumeration and the state's variable came along.
+  CDataType *pdtColour = mdFindDataTypeByName("ECmColour");
+  ASSERT_NE(pdtColour, nullptr);
+  EXPECT_STREQ(mdGetValueFieldName(pdtColour->GetName(), 5).Text(), "CMC_GREEN");
+  // And it writes the same file again.
+  EXPECT_EQ(Written(), strFile);
+}
+
+TEST_F(CompiledModule, EngineChangesRefuseTheFile) {
+  // An engine class and a console variable of the test's, used by the module.
+  CDataType_Struct *pdtsEngine = Registered<CDataType_Struct>("CCmEngine", 1, nullptr, 0UL, 4, CDataTypeRef());
+  pdtsEngine->AddMember(CDataTypeRef("SLONG"), "e_a", "1", 0, 0);
+  static SLONG _slKnob = 0;
+  CMetaGlobal *pmgKnob = new CMetaGlobal("cm_slKnob", &_slKnob, -1, CDataTypeRef("SLONG"), nullptr, 0, nullptr);
+  mdRegisterMetaGlobal(pmgKnob);
+  cg_apmgRegistered.push_back(pmgKnob);
+  ASSERT_EQ(Compile("function void Main() { var CCmEngine *p = NULL; cm_slKnob = 3; }\n"), std::vector<std::string>{});
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  FreshModule(astrSources);
+  ASSERT_EQ(Read(strFile), 1);
+
+  // The engine class changes its members.
+  mdUnregisterDataType(pdtsEngine);
+  CDataType_Struct *pdtsChanged = Registered<CDataType_Struct>("CCmEngine", 1, nullptr, 0UL, 8, CDataTypeRef());
+  pdtsChanged->AddMember(CDataTypeRef("SLONG"), "e_a", "1", 0, 0);
+  pdtsChanged->AddMember(CDataTypeRef("SLONG"), "e_b", "2", 4, 0);
+  FreshModule(astrSources);
+  EXPECT_EQ(Read(strFile), 0);
+  std::vector<std::string> astrLog = LoggedLines();
+  ASSERT_FALSE(astrLog.empty());
+  EXPECT_EQ(astrLog.back(), "Compiling scripts because the type CCmEngine has changed (CRC different).");
+  mdUnregisterDataType(pdtsChanged);
+  mdRegisterDataType(pdtsEngine);
+
+  // The console variable is gone.
+  mdUnregisterMetaGlobal(pmgKnob);
+  FreshModule(astrSources);
+  EXPECT_EQ(Read(strFile), 0);
+  astrLog = LoggedLines();
+  EXPECT_EQ(astrLog.back(), "Compiling because cm_slKnob data instance no longer exists.");
+  mdRegisterMetaGlobal(pmgKnob);
+}
+
+TEST_F(CompiledModule, SourceListsFollowTheCompileSetting) {
+  ASSERT_EQ(Compile("function void Main() { }\n"), std::vector<std::string>{});
+  const std::string strFile = Written();
+  const std::string strSource = Sources()[0];
+  // Compiling not allowed: the file's list is taken.
+  FreshModule({"$/elsewhere/One.ssc", "$/elsewhere/Two.ssc"});
+  ASSERT_EQ(Read(strFile), 1);
+  EXPECT_EQ(Sources(), std::vector<std::string>{strSource});
+  // Compiling allowed: a list of another size or other names is refused.
+  scc_bAllowCompile = TRUE;
+  FreshModule({"$/elsewhere/One.ssc", "$/elsewhere/Two.ssc"});
+  EXPECT_EQ(Read(strFile), 0);
+  EXPECT_EQ(LoggedLines().back(), "Compiling scripts because source file lists are of different size.");
+  FreshModule({"$/elsewhere/One.ssc"});
+  EXPECT_EQ(Read(strFile), 0);
+  EXPECT_EQ(LoggedLines().back(), "Compiling scripts because source file lists don't match.");
+  EXPECT_EQ(Sources(), std::vector<std::string>{});
+  FreshModule({strSource});
+  EXPECT_EQ(Read(strFile), 1);
+}
+
+TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
+  ASSERT_EQ(Compile(CM_SOURCE), std::vector<std::string>{});
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  FreshModule(astrSources);
+  ULONG ulSeed = 12345;
+  const auto Next = [&ulSeed](ULONG ulRange) {
+    ulSeed = ulSeed * 1103515245u + 12345u;
+    return ULONG((ulSeed >> 8) % ulRange);
+  };
+  INDEX ctRead = 0, ctRefused = 0, ctThrown = 0;
+  for (INDEX iCase = 0; iCase < 1000; iCase++) {
+    std::string str = strFile;
+    switch (iCase % 4) {
+      case 0: str.resize(Next(ULONG(str.size()))); break;  // cut short
+      case 1:
+        for (INDEX i = 0; i < 3; i++) str[Next(ULONG(str.size()))] ^= char(1 << Next(8));  // flipped bits
+        break;
+      case 2: {  // a count or number made huge
+        const size_t iAt = Next(ULONG(str.size() - 4));
+        const SLONG sl = Next(2) == 0 ? 0x7FFFFFFF : SLONG(0x80000000u | Next(0x7FFFFFFF));
+        memcpy(&str[iAt], &sl, 4);
+        break;
+      }
+      case 3: {  // a word set to a small wild number
+        const size_t iAt = Next(ULONG(str.size() - 4));
+        const SLONG sl = SLONG(Next(200)) - 100;
+        memcpy(&str[iAt], &sl, 4);
+        break;
+      }
+    }
+    const INDEX iResult = Read(str);
+    ctRead += iResult == 1;
+    ctRefused += iResult == 0;
+    ctThrown += iResult == -1;
+    if (iResult != 1) {
+      ASSERT_EQ(mdFindDataTypeByName("CCmDoor"), nullptr) << iCase;
+      ASSERT_EQ(mdFindDataTypeByName("ECmColour"), nullptr) << iCase;
+      ASSERT_EQ(mdFindMetaGlobal("CCmDoor::Value"), nullptr) << iCase;
+    }
+    FreshModule(astrSources);
+  }
+  EXPECT_GT(ctRefused + ctThrown, 500);
+  // The untouched file still reads.
+  EXPECT_EQ(Read(strFile), 1);
+}
+
+TEST_F(CompiledModule, AnotherProcessReadsTheFile) {
+  const char *strChild = getenv("QUORVEL_SCB_CHILD");
+  if (strChild != nullptr) {
+    // The child: read the file the parent wrote, with its own addresses.
+    CStream strm;
+    strm.LoadFileToMemory(strChild);
+    FreshModule({});
+    ASSERT_TRUE(ct_scm.ReadBinary(strm));
+    EXPECT_EQ(RunFunction("Main"), "107text5|1");
+    return;
+  }
+  ASSERT_EQ(Compile(CM_SOURCE), std::vector<std::string>{});
+  const std::string strPath = mt_tt.Path("Module.scb");
+  mt_tt.WriteFile("Module.scb", Written());
+  setenv("QUORVEL_SCB_CHILD", ("$" + strPath).c_str(), 1);
+  const char *const apstrArgs[] = {"self", "--gtest_filter=CompiledModule.AnotherProcessReadsTheFile", nullptr};
+  std::string strError;
+  const SQUAD sqProcess = osStartProcess("/proc/self/exe", apstrArgs, strError);
+  unsetenv("QUORVEL_SCB_CHILD");
+  ASSERT_GE(sqProcess, 0) << strError;
+  EXPECT_EQ(osWaitForProcess(sqProcess), 0);
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "core/memory/memory.h"
+#include "gui/augments/action_stock_augment.h"
+#include "gui/augments/action_stock_menu_filler.h"
+#include "gui/core/node_functions.h"
+#include "tests/gui/augments/augment_fixture.h"
+#include "tests/support/code_guard_counter.h"
+
+namespace {
+class ActionStockMenuFiller : public AugmentFixture {};
+}  // namespace
+
+TEST_F(ActionStockMenuFiller, CopiesKeepTheTarget) {
+  CTestPanel *ptp = NewPanel({0, 0, 10, 10});
+  const CActionStockMenuFiller asmf(ptp);
+  CMenuFiller *pmf = asmf.Clone();
+  ASSERT_NE(pmf, nullptr);
+  EXPECT_EQ(static_cast<CActionStockMenuFiller *>(pmf)->asmf_hgnTarget.Get(), ptp);
+  CActionStockMenuFiller asmfOther;
+  EXPECT_EQ(asmfOther.CopyFrom(*pmf), 0);
+  EXPECT_EQ(asmfOther.asmf_hgnTarget.Get(), ptp);
+  memDeleteObject(pmf);
+}
+
+TEST_F(ActionStockMenuFiller, ATargetGoneOrWithoutStockIsReported) {
+  CTestPanel *ptp = NewPanel({0, 0, 10, 10});
+  CActionStockMenuFiller asmf(ptp);
+  {
+    CCodeGuardCounter cgc;
+    asmf.Fill(nullptr);
+    EXPECT_EQ(cgc.Count(), 1);
+  }
+  IActionStockAugment *pasa = guiAddActionStockAugment(ptp);
+  IActionStockAugment::AddAction(pasa, "&Close", IDENT::FromText("Message.CloseRequest"), nullptr, IDENT(),
+                                 IDENT::FromText("StockAction.CloseNodeRequest"));
+  {
+    CCodeGuardCounter cgc;
+    asmf.Fill(nullptr);
+    EXPECT_EQ(cgc.Count(), 0);
+  }
+  guiTerminateNode(ptp);
+  guiRunDeferredDestruction();
+  CCodeGuardCounter cgc;
+  asmf.Fill(nullptr);
+  EXPECT_LE(cgc.Count(), 1);
+  EXPECT_EQ(asmf.asmf_hgnTarget.Get(), nullptr);
+}

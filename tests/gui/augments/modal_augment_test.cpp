@@ -1,0 +1,174 @@
+#include "core/handles/handles.h"
+#include "gui/augments/augment_family.h"
+#include "gui/augments/command_router_augment.h"
+#include "gui/augments/master_augment.h"
+#include "gui/augments/modal_augment.h"
+#include "gui/core/command_handler.h"
+#include "gui/core/command_router.h"
+#include "gui/core/gui_commands.h"
+#include "gui/core/gui_events.h"
+#include "gui/core/node_functions.h"
+#include "gui/core/scheduled_actions.h"
+#include "os/os_events.h"
+#include "tests/gui/augments/activation_fixture.h"
+#include "tests/support/code_guard_counter.h"
+
+namespace {
+class ModalAugment : public ActivationFixture {};
+
+ULONG HandleCommand(void *) { return 1; }
+
+struct ModalRecord {
+  IModalAugment *mr_pma = nullptr;
+  std::vector<std::string> mr_astr;
+};
+
+ULONG OnSetModal(void *pvRecord, CGuiObject *) {
+  ModalRecord &mr = *static_cast<ModalRecord *>(pvRecord);
+  mr.mr_astr.push_back(IModalAugment::IsModal(mr.mr_pma) ? "SetModal:modal" : "SetModal:modeless");
+  return FALSE;
+}
+
+ULONG OnSetModeless(void *pvRecord, CGuiObject *) {
+  static_cast<ModalRecord *>(pvRecord)->mr_astr.push_back("SetModeless");
+  return FALSE;
+}
+}  // namespace
+
+TEST_F(ModalAugment, SetModelessFromAnUpdateEndsTheRunAfterThatStep) {
+  CTestPanel *ptp = Node("N", {0, 0, 100, 100});
+  ModalRecord mr;
+  mr.mr_pma = guiAddModalAugment(ptp);
+  guiSubscribeEvent(ptp, Id("Message.SetModal"), &mr, &OnSetModal);
+  guiSubscribeEvent(ptp, Id("Message.SetModeless"), &mr, &OnSetModeless);
+  BOOL bModalInUpdate = FALSE;
+  const INDEX ctSteps = RunModalUntil(ptp, [&](INDEX) {
+    bModalInUpdate = IModalAugment::IsModal(mr.mr_pma);
+    EXPECT_EQ(guiGetModalDepth(), 1);
+    return TRUE;
+  });
+  EXPECT_EQ(ctSteps, 1);
+  EXPECT_TRUE(bModalInUpdate);
+  EXPECT_EQ(mr.mr_astr, (std::vector<std::string>{"SetModal:modal", "SetModeless"}));
+  EXPECT_FALSE(IModalAugment::IsModal(mr.mr_pma));
+  EXPECT_EQ(guiGetModalDepth(), 0);
+  // Ending a run that is not active is refused.
+  CCodeGuardCounter cgc;
+  IModalAugment::SetModeless(mr.mr_pma);
+  EXPECT_LE(cgc.Count(), 1);
+  EXPECT_EQ(mr.mr_astr.size(), 2u);
+}
+
+// Clicks queued before the run: the one outside the modal node reaches
+// nothing, the one on its child arrives.
+TEST_F(ModalAugment, OnlyTheModalNodeAndWhatBelongsToItTakeTheMouse) {
+  WindowedRoot();
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  CTestPanel *ptpChild = Node("C", {10, 10, 60, 60}, ptpN);
+  CTestPanel *ptpOutside = Node("O", {300, 300, 400, 400});
+  CTestPanel *ptpPopup = Node("P", {500, 0, 600, 100});
+  IMasterAugment::SetMaster(guiAddMasterAugment(ptpPopup), ptpChild);
+  PushMouse(OSE_MOUSE_DOWN, 350, 350);
+  PushMouse(OSE_MOUSE_UP, 350, 350);
+  PushMouse(OSE_MOUSE_DOWN, 30, 30);
+  PushMouse(OSE_MOUSE_UP, 30, 30);
+  PushMouse(OSE_MOUSE_DOWN, 550, 50);
+  PushMouse(OSE_MOUSE_UP, 550, 50);
+  RunModalUntil(ptpN, [&](INDEX) { return ptpPopup->tp_ctMouse >= 2; });
+  EXPECT_EQ(ptpOutside->tp_ctMouse, 0);
+  EXPECT_EQ(ptpChild->tp_ctMouse, 2);
+  // A popup whose master is inside the modal node belongs to it.
+  EXPECT_EQ(ptpPopup->tp_ctMouse, 2);
+  // After the run the outside node takes clicks again.
+  Press({350, 350});
+  EXPECT_EQ(ptpOutside->tp_ctMouse, 1);
+}
+
+TEST_F(ModalAugment, OnlyTheSuperRouterAndTheModalNodesRoutersTakeCommands) {
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  CTestPanel *ptpOutside = Node("O", {300, 300, 400, 400});
+  guiRegisterCommand(guiGetSuperCommandHandler(), "Command.TestModalSuper", "", "", &HandleCommand, nullptr);
+  struct Routed {
+    CGuiNode *r_pgn;
+    const char *r_strHandler;
+    const char *r_strCommand;
+  };
+  for (const Routed &r : {Routed{ptpN, "CommandHandler.TestModalInside", "Command.TestModalInside"},
+                          Routed{ptpOutside, "CommandHandler.TestModalOutside", "Command.TestModalOutside"}}) {
+    guiRegisterCommand(guiGetCommandHandler(Id(r.r_strHandler)), r.r_strCommand, "", "", &HandleCommand, nullptr);
+    ICommandRouterAugment *pcra = guiAddCommandRouterAugment(r.r_pgn);
+    ICommandRouterAugment::AddRouter(pcra, guiGetGlobalCommandRouter(), 100, FALSE, Id(r.r_strHandler), FALSE);
+    ICommandRouterAugment::ConnectRouters(pcra, IDENT());
+  }
+  const auto Execute = [](const char *strCommand) { return guiExecuteCommand(Id(strCommand)); };
+  SLONG aslInRun[3] = {};
+  RunModalUntil(ptpN, [&](INDEX) {
+    aslInRun[0] = Execute("Command.TestModalSuper");
+    aslInRun[1] = Execute("Command.TestModalInside");
+    aslInRun[2] = Execute("Command.TestModalOutside");
+    return TRUE;
+  });
+  EXPECT_EQ(aslInRun[0], 1);
+  EXPECT_EQ(aslInRun[1], 1);
+  EXPECT_NE(aslInRun[2], 1);
+  EXPECT_EQ(Execute("Command.TestModalOutside"), 1);
+}
+
+TEST_F(ModalAugment, NestedRunsCountTheDepth) {
+  CTestPanel *ptpOuter = Node("Outer", {0, 0, 200, 200});
+  CTestPanel *ptpInner = Node("Inner", {10, 10, 60, 60}, ptpOuter);
+  INDEX iDepthInner = -1;
+  INDEX iDepthAfterInner = -1;
+  RunModalUntil(ptpOuter, [&](INDEX) {
+    RunModalUntil(ptpInner, [&](INDEX) {
+      iDepthInner = guiGetModalDepth();
+      return TRUE;
+    });
+    iDepthAfterInner = guiGetModalDepth();
+    return TRUE;
+  });
+  EXPECT_EQ(iDepthInner, 2);
+  EXPECT_EQ(iDepthAfterInner, 1);
+  EXPECT_EQ(guiGetModalDepth(), 0);
+  // A run in progress cannot be started again.
+  CCodeGuardCounter cgc;
+  RunModalUntil(ptpOuter, [&](INDEX) {
+    IModalAugment::RunModal(guiGetModalAugment(ptpOuter));
+    return TRUE;
+  });
+  EXPECT_LE(cgc.Count(), 1);
+  EXPECT_EQ(guiGetModalDepth(), 0);
+}
+
+// The host is terminated and freed by what the pump runs: the run ends, and
+// nothing of it is touched afterwards.
+TEST_F(ModalAugment, TerminatingTheNodeEndsTheRunAlsoWhenItIsFreedInThePump) {
+  WindowedRoot();
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  const ULONG hgn = hdlPointerToHandle(ptpN);
+  guiScheduleCallback(
+      [](void *pvHandle) -> ULONG {
+        CGuiNode *pgn = static_cast<CGuiNode *>(hdlHandleToPointer(*static_cast<const ULONG *>(pvHandle)));
+        if (pgn != nullptr) guiTerminateNode(pgn);
+        guiRunDeferredDestruction();
+        return TRUE;
+      },
+      const_cast<ULONG *>(&hgn), nullptr, SAO_AFTER);
+  PushMouse(OSE_MOUSE_MOVE, 300, 300);
+  const INDEX ctSteps = RunModalUntil(ptpN, [](INDEX) { return FALSE; });
+  EXPECT_LT(ctSteps, MODAL_STEP_LIMIT);
+  EXPECT_EQ(hdlHandleToPointer(hgn), nullptr);
+  EXPECT_EQ(guiGetModalDepth(), 0);
+  // The controllers are back to their own scopes.
+  Press({20, 20});
+}
+
+TEST_F(ModalAugment, TerminatingTheNodeDuringItsRunEndsIt) {
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  const INDEX ctSteps = RunModalUntil(ptpN, [ptpN](INDEX iStep) {
+    if (iStep == 0) guiTerminateNode(ptpN);
+    return FALSE;
+  });
+  EXPECT_EQ(ctSteps, 1);
+  EXPECT_EQ(guiGetModalDepth(), 0);
+}

@@ -1,0 +1,123 @@
+#include "gui/core/node_services.h"
+
+#include <string>
+
+#include "gui/controls/base_control.h"
+#include "gui/core/gui_loop.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/gui_timers.h"
+#include "gui/core/node_functions.h"
+#include "platform/window/cursor.h"
+#include "tests/gui/core/gui_window_fixture.h"
+#include "tests/gui/core/service_test_node.h"
+#include "tests/support/code_guard_counter.h"
+
+namespace {
+IDENT Id(const char *str) { return IDENT::FromText(str); }
+
+// Two nodes side by side in a window; the cursor over the right one.
+class NodeServices : public GuiWindowFixture {
+protected:
+  void SetUp(void) override {
+    GuiWindowFixture::SetUp();
+    ns_ptnMain = Windowed("Main", {0, 0, 200, 100});
+    ns_pstnLeft = NewServiceTestNode("Left", &gwf_strLog, ns_ptnMain, {20, 10, 100, 100});
+    ns_pstnRight = NewServiceTestNode("Right", &gwf_strLog, ns_ptnMain, {100, 0, 200, 100});
+    wndSetCursorPos({150, 50});
+    gwf_strLog.clear();
+  }
+  void TearDown(void) override {
+    if (guiIsMouseCaptured()) guiReleaseMouseCapture();
+    GuiWindowFixture::TearDown();
+  }
+  BOOL Mouse(MouseEventType met) {
+    COSWindowEvent we;
+    we.we_eKind = WEK_MOUSE;
+    we.we_eMouseEventType = met;
+    return guiOnWindowEvent(Window(ns_ptnMain), we, Impl(ns_ptnMain));
+  }
+
+  CTestNode *ns_ptnMain = nullptr;
+  CServiceTestNode *ns_pstnLeft = nullptr;
+  CServiceTestNode *ns_pstnRight = nullptr;
+};
+
+TEST_F(NodeServices, TheCapturingNodeGetsTheMouseInItsClientSpace) {
+  ASSERT_TRUE(guiSetMouseCapture(ns_pstnLeft, FALSE));
+  EXPECT_EQ(guiGetMouseCaptureNode(), ns_pstnLeft);
+  // A second capture is refused quietly.
+  CCodeGuardCounter cgc;
+  EXPECT_FALSE(guiSetMouseCapture(ns_pstnRight, FALSE));
+  EXPECT_EQ(cgc.Count(), 0);
+  Mouse(MET_LMOUSE_DOWN);
+  Mouse(MET_MOUSE_MOVE);
+  // The cursor at (150, 50) is (130, 40) from the left node's corner.
+  EXPECT_EQ(gwf_strLog, "Left:mouse4@130,40 Left:mouse1@130,40 ");
+  guiReleaseMouseCapture();
+  EXPECT_EQ(guiGetMouseCaptureNode(), nullptr);
+  Mouse(MET_LMOUSE_DOWN);
+  EXPECT_NE(gwf_strLog.find("Right:mouse4@50,50"), std::string::npos) << gwf_strLog;
+}
+
+TEST_F(NodeServices, TerminatingACapturerReleasesItsCaptures) {
+  ASSERT_TRUE(guiSetMouseCapture(ns_pstnLeft, FALSE));
+  guiTerminateObject(ns_pstnLeft);
+  EXPECT_FALSE(guiIsMouseCaptured());
+  EXPECT_EQ(guiGetMouseCaptureNode(), nullptr);
+  Mouse(MET_LMOUSE_DOWN);
+  EXPECT_NE(gwf_strLog.find("Right:mouse4@50,50"), std::string::npos) << gwf_strLog;
+
+  // A control holding the keyboard capture lets it go the same way.
+  CBaseControl *pbc = NewTestPair<CBaseControl, ITestNode>("Test.Control");
+  guiSetNodeParent(pbc, ns_ptnMain);
+  CGNodeKeyboardCapture *pgnkc = guiGetNodeKeyboardCapture();
+  ASSERT_NE(pgnkc, nullptr);
+  pgnkc->gnkc_pbcCapturer = pbc;
+  guiBeginKeyboardCapture(pgnkc);
+  ASSERT_EQ(guiGetKeyboardCapturer(), pgnkc);
+  guiTerminateObject(pbc);
+  EXPECT_FALSE(guiIsKeyboardCaptured());
+  EXPECT_EQ(pgnkc->gnkc_pbcCapturer, nullptr);
+}
+
+TEST_F(NodeServices, TipRequestsOfOneNodeComeOutOldestFirst) {
+  // The first request becomes pending in the idle phase; the node asks again
+  // in the next phase before the manager looked at it.
+  guiRequestNodeInfoTip(ns_pstnLeft);
+  guiTickInfoTips();
+  CBaseInfoTip *pbitPending = guiGetPendingInfoTip();
+  ASSERT_NE(pbitPending, nullptr);
+  guiRequestNodeInfoTip(ns_pstnLeft);
+  CNodeInfoTip *pnitFirst = guiTakeNodeInfoTip(ns_pstnLeft);
+  CNodeInfoTip *pnitSecond = guiTakeNodeInfoTip(ns_pstnLeft);
+  EXPECT_EQ(pnitFirst, pbitPending);
+  ASSERT_NE(pnitSecond, nullptr);
+  EXPECT_NE(pnitSecond, pnitFirst);
+  EXPECT_EQ(guiTakeNodeInfoTip(ns_pstnLeft), nullptr);
+  // Taken requests are still the manager's to end.
+  EXPECT_TRUE(guiIsInfoTipHeld(pnitFirst) && guiIsInfoTipHeld(pnitSecond));
+  // A third request in the same phase is discarded.
+  guiRequestNodeInfoTip(ns_pstnRight);
+  EXPECT_EQ(guiTakeNodeInfoTip(ns_pstnRight), nullptr);
+  // A show without a pending request reports.
+  CCodeGuardCounter cgc;
+  EXPECT_EQ(guiShowTextInfoTip(ns_pstnRight, "Tip", nullptr), nullptr);
+  EXPECT_EQ(cgc.Count(), 1);
+}
+
+TEST_F(NodeServices, NodeTimersTickAsMessages) {
+  guiSetNodeTimer(ns_pstnLeft, 10.0f, Id("Timer.Test"));
+  CBaseTimer *pbt = guiFindTimer(Id("Timer.Test"), ns_pstnLeft);
+  ASSERT_NE(pbt, nullptr);
+  CCodeGuardCounter cgc;
+  guiSetNodeTimer(ns_pstnLeft, 20.0f, Id("Timer.Test"));
+  EXPECT_EQ(cgc.Count(), 1);
+  EXPECT_EQ(guiFindTimer(Id("Timer.Test"), ns_pstnLeft), pbt);
+  EXPECT_EQ(pbt->OnElapsed(Id("Timer.Test")), 1);
+  EXPECT_EQ(gwf_strLog, "Left:timer:Timer.Test ");
+  guiKillNodeTimer(ns_pstnLeft, Id("Timer.Test"));
+  EXPECT_EQ(guiFindTimer(Id("Timer.Test"), ns_pstnLeft), nullptr);
+  guiKillNodeTimer(ns_pstnLeft, Id("Timer.Test"));
+  EXPECT_EQ(cgc.Count(), 2);
+}
+}  // namespace

@@ -1,0 +1,51 @@
+#include "tests/support/physics_step_driver.h"
+
+#include "core/memory/memory.h"
+#include "engine/physics/body.h"
+#include "engine/physics/physics_domain.h"
+#include "engine/physics/physics_pool.h"
+#include "engine/world/simulation.h"
+#include "engine/world/world.h"
+
+CPhysicsStepDriver::CPhysicsStepDriver(CWorld *pwo, FLOAT fStep) : psd_fStep(fStep), psd_bOwnPool(FALSE) {
+  psd_psim = new (mdGetType<CSimulation>()) CSimulation;
+  psd_psim->sim_pwoWorld = pwo;
+  psd_psim->sim_fStepLength = fStep;
+  simSetCurrentSimulation(psd_psim);
+  if (phy_pptpPool == nullptr) {
+    phyCreateTaskPool();
+    psd_bOwnPool = TRUE;
+  }
+}
+
+CPhysicsStepDriver::~CPhysicsStepDriver() {
+  phy_pptpPool->ptp_ppdDomain = nullptr;
+  if (psd_bOwnPool) phyDestroyTaskPool();
+  simSetCurrentSimulation(nullptr);
+  memDeleteObject(psd_psim);
+}
+
+void CPhysicsStepDriver::Step(void) {
+  psd_psim->sim_tmCurrentTime = timAddTime(psd_psim->sim_tmCurrentTime, Time::FromSeconds(psd_fStep));
+  psd_psim->sim_fStepLength = psd_fStep;
+  CPhysicsDomain *ppd = psd_psim->sim_pwoWorld->wo_ppdPhysics;
+  for (INDEX i = 0; i < ppd->pd_cboActiveBodies.Count(); i++) ppd->pd_apboWorkQueue.Push(ppd->pd_cboActiveBodies[i]);
+  CPhysicsThreadPool *pptp = phy_pptpPool;
+  pptp->ptp_ppdDomain = ppd;
+  INDEX ctWorkers = phy_iMaxThreads;
+  if (ctWorkers < 1) ctWorkers = 1;
+  if (ctWorkers > 16) ctWorkers = 16;
+  while (pptp->ptp_apthThreads.Count() < ctWorkers) {
+    CPhysicsThread *pth = new (mdGetType<CPhysicsThread>()) CPhysicsThread;
+    pth->pt_iIndex = pptp->ptp_apthThreads.Count();
+    pth->Start();
+    pptp->ptp_apthThreads.Push(pth);
+  }
+  for (INDEX i = 0; i < ctWorkers; i++) pptp->ptp_apthThreads[i]->Wake();
+  for (INDEX i = 0; i < ctWorkers; i++) pptp->ptp_apthThreads[i]->WaitDone();
+}
+
+void CPhysicsStepDriver::Run(FLOAT fSeconds) {
+  const INDEX ctSteps = INDEX(fSeconds / psd_fStep + 0.5f);
+  for (INDEX i = 0; i < ctSteps; i++) Step();
+}
