@@ -3,7 +3,9 @@
 #include "core/math/projection.h"
 #include "engine/physics/ray_query.h"
 #include "engine/render/background_viewer.h"
+#include "engine/physics/ball_joint.h"
 #include "engine/render/haze.h"
+#include "engine/render/joint_renderable.h"
 #include "engine/render/object_culling.h"
 #include "engine/render/shader.h"
 #include "engine/render/sky_cube.h"
@@ -246,4 +248,35 @@ TEST_F(BackgroundViewerTest, OpensOneNestedViewInWhichItIsSkipped) {
   ASSERT_EQ(pvrc->vrc_pacCommands->Count(), 1);
   EXPECT_EQ(static_cast<CRenderableRenCmd *>((*pvrc->vrc_pacCommands)[0])->rrc_preRenderable, pre);
   EXPECT_EQ(renGetCurrentViewCommand(), sv.sv_pvrc);
+}
+
+namespace {
+class JointRenderableTest : public RendererWorldTest {};
+}  // namespace
+
+TEST_F(JointRenderableTest, EditorDisplayOfAJointOrItsStandIn) {
+  ScopedRecordingGfxTable srgt;
+  ScopedView sv;
+  CJointRenderable *pjr = Placed<CJointRenderable>(rwt_apasMade, At(0, 0, -10));
+  EXPECT_EQ(pjr->GetLocalBox().x1, 1.0e6f);
+  EXPECT_EQ(Collected(sv, pjr), nullptr);
+  ShowEditorModels(TRUE);
+  CRenderableRenCmd *prc = Collected(sv, pjr);
+  ASSERT_NE(prc, nullptr);
+  // Without a joint: a green sphere of radius 0.1 that rays hit.
+  Recorded().rgt_aDraws.clear();
+  pjr->Render(prc);
+  ASSERT_FALSE(Recorded().rgt_aDraws.empty());
+  const std::vector<COLOR> &acol = Recorded().rgt_aDraws.back().rd_acolColors;
+  ASSERT_FALSE(acol.empty());
+  for (COLOR col : acol) EXPECT_EQ(col & 0x00FF00FF, 0u) << "shades of green only";
+  EXPECT_TRUE(RayHits(pjr, {0, 0, 0}));
+  EXPECT_NEAR(cldGetRayHitDistance(), 9.9f, 1e-4f);
+  EXPECT_FALSE(RayHits(pjr, {0.2f, 0, 0}));
+  // With one, the joint draws itself; the renderable deletes it.
+  pjr->jr_pjtJointToRender = new (mdGetType<CBallJoint>()) CBallJoint;
+  Recorded().rgt_aDraws.clear();
+  pjr->Render(prc);
+  EXPECT_TRUE(Recorded().rgt_aDraws.empty());
+  cldResetRayQuery();
 }
