@@ -33,8 +33,8 @@ TEST_F(GuiDefaults, ColoursAsListedWithHalfColoursDerived) {
       {"TreeGrid.FocusedGridColorNoInput", 0xFFCAC8C5}, {"Color.AxisPreviewFilterColor", 0x19000000},
   };
   for (const auto &c : aCases) EXPECT_EQ(guiGetColor(Id(c.first)), c.second) << c.first;
-  // Ten groups in order, 138 colours; controls that start later add groups
-  // of their own behind them.
+  // Ten groups in this order, 138 colours. Controls register groups of their
+  // own when their services start, which may be before or after these.
   const std::pair<const char *, INDEX> aGroups[] = {
       {"ColorGroup.Constants", 73}, {"ColorGroup.Custom", 9},   {"ColorGroup.Shared", 18},
       {"ColorGroup.TreeGridControl", 18}, {"ColorGroup.ListControl", 10}, {"ColorGroup.Misc", 1},
@@ -42,10 +42,15 @@ TEST_F(GuiDefaults, ColoursAsListedWithHalfColoursDerived) {
       {"ColorGroup.AxisPreview", 2},
   };
   const CStaticStackArray<CGuiColorGroup> &agcg = guiGetColorScheme()->gcp_gchHolder.gch_agcgGroups;
-  ASSERT_GE(agcg.Count(), 10);
-  for (INDEX i = 0; i < 10; i++) {
-    EXPECT_EQ(agcg[i].gcg_idName, Id(aGroups[i].first));
-    EXPECT_EQ(agcg[i].gcg_agcColors.Count(), aGroups[i].second) << aGroups[i].first;
+  INDEX iPrevious = -1;
+  for (const auto &g : aGroups) {
+    INDEX iFound = -1;
+    for (INDEX i = 0; i < agcg.Count() && iFound < 0; i++) {
+      if (agcg[i].gcg_idName == Id(g.first)) iFound = i;
+    }
+    ASSERT_GT(iFound, iPrevious) << g.first;
+    EXPECT_EQ(agcg[iFound].gcg_agcColors.Count(), g.second) << g.first;
+    iPrevious = iFound;
   }
 }
 
