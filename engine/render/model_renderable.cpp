@@ -113,6 +113,72 @@ void CModelRenderable::AddMotionHandler(CMotionHandler *pmh) {
   if (paq != nullptr) paq->AddMotionHandler(pmh);
 }
 
+// ---- envelope provider
+
+CEnvelopeProvider *CModelRenderableEnvelopeProvider::Inner(void) {
+  CModelInstance *pmi = mrep_pmrOwner != nullptr ? mrep_pmrOwner->mr_pmiModelInstance : nullptr;
+  return pmi != nullptr ? pmi->GetEnvelopeProvider() : nullptr;
+}
+
+void CModelRenderableEnvelopeProvider::NotifyEditMode(BOOL bEditing) {
+  if (mrep_pmrOwner == nullptr) return;
+  if (bEditing) {
+    mrep_pmrOwner->SetFlags(ASF_INEDITMODE);
+  } else {
+    mrep_pmrOwner->ClearFlags(ASF_INEDITMODE);
+  }
+}
+
+CAnimHost *CModelRenderableEnvelopeProvider::GetAnimHost(void) {
+  CEnvelopeProvider *pep = Inner();
+  return pep != nullptr ? pep->GetAnimHost() : nullptr;
+}
+
+CAnimQueue *CModelRenderableEnvelopeProvider::GetAnimQueue(void) {
+  CEnvelopeProvider *pep = Inner();
+  return pep != nullptr ? pep->GetAnimQueue() : nullptr;
+}
+
+void CModelRenderableEnvelopeProvider::CollectTargets(CStaticStackArray<CEnvelopeTarget> &aetTargets) {
+  if (CEnvelopeProvider *pep = Inner()) pep->CollectTargets(aetTargets);
+}
+
+void CModelRenderableEnvelopeProvider::CollectChannelDefaults(IDENT idTarget,
+                                                              CStaticStackArray<CChannelDefault> &acdDefaults) {
+  if (CEnvelopeProvider *pep = Inner()) pep->CollectChannelDefaults(idTarget, acdDefaults);
+}
+
+void CModelRenderableEnvelopeProvider::NotifyChanged(void) {}
+
+Matrix34f CModelRenderableEnvelopeProvider::GetTargetMatrix(IDENT idTarget) {
+  CEnvelopeProvider *pep = Inner();
+  const Matrix34f mModel = pep != nullptr ? pep->GetTargetMatrix(idTarget) : CEnvelopeProvider::GetTargetMatrix(idTarget);
+  return GetRootMatrix() * mModel;
+}
+
+Matrix34f CModelRenderableEnvelopeProvider::GetTargetRelativeMatrix(IDENT idTarget, const Matrix34f &mWorld) {
+  const Matrix34f mModel = mthInvertRigidMatrix34(GetRootMatrix()) * mWorld;
+  CEnvelopeProvider *pep = Inner();
+  return pep != nullptr ? pep->GetTargetRelativeMatrix(idTarget, mModel)
+                        : CEnvelopeProvider::GetTargetRelativeMatrix(idTarget, mModel);
+}
+
+Matrix34f CModelRenderableEnvelopeProvider::GetRootMatrix(void) {
+  return mrep_pmrOwner != nullptr ? renPlacementToMatrix(mrep_pmrOwner->as_qvAbsPlacement) : MTH_IDENTITY34;
+}
+
+Box3f CModelRenderableEnvelopeProvider::GetTargetBox(IDENT idTarget) {
+  CEnvelopeProvider *pep = Inner();
+  return pep != nullptr ? pep->GetTargetBox(idTarget) : CEnvelopeProvider::GetTargetBox(idTarget);
+}
+
+void CModelRenderableEnvelopeProvider::RenderTarget(const Matrix34f &mPlacement, IDENT idTarget, BOOL bSelected,
+                                                    BOOL bHighlighted) {
+  if (CEnvelopeProvider *pep = Inner()) pep->RenderTarget(mPlacement, idTarget, bSelected, bHighlighted);
+}
+
+// ---- editor models
+
 void CEditorModelRenderable::Collect(void) {
   if (ren_rs.HasFlags(RSF_EDITORMODELS)) CModelRenderable::Collect();
 }
@@ -130,5 +196,9 @@ MD_DECLARATIONS(Engine) {
   MD_END_CLASS()
 
   MD_CLASS(CEditorModelRenderable, CModelRenderable, 1)
+  MD_END_CLASS()
+
+  MD_CLASS(CModelRenderableEnvelopeProvider, CEnvelopeProvider, 1)
+    MD_MEMBER(CModelRenderable *, mrep_pmrOwner, 1, 0)
   MD_END_CLASS()
 }

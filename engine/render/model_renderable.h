@@ -3,11 +3,11 @@
 // seen, whether it is drawn with the opaque or the fading commands, and the
 // hand-over to the model renderer.
 
+#include "engine/model/envelope_provider.h"
 #include "engine/render/renderable.h"
 
 class CModelInstance;
 class CMotionHandler;
-class CObject;
 
 class CModelRenderable : public CRenderable {
 public:
@@ -16,7 +16,7 @@ public:
   FLOAT mr_fCullDistance = -1.0f;                 // negative: the configuration's
   FLOAT mr_fFadeLength = -1.0f;                   // negative: no override
   BOOL mr_bBoxDistance = TRUE;                    // cull by the distance to the box
-  CObject *mr_pepEnvelopeProvider = nullptr;      // owned when attached
+  CEnvelopeProvider *mr_pepEnvelopeProvider = nullptr;  // owned when attached
 
   CModelRenderable(void);
   ~CModelRenderable() override;
@@ -42,4 +42,28 @@ public:
   MD_DECLARE_TYPE()
   void Collect(void) override;
   BOOL TestRay(void) override;
+};
+
+// The model's envelopes in world space: forwards to the instance's provider,
+// carrying matrices between model and world space with the owner's placement.
+class CModelRenderableEnvelopeProvider : public CEnvelopeProvider {
+public:
+  MD_DECLARE_TYPE()
+  CModelRenderable *mrep_pmrOwner = nullptr;  // not owned
+
+  void NotifyEditMode(BOOL bEditing) override;
+  CAnimHost *GetAnimHost(void) override;
+  CAnimQueue *GetAnimQueue(void) override;
+  void CollectTargets(CStaticStackArray<CEnvelopeTarget> &aetTargets) override;
+  void CollectChannelDefaults(IDENT idTarget, CStaticStackArray<CChannelDefault> &acdDefaults) override;
+  void NotifyChanged(void) override;
+  Matrix34f GetTargetMatrix(IDENT idTarget) override;
+  Matrix34f GetTargetRelativeMatrix(IDENT idTarget, const Matrix34f &mWorld) override;
+  Matrix34f GetRootMatrix(void) override;
+  Box3f GetTargetBox(IDENT idTarget) override;
+  void RenderTarget(const Matrix34f &mPlacement, IDENT idTarget, BOOL bSelected, BOOL bHighlighted) override;
+
+private:
+  // The instance's own provider; null without one.
+  CEnvelopeProvider *Inner(void);
 };

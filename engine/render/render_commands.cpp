@@ -344,8 +344,6 @@ void CViewRenCmd::Execute(void) {
     if (ac.Count() > 1) std::sort(&ac[0], &ac[0] + ac.Count(), renCompareRenCmds);
   }
   if (vrc_ulClearFlags != 0) gfx_ftAPI.Clear(vrc_ulClearFlags, 0, 1.0f, 0);
-  // A command may collect nested views while it runs; the list is read by
-  // index each time.
   for (INDEX i = 0; vrc_pacCommands != nullptr && i < vrc_pacCommands->Count(); i++) {
     (*vrc_pacCommands)[i]->Execute();
   }

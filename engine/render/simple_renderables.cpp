@@ -17,20 +17,6 @@ BOOL IsOpaque(COLOR col) { return (col >> 24) == 0xFF; }
 
 BOOL EditorModelsShown(void) { return ren_rs.HasFlags(RSF_EDITORMODELS); }
 
-// The primitive's local box, centred on the origin.
-Box3f PrimitiveBox(const CPrimitiveDesc &pd) {
-  const FLOAT hx = pd.pd_fSizeX / 2, hy = pd.pd_fSizeY / 2, hz = pd.pd_fSizeZ / 2;
-  switch (pd.pd_prtType) {
-    case PRT_SPHERE: return {-hx, -hx, -hx, hx, hx, hx};
-    case PRT_CAPSULE:
-    case PRT_CYLINDER:
-    case PRT_CONE: return {-hx, -hy, -hx, hx, hy, hx};
-    case PRT_BOX:
-    case PRT_ELLIPSOID: break;
-  }
-  return {-hx, -hy, -hz, hx, hy, hz};
-}
-
 // The ray's entry into a local shape, offered to the query.
 BOOL OfferEntry(const Box1f &tt) { return !tt.IsEmpty() && CRenderable::AcceptRayHit(tt.x0); }
 }  // namespace
@@ -66,7 +52,7 @@ CRenderableRenCmd *renCollectByColor(CRenderable *pre, COLOR col) {
 
 // ---- primitives
 
-Box3f CPrimitiveRenderable::GetLocalBox(void) { return PrimitiveBox(re_pdPrimitive); }
+Box3f CPrimitiveRenderable::GetLocalBox(void) { return re_pdPrimitive.GetBox(); }
 
 void CPrimitiveRenderable::Collect(void) { renCollectByColor(this, re_colColor); }
 

@@ -22,23 +22,6 @@ protected:
   }
 };
 
-// The outermost view of a test, current while it lives.
-class ScopedView {
-public:
-  CViewRenCmd *sv_pvrc;
-  ScopedView(void) {
-    sv_pvrc = new (renAllocateRenCmd(sizeof(CViewRenCmd))) CViewRenCmd;
-    sv_pvrc->Setup(MTH_IDENTITY34, TestProjection(), 0.0f, 1.0f, 1);
-    sv_pvrc->Activate();
-  }
-  ~ScopedView(void) {
-    sv_pvrc->~CViewRenCmd();
-    renRewindRenderPools();
-  }
-  ScopedView(const ScopedView &) = delete;
-  ScopedView &operator=(const ScopedView &) = delete;
-};
-
 CRenderableRenCmd *NewCommand(void) {
   return new (renAllocateRenCmd(sizeof(CRenderableRenCmd))) CRenderableRenCmd;
 }

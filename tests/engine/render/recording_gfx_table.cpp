@@ -93,8 +93,11 @@ BOOL DisableFog(void) {
   gfx_gsStatus.gs_bFog = FALSE;
   return bPrevious;
 }
+// As a back end does, the library's projection follows.
 void SetProjection(const Matrix44f *pm) {
-  if (pm != nullptr) g_rgt.rgt_aProjections.push_back(*pm);
+  if (pm == nullptr) return;
+  g_rgt.rgt_aProjections.push_back(*pm);
+  gfxSetProjectionMatrices(*pm, *pm);
 }
 void BeginOcclusionQuery(INDEX iQuery) {
   g_ba.ba_iQuery = iQuery;

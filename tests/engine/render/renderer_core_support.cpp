@@ -137,3 +137,17 @@ void RendererWorldTest::Delete(CAspect *pas) {
   rwt_apasMade.erase(std::remove(rwt_apasMade.begin(), rwt_apasMade.end(), pas), rwt_apasMade.end());
   memDeleteObject(pas);
 }
+
+ScopedView::ScopedView(void) {
+  sv_pvrc = new (renAllocateRenCmd(sizeof(CViewRenCmd))) CViewRenCmd;
+  sv_pvrc->Setup(MTH_IDENTITY34, TestProjection(), 0.0f, 1.0f, 1);
+  sv_pvrc->Activate();
+}
+
+ScopedView::~ScopedView(void) {
+  sv_pvrc->~CViewRenCmd();
+  renRewindRenderPools();
+}
+
+INDEX ScopedView::Count(void) const { return sv_pvrc->vrc_pacCommands->Count(); }
+CRenCmd *ScopedView::At(INDEX i) const { return (*sv_pvrc->vrc_pacCommands)[i]; }

@@ -11,6 +11,7 @@
 #include "core/math/matrix.h"
 #include "core/objects/ptr.h"
 #include "engine/render/light_source.h"
+#include "engine/render/render_commands.h"
 #include "engine/render/renderable.h"
 #include "engine/render/vis_group.h"
 #include "engine/world/entity.h"
@@ -74,6 +75,20 @@ protected:
   void Delete(CAspect *pas);
 
   std::vector<CAspect *> rwt_apasMade;
+};
+
+// The outermost view of a test (identity view, the test projection),
+// current while it lives; the pools are rewound afterwards.
+class ScopedView {
+public:
+  CViewRenCmd *sv_pvrc;
+  ScopedView(void);
+  ~ScopedView(void);
+  ScopedView(const ScopedView &) = delete;
+  ScopedView &operator=(const ScopedView &) = delete;
+  // The commands collected so far.
+  INDEX Count(void) const;
+  CRenCmd *At(INDEX i) const;
 };
 
 // A perspective view looking down -z from the origin: a 90-degree field,

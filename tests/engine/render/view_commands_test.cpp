@@ -3,7 +3,9 @@
 #include <new>
 
 #include "core/math/projection.h"
+#include "engine/render/lens_flares.h"
 #include "engine/render/view_settings.h"
+#include "platform/textures/static_texture.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/gfx_api.h"
@@ -55,6 +57,7 @@ protected:
 };
 class OcclusionCullingSoftwareTest : public SoftwareViewTest {};
 class ViewRenCmdSoftwareTest : public SoftwareViewTest {};
+class LensFlareSoftwareTest : public SoftwareViewTest {};
 }  // namespace
 
 TEST_F(ViewRenCmdTest, SetupNamesTheViewAndMeasuresItsField) {
@@ -146,4 +149,22 @@ TEST_F(OcclusionCullingSoftwareTest, WithoutQueriesEveryObjectIsDrawnUnqueried) 
   EXPECT_EQ(preA->tbr_ctRendered, 2);
   EXPECT_EQ(preB->tbr_ctRendered, 2);
   EXPECT_EQ(gfxCountOcclusionQueries(), 0);
+}
+
+TEST_F(LensFlareSoftwareTest, WithoutQueriesFlaresDrawNothing) {
+  Ptr<CFlareConfiguration> pfc = new (mdGetType<CFlareConfiguration>()) CFlareConfiguration;
+  pfc->fc_afpParts.New(1);
+  pfc->fc_afpParts[0].fp_ptxTexture = texCreateDefaultTexture();
+  pfc->fc_afpParts[0].fp_fSizeOverScreen = 0.5f;
+  CFlareRenderable *pfr = new (mdGetType<CFlareRenderable>()) CFlareRenderable;
+  pfr->re_pfcConfig = pfc;
+  pfr->as_qvRelPlacement = At(0, 0, -50);
+  pfr->Initialize();
+  rwt_apasMade.push_back(pfr);
+  for (INDEX i = 0; i < 2; i++) renRenderView(MTH_IDENTITY34, TestProjection(), 0.0f, 1.0f, 1);
+  for (PIX y = 0; y < 64; y += 8) {
+    for (PIX x = 0; x < 64; x += 8) EXPECT_EQ(PixelAt(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+  }
+  Delete(pfr);
+  pfc.Reset();
 }
