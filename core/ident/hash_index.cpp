@@ -4,9 +4,6 @@
 
 #include "core/memory/memory.h"
 
-static_assert(sizeof(CHashIndex) > 0 && alignof(std::atomic<SLONG>) <= alignof(void *),
-              "slots follow the array's header without padding");
-
 CHashIndex::CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, EqualsCallback pfEquals,
                        HashCallback pfHash, RebuildCallback pfRebuild)
     : hi_psaSlots(nullptr),
@@ -32,6 +29,7 @@ CHashIndex::~CHashIndex() {
 // rebuild miss and are asked again under the owner's lock. The old slots
 // stay, since a search may still be probing them.
 void CHashIndex::Allocate(INDEX ctBuckets) {
+  static_assert(sizeof(SlotArray) % alignof(Slot) == 0, "slots follow the array's header without padding");
   const size_t ctSlots = size_t(ctBuckets) * HI_SLOTS_PER_BUCKET;
   void *pv = memAllocate(sizeof(SlotArray) + ctSlots * sizeof(Slot), nullptr);
   SlotArray *psa = new (pv) SlotArray{ctBuckets, hi_psaSlots.load(std::memory_order_relaxed)};
