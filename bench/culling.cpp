@@ -107,14 +107,10 @@ void BM_PlainLoopAndSort(benchmark::State &state) {
 }
 }  // namespace
 
-MD_DECLARATIONS(CullingBench) {
-  MD_CLASS(CBenchRenderable, CRenderable, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(CullingBench){MD_CLASS(CBenchRenderable, CRenderable, 1) MD_END_CLASS()}
 
-BENCHMARK(BM_RenderView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderView)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoopAndSort)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_RenderView", "BM_PlainLoopAndSort"}});
-}
+int main(int argc, char **argv) { return bench::RunWithRatios(argc, argv, {{"BM_RenderView", "BM_PlainLoopAndSort"}}); }

@@ -69,8 +69,8 @@ struct BenchFiles {
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     std::string strBlock;
     for (int i = 0; strBlock.size() < (1 << 20); i++) {
-      strBlock += bLines ? "Content/Models/Item_" + std::to_string(i) + ".mdl Content/Models/New_" +
-                               std::to_string(i) + ".mdl\r\n"
+      strBlock += bLines ? "Content/Models/Item_" + std::to_string(i) + ".mdl Content/Models/New_" + std::to_string(i) +
+                               ".mdl\r\n"
                          : std::string(1, char(i * 31));
     }
     for (size_t ct = 0; ct < ctBytes; ct += strBlock.size()) {
@@ -105,8 +105,7 @@ void Read4KSystem(benchmark::State &state) {
   std::vector<char> ach(CT_CHUNK);
   for (auto _ : state) {
     const int hFile = open(strPath.c_str(), O_RDONLY);
-    while (read(hFile, ach.data(), CT_CHUNK) > 0) {
-    }
+    while (read(hFile, ach.data(), CT_CHUNK) > 0) {}
     close(hFile);
     benchmark::DoNotOptimize(ach.data());
   }
@@ -176,8 +175,9 @@ BENCHMARK(LinesGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv) {
   Files();
-  return bench::RunWithRatios(argc, argv, {{"Read4KStream", "Read4KSystem"},
-                                           {"LinesStreamDisk", "LinesGetline"},
-                                           {"LinesStreamMemory", "LinesGetline"},
-                                           {"LinesStreamZip", "LinesStreamDisk"}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"Read4KStream", "Read4KSystem"},
+                               {"LinesStreamDisk", "LinesGetline"},
+                               {"LinesStreamMemory", "LinesGetline"},
+                               {"LinesStreamZip", "LinesStreamDisk"}});
 }

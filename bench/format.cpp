@@ -53,6 +53,7 @@ BENCHMARK(BM_snprintf)->Iterations(BENCH_FORMATS);
 
 #define BENCH_ITERATIONS "/iterations:1000000"
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_strPrintF" BENCH_ITERATIONS, "BM_snprintf" BENCH_ITERATIONS},
-                                           {"BM_strFormatWithCallback" BENCH_ITERATIONS, "BM_snprintf" BENCH_ITERATIONS}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_strPrintF" BENCH_ITERATIONS, "BM_snprintf" BENCH_ITERATIONS},
+                               {"BM_strFormatWithCallback" BENCH_ITERATIONS, "BM_snprintf" BENCH_ITERATIONS}});
 }

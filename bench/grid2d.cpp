@@ -92,6 +92,4 @@ void BM_BoostRTree(benchmark::State &state) {
 BENCHMARK(BM_Grid2D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostRTree)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_Grid2D", "BM_BoostRTree"}});
-}
+int main(int argc, char **argv) { return bench::RunWithRatios(argc, argv, {{"BM_Grid2D", "BM_BoostRTree"}}); }

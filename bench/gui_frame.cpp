@@ -202,6 +202,4 @@ void BM_FrameMemcpy(benchmark::State &state) {
 BENCHMARK(BM_GuiFramePaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_GuiFramePaint", "BM_FrameMemcpy"}});
-}
+int main(int argc, char **argv) { return bench::RunWithRatios(argc, argv, {{"BM_GuiFramePaint", "BM_FrameMemcpy"}}); }

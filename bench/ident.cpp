@@ -91,6 +91,7 @@ BENCHMARK(BM_MapIntern)->Iterations(_ctInternTexts);
 }  // namespace
 
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_IdentIntern/iterations:60000", "BM_MapIntern/iterations:60000"},
-                                           {"BM_IdentLookup", "BM_MapLookup"}});
+  return bench::RunWithRatios(
+      argc, argv,
+      {{"BM_IdentIntern/iterations:60000", "BM_MapIntern/iterations:60000"}, {"BM_IdentLookup", "BM_MapLookup"}});
 }

@@ -15,8 +15,7 @@ namespace {
 constexpr SLONG WAIT_MS = 50;
 
 // CPU seconds per wall second over the iterations of a state.
-template <class Wait>
-double MeasureIdle(benchmark::State &state, Wait fnWait) {
+template <class Wait> double MeasureIdle(benchmark::State &state, Wait fnWait) {
   double dCpu = 0, dWall = 0;
   for (auto _ : state) {
     const std::clock_t clkStart = std::clock();

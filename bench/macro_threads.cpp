@@ -54,11 +54,12 @@ public:
     mb_pmp = new (mdGetType<CMacroProgram>()) CMacroProgram;
     // The wait stands between two statements, so that it is entered and
     // left (its waits registered and withdrawn) on every round.
-    mb_pmp->ParseText((std::string("Macro Main ?\n{\n  for (?; True; ?) {\n    x=1\n    Wait (") + strWait +
-                       ")\n    y=2\n  }\n}\n").c_str());
+    mb_pmp->ParseText(
+        (std::string("Macro Main ?\n{\n  for (?; True; ?) {\n    x=1\n    Wait (") + strWait + ")\n    y=2\n  }\n}\n")
+            .c_str());
     mb_pmi = new (mdGetType<CMacroInterpreter>()) CMacroInterpreter;
     mb_pmi->mi_pmii->SetGlobalVariable(IDENT::FromText("door"),
-                                        CVariant::FromHandle(CMetaHandle(mb_pobSender, mdGetType<CObject>())));
+                                       CVariant::FromHandle(CMetaHandle(mb_pobSender, mdGetType<CObject>())));
     for (INDEX i = 0; i < CT_THREADS; i++) mb_pmi->mi_pmii->StartMacro(mb_pmp, IDENT::FromText("Main"), CVariant());
     macExecuteInterpreters();  // every thread reaches its wait
   }

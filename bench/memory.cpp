@@ -32,8 +32,7 @@ struct SMixedStep {
 
 enum MixedSizes { MS_UNIFORM, MS_POWERS };
 
-template <MixedSizes eSizes>
-const std::vector<SMixedStep> &bmMixedSteps(void) {
+template <MixedSizes eSizes> const std::vector<SMixedStep> &bmMixedSteps(void) {
   static const std::vector<SMixedStep> ams = [] {
     std::mt19937 rnd(20240601);
     std::vector<SMixedStep> ams(BM_STEPS);
@@ -68,8 +67,7 @@ struct SMimalloc {
   static void Free(void *pv) { mi_free(pv); }
 };
 
-template <class Allocator, MixedSizes eSizes>
-void bmMixed(benchmark::State &state) {
+template <class Allocator, MixedSizes eSizes> void bmMixed(benchmark::State &state) {
   const std::vector<SMixedStep> &ams = bmMixedSteps<eSizes>();
   std::vector<void *> apv(BM_LIVE_BLOCKS, nullptr);
   size_t iStep = size_t(state.thread_index()) * 7919;
@@ -88,7 +86,7 @@ void bmMixed(benchmark::State &state) {
 // relative to each peer (below 1 the engine heap is faster). With
 // repetitions, the medians are compared.
 class CRatioReporter : public benchmark::ConsoleReporter {
- public:
+public:
   void ReportRuns(const std::vector<Run> &aRuns) override {
     benchmark::ConsoleReporter::ReportRuns(aRuns);
     for (const Run &run : aRuns) {
@@ -98,8 +96,10 @@ class CRatioReporter : public benchmark::ConsoleReporter {
       auto it = run.counters.find("items_per_second");
       if (it == run.counters.end()) continue;
       const auto key = std::make_pair(run.run_name.function_name, run.threads);
-      if (bMedian) rr_setMedians.insert(key);
-      else if (rr_setMedians.count(key) != 0) continue;
+      if (bMedian)
+        rr_setMedians.insert(key);
+      else if (rr_setMedians.count(key) != 0)
+        continue;
       rr_mapRates[key] = it->second.value;
     }
   }
@@ -120,7 +120,7 @@ class CRatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
+private:
   std::map<std::pair<std::string, int64_t>, double> rr_mapRates;
   std::set<std::pair<std::string, int64_t>> rr_setMedians;
 };

@@ -187,6 +187,7 @@ BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"MetadataWrite/iterations:5", "PlainWrite/iterations:5"},
-                                           {"MetadataRead/iterations:5", "PlainRead/iterations:5"}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"MetadataWrite/iterations:5", "PlainWrite/iterations:5"},
+                               {"MetadataRead/iterations:5", "PlainRead/iterations:5"}});
 }

@@ -197,6 +197,5 @@ BENCHMARK(BM_EnginePyramid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdePyramid)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv,
-                              {{"BM_EngineColumn", "BM_OdeColumn"}, {"BM_EnginePyramid", "BM_OdePyramid"}});
+  return bench::RunWithRatios(argc, argv, {{"BM_EngineColumn", "BM_OdeColumn"}, {"BM_EnginePyramid", "BM_OdePyramid"}});
 }

@@ -64,7 +64,8 @@ void BM_MapLookup(benchmark::State &state) {
   int i = 0;
   for (auto _ : state) {
     // The key is folded on every lookup, as the proxies are compared folded.
-    benchmark::DoNotOptimize(map.find(Folded(k.k_astrFiles[size_t(i)]) + "|" + Folded(k.k_astrNames[size_t(i)]))->second);
+    benchmark::DoNotOptimize(
+        map.find(Folded(k.k_astrFiles[size_t(i)]) + "|" + Folded(k.k_astrNames[size_t(i)]))->second);
     if (++i == ct) i = 0;
   }
 }
@@ -74,6 +75,6 @@ BENCHMARK(BM_MapLookup)->Arg(1000)->Arg(10000);
 }  // namespace
 
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv,
-                              {{"BM_ProxyLookup/1000", "BM_MapLookup/1000"}, {"BM_ProxyLookup/10000", "BM_MapLookup/10000"}});
+  return bench::RunWithRatios(
+      argc, argv, {{"BM_ProxyLookup/1000", "BM_MapLookup/1000"}, {"BM_ProxyLookup/10000", "BM_MapLookup/10000"}});
 }

@@ -38,8 +38,8 @@ struct Scene {
     for (int y = 0; y < H / CELL; y++) {
       for (int x = 0; x < W / CELL; x++) {
         const UWORD i = UWORD(y * ctRow + x);
-        auwIndices.insert(auwIndices.end(), {i, UWORD(i + ctRow), UWORD(i + 1), UWORD(i + 1), UWORD(i + ctRow),
-                                             UWORD(i + ctRow + 1)});
+        auwIndices.insert(auwIndices.end(),
+                          {i, UWORD(i + ctRow), UWORD(i + 1), UWORD(i + 1), UWORD(i + ctRow), UWORD(i + ctRow + 1)});
       }
     }
     for (int i = 0; i < TEXTURE * TEXTURE; i++) aulTexture.push_back(0xFF000000u | ULONG(i * 2654435761u) >> 8);
@@ -51,8 +51,8 @@ const Scene &TheScene() {
 }
 
 void SetRate(benchmark::State &state) {
-  state.counters["Mpix/s"] = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_Rasterizer(benchmark::State &state) {
@@ -129,8 +129,7 @@ void BM_Pixman(benchmark::State &state) {
     atri.push_back(tri);
   }
   for (auto _ : state) {
-    pixman_composite_triangles(PIXMAN_OP_OVER, pimgSrc, pimgDst, PIXMAN_a8, 0, 0, 0, 0, int(atri.size()),
-                               atri.data());
+    pixman_composite_triangles(PIXMAN_OP_OVER, pimgSrc, pimgDst, PIXMAN_a8, 0, 0, 0, 0, int(atri.size()), atri.data());
     benchmark::DoNotOptimize(aulFrame.data());
   }
   SetRate(state);

@@ -113,8 +113,8 @@ void BM_BulletDbvtRays(benchmark::State &state) {
   btDbvt dbvt;
   for (size_t i = 0; i < s.s_avCentre.size(); i++) {
     const Vector3f &c = s.s_avCentre[i], &h = s.s_avHalf[i];
-    const btDbvtVolume vol = btDbvtVolume::FromMM(btVector3(c.x - h.x, c.y - h.y, c.z - h.z),
-                                                   btVector3(c.x + h.x, c.y + h.y, c.z + h.z));
+    const btDbvtVolume vol =
+        btDbvtVolume::FromMM(btVector3(c.x - h.x, c.y - h.y, c.z - h.z), btVector3(c.x + h.x, c.y + h.y, c.z + h.z));
     dbvt.insert(vol, reinterpret_cast<void *>(uintptr_t(i)));
   }
   dbvt.optimizeTopDown();
@@ -139,6 +139,5 @@ BENCHMARK(BM_BruteForceRays)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BulletDbvtRays)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv,
-                              {{"BM_GridRays", "BM_BruteForceRays"}, {"BM_GridRays", "BM_BulletDbvtRays"}});
+  return bench::RunWithRatios(argc, argv, {{"BM_GridRays", "BM_BruteForceRays"}, {"BM_GridRays", "BM_BulletDbvtRays"}});
 }

@@ -22,8 +22,8 @@ std::vector<Time> Times(INDEX ct, BOOL bRandom) {
   ULONG ulSeed = 12345;
   for (INDEX i = 0; i < ct; i++) {
     ulSeed = ulSeed * 1664525u + 1013904223u;
-    atm[size_t(i)] = bRandom ? Time(SQUAD(ulSeed % 10000u) * (SQUAD(1) << 32) / 1000)
-                             : Time(SQUAD(i / 4) * (SQUAD(1) << 32) / 1000);
+    atm[size_t(i)] =
+        bRandom ? Time(SQUAD(ulSeed % 10000u) * (SQUAD(1) << 32) / 1000) : Time(SQUAD(i / 4) * (SQUAD(1) << 32) / 1000);
   }
   return atm;
 }

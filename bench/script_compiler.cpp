@@ -33,20 +33,24 @@ std::string ScriptSource(int &ctLines) {
   for (int i = 0; i < CT_FUNCTIONS; i++) {
     const std::string strName = "BcF" + std::to_string(i);
     const std::string strPrevious = i > 0 ? "BcF" + std::to_string(i - 1) + "(b, a - 1)" : "0";
-    str += "function SLONG " + strName + "(SLONG a, SLONG b) {\n"
+    str += "function SLONG " + strName +
+           "(SLONG a, SLONG b) {\n"
            "  var SLONG s = 0;\n"
            "  for (var SLONG i = 0; i < a; i++) {\n"
            "    s = s + i * b - (i % 7);\n"
            "    if (s > 1000) { s = s - 1000; }\n"
            "  }\n"
            "  if (a <= 0) { return s; }\n"
-           "  var SLONG t = " + strPrevious + ";\n"
+           "  var SLONG t = " +
+           strPrevious +
+           ";\n"
            "  return s + t;\n"
            "}\n";
     ctLines += 10;
     if (i % CT_CLASS_EVERY == 0) {
       const std::string strClass = "CBc" + std::to_string(i);
-      str += "ver(1) class " + strClass + " {\n"
+      str += "ver(1) class " + strClass +
+             " {\n"
              "  var SLONG c_a;\n"
              "  var FLOAT c_b;\n"
              "  function SLONG Get(SLONG n) { return c_a + n; }\n"
@@ -63,22 +67,28 @@ std::string LuaSource(int &ctLines) {
   for (int i = 0; i < CT_FUNCTIONS; i++) {
     const std::string strName = "f" + std::to_string(i);
     const std::string strPrevious = i > 0 ? "f" + std::to_string(i - 1) + "(b, a - 1)" : "0";
-    str += "function " + strName + "(a, b)\n"
+    str += "function " + strName +
+           "(a, b)\n"
            "  local s = 0\n"
            "  for i = 0, a - 1 do\n"
            "    s = s + i * b - (i % 7)\n"
            "    if s > 1000 then s = s - 1000 end\n"
            "  end\n"
            "  if a <= 0 then return s end\n"
-           "  local t = " + strPrevious + "\n"
+           "  local t = " +
+           strPrevious +
+           "\n"
            "  return s + t\n"
            "end\n";
     ctLines += 10;
     if (i % CT_CLASS_EVERY == 0) {
       const std::string strClass = "C" + std::to_string(i);
-      str += strClass + " = { c_a = 0,\n"
+      str += strClass +
+             " = { c_a = 0,\n"
              "  c_b = 0.0 }\n"
-             "function " + strClass + ":Get(n)\n"
+             "function " +
+             strClass +
+             ":Get(n)\n"
              "  return self.c_a + n end\n"
              "\n";
       ctLines += 5;

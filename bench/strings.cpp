@@ -51,8 +51,8 @@ void SearchStdString(benchmark::State &state) {
 }
 BENCHMARK(SearchStdString);
 
-const char *const astrNames[] = {"Readme.TXT", "Content/Levels/Intro.wld", "data_DEU.tbl",
-                                 "Bin/Engine.module", "screenshot0001.tga", "notes.txt.bak"};
+const char *const astrNames[] = {"Readme.TXT",        "Content/Levels/Intro.wld", "data_DEU.tbl",
+                                 "Bin/Engine.module", "screenshot0001.tga",       "notes.txt.bak"};
 const char *const astrPatterns[] = {"*.txt", "*_???.tbl", "content/*/intro.*", "*.module", "*0?01.tga"};
 
 void WildcardsEngine(benchmark::State &state) {
@@ -80,7 +80,8 @@ BENCHMARK(WildcardsFnmatch);
 }  // namespace
 
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"ConcatCString", "ConcatStdString"},
-                                           {"SearchCString", "SearchStdString"},
-                                           {"WildcardsEngine", "WildcardsFnmatch"}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"ConcatCString", "ConcatStdString"},
+                               {"SearchCString", "SearchStdString"},
+                               {"WildcardsEngine", "WildcardsFnmatch"}});
 }

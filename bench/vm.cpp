@@ -186,8 +186,7 @@ void LuaArrayPass(benchmark::State &state) {
 }
 BENCHMARK(LuaArrayPass)->Unit(benchmark::kMicrosecond);
 void LuaFibonacci(benchmark::State &state) {
-  CLuaProgram lp(
-      "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end return fib");
+  CLuaProgram lp("local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end return fib");
   lua_Integer iResult = 0;
   for (auto _ : state) benchmark::DoNotOptimize(iResult = lp.Call(FIB_N));
   state.counters["fib"] = double(iResult);
@@ -196,6 +195,7 @@ BENCHMARK(LuaFibonacci)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-  return bench::RunWithRatios(argc, argv, {{"MachineLoopSum", "LuaLoopSum"}, {"MachineArrayPass", "LuaArrayPass"},
-                                          {"MachineFibonacci", "LuaFibonacci"}});
+  return bench::RunWithRatios(
+      argc, argv,
+      {{"MachineLoopSum", "LuaLoopSum"}, {"MachineArrayPass", "LuaArrayPass"}, {"MachineFibonacci", "LuaFibonacci"}});
 }

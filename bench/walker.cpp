@@ -67,8 +67,8 @@ CWbNode *Graph(INDEX ctNodes) {
 // Items per second, and the time per object as a counter of its own.
 void SetPerObject(benchmark::State &state, INDEX ctNodes) {
   state.SetItemsProcessed(state.iterations() * ctNodes);
-  state.counters["s_per_object"] = benchmark::Counter(
-      double(ctNodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_object"] =
+      benchmark::Counter(double(ctNodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_WalkerNumbering(benchmark::State &state) {

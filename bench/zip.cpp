@@ -45,7 +45,9 @@ struct BenchArchive {
   size_t ba_ctUncompressed = 0;
 
   BenchArchive(void) {
-    ba_pathFolder = std::filesystem::temp_directory_path() / ("quorvel-zip-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    ba_pathFolder =
+        std::filesystem::temp_directory_path() /
+        ("quorvel-zip-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(ba_pathFolder);
     CZipWriter zw;
     for (int i = 0; i < BENCH_SMALL_FILES; i++) {
@@ -100,7 +102,8 @@ void BM_ArchiveLayer(benchmark::State &state) {
 void BM_UnzipToNull(benchmark::State &state) {
   BenchArchive &ba = Archive();
   // The archive's path goes in as an argument, never into the command text.
-  const char *apstrArgs[] = {"sh", "-c", "exec unzip -p -- \"$1\" > /dev/null", "sh", ba.ba_strArchive.c_str(), nullptr};
+  const char *apstrArgs[] = {"sh",   "-c", "exec unzip -p -- \"$1\" > /dev/null", "sh", ba.ba_strArchive.c_str(),
+                             nullptr};
   for (auto _ : state) {
     std::string strError;
     const SQUAD slProcess = osStartProcess("sh", apstrArgs, strError);

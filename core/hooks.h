@@ -68,8 +68,7 @@ extern SysMessageBoxBracket sys_pfLeaveSystemMessageBox;
 // Installer (its module start): appends the copy actions of a media file list.
 // Neutral: nothing appended.
 extern void (*stb_pfCreateCopyActionsFromFileList)(CInstallationData *pid, const char *strFileList,
-                                                   const char *strSourceDirectory,
-                                                   const char *strDestinationDirectory);
+                                                   const char *strSourceDirectory, const char *strDestinationDirectory);
 // Graphics layer (platform/gfx, when an API starts): state and texture reports,
 // shader reload. Neutral: nothing reported.
 extern void (*stb_pfGfxInfo)(void);

@@ -18,8 +18,8 @@ BOOL IsIdentifier(const CString &str) {
   if (str.IsEmpty()) return FALSE;
   for (const CHAR *pch = str.Text(); *pch != 0; pch++) {
     const CHAR ch = *pch;
-    const BOOL bOk = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_' ||
-                     ch == '.';
+    const BOOL bOk =
+        (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_' || ch == '.';
     if (!bOk) return FALSE;
   }
   return TRUE;
@@ -38,9 +38,7 @@ BOOL Enclosed(const CString &strLine, const CHAR *strOpen, const CHAR *strClose,
 }
 
 // Every backslash followed by "n" or "N" becomes a line feed.
-void ReplaceLineFeeds(CString &strValue) {
-  strReplaceAll(strValue, "\\n", "\n");
-}
+void ReplaceLineFeeds(CString &strValue) { strReplaceAll(strValue, "\\n", "\n"); }
 }  // namespace
 
 void CInstallerInstance::LoadIniFile(const CHAR *strPath, BOOL bRetranslateOnly) {

@@ -14,10 +14,10 @@ class IGuiNode;
 class CInstallerInstance : public CObject {
 public:
   MD_DECLARE_TYPE()
-  CInstallerDialog *ins_pdlgDialog;    // the current dialog; null when none
-  CInstallationData *ins_pidData;      // owned; null until the first dialog
+  CInstallerDialog *ins_pdlgDialog;  // the current dialog; null when none
+  CInstallationData *ins_pidData;    // owned; null until the first dialog
   CSettingsStore ins_stsSettings;
-  IGuiNode *ins_pgnMainPanel;          // the main work panel
+  IGuiNode *ins_pgnMainPanel;  // the main work panel
 
   // Becomes the current instance.
   CInstallerInstance(void);

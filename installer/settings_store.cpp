@@ -72,10 +72,14 @@ void CSettingsStore::GrowSlots(void) {
 
 void CSettingsStore::Unlink(INDEX iEntry) {
   SettingEntry &se = sts_aseEntries[iEntry];
-  if (se.se_iPrev >= 0) sts_aseEntries[se.se_iPrev].se_iNext = se.se_iNext;
-  else sts_iFirst = se.se_iNext;
-  if (se.se_iNext >= 0) sts_aseEntries[se.se_iNext].se_iPrev = se.se_iPrev;
-  else sts_iLast = se.se_iPrev;
+  if (se.se_iPrev >= 0)
+    sts_aseEntries[se.se_iPrev].se_iNext = se.se_iNext;
+  else
+    sts_iFirst = se.se_iNext;
+  if (se.se_iNext >= 0)
+    sts_aseEntries[se.se_iNext].se_iPrev = se.se_iPrev;
+  else
+    sts_iLast = se.se_iPrev;
   se.se_iPrev = se.se_iNext = -1;
 }
 
@@ -83,8 +87,10 @@ void CSettingsStore::LinkLast(INDEX iEntry) {
   SettingEntry &se = sts_aseEntries[iEntry];
   se.se_iPrev = sts_iLast;
   se.se_iNext = -1;
-  if (sts_iLast >= 0) sts_aseEntries[sts_iLast].se_iNext = iEntry;
-  else sts_iFirst = iEntry;
+  if (sts_iLast >= 0)
+    sts_aseEntries[sts_iLast].se_iNext = iEntry;
+  else
+    sts_iFirst = iEntry;
   sts_iLast = iEntry;
 }
 
@@ -112,8 +118,10 @@ void CSettingsStore::Assign(const CHAR *strName, const CHAR *strValue) {
   se.se_ulHash = ulHash;
   se.se_ctName = ctName;
   LinkLast(iEntry);
-  if ((iEntry + 1) * 2 > sts_assSlots.Count()) GrowSlots();
-  else InsertSlot(ulHash, iEntry);
+  if ((iEntry + 1) * 2 > sts_assSlots.Count())
+    GrowSlots();
+  else
+    InsertSlot(ulHash, iEntry);
 }
 
 const CString *CSettingsStore::Find(const CHAR *strName) const {

@@ -12,7 +12,7 @@
 constexpr INDEX STS_MAX_EXPANDED = 1 << 20;
 
 struct SettingEntry {
-  CString se_strName;   // as last assigned
+  CString se_strName;  // as last assigned
   CString se_strValue;
   ULONG se_ulHash = 0;  // of the case-folded name
   INDEX se_ctName = 0;  // bytes of the name

@@ -49,8 +49,7 @@ ULONG ExceptionCodeOf(int iSignal, const siginfo_t *psi, UQUAD uqRSP) {
       }
       return OSX_ACCESS_VIOLATION;
     }
-    case SIGBUS:
-      return psi->si_code == BUS_ADRALN ? OSX_DATATYPE_MISALIGNMENT : OSX_IN_PAGE_ERROR;
+    case SIGBUS: return psi->si_code == BUS_ADRALN ? OSX_DATATYPE_MISALIGNMENT : OSX_IN_PAGE_ERROR;
     case SIGFPE:
       switch (psi->si_code) {
         case FPE_INTDIV: return OSX_INT_DIVIDE_BY_ZERO;
@@ -64,11 +63,9 @@ ULONG ExceptionCodeOf(int iSignal, const siginfo_t *psi, UQUAD uqRSP) {
       }
     case SIGILL:
       return (psi->si_code == ILL_PRVOPC || psi->si_code == ILL_PRVREG) ? OSX_PRIV_INSTRUCTION
-                                                                       : OSX_ILLEGAL_INSTRUCTION;
-    case SIGTRAP:
-      return psi->si_code == TRAP_TRACE ? OSX_SINGLE_STEP : OSX_BREAKPOINT;
-    default:
-      return OSX_FATAL_APP_EXIT;
+                                                                        : OSX_ILLEGAL_INSTRUCTION;
+    case SIGTRAP: return psi->si_code == TRAP_TRACE ? OSX_SINGLE_STEP : OSX_BREAKPOINT;
+    default: return OSX_FATAL_APP_EXIT;
   }
 }
 
@@ -173,8 +170,7 @@ void *osInstallAltStack(void) {
   if (slMin > 0 && size_t(slMin) * 4 > ctStack) ctStack = size_t(slMin) * 4;
   ctStack = (ctStack + ctPage - 1) / ctPage * ctPage;
   const size_t ctMapping = 2 * ctPage + ctStack;
-  void *pv = mmap(nullptr, ctMapping, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
-                  -1, 0);
+  void *pv = mmap(nullptr, ctMapping, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (pv == MAP_FAILED) return nullptr;
   char *pch = static_cast<char *>(pv);
   mprotect(pch + ctPage, ctPage, PROT_NONE);

@@ -12,10 +12,10 @@
 
 // The faulting thread's state, copied out of the signal's context.
 struct OsCrashContext {
-  ULONG oc_ulExceptionCode;  // the fault as a processor-exception code
-  SLONG oc_slSignal;         // the signal that carried it
+  ULONG oc_ulExceptionCode;      // the fault as a processor-exception code
+  SLONG oc_slSignal;             // the signal that carried it
   const char *oc_strSystemText;  // the system's own description of the signal
-  UQUAD oc_uqDataAddress;    // the address whose access faulted, if any
+  UQUAD oc_uqDataAddress;        // the address whose access faulted, if any
   UQUAD oc_uqRAX, oc_uqRBX, oc_uqRCX, oc_uqRDX, oc_uqRSI, oc_uqRDI;
   UQUAD oc_uqR8, oc_uqR9, oc_uqR10, oc_uqR11, oc_uqR12, oc_uqR13, oc_uqR14, oc_uqR15;
   UQUAD oc_uqRIP, oc_uqRSP, oc_uqRBP, oc_uqFlags;
@@ -83,8 +83,7 @@ BOOL osReadStackFrame(UQUAD uqFrame, UQUAD &uqNextFrame, UQUAD &uqReturn);
 // segment that holds the address and the offset inside it. An address outside
 // every mapping names the executable with segment and offset 0. FALSE when the
 // address lies in memory that no module file backs.
-BOOL osFindModuleOfAddress(UQUAD uqAddress, char *strName, size_t ctNameSize,
-                           ULONG &ulSection, UQUAD &uqOffset);
+BOOL osFindModuleOfAddress(UQUAD uqAddress, char *strName, size_t ctNameSize, ULONG &ulSection, UQUAD &uqOffset);
 
 // Signal-safe: the executable's full path (cut to the buffer, terminated).
 // FALSE when it cannot be read.

@@ -78,9 +78,7 @@ SLONG osOpenReportFile(const char *strFileName) {
   return iFile;
 }
 
-SLONG osGetStreamDescriptor(FILE *pfile) {
-  return pfile != nullptr ? SLONG(fileno(pfile)) : -1;
-}
+SLONG osGetStreamDescriptor(FILE *pfile) { return pfile != nullptr ? SLONG(fileno(pfile)) : -1; }
 
 void osWriteFile(SLONG iFile, const char *pch, size_t ct) {
   while (ct > 0) {

@@ -14,7 +14,7 @@ namespace {
 
 // Reads a file line by line into a fixed buffer; longer lines are cut.
 class CLineReader {
- public:
+public:
   explicit CLineReader(int iFile) : lr_iFile(iFile) {}
   // FALSE at the end of the file.
   BOOL ReadLine(char *strLine, size_t ctSize) {
@@ -36,7 +36,7 @@ class CLineReader {
     return bAny;
   }
 
- private:
+private:
   int lr_iFile;
   char lr_ach[2048];
   size_t lr_iPos = 0;
@@ -54,10 +54,14 @@ const char *ParseHex(const char *pch, UQUAD &uq) {
   uq = 0;
   for (;; pch++) {
     char ch = *pch;
-    if (ch >= '0' && ch <= '9') uq = uq * 16 + UQUAD(ch - '0');
-    else if (ch >= 'a' && ch <= 'f') uq = uq * 16 + UQUAD(ch - 'a' + 10);
-    else if (ch >= 'A' && ch <= 'F') uq = uq * 16 + UQUAD(ch - 'A' + 10);
-    else return pch;
+    if (ch >= '0' && ch <= '9')
+      uq = uq * 16 + UQUAD(ch - '0');
+    else if (ch >= 'a' && ch <= 'f')
+      uq = uq * 16 + UQUAD(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F')
+      uq = uq * 16 + UQUAD(ch - 'A' + 10);
+    else
+      return pch;
   }
 }
 
@@ -74,10 +78,10 @@ BOOL ParseMapLine(const char *strLine, MapLine &ml) {
   if (*pch != ' ') return FALSE;
   pch++;
   ml.ml_bReadable = *pch == 'r';
-  pch = SkipField(pch);                   // permissions
+  pch = SkipField(pch);  // permissions
   pch = ParseHex(pch, ml.ml_uqOffset);
-  pch = SkipField(SkipField(pch));        // offset's end, device
-  pch = SkipField(pch);                   // inode
+  pch = SkipField(SkipField(pch));  // offset's end, device
+  pch = SkipField(pch);             // inode
   ml.ml_strPath = pch;
   return TRUE;
 }
@@ -153,8 +157,7 @@ BOOL osGetExecutablePathSafe(char *strPath, size_t ctSize) {
   return TRUE;
 }
 
-BOOL osFindModuleOfAddress(UQUAD uqAddress, char *strName, size_t ctNameSize, ULONG &ulSection,
-                           UQUAD &uqOffset) {
+BOOL osFindModuleOfAddress(UQUAD uqAddress, char *strName, size_t ctNameSize, ULONG &ulSection, UQUAD &uqOffset) {
   ulSection = 0;
   uqOffset = 0;
   if (ctNameSize > 0) strName[0] = 0;

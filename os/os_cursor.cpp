@@ -5,8 +5,8 @@
 
 OsCursor *osCursorCreate(const ULONG *pulPixels, SLONG slHotX, SLONG slHotY) {
   if (!osVideoInitialize()) return nullptr;
-  SDL_Surface *ps = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<ULONG *>(pulPixels), 32, 32, 32,
-                                                       32 * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface *ps =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<ULONG *>(pulPixels), 32, 32, 32, 32 * 4, SDL_PIXELFORMAT_ARGB8888);
   if (ps == nullptr) return nullptr;
   SDL_Cursor *pc = SDL_CreateColorCursor(ps, slHotX, slHotY);
   SDL_FreeSurface(ps);

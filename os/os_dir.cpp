@@ -8,13 +8,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-SLONG osCreateDirectory(const char *strPath) {
-  return mkdir(strPath, 0777) == 0 ? 0 : errno;
-}
+SLONG osCreateDirectory(const char *strPath) { return mkdir(strPath, 0777) == 0 ? 0 : errno; }
 
-SLONG osRemoveDirectory(const char *strPath) {
-  return rmdir(strPath) == 0 ? 0 : errno;
-}
+SLONG osRemoveDirectory(const char *strPath) { return rmdir(strPath) == 0 ? 0 : errno; }
 
 SLONG osSyncDirectory(const char *strPath) {
   const int hDir = open(strPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

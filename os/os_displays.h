@@ -8,5 +8,4 @@ INDEX osDisplayCount(void);
 BOOL osDisplayBounds(INDEX iDisplay, SLONG aslBounds[4], SLONG aslUsable[4]);
 // The desktop display mode of a display: size, bits per pixel of its
 // format and refresh rate (0 when unknown). FALSE when there is none.
-BOOL osDesktopDisplayMode(INDEX iDisplay, SLONG &slWidth, SLONG &slHeight, SLONG &slBitsPerPixel,
-                          SLONG &slRefreshRate);
+BOOL osDesktopDisplayMode(INDEX iDisplay, SLONG &slWidth, SLONG &slHeight, SLONG &slBitsPerPixel, SLONG &slRefreshRate);

@@ -167,9 +167,7 @@ BOOL osEventPush(const OsEvent &oe) {
   SDL_Event e;
   std::memset(&e, 0, sizeof(e));
   switch (oe.oe_eType) {
-    case OSE_QUIT:
-      e.type = SDL_QUIT;
-      break;
+    case OSE_QUIT: e.type = SDL_QUIT; break;
     case OSE_DISPLAY_CHANGED:
       e.type = SDL_DISPLAYEVENT;
       e.display.event = SDL_DISPLAYEVENT_ORIENTATION;

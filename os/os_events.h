@@ -40,11 +40,11 @@ struct OsEvent {
   SLONG oe_eType = OSE_NONE;
   ULONG oe_ulWindowID = 0;  // system window; for a probe, the layer's target
   SLONG oe_slX = 0, oe_slY = 0;
-  SLONG oe_slButton = 0;    // OsMouseButton
-  SLONG oe_slClicks = 0;    // 2 on the second click of a double click
-  SLONG oe_slWheel = 0;     // notches, positive away from the user
-  SLONG oe_slScanCode = -1; // set-1 code, -1 for keys without one
-  BOOL oe_bRepeat = FALSE;  // key already down
+  SLONG oe_slButton = 0;                     // OsMouseButton
+  SLONG oe_slClicks = 0;                     // 2 on the second click of a double click
+  SLONG oe_slWheel = 0;                      // notches, positive away from the user
+  SLONG oe_slScanCode = -1;                  // set-1 code, -1 for keys without one
+  BOOL oe_bRepeat = FALSE;                   // key already down
   CHAR oe_achText[OS_EVENT_TEXT_SIZE] = {};  // UTF-8 of a text event
 };
 

@@ -9,9 +9,7 @@
 OsFileFaultHook os_pfFileFault = nullptr;
 
 namespace {
-SLONG InjectedFault(INDEX iPoint) {
-  return os_pfFileFault != nullptr ? os_pfFileFault(iPoint) : 0;
-}
+SLONG InjectedFault(INDEX iPoint) { return os_pfFileFault != nullptr ? os_pfFileFault(iPoint) : 0; }
 
 void FillInfo(const struct stat &st, OsFileInfo &ofi) {
   ofi.ofi_bDirectory = S_ISDIR(st.st_mode);
@@ -70,7 +68,8 @@ SQUAD osFileGetSize(SLONG hFile) {
 SQUAD osFileReadAt(SLONG hFile, void *pvBuffer, size_t ct, SQUAD slOffset) {
   size_t ctDone = 0;
   while (ctDone < ct) {
-    const ssize_t ctNow = pread(hFile, static_cast<char *>(pvBuffer) + ctDone, ct - ctDone, off_t(slOffset + SQUAD(ctDone)));
+    const ssize_t ctNow =
+        pread(hFile, static_cast<char *>(pvBuffer) + ctDone, ct - ctDone, off_t(slOffset + SQUAD(ctDone)));
     if (ctNow < 0) {
       if (errno == EINTR) continue;
       return -errno;
@@ -112,9 +111,7 @@ SLONG osGetFileInfo(const char *strPath, OsFileInfo &ofi, BOOL bFollowLinks) {
   return 0;
 }
 
-SLONG osDeleteFile(const char *strPath) {
-  return unlink(strPath) == 0 ? 0 : errno;
-}
+SLONG osDeleteFile(const char *strPath) { return unlink(strPath) == 0 ? 0 : errno; }
 
 SLONG osRenameNoReplace(const char *strSource, const char *strDestination) {
   if (renameat2(AT_FDCWD, strSource, AT_FDCWD, strDestination, RENAME_NOREPLACE) == 0) return 0;

@@ -9,9 +9,9 @@
 #include <cstddef>
 
 enum : INDEX {
-  OFM_READ = 0,       // an existing file, for reading
-  OFM_CREATE = 1,     // created or truncated, for writing
-  OFM_OPENALWAYS = 2, // created when missing, content kept, for writing
+  OFM_READ = 0,        // an existing file, for reading
+  OFM_CREATE = 1,      // created or truncated, for writing
+  OFM_OPENALWAYS = 2,  // created when missing, content kept, for writing
 };
 
 // A descriptor, or -errno. Only regular files open: a folder gives -EISDIR.
@@ -31,12 +31,12 @@ SLONG osFileSync(SLONG hFile);
 // What the system knows about a path.
 struct OsFileInfo {
   BOOL ofi_bDirectory = FALSE;
-  BOOL ofi_bSymlink = FALSE;    // only when links are not followed
-  BOOL ofi_bReadOnly = FALSE;   // no write permission bit at all
+  BOOL ofi_bSymlink = FALSE;   // only when links are not followed
+  BOOL ofi_bReadOnly = FALSE;  // no write permission bit at all
   SQUAD ofi_slSize = 0;
   SQUAD ofi_slModifiedSec = 0;  // last modification, seconds since 1970 UTC
   SLONG ofi_slModifiedNsec = 0;
-  UQUAD ofi_uqDevice = 0;       // the file's identity on this machine
+  UQUAD ofi_uqDevice = 0;  // the file's identity on this machine
   UQUAD ofi_uqInode = 0;
 };
 // 0 or errno (ENOENT when there is no such path). bFollowLinks false looks

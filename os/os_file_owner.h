@@ -10,7 +10,7 @@ struct OsFileOwnership {
   BOOL ofo_bOwnedByUser = FALSE;  // the process's effective user owns it
   ULONG ofo_ulMode = 0;           // permission bits (07777)
   BOOL ofo_bDirectory = FALSE;
-  BOOL ofo_bRegular = FALSE;      // a regular file; a symbolic link is neither
+  BOOL ofo_bRegular = FALSE;  // a regular file; a symbolic link is neither
   SQUAD ofo_slSize = 0;
 };
 

@@ -8,6 +8,7 @@ struct ScanCodePair {
   SLONG scp_slSet1;
 };
 
+// clang-format off
 constexpr ScanCodePair os_ascpKeys[] = {
   {SDL_SCANCODE_ESCAPE, 0x01},
   {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05},
@@ -44,6 +45,7 @@ constexpr ScanCodePair os_ascpKeys[] = {
   {SDL_SCANCODE_DELETE, 0x153}, {SDL_SCANCODE_LGUI, 0x15B}, {SDL_SCANCODE_RGUI, 0x15C},
   {SDL_SCANCODE_APPLICATION, 0x15D},
 };
+// clang-format on
 }  // namespace
 
 SLONG osScanCodeToSet1(SLONG slSystemScanCode) {

@@ -35,8 +35,7 @@ SLONG osWaitForProcess(SQUAD slProcess) {
   if (slProcess <= 0) return -1;
   int iStatus = 0;
   pid_t pidDone;
-  while ((pidDone = waitpid(pid_t(slProcess), &iStatus, 0)) < 0 && errno == EINTR) {
-  }
+  while ((pidDone = waitpid(pid_t(slProcess), &iStatus, 0)) < 0 && errno == EINTR) {}
   if (pidDone != pid_t(slProcess)) return -1;
   if (WIFEXITED(iStatus)) return WEXITSTATUS(iStatus);
   if (WIFSIGNALED(iStatus)) return 128 + WTERMSIG(iStatus);

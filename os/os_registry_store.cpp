@@ -83,8 +83,7 @@ BOOL osUpdateRegistryFile(const std::string &strRoot, OsRegistryUpdater pfUpdate
   const int fdLock = open(strLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fdLock < 0) return FALSE;
   int iLocked;
-  while ((iLocked = flock(fdLock, LOCK_EX)) != 0 && errno == EINTR) {
-  }
+  while ((iLocked = flock(fdLock, LOCK_EX)) != 0 && errno == EINTR) {}
   BOOL bResult = FALSE;
   std::string strText;
   if (iLocked == 0 && osReadWholeFile(strPath, strText) != ORR_FAILED && pfUpdate(strText, pvUser)) {

@@ -35,9 +35,7 @@ SLONG osSocketBind(SLONG hSocket, BOOL bLoopbackOnly, UWORD uwPort) {
   return bind(int(hSocket), reinterpret_cast<const sockaddr *>(&sin), sizeof(sin)) == 0 ? 0 : errno;
 }
 
-SLONG osSocketListen(SLONG hSocket, INDEX ctBacklog) {
-  return listen(int(hSocket), int(ctBacklog)) == 0 ? 0 : errno;
-}
+SLONG osSocketListen(SLONG hSocket, INDEX ctBacklog) { return listen(int(hSocket), int(ctBacklog)) == 0 ? 0 : errno; }
 
 SLONG osSocketAccept(SLONG hSocket) {
   const int hAccepted = accept4(int(hSocket), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

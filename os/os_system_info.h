@@ -28,10 +28,10 @@ BOOL osGetProcessorMHz(ULONG &ulMHz);
 BOOL osGetMemoryTotals(UQUAD &uqPhysical, UQUAD &uqSwap);
 
 struct OsDiskInfo {
-  UQUAD odi_uqBlockSize;    // bytes of one allocation block
+  UQUAD odi_uqBlockSize;  // bytes of one allocation block
   UQUAD odi_uqTotalBlocks;
-  UQUAD odi_uqFreeBlocks;   // available to the calling user
-  UQUAD odi_uqSerial;       // the file system's identifier
+  UQUAD odi_uqFreeBlocks;  // available to the calling user
+  UQUAD odi_uqSerial;      // the file system's identifier
 };
 // The disk that holds the native path; FALSE when it cannot be queried.
 BOOL osGetDiskInfo(const char *strPath, OsDiskInfo &odi);

@@ -2,6 +2,4 @@
 
 #include <unistd.h>
 
-SLONG osGetThreadID(void) {
-  return SLONG(gettid());
-}
+SLONG osGetThreadID(void) { return SLONG(gettid()); }

@@ -23,8 +23,7 @@ void osSleepMilliseconds(SQUAD slMilliseconds) {
   ts.tv_sec = time_t(slMilliseconds / 1000);
   ts.tv_nsec = long(slMilliseconds % 1000) * 1000000L;
   // A signal must not cut the sleep short.
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 static BOOL FromTm(const tm *ptm, OsCalendar &oc) {

@@ -37,8 +37,7 @@ struct VmMapping {
 
 // Walks the mapping list in address order without allocating (the caller
 // may hold the allocation lock); stops when fn returns true.
-template <typename Fn>
-bool ForEachMapping(Fn fn) {
+template <typename Fn> bool ForEachMapping(Fn fn) {
   int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char achBuffer[4096];
@@ -61,12 +60,16 @@ bool ForEachMapping(Fn fn) {
       }
       switch (iField) {
         case 0:
-          if (ch == '-') iField = 1;
-          else if (HexDigit(ch) >= 0) vm.vm_ulStart = vm.vm_ulStart * 16 + uintptr_t(HexDigit(ch));
+          if (ch == '-')
+            iField = 1;
+          else if (HexDigit(ch) >= 0)
+            vm.vm_ulStart = vm.vm_ulStart * 16 + uintptr_t(HexDigit(ch));
           break;
         case 1:
-          if (ch == ' ') iField = 2;
-          else if (HexDigit(ch) >= 0) vm.vm_ulEnd = vm.vm_ulEnd * 16 + uintptr_t(HexDigit(ch));
+          if (ch == ' ')
+            iField = 2;
+          else if (HexDigit(ch) >= 0)
+            vm.vm_ulEnd = vm.vm_ulEnd * 16 + uintptr_t(HexDigit(ch));
           break;
         case 2:
           if (ch == ' ') {
@@ -76,8 +79,7 @@ bool ForEachMapping(Fn fn) {
             ctPerm++;
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -120,18 +122,14 @@ void *osMemoryReserve(void *pvAt, size_t slSize, VmStatus *pvms) {
   return pv;
 }
 
-bool osMemoryCommit(void *pv, size_t slSize) {
-  return mprotect(pv, slSize, PROT_READ | PROT_WRITE) == 0;
-}
+bool osMemoryCommit(void *pv, size_t slSize) { return mprotect(pv, slSize, PROT_READ | PROT_WRITE) == 0; }
 
 bool osMemoryDecommit(void *pv, size_t slSize) {
   bool bFreed = madvise(pv, slSize, MADV_DONTNEED) == 0;
   return mprotect(pv, slSize, PROT_NONE) == 0 && bFreed;
 }
 
-bool osMemoryRelease(void *pv, size_t slSize) {
-  return munmap(pv, slSize) == 0;
-}
+bool osMemoryRelease(void *pv, size_t slSize) { return munmap(pv, slSize) == 0; }
 
 bool osMemoryQuery(const void *pv, VmBlock &vb) {
   const uintptr_t ulLimit = UserLimit();

@@ -21,8 +21,8 @@ BOOL osVideoInitialize(void) {
   return bVideo;
 }
 
-OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight,
-                         BOOL bBorderless, BOOL bResizable, OsWindowRole owr) {
+OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight, BOOL bBorderless,
+                         BOOL bResizable, OsWindowRole owr) {
   if (!osVideoInitialize()) return nullptr;
   Uint32 ulFlags = SDL_WINDOW_HIDDEN;
   if (bBorderless) ulFlags |= SDL_WINDOW_BORDERLESS;
@@ -32,8 +32,8 @@ OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWid
     case OWR_UTILITY: ulFlags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY; break;
     case OWR_POPUP: ulFlags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU; break;
   }
-  SDL_Window *pw = SDL_CreateWindow(strTitle, slX, slY, slWidth < 1 ? 1 : slWidth,
-                                    slHeight < 1 ? 1 : slHeight, ulFlags);
+  SDL_Window *pw =
+      SDL_CreateWindow(strTitle, slX, slY, slWidth < 1 ? 1 : slWidth, slHeight < 1 ? 1 : slHeight, ulFlags);
   return reinterpret_cast<OsWindow *>(pw);
 }
 
@@ -56,13 +56,9 @@ void osWindowMaximize(OsWindow *pow) { SDL_MaximizeWindow(Sdl(pow)); }
 void osWindowMinimize(OsWindow *pow) { SDL_MinimizeWindow(Sdl(pow)); }
 void osWindowRaise(OsWindow *pow) { SDL_RaiseWindow(Sdl(pow)); }
 
-BOOL osWindowIsMaximized(OsWindow *pow) {
-  return (SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_MAXIMIZED) != 0;
-}
+BOOL osWindowIsMaximized(OsWindow *pow) { return (SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_MAXIMIZED) != 0; }
 
-BOOL osWindowIsMinimized(OsWindow *pow) {
-  return (SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_MINIMIZED) != 0;
-}
+BOOL osWindowIsMinimized(OsWindow *pow) { return (SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void osWindowGetBorders(OsWindow *pow, SLONG &slLeft, SLONG &slTop, SLONG &slRight, SLONG &slBottom) {
   int iTop = 0, iLeft = 0, iBottom = 0, iRight = 0;
@@ -93,8 +89,8 @@ void osWindowGetClientRect(OsWindow *pow, SLONG &slX, SLONG &slY, SLONG &slWidth
 void osWindowPresent(OsWindow *pow, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight) {
   SDL_Surface *ps = SDL_GetWindowSurface(Sdl(pow));
   if (ps == nullptr || pulPixels == nullptr) return;
-  SDL_Surface *psFrame = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<ULONG *>(pulPixels), slWidth, slHeight, 32, slWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface *psFrame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<ULONG *>(pulPixels), slWidth, slHeight, 32,
+                                                            slWidth * 4, SDL_PIXELFORMAT_ARGB8888);
   if (psFrame == nullptr) return;
   SDL_SetSurfaceBlendMode(psFrame, SDL_BLENDMODE_NONE);
   SDL_BlitSurface(psFrame, nullptr, ps, nullptr);

@@ -15,8 +15,8 @@ BOOL osVideoInitialize(void);
 // taskbar button; the others have none and are kept with it (a utility
 // window, or a popup such as a menu).
 enum OsWindowRole : SLONG { OWR_APPLICATION = 0, OWR_UTILITY = 1, OWR_POPUP = 2 };
-OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight,
-                         BOOL bBorderless, BOOL bResizable, OsWindowRole owr);
+OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight, BOOL bBorderless,
+                         BOOL bResizable, OsWindowRole owr);
 // The role the window was created with, as the system keeps it.
 OsWindowRole osWindowGetRole(OsWindow *pow);
 void osWindowDestroy(OsWindow *pow);

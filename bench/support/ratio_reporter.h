@@ -19,7 +19,7 @@ struct RatioPair {
 };
 
 class CRatioReporter : public benchmark::ConsoleReporter {
- public:
+public:
   std::map<std::string, double> rr_mapTimes;
 
   void ReportRuns(const std::vector<Run> &aRuns) override {

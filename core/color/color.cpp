@@ -8,8 +8,7 @@
 namespace {
 
 // Applies fn to each channel pair of a and b (alpha included).
-template <typename Fn>
-COLOR PerChannel(COLOR a, COLOR b, Fn fn) {
+template <typename Fn> COLOR PerChannel(COLOR a, COLOR b, Fn fn) {
   COLOR r = 0;
   for (INDEX iShift = 0; iShift < 32; iShift += 8) {
     const SLONG ca = SLONG((a >> iShift) & 0xFF), cb = SLONG((b >> iShift) & 0xFF);
@@ -117,8 +116,7 @@ namespace {
 bool BadArray(const COLOR *acol, INDEX ct) { return CODEGUARD_FAILS(acol != nullptr || ct <= 0); }
 
 // TRUE when every one of the ct colours passes the test.
-template <typename Fn>
-BOOL AllColours(const COLOR *acol, INDEX ct, Fn fn) {
+template <typename Fn> BOOL AllColours(const COLOR *acol, INDEX ct, Fn fn) {
   if (BadArray(acol, ct)) return FALSE;
   for (INDEX i = 0; i < ct; i++) {
     if (!fn(acol[i])) return FALSE;

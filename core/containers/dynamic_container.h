@@ -5,8 +5,7 @@
 #include "core/containers/static_stack_array.h"
 #include "core/errors/code_guard.h"
 
-template <class T>
-class CDynamicContainer : public CStaticStackArray<T *> {
+template <class T> class CDynamicContainer : public CStaticStackArray<T *> {
 public:
   void Add(T *pt) { this->Push(pt); }
 

@@ -5,7 +5,6 @@
 
 class CDataType;
 
-template <typename T>
-struct ContainerElementType {
+template <typename T> struct ContainerElementType {
   static CDataType *Get(void) { return nullptr; }
 };

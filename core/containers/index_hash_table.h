@@ -36,8 +36,7 @@ public:
   void Insert(INDEX iValue, ULONG ulHash);
   // The value whose hash equals and that the predicate accepts, moved to its
   // bucket's head; -1 when there is none.
-  template <class Matches>
-  INDEX Find(ULONG ulHash, Matches bMatches);
+  template <class Matches> INDEX Find(ULONG ulHash, Matches bMatches);
   // Removes the node holding the value; false when the value is not stored.
   BOOL Remove(INDEX iValue, ULONG ulHash);
   INDEX Count(void) const { return iht_ctValues; }
@@ -48,8 +47,7 @@ private:
   void ReleaseNode(INDEX iNode);
 };
 
-template <class Matches>
-INDEX CIndexHashTable::Find(ULONG ulHash, Matches bMatches) {
+template <class Matches> INDEX CIndexHashTable::Find(ULONG ulHash, Matches bMatches) {
   if (CODEGUARD_FAILS(iht_ctBuckets > 0)) return -1;
   const INDEX iHead = BucketOf(ulHash);
   if (iht_aihnNodes[iHead].ihn_iNext == IHT_EMPTY) return -1;

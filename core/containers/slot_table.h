@@ -6,8 +6,7 @@
 
 #include "core/containers/static_stack_array.h"
 
-template <class Type>
-class CSlotTable {
+template <class Type> class CSlotTable {
 public:
   CStaticStackArray<Type> st_aSlots;        // free slots included
   CStaticStackArray<INDEX> st_aiFreeSlots;  // reused last in, first out

@@ -14,22 +14,19 @@
 #include <utility>
 
 namespace QuorvelEngine {
-template <class T>
-constexpr bool ArrayKeepsCount = !std::is_trivially_destructible_v<T>;
+template <class T> constexpr bool ArrayKeepsCount = !std::is_trivially_destructible_v<T>;
 
-template <class T>
-T *ArrayAllocate(INDEX ct) {
+template <class T> T *ArrayAllocate(INDEX ct) {
   constexpr size_t sizeHeader = ArrayKeepsCount<T> ? MEM_ARRAY_HEADER : 0;
-  UBYTE *pub = static_cast<UBYTE *>(
-      memAllocateArray(sizeof(T) * size_t(ct) + sizeHeader, ct, ContainerElementType<T>::Get()));
+  UBYTE *pub =
+      static_cast<UBYTE *>(memAllocateArray(sizeof(T) * size_t(ct) + sizeHeader, ct, ContainerElementType<T>::Get()));
   T *pElements = reinterpret_cast<T *>(pub + sizeHeader);
   if constexpr (ArrayKeepsCount<T>) memArrayWord(pElements) = ULONG(ct);
   for (INDEX i = 0; i < ct; i++) ::new (pElements + i) T;
   return pElements;
 }
 
-template <class T>
-void ArrayFree(T *pElements, INDEX ct) {
+template <class T> void ArrayFree(T *pElements, INDEX ct) {
   memAccountFreeArray(pElements, ContainerElementType<T>::Get());
   if constexpr (ArrayKeepsCount<T>) {
     for (INDEX i = 0; i < ct; i++) pElements[i].~T();
@@ -40,8 +37,7 @@ void ArrayFree(T *pElements, INDEX ct) {
 }
 }  // namespace QuorvelEngine
 
-template <class T>
-class CStaticArray {
+template <class T> class CStaticArray {
 public:
   INDEX sa_ctCount = 0;
   T *sa_pArray = nullptr;

@@ -7,8 +7,7 @@
 
 #include <functional>
 
-template <class T>
-class CStaticStackArray {
+template <class T> class CStaticStackArray {
 public:
   CStaticArray<T> ssa_saStorage;  // allocated count and storage
   INDEX ssa_ctUsed = 0;

@@ -3,7 +3,7 @@
 namespace {
 
 class CBoundedText {
- public:
+public:
   CBoundedText(char *strBuffer, size_t ctSize) : bt_strBuffer(strBuffer), bt_ctSize(ctSize) {}
   void Put(char ch) {
     if (bt_ctUsed + 1 < bt_ctSize) bt_strBuffer[bt_ctUsed++] = ch;
@@ -16,7 +16,7 @@ class CBoundedText {
     return bt_ctUsed;
   }
 
- private:
+private:
   char *bt_strBuffer;
   size_t bt_ctSize;
   size_t bt_ctUsed = 0;
@@ -66,9 +66,12 @@ size_t crhFormatV(char *strBuffer, size_t ctSize, const char *strFormat, va_list
     const char *pchStart = pch++;
     Conversion cv;
     for (;; pch++) {
-      if (*pch == '0') cv.cv_bZero = TRUE;
-      else if (*pch == '-') cv.cv_bLeft = TRUE;
-      else break;
+      if (*pch == '0')
+        cv.cv_bZero = TRUE;
+      else if (*pch == '-')
+        cv.cv_bLeft = TRUE;
+      else
+        break;
     }
     while (*pch >= '0' && *pch <= '9' && cv.cv_slWidth < 1000) cv.cv_slWidth = cv.cv_slWidth * 10 + (*pch++ - '0');
     while (*pch == 'l' || *pch == 'z') {
@@ -87,8 +90,10 @@ size_t crhFormatV(char *strBuffer, size_t ctSize, const char *strFormat, va_list
       case 'x':
       case 'X': {
         UQUAD uq = cv.cv_bLong ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
-        if (*pch == 'u') PutNumber(bt, cv, uq, FALSE, 10, "0123456789");
-        else PutNumber(bt, cv, uq, FALSE, 16, *pch == 'x' ? "0123456789abcdef" : "0123456789ABCDEF");
+        if (*pch == 'u')
+          PutNumber(bt, cv, uq, FALSE, 10, "0123456789");
+        else
+          PutNumber(bt, cv, uq, FALSE, 16, *pch == 'x' ? "0123456789abcdef" : "0123456789ABCDEF");
         break;
       }
       case 'c': {
@@ -104,9 +109,7 @@ size_t crhFormatV(char *strBuffer, size_t ctSize, const char *strFormat, va_list
         PutPadded(bt, cv, str, ct);
         break;
       }
-      case '%':
-        bt.Put('%');
-        break;
+      case '%': bt.Put('%'); break;
       default:
         // Not a conversion we know: copy it as written.
         for (const char *pchCopy = pchStart; pchCopy <= pch && *pchCopy != 0; pchCopy++) bt.Put(*pchCopy);

@@ -11,5 +11,4 @@
 // Writes at most ctSize-1 characters and a terminating zero; returns the
 // number of characters written.
 size_t crhFormatV(char *strBuffer, size_t ctSize, const char *strFormat, va_list args);
-size_t crhFormat(char *strBuffer, size_t ctSize, const char *strFormat, ...)
-    __attribute__((format(printf, 3, 4)));
+size_t crhFormat(char *strBuffer, size_t ctSize, const char *strFormat, ...) __attribute__((format(printf, 3, 4)));

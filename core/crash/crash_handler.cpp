@@ -60,13 +60,9 @@ void crhSetReportFileName(const char *strFileName) {
   CopyCut(crh_strReportFileName, sizeof(crh_strReportFileName), strFileName != nullptr ? strFileName : "");
 }
 
-BOOL crhGetModuleOfAddress(const void *pvAddress, char (&strName)[CRH_NAME_SIZE], ULONG &ulSection,
-                           UQUAD &uqOffset) {
-  return osFindModuleOfAddress(reinterpret_cast<UQUAD>(pvAddress), strName, CRH_NAME_SIZE, ulSection,
-                               uqOffset);
+BOOL crhGetModuleOfAddress(const void *pvAddress, char (&strName)[CRH_NAME_SIZE], ULONG &ulSection, UQUAD &uqOffset) {
+  return osFindModuleOfAddress(reinterpret_cast<UQUAD>(pvAddress), strName, CRH_NAME_SIZE, ulSection, uqOffset);
 }
 
 // Console variables: the console and configuration files set them by name.
-MD_DECLARATIONS(Core) {
-  MD_VARIABLE(BOOL, dbg_bStealthMode, MGF_COMPLETION)
-}
+MD_DECLARATIONS(Core) { MD_VARIABLE(BOOL, dbg_bStealthMode, MGF_COMPLETION) }

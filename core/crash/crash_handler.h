@@ -42,8 +42,7 @@ void crhMakeReportFileName(const char *strExecutable, char (&strReport)[CRH_NAME
 // segment that holds the address, and the offset inside that segment. Memory
 // that belongs to no mapping is answered with the executable, section 0 and
 // offset 0; memory that no module file backs gives FALSE.
-BOOL crhGetModuleOfAddress(const void *pvAddress, char (&strName)[CRH_NAME_SIZE], ULONG &ulSection,
-                           UQUAD &uqOffset);
+BOOL crhGetModuleOfAddress(const void *pvAddress, char (&strName)[CRH_NAME_SIZE], ULONG &ulSection, UQUAD &uqOffset);
 
 // Appends the code guard's stack dump of the calling thread to a file.
 void crhDumpStack(const char *strFileName);

@@ -42,8 +42,8 @@ void WriteReport(const OsCrashContext &ctx) {
   OsLocalTime olt;
   osGetLocalTimeSafe(olt);
   W("//=====================================================\n");
-  W("Crashed at: %02d/%02d/%02d %02d:%02d:%02d\n", olt.olt_slMonth, olt.olt_slDay, olt.olt_slYear % 100,
-    olt.olt_slHour, olt.olt_slMinute, olt.olt_slSecond);
+  W("Crashed at: %02d/%02d/%02d %02d:%02d:%02d\n", olt.olt_slMonth, olt.olt_slDay, olt.olt_slYear % 100, olt.olt_slHour,
+    olt.olt_slMinute, olt.olt_slSecond);
   W("Version: %s\n", crhGetVersionText());
   const char *strName = crhGetExceptionName(ctx.oc_ulExceptionCode);
   if (strName == nullptr) strName = ctx.oc_strSystemText != nullptr ? ctx.oc_strSystemText : "";
@@ -59,8 +59,7 @@ void WriteReport(const OsCrashContext &ctx) {
   W("RAX:%016lX\nRBX:%016lX\nRCX:%016lX\nRDX:%016lX\nRSI:%016lX\nRDI:%016lX\n", ctx.oc_uqRAX, ctx.oc_uqRBX,
     ctx.oc_uqRCX, ctx.oc_uqRDX, ctx.oc_uqRSI, ctx.oc_uqRDI);
   W("R8:%016lX\nR9:%016lX\nR10:%016lX\nR11:%016lX\n", ctx.oc_uqR8, ctx.oc_uqR9, ctx.oc_uqR10, ctx.oc_uqR11);
-  W("R12:%016lX\nR13:%016lX\nR14:%016lX\nR15:%016lX\n", ctx.oc_uqR12, ctx.oc_uqR13, ctx.oc_uqR14,
-    ctx.oc_uqR15);
+  W("R12:%016lX\nR13:%016lX\nR14:%016lX\nR15:%016lX\n", ctx.oc_uqR12, ctx.oc_uqR13, ctx.oc_uqR14, ctx.oc_uqR15);
   W("CS:RIP:%04X:%016lX\n", ctx.oc_uwCS, ctx.oc_uqRIP);
   W("SS:RSP:%04X:%016lX  RBP:%016lX\n", ctx.oc_uwSS, ctx.oc_uqRSP, ctx.oc_uqRBP);
   W("DS:%04X  ES:%04X  FS:%04X  GS:%04X\n", ctx.oc_uwDS, ctx.oc_uwES, ctx.oc_uwFS, ctx.oc_uwGS);
@@ -103,9 +102,9 @@ void crhHandleCrash(const OsCrashContext &ctx) {
   osGetLocalTimeSafe(olt);
   const UQUAD uqHundredthsMB = (osGetAvailableMemorySafe() * 100 + (1u << 19)) >> 20;
   WriteLog("LOG:  %04d/%02d/%02d %02d:%02d:%02d: Crashed. (free memory: %lu.%02lu MB)\n", olt.olt_slYear,
-              olt.olt_slMonth, olt.olt_slDay, olt.olt_slHour, olt.olt_slMinute, olt.olt_slSecond,
-              uqHundredthsMB / 100, uqHundredthsMB % 100);
+           olt.olt_slMonth, olt.olt_slDay, olt.olt_slHour, olt.olt_slMinute, olt.olt_slSecond, uqHundredthsMB / 100,
+           uqHundredthsMB % 100);
   WriteLog("Message: %s\n",
-              "The application has malfunctioned and it will now close.\nWe apologize for the inconvenience.\n"
-              "Please send error log to the technical support.");
+           "The application has malfunctioned and it will now close.\nWe apologize for the inconvenience.\n"
+           "Please send error log to the technical support.");
 }

@@ -7,7 +7,6 @@
 // Frames listed in a crash report at most.
 constexpr INDEX CRH_MAX_REPORT_FRAMES = 100;
 
-
 // Appends the crash report to the report file (unless in stealth mode), logs
 // the crash and tells the user.
 void crhHandleCrash(const OsCrashContext &ctx);

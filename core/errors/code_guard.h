@@ -26,8 +26,8 @@ inline bool cgFails(bool bHolds, BOOL &bReported) {
 }  // namespace QuorvelEngine
 
 // Each expansion owns one static "reported" flag: the site.
-#define CODEGUARD_FAILS(precondition)                                          \
-  ([](bool bHolds) {                                                           \
-    static BOOL bReported = FALSE;                                             \
-    return ::QuorvelEngine::cgFails(bHolds, bReported);                        \
+#define CODEGUARD_FAILS(precondition)                   \
+  ([](bool bHolds) {                                    \
+    static BOOL bReported = FALSE;                      \
+    return ::QuorvelEngine::cgFails(bHolds, bReported); \
   }(static_cast<bool>(precondition)))

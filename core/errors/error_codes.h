@@ -27,8 +27,7 @@ CString errGetSystemErrorText(SLONG slCode);
 // Raises the fatal error once: a second call (for example while the first
 // one is being handled) does nothing and returns.
 void errFatalErrorOnceV(const char *strFormat, const FormatArgList &fal);
-template <typename... Args>
-inline void errFatalErrorOnce(const char *strFormat, const Args &...args) {
+template <typename... Args> inline void errFatalErrorOnce(const char *strFormat, const Args &...args) {
   const auto faa = fmtMakeArgs(args...);
   errFatalErrorOnceV(strFormat, faa.List());
 }

@@ -9,14 +9,12 @@ namespace QuorvelEngine {
 
 namespace {
 // Records live on the engine heap without a data type of their own.
-template <typename Record, typename... Args>
-Record *NewRecord(Args &&...args) {
+template <typename Record, typename... Args> Record *NewRecord(Args &&...args) {
   void *pv = memAllocate(sizeof(Record), nullptr);
   return new (pv) Record{std::forward<Args>(args)...};
 }
 
-template <typename Record>
-void DeleteRecord(Record *prec) {
+template <typename Record> void DeleteRecord(Record *prec) {
   if (prec == nullptr) return;
   memAccountFree(prec, nullptr);
   prec->~Record();

@@ -8,7 +8,7 @@
 namespace QuorvelEngine {
 
 class CException {
- public:
+public:
   virtual ~CException(void) {}
   // The message, valid while the exception lives.
   virtual const char *GetMessage(void) const = 0;
@@ -16,14 +16,14 @@ class CException {
 
 // Owns one heap record holding the message.
 class CSimpleException : public CException {
- public:
+public:
   explicit CSimpleException(const char *strMessage);
   CSimpleException(const CSimpleException &ex);
   CSimpleException &operator=(const CSimpleException &ex);
   ~CSimpleException(void) override;
   const char *GetMessage(void) const override;
 
- private:
+private:
   struct Record;
   Record *se_prec;
 };
@@ -31,7 +31,7 @@ class CSimpleException : public CException {
 // Owns one heap record holding the message, "message (file name)", and the
 // bare file name.
 class CFileException : public CException {
- public:
+public:
   CFileException(const char *strMessage, const CString &strFileName);
   CFileException(const CFileException &ex);
   CFileException &operator=(const CFileException &ex);
@@ -39,7 +39,7 @@ class CFileException : public CException {
   const char *GetMessage(void) const override;
   const CString &GetFileName(void) const;
 
- private:
+private:
   struct Record;
   Record *fe_prec;
 };
@@ -49,8 +49,7 @@ class CFileException : public CException {
 // Formats the text (normally a translated message) and throws it as a
 // CSimpleException.
 [[noreturn]] void excThrowFV(const char *strFormat, const FormatArgList &fal);
-template <typename... Args>
-[[noreturn]] inline void excThrowF(const char *strFormat, const Args &...args) {
+template <typename... Args> [[noreturn]] inline void excThrowF(const char *strFormat, const Args &...args) {
   const auto faa = fmtMakeArgs(args...);
   excThrowFV(strFormat, faa.List());
 }

@@ -6,10 +6,6 @@ namespace {
 std::atomic<CArchiveTable *> fil_patArchives{nullptr};
 }
 
-void filSetArchiveTable(CArchiveTable *pat) {
-  fil_patArchives.store(pat, std::memory_order_release);
-}
+void filSetArchiveTable(CArchiveTable *pat) { fil_patArchives.store(pat, std::memory_order_release); }
 
-CArchiveTable *filGetArchiveTable(void) {
-  return fil_patArchives.load(std::memory_order_acquire);
-}
+CArchiveTable *filGetArchiveTable(void) { return fil_patArchives.load(std::memory_order_acquire); }

@@ -59,9 +59,7 @@ BOOL Holds(const CFileBuffer &fb, const CFileStreamWin32 &fs, SLONG slOffset) {
 
 }  // namespace
 
-CFileBuffer &filGetFileBuffer(INDEX iBuffer) {
-  return Pool().fbp_afb[iBuffer];
-}
+CFileBuffer &filGetFileBuffer(INDEX iBuffer) { return Pool().fbp_afb[iBuffer]; }
 
 void filFailBufferRead(INDEX iBuffer) {
   if (CODEGUARD_FAILS(iBuffer >= 0 && iBuffer < FIL_BUFFER_COUNT)) return;

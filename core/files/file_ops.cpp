@@ -68,17 +68,11 @@ SQUAD FileTimeOf(const OsFileInfo &ofi) {
 
 }  // namespace
 
-CString filGetDiskPath(const CHAR *strVirtual) {
-  return filFindNativePath(filVirtualToNativePath(strVirtual));
-}
+CString filGetDiskPath(const CHAR *strVirtual) { return filFindNativePath(filVirtualToNativePath(strVirtual)); }
 
-CString filGetModuleFileName(void) {
-  return dbgGetExecutablePath();
-}
+CString filGetModuleFileName(void) { return dbgGetExecutablePath(); }
 
-const CHAR *filGetNativeSeparator(void) {
-  return "/";
-}
+const CHAR *filGetNativeSeparator(void) { return "/"; }
 
 BOOL filCreateNativeDirectory(const CHAR *strNative) {
   const CString strDisk = filFindNativePath(WithoutFinalSeparator(strNative));

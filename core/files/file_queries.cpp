@@ -41,21 +41,15 @@ BOOL ArchiveTime(const CHAR *strPath, Time &tm) {
 
 }  // namespace
 
-BOOL filFileExistsInArchive(const CHAR *strPath) {
-  return FindInArchives(strPath) >= 0;
-}
+BOOL filFileExistsInArchive(const CHAR *strPath) { return FindInArchives(strPath) >= 0; }
 
 BOOL filArchiveDirectoryExists(const CHAR *strPath) {
   return strHasSuffix(strPath, "/") && FindInArchives(strPath) >= 0;
 }
 
-BOOL filFileExists(const CHAR *strPath) {
-  return filFileExistsOnDisk(strPath) || filFileExistsInArchive(strPath);
-}
+BOOL filFileExists(const CHAR *strPath) { return filFileExistsOnDisk(strPath) || filFileExistsInArchive(strPath); }
 
-BOOL filDirectoryExists(const CHAR *strPath) {
-  return filNativeDirectoryExists(filVirtualToNativePath(strPath));
-}
+BOOL filDirectoryExists(const CHAR *strPath) { return filNativeDirectoryExists(filVirtualToNativePath(strPath)); }
 
 SQUAD filGetFileSize(const CHAR *strPath) {
   if (fil_bPreferZips) {

@@ -9,10 +9,7 @@ SLONG fil_iWriteCacheSize = 32;
 INDEX fil_iReadFailRange = -1;
 INDEX md_bAllowRawLoading = 1;
 
-
-BOOL filIsCoreOptionSet(const CHAR *strOption) {
-  return corIsOptionSet(strOption);
-}
+BOOL filIsCoreOptionSet(const CHAR *strOption) { return corIsOptionSet(strOption); }
 
 // Console variables: the console and configuration files set them by name.
 MD_DECLARATIONS(Core) {

@@ -37,13 +37,9 @@ CFileStreamWin32::~CFileStreamWin32(void) {
   filReleaseStreamBuffers(this);
 }
 
-void CFileStreamWin32::Fail(const CHAR *strMessage) {
-  throw CFileException(strMessage, GetDescription());
-}
+void CFileStreamWin32::Fail(const CHAR *strMessage) { throw CFileException(strMessage, GetDescription()); }
 
-BOOL CFileStreamWin32::IsWriting(void) const {
-  return fs_strMode.CharAt(0) != 'r';
-}
+BOOL CFileStreamWin32::IsWriting(void) const { return fs_strMode.CharAt(0) != 'r'; }
 
 void CFileStreamWin32::Open(const CHAR *strPath, const CHAR *strMode) {
   const CString strNative = filGetDiskPath(strPath);

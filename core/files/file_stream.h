@@ -8,10 +8,10 @@
 
 class CFileStreamWin32 : public CStreamImp {
 public:
-  CString fs_strName;         // the virtual path it was opened with
-  SLONG fs_hFile = -1;        // the system's descriptor; -1 before the open
-  SLONG fs_slPos = 0;         // always the position of the first cached byte
-  CString fs_strMode;         // "rb", "wb" or "ab"
+  CString fs_strName;   // the virtual path it was opened with
+  SLONG fs_hFile = -1;  // the system's descriptor; -1 before the open
+  SLONG fs_slPos = 0;   // always the position of the first cached byte
+  CString fs_strMode;   // "rb", "wb" or "ab"
   UBYTE *fs_pubCache = nullptr;
   SLONG fs_ctCached = 0;
   SLONG fs_ctCacheSize = 0;

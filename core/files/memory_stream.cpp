@@ -17,9 +17,7 @@ CMemoryStreamImp::~CMemoryStreamImp(void) {
   if (msi_pubData != nullptr) memFreeRaw(msi_pubData);
 }
 
-void CMemoryStreamImp::Fail(const CHAR *strMessage) {
-  throw CFileException(strMessage, GetDescription());
-}
+void CMemoryStreamImp::Fail(const CHAR *strMessage) { throw CFileException(strMessage, GetDescription()); }
 
 void CMemoryStreamImp::Reallocate(SQUAD slCapacity) {
   if (slCapacity > MSI_MAX_SIZE) Fail("Could not resize stream!");
@@ -43,13 +41,9 @@ SLONG CMemoryStreamImp::Copy(void *pvBuffer, SLONG ctBytes, BOOL bAdvance) {
   return ctCopy;
 }
 
-SLONG CMemoryStreamImp::Peek(void *pvBuffer, SLONG ctBytes) {
-  return Copy(pvBuffer, ctBytes, FALSE);
-}
+SLONG CMemoryStreamImp::Peek(void *pvBuffer, SLONG ctBytes) { return Copy(pvBuffer, ctBytes, FALSE); }
 
-SLONG CMemoryStreamImp::Read(void *pvBuffer, SLONG ctBytes) {
-  return Copy(pvBuffer, ctBytes, TRUE);
-}
+SLONG CMemoryStreamImp::Read(void *pvBuffer, SLONG ctBytes) { return Copy(pvBuffer, ctBytes, TRUE); }
 
 void CMemoryStreamImp::Write(const void *pvBuffer, SLONG ctBytes) {
   if (ctBytes <= 0) return;

@@ -132,6 +132,4 @@ void filApplyReplacementsTo(const CHAR *strName, CString &strResult) {
   }
 }
 
-INDEX filGetReplacementCount(void) {
-  return List().rl_astrOld.Count();
-}
+INDEX filGetReplacementCount(void) { return List().rl_astrOld.Count(); }

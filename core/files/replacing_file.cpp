@@ -16,9 +16,7 @@
 using QuorvelEngine::CException;
 using QuorvelEngine::CFileException;
 
-CReplacingFile::~CReplacingFile(void) {
-  Discard();
-}
+CReplacingFile::~CReplacingFile(void) { Discard(); }
 
 void CReplacingFile::Discard(void) {
   if (rf_strTempPath.IsEmpty()) return;
@@ -53,7 +51,8 @@ void CReplacingFile::Commit(void) {
   }
   const CString strNativeTemp = filGetDiskPath(rf_strTempPath);
   const CString strNative = filGetDiskPath(rf_strPath);
-  const SLONG slError = strNativeTemp.IsEmpty() || strNative.IsEmpty() ? ENOENT : osRenameReplace(strNativeTemp, strNative);
+  const SLONG slError =
+      strNativeTemp.IsEmpty() || strNative.IsEmpty() ? ENOENT : osRenameReplace(strNativeTemp, strNative);
   if (slError != 0) {
     Discard();
     excThrowF(strTranslate("ZODUFileSystemWin32.CannotRenameFile=Cannot rename file %1 to %2. %3"), strNativeTemp,

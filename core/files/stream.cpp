@@ -68,9 +68,7 @@ SLONG CStream::Read(void *pvBuffer, SLONG ctBytes) {
   return strm_pimp->Read(pvBuffer, ctBytes);
 }
 
-void CStream::WriteBuffer(const CDataBuffer &db) {
-  Write(db.db_pvData, db.db_slSize);
-}
+void CStream::WriteBuffer(const CDataBuffer &db) { Write(db.db_pvData, db.db_slSize); }
 
 void CStream::ReadWholeIntoBuffer(CDataBuffer &db, SLONG ctBytes) {
   db.Free();
@@ -93,9 +91,7 @@ CChunkID CStream::PeekChunkID(void) {
   return cid;
 }
 
-void CStream::WriteChunkID(const CChunkID &cid) {
-  Write(cid.cid_ID, 4);
-}
+void CStream::WriteChunkID(const CChunkID &cid) { Write(cid.cid_ID, 4); }
 
 void CStream::ExpectChunkID(const CChunkID &cidExpected) {
   const CChunkID cidFound = ReadChunkID();

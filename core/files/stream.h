@@ -87,23 +87,20 @@ public:
   // The text's bytes and CR LF; each LF of the text is written as CR LF.
   void PutString(const CHAR *strText);
   void PrintFV(const CHAR *strFormat, const FormatArgList &fal);
-  template <typename... Args>
-  void PrintF(const CHAR *strFormat, const Args &...args) {
+  template <typename... Args> void PrintF(const CHAR *strFormat, const Args &...args) {
     const auto faa = fmtMakeArgs(args...);
     PrintFV(strFormat, faa.List());
   }
   // Bytes consumed, or -1 when the scan failed.
   SLONG ScanFV(const CHAR *strFormat, const FormatArgList &fal);
-  template <typename... Args>
-  SLONG ScanF(const CHAR *strFormat, const Args &...args) {
+  template <typename... Args> SLONG ScanF(const CHAR *strFormat, const Args &...args) {
     const auto faa = fmtMakeOutArgs(args...);
     return ScanFV(strFormat, faa.List());
   }
 
   // A CFileException with the formatted message and this stream's name.
   [[noreturn]] void ThrowV(const CHAR *strFormat, const FormatArgList &fal);
-  template <typename... Args>
-  [[noreturn]] void Throw(const CHAR *strFormat, const Args &...args) {
+  template <typename... Args> [[noreturn]] void Throw(const CHAR *strFormat, const Args &...args) {
     const auto faa = fmtMakeArgs(args...);
     ThrowV(strFormat, faa.List());
   }

@@ -50,7 +50,8 @@ BOOL CStream::OpenFromArchive(const CHAR *strPath) {
 
 void CStream::Open(const CHAR *strPath, const CHAR *strMode) {
   if (fil_iReportStats >= 2) conLog("open: %1\n", strPath);
-  if (strIsEmpty(strPath)) throw CSimpleException(strTranslate("ZODUStream.EmptyFileName=Must provide filename to open!"));
+  if (strIsEmpty(strPath))
+    throw CSimpleException(strTranslate("ZODUStream.EmptyFileName=Must provide filename to open!"));
   SetEncodingANSI();
 
   const BOOL bRead = strCompareNoCase(strMode, "r") == 0;

@@ -108,7 +108,7 @@ struct LineBuffer {
   CString lb_str;
   CHAR lb_achLocal[256];
   CHAR *lb_pch = lb_achLocal;
-  INDEX lb_ctCapacity = INDEX(sizeof(lb_achLocal)) - 1;   // bytes, the terminator not counted
+  INDEX lb_ctCapacity = INDEX(sizeof(lb_achLocal)) - 1;  // bytes, the terminator not counted
   INDEX lb_iWrite = 0;
 
   // Room for ct more bytes.

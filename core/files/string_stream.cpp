@@ -97,6 +97,4 @@ void CString::LoadFromTextFile(const CHAR *strPath) {
   *this = std::move(strText);
 }
 
-void CString::SaveToFile(const CHAR *strPath) const {
-  filSaveReplacing(strPath, str_pchBuffer, Length());
-}
+void CString::SaveToFile(const CHAR *strPath) const { filSaveReplacing(strPath, str_pchBuffer, Length()); }

@@ -110,13 +110,11 @@ void WriteByteOrderMarkUTF8(CTextEncoder &te) {
 }
 
 // UTF-16: two bytes per character, in either order.
-template <bool BIG>
-WCHAR Combine(const UBYTE *pub) {
+template <bool BIG> WCHAR Combine(const UBYTE *pub) {
   return BIG ? WCHAR(pub[0] << 8 | pub[1]) : WCHAR(pub[1] << 8 | pub[0]);
 }
 
-template <bool BIG>
-BOOL ReadCharUTF16(CTextEncoder &te, WCHAR &wc) {
+template <bool BIG> BOOL ReadCharUTF16(CTextEncoder &te, WCHAR &wc) {
   UBYTE aub[2];
   // A lone last byte is consumed and reads as nothing.
   if (ReadBytes(te, aub, 2) != 2) return FALSE;
@@ -124,30 +122,26 @@ BOOL ReadCharUTF16(CTextEncoder &te, WCHAR &wc) {
   return TRUE;
 }
 
-template <bool BIG>
-WCHAR PeekCharUTF16(CTextEncoder &te) {
+template <bool BIG> WCHAR PeekCharUTF16(CTextEncoder &te) {
   UBYTE aub[2];
   return PeekBytes(te, aub, 2) == 2 ? Combine<BIG>(aub) : 0;
 }
 
-template <bool BIG>
-void WriteCharUTF16(CTextEncoder &te, WCHAR wc) {
+template <bool BIG> void WriteCharUTF16(CTextEncoder &te, WCHAR wc) {
   const UBYTE aub[2] = {BIG ? UBYTE(wc >> 8) : UBYTE(wc), BIG ? UBYTE(wc) : UBYTE(wc >> 8)};
   WriteBytes(te, aub, 2);
 }
 
-template <bool BIG>
-void WriteByteOrderMarkUTF16(CTextEncoder &te) {
-  WriteCharUTF16<BIG>(te, 0xFEFF);
-}
+template <bool BIG> void WriteByteOrderMarkUTF16(CTextEncoder &te) { WriteCharUTF16<BIG>(te, 0xFEFF); }
 
-const TextEncoderFunctions _tefANSI = {ReadCharANSI, PeekCharANSI, WriteCharANSI, NoByteOrderMark, NarrowANSI, TEN_ANSI};
-const TextEncoderFunctions _tefUTF8 = {ReadCharUTF8, PeekCharUTF8, WriteCharUTF8, WriteByteOrderMarkUTF8, NarrowUTF8,
-                                       TEN_UTF8};
-const TextEncoderFunctions _tefUTF16LE = {ReadCharUTF16<false>, PeekCharUTF16<false>, WriteCharUTF16<false>,
-                                          WriteByteOrderMarkUTF16<false>, NarrowANSI, TEN_UTF16LE};
-const TextEncoderFunctions _tefUTF16BE = {ReadCharUTF16<true>, PeekCharUTF16<true>, WriteCharUTF16<true>,
-                                          WriteByteOrderMarkUTF16<true>, NarrowANSI, TEN_UTF16BE};
+const TextEncoderFunctions _tefANSI = {ReadCharANSI,    PeekCharANSI, WriteCharANSI,
+                                       NoByteOrderMark, NarrowANSI,   TEN_ANSI};
+const TextEncoderFunctions _tefUTF8 = {ReadCharUTF8,           PeekCharUTF8, WriteCharUTF8,
+                                       WriteByteOrderMarkUTF8, NarrowUTF8,   TEN_UTF8};
+const TextEncoderFunctions _tefUTF16LE = {ReadCharUTF16<false>,           PeekCharUTF16<false>, WriteCharUTF16<false>,
+                                          WriteByteOrderMarkUTF16<false>, NarrowANSI,           TEN_UTF16LE};
+const TextEncoderFunctions _tefUTF16BE = {ReadCharUTF16<true>,           PeekCharUTF16<true>, WriteCharUTF16<true>,
+                                          WriteByteOrderMarkUTF16<true>, NarrowANSI,          TEN_UTF16BE};
 
 }  // namespace
 
@@ -166,6 +160,4 @@ CTextEncoder *filNewTextEncoder(INDEX iEncoding, CStream *pstrm) {
   }
 }
 
-void filFreeTextEncoder(CTextEncoder *pte) {
-  memFree(pte);
-}
+void filFreeTextEncoder(CTextEncoder *pte) { memFree(pte); }

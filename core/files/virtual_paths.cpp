@@ -106,6 +106,4 @@ void filInitPathsForExecutable(const CHAR *strExecutable) {
   conLog(strTranslate("ZODUFileSystem.ApplicationDirectory=Application directory: %1\n"), RootDirectory());
 }
 
-void filInitPaths(void) {
-  filInitPathsForExecutable(filGetModuleFileName());
-}
+void filInitPaths(void) { filInitPathsForExecutable(filGetModuleFileName()); }

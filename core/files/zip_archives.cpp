@@ -185,13 +185,9 @@ void filOpenQueuedArchives(void) {
   if (!strErrors.IsEmpty()) excThrowF("%1", strErrors);
 }
 
-INDEX filFindArchiveEntry(const CHAR *strPath) {
-  return FindIn(State().as_aze, strPath);
-}
+INDEX filFindArchiveEntry(const CHAR *strPath) { return FindIn(State().as_aze, strPath); }
 
-INDEX filFindArchiveFolder(const CHAR *strPath) {
-  return FindIn(State().as_azeFolders, strPath);
-}
+INDEX filFindArchiveFolder(const CHAR *strPath) { return FindIn(State().as_azeFolders, strPath); }
 
 INDEX filGetArchiveEntryCount(void) {
   CMutexLocker ml(&filGetMutex(), TRUE);
@@ -248,8 +244,7 @@ namespace {
 
 // The entries below the folder's own entry that the test keeps; the test
 // sees the part of the name behind the folder.
-template <class Keep>
-CStaticStackArray<CString> ListBelow(const CHAR *strFolder, Keep bKeep) {
+template <class Keep> CStaticStackArray<CString> ListBelow(const CHAR *strFolder, Keep bKeep) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   CStaticStackArray<CString> astr;
   const CStaticStackArray<CZipEntry> &aze = State().as_aze;

@@ -75,8 +75,8 @@ INDEX zipReadDirectory(CZipArchive &za, const ZipEndRecord &zer, CStaticStackArr
     const ZipDirHeader zdh = zipParseDirHeader(pubHeader);
     if (zdh.zdh_slNameLength > ZIP_MAX_NAME_LENGTH) excThrowF("%1: Too long filepath in zip", za.za_strName);
     if (zdh.zdh_slNameLength < 1) excThrowF("%1: Invalid filepath length in zip", za.za_strName);
-    const SQUAD slNext = SQUAD(slAt) + ZIP_DIR_HEADER_SIZE + zdh.zdh_slNameLength + zdh.zdh_slExtraLength +
-                         zdh.zdh_slCommentLength;
+    const SQUAD slNext =
+        SQUAD(slAt) + ZIP_DIR_HEADER_SIZE + zdh.zdh_slNameLength + zdh.zdh_slExtraLength + zdh.zdh_slCommentLength;
     if (slNext > ctDir) ThrowCorruptDirectory(za);
 
     const CHAR *pchName = (const CHAR *)pubHeader + ZIP_DIR_HEADER_SIZE;
@@ -128,8 +128,8 @@ void zipReadLocalHeader(CZipEntry &ze) {
   if (zipGet32(aubHeader) != ZIP_LOCAL_SIGNATURE) {
     excThrowF("%1/%2: Wrong signature for 'local file header'", za.za_strName, ze.ze_strName);
   }
-  const SQUAD slData = SQUAD(ze.ze_ulDataPos) + ZIP_LOCAL_HEADER_SIZE + zipGet16(aubHeader + 26) +
-                       zipGet16(aubHeader + 28);
+  const SQUAD slData =
+      SQUAD(ze.ze_ulDataPos) + ZIP_LOCAL_HEADER_SIZE + zipGet16(aubHeader + 26) + zipGet16(aubHeader + 28);
   if (slData + ze.ze_ulPackedSize > za.za_slDataEnd) {
     excThrowF("%1/%2: Entry data outside the zip", za.za_strName, ze.ze_strName);
   }

@@ -2,17 +2,11 @@
 
 #include "core/memory/memory.h"
 
-CZipArchive::~CZipArchive(void) {
-  Close();
-}
+CZipArchive::~CZipArchive(void) { Close(); }
 
-void *CZipArchive::operator new(size_t size) {
-  return memAllocate(size, nullptr);
-}
+void *CZipArchive::operator new(size_t size) { return memAllocate(size, nullptr); }
 
-void CZipArchive::operator delete(void *pv) {
-  memFree(pv);
-}
+void CZipArchive::operator delete(void *pv) { memFree(pv); }
 
 void CZipArchive::Close(void) {
   delete za_psrc;

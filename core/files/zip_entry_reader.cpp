@@ -9,9 +9,7 @@
 using QuorvelEngine::CFileException;
 using QuorvelEngine::CSimpleException;
 
-CZipEntryReader::~CZipEntryReader(void) {
-  Close();
-}
+CZipEntryReader::~CZipEntryReader(void) { Close(); }
 
 void CZipEntryReader::Open(const CZipEntry &ze) {
   Close();
@@ -46,9 +44,7 @@ void CZipEntryReader::Close(void) {
   zr_slPos = -1;
 }
 
-void CZipEntryReader::ThrowOutside(const CHAR *strMessage) {
-  throw CFileException(strMessage, zr_ze.ze_strName);
-}
+void CZipEntryReader::ThrowOutside(const CHAR *strMessage) { throw CFileException(strMessage, zr_ze.ze_strName); }
 
 SLONG CZipEntryReader::Read(void *pvBuffer, SLONG ctBytes) {
   if (!zr_bOpen) return 0;

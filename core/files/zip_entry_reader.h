@@ -2,9 +2,8 @@
 // Reads one archive entry at any position: stored data straight from the
 // archive, deflated data through a raw inflate state that keeps the last
 // bytes it produced, restarts from the entry's start when a read goes back
-// further than those, and inflates and discards when it skips forwards. The entry's CRC-32 is checked whenever its bytes have been
-// produced in order up to its end. The caller serialises access to the
-// archive's source.
+// further than those, and inflates and discards when it skips forwards. The entry's CRC-32 is checked whenever its
+// bytes have been produced in order up to its end. The caller serialises access to the archive's source.
 
 #include "core/files/zip_entry.h"
 
@@ -23,10 +22,10 @@ constexpr SLONG ZIP_READ_AHEAD = 1024;
 class CZipEntryReader {
 public:
   BOOL zr_bOpen = FALSE;
-  CZipEntry zr_ze;             // a copy; its data position is the data's offset
+  CZipEntry zr_ze;  // a copy; its data position is the data's offset
   z_stream zr_zs = {};
-  SLONG zr_slPackedPos = 0;    // compressed read position, from the archive start
-  SLONG zr_slPos = -1;         // uncompressed position; -1 before the open
+  SLONG zr_slPackedPos = 0;  // compressed read position, from the archive start
+  SLONG zr_slPos = -1;       // uncompressed position; -1 before the open
   UBYTE *zr_pubInput = nullptr;
   UBYTE *zr_pubHistory = nullptr;  // ring of the last ZIP_HISTORY_SIZE bytes inflated
   INDEX zr_ctRestarts = 0;         // inflation restarted from the entry's start

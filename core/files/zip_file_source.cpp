@@ -1,12 +1,8 @@
 #include "core/files/zip_file_source.h"
 
-CZipFileSource::CZipFileSource(const CHAR *strPath) {
-  zfs_strm.Open(strPath, "r");
-}
+CZipFileSource::CZipFileSource(const CHAR *strPath) { zfs_strm.Open(strPath, "r"); }
 
-SLONG CZipFileSource::GetSize(void) {
-  return zfs_strm.GetSize();
-}
+SLONG CZipFileSource::GetSize(void) { return zfs_strm.GetSize(); }
 
 void CZipFileSource::ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) {
   if (ctBytes <= 0) return;

@@ -22,9 +22,7 @@ constexpr INDEX ZIP_MAX_NAME_LENGTH = 512;
 constexpr UWORD ZIP_METHOD_STORED = 0;
 constexpr UWORD ZIP_METHOD_DEFLATED = 8;
 
-inline UWORD zipGet16(const UBYTE *pub) {
-  return UWORD(pub[0] | pub[1] << 8);
-}
+inline UWORD zipGet16(const UBYTE *pub) { return UWORD(pub[0] | pub[1] << 8); }
 inline ULONG zipGet32(const UBYTE *pub) {
   return ULONG(pub[0]) | ULONG(pub[1]) << 8 | ULONG(pub[2]) << 16 | ULONG(pub[3]) << 24;
 }

@@ -5,13 +5,9 @@
 
 #include <cstring>
 
-void *CZipSource::operator new(size_t size) {
-  return memAllocate(size, nullptr);
-}
+void *CZipSource::operator new(size_t size) { return memAllocate(size, nullptr); }
 
-void CZipSource::operator delete(void *pv) {
-  memFree(pv);
-}
+void CZipSource::operator delete(void *pv) { memFree(pv); }
 
 void CZipMemorySource::ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) {
   if (slOffset < 0 || ctBytes < 0 || SQUAD(slOffset) + ctBytes > zms_slSize) {

@@ -30,30 +30,20 @@ SLONG CZipStream::Read(void *pvBuffer, SLONG ctBytes) {
   return zs_zr.Read(pvBuffer, ctBytes);
 }
 
-void CZipStream::WriteFromStream(CStream &) {
-  throw CSimpleException("Cannot write to zip stream!");
-}
+void CZipStream::WriteFromStream(CStream &) { throw CSimpleException("Cannot write to zip stream!"); }
 
-void CZipStream::Write(const void *, SLONG) {
-  throw CSimpleException("Cannot write to zip stream!");
-}
+void CZipStream::Write(const void *, SLONG) { throw CSimpleException("Cannot write to zip stream!"); }
 
-void CZipStream::SetPos(SLONG slPosition) {
-  zs_zr.zr_slPos = slPosition;
-}
+void CZipStream::SetPos(SLONG slPosition) { zs_zr.zr_slPos = slPosition; }
 
 void CZipStream::SetPosFromEnd(SLONG slOffset) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   zs_zr.zr_slPos = zs_zr.GetSize() + slOffset;
 }
 
-void CZipStream::MovePos(SLONG slDelta) {
-  zs_zr.zr_slPos += slDelta;
-}
+void CZipStream::MovePos(SLONG slDelta) { zs_zr.zr_slPos += slDelta; }
 
-void CZipStream::SetSize(SLONG) {
-  throw CSimpleException("Cannot set size to zip stream!");
-}
+void CZipStream::SetSize(SLONG) { throw CSimpleException("Cannot set size to zip stream!"); }
 
 void CZipStream::Prefetch(SLONG ctBytes) {
   CMutexLocker ml(&filGetMutex(), TRUE);
@@ -65,9 +55,7 @@ SLONG CZipStream::GetSize(void) {
   return zs_zr.GetSize();
 }
 
-SLONG CZipStream::GetPos(void) {
-  return zs_zr.zr_slPos;
-}
+SLONG CZipStream::GetPos(void) { return zs_zr.zr_slPos; }
 
 BOOL CZipStream::IsAtEOF(void) {
   CMutexLocker ml(&filGetMutex(), TRUE);

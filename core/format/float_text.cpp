@@ -154,9 +154,12 @@ void WritePadded(const FormatOutput &fo, const FormatDescriptor &fd, const char 
   const ULONG ulFlags = fd.fd_ulFlags;
   if (ulFlags & FDF_LEFT) {
     char chSign = 0;
-    if (bNegative) chSign = '-';
-    else if (ulFlags & FDF_PLUS) chSign = '+';
-    else if (ulFlags & FDF_BLANK) chSign = ' ';
+    if (bNegative)
+      chSign = '-';
+    else if (ulFlags & FDF_PLUS)
+      chSign = '+';
+    else if (ulFlags & FDF_BLANK)
+      chSign = ' ';
     if (chSign != 0) fo.Put(chSign);
     fo.Write(pchText, ctText);
     fo.Repeat(' ', fd.fd_slWidth - ctText - (chSign != 0));
@@ -166,8 +169,10 @@ void WritePadded(const FormatOutput &fo, const FormatDescriptor &fd, const char 
     fo.Write(pchText, ctText);
   } else {
     char chSign = 0;
-    if (bNegative) chSign = '-';
-    else if (ulFlags & FDF_PLUS) chSign = '+';
+    if (bNegative)
+      chSign = '-';
+    else if (ulFlags & FDF_PLUS)
+      chSign = '+';
     fo.Repeat(' ', fd.fd_slWidth - ctText - (chSign != 0));
     if (chSign != 0) fo.Put(chSign);
     fo.Write(pchText, ctText);
@@ -200,8 +205,8 @@ void strFormatFloat(const FormatOutput &fo, const FormatDescriptor &fd) {
   Convert(fValue, dd);
 
   const ULONG ulFlags = fd.fd_ulFlags;
-  const BOOL bExponent = (ulFlags & (FDF_EXPLOWER | FDF_EXPUPPER)) ||
-                         (!(ulFlags & FDF_FIXED) && (dd.dd_slExp < -4 || dd.dd_slExp > 4));
+  const BOOL bExponent =
+      (ulFlags & (FDF_EXPLOWER | FDF_EXPUPPER)) || (!(ulFlags & FDF_FIXED) && (dd.dd_slExp < -4 || dd.dd_slExp > 4));
   const BOOL bPrecision = (ulFlags & FDF_PRECISION) != 0;
 
   // The units digit and every digit of the precision must lie in the buffer.
@@ -210,7 +215,8 @@ void strFormatFloat(const FormatOutput &fo, const FormatDescriptor &fd) {
   if (CODEGUARD_FAILS(bFits)) return;
 
   char achText[FLT_TEXT];
-  const SLONG ctText = bExponent ? ExponentText(dd, (ulFlags & FDF_EXPLOWER) != 0, bPrecision ? fd.fd_slPrecision : -1, achText)
-                                 : FixedText(dd, achText);
+  const SLONG ctText =
+      bExponent ? ExponentText(dd, (ulFlags & FDF_EXPLOWER) != 0, bPrecision ? fd.fd_slPrecision : -1, achText)
+                : FixedText(dd, achText);
   WritePadded(fo, fd, achText, ctText, bNegative);
 }

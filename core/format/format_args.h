@@ -17,26 +17,26 @@
 #include <type_traits>
 
 enum : ULONG {
-  FAT_MAGIC     = 0xABCD0000u,  // high half of every tag
+  FAT_MAGIC = 0xABCD0000u,  // high half of every tag
   FAT_MAGICMASK = 0xFFFF0000u,
-  FAT_SPEC      = 0x4000u,      // a format specification follows the value
-  FAT_OUTPUT    = 0x8000u,      // the value points where a scan stores its result
-  FAT_TYPEMASK  = 0x3FFFu,
+  FAT_SPEC = 0x4000u,    // a format specification follows the value
+  FAT_OUTPUT = 0x8000u,  // the value points where a scan stores its result
+  FAT_TYPEMASK = 0x3FFFu,
 };
 
 // Argument types.
 enum : ULONG {
-  FAT_CHAR     = 1,   // 8-bit character
-  FAT_WIDECHAR = 2,   // 16-bit character
-  FAT_SLONG    = 3,
-  FAT_ULONG    = 4,
-  FAT_SQUAD    = 5,
-  FAT_UQUAD    = 6,
-  FAT_FLOAT    = 7,   // a DOUBLE taken at single precision
-  FAT_DOUBLE   = 8,   // reserved: neither formattable nor scannable
-  FAT_TEXT     = 9,   // 8-bit text (may be null)
+  FAT_CHAR = 1,      // 8-bit character
+  FAT_WIDECHAR = 2,  // 16-bit character
+  FAT_SLONG = 3,
+  FAT_ULONG = 4,
+  FAT_SQUAD = 5,
+  FAT_UQUAD = 6,
+  FAT_FLOAT = 7,      // a DOUBLE taken at single precision
+  FAT_DOUBLE = 8,     // reserved: neither formattable nor scannable
+  FAT_TEXT = 9,       // 8-bit text (may be null)
   FAT_WIDETEXT = 10,  // UTF-16 text (may be null)
-  FAT_HEX      = 11,  // a pointer-sized value written as "0x" and hex digits
+  FAT_HEX = 11,       // a pointer-sized value written as "0x" and hex digits
 };
 
 struct FormatArg {
@@ -51,13 +51,11 @@ struct FormatArgList {
 };
 
 // A value with its format specification; built by strFmt.
-template <typename T>
-struct FormatSpecified {
+template <typename T> struct FormatSpecified {
   const T &fs_value;
   const char *fs_strFormat;
 };
-template <typename T>
-inline FormatSpecified<T> strFmt(const T &value, const char *strFormat) {
+template <typename T> inline FormatSpecified<T> strFmt(const T &value, const char *strFormat) {
   return FormatSpecified<T>{value, strFormat};
 }
 
@@ -91,18 +89,14 @@ inline FormatArg fmtArg(double d) {
   return QuorvelEngine::MakeArg(FAT_FLOAT, uq);
 }
 inline FormatArg fmtArg(const char *str) { return QuorvelEngine::MakeArg(FAT_TEXT, UQUAD(uintptr_t(str))); }
-inline FormatArg fmtArg(const char16_t *wstr) {
-  return QuorvelEngine::MakeArg(FAT_WIDETEXT, UQUAD(uintptr_t(wstr)));
-}
+inline FormatArg fmtArg(const char16_t *wstr) { return QuorvelEngine::MakeArg(FAT_WIDETEXT, UQUAD(uintptr_t(wstr))); }
 inline FormatArg fmtArg(const void *pv) { return QuorvelEngine::MakeArg(FAT_HEX, UQUAD(uintptr_t(pv))); }
 inline FormatArg fmtArg(const CString &str) { return fmtArg(str.Text()); }
 inline FormatArg fmtArg(const CWString &wstr) { return fmtArg(wstr.Text()); }
-template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
-inline FormatArg fmtArg(E e) {
+template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0> inline FormatArg fmtArg(E e) {
   return fmtArg(static_cast<std::underlying_type_t<E>>(e));
 }
-template <typename T>
-inline FormatArg fmtArg(const FormatSpecified<T> &fs) {
+template <typename T> inline FormatArg fmtArg(const FormatSpecified<T> &fs) {
   return QuorvelEngine::WithSpec(fmtArg(fs.fs_value), fs.fs_strFormat);
 }
 
@@ -119,23 +113,19 @@ inline FormatArg fmtOutArg(unsigned long long *pu) { return QuorvelEngine::MakeO
 inline FormatArg fmtOutArg(float *pf) { return QuorvelEngine::MakeOutArg(FAT_FLOAT, pf); }
 inline FormatArg fmtOutArg(CString *pstr) { return QuorvelEngine::MakeOutArg(FAT_TEXT, pstr); }
 inline FormatArg fmtOutArg(CWString *pwstr) { return QuorvelEngine::MakeOutArg(FAT_WIDETEXT, pwstr); }
-template <typename T>
-inline FormatArg fmtOutArg(const FormatSpecified<T> &fs) {
+template <typename T> inline FormatArg fmtOutArg(const FormatSpecified<T> &fs) {
   return QuorvelEngine::WithSpec(fmtOutArg(fs.fs_value), fs.fs_strFormat);
 }
 
 // A bounded array of arguments with its count.
-template <INDEX CT>
-struct FormatArgArray {
+template <INDEX CT> struct FormatArgArray {
   FormatArg faa_afaArgs[CT > 0 ? CT : 1];
   FormatArgList List() const { return FormatArgList{faa_afaArgs, CT}; }
 };
-template <typename... Args>
-inline FormatArgArray<INDEX(sizeof...(Args))> fmtMakeArgs(const Args &...args) {
+template <typename... Args> inline FormatArgArray<INDEX(sizeof...(Args))> fmtMakeArgs(const Args &...args) {
   return FormatArgArray<INDEX(sizeof...(Args))>{{fmtArg(args)...}};
 }
-template <typename... Args>
-inline FormatArgArray<INDEX(sizeof...(Args))> fmtMakeOutArgs(const Args &...args) {
+template <typename... Args> inline FormatArgArray<INDEX(sizeof...(Args))> fmtMakeOutArgs(const Args &...args) {
   return FormatArgArray<INDEX(sizeof...(Args))>{{fmtOutArg(args)...}};
 }
 

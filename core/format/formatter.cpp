@@ -20,8 +20,7 @@ void FormatCharacter(const FormatOutput &fo, const FormatDescriptor &fd, char ch
 }
 
 // A text of 8-bit characters or of UTF-16 units narrowed one by one.
-template <typename Unit>
-void FormatText(const FormatOutput &fo, const FormatDescriptor &fd, const Unit *pText) {
+template <typename Unit> void FormatText(const FormatOutput &fo, const FormatDescriptor &fd, const Unit *pText) {
   static const Unit _aNull[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
   if (pText == nullptr) pText = _aNull;
   SLONG ctText = 0;
@@ -32,8 +31,10 @@ void FormatText(const FormatOutput &fo, const FormatDescriptor &fd, const Unit *
   if (!(fd.fd_ulFlags & FDF_LEFT)) fo.Repeat(' ', ctPad);
   if (bQuote) fo.Put('"');
   for (SLONG i = 0; i < ctText; i++) {
-    if constexpr (sizeof(Unit) == 1) fo.Put(pText[i]);
-    else fo.Put(strNarrowChar(pText[i]));
+    if constexpr (sizeof(Unit) == 1)
+      fo.Put(pText[i]);
+    else
+      fo.Put(strNarrowChar(pText[i]));
   }
   if (bQuote) fo.Put('"');
   if (fd.fd_ulFlags & FDF_LEFT) fo.Repeat(' ', ctPad);
@@ -70,9 +71,12 @@ void FormatInteger(const FormatOutput &fo, const FormatDescriptor &fd, ULONG ulT
       bNegative = sq < 0;
       uq = bNegative ? UQUAD(0) - UQUAD(sq) : UQUAD(sq);
     }
-    if (bNegative) achPrefix[ctPrefix++] = '-';
-    else if (ulFlags & FDF_PLUS) achPrefix[ctPrefix++] = '+';
-    else if (ulFlags & FDF_BLANK) achPrefix[ctPrefix++] = ' ';
+    if (bNegative)
+      achPrefix[ctPrefix++] = '-';
+    else if (ulFlags & FDF_PLUS)
+      achPrefix[ctPrefix++] = '+';
+    else if (ulFlags & FDF_BLANK)
+      achPrefix[ctPrefix++] = ' ';
     do {
       achDigits[ctDigits++] = char('0' + uq % 10);
       uq /= 10;

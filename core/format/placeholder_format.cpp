@@ -49,12 +49,30 @@ BOOL strParseFormatSpec(const char *strSpec, FormatDescriptor &fd) {
     fd.fd_ulFlags |= FDF_PRECISION;
   }
   switch (*pch) {
-    case 'x': fd.fd_ulFlags |= FDF_HEXLOWER; pch++; break;
-    case 'X': fd.fd_ulFlags |= FDF_HEXUPPER; pch++; break;
-    case 'e': fd.fd_ulFlags |= FDF_EXPLOWER; pch++; break;
-    case 'E': fd.fd_ulFlags |= FDF_EXPUPPER; pch++; break;
-    case 'f': fd.fd_ulFlags |= FDF_FIXED; pch++; break;
-    case 'q': fd.fd_ulFlags |= FDF_QUOTE; pch++; break;
+    case 'x':
+      fd.fd_ulFlags |= FDF_HEXLOWER;
+      pch++;
+      break;
+    case 'X':
+      fd.fd_ulFlags |= FDF_HEXUPPER;
+      pch++;
+      break;
+    case 'e':
+      fd.fd_ulFlags |= FDF_EXPLOWER;
+      pch++;
+      break;
+    case 'E':
+      fd.fd_ulFlags |= FDF_EXPUPPER;
+      pch++;
+      break;
+    case 'f':
+      fd.fd_ulFlags |= FDF_FIXED;
+      pch++;
+      break;
+    case 'q':
+      fd.fd_ulFlags |= FDF_QUOTE;
+      pch++;
+      break;
     default: break;
   }
   if (*pch != 0) return FALSE;

@@ -7,19 +7,19 @@
 
 // Descriptor flags.
 enum : ULONG {
-  FDF_LEFT      = 0x0002,  // "-" left-justify
-  FDF_PLUS      = 0x0004,  // "+" sign on non-negative numbers
-  FDF_BLANK     = 0x0008,  // " " blank on non-negative numbers
-  FDF_ZERO      = 0x0010,  // "0" pad with zeros
-  FDF_HASH      = 0x0020,  // "#" prefix "0x" to hexadecimal
-  FDF_HEXLOWER  = 0x0040,  // "x"
-  FDF_HEXUPPER  = 0x0080,  // "X"
-  FDF_QUOTE     = 0x0100,  // "q" quoted text
+  FDF_LEFT = 0x0002,       // "-" left-justify
+  FDF_PLUS = 0x0004,       // "+" sign on non-negative numbers
+  FDF_BLANK = 0x0008,      // " " blank on non-negative numbers
+  FDF_ZERO = 0x0010,       // "0" pad with zeros
+  FDF_HASH = 0x0020,       // "#" prefix "0x" to hexadecimal
+  FDF_HEXLOWER = 0x0040,   // "x"
+  FDF_HEXUPPER = 0x0080,   // "X"
+  FDF_QUOTE = 0x0100,      // "q" quoted text
   FDF_PRECISION = 0x0200,  // a precision was given
-  FDF_WIDTH     = 0x0400,  // a non-zero width was given
-  FDF_EXPLOWER  = 0x0800,  // "e"
-  FDF_EXPUPPER  = 0x1000,  // "E"
-  FDF_FIXED     = 0x2000,  // "f"
+  FDF_WIDTH = 0x0400,      // a non-zero width was given
+  FDF_EXPLOWER = 0x0800,   // "e"
+  FDF_EXPUPPER = 0x1000,   // "E"
+  FDF_FIXED = 0x2000,      // "f"
 };
 
 struct FormatDescriptor {

@@ -8,8 +8,7 @@
 // trace and are not reported.
 CString strPrintFV(const char *strTemplate, const FormatArgList &fal);
 
-template <typename... Args>
-inline CString strPrintF(const char *strTemplate, const Args &...args) {
+template <typename... Args> inline CString strPrintF(const char *strTemplate, const Args &...args) {
   const auto faa = fmtMakeArgs(args...);
   return strPrintFV(strTemplate, faa.List());
 }
@@ -18,8 +17,7 @@ inline CString strPrintF(const char *strTemplate, const Args &...args) {
 // the scan failed.
 INDEX strScanFV(const char *strText, const char *strTemplate, const FormatArgList &fal);
 
-template <typename... Args>
-inline INDEX strScanF(const char *strText, const char *strTemplate, const Args &...args) {
+template <typename... Args> inline INDEX strScanF(const char *strText, const char *strTemplate, const Args &...args) {
   const auto faa = fmtMakeOutArgs(args...);
   return strScanFV(strText, strTemplate, faa.List());
 }

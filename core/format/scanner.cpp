@@ -29,7 +29,7 @@ struct ScanInput {
 
 // Text of a scanned word or quoted string, grown in steps of 256 characters.
 class CScanText {
- public:
+public:
   ~CScanText() { memFreeRaw(st_pchText); }
   void Add(char ch) {
     if (st_ctChars + 1 >= st_ctRoom) {
@@ -42,14 +42,13 @@ class CScanText {
   const char *Text() const { return st_pchText != nullptr ? st_pchText : ""; }
   INDEX Count() const { return st_ctChars; }
 
- private:
+private:
   char *st_pchText = nullptr;
   INDEX st_ctChars = 0;
   INDEX st_ctRoom = 0;
 };
 
-template <typename T>
-T *OutputOf(const FormatDescriptor &fd) {
+template <typename T> T *OutputOf(const FormatDescriptor &fd) {
   return reinterpret_cast<T *>(uintptr_t(fd.fd_uqValue));
 }
 
@@ -143,21 +142,17 @@ BOOL ScanFloat(ScanInput &si, const FormatDescriptor &fd) {
   return TRUE;
 }
 
-template <typename String>
-void StoreText(const FormatDescriptor &fd, const CScanText &st);
-template <>
-void StoreText<CString>(const FormatDescriptor &fd, const CScanText &st) {
+template <typename String> void StoreText(const FormatDescriptor &fd, const CScanText &st);
+template <> void StoreText<CString>(const FormatDescriptor &fd, const CScanText &st) {
   *OutputOf<CString>(fd) = CString(st.Text());
 }
-template <>
-void StoreText<CWString>(const FormatDescriptor &fd, const CScanText &st) {
+template <> void StoreText<CWString>(const FormatDescriptor &fd, const CScanText &st) {
   CWString &wstr = *OutputOf<CWString>(fd);
   strReallocWideBuffer(wstr, st.Count());
   for (INDEX i = 0; i < st.Count(); i++) wstr.wstr_pwcBuffer[i] = strWidenChar(st.Text()[i]);
 }
 
-template <typename String>
-BOOL ScanText(ScanInput &si, const FormatDescriptor &fd) {
+template <typename String> BOOL ScanText(ScanInput &si, const FormatDescriptor &fd) {
   si.SkipSpaces();
   CScanText st;
   if (!(fd.fd_ulFlags & FDF_QUOTE)) {

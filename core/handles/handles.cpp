@@ -25,8 +25,8 @@ struct HandleSlot {
 };
 
 struct HandleTable {
-  CSlotTable<HandleSlot> ht_stSlots;         // retired slots stay off the free list
-  CIndexHashTable ht_ihtPointers;            // pointer key -> slot index
+  CSlotTable<HandleSlot> ht_stSlots;  // retired slots stay off the free list
+  CIndexHashTable ht_ihtPointers;     // pointer key -> slot index
   BOOL ht_bInitialised = FALSE;
   BOOL ht_bBusy = FALSE;  // the slot array is growing
   INDEX ht_ctLogThreshold = _ctLogStep;
@@ -87,9 +87,8 @@ SLONG TakeSlotLocked(HandleTable &ht, INDEX &ctToLog) {
 void LogHandleCount(INDEX ctSlots) { conLog("Number of handles used: %1\n", ctSlots); }
 
 SLONG FindSlotLocked(HandleTable &ht, const void *pvObject) {
-  return ht.ht_ihtPointers.Find(PointerKey(pvObject), [&ht, pvObject](INDEX slSlot) {
-    return ht.ht_stSlots[slSlot].hs_pvObject == pvObject;
-  });
+  return ht.ht_ihtPointers.Find(
+      PointerKey(pvObject), [&ht, pvObject](INDEX slSlot) { return ht.ht_stSlots[slSlot].hs_pvObject == pvObject; });
 }
 
 // Takes a slot for the object (null: a slot reserved without one) under the

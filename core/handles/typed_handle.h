@@ -5,8 +5,7 @@
 
 #include "core/handles/handles.h"
 
-template <class T>
-class Handle {
+template <class T> class Handle {
 public:
   ULONG h_ulHandle = 0;
 

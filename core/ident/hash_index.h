@@ -19,15 +19,15 @@
 #include "core/types.h"
 
 class CHashIndex {
- public:
+public:
   enum { HI_SLOTS_PER_BUCKET = 5 };
   // Whether the key an entry was stored with equals the key looked for.
   typedef BOOL (*EqualsCallback)(void *pvOwner, const void *pvStoredKey, const void *pvKey);
   typedef ULONG (*HashCallback)(void *pvOwner, const void *pvKey);
   typedef void (*RebuildCallback)(void *pvOwner, CHashIndex &hi);
 
-  CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, EqualsCallback pfEquals,
-             HashCallback pfHash, RebuildCallback pfRebuild);
+  CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, EqualsCallback pfEquals, HashCallback pfHash,
+             RebuildCallback pfRebuild);
   ~CHashIndex();
   CHashIndex(const CHashIndex &) = delete;
   CHashIndex &operator=(const CHashIndex &) = delete;
@@ -45,7 +45,7 @@ class CHashIndex {
   INDEX BucketCount(void) const { return hi_psaSlots.load(std::memory_order_relaxed)->sa_ctBuckets; }
   INDEX Count(void) const { return hi_ctStored; }
 
- private:
+private:
   struct Slot {
     std::atomic<SLONG> s_slEntry;  // -1 when empty; written last
     ULONG s_ulHash;                // the entry's hash

@@ -15,11 +15,11 @@
 #include "core/threads/mutex.h"
 
 namespace {
-const INDEX _ctTextStep = 16384;    // room of the text array, first and each growth
+const INDEX _ctTextStep = 16384;      // room of the text array, first and each growth
 const INDEX _ctIndexBuckets = 16384;  // buckets of the hash index, first and each growth
 
 class CIdentTable {
- public:
+public:
   CIdentTable();
 
   // The interned text equal to the text; a new one is kept as given or as a copy.
@@ -27,7 +27,7 @@ class CIdentTable {
   IdentTableStats Stats(void);
   void Dump(void);
 
- private:
+private:
   static BOOL Equals(void *pvTable, const void *pvStoredKey, const void *pvKey);
   static ULONG Hash(void *pvTable, const void *pvKey);
   static void Rebuild(void *pvTable, CHashIndex &hi);
@@ -37,8 +37,7 @@ class CIdentTable {
   CMutex it_mxTable;
 };
 
-CIdentTable::CIdentTable()
-    : it_hiIndex(_ctIndexBuckets, _ctIndexBuckets, this, &Equals, &Hash, &Rebuild) {
+CIdentTable::CIdentTable() : it_hiIndex(_ctIndexBuckets, _ctIndexBuckets, this, &Equals, &Hash, &Rebuild) {
   it_astrTexts.SetGrowStep(_ctTextStep);
   it_astrTexts.Reserve(_ctTextStep);
 }

@@ -10,7 +10,7 @@
 inline constexpr CHAR ident_strEmpty[1] = {0};
 
 class IDENT {
- public:
+public:
   constexpr IDENT() : id_strText(ident_strEmpty) {}
 
   // The identifier of a text; a new text is copied and kept by the table.
@@ -31,7 +31,7 @@ class IDENT {
   bool operator==(const IDENT &idOther) const { return id_strText == idOther.id_strText; }
   bool operator!=(const IDENT &idOther) const { return id_strText != idOther.id_strText; }
 
- private:
+private:
   explicit constexpr IDENT(const char *strInterned) : id_strText(strInterned) {}
 
   const char *id_strText;  // the interned text

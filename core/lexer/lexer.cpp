@@ -36,21 +36,13 @@ void InsertTable(CCharTrie &ct, const LexTableEntry *alte) {
 
 }  // namespace
 
-void *CLexToken::operator new(size_t size) {
-  return memAllocate(size, nullptr);
-}
+void *CLexToken::operator new(size_t size) { return memAllocate(size, nullptr); }
 
-void CLexToken::operator delete(void *pv) {
-  memFree(pv);
-}
+void CLexToken::operator delete(void *pv) { memFree(pv); }
 
-void *CLexerImp::operator new(size_t size) {
-  return memAllocate(size, nullptr);
-}
+void *CLexerImp::operator new(size_t size) { return memAllocate(size, nullptr); }
 
-void CLexerImp::operator delete(void *pv) {
-  memFree(pv);
-}
+void CLexerImp::operator delete(void *pv) { memFree(pv); }
 
 CLexerImp::CLexerImp(void) {
   li_apltStore.SetGrowStep(1024);
@@ -84,9 +76,7 @@ void CLexerImp::LogError(const CHAR *strMessage) {
 
 CLexer::CLexer(void) : lx_pimp(new CLexerImp()) {}
 
-CLexer::~CLexer(void) {
-  delete lx_pimp;
-}
+CLexer::~CLexer(void) { delete lx_pimp; }
 
 void CLexer::OpenStream(CStream &strm) {
   CLexerImp &li = *lx_pimp;
@@ -225,13 +215,9 @@ void CLexer::FreeTokens(void) {
   li.li_pltScratch = nullptr;
 }
 
-SLONG CLexer::GetLine(void) const {
-  return lx_pimp->li_slLine;
-}
+SLONG CLexer::GetLine(void) const { return lx_pimp->li_slLine; }
 
-SLONG CLexer::GetCurrentOffset(void) const {
-  return lx_pimp->li_iPos;
-}
+SLONG CLexer::GetCurrentOffset(void) const { return lx_pimp->li_iPos; }
 
 CString CLexer::GetSubstring(SLONG slFrom, SLONG slTo) const {
   const CLexerImp &li = *lx_pimp;
@@ -241,9 +227,7 @@ CString CLexer::GetSubstring(SLONG slFrom, SLONG slTo) const {
   return CString(li.li_pchText + slStart, slEnd - slStart);
 }
 
-CString CLexer::GetFileName(void) const {
-  return lx_pimp->li_strFileName;
-}
+CString CLexer::GetFileName(void) const { return lx_pimp->li_strFileName; }
 
 void CLexer::GetLineAndColumn(SLONG slOffset, SLONG &slLine, SLONG &slColumn) const {
   const CStaticStackArray<SLONG> &aslStarts = lx_pimp->li_aslLineStarts;

@@ -12,20 +12,19 @@
 
 namespace {
 
-BOOL IsNameChar(CHAR ch) {
-  return strIsAlpha(ch) || strIsDigit(ch) || ch == '_';
-}
+BOOL IsNameChar(CHAR ch) { return strIsAlpha(ch) || strIsDigit(ch) || ch == '_'; }
 
-BOOL IsBlank(CHAR ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n';
-}
+BOOL IsBlank(CHAR ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
 
 // The value of a digit in a base, -1 when it is none.
 SLONG DigitValue(CHAR ch, ULONG ulBase) {
   SLONG slValue = -1;
-  if (ch >= '0' && ch <= '9') slValue = ch - '0';
-  else if (ch >= 'a' && ch <= 'f') slValue = ch - 'a' + 10;
-  else if (ch >= 'A' && ch <= 'F') slValue = ch - 'A' + 10;
+  if (ch >= '0' && ch <= '9')
+    slValue = ch - '0';
+  else if (ch >= 'a' && ch <= 'f')
+    slValue = ch - 'a' + 10;
+  else if (ch >= 'A' && ch <= 'F')
+    slValue = ch - 'A' + 10;
   return slValue >= 0 && ULONG(slValue) < ulBase ? slValue : -1;
 }
 
@@ -52,8 +51,10 @@ BOOL DecimalIsHuge(const CHAR *str) {
   if (*pch == '.') {
     for (pch++; strIsDigit(*pch); pch++) {
       if (bSignificant) continue;
-      if (*pch == '0') slFractionZeros++;
-      else bSignificant = TRUE;
+      if (*pch == '0')
+        slFractionZeros++;
+      else
+        bSignificant = TRUE;
     }
   }
   SLONG slExponent = 0;
@@ -84,7 +85,8 @@ FLOAT DecimalToFloat(const CHAR *str) {
 const LexTableEntry *lexFindEntry(const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive) {
   if (alte == nullptr) return nullptr;
   for (const LexTableEntry *plte = alte; plte->lte_strText != nullptr && plte->lte_strText[0] != 0; plte++) {
-    const INDEX iDiff = bCaseSensitive ? strCompare(plte->lte_strText, strText) : strCompareNoCase(plte->lte_strText, strText);
+    const INDEX iDiff =
+        bCaseSensitive ? strCompare(plte->lte_strText, strText) : strCompareNoCase(plte->lte_strText, strText);
     if (iDiff == 0) return plte;
   }
   return nullptr;

@@ -75,8 +75,8 @@ void BeginLine(ConsoleGlobals &cg, ULONG ulType) {
   cg.cg_chHistory.BeginRecord(UBYTE(ulType));
   const char *strPrefix = conGetTypePrefix(ulType);
   const size_t ctPrefix = size_t(cg.cg_slPrefixWidth);
-  const BOOL bStdout = ((ulType & ActiveMask(cg, 0)) && cg.cg_abPrefix[0]) ||
-                       ((ulType & ActiveMask(cg, 1)) && cg.cg_abPrefix[1]);
+  const BOOL bStdout =
+      ((ulType & ActiveMask(cg, 0)) && cg.cg_abPrefix[0]) || ((ulType & ActiveMask(cg, 1)) && cg.cg_abPrefix[1]);
   if (bStdout) WriteStdout(strPrefix, ctPrefix);
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
     if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i)) && cg.cg_abPrefix[i]) {

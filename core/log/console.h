@@ -26,29 +26,33 @@ constexpr INDEX CON_CHANNELS = 6;
 
 // Writing messages.
 void conPrintV(ULONG ulType, const char *strFormat, const FormatArgList &fal);
-template <typename... Args>
-inline void conPrint(ULONG ulType, const char *strFormat, const Args &...args) {
+template <typename... Args> inline void conPrint(ULONG ulType, const char *strFormat, const Args &...args) {
   const auto faa = fmtMakeArgs(args...);
   conPrintV(ulType, strFormat, faa.List());
 }
-template <typename... Args>
-inline void conLog(const char *strFormat, const Args &...args) { conPrint(CMT_LOG, strFormat, args...); }
-template <typename... Args>
-inline void conTrace(const char *strFormat, const Args &...args) { conPrint(CMT_TRACE, strFormat, args...); }
-template <typename... Args>
-inline void conInfo(const char *strFormat, const Args &...args) { conPrint(CMT_INFO, strFormat, args...); }
-template <typename... Args>
-inline void conDebug(const char *strFormat, const Args &...args) { conPrint(CMT_DEBUG, strFormat, args...); }
-template <typename... Args>
-inline void conWarning(const char *strFormat, const Args &...args) { conPrint(CMT_WARNING, strFormat, args...); }
-template <typename... Args>
-inline void conError(const char *strFormat, const Args &...args) { conPrint(CMT_ERROR, strFormat, args...); }
+template <typename... Args> inline void conLog(const char *strFormat, const Args &...args) {
+  conPrint(CMT_LOG, strFormat, args...);
+}
+template <typename... Args> inline void conTrace(const char *strFormat, const Args &...args) {
+  conPrint(CMT_TRACE, strFormat, args...);
+}
+template <typename... Args> inline void conInfo(const char *strFormat, const Args &...args) {
+  conPrint(CMT_INFO, strFormat, args...);
+}
+template <typename... Args> inline void conDebug(const char *strFormat, const Args &...args) {
+  conPrint(CMT_DEBUG, strFormat, args...);
+}
+template <typename... Args> inline void conWarning(const char *strFormat, const Args &...args) {
+  conPrint(CMT_WARNING, strFormat, args...);
+}
+template <typename... Args> inline void conError(const char *strFormat, const Args &...args) {
+  conPrint(CMT_ERROR, strFormat, args...);
+}
 
 // Writes unless the same type and text (ignoring ASCII case) is among the
 // last 10 messages printed through it.
 void conPrintOnceV(ULONG ulType, const char *strFormat, const FormatArgList &fal);
-template <typename... Args>
-inline void conPrintOnce(ULONG ulType, const char *strFormat, const Args &...args) {
+template <typename... Args> inline void conPrintOnce(ULONG ulType, const char *strFormat, const Args &...args) {
   const auto faa = fmtMakeArgs(args...);
   conPrintOnceV(ulType, strFormat, faa.List());
 }
@@ -95,7 +99,7 @@ void conGetHistoryLine(INDEX iLine, ULONG &ulType, CString &strText);
 
 // The six channel masks and the line-handler flag, saved and put back.
 class CConsoleState {
- public:
+public:
   BOOL cs_bLineHandlers = FALSE;
   ULONG cs_aulMasks[CON_CHANNELS] = {};
 
@@ -107,8 +111,7 @@ class CConsoleState {
 
 // Raises a fatal error: an FTL line, the message box, exit code 1.
 [[noreturn]] void conFatalErrorV(const char *strFormat, const FormatArgList &fal);
-template <typename... Args>
-[[noreturn]] inline void conFatalError(const char *strFormat, const Args &...args) {
+template <typename... Args> [[noreturn]] inline void conFatalError(const char *strFormat, const Args &...args) {
   const auto faa = fmtMakeArgs(args...);
   conFatalErrorV(strFormat, faa.List());
 }

@@ -6,7 +6,7 @@
 #include "core/types.h"
 
 class CConsoleHistory {
- public:
+public:
   static constexpr SLONG CH_RINGSIZE = 0x4000;
   static constexpr SLONG CH_MAXTEXT = 0x3FFD;
 
@@ -30,7 +30,7 @@ class CConsoleHistory {
   }
   char TextChar(SLONG iRecord, SLONG iChar) const { return char(ch_aubRing[Wrap(iRecord + 3 + iChar)]); }
 
- private:
+private:
   static SLONG Wrap(SLONG i) { return i & (CH_RINGSIZE - 1); }
   void DropOldest(void);
   // Stores one byte, dropping old records while the ring is full and more

@@ -98,7 +98,8 @@ void conWriteHistoryToChannel(INDEX iChannel) {
   WriteText(pfile, strBanner.Text());
   const CConsoleHistory &ch = cg.cg_chHistory;
   if (ch.DroppedCount() > 0) {
-    WriteText(pfile, strPrintF(strTranslate("ZODUConsole.MissingLines=(first %1 lines missing)\n"), ch.DroppedCount()).Text());
+    WriteText(pfile,
+              strPrintF(strTranslate("ZODUConsole.MissingLines=(first %1 lines missing)\n"), ch.DroppedCount()).Text());
   }
   SLONG iRecord = ch.OldestRecord();
   for (SLONG iLine = 0; iLine < ch.RecordCount(); iLine++) {

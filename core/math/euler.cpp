@@ -11,9 +11,15 @@ Matrix33f mthEulerToMatrix(const Vector3f &vAngles) {
   const FLOAT sp = std::sin(vAngles.y), cp = std::cos(vAngles.y);
   const FLOAT sb = std::sin(vAngles.z), cb = std::cos(vAngles.z);
   return {{
-      ch * cb + sh * sp * sb, sh * sp * cb - ch * sb, sh * cp,
-      sb * cp, cb * cp, -sp,
-      ch * sp * sb - sh * cb, sh * sb + ch * sp * cb, ch * cp,
+      ch * cb + sh * sp * sb,
+      sh * sp * cb - ch * sb,
+      sh * cp,
+      sb * cp,
+      cb * cp,
+      -sp,
+      ch * sp * sb - sh * cb,
+      sh * sb + ch * sp * cb,
+      ch * cp,
   }};
 }
 

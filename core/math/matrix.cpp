@@ -17,9 +17,7 @@ Matrix34f operator*(const Matrix34f &a, const Matrix34f &b) {
   return r;
 }
 
-Matrix33f mthSkewMatrix(const Vector3f &v) {
-  return {{0.0f, -v.z, v.y, v.z, 0.0f, -v.x, -v.y, v.x, 0.0f}};
-}
+Matrix33f mthSkewMatrix(const Vector3f &v) { return {{0.0f, -v.z, v.y, v.z, 0.0f, -v.x, -v.y, v.x, 0.0f}}; }
 
 Matrix33f mthInvertMatrix33(const Matrix33f &m) {
   // Cofactors, already transposed into the adjugate.
@@ -48,9 +46,7 @@ static Matrix34f InverseFromLinear(const Matrix34f &m, const Matrix33f &inv) {
   return r;
 }
 
-Matrix34f mthInvertMatrix34(const Matrix34f &m) {
-  return InverseFromLinear(m, mthInvertMatrix33(m.Rotation()));
-}
+Matrix34f mthInvertMatrix34(const Matrix34f &m) { return InverseFromLinear(m, mthInvertMatrix33(m.Rotation())); }
 
 Matrix34f mthInvertRigidMatrix34(const Matrix34f &m) {
   return InverseFromLinear(m, mthTransposeMatrix33(m.Rotation()));
@@ -72,8 +68,7 @@ Box3f mthTransformBox(const Matrix34f &m, const Box3f &b) {
   const Vector3f vSize = vMax - vMin;
   Vector3f vHalf;
   for (INDEX i = 0; i < 3; i++) {
-    vHalf[i] = 0.5f * (std::fabs(m(i, 0)) * vSize.x + std::fabs(m(i, 1)) * vSize.y +
-                       std::fabs(m(i, 2)) * vSize.z);
+    vHalf[i] = 0.5f * (std::fabs(m(i, 0)) * vSize.x + std::fabs(m(i, 1)) * vSize.y + std::fabs(m(i, 2)) * vSize.z);
   }
   const Vector3f v0 = vCentre - vHalf, v1 = vCentre + vHalf;
   return {v0.x, v0.y, v0.z, v1.x, v1.y, v1.z};

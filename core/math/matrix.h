@@ -14,7 +14,11 @@ struct Matrix33f {
   FLOAT operator()(INDEX r, INDEX c) const { return m[r * 3 + c]; }
   Vector3f Row(INDEX r) const { return {m[r * 3], m[r * 3 + 1], m[r * 3 + 2]}; }
   Vector3f Column(INDEX c) const { return {m[c], m[3 + c], m[6 + c]}; }
-  void SetColumn(INDEX c, const Vector3f &v) { m[c] = v.x; m[3 + c] = v.y; m[6 + c] = v.z; }
+  void SetColumn(INDEX c, const Vector3f &v) {
+    m[c] = v.x;
+    m[3 + c] = v.y;
+    m[6 + c] = v.z;
+  }
 };
 
 struct Matrix34f {
@@ -23,7 +27,11 @@ struct Matrix34f {
   FLOAT &operator()(INDEX r, INDEX c) { return m[r * 4 + c]; }
   FLOAT operator()(INDEX r, INDEX c) const { return m[r * 4 + c]; }
   Vector3f Column(INDEX c) const { return {m[c], m[4 + c], m[8 + c]}; }
-  void SetColumn(INDEX c, const Vector3f &v) { m[c] = v.x; m[4 + c] = v.y; m[8 + c] = v.z; }
+  void SetColumn(INDEX c, const Vector3f &v) {
+    m[c] = v.x;
+    m[4 + c] = v.y;
+    m[8 + c] = v.z;
+  }
   Matrix33f Rotation(void) const { return {{m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]}}; }
   void SetRotation(const Matrix33f &r) {
     for (INDEX i = 0; i < 3; i++) SetColumn(i, r.Column(i));
@@ -49,9 +57,7 @@ inline Vector3f operator*(const Matrix33f &a, const Vector3f &v) {
 }
 
 // A point: the linear part and then the translation.
-inline Vector3f operator*(const Matrix34f &a, const Vector3f &v) {
-  return a.Rotation() * v + a.Column(3);
-}
+inline Vector3f operator*(const Matrix34f &a, const Vector3f &v) { return a.Rotation() * v + a.Column(3); }
 
 Matrix33f operator*(const Matrix33f &a, const Matrix33f &b);
 Matrix34f operator*(const Matrix34f &a, const Matrix34f &b);

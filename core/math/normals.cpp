@@ -19,9 +19,7 @@ Vector3f mthBoxNormal(const Vector3f &p, const Vector3f &vSizes) {
 
 static Vector3f Radial(const Vector3f &p) { return mthNormalize({p.x, 0.0f, p.z}); }
 
-static bool InsideRadius(const Vector3f &p, FLOAT fRadius) {
-  return p.x * p.x + p.z * p.z <= fRadius * fRadius;
-}
+static bool InsideRadius(const Vector3f &p, FLOAT fRadius) { return p.x * p.x + p.z * p.z <= fRadius * fRadius; }
 
 Vector3f mthCylinderNormal(const Vector3f &p, FLOAT fRadius, FLOAT fHeight) {
   if (InsideRadius(p, fRadius)) {
@@ -43,15 +41,10 @@ Vector3f mthCapsuleNormal(const Vector3f &p, FLOAT fRadius, FLOAT fHeight) {
 
 Vector3f mthPrimitiveNormal(const Vector3f &p, const CPrimitiveDesc &pd) {
   switch (pd.pd_prtType) {
-    case PRT_SPHERE:
-      return mthNormalize(p);
-    case PRT_BOX:
-      return mthBoxNormal(p, {pd.pd_fSizeX, pd.pd_fSizeY, pd.pd_fSizeZ});
-    case PRT_CAPSULE:
-      return mthCapsuleNormal(p, pd.pd_fSizeX * 0.5f, pd.pd_fSizeY);
-    case PRT_CYLINDER:
-      return mthCylinderNormal(p, pd.pd_fSizeX * 0.5f, pd.pd_fSizeY);
-    default:
-      return {0.0f, 1.0f, 0.0f};
+    case PRT_SPHERE: return mthNormalize(p);
+    case PRT_BOX: return mthBoxNormal(p, {pd.pd_fSizeX, pd.pd_fSizeY, pd.pd_fSizeZ});
+    case PRT_CAPSULE: return mthCapsuleNormal(p, pd.pd_fSizeX * 0.5f, pd.pd_fSizeY);
+    case PRT_CYLINDER: return mthCylinderNormal(p, pd.pd_fSizeX * 0.5f, pd.pd_fSizeY);
+    default: return {0.0f, 1.0f, 0.0f};
   }
 }

@@ -44,18 +44,14 @@ FLOAT CPrimitiveDesc::GetVolume(void) const {
   const FLOAT x = pd_fSizeX, y = pd_fSizeY, z = pd_fSizeZ;
   const FLOAT r = x / 2;
   switch (pd_prtType) {
-    case PRT_SPHERE:
-      return FOUR_THIRDS_PI * r * r * r;
-    case PRT_BOX:
-      return x * y * z;
+    case PRT_SPHERE: return FOUR_THIRDS_PI * r * r * r;
+    case PRT_BOX: return x * y * z;
     case PRT_CAPSULE:
       // The middle cylinder of length y and the two half spheres.
       return r * (r * (y * PI + r * FOUR_THIRDS_PI));
-    case PRT_CYLINDER:
-      return r * (y * r) * PI;
+    case PRT_CYLINDER: return r * (y * r) * PI;
     case PRT_CONE:
-    case PRT_ELLIPSOID:
-      return 0.0f;
+    case PRT_ELLIPSOID: return 0.0f;
   }
   return 0.0f;
 }
@@ -63,15 +59,12 @@ FLOAT CPrimitiveDesc::GetVolume(void) const {
 Box3f CPrimitiveDesc::GetBox(void) const {
   const FLOAT hx = pd_fSizeX / 2, hy = pd_fSizeY / 2, hz = pd_fSizeZ / 2;
   switch (pd_prtType) {
-    case PRT_SPHERE:
-      return {-hx, -hx, -hx, hx, hx, hx};
+    case PRT_SPHERE: return {-hx, -hx, -hx, hx, hx, hx};
     case PRT_CAPSULE:
     case PRT_CYLINDER:
-    case PRT_CONE:
-      return {-hx, -hy, -hx, hx, hy, hx};
+    case PRT_CONE: return {-hx, -hy, -hx, hx, hy, hx};
     case PRT_BOX:
-    case PRT_ELLIPSOID:
-      break;
+    case PRT_ELLIPSOID: break;
   }
   return {-hx, -hy, -hz, hx, hy, hz};
 }
@@ -80,15 +73,11 @@ FLOAT CPrimitiveDesc::GetMinHalfSize(void) const {
   const FLOAT x = pd_fSizeX, y = pd_fSizeY, z = pd_fSizeZ;
   switch (pd_prtType) {
     case PRT_SPHERE:
-    case PRT_CAPSULE:
-      return x / 2;
-    case PRT_BOX:
-      return std::min(x, std::min(y, z)) / 2;
-    case PRT_CYLINDER:
-      return std::min(x, y) / 2;
+    case PRT_CAPSULE: return x / 2;
+    case PRT_BOX: return std::min(x, std::min(y, z)) / 2;
+    case PRT_CYLINDER: return std::min(x, y) / 2;
     case PRT_CONE:
-    case PRT_ELLIPSOID:
-      return 0.5f;
+    case PRT_ELLIPSOID: return 0.5f;
   }
   return 0.5f;
 }

@@ -8,9 +8,15 @@ Matrix33f mthQuatToMatrix(const Quaternion4f &q) {
   const FLOAT xy = 2.0f * x * y, xz = 2.0f * x * z, yz = 2.0f * y * z;
   const FLOAT wx = 2.0f * w * x, wy = 2.0f * w * y, wz = 2.0f * w * z;
   return {{
-      1.0f - yy - zz, xy - wz, xz + wy,
-      xy + wz, 1.0f - xx - zz, yz - wx,
-      xz - wy, yz + wx, 1.0f - xx - yy,
+      1.0f - yy - zz,
+      xy - wz,
+      xz + wy,
+      xy + wz,
+      1.0f - xx - zz,
+      yz - wx,
+      xz - wy,
+      yz + wx,
+      1.0f - xx - yy,
   }};
 }
 
@@ -20,9 +26,7 @@ Quaternion4f mthAxisAngleToQuat(const Vector4f &vAxisAngle) {
   return {vAxisAngle.x * fSin, vAxisAngle.y * fSin, vAxisAngle.z * fSin, std::cos(fHalf)};
 }
 
-Matrix33f mthAxisAngleToMatrix(const Vector4f &vAxisAngle) {
-  return mthQuatToMatrix(mthAxisAngleToQuat(vAxisAngle));
-}
+Matrix33f mthAxisAngleToMatrix(const Vector4f &vAxisAngle) { return mthQuatToMatrix(mthAxisAngleToQuat(vAxisAngle)); }
 
 Quaternion4f mthQuatDerivative(const Quaternion4f &q, const Vector3f &vOmega) {
   const Quaternion4f d = Quaternion4f{vOmega.x, vOmega.y, vOmega.z, 0.0f} * q;

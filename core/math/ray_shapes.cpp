@@ -86,26 +86,20 @@ Box1f mthIntersectRayCapsuleY(const Ray3f &ray, FLOAT fRadius, FLOAT fHeight) {
 static Box1f PrimitiveInterval(const Ray3f &ray, const CPrimitiveDesc &pd, FLOAT fMargin) {
   const FLOAT fRadius = pd.pd_fSizeX * 0.5f + fMargin;
   switch (pd.pd_prtType) {
-    case PRT_SPHERE:
-      return mthIntersectRaySphere(ray, fRadius);
+    case PRT_SPHERE: return mthIntersectRaySphere(ray, fRadius);
     case PRT_BOX: {
       const FLOAT x = pd.pd_fSizeX * 0.5f + fMargin, y = pd.pd_fSizeY * 0.5f + fMargin,
                   z = pd.pd_fSizeZ * 0.5f + fMargin;
       return mthIntersectRayBox(ray, {-x, -y, -z, x, y, z});
     }
-    case PRT_CAPSULE:
-      return mthIntersectRayCapsuleY(ray, fRadius, pd.pd_fSizeY + 2.0f * fMargin);
+    case PRT_CAPSULE: return mthIntersectRayCapsuleY(ray, fRadius, pd.pd_fSizeY + 2.0f * fMargin);
     case PRT_CYLINDER:
-    case PRT_CONE:
-      return mthIntersectRayFiniteCylinderY(ray, fRadius, pd.pd_fSizeY + 2.0f * fMargin);
-    default:
-      return {0.0f, 0.0f};
+    case PRT_CONE: return mthIntersectRayFiniteCylinderY(ray, fRadius, pd.pd_fSizeY + 2.0f * fMargin);
+    default: return {0.0f, 0.0f};
   }
 }
 
-Box1f mthIntersectRayPrimitive(const Ray3f &ray, const CPrimitiveDesc &pd) {
-  return PrimitiveInterval(ray, pd, 0.0f);
-}
+Box1f mthIntersectRayPrimitive(const Ray3f &ray, const CPrimitiveDesc &pd) { return PrimitiveInterval(ray, pd, 0.0f); }
 
 Box1f mthIntersectRayInflatedPrimitive(const Ray3f &ray, const CPrimitiveDesc &pd, FLOAT fMargin) {
   return PrimitiveInterval(ray, pd, fMargin);

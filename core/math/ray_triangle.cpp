@@ -24,8 +24,8 @@ FLOAT mthIntersectRayTriangle(const Ray3f &ray, const Vector3f &p0, const Vector
   return mthDot(e2, vQ) * fInvDet;
 }
 
-FLOAT mthIntersectSweptSphereTriangle(const Ray3f &ray, const Vector3f &p0, const Vector3f &p1,
-                                      const Vector3f &p2, const Vector3f &vNormal, FLOAT fRadius) {
+FLOAT mthIntersectSweptSphereTriangle(const Ray3f &ray, const Vector3f &p0, const Vector3f &p1, const Vector3f &p2,
+                                      const Vector3f &vNormal, FLOAT fRadius) {
   if (mthDot(vNormal, ray.dir) > 0.0f) return MTH_INFINITY;
   // The face, moved out to where the sphere's surface touches it.
   const Vector3f vLift = vNormal * fRadius;

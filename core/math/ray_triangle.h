@@ -10,5 +10,5 @@ FLOAT mthIntersectRayTriangle(const Ray3f &ray, const Vector3f &p0, const Vector
 
 // Where a sphere of the radius moving along the ray first touches the
 // triangle (the triangle's unit front normal is given).
-FLOAT mthIntersectSweptSphereTriangle(const Ray3f &ray, const Vector3f &p0, const Vector3f &p1,
-                                      const Vector3f &p2, const Vector3f &vNormal, FLOAT fRadius);
+FLOAT mthIntersectSweptSphereTriangle(const Ray3f &ray, const Vector3f &p0, const Vector3f &p1, const Vector3f &p2,
+                                      const Vector3f &vNormal, FLOAT fRadius);

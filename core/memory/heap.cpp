@@ -16,9 +16,9 @@
 namespace {
 
 struct HeapChunk {
-  size_t hc_slPrevSize;     // size of the previous chunk, while it is free
-  size_t hc_slSize;         // size and flags
-  HeapChunk *hc_phcNext;    // free chunks only: bin links
+  size_t hc_slPrevSize;   // size of the previous chunk, while it is free
+  size_t hc_slSize;       // size and flags
+  HeapChunk *hc_phcNext;  // free chunks only: bin links
   HeapChunk *hc_phcPrev;
 };
 
@@ -29,12 +29,12 @@ constexpr size_t HEAP_SMALL_SPACING = 16;
 constexpr size_t HEAP_MIN_LARGE = HEAP_SMALL_BINS * HEAP_SMALL_SPACING;  // 512
 constexpr int HEAP_UNSORTED = 1;
 constexpr int HEAP_FAST_BINS = 10;
-constexpr size_t HEAP_MAX_FAST = 80;                 // chunks of requests up to 64 bytes
-constexpr size_t HEAP_CONSOLIDATION = 0x20000;       // 128 KB
-constexpr size_t HEAP_TRIM_THRESHOLD = 0x40000;      // 256 KB
+constexpr size_t HEAP_MAX_FAST = 80;             // chunks of requests up to 64 bytes
+constexpr size_t HEAP_CONSOLIDATION = 0x20000;   // 128 KB
+constexpr size_t HEAP_TRIM_THRESHOLD = 0x40000;  // 256 KB
 constexpr size_t HEAP_TOP_PAD = 0;
 constexpr size_t HEAP_MAP_THRESHOLD = 4096;
-constexpr size_t HEAP_MAP_AS_CORE = 0x400000;        // 4 MB
+constexpr size_t HEAP_MAP_AS_CORE = 0x400000;  // 4 MB
 constexpr size_t HEAP_MAX_MAPPINGS = 65536;
 constexpr size_t HEAP_MAX_CORE = size_t(PTRDIFF_MAX) / 2;
 
@@ -53,14 +53,14 @@ struct HeapState {
   HeapChunk *hs_phcTop;
   HeapChunk *hs_phcLastRemainder;
   uint64_t hs_aulBinMap[2];
-  HeapChunk hs_achBins[HEAP_BINS];   // list heads; bin 0 is unused
-  HeapChunk hs_chInitialTop;         // size 0 until the first growth
+  HeapChunk hs_achBins[HEAP_BINS];  // list heads; bin 0 is unused
+  HeapChunk hs_chInitialTop;        // size 0 until the first growth
   size_t hs_slPage;
   size_t hs_slSbrked;
   size_t hs_slMapped;
   size_t hs_slMaxTotal;
   size_t hs_ctMapped;
-  HeapCoreMapping *hs_phcmCore;      // mappings serving as core, newest first
+  HeapCoreMapping *hs_phcmCore;  // mappings serving as core, newest first
 };
 
 // Zero until the first call, which links the bins.
@@ -636,4 +636,3 @@ HeapInfo heapInfo(void) {
 }
 
 size_t &heapChunkHeader(void *pv) { return hpChunkOf(pv)->hc_slSize; }
-

@@ -20,9 +20,9 @@
 
 // Bits of the chunk size word: the size is a multiple of 16 and bits 0 to 2
 // are flags.
-constexpr size_t HEAP_PREV_INUSE = 0x1;    // the previous chunk is in use
-constexpr size_t HEAP_MAPPED = 0x2;        // the chunk is a separate mapping
-constexpr size_t HEAP_HANDLE_FLAG = 0x4;   // the memory manager's; the heap only keeps it
+constexpr size_t HEAP_PREV_INUSE = 0x1;   // the previous chunk is in use
+constexpr size_t HEAP_MAPPED = 0x2;       // the chunk is a separate mapping
+constexpr size_t HEAP_HANDLE_FLAG = 0x4;  // the memory manager's; the heap only keeps it
 constexpr size_t HEAP_SIZE_FLAGS = 0x7;
 
 constexpr size_t HEAP_WORD = sizeof(size_t);

@@ -178,6 +178,4 @@ void *heapMapPages(size_t slSize) {
   return pv;
 }
 
-int heapUnmapPages(void *pv, size_t slSize) {
-  return osMemoryRelease(pv, slSize) ? 0 : -1;
-}
+int heapUnmapPages(void *pv, size_t slSize) { return osMemoryRelease(pv, slSize) ? 0 : -1; }

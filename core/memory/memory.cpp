@@ -28,7 +28,7 @@ struct MemState {
   SQUAD ms_slAllocated;
   SQUAD ms_slExternal;
   SQUAD ms_slExternalSlack;
-  CDataTypeMemory ms_mcPending;   // untyped charges until the "Unknown" type exists (atomic additions)
+  CDataTypeMemory ms_mcPending;  // untyped charges until the "Unknown" type exists (atomic additions)
   std::atomic<CDataType *> ms_pdtUnknown;
 };
 constinit MemState mem_st = {0, 0, 0, {}, nullptr};
@@ -87,18 +87,14 @@ public:
   conFatalErrorText(achMessage);
 }
 
-[[noreturn]] void DefaultOutOfMemory(size_t size) {
-  FatalNotEnough(mem_strNotEnough, size);
-}
+[[noreturn]] void DefaultOutOfMemory(size_t size) { FatalNotEnough(mem_strNotEnough, size); }
 
 [[noreturn]] void OutOfMemory(size_t size) {
   if (mem_pfOutOfMemory != nullptr) mem_pfOutOfMemory(size);
   FatalNotEnough(mem_strNotEnough, size);
 }
 
-inline size_t &Header(void *pvBlock) {
-  return heapChunkHeader(pvBlock);
-}
+inline size_t &Header(void *pvBlock) { return heapChunkHeader(pvBlock); }
 
 // A type's counters change without the allocation mutex, by atomic
 // additions, so that threads charging one type never wait for each other and
@@ -119,9 +115,7 @@ void AddCounters(CDataTypeMemory &mc, SLONG ctLive, SLONG ctArrays, SLONG ctChan
 // They are the "Unknown" type's once it exists, after the pending ones are
 // moved there.
 // A pending charge made while the type came goes with the next flush.
-inline SLONG TakeCounter(SLONG &sl) {
-  return std::atomic_ref<SLONG>(sl).exchange(0, std::memory_order_relaxed);
-}
+inline SLONG TakeCounter(SLONG &sl) { return std::atomic_ref<SLONG>(sl).exchange(0, std::memory_order_relaxed); }
 
 CDataTypeMemory &UntypedCountersLocked(void) {
   CDataType *pdtUnknown = mem_st.ms_pdtUnknown.load(std::memory_order_relaxed);
@@ -153,9 +147,7 @@ void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t sl
 }
 
 // The usable size of a block in use, read without the allocation mutex.
-inline size_t UsableInUse(const void *pvBlock) {
-  return heapUsableSizeInUse(heapLoadHeader(pvBlock));
-}
+inline size_t UsableInUse(const void *pvBlock) { return heapUsableSizeInUse(heapLoadHeader(pvBlock)); }
 
 // Under the allocation mutex, which a failure lets go before it reports.
 // The calling thread's cached blocks go back to the heap before it gives up.
@@ -198,9 +190,7 @@ void *RuntimeAllocate(size_t size) {
   return pv;
 }
 
-inline BOOL HeapSwitchOn(void) {
-  return mem_trThread.mtr_bHeapSwitch;
-}
+inline BOOL HeapSwitchOn(void) { return mem_trThread.mtr_bHeapSwitch; }
 
 INDEX CheckedCount(INDEX ctElements) {
   if (CODEGUARD_FAILS(ctElements >= 0)) return 0;
@@ -211,9 +201,7 @@ INDEX CheckedCount(INDEX ctElements) {
 
 MemOutOfMemoryCallback mem_pfOutOfMemory = DefaultOutOfMemory;
 
-CMutex &memGetAllocationMutex(void) {
-  return AllocationMutex();
-}
+CMutex &memGetAllocationMutex(void) { return AllocationMutex(); }
 
 // ---- allocation
 
@@ -227,9 +215,7 @@ void *memHeapAllocate(size_t size) {
   return pv;
 }
 
-void *memAllocateRaw(size_t size) {
-  return memHeapAllocate(size);
-}
+void *memAllocateRaw(size_t size) { return memHeapAllocate(size); }
 
 void *memAllocateTyped(size_t size, CDataType *pdt) {
   void *pv = memHeapAllocate(size);
@@ -389,8 +375,7 @@ MemStatistics memGetStatistics(void) {
 
 MemTallies memGetTallies(void) {
   CAllocationLock al;
-  return MemTallies{mem_st.ms_slAllocated + memCacheAllocatedDelta(), mem_st.ms_slExternal,
-                    mem_st.ms_slExternalSlack};
+  return MemTallies{mem_st.ms_slAllocated + memCacheAllocatedDelta(), mem_st.ms_slExternal, mem_st.ms_slExternalSlack};
 }
 
 CDataTypeMemory memGetPendingUntyped(void) {
@@ -453,6 +438,4 @@ void memClearHandleFlag(void *pvBlock) {
   Header(pvBlock) &= ~MEM_HANDLE_FLAG;
 }
 
-BOOL memCheckMemory(void) {
-  return TRUE;
-}
+BOOL memCheckMemory(void) { return TRUE; }

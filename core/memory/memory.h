@@ -37,49 +37,47 @@ constexpr ULONG MEM_ARRAY_FLAG = 0x80000000u;
 constexpr ULONG MEM_ARRAY_COUNT_MASK = 0x7FFFFFFFu;
 
 // The 32-bit word directly in front of an address.
-inline ULONG &memArrayWord(void *pv) {
-  return reinterpret_cast<ULONG *>(pv)[-1];
-}
+inline ULONG &memArrayWord(void *pv) { return reinterpret_cast<ULONG *>(pv)[-1]; }
 
 // Bit 2 of a block's header word: the block's address has a weak handle.
 constexpr size_t MEM_HANDLE_FLAG = 0x4;
 
 // Per-thread record, zero at thread start.
 struct MemThreadRecord {
-  SLONG mtr_slLockLevel;   // current lock level, kept by CMutexLocker
-  BOOL  mtr_bHeapSwitch;   // non-zero: switched entry points use the C runtime heap
+  SLONG mtr_slLockLevel;  // current lock level, kept by CMutexLocker
+  BOOL mtr_bHeapSwitch;   // non-zero: switched entry points use the C runtime heap
 };
 MemThreadRecord &memGetThreadRecord(void);
 
 // Statistics record: the ten heap statistics, then the two tallies.
 struct MemStatistics {
-  size_t ms_slSbrkBytes;      // bytes obtained by growing the heap
-  size_t ms_ctFreeChunks;     // free chunks in the normal bins (top counted as one)
-  size_t ms_ctFastChunks;     // chunks in the fast bins
-  size_t ms_ctMapped;         // mapped blocks
-  size_t ms_slMappedBytes;    // bytes in mapped blocks
-  size_t ms_slMaxTotal;       // highest total of obtained and mapped bytes
-  size_t ms_slFastBytes;      // bytes in fast-bin chunks
-  size_t ms_slUsedBytes;      // bytes in use
-  size_t ms_slFreeBytes;      // bytes free
-  size_t ms_slTopBytes;       // size of the releasable top chunk
-  SQUAD  ms_slAllocated;      // allocated-bytes tally
-  SQUAD  ms_slExternal;       // external-bytes tally
+  size_t ms_slSbrkBytes;    // bytes obtained by growing the heap
+  size_t ms_ctFreeChunks;   // free chunks in the normal bins (top counted as one)
+  size_t ms_ctFastChunks;   // chunks in the fast bins
+  size_t ms_ctMapped;       // mapped blocks
+  size_t ms_slMappedBytes;  // bytes in mapped blocks
+  size_t ms_slMaxTotal;     // highest total of obtained and mapped bytes
+  size_t ms_slFastBytes;    // bytes in fast-bin chunks
+  size_t ms_slUsedBytes;    // bytes in use
+  size_t ms_slFreeBytes;    // bytes free
+  size_t ms_slTopBytes;     // size of the releasable top chunk
+  SQUAD ms_slAllocated;     // allocated-bytes tally
+  SQUAD ms_slExternal;      // external-bytes tally
 };
 
 // The global tallies.
 struct MemTallies {
-  SQUAD mt_slAllocated;       // usable sizes of all live engine-heap blocks
-  SQUAD mt_slExternal;        // memory obtained outside the engine heap
-  SQUAD mt_slExternalSlack;   // of that, rounding to the granularity
+  SQUAD mt_slAllocated;      // usable sizes of all live engine-heap blocks
+  SQUAD mt_slExternal;       // memory obtained outside the engine heap
+  SQUAD mt_slExternalSlack;  // of that, rounding to the granularity
 };
 
 // Allocation (sizes in bytes; a null type charges the "Unknown" type). The
 // entry points marked "switched" use the C runtime heap while the calling
 // thread's heap switch is on.
-void *memAllocate(size_t size, CDataType *pdt);                           // switched
-void *memAllocateArray(size_t size, INDEX ctElements, CDataType *pdt);    // switched
-void *memAllocateUntracked(size_t size);                                  // switched
+void *memAllocate(size_t size, CDataType *pdt);                         // switched
+void *memAllocateArray(size_t size, INDEX ctElements, CDataType *pdt);  // switched
+void *memAllocateUntracked(size_t size);                                // switched
 void *memAllocateTyped(size_t size, CDataType *pdt);
 void *memAllocateArrayTyped(size_t size, INDEX ctElements, CDataType *pdt);
 void *memHeapAllocate(size_t size);
@@ -87,13 +85,13 @@ void *memAllocateRaw(size_t size);
 void *memReallocateRaw(void *pvBlock, size_t sizeNew);
 
 // Freeing (null is ignored everywhere).
-void memFree(void *pvBlock);                                              // switched
-void memFreeArray(void *pvElements);                                      // switched
+void memFree(void *pvBlock);          // switched
+void memFreeArray(void *pvElements);  // switched
 void memFreeRaw(void *pvBlock);
 void memFreeTyped(void *pvBlock, CDataType *pdt);
 void memFreeArrayTyped(void *pvBlock, CDataType *pdt, INDEX ctElements);
-void memAccountFree(void *pvObject, CDataType *pdt);                      // switched
-void memAccountFreeArray(void *pvElements, CDataType *pdt);               // switched
+void memAccountFree(void *pvObject, CDataType *pdt);         // switched
+void memAccountFreeArray(void *pvElements, CDataType *pdt);  // switched
 void memDeleteObject(CObject *pobj);
 
 // Bookkeeping.

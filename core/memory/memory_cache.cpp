@@ -16,12 +16,12 @@ namespace {
 // from the first class whose lower bound is at least its chunk, so every
 // block there fits it.
 constexpr size_t MC_EXACT_LIMIT = 1024;
-constexpr int MC_EXACT_CLASSES = int(MC_EXACT_LIMIT / HEAP_ALIGNMENT);   // up to class 64
-constexpr int MC_CLASSES = MC_EXACT_CLASSES + 2 * 8 + 1;                 // class 80 is 4096 alone
+constexpr int MC_EXACT_CLASSES = int(MC_EXACT_LIMIT / HEAP_ALIGNMENT);  // up to class 64
+constexpr int MC_CLASSES = MC_EXACT_CLASSES + 2 * 8 + 1;                // class 80 is 4096 alone
 
 inline int mcFloorClass(size_t slChunk) {
   if (slChunk <= MC_EXACT_LIMIT) return int(slChunk / HEAP_ALIGNMENT);
-  const int iBit = 63 - __builtin_clzll(slChunk);   // 10 to 12
+  const int iBit = 63 - __builtin_clzll(slChunk);  // 10 to 12
   return MC_EXACT_CLASSES + (iBit - 10) * 8 + int((slChunk - (size_t(1) << iBit)) >> (iBit - 3));
 }
 
@@ -54,7 +54,7 @@ static_assert(mcLowerBound(MC_EXACT_CLASSES + 1) == 1152);
 static_assert(mcLowerBound(MC_EXACT_CLASSES + 8) == 2048);
 
 struct McBin {
-  void *mb_pvFirst;   // linked through each block's first word
+  void *mb_pvFirst;  // linked through each block's first word
   INDEX mb_ctBlocks;
 };
 
@@ -64,23 +64,22 @@ struct McBin {
 struct MemThreadCache {
   MemThreadCache *tc_ptcNext = nullptr;
   MemThreadCache *tc_ptcPrev = nullptr;
-  std::atomic<SQUAD> tc_slAllocated{0};   // usable bytes handed out minus taken back, since the thread began
-  std::atomic<size_t> tc_ctHeld{0};       // chunks in the bins
-  std::atomic<size_t> tc_slHeld{0};       // their bytes
+  std::atomic<SQUAD> tc_slAllocated{0};  // usable bytes handed out minus taken back, since the thread began
+  std::atomic<size_t> tc_ctHeld{0};      // chunks in the bins
+  std::atomic<size_t> tc_slHeld{0};      // their bytes
   McBin tc_amb[MC_CLASSES] = {};
 };
 
 // A counter only its owner writes: a plain load and store, which readers on
 // other threads still see whole.
-template <class Type>
-inline void OwnerAdd(std::atomic<Type> &a, Type d) {
+template <class Type> inline void OwnerAdd(std::atomic<Type> &a, Type d) {
   a.store(Type(a.load(std::memory_order_relaxed) + d), std::memory_order_relaxed);
 }
 
 // Under the allocation mutex.
 struct McRegistry {
   MemThreadCache *mr_ptcFirst;
-  SQUAD mr_slRetired;   // the deltas of threads that ended
+  SQUAD mr_slRetired;  // the deltas of threads that ended
 };
 constinit McRegistry mc_reg = {nullptr, 0};
 
@@ -132,8 +131,10 @@ struct CCacheOwner {
     mx.Lock();
     ReturnAllLocked(ptc);
     mc_reg.mr_slRetired += ptc->tc_slAllocated.load(std::memory_order_relaxed);
-    if (ptc->tc_ptcPrev != nullptr) ptc->tc_ptcPrev->tc_ptcNext = ptc->tc_ptcNext;
-    else mc_reg.mr_ptcFirst = ptc->tc_ptcNext;
+    if (ptc->tc_ptcPrev != nullptr)
+      ptc->tc_ptcPrev->tc_ptcNext = ptc->tc_ptcNext;
+    else
+      mc_reg.mr_ptcFirst = ptc->tc_ptcNext;
     if (ptc->tc_ptcNext != nullptr) ptc->tc_ptcNext->tc_ptcPrev = ptc->tc_ptcPrev;
     mx.Unlock();
     ptc->~MemThreadCache();
@@ -146,7 +147,7 @@ struct CCacheOwner {
 __attribute__((noinline)) MemThreadCache *StartCache(void) {
   if (mc_eState != MCS_NONE) return nullptr;
   void *pv = std::malloc(sizeof(MemThreadCache));
-  if (pv == nullptr) return nullptr;   // no cache: everything takes the locked path
+  if (pv == nullptr) return nullptr;  // no cache: everything takes the locked path
   auto *ptc = new (pv) MemThreadCache();
   static thread_local CCacheOwner s_coOwner;
   s_coOwner.co_bArmed = TRUE;

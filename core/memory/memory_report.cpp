@@ -175,8 +175,8 @@ void dbgCollectTypeReport(CStaticStackArray<DbgTypeReportRow> &atrr, Time tmAgeL
   TypeStatistics &ts = Statistics();
   for (INDEX i = 0; i < ts.ts_atsrRecords.Count(); i++) {
     const TypeStatRecord &tsr = ts.ts_atsrRecords[i];
-    const BOOL bTaken = tsr.tsr_bMarked || tmAgeLimit.value < 0 ||
-                        timSubTime(tmNow, tsr.tsr_tmChanged).value <= tmAgeLimit.value;
+    const BOOL bTaken =
+        tsr.tsr_bMarked || tmAgeLimit.value < 0 || timSubTime(tmNow, tsr.tsr_tmChanged).value <= tmAgeLimit.value;
     if (!bTaken) continue;
     DbgTypeReportRow &trr = atrr.Push();
     trr.trr_strName = tsr.tsr_strName;

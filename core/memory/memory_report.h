@@ -44,8 +44,8 @@ struct DbgTypeReportRow {
   SLONG trr_ctLive = 0;
   SLONG trr_ctArrays = 0;
   SLONG trr_ctChanges = 0;
-  SQUAD trr_slBytes = 0;   // the type's bytes, or the "Unknown" type's when the name finds no type
-  Time trr_tmChanged;      // when the counters last changed; 0 after a rebuild
+  SQUAD trr_slBytes = 0;  // the type's bytes, or the "Unknown" type's when the name finds no type
+  Time trr_tmChanged;     // when the counters last changed; 0 after a rebuild
   BOOL trr_bMarked = FALSE;
 };
 

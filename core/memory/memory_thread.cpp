@@ -2,10 +2,6 @@
 
 constinit thread_local MemThreadRecord mem_trThread = {0, 0};
 
-MemThreadRecord &memGetThreadRecord(void) {
-  return mem_trThread;
-}
+MemThreadRecord &memGetThreadRecord(void) { return mem_trThread; }
 
-BOOL *memGetThreadHeapSwitch(void) {
-  return &mem_trThread.mtr_bHeapSwitch;
-}
+BOOL *memGetThreadHeapSwitch(void) { return &mem_trThread.mtr_bHeapSwitch; }

@@ -101,10 +101,6 @@ const CHAR *corGetCommandLine(void) {
   return cor_csrStart.csr_strCommandLine != nullptr ? cor_csrStart.csr_strCommandLine : "";
 }
 
-SLONG corGetShowFlag(void) {
-  return cor_csrStart.csr_slShowFlag;
-}
+SLONG corGetShowFlag(void) { return cor_csrStart.csr_slShowFlag; }
 
-const CHAR *corGetExecutableFullPath(void) {
-  return cor_csrStart.csr_achExecutable;
-}
+const CHAR *corGetExecutableFullPath(void) { return cor_csrStart.csr_achExecutable; }

@@ -63,9 +63,7 @@ void corSplitCommandLine(const CHAR *strCommandLine) {
   }
 }
 
-INDEX corGetArgumentCount(void) {
-  return cor_atArguments.at_ctArguments;
-}
+INDEX corGetArgumentCount(void) { return cor_atArguments.at_ctArguments; }
 
 CString corGetArgument(INDEX iArgument) {
   if (iArgument < 0 || iArgument >= cor_atArguments.at_ctArguments) return CString();
@@ -78,7 +76,8 @@ CString corJoinArguments(INDEX ctArguments, const CHAR *const *astrArguments) {
   for (INDEX i = 0; i < ctArguments; i++) {
     const CHAR *strArgument = astrArguments[i] != nullptr ? astrArguments[i] : "";
     if (i > 0) strLine += " ";
-    const BOOL bQuote = *strArgument == 0 || strchr(strArgument, ' ') != nullptr || strchr(strArgument, '\n') != nullptr;
+    const BOOL bQuote =
+        *strArgument == 0 || strchr(strArgument, ' ') != nullptr || strchr(strArgument, '\n') != nullptr;
     if (bQuote) strLine += "\"";
     strLine += strArgument;
     if (bQuote) strLine += "\"";

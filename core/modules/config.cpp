@@ -15,14 +15,13 @@
 using QuorvelEngine::CException;
 using QuorvelEngine::CSimpleException;
 
-
 namespace {
 struct PendingSection {
   SLONG ps_slKind = 0;
   IDENT ps_idName;
   CString ps_strBody;
-  CString ps_strFile;    // where the body stands, for messages
-  SLONG ps_slLine = 0;   // the line of the body's first character
+  CString ps_strFile;     // where the body stands, for messages
+  SLONG ps_slLine = 0;    // the line of the body's first character
   ULONG ps_ulSerial = 0;  // tells sections apart after others were freed
 };
 

@@ -48,18 +48,29 @@ BOOL Store(const CMetaGlobal &mg, const Constant &c) {
   if (c.c_bText) return FALSE;
   const SQUAD sq = c.c_bFloat ? SQUAD(c.c_dFloat) : c.c_sqInteger;
   const DOUBLE d = c.c_bFloat ? c.c_dFloat : DOUBLE(c.c_sqInteger);
-  if (strcmp(strType, "FLOAT") == 0) *static_cast<FLOAT *>(pv) = FLOAT(d);
-  else if (strcmp(strType, "DOUBLE") == 0) *static_cast<DOUBLE *>(pv) = d;
+  if (strcmp(strType, "FLOAT") == 0)
+    *static_cast<FLOAT *>(pv) = FLOAT(d);
+  else if (strcmp(strType, "DOUBLE") == 0)
+    *static_cast<DOUBLE *>(pv) = d;
   else if (strcmp(strType, "INDEX") == 0 || strcmp(strType, "SLONG") == 0 || strcmp(strType, "BOOL") == 0 ||
-           strcmp(strType, "PIX") == 0) *static_cast<SLONG *>(pv) = SLONG(sq);
-  else if (strcmp(strType, "ULONG") == 0) *static_cast<ULONG *>(pv) = ULONG(sq);
-  else if (strcmp(strType, "SWORD") == 0) *static_cast<SWORD *>(pv) = SWORD(sq);
-  else if (strcmp(strType, "UWORD") == 0) *static_cast<UWORD *>(pv) = UWORD(sq);
-  else if (strcmp(strType, "SBYTE") == 0) *static_cast<SBYTE *>(pv) = SBYTE(sq);
-  else if (strcmp(strType, "UBYTE") == 0) *static_cast<UBYTE *>(pv) = UBYTE(sq);
-  else if (strcmp(strType, "SQUAD") == 0) *static_cast<SQUAD *>(pv) = sq;
-  else if (strcmp(strType, "UQUAD") == 0) *static_cast<UQUAD *>(pv) = UQUAD(sq);
-  else return FALSE;
+           strcmp(strType, "PIX") == 0)
+    *static_cast<SLONG *>(pv) = SLONG(sq);
+  else if (strcmp(strType, "ULONG") == 0)
+    *static_cast<ULONG *>(pv) = ULONG(sq);
+  else if (strcmp(strType, "SWORD") == 0)
+    *static_cast<SWORD *>(pv) = SWORD(sq);
+  else if (strcmp(strType, "UWORD") == 0)
+    *static_cast<UWORD *>(pv) = UWORD(sq);
+  else if (strcmp(strType, "SBYTE") == 0)
+    *static_cast<SBYTE *>(pv) = SBYTE(sq);
+  else if (strcmp(strType, "UBYTE") == 0)
+    *static_cast<UBYTE *>(pv) = UBYTE(sq);
+  else if (strcmp(strType, "SQUAD") == 0)
+    *static_cast<SQUAD *>(pv) = sq;
+  else if (strcmp(strType, "UQUAD") == 0)
+    *static_cast<UQUAD *>(pv) = UQUAD(sq);
+  else
+    return FALSE;
   return TRUE;
 }
 
@@ -123,8 +134,7 @@ void cfgAssignDirectly(const CString &strBody, const CString &strFile, SLONG slF
       conError("%1(%2): %3.\n", strFile, slLine, strError);
     }
     // Go on after the statement's end.
-    for (plt = lx.GetCurrentToken(); plt->lt_slID != ';' && plt->lt_slID != TID_EOF; plt = lx.GetNextToken()) {
-    }
+    for (plt = lx.GetCurrentToken(); plt->lt_slID != ';' && plt->lt_slID != TID_EOF; plt = lx.GetNextToken()) {}
     if (plt->lt_slID == TID_EOF) return;
   }
 }

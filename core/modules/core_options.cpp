@@ -6,9 +6,7 @@ namespace {
 const CHAR *cor_strOptions = nullptr;
 }
 
-void corSetOptions(const CHAR *strOptions) {
-  cor_strOptions = strOptions;
-}
+void corSetOptions(const CHAR *strOptions) { cor_strOptions = strOptions; }
 
 BOOL corIsOptionSet(const CHAR *strName) {
   if (cor_strOptions == nullptr || strName == nullptr) return FALSE;

@@ -20,9 +20,9 @@ typedef void (*ModuleEntryFunction)(CDynamicModuleFile *pdmf);
 class CDynamicModuleFile : public CResourceFile {
 public:
   CDynamicLoader dmf_dlLoader;
-  CModule *dmf_pmodModule = nullptr;               // null until found
+  CModule *dmf_pmodModule = nullptr;  // null until found
   ModuleEntryFunction dmf_pfStartup = nullptr;
-  ModuleEntryFunction dmf_pfCleanup = nullptr;   // null when the module has none
+  ModuleEntryFunction dmf_pfCleanup = nullptr;  // null when the module has none
 
   CDynamicModuleFile(void) = default;
   // Unloads the module: clean-up entry, services stopped and the module's

@@ -69,7 +69,8 @@ void *CDynamicLoaderImp::GetSymbol(const char *strName) {
 BOOL CDynamicLoaderImp::IsLoaded(void) { return dli_pvLibrary != nullptr; }
 
 // The implementation lives in the engine heap, as every object of the system.
-CDynamicLoader::CDynamicLoader(void) : dl_pimp(new (memAllocate(sizeof(CDynamicLoaderImp), nullptr)) CDynamicLoaderImp()) {}
+CDynamicLoader::CDynamicLoader(void)
+    : dl_pimp(new (memAllocate(sizeof(CDynamicLoaderImp), nullptr)) CDynamicLoaderImp()) {}
 
 CDynamicLoader::~CDynamicLoader(void) {
   dl_pimp->~CDynamicLoaderImp();

@@ -16,8 +16,7 @@ namespace {
 // Module files are made only by their loader; beacons get the operations the
 // declarations give every class (type_glue.h), new, construct and destruct
 // among them, so that they can be created by type.
-template <class T, bool CREATABLE>
-void RegisterClass(const char *strName, CDataType *pdtBase) {
+template <class T, bool CREATABLE> void RegisterClass(const char *strName, CDataType *pdtBase) {
   if (md_pdtTypeOf<T> != nullptr) return;
   MetaFunctionEntry amfe[6] = {};
   if constexpr (CREATABLE) {
@@ -28,8 +27,8 @@ void RegisterClass(const char *strName, CDataType *pdtBase) {
   }
   ULONG ulFlags = 0;
   for (const MetaFunctionEntry *pmfe = amfe; pmfe->mfe_ulFlag != 0; pmfe++) ulFlags |= pmfe->mfe_ulFlag;
-  CDataType_Struct *pdts = new (mdGetType<CDataType_Struct>())
-      CDataType_Struct(strName, 1, mdMakeFunctions(amfe), ULONG(DTF_CORECLASS), SLONG(sizeof(T)), CDataTypeRef(pdtBase));
+  CDataType_Struct *pdts = new (mdGetType<CDataType_Struct>()) CDataType_Struct(
+      strName, 1, mdMakeFunctions(amfe), ULONG(DTF_CORECLASS), SLONG(sizeof(T)), CDataTypeRef(pdtBase));
   pdts->dts_ulFunctionFlags = ulFlags;
   md_pdtTypeOf<T> = pdts;
   mdRegisterDataType(pdts);

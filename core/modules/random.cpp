@@ -46,17 +46,11 @@ ULONG rndGetRandom(void) {
   return ulOutput;
 }
 
-FLOAT rndGetRandomFloat(void) {
-  return rndToFloat(rndGetRandom());
-}
+FLOAT rndGetRandomFloat(void) { return rndToFloat(rndGetRandom()); }
 
-void rndSeed(ULONG ulSeed) {
-  rndSetState(ulSeed * RND_MULTIPLIER, ulSeed ^ RND_INITIAL_B);
-}
+void rndSeed(ULONG ulSeed) { rndSetState(ulSeed * RND_MULTIPLIER, ulSeed ^ RND_INITIAL_B); }
 
-void rndSeedFromTimeStampCounter(void) {
-  rndSeed(ULONG(osReadTimeStampCounter()));
-}
+void rndSeedFromTimeStampCounter(void) { rndSeed(ULONG(osReadTimeStampCounter())); }
 
 void rndFillTable(void) {
   for (INDEX i = 0; i < RND_TABLE_SIZE; i++) {
@@ -66,6 +60,4 @@ void rndFillTable(void) {
   }
 }
 
-FLOAT rndGetTableValue(INDEX iIndex) {
-  return rnd_aafTable[ULONG(iIndex) & ULONG(RND_TABLE_SIZE - 1)][0];
-}
+FLOAT rndGetTableValue(INDEX iIndex) { return rnd_aafTable[ULONG(iIndex) & ULONG(RND_TABLE_SIZE - 1)][0]; }

@@ -34,7 +34,7 @@ public:
   IDENT svc_idGroup;  // "Group." + group's short name
   ULONG svc_ulFlags = 0;
   INDEX svc_iRunLevel;
-  INDEX svc_iPriority;              // lower starts first within a level
+  INDEX svc_iPriority;                // lower starts first within a level
   CModule *svc_pmodModule = nullptr;  // filled whenever services are collected
   SvcStartType svc_sstType;
   SvcCallback svc_pfStart;  // either may be null
@@ -50,7 +50,7 @@ public:
 
 // Defines the record and registers it with the module's declarations.
 #define SVC_SERVICE(module, variable, shortName, groupShortName, runLevel, priority, startType, start, stop) \
-  CService variable(shortName, groupShortName, runLevel, priority, startType, start, stop);                \
+  CService variable(shortName, groupShortName, runLevel, priority, startType, start, stop);                  \
   MD_DECLARATIONS(module) { MD_GLOBAL(CService, "_svc_" shortName, &(variable), 0) }
 
 // A start-type override, found by service name.

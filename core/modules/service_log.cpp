@@ -47,12 +47,12 @@ CString svcDescribeServiceEvent(const CServiceLogEntry *psle) {
   const char *strGroup = sle.sle_idGroup.GetText();
   switch (sle.sle_slKind) {
     case SLE_STARTING:
-      return strPrintF("Service: '%1' starting [Module: '%2', Priority: '%3'].", strService,
-                       ModuleName(pmodOfService), iPriority);
+      return strPrintF("Service: '%1' starting [Module: '%2', Priority: '%3'].", strService, ModuleName(pmodOfService),
+                       iPriority);
     case SLE_STARTED: return strPrintF("Service: '%1' started.", strService);
     case SLE_STOPPING:
-      return strPrintF("Service: '%1' stopping [Module: '%2', Priority: '%3'].", strService,
-                       ModuleName(pmodOfService), iPriority);
+      return strPrintF("Service: '%1' stopping [Module: '%2', Priority: '%3'].", strService, ModuleName(pmodOfService),
+                       iPriority);
     case SLE_STOPPED: return strPrintF("Service: '%1' stopped.", strService);
     case SLE_LEVEL_RAISING: return strPrintF("Starting services in '%1' runlevel '%2'.", strGroup, sle.sle_slLevel);
     case SLE_LEVEL_RAISED: return strPrintF("Services in '%1' runlevel '%2' started.", strGroup, sle.sle_slLevel);

@@ -11,9 +11,7 @@ constexpr const CHAR *COR_VERSION_TEXT = "$Version: Quorvel Yoq 2; 2.070.00:6582
 constexpr const CHAR *VERSION_HEAD = "$Version:";
 constexpr const CHAR *VERSION_TAIL = "$";
 
-[[noreturn]] void ThrowFormatError(void) {
-  excThrowF(strTranslate("ZODUVersion.FormatError=Version format error."));
-}
+[[noreturn]] void ThrowFormatError(void) { excThrowF(strTranslate("ZODUVersion.FormatError=Version format error.")); }
 
 // Cuts the part before the first ";" (which must not be the first
 // character) and the ";" itself off the text; the part comes back trimmed.
@@ -29,8 +27,8 @@ CString CutField(CString &strRest) {
 }  // namespace
 
 CString corFormatVersionRecord(const CVersionRecord &vr) {
-  return strPrintF("$%1: %2; %3.%4.%5:%6; %7$", "Version", vr.vr_strName, vr.vr_slMajor,
-                   strFmt(vr.vr_slMinor, "03"), strFmt(vr.vr_slBuild, "02"), vr.vr_slRevision, vr.vr_strLabel);
+  return strPrintF("$%1: %2; %3.%4.%5:%6; %7$", "Version", vr.vr_strName, vr.vr_slMajor, strFmt(vr.vr_slMinor, "03"),
+                   strFmt(vr.vr_slBuild, "02"), vr.vr_slRevision, vr.vr_strLabel);
 }
 
 CVersionRecord corParseVersionRecord(const CHAR *strText) {

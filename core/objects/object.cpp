@@ -4,13 +4,9 @@
 
 CObject::~CObject() {}
 
-void *CObject::operator new(size_t size, CDataType *pdt) {
-  return memAllocate(size, pdt);
-}
+void *CObject::operator new(size_t size, CDataType *pdt) { return memAllocate(size, pdt); }
 
-void CObject::operator delete(void *pv) {
-  memFree(pv);
-}
+void CObject::operator delete(void *pv) { memFree(pv); }
 
 void CObject::operator delete(void *pv, CDataType *pdt) {
   memAccountFree(pv, pdt);

@@ -3,14 +3,12 @@
 
 #include "core/objects/smart_object.h"
 
-template <class T>
-class Ptr {
- public:
+template <class T> class Ptr {
+public:
   Ptr(void) : ptr_p(nullptr) {}
   Ptr(T *p) : ptr_p(p) { CSmartObject::AddRef(ptr_p); }
   Ptr(const Ptr &pOther) : ptr_p(pOther.ptr_p) { CSmartObject::AddRef(ptr_p); }
-  template <class U>
-  Ptr(const Ptr<U> &pOther) : ptr_p(pOther.Get()) { CSmartObject::AddRef(ptr_p); }
+  template <class U> Ptr(const Ptr<U> &pOther) : ptr_p(pOther.Get()) { CSmartObject::AddRef(ptr_p); }
   ~Ptr() { CSmartObject::Release(ptr_p); }
 
   // The new object is referenced before the old one is released, so that
@@ -31,6 +29,6 @@ class Ptr {
   T &operator*(void) const { return *ptr_p; }
   operator T *(void) const { return ptr_p; }
 
- private:
+private:
   T *ptr_p;
 };

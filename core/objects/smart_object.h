@@ -9,7 +9,7 @@
 #include "core/objects/object.h"
 
 class CSmartObject : public CObject {
- public:
+public:
   CSmartObject(void) : so_ulFlags(0), so_slRefCount(0) {}
   ~CSmartObject() override {}
 
@@ -33,7 +33,7 @@ class CSmartObject : public CObject {
 
   ULONG so_ulFlags;  // belongs to the derived classes; bit 0: resolve before use
 
- protected:
+protected:
   std::atomic<SLONG> so_slRefCount;
 };
 

@@ -60,8 +60,7 @@ void strRemoveKey(CString &strList, const char *strName, const char *strSeparato
   strDeleteRange(strList, iName, iStop - iName);
 }
 
-void strAddKeyValue(CString &strList, const char *strName, const char *strValue,
-                    const char *strSeparator) {
+void strAddKeyValue(CString &strList, const char *strName, const char *strValue, const char *strSeparator) {
   strRemoveKey(strList, strName, strSeparator);
   strList.AppendText(strName);
   strList.AppendText(strSeparator);
@@ -70,8 +69,8 @@ void strAddKeyValue(CString &strList, const char *strName, const char *strValue,
   strList.AppendText(strSeparator);
 }
 
-CString strExpandVariables(const char *strText, const char *strOpen, const char *strClose,
-                           const char *strList, const char *strSeparator) {
+CString strExpandVariables(const char *strText, const char *strOpen, const char *strClose, const char *strList,
+                           const char *strSeparator) {
   CString strResult;
   const INDEX ctOpen = strLen(strOpen);
   const INDEX ctClose = strLen(strClose);

@@ -14,10 +14,9 @@ CString strGetKeyValue(const char *strList, const char *strName, const char *str
 // Removes the entry when present.
 void strRemoveKey(CString &strList, const char *strName, const char *strSeparator);
 // Removes an entry of that name, then appends the entry at the end.
-void strAddKeyValue(CString &strList, const char *strName, const char *strValue,
-                    const char *strSeparator);
+void strAddKeyValue(CString &strList, const char *strName, const char *strValue, const char *strSeparator);
 
 // Replaces each name between the markers that the list holds by its value;
 // values are not expanded again and unknown names stay as written.
-CString strExpandVariables(const char *strText, const char *strOpen, const char *strClose,
-                           const char *strList, const char *strSeparator);
+CString strExpandVariables(const char *strText, const char *strOpen, const char *strClose, const char *strList,
+                           const char *strSeparator);

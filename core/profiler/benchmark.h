@@ -26,12 +26,12 @@ inline constexpr INDEX BMK_FRAMES_GROW_STEP = 2048;
 class CBenchmarkState {
 public:
   BOOL bs_bRunning = FALSE;
-  Time bs_tmStart;                     // 0 when unset
-  Time bs_tmEnd;                       // 0 when unset
+  Time bs_tmStart;  // 0 when unset
+  Time bs_tmEnd;    // 0 when unset
   INDEX bs_iSection = BMS_MISC;
-  SQUAD bs_allSection[BMS_COUNT] = {}; // this frame's counter ticks
-  SQUAD bs_allTotal[BMS_COUNT] = {};   // the run's counter ticks
-  SQUAD bs_llMeasured = 0;             // the run's counter ticks, start to end
+  SQUAD bs_allSection[BMS_COUNT] = {};       // this frame's counter ticks
+  SQUAD bs_allTotal[BMS_COUNT] = {};         // the run's counter ticks
+  SQUAD bs_llMeasured = 0;                   // the run's counter ticks, start to end
   CStaticStackArray<FLOAT> bs_afFrameTimes;  // seconds
 };
 

@@ -49,9 +49,8 @@ CString bmkGetReport(void) {
   if (bs.bs_bRunning) {
     if (!bmk_bOnScreenReport) return CString();
     return strPrintF("FPS: %1\n AI: %2%%\nPhy: %3%%\nSfx: %4%%\nGfx: %5%%\nmsc: %6%%\n", ToIndex(1.0 / dMean),
-                     strFmt(aiShare[BMS_AI], "2"), strFmt(aiShare[BMS_PHYSICS], "2"),
-                     strFmt(aiShare[BMS_SOUND], "2"), strFmt(aiShare[BMS_GRAPHICS], "2"),
-                     strFmt(aiShare[BMS_MISC], "2"));
+                     strFmt(aiShare[BMS_AI], "2"), strFmt(aiShare[BMS_PHYSICS], "2"), strFmt(aiShare[BMS_SOUND], "2"),
+                     strFmt(aiShare[BMS_GRAPHICS], "2"), strFmt(aiShare[BMS_MISC], "2"));
   }
 
   DOUBLE dMin = afTimes[0];
@@ -102,11 +101,12 @@ CString bmkGetReport(void) {
   const struct {
     const char *strLine;
     const FrameGroup &fg;
-  } aGroups[] = {{"    Highs: %1 in %2 seconds (%3 FPS)\n", fgHighs}, {"     Lows: %1 in %2 seconds (%3 FPS)\n", fgLows}};
+  } aGroups[] = {{"    Highs: %1 in %2 seconds (%3 FPS)\n", fgHighs},
+                 {"     Lows: %1 in %2 seconds (%3 FPS)\n", fgLows}};
   for (const auto &g : aGroups) {
     if (g.fg.fg_ct == 0) continue;
-    strReport += strPrintF(g.strLine, g.fg.fg_ct, strFmt(g.fg.fg_dSeconds, ".1"),
-                           strFmt(g.fg.fg_ct / g.fg.fg_dSeconds, ".1"));
+    strReport +=
+        strPrintF(g.strLine, g.fg.fg_ct, strFmt(g.fg.fg_dSeconds, ".1"), strFmt(g.fg.fg_ct / g.fg.fg_dSeconds, ".1"));
   }
   static const char *const astrRates[4] = {" < 15 FPS: %1%%\n", "15-30 FPS: %1%%\n", "30-60 FPS: %1%%\n",
                                            " > 60 FPS: %1%%\n"};

@@ -11,12 +11,12 @@
 
 class CProfileNode {
 public:
-  UQUAD pn_ullTicks = 0;           // time-stamp ticks spent inside the scope
-  INDEX pn_ctCount = 0;            // entries and samples
+  UQUAD pn_ullTicks = 0;  // time-stamp ticks spent inside the scope
+  INDEX pn_ctCount = 0;   // entries and samples
   FLOAT pn_fAmount = 0.0f;
   const char *pn_strName = nullptr;
-  INDEX pn_ctOpen = 0;             // nesting depth of the scope at the moment
-  ULONG pn_aulDisplay[4] = {};     // kept by the display
+  INDEX pn_ctOpen = 0;          // nesting depth of the scope at the moment
+  ULONG pn_aulDisplay[4] = {};  // kept by the display
   CProfileNode *pn_ppnParent = nullptr;
   CProfileNode *pn_ppnFirstChild = nullptr;
   CProfileNode *pn_ppnNextSibling = nullptr;

@@ -11,11 +11,11 @@
 
 class CResourceBrowseInfo {
 public:
-  CString rbi_strClassName;        // "CText"
-  CString rbi_strDescription;      // "Text"; plural or group name
-  CString rbi_strPatterns;         // "*.txt;*.ssc"
-  CString rbi_strCreatableClasses; // "CText"
-  CString rbi_strDisplayName;      // "Text"; one resource
+  CString rbi_strClassName;         // "CText"
+  CString rbi_strDescription;       // "Text"; plural or group name
+  CString rbi_strPatterns;          // "*.txt;*.ssc"
+  CString rbi_strCreatableClasses;  // "CText"
+  CString rbi_strDisplayName;       // "Text"; one resource
 };
 
 void resRegisterFileType(const char *strClassName, const char *strDescription, const char *strPatterns,

@@ -28,16 +28,14 @@ std::atomic<CTaskPool *> res_ptpLoader{nullptr};
 
 // Tasks of this file are charged to their own types: freeing books against
 // the same type before the task deletes itself.
-template <class T>
-T *NewTask(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *NewTask(void) { return new (mdGetType<T>()) T; }
 
 // Makes a resource of the type for a missing one; the process cannot go on
 // without it, as every reference bound to it expects an object.
 CResource *CreateReplacementObject(CDataType *pdt) {
   CResource *pres = pdt != nullptr ? mdCreateObjectByTypeName(pdt->dt_idName) : nullptr;
-  if (pres == nullptr) conFatalError("Can't create object of type '%1'.\n", pdt != nullptr ? pdt->dt_idName.GetText() : "");
+  if (pres == nullptr)
+    conFatalError("Can't create object of type '%1'.\n", pdt != nullptr ? pdt->dt_idName.GetText() : "");
   return pres;
 }
 
@@ -90,8 +88,7 @@ CMetaPointer RunMetaLoad(const CString &strFileName, CStream *pstrm) {
     // The loader waiting for itself would wait forever: it runs the queue up
     // to its own task.
     if (resIsLoaderThread()) {
-      while (!mlr.mlr_weDone.IsSignalled() && ptp->RunOneTask()) {
-      }
+      while (!mlr.mlr_weDone.IsSignalled() && ptp->RunOneTask()) {}
     } else {
       // The read may load files whose work must run on the main thread.
       WaitRunningMainThreadQueue(mlr.mlr_weDone);
@@ -151,11 +148,10 @@ void CLoadResourceTask::Execute(CTaskPool *) {
   }
 
   const char *strType = lrt_pdtType != nullptr ? lrt_pdtType->dt_idName.GetText() : "";
-  const CString strError =
-      lrt_bByID ? strPrintF("Can't find resource with ID '%1' of data type '%2' in file '%3'.", lrt_iResourceID,
-                            strType, lrt_strFileName)
-                : strPrintF("Can't find resource with name '%1' of data type '%2' in file '%3'.",
-                            lrt_strResourceName, strType, lrt_strFileName);
+  const CString strError = lrt_bByID ? strPrintF("Can't find resource with ID '%1' of data type '%2' in file '%3'.",
+                                                 lrt_iResourceID, strType, lrt_strFileName)
+                                     : strPrintF("Can't find resource with name '%1' of data type '%2' in file '%3'.",
+                                                 lrt_strResourceName, strType, lrt_strFileName);
   pproxy->SetError(strError);
   if (bReport) conError("%1\n", strError);
   if (!bReplace) {
@@ -240,9 +236,7 @@ void CLoadCompleteMarker::OnCompleted(void) {
   memDeleteObject(this);
 }
 
-CLoadStatus::CLoadStatus(void) {
-  ls_plpProgress = new (static_cast<CDataType *>(nullptr)) CLoadProgress;
-}
+CLoadStatus::CLoadStatus(void) { ls_plpProgress = new (static_cast<CDataType *>(nullptr)) CLoadProgress; }
 
 // ---- the loader
 
@@ -308,8 +302,8 @@ void resStopResourceLoader(void) {
   memFree(ptp);
 }
 
-SVC_SERVICE(Core, res_svcResourceLoader, "ResourceLoader", "Application", 0, 2, SST_AUTOMATIC,
-            &resStartResourceLoader, &resStopResourceLoader)
+SVC_SERVICE(Core, res_svcResourceLoader, "ResourceLoader", "Application", 0, 2, SST_AUTOMATIC, &resStartResourceLoader,
+            &resStopResourceLoader)
 
 MD_DECLARATIONS(Core) {
   MD_CLASS(CLoadResourceTask, CBaseTask, 1)

@@ -80,7 +80,8 @@ void resFinalizeMetaFile(CResourceFile *prf, INDEX iPlatform, const CString &str
   }
   resFinalizeFileResources(prfCopy, iPlatform, strOriginal);
 
-  const BOOL bWorldForPC = iPlatform == PLA_PC && strCompareNoCase(strGetFileExt(strTargetName.Text()).Text(), ".wld") == 0;
+  const BOOL bWorldForPC =
+      iPlatform == PLA_PC && strCompareNoCase(strGetFileExt(strTargetName.Text()).Text(), ".wld") == 0;
   {
     CWriterSettings ws(!bWorldForPC, iPlatform);
     prfCopy->SetFileName(strTargetName.Text());

@@ -10,24 +10,24 @@
 
 using QuorvelEngine::CFileException;
 
-
 namespace {
 CDataType *res_pdtModuleFile = nullptr;
 }  // namespace
 
 BOOL CModuleFileType::CanSave(CResourceFile *prf) {
-  return res_pdtModuleFile != nullptr && prf != nullptr && CDataType::IsDerivedFrom(prf->mdGetDataType(), res_pdtModuleFile);
+  return res_pdtModuleFile != nullptr && prf != nullptr &&
+         CDataType::IsDerivedFrom(prf->mdGetDataType(), res_pdtModuleFile);
 }
 
 void CModuleFileType::Save(CResourceFile *prf) {
   excThrowF("%1: Dynamic module files cannot be saved.", prf->rf_strFileName);
 }
 
-BOOL CModuleFileType::MatchesName(const CString &strFileName) { return strMatchWildcards(strFileName.Text(), "*.module"); }
-
-CResourceFile *CModuleFileType::Load(CStream &strm) {
-  return modLoadModuleFile(strm);
+BOOL CModuleFileType::MatchesName(const CString &strFileName) {
+  return strMatchWildcards(strFileName.Text(), "*.module");
 }
+
+CResourceFile *CModuleFileType::Load(CStream &strm) { return modLoadModuleFile(strm); }
 
 void CModuleFileType::FinalizeFile(CResourceFile *prf, INDEX, const CString &strTargetName) {
   resCopyFileForFinalization(prf->rf_strFileName, strTargetName);
@@ -38,8 +38,8 @@ CModuleFileType *resCreateModuleFileType(void) {
   if (pmft != nullptr) return pmft;
   res_pdtModuleFile = mdFindDataTypeByName("CDynamicModuleFile");
   if (res_pdtModuleFile == nullptr) {
-    res_pdtModuleFile = new (mdGetType<CDataType_Struct>())
-        CDataType_Struct("CDynamicModuleFile", 1, nullptr, 0UL, SLONG(sizeof(CResourceFile)), CDataTypeRef("CResourceFile"));
+    res_pdtModuleFile = new (mdGetType<CDataType_Struct>()) CDataType_Struct(
+        "CDynamicModuleFile", 1, nullptr, 0UL, SLONG(sizeof(CResourceFile)), CDataTypeRef("CResourceFile"));
     mdRegisterDataType(res_pdtModuleFile);
   }
   pmft = new (mdGetType<CModuleFileType>()) CModuleFileType;

@@ -147,12 +147,8 @@ void RevertValue(CDataType *pdt, UBYTE *pub, ULONG ulFlags, INDEX &ctChanged) {
       RevertElements(pdtElement, ssa.ssa_saStorage.sa_pArray, ssa.ssa_ctUsed, ulFlags, ctChanged);
       return;
     }
-    case DTT_TYPEDEF:
-      RevertValue(mdElementType(pdt), pub, ulFlags, ctChanged);
-      return;
-    case DTT_SMARTPOINTER:
-      RevertPointer(pdt, pub, ulFlags, ctChanged);
-      return;
+    case DTT_TYPEDEF: RevertValue(mdElementType(pdt), pub, ulFlags, ctChanged); return;
+    case DTT_SMARTPOINTER: RevertPointer(pdt, pub, ulFlags, ctChanged); return;
     case DTT_NONE:
     case DTT_SIMPLE:
     case DTT_VALUEFIELD:
@@ -164,8 +160,7 @@ void RevertValue(CDataType *pdt, UBYTE *pub, ULONG ulFlags, INDEX &ctChanged) {
     case DTT_HANDLE:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return;
+    case DTT_UNKNOWN: return;
   }
 }
 

@@ -10,7 +10,6 @@
 #include "core/threads/mutex.h"
 #include "core/threads/thread_list.h"
 
-
 CResourceCustomData::~CResourceCustomData() {}
 void *CResourceCustomData::operator new(size_t size, CDataType *pdt) { return memAllocate(size, pdt); }
 void CResourceCustomData::operator delete(void *pv) { memFree(pv); }

@@ -53,14 +53,14 @@ public:
 
 class CResource : public CSmartObject {
 public:
-  CResourceFile *rs_prf = nullptr;          // the file that holds the resource
-  INDEX rs_iID = -1;                        // ID within rs_prf; -1 while in no file
-  INDEX rs_iExposeID = -1;                  // negative ID in the exposing file; -1: not exposed
-  IDENT rs_idName;                          // unique within the file; may be empty
-  SQUAD rs_sqChangeCount = 0;               // modifications since loading
+  CResourceFile *rs_prf = nullptr;                   // the file that holds the resource
+  INDEX rs_iID = -1;                                 // ID within rs_prf; -1 while in no file
+  INDEX rs_iExposeID = -1;                           // negative ID in the exposing file; -1: not exposed
+  IDENT rs_idName;                                   // unique within the file; may be empty
+  SQUAD rs_sqChangeCount = 0;                        // modifications since loading
   CResourceCustomData *rs_prcdCustomData = nullptr;  // owned
-  CResourceFile *rs_prfOwner = nullptr;     // exposing file, the file read from, or the cached search result
-  ULONG rs_ulCreationMarker = 0;            // RCM_* bits
+  CResourceFile *rs_prfOwner = nullptr;              // exposing file, the file read from, or the cached search result
+  ULONG rs_ulCreationMarker = 0;                     // RCM_* bits
 
   CResource(void) = default;
   // Drops queued main-thread work when flagged, deletes the custom data.

@@ -133,8 +133,7 @@ void CResourceFile::Save(void) {
     excThrowF("Can't save '%1' file because it wasn't properly loaded.\n", rf_strFileName);
   }
   if (rf_ulFlags & RFF_REPLACEMENT) {
-    excThrowF("Can't save '%1' file because it is was created as replacement for original file.\n",
-              rf_strFileName);
+    excThrowF("Can't save '%1' file because it is was created as replacement for original file.\n", rf_strFileName);
   }
   // The time on disk is taken whether the handler wrote or failed, so that a
   // half-written file is not later mistaken for a newer one.

@@ -12,20 +12,20 @@
 
 // Bits of CResourceFile::rf_ulFlags.
 #define RFF_REPLACEMENT 0x1  // made empty because the real file failed to load; never saved
-#define RFF_NOTLOADED   0x2  // a missing resource was replaced by a default object; never saved
-#define RFF_REVERT      0x4  // some references were bound through proxies
+#define RFF_NOTLOADED 0x2    // a missing resource was replaced by a default object; never saved
+#define RFF_REVERT 0x4       // some references were bound through proxies
 
 class CResourceFile : public CObject {
 public:
-  CString rf_strFileName;                   // virtual path; "<..." for files that exist only in memory
-  ULONG rf_ulFlags = 0;                     // RFF_*
-  INDEX rf_iDefaultID = 1;                  // the resource obtained without a name
+  CString rf_strFileName;   // virtual path; "<..." for files that exist only in memory
+  ULONG rf_ulFlags = 0;     // RFF_*
+  INDEX rf_iDefaultID = 1;  // the resource obtained without a name
   INDEX rf_iNextFreeID = 1;
-  INDEX rf_iNextExposeID = -1;              // counts down; -1 is skipped, it means "not exposed"
-  SQUAD rf_sqFileTime = 0;                  // time on disk when saved (or loaded in editor mode); 0: unknown
+  INDEX rf_iNextExposeID = -1;                 // counts down; -1 is skipped, it means "not exposed"
+  SQUAD rf_sqFileTime = 0;                     // time on disk when saved (or loaded in editor mode); 0: unknown
   CDynamicContainer<CResource> rf_crsShared;   // owned, in order of addition
   CDynamicContainer<CResource> rf_crsExposed;  // sub-objects of other origin, by expose ID
-  INDEX rf_iStockSlot = -1;                 // the stock index's slot; -1 while not registered
+  INDEX rf_iStockSlot = -1;                    // the stock index's slot; -1 while not registered
   // Raised by every edit written into one of its resources (on the GUI
   // thread, without the stock mutex); editors compare it to see changes.
   SLONG rf_slChangeCounter = 0;

@@ -38,7 +38,9 @@ ProxyList &Proxies(void) {
 
 // The flags word is read by the loader while requests on other threads set
 // their switches in it.
-void SetFlags(CResourceProxy *pproxy, ULONG ulFlags) { __atomic_fetch_or(&pproxy->rp_ulFlags, ulFlags, __ATOMIC_ACQ_REL); }
+void SetFlags(CResourceProxy *pproxy, ULONG ulFlags) {
+  __atomic_fetch_or(&pproxy->rp_ulFlags, ulFlags, __ATOMIC_ACQ_REL);
+}
 void ClearFlags(CResourceProxy *pproxy, ULONG ulFlags) {
   __atomic_fetch_and(&pproxy->rp_ulFlags, ~ulFlags, __ATOMIC_ACQ_REL);
 }
@@ -64,8 +66,7 @@ ULONG IDHashOf(CDataType *pdt, const char *strFileName, INDEX iID) { return Hash
 // Under the proxy-list mutex: of the proxies that match, the one that comes
 // first in the list. Only a request by name for "invalid" can match more than
 // one (every proxy by ID of the file is named so).
-template <class Matches>
-CResourceProxy *FindIndexed(CIndexHashTable &iht, ULONG ulHash, Matches bMatches) {
+template <class Matches> CResourceProxy *FindIndexed(CIndexHashTable &iht, ULONG ulHash, Matches bMatches) {
   ProxyList &pl = Proxies();
   CResourceProxy *pproxyFirst = nullptr;
   iht.Find(ulHash, [&](INDEX iSlot) {
@@ -100,7 +101,8 @@ void ListProxy(CResourceProxy *pproxy) {
   pproxy->rp_iIndexSlot = iSlot;
   const char *strFile = pproxy->rp_strFileName.Text();
   pl.pl_ihtByName.Insert(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
-  if (pproxy->GetFlags() & RPF_BYID) pl.pl_ihtByID.Insert(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
+  if (pproxy->GetFlags() & RPF_BYID)
+    pl.pl_ihtByID.Insert(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
 }
 
 // Under the proxy-list mutex: a later request changes the switches of the
@@ -126,8 +128,10 @@ CResourceProxy *NewProxy(INDEX iLoadMode, BOOL bReplace, BOOL bReport, CDataType
 }
 
 void StartRequestedLoad(CResourceProxy *pproxy, INDEX iLoadMode) {
-  if (iLoadMode == RLM_WAIT || iLoadMode == RLM_URGENT) pproxy->StartLoad(TRUE);
-  else if (iLoadMode == RLM_QUEUE) pproxy->StartLoad(FALSE);
+  if (iLoadMode == RLM_WAIT || iLoadMode == RLM_URGENT)
+    pproxy->StartLoad(TRUE);
+  else if (iLoadMode == RLM_QUEUE)
+    pproxy->StartLoad(FALSE);
 }
 
 }  // namespace
@@ -145,7 +149,8 @@ void resRemoveProxyFromList(CResourceProxy *pproxy, INDEX iAt) {
   cpp.ssa_ctUsed--;
   const char *strFile = pproxy->rp_strFileName.Text();
   pl.pl_ihtByName.Remove(iSlot, NameHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_strResourceName.Text()));
-  if (pproxy->GetFlags() & RPF_BYID) pl.pl_ihtByID.Remove(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
+  if (pproxy->GetFlags() & RPF_BYID)
+    pl.pl_ihtByID.Remove(iSlot, IDHashOf(pproxy->rp_pdtType, strFile, pproxy->rp_iResourceID));
   pl.pl_stSlots.Remove(iSlot, nullptr);
   pproxy->rp_iIndexSlot = -1;
 }
@@ -168,8 +173,10 @@ void CResourceProxy::StartLoad(BOOL bUrgent) {
     CMutexLocker mlLoad(&rp_mxLoad, TRUE);
     if (GetFlags() & RPF_LOADISSUED) return;
     plrt = new (mdGetType<CLoadResourceTask>()) CLoadResourceTask;
-    if (GetFlags() & RPF_BYID) plrt->SetByID(this, rp_pdtType, rp_strFileName.Text(), rp_iResourceID);
-    else plrt->SetByName(this, rp_pdtType, rp_strFileName.Text(), rp_strResourceName.Text());
+    if (GetFlags() & RPF_BYID)
+      plrt->SetByID(this, rp_pdtType, rp_strFileName.Text(), rp_iResourceID);
+    else
+      plrt->SetByName(this, rp_pdtType, rp_strFileName.Text(), rp_strResourceName.Text());
     CMutexLocker mlResult(&rp_mxResult, TRUE);
     rp_pltTask = plrt;
     // Without a loader the first waiter runs the task.
@@ -179,8 +186,10 @@ void CResourceProxy::StartLoad(BOOL bUrgent) {
   if (ptp == nullptr) return;
   // Queued with no lock held: waking the loader waits at the thread-list
   // gate, whose holder (freeing) takes the proxies' locks.
-  if (bUrgent) ptp->AddUrgentTask(plrt);
-  else ptp->AddTask(plrt);
+  if (bUrgent)
+    ptp->AddUrgentTask(plrt);
+  else
+    ptp->AddTask(plrt);
 }
 
 CSmartObject *CResourceProxy::Resolve(void) {

@@ -20,9 +20,9 @@ class CDataType;
 class CLoadResourceTask;
 
 // Bits of CResourceProxy::rp_ulFlags.
-#define RPF_REPORT     0x01  // load errors are logged
-#define RPF_REPLACE    0x02  // a missing file or resource is replaced by an empty one
-#define RPF_BYID       0x04  // named by ID
+#define RPF_REPORT 0x01      // load errors are logged
+#define RPF_REPLACE 0x02     // a missing file or resource is replaced by an empty one
+#define RPF_BYID 0x04        // named by ID
 #define RPF_LOADISSUED 0x08  // a load task was made for the current result
 #define RPF_REVERTIBLE 0x10  // made without loading; its result may be dropped
 
@@ -31,26 +31,26 @@ class CLoadResourceTask;
 
 // Load modes of the obtain operations: what a newly made proxy starts, and
 // what the caller gets.
-#define RLM_WAIT   0  // load queued at the front; the caller gets the resolved resource
-#define RLM_QUEUE  1  // load queued at the back; the caller gets the proxy
+#define RLM_WAIT 0    // load queued at the front; the caller gets the resolved resource
+#define RLM_QUEUE 1   // load queued at the back; the caller gets the proxy
 #define RLM_URGENT 2  // load queued at the front; the caller gets the proxy
-#define RLM_DEFER  3  // nothing queued, the proxy is revertible; the caller gets the proxy
+#define RLM_DEFER 3   // nothing queued, the proxy is revertible; the caller gets the proxy
 
 class CResourceProxy : public CSmartObject {
 public:
-  ULONG rp_ulFlags = 0;                      // RPF_*
+  ULONG rp_ulFlags = 0;  // RPF_*
   INDEX rp_iResourceID = RP_IDNOTSET;
-  CString rp_strResourceName;                // "invalid" for a proxy by ID
-  CString rp_strFileName;                    // as requested
-  CDataType *rp_pdtType = nullptr;           // the resource must derive from it
-  CString rp_strError;                       // set when loading failed
-  CLoadResourceTask *rp_pltTask = nullptr;   // while queued or running
-  BOOL rp_bTaskQueued = FALSE;               // rp_pltTask is on the loader's queue (not held for a waiter)
-  INDEX rp_iIndexSlot = -1;                  // its slot in the proxy list's index; -1 while not listed
-  CWinEvent rp_weLoaded;                     // manual reset; set when completed
-  CMutex rp_mxResult;                        // guards the result, the task and the event
-  CMutex rp_mxLoad;                          // makes starting the load happen once
-  Ptr<CResource> rp_presResource;            // the loaded resource; null after a failure
+  CString rp_strResourceName;               // "invalid" for a proxy by ID
+  CString rp_strFileName;                   // as requested
+  CDataType *rp_pdtType = nullptr;          // the resource must derive from it
+  CString rp_strError;                      // set when loading failed
+  CLoadResourceTask *rp_pltTask = nullptr;  // while queued or running
+  BOOL rp_bTaskQueued = FALSE;              // rp_pltTask is on the loader's queue (not held for a waiter)
+  INDEX rp_iIndexSlot = -1;                 // its slot in the proxy list's index; -1 while not listed
+  CWinEvent rp_weLoaded;                    // manual reset; set when completed
+  CMutex rp_mxResult;                       // guards the result, the task and the event
+  CMutex rp_mxLoad;                         // makes starting the load happen once
+  Ptr<CResource> rp_presResource;           // the loaded resource; null after a failure
 
   CResourceProxy(void);
   ~CResourceProxy() override;

@@ -22,10 +22,7 @@
 namespace {
 using QuorvelEngine::MetaGlue;
 
-template <class R, class... Args>
-R *NewType(const Args &...args) {
-  return new (mdGetType<R>()) R(args...);
-}
+template <class R, class... Args> R *NewType(const Args &...args) { return new (mdGetType<R>()) R(args...); }
 
 CDataType_Struct *NewClass(const char *strName, SLONG slVersion, const MetaFunctionEntry *amfe, SLONG slSize,
                            CDataType *pdtBase, ULONG ulFunctionFlags) {
@@ -35,8 +32,7 @@ CDataType_Struct *NewClass(const char *strName, SLONG slVersion, const MetaFunct
   return pdts;
 }
 
-template <class T>
-CDataType *RegisterAs(CDataType *pdt) {
+template <class T> CDataType *RegisterAs(CDataType *pdt) {
   md_pdtTypeOf<T> = pdt;
   mdRegisterDataType(pdt);
   return pdt;
@@ -70,16 +66,17 @@ void resRegisterResourceFileTypes(void) {
   if (res_pdtFilePointer == nullptr) {
     res_pdtFilePointer = NewType<CDataType_Pointer>("CResourceFile*", 0, static_cast<CDataTypeFunctions *>(nullptr),
                                                     0UL, CDataTypeRef("CResourceFile"));
-    res_pdtCustomDataPointer = NewType<CDataType_Pointer>(
-        "CResourceCustomData*", 0, static_cast<CDataTypeFunctions *>(nullptr), 0UL, CDataTypeRef("CResourceCustomData"));
+    res_pdtCustomDataPointer =
+        NewType<CDataType_Pointer>("CResourceCustomData*", 0, static_cast<CDataTypeFunctions *>(nullptr), 0UL,
+                                   CDataTypeRef("CResourceCustomData"));
     res_pdtResourceContainer = NewType<CDataType_CDynamicContainer>(
         "CDynamicContainer<CResource>", 0, static_cast<CDataTypeFunctions *>(nullptr), 0UL, CDataTypeRef("CResource"));
     res_pdtResourceContainer->dt_slSize = SLONG(sizeof(CDynamicContainer<CResource>));
   }
 
   typedef MetaGlue<CResourceName, false> NameGlue;
-  const MetaFunctionEntry amfeName[] = {mdOperation<MDF_NEW>(&NameGlue::New), mdOperation<MDF_DELETE>(&NameGlue::Delete),
-                                        {0, nullptr}};
+  const MetaFunctionEntry amfeName[] = {
+      mdOperation<MDF_NEW>(&NameGlue::New), mdOperation<MDF_DELETE>(&NameGlue::Delete), {0, nullptr}};
   CDataType_Struct *pdtsName = NewClass("CResourceName", 1, amfeName, SLONG(sizeof(CResourceName)), nullptr, 0x3);
   pdtsName->AddMember(CDataTypeRef("INDEX"), "rn_iID", "1", RES_OFFSETOF(CResourceName, rn_iID), 0);
   pdtsName->AddMember(CDataTypeRef(mdGetType<CString>()), "rn_strName", "2", RES_OFFSETOF(CResourceName, rn_strName),
@@ -87,8 +84,8 @@ void resRegisterResourceFileTypes(void) {
   RegisterAs<CResourceName>(pdtsName);
 
   typedef MetaGlue<CResourceFile> FileGlue;
-  const MetaFunctionEntry amfeFile[] = {mdOperation<MDF_NEW>(&FileGlue::New),
-                                        mdOperation<MDF_DELETE>(&mdDeleteObjectGeneric), {0, nullptr}};
+  const MetaFunctionEntry amfeFile[] = {
+      mdOperation<MDF_NEW>(&FileGlue::New), mdOperation<MDF_DELETE>(&mdDeleteObjectGeneric), {0, nullptr}};
   CDataType_Struct *pdtsFile = NewClass("CResourceFile", 3, amfeFile, SLONG(sizeof(CResourceFile)), nullptr, 0x3);
   const CDataTypeRef dtrIndex("INDEX");
   pdtsFile->AddMember(dtrIndex, "rf_iDefaultID", "2", RES_OFFSETOF(CResourceFile, rf_iDefaultID), 0);
@@ -102,23 +99,22 @@ void resRegisterResourceFileTypes(void) {
                       RES_OFFSETOF(CResourceFile, rf_crsExposed), 0);
   RegisterAs<CResourceFile>(pdtsFile);
 
-  const MetaFunctionEntry amfeCustom[] = {mdOperation<MDF_DELETE>(&DeleteCustomData),
-                                          mdOperation<MDF_DYNAMICPOINTER>(&CustomDataPointer), {0, nullptr}};
+  const MetaFunctionEntry amfeCustom[] = {
+      mdOperation<MDF_DELETE>(&DeleteCustomData), mdOperation<MDF_DYNAMICPOINTER>(&CustomDataPointer), {0, nullptr}};
   RegisterAs<CResourceCustomData>(
       NewClass("CResourceCustomData", 1, amfeCustom, SLONG(sizeof(CResourceCustomData)), nullptr, 0xA));
 }
 
 void resRegisterResourceType(void) {
   const MetaFunctionEntry amfeObject[] = {mdOperation<MDF_DELETE>(&mdDeleteObjectGeneric),
-                                          mdOperation<MDF_DYNAMICPOINTER>(&mdGetObjectDynamicPointer), {0, nullptr}};
-  CDataType_Struct *pdts =
-      NewClass("CResource", 4, amfeObject, SLONG(sizeof(CResource)), mdGetType<CSmartObject>(),
-               MDF_DELETE | MDF_DYNAMICPOINTER);
+                                          mdOperation<MDF_DYNAMICPOINTER>(&mdGetObjectDynamicPointer),
+                                          {0, nullptr}};
+  CDataType_Struct *pdts = NewClass("CResource", 4, amfeObject, SLONG(sizeof(CResource)), mdGetType<CSmartObject>(),
+                                    MDF_DELETE | MDF_DYNAMICPOINTER);
   const CDataTypeRef dtrIndex("INDEX");
   pdts->AddMember(dtrIndex, "rs_iID", "1", RES_OFFSETOF(CResource, rs_iID), SMF_DONTCOPY);
   pdts->AddMember(dtrIndex, "rs_iExposeID", "5", RES_OFFSETOF(CResource, rs_iExposeID), SMF_DONTCOPY);
-  pdts->AddMember(CDataTypeRef(mdGetType<IDENT>()), "rs_idName", "3", RES_OFFSETOF(CResource, rs_idName),
-                  SMF_DONTCOPY);
+  pdts->AddMember(CDataTypeRef(mdGetType<IDENT>()), "rs_idName", "3", RES_OFFSETOF(CResource, rs_idName), SMF_DONTCOPY);
   pdts->AddMember(CDataTypeRef(res_pdtFilePointer), "rs_prf", "2", RES_OFFSETOF(CResource, rs_prf), SMF_DONTCOPY);
   pdts->AddMember(CDataTypeRef(res_pdtCustomDataPointer), "rs_prcdCustomData", "4",
                   RES_OFFSETOF(CResource, rs_prcdCustomData), SMF_OWNED | SMF_EDIT);
@@ -150,8 +146,7 @@ void txtStopTextService(void) { UnregisterEntry(res_astrTextEntry); }
 
 SVC_SERVICE(Core, res_svcResource, "Resource", "Application", 11, 100, SST_AUTOMATIC, &resStartResourceService,
             &resStopResourceService)
-SVC_SERVICE(Core, txt_svcText, "Text", "Application", 11, 100, SST_AUTOMATIC, &txtStartTextService,
-            &txtStopTextService)
+SVC_SERVICE(Core, txt_svcText, "Text", "Application", 11, 100, SST_AUTOMATIC, &txtStartTextService, &txtStopTextService)
 
 MD_DECLARATIONS(Core) {
   MD_CLASS(CDummyResource, CResource, 1)

@@ -43,7 +43,7 @@ struct StockState {
   CDynamicContainer<CResourceFile> stk_cprfFiles;
   CSlotTable<StockSlot> stk_stSlots;
   CIndexHashTable stk_ihtIndex;
-  INDEX stk_ctShadowed = 0;                // registered under a name already indexed
+  INDEX stk_ctShadowed = 0;  // registered under a name already indexed
 };
 
 StockState &Stock(void) {
@@ -220,8 +220,7 @@ Ptr<CResource> resObtainResourceNow(CDataType *pdt, const char *strFileName, con
   CDataType *pdtFound = pres->mdGetDataType();
   if (!CDataType::IsDerivedFrom(pdtFound, pdt)) {
     excThrowF("Resource %1 in file %2 is %3, expected %4.", bNamed ? strName : "", strFileName,
-              pdtFound != nullptr ? pdtFound->dt_idName.GetText() : "",
-              pdt != nullptr ? pdt->dt_idName.GetText() : "");
+              pdtFound != nullptr ? pdtFound->dt_idName.GetText() : "", pdt != nullptr ? pdt->dt_idName.GetText() : "");
   }
   return pres;
 }
@@ -240,8 +239,10 @@ Ptr<CResource> FindStocked(CDataType *pdt, const char *strFileName, const char *
 // The resolved resource of a proxy, or the proxy itself when the mode does
 // not wait.
 void HandOut(Ptr<CSmartObject> &pso, CResourceProxy *pproxy, INDEX iLoadMode) {
-  if (iLoadMode == RLM_WAIT) pso = pproxy->Resolve();
-  else pso = pproxy;
+  if (iLoadMode == RLM_WAIT)
+    pso = pproxy->Resolve();
+  else
+    pso = pproxy;
 }
 }  // namespace
 

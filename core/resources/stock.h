@@ -91,4 +91,3 @@ void resDeleteFileObjects(CResourceFile *prf);
 // Calls Finalize on the file's default resource, then on every other
 // resource its graph reaches (those that earlier calls deleted drop out).
 void resFinalizeFileResources(CResourceFile *prf, INDEX iPlatform, const CString &strFileName);
-

@@ -48,8 +48,8 @@ void PrintResources(CResourceFile *prf) {
     CResource *pres = crs[i];
     const CDataType *pdt = pres->mdGetDataType();
     const CString strType = pdt != nullptr ? CString(pdt->GetName().GetText()) : CString("NoType");
-    conInfo("  Type = '%1', RefCount = '%2', Name = '%3', ID = '%4'\n", strType, pres->GetRefCount(),
-            pres->GetName(), pres->rs_iID);
+    conInfo("  Type = '%1', RefCount = '%2', Name = '%3', ID = '%4'\n", strType, pres->GetRefCount(), pres->GetName(),
+            pres->rs_iID);
   }
 }
 }  // namespace

@@ -30,7 +30,8 @@ const char *TypeName(const CResource *pres) {
 }
 
 void PrintFile(CResourceFile *prf) {
-  conInfo("%1%2: (%3 shared)\n", prf->rf_strFileName, prf->IsModified() ? " [modified]" : "", prf->rf_crsShared.Count());
+  conInfo("%1%2: (%3 shared)\n", prf->rf_strFileName, prf->IsModified() ? " [modified]" : "",
+          prf->rf_crsShared.Count());
   for (INDEX i = 0; i < prf->rf_crsShared.Count(); i++) {
     CResource *pres = prf->rf_crsShared[i];
     if (pres == nullptr) continue;
@@ -66,11 +67,11 @@ void AddRows(CResourceFile *prf, CStaticStackArray<CStockDumpRow> &asdr) {
     CStockDumpRow &sdr = asdr.Push();
     sdr.sdr_strCSVFile = rui.rui_strCSVFile;
     sdr.sdr_strTypeName = TypeName(pres);
-    sdr.sdr_strHeader = strPrintF("%1, %2, ", strFmt("TypeName", "25"), strFmt("FileName", "25")) +
-                        rui.rui_strHeader + ",   Refs, Complete file path";
+    sdr.sdr_strHeader = strPrintF("%1, %2, ", strFmt("TypeName", "25"), strFmt("FileName", "25")) + rui.rui_strHeader +
+                        ",   Refs, Complete file path";
     sdr.sdr_strRow = strPrintF("%1, ", strFmt(strShortName, "25")) + rui.rui_strValues + ", " +
-                     strPrintF("%1,", strFmt(pres->GetRefCount(), "6")) +
-                     strPrintF(" %1,", prf->rf_strFileName) + pres->GetName();
+                     strPrintF("%1,", strFmt(pres->GetRefCount(), "6")) + strPrintF(" %1,", prf->rf_strFileName) +
+                     pres->GetName();
     // Values that do not begin with a number sort as 0.
     INDEX iSizeKey = 0;
     strScanF(rui.rui_strValues.Text(), "%1,", &iSizeKey);

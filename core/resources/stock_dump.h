@@ -13,7 +13,7 @@ public:
   CString sdr_strTypeName;  // the resource's data type
   INDEX sdr_iSizeKey = 0;   // the first usage value as an integer; bigger rows first
   CString sdr_strRow;
-  CString sdr_strHeader;    // the table's column line
+  CString sdr_strHeader;  // the table's column line
 };
 
 // Every file and its shared resources as information lines, also written

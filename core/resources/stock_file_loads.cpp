@@ -12,8 +12,8 @@
 #include <mutex>
 
 struct StockFileLoad {
-  CString fl_strName;   // the name it will be registered under
-  SLONG fl_slOwner;     // the loading thread; 0 once the load ended
+  CString fl_strName;  // the name it will be registered under
+  SLONG fl_slOwner;    // the loading thread; 0 once the load ended
   INDEX fl_ctWaiters = 0;
   CWinEvent fl_weDone;  // manual reset
 };

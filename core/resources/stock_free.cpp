@@ -40,7 +40,9 @@ SLONG SumReferences(const CDynamicContainer<CResource> &crs) {
 }
 
 // Every reference to the file's shared and exposed resources.
-SLONG SumFileReferences(CResourceFile *prf) { return SumReferences(prf->rf_crsShared) + SumReferences(prf->rf_crsExposed); }
+SLONG SumFileReferences(CResourceFile *prf) {
+  return SumReferences(prf->rf_crsShared) + SumReferences(prf->rf_crsExposed);
+}
 
 BOOL HasNoReferences(const CDynamicContainer<CResource> &crs) {
   for (INDEX i = 0; i < crs.Count(); i++) {

@@ -22,7 +22,7 @@ class CText;
 
 class CHardLine {
 public:
-  CString hl_strLine;                        // with its "\n" when the line had one
+  CString hl_strLine;                         // with its "\n" when the line had one
   CStaticStackArray<UBYTE> hl_aubAttributes;  // one attribute index per byte
 
   CHardLine(void);
@@ -42,8 +42,8 @@ public:
 // A remembered position in a text, kept across reloads of the text's file.
 class CTextMarker {
 public:
-  ULONG tm_htxtText = 0;    // weak handle of the text it is attached to
-  CString tm_strFileName;   // the text's file name
+  ULONG tm_htxtText = 0;   // weak handle of the text it is attached to
+  CString tm_strFileName;  // the text's file name
   INDEX tm_iHardLine = 0;
   INDEX tm_iCharacter = 0;
 
@@ -69,10 +69,10 @@ public:
 
 class CText : public CResource {
 public:
-  CDynamicContainer<CHardLine> txt_chlHardLines;        // owned; never empty
-  CStaticStackArray<CAttributes> txt_aatAttributes;     // entry 0 is the default
-  CDynamicContainer<CTextMarker> txt_ctmTextMarkers;    // attached, not owned
-  CTextColorizer *txt_ptcTextColorizer = nullptr;       // owned
+  CDynamicContainer<CHardLine> txt_chlHardLines;      // owned; never empty
+  CStaticStackArray<CAttributes> txt_aatAttributes;   // entry 0 is the default
+  CDynamicContainer<CTextMarker> txt_ctmTextMarkers;  // attached, not owned
+  CTextColorizer *txt_ptcTextColorizer = nullptr;     // owned
 
   // One empty line and the default attributes; joins the list of all texts.
   CText(void);

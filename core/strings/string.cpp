@@ -120,9 +120,7 @@ CString::CString(const CHAR *str) : CString(str, strLen(str)) {}
 
 CString::CString(const CString &str) : CString(str.str_pchBuffer, strLen(str.str_pchBuffer)) {}
 
-CString::CString(CString &&str) noexcept : str_pchBuffer(str.str_pchBuffer) {
-  str.str_pchBuffer = strSharedEmpty();
-}
+CString::CString(CString &&str) noexcept : str_pchBuffer(str.str_pchBuffer) { str.str_pchBuffer = strSharedEmpty(); }
 
 CString::~CString(void) { strFreeBuffer(str_pchBuffer); }
 
@@ -197,13 +195,9 @@ void CString::Fill(INDEX ct, CHAR ch) {
   std::memset(str_pchBuffer, ch, size_t(ct));
 }
 
-BOOL CString::EqualsString(const CString &str) const {
-  return strCompareNoCase(str_pchBuffer, str.str_pchBuffer) == 0;
-}
+BOOL CString::EqualsString(const CString &str) const { return strCompareNoCase(str_pchBuffer, str.str_pchBuffer) == 0; }
 
-BOOL CString::EqualsText(const CHAR *str) const {
-  return strCompareNoCase(str_pchBuffer, str) == 0;
-}
+BOOL CString::EqualsText(const CHAR *str) const { return strCompareNoCase(str_pchBuffer, str) == 0; }
 
 CHAR CString::CharAt(INDEX i) const { return strCharAt(str_pchBuffer, i); }
 

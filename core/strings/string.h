@@ -33,8 +33,14 @@ public:
   CString(const CString &str);
   CString(CString &&str) noexcept;
   ~CString(void);
-  CString &operator=(const CHAR *str) { AssignText(str); return *this; }
-  CString &operator=(const CString &str) { AssignString(str); return *this; }
+  CString &operator=(const CHAR *str) {
+    AssignText(str);
+    return *this;
+  }
+  CString &operator=(const CString &str) {
+    AssignString(str);
+    return *this;
+  }
   CString &operator=(CString &&str) noexcept;
 
   // UTF-8 from UTF-16; a lone surrogate becomes the replacement character.
@@ -73,7 +79,10 @@ public:
 
   // Appends in place, enlarging the buffer.
   void AppendText(const CHAR *str);
-  CString &operator+=(const CHAR *str) { AppendText(str); return *this; }
+  CString &operator+=(const CHAR *str) {
+    AppendText(str);
+    return *this;
+  }
 
   // Stream form: the length as a 32-bit little-endian number, then the bytes
   // without the terminator. Works with any stream that has
@@ -90,8 +99,7 @@ public:
   void SaveToFile(const CHAR *strPath) const;
 };
 
-template <>
-struct ContainerElementType<CString> {
+template <> struct ContainerElementType<CString> {
   static CDataType *Get(void) { return strGetStringDataType(); }
 };
 
@@ -150,9 +158,9 @@ CString strToUpperCopy(const CHAR *str);
 // each inserted replacement.
 BOOL strReplaceFirst(CString &str, const CHAR *strFind, const CHAR *strReplace);  // no case
 BOOL strReplaceFirstExact(CString &str, const CHAR *strFind, const CHAR *strReplace);
-BOOL strReplaceAll(CString &str, const CHAR *strFind, const CHAR *strReplace);    // no case
+BOOL strReplaceAll(CString &str, const CHAR *strFind, const CHAR *strReplace);  // no case
 BOOL strReplaceAllExact(CString &str, const CHAR *strFind, const CHAR *strReplace);
-BOOL strReplaceLast(CString &str, const CHAR *strFind, const CHAR *strReplace);   // no case
+BOOL strReplaceLast(CString &str, const CHAR *strFind, const CHAR *strReplace);  // no case
 // No case; an empty part is never removed.
 BOOL strRemovePrefix(CString &str, const CHAR *strPrefix);
 BOOL strRemoveSuffix(CString &str, const CHAR *strSuffix);
@@ -160,21 +168,18 @@ BOOL strRemoveSuffix(CString &str, const CHAR *strSuffix);
 // Prints a text to standard output unchanged.
 void strPrintToStdout(const CHAR *str);
 
-template <class Stream>
-void CString::WriteToStream(Stream &strm) const {
+template <class Stream> void CString::WriteToStream(Stream &strm) const {
   const ULONG ulLength = ULONG(strLen(str_pchBuffer));
-  const UBYTE aubLength[4] = {UBYTE(ulLength), UBYTE(ulLength >> 8), UBYTE(ulLength >> 16),
-                              UBYTE(ulLength >> 24)};
+  const UBYTE aubLength[4] = {UBYTE(ulLength), UBYTE(ulLength >> 8), UBYTE(ulLength >> 16), UBYTE(ulLength >> 24)};
   strm.Write(aubLength, 4);
   if (ulLength > 0) strm.Write(str_pchBuffer, SLONG(ulLength));
 }
 
-template <class Stream>
-BOOL CString::ReadFromStream(Stream &strm) {
+template <class Stream> BOOL CString::ReadFromStream(Stream &strm) {
   UBYTE aubLength[4] = {};
   const BOOL bHaveLength = strm.Read(aubLength, 4) == 4;
-  const ULONG ulLength = ULONG(aubLength[0]) | ULONG(aubLength[1]) << 8 |
-                         ULONG(aubLength[2]) << 16 | ULONG(aubLength[3]) << 24;
+  const ULONG ulLength =
+      ULONG(aubLength[0]) | ULONG(aubLength[1]) << 8 | ULONG(aubLength[2]) << 16 | ULONG(aubLength[3]) << 24;
   CString strRead;
   // A length the rest of the stream cannot hold is corrupt: refused before
   // anything is allocated for it.

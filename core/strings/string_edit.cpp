@@ -34,8 +34,7 @@ const CHAR *Detached(const CString &str, INDEX ctLength, const CHAR *pch, CStrin
 
 // Replaces ctRemove characters at iStart of a string of ctOld characters by a
 // text, in the string's own buffer.
-void Splice(CString &str, INDEX ctOld, INDEX iStart, INDEX ctRemove, const CHAR *pchInsert,
-            INDEX ctInsert) {
+void Splice(CString &str, INDEX ctOld, INDEX iStart, INDEX ctRemove, const CHAR *pchInsert, INDEX ctInsert) {
   const INDEX ctTail = ctOld - iStart - ctRemove;
   const INDEX ctNew = ctOld - ctRemove + ctInsert;
   CString strKeep;
@@ -90,13 +89,9 @@ CString strConcatStrings(const CString &strA, const CString &strB) {
   return strConcat(strA.str_pchBuffer, strB.str_pchBuffer);
 }
 
-CString strConcatStringText(const CString &strA, const CHAR *strB) {
-  return strConcat(strA.str_pchBuffer, strB);
-}
+CString strConcatStringText(const CString &strA, const CHAR *strB) { return strConcat(strA.str_pchBuffer, strB); }
 
-CString strConcatTextString(const CHAR *strA, const CString &strB) {
-  return strConcat(strA, strB.str_pchBuffer);
-}
+CString strConcatTextString(const CHAR *strA, const CString &strB) { return strConcat(strA, strB.str_pchBuffer); }
 
 CString strMid(const CHAR *str, INDEX iStart, INDEX ctChars) {
   str = TextOrEmpty(str);
@@ -222,7 +217,7 @@ void strAppendText(CString &str, const CHAR *strTail) {
   const INDEX ctTail = strLen(strTail);
   const std::less<const CHAR *> less;
   if (!less(strTail, str.str_pchBuffer) && !less(str.str_pchBuffer + ct, strTail)) {
-    Splice(str, ct, ct, 0, strTail, ctTail);   // a part of itself
+    Splice(str, ct, ct, 0, strTail, ctTail);  // a part of itself
     return;
   }
   if (ctTail == 0) return;

@@ -55,9 +55,7 @@ public:
   static CWString Concat(const WCHAR *wstrA, const WCHAR *wstrB);
 };
 
-inline CWString operator+(const CWString &wstrA, const WCHAR *wstrB) {
-  return CWString::Concat(wstrA, wstrB);
-}
+inline CWString operator+(const CWString &wstrA, const WCHAR *wstrB) { return CWString::Concat(wstrA, wstrB); }
 
 // Gives a string room for ctUnits units (the terminator at ctUnits).
 void strReallocWideBuffer(CWString &wstr, INDEX ctUnits);

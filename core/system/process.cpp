@@ -6,8 +6,7 @@
 
 namespace {
 // argv for the OS layer: the given texts and a terminating null.
-void BuildVector(CStaticStackArray<const CHAR *> &apstr, const CHAR *strFirst,
-                 const CStaticStackArray<CString> &astr) {
+void BuildVector(CStaticStackArray<const CHAR *> &apstr, const CHAR *strFirst, const CStaticStackArray<CString> &astr) {
   apstr.SetGrowStep(16);
   if (strFirst != nullptr) apstr.Push() = strFirst;
   for (INDEX i = 0; i < astr.Count(); i++) apstr.Push() = astr[i].Text();

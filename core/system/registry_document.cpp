@@ -3,9 +3,7 @@
 namespace {
 char FoldASCII(char ch) { return (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch; }
 
-bool IsHexDigit(char ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
+bool IsHexDigit(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); }
 
 // Reads a quoted text at strLine[i] ('"' expected) with \\ and \" escapes;
 // i ends after the closing quote. False when there is no closing quote.
@@ -37,9 +35,7 @@ std::string Quote(const std::string &str) {
   return strOut + "\"";
 }
 
-bool FitsOnOneLine(const std::string &str) {
-  return str.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-}
+bool FitsOnOneLine(const std::string &str) { return str.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
 }  // namespace
 
 BOOL regNamesEqual(const std::string &strA, const std::string &strB) {
@@ -102,8 +98,7 @@ CRegistryDocument::Line CRegistryDocument::ParseLine(const std::string &strLine)
 
 std::string CRegistryDocument::FormatLine(const Line &l) const {
   switch (l.l_lk) {
-    case RLK_SECTION:
-      return "[" + rd_strRoot + (l.l_strText.empty() ? "" : "\\" + l.l_strText) + "]";
+    case RLK_SECTION: return "[" + rd_strRoot + (l.l_strText.empty() ? "" : "\\" + l.l_strText) + "]";
     case RLK_VALUE: {
       std::string str = l.l_strText.empty() ? "@" : Quote(l.l_strText);
       if (l.l_rsv.rsv_bDWORD) {
@@ -115,8 +110,7 @@ std::string CRegistryDocument::FormatLine(const Line &l) const {
       return str + "=" + Quote(l.l_rsv.rsv_strText);
     }
     case RLK_RAW:
-    case RLK_FOREIGN:
-      break;
+    case RLK_FOREIGN: break;
   }
   return l.l_strText;
 }

@@ -2,13 +2,9 @@
 
 #include "core/text/wide_tables.h"
 
-BOOL strIsWideGraphic(WCHAR wc) {
-  return wc < STR_WIDE_TABLE_SIZE && (str_aubWideCharClass[wc] & CCB_GRAPHIC) != 0;
-}
+BOOL strIsWideGraphic(WCHAR wc) { return wc < STR_WIDE_TABLE_SIZE && (str_aubWideCharClass[wc] & CCB_GRAPHIC) != 0; }
 
-WCHAR strWideToLower(WCHAR wc) {
-  return wc < STR_WIDE_TABLE_SIZE ? str_awcWideLower[wc] : wc;
-}
+WCHAR strWideToLower(WCHAR wc) { return wc < STR_WIDE_TABLE_SIZE ? str_awcWideLower[wc] : wc; }
 
 WCHAR strWidenChar(CHAR ch) {
   if (ch == '\t') return u' ';

@@ -36,16 +36,14 @@ constexpr UBYTE ByteClass(int i) {
   if (i < 0x7F) return 0xC1;
   return 0x00;
 }
-template <typename F>
-constexpr std::array<UBYTE, 256> MakeByteTable(F f) {
+template <typename F> constexpr std::array<UBYTE, 256> MakeByteTable(F f) {
   std::array<UBYTE, 256> a{};
   for (int i = 0; i < 256; i++) a[i] = UBYTE(f(i));
   return a;
 }
 }  // namespace QuorvelEngine
 
-inline constexpr std::array<UBYTE, 256> str_aubCharClass =
-    QuorvelEngine::MakeByteTable(QuorvelEngine::ByteClass);
+inline constexpr std::array<UBYTE, 256> str_aubCharClass = QuorvelEngine::MakeByteTable(QuorvelEngine::ByteClass);
 inline constexpr std::array<UBYTE, 256> str_aubLowerCase =
     QuorvelEngine::MakeByteTable([](int i) { return i >= 'A' && i <= 'Z' ? i + 32 : i; });
 inline constexpr std::array<UBYTE, 256> str_aubUpperCase =

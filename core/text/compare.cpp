@@ -8,8 +8,7 @@ inline CHAR Same(CHAR ch) { return ch; }
 
 inline INDEX Order(CHAR chA, CHAR chB) { return SBYTE(chA) > SBYTE(chB) ? 1 : -1; }
 
-template <CHAR (*Fold)(CHAR)>
-INDEX CompareTexts(const CHAR *strA, const CHAR *strB) {
+template <CHAR (*Fold)(CHAR)> INDEX CompareTexts(const CHAR *strA, const CHAR *strB) {
   if (CODEGUARD_FAILS(strA != nullptr && strB != nullptr)) return 0;
   for (INDEX i = 0;; i++) {
     CHAR chA = Fold(strA[i]);
@@ -19,8 +18,7 @@ INDEX CompareTexts(const CHAR *strA, const CHAR *strB) {
   }
 }
 
-template <CHAR (*Fold)(CHAR)>
-INDEX ComparePrefix(const CHAR *str, const CHAR *strPrefix) {
+template <CHAR (*Fold)(CHAR)> INDEX ComparePrefix(const CHAR *str, const CHAR *strPrefix) {
   if (CODEGUARD_FAILS(str != nullptr && strPrefix != nullptr)) return -1;
   for (INDEX i = 0;; i++) {
     if (strPrefix[i] == 0) return 0;
@@ -34,9 +32,7 @@ INDEX ComparePrefix(const CHAR *str, const CHAR *strPrefix) {
 
 INDEX strCompare(const CHAR *strA, const CHAR *strB) { return CompareTexts<Same>(strA, strB); }
 
-INDEX strCompareNoCase(const CHAR *strA, const CHAR *strB) {
-  return CompareTexts<strToLower>(strA, strB);
-}
+INDEX strCompareNoCase(const CHAR *strA, const CHAR *strB) { return CompareTexts<strToLower>(strA, strB); }
 
 INDEX strCompareWideNoCase(const WCHAR *wstrA, const WCHAR *wstrB) {
   if (CODEGUARD_FAILS(wstrA != nullptr && wstrB != nullptr)) return 0;
@@ -48,9 +44,7 @@ INDEX strCompareWideNoCase(const WCHAR *wstrA, const WCHAR *wstrB) {
   }
 }
 
-INDEX strComparePrefix(const CHAR *str, const CHAR *strPrefix) {
-  return ComparePrefix<Same>(str, strPrefix);
-}
+INDEX strComparePrefix(const CHAR *str, const CHAR *strPrefix) { return ComparePrefix<Same>(str, strPrefix); }
 
 INDEX strComparePrefixNoCase(const CHAR *str, const CHAR *strPrefix) {
   return ComparePrefix<strToLower>(str, strPrefix);
@@ -69,14 +63,8 @@ INDEX strCompareSuffixNoCase(const CHAR *str, const CHAR *strSuffix) {
   return 0;
 }
 
-BOOL strHasPrefix(const CHAR *str, const CHAR *strPrefix) {
-  return strComparePrefixNoCase(str, strPrefix) == 0;
-}
+BOOL strHasPrefix(const CHAR *str, const CHAR *strPrefix) { return strComparePrefixNoCase(str, strPrefix) == 0; }
 
-BOOL strHasPrefixExact(const CHAR *str, const CHAR *strPrefix) {
-  return strComparePrefix(str, strPrefix) == 0;
-}
+BOOL strHasPrefixExact(const CHAR *str, const CHAR *strPrefix) { return strComparePrefix(str, strPrefix) == 0; }
 
-BOOL strHasSuffix(const CHAR *str, const CHAR *strSuffix) {
-  return strCompareSuffixNoCase(str, strSuffix) == 0;
-}
+BOOL strHasSuffix(const CHAR *str, const CHAR *strSuffix) { return strCompareSuffixNoCase(str, strSuffix) == 0; }

@@ -15,6 +15,6 @@ INDEX strComparePrefixNoCase(const CHAR *str, const CHAR *strPrefix);
 INDEX strCompareSuffixNoCase(const CHAR *str, const CHAR *strSuffix);
 
 // An empty part always matches.
-BOOL strHasPrefix(const CHAR *str, const CHAR *strPrefix);       // no case
+BOOL strHasPrefix(const CHAR *str, const CHAR *strPrefix);  // no case
 BOOL strHasPrefixExact(const CHAR *str, const CHAR *strPrefix);
-BOOL strHasSuffix(const CHAR *str, const CHAR *strSuffix);       // no case
+BOOL strHasSuffix(const CHAR *str, const CHAR *strSuffix);  // no case

@@ -4,9 +4,7 @@
 #include "core/text/char_class.h"
 
 namespace {
-inline ULONG HashStep(ULONG ulHash, CHAR ch) {
-  return ((ulHash << 4) | (ulHash >> 28)) + ULONG(SLONG(SBYTE(ch)));
-}
+inline ULONG HashStep(ULONG ulHash, CHAR ch) { return ((ulHash << 4) | (ulHash >> 28)) + ULONG(SLONG(SBYTE(ch))); }
 }  // namespace
 
 ULONG strHash(const CHAR *str) {

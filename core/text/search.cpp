@@ -9,8 +9,7 @@ namespace {
 inline BOOL SameExact(CHAR chA, CHAR chB) { return chA == chB; }
 inline BOOL SameNoCase(CHAR chA, CHAR chB) { return strToLower(chA) == strToLower(chB); }
 
-template <BOOL (*Same)(CHAR, CHAR)>
-INDEX FindChar(const CHAR *str, CHAR ch, BOOL bReverse) {
+template <BOOL (*Same)(CHAR, CHAR)> INDEX FindChar(const CHAR *str, CHAR ch, BOOL bReverse) {
   if (CODEGUARD_FAILS(str != nullptr)) return -1;
   INDEX iFound = -1;
   for (INDEX i = 0; str[i] != 0; i++) {
@@ -21,16 +20,14 @@ INDEX FindChar(const CHAR *str, CHAR ch, BOOL bReverse) {
   return iFound;
 }
 
-template <BOOL (*Same)(CHAR, CHAR)>
-BOOL MatchesAt(const CHAR *str, const CHAR *strPattern, INDEX ctPattern) {
+template <BOOL (*Same)(CHAR, CHAR)> BOOL MatchesAt(const CHAR *str, const CHAR *strPattern, INDEX ctPattern) {
   for (INDEX i = 0; i < ctPattern; i++) {
     if (!Same(str[i], strPattern[i])) return FALSE;
   }
   return TRUE;
 }
 
-template <BOOL (*Same)(CHAR, CHAR)>
-INDEX FindSubstring(const CHAR *str, const CHAR *strPattern, BOOL bReverse) {
+template <BOOL (*Same)(CHAR, CHAR)> INDEX FindSubstring(const CHAR *str, const CHAR *strPattern, BOOL bReverse) {
   if (CODEGUARD_FAILS(str != nullptr && strPattern != nullptr)) return -1;
   INDEX ct = strLen(str);
   INDEX ctPattern = strLen(strPattern);
@@ -82,14 +79,8 @@ INDEX strFindSubstringReverse(const CHAR *str, const CHAR *strPattern) {
   return FindSubstring<SameNoCase>(str, strPattern, TRUE);
 }
 
-INDEX strFindFirstOf(const CHAR *str, const CHAR *strSet) {
-  return FindBySet(str, strSet, TRUE, FALSE);
-}
+INDEX strFindFirstOf(const CHAR *str, const CHAR *strSet) { return FindBySet(str, strSet, TRUE, FALSE); }
 
-INDEX strFindFirstNotOf(const CHAR *str, const CHAR *strSet) {
-  return FindBySet(str, strSet, FALSE, FALSE);
-}
+INDEX strFindFirstNotOf(const CHAR *str, const CHAR *strSet) { return FindBySet(str, strSet, FALSE, FALSE); }
 
-INDEX strFindLastNotOf(const CHAR *str, const CHAR *strSet) {
-  return FindBySet(str, strSet, FALSE, TRUE);
-}
+INDEX strFindLastNotOf(const CHAR *str, const CHAR *strSet) { return FindBySet(str, strSet, FALSE, TRUE); }

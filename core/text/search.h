@@ -4,12 +4,12 @@
 
 #include "core/types.h"
 
-INDEX strFindChar(const CHAR *str, CHAR ch);         // no case
+INDEX strFindChar(const CHAR *str, CHAR ch);  // no case
 INDEX strFindCharExact(const CHAR *str, CHAR ch);
 INDEX strFindCharReverse(const CHAR *str, CHAR ch);  // no case, last index
 
 // -1 when the pattern is empty or longer than the text.
-INDEX strFindSubstring(const CHAR *str, const CHAR *strPattern);         // no case
+INDEX strFindSubstring(const CHAR *str, const CHAR *strPattern);  // no case
 INDEX strFindSubstringExact(const CHAR *str, const CHAR *strPattern);
 INDEX strFindSubstringReverse(const CHAR *str, const CHAR *strPattern);  // no case, last start
 

@@ -40,8 +40,7 @@ BOOL MatchWildcards(const CHAR *str, const CHAR *strPattern, BOOL bNoCase) {
       return strPattern[iPattern] == 0;
     }
     BOOL bLiteral = FALSE;
-    if (strPattern[iPattern] == '\\' &&
-        (strPattern[iPattern + 1] == '*' || strPattern[iPattern + 1] == '?')) {
+    if (strPattern[iPattern] == '\\' && (strPattern[iPattern + 1] == '*' || strPattern[iPattern + 1] == '?')) {
       iPattern++;
       bLiteral = TRUE;
     }
@@ -61,10 +60,6 @@ BOOL MatchWildcards(const CHAR *str, const CHAR *strPattern, BOOL bNoCase) {
 }
 }  // namespace
 
-BOOL strMatchWildcards(const CHAR *str, const CHAR *strPattern) {
-  return MatchWildcards(str, strPattern, TRUE);
-}
+BOOL strMatchWildcards(const CHAR *str, const CHAR *strPattern) { return MatchWildcards(str, strPattern, TRUE); }
 
-BOOL strMatchWildcardsExact(const CHAR *str, const CHAR *strPattern) {
-  return MatchWildcards(str, strPattern, FALSE);
-}
+BOOL strMatchWildcardsExact(const CHAR *str, const CHAR *strPattern) { return MatchWildcards(str, strPattern, FALSE); }

@@ -43,9 +43,7 @@ OsThreadPriority OsPriorityOf(INDEX iPriority) {
 
 }  // namespace
 
-CBaseThread::CBaseThread(void) {
-  bt_pbtImp = new (memAllocate(sizeof(CBaseThreadImp), nullptr)) CBaseThreadImp;
-}
+CBaseThread::CBaseThread(void) { bt_pbtImp = new (memAllocate(sizeof(CBaseThreadImp), nullptr)) CBaseThreadImp; }
 
 CBaseThread::~CBaseThread() {
   CBaseThreadImp *pbti = bt_pbtImp;

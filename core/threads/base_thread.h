@@ -22,7 +22,7 @@ enum ThrPriority {
 // body once) and stopped once (the exit operation runs on the thread, which
 // then ends).
 class CBaseThread : public CObject {
- public:
+public:
   CBaseThreadImp *bt_pbtImp;
 
   CBaseThread(void);
@@ -52,11 +52,11 @@ class CBaseThread : public CObject {
 
 // The state a CBaseThread shares with its thread.
 class CBaseThreadImp {
- public:
+public:
   BOOL bti_bStop = FALSE;
-  INDEX bti_ctRuns = 0;              // runs started
-  CWinEvent bti_weRun;               // automatic reset, not signalled
-  CWinEvent bti_weDone;              // manual reset, initially signalled
-  CWinEvent bti_weStarted;           // manual reset, not signalled
+  INDEX bti_ctRuns = 0;     // runs started
+  CWinEvent bti_weRun;      // automatic reset, not signalled
+  CWinEvent bti_weDone;     // manual reset, initially signalled
+  CWinEvent bti_weStarted;  // manual reset, not signalled
   CThreadRecord *bti_ptrThread = nullptr;
 };

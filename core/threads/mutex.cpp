@@ -2,13 +2,9 @@
 
 #include "core/memory/memory.h"
 
-CMutex::CMutex() {
-  mx_weEvent.Create(0);
-}
+CMutex::CMutex() { mx_weEvent.Create(0); }
 
-CMutex::~CMutex() {
-  mx_weEvent.Close();
-}
+CMutex::~CMutex() { mx_weEvent.Close(); }
 
 INDEX CMutex::LockContended(SLONG slID) {
   // The counter keeps the extra count of a recursive lock until its unlock.
@@ -68,9 +64,7 @@ CMutexLocker::CMutexLocker(CMutex *pmx, BOOL bLockNow) : ml_pmx(pmx) {
   if (bLockNow) Lock();
 }
 
-CMutexLocker::~CMutexLocker() {
-  Unlock();
-}
+CMutexLocker::~CMutexLocker() { Unlock(); }
 
 void CMutexLocker::Lock(void) {
   if (ml_bLocked) return;

@@ -23,11 +23,11 @@ constexpr INDEX MX_HANDOFF_SPIN_COUNT = 20000;
 
 class CMutex {
 public:
-  SLONG mx_slLevel = -1;                   // lock level; -1: none
-  std::atomic<SLONG> mx_slCounter{-1};     // -1 when free
-  std::atomic<SLONG> mx_slOwner{0};        // owner's thread ID; 0 when free
-  INDEX mx_ctDepth = 0;                    // recursion depth, the owner's alone
-  CWinEvent mx_weEvent;                    // automatic reset, not signalled
+  SLONG mx_slLevel = -1;                // lock level; -1: none
+  std::atomic<SLONG> mx_slCounter{-1};  // -1 when free
+  std::atomic<SLONG> mx_slOwner{0};     // owner's thread ID; 0 when free
+  INDEX mx_ctDepth = 0;                 // recursion depth, the owner's alone
+  CWinEvent mx_weEvent;                 // automatic reset, not signalled
 
   CMutex();
   ~CMutex();
@@ -84,7 +84,7 @@ class CMutexLocker {
 public:
   CMutex *ml_pmx;
   BOOL ml_bLocked = FALSE;
-  SLONG ml_slSavedLevel = -2;   // -2: nothing saved
+  SLONG ml_slSavedLevel = -2;  // -2: nothing saved
 
   CMutexLocker(CMutex *pmx, BOOL bLockNow);
   ~CMutexLocker();

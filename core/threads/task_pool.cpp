@@ -34,8 +34,10 @@ void QueueTask(CTaskPool &tp, CBaseTask *ptask, TaskPlace tpl) {
   }
   {
     CMutexLocker mlQueue(&tpi.tp_mxQueue, TRUE);
-    if (tpl == TPL_FRONT) tpi.tp_lhTasks.AddHead(ptask->tk_lnQueue);
-    else tpi.tp_lhTasks.AddTail(ptask->tk_lnQueue);
+    if (tpl == TPL_FRONT)
+      tpi.tp_lhTasks.AddHead(ptask->tk_lnQueue);
+    else
+      tpi.tp_lhTasks.AddTail(ptask->tk_lnQueue);
     tpi.tp_ctTasks++;
     ptask->tk_ptpiQueue.store(&tpi);
   }

@@ -20,14 +20,14 @@ class CTaskPoolThread;
 
 // The node by which a task is queued; it knows its task.
 class CTaskQueueNode : public CListNode {
- public:
+public:
   CBaseTask *tqn_ptask = nullptr;
 };
 
 // Work for a pool. The pool owns a task from CTaskPool::AddTask until its
 // completion operation, which normally deletes it.
 class CBaseTask : public CObject {
- public:
+public:
   MD_DECLARE_TYPE()
   CTaskQueueNode tk_lnQueue;  // links the task into its pool's queue
   // The pool whose queue holds the task; null when it is not queued. Changes
@@ -48,7 +48,7 @@ class CBaseTask : public CObject {
 };
 
 class CTaskPool {
- public:
+public:
   CTaskPoolImp *tp_ptpImp;
 
   CTaskPool(void);
@@ -74,13 +74,13 @@ class CTaskPool {
 };
 
 class CTaskPoolImp {
- public:
+public:
   CMutex tp_mxQueue;
   CMutex tp_mxThreads;
   CTaskPool *tp_ptpPool = nullptr;
-  INDEX tp_ctThreads = 0;      // workers to create
-  INDEX tp_iPriority = 1;      // workers' priority
-  INDEX tp_ctTasks = 0;        // tasks queued
+  INDEX tp_ctThreads = 0;  // workers to create
+  INDEX tp_iPriority = 1;  // workers' priority
+  INDEX tp_ctTasks = 0;    // tasks queued
   CListHead tp_lhTasks;
   CDynamicContainer<CTaskPoolThread> tp_ctptThreads;
 
@@ -91,7 +91,7 @@ class CTaskPoolImp {
 
 // A worker of a task pool: each run takes tasks until the queue is empty.
 class CTaskPoolThread : public CBaseThread {
- public:
+public:
   BOOL tpt_bIdle = TRUE;
   CMutex tpt_mx;
   CTaskPool *tpt_ptpTaskPool = nullptr;

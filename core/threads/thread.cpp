@@ -20,7 +20,7 @@ namespace {
 
 // The record of a thread started here: what the thread runs and its handle.
 class CStartedThread : public CThreadRecord {
- public:
+public:
   void *st_pvObject = nullptr;
   ThrWorkerProcedure st_pfProcedure = nullptr;
   UQUAD st_uqHandle = 0;

@@ -29,4 +29,3 @@ void thrStopThreading(void);
 extern INDEX thr_iMaxWorkerThreads;
 extern INDEX thr_iCurWorkerThreads;
 extern INDEX thr_iAffinityStrictness;
-

@@ -45,26 +45,18 @@ SLONG thrGetCurrentThreadID(void) {
   return thrGetOwnThreadID();
 }
 
-SLONG thrGetMainThreadID(void) {
-  return thr_slMainThreadID.load(std::memory_order_acquire);
-}
+SLONG thrGetMainThreadID(void) { return thr_slMainThreadID.load(std::memory_order_acquire); }
 
 SLONG thrGetThreadID(const CThreadRecord *ptr) {
   if (ptr == nullptr) return thrGetMainThreadID();
   return ptr->tr_slThreadID;
 }
 
-void thrSetMainThread(void) {
-  thr_slMainThreadID.store(thrGetOwnThreadID(), std::memory_order_release);
-}
+void thrSetMainThread(void) { thr_slMainThreadID.store(thrGetOwnThreadID(), std::memory_order_release); }
 
-void thrClearMainThread(void) {
-  thr_slMainThreadID.store(-1, std::memory_order_release);
-}
+void thrClearMainThread(void) { thr_slMainThreadID.store(-1, std::memory_order_release); }
 
-SLONG thrGetActiveThreadCount(void) {
-  return thr_ctActiveThreads.load(std::memory_order_acquire);
-}
+SLONG thrGetActiveThreadCount(void) { return thr_ctActiveThreads.load(std::memory_order_acquire); }
 
 void thrWaitForThreadList(void) {
   ThreadListEvents &tle = Events();
@@ -77,9 +69,7 @@ void thrWaitForThreadList(void) {
   }
 }
 
-void thrReleaseThreadList(void) {
-  Events().tle_weGate.Set();
-}
+void thrReleaseThreadList(void) { Events().tle_weGate.Set(); }
 
 void thrEnterActive(BOOL &bActive) {
   ThreadListEvents &tle = Events();

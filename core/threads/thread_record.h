@@ -6,6 +6,6 @@
 
 class CThreadRecord {
 public:
-  BOOL tr_bActive = FALSE;    // counted in the active-thread count (thrEnterActive)
+  BOOL tr_bActive = FALSE;  // counted in the active-thread count (thrEnterActive)
   SLONG tr_slThreadID = 0;
 };

@@ -10,12 +10,12 @@
 #include <mutex>
 
 #define WEF_MANUALRESET 0x1  // stays signalled until Reset; otherwise a Wait consumes it
-#define WEF_SIGNALLED   0x2  // signalled on creation
+#define WEF_SIGNALLED 0x2    // signalled on creation
 
 class CWinEvent {
 public:
   ULONG we_ulFlags = 0;
-  BOOL we_bCreated = FALSE;   // stands for the event handle: FALSE until Create
+  BOOL we_bCreated = FALSE;                // stands for the event handle: FALSE until Create
   std::atomic<BOOL> we_bSignalled{FALSE};  // changed under we_mxState; read without it by spinners
   std::mutex we_mxState;
   std::condition_variable we_cvSignal;

@@ -8,9 +8,7 @@ constexpr SLONG SECONDS_PER_DAY = 24 * 60 * 60;
 constexpr SQUAD FILETIME_UNITS_PER_SECOND = 10000000;
 constexpr SLONG aslMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool IsLeapYear(SQUAD llYear) {
-  return (llYear % 4 == 0 && llYear % 100 != 0) || llYear % 400 == 0;
-}
+bool IsLeapYear(SQUAD llYear) { return (llYear % 4 == 0 && llYear % 100 != 0) || llYear % 400 == 0; }
 
 // Days from 1970-01-01 to the calendar date, in 64 bits.
 SQUAD DaysSince1970(SQUAD llDay, SQUAD llMonth, SQUAD llYearsSince1900) {
@@ -29,8 +27,7 @@ SQUAD DaysSince1970(SQUAD llDay, SQUAD llMonth, SQUAD llYearsSince1900) {
 }  // namespace
 
 SLONG timLeapDaysBetween(SLONG slA, SLONG slB) {
-  return (slA + 399) / 400 - (slB + 399) / 400 - ((slA + 99) / 100 - (slB + 99) / 100) +
-         (slA + 3) / 4 - (slB + 3) / 4;
+  return (slA + 399) / 400 - (slB + 399) / 400 - ((slA + 99) / 100 - (slB + 99) / 100) + (slA + 3) / 4 - (slB + 3) / 4;
 }
 
 SQUAD timGetFileTimeOf1970(void) {
@@ -38,8 +35,7 @@ SQUAD timGetFileTimeOf1970(void) {
   return llDays * SECONDS_PER_DAY * FILETIME_UNITS_PER_SECOND;
 }
 
-SLONG timMakeTime(SLONG slSecond, SLONG slMinute, SLONG slHour, SLONG slDay,
-                  SLONG slMonth, SLONG slYearsSince1900) {
+SLONG timMakeTime(SLONG slSecond, SLONG slMinute, SLONG slHour, SLONG slDay, SLONG slMonth, SLONG slYearsSince1900) {
   const SQUAD llDays = DaysSince1970(slDay, slMonth, slYearsSince1900);
   const SQUAD llSeconds = ((llDays * 24 + slHour) * 60 + slMinute) * 60 + slSecond;
   // Whole seconds of a Time are 32 bits wide; later moments wrap.
@@ -78,8 +74,8 @@ TimCalendar timBreakDate(Time tmDate) {
 Time timUTCToLocal(Time tmDate) {
   OsCalendar oc;
   if (!osBreakLocalTime(timGetWholeSeconds(tmDate), oc)) return tmDate;
-  const SLONG slLocal = timMakeTime(oc.oc_slSecond, oc.oc_slMinute, oc.oc_slHour, oc.oc_slDay,
-                                    oc.oc_slMonth, oc.oc_slYear);
+  const SLONG slLocal =
+      timMakeTime(oc.oc_slSecond, oc.oc_slMinute, oc.oc_slHour, oc.oc_slDay, oc.oc_slMonth, oc.oc_slYear);
   const SQUAD llFraction = SQUAD(UQUAD(tmDate.value) & 0xFFFFFFFFull);
   return Time(DateFromSeconds(slLocal).value | llFraction);
 }
@@ -95,8 +91,7 @@ BOOL timParseDateTime(const CHAR *strText, Time &tmDate) {
   tmDate = Time(0);
   if (strText == nullptr) return FALSE;
   SLONG slYear = 0, slMonth = 0, slDay = 0, slHour = 0, slMinute = 0, slSecond = 0;
-  const INDEX ctRead =
-      strScanF(strText, "%1/%2/%3 %4:%5:%6", &slYear, &slMonth, &slDay, &slHour, &slMinute, &slSecond);
+  const INDEX ctRead = strScanF(strText, "%1/%2/%3 %4:%5:%6", &slYear, &slMonth, &slDay, &slHour, &slMinute, &slSecond);
   if (ctRead < 0 || ctRead != strLen(strText)) return FALSE;
   tmDate = DateFromSeconds(timMakeTime(slSecond, slMinute, slHour, slDay, slMonth - 1, slYear - 1900));
   return TRUE;

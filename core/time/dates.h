@@ -11,8 +11,7 @@ SQUAD timGetFileTimeOf1970(void);
 // Seconds since 1970 of the calendar fields counted as UTC (Gregorian rule).
 // Months past 11 carry into the following years; a month below 0 counts as
 // January and days outside the month are not clamped.
-SLONG timMakeTime(SLONG slSecond, SLONG slMinute, SLONG slHour, SLONG slDay,
-                  SLONG slMonth, SLONG slYearsSince1900);
+SLONG timMakeTime(SLONG slSecond, SLONG slMinute, SLONG slHour, SLONG slDay, SLONG slMonth, SLONG slYearsSince1900);
 
 // Leap years in [slYearFrom, slYearTo) with slYearTo > slYearFrom; negative
 // when the years are given the other way round.
@@ -27,9 +26,9 @@ Time timUTCToLocal(Time tmDate);
 // Calendar fields of a date's whole seconds in UTC; all 0 when the runtime
 // cannot break the moment.
 struct TimCalendar {
-  SLONG tc_slYear;    // e.g. 2006
-  SLONG tc_slMonth;   // 1..12
-  SLONG tc_slDay;     // 1..31
+  SLONG tc_slYear;   // e.g. 2006
+  SLONG tc_slMonth;  // 1..12
+  SLONG tc_slDay;    // 1..31
   SLONG tc_slHour;
   SLONG tc_slMinute;
   SLONG tc_slSecond;

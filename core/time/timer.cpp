@@ -26,8 +26,7 @@ constexpr INDEX MEASURE_ATTEMPTS = 5;
 
 SQUAD WaitForCounterChange(SQUAD llFrom) {
   SQUAD llNow;
-  while ((llNow = osGetCounter()) == llFrom) {
-  }
+  while ((llNow = osGetCounter()) == llFrom) {}
   return llNow;
 }
 
@@ -46,8 +45,7 @@ SQUAD MeasureProcessorClock(void) {
     const SQUAD llStart = WaitForCounterChange(osGetCounter());
     const UQUAD ullStampStart = osReadTimeStampCounter();
     SQUAD llEnd;
-    while ((llEnd = osGetCounter()) - llStart < llFrequency / 16) {
-    }
+    while ((llEnd = osGetCounter()) - llStart < llFrequency / 16) {}
     const UQUAD ullStampEnd = osReadTimeStampCounter();
     llClock = timClockFromIntervals(ullStampEnd - ullStampStart, llEnd - llStart, llFrequency);
     if (timClockAgrees(llClock, llReference)) break;
@@ -79,9 +77,7 @@ void timInitTimer(void) {
   timAddTickHandler(RecalibrateOnTick, nullptr);
 }
 
-Time timGetCurrentTime(void) {
-  return timAddTime(timDivideFixed(osGetCounter(), tim_llFrequency), Time(tim_llOffset));
-}
+Time timGetCurrentTime(void) { return timAddTime(timDivideFixed(osGetCounter(), tim_llFrequency), Time(tim_llOffset)); }
 
 Time timGetWallClockTime(void) {
   const SQUAD llFileTime = timGetFileTimeOf1970() + osGetRealTimeNanoseconds() / 100;

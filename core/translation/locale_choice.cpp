@@ -15,9 +15,7 @@ BOOL SameFirstTwoLetters(const CString &strA, const CString &strB) {
 
 }  // namespace
 
-void strDetectLocale(void) {
-  strDetectLocaleFor(sysGetUserLocale());
-}
+void strDetectLocale(void) { strDetectLocaleFor(sysGetUserLocale()); }
 
 void strDetectLocaleFor(const CHAR *strLanguage) {
   const CString strWanted = strLanguage;

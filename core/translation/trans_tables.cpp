@@ -195,9 +195,7 @@ void strUnloadTransTable(const CHAR *strFileName) {
   }
 }
 
-INDEX strGetTransTableCount(void) {
-  return Tables().Count();
-}
+INDEX strGetTransTableCount(void) { return Tables().Count(); }
 
 void strLoadTransTableFolder(const CHAR *strFolder) {
   const CString strOwn = strIsEmpty(strFolder) ? CString(TRN_OWN_LOCALE_FOLDER) : CString(strFolder);

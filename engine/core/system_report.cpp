@@ -21,9 +21,7 @@ INDEX sys_iHDDMisc = 0;
 namespace {
 EngSystemFacts eng_sfFacts;
 
-const char *YesNo(BOOL b) {
-  return b ? strTranslate("ZODUEngine.CPUYes=Yes") : strTranslate("ZODUEngine.CPUNO=No");
-}
+const char *YesNo(BOOL b) { return b ? strTranslate("ZODUEngine.CPUYes=Yes") : strTranslate("ZODUEngine.CPUNO=No"); }
 
 // The folder of the executable, where its disk is asked for.
 CString ExecutableFolder(void) {
@@ -95,8 +93,8 @@ void engDetectCPU(void) {
     sf.sf_slCPUMHz = SLONG(timGetProcessorClock() / 1000000);
 
     conLog(strTranslate("ZODUEngine.CPUVendor=Vendor: %1\n"), sf.sf_strCPUVendor);
-    conLog(strTranslate("ZODUEngine.CPUDescription=  Type: %1, Family: %2, Model: %3, Stepping: %4\n"),
-           sf.sf_slCPUType, sf.sf_slCPUFamily, sf.sf_slCPUModel, sf.sf_slCPUStepping);
+    conLog(strTranslate("ZODUEngine.CPUDescription=  Type: %1, Family: %2, Model: %3, Stepping: %4\n"), sf.sf_slCPUType,
+           sf.sf_slCPUFamily, sf.sf_slCPUModel, sf.sf_slCPUStepping);
     conLog("   MMX: %1\n", YesNo(sf.sf_bMMX));
     conLog("   SSE: %1\n", YesNo(sf.sf_bSSE));
     conLog("  CMOV: %1\n", YesNo(sf.sf_bCMOV));

@@ -172,7 +172,8 @@ BOOL CObjectActionStatement::Execute(BOOL) {
   if (vntObject.IsHandle()) {
     CallOn(vntObject.GetHandle(), ms_idFunction, avntArguments);
   } else {
-    for (INDEX i = 0; i < vntObject.GetHandleCount(); i++) CallOn(vntObject.GetHandleAt(i), ms_idFunction, avntArguments);
+    for (INDEX i = 0; i < vntObject.GetHandleCount(); i++)
+      CallOn(vntObject.GetHandleAt(i), ms_idFunction, avntArguments);
   }
   return !mac_bLatentStarted;
 }

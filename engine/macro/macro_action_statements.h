@@ -38,9 +38,9 @@ public:
 class CObjectActionStatement : public CMacroStatement {
 public:
   MD_DECLARE_TYPE()
-  CObjectExpression *ms_poeObject = nullptr;  // owned
-  IDENT ms_idFunction;                        // empty for "?"
-  CStaticStackArray<CString> ms_astrInputs;   // arguments as older programs stored them
+  CObjectExpression *ms_poeObject = nullptr;                 // owned
+  IDENT ms_idFunction;                                       // empty for "?"
+  CStaticStackArray<CString> ms_astrInputs;                  // arguments as older programs stored them
   CDynamicContainer<CMacroVariant> ms_cmvFunctionArguments;  // owned
 
   CObjectActionStatement(void);

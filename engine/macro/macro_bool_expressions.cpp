@@ -31,8 +31,7 @@ void AssignOf(CMacroExpression *pme) {
   if (pme != nullptr) macAssignID(pme);
 }
 
-template <class Instance>
-Instance *InstanceOf(CMacroExpression *pme) {
+template <class Instance> Instance *InstanceOf(CMacroExpression *pme) {
   BOOL bCreated = FALSE;
   return static_cast<Instance *>(macGetExpressionInstance(pme, bCreated));
 }

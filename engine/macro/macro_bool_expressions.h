@@ -140,7 +140,7 @@ public:
 class CTimeMacroExpression : public CBoolMacroExpression {
 public:
   MD_DECLARE_TYPE()
-  FLOAT me_fWaitPeriod = 1.0f;  // what older files stored instead of the period value
+  FLOAT me_fWaitPeriod = 1.0f;                     // what older files stored instead of the period value
   CObjectExpression *me_poePeriodValue = nullptr;  // owned
   CTimeMacroExpression(void) { me_iPrecedence = 4000; }
   ~CTimeMacroExpression() override;
@@ -187,7 +187,7 @@ public:
   virtual void PrintOperator(CMacroSource &msrc) = 0;
 };
 
-#define MAC_VALUES_EXPRESSION(Class, Base, Operator, Template, Name, Precedence)                 \
+#define MAC_VALUES_EXPRESSION(Class, Base, Operator, Template, Name, Precedence)                   \
   class Class : public Base {                                                                      \
   public:                                                                                          \
     MD_DECLARE_TYPE()                                                                              \

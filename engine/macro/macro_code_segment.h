@@ -61,10 +61,7 @@ public:
 };
 
 // A new node of the class on the engine heap, charged to its type.
-template <class T, class... Args>
-T *macNewNode(const Args &...args) {
-  return new (mdGetType<T>()) T(args...);
-}
+template <class T, class... Args> T *macNewNode(const Args &...args) { return new (mdGetType<T>()) T(args...); }
 
 // Gives the node the current program's next ID unless it has one, then
 // gives IDs to its children.

@@ -12,7 +12,7 @@ class CObjectExpression;
 class CMacroStatementIfClause : public CObject {
 public:
   MD_DECLARE_TYPE()
-  CBoolMacroExpression *ifc_pbmeCondition = nullptr;   // owned
+  CBoolMacroExpression *ifc_pbmeCondition = nullptr;      // owned
   CMacroStatementBlock *ifc_pmsStatementBlock = nullptr;  // owned
   CMacroStatementIfClause(void) = default;
   ~CMacroStatementIfClause() override;
@@ -25,10 +25,10 @@ public:
   MD_DECLARE_TYPE()
   // The single branch of programs stored before branches were a list; moved
   // into the list after loading.
-  CBoolMacroExpression *if_pbmeCondition = nullptr;   // owned
-  CMacroStatementBlock *if_pmsStatementBlock = nullptr;  // owned
+  CBoolMacroExpression *if_pbmeCondition = nullptr;           // owned
+  CMacroStatementBlock *if_pmsStatementBlock = nullptr;       // owned
   CDynamicContainer<CMacroStatementIfClause> if_cifcClauses;  // owned, in text order
-  CMacroStatementIfClause *if_pifcElseClause = nullptr;         // owned
+  CMacroStatementIfClause *if_pifcElseClause = nullptr;       // owned
 
   CMacroStatementIf(void);
   ~CMacroStatementIf() override;
@@ -49,8 +49,8 @@ public:
 class CMacroStatementForeach : public CMacroStatement {
 public:
   MD_DECLARE_TYPE()
-  IDENT ms_idIteratorVar;  // empty for "?"
-  IDENT ms_idGroupVar;     // empty for "?"
+  IDENT ms_idIteratorVar;                                // empty for "?"
+  IDENT ms_idGroupVar;                                   // empty for "?"
   CMacroStatementBlock *ms_pmsStatementBlock = nullptr;  // owned
 
   ~CMacroStatementForeach() override;
@@ -81,9 +81,9 @@ public:
 class CMacroStatementFor : public CMacroStatement {
 public:
   MD_DECLARE_TYPE()
-  CObjectExpression *ms_poeInitializer = nullptr;    // owned
-  CBoolMacroExpression *ms_pbmeCondition = nullptr;  // owned
-  CObjectExpression *ms_poeStepper = nullptr;        // owned
+  CObjectExpression *ms_poeInitializer = nullptr;        // owned
+  CBoolMacroExpression *ms_pbmeCondition = nullptr;      // owned
+  CObjectExpression *ms_poeStepper = nullptr;            // owned
   CMacroStatementBlock *ms_pmsStatementBlock = nullptr;  // owned
 
   ~CMacroStatementFor() override;

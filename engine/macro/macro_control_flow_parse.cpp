@@ -106,7 +106,8 @@ void CMacroStatementForeach::Parse(void) {
 
 void CMacroStatementFor::Parse(void) {
   macParseGuarded([this] {
-    if (!macExpectToken(TID_MOP_BR_ROUND_OPEN)) macThrowParseError("open brace expected after 'For'.", macCurrentLine());
+    if (!macExpectToken(TID_MOP_BR_ROUND_OPEN))
+      macThrowParseError("open brace expected after 'For'.", macCurrentLine());
     macNextToken();
     ms_poeInitializer = macSetObjectOperand(macParseExpression(0));
     if (macCurrentToken()->lt_slID != TID_MOP_SEMICOLON) {

@@ -33,7 +33,8 @@ void CEventBoolExpression::GatherChildVariables(CStaticStackArray<IDENT> &aidVar
 
 BOOL CEventBoolExpression::IsFulfilled(void) {
   BOOL bCreated = FALSE;
-  CEventBoolExpressionInstance *pi = static_cast<CEventBoolExpressionInstance *>(macGetExpressionInstance(this, bCreated));
+  CEventBoolExpressionInstance *pi =
+      static_cast<CEventBoolExpressionInstance *>(macGetExpressionInstance(this, bCreated));
   if (CODEGUARD_FAILS(pi != nullptr)) return FALSE;
   if (pi->ebei_bWasFulfilled) return FALSE;
   CStaticStackArray<CEBEArrayMemberFulfillment> &aamf = pi->ebei_cArrrayMemberFulfillment;
@@ -79,7 +80,8 @@ void Register(CEventBoolExpressionInstance &ebei, const CMetaHandle &mh, IDENT i
 
 void CEventBoolExpression::Activate(void) {
   BOOL bCreated = FALSE;
-  CEventBoolExpressionInstance *pi = static_cast<CEventBoolExpressionInstance *>(macGetExpressionInstance(this, bCreated));
+  CEventBoolExpressionInstance *pi =
+      static_cast<CEventBoolExpressionInstance *>(macGetExpressionInstance(this, bCreated));
   if (CODEGUARD_FAILS(pi != nullptr)) return;
   for (INDEX i = 0; i < ebe_aseEvents.Count(); i++) {
     CSingleEvent &se = *ebe_aseEvents[i];

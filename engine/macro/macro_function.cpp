@@ -36,8 +36,7 @@ namespace {
 // Reads the next token as a name: an identifier or "?" marked with the
 // marker; anything else is stepped back over. The name, empty for "?" and
 // for anything else.
-template <class TMarker>
-IDENT ReadMarkedName(void) {
+template <class TMarker> IDENT ReadMarkedName(void) {
   CLexToken *plt = macNextToken();
   if (plt->lt_slID != TID_IDENTIFIER && plt->lt_slID != TID_MOP_QUESTION) {
     macUngetTokens(1);
@@ -89,13 +88,9 @@ void CMacroFunction::AssignIDs(void) {
 
 void CMacroFunction::Accept(CMacroCodeSegmentVisitor &mcsv) { macAcceptChild(mf_pmsbStatementBlock, mcsv); }
 
-void CMacroFunctionError::Print(CMacroSource &msrc) {
-  macWriteMarked<CStatementErrorMarker>(msrc, ms_strRestOfLine);
-}
+void CMacroFunctionError::Print(CMacroSource &msrc) { macWriteMarked<CStatementErrorMarker>(msrc, ms_strRestOfLine); }
 
-void CMacroFunctionComment::Print(CMacroSource &msrc) {
-  macWriteMarked<CCommentSourceMarker>(msrc, mf_strCommentText);
-}
+void CMacroFunctionComment::Print(CMacroSource &msrc) { macWriteMarked<CCommentSourceMarker>(msrc, mf_strCommentText); }
 
 void CMacroFunctionNewLine::Print(CMacroSource &msrc) { msrc.Write(""); }
 

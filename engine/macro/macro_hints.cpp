@@ -62,7 +62,8 @@ void macListTemplates(CDataType *pdtInsertType, CMacroHintList &amh) {
     const CMetaPointer mp = mdNewObject(CDataTypeRef(pdt));
     if (mp.mp_pvObject == nullptr) continue;
     if (CDataType::IsDerivedFrom(pdt, mdGetType<CMacroCodeSegment>())) {
-      const CString strTemplate = static_cast<CMacroCodeSegment *>(static_cast<CObject *>(mp.mp_pvObject))->GetTemplate();
+      const CString strTemplate =
+          static_cast<CMacroCodeSegment *>(static_cast<CObject *>(mp.mp_pvObject))->GetTemplate();
       if (!strTemplate.IsEmpty()) strInsert = strTemplate;
     }
     mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);

@@ -129,8 +129,7 @@ void RemoveInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*pi
   }
 }
 
-template <class T>
-void DeleteAll(CDynamicContainer<T> &c) {
+template <class T> void DeleteAll(CDynamicContainer<T> &c) {
   // Deleting may reach the list again (instances leaving their domains), so
   // each element leaves the list before it is deleted.
   while (c.Count() > 0) {
@@ -351,8 +350,7 @@ void CMacroInterpreterImp::StartThreads(const Ptr<CMacroProgram> &pmpProgram, CM
   }
 }
 
-void CMacroInterpreterImp::StartMacro(const Ptr<CMacroProgram> &pmpProgram, IDENT idFunction,
-                                      const CVariant &vntThis) {
+void CMacroInterpreterImp::StartMacro(const Ptr<CMacroProgram> &pmpProgram, IDENT idFunction, const CVariant &vntThis) {
   if (macIsClientSide() || pmpProgram.Get() == nullptr) return;
   CMacroFunction *pmf = pmpProgram->FindFunction(idFunction);
   if (pmf == nullptr) return;

@@ -133,15 +133,11 @@ public:
 };
 
 // A new marker of the class on the engine heap, charged to its type.
-template <class T>
-T *macNewMarker(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *macNewMarker(void) { return new (mdGetType<T>()) T; }
 
 // Begins the marker, writes the text, ends the marker and adds it.
 void macWriteMarked(CMacroSource &msrc, CMacroSourceMarker *pmsm, const char *strText);
-template <class T>
-void macWriteMarked(CMacroSource &msrc, const char *strText) {
+template <class T> void macWriteMarked(CMacroSource &msrc, const char *strText) {
   macWriteMarked(msrc, macNewMarker<T>(), strText);
 }
 

@@ -23,8 +23,7 @@ struct Node {
 
 // The members through which a node owns its children: pointers and
 // containers. The link to the enclosing statement points up.
-template <class F>
-void ForEachOwningMember(const CMetaPointer &mp, F f) {
+template <class F> void ForEachOwningMember(const CMetaPointer &mp, F f) {
   for (CDataType *pdt = mp.mp_pdtType; pdt != nullptr && pdt->dt_slKind == DTT_STRUCT; pdt = mdGetBaseClass(pdt)) {
     const CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdt);
     for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
@@ -93,6 +92,6 @@ void macCheckLoadedProgram(CMacroProgram *pmp) {
   if (bShared) {
     excThrowF(strTranslate("ZODUMacro.SharedNode=Macro program %1 is damaged: a node has two owners."), strFile);
   }
-  excThrowF(strTranslate("ZODUMacro.NestedTooDeeply=Macro program %1 nests statements deeper than %2 levels."),
-            strFile, MAC_MAX_BLOCK_NESTING);
+  excThrowF(strTranslate("ZODUMacro.NestedTooDeeply=Macro program %1 nests statements deeper than %2 levels."), strFile,
+            MAC_MAX_BLOCK_NESTING);
 }

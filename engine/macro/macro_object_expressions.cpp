@@ -63,23 +63,19 @@ void CVarObjectExpression::Evaluate(CVariant &vntResult) {
 CDataType *CVarObjectExpression::GetValueType(void) { return macEditGetVariableType(voe_idVar); }
 
 void CVarObjectExpression::Print(CMacroSource &msrc) {
-  CVarSourceMarker *pvsm = IsValidVariable(voe_idVar) ? macNewMarker<CVarSourceMarker>()
-                                                      : macNewMarker<CErrorVarSourceMarker>();
+  CVarSourceMarker *pvsm =
+      IsValidVariable(voe_idVar) ? macNewMarker<CVarSourceMarker>() : macNewMarker<CErrorVarSourceMarker>();
   pvsm->vsm_idVar = voe_idVar;
   macWriteMarked(msrc, pvsm, voe_idVar != IDENT() ? voe_idVar.GetText() : "?");
 }
 
-void CNullObjectExpression::Print(CMacroSource &msrc) {
-  macWriteMarked<CObjectExpressionSourceMarker>(msrc, "NULL");
-}
+void CNullObjectExpression::Print(CMacroSource &msrc) { macWriteMarked<CObjectExpressionSourceMarker>(msrc, "NULL"); }
 
 void CThisObjectExpression::Evaluate(CVariant &vntResult) {
   vntResult = mac_pmtCurrentThread != nullptr ? mac_pmtCurrentThread->mt_vntThis : CVariant();
 }
 CDataType *CThisObjectExpression::GetValueType(void) { return mac_pdtHintedThisClass; }
-void CThisObjectExpression::Print(CMacroSource &msrc) {
-  macWriteMarked<CObjectExpressionSourceMarker>(msrc, "This");
-}
+void CThisObjectExpression::Print(CMacroSource &msrc) { macWriteMarked<CObjectExpressionSourceMarker>(msrc, "This"); }
 
 // ---- assignment
 
@@ -191,7 +187,8 @@ CDataType *CFunctionObjectExpression::GetValueType(void) {
   if (pmg == nullptr) return nullptr;
   CDataType *pdtFunction = pmg->mg_dtrType.Resolve();
   if (pdtFunction == nullptr || pdtFunction->dt_slKind != DTT_FUNCTION) return nullptr;
-  CDataType *pdtReturn = CDataType::SkipTypedefs(static_cast<CDataType_Function *>(pdtFunction)->dtfn_dtrReturn.Resolve());
+  CDataType *pdtReturn =
+      CDataType::SkipTypedefs(static_cast<CDataType_Function *>(pdtFunction)->dtfn_dtrReturn.Resolve());
   if (pdtReturn == nullptr) return nullptr;
   switch (pdtReturn->dt_slKind) {
     case DTT_POINTER:

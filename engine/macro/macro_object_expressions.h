@@ -139,17 +139,17 @@ public:
   virtual void PrintOperator(CMacroSource &msrc) = 0;
 };
 
-#define MAC_ARITHMETIC_EXPRESSION(Class, Operator, Template, Name, Precedence, Operation)        \
-  class Class : public CBinaryObjectExpression {                                                 \
-  public:                                                                                        \
-    MD_DECLARE_TYPE()                                                                            \
-    Class(void) { me_iPrecedence = Precedence; }                                                 \
+#define MAC_ARITHMETIC_EXPRESSION(Class, Operator, Template, Name, Precedence, Operation)          \
+  class Class : public CBinaryObjectExpression {                                                   \
+  public:                                                                                          \
+    MD_DECLARE_TYPE()                                                                              \
+    Class(void) { me_iPrecedence = Precedence; }                                                   \
     void ApplyOperator(const CVariant &vntA, const CVariant &vntB, CVariant &vntResult) override { \
-      vntResult = CVariant::Operation(vntA, vntB);                                               \
-    }                                                                                            \
-    void PrintOperator(CMacroSource &msrc) override { msrc.Write(Operator); }                    \
-    CString GetTemplate(void) override { return Template; }                                      \
-    static CString GetDisplayName(void) { return Name; }                                         \
+      vntResult = CVariant::Operation(vntA, vntB);                                                 \
+    }                                                                                              \
+    void PrintOperator(CMacroSource &msrc) override { msrc.Write(Operator); }                      \
+    CString GetTemplate(void) override { return Template; }                                        \
+    static CString GetDisplayName(void) { return Name; }                                           \
   };
 MAC_ARITHMETIC_EXPRESSION(CAddObjectExpression, "+", "^?+?", "Add", 6000, Add)
 MAC_ARITHMETIC_EXPRESSION(CSubstractObjectExpression, "-", "^?-?", "Substract", 6000, Sub)

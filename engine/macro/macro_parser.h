@@ -72,8 +72,7 @@ void macLogLexerError(const QuorvelEngine::CException &ex);
 
 // Runs a statement's or expression's parse: a failure of the text below it
 // (a lexer's CSimpleException) becomes the node's parse error.
-template <class Parse>
-void macParseGuarded(const Parse &parse) {
+template <class Parse> void macParseGuarded(const Parse &parse) {
   try {
     parse();
   } catch (const QuorvelEngine::CSimpleException &ex) {

@@ -15,7 +15,7 @@ class CMacroProgram : public CResource {
 public:
   MD_DECLARE_TYPE()
   CDynamicContainer<CMacroFunction> mp_cmfFunctions;  // owned, in text order
-  INDEX mp_ctIds = 0;  // IDs given out; the next ID to give
+  INDEX mp_ctIds = 0;                                 // IDs given out; the next ID to give
   BOOL mp_bHasErrors = FALSE;
   CMacroSource mp_msProgramSource;
 

@@ -116,9 +116,7 @@ CMacroFunction *ReadLine(const CLineFinder &lf) {
   switch (macCurrentToken()->lt_slID) {
     case TID_MKWD_MACRO: return ReadFunction(lf);
     case TID_COMMENT: return ReadComment();
-    case TID_NEWLINE:
-      macNextToken();
-      return macNewNode<CMacroFunctionNewLine>();
+    case TID_NEWLINE: macNextToken(); return macNewNode<CMacroFunctionNewLine>();
     default: return ReadUnreadableLine(lf);
   }
 }

@@ -7,8 +7,7 @@ void CMacroStatementComment::Print(CMacroSource &msrc) {
   macWriteMarked<CCommentSourceMarker>(msrc, ms_strCommentText);
 }
 
-CMacroStatementError::CMacroStatementError(const CString &strStatement, const CString &strRestOfLine,
-                                           INDEX iMacroError)
+CMacroStatementError::CMacroStatementError(const CString &strStatement, const CString &strRestOfLine, INDEX iMacroError)
     : ms_iMacroError(iMacroError), ms_strStatement(strStatement), ms_strRestOfLine(strRestOfLine) {
   strTrimSpaces(ms_strStatement);
   strTrimSpaces(ms_strRestOfLine);

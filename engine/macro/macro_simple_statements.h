@@ -45,7 +45,7 @@ public:
 class CMacroStatementPrint : public CMacroStatement {
 public:
   MD_DECLARE_TYPE()
-  CString ms_strText;  // what older programs stored instead of a value
+  CString ms_strText;                        // what older programs stored instead of a value
   CObjectExpression *ms_poeValue = nullptr;  // owned
   ~CMacroStatementPrint() override;
   // Logs "Macro<counter>: <value>".
@@ -60,7 +60,7 @@ public:
 class CVarAssignmentStatement : public CMacroStatement {
 public:
   MD_DECLARE_TYPE()
-  IDENT ms_idVar;  // empty for "?"
+  IDENT ms_idVar;                            // empty for "?"
   CObjectExpression *ms_poeValue = nullptr;  // owned
   ~CVarAssignmentStatement() override;
   void GatherVariables(CStaticStackArray<IDENT> &aidVariables) override;
@@ -128,7 +128,4 @@ public:
 
 // The class function through which the metadata shows a class's display
 // name.
-template <class T>
-CString macDescribeByDisplayName(CDataType *, void *) {
-  return T::GetDisplayName();
-}
+template <class T> CString macDescribeByDisplayName(CDataType *, void *) { return T::GetDisplayName(); }

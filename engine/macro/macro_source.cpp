@@ -98,7 +98,9 @@ CDataType *CMacroSource::GetHintedVarType(const char *strName) const {
   return nullptr;
 }
 
-void CMacroSource::SetEditInterface(CMacroProgramEditInterface *pmpei) { msrc_ulEditInterface = hdlPointerToHandle(pmpei); }
+void CMacroSource::SetEditInterface(CMacroProgramEditInterface *pmpei) {
+  msrc_ulEditInterface = hdlPointerToHandle(pmpei);
+}
 
 CMacroProgramEditInterface *CMacroSource::GetEditInterface(void) const {
   return static_cast<CMacroProgramEditInterface *>(hdlHandleToPointer(msrc_ulEditInterface));

@@ -41,7 +41,7 @@ public:
   INDEX msrc_iCurrentCharInLine = 0;
   INDEX msrc_iCurrentIndentation = 0;
   CDynamicContainer<CMacroSourceMarker> msrc_cmsmMarkers;  // owned, in the order added
-  BOOL msrc_bNewLine = FALSE;  // a line end was written; the next text starts a line
+  BOOL msrc_bNewLine = FALSE;                              // a line end was written; the next text starts a line
   CStaticStackArray<CMSHintedVar> msrc_ahvHintedVars;
   // Weak handles: the editor's interface (none at first) and the program
   // that owns the source.

@@ -41,7 +41,7 @@ class COnHandler : public CMacroCodeSegment {
 public:
   MD_DECLARE_TYPE()
   CBoolMacroExpression *oh_pbmeExpression = nullptr;  // owned; null for the placeholder
-  CMacroStatementBlock *oh_pmsStatementBlock;          // owned
+  CMacroStatementBlock *oh_pmsStatementBlock;         // owned
 
   COnHandler(void);
   ~COnHandler() override;

@@ -37,7 +37,8 @@ CMacroStatement *NewStatement(const char *strClass) {
 // first-token members are set by name too.
 template <class T>
 void SetMemberByName(CMacroStatement *pms, const char *strMember, const char *strType, const T &tValue) {
-  for (CDataType *pdt = pms->mdGetDataType(); pdt != nullptr && pdt->dt_slKind == DTT_STRUCT; pdt = mdGetBaseClass(pdt)) {
+  for (CDataType *pdt = pms->mdGetDataType(); pdt != nullptr && pdt->dt_slKind == DTT_STRUCT;
+       pdt = mdGetBaseClass(pdt)) {
     const CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdt);
     for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
       const CDataType_StructMember &sm = dts.dts_asmMembers[i];
@@ -101,9 +102,7 @@ void ReadAfterFirstToken(CMacroStatement *pms, const CLexToken *plt) {
     case TID_MKWD_SEND:
       if (!macExpectToken(TID_MKWD_EVENT)) macThrowParseError("'event' expected after 'Send'.", macCurrentLine());
       return;
-    case TID_COMMENT:
-      static_cast<CMacroStatementComment *>(pms)->ms_strCommentText = plt->lt_strText;
-      return;
+    case TID_COMMENT: static_cast<CMacroStatementComment *>(pms)->ms_strCommentText = plt->lt_strText; return;
     default: return;
   }
 }

@@ -11,6 +11,6 @@ class CModelConfiguration : public CResource {
 public:
   MD_DECLARE_TYPE()
   Box3f mc_boxBoundingBox = {-0.55f, -0.55f, -0.55f, 0.55f, 0.55f, 0.55f};  // in model space
-  FLOAT mc_fFadeOutStart = 3.0e38f;  // where fading out starts
-  FLOAT mc_fMaxDistance = 3.0e38f;   // beyond it the model is not drawn
+  FLOAT mc_fFadeOutStart = 3.0e38f;                                         // where fading out starts
+  FLOAT mc_fMaxDistance = 3.0e38f;                                          // beyond it the model is not drawn
 };

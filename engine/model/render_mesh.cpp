@@ -185,8 +185,8 @@ INDEX CRenderMeshSurface::GetWeightCount(void) const {
 }
 
 CShaderPreset *CRenderMeshSurface::GetShaderPreset(void) {
-  Ptr<CShaderPreset> &psp = rms_prmsMasterSurface != nullptr ? rms_prmsMasterSurface->rms_pspShaderPreset
-                                                             : rms_pspShaderPreset;
+  Ptr<CShaderPreset> &psp =
+      rms_prmsMasterSurface != nullptr ? rms_prmsMasterSurface->rms_pspShaderPreset : rms_pspShaderPreset;
   CShaderPreset *p = psp.Get();
   if (p != nullptr && (p->so_ulFlags & RSF_RESOLVE)) psp = dynamic_cast<CShaderPreset *>(p->Resolve());
   return psp.Get();
@@ -356,8 +356,7 @@ void CRenderMesh::CheckReadGeometry(const CString &strFileName) const {
           }
           for (INDEX i = 0; i < ct; i++) {
             if (smm.smm_aulIndices[i] >= ULONG(rms.rms_ctVertices)) {
-              throw QuorvelEngine::CFileException("A morph map names a vertex the surface does not have.",
-                                                  strFileName);
+              throw QuorvelEngine::CFileException("A morph map names a vertex the surface does not have.", strFileName);
             }
           }
         }

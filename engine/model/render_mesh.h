@@ -141,7 +141,7 @@ public:
   IDENT rml_idName;
   FLOAT rml_fMaxDistance = 3e38f;
   EPlatform rml_plaPlatform = EPlatform(-1);
-  Box3f rml_boxBoundingBox = {};  // set by the file or the creator
+  Box3f rml_boxBoundingBox = {};                     // set by the file or the creator
   CShaderModifierList *rml_psmlModifiers = nullptr;  // owned
   CStaticArray<CRenderMeshSection> rml_armsecSections;
 

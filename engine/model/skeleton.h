@@ -30,7 +30,7 @@ struct SkeletonBone {
   SkeletonBoneIKFlags sb_ulIKFlags = SkeletonBoneIKFlags(0);
   FLOAT sb_fOffsetLength = 0.0f;
   QuatVect sb_qvRelPlacement = {MTH_IDENTITYQUAT, {0.0f, 0.0f, 0.0f}};  // rest placement in the parent
-  Matrix34f sb_mInvAbsPlacement = MTH_IDENTITY34;  // inverse of the absolute rest placement
+  Matrix34f sb_mInvAbsPlacement = MTH_IDENTITY34;                       // inverse of the absolute rest placement
 };
 
 struct BoneLookup {

@@ -17,8 +17,8 @@ public:
   MD_DECLARE_TYPE()
   QuatVect jo_qvPosInSrc = {{0, 0, 0, 1}, {0, 0, 0}};  // kept, not used by the rows
   QuatVect jo_qvPosInDst = {{0, 0, 0, 1}, {0, 0, 0}};
-  FLOAT jo_fAngVelocity = 0.0f;  // radians per second
-  FLOAT jo_fTorque = 0.0f;       // per row
+  FLOAT jo_fAngVelocity = 0.0f;      // radians per second
+  FLOAT jo_fTorque = 0.0f;           // per row
   Vector3f jo_vRotAxis = {1, 0, 0};  // normalised when used
 
   void SetPositions(const QuatVect &qvInSrc, const QuatVect &qvInDst) override;

@@ -165,19 +165,12 @@ void CDynamicBody::SetMassProperties(const CPrimitiveDesc &pd, FLOAT fMass) {
   bo_fMass = fMass;
   const FLOAT x = pd.pd_fSizeX, y = pd.pd_fSizeY, z = pd.pd_fSizeZ;
   switch (pd.pd_prtType) {
-    case PRT_SPHERE:
-      bo_vI = phyGetSphereInertia(fMass, x / 2);
-      break;
-    case PRT_BOX:
-      bo_vI = phyGetBoxInertia(fMass, x, y, z);
-      break;
+    case PRT_SPHERE: bo_vI = phyGetSphereInertia(fMass, x / 2); break;
+    case PRT_BOX: bo_vI = phyGetBoxInertia(fMass, x, y, z); break;
     case PRT_CAPSULE:
-    case PRT_CYLINDER:
-      bo_vI = phyGetCylinderInertia(fMass, x / 2, y);
-      break;
+    case PRT_CYLINDER: bo_vI = phyGetCylinderInertia(fMass, x / 2, y); break;
     case PRT_CONE:
-    case PRT_ELLIPSOID:
-      break;
+    case PRT_ELLIPSOID: break;
   }
 }
 

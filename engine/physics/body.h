@@ -24,7 +24,7 @@ enum BodyAspectFlags : ULONG {
   ASF_QUICKSLEEP = 0x40000,
   ASF_KINEMATIC = 0x80000,
   ASF_DAMPING = 0x100000,
-  ASF_JUSTSLEPT = 0x200000,        // fell asleep since its hulls were last drawn
+  ASF_JUSTSLEPT = 0x200000,  // fell asleep since its hulls were last drawn
   ASF_RANDOMFRICTION = 0x400000,
 };
 
@@ -35,7 +35,7 @@ public:
   Vector3f bo_vI = {1.0f, 1.0f, 1.0f};  // principal moments, body frame
   Vector3f bo_vVelocity = {0.0f, 0.0f, 0.0f};
   Vector3f bo_vAngVelocity = {0.0f, 0.0f, 0.0f};  // world frame
-  Vector3f bo_vForce = {0.0f, 0.0f, 0.0f};         // since the last step
+  Vector3f bo_vForce = {0.0f, 0.0f, 0.0f};        // since the last step
   Vector3f bo_vTorque = {0.0f, 0.0f, 0.0f};
   INDEX bo_iDof = 6;
   Time bo_tmLastMove;  // simulation time of the last noticeable move

@@ -26,10 +26,7 @@ BOOL HitGizmo(const QuatVect &qvPlacement, const Ray3f &ray, const CPrimitiveDes
 }
 
 // A new body of a kind, charged to the kind's type.
-template <class T>
-T *NewBody(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *NewBody(void) { return new (mdGetType<T>()) T; }
 }  // namespace
 
 void CBodyTemplate::RenderGizmo(const QuatVect &, COLOR) {}

@@ -235,14 +235,9 @@ void CClusterSolver::ReorderEquations(void) {
         std::swap(cs_aiOrder[i], cs_aiOrder[k]);
       }
       return;
-    case 2:
-      SortOrder(0, ctRows - 1, FALSE);
-      return;
-    case 3:
-      SortOrder(0, ctRows - 1, TRUE);
-      return;
-    default:
-      return;
+    case 2: SortOrder(0, ctRows - 1, FALSE); return;
+    case 3: SortOrder(0, ctRows - 1, TRUE); return;
+    default: return;
   }
 }
 

@@ -29,10 +29,10 @@ public:
   CStaticStackArray<INDEX> cs_aiOrder;
   CStaticStackArray<INDEX> cs_aiBody1Offset;  // 6 x cluster index, or -1
   CStaticStackArray<INDEX> cs_aiBody2Offset;
-  CStaticStackArray<INDEX> cs_aiBody1Dof;     // degrees of freedom, or -1
+  CStaticStackArray<INDEX> cs_aiBody1Dof;  // degrees of freedom, or -1
   CStaticStackArray<INDEX> cs_aiBody2Dof;
-  CStaticStackArray<INDEX> cs_aiJointRows;    // rows each joint wrote
-  CFloatVector cs_vForces;                    // per body force and torque of the substep
+  CStaticStackArray<INDEX> cs_aiJointRows;  // rows each joint wrote
+  CFloatVector cs_vForces;                  // per body force and torque of the substep
   CFloatVector cs_vConstraintAcc;
   CFloatVector cs_vSavedForces;
   INDEX cs_ctBodyDofs = 0;

@@ -92,7 +92,8 @@ GridCellRange CCollisionGrid::GetCellRange(const Box3f &box) const {
 INDEX CCollisionGrid::FindNode(INDEX ix, INDEX iy, INDEX iLevel) const {
   if (!IsInitialized()) return -1;
   INDEX iNode = 0;
-  for (INDEX s = 0; s < iLevel && iNode >= 0; s++) iNode = cgd_agndNodes[iNode].gnd_aiChild[Quadrant(ix, iy, iLevel, s)];
+  for (INDEX s = 0; s < iLevel && iNode >= 0; s++)
+    iNode = cgd_agndNodes[iNode].gnd_aiChild[Quadrant(ix, iy, iLevel, s)];
   return iNode;
 }
 

@@ -45,7 +45,8 @@ void CHovercraftJointTemplate::RenderGizmo(const QuatVect &qvPlacement, COLOR) {
   const struct {
     FLOAT fOffset, fHeight;
     COLOR col;
-  } aJets[2] = {{jt_fJetFrontOffset, jt_fMaxHeightFront, 0xFFFF0000}, {jt_fJetRearOffset, jt_fMaxHeightRear, 0xFF0000FF}};
+  } aJets[2] = {{jt_fJetFrontOffset, jt_fMaxHeightFront, 0xFFFF0000},
+                {jt_fJetRearOffset, jt_fMaxHeightRear, 0xFF0000FF}};
   for (const auto &j : aJets) {
     const Vector3f vJet = qvPlacement.v + vZ * j.fOffset;
     DrawJet(mFrame, vJet, j.col);
@@ -120,8 +121,10 @@ INDEX CHovercraftJoint::BuildEquations(CJointEquations &je) {
 
   const INDEX iFirst = je.je_iFirstRow;
   INDEX iRow = iFirst;
-  jo_jolHeadingLimit.AddAngularEquations(je, jo_vHeadingAxis, fHeading, jo_pboSrc, nullptr, iRow, jo_uwActiveEquation, 0);
-  jo_jolBankingLimit.AddAngularEquations(je, jo_vBankingAxis, fBanking, jo_pboSrc, nullptr, iRow, jo_uwActiveEquation, 3);
+  jo_jolHeadingLimit.AddAngularEquations(je, jo_vHeadingAxis, fHeading, jo_pboSrc, nullptr, iRow, jo_uwActiveEquation,
+                                         0);
+  jo_jolBankingLimit.AddAngularEquations(je, jo_vBankingAxis, fBanking, jo_pboSrc, nullptr, iRow, jo_uwActiveEquation,
+                                         3);
 
   const Vector3f n = mthNormalize(jo_vHeadingAxis);
   const struct {

@@ -73,7 +73,7 @@ class CMaterialAttributes;
 class CHullTemplate : public CObject {
 public:
   QuatVect hut_qvRelPlacement = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};  // relative to its part
-  INDEX hut_iPartIndex = -1;  // from the template's file
+  INDEX hut_iPartIndex = -1;                                                     // from the template's file
 
   CDataType *mdGetDataType(void) const override = 0;
   virtual CHull *CreateHull(CMaterialAttributes *pma, FLOAT fMass, const Vector3f &vScale) = 0;

@@ -177,8 +177,8 @@ void CJointLimit::SetDesiredPosition(FLOAT fPosition) {
   jol_bAngVelocityUpdated = !bSame;
 }
 
-void CJointLimit::AddAngularEquations(CJointEquations &je, const Vector3f &vAxis, FLOAT fAngle, CBody *,
-                                      CBody *pboDst, INDEX &iRow, UWORD &uwMask, INDEX iBit) {
+void CJointLimit::AddAngularEquations(CJointEquations &je, const Vector3f &vAxis, FLOAT fAngle, CBody *, CBody *pboDst,
+                                      INDEX &iRow, UWORD &uwMask, INDEX iBit) {
   const FLOAT fLo = jol_fLoStop, fHi = jol_fHiStop, h = je.je_fStep;
   const FLOAT fRange = fHi - fLo;
   const FLOAT d = WrapTwoPi(fAngle - fLo);

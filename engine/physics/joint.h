@@ -41,7 +41,7 @@ public:
   CJoint *jo_pjoNextInSrc = nullptr;
   CBody *jo_pboDst = nullptr;  // null: the world
   CJoint *jo_pjoNextInDst = nullptr;
-  FLOAT jo_fBreakForce = -1.0f;  // 0 or less: unbreakable
+  FLOAT jo_fBreakForce = -1.0f;    // 0 or less: unbreakable
   FLOAT jo_fBreakingForce = 0.0f;  // the force that broke the joint
 
   CJoint(void) = default;
@@ -127,8 +127,8 @@ public:
   void AddAngularEquations(CJointEquations &je, const Vector3f &vAxis, FLOAT fAngle, CBody *pboSrc, CBody *pboDst,
                            INDEX &iRow, UWORD &uwMask, INDEX iBit);
   // Stop and motor rows along a world axis, recorded in bits iBit and iBit+1.
-  void AddLinearEquations(CJointEquations &je, const Vector3f &vAxis, FLOAT fPosition, CBody *pboSrc,
-                          CBody *pboDst, INDEX &iRow, UWORD &uwMask, INDEX iBit);
+  void AddLinearEquations(CJointEquations &je, const Vector3f &vAxis, FLOAT fPosition, CBody *pboSrc, CBody *pboDst,
+                          INDEX &iRow, UWORD &uwMask, INDEX iBit);
 };
 
 // Console variables of the limit rows.

@@ -45,8 +45,7 @@ void phyLoadSolution(const FLOAT *afSolution, UWORD uwActive, INDEX ctBits, CFlo
   }
 }
 
-void phyStoreSolution(FLOAT *afSolution, UWORD &uwActive, INDEX ctBits, const CFloatVector &vLambda,
-                      INDEX iFirstRow) {
+void phyStoreSolution(FLOAT *afSolution, UWORD &uwActive, INDEX ctBits, const CFloatVector &vLambda, INDEX iFirstRow) {
   INDEX iRow = iFirstRow;
   for (INDEX n = 0; n < ctBits; n++) {
     if (uwActive & (1u << n)) {

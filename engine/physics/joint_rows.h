@@ -30,5 +30,4 @@ void phyWriteAnchorRows(CJointEquations &je, INDEX iRow, const CBody *pboSrc, co
 void phyLoadSolution(const FLOAT *afSolution, UWORD uwActive, INDEX ctBits, CFloatVector &vLambda, INDEX iFirstRow);
 // The reverse: a set bit keeps the next row's value, a clear bit keeps 0, and
 // the bits are cleared.
-void phyStoreSolution(FLOAT *afSolution, UWORD &uwActive, INDEX ctBits, const CFloatVector &vLambda,
-                      INDEX iFirstRow);
+void phyStoreSolution(FLOAT *afSolution, UWORD &uwActive, INDEX ctBits, const CFloatVector &vLambda, INDEX iFirstRow);

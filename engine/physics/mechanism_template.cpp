@@ -19,16 +19,14 @@ const char *const MECHANISM_FILE_TYPE[5] = {"CMechanismTemplateHolder", "Mechani
                                             "CMechanismTemplateHolder", "MechanismHolder"};
 
 // A deep copy of an owned object, of its own type.
-template <class T>
-T *CloneOwned(const T *pt) {
+template <class T> T *CloneOwned(const T *pt) {
   if (pt == nullptr) return nullptr;
   CMetaPointer mp;
   mdCloneObject(mp, CMetaPointer(pt->mdGetDataType(), const_cast<T *>(pt)));
   return static_cast<T *>(static_cast<CObject *>(mp.mp_pvObject));
 }
 
-template <class T>
-void DeleteOwned(T *&pt) {
+template <class T> void DeleteOwned(T *&pt) {
   memDeleteObject(pt);
   pt = nullptr;
 }

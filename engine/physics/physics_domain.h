@@ -17,7 +17,7 @@ public:
   CDynamicContainer<CBody> pd_cboBodies;        // every body of the world
   CDynamicContainer<CBody> pd_cboActiveBodies;  // the awake bodies
   CStaticStackArray<CBody *> pd_apboWorkQueue;  // still to be stepped in this step
-  CMutex pd_mxSolver;                            // the queue, the joints' closed marks, gathering
+  CMutex pd_mxSolver;                           // the queue, the joints' closed marks, gathering
   CStaticStackArray<CJoint *> pd_apjoBrokenJoints;
   CMutex pd_mxBrokenJoints;
 

@@ -102,7 +102,8 @@ void TestHulls(const CCollisionGrid &cg, INDEX iNode) {
       continue;
     }
     crr.crr_fCurrentThickness = 0.0f;
-    const BOOL bThick = std::fabs(rqs.rq_fRayRadius) > THIN && !IsFiltered(crr.crr_idSecondaryCategory, phu->hu_idCategory);
+    const BOOL bThick =
+        std::fabs(rqs.rq_fRayRadius) > THIN && !IsFiltered(crr.crr_idSecondaryCategory, phu->hu_idCategory);
     if (bThick) {
       crr.crr_fCurrentThickness = rqs.rq_fRayRadius;
     } else if (IsFiltered(crr.crr_idCategory, phu->hu_idCategory)) {
@@ -277,6 +278,7 @@ void cldClearCategories(void) {
   Categories().cr_mapPairs.clear();
 }
 
+// clang-format off
 MD_DECLARATIONS(Engine) {
   MD_ENUM(HullCombinationFlags, 1)
     MD_VALUE(HCF_COLLIDE, "Collide")
@@ -287,3 +289,4 @@ MD_DECLARATIONS(Engine) {
   MD_END_ENUM()
   MD_FUNCTION(BOOL, cldCheckRay, stbStub<&CheckRayStub>, MGF_COMPLETION) MD_END_FUNCTION()
 }
+// clang-format on

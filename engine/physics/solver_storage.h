@@ -41,7 +41,7 @@ class CFloatMatrix {
 public:
   FLOAT *fm_pfData = nullptr;
   INDEX fm_ctAllocated = 0;
-  INDEX fm_ctStride = 0;   // the column count rounded up to a multiple of 4
+  INDEX fm_ctStride = 0;  // the column count rounded up to a multiple of 4
   INDEX fm_ctColumns = 0;
   INDEX fm_ctRows = 0;
 

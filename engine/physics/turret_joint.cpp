@@ -22,14 +22,11 @@ CJoint *CTurretJointTemplate::CreateJoint(void) {
 }
 
 void CTurretJointTemplate::RenderGizmo(const QuatVect &qvPlacement, COLOR col) {
-  phyDrawTwoAxisGizmo(qvPlacement, col, jt_fLimitLo_H * PHY_DEGREES_TO_RADIANS,
-                      jt_fLimitHi_H * PHY_DEGREES_TO_RADIANS, jt_fLimitLo_P * PHY_DEGREES_TO_RADIANS,
-                      jt_fLimitHi_P * PHY_DEGREES_TO_RADIANS);
+  phyDrawTwoAxisGizmo(qvPlacement, col, jt_fLimitLo_H * PHY_DEGREES_TO_RADIANS, jt_fLimitHi_H * PHY_DEGREES_TO_RADIANS,
+                      jt_fLimitLo_P * PHY_DEGREES_TO_RADIANS, jt_fLimitHi_P * PHY_DEGREES_TO_RADIANS);
 }
 
-Box3f CTurretJointTemplate::GetGizmoBox(void) {
-  return {-0.0125f, -0.0125f, -0.0125f, 0.0125f, 0.0125f, 0.0125f};
-}
+Box3f CTurretJointTemplate::GetGizmoBox(void) { return {-0.0125f, -0.0125f, -0.0125f, 0.0125f, 0.0125f, 0.0125f}; }
 
 // ---- joint
 

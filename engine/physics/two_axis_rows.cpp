@@ -21,9 +21,8 @@ FLOAT Wrapped(FLOAT fAngle) {
 }
 }  // namespace
 
-TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const CBody *pboDst,
-                                 const QuatVect &qvInSrc, const QuatVect &qvInDst, FLOAT kA, BOOL bWriteSoftness,
-                                 Vector3f &vError) {
+TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const CBody *pboDst, const QuatVect &qvInSrc,
+                                 const QuatVect &qvInDst, FLOAT kA, BOOL bWriteSoftness, Vector3f &vError) {
   const INDEX iFirst = je.je_iFirstRow;
   phyWriteAnchorRows(je, iFirst, pboSrc, pboDst, qvInSrc, qvInDst, bWriteSoftness);
   const QuatVect qvS = je.GetBodyPlacement(pboSrc);

@@ -19,9 +19,8 @@ struct TwoAxisState {
 
 // Rows je_iFirstRow .. +3: three anchor rows and the axis row, all with the
 // right sides scaled by kA; the anchor rows' errors come back in vError.
-TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const CBody *pboDst,
-                                 const QuatVect &qvInSrc, const QuatVect &qvInDst, FLOAT kA, BOOL bWriteSoftness,
-                                 Vector3f &vError);
+TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const CBody *pboDst, const QuatVect &qvInSrc,
+                                 const QuatVect &qvInDst, FLOAT kA, BOOL bWriteSoftness, Vector3f &vError);
 
 // A small sphere, the two axis plates, and the ranges about both axes (the
 // pitch range drawn again at the two heading limits); radians.

@@ -93,6 +93,4 @@ void demStopRecording(void) {
          timTimeToSeconds(timSubTime(timGetCurrentTime(), demStartWallTime)));
 }
 
-MD_DECLARATIONS(Engine) {
-  MD_VARIABLE(INDEX, dem_iMaxDemoBPS, 0)
-}
+MD_DECLARATIONS(Engine) { MD_VARIABLE(INDEX, dem_iMaxDemoBPS, 0) }

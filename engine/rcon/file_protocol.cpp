@@ -114,8 +114,8 @@ void CFileRConServerProtocol::Start(void) {
   const CString strFolder = filGetDiskPath("Temp/RCon/File");
   if (!strFolder.IsEmpty()) osCreateDirectoryWithMode(strFolder, 0700);
   OsFileOwnership ofo;
-  if (strFolder.IsEmpty() || osGetFileOwnership(strFolder, ofo) != 0 || !ofo.ofo_bDirectory ||
-      !ofo.ofo_bOwnedByUser || (ofo.ofo_ulMode & 022) != 0) {
+  if (strFolder.IsEmpty() || osGetFileOwnership(strFolder, ofo) != 0 || !ofo.ofo_bDirectory || !ofo.ofo_bOwnedByUser ||
+      (ofo.ofo_ulMode & 022) != 0) {
     fsp_bRefused = TRUE;
     conError(strTranslate("ZODURCon.FolderNotPrivate=The RCon file server does not serve '%1': the folder must "
                           "belong to this user and be writable by nobody else.\n"),

@@ -5,7 +5,6 @@
 #include "core/meta/types/declare.h"
 #include "engine/script/script_vm.h"
 
-
 CRConInputWrapper::CRConInputWrapper(void)
     : rciw_prcilInput(new CRConInputLine),
       rciw_prcacAC(new CRConAutoComplete),

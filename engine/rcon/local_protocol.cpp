@@ -43,9 +43,7 @@ BOOL CLocalRConClientProtocol::Connect(const CString &) {
   return TRUE;
 }
 
-BOOL CLocalRConClientProtocol::IsConnected(void) {
-  return rcls_prclsSession == nullptr || LiveSession() != nullptr;
-}
+BOOL CLocalRConClientProtocol::IsConnected(void) { return rcls_prclsSession == nullptr || LiveSession() != nullptr; }
 
 namespace {
 void StartLocalServer(void) {

@@ -22,8 +22,8 @@ enum EComInterfaceType : SLONG {
 
 class INetworkLayer {
 public:
-  ULONG nl_ulDemoAvatar = 0;       // written into a demo's header
-  CHandleRemapTable nl_hrtRemap;   // remote handles to local ones
+  ULONG nl_ulDemoAvatar = 0;      // written into a demo's header
+  CHandleRemapTable nl_hrtRemap;  // remote handles to local ones
 
   virtual ~INetworkLayer() = default;
   // The index under which the layer transmits the text.

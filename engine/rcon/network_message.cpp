@@ -67,8 +67,8 @@ BOOL CRPCMessage::Setup(BOOL bScript, ULONG hTarget, INDEX iFunctionIndex, CStre
   const SLONG slSize = strmArguments.GetSize();
   // The size travels in 16 bits: a larger block would arrive cut short.
   if (slSize > RPC_MAX_STACK_SIZE) {
-    conError(strTranslate("ZODUNetwork.RPCTooLarge=RPC arguments of %1 bytes exceed the limit of %2 bytes.\n"),
-             slSize, RPC_MAX_STACK_SIZE);
+    conError(strTranslate("ZODUNetwork.RPCTooLarge=RPC arguments of %1 bytes exceed the limit of %2 bytes.\n"), slSize,
+             RPC_MAX_STACK_SIZE);
     return FALSE;
   }
   if (slSize <= 0) return TRUE;

@@ -41,7 +41,7 @@ constexpr INDEX RPC_MAX_STACK_SIZE = 65535;
 
 class CNetworkMessage {
 public:
-  ULONG nm_ulType = NMT_INVALID;        // only the low byte travels
+  ULONG nm_ulType = NMT_INVALID;  // only the low byte travels
   INDEX nm_iBatchGeneralSequence = -1;
   INDEX nm_iBatchReliableSequence = -1;
   INDEX nm_iExtra = 0;

@@ -8,10 +8,10 @@ CPacketBufferStats net_pbsLatencyEmulation;
 namespace {
 // Names of the per-type entries; the rest have none.
 const char *const net_astrMessageTypeNames[] = {
-    "Invalid",         "Connect request", "Challenge request", "Challenge response", "Connect response",
-    "Disconnect",      "Session params",  "Handle remap list", "Module index",       "String index",
-    "Create entity",   "Delete entity",   "Update entity",     "Initial update",     "Reliable RPC",
-    "Unreliable RPC",  "Keepalive",       "Reliable keepalive", "Pre world change",  "Post world change",
+    "Invalid",        "Connect request", "Challenge request",  "Challenge response", "Connect response",
+    "Disconnect",     "Session params",  "Handle remap list",  "Module index",       "String index",
+    "Create entity",  "Delete entity",   "Update entity",      "Initial update",     "Reliable RPC",
+    "Unreliable RPC", "Keepalive",       "Reliable keepalive", "Pre world change",   "Post world change",
 };
 }  // namespace
 

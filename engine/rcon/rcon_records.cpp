@@ -102,6 +102,4 @@ void CRConMessageQueue::Pop(CStream &strm) {
   delete pdb;
 }
 
-MD_DECLARATIONS(Engine) {
-  MD_VARIABLE(SLONG, rcon_slMaxBufferSize, MGF_COMPLETION)
-}
+MD_DECLARATIONS(Engine) { MD_VARIABLE(SLONG, rcon_slMaxBufferSize, MGF_COMPLETION) }

@@ -40,7 +40,7 @@ void rconWriteCustomHeader(CStream &strm, const char *strCustomName);
 // place for each overflow.
 class CRConMessageQueue {
 public:
-  ULONG rcmq_ulTotalSize = 0;                   // the queued records' bytes
+  ULONG rcmq_ulTotalSize = 0;                        // the queued records' bytes
   CStaticStackArray<CDataBuffer *> rcmq_apbBuffers;  // oldest first; may hold the marker
 
   CRConMessageQueue(void) = default;

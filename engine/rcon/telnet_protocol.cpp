@@ -144,7 +144,7 @@ void CTelnetRConServerProtocol::Accept(SLONG hSocket) {
   // The server echoes and edits; the client sends every key as it comes.
   CStream strm;
   rconWriteCustomHeader(strm, RCON_CUSTOM_SEND_COMMAND);
-  const UBYTE aubNegotiation[9] = {TEL_IAC, TEL_WILL, TEL_ECHO, TEL_IAC, TEL_WILL, TEL_SUPPRESS_GO_AHEAD,
+  const UBYTE aubNegotiation[9] = {TEL_IAC, TEL_WILL, TEL_ECHO,         TEL_IAC, TEL_WILL, TEL_SUPPRESS_GO_AHEAD,
                                    TEL_IAC, TEL_WONT, TEL_TERMINAL_TYPE};
   rconWriteULONG(strm, sizeof(aubNegotiation));
   strm.Write(aubNegotiation, sizeof(aubNegotiation));
@@ -198,9 +198,7 @@ void CRConTelnetSession::Close(void) {
   rtel_hSocket = -1;
 }
 
-void CRConTelnetSession::Send(const void *pv, size_t ct) {
-  rtel_strPending.append(static_cast<const char *>(pv), ct);
-}
+void CRConTelnetSession::Send(const void *pv, size_t ct) { rtel_strPending.append(static_cast<const char *>(pv), ct); }
 
 void CRConTelnetSession::Flush(void) {
   if (rtel_strPending.empty() || rtel_hSocket < 0) return;
@@ -245,8 +243,7 @@ void CRConTelnetSession::Update(CBaseRConServerProtocol *prcsp) {
       return;
     }
     rtel_ctReceived += INDEX(ctRead);
-    while (HandleInputByte()) {
-    }
+    while (HandleInputByte()) {}
   }
   // A peer that does not read holds up only its own output.
   Flush();
@@ -332,8 +329,7 @@ void CRConTelnetSession::DrawUserLine(void) {
   rtel_strLastLine = strLine;
 }
 
-void CRConTelnetSession::RedrawLine(const CString &strText, const CString &strPrevious, INDEX iCursor,
-                                    BOOL bFinalCR) {
+void CRConTelnetSession::RedrawLine(const CString &strText, const CString &strPrevious, INDEX iCursor, BOOL bFinalCR) {
   std::string str = "\r";
   const INDEX ctText = strText.Length();
   if (strPrevious.Length() > ctText) {

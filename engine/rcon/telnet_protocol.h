@@ -56,12 +56,12 @@ public:
   MD_DECLARE_TYPE()
   SLONG rtel_hSocket = -1;
   ELoginState rtel_iLoginState = LS_REQUIRED;
-  UBYTE *rtel_pubReceive;          // 1024 bytes
+  UBYTE *rtel_pubReceive;  // 1024 bytes
   INDEX rtel_ctReceived = 0;
-  CString rtel_strLastLine;        // the prompt line the terminal shows
-  std::string rtel_strPending;     // output the peer has not taken yet
+  CString rtel_strLastLine;     // the prompt line the terminal shows
+  std::string rtel_strPending;  // output the peer has not taken yet
   INDEX rtel_ctFailedLogins = 0;
-  Time rtel_tmConnected;           // when the connection was accepted
+  Time rtel_tmConnected;  // when the connection was accepted
 
   explicit CRConTelnetSession(SLONG hSocket = -1);
   ~CRConTelnetSession(void) override;

@@ -11,8 +11,7 @@ namespace {
 // lowest is handed out first. The growth is a whole number of steps of 16 but
 // at least the current count, so that filling the grid copies each element a
 // bounded number of times instead of once per 16 new elements.
-template <class T>
-INDEX PopFree(CStaticArray<T> &aElements, CStaticStackArray<INDEX> &aiFree) {
+template <class T> INDEX PopFree(CStaticArray<T> &aElements, CStaticStackArray<INDEX> &aiFree) {
   if (aiFree.Count() == 0) {
     const INDEX iFirst = aElements.Count();
     const INDEX ctGrow = iFirst < 16 ? 16 : (iFirst + 15) / 16 * 16;

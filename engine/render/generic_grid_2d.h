@@ -42,16 +42,13 @@ public:
   INDEX ge_iSubLevel = -1;
 };
 
-template <>
-struct ContainerElementType<CGridNode2D> {
+template <> struct ContainerElementType<CGridNode2D> {
   static CDataType *Get(void) { return md_pdtTypeOf<CGridNode2D>; }
 };
-template <>
-struct ContainerElementType<CGridLink2D> {
+template <> struct ContainerElementType<CGridLink2D> {
   static CDataType *Get(void) { return md_pdtTypeOf<CGridLink2D>; }
 };
-template <>
-struct ContainerElementType<CGridEntry2D> {
+template <> struct ContainerElementType<CGridEntry2D> {
   static CDataType *Get(void) { return md_pdtTypeOf<CGridEntry2D>; }
 };
 

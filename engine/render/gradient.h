@@ -15,8 +15,7 @@ public:
   COLOR ckf_colColor = 0xFFFFFFFF;
 };
 
-template <>
-struct ContainerElementType<CColorKeyFrame> {
+template <> struct ContainerElementType<CColorKeyFrame> {
   static CDataType *Get(void) { return md_pdtTypeOf<CColorKeyFrame>; }
 };
 

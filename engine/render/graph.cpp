@@ -44,15 +44,13 @@ FLOAT RampValue(const CStaticStackArray<CControlPoint> &acp, FLOAT fX) {
   return y;
 }
 
-template <class T>
-const T *SameClass(const CGraph &gr) {
+template <class T> const T *SameClass(const CGraph &gr) {
   const T *p = dynamic_cast<const T *>(&gr);
   if (CODEGUARD_FAILS(p != nullptr)) return nullptr;
   return p;
 }
 
-template <class T>
-CGraph *CloneGraph(const T &gr) {
+template <class T> CGraph *CloneGraph(const T &gr) {
   T *pgr = new (mdGetType<T>()) T;
   pgr->CopyFrom(gr);
   return pgr;
@@ -191,9 +189,7 @@ CValueGraph::CValueGraph(FLOAT fValue) {
 }
 
 FLOAT CValueGraph::GetValue(FLOAT) { return vg_cpControlPoint.cp_vPos.y * gr_fStretchY; }
-Vector2f *CValueGraph::GetControlPointPos(INDEX iPoint) {
-  return iPoint == 0 ? &vg_cpControlPoint.cp_vPos : nullptr;
-}
+Vector2f *CValueGraph::GetControlPointPos(INDEX iPoint) { return iPoint == 0 ? &vg_cpControlPoint.cp_vPos : nullptr; }
 INDEX CValueGraph::GetControlPointCount(void) { return 1; }
 BOOL CValueGraph::IsSingleValue(void) { return TRUE; }
 void CValueGraph::ApplySingleValue(void) { vg_cpControlPoint.cp_vPos.y = gr_fSingleValue / gr_fStretchY; }

@@ -17,8 +17,7 @@ public:
   INDEX cp_iID = 0;
 };
 
-template <>
-struct ContainerElementType<CControlPoint> {
+template <> struct ContainerElementType<CControlPoint> {
   static CDataType *Get(void) { return md_pdtTypeOf<CControlPoint>; }
 };
 

@@ -37,8 +37,7 @@ public:
   void mdPostChange(void);
 };
 
-template <>
-struct ContainerElementType<CFlarePart> {
+template <> struct ContainerElementType<CFlarePart> {
   static CDataType *Get(void) { return md_pdtTypeOf<CFlarePart>; }
 };
 
@@ -58,7 +57,9 @@ public:
   FLOAT re_fCoverage = 0.5f;   // half size of the tested square
   FLOAT re_fGlaring = 0.0f;
 
-  Box3f GetLocalBox(void) override { return {-re_fCoverage, -re_fCoverage, -re_fCoverage, re_fCoverage, re_fCoverage, re_fCoverage}; }
+  Box3f GetLocalBox(void) override {
+    return {-re_fCoverage, -re_fCoverage, -re_fCoverage, re_fCoverage, re_fCoverage, re_fCoverage};
+  }
   void Collect(void) override;
   // Draws the flare (RenderLensFlares).
   void Render(CRenderableRenCmd *prc) override;

@@ -14,8 +14,8 @@ Ptr<CMaterialAttributes> mtr_pmaDefaultAttributes;
 namespace {
 const char *const mtr_astrPresetType[5] = {"CShaderPreset", "Material attributes", "*.mtr", "CShaderPreset",
                                            "ShaderPreset"};
-const char *const mtr_astrAttributesType[5] = {"CMaterialAttributes", "Material attributes", "",
-                                               "CMaterialAttributes", "MaterialAttributes"};
+const char *const mtr_astrAttributesType[5] = {"CMaterialAttributes", "Material attributes", "", "CMaterialAttributes",
+                                               "MaterialAttributes"};
 }  // namespace
 
 void mtrInitDefaultMaterialAttributes(void) {

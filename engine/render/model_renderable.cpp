@@ -82,8 +82,8 @@ void CModelRenderable::Render(CRenderableRenCmd *prc) {
   mdlSetFadeLength(PerStretch(mr_fFadeLength, fStretch));
   mdlSetCullDistance(PerStretch(mr_fCullDistance, fStretch));
   mdlSetFadeDistance(prc->rrc_fSizeFactor * prc->rrc_fLODDistance);
-  RenderModel(mr_pmiModelInstance, renPlacementToMatrix(prc->rrc_qvPlacement), prc->rrc_fLODBias * prc->rrc_fLODDistance,
-              HasFlags(ASF_DYNAMICSHADOW));
+  RenderModel(mr_pmiModelInstance, renPlacementToMatrix(prc->rrc_qvPlacement),
+              prc->rrc_fLODBias * prc->rrc_fLODDistance, HasFlags(ASF_DYNAMICSHADOW));
   mdlSetFadeDistance(-1.0f);
 }
 
@@ -152,7 +152,8 @@ void CModelRenderableEnvelopeProvider::NotifyChanged(void) {}
 
 Matrix34f CModelRenderableEnvelopeProvider::GetTargetMatrix(IDENT idTarget) {
   CEnvelopeProvider *pep = Inner();
-  const Matrix34f mModel = pep != nullptr ? pep->GetTargetMatrix(idTarget) : CEnvelopeProvider::GetTargetMatrix(idTarget);
+  const Matrix34f mModel =
+      pep != nullptr ? pep->GetTargetMatrix(idTarget) : CEnvelopeProvider::GetTargetMatrix(idTarget);
   return GetRootMatrix() * mModel;
 }
 

@@ -12,10 +12,10 @@ class CMotionHandler;
 class CModelRenderable : public CRenderable {
 public:
   MD_DECLARE_TYPE()
-  CModelInstance *mr_pmiModelInstance = nullptr;  // owned, made by the constructor
-  FLOAT mr_fCullDistance = -1.0f;                 // negative: the configuration's
-  FLOAT mr_fFadeLength = -1.0f;                   // negative: no override
-  BOOL mr_bBoxDistance = TRUE;                    // cull by the distance to the box
+  CModelInstance *mr_pmiModelInstance = nullptr;        // owned, made by the constructor
+  FLOAT mr_fCullDistance = -1.0f;                       // negative: the configuration's
+  FLOAT mr_fFadeLength = -1.0f;                         // negative: no override
+  BOOL mr_bBoxDistance = TRUE;                          // cull by the distance to the box
   CEnvelopeProvider *mr_pepEnvelopeProvider = nullptr;  // owned when attached
 
   CModelRenderable(void);

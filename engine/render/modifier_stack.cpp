@@ -72,8 +72,7 @@ void shaApplyShaderModifiers(CShader *psh, CShaderArgs *&psa) {
   if (level.Count() == 0) return;
   if (CODEGUARD_FAILS(psh != nullptr && psh->sh_psaDefault != nullptr && psh->sh_psaScratch != nullptr)) return;
   CDataType *pdtDefault = psh->sh_psaDefault->mdGetDataType();
-  CShaderArgs *psaSource =
-      (psa != nullptr && psa->mdGetDataType() == pdtDefault) ? psa : psh->sh_psaDefault;
+  CShaderArgs *psaSource = (psa != nullptr && psa->mdGetDataType() == pdtDefault) ? psa : psh->sh_psaDefault;
   CShaderArgs *psaScratch = psh->sh_psaScratch;
   if (psaSource != psaScratch) psaScratch->CopyFrom(*psaSource);
   CDataType *pdtArgsBase = mdGetType<CShaderArgs>();

@@ -175,8 +175,8 @@ BOOL renCullEffect(CEffectRenCmd *pec, CRenderable *pre) {
   pec->erc_qvPlacement = pre->as_qvAbsPlacement;
   const Vector3f p = ToLocal(pec->erc_qvPlacement, renGetCameraPosition());
   const Box3f &box = pec->erc_boxLocal;
-  const BOOL bInside = p.x >= box.x0 && p.x <= box.x1 && p.y >= box.y0 && p.y <= box.y1 && p.z >= box.z0 &&
-                       p.z <= box.z1;
+  const BOOL bInside =
+      p.x >= box.x0 && p.x <= box.x1 && p.y >= box.y0 && p.y <= box.y1 && p.z >= box.z0 && p.z <= box.z1;
   if (!bInside) {
     Sample(1.0f);
     EndScope();

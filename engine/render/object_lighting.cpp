@@ -240,8 +240,8 @@ BOOL renAddPointLight(COLOR col, COLOR colAmbient, const Vector3f &vPosition, FL
   return TRUE;
 }
 
-BOOL renAddSpotLight(COLOR col, COLOR colAmbient, const Vector3f &vPosition, const Vector3f &vAxis,
-                     FLOAT fHotSpot, FLOAT fFallOff, FLOAT fInnerAngle, FLOAT fOuterAngle, BOOL bDark) {
+BOOL renAddSpotLight(COLOR col, COLOR colAmbient, const Vector3f &vPosition, const Vector3f &vAxis, FLOAT fHotSpot,
+                     FLOAT fFallOff, FLOAT fInnerAngle, FLOAT fOuterAngle, BOOL bDark) {
   if (!renAddPointLight(col, colAmbient, vPosition, fHotSpot, fFallOff, bDark)) return FALSE;
   const FLOAT fInner = std::clamp(fInnerAngle, 0.0f, FULL_CIRCLE);
   if (fInner < FULL_CIRCLE) {
@@ -284,8 +284,8 @@ void renGatherObjectLights(void) {
     const BOOL bDark = lr.lr_ubDark != 0;
     if (IsSkipped(dl.dl_col, bDark)) continue;
     renAddLightToSH(dl.dl_col, dl.dl_vDirection, bDark);
-    const FLOAT l = (72.0f * Channel(dl.dl_col, 0) + 152.0f * Channel(dl.dl_col, 1) + 33.0f * Channel(dl.dl_col, 2)) /
-                    65535.0f;
+    const FLOAT l =
+        (72.0f * Channel(dl.dl_col, 0) + 152.0f * Channel(dl.dl_col, 1) + 33.0f * Channel(dl.dl_col, 2)) / 65535.0f;
     ls.ls_vDominant = ls.ls_vDominant + (bDark ? 1.0f - l : l) * dl.dl_vDirection;
     (bDark ? adlDark : adlAdditive).Push() = dl;
   }
@@ -367,8 +367,8 @@ void renProjectCubeToSH(CTexture *ptex, FLOAT fScale) {
   const INDEX w = ptex->GetWidth(), h = ptex->GetHeight();
   if (pulTexels == nullptr || w <= 0 || h <= 0) return;
   static const Vector3f avAxes[6][3] = {
-      {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}},
+      {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}},
   };
   const SQUAD sqFaceTexels = imgMipChainTexels(w, h);
   FLOAT *pf = State().ls_afResult;

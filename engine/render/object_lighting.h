@@ -37,8 +37,8 @@ BOOL renAddBoxedDirectionalLight(COLOR col, COLOR colAmbient, const Vector3f &vD
 BOOL renAddPointLight(COLOR col, COLOR colAmbient, const Vector3f &vPosition, FLOAT fHotSpot, FLOAT fFallOff,
                       BOOL bDark);
 // Angles in radians; an inner angle of 2 pi is a point light.
-BOOL renAddSpotLight(COLOR col, COLOR colAmbient, const Vector3f &vPosition, const Vector3f &vAxis,
-                     FLOAT fHotSpot, FLOAT fFallOff, FLOAT fInnerAngle, FLOAT fOuterAngle, BOOL bDark);
+BOOL renAddSpotLight(COLOR col, COLOR colAmbient, const Vector3f &vPosition, const Vector3f &vAxis, FLOAT fHotSpot,
+                     FLOAT fFallOff, FLOAT fInnerAngle, FLOAT fOuterAngle, BOOL bDark);
 void renAddAmbient(COLOR col, BOOL bDark);
 // Adds baked harmonics (36 FLOATs).
 void renAddObjectSH(const FLOAT *pfSH);

@@ -19,14 +19,14 @@ class CVisGroupRenderable;
 // Renderable flags beside the aspect's own in as_ulFlags (ASF_ADDEDTODOMAIN
 // marks a renderable or light registered in a domain).
 enum RenderableAspectFlags : ULONG {
-  ASF_INVISIBLE = 0x10000,               // never collected
-  ASF_INEDITMODE = 0x20000,              // shown as edited
-  ASF_DYNAMICSHADOW = 0x40000,           // receives dynamic shadows
-  ASF_VISGROUP = 0x80000,                // a visibility group
-  ASF_HIGHPRIORITY = 0x100000,           // in no grid and no group, collected first
-  ASF_FROZENVISIBLE = 0x200000,          // stays visible while visibility is frozen
-  ASF_CONDITIONAL_VISIBILITY = 0x400000, // the owner entity is asked before collecting
-  ASF_STATICSHADOW = 0x800000,           // casts shadows into baked light maps
+  ASF_INVISIBLE = 0x10000,                // never collected
+  ASF_INEDITMODE = 0x20000,               // shown as edited
+  ASF_DYNAMICSHADOW = 0x40000,            // receives dynamic shadows
+  ASF_VISGROUP = 0x80000,                 // a visibility group
+  ASF_HIGHPRIORITY = 0x100000,            // in no grid and no group, collected first
+  ASF_FROZENVISIBLE = 0x200000,           // stays visible while visibility is frozen
+  ASF_CONDITIONAL_VISIBILITY = 0x400000,  // the owner entity is asked before collecting
+  ASF_STATICSHADOW = 0x800000,            // casts shadows into baked light maps
 };
 
 class CRenderable : public CAspect {

@@ -7,12 +7,8 @@
 #include "engine/render/vis_group.h"
 
 namespace {
-template <class T>
-T *NewGrid(void) {
-  return new (mdGetType<T>()) T;
-}
-template <class T>
-void DeleteGrid(T *&pgg) {
+template <class T> T *NewGrid(void) { return new (mdGetType<T>()) T; }
+template <class T> void DeleteGrid(T *&pgg) {
   if (pgg != nullptr) memDeleteObject(pgg);
   pgg = nullptr;
 }
@@ -20,20 +16,15 @@ void DeleteGrid(T *&pgg) {
 // The grids see the horizontal extents only: x and z.
 Box2f Horizontal(const Box3f &box) { return {box.x0, box.z0, box.x1, box.z1}; }
 
-template <class T>
-Box2f GridBoxOf(T *pt) {
-  return Horizontal(renWorldBox(pt->as_qvAbsPlacement, pt->GetLocalBox()));
-}
+template <class T> Box2f GridBoxOf(T *pt) { return Horizontal(renWorldBox(pt->as_qvAbsPlacement, pt->GetLocalBox())); }
 
-template <class T>
-void GridAdd(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, T *pt, INDEX &iEntry) {
+template <class T> void GridAdd(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, T *pt, INDEX &iEntry) {
   iEntry = gg.AddEntry(GridBoxOf(pt));
   while (apt.Count() <= iEntry) apt.Push(nullptr);
   apt[iEntry] = pt;
 }
 
-template <class T>
-void GridMove(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, T *pt, INDEX &iEntry) {
+template <class T> void GridMove(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, T *pt, INDEX &iEntry) {
   if (iEntry == -1) {
     GridAdd(gg, apt, pt, iEntry);
     return;
@@ -41,8 +32,7 @@ void GridMove(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, T *pt, INDEX &iEn
   gg.MoveEntry(iEntry, GridBoxOf(pt));
 }
 
-template <class T>
-void GridRemove(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, INDEX &iEntry) {
+template <class T> void GridRemove(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, INDEX &iEntry) {
   if (iEntry == -1) return;
   gg.RemoveEntry(iEntry);
   if (iEntry < apt.Count()) apt[iEntry] = nullptr;
@@ -56,8 +46,7 @@ CStaticStackArray<INDEX> &QueryEntries(void) {
 }
 
 template <class T>
-INDEX GridQuery(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, CStaticStackArray<T *> &aptResult,
-                const Box3f &box) {
+INDEX GridQuery(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, CStaticStackArray<T *> &aptResult, const Box3f &box) {
   CStaticStackArray<INDEX> &ai = QueryEntries();
   ai.ssa_ctUsed = 0;
   const INDEX ct = gg.FindEntries(ai, Horizontal(box));
@@ -66,8 +55,7 @@ INDEX GridQuery(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, CStaticStackArr
   return ct;
 }
 
-template <class T>
-void RemoveIfListed(CDynamicContainer<T> &ct, T *pt) {
+template <class T> void RemoveIfListed(CDynamicContainer<T> &ct, T *pt) {
   if (ct.Find(pt) >= 0) ct.RemoveOrdered(pt);
 }
 

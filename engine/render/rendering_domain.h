@@ -42,9 +42,9 @@ class CRenderingDomain {
 public:
   CDynamicContainer<CRenderable> rd_creRenderables;  // every registered renderable
   CDynamicContainer<CLightSource> rd_cliLights;
-  CLightGrid *rd_plgLightGrid = nullptr;          // owned
-  CRenderableGrid *rd_prgVisGroups = nullptr;     // owned
-  CRenderableGrid *rd_prgRenderables = nullptr;   // owned
+  CLightGrid *rd_plgLightGrid = nullptr;         // owned
+  CRenderableGrid *rd_prgVisGroups = nullptr;    // owned
+  CRenderableGrid *rd_prgRenderables = nullptr;  // owned
   CDynamicContainer<CRenderable> rd_creHiPriRenderables;
   // Registered, not high-priority and in no visibility group.
   CDynamicContainer<CRenderable> rd_creRootRenderables;

@@ -6,8 +6,7 @@
 #include "core/objects/ptr.h"
 #include "core/resources/resource.h"
 
-template <class T>
-T *renResolveInPlace(Ptr<T> &p) {
+template <class T> T *renResolveInPlace(Ptr<T> &p) {
   T *pHeld = p.Get();
   if (pHeld != nullptr && (pHeld->so_ulFlags & RSF_RESOLVE)) {
     T *pResolved = dynamic_cast<T *>(static_cast<CSmartObject *>(pHeld)->Resolve());

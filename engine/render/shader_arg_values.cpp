@@ -6,16 +6,16 @@
 // Assignment copies the value: a word, the floats, the key frames, or the
 // counted texture reference (the new one referenced before the old one is
 // released).
-#define SHA_DEFINE_ARGVAL(Class)                                        \
-  void Class::CopyFrom(const CShaderArgumentValue &sav) {               \
-    const Class *p = dynamic_cast<const Class *>(&sav);                 \
-    if (CODEGUARD_FAILS(p != nullptr) || p == this) return;             \
-    value = p->value;                                                   \
-  }                                                                     \
-  CShaderArgumentValue *Class::Clone(void) const {                      \
-    Class *p = new (mdGetType<Class>()) Class;                          \
-    p->CopyFrom(*this);                                                 \
-    return p;                                                           \
+#define SHA_DEFINE_ARGVAL(Class)                            \
+  void Class::CopyFrom(const CShaderArgumentValue &sav) {   \
+    const Class *p = dynamic_cast<const Class *>(&sav);     \
+    if (CODEGUARD_FAILS(p != nullptr) || p == this) return; \
+    value = p->value;                                       \
+  }                                                         \
+  CShaderArgumentValue *Class::Clone(void) const {          \
+    Class *p = new (mdGetType<Class>()) Class;              \
+    p->CopyFrom(*this);                                     \
+    return p;                                               \
   }
 
 SHA_DEFINE_ARGVAL(CShaderArgValBOOL)

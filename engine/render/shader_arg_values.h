@@ -28,13 +28,13 @@ public:
 };
 
 // One concrete value class per value type.
-#define SHA_DECLARE_ARGVAL(Class, Type, ...)                     \
-  class Class : public CShaderArgumentValue {                    \
-  public:                                                        \
-    MD_DECLARE_TYPE()                                            \
-    Type value = __VA_ARGS__;                                    \
-    void CopyFrom(const CShaderArgumentValue &sav) override;     \
-    CShaderArgumentValue *Clone(void) const override;            \
+#define SHA_DECLARE_ARGVAL(Class, Type, ...)                 \
+  class Class : public CShaderArgumentValue {                \
+  public:                                                    \
+    MD_DECLARE_TYPE()                                        \
+    Type value = __VA_ARGS__;                                \
+    void CopyFrom(const CShaderArgumentValue &sav) override; \
+    CShaderArgumentValue *Clone(void) const override;        \
   };
 
 SHA_DECLARE_ARGVAL(CShaderArgValBOOL, BOOL, 0)

@@ -11,15 +11,13 @@
 #include "engine/render/modifier_stack.h"
 
 namespace {
-template <class T>
-const T *SameClass(const CShaderModifier &sm) {
+template <class T> const T *SameClass(const CShaderModifier &sm) {
   const T *p = dynamic_cast<const T *>(&sm);
   if (CODEGUARD_FAILS(p != nullptr)) return nullptr;
   return p;
 }
 
-template <class T>
-CShaderModifier *CloneModifier(const T &sm) {
+template <class T> CShaderModifier *CloneModifier(const T &sm) {
   T *p = new (mdGetType<T>()) T;
   p->CopyFrom(sm);
   return p;

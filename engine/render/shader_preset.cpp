@@ -60,7 +60,8 @@ CShaderConfig::CShaderConfig(const CShaderConfig &sc)
     : sc_pshShader(sc.sc_pshShader), sc_pspParams(shaCloneArgs(sc.sc_pspParams)), sc_plaPlatform(sc.sc_plaPlatform) {}
 
 CShaderConfig::CShaderConfig(CShaderConfig &&sc) noexcept
-    : sc_pshShader(sc.sc_pshShader), sc_pspParams(std::exchange(sc.sc_pspParams, nullptr)),
+    : sc_pshShader(sc.sc_pshShader),
+      sc_pspParams(std::exchange(sc.sc_pspParams, nullptr)),
       sc_plaPlatform(sc.sc_plaPlatform) {}
 
 CShaderConfig &CShaderConfig::operator=(const CShaderConfig &sc) {

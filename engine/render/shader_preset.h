@@ -14,7 +14,7 @@
 class CShaderConfig {
 public:
   Ptr<CShader> sc_pshShader;
-  CShaderArgs *sc_pspParams = nullptr;  // owned
+  CShaderArgs *sc_pspParams = nullptr;                      // owned
   EPlatform sc_plaPlatform = EPlatform(PLA_PC | PLA_XBOX);  // every platform
 
   CShaderConfig(void) = default;

@@ -163,24 +163,12 @@ void DrawPlainQuads(const Vector3f *av, INDEX ctQuads, COLOR col) {
 void gfuDrawPrimitive(const CPrimitiveDesc &pd, COLOR col, BOOL bTwoSided) {
   const FLOAT x = pd.pd_fSizeX, y = pd.pd_fSizeY, z = pd.pd_fSizeZ;
   switch (pd.pd_prtType) {
-    case PRT_SPHERE:
-      gfuDrawEllipsoid(x / 2, x / 2, x / 2, col, bTwoSided);
-      return;
-    case PRT_BOX:
-      gfuDrawShapeBox(col, x, y, z, bTwoSided);
-      return;
-    case PRT_CAPSULE:
-      gfuDrawCapsule(x / 2, y, col, bTwoSided);
-      return;
-    case PRT_CYLINDER:
-      gfuDrawCylinder(col, x / 2, y, bTwoSided);
-      return;
-    case PRT_CONE:
-      gfuDrawCone(x / 2, y, col, bTwoSided);
-      return;
-    case PRT_ELLIPSOID:
-      gfuDrawEllipsoid(x / 2, y / 2, z / 2, col, bTwoSided);
-      return;
+    case PRT_SPHERE: gfuDrawEllipsoid(x / 2, x / 2, x / 2, col, bTwoSided); return;
+    case PRT_BOX: gfuDrawShapeBox(col, x, y, z, bTwoSided); return;
+    case PRT_CAPSULE: gfuDrawCapsule(x / 2, y, col, bTwoSided); return;
+    case PRT_CYLINDER: gfuDrawCylinder(col, x / 2, y, bTwoSided); return;
+    case PRT_CONE: gfuDrawCone(x / 2, y, col, bTwoSided); return;
+    case PRT_ELLIPSOID: gfuDrawEllipsoid(x / 2, y / 2, z / 2, col, bTwoSided); return;
   }
   // A type this build does not know still shows where the primitive is.
   gfuDrawEllipsoid(1.0f, 1.0f, 1.0f, DEFAULT_PRIMITIVE_COLOR, bTwoSided);
@@ -192,9 +180,9 @@ void gfuDrawShapeBox(COLOR col, FLOAT fSizeX, FLOAT fSizeY, FLOAT fSizeZ, BOOL b
   sb.sb_ct = 0;
   const COLOR colX = colMultiply(col, 0xFFBFBFBF), colY = colMultiply(col, 0xFF7F7F7F);
   const Vector3f aFaces[6][4] = {
-      {{-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}},      {{x, -y, -z}, {-x, -y, -z}, {-x, y, -z}, {x, y, -z}},
-      {{x, -y, z}, {x, -y, -z}, {x, y, -z}, {x, y, z}},      {{-x, -y, -z}, {-x, -y, z}, {-x, y, z}, {-x, y, -z}},
-      {{-x, y, z}, {x, y, z}, {x, y, -z}, {-x, y, -z}},      {{-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z}},
+      {{-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}}, {{x, -y, -z}, {-x, -y, -z}, {-x, y, -z}, {x, y, -z}},
+      {{x, -y, z}, {x, -y, -z}, {x, y, -z}, {x, y, z}}, {{-x, -y, -z}, {-x, -y, z}, {-x, y, z}, {-x, y, -z}},
+      {{-x, y, z}, {x, y, z}, {x, y, -z}, {-x, y, -z}}, {{-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z}},
   };
   const COLOR acol[6] = {col, col, colX, colX, colY, colY};
   for (INDEX f = 0; f < 6; f++) {
@@ -295,13 +283,13 @@ void gfuDrawSolidBox(const Matrix34f &mPlacement, const Box3f &box, COLOR col) {
   gfx_ftAPI.DrawElements(GFX_TRIANGLES, 12, 8, 0);
 }
 
-void gfuDrawSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU,
-                   FLOAT fRadiusV, FLOAT fStart, FLOAT fEnd, COLOR col) {
+void gfuDrawSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU, FLOAT fRadiusV,
+                   FLOAT fStart, FLOAT fEnd, COLOR col) {
   DrawArcWithRadii(vCentre, MakeArc(vCentre, vU, vV, fRadiusU, fRadiusV, fStart, fEnd, col));
 }
 
-void gfuFillSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU,
-                   FLOAT fRadiusV, FLOAT fStart, FLOAT fEnd, COLOR col) {
+void gfuFillSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU, FLOAT fRadiusV,
+                   FLOAT fStart, FLOAT fEnd, COLOR col) {
   FillArc(vCentre, MakeArc(vCentre, vU, vV, fRadiusU, fRadiusV, fStart, fEnd, col));
 }
 
@@ -318,8 +306,8 @@ void gfuFillOffsetSector(const Vector3f &vCentre, const Vector3f &vU, const Vect
 }
 
 namespace {
-void RectangleCorners(Vector3f av[5], const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV,
-                      FLOAT fSizeU, FLOAT fSizeV) {
+void RectangleCorners(Vector3f av[5], const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fSizeU,
+                      FLOAT fSizeV) {
   const Vector3f u = (fSizeU / 2) * vU, v = (fSizeV / 2) * vV;
   av[0] = vCentre - u - v;
   av[1] = vCentre + u - v;

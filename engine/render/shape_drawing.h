@@ -27,10 +27,10 @@ void gfuDrawAlignedBox(const Box3f &box, COLOR colFill, COLOR colEdges);
 void gfuDrawSolidBox(const Matrix34f &mPlacement, const Box3f &box, COLOR col);
 // Arcs from the start to the end angle in 32 steps, point(a) = centre +
 // fRadiusU cos a U - fRadiusV sin a V; an end below the start draws white.
-void gfuDrawSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU,
-                   FLOAT fRadiusV, FLOAT fStart, FLOAT fEnd, COLOR col);
-void gfuFillSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU,
-                   FLOAT fRadiusV, FLOAT fStart, FLOAT fEnd, COLOR col);
+void gfuDrawSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU, FLOAT fRadiusV,
+                   FLOAT fStart, FLOAT fEnd, COLOR col);
+void gfuFillSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU, FLOAT fRadiusV,
+                   FLOAT fStart, FLOAT fEnd, COLOR col);
 // The arc moved by fOffset along U x V; the radius lines start at the
 // undisplaced centre.
 void gfuDrawOffsetSector(const Vector3f &vCentre, const Vector3f &vU, const Vector3f &vV, FLOAT fRadiusU,

@@ -75,9 +75,7 @@ void CEditorPrimitiveRenderable::Collect(void) {
   if (EditorModelsShown()) CPrimitiveRenderable::Collect();
 }
 
-BOOL CEditorPrimitiveRenderable::TestRay(void) {
-  return EditorModelsShown() ? CPrimitiveRenderable::TestRay() : FALSE;
-}
+BOOL CEditorPrimitiveRenderable::TestRay(void) { return EditorModelsShown() ? CPrimitiveRenderable::TestRay() : FALSE; }
 
 // ---- pie slices
 

@@ -42,12 +42,12 @@ void CCubeRenderable::MakeVertices(FLOAT afPositions[24 * 3], FLOAT afUVs[24 * 2
   CTexture *ptxNorth = renResolveInPlace(re_ptxN);
   if (ptxNorth != nullptr && ptxNorth->GetWidth() > ptxNorth->GetHeight()) v *= 2.0f;
   const FLOAT afCorners[24][3] = {
-      {-h, h, -h}, {-h, b, -h}, {h, b, -h}, {h, h, -h},  // north
-      {h, h, h},   {h, b, h},   {-h, b, h}, {-h, h, h},  // south
+      {-h, h, -h}, {-h, b, -h}, {h, b, -h},  {h, h, -h},   // north
+      {h, h, h},   {h, b, h},   {-h, b, h},  {-h, h, h},   // south
       {-h, h, h},  {-h, b, h},  {-h, b, -h}, {-h, h, -h},  // west
-      {h, h, -h},  {h, b, -h},  {h, b, h},  {h, h, h},   // east
-      {-h, h, h},  {-h, h, -h}, {h, h, -h}, {h, h, h},   // ceiling
-      {-h, b, -h}, {-h, b, h},  {h, b, h},  {h, b, -h},  // floor
+      {h, h, -h},  {h, b, -h},  {h, b, h},   {h, h, h},    // east
+      {-h, h, h},  {-h, h, -h}, {h, h, -h},  {h, h, h},    // ceiling
+      {-h, b, -h}, {-h, b, h},  {h, b, h},   {h, b, -h},   // floor
   };
   for (INDEX i = 0; i < 24; i++) {
     for (INDEX c = 0; c < 3; c++) afPositions[i * 3 + c] = afCorners[i][c];

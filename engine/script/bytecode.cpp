@@ -21,10 +21,7 @@ CScriptModule &CurrentModule(void) {
   excThrowF(strTranslate("ZODUScript.CodeEnds=Script code ends inside the instruction at %1."), strFmt(slPos, "#08X"));
 }
 
-template <class T>
-T ReadCode(CScriptModule &scm, SLONG slPos) {
-  return vmLoad<T>(scm.GetCode() + slPos);
-}
+template <class T> T ReadCode(CScriptModule &scm, SLONG slPos) { return vmLoad<T>(scm.GetCode() + slPos); }
 
 // The frame cell at FP + d of ctBytes bytes, checked against the stack.
 UBYTE *FrameCell(SQUAD sqDisplacement, INDEX ctBytes) {
@@ -157,8 +154,7 @@ BOOL vmSubstituteNullWrite(void *&pvAddress) {
 }
 
 namespace {
-template <class T>
-T *TableEntry(CStaticStackArray<T *> &a, SQUAD sqIndex, const char *strTable) {
+template <class T> T *TableEntry(CStaticStackArray<T *> &a, SQUAD sqIndex, const char *strTable) {
   if (sqIndex < 0 || sqIndex >= a.Count()) ThrowTableIndex(strTable, sqIndex);
   return a[INDEX(sqIndex)];
 }
@@ -168,9 +164,7 @@ CScriptModule &RunningModule(void) {
 }
 }  // namespace
 
-CDataType *vmGetUsedType(SQUAD sqIndex) {
-  return TableEntry(RunningModule().scm_apdtUsedTypes, sqIndex, "used type");
-}
+CDataType *vmGetUsedType(SQUAD sqIndex) { return TableEntry(RunningModule().scm_apdtUsedTypes, sqIndex, "used type"); }
 CDataType *vmGetExternalType(SQUAD sqIndex) {
   return TableEntry(RunningModule().scm_apdtExternalTypes, sqIndex, "external type");
 }

@@ -151,33 +151,24 @@ VM_DECODE_INLINE BOOL vmGetWriteOperand(void *&pvAddress, INDEX ctBytes) {
 }
 
 // Typed operands.
-template <class T>
-VM_DECODE_INLINE T *vmReadOperand(void) {
+template <class T> VM_DECODE_INLINE T *vmReadOperand(void) {
   void *pv;
   vmGetReadOperand(pv, INDEX(sizeof(T)));
   return static_cast<T *>(pv);
 }
-template <class T>
-VM_DECODE_INLINE T *vmWriteOperand(void) {
+template <class T> VM_DECODE_INLINE T *vmWriteOperand(void) {
   void *pv;
   vmGetWriteOperand(pv, INDEX(sizeof(T)));
   return static_cast<T *>(pv);
 }
 // Unaligned loads and stores of a cell.
-template <class T>
-inline T vmLoad(const void *pv) {
+template <class T> inline T vmLoad(const void *pv) {
   T t;
   memcpy(&t, pv, sizeof(T));
   return t;
 }
-template <class T>
-inline void vmStore(void *pv, const T &t) {
-  memcpy(pv, &t, sizeof(T));
-}
-template <class T>
-VM_DECODE_INLINE T vmReadValue(void) {
-  return vmLoad<T>(vmReadOperand<T>());
-}
+template <class T> inline void vmStore(void *pv, const T &t) { memcpy(pv, &t, sizeof(T)); }
+template <class T> VM_DECODE_INLINE T vmReadValue(void) { return vmLoad<T>(vmReadOperand<T>()); }
 
 // Entries of the current module's tables that operands name by index; an
 // index outside its table throws, as for broken code.

@@ -12,9 +12,9 @@ class CScriptModule;
 class CCheckpoint {
 public:
   BOOL cp_bShouldBreak = FALSE;
-  CString cp_strEvalExpression;   // the note printed with the report
+  CString cp_strEvalExpression;  // the note printed with the report
   BOOL cp_bDumpScriptStack = FALSE;
-  CString cp_strValidClass;       // reports only for objects of this class
+  CString cp_strValidClass;               // reports only for objects of this class
   CMetaGlobal *cp_pmgFunction = nullptr;  // the function the checkpoint lies in
   SLONG cp_slCodePos = -1;
   INDEX cp_iIndex = -1;

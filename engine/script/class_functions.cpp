@@ -105,9 +105,8 @@ CMetaGlobal *vmFindScriptFunction(CDataType *pdtClass, void *pvObject, const cha
   if (pdtClass == nullptr || pdtClass->dt_slKind != DTT_STRUCT || pvObject == nullptr) return nullptr;
   CDataType_Struct &dts = *static_cast<CDataType_Struct *>(pdtClass);
   if (dts.dts_apmgStateTable.Count() > 0) {
-    const INDEX iState =
-        *reinterpret_cast<const INDEX *>(static_cast<const UBYTE *>(pvObject) + scrGetAdapterDataOffset(pdtClass) +
-                                         sizeof(void *));
+    const INDEX iState = *reinterpret_cast<const INDEX *>(static_cast<const UBYTE *>(pvObject) +
+                                                          scrGetAdapterDataOffset(pdtClass) + sizeof(void *));
     const CDataType_ScriptState *pdtst = scrGetClassState(pdtClass, iState);
     if (pdtst != nullptr) {
       const CStaticArray<CMetaGlobal *> &apmg = pdtst->dtst_apmgFunctionTable;
@@ -115,7 +114,8 @@ CMetaGlobal *vmFindScriptFunction(CDataType *pdtClass, void *pvObject, const cha
       if (i != -1) return apmg[i];
     }
   }
-  const INDEX i = scrFindFunctionInList(strFunction, dts.dts_apmgFunctionTable.sa_pArray, dts.dts_apmgFunctionTable.Count());
+  const INDEX i =
+      scrFindFunctionInList(strFunction, dts.dts_apmgFunctionTable.sa_pArray, dts.dts_apmgFunctionTable.Count());
   return i != -1 ? dts.dts_apmgFunctionTable[i] : nullptr;
 }
 
@@ -147,8 +147,9 @@ SLONG scrLayOutClassMembers(const CDataType_Struct &dts, std::vector<SLONG> &asl
   for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
     const CDataType_StructMember &sm = dts.dts_asmMembers[i];
     const CDataType *pdtMember = sm.sm_dtrType.Resolve();
-    const BOOL bAdapterSlot = pdtBase == nullptr && i < 2 &&
-                              (strcmp(sm.GetName(), "ena_ulDataType") == 0 || strcmp(sm.GetName(), "ena_iCurrentState") == 0);
+    const BOOL bAdapterSlot =
+        pdtBase == nullptr && i < 2 &&
+        (strcmp(sm.GetName(), "ena_ulDataType") == 0 || strcmp(sm.GetName(), "ena_iCurrentState") == 0);
     if (!bAdapterSlot && !IsPackedMember(pdtMember)) sqOffset = (sqOffset + sqSlot - 1) / sqSlot * sqSlot;
     aslOffsets.push_back(SLONG(sqOffset));
     sqOffset += bAdapterSlot ? sqSlot : (pdtMember != nullptr ? SQUAD(pdtMember->dt_slSize) : 0);

@@ -155,8 +155,9 @@ void vmCheckCallable(const CMetaGlobal *pmg) {
   // The machine does not switch modules: a function elsewhere would run
   // this module's code at its position.
   if (pmg->mg_pmodModule != nullptr && pmg->mg_pmodModule != _vm_pscmCurrent) {
-    excThrowF(strTranslate("ZODUScript.OtherModule=Script function %1 lies in another module than the code calling it."),
-              strFmt(pmg->mg_idName.GetText(), "q"));
+    excThrowF(
+        strTranslate("ZODUScript.OtherModule=Script function %1 lies in another module than the code calling it."),
+        strFmt(pmg->mg_idName.GetText(), "q"));
   }
 }
 
@@ -187,8 +188,7 @@ CMetaGlobal *vmSelectVirtualFunction(CDataType *pdtClass, void *pvObject, INDEX 
   }
   CMetaGlobal *pmg = apmg[iSlot];
   if (!bByState) return pmg;
-  const INDEX iState =
-      vmLoad<INDEX>(static_cast<UBYTE *>(pvObject) + scrGetAdapterDataOffset(pdtClass) + VM_SLOT_SIZE);
+  const INDEX iState = vmLoad<INDEX>(static_cast<UBYTE *>(pvObject) + scrGetAdapterDataOffset(pdtClass) + VM_SLOT_SIZE);
   if (iState == -1 || ULONG(iState) == VM_DEAD_STATE) return pmg;
   // A state word naming no state of the class would read past its states.
   if (iState < 0 || iState >= scrGetStateCount(pdtClass)) {

@@ -12,8 +12,7 @@ template <class T> BOOL Ge(T a, T b) { return a >= b; }
 template <class T> BOOL Lt(T a, T b) { return a < b; }
 template <class T> BOOL Le(T a, T b) { return a <= b; }
 
-template <class T, BOOL (*pfRelation)(T, T)>
-void Compare(void) {
+template <class T, BOOL (*pfRelation)(T, T)> void Compare(void) {
   BOOL *pb = vmWriteOperand<BOOL>();
   const T a = vmReadValue<T>();
   const T b = vmReadValue<T>();
@@ -22,8 +21,7 @@ void Compare(void) {
 
 // Strings, and identifiers ordered by their texts: ASCII case ignored; an
 // unconstructed cell makes every relation false.
-template <BOOL (*pfRelation)(INDEX, INDEX)>
-void CompareTexts(void) {
+template <BOOL (*pfRelation)(INDEX, INDEX)> void CompareTexts(void) {
   BOOL *pb = vmWriteOperand<BOOL>();
   void *pvA;
   void *pvB;
@@ -36,8 +34,7 @@ void CompareTexts(void) {
   vmStore(pb, bResult);
 }
 
-template <class T>
-void InstallAll(EOpcode opEq) {
+template <class T> void InstallAll(EOpcode opEq) {
   const INDEX i = opEq;
   vmSetHandler(EOpcode(i + 0), &Compare<T, Eq<T>>);
   vmSetHandler(EOpcode(i + 1), &Compare<T, Ne<T>>);
@@ -47,8 +44,7 @@ void InstallAll(EOpcode opEq) {
   vmSetHandler(EOpcode(i + 5), &Compare<T, Le<T>>);
 }
 
-template <class T>
-void InstallOrder(EOpcode opGt) {
+template <class T> void InstallOrder(EOpcode opGt) {
   const INDEX i = opGt;
   vmSetHandler(EOpcode(i + 0), &Compare<T, Gt<T>>);
   vmSetHandler(EOpcode(i + 1), &Compare<T, Ge<T>>);

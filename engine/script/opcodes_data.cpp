@@ -15,15 +15,13 @@ const ULONG gc_aulChannelTypes[] = {CMT_LOG, CMT_INFO, CMT_TRACE, CMT_DEBUG, CMT
 
 // Reads the channel and prints through it unless the channel is none of the
 // six or printing is switched off.
-template <class... Args>
-void PrintOnChannel(const char *strFormat, const Args &...args) {
+template <class... Args> void PrintOnChannel(const char *strFormat, const Args &...args) {
   const INDEX iChannel = vmReadValue<INDEX>();
   if (_vm_bQuietPrint || iChannel < 0 || iChannel >= ARRAYCOUNT(gc_aulChannelTypes)) return;
   conPrint(gc_aulChannelTypes[iChannel], strFormat, args...);
 }
 
-template <class T, class Shown>
-void PrintValue(void) {
+template <class T, class Shown> void PrintValue(void) {
   const T t = vmReadValue<T>();
   PrintOnChannel(" %1 ", Shown(t));
 }
@@ -73,24 +71,21 @@ template <class T> T IntMul(T a, T b) { return T(ULONG(a) * ULONG(b)); }
 template <class T> T IntNeg(T a, T) { return T(0u - ULONG(a)); }
 template <class T> T FloatNeg(T a, T) { return -a; }
 
-template <class T, T (*pfOp)(T, T)>
-void Binary(void) {
+template <class T, T (*pfOp)(T, T)> void Binary(void) {
   T *pd = vmWriteOperand<T>();
   const T a = vmReadValue<T>();
   const T b = vmReadValue<T>();
   vmStore(pd, pfOp(a, b));
 }
 
-template <class T, T (*pfOp)(T, T)>
-void Unary(void) {
+template <class T, T (*pfOp)(T, T)> void Unary(void) {
   T *pd = vmWriteOperand<T>();
   const T a = vmReadValue<T>();
   vmStore(pd, pfOp(a, a));
 }
 
 // d = d op a: the compound assignments.
-template <class T, T (*pfOp)(T, T)>
-void Compound(void) {
+template <class T, T (*pfOp)(T, T)> void Compound(void) {
   T *pd = vmWriteOperand<T>();
   const T a = vmReadValue<T>();
   vmStore(pd, pfOp(vmLoad<T>(pd), a));
@@ -110,8 +105,7 @@ template <class T> T BitNot(T a, T) { return T(~a); }
 template <class T> T Shl(T a, T b) { return T(ULONG(a) << (ULONG(b) & 31)); }
 template <class T> T Shr(T a, T b) { return T(ULONG(a) >> (ULONG(b) & 31)); }
 
-template <class U, class S>
-void InstallInteger(EOpcode opAdd) {
+template <class U, class S> void InstallInteger(EOpcode opAdd) {
   // ADD SUB MUL DIV MOD INC DEC MUL_S DIV_S MOD_S INC_S DEC_S NEG, in order.
   const INDEX i = opAdd;
   vmSetHandler(EOpcode(i + 0), &Binary<U, Add<U>>);
@@ -129,8 +123,7 @@ void InstallInteger(EOpcode opAdd) {
   vmSetHandler(EOpcode(i + 12), &Unary<U, IntNeg<U>>);
 }
 
-template <class T>
-void InstallFloat(EOpcode opAdd) {
+template <class T> void InstallFloat(EOpcode opAdd) {
   const INDEX i = opAdd;
   vmSetHandler(EOpcode(i + 0), &Binary<T, Add<T>>);
   vmSetHandler(EOpcode(i + 1), &Binary<T, Sub<T>>);
@@ -139,8 +132,7 @@ void InstallFloat(EOpcode opAdd) {
   vmSetHandler(EOpcode(i + 4), &Unary<T, FloatNeg<T>>);
 }
 
-template <class T>
-void InstallLogic(EOpcode opAnd, EOpcode opBitAnd, EOpcode opShl) {
+template <class T> void InstallLogic(EOpcode opAnd, EOpcode opBitAnd, EOpcode opShl) {
   vmSetHandler(opAnd, &Binary<T, LogAnd<T>>);
   vmSetHandler(EOpcode(opAnd + 1), &Binary<T, LogOr<T>>);
   vmSetHandler(EOpcode(opAnd + 2), &Unary<T, LogNot<T>>);

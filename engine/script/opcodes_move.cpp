@@ -20,8 +20,7 @@ SQUAD FloatToQuad(DOUBLE d) {
   return SQUAD(0x8000000000000000ull);
 }
 
-template <class S, class D>
-D Convert(S s) {
+template <class S, class D> D Convert(S s) {
   if constexpr (std::is_floating_point_v<S> && std::is_integral_v<D>) {
     return D(UQUAD(FloatToQuad(DOUBLE(s))));
   } else {
@@ -29,8 +28,7 @@ D Convert(S s) {
   }
 }
 
-template <class S, class D>
-void Move(void) {
+template <class S, class D> void Move(void) {
   D *pd = vmWriteOperand<D>();
   const S s = vmReadValue<S>();
   vmStore(pd, Convert<S, D>(s));
@@ -90,8 +88,7 @@ void IdentToIdent(void) {
   vmStore(pvD, pvIdent);
 }
 
-template <class T, class Shown>
-void NumberToString(void) {
+template <class T, class Shown> void NumberToString(void) {
   void *pvD = StringOperand(TRUE);
   const T t = vmReadValue<T>();
   if (!vmIsStringCellConstructed(pvD)) return;

@@ -88,9 +88,7 @@ void LoadClassStateIndex(void) {
   const ULONG ulType = vmReadValue<ULONG>();
   const INDEX iState = vmReadValue<INDEX>();
   CDataType *pdt = SQUAD(ulType) < _vm_pscmCurrent->scm_apdtUsedTypes.Count() ? vmGetUsedType(ulType) : nullptr;
-  const INDEX ctStates = pdt != nullptr && pdt->dt_slKind == DTT_STRUCT
-                             ? scrGetStateCount(pdt)
-                             : -1;
+  const INDEX ctStates = pdt != nullptr && pdt->dt_slKind == DTT_STRUCT ? scrGetStateCount(pdt) : -1;
   if (ctStates < 0 || iState < -1 || iState >= ctStates) {
     excThrowF("Invalid state transition for type: %1.", pdt != nullptr ? pdt->GetName().GetText() : "");
   }
@@ -186,7 +184,8 @@ void ConstructExtern(void) {
   if (!bValid || ctElements <= 0 || pdt == nullptr) return;
   vmCheckBlock(pvFirst, SQUAD(ctElements) * pdt->dt_slSize);
   CVMProfilePause pp;
-  for (SLONG i = 0; i < ctElements; i++) mdConstructInPlace(pdt, static_cast<UBYTE *>(pvFirst) + SQUAD(i) * pdt->dt_slSize);
+  for (SLONG i = 0; i < ctElements; i++)
+    mdConstructInPlace(pdt, static_cast<UBYTE *>(pvFirst) + SQUAD(i) * pdt->dt_slSize);
 }
 
 // A component resource of the object's class, loaded and cached by the
@@ -251,8 +250,7 @@ void DestructExtern(void) {
 
 // The type check: d receives the source when its object's most-derived type
 // is the target type or derives from it, else 0.
-template <BOOL bSourceHandle, BOOL bResultHandle>
-void TypeCheck(void) {
+template <BOOL bSourceHandle, BOOL bResultHandle> void TypeCheck(void) {
   const ULONG ulTarget = vmReadValue<ULONG>();
   void *pvD;
   vmGetWriteOperand(pvD, bResultHandle ? 4 : VM_SLOT_SIZE);

@@ -8,13 +8,9 @@
 #include "engine/script/script_vm.h"
 
 namespace {
-template <class T>
-void PushValue(void) {
-  vmPushValue(vmReadValue<T>());
-}
+template <class T> void PushValue(void) { vmPushValue(vmReadValue<T>()); }
 
-template <class T>
-void PopValue(void) {
+template <class T> void PopValue(void) {
   T *pd = vmWriteOperand<T>();
   const T t = vmPopValue<T>();
   vmStore(pd, t);

@@ -170,7 +170,8 @@ CString CScriptVM::CompleteGlobal(const CString &strHead, BOOL bNext) {
     CString strCandidate;
     if (StartsWithNoCase(mg.mg_idName.GetText(), strPrefix)) {
       strCandidate = mg.mg_idName.GetText();
-    } else if (StartsWithNoCase(mg.mg_idAlias.GetText(), strPrefix) && strchr(mg.mg_idAlias.GetText(), ' ') == nullptr) {
+    } else if (StartsWithNoCase(mg.mg_idAlias.GetText(), strPrefix) &&
+               strchr(mg.mg_idAlias.GetText(), ' ') == nullptr) {
       strCandidate = mg.mg_idAlias.GetText();
     } else {
       continue;
@@ -180,12 +181,12 @@ CString CScriptVM::CompleteGlobal(const CString &strHead, BOOL bNext) {
     svm_iGlobal = i;
     return strBefore + strCandidate;
   }
-  svm_iGlobal = bNext ? (svm_iGlobal > -1 ? svm_iGlobal - 1 : -1) : (svm_iGlobal < ctGlobals ? svm_iGlobal + 1 : ctGlobals);
+  svm_iGlobal =
+      bNext ? (svm_iGlobal > -1 ? svm_iGlobal - 1 : -1) : (svm_iGlobal < ctGlobals ? svm_iGlobal + 1 : ctGlobals);
   return strHead;
 }
 
-CString CScriptVM::CompleteMember(const CString &strHead, const CString &strIdentifier, BOOL bNext,
-                                  BOOL &bStepBack) {
+CString CScriptVM::CompleteMember(const CString &strHead, const CString &strIdentifier, BOOL bNext, BOOL &bStepBack) {
   const CString strBefore = strLeft(strHead.Text(), strHead.Length() - strIdentifier.Length());
   const CHAR *pchLastDot = strrchr(strIdentifier.Text(), '.');
   const INDEX ctPath = INDEX(pchLastDot - strIdentifier.Text()) + 1;

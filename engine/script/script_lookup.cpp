@@ -22,11 +22,10 @@ CDataType *scrFindDataTypeByName(const char *strName) {
 }
 
 namespace {
-const char *const gc_astrBasicTypes[] = {"DOUBLE", "FLOAT", "ULONG", "SLONG", "UWORD",
+const char *const gc_astrBasicTypes[] = {"DOUBLE", "FLOAT", "ULONG", "SLONG",   "UWORD",
                                          "SWORD",  "UBYTE", "SBYTE", "CString", "IDENT"};
 
-template <class T>
-INDEX FindIn(const CStaticStackArray<T *> &apt, const T *pt) {
+template <class T> INDEX FindIn(const CStaticStackArray<T *> &apt, const T *pt) {
   for (INDEX i = 0; i < apt.Count(); i++) {
     if (apt[i] == pt) return i;
   }

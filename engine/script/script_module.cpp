@@ -71,9 +71,7 @@ void CScriptModule::AddFunction(CMetaGlobal *pmg) {
   scm_ihtFunctions.Add(pmg);
 }
 
-CDataType *CScriptModule::FindDataType(IDENT idName) {
-  return static_cast<CDataType *>(scm_ihtUsedTypes.Find(idName));
-}
+CDataType *CScriptModule::FindDataType(IDENT idName) { return static_cast<CDataType *>(scm_ihtUsedTypes.Find(idName)); }
 
 CMetaGlobal *CScriptModule::FindFunction(IDENT idName) {
   return static_cast<CMetaGlobal *>(scm_ihtFunctions.Find(idName));

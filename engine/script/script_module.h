@@ -16,7 +16,7 @@ class CStream;
 
 // A line-table record: the code from the position on comes from that line.
 struct CScriptLineRecord {
-  SLONG slr_slFile = -1;     // index into the module's source files
+  SLONG slr_slFile = -1;  // index into the module's source files
   SLONG slr_slLine = -1;
   SLONG slr_slCodePos = -1;
 };
@@ -32,14 +32,14 @@ class CScriptModule : public CModule {
 public:
   CStaticStackArray<CString> scm_astrSourceFiles;
   CStaticStackArray<CScriptLineRecord> scm_alrLines;
-  BOOL scm_bCompiled = FALSE;          // the compiler finished without errors
+  BOOL scm_bCompiled = FALSE;  // the compiler finished without errors
   CString scm_strDefinitionFile;
   BOOL scm_bScriptedNatives = TRUE;
   CStaticStackArray<UBYTE> scm_aubCode;
-  SLONG scm_slEntryPos = -1;           // where "Main" starts
+  SLONG scm_slEntryPos = -1;  // where "Main" starts
   CStaticStackArray<UBYTE> scm_aubConstants;
-  CStaticStackArray<CString> scm_astrStrings;  // string constants
-  CStaticStackArray<IDENT> scm_aidIdents;      // identifier constants
+  CStaticStackArray<CString> scm_astrStrings;        // string constants
+  CStaticStackArray<IDENT> scm_aidIdents;            // identifier constants
   CStaticStackArray<CDataType *> scm_apdtUsedTypes;  // owned
   CIdentHashTable scm_ihtUsedTypes;
   CStaticStackArray<CMetaGlobal *> scm_apmgFunctions;  // owned
@@ -49,7 +49,7 @@ public:
   CStaticStackArray<CScriptCompilerRecord> scm_ascrCompilerRecords;
   CStaticStackArray<CDataType *> scm_apdtNumberedTypes;
   CStaticStackArray<CMetaGlobal *> scm_apmgNumberedObjects;
-  UBYTE scm_aubHash[16] = {};          // exported hash, kept with the compiled module
+  UBYTE scm_aubHash[16] = {};  // exported hash, kept with the compiled module
   BOOL scm_bNumberingAllowed = FALSE;
   BOOL scm_bCompiling = FALSE;
 

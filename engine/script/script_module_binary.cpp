@@ -36,9 +36,7 @@ struct CRefusal {
 
 class CModuleReader {
 public:
-  CModuleReader(CScriptModule &scm, CStream &strm) : mr_scm(scm), mr_strm(strm) {
-    mr_strFile = strm.GetDescription();
-  }
+  CModuleReader(CScriptModule &scm, CStream &strm) : mr_scm(scm), mr_strm(strm) { mr_strFile = strm.GetDescription(); }
   ~CModuleReader(void) {
     // Whatever the module did not take is freed here.
     for (CMetaGlobal *pmg : mr_apmgCreated) delete pmg;
@@ -53,13 +51,13 @@ private:
   CScriptModule &mr_scm;
   CStream &mr_strm;
   CString mr_strFile;
-  std::vector<CDataType *> mr_apdtNumbered;     // by module number
-  std::vector<CMetaGlobal *> mr_apmgNumbered;   // by module number
-  std::vector<CDataType *> mr_apdtCreated;      // owned until taken
-  std::vector<CMetaGlobal *> mr_apmgCreated;    // owned until taken
-  std::vector<CDataType *> mr_apdtEngine;       // the engine's, by slot
+  std::vector<CDataType *> mr_apdtNumbered;    // by module number
+  std::vector<CMetaGlobal *> mr_apmgNumbered;  // by module number
+  std::vector<CDataType *> mr_apdtCreated;     // owned until taken
+  std::vector<CMetaGlobal *> mr_apmgCreated;   // owned until taken
+  std::vector<CDataType *> mr_apdtEngine;      // the engine's, by slot
   std::vector<std::function<void(void)>> mr_afnLinks;
-  std::vector<SLONG> mr_aslCodePositions;       // to check once the code is known
+  std::vector<SLONG> mr_aslCodePositions;  // to check once the code is known
   std::vector<CDataType *> mr_apdtReferenced;
   std::vector<CDataType *> mr_apdtListed;
   std::vector<CMetaGlobal *> mr_apmgListed;
@@ -481,8 +479,8 @@ void CModuleReader::ReadDataInstances(void) {
       continue;
     }
     if (pdtType == nullptr) Damaged("data instance type");
-    CMetaGlobal *pmg = new CMetaGlobal(strName.Text(), nullptr, slPosition, CDataTypeRef(pdtType), &mr_scm, ulFlags,
-                                       strAlias.Text());
+    CMetaGlobal *pmg =
+        new CMetaGlobal(strName.Text(), nullptr, slPosition, CDataTypeRef(pdtType), &mr_scm, ulFlags, strAlias.Text());
     mr_apmgCreated.push_back(pmg);
     mr_apmgNumbered[size_t(i)] = pmg;
     mr_apmgOwn.push_back(pmg);

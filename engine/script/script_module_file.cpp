@@ -50,13 +50,11 @@ BOOL IsCompiledModuleOutdated(const CString &strDefinition, const CStaticStackAr
     }
     for (INDEX i = 0; i < astrSources.Count(); i++) {
       if (filGetFileTime_t(astrSources[i].Text()).value > sqCompiled) {
-        conLog("Compiling script module because a source file has been modified (%1).\n",
-               "\"" + astrSources[i] + "\"");
+        conLog("Compiling script module because a source file has been modified (%1).\n", "\"" + astrSources[i] + "\"");
         return TRUE;
       }
     }
-  } catch (const CException &) {
-  }
+  } catch (const CException &) {}
   return FALSE;
 }
 

@@ -24,7 +24,8 @@ void WriteIdent(CStream &strm, IDENT id) { strWriteShortString(strm, id.GetText(
 // The module number of a type; every type a written record names has one.
 SLONG TypeNumber(const CDataType *pdt) {
   if (pdt == nullptr) return -1;
-  if (pdt->dt_slModuleIndex < 0) excThrowF("The compiled module names type %1, which has no number.", pdt->GetName().GetText());
+  if (pdt->dt_slModuleIndex < 0)
+    excThrowF("The compiled module names type %1, which has no number.", pdt->GetName().GetText());
   return pdt->dt_slModuleIndex;
 }
 SLONG TypeNumber(const CDataTypeRef &dtr) { return dtr.IsEmpty() ? -1 : TypeNumber(dtr.Resolve()); }

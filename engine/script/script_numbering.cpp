@@ -52,8 +52,7 @@ void CScriptModule::NumberScriptType(CDataType *pdt) {
         }
         return;
       }
-      case DTT_VOID:
-        return;
+      case DTT_VOID: return;
       case DTT_SCRIPTSTATE: {
         CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);
         NumberScriptType(dtst.dtst_dtrOwner.Resolve());

@@ -74,7 +74,8 @@ CDataTypeFunctions *scrMakeScriptClassFunctions(CDataType *pdtBase) {
   }
   CDataTypeFunctions *pdtf = mdNewFunctions();
   FillScriptSlots(*pdtf);
-  if (MetaCode pf = pdtBase->dt_pdtfFunctions->dtfs_apfSlots[MDS_DYNAMICPOINTER]) pdtf->dtfs_apfSlots[MDS_DYNAMICPOINTER] = pf;
+  if (MetaCode pf = pdtBase->dt_pdtfFunctions->dtfs_apfSlots[MDS_DYNAMICPOINTER])
+    pdtf->dtfs_apfSlots[MDS_DYNAMICPOINTER] = pf;
   return pdtf;
 }
 

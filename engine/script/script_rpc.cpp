@@ -29,9 +29,7 @@ constexpr ULONG FUNCTION_SERVER = 0x1000;   // "server"
 
 // At frame entry the top holds the called object's this word and the return
 // position.
-CEntity *CalledObject(void) {
-  return static_cast<CEntity *>(vmGetAt<void *>(_vm_slSP - 2 * VM_SLOT_SIZE));
-}
+CEntity *CalledObject(void) { return static_cast<CEntity *>(vmGetAt<void *>(_vm_slSP - 2 * VM_SLOT_SIZE)); }
 
 ULONG FunctionFlags(CMetaGlobal *pmg) {
   CDataType *pdt = pmg->mg_dtrType.Resolve();
@@ -127,8 +125,7 @@ void CScriptVM::PackRPCArguments(CDataType *pdtFunction, CStream &strm, CMetaGlo
     CDataType *pdt = CDataType::SkipTypedefs(pdtDeclared);
     if (pdt == nullptr) {
       excThrowF("Cannot pass argument of type %1 as  a part of a RPC call to %2.\n",
-                strFmt(dtf.dtfn_aargArguments[iSource].arg_dtrType.GetName().GetText(), "q"),
-                strFmt(strFunction, "q"));
+                strFmt(dtf.dtfn_aargArguments[iSource].arg_dtrType.GetName().GetText(), "q"), strFmt(strFunction, "q"));
     }
     const INDEX ctBytes = INDEX(pdtDeclared->dt_slSize);
     vmCheckStackRange(sqCell, ctBytes);

@@ -153,8 +153,7 @@ void vmDumpStackOnError(void) {
 
 void vmEnterFrame(SLONG ctLocals) {
   if (ctLocals < 0) {
-    excThrowF(strTranslate("ZODUScript.BadFrameSize=Invalid frame size %1 at %2."), ctLocals,
-              strFmt(_vm_slIP, "#08X"));
+    excThrowF(strTranslate("ZODUScript.BadFrameSize=Invalid frame size %1 at %2."), ctLocals, strFmt(_vm_slIP, "#08X"));
   }
   vmPushValue(SQUAD(_vm_slFP));
   _vm_slFP = _vm_slSP;

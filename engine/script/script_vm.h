@@ -29,18 +29,18 @@ constexpr INDEX VM_HISTORY_LINES = 128;
 
 class CScriptVM {
 public:
-  BOOL svm_bExecutingRPC = FALSE;            // a received remote call runs
-  CScriptModule *svm_pscmConsole = nullptr;  // module of console commands; owned
+  BOOL svm_bExecutingRPC = FALSE;              // a received remote call runs
+  CScriptModule *svm_pscmConsole = nullptr;    // module of console commands; owned
   CStaticStackArray<CString> svm_astrHistory;  // oldest first
-  INDEX svm_iHistory = -1;                   // history cursor of the input line
+  INDEX svm_iHistory = -1;                     // history cursor of the input line
   CString svm_strHistoryLine;
-  INDEX svm_iGlobal = -1;                    // last global-name candidate
+  INDEX svm_iGlobal = -1;  // last global-name candidate
   CString svm_strGlobalPrefix;
   CString svm_strMemberPrefix;
-  INDEX svm_iMember = -1;                    // last member candidate
-  INDEX svm_iMemberFunction = -1;            // last member-function candidate
-  INDEX svm_iCycle = -1;                     // place in the cycle through all members
-  BOOL svm_bCycle = FALSE;                   // a bare "." was completed
+  INDEX svm_iMember = -1;          // last member candidate
+  INDEX svm_iMemberFunction = -1;  // last member-function candidate
+  INDEX svm_iCycle = -1;           // place in the cycle through all members
+  BOOL svm_bCycle = FALSE;         // a bare "." was completed
 
   // Creates the console module and builds the opcode table.
   CScriptVM(void);

@@ -45,10 +45,7 @@ ForceFeedback &State(void) {
   return _ff;
 }
 
-template <class T>
-T *Entry(ImmEntry eEntry) {
-  return reinterpret_cast<T *>(State().ff_apvEntries[eEntry]);
-}
+template <class T> T *Entry(ImmEntry eEntry) { return reinterpret_cast<T *>(State().ff_apvEntries[eEntry]); }
 
 void ForgetModule(void) {
   ForceFeedback &ff = State();

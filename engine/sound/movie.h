@@ -42,11 +42,11 @@ public:
 class CMovieSound : public CBaseSound {
 public:
   MD_DECLARE_TYPE()
-  ULONG ms_ulDecoderWord = 0;  // the decoder's
-  INDEX ms_iBufferStart = 0;   // stream position of the oldest byte held
+  ULONG ms_ulDecoderWord = 0;             // the decoder's
+  INDEX ms_iBufferStart = 0;              // stream position of the oldest byte held
   INDEX ms_iBufferEnd = MOV_END_UNKNOWN;  // where the movie's sound ends
-  SLONG ms_slBufferFilled = 0;  // bytes held
-  FLOAT ms_fDecoderValue = 1.0f;  // the decoder's
+  SLONG ms_slBufferFilled = 0;            // bytes held
+  FLOAT ms_fDecoderValue = 1.0f;          // the decoder's
   CStaticArray<UBYTE> ms_aubDataBuffer;   // the ring
   CStaticArray<UBYTE> ms_aubTransBuffer;  // reads are assembled here
   CDynamicContainer<CMovieSoundFeeder> ms_cmsfFeeders;
@@ -69,7 +69,7 @@ class CMovieSoundFeeder : public CSoundFeeder {
 public:
   MD_DECLARE_TYPE()
   Ptr<CMovieSound> msf_pms;
-  SLONG msf_slReadOffset = 0;  // stream position of the next byte to queue
+  SLONG msf_slReadOffset = 0;   // stream position of the next byte to queue
   INDEX msf_iSoundSource = -1;  // the library voice
   SLONG msf_slPacketSize = 0;
 

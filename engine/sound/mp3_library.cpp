@@ -8,8 +8,8 @@
 using QuorvelEngine::CException;
 
 const CHAR *const mp3_astrEntries[MP3_ENTRIES] = {
-    "_alInitLibrary@0",  "_alEndLibrary@0", "_alOpenInputFile@4", "_alOpenDecoder@4", "_alOpenSubFile@12",
-    "_alGetMPXHeader@24", "_alClose@4",     "_alRead@12",         "_alDecSeekAbs@8",  "_alDecGetLen@4",
+    "_alInitLibrary@0",   "_alEndLibrary@0", "_alOpenInputFile@4", "_alOpenDecoder@4", "_alOpenSubFile@12",
+    "_alGetMPXHeader@24", "_alClose@4",      "_alRead@12",         "_alDecSeekAbs@8",  "_alDecGetLen@4",
 };
 
 namespace {

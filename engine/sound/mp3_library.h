@@ -53,7 +53,4 @@ BOOL mp3IsLibraryLoaded(void);
 // The entry's address, null while the library is not loaded.
 void *mp3GetEntry(Mp3Entry eEntry);
 
-template <class T>
-T *mp3Entry(Mp3Entry eEntry) {
-  return reinterpret_cast<T *>(mp3GetEntry(eEntry));
-}
+template <class T> T *mp3Entry(Mp3Entry eEntry) { return reinterpret_cast<T *>(mp3GetEntry(eEntry)); }

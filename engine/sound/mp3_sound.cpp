@@ -68,7 +68,7 @@ BOOL CMP3SoundFeeder::Open(CStreamingSound *psm) {
   }
   SLONG slVersion = 0, slLayer = 0, slFrequency = 0, slStereo = 0, slBitRate = 0;
   if (!mp3Entry<Mp3GetMPXHeader>(MP3_GETMPXHEADER)(msf_hInput, &slVersion, &slLayer, &slFrequency, &slStereo,
-                                                    &slBitRate)) {
+                                                   &slBitRate)) {
     conWarning(strTranslate("ZODUMP3Decoder.UnsupportedFormat=MP3 file (%1) header is of unsupported format.\n"),
                psm->sm_strFileName);
     Close();

@@ -22,8 +22,7 @@ INDEX dsd_iSoftwareProcessing = 0;
 INDEX dsd_iDefaultAdapter = 0;
 
 namespace {
-template <class T>
-void Clamp(T &tVariable, T tMin, T tMax) {
+template <class T> void Clamp(T &tVariable, T tMin, T tMax) {
   if (tVariable < tMin) tVariable = tMin;
   if (tVariable > tMax) tVariable = tMax;
 }

@@ -17,9 +17,9 @@ ULONG SilentCreateVoice(SfxBuffer *, SLONG) { return 0; }
 void SilentDestroyVoice(SfxVoice *) {}
 
 constexpr SfxFunctionTable SFX_SILENT_TABLE = {
-    &SilentNothing,           &SilentNothing,           &SilentCreateStaticBuffer, &SilentCreateStreamBuffer,
-    &SilentReleaseBuffer,     &SilentStreamWantsPacket, &SilentQueueStreamPacket,  &SilentStopVoice,
-    &SilentZero,              &SilentCreateVoice,       &SilentDestroyVoice,       &SilentNothing,
+    &SilentNothing,       &SilentNothing,           &SilentCreateStaticBuffer, &SilentCreateStreamBuffer,
+    &SilentReleaseBuffer, &SilentStreamWantsPacket, &SilentQueueStreamPacket,  &SilentStopVoice,
+    &SilentZero,          &SilentCreateVoice,       &SilentDestroyVoice,       &SilentNothing,
     &SilentNothing,
 };
 

@@ -68,14 +68,14 @@ constexpr ULONG SVF_REFRESH = 0x78100000;
 
 // Eight 32-bit words, in this order; back ends rely on it.
 struct SfxBuffer {
-  ULONG sb_ulHandle;       // back end's handle; 0: the slot is free
-  SLONG sb_slFrequency;    // Hz
-  SLONG sb_slSize;         // bytes: the whole data, or one packet of a stream
-  SLONG sb_ctPackets;      // 1 for a static buffer, 2 to 16 for a stream
-  SLONG sb_iNextPacket;    // the packet to be filled next
-  ULONG sb_ulBackEnd;      // cleared when a voice on the buffer stops or is re-created
-  FLOAT sb_fLength;        // seconds (static buffers)
-  ULONG sb_ulFlags;        // SBF_ bits
+  ULONG sb_ulHandle;     // back end's handle; 0: the slot is free
+  SLONG sb_slFrequency;  // Hz
+  SLONG sb_slSize;       // bytes: the whole data, or one packet of a stream
+  SLONG sb_ctPackets;    // 1 for a static buffer, 2 to 16 for a stream
+  SLONG sb_iNextPacket;  // the packet to be filled next
+  ULONG sb_ulBackEnd;    // cleared when a voice on the buffer stops or is re-created
+  FLOAT sb_fLength;      // seconds (static buffers)
+  ULONG sb_ulFlags;      // SBF_ bits
 };
 static_assert(sizeof(SfxBuffer) == 32, "the buffer record is eight 32-bit words");
 
@@ -83,15 +83,15 @@ static_assert(sizeof(SfxBuffer) == 32, "the buffer record is eight 32-bit words"
 // of sv_aulBackEnd (zero when the record is created). The clock pointer is
 // pointer-sized; the other words are 32-bit, the flags last.
 struct SfxVoice {
-  ULONG sv_ulHandle;            // back end's voice; 0: none
-  SFXHANDLE sv_hBuffer;         // 0: the record is free
-  FLOAT sv_fVolume;             // factors the back end applies
+  ULONG sv_ulHandle;     // back end's voice; 0: none
+  SFXHANDLE sv_hBuffer;  // 0: the record is free
+  FLOAT sv_fVolume;      // factors the back end applies
   FLOAT sv_fPitch;
-  const SQUAD *sv_psqClock;     // the back end's mixer clock
-  SQUAD sv_sqStartTime;         // the clock's value when the voice was made
-  SQUAD sv_sqQueuedBytes;       // stream bytes queued so far
+  const SQUAD *sv_psqClock;  // the back end's mixer clock
+  SQUAD sv_sqStartTime;      // the clock's value when the voice was made
+  SQUAD sv_sqQueuedBytes;    // stream bytes queued so far
   ULONG sv_aulBackEnd[6];
-  ULONG sv_ulFlags;             // SVF_ bits
+  ULONG sv_ulFlags;  // SVF_ bits
 };
 
 // The back end's operations, in slot order. The reserved slots are never
@@ -99,8 +99,8 @@ struct SfxVoice {
 struct SfxFunctionTable {
   void (*sft_pfReserved1)(void);
   void (*sft_pfReserved2)(void);
-  ULONG (*sft_pfCreateStaticBuffer)(const void *pvData, SLONG slSize, SLONG slFrequency, SLONG ctChannels,
-                                    SfxFormat eFormat);
+  ULONG(*sft_pfCreateStaticBuffer)
+  (const void *pvData, SLONG slSize, SLONG slFrequency, SLONG ctChannels, SfxFormat eFormat);
   ULONG (*sft_pfCreateStreamBuffer)(SLONG slPacketSize, SLONG ctPackets, SLONG slFrequency, SLONG ctChannels);
   void (*sft_pfReleaseBuffer)(SfxBuffer *psb);
   BOOL (*sft_pfStreamWantsPacket)(SfxVoice *psv);

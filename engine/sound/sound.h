@@ -25,12 +25,12 @@ enum SndFlags : ULONG {
 class CBaseSound : public CResource {
 public:
   MD_DECLARE_TYPE()
-  INDEX bs_iFrequency = 0;       // Hz
+  INDEX bs_iFrequency = 0;  // Hz
   INDEX bs_ctChannels = 0;
   SfxFormat bs_eFormat = SFX_NONE;
-  FLOAT bs_tmLength = 0.0f;      // seconds
-  SLONG bs_slDataSize = -1;      // sample bytes; -1 while unknown
-  INDEX bs_ctPlayed = 0;         // the statistics' "Played" column
+  FLOAT bs_tmLength = 0.0f;  // seconds
+  SLONG bs_slDataSize = -1;  // sample bytes; -1 while unknown
+  INDEX bs_ctPlayed = 0;     // the statistics' "Played" column
 
   // The row of "SoundRelated.csv".
   void GetUsageInfo(CResourceUsageInfo &rui) override;
@@ -41,8 +41,8 @@ public:
 class CStaticSound : public CBaseSound {
 public:
   MD_DECLARE_TYPE()
-  SFXHANDLE ss_hBuffer = 0;       // 0: none
-  BOOL ss_bAcquired = FALSE;      // the buffer belongs to someone else
+  SFXHANDLE ss_hBuffer = 0;             // 0: none
+  BOOL ss_bAcquired = FALSE;            // the buffer belongs to someone else
   void *ss_pvPendingSamples = nullptr;  // waits for the upload; memAllocateRaw
 
   CStaticSound(void) { Release(); }

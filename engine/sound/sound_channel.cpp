@@ -53,8 +53,7 @@ void CSoundSource::OnPlacementChanged(void) {
       CBaseSound *pbsReplacement = dynamic_cast<CBaseSound *>(pbs->Resolve());
       if (pbsReplacement != nullptr && pbsReplacement != pbs) psc->sc_pbsPlaying = pbsReplacement;
     }
-    if (pssl != nullptr && psc->sc_pbsPlaying != nullptr && (psc->sc_ulFlags & SCF_LOOPING) &&
-        !pssl->HasChannel(psc)) {
+    if (pssl != nullptr && psc->sc_pbsPlaying != nullptr && (psc->sc_ulFlags & SCF_LOOPING) && !pssl->HasChannel(psc)) {
       pssl->AddChannel(psc);
     }
   }

@@ -87,8 +87,8 @@ BOOL CWAVSoundFeeder::Open(CStreamingSound *psm) {
   try {
     // Stream buffers carry PCM only.
     if (psm->bs_eFormat != SFX_PCM) {
-      throw QuorvelEngine::CFileException(
-          strTranslate("ZODUSfxLibrary.UnsupportedWaveFormat=Unsupported wave format."), psm->sm_strFileName);
+      throw QuorvelEngine::CFileException(strTranslate("ZODUSfxLibrary.UnsupportedWaveFormat=Unsupported wave format."),
+                                          psm->sm_strFileName);
     }
     sf_pstrmInput = new (memAllocate(sizeof(CStream), nullptr)) CStream;
     sf_pstrmInput->Open(psm->sm_strFileName.Text(), "r");

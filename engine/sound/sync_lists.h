@@ -69,11 +69,9 @@ public:
   CVibroSyncList &operator=(const CVibroSyncList &) = delete;
 };
 
-template <>
-struct ContainerElementType<SoundListener> {
+template <> struct ContainerElementType<SoundListener> {
   static CDataType *Get(void) { return md_pdtTypeOf<SoundListener>; }
 };
-template <>
-struct ContainerElementType<CVibroFeeler> {
+template <> struct ContainerElementType<CVibroFeeler> {
   static CDataType *Get(void) { return md_pdtTypeOf<CVibroFeeler>; }
 };

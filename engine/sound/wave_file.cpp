@@ -32,8 +32,7 @@ void SkipBytes(CStream &strm, ULONG ulBytes) {
 }
 }  // namespace
 
-SLONG sndReadWaveHeader(CStream &strm, SLONG &slDataSize, SLONG &slFrequency, SLONG &ctChannels,
-                        SfxFormat &eFormat) {
+SLONG sndReadWaveHeader(CStream &strm, SLONG &slDataSize, SLONG &slFrequency, SLONG &ctChannels, SfxFormat &eFormat) {
   strm.ExpectChunkID(CChunkID("RIFF"));
   ReadULONG(strm);
   strm.ExpectChunkID(CChunkID("WAVE"));

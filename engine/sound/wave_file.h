@@ -9,8 +9,7 @@ class CStream;
 // Reads the header from the stream's current position up to the first sample
 // byte; returns that position (the header size). Throws a CFileException
 // named after the stream on a malformed header.
-SLONG sndReadWaveHeader(CStream &strm, SLONG &slDataSize, SLONG &slFrequency, SLONG &ctChannels,
-                        SfxFormat &eFormat);
+SLONG sndReadWaveHeader(CStream &strm, SLONG &slDataSize, SLONG &slFrequency, SLONG &ctChannels, SfxFormat &eFormat);
 
 // The file's sample data in a block from memAllocateRaw, which the caller
 // frees with memFreeRaw. Throws a CFileException when the header is malformed

@@ -23,11 +23,11 @@ enum AspectFlags : ULONG {
 
 class CAspect : public CObject {
 public:
-  CAspect *as_pasParent = nullptr;       // null at a root
+  CAspect *as_pasParent = nullptr;  // null at a root
   CAspect *as_pasFirstChild = nullptr;
   CAspect *as_pasNextSibling = nullptr;
-  QuatVect as_qvRelPlacement;            // the world placement at a root
-  QuatVect as_qvAbsPlacement;            // cached world placement
+  QuatVect as_qvRelPlacement;  // the world placement at a root
+  QuatVect as_qvAbsPlacement;  // cached world placement
   CEntity *as_penOwner = nullptr;
   AspectFlags as_ulFlags = AspectFlags(0);
 

@@ -36,7 +36,8 @@ CString CEntityClass::GetThumbnailName(void) {
 
 CEntityProperties *CEntityClass::CreateProperties(void) {
   try {
-    if (ec_pdtPropertiesType == nullptr) excThrowF("Entity class %1 has no properties class.", DescribeEntityClass(nullptr, this));
+    if (ec_pdtPropertiesType == nullptr)
+      excThrowF("Entity class %1 has no properties class.", DescribeEntityClass(nullptr, this));
     const CMetaPointer mp = mdCreateObject(ec_pdtPropertiesType);
     CEntityProperties *pep = static_cast<CEntityProperties *>(static_cast<CObject *>(mp.mp_pvObject));
     pep->ep_pecClass = this;

@@ -13,8 +13,8 @@ class CEntityProperties;
 class CEntityClass : public CResource {
 public:
   MD_DECLARE_TYPE()
-  CDataType *ec_pdtEntityType = nullptr;      // instantiated for each entity of the class
-  CDataType *ec_pdtPropertiesType = nullptr;  // the class of its properties records
+  CDataType *ec_pdtEntityType = nullptr;        // instantiated for each entity of the class
+  CDataType *ec_pdtPropertiesType = nullptr;    // the class of its properties records
   CCollisionRecord *ec_pcrCollision = nullptr;  // owned; made by the collision system
 
   CEntityClass(void);

@@ -90,8 +90,8 @@ void CEntityProperties::CreateEntity(void) {
     if (ep_pecClass == nullptr || ep_pecClass->ec_pdtEntityType == nullptr) {
       excThrowF("Entity %1 has no entity class.", ep_strName);
     }
-    ep_penEntity = static_cast<CEntity *>(
-        static_cast<CObject *>(mdCreateObject(ep_pecClass->ec_pdtEntityType).mp_pvObject));
+    ep_penEntity =
+        static_cast<CEntity *>(static_cast<CObject *>(mdCreateObject(ep_pecClass->ec_pdtEntityType).mp_pvObject));
     wldAddEntity(ep_penEntity);
     wldAddProperties(this, TRUE);
     ep_penEntity->AttachProperties(this);

@@ -25,8 +25,7 @@ void dbgDumpEntityState(ULONG henEntity) {
     return;
   }
   CDataType *pdtClass = pobj->mdGetDataType();
-  const UBYTE *pubState =
-      reinterpret_cast<const UBYTE *>(pobj) + scrGetAdapterDataOffset(pdtClass) + sizeof(void *);
+  const UBYTE *pubState = reinterpret_cast<const UBYTE *>(pobj) + scrGetAdapterDataOffset(pdtClass) + sizeof(void *);
   const INDEX iState = vmLoad<INDEX>(pubState);
   if (iState == -1) {
     conDebug("Entity %1 is not in a state.\n", henEntity);

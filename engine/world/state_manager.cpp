@@ -52,8 +52,7 @@ void StopRunningScript(void) {
 // Makes room for one more element. The schedule's arrays grow by their step
 // of 16, or by their size when that is larger: growing by 16 alone would move
 // every entry again each 16 objects, and a world schedules thousands.
-template <class T>
-void RoomForOneMore(CStaticStackArray<T> &a) {
+template <class T> void RoomForOneMore(CStaticStackArray<T> &a) {
   const INDEX ctStorage = a.ssa_saStorage.Count();
   if (a.Count() < ctStorage) return;
   a.Reserve(ctStorage + (ctStorage > a.ssa_ctGrowStep ? ctStorage : a.ssa_ctGrowStep));
@@ -98,7 +97,11 @@ INDEX LabelAtOrAfter(CDataType *pdtClass, INDEX iState, SLONG slCodePos) {
 class CMachineScope {
 public:
   CMachineScope(void)
-      : ms_slIP(_vm_slIP), ms_slSP(_vm_slSP), ms_slFP(_vm_slFP), ms_pscm(_vm_pscmCurrent), ms_bEnd(_vm_bEnd),
+      : ms_slIP(_vm_slIP),
+        ms_slSP(_vm_slSP),
+        ms_slFP(_vm_slFP),
+        ms_pscm(_vm_pscmCurrent),
+        ms_bEnd(_vm_bEnd),
         ms_bSuspend(_vm_bSuspend) {}
   ~CMachineScope(void) {
     _vm_slIP = ms_slIP;
@@ -312,8 +315,8 @@ void CStateManager::EnterLatent(const CMetaHandle &mhObject, CDataType *pdtClass
   const CDataType_ScriptLatent *pdtsl = scrGetClassLatent(pdtClass, iLatent);
   // Latent indices come from code read from disk.
   if (pdtsl == nullptr) {
-    excThrowF(strTranslate("ZODUScript.NoLatent=Class %1 has no latent function %2."),
-              strFmt(ClassName(pdtClass), "q"), iLatent);
+    excThrowF(strTranslate("ZODUScript.NoLatent=Class %1 has no latent function %2."), strFmt(ClassName(pdtClass), "q"),
+              iLatent);
   }
   if (stm_smeCurrentEntry.sme_iCurrentLatent != -1) {
     excThrowF("Object of class %1 tried to enter latent %2 while already in latent %3.",
@@ -324,8 +327,7 @@ void CStateManager::EnterLatent(const CMetaHandle &mhObject, CDataType *pdtClass
   stm_smeCurrentEntry.sme_slBasePointer = _vm_slFP;
   // The state's code resumes after the call, at the label the compiler put
   // behind it.
-  stm_smeCurrentEntry.sme_iReturnLabel =
-      LabelAtOrAfter(pdtClass, stm_smeCurrentEntry.sme_iCurrentState, _vm_slIP);
+  stm_smeCurrentEntry.sme_iReturnLabel = LabelAtOrAfter(pdtClass, stm_smeCurrentEntry.sme_iCurrentState, _vm_slIP);
   if (pdtsl->dtsl_pmgBegin != nullptr) {
     const INDEX iEntry = stm_enlEntries.Find(mhObject.mh_ulHandle, mhObject.mh_pdtType);
     if (iEntry != -1) stm_enlEntries.Remove(iEntry);

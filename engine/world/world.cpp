@@ -24,13 +24,9 @@ namespace {
 CWorld *wld_pwoCurrent = nullptr;
 Ptr<CWorldInfoProvider> wld_pwipProvider;
 
-template <class T>
-T *NewDomain(void) {
-  return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject);
-}
+template <class T> T *NewDomain(void) { return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject); }
 
-template <class T>
-void DeleteDomain(T *&pt) {
+template <class T> void DeleteDomain(T *&pt) {
   mdDeleteObject(mdGetType<T>(), pt);
   pt = nullptr;
 }
@@ -45,8 +41,7 @@ void ActivateScripting(CWorld *pwo) {
 
 // Every occurrence, so that a record listed twice cannot stay listed after
 // it is freed.
-template <class T>
-void RemoveAll(CDynamicContainer<T> &ct, T *pt) {
+template <class T> void RemoveAll(CDynamicContainer<T> &ct, T *pt) {
   while (ct.Find(pt) >= 0) ct.RemoveOrdered(pt);
 }
 }  // namespace

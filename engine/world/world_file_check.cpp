@@ -15,24 +15,20 @@
 
 namespace {
 // Parent, first child and next sibling of a node of either tree.
-template <class T>
-struct TreeOf;
-template <>
-struct TreeOf<CAspect> {
+template <class T> struct TreeOf;
+template <> struct TreeOf<CAspect> {
   static CAspect *&Parent(CAspect *p) { return p->as_pasParent; }
   static CAspect *&FirstChild(CAspect *p) { return p->as_pasFirstChild; }
   static CAspect *&NextSibling(CAspect *p) { return p->as_pasNextSibling; }
 };
-template <>
-struct TreeOf<CEntityProperties> {
+template <> struct TreeOf<CEntityProperties> {
   static CEntityProperties *&Parent(CEntityProperties *p) { return p->ep_pepParent; }
   static CEntityProperties *&FirstChild(CEntityProperties *p) { return p->ep_pepFirstChild; }
   static CEntityProperties *&NextSibling(CEntityProperties *p) { return p->ep_pepNextSibling; }
 };
 
 // TRUE when no walk from the node takes more steps than there are objects.
-template <class T>
-BOOL IsSoundNode(T *pt, INDEX ctBound) {
+template <class T> BOOL IsSoundNode(T *pt, INDEX ctBound) {
   INDEX ct = 0;
   for (T *ptUp = TreeOf<T>::Parent(pt); ptUp != nullptr; ptUp = TreeOf<T>::Parent(ptUp)) {
     if (++ct > ctBound) return FALSE;
@@ -44,8 +40,7 @@ BOOL IsSoundNode(T *pt, INDEX ctBound) {
   return TRUE;
 }
 
-template <class T>
-void CutLinks(const std::vector<T *> &apt) {
+template <class T> void CutLinks(const std::vector<T *> &apt) {
   for (T *pt : apt) {
     TreeOf<T>::Parent(pt) = nullptr;
     TreeOf<T>::FirstChild(pt) = nullptr;
@@ -53,8 +48,7 @@ void CutLinks(const std::vector<T *> &apt) {
   }
 }
 
-template <class T>
-BOOL AreSoundTrees(const std::vector<T *> &apt, INDEX ctBound) {
+template <class T> BOOL AreSoundTrees(const std::vector<T *> &apt, INDEX ctBound) {
   for (T *pt : apt) {
     if (!IsSoundNode(pt, ctBound)) return FALSE;
   }
@@ -100,8 +94,8 @@ void ClearSchedule(CEntryList &enl) {
 }  // namespace
 
 void wldCheckReadWorld(CWorld *pwo) {
-  CStateManager *pstm = pwo != nullptr && pwo->wo_psdScripting != nullptr ? pwo->wo_psdScripting->sd_pstmStateManager
-                                                                           : nullptr;
+  CStateManager *pstm =
+      pwo != nullptr && pwo->wo_psdScripting != nullptr ? pwo->wo_psdScripting->sd_pstmStateManager : nullptr;
   if (pstm != nullptr && !IsSoundSchedule(pstm->stm_enlEntries)) {
     ClearSchedule(pstm->stm_enlEntries);
     excThrowF("World file '%1' is damaged: its schedule of script objects is broken.",

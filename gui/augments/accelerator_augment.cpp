@@ -15,9 +15,7 @@ IDENT Kind(void) { return IDENT::FromText("Augment.Accelerator"); }
 IDENT Terminate(void) { return IDENT::FromText("Event.Terminate"); }
 IDENT InfiltrationGroup(void) { return IDENT::FromText("AccelerationGroup.AcceleratorInfiltration"); }
 
-void StartAcceleratorAugment(void) {
-  guiRegisterAugmentType<CAcceleratorAugment, IAcceleratorAugment>(Kind());
-}
+void StartAcceleratorAugment(void) { guiRegisterAugmentType<CAcceleratorAugment, IAcceleratorAugment>(Kind()); }
 
 CAcceleratorAugment *AugmentOf(IAcceleratorAugment *paa) { return guiAugmentOf<CAcceleratorAugment>(paa); }
 
@@ -45,7 +43,9 @@ BOOL CAcceleratorAugment::OnAttachedToNode(CGuiNode *pgn) {
   return TRUE;
 }
 
-void CAcceleratorAugment::OnDetachedFromNode(CGuiNode *pgn) { guiUnsubscribeEvent(pgn, Terminate(), this, &OnNodeTerminate); }
+void CAcceleratorAugment::OnDetachedFromNode(CGuiNode *pgn) {
+  guiUnsubscribeEvent(pgn, Terminate(), this, &OnNodeTerminate);
+}
 
 void CAcceleratorAugment::Add(CGuiNode *pgn, INDEX iKey, ULONG ulKeyStates, IDENT idGroup) {
   CNodeAccelerator &na = aa_anaAccelerators.Push();

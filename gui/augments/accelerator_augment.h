@@ -17,15 +17,14 @@ class CGuiNode;
 
 class CNodeAccelerator {
 public:
-  INDEX na_iKID = 0;             // key identifier
-  ULONG na_ulKeyStates = 0;      // modifier bits
-  BOOL na_bForcedKeys = FALSE;   // the augment's required states are not added
+  INDEX na_iKID = 0;            // key identifier
+  ULONG na_ulKeyStates = 0;     // modifier bits
+  BOOL na_bForcedKeys = FALSE;  // the augment's required states are not added
   IDENT na_idGroup;
-  ULONG na_hgnNode = 0;          // weak handle of the node to tell
+  ULONG na_hgnNode = 0;  // weak handle of the node to tell
 };
 
-template <>
-struct ContainerElementType<CNodeAccelerator> {
+template <> struct ContainerElementType<CNodeAccelerator> {
   static CDataType *Get(void) { return md_pdtTypeOf<CNodeAccelerator>; }
 };
 
@@ -49,8 +48,8 @@ public:
   MD_DECLARE_TYPE()
   BOOL aa_bInfiltrateInParent = FALSE;
   ULONG aa_ulRequiredKeyStates = 0;
-  ULONG aa_ulForbidenKeyStates = 0x1E000000u;    // Space and the mouse buttons
-  ULONG aa_ulInfiltrateKeyStates = 0x40000000u;  // Alt
+  ULONG aa_ulForbidenKeyStates = 0x1E000000u;              // Space and the mouse buttons
+  ULONG aa_ulInfiltrateKeyStates = 0x40000000u;            // Alt
   CStaticStackArray<CNodeAccelerator> aa_anaAccelerators;  // in the order added
 
   CAcceleratorAugment(void);

@@ -27,8 +27,7 @@ public:
   ~CStockAction(void) override;
 };
 
-template <>
-struct ContainerElementType<CStockAction> {
+template <> struct ContainerElementType<CStockAction> {
   static CDataType *Get(void) { return md_pdtTypeOf<CStockAction>; }
 };
 
@@ -38,8 +37,8 @@ public:
   // Each takes the handle; a null or foreign handle, or an action that the
   // stock lacks, is a report and the neutral answer.
   // A new action, or the fields of the one present under that identifier.
-  static void AddAction(IActionStockAugment *pasa, const char *strCaption, IDENT idMessage,
-                        const CCmdArgList *pcalArgs, IDENT idIcon, IDENT idAction);
+  static void AddAction(IActionStockAugment *pasa, const char *strCaption, IDENT idMessage, const CCmdArgList *pcalArgs,
+                        IDENT idIcon, IDENT idAction);
   static void SetCaption(IActionStockAugment *pasa, IDENT idAction, const char *strCaption);
   // Makes it a message action (the command is cleared).
   static void SetMessage(IActionStockAugment *pasa, IDENT idAction, IDENT idMessage);

@@ -26,8 +26,8 @@ void AddButton(CActionStockBar *pasb, IActionStockAugment *pasa, IDENT idAction,
   const CGNodeRect rc(CGNCGlued(slW + BUTTON_WIDTH), CGNCFixed(BAR_MARGIN), CGNCGlued(slW), CGNCGlued(BAR_MARGIN));
   CGuiNode *pgnButton = guiCreateControlImpl(pasb, IDENT::FromText("Control.Button_Flat"), rc, IDENT());
   if (pgnButton == nullptr) return;
-  CBaseControl *pbc = guiIsObjectOfType(pgnButton, mdGetType<CBaseControl>()) ? static_cast<CBaseControl *>(pgnButton)
-                                                                                : nullptr;
+  CBaseControl *pbc =
+      guiIsObjectOfType(pgnButton, mdGetType<CBaseControl>()) ? static_cast<CBaseControl *>(pgnButton) : nullptr;
   if (pbc != nullptr) {
     guiSetControlCaption(pbc, CString(""));
     guiSetControlIcon(pbc, IActionStockAugment::GetIcon(pasa, idAction), IDENT());
@@ -113,8 +113,7 @@ void IActionStockBar::SetSide(IActionStockBar *pasbi, GNodeSide gns) {
   pasb->Rebuild();
 }
 
-IActionStockBar *guiCreateActionStockBar(CGuiNode *pgnParent, CGuiNode *pgnTarget, GNodeSide gns,
-                                         IDENT idIdentifier) {
+IActionStockBar *guiCreateActionStockBar(CGuiNode *pgnParent, CGuiNode *pgnTarget, GNodeSide gns, IDENT idIdentifier) {
   return guiCreateNodeOfKind<IActionStockBar>(pgnParent, Kind(), [&](IActionStockBar *pasbi, CGuiNode *pgn) {
     guiSetNodeIdentifier(pgn, idIdentifier);
     IActionStockBar::SetTarget(pasbi, pgnTarget);

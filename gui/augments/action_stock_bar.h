@@ -39,5 +39,4 @@ public:
   void TerminateButtons(void);
 };
 
-IActionStockBar *guiCreateActionStockBar(CGuiNode *pgnParent, CGuiNode *pgnTarget, GNodeSide gns,
-                                         IDENT idIdentifier);
+IActionStockBar *guiCreateActionStockBar(CGuiNode *pgnParent, CGuiNode *pgnTarget, GNodeSide gns, IDENT idIdentifier);

@@ -46,16 +46,13 @@ public:
   ULONG an_hgnNode = 0;  // weak handle; 0 when the group has no active node
 };
 
-template <>
-struct ContainerElementType<CActivationGroup> {
+template <> struct ContainerElementType<CActivationGroup> {
   static CDataType *Get(void) { return md_pdtTypeOf<CActivationGroup>; }
 };
-template <>
-struct ContainerElementType<CNodeToActivate> {
+template <> struct ContainerElementType<CNodeToActivate> {
   static CDataType *Get(void) { return md_pdtTypeOf<CNodeToActivate>; }
 };
-template <>
-struct ContainerElementType<CActiveNode> {
+template <> struct ContainerElementType<CActiveNode> {
   static CDataType *Get(void) { return md_pdtTypeOf<CActiveNode>; }
 };
 

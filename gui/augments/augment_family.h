@@ -21,23 +21,18 @@ inline IDENT guiAugmentBaseType(void) { return IDENT::FromText("Augment.Base"); 
 
 // The implementation of the handle when it is of class C; null otherwise,
 // without a report (each operation reports at its own place).
-template <class C>
-C *guiAugmentOf(IGuiObject *pgoi) {
-  return guiGetTypedImpl<C>(pgoi);
-}
+template <class C> C *guiAugmentOf(IGuiObject *pgoi) { return guiGetTypedImpl<C>(pgoi); }
 
 // The node's augment of the kind as handle I; null when it has none or the
 // one found is of another class. A null node is the core lookup's report.
-template <class I>
-I *guiGetNodeAugmentOfKind(CGuiNode *pgn, IDENT idKind) {
+template <class I> I *guiGetNodeAugmentOfKind(CGuiNode *pgn, IDENT idKind) {
   CGNAugment *pgna = guiFindNodeAugment(pgn, idKind);
   IGuiObjectAugment *pgoai = guiGetAugmentInterface(pgna);
   return guiIsObjectOfType(pgoai, mdGetType<I>()) ? static_cast<I *>(pgoai) : nullptr;
 }
 
 // The same for kinds that attach to any GUI object.
-template <class I>
-I *guiGetObjectAugmentOfKind(CGuiObject *pgo, IDENT idKind) {
+template <class I> I *guiGetObjectAugmentOfKind(CGuiObject *pgo, IDENT idKind) {
   if (pgo == nullptr) return nullptr;
   IGuiObjectAugment *pgoai = guiGetAugmentInterface(guiFindAugment(pgo, idKind));
   return guiIsObjectOfType(pgoai, mdGetType<I>()) ? static_cast<I *>(pgoai) : nullptr;
@@ -48,8 +43,7 @@ I *guiGetObjectAugmentOfKind(CGuiObject *pgo, IDENT idKind) {
 // creation, which is closed on every way out, an exception included. The
 // caller has refused a null host and one that has the kind already. Null
 // after a report when nothing of class I could be made.
-template <class I, class Apply>
-I *guiCreateAttachedAugment(CGuiObject *pgoHost, IDENT idKind, Apply fApply) {
+template <class I, class Apply> I *guiCreateAttachedAugment(CGuiObject *pgoHost, IDENT idKind, Apply fApply) {
   IGuiObject *pgoi = guiCreateObject(idKind);
   if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<I>())) {
     // Someone registered another class under the kind: not ours to attach.
@@ -65,25 +59,17 @@ I *guiCreateAttachedAugment(CGuiObject *pgoHost, IDENT idKind, Apply fApply) {
   return pi;
 }
 
-template <class I>
-I *guiCreateAttachedAugment(CGuiObject *pgoHost, IDENT idKind) {
+template <class I> I *guiCreateAttachedAugment(CGuiObject *pgoHost, IDENT idKind) {
   return guiCreateAttachedAugment<I>(pgoHost, idKind, [](I *) {});
 }
 
 // The factories of the kind's type record.
-template <class C>
-CGuiObject *guiNewAugmentImplementation(void) {
-  return new (mdGetType<C>()) C;
-}
-template <class I>
-IGuiObject *guiNewAugmentHandle(void) {
-  return new (mdGetType<I>()) I;
-}
+template <class C> CGuiObject *guiNewAugmentImplementation(void) { return new (mdGetType<C>()) C; }
+template <class I> IGuiObject *guiNewAugmentHandle(void) { return new (mdGetType<I>()) I; }
 
 // The kind's type record: its identifier, "Augment.Base", the two factories,
 // no begin or end of creation of its own, and the one-time class set-up.
-template <class C, class I>
-void guiRegisterAugmentType(IDENT idKind, GuiClassSetUp pfClassSetUp = &guiNoClassSetUp) {
+template <class C, class I> void guiRegisterAugmentType(IDENT idKind, GuiClassSetUp pfClassSetUp = &guiNoClassSetUp) {
   guiRegisterObjectType(idKind, guiAugmentBaseType(), &guiNewAugmentImplementation<C>, &guiNewAugmentHandle<I>,
                         &guiNoCreationBracket, nullptr, pfClassSetUp);
 }

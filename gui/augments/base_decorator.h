@@ -74,8 +74,7 @@ inline const CGNodeRect &guiDecoratorFullArea(void) { return grcFullArea; }
 // (handle, node) applies the identifier, placement and the kind's settings
 // in the kind's order; last the initialisation. Null after a report when
 // nothing of class I could be made.
-template <class I, class Set>
-I *guiCreateNodeOfKind(CGuiNode *pgnParent, IDENT idKind, Set fSet) {
+template <class I, class Set> I *guiCreateNodeOfKind(CGuiNode *pgnParent, IDENT idKind, Set fSet) {
   IGuiObject *pgoi = guiCreateObject(idKind);
   if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<I>())) {
     // Another class registered under the kind: not ours to hang in the tree.
@@ -98,8 +97,7 @@ I *guiCreateNodeOfKind(CGuiNode *pgnParent, IDENT idKind, Set fSet) {
 // The child of the node with the identifier under the search flags
 // (GFC_RECURSIVE, GFC_INCLUDE_HIDDEN) as handle I; null when there is none
 // or it is of another class. A null node is the core search's report.
-template <class I>
-I *guiFindChildOfKind(CGuiNode *pgn, IDENT idIdentifier, ULONG ulFlags) {
+template <class I> I *guiFindChildOfKind(CGuiNode *pgn, IDENT idIdentifier, ULONG ulFlags) {
   CGuiNode *pgnFound = guiFindChild(pgn, idIdentifier, ulFlags);
   if (pgnFound == nullptr) return nullptr;
   IGuiObject *pgoi = guiGetObjectInterface(pgnFound);
@@ -109,7 +107,7 @@ I *guiFindChildOfKind(CGuiNode *pgn, IDENT idIdentifier, ULONG ulFlags) {
 // The kind's type record: no base type, no end of creation.
 template <class C, class I>
 void guiRegisterNodeKind(IDENT idKind, GuiCreationBracket pfBeginCreation = &guiNoCreationBracket,
-                              GuiClassSetUp pfClassSetUp = &guiNoClassSetUp) {
+                         GuiClassSetUp pfClassSetUp = &guiNoClassSetUp) {
   guiRegisterObjectType(
       idKind, IDENT(), [](void) -> CGuiObject * { return new (mdGetType<C>()) C; },
       [](void) -> IGuiObject * { return new (mdGetType<I>()) I; }, pfBeginCreation, nullptr, pfClassSetUp);

@@ -61,9 +61,7 @@ BOOL IBlockerAugment::IsStateBlocked(IBlockerAugment *pba, IDENT idState) {
   return pbs != nullptr && pbs->bs_ctBlockCount > 0;
 }
 
-IBlockerAugment *guiGetBlockerAugment(CGuiNode *pgn) {
-  return guiGetNodeAugmentOfKind<IBlockerAugment>(pgn, Kind());
-}
+IBlockerAugment *guiGetBlockerAugment(CGuiNode *pgn) { return guiGetNodeAugmentOfKind<IBlockerAugment>(pgn, Kind()); }
 
 IBlockerAugment *guiAddBlockerAugment(CGuiNode *pgn) {
   if (CODEGUARD_FAILS(pgn != nullptr)) return nullptr;

@@ -19,8 +19,7 @@ public:
   INDEX bs_ctBlockCount = 0;  // blocked while above 0
 };
 
-template <>
-struct ContainerElementType<CBlockedState> {
+template <> struct ContainerElementType<CBlockedState> {
   static CDataType *Get(void) { return md_pdtTypeOf<CBlockedState>; }
 };
 

@@ -17,9 +17,7 @@
 #include "gui/core/node_services.h"
 
 namespace {
-IDENT Kind(void) {
-  return IDENT::FromText("Decorator.Border");
-}
+IDENT Kind(void) { return IDENT::FromText("Decorator.Border"); }
 
 // The one resize drag of the process (only one node holds the mouse
 // capture): what the press saw.
@@ -54,13 +52,9 @@ BOOL AreBordersForbidden(CGuiNode *pgnHost) {
 }
 
 // (left, top, right, bottom) line counts of the registered border.
-Box2l Widths(IDENT idBorder) {
-  return guiGetBorderWidths(guiFindBorder(idBorder));
-}
+Box2l Widths(IDENT idBorder) { return guiGetBorderWidths(guiFindBorder(idBorder)); }
 
-Vector2l SizeOf(const Box2l &box) {
-  return {box.x1 - box.x0, box.y1 - box.y0};
-}
+Vector2l SizeOf(const Box2l &box) { return {box.x1 - box.x0, box.y1 - box.y0}; }
 }  // namespace
 
 SVC_SERVICE(DovuvaDuz, gui_svcBorderDecorator, "BorderDecorator", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
@@ -265,8 +259,8 @@ MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(IBorderDecorator, IBaseDecorator, 1)
   MD_END_CLASS()
   MD_CLASS(CBorderDecorator, CBaseDecorator, 1)
-  MD_MEMBER(IDENT, bd_idBorderType, 1, 0)
-  MD_MEMBER(BOOL, bd_bResizable, 2, 0)
-  MD_MEMBER(BOOL, bd_bPostDecorator, 3, 0)
+    MD_MEMBER(IDENT, bd_idBorderType, 1, 0)
+    MD_MEMBER(BOOL, bd_bResizable, 2, 0)
+    MD_MEMBER(BOOL, bd_bPostDecorator, 3, 0)
   MD_END_CLASS()
 }

@@ -29,7 +29,7 @@ public:
 class CBorderDecorator : public CBaseDecorator {
 public:
   MD_DECLARE_TYPE()
-  IDENT bd_idBorderType;          // a registered border
+  IDENT bd_idBorderType;  // a registered border
   BOOL bd_bResizable = FALSE;
   BOOL bd_bPostDecorator = FALSE;
 

@@ -246,8 +246,8 @@ void ICaptionAugment::PaintCaption(ICaptionAugment *pca, CDrawPort *pdp, BOOL bD
   pcaImpl->ca_taAdapter.Paint(pdp, bDisabled);
 }
 
-void ICaptionAugment::PaintCaptionWithColors(ICaptionAugment *pca, CDrawPort *pdp, IDENT idColor,
-                                             IDENT idAccentColor, BOOL bDisabled) {
+void ICaptionAugment::PaintCaptionWithColors(ICaptionAugment *pca, CDrawPort *pdp, IDENT idColor, IDENT idAccentColor,
+                                             BOOL bDisabled) {
   CCaptionAugment *pcaImpl = AugmentOf(pca);
   if (CODEGUARD_FAILS(pcaImpl != nullptr)) return;
   pcaImpl->ca_taAdapter.PaintWithColors(pdp, idColor, idAccentColor, bDisabled);

@@ -40,8 +40,7 @@ CMessageTarget *MessageTargetOf(const CCommandAugment *pca) {
 }
 
 // Runs the walk with a copy of the command's arguments as the current list.
-template <class Walk>
-auto WithCommandArguments(const CCommandTarget *pct, Walk walk) {
+template <class Walk> auto WithCommandArguments(const CCommandTarget *pct, Walk walk) {
   guiPushArgumentsCopy(pct->ca_pcalArgList);
   auto result = walk();
   guiPopArguments();
@@ -113,8 +112,7 @@ void CCommandAugment::CheckAvailability(void) {
   if (gna_pgnNode == nullptr) return;
   BOOL bAvailable = FALSE;
   if (const CCommandTarget *pct = CommandTargetOf(this)) {
-    const SLONG slState =
-        WithCommandArguments(pct, [pct] { return guiIsCommandEnabled(pct->ca_idCommand.GetText()); });
+    const SLONG slState = WithCommandArguments(pct, [pct] { return guiIsCommandEnabled(pct->ca_idCommand.GetText()); });
     bAvailable = slState == 1;
   } else if (const CMessageTarget *pmt = MessageTargetOf(this)) {
     bAvailable = hdlHandleToPointer(pmt->ma_hgoTarget) != nullptr;

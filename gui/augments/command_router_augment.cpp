@@ -25,13 +25,9 @@ const HostEvents &Events(void) {
   return he;
 }
 
-void StartCommandRouterAugment(void) {
-  guiRegisterAugmentType<CCommandRouterAugment, ICommandRouterAugment>(Kind());
-}
+void StartCommandRouterAugment(void) { guiRegisterAugmentType<CCommandRouterAugment, ICommandRouterAugment>(Kind()); }
 
-CCommandRouterAugment *AugmentOf(ICommandRouterAugment *pcra) {
-  return guiAugmentOf<CCommandRouterAugment>(pcra);
-}
+CCommandRouterAugment *AugmentOf(ICommandRouterAugment *pcra) { return guiAugmentOf<CCommandRouterAugment>(pcra); }
 
 // The router's callbacks, each given the record.
 void *CommandTarget(void *pvRecord) {

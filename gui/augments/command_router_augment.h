@@ -27,18 +27,17 @@ public:
   BOOL ncr_bPostRouter = FALSE;
   BOOL ncr_bLockedKeyboard = TRUE;  // the host node's own key handling is not offered the keys
   INDEX ncr_iPriority = 1000;
-  IDENT ncr_idCommandHandler;       // the record's key within its augment
-  ULONG ncr_hcrTarget = 0;          // weak handle of the explicit target router
-  CCommandRouter *ncr_pcrRouter = nullptr;      // owned
-  CCommandHandler *ncr_pchHandler = nullptr;    // the registry's
+  IDENT ncr_idCommandHandler;                 // the record's key within its augment
+  ULONG ncr_hcrTarget = 0;                    // weak handle of the explicit target router
+  CCommandRouter *ncr_pcrRouter = nullptr;    // owned
+  CCommandHandler *ncr_pchHandler = nullptr;  // the registry's
   CCommandRouterAugment *ncr_pcraOwner = nullptr;
   // Weak handle of the object the handler's commands act on; 0 means the
   // host. A target that is gone leaves the commands unhandled.
   ULONG ncr_hCommandTarget = 0;
 };
 
-template <>
-struct ContainerElementType<CNodeCommandRouter> {
+template <> struct ContainerElementType<CNodeCommandRouter> {
   static CDataType *Get(void) { return md_pdtTypeOf<CNodeCommandRouter>; }
 };
 
@@ -64,8 +63,7 @@ public:
   static void DisconnectRouters(ICommandRouterAugment *pcra, IDENT idHandler);
 
   // Through the handle, for callers holding one.
-  void AddRouter(CCommandRouter *pcrTarget, INDEX iPriority, BOOL bPostRouter, IDENT idHandler,
-                 BOOL bAutoActivate) {
+  void AddRouter(CCommandRouter *pcrTarget, INDEX iPriority, BOOL bPostRouter, IDENT idHandler, BOOL bAutoActivate) {
     AddRouter(this, pcrTarget, iPriority, bPostRouter, idHandler, bAutoActivate);
   }
   void ConnectRouters(IDENT idHandler) { ConnectRouters(this, idHandler); }

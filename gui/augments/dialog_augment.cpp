@@ -10,8 +10,8 @@ IDENT Kind(void) { return IDENT::FromText("Augment.Dialog"); }
 void StartDialogAugment(void) { guiRegisterAugmentType<CDialogAugment, IDialogAugment>(Kind()); }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcDialogAugment, "DialogAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartDialogAugment, nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcDialogAugment, "DialogAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartDialogAugment,
+            nullptr)
 
 CDialogAugment::CDialogAugment(void) { goa_idIdentifier = Kind(); }
 

@@ -39,8 +39,8 @@ ULONG OnCalculateLogicalSize(void *, CGuiObject *pgo) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcHolderAugment, "HolderAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartHolderAugment, nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcHolderAugment, "HolderAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartHolderAugment,
+            nullptr)
 
 CHolderAugment::CHolderAugment(void) { goa_idIdentifier = Kind(); }
 

@@ -25,9 +25,9 @@ public:
 class CHolderDecorator : public CBaseDecorator {
 public:
   MD_DECLARE_TYPE()
-  SLONG hd_slSize = -1;                       // thickness in pixels
-  GNodeSide hd_gns = GNodeSide(-1);           // none until set
-  IDENT hd_idBackColor;                       // no fill while empty
+  SLONG hd_slSize = -1;              // thickness in pixels
+  GNodeSide hd_gns = GNodeSide(-1);  // none until set
+  IDENT hd_idBackColor;              // no fill while empty
 
   void AdjustParentClientBox(Box2l &boxClient) override;
   BOOL PaintContent(CDrawPort *pdpClient) override;

@@ -19,8 +19,7 @@ public:
   IDENT ih_idIdentififer;  // the slot
 };
 
-template <>
-struct ContainerElementType<CIconHolder> {
+template <> struct ContainerElementType<CIconHolder> {
   static CDataType *Get(void) { return md_pdtTypeOf<CIconHolder>; }
 };
 

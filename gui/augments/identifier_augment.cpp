@@ -7,9 +7,7 @@
 namespace {
 IDENT Kind(void) { return IDENT::FromText("Augment.Identifier"); }
 
-void StartIdentifierAugment(void) {
-  guiRegisterAugmentType<CIdentifierAugment, IIdentifierAugment>(Kind());
-}
+void StartIdentifierAugment(void) { guiRegisterAugmentType<CIdentifierAugment, IIdentifierAugment>(Kind()); }
 }  // namespace
 
 SVC_SERVICE(DovuvaDuz, gui_svcIdentifierAugment, "IdentifierAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,

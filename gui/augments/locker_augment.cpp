@@ -24,9 +24,7 @@ const LockerMessages &Messages(void) {
 
 void StartLockerAugment(void) { guiRegisterAugmentType<CLockerAugment, ILockerAugment>(Kind()); }
 
-CLockerAugment *LockerOf(CGuiNode *pgn) {
-  return guiAugmentOf<CLockerAugment>(guiGetLockerAugment(pgn));
-}
+CLockerAugment *LockerOf(CGuiNode *pgn) { return guiAugmentOf<CLockerAugment>(guiGetLockerAugment(pgn)); }
 
 // The node's locker, made when it has none.
 CLockerAugment *ObtainLocker(CGuiNode *pgn) {
@@ -87,8 +85,8 @@ void Unsubscribe(CLockerAugment *pla, CGuiNode *pgn) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcLockerAugment, "LockerAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartLockerAugment, nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcLockerAugment, "LockerAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartLockerAugment,
+            nullptr)
 
 CLockerAugment::CLockerAugment(void) {
   goa_idIdentifier = Kind();
@@ -145,8 +143,7 @@ void CLockerAugment::UnlockGroup(IDENT idGroup, BOOL bByParent) {
   bThisWay = FALSE;
   const BOOL bFreeInGroup = bByParent ? !plg->lg_bLocked : !plg->lg_bParentLocked;
   (bByParent ? la_ctParentLockCount : la_ctLockCount)--;
-  SendGroupMessage(pgn, bByParent ? "Message.NodeUnlockedByParentInGroup" : "Message.NodeUnlockedInGroup",
-                   idGroup);
+  SendGroupMessage(pgn, bByParent ? "Message.NodeUnlockedByParentInGroup" : "Message.NodeUnlockedInGroup", idGroup);
   if (bFreeInGroup) {
     CStaticStackArray<CGuiNode *> apgnChildren;
     guiGetChildren(pgn, apgnChildren);

@@ -22,8 +22,7 @@ public:
   BOOL lg_bParentLocked = FALSE;  // the lock that comes from the parent
 };
 
-template <>
-struct ContainerElementType<CLockGroup> {
+template <> struct ContainerElementType<CLockGroup> {
   static CDataType *Get(void) { return md_pdtTypeOf<CLockGroup>; }
 };
 
@@ -44,8 +43,8 @@ public:
 class CLockerAugment : public CGNAugment {
 public:
   MD_DECLARE_TYPE()
-  INDEX la_ctLockCount = 0;                  // groups with an own lock
-  INDEX la_ctParentLockCount = 0;            // groups locked by the parent
+  INDEX la_ctLockCount = 0;                    // groups with an own lock
+  INDEX la_ctParentLockCount = 0;              // groups locked by the parent
   CStaticStackArray<CLockGroup> la_algGroups;  // first seen first; never removed
 
   CLockerAugment(void);

@@ -36,9 +36,7 @@ BOOL CNoCloseAugment::OnAttachedToNode(CGuiNode *pgn) {
 
 void CNoCloseAugment::OnDetachedFromNode(CGuiNode *pgn) { guiUnsubscribeEvent(pgn, CloseEvent(), this, &OnClose); }
 
-INoCloseAugment *guiGetNoCloseAugment(CGuiNode *pgn) {
-  return guiGetNodeAugmentOfKind<INoCloseAugment>(pgn, Kind());
-}
+INoCloseAugment *guiGetNoCloseAugment(CGuiNode *pgn) { return guiGetNodeAugmentOfKind<INoCloseAugment>(pgn, Kind()); }
 
 INoCloseAugment *guiAddNoCloseAugment(CGuiNode *pgn) {
   if (CODEGUARD_FAILS(pgn != nullptr)) return nullptr;

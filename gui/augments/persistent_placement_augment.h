@@ -16,12 +16,11 @@ class CGuiNode;
 // One remembered placement.
 class CNodePlacementPData {
 public:
-  IDENT nppd_idIdentifer;        // the node's full identifier: the key
-  CGNodeRect nppd_rcPlacement;   // four fixed coordinates once stored
+  IDENT nppd_idIdentifer;       // the node's full identifier: the key
+  CGNodeRect nppd_rcPlacement;  // four fixed coordinates once stored
 };
 
-template <>
-struct ContainerElementType<CNodePlacementPData> {
+template <> struct ContainerElementType<CNodePlacementPData> {
   static CDataType *Get(void) { return md_pdtTypeOf<CNodePlacementPData>; }
 };
 

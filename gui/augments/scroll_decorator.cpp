@@ -297,8 +297,8 @@ void IScrollDecorator::SetVerticalBehavior(IScrollDecorator *psdi, ScrollBehavio
   guiInvalidateDecoratorLayout(psd);
 }
 
-IScrollDecorator *guiCreateScrollDecorator(CGuiNode *pgnParent, ScrollBehavior sbHorizontal,
-                                           ScrollBehavior sbVertical, IDENT idIdentifier) {
+IScrollDecorator *guiCreateScrollDecorator(CGuiNode *pgnParent, ScrollBehavior sbHorizontal, ScrollBehavior sbVertical,
+                                           IDENT idIdentifier) {
   return guiCreateNodeOfKind<IScrollDecorator>(pgnParent, Kind(), [&](IScrollDecorator *psdi, CGuiNode *pgn) {
     guiSetNodeIdentifier(pgn, idIdentifier);
     guiApplyNodePlacement(pgn, guiDecoratorFullArea());

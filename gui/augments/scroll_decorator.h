@@ -37,7 +37,7 @@ public:
   Box2l sd_boxUpButton = GUI_INVALID_BOX;
   Box2l sd_boxDownButton = GUI_INVALID_BOX;
   Vector2l sd_vDragStart = {0x7FFFFFFF, 0x7FFFFFFF};  // the cursor at a slider press
-  SLONG sd_slDragStartOffset = 0x7FFFFFFF;           // the host's offset then
+  SLONG sd_slDragStartOffset = 0x7FFFFFFF;            // the host's offset then
   BOOL sd_bDraggingHorizontal = FALSE;
   BOOL sd_bDraggingVertical = FALSE;
 
@@ -57,7 +57,7 @@ private:
   void PaintBar(CDrawPort *pdp, BOOL bHorizontal);
 };
 
-IScrollDecorator *guiCreateScrollDecorator(CGuiNode *pgnParent, ScrollBehavior sbHorizontal,
-                                           ScrollBehavior sbVertical, IDENT idIdentifier);
+IScrollDecorator *guiCreateScrollDecorator(CGuiNode *pgnParent, ScrollBehavior sbHorizontal, ScrollBehavior sbVertical,
+                                           IDENT idIdentifier);
 // The shown direct child with the identifier when it is a scroll decorator.
 IScrollDecorator *guiGetScrollDecorator(CGuiNode *pgn, IDENT idIdentifier);

@@ -30,7 +30,7 @@ public:
 class CSelectionAugment : public CGNAugment {
 public:
   MD_DECLARE_TYPE()
-  BOOL sa_bAutoSelect = FALSE;                 // the hover subscriptions exist
+  BOOL sa_bAutoSelect = FALSE;                   // the hover subscriptions exist
   CStaticStackArray<IDENT> sa_aidGroupSelected;  // each group once, unordered
 
   CSelectionAugment(void);

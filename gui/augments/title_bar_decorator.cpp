@@ -100,9 +100,7 @@ BOOL IsDocked(CGuiNode *pgnHost) {
 }
 
 // Forbidden or carried, the title bar is an empty box that takes nothing.
-BOOL IsAbsent(CGuiNode *pgnHost) {
-  return IsBlocked(pgnHost, "NodeState.ForbidenTitleBar") || IsCarried(pgnHost);
-}
+BOOL IsAbsent(CGuiNode *pgnHost) { return IsBlocked(pgnHost, "NodeState.ForbidenTitleBar") || IsCarried(pgnHost); }
 
 SLONG Thickness(const TitleBarPreset &tbp) {
   return tbp.tbp_idSize == IDENT() ? 0 : SLONG(guiGetRegisteredValue(tbp.tbp_idSize));
@@ -140,9 +138,9 @@ struct HostSubscription {
   GuiSimpleCallback hs_pf;
 };
 const HostSubscription HOST_SUBSCRIPTIONS[] = {
-    {"Event.Activate", &OnHostStateChanged},         {"Event.Deactivate", &OnHostStateChanged},
-    {"Message.NodeDocked", &OnHostStateChanged},     {"Message.NodeUndocked", &OnHostStateChanged},
-    {"Message.StateBlocked", &OnHostStateBlocked},   {"Message.StateUnblocked", &OnHostStateUnblocked},
+    {"Event.Activate", &OnHostStateChanged},       {"Event.Deactivate", &OnHostStateChanged},
+    {"Message.NodeDocked", &OnHostStateChanged},   {"Message.NodeUndocked", &OnHostStateChanged},
+    {"Message.StateBlocked", &OnHostStateBlocked}, {"Message.StateUnblocked", &OnHostStateUnblocked},
 };
 
 // Grip lines every other pixel across the strip.
@@ -170,8 +168,8 @@ CTitleBarDecorator::CTitleBarDecorator(void)
     : tbd_tbpActiveFloating(Preset("Font.Default_Bold", "Value.TitleBarSize_Floating", "Color.TitleBarText_Active",
                                    "Color.TitleBarBackColor01_ActiveFloating",
                                    "Color.TitleBarBackColor02_ActiveFloating")),
-      tbd_tbpInactiveFloating(Preset("Font.Default_Bold", "Value.TitleBarSize_Floating",
-                                     "Color.TitleBarText_Inactive", "Color.TitleBarBackColor01_InactiveFloating",
+      tbd_tbpInactiveFloating(Preset("Font.Default_Bold", "Value.TitleBarSize_Floating", "Color.TitleBarText_Inactive",
+                                     "Color.TitleBarBackColor01_InactiveFloating",
                                      "Color.TitleBarBackColor02_InactiveFloating")),
       tbd_tbpActiveDocked(Preset("Font.Default_Normal", "Value.TitleBarSize_Docked", "Color.TitleBarText_Active",
                                  "Color.TitleBarBackColor01_ActiveDocked", "Color.TitleBarBackColor02_ActiveDocked")),
@@ -272,7 +270,8 @@ void CTitleBarDecorator::OnParentSet(CGuiNode *pgnParent) {
     guiSubscribeEvent(pgnParent, Id(hs.hs_strEvent), this, hs.hs_pf, DESC);
   }
   CGuiNode *pgnBar = tbd_hasbiBar.Get();
-  if (pgnBar != nullptr) IActionStockBar::SetTarget(static_cast<IActionStockBar *>(guiGetNodeInterface(pgnBar)), pgnParent);
+  if (pgnBar != nullptr)
+    IActionStockBar::SetTarget(static_cast<IActionStockBar *>(guiGetNodeInterface(pgnBar)), pgnParent);
 }
 
 void CTitleBarDecorator::OnParentUnset(CGuiNode *pgnParent) {
@@ -280,7 +279,8 @@ void CTitleBarDecorator::OnParentUnset(CGuiNode *pgnParent) {
     guiUnsubscribeEvent(pgnParent, Id(hs.hs_strEvent), this, hs.hs_pf);
   }
   CGuiNode *pgnBar = tbd_hasbiBar.Get();
-  if (pgnBar != nullptr) IActionStockBar::SetTarget(static_cast<IActionStockBar *>(guiGetNodeInterface(pgnBar)), nullptr);
+  if (pgnBar != nullptr)
+    IActionStockBar::SetTarget(static_cast<IActionStockBar *>(guiGetNodeInterface(pgnBar)), nullptr);
 }
 
 BOOL CTitleBarDecorator::PaintContent(CDrawPort *pdpClient) {

@@ -36,7 +36,8 @@ void BeginWorkPanelCreation(IDENT, IGuiObject *pgoi) {
 
 void StartWorkPanel(void) {
   guiRegisterObjectType(
-      Kind(), IDENT::FromText("Panel.Base"), [](void) -> CGuiObject * { return new (mdGetType<CWorkPanel>()) CWorkPanel; },
+      Kind(), IDENT::FromText("Panel.Base"),
+      [](void) -> CGuiObject * { return new (mdGetType<CWorkPanel>()) CWorkPanel; },
       [](void) -> IGuiObject * { return new (mdGetType<IWorkPanel>()) IWorkPanel; }, &BeginWorkPanelCreation, nullptr,
       &guiNoClassSetUp);
 }

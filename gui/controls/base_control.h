@@ -114,8 +114,7 @@ CBaseControl *guiAsControl(CGuiNode *pgn);
 
 // A new pair of the classes, linked, as the factories of object types and
 // control types make it.
-template <class C, class I>
-C *guiNewControlPair(IDENT idObjectType) {
+template <class C, class I> C *guiNewControlPair(IDENT idObjectType) {
   C *pc = new (mdGetType<C>()) C;
   I *pi = new (mdGetType<I>()) I;
   pi->goi_id = idObjectType;
@@ -124,14 +123,8 @@ C *guiNewControlPair(IDENT idObjectType) {
 }
 
 // The object-type factories of a control class.
-template <class C>
-CGuiObject *guiNewControlImplementation(void) {
-  return new (mdGetType<C>()) C;
-}
-template <class I>
-IGuiObject *guiNewControlHandle(void) {
-  return new (mdGetType<I>()) I;
-}
+template <class C> CGuiObject *guiNewControlImplementation(void) { return new (mdGetType<C>()) C; }
+template <class I> IGuiObject *guiNewControlHandle(void) { return new (mdGetType<I>()) I; }
 
 // A new control base (control type "Control.Base").
 CGuiNode *guiNewBaseControl(void);

@@ -325,9 +325,7 @@ BOOL CButtonControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
         if (!(btc_bcfFlags & (BCF_PUSHABLE | BCF_KEYBOARD_PUSHED)) && btc_bCursorOver) Execute();
       }
       return TRUE;
-    case MET_MOUSE_MOVE:
-      UpdatePushState();
-      return TRUE;
+    case MET_MOUSE_MOVE: UpdatePushState(); return TRUE;
     case MET_MOUSE_PROBE:
     case MET_RMOUSE_UP:
     case MET_RMOUSE_DOWN:
@@ -336,8 +334,7 @@ BOOL CButtonControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
     case MET_MMOUSE_DOWN:
     case MET_MMOUSE_DOWN2X:
     case MET_MOUSEWHEELUP:
-    case MET_MOUSEWHEELDOWN:
-      break;
+    case MET_MOUSEWHEELDOWN: break;
   }
   return guiIsConsumedMouseEvent(met);
 }
@@ -448,9 +445,7 @@ void guiSetButtonManualPush(CBaseControl *pbc, BOOL bManual) {
   pbtc->SetManualPush(bManual);
 }
 
-CGuiNode *guiNewButtonControl(void) {
-  return guiNewControlPair<CButtonControl, IBaseControl>(Idents().bi_idButton);
-}
+CGuiNode *guiNewButtonControl(void) { return guiNewControlPair<CButtonControl, IBaseControl>(Idents().bi_idButton); }
 
 void guiSetupButtonControl(IDENT idControlType) {
   guiRegisterPreferenceSection(IDENT::FromText("Gui/Controls/Button"), "DovuvaDUZ", &NewButtonPreferences,

@@ -29,12 +29,9 @@ INDEX EntryCount(CDataType *pdt, const void *pv) {
       if (pdtEntry == nullptr || pdtEntry->dt_slSize <= 0) return 0;
       return pdt->dt_slSize / pdtEntry->dt_slSize;
     }
-    case DTT_STATICARRAY:
-      return static_cast<const CAnyStaticArray *>(pv)->sa_ctCount;
-    case DTT_STATICSTACKARRAY:
-      return static_cast<const CAnyStackArray *>(pv)->ssa_ctUsed;
-    case DTT_DYNAMICCONTAINER:
-      return static_cast<const CAnyContainer *>(pv)->Count();
+    case DTT_STATICARRAY: return static_cast<const CAnyStaticArray *>(pv)->sa_ctCount;
+    case DTT_STATICSTACKARRAY: return static_cast<const CAnyStackArray *>(pv)->ssa_ctUsed;
+    case DTT_DYNAMICCONTAINER: return static_cast<const CAnyContainer *>(pv)->Count();
     case DTT_NONE:
     case DTT_SIMPLE:
     case DTT_VALUEFIELD:
@@ -48,8 +45,7 @@ INDEX EntryCount(CDataType *pdt, const void *pv) {
     case DTT_TYPEDEF:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return 0;
+    case DTT_UNKNOWN: return 0;
   }
   return 0;
 }
@@ -67,8 +63,8 @@ CMetaPointer Pointee(CDataType *pdtTarget, void *pvTarget) {
 CMetaPointer ClassMember(CDataType *pdt, UBYTE *pub, const CDataPathElement &dpe) {
   for (INDEX ctDepth = 0; pdt != nullptr && pdt->dt_slKind == DTT_STRUCT && ctDepth < 256; ctDepth++) {
     CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
-    if (strcmp(pdts->GetName().GetText(), dpe.dpe_strClassName.Text()) == 0 &&
-        dpe.dpe_iElement >= 0 && dpe.dpe_iElement < pdts->dts_asmMembers.Count()) {
+    if (strcmp(pdts->GetName().GetText(), dpe.dpe_strClassName.Text()) == 0 && dpe.dpe_iElement >= 0 &&
+        dpe.dpe_iElement < pdts->dts_asmMembers.Count()) {
       const CDataType_StructMember &sm = pdts->dts_asmMembers[dpe.dpe_iElement];
       CDataType *pdtMember = sm.sm_dtrType.Resolve();
       if (pdtMember == nullptr) return CMetaPointer();
@@ -90,8 +86,7 @@ CMetaPointer ApplyElement(const CDataPathElement &dpe, const CMetaPointer &mp) {
     case DTT_POINTER:
     case DTT_SMARTPOINTER:  // Ptr holds the bare pointer
       return Pointee(ElementOf(pdt), *reinterpret_cast<void **>(pub));
-    case DTT_HANDLE:
-      return Pointee(ElementOf(pdt), hdlHandleToPointer(*reinterpret_cast<ULONG *>(pub)));
+    case DTT_HANDLE: return Pointee(ElementOf(pdt), hdlHandleToPointer(*reinterpret_cast<ULONG *>(pub)));
     case DTT_ARRAY:
     case DTT_STATICARRAY:
     case DTT_STATICSTACKARRAY: {
@@ -110,8 +105,7 @@ CMetaPointer ApplyElement(const CDataPathElement &dpe, const CMetaPointer &mp) {
       if (i < 0 || i >= c.Count()) return CMetaPointer();
       return Pointee(ElementOf(pdt), c[i]);
     }
-    case DTT_STRUCT:
-      return ClassMember(pdt, pub, dpe);
+    case DTT_STRUCT: return ClassMember(pdt, pub, dpe);
     case DTT_NONE:
     case DTT_SIMPLE:
     case DTT_VALUEFIELD:
@@ -121,8 +115,7 @@ CMetaPointer ApplyElement(const CDataPathElement &dpe, const CMetaPointer &mp) {
     case DTT_TYPEDEF:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return CMetaPointer();
+    case DTT_UNKNOWN: return CMetaPointer();
   }
   return CMetaPointer();
 }
@@ -162,10 +155,8 @@ public:
       case DTT_ARRAY:
       case DTT_STATICARRAY:
       case DTT_STATICSTACKARRAY:
-      case DTT_DYNAMICCONTAINER:
-        return Entries(mp, adpeSteps, fVisit);
-      case DTT_STRUCT:
-        return Members(mp, adpeSteps, fVisit);
+      case DTT_DYNAMICCONTAINER: return Entries(mp, adpeSteps, fVisit);
+      case DTT_STRUCT: return Members(mp, adpeSteps, fVisit);
       case DTT_NONE:
       case DTT_SIMPLE:
       case DTT_VALUEFIELD:
@@ -174,8 +165,7 @@ public:
       case DTT_VOID:
       case DTT_SCRIPTSTATE:
       case DTT_SCRIPTLATENT:
-      case DTT_UNKNOWN:
-        return FALSE;
+      case DTT_UNKNOWN: return FALSE;
     }
     return FALSE;
   }
@@ -347,10 +337,11 @@ INDEX CDataPath::GetChildCount(BOOL bAllMembers) const {
   CChildWalk cw(bAllMembers);
   CStaticStackArray<CDataPathElement> adpeSteps;
   INDEX ct = 0;
-  cw.Children(ResolveFrom(0, 0), adpeSteps, 0, [&ct](const CStaticStackArray<CDataPathElement> &, const CMetaPointer &) {
-    ct++;
-    return FALSE;
-  });
+  cw.Children(ResolveFrom(0, 0), adpeSteps, 0,
+              [&ct](const CStaticStackArray<CDataPathElement> &, const CMetaPointer &) {
+                ct++;
+                return FALSE;
+              });
   return ct;
 }
 

@@ -16,8 +16,8 @@ class CResourceFile;
 
 class CDataPathRoot : public CObject {
 public:
-  INDEX dpr_ctModifications;                    // MarkChanged calls since construction
-  INDEX dpr_iChangeStamp;                       // advanced with the modification count
+  INDEX dpr_ctModifications;                     // MarkChanged calls since construction
+  INDEX dpr_iChangeStamp;                        // advanced with the modification count
   CDynamicContainer<CBaseControl> dpr_cbcBound;  // not owned; unordered
 
   CDataPathRoot(void);

@@ -101,8 +101,7 @@ ULONG OnHostTerminate(void *pv, CGuiObject *) {
 
 ULONG Nothing(void *, CGuiObject *) { return FALSE; }
 
-template <BOOL (CDialog::*Op)(void)>
-ULONG Call(void *pv, CGuiObject *) {
+template <BOOL (CDialog::*Op)(void)> ULONG Call(void *pv, CGuiObject *) {
   CDialog *pdlg = DialogOf(pv);
   if (CODEGUARD_FAILS(pdlg != nullptr)) return FALSE;
   return (pdlg->*Op)();
@@ -262,8 +261,7 @@ ULONG OnHostFillMenuPanel(void *pv, CGuiObject *) {
   return pdlg->OnFillMenuPanel(guiGetNodeInterface(pgnMenu), IDENT::FromText(strMenu));
 }
 
-template <BOOL (CDialog::*Op)(IDENT)>
-ULONG CallWithMenu(void *pv, CGuiObject *) {
+template <BOOL (CDialog::*Op)(IDENT)> ULONG CallWithMenu(void *pv, CGuiObject *) {
   CDialog *pdlg = LiveDialog(pv);
   if (pdlg == nullptr) return FALSE;
   const CString strMenu = guiGetArgumentString(0);

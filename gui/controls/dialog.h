@@ -109,8 +109,8 @@ public:
 
   // The host in the parent's space (null: the root), built from the GUI
   // type of the class identifier and decorated by the DialogHostStyle bits.
-  IGuiNode *CreateHost(const Box2l &box, const char *strCaption, IDENT idIdentifier, ULONG ulStyles,
-                       IDENT idClass, CGuiNode *pgnParent);
+  IGuiNode *CreateHost(const Box2l &box, const char *strCaption, IDENT idIdentifier, ULONG ulStyles, IDENT idClass,
+                       CGuiNode *pgnParent);
   // Null before the host is made and after it ended.
   CGuiNode *GetHostNode(void);
   // Through the host's caption augment; a host without one is a report.
@@ -136,8 +136,8 @@ public:
   CBaseControl *CreateNode(IDENT idStyle, const Box2l &box, IDENT idIdentifier);
   // CreateNode by texts, then the caption, and the callback on the event
   // when both are given.
-  CBaseControl *CreateControl(const char *strStyle, const char *strIdentifier, const Box2l &box,
-                              const char *strCaption, const char *strEvent, DialogEventCallback pfCallback);
+  CBaseControl *CreateControl(const char *strStyle, const char *strIdentifier, const Box2l &box, const char *strCaption,
+                              const char *strEvent, DialogEventCallback pfCallback);
   // Calls the member on this dialog whenever the control's event fires.
   BOOL CreateSimpleEvent(CGuiNode *pgnControl, IDENT idEvent, DialogEventCallback pfCallback);
   // A control below the host (GFC_* search flags); null for other nodes.

@@ -10,14 +10,13 @@
 
 class GroupMember {
 public:
-  INDEX gm_iValue = 0;     // the enumeration value it stands for
-  INDEX gm_iPriority = 0;  // stored with the member
-  IDENT gm_idMember;       // also the node identifier of its button
+  INDEX gm_iValue = 0;                    // the enumeration value it stands for
+  INDEX gm_iPriority = 0;                 // stored with the member
+  IDENT gm_idMember;                      // also the node identifier of its button
   CBaseControl *gm_pbcControl = nullptr;  // its push button, a child of the group
 };
 
-template <>
-struct ContainerElementType<GroupMember> {
+template <> struct ContainerElementType<GroupMember> {
   static CDataType *Get(void) { return md_pdtTypeOf<GroupMember>; }
 };
 
@@ -25,7 +24,7 @@ class CGroupControl : public CBaseControl {
 public:
   MD_DECLARE_TYPE()
   IDENT gc_idActiveNormalHolderColor;  // filled in before the members paint when set
-  IDENT gm_idPushedMember;              // empty when none is pushed
+  IDENT gm_idPushedMember;             // empty when none is pushed
   CStaticStackArray<GroupMember> gc_agmMembers;
 
   CGroupControl(void);

@@ -24,8 +24,8 @@ void StartHolderControl(void) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcHolderControl, "HolderControl", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartHolderControl, nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcHolderControl, "HolderControl", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartHolderControl,
+            nullptr)
 
 void guiEquipHolder(CGuiNode *pgn) {
   guiAddHolderAugment(pgn);

@@ -35,14 +35,12 @@ void BeginProgressCreation(IDENT, IGuiObject *pgoi) {
 }
 
 void SetUpProgressClass(void) {
-  guiRegisterColor(IDENT::FromText("Color.ProgressBar"), IDENT::FromText("ColorGroup.ProgressBarControl"),
-                   0xFF0A246Au);
+  guiRegisterColor(IDENT::FromText("Color.ProgressBar"), IDENT::FromText("ColorGroup.ProgressBarControl"), 0xFF0A246Au);
 }
 
 void StartProgressControl(void) {
-  guiRegisterObjectType(ProgressType(), IDENT::FromText("Control.Base"),
-                        &guiNewControlImplementation<CProgressControl>, &guiNewControlHandle<IProgressControl>,
-                        &BeginProgressCreation, nullptr, &SetUpProgressClass);
+  guiRegisterObjectType(ProgressType(), IDENT::FromText("Control.Base"), &guiNewControlImplementation<CProgressControl>,
+                        &guiNewControlHandle<IProgressControl>, &BeginProgressCreation, nullptr, &SetUpProgressClass);
 }
 }  // namespace
 

@@ -22,7 +22,7 @@ public:
 class CProgressControl : public CBaseControl {
 public:
   MD_DECLARE_TYPE()
-  FLOAT pc_fProgress = 0.0f;                       // always within 0 .. 1
+  FLOAT pc_fProgress = 0.0f;                        // always within 0 .. 1
   GNodeDirection pc_gndDirection = GND_HORIZONTAL;  // vertical grows from the top
 
   BOOL PaintContent(CDrawPort *pdp) override;

@@ -17,8 +17,7 @@ void ReplaceArguments(CCmdArgList *&pcalOwned, const CCmdArgList *pcalArgs) {
 
 // Runs the action with a copy of the arguments as the current list; the list
 // is popped also when the action throws.
-template <class F>
-SLONG WithArguments(const CCmdArgList *pcalArgs, F fn) {
+template <class F> SLONG WithArguments(const CCmdArgList *pcalArgs, F fn) {
   struct Scope {
     explicit Scope(const CCmdArgList *pcal) { guiPushArgumentsCopy(pcal); }
     ~Scope(void) { guiPopArguments(); }

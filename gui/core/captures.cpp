@@ -15,7 +15,7 @@ constexpr ULONG KEY_ESCAPE = 96;
 constexpr ULONG KEY_CONTROL_PAUSE = 0x8000008C;
 
 struct CaptureState {
-  CCaptureMouseRegulator *cs_pcmrMouse = nullptr;      // the active mouse capture
+  CCaptureMouseRegulator *cs_pcmrMouse = nullptr;        // the active mouse capture
   CCaptureKeyboardRegulator *cs_pckrKeyboard = nullptr;  // the active keyboard capture
 };
 

@@ -9,8 +9,7 @@ namespace {
 CCommandController *ControllerOf(ICommandController *picc) {
   if (picc == nullptr) return nullptr;
   CGuiObject *pgo = picc->goi_pgo;
-  return guiIsObjectOfType(pgo, mdGetType<CCommandController>()) ? static_cast<CCommandController *>(pgo)
-                                                                  : nullptr;
+  return guiIsObjectOfType(pgo, mdGetType<CCommandController>()) ? static_cast<CCommandController *>(pgo) : nullptr;
 }
 
 // The first refusal of the filter among the command regulators of the top

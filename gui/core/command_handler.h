@@ -50,12 +50,10 @@ public:
   CCmdArgList *cs_pcalArgList = nullptr;  // owned by the handler
 };
 
-template <>
-struct ContainerElementType<RegisteredCommand> {
+template <> struct ContainerElementType<RegisteredCommand> {
   static CDataType *Get(void) { return md_pdtTypeOf<RegisteredCommand>; }
 };
-template <>
-struct ContainerElementType<CommandShortcut> {
+template <> struct ContainerElementType<CommandShortcut> {
   static CDataType *Get(void) { return md_pdtTypeOf<CommandShortcut>; }
 };
 
@@ -87,8 +85,8 @@ private:
 };
 
 // A null handler is a code guard. Either callback may be null (always 1).
-void guiRegisterCommand(CCommandHandler *pch, const char *strCommand, const char *strTooltip,
-                        const char *strIgnored, GuiCommandExecute pfExecute, GuiCommandEnabled pfEnabled);
+void guiRegisterCommand(CCommandHandler *pch, const char *strCommand, const char *strTooltip, const char *strIgnored,
+                        GuiCommandExecute pfExecute, GuiCommandEnabled pfEnabled);
 // An empty name makes "<command> <number of the handler's shortcuts>".
 void guiRegisterShortcut(CCommandHandler *pch, const char *strCommand, const char *strShortcut, ULONG ulCode,
                          CommandActivationEvent cae, const CCmdArgList *pcalArgs);

@@ -41,8 +41,7 @@ void SubRouters(CCommandRouter *pcr, BOOL bPost, CStaticStackArray<CCommandRoute
 }
 
 // Walks one side's sub-routers: the first non-zero answer, or 0.
-template <class Walk>
-SLONG WalkSide(CCommandRouter *pcr, BOOL bPost, Walk walk) {
+template <class Walk> SLONG WalkSide(CCommandRouter *pcr, BOOL bPost, Walk walk) {
   CStaticStackArray<CCommandRouter *> apcr;
   SubRouters(pcr, bPost, apcr);
   for (INDEX i = 0; i < apcr.Count(); i++) {

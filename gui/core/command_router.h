@@ -47,12 +47,10 @@ public:
   IDENT oa_idActivator;
 };
 
-template <>
-struct ContainerElementType<CommandSubRouter> {
+template <> struct ContainerElementType<CommandSubRouter> {
   static CDataType *Get(void) { return md_pdtTypeOf<CommandSubRouter>; }
 };
-template <>
-struct ContainerElementType<ObjectActivator> {
+template <> struct ContainerElementType<ObjectActivator> {
   static CDataType *Get(void) { return md_pdtTypeOf<ObjectActivator>; }
 };
 

@@ -24,8 +24,8 @@ void StartCursorAugment(void) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcCursorAugment, "CursorAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartCursorAugment, nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcCursorAugment, "CursorAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartCursorAugment,
+            nullptr)
 
 CCursorAugment::CCursorAugment(void) {
   goa_idIdentifier = IDENT::FromText(CURSOR_AUGMENT);

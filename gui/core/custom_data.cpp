@@ -74,9 +74,7 @@ void CPreservedCustomDataPrefs::SetDefaults(void) {
   pcdp_pcdhDataHolder = nullptr;
 }
 
-CCustomDataHolder *guiCreateCustomDataHolder(void) {
-  return new (mdGetType<CCustomDataHolder>()) CCustomDataHolder;
-}
+CCustomDataHolder *guiCreateCustomDataHolder(void) { return new (mdGetType<CCustomDataHolder>()) CCustomDataHolder; }
 
 void guiDeleteCustomDataHolder(CCustomDataHolder *pcdh) {
   if (CODEGUARD_FAILS(pcdh != nullptr)) return;

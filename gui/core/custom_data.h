@@ -21,8 +21,7 @@ public:
   ~CCustomData(void) override = 0;
 };
 
-template <>
-struct ContainerElementType<CCustomData> {
+template <> struct ContainerElementType<CCustomData> {
   static CDataType *Get(void) { return md_pdtTypeOf<CCustomData>; }
 };
 
@@ -48,7 +47,7 @@ public:
 class CPreservedCustomDataPrefs : public CBasePreferences {
 public:
   MD_DECLARE_TYPE()
-  BOOL pcdp_bForbiden = FALSE;  // while set, nothing is preserved
+  BOOL pcdp_bForbiden = FALSE;                       // while set, nothing is preserved
   CCustomDataHolder *pcdp_pcdhDataHolder = nullptr;  // owned
 
   ~CPreservedCustomDataPrefs(void) override;

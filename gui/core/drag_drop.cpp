@@ -15,12 +15,12 @@ constexpr SLONG KEY_ESCAPE = 96;
 constexpr INDEX DRAG_REGULATOR_PRIORITY = 0;
 
 struct DragState {
-  CDragSource *ds_pdsSource = nullptr;   // not owned; set while a drag runs
-  CDropTarget *ds_pdtTarget = nullptr;   // not owned
+  CDragSource *ds_pdsSource = nullptr;  // not owned; set while a drag runs
+  CDropTarget *ds_pdtTarget = nullptr;  // not owned
   CMetaPointer ds_mpData;
-  SLONG ds_slAllowed = -1;               // -1 before the first drag
+  SLONG ds_slAllowed = -1;  // -1 before the first drag
   SLONG ds_slDefault = -1;
-  SLONG ds_slForced = -1;                // -1: no modifier forces one
+  SLONG ds_slForced = -1;                      // -1: no modifier forces one
   CDataDragMouseRegulator *ds_pdmr = nullptr;  // owned while a drag runs
 };
 
@@ -85,11 +85,8 @@ SLONG CDataDragMouseRegulator::PreMouse(MouseEventType met) {
       if (pimc != nullptr) pimc->HandleMouseEvent(MET_DATA_DRAG_OVER);
       return 1;
     }
-    case MET_LMOUSE_UP:
-      guiDropDraggedData();
-      return 1;
-    default:
-      break;
+    case MET_LMOUSE_UP: guiDropDraggedData(); return 1;
+    default: break;
   }
   // The drag-over pass itself reaches the nodes; everything else is swallowed.
   return met == MET_DATA_DRAG_OVER ? 0 : 1;

@@ -36,8 +36,7 @@ void TakeCompileLogPreferences(CBasePreferences *pbp) {
 }
 void TakeLightConfigPreferences(CBasePreferences *pbp) { LightConfig() = static_cast<CLightConfigPreferences *>(pbp); }
 
-template <class T>
-void DeleteAll(CDynamicContainer<T> &ct) {
+template <class T> void DeleteAll(CDynamicContainer<T> &ct) {
   for (INDEX i = 0; i < ct.Count(); i++) memDeleteObject(ct[i]);
   ct.Clear();
   ct.SetGrowStep(16);
@@ -151,8 +150,7 @@ void guiRegisterMemoryTrackerCommands(void) {
   static const TrackerCommand atc[] = {
       {"Command.MemTracking_SetBeginAge", "Set begin age for memory tracker", 0xA0000044, &guiMemTrackingSetBeginAge},
       {"Command.MemTracking_SetEndAge", "Set end age for memory tracker", 0xA0000045, &guiMemTrackingSetEndAge},
-      {"Command.MemTracking_DumpDataTypes", "Dump allocated meta objects", 0xA0000046,
-       &guiMemTrackingDumpDataTypes},
+      {"Command.MemTracking_DumpDataTypes", "Dump allocated meta objects", 0xA0000046, &guiMemTrackingDumpDataTypes},
       {"Command.MemTracking_DumpStackTrace", "Dump stack trace to allocated objects", 0xE0000046,
        &guiMemTrackingDumpStackTrace},
   };

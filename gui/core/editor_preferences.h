@@ -43,16 +43,13 @@ public:
   Vector3f scl_vOrientOffset = {10.0f, 0.0f, 0.0f};
 };
 
-template <>
-struct ContainerElementType<CSceneAmbientLight> {
+template <> struct ContainerElementType<CSceneAmbientLight> {
   static CDataType *Get(void) { return md_pdtTypeOf<CSceneAmbientLight>; }
 };
-template <>
-struct ContainerElementType<CScenePointLight> {
+template <> struct ContainerElementType<CScenePointLight> {
   static CDataType *Get(void) { return md_pdtTypeOf<CScenePointLight>; }
 };
-template <>
-struct ContainerElementType<CSceneCameraLight> {
+template <> struct ContainerElementType<CSceneCameraLight> {
   static CDataType *Get(void) { return md_pdtTypeOf<CSceneCameraLight>; }
 };
 

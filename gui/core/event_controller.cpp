@@ -121,9 +121,7 @@ BOOL CEventController::OnPreTerminate(void) { return FALSE; }
 BOOL CEventController::OnTerminate(void) { return FALSE; }
 BOOL CEventController::OnDestroyed(void) { return FALSE; }
 
-CRegulatorScope *CEventController::CreateScope(void) {
-  return new (mdGetType<CRegulatorScope>()) CRegulatorScope;
-}
+CRegulatorScope *CEventController::CreateScope(void) { return new (mdGetType<CRegulatorScope>()) CRegulatorScope; }
 
 void CEventController::DeleteScope(CRegulatorScope *prs) { memDeleteObject(prs); }
 

@@ -43,8 +43,7 @@ public:
   ULONG rh_herRegulator = 0;  // weak handle; not owned
 };
 
-template <>
-struct ContainerElementType<CRegulatorHolder> {
+template <> struct ContainerElementType<CRegulatorHolder> {
   static CDataType *Get(void) { return md_pdtTypeOf<CRegulatorHolder>; }
 };
 

@@ -42,8 +42,7 @@ public:
   void AddString(const char *str);
 };
 
-template <>
-struct ContainerElementType<CCmdArgList> {
+template <> struct ContainerElementType<CCmdArgList> {
   static CDataType *Get(void) { return md_pdtTypeOf<CCmdArgList>; }
 };
 

@@ -56,9 +56,7 @@ CGuiNode *CGNAugment::GetNode(void) {
   return gna_pgnNode;
 }
 
-CGuiObjectAugment *guiGetObjectAugmentImpl(IGuiObject *pgoi) {
-  return guiGetTypedImpl<CGuiObjectAugment>(pgoi);
-}
+CGuiObjectAugment *guiGetObjectAugmentImpl(IGuiObject *pgoi) { return guiGetTypedImpl<CGuiObjectAugment>(pgoi); }
 
 CGNAugment *guiGetNodeAugmentImpl(IGuiObject *pgoi) { return guiGetTypedImpl<CGNAugment>(pgoi); }
 

@@ -18,8 +18,8 @@ public:
 class CGuiObjectAugment : public CGuiObject {
 public:
   MD_DECLARE_TYPE()
-  IDENT goa_idIdentifier;                // "Augment.Cursor" ...; set by the derived class
-  CGuiObject *goa_pgoObject = nullptr;   // the host; null while detached
+  IDENT goa_idIdentifier;               // "Augment.Cursor" ...; set by the derived class
+  CGuiObject *goa_pgoObject = nullptr;  // the host; null while detached
 
   ~CGuiObjectAugment(void) override = 0;
 

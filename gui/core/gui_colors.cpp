@@ -40,9 +40,7 @@ CGuiColorGroup &ObtainGroup(CGuiColorHolder &gch, IDENT idGroup) {
   return gcg;
 }
 
-CBasePreferences *NewColorPreferences(void) {
-  return new (mdGetType<CGuiColorPreferences>()) CGuiColorPreferences;
-}
+CBasePreferences *NewColorPreferences(void) { return new (mdGetType<CGuiColorPreferences>()) CGuiColorPreferences; }
 
 // The preference section owns the object; the scheme only points at it.
 void TakeColorPreferences(CBasePreferences *pbp) { Scheme() = static_cast<CGuiColorPreferences *>(pbp); }
@@ -61,7 +59,7 @@ CString DescribeColorGroup(CDataType *, void *pv) { return static_cast<CGuiColor
 ULONG ColorPreferencesChanged(CDataType *pdt, void *pvObject, CDataType *pdtMember, void *pvMember) {
   CObject *pobj = static_cast<CObject *>(pvObject);
   static_cast<CGuiColorPreferences *>(pobj)->mdPostChange(CMetaPointer(pdtMember, pvMember),
-                                                           CMetaPointer(pdt, pvObject));
+                                                          CMetaPointer(pdt, pvObject));
   return 0;
 }
 }  // namespace

@@ -24,8 +24,7 @@ public:
   CString mdGetName(void) const;
 };
 
-template <>
-struct ContainerElementType<CGuiColor> {
+template <> struct ContainerElementType<CGuiColor> {
   static CDataType *Get(void) { return md_pdtTypeOf<CGuiColor>; }
 };
 
@@ -39,8 +38,7 @@ public:
   CString mdGetName(void) const;
 };
 
-template <>
-struct ContainerElementType<CGuiColorGroup> {
+template <> struct ContainerElementType<CGuiColorGroup> {
   static CDataType *Get(void) { return md_pdtTypeOf<CGuiColorGroup>; }
 };
 

@@ -83,9 +83,9 @@ void guiRegisterDefaultCursors(void) {
     const char *strName;
     SLONG slHotX, slHotY;
   } aCursors[13] = {
-      {"Cursor.Arrow", 8, 6},     {"Cursor.Wait", 12, 14},     {"Cursor.IBeam", 11, 12},   {"Cursor.SizeNS", 11, 13},
-      {"Cursor.SizeWE", 14, 11},  {"Cursor.SizeNWSE", 11, 11}, {"Cursor.SizeSWNE", 10, 11}, {"Cursor.SizeAll", 13, 13},
-      {"Cursor.Hand", 8, 3},      {"Cursor.Forbid", 15, 16},   {"Cursor.DragLink", 4, 3},  {"Cursor.DragCopy", 4, 3},
+      {"Cursor.Arrow", 8, 6},    {"Cursor.Wait", 12, 14},     {"Cursor.IBeam", 11, 12},    {"Cursor.SizeNS", 11, 13},
+      {"Cursor.SizeWE", 14, 11}, {"Cursor.SizeNWSE", 11, 11}, {"Cursor.SizeSWNE", 10, 11}, {"Cursor.SizeAll", 13, 13},
+      {"Cursor.Hand", 8, 3},     {"Cursor.Forbid", 15, 16},   {"Cursor.DragLink", 4, 3},   {"Cursor.DragCopy", 4, 3},
       {"Cursor.DragMove", 4, 3},
   };
   const CString strSheet = SkinFile("Cursors/Cursors.tga");
@@ -99,8 +99,7 @@ void guiRegisterDefaultColors(void) {
   Color(CONSTANTS, "Color.None", 0x00000000);
   Color(CONSTANTS, "Color.Black", 0xFF000000);
   Color(CONSTANTS, "Color.White", 0xFFFFFFFF);
-  static const COLOR acolGray[7] = {0xFF1F1F1F, 0xFF3F3F3F, 0xFF5F5F5F, 0xFF7F7F7F,
-                                    0xFF9F9F9F, 0xFFBFBFBF, 0xFFDFDFDF};
+  static const COLOR acolGray[7] = {0xFF1F1F1F, 0xFF3F3F3F, 0xFF5F5F5F, 0xFF7F7F7F, 0xFF9F9F9F, 0xFFBFBFBF, 0xFFDFDFDF};
   Hue("Gray", acolGray);
   ChannelHue("Red", 0xFF0000);
   ChannelHue("Green", 0x00FF00);
@@ -114,8 +113,7 @@ void guiRegisterDefaultColors(void) {
   static const COLOR acolBrown[7] = {0xFF3F1F00, 0xFF5F3F0F, 0xFF7F5F1F, 0xFF8C2717,
                                      0xFFBF3F0F, 0xFFBF7F1F, 0xFFBFBF3F};
   Hue("Brown", acolBrown);
-  static const COLOR acolPink[7] = {0xFF9A5454, 0xFFAA6464, 0xFFBA7474, 0xFFC87878,
-                                    0xFFD67C7C, 0xFFE68C8C, 0xFFF68C8C};
+  static const COLOR acolPink[7] = {0xFF9A5454, 0xFFAA6464, 0xFFBA7474, 0xFFC87878, 0xFFD67C7C, 0xFFE68C8C, 0xFFF68C8C};
   Hue("Pink", acolPink);
 
   for (INDEX i = 1; i <= 9; i++) {
@@ -127,15 +125,15 @@ void guiRegisterDefaultColors(void) {
     const char *strName;
     COLOR col;
   } aShared[] = {
-      {"Color.Text_Normal", 0xFF000000},      {"Color.Text_Inverted", 0xFFFFFFFF},
-      {"Color.Text_Hovered", 0xFF0000FF},     {"Color.Text_Selected", 0xFF000000},
-      {"Color.Text_Disabled", 0xFF7F7F7F},    {"Color.AccentChar_Normal", 0xFF2427DC},
+      {"Color.Text_Normal", 0xFF000000},         {"Color.Text_Inverted", 0xFFFFFFFF},
+      {"Color.Text_Hovered", 0xFF0000FF},        {"Color.Text_Selected", 0xFF000000},
+      {"Color.Text_Disabled", 0xFF7F7F7F},       {"Color.AccentChar_Normal", 0xFF2427DC},
       {"Color.AccentChar_Selected", 0xFF2427DC}, {"Color.Back_Normal", 0xFFD4D0C8},
-      {"Color.Back_Inverted", 0xFF2D1F27},    {"Color.Back_Accent", 0xFFFFFFFF},
-      {"Color.Back_Menu", 0xFFD4D0C8},        {"Color.Back_PushedButton", 0xFFFFF5B8},
-      {"Color.Back_Grayed", 0xFFC8C8C8},      {"Color.Back_Hoverted", 0xFFD4D0C8},
-      {"Color.Back_Selected", 0xFFFFF9EB},    {"Color.Holder_Normal", 0xFFD4D0C8},
-      {"SelectedBorderColor", 0xFF0A246A},    {"ToolTipBackgroundColor", 0xFFFFFFE1},
+      {"Color.Back_Inverted", 0xFF2D1F27},       {"Color.Back_Accent", 0xFFFFFFFF},
+      {"Color.Back_Menu", 0xFFD4D0C8},           {"Color.Back_PushedButton", 0xFFFFF5B8},
+      {"Color.Back_Grayed", 0xFFC8C8C8},         {"Color.Back_Hoverted", 0xFFD4D0C8},
+      {"Color.Back_Selected", 0xFFFFF9EB},       {"Color.Holder_Normal", 0xFFD4D0C8},
+      {"SelectedBorderColor", 0xFF0A246A},       {"ToolTipBackgroundColor", 0xFFFFFFE1},
   };
   for (const auto &c : aShared) Color(SHARED, c.strName, c.col);
 
@@ -201,33 +199,60 @@ void guiRegisterDefaultIcons(void) {
     SLONG x, y, w, h;
   };
   static const IconRow aGui[] = {
-      {"Icon.Direction.Down_Enabled", 0, 0, 8, 4},     {"Icon.Direction.Up_Enabled", 8, 0, 8, 4},
-      {"Icon.Direction.Right_Enabled", 16, 0, 4, 8},   {"Icon.Direction.Left_Enabled", 24, 0, 4, 8},
-      {"Icon.Direction.Down_Disabled", 0, 8, 7, 4},    {"Icon.Direction.Up_Disabled", 8, 8, 7, 4},
-      {"Icon.Direction.Right_Disabled", 16, 8, 4, 7},  {"Icon.Direction.Left_Disabled", 24, 8, 4, 7},
-      {"Icon.Direction.Down_Selected", 0, 16, 7, 4},   {"Icon.Direction.Up_Selected", 8, 16, 7, 4},
-      {"Icon.Direction.Right_Selected", 16, 16, 4, 7}, {"Icon.Direction.Left_Selected", 24, 16, 4, 7},
-      {"Icon.Close_Enabled", 64, 0, 8, 7},             {"Icon.Maximize_Enabled", 80, 0, 8, 8},
-      {"Icon.Minimize_Enabled", 96, 0, 10, 10},        {"Icon.Check_Enabled", 112, 0, 10, 10},
-      {"Icon.Close_Disabled", 64, 16, 8, 7},           {"Icon.Maximize_Disabled", 80, 16, 10, 10},
-      {"Icon.Minimize_Disabled", 96, 16, 10, 10},      {"Icon.Check_Disabled", 112, 16, 10, 10},
-      {"Icon.Expand_Normal", 0, 32, 11, 11},           {"Icon.Colapse_Normal", 16, 32, 11, 11},
-      {"Icon.Expand_Selected", 32, 32, 11, 11},        {"Icon.Colapse_Selected", 48, 32, 11, 11},
-      {"Icon.Browse_Enabled", 64, 32, 10, 10},         {"Icon.Add_Enabled", 80, 32, 8, 8},
-      {"Icon.Delete_Enabled", 88, 32, 8, 8},           {"Icon.MoveDown_Enabled", 80, 40, 8, 8},
-      {"Icon.MoveUp_Enabled", 88, 40, 8, 8},           {"Icon.ValueChange", 0, 48, 16, 16},
-      {"Icon.ValueChangeHoverted", 16, 48, 16, 16},    {"Icon.Warning", 0, 96, 32, 32},
-      {"Icon.Question", 32, 96, 32, 32},               {"Icon.Stop", 64, 96, 32, 32},
-      {"Icon.Info", 96, 96, 32, 32},                   {"Icon.Graph", 64, 48, 16, 16},
-      {"Icon.EFCPGraph", 48, 48, 16, 16},              {"Icon.SwapColors", 80, 48, 16, 16},
-      {"Icon.ColorPicker", 96, 48, 16, 16},            {"Icon.Brush", 112, 48, 16, 16},
-      {"Icon.Eraser", 0, 64, 16, 16},                  {"Icon.Smudge", 16, 64, 16, 16},
-      {"Icon.GreenCheck", 64, 64, 10, 10},             {"Icon.Breakpoint", 96, 64, 16, 16},
-      {"Icon.Bookmark", 112, 64, 16, 16},              {"Icon.Clock", 0, 80, 16, 16},
-      {"Icon.Root", 16, 80, 12, 12},                   {"Icon.OneLevelUp", 28, 80, 12, 12},
-      {"Icon.NewDirectory", 40, 80, 12, 12},           {"Icon.Previous", 52, 80, 12, 12},
-      {"Icon.Next", 64, 80, 12, 12},                   {"Icon.SmallClock", 76, 80, 12, 12},
-      {"Icon.List", 88, 80, 12, 12},                   {"Icon.Find", 100, 80, 12, 12},
+      {"Icon.Direction.Down_Enabled", 0, 0, 8, 4},
+      {"Icon.Direction.Up_Enabled", 8, 0, 8, 4},
+      {"Icon.Direction.Right_Enabled", 16, 0, 4, 8},
+      {"Icon.Direction.Left_Enabled", 24, 0, 4, 8},
+      {"Icon.Direction.Down_Disabled", 0, 8, 7, 4},
+      {"Icon.Direction.Up_Disabled", 8, 8, 7, 4},
+      {"Icon.Direction.Right_Disabled", 16, 8, 4, 7},
+      {"Icon.Direction.Left_Disabled", 24, 8, 4, 7},
+      {"Icon.Direction.Down_Selected", 0, 16, 7, 4},
+      {"Icon.Direction.Up_Selected", 8, 16, 7, 4},
+      {"Icon.Direction.Right_Selected", 16, 16, 4, 7},
+      {"Icon.Direction.Left_Selected", 24, 16, 4, 7},
+      {"Icon.Close_Enabled", 64, 0, 8, 7},
+      {"Icon.Maximize_Enabled", 80, 0, 8, 8},
+      {"Icon.Minimize_Enabled", 96, 0, 10, 10},
+      {"Icon.Check_Enabled", 112, 0, 10, 10},
+      {"Icon.Close_Disabled", 64, 16, 8, 7},
+      {"Icon.Maximize_Disabled", 80, 16, 10, 10},
+      {"Icon.Minimize_Disabled", 96, 16, 10, 10},
+      {"Icon.Check_Disabled", 112, 16, 10, 10},
+      {"Icon.Expand_Normal", 0, 32, 11, 11},
+      {"Icon.Colapse_Normal", 16, 32, 11, 11},
+      {"Icon.Expand_Selected", 32, 32, 11, 11},
+      {"Icon.Colapse_Selected", 48, 32, 11, 11},
+      {"Icon.Browse_Enabled", 64, 32, 10, 10},
+      {"Icon.Add_Enabled", 80, 32, 8, 8},
+      {"Icon.Delete_Enabled", 88, 32, 8, 8},
+      {"Icon.MoveDown_Enabled", 80, 40, 8, 8},
+      {"Icon.MoveUp_Enabled", 88, 40, 8, 8},
+      {"Icon.ValueChange", 0, 48, 16, 16},
+      {"Icon.ValueChangeHoverted", 16, 48, 16, 16},
+      {"Icon.Warning", 0, 96, 32, 32},
+      {"Icon.Question", 32, 96, 32, 32},
+      {"Icon.Stop", 64, 96, 32, 32},
+      {"Icon.Info", 96, 96, 32, 32},
+      {"Icon.Graph", 64, 48, 16, 16},
+      {"Icon.EFCPGraph", 48, 48, 16, 16},
+      {"Icon.SwapColors", 80, 48, 16, 16},
+      {"Icon.ColorPicker", 96, 48, 16, 16},
+      {"Icon.Brush", 112, 48, 16, 16},
+      {"Icon.Eraser", 0, 64, 16, 16},
+      {"Icon.Smudge", 16, 64, 16, 16},
+      {"Icon.GreenCheck", 64, 64, 10, 10},
+      {"Icon.Breakpoint", 96, 64, 16, 16},
+      {"Icon.Bookmark", 112, 64, 16, 16},
+      {"Icon.Clock", 0, 80, 16, 16},
+      {"Icon.Root", 16, 80, 12, 12},
+      {"Icon.OneLevelUp", 28, 80, 12, 12},
+      {"Icon.NewDirectory", 40, 80, 12, 12},
+      {"Icon.Previous", 52, 80, 12, 12},
+      {"Icon.Next", 64, 80, 12, 12},
+      {"Icon.SmallClock", 76, 80, 12, 12},
+      {"Icon.List", 88, 80, 12, 12},
+      {"Icon.Find", 100, 80, 12, 12},
       {"Icon.Favorites", 112, 80, 12, 12},
   };
   static const IconRow aFiles[] = {

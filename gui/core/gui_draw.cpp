@@ -203,8 +203,8 @@ void guiDrawText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, const char 
   gfx_ftAPI.DisableBlend();
 }
 
-void guiDrawAcceleratedText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, const char *strText,
-                            IDENT idColor, IDENT idAccentColor, BOOL bAccelerators, BOOL bEnabled, BOOL bRotated) {
+void guiDrawAcceleratedText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, const char *strText, IDENT idColor,
+                            IDENT idAccentColor, BOOL bAccelerators, BOOL bEnabled, BOOL bRotated) {
   // Handled as 16-bit characters.
   std::vector<WCHAR> awc;
   if (strText != nullptr) {
@@ -292,8 +292,8 @@ void guiDrawAcceleratedText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, 
     }
     bPending = FALSE;
     fPen = bFixed ? fPen + fFixed * fSX + fSpacing : fLeft + fWidth + fSpacing;
-    fTrailing = fSX * (FLOAT(pfc->fc_ulScrCellWidth) - FLOAT(pfc->fc_slScrCellOffsetX) * fSX -
-                       FLOAT(pfc->fc_slTexCharSizeX));
+    fTrailing =
+        fSX * (FLOAT(pfc->fc_ulScrCellWidth) - FLOAT(pfc->fc_slScrCellOffsetX) * fSX - FLOAT(pfc->fc_slTexCharSizeX));
   }
   tq.Draw();
   gfx_ftAPI.DisableBlend();

@@ -34,14 +34,13 @@ void guiDrawTextureRect(CDrawPort *pdp, const GuiIcon &gi, const Box2l &boxDesti
 void guiDrawIconTexture(CDrawPort *pdp, IDENT idIcon);
 // UTF-8 text with its top-left at (x, y); disabled text takes
 // "Color.Text_Disabled". An unknown font draws nothing (reported once).
-void guiDrawText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, const char *strText, IDENT idColor,
-                 BOOL bEnabled);
+void guiDrawText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, const char *strText, IDENT idColor, BOOL bEnabled);
 // Text in which "&" marks the next character as the accelerator, drawn in
 // the accent colour and underlined as the font preferences say; "&&" draws
 // one plain "&". Later lines start at the port's left edge. Rotated text
 // reads bottom to top from the port's bottom-left.
-void guiDrawAcceleratedText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, const char *strText,
-                            IDENT idColor, IDENT idAccentColor, BOOL bAccelerators, BOOL bEnabled, BOOL bRotated);
+void guiDrawAcceleratedText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, const char *strText, IDENT idColor,
+                            IDENT idAccentColor, BOOL bAccelerators, BOOL bEnabled, BOOL bRotated);
 // The clip rectangle, in the coordinates of the port current when a
 // primitive runs; only the top one counts. Both apply at once to the
 // current port.

@@ -23,8 +23,8 @@ GuiEventState &EventState(void) {
 BOOL IsEmpty(IDENT id) { return id.GetText()[0] == 0; }
 
 template <class ICE, class Callback>
-void AddEntry(CStaticStackArray<ICE> &aice, IDENT idEvent, void *pvReceiver, Callback ICE::*pmCallback,
-              Callback pf, const char *strDesc) {
+void AddEntry(CStaticStackArray<ICE> &aice, IDENT idEvent, void *pvReceiver, Callback ICE::*pmCallback, Callback pf,
+              const char *strDesc) {
   ICE &ice = aice.Push();
   ice.bice_idEvent = idEvent;
   ice.bice_bDeleted = FALSE;
@@ -51,8 +51,7 @@ void MarkEntry(CICEHolder *piceh, CStaticStackArray<ICE> &aice, IDENT idEvent, v
 // Visits the list by index, re-reading count and storage before each visit,
 // so that callbacks may append (visited in this firing) and mark (skipped
 // from then on). Nothing moves entries while any firing runs.
-template <class ICE, class Call>
-ULONG Dispatch(CStaticStackArray<ICE> &aice, IDENT idEvent, Call call) {
+template <class ICE, class Call> ULONG Dispatch(CStaticStackArray<ICE> &aice, IDENT idEvent, Call call) {
   GuiEventState &ges = EventState();
   ges.ges_ctDispatchDepth++;
   ULONG ulResult = 0;
@@ -67,21 +66,18 @@ ULONG Dispatch(CStaticStackArray<ICE> &aice, IDENT idEvent, Call call) {
   return ulResult;
 }
 
-template <class ICE>
-void RemoveMarked(CStaticStackArray<ICE> &aice) {
+template <class ICE> void RemoveMarked(CStaticStackArray<ICE> &aice) {
   for (INDEX i = aice.Count() - 1; i >= 0; i--) {
     if (aice[i].bice_bDeleted) aice.RemoveAt(i);
   }
 }
 
-template <class ICE>
-void ListIdentifiers(const CStaticStackArray<ICE> &aice, CStaticStackArray<IDENT> &aidOut) {
+template <class ICE> void ListIdentifiers(const CStaticStackArray<ICE> &aice, CStaticStackArray<IDENT> &aidOut) {
   for (INDEX i = 0; i < aice.Count(); i++) aidOut.Push(aice[i].bice_idEvent);
 }
 
 // The entry of a list, or null.
-template <class ICE>
-const CBaseICE *EntryAt(const CStaticStackArray<ICE> &aice, INDEX i) {
+template <class ICE> const CBaseICE *EntryAt(const CStaticStackArray<ICE> &aice, INDEX i) {
   return i >= 0 && i < aice.Count() ? &aice[i] : nullptr;
 }
 
@@ -146,8 +142,7 @@ ULONG CICEHolder::DispatchMouse(IDENT idEvent, CGuiObject *pgo, MouseEventType m
   });
 }
 
-ULONG CICEHolder::DispatchKeyboard(IDENT idEvent, CGuiObject *pgo, KeyboardEventType ket, SLONG slKey,
-                                   SLONG slRepeat) {
+ULONG CICEHolder::DispatchKeyboard(IDENT idEvent, CGuiObject *pgo, KeyboardEventType ket, SLONG slKey, SLONG slRepeat) {
   return Dispatch(iceh_ckice, idEvent, [&](const CKeyboardICE &ice) {
     const GuiKeyboardCallback pf = ice.kice_pfCallback;
     return pf(ice.bice_pvReceiver, pgo, ket, slKey, slRepeat);

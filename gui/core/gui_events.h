@@ -33,10 +33,10 @@ typedef ULONG (*GuiKeyboardCallback)(void *pvReceiver, CGuiObject *pgo, Keyboard
 class CBaseICE : public CObject {
 public:
   MD_DECLARE_TYPE()
-  IDENT bice_idEvent;           // never empty
-  BOOL bice_bDeleted = FALSE;   // unsubscribed: never called, removed by the next purge
+  IDENT bice_idEvent;          // never empty
+  BOOL bice_bDeleted = FALSE;  // unsubscribed: never called, removed by the next purge
   void *bice_pvReceiver = nullptr;
-  CString bice_strDesc;         // for diagnostic tools only
+  CString bice_strDesc;  // for diagnostic tools only
 
   ~CBaseICE(void) override = 0;
 };
@@ -65,20 +65,16 @@ public:
   GuiKeyboardCallback kice_pfCallback = nullptr;
 };
 
-template <>
-struct ContainerElementType<CSimpleICE> {
+template <> struct ContainerElementType<CSimpleICE> {
   static CDataType *Get(void) { return md_pdtTypeOf<CSimpleICE>; }
 };
-template <>
-struct ContainerElementType<CPaintICE> {
+template <> struct ContainerElementType<CPaintICE> {
   static CDataType *Get(void) { return md_pdtTypeOf<CPaintICE>; }
 };
-template <>
-struct ContainerElementType<CMouseICE> {
+template <> struct ContainerElementType<CMouseICE> {
   static CDataType *Get(void) { return md_pdtTypeOf<CMouseICE>; }
 };
-template <>
-struct ContainerElementType<CKeyboardICE> {
+template <> struct ContainerElementType<CKeyboardICE> {
   static CDataType *Get(void) { return md_pdtTypeOf<CKeyboardICE>; }
 };
 

@@ -56,8 +56,7 @@ void StopGuiFonts(void) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcGuiFonts, "GuiFonts", "DovuvaDUZ", 0, 10, SST_AUTOMATIC, &StartGuiFonts,
-            &StopGuiFonts)
+SVC_SERVICE(DovuvaDuz, gui_svcGuiFonts, "GuiFonts", "DovuvaDUZ", 0, 10, SST_AUTOMATIC, &StartGuiFonts, &StopGuiFonts)
 
 void CGuiFontPreferences::SetDefaults(void) {
   fp_bHighlightAcclr = TRUE;
@@ -93,13 +92,9 @@ CFontInstance *guiRegisterFontFile(IDENT idFont, const char *strFileName) {
   return guiRegisterFont(idFont, pfnt);
 }
 
-BOOL guiAreAcceleratorsHighlighted(void) {
-  return Current() != nullptr ? Current()->fp_bHighlightAcclr : TRUE;
-}
+BOOL guiAreAcceleratorsHighlighted(void) { return Current() != nullptr ? Current()->fp_bHighlightAcclr : TRUE; }
 
-BOOL guiAreAcceleratorsUnderlined(void) {
-  return Current() != nullptr ? Current()->fp_bUnderlineAcclr : FALSE;
-}
+BOOL guiAreAcceleratorsUnderlined(void) { return Current() != nullptr ? Current()->fp_bUnderlineAcclr : FALSE; }
 
 void guiSetAcceleratorsHighlighted(BOOL bHighlight) {
   if (CODEGUARD_FAILS(Current() != nullptr)) return;

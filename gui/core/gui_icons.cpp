@@ -19,8 +19,7 @@ IconRegistry &Icons(void) {
 }
 }  // namespace
 
-void guiRegisterIcon(IDENT idIcon, const char *strTextureFile, SLONG slX, SLONG slY, SLONG slWidth,
-                     SLONG slHeight) {
+void guiRegisterIcon(IDENT idIcon, const char *strTextureFile, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight) {
   Ptr<CSmartObject> pso;
   resObtainResourceEx(pso, mdGetType<CTexture>(), RLM_WAIT, FALSE, TRUE, strTextureFile, "");
   GuiIcon gi;

@@ -16,8 +16,7 @@ struct GuiIcon {
 
 // Obtains the texture of the file (loading it when needed) and appends the
 // icon; a width or height of -1 is the texture's.
-void guiRegisterIcon(IDENT idIcon, const char *strTextureFile, SLONG slX, SLONG slY, SLONG slWidth,
-                     SLONG slHeight);
+void guiRegisterIcon(IDENT idIcon, const char *strTextureFile, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight);
 // A copy of the first icon of the identifier; unregistered: an error line
 // and an icon without rectangle or texture.
 GuiIcon guiGetIcon(IDENT idIcon);

@@ -143,6 +143,4 @@ CString guiAppendTimeStamp(const char *strText) {
   return strPrintF("%1 - [%2]", strText, strFmt(ulLow, "08X"));
 }
 
-MD_DECLARATIONS(DovuvaDuz) {
-  MD_VARIABLE(BOOL, gui_bWindowlessMode, 0)
-}
+MD_DECLARATIONS(DovuvaDuz) { MD_VARIABLE(BOOL, gui_bWindowlessMode, 0) }

@@ -228,14 +228,14 @@ BOOL CGuiNode::Paint(CDrawPort *pdp) {
 
 BOOL CGuiNode::Mouse(MouseEventType met, const Vector2l &vPoint) {
   const NodeEvents &ne = Events();
-  const MousePass mp = {ne.ne_idMouseHandle, ne.ne_idMouseNC, ne.ne_idMouse,
+  const MousePass mp = {ne.ne_idMouseHandle,  ne.ne_idMouseNC,    ne.ne_idMouse,
                         &CGuiNode::OnMouseNC, &CGuiNode::OnMouse, &CGuiNode::Mouse};
   return DispatchMouse(this, mp, met, vPoint);
 }
 
 BOOL CGuiNode::PreMouse(MouseEventType met, const Vector2l &vPoint) {
   const NodeEvents &ne = Events();
-  const MousePass mp = {ne.ne_idPreMouseHandle, ne.ne_idPreMouseNC, ne.ne_idPreMouse,
+  const MousePass mp = {ne.ne_idPreMouseHandle,  ne.ne_idPreMouseNC,    ne.ne_idPreMouse,
                         &CGuiNode::OnPreMouseNC, &CGuiNode::OnPreMouse, &CGuiNode::PreMouse};
   return DispatchMouse(this, mp, met, vPoint);
 }

@@ -22,25 +22,25 @@ class CDrawPort;
 class CGuiNode;
 
 enum GNodeFlags : ULONG {
-  GNF_HIDDEN = 1,                 // hidden by its own state
-  GNF_HIDDENBP = 2,               // hidden because an ancestor is hidden
-  GNF_CUSTOMPAINT = 4,            // the parent's paint skips it
+  GNF_HIDDEN = 1,       // hidden by its own state
+  GNF_HIDDENBP = 2,     // hidden because an ancestor is hidden
+  GNF_CUSTOMPAINT = 4,  // the parent's paint skips it
   GNF_INITIALIZED = 8,
-  GNF_QUEUED_INV = 0x20000000u,   // in the repaint queue
-  GNF_QUEUED_RES = 0x40000000u,   // in the resize queue
-  GNF_QUEUED_SRT = 0x80000000u,   // in the child-order queue
+  GNF_QUEUED_INV = 0x20000000u,  // in the repaint queue
+  GNF_QUEUED_RES = 0x40000000u,  // in the resize queue
+  GNF_QUEUED_SRT = 0x80000000u,  // in the child-order queue
 };
 
 class CGNodePrivate {
 public:
   CGuiNode *gnp_pgnParent = nullptr;
-  Box2l gnp_boxClient = GUI_INVALID_BOX;     // in the node's own space
-  Box2l gnp_boxAbsolute = GUI_INVALID_BOX;   // in the parent's space (see above)
-  CGNodeRect gnp_rcRelative;                 // the placement
+  Box2l gnp_boxClient = GUI_INVALID_BOX;    // in the node's own space
+  Box2l gnp_boxAbsolute = GUI_INVALID_BOX;  // in the parent's space (see above)
+  CGNodeRect gnp_rcRelative;                // the placement
   Vector2l gnp_vLogicalSize = GUI_INVALID_SIZE;
   Vector2l gnp_vPhysicalOffset = {0, 0};
   IDENT gnp_idIdentifier;
-  ULONG gnp_ulFlags = 0;                     // GNodeFlags
+  ULONG gnp_ulFlags = 0;  // GNodeFlags
   CDynamicContainer<CGuiNode> gnp_cgnChildNodes;
 
   CGNodePrivate(void);

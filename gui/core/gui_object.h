@@ -29,7 +29,7 @@ enum GuiObjectFlags : ULONG {
 class IGuiObject : public CObject {
 public:
   MD_DECLARE_TYPE()
-  IDENT goi_id;                  // the type identifier the pair was created with
+  IDENT goi_id;                   // the type identifier the pair was created with
   CGuiObject *goi_pgo = nullptr;  // null once the implementation was deleted
 
   ~IGuiObject(void) override = 0;
@@ -42,10 +42,10 @@ public:
 
 class CGuiObjectPrivate {
 public:
-  ULONG gop_ulFlags = 0;                                    // GuiObjectFlags
-  IGuiObject *gop_pgoi = nullptr;                           // owned
-  CICEHolder *gop_piceh = nullptr;                          // owned
-  CDynamicContainer<CGuiObjectAugment> gop_cgopAugments;    // attach order; not owned
+  ULONG gop_ulFlags = 0;                                  // GuiObjectFlags
+  IGuiObject *gop_pgoi = nullptr;                         // owned
+  CICEHolder *gop_piceh = nullptr;                        // owned
+  CDynamicContainer<CGuiObjectAugment> gop_cgopAugments;  // attach order; not owned
 
   CGuiObjectPrivate(void);
   // Clears the handle's implementation, then deletes the handle through its
@@ -105,8 +105,7 @@ BOOL guiIsObjectOfType(const CObject *pobj, CDataType *pdtClass);
 
 // The typed implementation of a handle; null when the handle is null, has no
 // implementation or it is not of the class (the caller reports).
-template <class T>
-T *guiGetTypedImpl(IGuiObject *pgoi) {
+template <class T> T *guiGetTypedImpl(IGuiObject *pgoi) {
   CGuiObject *pgo = pgoi != nullptr ? pgoi->goi_pgo : nullptr;
   if (!guiIsObjectOfType(pgo, mdGetType<T>())) return nullptr;
   return static_cast<T *>(pgo);

@@ -16,8 +16,7 @@ void TakeGuiPreferences(CBasePreferences *pbp) { Current() = static_cast<CGuiPre
 }  // namespace
 
 void guiRegisterGuiPreferences(void) {
-  guiRegisterPreferenceSection(IDENT::FromText("Gui"), "DovuvaDUZ", &NewGuiPreferences, &TakeGuiPreferences,
-                               nullptr);
+  guiRegisterPreferenceSection(IDENT::FromText("Gui"), "DovuvaDUZ", &NewGuiPreferences, &TakeGuiPreferences, nullptr);
 }
 
 CGuiPreferences *guiGetGuiPreferences(void) { return Current(); }

@@ -10,15 +10,13 @@
 #include <new>
 #include <utility>
 
-template <class T, class... Args>
-T *guiNewRecord(Args &&...args) {
+template <class T, class... Args> T *guiNewRecord(Args &&...args) {
   void *pv = memAllocate(sizeof(T), mdGetType<T>());
   return ::new (pv) T(std::forward<Args>(args)...);
 }
 
 // Null is allowed.
-template <class T>
-void guiDeleteRecord(T *pt) {
+template <class T> void guiDeleteRecord(T *pt) {
   if (pt == nullptr) return;
   memAccountFree(pt, mdGetType<T>());
   pt->~T();

@@ -21,8 +21,7 @@ public:
 // Registered for files that name it; it has nothing to store.
 class RegisteredColor {};
 
-template <>
-struct ContainerElementType<RegisteredValue> {
+template <> struct ContainerElementType<RegisteredValue> {
   static CDataType *Get(void) { return md_pdtTypeOf<RegisteredValue>; }
 };
 

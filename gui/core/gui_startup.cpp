@@ -210,9 +210,7 @@ IKeyboardController *guiGetKeyboardController(void) {
   return static_cast<IKeyboardController *>(State().gss_pgoiKeyboard);
 }
 
-ICommandController *guiGetCommandController(void) {
-  return static_cast<ICommandController *>(State().gss_pgoiCommand);
-}
+ICommandController *guiGetCommandController(void) { return static_cast<ICommandController *>(State().gss_pgoiCommand); }
 
 CString guiGetApplicationTitle(void) { return State().gss_strTitle; }
 

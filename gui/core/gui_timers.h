@@ -30,15 +30,14 @@ public:
 
 class CTimerRecord {
 public:
-  FLOAT tr_fInterval = 0.0f;  // seconds, above 0
-  IDENT tr_idOwnerID;         // never empty
-  ULONG tr_ulSystemID = 0;    // the window layer's timer
+  FLOAT tr_fInterval = 0.0f;          // seconds, above 0
+  IDENT tr_idOwnerID;                 // never empty
+  ULONG tr_ulSystemID = 0;            // the window layer's timer
   CBaseTimer *tr_pbtOwner = nullptr;  // not owned: whoever set the timer keeps it
   void *tr_pvOwner = nullptr;         // with the identifier, the timer's key
 };
 
-template <>
-struct ContainerElementType<CTimerRecord> {
+template <> struct ContainerElementType<CTimerRecord> {
   static CDataType *Get(void) { return md_pdtTypeOf<CTimerRecord>; }
 };
 

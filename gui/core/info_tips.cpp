@@ -36,12 +36,12 @@ struct TypeTip {
 };
 
 struct InfoTipState {
-  CBaseInfoTip *its_pbitCurrent = nullptr;  // shown
-  CBaseInfoTip *its_pbitPending = nullptr;  // waiting for the delay
-  CBaseInfoTip *its_pbitRequest = nullptr;  // filed in this idle phase
-  CBaseInfoTip *its_pbitCreating = nullptr; // its source is building it
+  CBaseInfoTip *its_pbitCurrent = nullptr;   // shown
+  CBaseInfoTip *its_pbitPending = nullptr;   // waiting for the delay
+  CBaseInfoTip *its_pbitRequest = nullptr;   // filed in this idle phase
+  CBaseInfoTip *its_pbitCreating = nullptr;  // its source is building it
   BOOL its_bForce = FALSE;
-  CInfoTipTimer *its_pittTimer = nullptr;   // owned while the service runs
+  CInfoTipTimer *its_pittTimer = nullptr;  // owned while the service runs
   CStaticStackArray<RegisteredTip> its_artTips;
   CStaticStackArray<TypeTip> its_attTypeTips;
 };
@@ -215,8 +215,7 @@ void StopInfoTips(void) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcInfoTips, "InfoTips", "DovuvaDUZ", 0, 100, SST_AUTOMATIC, &StartInfoTips,
-            &StopInfoTips)
+SVC_SERVICE(DovuvaDuz, gui_svcInfoTips, "InfoTips", "DovuvaDUZ", 0, 100, SST_AUTOMATIC, &StartInfoTips, &StopInfoTips)
 
 CBaseInfoTip::CBaseInfoTip(void) : bit_pitiImp(new (mdGetType<CInfoTipImp>()) CInfoTipImp) {
   bit_pitiImp->iti_pbitOwner = this;
@@ -323,9 +322,8 @@ IInfoTipPanel *guiShowTextTip(CBaseInfoTip *pbit, const char *strText, const Box
 
 CBaseControl *guiAddInfoTipControl(CInfoTipData *pitd, IDENT idControlType, SLONG slWidth, SLONG slHeight) {
   if (CODEGUARD_FAILS(pitd != nullptr)) return nullptr;
-  CBaseControl *pbc =
-      guiCreateControl(PanelNode(pitd->itd_pitpiPanel), idControlType, {0, 0, CONTROL_FULL_WIDTH, CONTROL_FULL_WIDTH},
-                       IDENT());
+  CBaseControl *pbc = guiCreateControl(PanelNode(pitd->itd_pitpiPanel), idControlType,
+                                       {0, 0, CONTROL_FULL_WIDTH, CONTROL_FULL_WIDTH}, IDENT());
   if (CODEGUARD_FAILS(pbc != nullptr)) return nullptr;
   InfoTipControl &itc = pitd->itd_aitcControls.Push();
   itc.itc_slWidth = slWidth;

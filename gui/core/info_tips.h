@@ -60,8 +60,7 @@ struct InfoTipControl {
   CBaseControl *itc_pbcControl = nullptr;
 };
 
-template <>
-struct ContainerElementType<InfoTipControl> {
+template <> struct ContainerElementType<InfoTipControl> {
   static CDataType *Get(void) { return md_pdtTypeOf<InfoTipControl>; }
 };
 
@@ -71,7 +70,7 @@ public:
   MD_DECLARE_TYPE()
   IInfoTipPanel *itd_pitpiPanel = nullptr;
   InfoTipArguments itd_itaArguments;
-  CDynamicContainer<CObject> itd_cobjOwned;        // deleted with the data
+  CDynamicContainer<CObject> itd_cobjOwned;            // deleted with the data
   CStaticStackArray<InfoTipControl> itd_aitcControls;  // in order of addition
 
   CInfoTipData(void);
@@ -98,8 +97,7 @@ void guiSetInfoTipArea(const Box2l &box);
 // Build the tip's panel and show it; null when no panel was made.
 IInfoTipPanel *guiShowRegisteredTip(CBaseInfoTip *pbit, IDENT idTip, const InfoTipArguments &ita,
                                     const Box2l &boxTrigger);
-IInfoTipPanel *guiShowTypeTip(CBaseInfoTip *pbit, CDataType *pdt, const InfoTipArguments &ita,
-                              const Box2l &boxTrigger);
+IInfoTipPanel *guiShowTypeTip(CBaseInfoTip *pbit, CDataType *pdt, const InfoTipArguments &ita, const Box2l &boxTrigger);
 IInfoTipPanel *guiShowTextTip(CBaseInfoTip *pbit, const char *strText, const Box2l &boxTrigger);
 // Creates a control of the type in the tip's panel and lists it.
 CBaseControl *guiAddInfoTipControl(CInfoTipData *pitd, IDENT idControlType, SLONG slWidth, SLONG slHeight);

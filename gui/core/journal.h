@@ -18,8 +18,7 @@ class CGuiObject;
 class CJournalActionBatch;
 
 // A list node that knows the object it is part of.
-template <class T>
-class CJournalLink : public CListNode {
+template <class T> class CJournalLink : public CListNode {
 public:
   T *jl_pOwner = nullptr;
 };
@@ -75,9 +74,9 @@ public:
   SLONG jbh_slChangeCounter = 0;
   SLONG jbh_ctDone = 0;
   SLONG jbh_ctUndone = 0;
-  CListHead jbh_lhDone;    // oldest first; owned
-  CListHead jbh_lhUndone;  // the tail is the next to redo; owned
-  ULONG jbh_hOwner = 0;    // weak handle of the object told before a commit
+  CListHead jbh_lhDone;                                        // oldest first; owned
+  CListHead jbh_lhUndone;                                      // the tail is the next to redo; owned
+  ULONG jbh_hOwner = 0;                                        // weak handle of the object told before a commit
   CStaticStackArray<CBaseJournalWrapper *> jbh_apbjwWrappers;  // innermost last
 
   CJournalBatchHolder(void) { jbh_apbjwWrappers.SetGrowStep(16); }

@@ -12,8 +12,7 @@ namespace {
 CKeyboardController *ControllerOf(IKeyboardController *pikc) {
   if (pikc == nullptr) return nullptr;
   CGuiObject *pgo = pikc->goi_pgo;
-  return guiIsObjectOfType(pgo, mdGetType<CKeyboardController>()) ? static_cast<CKeyboardController *>(pgo)
-                                                                   : nullptr;
+  return guiIsObjectOfType(pgo, mdGetType<CKeyboardController>()) ? static_cast<CKeyboardController *>(pgo) : nullptr;
 }
 
 CGuiObject *NewImplementation(void) { return new (mdGetType<CKeyboardController>()) CKeyboardController; }

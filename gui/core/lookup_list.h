@@ -6,8 +6,7 @@
 
 #include "core/containers/static_stack_array.h"
 
-template <class E, class K>
-class CGuiLookupList {
+template <class E, class K> class CGuiLookupList {
 public:
   virtual ~CGuiLookupList(void) = default;
   // Adds a default element at the end and returns it.
@@ -27,8 +26,7 @@ public:
 };
 
 // A lookup list keyed by one member of its elements.
-template <class E, class K, K E::*KEY>
-class CGuiLookupArray : public CGuiLookupList<E, K> {
+template <class E, class K, K E::*KEY> class CGuiLookupArray : public CGuiLookupList<E, K> {
 public:
   CStaticStackArray<E> gla_ae;
 

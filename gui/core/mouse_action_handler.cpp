@@ -17,12 +17,12 @@ struct ButtonGestures {
   ULONG DoubleBit(void) const { return 1u << bg_metDown2X; }
 };
 
-const ButtonGestures LEFT = {MET_LMOUSE_UP, MET_LMOUSE_DOWN, MET_LMOUSE_DOWN2X,
-                             MA_LMB_CLICK,  MA_LMB_CLICK2X,  MA_LMB_DRAG, MA_LMB_DRAG2X};
-const ButtonGestures RIGHT = {MET_RMOUSE_UP, MET_RMOUSE_DOWN, MET_RMOUSE_DOWN2X,
-                              MA_RMB_CLICK,  MA_RMB_CLICK2X,  MA_RMB_DRAG, MA_RMB_DRAG2X};
-const ButtonGestures MIDDLE = {MET_MMOUSE_UP, MET_MMOUSE_DOWN, MET_MMOUSE_DOWN2X,
-                               MA_MMB_CLICK,  MA_MMB_CLICK2X,  MA_MMB_DRAG, MA_MMB_DRAG2X};
+const ButtonGestures LEFT = {MET_LMOUSE_UP,  MET_LMOUSE_DOWN, MET_LMOUSE_DOWN2X, MA_LMB_CLICK,
+                             MA_LMB_CLICK2X, MA_LMB_DRAG,     MA_LMB_DRAG2X};
+const ButtonGestures RIGHT = {MET_RMOUSE_UP,  MET_RMOUSE_DOWN, MET_RMOUSE_DOWN2X, MA_RMB_CLICK,
+                              MA_RMB_CLICK2X, MA_RMB_DRAG,     MA_RMB_DRAG2X};
+const ButtonGestures MIDDLE = {MET_MMOUSE_UP,  MET_MMOUSE_DOWN, MET_MMOUSE_DOWN2X, MA_MMB_CLICK,
+                               MA_MMB_CLICK2X, MA_MMB_DRAG,     MA_MMB_DRAG2X};
 
 CMouseActionHandler *HandlerOf(IMouseActionHandler *pimah) { return guiGetTypedImpl<CMouseActionHandler>(pimah); }
 
@@ -48,8 +48,8 @@ CGuiObject *NewImplementation(void) { return new (mdGetType<CMouseActionHandler>
 IGuiObject *NewHandle(void) { return new (mdGetType<IMouseActionHandler>()) IMouseActionHandler; }
 
 void StartMouseActionHandler(void) {
-  guiRegisterObjectType(IDENT::FromText(HANDLER_TYPE), IDENT(), &NewImplementation, &NewHandle,
-                        &guiNoCreationBracket, nullptr, &guiNoClassSetUp);
+  guiRegisterObjectType(IDENT::FromText(HANDLER_TYPE), IDENT(), &NewImplementation, &NewHandle, &guiNoCreationBracket,
+                        nullptr, &guiNoClassSetUp);
 }
 }  // namespace
 

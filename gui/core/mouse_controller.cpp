@@ -27,8 +27,7 @@ void GetMouseRegulators(CMouseController *pmc, CStaticStackArray<CEventRegulator
 
 CMouseRegulatorScope *TopScope(CMouseController *pmc) {
   CRegulatorScope *prs = pmc->GetTopScope();
-  return guiIsObjectOfType(prs, mdGetType<CMouseRegulatorScope>()) ? static_cast<CMouseRegulatorScope *>(prs)
-                                                                     : nullptr;
+  return guiIsObjectOfType(prs, mdGetType<CMouseRegulatorScope>()) ? static_cast<CMouseRegulatorScope *>(prs) : nullptr;
 }
 
 CGuiObject *NewImplementation(void) { return new (mdGetType<CMouseController>()) CMouseController; }

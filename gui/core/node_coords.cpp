@@ -51,8 +51,7 @@ BOOL FindComposedCell(CGuiNode *pgn, CGuiNode *pgnParent, SLONG slRowWidth, SLON
         ctWeighted++;
         abInRow[i] = TRUE;
         break;
-      case SHT_AUTO:
-        break;
+      case SHT_AUTO: break;
     }
   }
   SLONG slRemaining = slRowWidth - slFixedTotal;
@@ -155,8 +154,7 @@ void CGNCTarget::Resolve(CGuiNode *, Box2l &box, INDEX iEdge, const Box2l &, con
     case GNS_RIGHT: slSide = boxReference.x1; break;
     case GNS_BOTTOM: slSide = boxReference.y1; break;
   }
-  const SLONG slOffset =
-      gnct_idOffset.GetText()[0] == 0 ? gnct_slOffset : SLONG(guiGetRegisteredValue(gnct_idOffset));
+  const SLONG slOffset = gnct_idOffset.GetText()[0] == 0 ? gnct_slOffset : SLONG(guiGetRegisteredValue(gnct_idOffset));
   guiBoxEdge(box, iEdge) = slSide + slOffset;
 }
 

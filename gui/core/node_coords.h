@@ -61,12 +61,9 @@ public:
 };
 
 // Implements the copy and clone of a coordinate class.
-template <class C>
-class CGNodeCoordOf : public CGNodeCoord {
+template <class C> class CGNodeCoordOf : public CGNodeCoord {
 public:
-  void CopyFrom(const CGNodeCoord &gncOther) override {
-    static_cast<C &>(*this) = static_cast<const C &>(gncOther);
-  }
+  void CopyFrom(const CGNodeCoord &gncOther) override { static_cast<C &>(*this) = static_cast<const C &>(gncOther); }
   CGNodeCoord *Clone(void) const override {
     C *pgnc = new (mdGetType<C>()) C;
     pgnc->CopyFrom(*this);

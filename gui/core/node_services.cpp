@@ -29,8 +29,7 @@ NodeHandlers &Handlers(void) {
   return nh;
 }
 
-template <class C>
-void DeleteAdapter(C *&pc) {
+template <class C> void DeleteAdapter(C *&pc) {
   if (pc != nullptr) memDeleteObject(pc);
   pc = nullptr;
 }
@@ -97,8 +96,8 @@ IInfoTipPanel *ShownOrDiscarded(CNodeInfoTip *pnit, IInfoTipPanel *pitp) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcGNodeHandlers, "GNodeHandlers", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartNodeHandlers, &StopNodeHandlers)
+SVC_SERVICE(DovuvaDuz, gui_svcGNodeHandlers, "GNodeHandlers", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartNodeHandlers,
+            &StopNodeHandlers)
 
 void CGNodeMouseCapture::OnMouse(MouseEventType met) {
   if (CODEGUARD_FAILS(gnmc_pgnCapturer != nullptr)) return;

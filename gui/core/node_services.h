@@ -57,7 +57,7 @@ public:
 class CNodeInfoTip : public CBaseInfoTip {
 public:
   MD_DECLARE_TYPE()
-  ULONG nit_hgnNode = 0;        // weak handle
+  ULONG nit_hgnNode = 0;          // weak handle
   BOOL nit_bFollowsNode = FALSE;  // the trigger area is the node's box
 
   BOOL Create(void) override;
@@ -93,8 +93,7 @@ void guiRequestNodeInfoTip(CGuiNode *pgn);
 // The node's earliest pending request, out of the list; null when none.
 CNodeInfoTip *guiTakeNodeInfoTip(CGuiNode *pgn);
 // Show the node's pending tip; a null box follows the node's box.
-IInfoTipPanel *guiShowRegisteredInfoTip(CGuiNode *pgn, IDENT idTip, const InfoTipArguments &ita,
-                                        const Box2l *pbox);
+IInfoTipPanel *guiShowRegisteredInfoTip(CGuiNode *pgn, IDENT idTip, const InfoTipArguments &ita, const Box2l *pbox);
 IInfoTipPanel *guiShowTypeInfoTip(CGuiNode *pgn, const CMetaPointer &mpObject, const InfoTipArguments &ita,
                                   const Box2l *pbox);
 IInfoTipPanel *guiShowTextInfoTip(CGuiNode *pgn, const char *strText, const Box2l *pbox);

@@ -64,8 +64,10 @@ CModulePreferences *LoadModule(const CString &strFolder, IDENT idModule) {
     return pmp;
   } catch (const QuorvelEngine::CException &ex) {
     conError("%1\n", ex.GetMessage());
-    conInfo("'%1' module is now locked and won't be saved until resolved. To resolve it please go to 'Preference' dialog.\n",
-            strFile);
+    conInfo(
+        "'%1' module is now locked and won't be saved until resolved. To resolve it please go to 'Preference' "
+        "dialog.\n",
+        strFile);
     return NewModule(idModule, TRUE);
   }
 }
@@ -203,9 +205,7 @@ BOOL guiSaveProfilePreferences(const char *strProfile) {
   return bResult;
 }
 
-BOOL guiSaveCurrentProfilePreferences(void) {
-  return guiSaveProfilePreferences(guiGetCurrentProfileName().Text());
-}
+BOOL guiSaveCurrentProfilePreferences(void) { return guiSaveProfilePreferences(guiGetCurrentProfileName().Text()); }
 
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CBasePreferences, CObject, 1)

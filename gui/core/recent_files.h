@@ -23,8 +23,7 @@ public:
   CRecentFilesRecord(void) { rfr_arpFiles.SetGrowStep(16); }
 };
 
-template <>
-struct ContainerElementType<CRecentFilesRecord> {
+template <> struct ContainerElementType<CRecentFilesRecord> {
   static CDataType *Get(void) { return md_pdtTypeOf<CRecentFilesRecord>; }
 };
 

@@ -11,7 +11,9 @@ VirtualResource::VirtualResource(const char *strFirst, const char *strSecond)
 
 ResourceMask::ResourceMask(const char *strDescription, const char *strMasks, const char *strExtensions,
                            const char *strExtra)
-    : rm_strDescription(strDescription), rm_strMasks(strMasks), rm_strExtensions(strExtensions),
+    : rm_strDescription(strDescription),
+      rm_strMasks(strMasks),
+      rm_strExtensions(strExtensions),
       rm_strExtra(strExtra) {}
 
 ResourceFilter::ResourceFilter(void) { rf_arm.SetGrowStep(RF_GROW_STEP); }

@@ -26,12 +26,10 @@ public:
   CString rm_strExtra;        // "<...>" in the "All known types" entry, else empty
 
   ResourceMask(void) = default;
-  ResourceMask(const char *strDescription, const char *strMasks, const char *strExtensions,
-               const char *strExtra = "");
+  ResourceMask(const char *strDescription, const char *strMasks, const char *strExtensions, const char *strExtra = "");
 };
 
-template <>
-struct ContainerElementType<ResourceMask> {
+template <> struct ContainerElementType<ResourceMask> {
   static CDataType *Get(void) { return md_pdtTypeOf<ResourceMask>; }
 };
 

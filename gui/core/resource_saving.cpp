@@ -18,8 +18,7 @@ constexpr SLONG SAVE_BROWSER_WIDTH = 470;
 constexpr SLONG SAVE_BROWSER_HEIGHT = 400;
 
 ResourceMask MaskOf(const CResourceBrowseInfo &rbi) {
-  return ResourceMask(rbi.rbi_strDescription.Text(), rbi.rbi_strPatterns.Text(),
-                      rbi.rbi_strCreatableClasses.Text());
+  return ResourceMask(rbi.rbi_strDescription.Text(), rbi.rbi_strPatterns.Text(), rbi.rbi_strCreatableClasses.Text());
 }
 
 void JoinField(CString &strJoined, const CString &strField) {

@@ -39,8 +39,8 @@ void BeginRootCreation(IDENT, IGuiObject *pgoi) {
 }
 
 void StartRootNode(void) {
-  guiRegisterObjectType(IDENT::FromText(ROOT_TYPE), IDENT(), &NewRootImplementation, &NewRootHandle,
-                        &BeginRootCreation, nullptr, &SetUpRootClass);
+  guiRegisterObjectType(IDENT::FromText(ROOT_TYPE), IDENT(), &NewRootImplementation, &NewRootHandle, &BeginRootCreation,
+                        nullptr, &SetUpRootClass);
 }
 }  // namespace
 

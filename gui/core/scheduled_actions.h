@@ -23,13 +23,12 @@ enum ScheduledActionOccurrence : SLONG {
 
 class CScheduledAction {
 public:
-  INDEX sa_iLockCount = 0;                 // runs holding the record; 0 = free
-  CActionTarget *sa_patAction = nullptr;   // owned
+  INDEX sa_iLockCount = 0;                // runs holding the record; 0 = free
+  CActionTarget *sa_patAction = nullptr;  // owned
   ScheduledActionOccurrence sa_sao = SAO_AFTER;
 };
 
-template <>
-struct ContainerElementType<CScheduledAction> {
+template <> struct ContainerElementType<CScheduledAction> {
   static CDataType *Get(void) { return md_pdtTypeOf<CScheduledAction>; }
 };
 

@@ -51,9 +51,7 @@ public:
     return pfc != nullptr ? SLONG(pfc->fc_ulScrCellWidth) : 0;
   }
   // The line's width with one more character of the advance.
-  SQUAD WidthWith(SLONG slAdvance) const {
-    return lb_sqWidth + SQUAD(lb_ctVisible) * lb_slTracking + slAdvance;
-  }
+  SQUAD WidthWith(SLONG slAdvance) const { return lb_sqWidth + SQUAD(lb_ctVisible) * lb_slTracking + slAdvance; }
   BOOL IsEmpty(void) const { return lb_ale.empty(); }
   void Add(WCHAR wc, SLONG slAdvance, BOOL bHidden) {
     lb_ale.push_back({wc, bHidden ? 0 : slAdvance, bHidden});
@@ -145,9 +143,7 @@ void CLineBreaker::BreakAtLastSpace(void) {
 void CLineBreaker::CutWithEllipsis(void) {
   if (lb_ale.empty()) return;
   const SLONG slDot = Advance('.');
-  auto Fits = [&] {
-    return lb_sqWidth + SQUAD(lb_ctVisible + 2) * lb_slTracking + 3 * SQUAD(slDot) <= lb_sqAvailable;
-  };
+  auto Fits = [&] { return lb_sqWidth + SQUAD(lb_ctVisible + 2) * lb_slTracking + 3 * SQUAD(slDot) <= lb_sqAvailable; };
   while (!lb_ale.empty() && !Fits()) RemoveLast();
   // A mark left at the end would mark the first dot.
   while (!lb_ale.empty() && lb_ale.back().le_bHidden) RemoveLast();

@@ -18,11 +18,11 @@ class CDrawPort;
 enum : ULONG {
   TAF_LAYOUT_VALID = 0x01,
   TAF_MODIFIED_VALID = 0x02,
-  TAF_MULTI_LINE = 0x04,      // "\n" ends a line
-  TAF_ELLIPSIS = 0x08,        // a line that does not fit ends in "..."
-  TAF_WORD_WRAP = 0x10,       // with multi-line: break at the last space
-  TAF_CHAR_WRAP = 0x20,       // with multi-line: break before what does not fit
-  TAF_ACCELERATORS = 0x40,    // '&' marks the next character and is not shown
+  TAF_MULTI_LINE = 0x04,    // "\n" ends a line
+  TAF_ELLIPSIS = 0x08,      // a line that does not fit ends in "..."
+  TAF_WORD_WRAP = 0x10,     // with multi-line: break at the last space
+  TAF_CHAR_WRAP = 0x20,     // with multi-line: break before what does not fit
+  TAF_ACCELERATORS = 0x40,  // '&' marks the next character and is not shown
   TAF_SHOW_ACCELERATORS = 0x80,
 };
 

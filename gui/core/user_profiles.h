@@ -32,8 +32,7 @@ public:
   CString rbid_strCustomExtMask;
 };
 
-template <>
-struct ContainerElementType<CResourceBrowserInstanceData> {
+template <> struct ContainerElementType<CResourceBrowserInstanceData> {
   static CDataType *Get(void) { return md_pdtTypeOf<CResourceBrowserInstanceData>; }
 };
 

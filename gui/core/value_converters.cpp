@@ -201,7 +201,9 @@ void CFloatValueConverter::WriteValue(CDataType *, void *pvDestination) {
   *static_cast<FLOAT *>(pvDestination) = fvc_fValue;
 }
 
-BOOL CFloatValueConverter::Equals(const CMetaPointer &mp) { return *static_cast<const FLOAT *>(mp.mp_pvObject) == fvc_fValue; }
+BOOL CFloatValueConverter::Equals(const CMetaPointer &mp) {
+  return *static_cast<const FLOAT *>(mp.mp_pvObject) == fvc_fValue;
+}
 
 void CFloatValueConverter::GetText(CString &strText) { strText = strPrintF("%1", DOUBLE(fvc_fValue)); }
 
@@ -254,7 +256,9 @@ void CIdentValueConverter::WriteValue(CDataType *, void *pvDestination) {
   *static_cast<IDENT *>(pvDestination) = idvc_idValue;
 }
 
-BOOL CIdentValueConverter::Equals(const CMetaPointer &mp) { return *static_cast<const IDENT *>(mp.mp_pvObject) == idvc_idValue; }
+BOOL CIdentValueConverter::Equals(const CMetaPointer &mp) {
+  return *static_cast<const IDENT *>(mp.mp_pvObject) == idvc_idValue;
+}
 
 void CIdentValueConverter::GetText(CString &strText) { strText = idvc_idValue.GetText(); }
 
@@ -274,7 +278,9 @@ SLONG CTimeValueConverter::ReadValue(CDataType *, const CStaticStackArray<CMetaP
   return VHS_VALUE;
 }
 
-void CTimeValueConverter::WriteValue(CDataType *, void *pvDestination) { *static_cast<Time *>(pvDestination) = tvc_tmValue; }
+void CTimeValueConverter::WriteValue(CDataType *, void *pvDestination) {
+  *static_cast<Time *>(pvDestination) = tvc_tmValue;
+}
 
 BOOL CTimeValueConverter::Equals(const CMetaPointer &mp) {
   return static_cast<const Time *>(mp.mp_pvObject)->value == tvc_tmValue.value;
@@ -282,9 +288,13 @@ BOOL CTimeValueConverter::Equals(const CMetaPointer &mp) {
 
 void CTimeValueConverter::GetText(CString &strText) { strText = TimeText(tvc_tmValue); }
 
-BOOL CTimeValueConverter::SetText(const char *strText) { return ParseTime(strText != nullptr ? strText : "", tvc_tmValue); }
+BOOL CTimeValueConverter::SetText(const char *strText) {
+  return ParseTime(strText != nullptr ? strText : "", tvc_tmValue);
+}
 
-SLONG CDummyValueConverter::ReadValue(CDataType *, const CStaticStackArray<CMetaPointer> &, BOOL &) { return dvc_slState; }
+SLONG CDummyValueConverter::ReadValue(CDataType *, const CStaticStackArray<CMetaPointer> &, BOOL &) {
+  return dvc_slState;
+}
 void CDummyValueConverter::WriteValue(CDataType *, void *) {}
 BOOL CDummyValueConverter::Equals(const CMetaPointer &) { return FALSE; }
 void CDummyValueConverter::GetText(CString &strText) { strText = "(error)"; }

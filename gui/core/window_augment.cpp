@@ -50,9 +50,7 @@ IGuiObject *NewHandle(void) { return new (mdGetType<IWindowAugment>()) IWindowAu
 
 BOOL IsApiNull(void) { return gfx_eCurrentAPI == GFX_API_NULL; }
 
-BOOL IsBeingTerminated(CGuiNode *pgn) {
-  return (pgn->go_pgop->gop_ulFlags & (GOF_DESTROYING | GOF_DESTROYED)) != 0;
-}
+BOOL IsBeingTerminated(CGuiNode *pgn) { return (pgn->go_pgop->gop_ulFlags & (GOF_DESTROYING | GOF_DESTROYED)) != 0; }
 
 // A canvas for the window; a failure leaves none and is no error of the
 // graphics layer's (mode 0 around it).
@@ -225,8 +223,8 @@ void RebuildWindow(CWindowAugment *pwa) {
   }
   const BOOL bPlaced = IsVisibleAndReady(pgn) && !IsBeingTerminated(pgn);
   const Box2l box = bPlaced ? guiGetNodeWindowRect(pgn) : OFFSCREEN_RECT;
-  COSWindow *pwndNew =
-      wndCreateWindow(guiFindNodeWindow(guiGetNodeParent(pgn)), strTitle.Text(), box, pwa->wa_ulCreateFlags, WRM_CLIENT);
+  COSWindow *pwndNew = wndCreateWindow(guiFindNodeWindow(guiGetNodeParent(pgn)), strTitle.Text(), box,
+                                       pwa->wa_ulCreateFlags, WRM_CLIENT);
   if (CODEGUARD_FAILS(pwndNew != nullptr)) return;
   for (INDEX i = 0; i < apwndChildren.Count(); i++) wndSetParent(apwndChildren[i], pwndNew);
   wndSetEventHandler(pwndOld, nullptr, nullptr);
@@ -357,10 +355,10 @@ void RunPass(BOOL (CGuiNode::*pfRoot)(void), void (*pfCallbacks)(void)) {
 }
 }  // namespace
 
-SVC_SERVICE(DovuvaDuz, gui_svcWindowAugment, "WindowAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC,
-            &StartWindowAugment, nullptr)
-SVC_SERVICE(DovuvaDuz, gui_svcWindowAugmentGfx, "WindowAugment_GFX", "GFX", 2, 100, SST_AUTOMATIC,
-            &StartWindowCanvases, &StopWindowCanvases)
+SVC_SERVICE(DovuvaDuz, gui_svcWindowAugment, "WindowAugment", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartWindowAugment,
+            nullptr)
+SVC_SERVICE(DovuvaDuz, gui_svcWindowAugmentGfx, "WindowAugment_GFX", "GFX", 2, 100, SST_AUTOMATIC, &StartWindowCanvases,
+            &StopWindowCanvases)
 
 CWindowAugment::CWindowAugment(void) {
   goa_idIdentifier = IDENT::FromText(WINDOW_AUGMENT);
@@ -384,7 +382,8 @@ BOOL CWindowAugment::OnAttachedToNode(CGuiNode *pgn) {
 }
 
 void CWindowAugment::OnDetachedFromNode(CGuiNode *pgn) {
-  for (const Subscription &su : SUBSCRIPTIONS) guiUnsubscribeEvent(pgn, IDENT::FromText(su.su_strEvent), this, su.su_pf);
+  for (const Subscription &su : SUBSCRIPTIONS)
+    guiUnsubscribeEvent(pgn, IDENT::FromText(su.su_strEvent), this, su.su_pf);
   ReleaseWindow(this);
 }
 
@@ -523,14 +522,13 @@ BOOL guiOnWindowEvent(COSWindow *pwnd, const COSWindowEvent &we, void *pvAugment
       RunEpilogue();
       return TRUE;
     }
-    case WEK_PAINT:
-      return Paint(pwa);
+    case WEK_PAINT: return Paint(pwa);
     case WEK_MOUSE: {
       IMouseController *pmc = guiGetMouseController();
       if (pmc == nullptr) return FALSE;
       const SLONG slType = we.we_eMouseEventType;
-      const MouseEventType met = slType >= MET_MOUSE_MOVE && slType <= MET_MOUSEWHEELDOWN ? MouseEventType(slType)
-                                                                                         : MET_NONE;
+      const MouseEventType met =
+          slType >= MET_MOUSE_MOVE && slType <= MET_MOUSEWHEELDOWN ? MouseEventType(slType) : MET_NONE;
       RunInputPrologue();
       pmc->HandleMouseEvent(met);
       RunEpilogue();
@@ -545,12 +543,8 @@ BOOL guiOnWindowEvent(COSWindow *pwnd, const COSWindowEvent &we, void *pvAugment
       RunEpilogue();
       return TRUE;
     }
-    case WEK_UPDATE:
-      RunPass(&CGuiNode::Update, &guiRunUpdateCallbacks);
-      return TRUE;
-    case WEK_PRE_IDLE:
-      RunPass(&CGuiNode::PreIdle, &guiRunPreIdleCallbacks);
-      return TRUE;
+    case WEK_UPDATE: RunPass(&CGuiNode::Update, &guiRunUpdateCallbacks); return TRUE;
+    case WEK_PRE_IDLE: RunPass(&CGuiNode::PreIdle, &guiRunPreIdleCallbacks); return TRUE;
     case WEK_IDLE: {
       guiRunScheduledActions(SAO_BEFORE);
       CGuiNode *pgnRoot = guiGetRootNode();
@@ -566,9 +560,7 @@ BOOL guiOnWindowEvent(COSWindow *pwnd, const COSWindowEvent &we, void *pvAugment
       guiOnSystemTimer(we.we_slTimerID);
       RunEpilogue();
       return TRUE;
-    case WEK_PAINT_BEGIN:
-      gfxDeferSwaps(TRUE);
-      return TRUE;
+    case WEK_PAINT_BEGIN: gfxDeferSwaps(TRUE); return TRUE;
     case WEK_PAINT_END:
       gfxDeferSwaps(FALSE);
       bmkStopBenchmarking();
@@ -579,8 +571,7 @@ BOOL guiOnWindowEvent(COSWindow *pwnd, const COSWindowEvent &we, void *pvAugment
     case WEK_FOCUS_GAINED:
     case WEK_FOCUS_LOST:
     case WEK_APP_ACTIVATED:
-    case WEK_APP_DEACTIVATED:
-      return FALSE;
+    case WEK_APP_DEACTIVATED: return FALSE;
   }
   return FALSE;
 }

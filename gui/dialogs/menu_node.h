@@ -16,6 +16,6 @@ public:
                             IDENT idIcon);
   // An item that sends the message with a copy of the arguments to the
   // target.
-  static IMenuItem *AddMessageItem(IMenuNode *pmn, const char *strCaption, IDENT idMessage,
-                                   const CCmdArgList *pcalArgs, CGuiObject *pgoTarget, IDENT idIcon);
+  static IMenuItem *AddMessageItem(IMenuNode *pmn, const char *strCaption, IDENT idMessage, const CCmdArgList *pcalArgs,
+                                   CGuiObject *pgoTarget, IDENT idIcon);
 };

@@ -12,6 +12,6 @@ class ResourceFilter;
 constexpr INDEX GUI_BROWSE_SAVE = 3;
 
 // TRUE when the user confirmed; the chosen paths are appended to the list.
-BOOL guiBrowseForResourceFile(const char *strTitle, const char *strIdentifier, INDEX iMode,
-                              const char *strInitialName, const ResourceFilter &rfFilters,
-                              CStaticStackArray<CString> &astrChosen, SLONG slWidth, SLONG slHeight);
+BOOL guiBrowseForResourceFile(const char *strTitle, const char *strIdentifier, INDEX iMode, const char *strInitialName,
+                              const ResourceFilter &rfFilters, CStaticStackArray<CString> &astrChosen, SLONG slWidth,
+                              SLONG slHeight);

@@ -7,14 +7,13 @@
 
 class CResourcePath {
 public:
-  CString rp_strName;      // empty: the file's default resource
+  CString rp_strName;  // empty: the file's default resource
   CString rp_strFileName;
 
   // The file name, or "<name> - <file name>" for a named resource.
   CString GetDisplayText(void) const;
 };
 
-template <>
-struct ContainerElementType<CResourcePath> {
+template <> struct ContainerElementType<CResourcePath> {
   static CDataType *Get(void) { return md_pdtTypeOf<CResourcePath>; }
 };

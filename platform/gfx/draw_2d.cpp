@@ -127,8 +127,8 @@ void gfuDrawBone(const Matrix34f &m, FLOAT fLength, COLOR col) {
   for (INDEX i = 0; i < 4; i++) gfuDrawLine(aC[i], aC[(i + 1) % 4], col, GFU_SOLID);
 }
 
-void gfuPutTexture(CTexture *ptex, const Box3f &boxScreen, const Box3f &boxTexture, COLOR colTopLeft,
-                   COLOR colTopRight, COLOR colBottomLeft, COLOR colBottomRight) {
+void gfuPutTexture(CTexture *ptex, const Box3f &boxScreen, const Box3f &boxTexture, COLOR colTopLeft, COLOR colTopRight,
+                   COLOR colBottomLeft, COLOR colBottomRight) {
   gfxSetTexture(0, ptex, 0);
   gfx_ftAPI.DisableAllArrays();
   const Box3f &s = boxScreen, &t = boxTexture;

@@ -32,5 +32,5 @@ void gfuSetLineStipple(ULONG ulPattern);
 // A textured rectangle, texel times vertex colour; texture coordinates have
 // three components. Corner colours top-left, top-right, bottom-left,
 // bottom-right.
-void gfuPutTexture(CTexture *ptex, const Box3f &boxScreen, const Box3f &boxTexture, COLOR colTopLeft,
-                   COLOR colTopRight, COLOR colBottomLeft, COLOR colBottomRight);
+void gfuPutTexture(CTexture *ptex, const Box3f &boxScreen, const Box3f &boxTexture, COLOR colTopLeft, COLOR colTopRight,
+                   COLOR colBottomLeft, COLOR colBottomRight);

@@ -102,9 +102,15 @@ ULONG CDrawPort::GetStateCRC(void) const {
   // one run, that a port equals the one last applied.
   const uint64_t ullCanvas = reinterpret_cast<uintptr_t>(dp_pcvCanvas);
   const ULONG aulFields[9] = {
-      ULONG(ullCanvas >> 32) ^ ULONG(ullCanvas), ULONG(dp_pixLeft), ULONG(dp_pixTop),
-      ULONG(dp_pixRight),      ULONG(dp_pixBottom), ULONG(dp_pixScissorLeft),
-      ULONG(dp_pixScissorTop), ULONG(dp_pixScissorRight), ULONG(dp_pixScissorBottom),
+      ULONG(ullCanvas >> 32) ^ ULONG(ullCanvas),
+      ULONG(dp_pixLeft),
+      ULONG(dp_pixTop),
+      ULONG(dp_pixRight),
+      ULONG(dp_pixBottom),
+      ULONG(dp_pixScissorLeft),
+      ULONG(dp_pixScissorTop),
+      ULONG(dp_pixScissorRight),
+      ULONG(dp_pixScissorBottom),
   };
   UBYTE aub[36];
   for (INDEX i = 0; i < 9; i++) StoreBigEndian(aub + 4 * i, aulFields[i]);

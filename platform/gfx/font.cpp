@@ -80,7 +80,7 @@ void BenchmarkPrintText(const char *strText, FLOAT fX, FLOAT fY, FLOAT fZ, COLOR
   gfuPrintText(strText, {fX, fY, fZ}, col);
 }
 const BenchmarkGraphics _bgBenchmark = {&BenchmarkHasTarget, &BenchmarkPrepare2D, &BenchmarkOpaqueBlending,
-                                         &gfxBeginDrawPort,   &BenchmarkPrintText, &gfxEndDrawPort};
+                                        &gfxBeginDrawPort,   &BenchmarkPrintText, &gfxEndDrawPort};
 }  // namespace
 
 void fntStartFontService(void) {

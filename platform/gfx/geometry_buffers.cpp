@@ -120,7 +120,7 @@ void *gfxLockBuffer(ULONG ulHandle, GfxAccessType eAccess, SLONG slLength, SLONG
   if (pbr->br_swLocks <= 0) {
     // A first read-write lock records both, so that reads and writes may
     // nest under it.
-    ubFlags |= eAccess == GFX_READWRITE ? (GFX_BF_READ | GFX_BF_WRITE)
+    ubFlags |= eAccess == GFX_READWRITE   ? (GFX_BF_READ | GFX_BF_WRITE)
                : eAccess == GFX_WRITEONLY ? GFX_BF_WRITE
                                           : GFX_BF_READ;
   } else if ((eAccess == GFX_WRITEONLY && !(ubFlags & GFX_BF_WRITE)) ||

@@ -83,8 +83,7 @@ const char *ModuleOfAPI(GfxAPI eAPI) {
     case GFX_API_D3D: return "Bin/GfxD3D.module";
     case GFX_API_SWR: return "Bin/GfxSWR.module";
     case GFX_API_CURRENT:
-    case GFX_API_NULL:
-      break;
+    case GFX_API_NULL: break;
   }
   return nullptr;
 }
@@ -120,8 +119,8 @@ void MakeSpotTexture(void) {
 
 void MakeUnitCube(void) {
   static const FLOAT afCorners[8 * 3] = {
-      -0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, -0.5f,
-      0.5f,  0.5f,  0.5f, 0.5f,  0.5f,  -0.5f, 0.5f,  -0.5f, 0.5f, 0.5f,  -0.5f, -0.5f,
+      -0.5f, 0.5f, 0.5f, -0.5f, 0.5f, -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, -0.5f,
+      0.5f,  0.5f, 0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  -0.5f, 0.5f, 0.5f,  -0.5f, -0.5f,
   };
   static const UWORD auwIndices[36] = {1, 3, 0, 0, 3, 2, 6, 7, 4, 4, 7, 5, 2, 6, 0, 0, 6, 4,
                                        7, 3, 5, 5, 3, 1, 0, 4, 1, 1, 4, 5, 3, 7, 2, 2, 7, 6};
@@ -151,9 +150,9 @@ void MakeBuiltInResources(void) {
 
 void DeleteBuiltInTextures(void) {
   ULONG *apulHandles[] = {
-      &gfx_ulWhiteTexture,       &gfx_ulBlackTexture,         &gfx_ulGreyTexture,         &gfx_ulFlatNormalTexture,
-      &gfx_ulTransparentGreyTexture, &gfx_ulSpareTexture,     &gfx_ulCheckerTexture,      &gfx_ulStippleTexture,
-      &gfx_ulWhiteCubeTexture,   &gfx_ulBlackCubeTexture,     &gfx_ulDirectionCubeTexture, &gfx_ulSpotTexture,
+      &gfx_ulWhiteTexture,           &gfx_ulBlackTexture,     &gfx_ulGreyTexture,          &gfx_ulFlatNormalTexture,
+      &gfx_ulTransparentGreyTexture, &gfx_ulSpareTexture,     &gfx_ulCheckerTexture,       &gfx_ulStippleTexture,
+      &gfx_ulWhiteCubeTexture,       &gfx_ulBlackCubeTexture, &gfx_ulDirectionCubeTexture, &gfx_ulSpotTexture,
   };
   for (ULONG *pul : apulHandles) {
     gfx_ftAPI.DeleteTexture(*pul);
@@ -291,8 +290,7 @@ INDEX gfxGetPixelProgramVersion(void) {
     case GFX_API_D3D: return iVersion;
     case GFX_API_SWR: return 11;
     case GFX_API_CURRENT:
-    case GFX_API_NULL:
-      break;
+    case GFX_API_NULL: break;
   }
   return 0;
 }

@@ -2,9 +2,7 @@
 
 #include "core/memory/memory.h"
 
-CCanvasBuffer *gfxNewCanvasBuffer(void) {
-  return ::new (memAllocate(sizeof(CCanvasBuffer), nullptr)) CCanvasBuffer;
-}
+CCanvasBuffer *gfxNewCanvasBuffer(void) { return ::new (memAllocate(sizeof(CCanvasBuffer), nullptr)) CCanvasBuffer; }
 
 void gfxFreeCanvasBuffer(CCanvasBuffer *pcb) {
   if (pcb == nullptr) return;

@@ -122,8 +122,8 @@ struct GfxFunctionTable {
   SLONG (*Reserved6)(void);
   // The canvas's back buffer, null on failure.
   CCanvasBuffer *(*CreateCanvasBuffer)(COSWindow *pwnd, GfxColorFormat eDepthFormat);
-  BOOL (*CreateOffscreenBuffer)(PIX pixWidth, PIX pixHeight, SLONG slA, GfxColorFormat eFormat, SLONG slB,
-                                void **ppvBuffer);
+  BOOL(*CreateOffscreenBuffer)
+  (PIX pixWidth, PIX pixHeight, SLONG slA, GfxColorFormat eFormat, SLONG slB, void **ppvBuffer);
   void (*DestroyCanvasBuffer)(CCanvas *pcv);
   BOOL (*ResizeCanvasBuffer)(CCanvas *pcv);
   void (*SetDrawPort)(const CDrawPort *pdp);

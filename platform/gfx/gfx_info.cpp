@@ -34,9 +34,9 @@ constexpr ULONG CAP_OGL_PARTIALPRECISION = 0x100000;
 constexpr ULONG CAP_OGL_S3TC = 0x400000;
 
 const char *const _astrFilterNames[12] = {
-    "Point-sampling",           "bilinear-nearest-none",   "nearest-bilinear-none", "Bilinear",
-    "Mipmap point-sampling",    "bilinear-nearest-nearest", "nearest-bilinear-nearest", "Mipmap bilinear",
-    "nearest-nearest-linear",   "Sharpen trilinear",        "nearest-bilinear-linear",  "Trilinear"};
+    "Point-sampling",         "bilinear-nearest-none",    "nearest-bilinear-none",    "Bilinear",
+    "Mipmap point-sampling",  "bilinear-nearest-nearest", "nearest-bilinear-nearest", "Mipmap bilinear",
+    "nearest-nearest-linear", "Sharpen trilinear",        "nearest-bilinear-linear",  "Trilinear"};
 const char *const _astrQualityNames[4] = {"Optimal", "16-bits", "32-bits", "Compressed"};
 
 constexpr DOUBLE F_MEGA = 1.0 / 1048576.0;
@@ -56,8 +56,8 @@ struct TextureSums {
     const PIX w = tr.tr_uwWidth, h = tr.tr_uwHeight, d = tr.tr_uwDepth;
     ts_ct++;
     ts_sqBytes += (bMips ? texGetMipmapsSize(16, w, h, d, eFormat) : texGetFormatSize(w, h, d, eFormat)) * ctFaces;
-    ts_sqPixels += (bMips ? texGetMipmapsSize(16, w, h, d, GFX_RGBA8) : texGetFormatSize(w, h, d, GFX_RGBA8)) / 4 *
-                   ctFaces;
+    ts_sqPixels +=
+        (bMips ? texGetMipmapsSize(16, w, h, d, GFX_RGBA8) : texGetFormatSize(w, h, d, GFX_RGBA8)) / 4 * ctFaces;
   }
 };
 
@@ -193,12 +193,12 @@ void PrintShaders(void) {
   conInfo("\n");
   const char *strPrecision = "low";
   if (bD3D) {
-    strPrecision = gc.gc_iPixelProgramVersion / 10 < 2         ? "fixed"
+    strPrecision = gc.gc_iPixelProgramVersion / 10 < 2      ? "fixed"
                    : d3d_bForcePixelProgramPartialPrecision ? "partial"
-                                                             : "optimal";
+                                                            : "optimal";
   } else if (bOGL) {
-    strPrecision = ogl_bForcePixelProgramPartialPrecision && HasCapability(CAP_OGL_PARTIALPRECISION) ? "partial"
-                                                                                                      : "optimal";
+    strPrecision =
+        ogl_bForcePixelProgramPartialPrecision && HasCapability(CAP_OGL_PARTIALPRECISION) ? "partial" : "optimal";
   }
   conInfo(" Pixel program precision: %1\n", strPrecision);
   INDEX ctVertex = 0, ctPixel = 0;
@@ -309,10 +309,10 @@ void texInfo(void) {
     GfxColorFormat eFormat;
     const char *strLine;
   } aLines[] = {
-      {GFX_RGB8, "  32bit-color-opaque: %1 (%2 MB)\n"}, {GFX_RGBA8, "  32bit-color-transl: %1 (%2 MB)\n"},
-      {GFX_RGB5, "  16bit-color-opaque: %1 (%2 MB)\n"}, {GFX_RGBA4, "  16bit-color-transl: %1 (%2 MB)\n"},
-      {GFX_LA8, "  16bit-gray-transl:  %1 (%2 MB)\n"},  {GFX_L8, "   8bit-gray-opaque:  %1 (%2 MB)\n"},
-      {GFX_A8, "   8bit-gray-alpha:   %1 (%2 MB)\n"},   {GFX_RGBc, "   4bit-compr-opaque: %1 (%2 MB)\n"},
+      {GFX_RGB8, "  32bit-color-opaque: %1 (%2 MB)\n"},  {GFX_RGBA8, "  32bit-color-transl: %1 (%2 MB)\n"},
+      {GFX_RGB5, "  16bit-color-opaque: %1 (%2 MB)\n"},  {GFX_RGBA4, "  16bit-color-transl: %1 (%2 MB)\n"},
+      {GFX_LA8, "  16bit-gray-transl:  %1 (%2 MB)\n"},   {GFX_L8, "   8bit-gray-opaque:  %1 (%2 MB)\n"},
+      {GFX_A8, "   8bit-gray-alpha:   %1 (%2 MB)\n"},    {GFX_RGBc, "   4bit-compr-opaque: %1 (%2 MB)\n"},
       {GFX_RGBcA, "   8bit-compr-transl: %1 (%2 MB)\n"}, {GFX_RGBAc, "   8bit-compr-alpha:  %1 (%2 MB)\n"},
   };
   for (const auto &l : aLines) {

@@ -78,8 +78,7 @@ void gfxGetStatus(GfxStatus eStatus, void *pvValue) {
     case GFX_VIEW_MATRIX: std::memcpy(pvValue, gfx_mView.m, sizeof(gfx_mView.m)); return;
     case GFX_PROJECTION_MATRIX: std::memcpy(pvValue, gfx_mProjection.m, sizeof(gfx_mProjection.m)); return;
     case GFX_POLYGON_MODE:
-    case GFX_POLYGON_OFFSET:
-      return;
+    case GFX_POLYGON_OFFSET: return;
   }
 }
 
@@ -193,7 +192,8 @@ INDEX gfxAddProgram(void *pvProgram, BOOL bVertex) {
       return i + 1;
     }
   }
-  while (gfx_aprProgramTable.Count() > gfx_ctProgramsUsed) gfx_aprProgramTable.RemoveAt(gfx_aprProgramTable.Count() - 1);
+  while (gfx_aprProgramTable.Count() > gfx_ctProgramsUsed)
+    gfx_aprProgramTable.RemoveAt(gfx_aprProgramTable.Count() - 1);
   gfx_aprProgramTable.Push(pr);
   gfx_ctProgramsUsed = gfx_aprProgramTable.Count();
   return gfx_ctProgramsUsed;

@@ -60,8 +60,7 @@ SLONG RenderDebugView(CShaderPreset *psp, CDefaultShaderArgs &d) {
   CStaticArray<CShaderConfig> &asc = psp->sc_ascShaderConfigs;
   const INDEX ctConfigs = asc.Count();
   switch (sha_iRenderingMode) {
-    case 0:
-      return 0;
+    case 0: return 0;
     case 1:
       d.dsa_savcFrontWire.value = 0xFFFFFFFF;
       d.dsa_savcBackWire.value = 0xFF9F9F9F;

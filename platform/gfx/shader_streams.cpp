@@ -65,8 +65,7 @@ void shaSetInputStream(ShaChannel eChannel, ULONG ulBuffer, GfxUsageType eUsage,
 
 BOOL shaIsInputStreamSet(ShaChannel eChannel) { return HoldsData(Stream(eChannel)); }
 
-ULONG shaGetInputStream(ShaChannel eChannel, SLONG &slOffset, SLONG &slSize, GfxUsageType &eUsage,
-                        SLONG &slStride) {
+ULONG shaGetInputStream(ShaChannel eChannel, SLONG &slOffset, SLONG &slSize, GfxUsageType &eUsage, SLONG &slStride) {
   const ShaInputStream &is = Stream(eChannel);
   slOffset = is.is_slOffset;
   slSize = is.is_slSize;
@@ -88,8 +87,7 @@ void shaBindInputStream(INDEX iSlot, ShaChannel eChannel) {
   if (!HoldsData(is)) return;
   // The API counts elements; a stream without a stride has none.
   const INDEX ctElements = is.is_slStride > 0 ? is.is_slSize / is.is_slStride : 0;
-  gfx_ftAPI.SetArrayFromBuffer(iSlot, is.is_ulBuffer, is.is_eUsage, size_t(is.is_slOffset), ctElements,
-                               is.is_slStride);
+  gfx_ftAPI.SetArrayFromBuffer(iSlot, is.is_ulBuffer, is.is_eUsage, size_t(is.is_slOffset), ctElements, is.is_slStride);
 }
 
 void shaSetPrimitive(GfxPrimitive ePrimitive, SLONG ctPrimitives) {

@@ -60,8 +60,7 @@ void shaClearInputStreams(void);
 void shaSetInputStream(ShaChannel eChannel, ULONG ulBuffer, GfxUsageType eUsage, SLONG slOffset, SLONG slSize,
                        SLONG slStride, IDENT idName);
 BOOL shaIsInputStreamSet(ShaChannel eChannel);
-ULONG shaGetInputStream(ShaChannel eChannel, SLONG &slOffset, SLONG &slSize, GfxUsageType &eUsage,
-                        SLONG &slStride);
+ULONG shaGetInputStream(ShaChannel eChannel, SLONG &slOffset, SLONG &slSize, GfxUsageType &eUsage, SLONG &slStride);
 // The lowest channel of that name that holds data. The empty name and an
 // unknown one give channel 0: callers check the range they expect.
 ShaChannel shaFindInputStream(IDENT idName);

@@ -121,9 +121,7 @@ void ReplaceToken(CString &str, const CHAR *strFind, const CHAR *strReplace) {
   }
 }
 
-CString Numbered(const CHAR *strLetter, SLONG iNumber) {
-  return strConcatTextString(strLetter, strFromIndex(iNumber));
-}
+CString Numbered(const CHAR *strLetter, SLONG iNumber) { return strConcatTextString(strLetter, strFromIndex(iNumber)); }
 
 // The next number from iCandidate to r11 whose "r<n>" the source never uses
 // as a token, or -1.
@@ -166,8 +164,15 @@ const CHAR *BlendTemplate(SLONG ctWeights, CString &strBlock) {
   strBlock = strBlendHead;
   switch (ctWeights) {
     case 1: strBlock += strBlend1; break;
-    case 2: strBlock += strBlend2Head; strBlock += strWeightXY; break;
-    case 3: strBlock += strBlend3Head; strBlock += strWeightXY; strBlock += strWeightZ; break;
+    case 2:
+      strBlock += strBlend2Head;
+      strBlock += strWeightXY;
+      break;
+    case 3:
+      strBlock += strBlend3Head;
+      strBlock += strWeightXY;
+      strBlock += strWeightZ;
+      break;
     case 4:
       strBlock += strBlend4Head;
       strBlock += strWeightXY;
@@ -194,8 +199,7 @@ void shaMakeSkinnedProgram(CString &strOut, const CString &strSource, SLONG ctWe
   }
 
   // Without a normal the tangent is not skinned either.
-  const SLONG aiInputs[3] = {pssr->ssr_iPositionInput, pssr->ssr_iNormalInput,
-                             pssr->ssr_iTangentInput};
+  const SLONG aiInputs[3] = {pssr->ssr_iPositionInput, pssr->ssr_iNormalInput, pssr->ssr_iTangentInput};
   INDEX ctVectors = 2 + (pssr->ssr_iTangentInput >= 0 ? 1 : 0);
   if (pssr->ssr_iNormalInput < 0) ctVectors--;
 

@@ -11,14 +11,13 @@
 struct ShaderSkinRegisters {
   SLONG ssr_iFirstBoneConstant;
   SLONG ssr_iIndexInput;
-  SLONG ssr_iWeightInput;    // -1: none (one weight per vertex needs none)
+  SLONG ssr_iWeightInput;  // -1: none (one weight per vertex needs none)
   SLONG ssr_iPositionInput;
-  SLONG ssr_iNormalInput;    // -1: no normal
-  SLONG ssr_iTangentInput;   // -1: no tangent
+  SLONG ssr_iNormalInput;   // -1: no normal
+  SLONG ssr_iTangentInput;  // -1: no tangent
 };
 
 // The skinned program; the source unchanged for fewer than one weight per
 // vertex; the empty text when a skinned vector finds no free temporary among
 // r5 to r11, or for more than four weights (there is no blend for them).
-void shaMakeSkinnedProgram(CString &strOut, const CString &strSource, SLONG ctWeights,
-                           const ShaderSkinRegisters *pssr);
+void shaMakeSkinnedProgram(CString &strOut, const CString &strSource, SLONG ctWeights, const ShaderSkinRegisters *pssr);

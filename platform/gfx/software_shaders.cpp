@@ -133,8 +133,8 @@ SLONG CInverseShaderSWR::Execute(CShaderArgs *psa) {
       FLOAT af[2];
       std::memcpy(af, pub + SQUAD(i) * lsUVs.ls_slStride, sizeof(af));
       if (OutsideLightMap(af[0]) || OutsideLightMap(af[1])) {
-        conWarning("Warning! \"%1\" UV-map has some vertices outside lightmap texture edges.(%2)\n",
-                   idUVMap.GetText(), RenderableName());
+        conWarning("Warning! \"%1\" UV-map has some vertices outside lightmap texture edges.(%2)\n", idUVMap.GetText(),
+                   RenderableName());
         break;
       }
     }

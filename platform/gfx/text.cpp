@@ -38,7 +38,7 @@ struct GlyphQuad {
 
 void AddQuad(const GlyphQuad &gq, FLOAT fDX, FLOAT fDY, FLOAT fItalic, FLOAT fBold, COLOR col) {
   const FLOAT fL = gq.gq_fLeft + fDX, fR = gq.gq_fRight + fDX, fT = gq.gq_fTop + fDY, fB = gq.gq_fBottom + fDY;
-  const FLOAT afPos[12] = {fL + fItalic, fT, gq.gq_fZ, fL, fB, gq.gq_fZ, fR + fBold, fB, gq.gq_fZ,
+  const FLOAT afPos[12] = {fL + fItalic,         fT, gq.gq_fZ, fL, fB, gq.gq_fZ, fR + fBold, fB, gq.gq_fZ,
                            fR + fBold + fItalic, fT, gq.gq_fZ};
   const FLOAT afTex[8] = {gq.gq_fS0, gq.gq_fT0, gq.gq_fS0, gq.gq_fT1, gq.gq_fS1, gq.gq_fT1, gq.gq_fS1, gq.gq_fT0};
   std::memcpy(_afPositions + _ctQuads * 12, afPos, sizeof(afPos));
@@ -91,9 +91,9 @@ Vector2f gfuGetTextExtent(const char *strText, CFontInstance *pfi) {
   if (pfi->HasFlag(FNT_ITALIC)) fWidth += fFixed * pfi->fi_fAspect * pfi->fi_fScale * 0.2f;
   CFont *pfnt = pfi->GetFont();
   const FLOAT fCellHeight = pfnt != nullptr ? FLOAT(pfnt->fnt_pixScrCellHeight) : 0.0f;
-  const FLOAT fHeight = (FLOAT(ctLines - 1) * pfi->fi_fLineSpacing + fCellHeight * FLOAT(ctLines) * pfi->fi_fScale) *
-                            pfi->fi_fAspect +
-                        pfi->fi_fShadowFactorY;
+  const FLOAT fHeight =
+      (FLOAT(ctLines - 1) * pfi->fi_fLineSpacing + fCellHeight * FLOAT(ctLines) * pfi->fi_fScale) * pfi->fi_fAspect +
+      pfi->fi_fShadowFactorY;
   return {fWidth, fHeight};
 }
 
@@ -124,8 +124,8 @@ void gfuPrintText(const char *strText, const Vector3f &vPos, COLOR col) {
   const BOOL bShadow = pfi->fi_fShadowDistance > 0.0f;
   const FLOAT fShadowX = pfi->fi_fShadowFactorX * pfi->fi_fShadowDistance * fFixed * fSX;
   const FLOAT fShadowY = pfi->fi_fShadowFactorY * pfi->fi_fShadowDistance * fCellHeight * fSY;
-  const COLOR colShadow =
-      (pfi->fi_colShadow & 0x00FFFFFF) | ((((pfi->fi_colShadow >> 24) + 1) * (col >> 24)) >> 8) << 24;
+  const COLOR colShadow = (pfi->fi_colShadow & 0x00FFFFFF) | ((((pfi->fi_colShadow >> 24) + 1) * (col >> 24)) >> 8)
+                                                                 << 24;
   const BOOL bFixed = pfi->HasFlag(FNT_FIXED_WIDTH);
 
   gfxSetTexture(0, ptex, 0);

@@ -66,29 +66,22 @@ SLONG gfxGetFormatSize(PIX pixWidth, PIX pixHeight, PIX pixDepth, GfxColorFormat
     case GFX_RGB8:
     case GFX_RGBA8:
     case GFX_D32:
-    case GFX_D24S8:
-      return 4 * slPixels;
+    case GFX_D24S8: return 4 * slPixels;
     case GFX_RGB5:
     case GFX_RGB5A1:
     case GFX_RGBA4:
     case GFX_LA8:
     case GFX_YUV:
-    case GFX_D16:
-      return 2 * slPixels;
+    case GFX_D16: return 2 * slPixels;
     case GFX_L8:
-    case GFX_A8:
-      return slPixels;
+    case GFX_A8: return slPixels;
     case GFX_RGBA16:
-    case GFX_RGBA16F:
-      return 8 * slPixels;
-    case GFX_YV12:
-      return 3 * slPixels / 2;
-    case GFX_RGBc:
-      return slBlocks / 2;
+    case GFX_RGBA16F: return 8 * slPixels;
+    case GFX_YV12: return 3 * slPixels / 2;
+    case GFX_RGBc: return slBlocks / 2;
     case GFX_RGBcA:
     case GFX_RGBAc:
-    case GFX_DMAIN:
-      break;
+    case GFX_DMAIN: break;
   }
   return slBlocks;
 }
@@ -178,8 +171,8 @@ void swrBindTexture(INDEX iUnit, ULONG ulHandle) {
   ShowOnRasterizer(iUnit);
 }
 
-void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eFormat, INDEX iFirstLevel,
-                      INDEX iLastLevel, INDEX, INDEX) {
+void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eFormat, INDEX iFirstLevel, INDEX iLastLevel,
+                      INDEX, INDEX) {
   GfxTextureRecord *ptr = Record(ulHandle);
   if (ptr == nullptr || pvSource == nullptr || iFirstLevel < 0) return;
   const UBYTE *pubSource = static_cast<const UBYTE *>(pvSource);
@@ -192,14 +185,10 @@ void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eForm
     const SLONG w = std::max<SLONG>(slW, 1), h = std::max<SLONG>(slH, 1);
     switch (eFormat) {
       case GFX_RGB8:
-      case GFX_RGBA8:
-        std::memcpy(pulLevel, pubSource, size_t(w) * h * 4);
-        break;
+      case GFX_RGBA8: std::memcpy(pulLevel, pubSource, size_t(w) * h * 4); break;
       case GFX_RGBc:
       case GFX_RGBcA:
-      case GFX_RGBAc:
-        imgDecodeDXT(pubSource, pulLevel, w, h, eFormat);
-        break;
+      case GFX_RGBAc: imgDecodeDXT(pubSource, pulLevel, w, h, eFormat); break;
       case GFX_RGB5:
       case GFX_RGB5A1:
       case GFX_RGBA4:

@@ -55,8 +55,8 @@ void swrDeleteTexture(ULONG ulHandle);
 void swrBindTexture(INDEX iUnit, ULONG ulHandle);
 // Fills levels first .. last from consecutive source levels; 32-bit and
 // block formats are taken, others leave the level as it was.
-void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eFormat, INDEX iFirstLevel,
-                      INDEX iLastLevel, INDEX iFace, INDEX iLastFace);
+void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eFormat, INDEX iFirstLevel, INDEX iLastLevel,
+                      INDEX iFace, INDEX iLastFace);
 void swrSetTextureWrap(INDEX iUnit, GfxTexWrap eU, GfxTexWrap eV, GfxTexWrap eW);
 void swrSetTextureFilter(INDEX iUnit, GfxTexFilter eFilter, INDEX iAnisotropy, FLOAT fLODBias);
 void swrSetTextureBorderColor(INDEX iUnit, COLOR col);

@@ -52,7 +52,8 @@ void CVertexBuffer::Upload(SLONG slLength, SLONG slOffset) {
   if (slSize == 0) return;
   if (slLength == 0) slLength = slSize;
   if (CODEGUARD_FAILS(slLength > 0 && slOffset >= 0 && SQUAD(slOffset) + slLength <= slSize)) return;
-  if (vb_ulBuffer != 0 && gfxGetBufferLength(vb_ulBuffer) == slSize && gfxGetBufferType(vb_ulBuffer) == UBYTE(vb_eType)) {
+  if (vb_ulBuffer != 0 && gfxGetBufferLength(vb_ulBuffer) == slSize &&
+      gfxGetBufferType(vb_ulBuffer) == UBYTE(vb_eType)) {
     gfxWriteBuffer(vb_ulBuffer, vb_aubContent.sa_pArray + slOffset, slLength, slOffset);
   } else {
     ReleaseAPIBuffer();

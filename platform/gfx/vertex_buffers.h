@@ -18,8 +18,8 @@ public:
   // for index buffers.
   GfxBufferType vb_eType = GFX_STATIC;
   CStaticArray<UBYTE> vb_aubContent;
-  ULONG vb_ulBuffer = 0;        // the API buffer; 0 = none
-  BOOL vb_bNotOwned = FALSE;    // the API buffer is someone else's
+  ULONG vb_ulBuffer = 0;      // the API buffer; 0 = none
+  BOOL vb_bNotOwned = FALSE;  // the API buffer is someone else's
 
   // Joins the list of vertex buffers.
   CVertexBuffer(void);

@@ -10,18 +10,18 @@ struct BasicControl {
 };
 
 constexpr BasicControl inp_abcBasicControls[IBC_COUNT] = {
-  {"None", ""},
-  {"Enter", "ZODUInput.BasicControlOk=Ok"},
-  {"Back", "ZODUInput.BasicControlBack=Back"},
-  {"Arrow Left", "ZODUInput.BasicControlLeft=Left"},
-  {"Arrow Right", "ZODUInput.BasicControlRight=Right"},
-  {"Arrow Up", "ZODUInput.BasicControlUp=Up"},
-  {"Arrow Down", "ZODUInput.BasicControlDown=Down"},
-  {"Menu", "ZODUInput.BasicControlMenu=Menu"},
-  {"F1", "ZODUInput.BasicControlF1=Function 1"},
-  {"F2", "ZODUInput.BasicControlF2=Function 2"},
-  {"F3", "ZODUInput.BasicControlF3=Function 3"},
-  {"F4", "ZODUInput.BasicControlF4=Function 4"},
+    {"None", ""},
+    {"Enter", "ZODUInput.BasicControlOk=Ok"},
+    {"Back", "ZODUInput.BasicControlBack=Back"},
+    {"Arrow Left", "ZODUInput.BasicControlLeft=Left"},
+    {"Arrow Right", "ZODUInput.BasicControlRight=Right"},
+    {"Arrow Up", "ZODUInput.BasicControlUp=Up"},
+    {"Arrow Down", "ZODUInput.BasicControlDown=Down"},
+    {"Menu", "ZODUInput.BasicControlMenu=Menu"},
+    {"F1", "ZODUInput.BasicControlF1=Function 1"},
+    {"F2", "ZODUInput.BasicControlF2=Function 2"},
+    {"F3", "ZODUInput.BasicControlF3=Function 3"},
+    {"F4", "ZODUInput.BasicControlF4=Function 4"},
 };
 
 // Devices live for the whole process; the list only points at them.

@@ -16,6 +16,7 @@ void inpStartup(void) {
     inpRegisterDevice(&s_kmd);
   }
   if (inp_pcbtControlBlocks == nullptr) {
-    inp_pcbtControlBlocks = static_cast<CControlBlockTable *>(mdCreateObject(mdGetType<CControlBlockTable>()).mp_pvObject);
+    inp_pcbtControlBlocks =
+        static_cast<CControlBlockTable *>(mdCreateObject(mdGetType<CControlBlockTable>()).mp_pvObject);
   }
 }

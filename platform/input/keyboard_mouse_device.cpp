@@ -41,8 +41,8 @@ const KeyRows &GetKeyRows(void) {
 constexpr INDEX KMD_PRINTABLE_ROWS = 46;
 
 constexpr const CHAR *inp_astrMouseNames[KMD_CONTROL_COUNT - KMD_FIRST_MOUSE] = {
-  "Mouse Button 1", "Mouse Button 2", "Mouse Button 3", "Mouse Button 4", "Mouse Button 5", "Mouse Wheel Up",
-  "Mouse Wheel Down", "Mouse X+", "Mouse X-", "Mouse Y+", "Mouse Y-",
+    "Mouse Button 1",   "Mouse Button 2", "Mouse Button 3", "Mouse Button 4", "Mouse Button 5", "Mouse Wheel Up",
+    "Mouse Wheel Down", "Mouse X+",       "Mouse X-",       "Mouse Y+",       "Mouse Y-",
 };
 
 const CHAR *ControlNameText(INDEX iControl) {
@@ -51,7 +51,8 @@ const CHAR *ControlNameText(INDEX iControl) {
     const INDEX iRow = iControl - KMD_FIRST_KEY;
     return iRow < kr.kr_ctRows ? kr.kr_apkd[iRow]->kd_strLongName : "";
   }
-  if (iControl >= KMD_FIRST_MOUSE && iControl < KMD_CONTROL_COUNT) return inp_astrMouseNames[iControl - KMD_FIRST_MOUSE];
+  if (iControl >= KMD_FIRST_MOUSE && iControl < KMD_CONTROL_COUNT)
+    return inp_astrMouseNames[iControl - KMD_FIRST_MOUSE];
   return "";
 }
 
@@ -111,8 +112,8 @@ CKeyboardMouseDevice::CKeyboardMouseDevice(void) {
   std::memset(kmd_afValue, 0, sizeof(kmd_afValue));
   // The basic controls' sources, found among the keys (the basic controls
   // carry some of the same names).
-  static const CHAR *const astrSources[IBC_MENU] = {"Enter", "Escape", "Arrow Left", "Arrow Right",
-                                                     "Arrow Up", "Arrow Down", "Escape"};
+  static const CHAR *const astrSources[IBC_MENU] = {"Enter",    "Escape",     "Arrow Left", "Arrow Right",
+                                                    "Arrow Up", "Arrow Down", "Escape"};
   kmd_aiBasicSource[0] = -1;
   for (INDEX i = 0; i < IBC_MENU; i++) {
     kmd_aiBasicSource[i + 1] = -1;
@@ -194,11 +195,8 @@ void CKeyboardMouseDevice::TakeInput(const OsEvent &oe) {
       }
       return;
     }
-    case OSE_MOUSE_WHEEL:
-      kmd_slPendingNotches += oe.oe_slWheel;
-      return;
-    default:
-      return;
+    case OSE_MOUSE_WHEEL: kmd_slPendingNotches += oe.oe_slWheel; return;
+    default: return;
   }
 }
 

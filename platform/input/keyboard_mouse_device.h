@@ -13,14 +13,14 @@ constexpr INDEX KMD_FIRST_KEY = IBC_COUNT;                        // 12
 constexpr INDEX KMD_FIRST_MOUSE = KMD_FIRST_KEY + KMD_KEY_COUNT;  // 113: buttons 1 to 5, wheel up, wheel down
 constexpr INDEX KMD_WHEEL_UP = KMD_FIRST_MOUSE + 5;
 constexpr INDEX KMD_WHEEL_DOWN = KMD_FIRST_MOUSE + 6;
-constexpr INDEX KMD_FIRST_AXIS = KMD_FIRST_MOUSE + 7;             // 120: X+, X-, Y+, Y-
-constexpr INDEX KMD_CONTROL_COUNT = KMD_FIRST_AXIS + 4;           // 124
+constexpr INDEX KMD_FIRST_AXIS = KMD_FIRST_MOUSE + 7;    // 120: X+, X-, Y+, Y-
+constexpr INDEX KMD_CONTROL_COUNT = KMD_FIRST_AXIS + 4;  // 124
 
 // Bits of a control's state.
-constexpr ULONG KMD_PRESSED = 1;      // went down during the frame
-constexpr ULONG KMD_RELEASED = 2;     // went up during the frame
-constexpr ULONG KMD_HELD = 4;         // down since the last frame
-constexpr ULONG KMD_DOWN = 8;         // down now
+constexpr ULONG KMD_PRESSED = 1;   // went down during the frame
+constexpr ULONG KMD_RELEASED = 2;  // went up during the frame
+constexpr ULONG KMD_HELD = 4;      // down since the last frame
+constexpr ULONG KMD_DOWN = 8;      // down now
 
 extern BOOL inp_bMouseSmoothing;
 extern FLOAT inp_fMouseSensitivity;

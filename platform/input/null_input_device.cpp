@@ -4,7 +4,9 @@ CString CNullInputDevice::GetName(void) const { return CString("None"); }
 CString CNullInputDevice::GetDisplayName(void) const { return CString("None"); }
 INDEX CNullInputDevice::GetControlCount(void) const { return 0; }
 CString CNullInputDevice::GetControlName(INDEX iControl) const { return inpGetBasicControlName(iControl); }
-CString CNullInputDevice::GetControlDisplayName(INDEX iControl) const { return inpGetBasicControlDisplayText(iControl); }
+CString CNullInputDevice::GetControlDisplayName(INDEX iControl) const {
+  return inpGetBasicControlDisplayText(iControl);
+}
 BOOL CNullInputDevice::IsAvailable(void) const { return TRUE; }
 void CNullInputDevice::Acquire(void) {}
 void CNullInputDevice::Release(void) {}

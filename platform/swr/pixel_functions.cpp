@@ -202,8 +202,8 @@ void rasPixelBakeDirectional(void) {
   if (C(14).w != 0.0f) {
     const Vector3f t = Normalized({Dot3(C(23), vPosition), Dot3(C(24), vPosition), Dot3(C(25), vPosition)});
     const FLOAT fBend = C(12).w;
-    const Vector3f n = Normalized({Dot3(C(23), vNormal) + t.x * fBend, Dot3(C(24), vNormal) + t.y * fBend,
-                                   Dot3(C(25), vNormal) + t.z * fBend});
+    const Vector3f n = Normalized(
+        {Dot3(C(23), vNormal) + t.x * fBend, Dot3(C(24), vNormal) + t.y * fBend, Dot3(C(25), vNormal) + t.z * fBend});
     const FLOAT x = n.x, y = n.y, z = n.z;
     const FLOAT afBasis[9] = {1.0f, x, y, z, x * z, y * z, x * y, 3.0f * z * z - 1.0f, x * x - y * y};
     SLONG aslChannel[3];

@@ -35,7 +35,6 @@ RasVertex ras_arvPolygonB[MAX_POLYGON];
 // The full transformation of the current draw call.
 Matrix44f ras_mPVM;
 
-
 Vector4f ColorToVector(COLOR col) {
   return {colRed(col) / 255.0f, colGreen(col) / 255.0f, colBlue(col) / 255.0f, colAlpha(col) / 255.0f};
 }
@@ -63,8 +62,7 @@ SLONG ElementSize(GfxUsageType eType) {
     case GFX_UWORD:
     case GFX_ULONG:
     case GFX_UBYTE4N:
-    case GFX_UBYTE4:
-      break;
+    case GFX_UBYTE4: break;
   }
   return 0;
 }
@@ -268,8 +266,8 @@ void VertexValues(const RasVertex &v, FLOAT af[MAX_VALUES], INDEX ctAttributes) 
   }
 }
 
-void SetUpEdge(Edge &e, const RasVertex &vU, const FLOAT *afU, const RasVertex &vL, const Gradients &g,
-               FLOAT fOffset, SLONG slUnits) {
+void SetUpEdge(Edge &e, const RasVertex &vU, const FLOAT *afU, const RasVertex &vL, const Gradients &g, FLOAT fOffset,
+               SLONG slUnits) {
   e.slY0 = SLONG(std::ceil(vU.y - 0.5f));
   e.ctRows = SLONG(std::ceil(vL.y - 0.5f)) - e.slY0;
   const FLOAT fDY = vL.y - vU.y;
@@ -411,8 +409,7 @@ void DrawTriangle(RasVertex vA, RasVertex vB, RasVertex vC) {
 }
 
 // Sutherland-Hodgman against one plane; returns the new vertex count.
-INDEX ClipPolygon(const RasVertex *arvIn, INDEX ctIn, RasVertex *arvOut, INDEX iAxis, FLOAT fSign,
-                  INDEX ctAttributes) {
+INDEX ClipPolygon(const RasVertex *arvIn, INDEX ctIn, RasVertex *arvOut, INDEX iAxis, FLOAT fSign, INDEX ctAttributes) {
   INDEX ctOut = 0;
   for (INDEX i = 0; i < ctIn; i++) {
     const RasVertex &vPrev = arvIn[(i + ctIn - 1) % ctIn];

@@ -90,8 +90,8 @@ struct CRasterizerState {
   // The pixel being shaded.
   SLONG rs_iPixelX = 0;  // viewport-relative
   SLONG rs_iPixelY = 0;
-  FLOAT rs_fPixelDepth = 0.0f;  // clamped to 0..1
-  FLOAT rs_fPixelQ = 0.0f;      // 1 / w
+  FLOAT rs_fPixelDepth = 0.0f;       // clamped to 0..1
+  FLOAT rs_fPixelQ = 0.0f;           // 1 / w
   Vector4f rs_avAttribute[3] = {};   // attributes 1 to 3, perspective-corrected
   Vector4f rs_avAttributeQ[3] = {};  // the same times q
   SLONG rs_iPixelIndex = 0;          // x + y x pitch

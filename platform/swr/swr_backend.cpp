@@ -117,8 +117,8 @@ void Reserved(void) {}
 SLONG ReservedZero(void) { return 0; }
 
 void ColorMask(BOOL bAlpha, BOOL bRed, BOOL bGreen, BOOL bBlue) {
-  const ULONG ulMask = (bAlpha ? 0xFF000000 : 0) | (bRed ? 0x00FF0000 : 0) | (bGreen ? 0x0000FF00 : 0) |
-                       (bBlue ? 0x000000FF : 0);
+  const ULONG ulMask =
+      (bAlpha ? 0xFF000000 : 0) | (bRed ? 0x00FF0000 : 0) | (bGreen ? 0x0000FF00 : 0) | (bBlue ? 0x000000FF : 0);
   Status().gs_ulColorMask = Ras().rs_ulColorMask = ulMask;
 }
 
@@ -184,8 +184,8 @@ void ClearRect(ULONG ulTargets, PIX pixX, PIX pixY, PIX pixWidth, PIX pixHeight,
   const CCanvas *pcv = pdp->dp_pcvCanvas;
   const SLONG x0 = pixX + pdp->dp_pixLeft, y0 = pixY + pdp->dp_pixTop;
   const SLONG aslRect[4] = {x0, y0, x0 + pixWidth, y0 + pixHeight};
-  const BOOL bWhole = pcv != nullptr && x0 == 0 && y0 == 0 && pixWidth == pcv->cv_pixWidth &&
-                      pixHeight == pcv->cv_pixHeight;
+  const BOOL bWhole =
+      pcv != nullptr && x0 == 0 && y0 == 0 && pixWidth == pcv->cv_pixWidth && pixHeight == pcv->cv_pixHeight;
   static const SLONG aslWhole[4] = {0, 0, -1, -1};
   ULONG ulDepth;
   std::memcpy(&ulDepth, &fDepth, sizeof(ulDepth));
@@ -242,7 +242,7 @@ void SetArray(INDEX iSlot, const void *pvData, GfxUsageType eType, INDEX ctEleme
 void SetArrayFromBuffer(INDEX iSlot, ULONG ulBuffer, GfxUsageType eType, size_t sizeOffset, INDEX ctElements,
                         SLONG slStride) {
   const UBYTE *pubBase = static_cast<const UBYTE *>(gfxGetBufferMemory(ulBuffer));
-  const void *pvData = ulBuffer == 0 ? reinterpret_cast<const void *>(sizeOffset)
+  const void *pvData = ulBuffer == 0        ? reinterpret_cast<const void *>(sizeOffset)
                        : pubBase != nullptr ? pubBase + sizeOffset
                                             : nullptr;
   SetArray(iSlot, pvData, eType, ctElements, slStride);
@@ -309,8 +309,7 @@ void DrawArrays(GfxPrimitive ePrimitive, INDEX ctPrimitives, INDEX iFirstVertex)
       return;
     case GFX_POINTS:
     case GFX_TRISTRIP:
-    case GFX_TRIFAN:
-      return;
+    case GFX_TRIFAN: return;
   }
 }
 
@@ -330,8 +329,7 @@ void DrawElements(GfxPrimitive ePrimitive, INDEX ctPrimitives, INDEX ctVertices,
     case GFX_POINTS:
     case GFX_TRISTRIP:
     case GFX_TRIFAN:
-    case GFX_QUADS:
-      return;
+    case GFX_QUADS: return;
   }
 }
 

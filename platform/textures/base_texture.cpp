@@ -65,7 +65,8 @@ void ReloadFromMetaFile(CBaseTexture *ptex, const CString &strFileName, CStaticA
   strm.Open(strFileName.Text(), "r");
   strm.SetPos(ptex->tx_slContentPos);
   // Reading past the end throws, so the scratch read stops at the end.
-  const SLONG slRead = strm.Read(_aubReloadScratch, std::clamp<SLONG>(strm.GetSize() - strm.GetPos(), 0, SL_RELOAD_SCRATCH));
+  const SLONG slRead =
+      strm.Read(_aubReloadScratch, std::clamp<SLONG>(strm.GetSize() - strm.GetPos(), 0, SL_RELOAD_SCRATCH));
   SLONG slMarker = -1;
   for (SLONG i = 0; i <= slRead - 9; i++) {
     if (std::memcmp(_aubReloadScratch + i, "STAR", 4) == 0) {

@@ -17,10 +17,10 @@ ULONG Expand565(UWORD uw) {
 ULONG Channel(ULONG ul, INDEX iShift) { return (ul >> iShift) & 0xFF; }
 
 // Per 8-bit channel, alpha 255.
-template <class F>
-ULONG Combine(ULONG ulA, ULONG ulB, F f) {
+template <class F> ULONG Combine(ULONG ulA, ULONG ulB, F f) {
   ULONG ul = 0xFF000000;
-  for (INDEX iShift = 0; iShift < 24; iShift += 8) ul |= (f(Channel(ulA, iShift), Channel(ulB, iShift)) & 0xFF) << iShift;
+  for (INDEX iShift = 0; iShift < 24; iShift += 8)
+    ul |= (f(Channel(ulA, iShift), Channel(ulB, iShift)) & 0xFF) << iShift;
   return ul;
 }
 
@@ -119,8 +119,7 @@ void imgDecodeDXT(const void *pvBlocks, ULONG *pulPixels, INDEX iWidth, INDEX iH
   }
 }
 
-BOOL imgCompressDXT(const ULONG *pulPixels, void *pvBlocks, INDEX iWidth, INDEX iHeight, GfxColorFormat eFormat,
-                    BOOL) {
+BOOL imgCompressDXT(const ULONG *pulPixels, void *pvBlocks, INDEX iWidth, INDEX iHeight, GfxColorFormat eFormat, BOOL) {
   if (iWidth < 4 || iHeight < 4) return FALSE;
   gfxUploadCompressed(pulPixels, pvBlocks, iWidth, iHeight, eFormat);
   return TRUE;

@@ -181,8 +181,8 @@ void imgDilate(ULONG *pulImage, INDEX iWidth, INDEX iHeight) {
   }
 }
 
-void imgResample(const ULONG *pulSource, ULONG *pulDestination, INDEX iSourceWidth, INDEX iSourceHeight,
-                 FLOAT fRepeatU, FLOAT fRepeatV, INDEX iWidth, INDEX iHeight) {
+void imgResample(const ULONG *pulSource, ULONG *pulDestination, INDEX iSourceWidth, INDEX iSourceHeight, FLOAT fRepeatU,
+                 FLOAT fRepeatV, INDEX iWidth, INDEX iHeight) {
   if (iWidth == iSourceWidth && iHeight == iSourceHeight && fRepeatU == 1.0f && fRepeatV == 1.0f) {
     if (pulSource != pulDestination) std::memmove(pulDestination, pulSource, size_t(iWidth) * iHeight * 4);
     return;

@@ -29,5 +29,5 @@ void imgFilter3x3(INDEX iStrength, const ULONG *pulSource, ULONG *pulDestination
 void imgDilate(ULONG *pulImage, INDEX iWidth, INDEX iHeight);
 // Bilinear, tiling the source repeat times across the destination; both
 // destination sides must be at least 2 and both repeats positive.
-void imgResample(const ULONG *pulSource, ULONG *pulDestination, INDEX iSourceWidth, INDEX iSourceHeight,
-                 FLOAT fRepeatU, FLOAT fRepeatV, INDEX iWidth, INDEX iHeight);
+void imgResample(const ULONG *pulSource, ULONG *pulDestination, INDEX iSourceWidth, INDEX iSourceHeight, FLOAT fRepeatU,
+                 FLOAT fRepeatV, INDEX iWidth, INDEX iHeight);

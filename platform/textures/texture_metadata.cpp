@@ -120,7 +120,8 @@ void BaseTextureAssign(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const 
   memFreeRaw(ptexDst->tx_pulPixels);
   ptexDst->tx_pulPixels = nullptr;
   if (ptexSrc->tx_pulPixels != nullptr) {
-    const size_t size = size_t(texGetChainPixels(ptexSrc->tx_pixWidth, ptexSrc->tx_pixHeight) * ptexSrc->GetFaceCount() * 4);
+    const size_t size =
+        size_t(texGetChainPixels(ptexSrc->tx_pixWidth, ptexSrc->tx_pixHeight) * ptexSrc->GetFaceCount() * 4);
     ptexDst->tx_pulPixels = static_cast<ULONG *>(memAllocateRaw(size));
     std::memcpy(ptexDst->tx_pulPixels, ptexSrc->tx_pulPixels, size);
   }
@@ -144,8 +145,8 @@ void DropTopLevels(CBaseTexture *ptex, INDEX ctLevels) {
   aubOld.Swap(ptex->tx_aubContent);
   ptex->tx_aubContent.New(INDEX(sqNewChain * ptex->GetFaceCount()));
   for (INDEX iFace = 0; iFace < ptex->GetFaceCount(); iFace++) {
-    std::memcpy(ptex->tx_aubContent.sa_pArray + sqNewChain * iFace,
-                aubOld.sa_pArray + sqOldChain * iFace + sqSkipped, size_t(sqNewChain));
+    std::memcpy(ptex->tx_aubContent.sa_pArray + sqNewChain * iFace, aubOld.sa_pArray + sqOldChain * iFace + sqSkipped,
+                size_t(sqNewChain));
   }
 }
 }  // namespace

@@ -78,8 +78,8 @@ void ReportColors(CBaseTexture *ptex, const CString &strName, const ULONG *pul, 
 }  // namespace
 
 CString texGetDescription(CTexture *ptex) {
-  CString str = strPrintF("%1x%2 (%3 KB)", ptex->GetWidth(), ptex->GetHeight(),
-                          strFmt(KiloBytes(MemoryOf(ptex)), ".1f"));
+  CString str =
+      strPrintF("%1x%2 (%3 KB)", ptex->GetWidth(), ptex->GetHeight(), strFmt(KiloBytes(MemoryOf(ptex)), ".1f"));
   if (ptex->HasAlpha()) str = str + ", A";
   if (IsCompressed(ptex->GetFormat())) str = str + ", C";
   if (!ptex->HasMipmaps()) str = str + ", NoMips";
@@ -91,10 +91,10 @@ CString texGetDescription(CTexture *ptex) {
 
 void texGetUsageInfo(CTexture *ptex, CResourceUsageInfo &rui) {
   rui.rui_strCSVFile = "TextureRelated.csv";
-  rui.rui_strHeader = strPrintF("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10", strFmt("Size [KB]", "9"), strFmt("Width", "6"),
-                                strFmt("Height", "7"), strFmt("Alpha", "8"), strFmt("Compr", "8"),
-                                strFmt("MipMaps", "8"), strFmt("Frames", "7"), strFmt("CubeMap", "9"),
-                                strFmt("Constant", "10"), strFmt("Resident", "10"));
+  rui.rui_strHeader =
+      strPrintF("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10", strFmt("Size [KB]", "9"), strFmt("Width", "6"), strFmt("Height", "7"),
+                strFmt("Alpha", "8"), strFmt("Compr", "8"), strFmt("MipMaps", "8"), strFmt("Frames", "7"),
+                strFmt("CubeMap", "9"), strFmt("Constant", "10"), strFmt("Resident", "10"));
   CString str = strPrintF("%1,", strFmt(KiloBytes(MemoryOf(ptex)), "9.1f"));
   str = str + strPrintF("%1,", strFmt(ptex->GetWidth(), "6"));
   str = str + strPrintF("%1,", strFmt(ptex->GetHeight(), "7"));
@@ -122,7 +122,8 @@ void texReportContent(CBaseTexture *ptex, const CString &strName) {
       }
       return;
     case 2:
-      if (ptex->IsConstant()) conWarning("Texture \"%1\" is constant and cannot be downscaled; is this intentional?\n", strName);
+      if (ptex->IsConstant())
+        conWarning("Texture \"%1\" is constant and cannot be downscaled; is this intentional?\n", strName);
       if (ptex->IsResident()) {
         conWarning("Texture \"%1\" is resident and consumes at least 2x(!) more memory; should it be?\n", strName);
       }

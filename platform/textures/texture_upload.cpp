@@ -72,9 +72,7 @@ COLOR Expand565(UWORD uw) {
   return 0xFF000000 | ((ulR << 3 | ulR >> 2) << 16) | ((ulG << 2 | ulG >> 4) << 8) | (ulB << 3 | ulB >> 2);
 }
 
-UWORD Pack565(COLOR col) {
-  return UWORD(((col >> 19) & 31) << 11 | ((col >> 10) & 63) << 5 | ((col >> 3) & 31));
-}
+UWORD Pack565(COLOR col) { return UWORD(((col >> 19) & 31) << 11 | ((col >> 10) & 63) << 5 | ((col >> 3) & 31)); }
 
 void TintEndPoints(UBYTE *pubBlock, COLOR colTint) {
   for (INDEX i = 0; i < 2; i++) {
@@ -130,9 +128,9 @@ public:
     gfxClearRect(pixX, pixY, pixDone, 16, 0xFF);
     const FLOAT fLine = FLOAT(pixX + pixDone - 1) + 0.5f;
     gfuDrawLine({fLine, FLOAT(pixY) + 0.5f, 0.0f}, {fLine, FLOAT(pixY + 15) + 0.5f, 0.0f}, 0xFFFF, GFU_SOLID);
-    gfuDrawRect({FLOAT(pixX) + 0.5f, FLOAT(pixY) + 0.5f, 0.0f, FLOAT(pixX + pixBar - 1) + 0.5f,
-                 FLOAT(pixY + 15) + 0.5f, 0.0f},
-                0xFFFF, GFU_SOLID);
+    gfuDrawRect(
+        {FLOAT(pixX) + 0.5f, FLOAT(pixY) + 0.5f, 0.0f, FLOAT(pixX + pixBar - 1) + 0.5f, FLOAT(pixY + 15) + 0.5f, 0.0f},
+        0xFFFF, GFU_SOLID);
     gfxSwapBuffers(up_pcv, 0);
   }
 };
@@ -253,8 +251,9 @@ void CBaseTexture::Upload(void) {
   tex_iMaxSize = std::clamp<INDEX>(tex_iMaxSize, 5, 15);
   lmp_iMaxSize = std::clamp<INDEX>(lmp_iMaxSize, 5, 15);
   const BOOL bLightMap = IsLightMap();
-  const INDEX ctSkip = texGetDownscaleCount(this, bLightMap ? lmp_iBaseMip : tex_iBaseMip,
-                                            bLightMap ? lmp_iMaxSize : tex_iMaxSize, gfx_gcCapabilities.gc_iMaxTextureSize);
+  const INDEX ctSkip =
+      texGetDownscaleCount(this, bLightMap ? lmp_iBaseMip : tex_iBaseMip, bLightMap ? lmp_iMaxSize : tex_iMaxSize,
+                           gfx_gcCapabilities.gc_iMaxTextureSize);
   PIX pixW = std::max<PIX>(tx_pixWidth >> ctSkip, 1);
   PIX pixH = std::max<PIX>(tx_pixHeight >> ctSkip, 1);
   INDEX iQuality = QualityFor(this);
@@ -357,8 +356,8 @@ INDEX texNormalizeFiltering(void) {
   tex_iFiltering = iFirst * 100 + iSecond * 10 + iMip;
   const BOOL bFirstBilinear = (iFirst == 0 ? iSecond : iFirst) == 2;
   const BOOL bSecondBilinear = iSecond == 2;
-  tex_eCurrentFilter = GfxTexFilter(GFX_NEAREST_NEAREST_NONE + (bFirstBilinear ? 1 : 0) + (bSecondBilinear ? 2 : 0) +
-                                    4 * iMip);
+  tex_eCurrentFilter =
+      GfxTexFilter(GFX_NEAREST_NEAREST_NONE + (bFirstBilinear ? 1 : 0) + (bSecondBilinear ? 2 : 0) + 4 * iMip);
   const INDEX iMaxAnisotropy = std::min<INDEX>(std::max<INDEX>(gfx_gcCapabilities.gc_iMaxAnisotropy, 1), 255);
   tex_iAnisotropy = std::clamp<INDEX>(tex_iAnisotropy, 1, iMaxAnisotropy);
   const FLOAT fRange = gfx_gcCapabilities.gc_fLODBiasRange;

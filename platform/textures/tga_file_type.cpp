@@ -62,7 +62,8 @@ Ptr<CTexture> texLoadTGATexture(CStream &strm) {
   BOOL bAlpha = FALSE;
   ULONG *pulImage = imgLoadTGA(strFileName.Text(), iWidth, iHeight, bAlpha);
   Ptr<CStaticTexture> ptex(new (mdGetType<CStaticTexture>()) CStaticTexture);
-  ptex->Create(iWidth, iHeight, bAlpha ? TXF_RGBA4 : TXF_RGB5, IsPow2(iWidth) && IsPow2(iHeight) ? ULONG(TXF_MIPMAPS) : 0);
+  ptex->Create(iWidth, iHeight, bAlpha ? TXF_RGBA4 : TXF_RGB5,
+               IsPow2(iWidth) && IsPow2(iHeight) ? ULONG(TXF_MIPMAPS) : 0);
   ptex->SetPixels(pulImage);
   memFreeRaw(pulImage);
   if (!md_bKeepEditData) ptex->SetFlags(TXF_RELEASE);

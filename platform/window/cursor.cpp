@@ -65,8 +65,8 @@ void wndClipCursor(const Box2l &boxScreen) {
   COSWindow *pwnd = wndGetMainWindow();
   if (pwnd == nullptr || pwnd->Native() == nullptr) return;
   const Box2l &boxClient = pwnd->wnd_boxClient;
-  const SLONG aslRect[4] = {boxScreen.x0 - boxClient.x0, boxScreen.y0 - boxClient.y0,
-                            boxScreen.x1 - boxClient.x0, boxScreen.y1 - boxClient.y0};
+  const SLONG aslRect[4] = {boxScreen.x0 - boxClient.x0, boxScreen.y0 - boxClient.y0, boxScreen.x1 - boxClient.x0,
+                            boxScreen.y1 - boxClient.y0};
   osWindowSetMouseRect(pwnd->Native(), aslRect);
 }
 

@@ -10,6 +10,7 @@ namespace {
 constexpr UBYTE NC = INP_NO_CHAR;
 
 // In ascending code order: the first key entered keeps a shared character.
+// clang-format off
 constexpr InpKeyDefinition inp_akdKeys[] = {
   {17, 0x02, "1", nullptr, '1', '!'},   {18, 0x03, "2", nullptr, '2', '@'},
   {19, 0x04, "3", nullptr, '3', '#'},   {20, 0x05, "4", nullptr, '4', '$'},
@@ -92,6 +93,7 @@ constexpr InpKeyDefinition inp_akdKeys[] = {
   {164, 0x4E, "Num +", "N+", '+', '+'},
   {165, 0x11C, "Num Enter", "NE", NC, NC},
 };
+// clang-format on
 
 void EnterChar(SLONG *aslTable, UBYTE ub, SLONG slKey) {
   if (ub != INP_NO_CHAR && aslTable[ub] == INP_NO_KEY) aslTable[ub] = slKey;

@@ -14,9 +14,9 @@ constexpr INDEX INP_SCAN_CODE_COUNT = 512;
 constexpr UBYTE INP_NO_CHAR = 0xFF;
 
 struct InpKeyRecord {
-  UBYTE kr_ubChar;          // unshifted character, INP_NO_CHAR for none
-  UBYTE kr_ubShiftedChar;   // shifted character, INP_NO_CHAR for none
-  CString kr_strLongName;   // empty for codes without a key
+  UBYTE kr_ubChar;         // unshifted character, INP_NO_CHAR for none
+  UBYTE kr_ubShiftedChar;  // shifted character, INP_NO_CHAR for none
+  CString kr_strLongName;  // empty for codes without a key
   CString kr_strShortName;
 };
 

@@ -95,7 +95,8 @@ COSWindow *MouseTarget(COSWindow *pwndTop, const OsEvent &oe, BOOL bHasPosition)
   }
   if (wls.wls_pwndCapture != nullptr) return wls.wls_pwndCapture;
   if (pwndTop == nullptr) return wndWindowFromPoint(wls.wls_vCursor);
-  const Vector2l vClient = {wls.wls_vCursor.x - pwndTop->wnd_boxClient.x0, wls.wls_vCursor.y - pwndTop->wnd_boxClient.y0};
+  const Vector2l vClient = {wls.wls_vCursor.x - pwndTop->wnd_boxClient.x0,
+                            wls.wls_vCursor.y - pwndTop->wnd_boxClient.y0};
   COSWindow *pwnd = wndChildFromPoint(pwndTop, vClient);
   return pwnd != nullptr ? pwnd : pwndTop;
 }
@@ -121,12 +122,8 @@ void Dispatch(const OsEvent &oe) {
       Post(WNDM_PAINT, pwndTop);
       break;
     case OSE_MOVED:
-    case OSE_RESIZED:
-      Post(WNDM_MOVESIZE, pwndTop);
-      break;
-    case OSE_CLOSE:
-      Post(WNDM_CLOSE, pwndTop);
-      break;
+    case OSE_RESIZED: Post(WNDM_MOVESIZE, pwndTop); break;
+    case OSE_CLOSE: Post(WNDM_CLOSE, pwndTop); break;
     case OSE_FOCUS_GAINED: {
       if (pwndTop == nullptr) break;
       COSWindow *pwndOld = wls.wls_pwndFocus;
@@ -152,9 +149,7 @@ void Dispatch(const OsEvent &oe) {
       if (pwndNext == nullptr) Post(WNDM_ACTIVATEAPP, pwndTop, 0);
       break;
     }
-    case OSE_DISPLAY_CHANGED:
-      Post(WNDM_DISPLAYCHANGE, wls.wls_pwndMain);
-      break;
+    case OSE_DISPLAY_CHANGED: Post(WNDM_DISPLAYCHANGE, wls.wls_pwndMain); break;
     case OSE_KEY_DOWN: {
       wndNoteKey(oe.oe_slScanCode, TRUE);
       // The text this press typed follows it in the queue.
@@ -189,11 +184,8 @@ void Dispatch(const OsEvent &oe) {
     case OSE_MOUSE_WHEEL:
       if (oe.oe_slWheel != 0) Post(WNDM_MOUSEWHEEL, MouseTarget(pwndTop, oe, FALSE), oe.oe_slWheel);
       break;
-    case OSE_PROBE:
-      Post(WNDM_MOUSE, wndFindBySerial(oe.oe_ulWindowID), MET_MOUSE_PROBE);
-      break;
-    default:
-      break;
+    case OSE_PROBE: Post(WNDM_MOUSE, wndFindBySerial(oe.oe_ulWindowID), MET_MOUSE_PROBE); break;
+    default: break;
   }
 }
 

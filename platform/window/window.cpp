@@ -157,8 +157,7 @@ COSWindow *wndCreateWindow(COSWindow *pwndParent, const CHAR *strTitle, const Bo
   if (slPlacement == WRM_CLIENT) {
     wndSetWindowRect(pwnd, Offset(box, boxOfs), FALSE);
   } else if (slPlacement == WRM_CLIENT_SIZE) {
-    wndSetWindowRect(pwnd,
-                     {box.x0, box.y0, box.x1 + boxOfs.x1 - boxOfs.x0, box.y1 + boxOfs.y1 - boxOfs.y0}, FALSE);
+    wndSetWindowRect(pwnd, {box.x0, box.y0, box.x1 + boxOfs.x1 - boxOfs.x0, box.y1 + boxOfs.y1 - boxOfs.y0}, FALSE);
   } else if (slPlacement == WRM_WINDOW) {
     wndSetWindowRect(pwnd, box, FALSE);
   }

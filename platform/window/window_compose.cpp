@@ -11,8 +11,7 @@ struct ComposeTarget {
 };
 
 Box2l Intersect(const Box2l &a, const Box2l &b) {
-  return {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
-          a.y1 < b.y1 ? a.y1 : b.y1};
+  return {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1};
 }
 
 // Draws a window whose client origin lies at vOrigin of the target, within

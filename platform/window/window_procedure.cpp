@@ -40,19 +40,13 @@ BOOL wndProcedure(const WindowMessage &wm) {
   COSWindowEvent we;
   ULONG ctRepeat = 1;
   switch (wm.wm_eKind) {
-    case WNDM_SETFOCUS:
-      we.we_eKind = WEK_FOCUS_GAINED;
-      break;
+    case WNDM_SETFOCUS: we.we_eKind = WEK_FOCUS_GAINED; break;
     case WNDM_KILLFOCUS:
       we.we_eKind = WEK_FOCUS_LOST;
       we.we_pwndOther = wndIsLayerWindow(wm.wm_pwndOther) ? wm.wm_pwndOther : nullptr;
       break;
-    case WNDM_CLOSE:
-      we.we_eKind = WEK_CLOSE;
-      break;
-    case WNDM_ACTIVATEAPP:
-      we.we_eKind = wm.wm_slParam ? WEK_APP_ACTIVATED : WEK_APP_DEACTIVATED;
-      break;
+    case WNDM_CLOSE: we.we_eKind = WEK_CLOSE; break;
+    case WNDM_ACTIVATEAPP: we.we_eKind = wm.wm_slParam ? WEK_APP_ACTIVATED : WEK_APP_DEACTIVATED; break;
     case WNDM_KEYDOWN:
     case WNDM_KEYUP:
       we.we_eKind = WEK_KEY;
@@ -94,8 +88,7 @@ BOOL wndProcedure(const WindowMessage &wm) {
       if (pwnd != wls.wls_pwndMain) return FALSE;
       we.we_eKind = WEK_DISPLAY_CHANGED;
       break;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   BOOL bHandled = FALSE;
   for (ULONG i = 0; i < ctRepeat; i++) {

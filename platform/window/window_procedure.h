@@ -5,14 +5,14 @@
 #include "platform/window/window.h"
 
 enum WindowMessageKind : SLONG {
-  WNDM_SETFOCUS,       // focus arrives; the other window is the one that had it
-  WNDM_KILLFOCUS,      // focus leaves; the other window is the one that gets it
+  WNDM_SETFOCUS,   // focus arrives; the other window is the one that had it
+  WNDM_KILLFOCUS,  // focus leaves; the other window is the one that gets it
   WNDM_CLOSE,
-  WNDM_ACTIVATEAPP,    // parameter: nonzero when activated
-  WNDM_KEYDOWN,        // parameter: set-1 scan code
+  WNDM_ACTIVATEAPP,  // parameter: nonzero when activated
+  WNDM_KEYDOWN,      // parameter: set-1 scan code
   WNDM_KEYUP,
-  WNDM_MOUSE,          // parameter: MouseEventType
-  WNDM_MOUSEWHEEL,     // parameter: signed notches
+  WNDM_MOUSE,       // parameter: MouseEventType
+  WNDM_MOUSEWHEEL,  // parameter: signed notches
   WNDM_PAINT,
   WNDM_MOVESIZE,
   WNDM_DISPLAYCHANGE,

@@ -10,7 +10,6 @@ WindowLayerState &wndState(void) {
 }
 
 SQUAD wndNowMs(void) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }

@@ -14,13 +14,8 @@ TEST(DirectXProbe, PackedAndText) {
     SLONG slPacked;
     const char *strText;
   } const acases[] = {
-      {9, 0, 'c', 589827, "9.0c"},
-      {9, 0, 'C', 589827, "9.0c"},
-      {8, 1, 'b', 524546, "8.1b"},
-      {9, 0, ' ', 589824, "9.0"},
-      {7, 0, ' ', 458752, "7.0"},
-      {0, 0, ' ', 0, "0.0"},
-      {3, 0, 'z', 196634, "3.0z"},
+      {9, 0, 'c', 589827, "9.0c"}, {9, 0, 'C', 589827, "9.0c"}, {8, 1, 'b', 524546, "8.1b"}, {9, 0, ' ', 589824, "9.0"},
+      {7, 0, ' ', 458752, "7.0"},  {0, 0, ' ', 0, "0.0"},       {3, 0, 'z', 196634, "3.0z"},
   };
   for (const Case &c : acases) {
     EXPECT_EQ(insPackDXVersion(c.slMajor, c.slMinor, c.chLetter), c.slPacked) << c.strText;

@@ -10,7 +10,8 @@
 #include <cstdlib>
 
 namespace {
-const char *const strUserFolders = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
+const char *const strUserFolders =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
 const char *const strMachineFolders =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
 
@@ -29,8 +30,10 @@ protected:
     const char *const astrNames[] = {"ProgramFiles", "SystemDrive", "SystemRoot", "USERNAME"};
     const char *const astrValues[] = {"/opt/Programs", "/mnt/c", "/mnt/c/windows", "Player"};
     for (int i = 0; i < 4; i++) {
-      if (bSet) setenv(astrNames[i], astrValues[i], 1);
-      else unsetenv(astrNames[i]);
+      if (bSet)
+        setenv(astrNames[i], astrValues[i], 1);
+      else
+        unsetenv(astrNames[i]);
     }
   }
   // What the registry store answers, in virtual form.

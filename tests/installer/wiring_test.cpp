@@ -29,12 +29,12 @@ struct WiringSeen {
 WiringSeen _ws;
 
 const char *const _astrConsoleVariables[] = {
-    "fil_bPreferZips",         "fil_iReportStats",       "fil_bReportFileOpen",   "fil_iWriteCacheSize",
-    "fil_iReadFailRange",      "str_strTransPrefix",     "str_strLocaleDir",      "str_strCurrentLocale",
-    "dbg_bStealthMode",        "thr_iMaxWorkerThreads",  "thr_iCurWorkerThreads", "thr_iAffinityStrictness",
-    "prf_bShowProfiler",       "prf_tmRefreshInterval",  "prf_iMaxNodeDepth",     "prf_bFrozenProfiler",
-    "prf_bAutoFreezeProfiler", "prf_strOutputFilter",    "prf_bShowFPS",          "prf_bShowFPSGraph",
-    "prf_bShowGeomteryInfo",   "prf_iLineOffset",        "bmk_bOnScreenReport",   "bmk_bBenchmarkDemos",
+    "fil_bPreferZips",         "fil_iReportStats",      "fil_bReportFileOpen",   "fil_iWriteCacheSize",
+    "fil_iReadFailRange",      "str_strTransPrefix",    "str_strLocaleDir",      "str_strCurrentLocale",
+    "dbg_bStealthMode",        "thr_iMaxWorkerThreads", "thr_iCurWorkerThreads", "thr_iAffinityStrictness",
+    "prf_bShowProfiler",       "prf_tmRefreshInterval", "prf_iMaxNodeDepth",     "prf_bFrozenProfiler",
+    "prf_bAutoFreezeProfiler", "prf_strOutputFilter",   "prf_bShowFPS",          "prf_bShowFPSGraph",
+    "prf_bShowGeomteryInfo",   "prf_iLineOffset",       "bmk_bOnScreenReport",   "bmk_bBenchmarkDemos",
     "bmk_bAutoQuit",           "md_bAllowRawLoading",
 };
 
@@ -47,8 +47,7 @@ CTempTree *_ptt = nullptr;
 
 void InspectingMain(void) {
   // Hooks whose filler Setup links are filled once the engine is up.
-  _ws.ws_bMessageBoxCounted =
-      sys_pfEnterSystemMessageBox != nullptr && sys_pfLeaveSystemMessageBox != nullptr;
+  _ws.ws_bMessageBoxCounted = sys_pfEnterSystemMessageBox != nullptr && sys_pfLeaveSystemMessageBox != nullptr;
   _ws.ws_bWindowRunning = IsRunning("Service.Window");
   _ws.ws_bWindowSystemRunning = IsRunning("Service.Window_System");
   // Engine start-up selects the API that draws nothing.

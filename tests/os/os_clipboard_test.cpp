@@ -7,8 +7,7 @@
 namespace {
 void RoundTrip(void) {
   const std::u16string wstrTexts[] = {
-      u"plain",
-      u"two\nlines",
+      u"plain", u"two\nlines",
       u"\u00e4\u20ac \U0001F600",  // two- and three-byte sequences and a surrogate pair
   };
   for (const std::u16string &wstr : wstrTexts) {

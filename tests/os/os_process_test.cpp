@@ -36,9 +36,7 @@ TEST(OsUtilsProcess, MissingProgram) {
   EXPECT_EQ(osWaitForProcess(0), -1);
 }
 
-TEST(OsUtilsProcess, ExitCode) {
-  EXPECT_EXIT(osExitProcess(3), testing::ExitedWithCode(3), "");
-}
+TEST(OsUtilsProcess, ExitCode) { EXPECT_EXIT(osExitProcess(3), testing::ExitedWithCode(3), ""); }
 
 TEST(OsUtilsProcess, OutputToFile) {
   const std::string strFile = testing::TempDir() + "quorvel-process-output.txt";

@@ -67,8 +67,7 @@ TEST_F(RegistryStore, WriteReadDeleteRoundTrip) {
 TEST_F(RegistryStore, AnotherProcessSeesTheValue) {
   ASSERT_TRUE(regStoreWriteString(RRK_LOCAL_MACHINE, "SOFTWARE\\Game", "Version", "1.2"));
   const int iSeen = InChild(
-      [](void *) -> int { return Read(RRK_LOCAL_MACHINE, "SOFTWARE\\Game", "Version") == "1.2" ? 7 : 1; },
-      nullptr);
+      [](void *) -> int { return Read(RRK_LOCAL_MACHINE, "SOFTWARE\\Game", "Version") == "1.2" ? 7 : 1; }, nullptr);
   EXPECT_EQ(iSeen, 7);
 }
 

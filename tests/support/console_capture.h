@@ -13,8 +13,8 @@
 #include "core/types.h"
 
 struct CapturedLine {
-  ULONG cl_ulType;      // the line's message type (CMT_*)
-  std::string cl_str;   // the text without its line feed
+  ULONG cl_ulType;     // the line's message type (CMT_*)
+  std::string cl_str;  // the text without its line feed
 };
 
 class CConsoleCapture {

@@ -52,8 +52,7 @@ public:
 
 // Makes the object the process's network object (or online service) while
 // it lives.
-template <class T, class Base>
-class CInstalledFake : public T {
+template <class T, class Base> class CInstalledFake : public T {
 public:
   explicit CInstalledFake(Base *&pSlot) : if_ppSlot(&pSlot), if_pSaved(pSlot) { pSlot = this; }
   ~CInstalledFake(void) { *if_ppSlot = if_pSaved; }

@@ -9,8 +9,7 @@
 #include <atomic>
 #include <type_traits>
 
-template <class T>
-class CScopedHook {
+template <class T> class CScopedHook {
 public:
   CScopedHook(T &hook, std::type_identity_t<T> pfValue) : sh_phook(&hook), sh_pfSaved(hook) { hook = pfValue; }
   ~CScopedHook(void) { *sh_phook = sh_pfSaved; }
@@ -22,8 +21,7 @@ private:
   T sh_pfSaved;
 };
 
-template <class T>
-class CScopedHook<std::atomic<T>> {
+template <class T> class CScopedHook<std::atomic<T>> {
 public:
   CScopedHook(std::atomic<T> &hook, std::type_identity_t<T> pfValue)
       : sh_phook(&hook), sh_pfSaved(hook.exchange(pfValue)) {}
@@ -36,5 +34,4 @@ private:
   T sh_pfSaved;
 };
 
-template <class T, class V>
-CScopedHook(T &, V) -> CScopedHook<T>;
+template <class T, class V> CScopedHook(T &, V) -> CScopedHook<T>;

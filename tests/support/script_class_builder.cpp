@@ -6,8 +6,7 @@
 
 namespace {
 // Appends to a counted table.
-template <class T>
-void Append(CStaticArray<T> &a, const T &t) {
+template <class T> void Append(CStaticArray<T> &a, const T &t) {
   a.Resize(a.Count() + 1);
   a[a.Count() - 1] = t;
 }
@@ -25,8 +24,8 @@ CScriptClassBuilder::CScriptClassBuilder(const char *strName, SLONG slSize, SLON
   scb_pdts = Keep(new (nullptr) CDataType_Struct(strName, 1, nullptr, ULONG(DTF_SCRIPTDEFINED), slSize, dtrBase));
   if (pscbBase == nullptr) {
     scb_pdts->AddMember(CDataTypeRef("ULONG"), "ena_ulDataType", "16777216", slAdapterOffset, 0);
-    scb_pdts->AddMember(CDataTypeRef("SLONG"), "ena_iCurrentState", "16777217",
-                        slAdapterOffset + SLONG(sizeof(void *)), 0);
+    scb_pdts->AddMember(CDataTypeRef("SLONG"), "ena_iCurrentState", "16777217", slAdapterOffset + SLONG(sizeof(void *)),
+                        0);
     return;
   }
   const CDataType_Struct &dtsBase = *pscbBase->Class();
@@ -41,14 +40,14 @@ CScriptClassBuilder::~CScriptClassBuilder() {
 
 CMetaGlobal *CScriptClassBuilder::Record(const char *strName, void *pvAddress, SLONG slCodePos, CDataType *pdtType,
                                          ULONG ulFlags) {
-  scb_apmgKept.emplace_back(new CMetaGlobal(strName, pvAddress, slCodePos, CDataTypeRef(pdtType), scb_pmod, ulFlags,
-                                            nullptr));
+  scb_apmgKept.emplace_back(
+      new CMetaGlobal(strName, pvAddress, slCodePos, CDataTypeRef(pdtType), scb_pmod, ulFlags, nullptr));
   return scb_apmgKept.back().get();
 }
 
 CDataType_Function *CScriptClassBuilder::Signature(const char *strName, CDataType *pdtOwner) {
   return Keep(new (nullptr) CDataType_Function(strName, 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef(pdtOwner),
-                                     CDataTypeRef("void")));
+                                               CDataTypeRef("void")));
 }
 
 INDEX CScriptClassBuilder::Place(const char *strName, CMetaGlobal *pmg) {
@@ -116,8 +115,8 @@ CDataType_ScriptState *CScriptClassBuilder::StateType(INDEX iState) const {
 
 void CScriptClassBuilder::StateFunction(INDEX iState, const char *strName, SLONG slCodePos) {
   CDataType_ScriptState *pdtst = StateType(iState);
-  const std::string strFull = std::string(scb_pdts->GetName().GetText()) + "::" + pdtst->GetName().GetText() +
-                              "::" + strName;
+  const std::string strFull =
+      std::string(scb_pdts->GetName().GetText()) + "::" + pdtst->GetName().GetText() + "::" + strName;
   CDataType_Function *pdtf = Signature(strName, pdtst);
   Append(pdtst->dtst_adtrFunctions, CDataTypeRef(pdtf));
   CMetaGlobal *pmg = Record(strFull.c_str(), nullptr, slCodePos, pdtf, MGF_SCRIPT);

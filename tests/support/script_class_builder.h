@@ -46,8 +46,7 @@ public:
   CDataType_ScriptState *StateType(INDEX iState) const;
 
 private:
-  template <class T>
-  T *Keep(T *p) {
+  template <class T> T *Keep(T *p) {
     scb_apdtKept.push_back(p);
     return p;
   }

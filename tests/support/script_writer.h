@@ -21,8 +21,7 @@ struct Operand {
   std::vector<UBYTE> op_aubBytes;
 };
 
-template <class T>
-inline std::vector<UBYTE> Bytes(T t) {
+template <class T> inline std::vector<UBYTE> Bytes(T t) {
   std::vector<UBYTE> aub(sizeof(T));
   memcpy(aub.data(), &t, sizeof(T));
   return aub;
@@ -73,8 +72,7 @@ public:
   }
 
   // Constants in the pool; the operand that addresses them.
-  template <class T>
-  Operand Constant(T t) {
+  template <class T> Operand Constant(T t) {
     const ULONG ulOffset = ULONG(w_scm.scm_aubConstants.Count());
     for (UBYTE ub : Bytes(t)) w_scm.scm_aubConstants.Push(ub);
     return Pool(ulOffset);
@@ -126,8 +124,14 @@ inline void RunAt(CScriptModule &scm, SLONG slPos) {
 class CSavedMachine {
 public:
   CSavedMachine(void)
-      : sm_slSP(_vm_slSP), sm_slFP(_vm_slFP), sm_slIP(_vm_slIP), sm_pscm(_vm_pscmCurrent), sm_bEnd(_vm_bEnd),
-        sm_bSuspend(_vm_bSuspend), sm_bHalted(_vm_bHalted), sm_bQuiet(_vm_bQuietPrint) {}
+      : sm_slSP(_vm_slSP),
+        sm_slFP(_vm_slFP),
+        sm_slIP(_vm_slIP),
+        sm_pscm(_vm_pscmCurrent),
+        sm_bEnd(_vm_bEnd),
+        sm_bSuspend(_vm_bSuspend),
+        sm_bHalted(_vm_bHalted),
+        sm_bQuiet(_vm_bQuietPrint) {}
   ~CSavedMachine(void) {
     _vm_slSP = sm_slSP;
     _vm_slFP = sm_slFP;

@@ -60,9 +60,9 @@ void DestroyVoice(SfxVoice *psv) { Record("DestroyVoice %lld", psv->sv_ulHandle)
 SLONG StartupAPI(void) {
   g_rbe.rbe_ctStartups++;
   SfxFunctionTable &sft = sfxGetFunctionTable();
-  sft = SfxFunctionTable{&Reserved,          &Reserved,          &CreateStaticBuffer, &CreateStreamBuffer,
-                         &ReleaseBuffer,     &StreamWantsPacket, &QueueStreamPacket,  &StopVoice,
-                         &Reserved9,         &CreateVoice,       &DestroyVoice,       &Reserved,
+  sft = SfxFunctionTable{&Reserved,      &Reserved,          &CreateStaticBuffer, &CreateStreamBuffer,
+                         &ReleaseBuffer, &StreamWantsPacket, &QueueStreamPacket,  &StopVoice,
+                         &Reserved9,     &CreateVoice,       &DestroyVoice,       &Reserved,
                          &Reserved};
   SfxBackEndValues &sbv = sfxGetBackEndValues();
   sbv = SfxBackEndValues{};

@@ -14,8 +14,8 @@ struct SfxRecordingBackEnd {
   // "CreateStreamBuffer 8192 8 22050 1".
   std::vector<std::string> rbe_astrCalls;
   // What the next calls answer.
-  BOOL rbe_bCreateBuffers = TRUE;   // FALSE: buffer creation fails
-  BOOL rbe_bCreateVoices = TRUE;    // FALSE: CreateVoice gives no handle
+  BOOL rbe_bCreateBuffers = TRUE;  // FALSE: buffer creation fails
+  BOOL rbe_bCreateVoices = TRUE;   // FALSE: CreateVoice gives no handle
   BOOL rbe_bStopResult = TRUE;
   // Packets the stream voices still take; StreamWantsPacket is nonzero while
   // it is positive and each queued packet takes one.

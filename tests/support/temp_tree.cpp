@@ -14,8 +14,8 @@ CTempTree::CTempTree(void) {
   static std::atomic<unsigned> _ctTrees{0};
   std::mt19937_64 rng(std::random_device{}() ^ std::chrono::steady_clock::now().time_since_epoch().count());
   for (int iTry = 0; iTry < 100; iTry++) {
-    const fs::path path = fs::temp_directory_path() /
-                          ("quorvel-test-" + std::to_string(rng()) + "-" + std::to_string(_ctTrees++));
+    const fs::path path =
+        fs::temp_directory_path() / ("quorvel-test-" + std::to_string(rng()) + "-" + std::to_string(_ctTrees++));
     std::error_code ec;
     if (fs::create_directory(path, ec)) {
       tt_strRoot = path.string() + "/";
@@ -47,9 +47,7 @@ std::string CTempTree::ReadFile(const std::string &strRelative) const {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void CTempTree::MakeFolder(const std::string &strRelative) const {
-  fs::create_directories(Path(strRelative));
-}
+void CTempTree::MakeFolder(const std::string &strRelative) const { fs::create_directories(Path(strRelative)); }
 
 bool CTempTree::Exists(const std::string &strRelative) const {
   std::error_code ec;

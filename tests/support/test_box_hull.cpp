@@ -36,7 +36,9 @@ Box3f CTestBoxHull::GetLocalBox(void) {
   return {-tbh_vHalfSize.x, -tbh_vHalfSize.y, -tbh_vHalfSize.z, tbh_vHalfSize.x, tbh_vHalfSize.y, tbh_vHalfSize.z};
 }
 
-Box3f CTestBoxHull::GetAbsoluteBox(void) { return mthTransformBox(phyPlacementMatrix(as_qvAbsPlacement), GetLocalBox()); }
+Box3f CTestBoxHull::GetAbsoluteBox(void) {
+  return mthTransformBox(phyPlacementMatrix(as_qvAbsPlacement), GetLocalBox());
+}
 
 BOOL CTestBoxHull::CheckRay(void) {
   tbh_ctRayTests++;

@@ -46,7 +46,7 @@ private:
   struct Pair {
     CBody *p_pboUpper;
     Vector3f p_vHalfUpper;
-    FLOAT p_fRadius;  // below 0 for a box
+    FLOAT p_fRadius;    // below 0 for a box
     CBody *p_pboLower;  // null: the ground
     Vector3f p_vHalfLower;
     FLOAT p_fGroundY;

@@ -15,8 +15,21 @@ constexpr uint32_t GREEN = 0xFF20A040;
 constexpr uint32_t YELLOW = 0xFFF0C020;
 constexpr uint32_t FOLDER = 0xFFE8C060;
 
-enum Shape { SH_DOWN, SH_UP, SH_RIGHT, SH_LEFT, SH_CROSS, SH_BOX, SH_BAR, SH_CHECK, SH_PLUS, SH_MINUS, SH_CIRCLE,
-             SH_TRIANGLE, SH_TILE };
+enum Shape {
+  SH_DOWN,
+  SH_UP,
+  SH_RIGHT,
+  SH_LEFT,
+  SH_CROSS,
+  SH_BOX,
+  SH_BAR,
+  SH_CHECK,
+  SH_PLUS,
+  SH_MINUS,
+  SH_CIRCLE,
+  SH_TRIANGLE,
+  SH_TILE
+};
 
 struct IconRect {
   int x, y, w, h;
@@ -26,35 +39,72 @@ struct IconRect {
 
 // The rectangles of the GUI's icon sheet and what each shows.
 const IconRect GUI_ICONS[] = {
-    {0, 0, 8, 4, SH_DOWN, BLACK},     {8, 0, 8, 4, SH_UP, BLACK},        {16, 0, 4, 8, SH_RIGHT, BLACK},
-    {24, 0, 4, 8, SH_LEFT, BLACK},    {0, 8, 7, 4, SH_DOWN, GREY},       {8, 8, 7, 4, SH_UP, GREY},
-    {16, 8, 4, 7, SH_RIGHT, GREY},    {24, 8, 4, 7, SH_LEFT, GREY},      {0, 16, 7, 4, SH_DOWN, BLUE},
-    {8, 16, 7, 4, SH_UP, BLUE},       {16, 16, 4, 7, SH_RIGHT, BLUE},    {24, 16, 4, 7, SH_LEFT, BLUE},
-    {64, 0, 8, 7, SH_CROSS, BLACK},   {80, 0, 8, 8, SH_BOX, BLACK},      {96, 0, 10, 10, SH_BAR, BLACK},
-    {112, 0, 10, 10, SH_CHECK, BLACK}, {64, 16, 8, 7, SH_CROSS, GREY},   {80, 16, 10, 10, SH_BOX, GREY},
-    {96, 16, 10, 10, SH_BAR, GREY},   {112, 16, 10, 10, SH_CHECK, GREY}, {0, 32, 11, 11, SH_PLUS, BLACK},
-    {16, 32, 11, 11, SH_MINUS, BLACK}, {32, 32, 11, 11, SH_PLUS, BLUE},  {48, 32, 11, 11, SH_MINUS, BLUE},
-    {64, 32, 10, 10, SH_TILE, GREY},  {80, 32, 8, 8, SH_PLUS, GREEN},    {88, 32, 8, 8, SH_MINUS, RED},
-    {80, 40, 8, 8, SH_DOWN, BLACK},   {88, 40, 8, 8, SH_UP, BLACK},      {0, 48, 16, 16, SH_TILE, BLUE},
-    {16, 48, 16, 16, SH_TILE, YELLOW}, {0, 96, 32, 32, SH_TRIANGLE, YELLOW}, {32, 96, 32, 32, SH_CIRCLE, BLUE},
-    {64, 96, 32, 32, SH_CIRCLE, RED}, {96, 96, 32, 32, SH_CIRCLE, GREEN}, {64, 48, 16, 16, SH_TILE, GREEN},
-    {48, 48, 16, 16, SH_TILE, RED},   {80, 48, 16, 16, SH_TILE, GREY},   {96, 48, 16, 16, SH_TILE, BLUE},
-    {112, 48, 16, 16, SH_TILE, DARK}, {0, 64, 16, 16, SH_TILE, WHITE},   {16, 64, 16, 16, SH_TILE, GREY},
-    {64, 64, 10, 10, SH_CHECK, GREEN}, {96, 64, 16, 16, SH_CIRCLE, RED}, {112, 64, 16, 16, SH_TILE, BLUE},
-    {0, 80, 16, 16, SH_CIRCLE, WHITE}, {16, 80, 12, 12, SH_TILE, DARK},  {28, 80, 12, 12, SH_UP, DARK},
-    {40, 80, 12, 12, SH_TILE, FOLDER}, {52, 80, 12, 12, SH_LEFT, DARK},  {64, 80, 12, 12, SH_RIGHT, DARK},
-    {76, 80, 12, 12, SH_CIRCLE, WHITE}, {88, 80, 12, 12, SH_TILE, GREY}, {100, 80, 12, 12, SH_CIRCLE, BLUE},
+    {0, 0, 8, 4, SH_DOWN, BLACK},
+    {8, 0, 8, 4, SH_UP, BLACK},
+    {16, 0, 4, 8, SH_RIGHT, BLACK},
+    {24, 0, 4, 8, SH_LEFT, BLACK},
+    {0, 8, 7, 4, SH_DOWN, GREY},
+    {8, 8, 7, 4, SH_UP, GREY},
+    {16, 8, 4, 7, SH_RIGHT, GREY},
+    {24, 8, 4, 7, SH_LEFT, GREY},
+    {0, 16, 7, 4, SH_DOWN, BLUE},
+    {8, 16, 7, 4, SH_UP, BLUE},
+    {16, 16, 4, 7, SH_RIGHT, BLUE},
+    {24, 16, 4, 7, SH_LEFT, BLUE},
+    {64, 0, 8, 7, SH_CROSS, BLACK},
+    {80, 0, 8, 8, SH_BOX, BLACK},
+    {96, 0, 10, 10, SH_BAR, BLACK},
+    {112, 0, 10, 10, SH_CHECK, BLACK},
+    {64, 16, 8, 7, SH_CROSS, GREY},
+    {80, 16, 10, 10, SH_BOX, GREY},
+    {96, 16, 10, 10, SH_BAR, GREY},
+    {112, 16, 10, 10, SH_CHECK, GREY},
+    {0, 32, 11, 11, SH_PLUS, BLACK},
+    {16, 32, 11, 11, SH_MINUS, BLACK},
+    {32, 32, 11, 11, SH_PLUS, BLUE},
+    {48, 32, 11, 11, SH_MINUS, BLUE},
+    {64, 32, 10, 10, SH_TILE, GREY},
+    {80, 32, 8, 8, SH_PLUS, GREEN},
+    {88, 32, 8, 8, SH_MINUS, RED},
+    {80, 40, 8, 8, SH_DOWN, BLACK},
+    {88, 40, 8, 8, SH_UP, BLACK},
+    {0, 48, 16, 16, SH_TILE, BLUE},
+    {16, 48, 16, 16, SH_TILE, YELLOW},
+    {0, 96, 32, 32, SH_TRIANGLE, YELLOW},
+    {32, 96, 32, 32, SH_CIRCLE, BLUE},
+    {64, 96, 32, 32, SH_CIRCLE, RED},
+    {96, 96, 32, 32, SH_CIRCLE, GREEN},
+    {64, 48, 16, 16, SH_TILE, GREEN},
+    {48, 48, 16, 16, SH_TILE, RED},
+    {80, 48, 16, 16, SH_TILE, GREY},
+    {96, 48, 16, 16, SH_TILE, BLUE},
+    {112, 48, 16, 16, SH_TILE, DARK},
+    {0, 64, 16, 16, SH_TILE, WHITE},
+    {16, 64, 16, 16, SH_TILE, GREY},
+    {64, 64, 10, 10, SH_CHECK, GREEN},
+    {96, 64, 16, 16, SH_CIRCLE, RED},
+    {112, 64, 16, 16, SH_TILE, BLUE},
+    {0, 80, 16, 16, SH_CIRCLE, WHITE},
+    {16, 80, 12, 12, SH_TILE, DARK},
+    {28, 80, 12, 12, SH_UP, DARK},
+    {40, 80, 12, 12, SH_TILE, FOLDER},
+    {52, 80, 12, 12, SH_LEFT, DARK},
+    {64, 80, 12, 12, SH_RIGHT, DARK},
+    {76, 80, 12, 12, SH_CIRCLE, WHITE},
+    {88, 80, 12, 12, SH_TILE, GREY},
+    {100, 80, 12, 12, SH_CIRCLE, BLUE},
     {112, 80, 12, 12, SH_TILE, YELLOW},
     // The radio button's on and off images.
-    {99, 35, 11, 11, SH_CIRCLE, BLACK}, {115, 35, 11, 11, SH_CIRCLE, WHITE},
+    {99, 35, 11, 11, SH_CIRCLE, BLACK},
+    {115, 35, 11, 11, SH_CIRCLE, WHITE},
 };
 
 // The rectangles of the file icons sheet.
 const IconRect FILE_ICONS[] = {
-    {80, 16, 16, 16, SH_TILE, GREY},   {96, 16, 16, 16, SH_TILE, BLUE},   {0, 0, 16, 16, SH_TILE, FOLDER},
-    {32, 16, 16, 16, SH_TILE, YELLOW}, {0, 16, 16, 16, SH_TILE, GREEN},   {48, 16, 16, 16, SH_TILE, BLUE},
-    {16, 16, 16, 16, SH_TILE, DARK},   {64, 16, 16, 16, SH_TILE, RED},    {48, 0, 16, 16, SH_TILE, WHITE},
-    {64, 0, 16, 16, SH_CROSS, RED},    {16, 0, 16, 16, SH_TILE, GREEN},   {32, 0, 16, 16, SH_TILE, WHITE},
+    {80, 16, 16, 16, SH_TILE, GREY},   {96, 16, 16, 16, SH_TILE, BLUE}, {0, 0, 16, 16, SH_TILE, FOLDER},
+    {32, 16, 16, 16, SH_TILE, YELLOW}, {0, 16, 16, 16, SH_TILE, GREEN}, {48, 16, 16, 16, SH_TILE, BLUE},
+    {16, 16, 16, 16, SH_TILE, DARK},   {64, 16, 16, 16, SH_TILE, RED},  {48, 0, 16, 16, SH_TILE, WHITE},
+    {64, 0, 16, 16, SH_CROSS, RED},    {16, 0, 16, 16, SH_TILE, GREEN}, {32, 0, 16, 16, SH_TILE, WHITE},
 };
 
 void DrawIcon(CSkinImage &si, const IconRect &ir) {
@@ -160,7 +210,8 @@ void CSkinImage::FillTriangle(double ax, double ay, double bx, double by, double
   for (int y = y0; y < y1; y++) {
     for (int x = x0; x < x1; x++) {
       const double px = x + 0.5, py = y + 0.5;
-      const double e0 = Edge(ax, ay, bx, by, px, py), e1 = Edge(bx, by, cx, cy, px, py), e2 = Edge(cx, cy, ax, ay, px, py);
+      const double e0 = Edge(ax, ay, bx, by, px, py), e1 = Edge(bx, by, cx, cy, px, py),
+                   e2 = Edge(cx, cy, ax, ay, px, py);
       if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0)) Set(x, y, ul);
     }
   }
@@ -168,24 +219,24 @@ void CSkinImage::FillTriangle(double ax, double ay, double bx, double by, double
 
 CSkinImage skinDrawCursors(void) {
   CSkinImage si(13 * 32, 32);
-  Arrow(si, 0, 8, 6);                                           // arrow
-  si.FillTriangle(32 + 4, 4, 32 + 20, 4, 32 + 12, 14, BLACK);   // wait: an hourglass
+  Arrow(si, 0, 8, 6);                                          // arrow
+  si.FillTriangle(32 + 4, 4, 32 + 20, 4, 32 + 12, 14, BLACK);  // wait: an hourglass
   si.FillTriangle(32 + 4, 24, 32 + 20, 24, 32 + 12, 14, BLACK);
-  si.FillRect(64 + 11, 2, 1, 21, BLACK);                        // I-beam
+  si.FillRect(64 + 11, 2, 1, 21, BLACK);  // I-beam
   si.FillRect(64 + 8, 2, 7, 1, BLACK);
   si.FillRect(64 + 8, 22, 7, 1, BLACK);
-  DoubleArrow(si, 96, 11, 13, 0, 1);                            // size north-south
-  DoubleArrow(si, 128, 14, 11, 1, 0);                           // size west-east
-  DoubleArrow(si, 160, 11, 11, 1, 1);                           // size north-west to south-east
-  DoubleArrow(si, 192, 10, 11, -1, 1);                          // size south-west to north-east
-  DoubleArrow(si, 224, 13, 13, 0, 1);                           // size all
+  DoubleArrow(si, 96, 11, 13, 0, 1);    // size north-south
+  DoubleArrow(si, 128, 14, 11, 1, 0);   // size west-east
+  DoubleArrow(si, 160, 11, 11, 1, 1);   // size north-west to south-east
+  DoubleArrow(si, 192, 10, 11, -1, 1);  // size south-west to north-east
+  DoubleArrow(si, 224, 13, 13, 0, 1);   // size all
   DoubleArrow(si, 224, 13, 13, 1, 0);
-  si.FillRect(256 + 7, 3, 3, 12, BLACK);                        // hand: a finger and a palm
+  si.FillRect(256 + 7, 3, 3, 12, BLACK);  // hand: a finger and a palm
   si.FillRect(256 + 5, 12, 11, 10, BLACK);
-  si.FillCircle(288 + 15.5, 16.5, 9, BLACK);                    // forbid
+  si.FillCircle(288 + 15.5, 16.5, 9, BLACK);  // forbid
   si.FillCircle(288 + 15.5, 16.5, 7, 0);
   si.Line(288 + 10, 11, 288 + 21, 22, BLACK);
-  for (int i = 0; i < 3; i++) {                                 // drag link, copy and move
+  for (int i = 0; i < 3; i++) {  // drag link, copy and move
     const int x0 = 320 + 32 * i;
     Arrow(si, x0, 4, 3);
     si.FrameRect(x0 + 16, 18, 10, 10, BLACK);

@@ -12,7 +12,8 @@ public:
   int si_iHeight;
   std::vector<uint32_t> si_aulPixels;  // top row first
 
-  CSkinImage(int iWidth, int iHeight) : si_iWidth(iWidth), si_iHeight(iHeight), si_aulPixels(size_t(iWidth) * iHeight) {}
+  CSkinImage(int iWidth, int iHeight)
+      : si_iWidth(iWidth), si_iHeight(iHeight), si_aulPixels(size_t(iWidth) * iHeight) {}
 
   void Set(int x, int y, uint32_t ul);
   void FillRect(int x, int y, int w, int h, uint32_t ul);

@@ -111,8 +111,13 @@ bool RenderFont(const FontSpec &fs, CFont *pfnt, std::string &strError) {
   for (int iCode : FontCodes()) {
     if (FT_Load_Char(ftf, FT_ULong(iCode), FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot pgs = ftf->glyph;
-    RenderedGlyph rg{iCode, int(pgs->bitmap.width), int(pgs->bitmap.rows), pgs->bitmap_left, pgs->bitmap_top,
-                     int(pgs->advance.x >> 6), {}};
+    RenderedGlyph rg{iCode,
+                     int(pgs->bitmap.width),
+                     int(pgs->bitmap.rows),
+                     pgs->bitmap_left,
+                     pgs->bitmap_top,
+                     int(pgs->advance.x >> 6),
+                     {}};
     for (int y = 0; y < rg.rg_iHeight; y++) {
       const unsigned char *pub = pgs->bitmap.buffer + y * pgs->bitmap.pitch;
       rg.rg_aubAlpha.insert(rg.rg_aubAlpha.end(), pub, pub + rg.rg_iWidth);
@@ -180,19 +185,16 @@ bool skinWriteAll(const std::string &strOutput, std::string &strError) {
     const char *strFile;
     CSkinImage si;
   } aImages[] = {
-      {"Cursors/Cursors.tga", skinDrawCursors()},
-      {"NewGuiIcons.tga", skinDrawGuiIcons()},
-      {"ConsoleIcons.tga", skinDrawConsoleIcons()},
-      {"DirectoryPreview.tga", skinDrawDirectoryPreview()},
+      {"Cursors/Cursors.tga", skinDrawCursors()},    {"NewGuiIcons.tga", skinDrawGuiIcons()},
+      {"ConsoleIcons.tga", skinDrawConsoleIcons()},  {"DirectoryPreview.tga", skinDrawDirectoryPreview()},
       {"Patterns/Pattern01.tga", skinDrawPattern()},
   };
   for (const auto &img : aImages) {
     if (!WriteTga(strSkin + img.strFile, img.si, strError)) return false;
   }
   const CSkinImage siFiles = skinDrawFileIcons();
-  if (!SaveResource(strSkin + "FileIcons.tex", NewTexture(siFiles.si_iWidth, siFiles.si_iHeight, TXF_RGBA8,
-                                                           siFiles.si_aulPixels),
-                    strError)) {
+  if (!SaveResource(strSkin + "FileIcons.tex",
+                    NewTexture(siFiles.si_iWidth, siFiles.si_iHeight, TXF_RGBA8, siFiles.si_aulPixels), strError)) {
     return false;
   }
   for (const FontSpec &fs : FONTS) {

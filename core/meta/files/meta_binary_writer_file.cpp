@@ -41,8 +41,7 @@ void DeleteCurrentWriter(void) {
   memFree(pmw);
 }
 
-template <class W>
-void MakeCurrentWriter(CStream *pstrm, BOOL bBinary) {
+template <class W> void MakeCurrentWriter(CStream *pstrm, BOOL bBinary) {
   void *pv = memAllocate(sizeof(W), nullptr);
   md_pmwCurrentWriter = new (pv) W(pstrm);
   md_bWritingBinary = bBinary;
@@ -155,8 +154,9 @@ void WriteResourceFiles(CMetaWriter &mw, CStream &strm) {
   for (INDEX i = 0; i < md_astrWriteFileNames.Count(); i++) {
     CResourceFile *prf = md_aprfWriteFiles[i];
     if (mdIsInMemoryResourceFile(prf)) {
-      excThrowF(strTranslate("ZODUMetaWrite.CannotSaveFile=%1 cannot be saved because it references unnamed file %2.\n"),
-                strm.GetDescription(), mdGetResourceFileName(prf));
+      excThrowF(
+          strTranslate("ZODUMetaWrite.CannotSaveFile=%1 cannot be saved because it references unnamed file %2.\n"),
+          strm.GetDescription(), mdGetResourceFileName(prf));
     }
     if (prf != nullptr && !mdCanResourceFileBeReferenced(prf)) {
       conWarning("Warning! File %1 is referenced from %2.\n", md_astrWriteFileNames[i], strm.GetDescription());

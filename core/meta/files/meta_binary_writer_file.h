@@ -27,7 +27,7 @@ extern SLONG md_slSavePlatform;  // platform whose file names are stored; -1 for
 // The write in progress; null and FALSE outside a write.
 extern CMetaWriter *md_pmwCurrentWriter;
 extern CStream *md_pstrmCurrentWrite;
-extern BOOL md_bWritingBinary;   // plain arrays go out as one Raw only then
+extern BOOL md_bWritingBinary;  // plain arrays go out as one Raw only then
 
 // The resource files of the write in progress, in table order: names, file
 // objects (null for a file known only through a proxy) and flags (MDRF_).

@@ -8,10 +8,7 @@
 
 namespace {
 // Objects of registered classes start with their CObject part.
-template <class T>
-T *ObjectAs(void *pv) {
-  return static_cast<T *>(static_cast<CObject *>(pv));
-}
+template <class T> T *ObjectAs(void *pv) { return static_cast<T *>(static_cast<CObject *>(pv)); }
 }  // namespace
 
 BOOL mdGetExternalObjectSource(const CMetaPointer &mp, CString &strFileName, CResourceFile *&prf, INDEX &iResID) {

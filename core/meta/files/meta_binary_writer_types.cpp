@@ -93,7 +93,7 @@ void WriteStructRecord(CMetaWriter &mw, const CMetaIndex &mi, CDataType_Struct *
     if (!mdIsSavedByWriter(sm.sm_ulFlags)) continue;
     mw.BeginBlock(MDL_MEMBER, "");
     mw.WriteString(MDL_NAME, sm.sm_idID != IDENT() && sm.sm_idID.GetText()[0] != 0 ? sm.sm_idID.GetText()
-                                                                                    : sm.sm_idName.GetText());
+                                                                                   : sm.sm_idName.GetText());
     mw.WriteInt(MDL_TYPE, mi.GetTypeIndex(ResolvedTypeOf(sm.sm_dtrType)));
     mw.EndBlock();
   }

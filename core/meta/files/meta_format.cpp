@@ -5,9 +5,9 @@
 namespace {
 // Indexed by kind; the kinds above 13 have no name in files.
 const CHAR *const _astrKindNames[] = {
-    "Simple",         "ValueField",        "Pointer",           "Reference", "Array",
-    "Struct",         "CStaticArray",      "CStaticStackArray", "CDynamicContainer",
-    "Function",       "Void",              "SmartPointer",      "Handle",    "Typedef",
+    "Simple",       "ValueField",        "Pointer",           "Reference", "Array", "Struct",
+    "CStaticArray", "CStaticStackArray", "CDynamicContainer", "Function",  "Void",  "SmartPointer",
+    "Handle",       "Typedef",
 };
 }  // namespace
 

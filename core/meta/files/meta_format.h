@@ -45,13 +45,13 @@ enum : SLONG {
 // The first format version that has each feature; files older than that
 // lack it (the member ID is the other way round: present up to its version).
 enum : SLONG {
-  MDV_VERSION_TEXT = 2,          // version text in the binary header
-  MDV_END_MARKER = 3,            // "META" "END " after the sections
-  MDV_EDIT_OBJECTS = 4,          // sections EDTY and EDOB
-  MDV_LAST_MEMBER_IDS = 4,       // up to here struct members carry Int "ID"
-  MDV_ARRAY_BLOCKS = 6,          // fixed arrays as a Block instead of a List "ARRY"
-  MDV_RESOURCE_FILE_FLAGS = 7,   // Flags in resource-file entries
-  MDV_EDIT_DATA_STRIPPED = 8,    // EditDataStripped in the Info block
+  MDV_VERSION_TEXT = 2,         // version text in the binary header
+  MDV_END_MARKER = 3,           // "META" "END " after the sections
+  MDV_EDIT_OBJECTS = 4,         // sections EDTY and EDOB
+  MDV_LAST_MEMBER_IDS = 4,      // up to here struct members carry Int "ID"
+  MDV_ARRAY_BLOCKS = 6,         // fixed arrays as a Block instead of a List "ARRY"
+  MDV_RESOURCE_FILE_FLAGS = 7,  // Flags in resource-file entries
+  MDV_EDIT_DATA_STRIPPED = 8,   // EditDataStripped in the Info block
 };
 
 // The text form's header label is formatted from these ("%1 Version %2").

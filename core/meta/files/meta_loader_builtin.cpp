@@ -41,7 +41,8 @@ void ReadIdent(CMetaValueContext &mvc) { *static_cast<IDENT *>(mvc.mvc_pvValue) 
 void ReadTypePtr(CMetaValueContext &mvc) {
   // Stored types end with the read; only the program's own type can stay.
   CDataType *pdt = mdGetCurrentType(mdReadTypeReference(""));
-  static_cast<CTypePtr *>(mvc.mvc_pvValue)->tp_pdtType = pdt != nullptr && !(pdt->dt_ulFlags & DTF_STORED) ? pdt : nullptr;
+  static_cast<CTypePtr *>(mvc.mvc_pvValue)->tp_pdtType =
+      pdt != nullptr && !(pdt->dt_ulFlags & DTF_STORED) ? pdt : nullptr;
 }
 
 void ReadMetaHandle(CMetaValueContext &mvc) {

@@ -58,8 +58,8 @@ void mdBindExternalObject(std::vector<CMetaDependency> &admDependencies, SLONG s
   const CString strReplaced = filApplyReplacements(strKey);
   if (strReplaced != strKey) {
     const char *pchBar = std::strchr(strReplaced.Text(), '|');
-    const CString strNewFile = pchBar != nullptr ? CString(strReplaced.Text(), INDEX(pchBar - strReplaced.Text()))
-                                                 : strReplaced;
+    const CString strNewFile =
+        pchBar != nullptr ? CString(strReplaced.Text(), INDEX(pchBar - strReplaced.Text())) : strReplaced;
     INDEX iNewID = -1;
     if (pchBar != nullptr) strScanF(pchBar + 1, "%1", &iNewID);
     StoreObtained(slObject, pdtExpected, 3, strNewFile, iNewID);

@@ -13,7 +13,7 @@ class CResourceFile;
 // One entry of a file's resource-file list.
 class CMetaDependency {
 public:
-  SLONG md_slFlags = 0;         // 0x20000: bound through proxies, not loaded
+  SLONG md_slFlags = 0;  // 0x20000: bound through proxies, not loaded
   CString md_strFileName;
   CResourceFile *md_prf = nullptr;  // the loaded (or replacement) file
 };

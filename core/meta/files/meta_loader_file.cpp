@@ -132,7 +132,6 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
   mr.EndList();
 }
 
-
 // The counts that the file's sections are checked against.
 struct FileCounts {
   SLONG fc_slStripped;
@@ -250,8 +249,8 @@ SLONG ReadExternalObjects(CMetaReader &mr, std::vector<CMetaDependency> &admDepe
 void ReadInternalObjects(CMetaReader &mr, SLONG ctExternal, SLONG ctObjects) {
   const SLONG slVersion = mr.GetVersion();
   SLONG ctInternal = 0;
-  ReadObjectTypes("InternalObjectTypes", "OBTY", ctInternal, ctExternal, ctObjects, "Invalid number of internal objects",
-                  TRUE);
+  ReadObjectTypes("InternalObjectTypes", "OBTY", ctInternal, ctExternal, ctObjects,
+                  "Invalid number of internal objects", TRUE);
   SLONG ctEdit = 0;
   if (slVersion > 3) {
     ReadObjectTypes("EditObjectTypes", "EDTY", ctEdit, SQUAD(ctExternal) + ctInternal, ctObjects,
@@ -281,7 +280,8 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   // the read.
   CDataType *pdtRoot = mdGetCurrentType(mpRoot.mp_pdtType);
   if (pdtRoot == nullptr || (pdtRoot->dt_ulFlags & DTF_STORED)) {
-    mr.ErrorF("Cannot create objects of type %1.", mpRoot.mp_pdtType != nullptr ? mpRoot.mp_pdtType->dt_idName.GetText() : "");
+    mr.ErrorF("Cannot create objects of type %1.",
+              mpRoot.mp_pdtType != nullptr ? mpRoot.mp_pdtType->dt_idName.GetText() : "");
   }
   mdMarkLoaderObjectUsed(0);
   CDataType *pdtResourceFile = md_lktKnownTypes.lkt_pdtResourceFile;

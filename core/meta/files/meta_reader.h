@@ -49,8 +49,7 @@ public:
   // (the text form writes a 4-byte integer as short as ":0" and a line end).
   virtual SLONG GetBytesPerStoredByte(void) const = 0;
 
-  template <typename... Args>
-  [[noreturn]] void ErrorF(const char *strFormat, const Args &...args) {
+  template <typename... Args> [[noreturn]] void ErrorF(const char *strFormat, const Args &...args) {
     ErrorText(strPrintF(strFormat, args...));
   }
   // Error, for callers that need to know it does not return.

@@ -11,8 +11,8 @@
 
 class CTextMetaReader : public CMetaReader {
 public:
-  CString tmr_strLine;     // the current line, trimmed
-  INDEX tmr_iLine = 0;     // lines read plus 1, once the header is read
+  CString tmr_strLine;  // the current line, trimmed
+  INDEX tmr_iLine = 0;  // lines read plus 1, once the header is read
 
   explicit CTextMetaReader(CStream *pstrm) : CMetaReader(pstrm) {}
 

@@ -12,8 +12,8 @@ class CStream;
 
 class CTextMetaWriter : public CMetaWriter {
 public:
-  INDEX tmw_iIndent = 0;           // open groups (one more inside a string)
-  BOOL tmw_bAtLineStart = FALSE;   // the next text begins a line
+  INDEX tmw_iIndent = 0;          // open groups (one more inside a string)
+  BOOL tmw_bAtLineStart = FALSE;  // the next text begins a line
   CStream *tmw_pstrm;
 
   explicit CTextMetaWriter(CStream *pstrm) : tmw_pstrm(pstrm) {}

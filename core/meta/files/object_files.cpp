@@ -21,6 +21,4 @@ CMetaPointer mdLoadObjectFromFile(const char *strFileName) {
   return mdLoadObjectFromStream(strm);
 }
 
-CMetaPointer mdLoadObjectFromStream(CStream &strm) {
-  return resLoadMetaStreamOnLoader(strm);
-}
+CMetaPointer mdLoadObjectFromStream(CStream &strm) { return resLoadMetaStreamOnLoader(strm); }

@@ -16,8 +16,7 @@ constexpr SLONG CT_MAX_MEMBERS = 64000;
 // Deeper nesting than this is not followed when sizes are estimated.
 constexpr INDEX CT_MAX_SIZE_DEPTH = 32;
 
-template <class R>
-R *NewStored(void) {
+template <class R> R *NewStored(void) {
   R *pdt = new (mdGetType<R>()) R();
   pdt->dt_ulFlags = DTF_STORED;
   return pdt;
@@ -117,7 +116,8 @@ SQUAD MinimumSize(CDataType *pdt, INDEX iDepth) {
     case DTT_TYPEDEF: return MinimumSize(mdGetElementType(pdt), iDepth + 1);
     case DTT_ARRAY: {
       const CDataType_Array *pdta = static_cast<const CDataType_Array *>(pdt);
-      const SQUAD slCount = pdta->dta_ctDimensions == 1 && pdta->dta_aslDimensions[0] > 0 ? pdta->dta_aslDimensions[0] : 0;
+      const SQUAD slCount =
+          pdta->dta_ctDimensions == 1 && pdta->dta_aslDimensions[0] > 0 ? pdta->dta_aslDimensions[0] : 0;
       const SQUAD sl = slCount * MinimumSize(mdGetElementType(pdt), iDepth + 1);
       return sl < (SQUAD(1) << 40) ? sl : (SQUAD(1) << 40);
     }
@@ -346,8 +346,7 @@ void mdResolveStoredTypes(void) {
         sm.sm_slOffset = -1;
       }
     } else if (IsIndirectKind(pdt->dt_slKind)) {
-      CDataType *pdtElement =
-          HoldsElementValues(pdt->dt_slKind) ? ResolveValueType(slLink, pdt) : ResolveIndex(slLink);
+      CDataType *pdtElement = HoldsElementValues(pdt->dt_slKind) ? ResolveValueType(slLink, pdt) : ResolveIndex(slLink);
       static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.dtr_pdtType = pdtElement;
     }
   }

@@ -126,7 +126,8 @@ void ReadPlain(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
 }
 
 void ReadPointer(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent, ULONG ulFlags) {
-  const BOOL bOwning = (ulFlags & SMF_OWNED) && (pdtCurrent->dt_slKind == DTT_POINTER || pdtCurrent->dt_slKind == DTT_HANDLE);
+  const BOOL bOwning =
+      (ulFlags & SMF_OWNED) && (pdtCurrent->dt_slKind == DTT_POINTER || pdtCurrent->dt_slKind == DTT_HANDLE);
   if (bOwning) {
     const CMetaPointer mpOld = mdGetPointerTarget(pdtCurrent, pvValue);
     if (mpOld.mp_pvObject != nullptr) {
@@ -191,8 +192,9 @@ void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
     CDataType *pdtStoredBaseCurrent = pdtStoredBase->dt_pdtTwin;
     if (pdtCurrentBase == nullptr) {
       mdSkipStoredValue(pdtStoredBase);
-    } else if (pdtStoredBaseCurrent != pdtStoredBase && (pdtCurrentBase == pdtStoredBaseCurrent ||
-                                                         CDataType::IsDerivedFrom(pdtCurrentBase, pdtStoredBaseCurrent))) {
+    } else if (pdtStoredBaseCurrent != pdtStoredBase &&
+               (pdtCurrentBase == pdtStoredBaseCurrent ||
+                CDataType::IsDerivedFrom(pdtCurrentBase, pdtStoredBaseCurrent))) {
       mdReadStoredValue(pdtStoredBase, pvValue, pdtStoredBaseCurrent, ulFlags);
     } else {
       // The stored chain's first level that the current base still derives
@@ -200,7 +202,8 @@ void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
       CDataType *pdtLevel = pdtStoredBase;
       for (; pdtLevel != nullptr; pdtLevel = BaseOf(pdtLevel)) {
         if (pdtLevel->dt_pdtTwin == pdtLevel) continue;
-        if (pdtCurrentBase == pdtLevel->dt_pdtTwin || CDataType::IsDerivedFrom(pdtCurrentBase, pdtLevel->dt_pdtTwin)) break;
+        if (pdtCurrentBase == pdtLevel->dt_pdtTwin || CDataType::IsDerivedFrom(pdtCurrentBase, pdtLevel->dt_pdtTwin))
+          break;
       }
       if (pdtLevel == nullptr) {
         mdSkipStoredValue(pdtStoredBase);

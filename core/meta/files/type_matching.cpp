@@ -15,9 +15,7 @@
 BOOL md_bMatchingStrippedFile = FALSE;
 
 namespace {
-BOOL IsPointerKind(SLONG slKind) {
-  return slKind == DTT_POINTER || slKind == DTT_SMARTPOINTER || slKind == DTT_HANDLE;
-}
+BOOL IsPointerKind(SLONG slKind) { return slKind == DTT_POINTER || slKind == DTT_SMARTPOINTER || slKind == DTT_HANDLE; }
 
 BOOL IsContainerKind(SLONG slKind) {
   return slKind == DTT_DYNAMICCONTAINER || slKind == DTT_ARRAY || slKind == DTT_STATICARRAY ||
@@ -176,8 +174,7 @@ BOOL mdAreTypesCompatible(CDataType *pdtStored, CDataType *pdtCurrent) {
         slCurrent == DTT_VALUEFIELD && pdtCurrent->dt_slSize == pdtBool->dt_slSize) {
       return TRUE;
     }
-    if ((IsPointerKind(slStored) && IsPointerKind(slCurrent)) ||
-        (IsContainerKind(slStored) && slStored == slCurrent)) {
+    if ((IsPointerKind(slStored) && IsPointerKind(slCurrent)) || (IsContainerKind(slStored) && slStored == slCurrent)) {
       pdtStored = mdGetElementType(pdtStored);
       pdtCurrent = mdGetElementType(pdtCurrent);
       continue;

@@ -25,8 +25,7 @@
 
 namespace QuorvelEngine {
 
-template <class T>
-struct StubValue {
+template <class T> struct StubValue {
   static constexpr bool bObject = !std::is_trivially_copyable_v<T>;
   static constexpr INDEX ctBytes = bObject ? VM_SLOT_SIZE : INDEX(sizeof(T));
 
@@ -46,22 +45,19 @@ struct StubValue {
   }
 };
 
-template <>
-struct StubValue<CString> {
+template <> struct StubValue<CString> {
   static constexpr INDEX ctBytes = VM_SLOT_SIZE;
   static CString Read(INDEX iOffset) { return CString(vmGetStringCellText(_vm_aubStack + iOffset)); }
   static void Write(INDEX iOffset, const CString &str) { vmAssignStringCell(_vm_aubStack + iOffset, str.Text()); }
 };
 
-template <class T>
-struct StubValue<T &> {
+template <class T> struct StubValue<T &> {
   static constexpr INDEX ctBytes = VM_SLOT_SIZE;
   static T &Read(INDEX iOffset) { return vmObjectAt<T>(iOffset); }
 };
 
 // Bytes of the result slot; none for void.
-template <class R>
-constexpr INDEX StubResultBytes(void) {
+template <class R> constexpr INDEX StubResultBytes(void) {
   if constexpr (std::is_void_v<R>) {
     return 0;
   } else {
@@ -70,24 +66,20 @@ constexpr INDEX StubResultBytes(void) {
 }
 
 // Offset below the result slot where argument i starts.
-template <class... Args>
-constexpr INDEX StubArgumentDepth(size_t i) {
+template <class... Args> constexpr INDEX StubArgumentDepth(size_t i) {
   constexpr INDEX actBytes[] = {StubValue<Args>::ctBytes..., 0};
   INDEX ctDepth = 0;
   for (size_t j = 0; j <= i; j++) ctDepth += actBytes[j];
   return ctDepth;
 }
 
-template <auto pfFunction>
-struct Stub;
+template <auto pfFunction> struct Stub;
 
-template <class R, class... Args, R (*pfFunction)(Args...)>
-struct Stub<pfFunction> {
+template <class R, class... Args, R (*pfFunction)(Args...)> struct Stub<pfFunction> {
   static constexpr INDEX ctResultBytes = StubResultBytes<R>();
   static constexpr INDEX ctFrameBytes = VM_SLOT_SIZE + ctResultBytes + StubArgumentDepth<Args...>(sizeof...(Args));
 
-  template <size_t... ai>
-  static R CallWith([[maybe_unused]] INDEX iResult, std::index_sequence<ai...>) {
+  template <size_t... ai> static R CallWith([[maybe_unused]] INDEX iResult, std::index_sequence<ai...>) {
     return pfFunction(StubValue<Args>::Read(iResult - StubArgumentDepth<Args...>(ai))...);
   }
 
@@ -107,5 +99,4 @@ struct Stub<pfFunction> {
 }  // namespace QuorvelEngine
 
 // The binding stub of a function.
-template <auto pfFunction>
-constexpr void (*stbStub)(void) = &::QuorvelEngine::Stub<pfFunction>::Call;
+template <auto pfFunction> constexpr void (*stbStub)(void) = &::QuorvelEngine::Stub<pfFunction>::Call;

@@ -18,14 +18,12 @@
 #include "core/profiler/profiler.h"
 #include "core/translation/translation.h"
 
-
 BOOL gfu_bTakeScreenShot = FALSE;
 
 namespace {
 
 // A hook without arguments or result; an empty one is reported once per hook.
-template <void (**ppfHook)(void)>
-void CallHook(void) {
+template <void (**ppfHook)(void)> void CallHook(void) {
   if (CODEGUARD_FAILS(*ppfHook != nullptr)) return;
   (*ppfHook)();
 }
@@ -100,9 +98,10 @@ Vector3f GetRelDistance3D(ULONG henSrc, ULONG henDst) {
 }  // namespace
 
 // A console command without arguments or result.
-#define STB_CONSOLE_COMMAND(name, stub, ...)                                                  \
+#define STB_CONSOLE_COMMAND(name, stub, ...) \
   MD_FUNCTION(void, name, stub, MGF_COMPLETION __VA_OPT__(, ) __VA_ARGS__) MD_END_FUNCTION()
 
+// clang-format off
 MD_DECLARATIONS(Core) {
   MD_FUNCTION(void, svcStartService, stbStub<&StartService>, 0) MD_ARG(IDENT, idServiceName) MD_END_FUNCTION()
   MD_FUNCTION(void, dbgMakeAccessViolation, stbStub<&MakeAccessViolation>, 0) MD_ARG(SLONG, i) MD_END_FUNCTION()
@@ -181,8 +180,10 @@ MD_DECLARATIONS(Core) {
   MD_END_FUNCTION()
   MD_FUNCTION(void, macStopDemoRecording, stbStub<&CallHook<&stb_pfStopDemoRecording>>, 0) MD_END_FUNCTION()
 }
+// clang-format on
 
 // Functions on engine types register with the engine, which declares them.
+// clang-format off
 MD_DECLARATIONS(Engine) {
   MD_FUNCTION(CString, dbgGetThinker, stbStub<&GetThinker>, MGF_COMPLETION)
     STB_HANDLE_ARG("Handle<CEntity>", henEntity)
@@ -200,10 +201,13 @@ MD_DECLARATIONS(Engine) {
     STB_HANDLE_ARG("Handle<CEntity>", henSrc) STB_HANDLE_ARG("Handle<CEntity>", henDst)
   MD_END_FUNCTION()
 }
+// clang-format on
 
+// clang-format off
 MD_DECLARATIONS(Installer) {
   MD_FUNCTION(void, insCreateCopyActionsFromFileList, stbStub<&CreateCopyActionsFromFileList>, 0)
     MD_ARG(CInstallationData *, pid) MD_ARG(CString &, strFileList) MD_ARG(CString &, strSourceDirectory)
     MD_ARG(CString &, strDestinationDirectory)
   MD_END_FUNCTION()
 }
+// clang-format on

@@ -19,6 +19,7 @@ CVariant RemoveFromGroup(CVariant vntGroup, CVariant vntMembersToRemove) {
 
 }  // namespace
 
+// clang-format off
 MD_DECLARATIONS(Core) {
   MD_FUNCTION(INDEX, macGetMembersCount, stbStub<&GetMembersCount>, 0) MD_ARG(CVariant, vntGroup) MD_END_FUNCTION()
   MD_FUNCTION(BOOL, macIsMember, stbStub<&IsMember>, 0)
@@ -37,3 +38,4 @@ MD_DECLARATIONS(Core) {
     MD_ARG(CVariant, vntGroup) MD_ARG(CVariant, vntMembersToRemove)
   MD_END_FUNCTION()
 }
+// clang-format on

@@ -42,8 +42,7 @@ FLOAT GetH(Quaternion4f q) { return mthQuatToEuler(q).x * MAC_RAD_TO_DEG; }
 FLOAT GetP(Quaternion4f q) { return mthQuatToEuler(q).y * MAC_RAD_TO_DEG; }
 FLOAT GetB(Quaternion4f q) { return mthQuatToEuler(q).z * MAC_RAD_TO_DEG; }
 // Replaces one of heading (0), pitch (1) and banking (2).
-template <INDEX iAngle>
-Quaternion4f SetAngle(Quaternion4f q, FLOAT fDegrees) {
+template <INDEX iAngle> Quaternion4f SetAngle(Quaternion4f q, FLOAT fDegrees) {
   Vector3f vAngles = mthQuatToEuler(q);
   vAngles[iAngle] = fDegrees * MAC_DEG_TO_RAD;
   return mthEulerToQuat(vAngles);
@@ -57,6 +56,7 @@ FLOAT LenV3f(Vector3f v) { return mthLength(v); }
 
 }  // namespace
 
+// clang-format off
 MD_DECLARATIONS(Core) {
   MD_FUNCTION(INDEX, macDivI, stbStub<&DivI>, 0) MD_ARG(INDEX, iA) MD_ARG(INDEX, iB) MD_END_FUNCTION()
   MD_FUNCTION(INDEX, macModI, stbStub<&ModI>, 0) MD_ARG(INDEX, iA) MD_ARG(INDEX, iB) MD_END_FUNCTION()
@@ -86,3 +86,4 @@ MD_DECLARATIONS(Core) {
   MD_FUNCTION(QuatVect, macSetV, stbStub<&SetV>, 0) MD_ARG(QuatVect, qv) MD_ARG(Vector3f, v) MD_END_FUNCTION()
   MD_FUNCTION(FLOAT, macLenV3f, stbStub<&LenV3f>, 0) MD_ARG(Vector3f, v) MD_END_FUNCTION()
 }
+// clang-format on

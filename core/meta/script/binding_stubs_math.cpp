@@ -29,8 +29,8 @@ const FLOAT MTH_PI_F = FromBits(0x40490FDBu);
 const FLOAT MTH_2PI_F = FromBits(0x40C90FDBu);
 const FLOAT MTH_DEG_TO_RAD_F = FromBits(0x3C8EFA35u);
 const FLOAT MTH_RAD_TO_DEG_F = FromBits(0x42652EE0u);
-constexpr DOUBLE MTH_2PI_D = 6.2831854820251465;       // MTH_2PI_F widened
-constexpr DOUBLE MTH_E_D = 2.7182817459106445;         // the FLOAT nearest to e, widened
+constexpr DOUBLE MTH_2PI_D = 6.2831854820251465;  // MTH_2PI_F widened
+constexpr DOUBLE MTH_E_D = 2.7182817459106445;    // the FLOAT nearest to e, widened
 constexpr DOUBLE MTH_LOG2_OF_10 = 3.321928094887;
 
 FLOAT AbsF(FLOAT f) { return FromBits(ToBits(f) & ~MTH_SIGN_BIT); }
@@ -145,6 +145,7 @@ FLOAT CalcRatio(FLOAT fRatio, FLOAT fStart, FLOAT fEnd, FLOAT fFadeIn, FLOAT fFa
 }  // namespace
 
 // Math and macro-language signatures are marked by their names.
+// clang-format off
 MD_DECLARATIONS(Core) {
   MD_FUNCTION(FLOAT, mthAbsF, stbStub<&AbsF>, 0) MD_ARG(FLOAT, f) MD_END_FUNCTION()
   MD_FUNCTION(FLOAT, macAbsF, stbStub<&AbsF>, 0) MD_ARG(FLOAT, fNumber) MD_END_FUNCTION()
@@ -210,3 +211,4 @@ MD_DECLARATIONS(Core) {
     MD_ARG(FLOAT, fRatio) MD_ARG(FLOAT, fStart) MD_ARG(FLOAT, fEnd) MD_ARG(FLOAT, fFadeIn) MD_ARG(FLOAT, fFadeOut)
   MD_END_FUNCTION()
 }
+// clang-format on

@@ -12,7 +12,6 @@
 #include "core/meta/types/type_derivation.h"
 #include "core/profiler/profiler.h"
 
-
 namespace {
 const char *const gc_strProfileScope = "vmGenericFunctionCall";
 

@@ -56,4 +56,3 @@ void vmPopArgument(CDataType *pdtDeclared);
 // Whether two types are related: a set type equal to the other, or either
 // derived from the other.
 BOOL mdAreTypesRelated(CDataType *pdtA, CDataType *pdtB);
-

@@ -31,14 +31,14 @@ enum EStackValue {
   SV_FLOAT,
   SV_DOUBLE,
   SV_IDENT,
-  SV_STRING,       // a CString cell: the string itself
-  SV_VARIANT,      // an object cell holding a CVariant
+  SV_STRING,   // a CString cell: the string itself
+  SV_VARIANT,  // an object cell holding a CVariant
   SV_VECTOR,
   SV_QUATERNION,
   SV_PLACEMENT,
-  SV_HANDLE,       // the 32-bit weak handle
-  SV_POINTER,      // the object's address
-  SV_SMARTPOINTER, // the object's address, holding one reference
+  SV_HANDLE,        // the 32-bit weak handle
+  SV_POINTER,       // the object's address
+  SV_SMARTPOINTER,  // the object's address, holding one reference
 };
 
 struct NamedValue {
@@ -47,11 +47,20 @@ struct NamedValue {
 };
 // Simple types and value classes, by their registered names.
 constexpr NamedValue gc_anvNamed[] = {
-    {"UBYTE", SV_UBYTE},        {"SBYTE", SV_SBYTE},   {"UWORD", SV_UWORD},
-    {"SWORD", SV_SWORD},        {"ULONG", SV_ULONG},   {"SLONG", SV_SLONG},
-    {"FLOAT", SV_FLOAT},        {"DOUBLE", SV_DOUBLE}, {"IDENT", SV_IDENT},
-    {"CString", SV_STRING},     {"CVariant", SV_VARIANT}, {"Vector3f", SV_VECTOR},
-    {"Quaternion4f", SV_QUATERNION}, {"QuatVect", SV_PLACEMENT},
+    {"UBYTE", SV_UBYTE},
+    {"SBYTE", SV_SBYTE},
+    {"UWORD", SV_UWORD},
+    {"SWORD", SV_SWORD},
+    {"ULONG", SV_ULONG},
+    {"SLONG", SV_SLONG},
+    {"FLOAT", SV_FLOAT},
+    {"DOUBLE", SV_DOUBLE},
+    {"IDENT", SV_IDENT},
+    {"CString", SV_STRING},
+    {"CVariant", SV_VARIANT},
+    {"Vector3f", SV_VECTOR},
+    {"Quaternion4f", SV_QUATERNION},
+    {"QuatVect", SV_PLACEMENT},
 };
 
 BOOL HasName(const CDataType *pdt, const char *strName) {
@@ -102,15 +111,24 @@ EStackValue Classify(CDataType *pdtDeclared) {
 INDEX StackSize(EStackValue sv, CDataType *pdtDeclared) {
   switch (sv) {
     case SV_VOID: return 0;
-    case SV_UBYTE: case SV_SBYTE: return 1;
-    case SV_UWORD: case SV_SWORD: return 2;
-    case SV_ULONG: case SV_SLONG: case SV_ENUM: case SV_FLOAT: case SV_HANDLE: return 4;
+    case SV_UBYTE:
+    case SV_SBYTE: return 1;
+    case SV_UWORD:
+    case SV_SWORD: return 2;
+    case SV_ULONG:
+    case SV_SLONG:
+    case SV_ENUM:
+    case SV_FLOAT:
+    case SV_HANDLE: return 4;
     case SV_DOUBLE: return 8;
     case SV_IDENT: return INDEX(sizeof(IDENT));
     case SV_VECTOR: return INDEX(sizeof(Vector3f));
     case SV_QUATERNION: return INDEX(sizeof(Quaternion4f));
     case SV_PLACEMENT: return INDEX(sizeof(QuatVect));
-    case SV_STRING: case SV_VARIANT: case SV_POINTER: case SV_SMARTPOINTER: return VM_SLOT_SIZE;
+    case SV_STRING:
+    case SV_VARIANT:
+    case SV_POINTER:
+    case SV_SMARTPOINTER: return VM_SLOT_SIZE;
     case SV_UNSUPPORTED: break;
   }
   CDataType *pdt = FollowTypedefs(pdtDeclared);
@@ -137,9 +155,13 @@ SQUAD TruncateInto(FLOAT f, SQUAD sqMin, SQUAD sqMax) {
 // Pushes an integer as the declared integer type; FALSE for other types.
 BOOL PushInteger(EStackValue sv, SQUAD sq) {
   switch (sv) {
-    case SV_UBYTE: case SV_SBYTE: vmPushValue(UBYTE(sq)); return TRUE;
-    case SV_UWORD: case SV_SWORD: vmPushValue(UWORD(sq)); return TRUE;
-    case SV_ULONG: case SV_SLONG: case SV_ENUM: vmPushValue(ULONG(sq)); return TRUE;
+    case SV_UBYTE:
+    case SV_SBYTE: vmPushValue(UBYTE(sq)); return TRUE;
+    case SV_UWORD:
+    case SV_SWORD: vmPushValue(UWORD(sq)); return TRUE;
+    case SV_ULONG:
+    case SV_SLONG:
+    case SV_ENUM: vmPushValue(ULONG(sq)); return TRUE;
     default: return FALSE;
   }
 }
@@ -152,8 +174,8 @@ CDataType *InnerType(CDataType *pdtDeclared) {
 
 void CheckRelated(CDataType *pdtDeclared, CDataType *pdtValue, CDataType *pdtShown) {
   if (mdAreTypesRelated(InnerType(pdtDeclared), pdtValue)) return;
-  excThrowF("is of type %1 and can't receive a %2 value - types are not related.",
-            strFmt(TypeName(pdtDeclared), "q"), strFmt(TypeName(pdtShown), "q"));
+  excThrowF("is of type %1 and can't receive a %2 value - types are not related.", strFmt(TypeName(pdtDeclared), "q"),
+            strFmt(TypeName(pdtShown), "q"));
 }
 
 // The object's most-derived type, as far as its type can tell.
@@ -207,8 +229,17 @@ void vmPushDefaultValue(CDataType *pdtDeclared) {
   if (HasName(pdtDeclared, "IDENT")) return vmPushValue(IDENT());
   const EStackValue sv = Classify(pdtDeclared);
   switch (sv) {
-    case SV_UBYTE: case SV_SBYTE: case SV_UWORD: case SV_SWORD: case SV_ULONG: case SV_SLONG: case SV_ENUM:
-    case SV_FLOAT: case SV_DOUBLE: case SV_HANDLE: case SV_SMARTPOINTER:
+    case SV_UBYTE:
+    case SV_SBYTE:
+    case SV_UWORD:
+    case SV_SWORD:
+    case SV_ULONG:
+    case SV_SLONG:
+    case SV_ENUM:
+    case SV_FLOAT:
+    case SV_DOUBLE:
+    case SV_HANDLE:
+    case SV_SMARTPOINTER:
       // Zero bits are 0, 0.0, the null handle and the null reference.
       return vmPushZeros(StackSize(sv, pdtDeclared));
     case SV_IDENT: return vmPushValue(IDENT());
@@ -340,9 +371,13 @@ CVariant vmPopResultAsVariant(CDataType_Function *pdtf) {
       return vnt;
     }
     // Bytes and words widen with their sign, also the unsigned ones.
-    case SV_UBYTE: case SV_SBYTE: return CVariant::FromIndex(vmPopValue<SBYTE>());
-    case SV_UWORD: case SV_SWORD: return CVariant::FromIndex(vmPopValue<SWORD>());
-    case SV_ULONG: case SV_SLONG: case SV_ENUM: return CVariant::FromIndex(vmPopValue<SLONG>());
+    case SV_UBYTE:
+    case SV_SBYTE: return CVariant::FromIndex(vmPopValue<SBYTE>());
+    case SV_UWORD:
+    case SV_SWORD: return CVariant::FromIndex(vmPopValue<SWORD>());
+    case SV_ULONG:
+    case SV_SLONG:
+    case SV_ENUM: return CVariant::FromIndex(vmPopValue<SLONG>());
     case SV_FLOAT: return CVariant::FromFloat(vmPopValue<FLOAT>());
     case SV_DOUBLE: return CVariant::FromFloat(FLOAT(vmPopValue<DOUBLE>()));
     case SV_VECTOR: {

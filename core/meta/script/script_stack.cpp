@@ -20,7 +20,6 @@ BOOL _vm_bHalted = FALSE;
 BOOL _vm_bQuietPrint = FALSE;
 INDEX _vm_ctCheckpoints = 0;
 
-
 namespace {
 // Frees the stack when the process ends.
 struct CStackRelease {

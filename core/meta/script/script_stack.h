@@ -41,18 +41,18 @@ constexpr INDEX VM_SLOT_SIZE = INDEX(sizeof(void *));
 
 // ---- registers and flags (zero at start, the two positions -1)
 
-extern UBYTE *_vm_aubStack;              // VM_STACK_SIZE bytes, allocated once by vmInitStack
-extern SLONG _vm_slSP;                   // first free byte of the stack
-extern SLONG _vm_slFP;                   // first local of the current frame
-extern SLONG _vm_slIP;                   // position in the current module's code
-extern SLONG _vm_slKindWord;             // position of the current instruction's kind word
-extern UBYTE _vm_ubOperand;              // next operand of the current instruction
-extern CScriptModule *_vm_pscmCurrent;   // module whose code runs
-extern BOOL _vm_bEnd;                    // ends the current run
-extern BOOL _vm_bSuspend;                // suspends the current run
-extern BOOL _vm_bHalted;                 // the machine refuses to run, for good
-extern BOOL _vm_bQuietPrint;             // the print instructions print nothing
-extern INDEX _vm_ctCheckpoints;          // checkpoints reached since start
+extern UBYTE *_vm_aubStack;             // VM_STACK_SIZE bytes, allocated once by vmInitStack
+extern SLONG _vm_slSP;                  // first free byte of the stack
+extern SLONG _vm_slFP;                  // first local of the current frame
+extern SLONG _vm_slIP;                  // position in the current module's code
+extern SLONG _vm_slKindWord;            // position of the current instruction's kind word
+extern UBYTE _vm_ubOperand;             // next operand of the current instruction
+extern CScriptModule *_vm_pscmCurrent;  // module whose code runs
+extern BOOL _vm_bEnd;                   // ends the current run
+extern BOOL _vm_bSuspend;               // suspends the current run
+extern BOOL _vm_bHalted;                // the machine refuses to run, for good
+extern BOOL _vm_bQuietPrint;            // the print instructions print nothing
+extern INDEX _vm_ctCheckpoints;         // checkpoints reached since start
 
 // Sets the code position and kind word to 0; the first call also empties the
 // stack, clears the frame pointer and allocates the stack.
@@ -76,13 +76,11 @@ void vmPushZeros(INDEX ctBytes);
 // Moves the top back by ctBytes and returns where they start.
 UBYTE *vmPop(INDEX ctBytes);
 
-template <class T>
-void vmPushValue(const T &t) {
+template <class T> void vmPushValue(const T &t) {
   static_assert(std::is_trivially_copyable_v<T>);
   vmPushBytes(&t, INDEX(sizeof(T)));
 }
-template <class T>
-T vmPopValue(void) {
+template <class T> T vmPopValue(void) {
   static_assert(std::is_trivially_copyable_v<T>);
   T t;
   memcpy(&t, vmPop(INDEX(sizeof(T))), sizeof(T));
@@ -92,15 +90,13 @@ inline void vmPushPointer(const void *pv) { vmPushValue(pv); }
 inline void *vmPopPointer(void) { return const_cast<void *>(vmPopValue<const void *>()); }
 
 // Unaligned reads and writes at a byte offset from the stack's base.
-template <class T>
-T vmGetAt(INDEX iOffset) {
+template <class T> T vmGetAt(INDEX iOffset) {
   static_assert(std::is_trivially_copyable_v<T>);
   T t;
   memcpy(&t, _vm_aubStack + iOffset, sizeof(T));
   return t;
 }
-template <class T>
-void vmSetAt(INDEX iOffset, const T &t) {
+template <class T> void vmSetAt(INDEX iOffset, const T &t) {
   static_assert(std::is_trivially_copyable_v<T>);
   memcpy(_vm_aubStack + iOffset, &t, sizeof(T));
 }
@@ -138,8 +134,7 @@ void *vmAllocateObjectBlock(size_t size);
 void vmFreeObjectBlock(void *pv);
 
 // Constructs a T on the engine heap, pushes its address and returns it.
-template <class T, class... Args>
-T *vmPushNewObject(Args &&...args) {
+template <class T, class... Args> T *vmPushNewObject(Args &&...args) {
   vmCheckRoom(VM_SLOT_SIZE);
   void *pv = vmAllocateObjectBlock(sizeof(T));
   T *pt;
@@ -153,15 +148,11 @@ T *vmPushNewObject(Args &&...args) {
   return pt;
 }
 // Pops a cell and destroys and frees its object.
-template <class T>
-void vmPopDeleteObject(void) {
+template <class T> void vmPopDeleteObject(void) {
   T *pt = static_cast<T *>(vmPopPointer());
   if (pt == nullptr) return;
   pt->~T();
   vmFreeObjectBlock(pt);
 }
 // The object whose address the cell at the offset holds.
-template <class T>
-T &vmObjectAt(INDEX iOffset) {
-  return *static_cast<T *>(vmGetAt<void *>(iOffset));
-}
+template <class T> T &vmObjectAt(INDEX iOffset) { return *static_cast<T *>(vmGetAt<void *>(iOffset)); }

@@ -13,21 +13,16 @@
 #include "core/objects/smart_object.h"
 #include "core/resources/resource_types.h"
 
-
 namespace {
 using QuorvelEngine::MetaGlue;
 
 CDataType *md_pdtVoid = nullptr;
 CDataType *md_pdtUnknown = nullptr;
 
-template <class R, class... Args>
-R *NewType(const Args &...args) {
-  return new (mdGetType<R>()) R(args...);
-}
+template <class R, class... Args> R *NewType(const Args &...args) { return new (mdGetType<R>()) R(args...); }
 
 // Registers the record as the type of the C++ type T.
-template <class T>
-CDataType *RegisterAs(CDataType *pdt) {
+template <class T> CDataType *RegisterAs(CDataType *pdt) {
   md_pdtTypeOf<T> = pdt;
   mdRegisterDataType(pdt);
   return pdt;
@@ -35,8 +30,7 @@ CDataType *RegisterAs(CDataType *pdt) {
 
 // The operations of a value type that the mask asks for, charged to the type
 // or to none.
-template <class T, bool CHARGED = true>
-CDataTypeFunctions *ValueFunctions(ULONG ulMask) {
+template <class T, bool CHARGED = true> CDataTypeFunctions *ValueFunctions(ULONG ulMask) {
   typedef MetaGlue<T, CHARGED> Glue;
   MetaFunctionEntry amfe[6] = {};
   INDEX ct = 0;
@@ -50,22 +44,17 @@ CDataTypeFunctions *ValueFunctions(ULONG ulMask) {
   return mdMakeFunctions(amfe);
 }
 
-template <class T>
-void ClearValue(CDataType *, void *pv) {
-  static_cast<T *>(pv)->Clear();
-}
+template <class T> void ClearValue(CDataType *, void *pv) { static_cast<T *>(pv)->Clear(); }
 
 // The descriptions of the type system's own records: opaque simple types.
-template <class T>
-void RegisterRecordType(const char *strName) {
-  RegisterAs<T>(NewType<CDataType_Simple>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL,
-                                          SLONG(sizeof(T))));
+template <class T> void RegisterRecordType(const char *strName) {
+  RegisterAs<T>(
+      NewType<CDataType_Simple>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL, SLONG(sizeof(T))));
 }
 
-template <class T, bool CHARGED = true>
-void RegisterNumber(const char *strName, ULONG ulOps) {
-  RegisterAs<T>(NewType<CDataType_Simple>(strName, 1, ValueFunctions<T, CHARGED>(ulOps), ULONG(DTF_PLAIN),
-                                          SLONG(sizeof(T))));
+template <class T, bool CHARGED = true> void RegisterNumber(const char *strName, ULONG ulOps) {
+  RegisterAs<T>(
+      NewType<CDataType_Simple>(strName, 1, ValueFunctions<T, CHARGED>(ulOps), ULONG(DTF_PLAIN), SLONG(sizeof(T))));
 }
 
 void RegisterAlias(const char *strName, CDataType *pdtAliased) {
@@ -108,10 +97,11 @@ void RegisterRecordTypes(void) {
 }
 
 void RegisterStringTypes(void) {
-  CDataTypeFunctions *pdtfString = ValueFunctions<CString>(MDF_NEW | MDF_DELETE | MDF_ASSIGN | MDF_CONSTRUCT | MDF_DESTRUCT);
+  CDataTypeFunctions *pdtfString =
+      ValueFunctions<CString>(MDF_NEW | MDF_DELETE | MDF_ASSIGN | MDF_CONSTRUCT | MDF_DESTRUCT);
   pdtfString->Set<MDS_CLEAR>(&ClearValue<CString>);
-  CDataType *pdtString = RegisterAs<CString>(
-      NewType<CDataType_Simple>("CString", 1, pdtfString, 0UL, SLONG(sizeof(CString))));
+  CDataType *pdtString =
+      RegisterAs<CString>(NewType<CDataType_Simple>("CString", 1, pdtfString, 0UL, SLONG(sizeof(CString))));
   // String buffers are charged to the string type from now on.
   strSetStringDataType(pdtString);
   mdRegisterDataType(NewType<CDataType_Reference>("CString&", 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL,
@@ -140,9 +130,9 @@ void RegisterNumbers(void) {
   RegisterNumber<FLOAT>("FLOAT", MDF_NEW | MDF_DELETE);
   RegisterNumber<DOUBLE>("DOUBLE", MDF_NEW | MDF_DELETE);
   RegisterAlias("INDEX", mdGetType<SLONG>());
-  RegisterAs<IDENT>(NewType<CDataType_Simple>(
-      "IDENT", 1, ValueFunctions<IDENT>(MDF_NEW | MDF_DELETE | MDF_CONSTRUCT | MDF_DESTRUCT), 0UL,
-      SLONG(sizeof(IDENT))));
+  RegisterAs<IDENT>(
+      NewType<CDataType_Simple>("IDENT", 1, ValueFunctions<IDENT>(MDF_NEW | MDF_DELETE | MDF_CONSTRUCT | MDF_DESTRUCT),
+                                0UL, SLONG(sizeof(IDENT))));
   RegisterAlias("PIX", mdGetType<SLONG>());
   RegisterAlias("BOOL", mdGetType<SLONG>());
   RegisterAlias("COLOR", mdGetType<ULONG>());
@@ -158,8 +148,7 @@ void RegisterVoidAndUnknown(void) {
   memSetUnknownType(md_pdtUnknown);
 }
 
-template <class T>
-void RegisterPointClass(const char *strName, const char *const *astrMembers, INDEX ctMembers) {
+template <class T> void RegisterPointClass(const char *strName, const char *const *astrMembers, INDEX ctMembers) {
   CDataType_Struct *pdts = NewClass(strName, ValueFunctions<T>(MDF_NEW), SLONG(sizeof(T)), nullptr, 0);
   static const char *const astrIDs[] = {"1", "2", "3", "4"};
   for (INDEX i = 0; i < ctMembers; i++) {
@@ -175,10 +164,10 @@ void RegisterObjectClasses(void) {
       {0, nullptr},
   };
   CDataTypeFunctions *pdtfObject = mdMakeFunctions(amfeObject);
-  CDataType *pdtObject =
-      RegisterAs<CObject>(NewClass("CObject", pdtfObject, SLONG(sizeof(CObject)), nullptr, MDF_DELETE | MDF_DYNAMICPOINTER));
-  RegisterAs<CSmartObject>(NewClass("CSmartObject", pdtfObject, SLONG(sizeof(CSmartObject)), pdtObject,
-                                    MDF_DELETE | MDF_DYNAMICPOINTER));
+  CDataType *pdtObject = RegisterAs<CObject>(
+      NewClass("CObject", pdtfObject, SLONG(sizeof(CObject)), nullptr, MDF_DELETE | MDF_DYNAMICPOINTER));
+  RegisterAs<CSmartObject>(
+      NewClass("CSmartObject", pdtfObject, SLONG(sizeof(CSmartObject)), pdtObject, MDF_DELETE | MDF_DYNAMICPOINTER));
 }
 
 void RegisterEPlatform(void) {
@@ -215,7 +204,8 @@ void mdRegisterBuiltInTypes(void) {
   RegisterAs<CTypePtr>(NewClass("CTypePtr",
                                 ValueFunctions<CTypePtr, false>(MDF_NEW | MDF_DELETE | MDF_CONSTRUCT | MDF_ASSIGN),
                                 SLONG(sizeof(CTypePtr)), nullptr, 0));
-  RegisterAs<CMetaHandle>(NewClass("CMetaHandle", ValueFunctions<CMetaHandle>(MDF_NEW | MDF_DELETE | MDF_ASSIGN | MDF_CONSTRUCT),
+  RegisterAs<CMetaHandle>(NewClass("CMetaHandle",
+                                   ValueFunctions<CMetaHandle>(MDF_NEW | MDF_DELETE | MDF_ASSIGN | MDF_CONSTRUCT),
                                    SLONG(sizeof(CMetaHandle)), nullptr, 0));
   RegisterEPlatform();
   // Stored and measured the same from the start, not only after the first

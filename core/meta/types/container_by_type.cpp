@@ -221,12 +221,8 @@ CMetaPointer mdGetPointerTarget(CDataType *pdt, void *pvValue) {
 void mdSetPointerTarget(CDataType *pdt, void *pvValue, CDataType *, void *pvObject) {
   if (pdt == nullptr || pvValue == nullptr) return;
   switch (pdt->dt_slKind) {
-    case DTT_POINTER:
-      *static_cast<void **>(pvValue) = pvObject;
-      return;
-    case DTT_HANDLE:
-      *static_cast<ULONG *>(pvValue) = pvObject != nullptr ? hdlPointerToHandle(pvObject) : 0;
-      return;
+    case DTT_POINTER: *static_cast<void **>(pvValue) = pvObject; return;
+    case DTT_HANDLE: *static_cast<ULONG *>(pvValue) = pvObject != nullptr ? hdlPointerToHandle(pvObject) : 0; return;
     case DTT_SMARTPOINTER: {
       CSmartObject **ppso = static_cast<CSmartObject **>(pvValue);
       CSmartObject *psoNew = static_cast<CSmartObject *>(pvObject);
@@ -249,7 +245,6 @@ void mdSetPointerTarget(CDataType *pdt, void *pvValue, CDataType *, void *pvObje
     case DTT_TYPEDEF:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return;
+    case DTT_UNKNOWN: return;
   }
 }

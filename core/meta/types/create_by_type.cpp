@@ -41,14 +41,12 @@ void *NewCell(size_t size) {
   return pv;
 }
 
-template <class T>
-T *NewHeader(void) {
+template <class T> T *NewHeader(void) {
   void *pv = memAllocateUntracked(sizeof(T));
   return pv != nullptr ? ::new (pv) T : nullptr;
 }
 
-template <class T>
-void FreeHeader(T *pt) {
+template <class T> void FreeHeader(T *pt) {
   pt->~T();
   memFree(pt);
 }
@@ -141,7 +139,8 @@ void mdDeleteObject(CDataType *pdt, void *pvObject) {
   switch (pdt->dt_slKind) {
     case DTT_POINTER: {
       void *pvTarget = *static_cast<void **>(pvObject);
-      if (pvTarget != nullptr) mdDeleteObject(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), pvTarget);
+      if (pvTarget != nullptr)
+        mdDeleteObject(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), pvTarget);
       memFree(pvObject);
       return;
     }

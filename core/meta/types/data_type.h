@@ -17,19 +17,19 @@ class CDataTypeFunctions;
 enum DataTypeKind : SLONG {
   DTT_NONE = -1,  // a record not yet initialised
   DTT_SIMPLE = 0,
-  DTT_VALUEFIELD = 1,          // enumeration
+  DTT_VALUEFIELD = 1,  // enumeration
   DTT_POINTER = 2,
   DTT_REFERENCE = 3,
-  DTT_ARRAY = 4,               // fixed array
-  DTT_STRUCT = 5,              // class or structure
-  DTT_STATICARRAY = 6,         // CStaticArray
-  DTT_STATICSTACKARRAY = 7,    // CStaticStackArray
-  DTT_DYNAMICCONTAINER = 8,    // CDynamicContainer
-  DTT_FUNCTION = 9,            // function signature
+  DTT_ARRAY = 4,             // fixed array
+  DTT_STRUCT = 5,            // class or structure
+  DTT_STATICARRAY = 6,       // CStaticArray
+  DTT_STATICSTACKARRAY = 7,  // CStaticStackArray
+  DTT_DYNAMICCONTAINER = 8,  // CDynamicContainer
+  DTT_FUNCTION = 9,          // function signature
   DTT_VOID = 10,
-  DTT_SMARTPOINTER = 11,       // Ptr
-  DTT_HANDLE = 12,             // Handle
-  DTT_TYPEDEF = 13,            // alias
+  DTT_SMARTPOINTER = 11,  // Ptr
+  DTT_HANDLE = 12,        // Handle
+  DTT_TYPEDEF = 13,       // alias
   DTT_SCRIPTSTATE = 15,
   DTT_SCRIPTLATENT = 16,
   DTT_UNKNOWN = 17,
@@ -47,19 +47,19 @@ const char *mdGetKindName(SLONG slKind);
 
 // Type flags.
 enum : ULONG {
-  DTF_PLAIN = 0x1,             // set by linking: values are plain bytes
-  DTF_SCRIPTDEFINED = 0x2,     // declared by script code
+  DTF_PLAIN = 0x1,          // set by linking: values are plain bytes
+  DTF_SCRIPTDEFINED = 0x2,  // declared by script code
   DTF_ADAPTER = 0x10,
   DTF_SCRIPTED = 0x20,
-  DTF_ABSTRACT = 0x40,         // no object of exactly this type is created
-  DTF_STORED = 0x80,           // built from a metadata file's type table
-  DTF_LINKED = 0x100,          // linking has begun
+  DTF_ABSTRACT = 0x40,  // no object of exactly this type is created
+  DTF_STORED = 0x80,    // built from a metadata file's type table
+  DTF_LINKED = 0x100,   // linking has begun
   DTF_RPC = 0x400,
   DTF_RELIABLE = 0x800,
   DTF_SERVER = 0x1000,
-  DTF_NATIVEFUNCTION = 0x4000, // on the signatures of the math and macro meta-functions
-  DTF_CORECLASS = 0x20000,     // on every class that the "Core" module declares
-  DTF_EDITOBJECTS = 0x80000,   // objects are always edit objects to the walker
+  DTF_NATIVEFUNCTION = 0x4000,  // on the signatures of the math and macro meta-functions
+  DTF_CORECLASS = 0x20000,      // on every class that the "Core" module declares
+  DTF_EDITOBJECTS = 0x80000,    // objects are always edit objects to the walker
 };
 
 // Member flags.
@@ -88,22 +88,21 @@ public:
   // A signed long underneath, hence the name.
   DataTypeKind dt_slKind = DTT_NONE;
   IDENT dt_idName;
-  SLONG dt_slVersion = -1;         // the type's format in metadata files
-  SLONG dt_slSize = 0;             // bytes of one value (0 for functions and void)
-  ULONG dt_ulFlags = 0;            // DTF_ values
-  ULONG dt_ulStructureHash = 0;    // 0 until linking computes it
+  SLONG dt_slVersion = -1;                         // the type's format in metadata files
+  SLONG dt_slSize = 0;                             // bytes of one value (0 for functions and void)
+  ULONG dt_ulFlags = 0;                            // DTF_ values
+  ULONG dt_ulStructureHash = 0;                    // 0 until linking computes it
   CDataTypeFunctions *dt_pdtfFunctions = nullptr;  // not owned
-  SLONG dt_slFileTypeID = -1;      // while a writer writes a file
-  SLONG dt_slFileReadIndex = -1;   // while a reader reads a file
-  SLONG dt_slModuleIndex = -1;     // while a compiled script module is written
-  CDataType *dt_pdtTwin;           // itself, or the matched type of a stored file
-  CDataTypeMemory dt_mcMemory;     // kept by the memory manager
+  SLONG dt_slFileTypeID = -1;                      // while a writer writes a file
+  SLONG dt_slFileReadIndex = -1;                   // while a reader reads a file
+  SLONG dt_slModuleIndex = -1;                     // while a compiled script module is written
+  CDataType *dt_pdtTwin;                           // itself, or the matched type of a stored file
+  CDataTypeMemory dt_mcMemory;                     // kept by the memory manager
 
   // An empty record of the kind (version -1).
   explicit CDataType(SLONG slKind = DTT_NONE);
   // A record made from values; the name text is interned.
-  CDataType(SLONG slKind, const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf, ULONG ulFlags,
-            SLONG slSize);
+  CDataType(SLONG slKind, const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf, ULONG ulFlags, SLONG slSize);
   // Sets the twin's twin back to the twin itself.
   ~CDataType() override;
   CDataType(const CDataType &) = delete;

@@ -112,13 +112,11 @@ class CDataTypeFunctions {
 public:
   MetaCode dtfs_apfSlots[MDS_COUNT] = {};
 
-  template <INDEX SLOT>
-  typename MetaSlotSignature<SLOT>::Type Get(void) const {
+  template <INDEX SLOT> typename MetaSlotSignature<SLOT>::Type Get(void) const {
     static_assert(SLOT >= 0 && SLOT < MDS_COUNT);
     return reinterpret_cast<typename MetaSlotSignature<SLOT>::Type>(dtfs_apfSlots[SLOT]);
   }
-  template <INDEX SLOT>
-  void Set(typename MetaSlotSignature<SLOT>::Type pf) {
+  template <INDEX SLOT> void Set(typename MetaSlotSignature<SLOT>::Type pf) {
     static_assert(SLOT >= 0 && SLOT < MDS_COUNT);
     dtfs_apfSlots[SLOT] = reinterpret_cast<MetaCode>(pf);
   }
@@ -131,7 +129,7 @@ public:
 
 // One operation of a list, typed by its flag: mdOperation<MDF_DESCRIBE>(&fn).
 struct MetaFunctionEntry {
-  ULONG mfe_ulFlag;    // 0 ends a list
+  ULONG mfe_ulFlag;  // 0 ends a list
   MetaCode mfe_pfCode;
 };
 template <ULONG FLAG>

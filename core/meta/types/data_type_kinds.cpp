@@ -41,8 +41,8 @@ CDataType_Pointer::CDataType_Pointer(const char *strName, SLONG slVersion, CData
                                      const CDataTypeRef &dtrPointee)
     : CDataType_Indirect(DTT_POINTER, strName, slVersion, pdtf, ulFlags, _slPointerSize, dtrPointee) {}
 
-CDataType_Reference::CDataType_Reference(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf,
-                                         ULONG ulFlags, const CDataTypeRef &dtrReferee)
+CDataType_Reference::CDataType_Reference(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf, ULONG ulFlags,
+                                         const CDataTypeRef &dtrReferee)
     : CDataType_Indirect(DTT_REFERENCE, strName, slVersion, pdtf, ulFlags, _slPointerSize, dtrReferee) {}
 
 CDataType_Array::CDataType_Array(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf, ULONG ulFlags,
@@ -62,8 +62,8 @@ void CDataType_Array::SetDimensions(INDEX ctDimensions, const SLONG *aslDimensio
   dta_aslDimensions = nullptr;
   dta_ctDimensions = 0;
   if (ctDimensions <= 0) return;
-  dta_aslDimensions = static_cast<SLONG *>(
-      memAllocateArray(sizeof(SLONG) * size_t(ctDimensions), ctDimensions, mdGetType<SLONG>()));
+  dta_aslDimensions =
+      static_cast<SLONG *>(memAllocateArray(sizeof(SLONG) * size_t(ctDimensions), ctDimensions, mdGetType<SLONG>()));
   for (INDEX i = 0; i < ctDimensions; i++) dta_aslDimensions[i] = aslDimensions[i];
   dta_ctDimensions = ctDimensions;
 }
@@ -72,14 +72,12 @@ CDataType_CStaticArray::CDataType_CStaticArray(const char *strName, SLONG slVers
                                                ULONG ulFlags, const CDataTypeRef &dtrElement)
     : CDataType_Indirect(DTT_STATICARRAY, strName, slVersion, pdtf, ulFlags, _slStaticArraySize, dtrElement) {}
 
-CDataType_CStaticStackArray::CDataType_CStaticStackArray(const char *strName, SLONG slVersion,
-                                                         CDataTypeFunctions *pdtf, ULONG ulFlags,
-                                                         const CDataTypeRef &dtrElement)
+CDataType_CStaticStackArray::CDataType_CStaticStackArray(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf,
+                                                         ULONG ulFlags, const CDataTypeRef &dtrElement)
     : CDataType_Indirect(DTT_STATICSTACKARRAY, strName, slVersion, pdtf, ulFlags, _slStackArraySize, dtrElement) {}
 
-CDataType_CDynamicContainer::CDataType_CDynamicContainer(const char *strName, SLONG slVersion,
-                                                         CDataTypeFunctions *pdtf, ULONG ulFlags,
-                                                         const CDataTypeRef &dtrElement)
+CDataType_CDynamicContainer::CDataType_CDynamicContainer(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf,
+                                                         ULONG ulFlags, const CDataTypeRef &dtrElement)
     : CDataType_Indirect(DTT_DYNAMICCONTAINER, strName, slVersion, pdtf, ulFlags, _slContainerSize, dtrElement) {}
 
 CDataType_SmartPointer::CDataType_SmartPointer(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf,
@@ -113,9 +111,8 @@ CString CDataType_Struct::GetHint(const char *strKey) const {
   return CString();
 }
 
-CDataType_StructMember &CDataType_Struct::AddMember(const CDataTypeRef &dtrType, const char *strName,
-                                                    const char *strID, SLONG slOffset, ULONG ulFlags,
-                                                    const char *strCaption) {
+CDataType_StructMember &CDataType_Struct::AddMember(const CDataTypeRef &dtrType, const char *strName, const char *strID,
+                                                    SLONG slOffset, ULONG ulFlags, const char *strCaption) {
   const INDEX ct = dts_asmMembers.Count();
   dts_asmMembers.Resize(ct + 1);
   CDataType_StructMember &sm = dts_asmMembers[ct];
@@ -133,9 +130,10 @@ void CDataType_Struct::SetFunctions(CDataTypeFunctions *pdtf) {
   dts_ulFunctionFlags = pdtf != nullptr ? pdtf->GetFlags() : 0;
 }
 
-CDataType_Function::CDataType_Function(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf,
-                                       ULONG ulFlags, const CDataTypeRef &dtrOwner, const CDataTypeRef &dtrReturn)
-    : CDataType(DTT_FUNCTION, strName, slVersion, pdtf, ulFlags, 0), dtfn_dtrOwner(dtrOwner),
+CDataType_Function::CDataType_Function(const char *strName, SLONG slVersion, CDataTypeFunctions *pdtf, ULONG ulFlags,
+                                       const CDataTypeRef &dtrOwner, const CDataTypeRef &dtrReturn)
+    : CDataType(DTT_FUNCTION, strName, slVersion, pdtf, ulFlags, 0),
+      dtfn_dtrOwner(dtrOwner),
       dtfn_dtrReturn(dtrReturn) {}
 
 CDataType_Void::CDataType_Void(const char *strName) : CDataType(DTT_VOID, strName, 1, nullptr, 0, 0) {}

@@ -17,7 +17,7 @@ class CSmartObject;
 class CDataType_ValueFieldEntry {
 public:
   SLONG vfe_slValue = 0;
-  CString vfe_strName;         // for example "IST_INSTALLED"
+  CString vfe_strName;  // for example "IST_INSTALLED"
   CString vfe_strDescription;
 };
 
@@ -35,16 +35,16 @@ class CDataType_StructMember {
 public:
   CDataTypeRef sm_dtrType;
   IDENT sm_idCaption;
-  IDENT sm_idName;             // for example "id_fTotalActionsLength"
-  IDENT sm_idID;               // a decimal number, unique within the class
-  IDENT sm_idFourth;           // carried, never set by declarations
-  SLONG sm_slOffset = 0;       // of the member in the object
-  ULONG sm_ulFlags = 0;        // SMF_ values
-  UBYTE sm_ubFirst = 0;        // the declaration's first byte value
+  IDENT sm_idName;        // for example "id_fTotalActionsLength"
+  IDENT sm_idID;          // a decimal number, unique within the class
+  IDENT sm_idFourth;      // carried, never set by declarations
+  SLONG sm_slOffset = 0;  // of the member in the object
+  ULONG sm_ulFlags = 0;   // SMF_ values
+  UBYTE sm_ubFirst = 0;   // the declaration's first byte value
   ULONG sm_ulReserved0 = 0;
-  ULONG sm_ulSecond = 0;       // the declaration's 32-bit value
+  ULONG sm_ulSecond = 0;  // the declaration's 32-bit value
   ULONG sm_ulThird = 0;
-  UBYTE sm_ubSecond = 0;       // the declaration's second byte value
+  UBYTE sm_ubSecond = 0;  // the declaration's second byte value
   ULONG sm_ulReserved1 = 0;
   // Editor hints of a script class's member ({name, value}); declarations of
   // the engine's own classes give none.
@@ -68,7 +68,7 @@ class CMetaGlobal;
 // by its type and file and loaded on first use.
 class CDataType_Component {
 public:
-  CDataTypeRef cmp_dtrType;       // a resource type
+  CDataTypeRef cmp_dtrType;  // a resource type
   CString cmp_strName;
   CString cmp_strFile;
   Ptr<CSmartObject> cmp_psoCached;  // counted; null until obtained
@@ -76,9 +76,9 @@ public:
 // A place where a script state's code resumes.
 class CDataType_StateLabel {
 public:
-  CString lbl_strName;            // "#LabelStateStart" for the first
-  SLONG lbl_slCodePos = -1;       // in the module's code
-  SLONG lbl_slByteCount = 0;      // frame bytes in use at the label
+  CString lbl_strName;        // "#LabelStateStart" for the first
+  SLONG lbl_slCodePos = -1;   // in the module's code
+  SLONG lbl_slByteCount = 0;  // frame bytes in use at the label
 };
 
 // Arrays of the records' elements are charged to the elements' data types.
@@ -231,7 +231,7 @@ public:
   CStaticArray<CMetaGlobal *> dts_apmgStateTable;
   CStaticArray<CMetaGlobal *> dts_apmgLatentTable;
   CStaticArray<CDataType_Component> dts_acmpComponents;
-  ULONG dts_ulScriptWord = 0;  // carried; nothing reads it
+  ULONG dts_ulScriptWord = 0;     // carried; nothing reads it
   ULONG dts_ulFunctionFlags = 0;  // the flags of the operations in the table
   // The entity class that defines a script entity or properties class,
   // counted; the engine's class, so the core knows it only as a resource.
@@ -247,15 +247,15 @@ public:
   // ASCII case; empty for a null or empty key or when none matches.
   CString GetHint(const char *strKey) const;
   // Appends a member (texts interned).
-  CDataType_StructMember &AddMember(const CDataTypeRef &dtrType, const char *strName, const char *strID,
-                                    SLONG slOffset, ULONG ulFlags, const char *strCaption = "");
+  CDataType_StructMember &AddMember(const CDataTypeRef &dtrType, const char *strName, const char *strID, SLONG slOffset,
+                                    ULONG ulFlags, const char *strCaption = "");
   // Sets the functions table and takes its flags as the function flags.
   void SetFunctions(CDataTypeFunctions *pdtf);
 };
 
 class CDataType_Function : public CDataType {
 public:
-  CDataTypeRef dtfn_dtrOwner;   // empty for a free function
+  CDataTypeRef dtfn_dtrOwner;  // empty for a free function
   CDataTypeRef dtfn_dtrReturn;
   // Last source argument first.
   CStaticArray<CDataType_FunctionArgument> dtfn_aargArguments;
@@ -285,8 +285,8 @@ public:
 
 class CDataType_ScriptState : public CDataType {
 public:
-  CDataTypeRef dtst_dtrOwner;  // the class the state belongs to
-  CDataTypeRef dtst_dtrBase;   // the state it is derived from
+  CDataTypeRef dtst_dtrOwner;                     // the class the state belongs to
+  CDataTypeRef dtst_dtrBase;                      // the state it is derived from
   CStaticArray<CDataTypeRef> dtst_adtrFunctions;  // its local functions' signatures
   CStaticArray<CDataType_StateLabel> dtst_alblLabels;
   ULONG dtst_ulData = 0;  // carried; nothing reads it

@@ -22,8 +22,7 @@ int CompareBlocks(const void *pv0, const void *pv1) {
 }
 }  // namespace
 
-CDeclarationBlock::CDeclarationBlock(const char *strModule, const char *strFile, INDEX iLine,
-                                     DeclareFunction pfDeclare)
+CDeclarationBlock::CDeclarationBlock(const char *strModule, const char *strFile, INDEX iLine, DeclareFunction pfDeclare)
     : db_strModule(strModule), db_strFile(strFile), db_iLine(iLine), db_pfDeclare(pfDeclare) {
   db_pdbNext = BlockList();
   BlockList() = this;

@@ -14,8 +14,8 @@ class CDeclarationBlock {
 public:
   typedef void (*DeclareFunction)(QuorvelEngine::CDeclarationWriter &dw);
 
-  const char *db_strModule;    // "Core", "Engine" ...
-  const char *db_strFile;      // where the block is written, for a fixed order
+  const char *db_strModule;  // "Core", "Engine" ...
+  const char *db_strFile;    // where the block is written, for a fixed order
   INDEX db_iLine;
   DeclareFunction db_pfDeclare;
   CDeclarationBlock *db_pdbNext = nullptr;

@@ -79,19 +79,18 @@ TypeRefWords CDeclarationWriter::PrepareLevel(std::string_view svType, const cha
     return TypeRefWords{MDR_BYNAME, reinterpret_cast<MetaWord>(strName)};
   }
   CString strElement;
-  const TypeRefWords trwElement =
-      PrepareLevel(ttn.ttn_svElement, strWhole, aslSizes + (ctSizes > 0 ? 1 : 0), ctSizes > 0 ? ctSizes - 1 : 0,
-                   strElement);
+  const TypeRefWords trwElement = PrepareLevel(ttn.ttn_svElement, strWhole, aslSizes + (ctSizes > 0 ? 1 : 0),
+                                               ctSizes > 0 ? ctSizes - 1 : 0, strElement);
   strCanonical = LevelName(ttn, strElement);
   const INDEX iSlot = dw_ctAnonymous++;
   Int(MDE_TYPE);
   Int(ttn.ttn_slKind);
   Int(iSlot);
   Text(LastingText(strCanonical));
-  Int(0);                                 // version
-  Int(ctSizes > 0 ? aslSizes[0] : 0);     // size
-  Unsigned(0);                            // type flags
-  Address(nullptr);                       // functions
+  Int(0);                              // version
+  Int(ctSizes > 0 ? aslSizes[0] : 0);  // size
+  Unsigned(0);                         // type flags
+  Address(nullptr);                    // functions
   TypeRef(trwElement);
   if (ttn.ttn_slKind == DTT_ARRAY) {
     Int(ttn.ttn_ctDimensions);
@@ -159,8 +158,7 @@ void CEnumDeclaration::End(void) {
 // ---- function signatures
 
 CFunctionDeclaration::CFunctionDeclaration(CDeclarationWriter &dw, const char *strName, const char *strOwner,
-                                           const char *strReturn, const MetaSizes &msReturn,
-                                           CDataType **ppdtVariable)
+                                           const char *strReturn, const MetaSizes &msReturn, CDataType **ppdtVariable)
     : fd_dw(dw),
       fd_strName(strName),
       fd_strOwner(strOwner),
@@ -199,8 +197,8 @@ INDEX CFunctionDeclaration::End(void) {
 
 // ---- classes
 
-CClassDeclaration::CClassDeclaration(CDeclarationWriter &dw, const char *strName, const char *strBase,
-                                     SLONG slVersion, SLONG slSize, ULONG ulFlags, CDataType **ppdtVariable,
+CClassDeclaration::CClassDeclaration(CDeclarationWriter &dw, const char *strName, const char *strBase, SLONG slVersion,
+                                     SLONG slSize, ULONG ulFlags, CDataType **ppdtVariable,
                                      const MetaFunctionEntry *amfe, INDEX ctOperations)
     : cd_dw(dw),
       cd_strName(strName),

@@ -23,8 +23,8 @@ struct TypeRefWords {
 class CDeclarationWriter {
 public:
   CStaticStackArray<MetaWord> dw_awWords;
-  INDEX dw_ctAnonymous = 0;   // slots of the block's type table used so far
-  BOOL dw_bCoreModule;        // classes of the "Core" module are marked as such
+  INDEX dw_ctAnonymous = 0;  // slots of the block's type table used so far
+  BOOL dw_bCoreModule;       // classes of the "Core" module are marked as such
 
   explicit CDeclarationWriter(const char *strModule);
 
@@ -44,8 +44,7 @@ public:
   // needs. An empty name is the empty reference.
   TypeRefWords PrepareType(const char *strType, const MetaSizes &ms);
   // A global: a console variable, service or meta-function.
-  void Global(const char *strName, const char *strAlias, const void *pvAddress, const TypeRefWords &trw,
-              ULONG ulFlags);
+  void Global(const char *strName, const char *strAlias, const void *pvAddress, const TypeRefWords &trw, ULONG ulFlags);
   // An alias of a type.
   void Alias(const char *strName, SLONG slSize, const TypeRefWords &trwAliased);
   // Ends the block and gives its words.
@@ -104,9 +103,8 @@ class CClassDeclaration {
 public:
   // The base is the name of the base class, or empty. The operations are the
   // class's made ones; further ones are added with Operation.
-  CClassDeclaration(CDeclarationWriter &dw, const char *strName, const char *strBase, SLONG slVersion,
-                    SLONG slSize, ULONG ulFlags, CDataType **ppdtVariable, const MetaFunctionEntry *amfe,
-                    INDEX ctOperations);
+  CClassDeclaration(CDeclarationWriter &dw, const char *strName, const char *strBase, SLONG slVersion, SLONG slSize,
+                    ULONG ulFlags, CDataType **ppdtVariable, const MetaFunctionEntry *amfe, INDEX ctOperations);
   const char *GetName(void) const { return cd_strName; }
   void Member(const char *strType, const MetaSizes &ms, const char *strName, const char *strID, SLONG slOffset,
               ULONG ulFlags, const char *strCaption);

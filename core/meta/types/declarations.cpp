@@ -56,10 +56,7 @@ public:
     return str != nullptr ? str : "";
   }
   IDENT Ident(void) { return IDENT::FromStaticText(Text()); }
-  template <class T>
-  T *Address(void) {
-    return reinterpret_cast<T *>(Word());
-  }
+  template <class T> T *Address(void) { return reinterpret_cast<T *>(Word()); }
   // A count of entries; damage stops the block.
   INDEX Count(void) {
     const SLONG slCount = Int();
@@ -95,10 +92,7 @@ public:
   }
 };
 
-template <class T>
-T *NewRecord(void) {
-  return new (mdGetType<T>()) T();
-}
+template <class T> T *NewRecord(void) { return new (mdGetType<T>()) T(); }
 
 CDataType *NewRecordOfKind(SLONG slKind) {
   switch (DataTypeKind(slKind)) {
@@ -273,9 +267,7 @@ void ReadTypeDeclaration(CBlockReader &br) {
     case DTT_TYPEDEF:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      static_cast<CDataType_Indirect &>(*pdt).dti_dtrElement = br.TypeRef();
-      break;
+    case DTT_UNKNOWN: static_cast<CDataType_Indirect &>(*pdt).dti_dtrElement = br.TypeRef(); break;
   }
   if (br.br_bStopped) {
     memDeleteObject(pdt);

@@ -3,7 +3,6 @@
 #include "core/meta/walk/clone.h"
 #include "core/meta/types/meta_pointer.h"
 
-
 BOOL md_bCloneKeepsReferences = FALSE;
 
 CKeepReferences::CKeepReferences(void) : kr_bPrevious(md_bCloneKeepsReferences) { md_bCloneKeepsReferences = TRUE; }

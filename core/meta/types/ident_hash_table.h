@@ -13,8 +13,8 @@ class CIdentHashTable {
 public:
   typedef IDENT (*KeyFunction)(const void *pvRecord);
 
-  CIndexHashTable iht_ihtIndex;        // values are slots of the record table
-  CSlotTable<void *> iht_stRecords;     // null in a free slot
+  CIndexHashTable iht_ihtIndex;      // values are slots of the record table
+  CSlotTable<void *> iht_stRecords;  // null in a free slot
   KeyFunction iht_pfKey = nullptr;
 
   // Buckets, first room and growth factor as the index hash table takes them

@@ -14,12 +14,9 @@ CDataType *CDataType::GetInnerType(CDataType *pdt) {
     case DTT_DYNAMICCONTAINER:
     case DTT_SMARTPOINTER:
     case DTT_HANDLE:
-    case DTT_TYPEDEF:
-      return static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve();
-    case DTT_STRUCT:
-      return static_cast<CDataType_Struct *>(pdt)->dts_dtrBase.Resolve();
-    case DTT_FUNCTION:
-      return static_cast<CDataType_Function *>(pdt)->dtfn_dtrOwner.Resolve();
+    case DTT_TYPEDEF: return static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve();
+    case DTT_STRUCT: return static_cast<CDataType_Struct *>(pdt)->dts_dtrBase.Resolve();
+    case DTT_FUNCTION: return static_cast<CDataType_Function *>(pdt)->dtfn_dtrOwner.Resolve();
     case DTT_SCRIPTSTATE: {
       const CDataType_ScriptState &dtst = *static_cast<CDataType_ScriptState *>(pdt);
       return !dtst.dtst_dtrBase.IsEmpty() ? dtst.dtst_dtrBase.Resolve() : dtst.dtst_dtrOwner.Resolve();
@@ -29,8 +26,7 @@ CDataType *CDataType::GetInnerType(CDataType *pdt) {
     case DTT_VALUEFIELD:
     case DTT_VOID:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return nullptr;
+    case DTT_UNKNOWN: return nullptr;
   }
   return nullptr;
 }

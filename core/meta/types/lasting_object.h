@@ -6,8 +6,7 @@
 #include <new>
 
 // The one object of the type T, default-constructed on the first call.
-template <class T>
-T &mdLastingObject(void) {
+template <class T> T &mdLastingObject(void) {
   alignas(T) static unsigned char aubStorage[sizeof(T)];
   static T *pt = ::new (aubStorage) T();
   return *pt;

@@ -7,7 +7,6 @@
 #include "core/meta/types/lasting_object.h"
 #include "core/modules/module.h"
 
-
 namespace {
 IDENT NameOf(const void *pv) { return static_cast<const CMetaGlobal *>(pv)->mg_idName; }
 
@@ -35,9 +34,7 @@ CMetaGlobal::CMetaGlobal(const char *strName, void *pvAddress, SLONG slScriptCod
   if (strAlias != nullptr && strAlias[0] != 0) mg_idAlias = IDENT::FromText(strAlias);
 }
 
-CModule *mdGetRegistrationModule(void) {
-  return modGetRegistrationModule();
-}
+CModule *mdGetRegistrationModule(void) { return modGetRegistrationModule(); }
 
 CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void) { return Registry().mgr_cmgGlobals; }
 

@@ -19,21 +19,21 @@ enum : ULONG {
 
 class CMetaGlobal {
 public:
-  IDENT mg_idName;                 // for example "fil_bPreferZips"
-  IDENT mg_idAlias;                // a second name, or a short description
-  void *mg_pvAddress = nullptr;    // variable, service record or call stub
-  SLONG mg_slScriptCodePos = -1;   // for a function that a script declared
-  CDataTypeRef mg_dtrType;         // value type, "CService", or a function signature
+  IDENT mg_idName;                // for example "fil_bPreferZips"
+  IDENT mg_idAlias;               // a second name, or a short description
+  void *mg_pvAddress = nullptr;   // variable, service record or call stub
+  SLONG mg_slScriptCodePos = -1;  // for a function that a script declared
+  CDataTypeRef mg_dtrType;        // value type, "CService", or a function signature
   CModule *mg_pmodModule = nullptr;
-  ULONG mg_ulFlags = 0;            // MGF_ values
+  ULONG mg_ulFlags = 0;  // MGF_ values
   SLONG mg_slSecondIndex = -1;
   CStaticArray<CDataType_Hint> mg_ahntHints;
 
   CMetaGlobal(void) = default;
   // A null module takes the current registration module; a null alias gives
   // the empty alias.
-  CMetaGlobal(const char *strName, void *pvAddress, SLONG slScriptCodePos, const CDataTypeRef &dtrType,
-              CModule *pmod, ULONG ulFlags, const char *strAlias);
+  CMetaGlobal(const char *strName, void *pvAddress, SLONG slScriptCodePos, const CDataTypeRef &dtrType, CModule *pmod,
+              ULONG ulFlags, const char *strAlias);
 };
 
 // The module whose declarations are being registered, or null.

@@ -21,7 +21,7 @@ public:
 
 class CMetaHandle {
 public:
-  ULONG mh_ulHandle = 0;           // weak handle of the object; 0 for none
+  ULONG mh_ulHandle = 0;  // weak handle of the object; 0 for none
   CDataType *mh_pdtType = nullptr;
 
   CMetaHandle(void) = default;

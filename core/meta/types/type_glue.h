@@ -24,8 +24,7 @@
 namespace QuorvelEngine {
 
 // CHARGED false: the memory is charged to no type at all.
-template <class T, bool CHARGED = true>
-struct MetaGlue {
+template <class T, bool CHARGED = true> struct MetaGlue {
   static constexpr bool KeepsCount = !std::is_trivially_destructible_v<T>;
   static constexpr size_t Header = KeepsCount ? MEM_ARRAY_HEADER : 0;
 
@@ -115,8 +114,7 @@ struct MetaGlue {
 // construct, destruct, new, dynamic pointer, delete for a class that can be
 // created; only dynamic pointer and delete for an abstract one (or one without
 // default constructor). Returns the number of entries written (at most 5).
-template <class T>
-INDEX ClassGlue(MetaFunctionEntry *amfe) {
+template <class T> INDEX ClassGlue(MetaFunctionEntry *amfe) {
   constexpr bool bObject = std::is_base_of_v<CObject, T>;
   constexpr bool bCreatable = !std::is_abstract_v<T> && std::is_default_constructible_v<T>;
   INDEX ct = 0;

@@ -32,8 +32,7 @@ public:
     Bytes(aub, 4);
   }
   void Hash(const CDataTypeRef &dtr) { Long(dtr.IsEmpty() ? 0 : mdGetTypeHash(dtr)); }
-  template <class T>
-  void Hashes(const CStaticArray<T> &a) {
+  template <class T> void Hashes(const CStaticArray<T> &a) {
     Long(ULONG(a.Count()));
     for (INDEX i = 0; i < a.Count(); i++) Hash(a[i]);
   }
@@ -72,9 +71,7 @@ void FeedClass(CHashFeed &hf, const CDataType_Struct &dts) {
 
 void FeedKind(CHashFeed &hf, CDataType *pdt) {
   switch (pdt->dt_slKind) {
-    case DTT_SIMPLE:
-      hf.Long(ULONG(static_cast<CDataType_Simple *>(pdt)->dtsi_slEndianUnit));
-      return;
+    case DTT_SIMPLE: hf.Long(ULONG(static_cast<CDataType_Simple *>(pdt)->dtsi_slEndianUnit)); return;
     case DTT_VALUEFIELD: {
       const CDataType_ValueField &dtvf = *static_cast<CDataType_ValueField *>(pdt);
       hf.Long(ULONG(dtvf.dtvf_avfeEntries.Count()));
@@ -87,9 +84,7 @@ void FeedKind(CHashFeed &hf, CDataType *pdt) {
       for (INDEX i = 0; i < dta.dta_ctDimensions; i++) hf.Long(ULONG(dta.dta_aslDimensions[i]));
       return;
     }
-    case DTT_STRUCT:
-      FeedClass(hf, *static_cast<CDataType_Struct *>(pdt));
-      return;
+    case DTT_STRUCT: FeedClass(hf, *static_cast<CDataType_Struct *>(pdt)); return;
     case DTT_FUNCTION: {
       const CDataType_Function &dtfn = *static_cast<CDataType_Function *>(pdt);
       hf.Hash(dtfn.dtfn_dtrOwner);

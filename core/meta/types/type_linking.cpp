@@ -145,24 +145,18 @@ BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) {
   mdGetTypeHash(pdt);
 
   switch (pdt->dt_slKind) {
-    case DTT_VALUEFIELD:
-      pdt->dt_ulFlags |= DTF_PLAIN;
-      return TRUE;
+    case DTT_VALUEFIELD: pdt->dt_ulFlags |= DTF_PLAIN; return TRUE;
     case DTT_POINTER:
     case DTT_REFERENCE:
     case DTT_STATICARRAY:
     case DTT_STATICSTACKARRAY:
     case DTT_DYNAMICCONTAINER:
     case DTT_SMARTPOINTER:
-    case DTT_HANDLE:
-      return LinkElement(*pdt, strUsedBy);
+    case DTT_HANDLE: return LinkElement(*pdt, strUsedBy);
     case DTT_ARRAY:
-    case DTT_TYPEDEF:
-      return LinkElementTakingPlain(*pdt, strUsedBy);
-    case DTT_STRUCT:
-      return LinkStruct(static_cast<CDataType_Struct &>(*pdt));
-    case DTT_FUNCTION:
-      return LinkFunction(static_cast<CDataType_Function &>(*pdt), strUsedBy);
+    case DTT_TYPEDEF: return LinkElementTakingPlain(*pdt, strUsedBy);
+    case DTT_STRUCT: return LinkStruct(static_cast<CDataType_Struct &>(*pdt));
+    case DTT_FUNCTION: return LinkFunction(static_cast<CDataType_Function &>(*pdt), strUsedBy);
     case DTT_VOID:
       if (pdt == mdGetVoidType()) return TRUE;
       conError("Second instance of void type found in %1.", strUsedBy);
@@ -171,8 +165,7 @@ BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) {
       if (pdt == mdGetUnknownType()) return TRUE;
       conError("Second instance of unknown type found in %1.", strUsedBy);
       return FALSE;
-    case DTT_SCRIPTSTATE:
-      return LinkScriptState(static_cast<CDataType_ScriptState &>(*pdt), strUsedBy);
+    case DTT_SCRIPTSTATE: return LinkScriptState(static_cast<CDataType_ScriptState &>(*pdt), strUsedBy);
     case DTT_NONE:
     case DTT_SIMPLE:
     case DTT_SCRIPTLATENT:

@@ -19,4 +19,3 @@ void mdUpdateDataTypes(void);
 // they reach). Off unless an editing application turns it on; while it is off,
 // linking passes such members over.
 extern BOOL md_bKeepEditData;
-

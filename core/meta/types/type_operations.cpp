@@ -17,14 +17,12 @@ MetaCode mdFindInheritedFunction(CDataType *pdt, INDEX iSlot) {
 }
 
 namespace {
-template <INDEX SLOT>
-typename MetaSlotSignature<SLOT>::Type OwnFunction(CDataType *pdt) {
+template <INDEX SLOT> typename MetaSlotSignature<SLOT>::Type OwnFunction(CDataType *pdt) {
   if (pdt == nullptr || pdt->dt_pdtfFunctions == nullptr) return nullptr;
   return pdt->dt_pdtfFunctions->Get<SLOT>();
 }
 
-template <INDEX SLOT>
-typename MetaSlotSignature<SLOT>::Type InheritedFunction(CDataType *pdt) {
+template <INDEX SLOT> typename MetaSlotSignature<SLOT>::Type InheritedFunction(CDataType *pdt) {
   return reinterpret_cast<typename MetaSlotSignature<SLOT>::Type>(mdFindInheritedFunction(pdt, SLOT));
 }
 
@@ -96,8 +94,7 @@ void WalkParts(CDataType *pdt, void *pvObject, INDEX iSlot) {
     case DTT_HANDLE:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return;
+    case DTT_UNKNOWN: return;
   }
 }
 }  // namespace

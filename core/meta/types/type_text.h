@@ -151,8 +151,7 @@ struct MetaSizes {
   INDEX ms_ctSizes = 0;
 };
 
-template <class T>
-constexpr void AppendSizes(MetaSizes &ms) {
+template <class T> constexpr void AppendSizes(MetaSizes &ms) {
   if (ms.ms_ctSizes == MAX_TYPE_DEPTH) return;
   if constexpr (std::is_reference_v<T>) {
     // A reference has the size of what it refers to.
@@ -171,8 +170,7 @@ constexpr void AppendSizes(MetaSizes &ms) {
   }
 }
 
-template <class T>
-constexpr MetaSizes SizesOf(void) {
+template <class T> constexpr MetaSizes SizesOf(void) {
   MetaSizes ms;
   AppendSizes<T>(ms);
   return ms;

@@ -10,21 +10,15 @@
 
 namespace {
 // A variant never holds null: no value is a void implementation.
-CVariantImp *OrVoid(CVariantImp *pvi) {
-  return pvi != nullptr ? pvi : vntNewImp<CVariantImpVoid>();
-}
+CVariantImp *OrVoid(CVariantImp *pvi) { return pvi != nullptr ? pvi : vntNewImp<CVariantImpVoid>(); }
 
 CVariantImp *CloneOf(const CVariant &vnt) {
   return vnt.vnt_pviVariantImp != nullptr ? vnt.vnt_pviVariantImp->Clone() : nullptr;
 }
 
-template <class T>
-const T *KindOf(const CVariant &vnt) {
-  return vntAsKind<T>(vnt.vnt_pviVariantImp);
-}
+template <class T> const T *KindOf(const CVariant &vnt) { return vntAsKind<T>(vnt.vnt_pviVariantImp); }
 
-template <class T>
-BOOL IsExactly(const CVariant &vnt) {
+template <class T> BOOL IsExactly(const CVariant &vnt) {
   return vnt.vnt_pviVariantImp != nullptr && typeid(*vnt.vnt_pviVariantImp) == typeid(T);
 }
 
@@ -58,21 +52,15 @@ void CVariant::SetImp(CVariantImp *pvi) {
 
 // ---- factories
 
-CVariant CVariant::FromIndex(INDEX i) {
-  return CVariant(vntNewHolding(&CVariantImpINDEX::vi_iValue, i));
-}
+CVariant CVariant::FromIndex(INDEX i) { return CVariant(vntNewHolding(&CVariantImpINDEX::vi_iValue, i)); }
 
-CVariant CVariant::FromFloat(FLOAT f) {
-  return CVariant(vntNewHolding(&CVariantImpFLOAT::vi_fValue, f));
-}
+CVariant CVariant::FromFloat(FLOAT f) { return CVariant(vntNewHolding(&CVariantImpFLOAT::vi_fValue, f)); }
 
 CVariant CVariant::FromString(const char *str) {
   return CVariant(vntNewHolding(&CVariantImpString::vi_strString, CString(str != nullptr ? str : "")));
 }
 
-CVariant CVariant::FromHandle(const CMetaHandle &mh) {
-  return CVariant(vntNewHolding(&CVariantImpHANDLE::vi_mh, mh));
-}
+CVariant CVariant::FromHandle(const CMetaHandle &mh) { return CVariant(vntNewHolding(&CVariantImpHANDLE::vi_mh, mh)); }
 
 CVariant CVariant::FromMetaPointer(const CMetaPointer &mp) {
   return CVariant(vntNewHolding(&CVariantImpMetaPointer::vi_mp, mp));
@@ -82,9 +70,7 @@ CVariant CVariant::FromResource(const Ptr<CResource> &prs) {
   return CVariant(vntNewHolding(&CVariantImpResourcePointer::vi_prs, prs));
 }
 
-CVariant CVariant::FromVariantList(void) {
-  return CVariant(vntNewImp<CVariantImpVariantList>());
-}
+CVariant CVariant::FromVariantList(void) { return CVariant(vntNewImp<CVariantImpVariantList>()); }
 
 CVariant CVariant::FromVector(FLOAT fX, FLOAT fY, FLOAT fZ) {
   return CVariant(vntNewHolding(&CVariantImpV3f::vi_vValue, Vector3f{fX, fY, fZ}));
@@ -94,9 +80,7 @@ CVariant CVariant::FromQuaternion(FLOAT fX, FLOAT fY, FLOAT fZ, FLOAT fW) {
   return CVariant(vntNewHolding(&CVariantImpQ::vi_qValue, Quaternion4f{fX, fY, fZ, fW}));
 }
 
-CVariant CVariant::FromPlacement(const QuatVect &qv) {
-  return CVariant(vntNewHolding(&CVariantImpQV::vi_qvValue, qv));
-}
+CVariant CVariant::FromPlacement(const QuatVect &qv) { return CVariant(vntNewHolding(&CVariantImpQV::vi_qvValue, qv)); }
 
 CVariant CVariant::FromObjects(const CStaticStackArray<CObject *> &apobj) {
   CStaticStackArray<CMetaHandle> amh;
@@ -198,17 +182,14 @@ BOOL CVariant::IsMetaPointer(void) const { return IsExactly<CVariantImpMetaPoint
 BOOL CVariant::IsResource(void) const { return IsExactly<CVariantImpResourcePointer>(*this); }
 BOOL CVariant::IsHandleArray(void) const { return IsExactly<CVariantImpMetaHandleArray>(*this); }
 
-BOOL CVariant::IsValid(void) const {
-  return vnt_pviVariantImp != nullptr && vnt_pviVariantImp->IsValid();
-}
+BOOL CVariant::IsValid(void) const { return vnt_pviVariantImp != nullptr && vnt_pviVariantImp->IsValid(); }
 
 // ---- arithmetic and comparison
 // A variant read from a file may come without implementation; it then acts as
 // a void value.
 
 namespace {
-template <class F>
-CVariant Compute(const CVariant &a, F fOperation) {
+template <class F> CVariant Compute(const CVariant &a, F fOperation) {
   if (a.vnt_pviVariantImp == nullptr) return CVariant();
   return CVariant(fOperation(*a.vnt_pviVariantImp));
 }

@@ -66,18 +66,18 @@ public:
   static CVariant FromObjects(const CStaticStackArray<CObject *> &apobj);
 
   // ---- readers: for another kind they give the neutral value
-  INDEX GetIndex(void) const;                 // 0
-  FLOAT GetFloat(void) const;                 // 0.0
-  const CString &GetString(void) const;       // ""
-  CMetaHandle GetHandle(void) const;          // {0, null}
-  CMetaPointer GetMetaPointer(void) const;    // {null, null}
-  Ptr<CResource> GetResource(void) const;     // null
-  CVariantList *GetVariantList(void) const;   // null; modifiable in place
-  Vector3f GetVector(void) const;             // (0, 0, 0)
-  Quaternion4f GetQuaternion(void) const;     // (0, 0, 0, 1)
-  QuatVect GetPlacement(void) const;          // identity placement
+  INDEX GetIndex(void) const;                                 // 0
+  FLOAT GetFloat(void) const;                                 // 0.0
+  const CString &GetString(void) const;                       // ""
+  CMetaHandle GetHandle(void) const;                          // {0, null}
+  CMetaPointer GetMetaPointer(void) const;                    // {null, null}
+  Ptr<CResource> GetResource(void) const;                     // null
+  CVariantList *GetVariantList(void) const;                   // null; modifiable in place
+  Vector3f GetVector(void) const;                             // (0, 0, 0)
+  Quaternion4f GetQuaternion(void) const;                     // (0, 0, 0, 1)
+  QuatVect GetPlacement(void) const;                          // identity placement
   CStaticStackArray<CMetaHandle> GetHandleArray(void) const;  // empty, grow step 16
-  INDEX GetHandleCount(void) const;           // 0
+  INDEX GetHandleCount(void) const;                           // 0
   // {0, null} also for an index outside the array, which reports the code
   // guard.
   CMetaHandle GetHandleAt(INDEX i) const;
@@ -116,7 +116,6 @@ bool operator>=(const CVariant &a, const CVariant &b);
 bool operator<=(const CVariant &a, const CVariant &b);
 
 // Arrays of variants are charged to the variant's data type.
-template <>
-struct ContainerElementType<CVariant> {
+template <> struct ContainerElementType<CVariant> {
   static CDataType *Get(void) { return md_pdtTypeOf<CVariant>; }
 };

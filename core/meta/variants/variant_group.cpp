@@ -26,8 +26,7 @@ BOOL macIsMember(const CVariant &vntGroup, ULONG hobMember) { return macGetMembe
 ULONG macGetMember(const CVariant &vntGroup, INDEX iMember) {
   const CStaticStackArray<CObject *> apobj = vntGroup.GetObjects();
   if (iMember < 0 || iMember >= apobj.Count()) {
-    conWarning("GetMember() macro function called on variable with member index out of range (=%1)\n",
-               apobj.Count());
+    conWarning("GetMember() macro function called on variable with member index out of range (=%1)\n", apobj.Count());
     return 0;
   }
   return apobj[iMember] != nullptr ? hdlPointerToHandle(apobj[iMember]) : 0;

@@ -33,8 +33,7 @@ BOOL SameText(const CString &strText, const CVariantImp *pviOperand) {
 }
 
 // A number scanned from the text; FALSE when the scanner refuses it.
-template <class T>
-BOOL ScanNumber(const CString &str, T &tValue) {
+template <class T> BOOL ScanNumber(const CString &str, T &tValue) {
   tValue = 0;
   return strScanF(str.Text(), "%1", &tValue) >= 0;
 }

@@ -229,30 +229,22 @@ public:
 };
 
 // An implementation of class T on the engine heap, charged to T's type.
-template <class T>
-T *vntNewImp(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *vntNewImp(void) { return new (mdGetType<T>()) T; }
 // A new implementation of class T whose value member holds the value; null
 // when the allocation fails.
-template <class T, class V>
-CVariantImp *vntNewHolding(V T::*pmValue, const V &value) {
+template <class T, class V> CVariantImp *vntNewHolding(V T::*pmValue, const V &value) {
   T *pvi = vntNewImp<T>();
   if (pvi != nullptr) pvi->*pmValue = value;
   return pvi;
 }
 // A new implementation of the same class as the source, holding its value.
-template <class T>
-CVariantImp *vntCloneAs(const T &viSource) {
+template <class T> CVariantImp *vntCloneAs(const T &viSource) {
   T *pvi = vntNewImp<T>();
   if (pvi != nullptr) pvi->CopyFrom(viSource);
   return pvi;
 }
 // Whether the implementation is of kind T (T or a class derived from it).
-template <class T>
-const T *vntAsKind(const CVariantImp *pvi) {
-  return dynamic_cast<const T *>(pvi);
-}
+template <class T> const T *vntAsKind(const CVariantImp *pvi) { return dynamic_cast<const T *>(pvi); }
 // An INDEX or FLOAT operand read as FLOAT; FALSE for other kinds.
 BOOL vntNumberAsFloat(const CVariantImp *pvi, FLOAT &f);
 // Accounts and deletes an implementation; null is ignored.

@@ -175,9 +175,7 @@ CVariantImp *CVariantImpQV::Add(const CVariantImp *) const { return Refuse("Quat
 CVariantImp *CVariantImpQV::Sub(const CVariantImp *) const {
   return Refuse("QuatVect variant can't perform subtraction");
 }
-CVariantImp *CVariantImpQV::Div(const CVariantImp *) const {
-  return Refuse("QuatVect variant can't perform division");
-}
+CVariantImp *CVariantImpQV::Div(const CVariantImp *) const { return Refuse("QuatVect variant can't perform division"); }
 
 CVariantImp *CVariantImpQV::Mul(const CVariantImp *pviOperand) const {
   const CVariantImpQV *pvi = vntAsKind<CVariantImpQV>(pviOperand);
@@ -189,8 +187,7 @@ BOOL CVariantImpQV::IsEqual(const CVariantImp *pviOperand) const {
   if (pvi == nullptr) return FALSE;
   const Quaternion4f &qA = vi_qvValue.q, &qB = pvi->vi_qvValue.q;
   const Vector3f &vA = vi_qvValue.v, &vB = pvi->vi_qvValue.v;
-  return qA.x == qB.x && qA.y == qB.y && qA.z == qB.z && qA.w == qB.w && vA.x == vB.x && vA.y == vB.y &&
-         vA.z == vB.z;
+  return qA.x == qB.x && qA.y == qB.y && qA.z == qB.z && qA.w == qB.w && vA.x == vB.x && vA.y == vB.y && vA.z == vB.z;
 }
 
 BOOL CVariantImpQV::IsGreater(const CVariantImp *) const {

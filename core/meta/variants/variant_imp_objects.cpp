@@ -15,9 +15,7 @@ CString ObjectText(CDataType *pdt, const void *pvObject) {
   return str + strPrintF("%1", strFmt(UQUAD(uintptr_t(pvObject)), "#08X"));
 }
 
-BOOL IsLive(const CMetaHandle &mh) {
-  return mh.mh_pdtType != nullptr && hdlHandleToPointer(mh.mh_ulHandle) != nullptr;
-}
+BOOL IsLive(const CMetaHandle &mh) { return mh.mh_pdtType != nullptr && hdlHandleToPointer(mh.mh_ulHandle) != nullptr; }
 
 // The resource that a held pointer stands for: a proxy is replaced in place
 // by what it resolves to, the new object gaining a reference and the proxy

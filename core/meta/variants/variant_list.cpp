@@ -28,9 +28,7 @@ CVariant *CVariantList::GetAt(INDEX i) {
   return &vl_avnt[i];
 }
 
-const CVariant *CVariantList::GetAt(INDEX i) const {
-  return const_cast<CVariantList *>(this)->GetAt(i);
-}
+const CVariant *CVariantList::GetAt(INDEX i) const { return const_cast<CVariantList *>(this)->GetAt(i); }
 
 void CVariantList::Clear(void) { vl_avnt.Clear(); }
 

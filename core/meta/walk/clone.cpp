@@ -18,9 +18,7 @@
 namespace {
 constexpr ULONG NOT_COPIED = SMF_DONTCOPY | SMF_TEMPORARY;
 
-BOOL IsLeftOut(ULONG ulFlags) {
-  return (ulFlags & NOT_COPIED) || ((ulFlags & SMF_NOCLIPBOARD) && md_bClipboardCopy);
-}
+BOOL IsLeftOut(ULONG ulFlags) { return (ulFlags & NOT_COPIED) || ((ulFlags & SMF_NOCLIPBOARD) && md_bClipboardCopy); }
 
 void CopyElements(CDataType *pdtElement, UBYTE *pubDst, const UBYTE *pubSrc, INDEX ct, ULONG ulFlags) {
   const size_t size = size_t(pdtElement->dt_slSize);
@@ -181,12 +179,8 @@ void mdCopyValueByKind(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const 
   const UBYTE *pubSrc = static_cast<const UBYTE *>(pvSrc);
   switch (pdtDst->dt_slKind) {
     case DTT_SIMPLE:
-    case DTT_VALUEFIELD:
-      std::memcpy(pvDst, pvSrc, size_t(pdtDst->dt_slSize));
-      return;
-    case DTT_POINTER:
-      CopyPointer(pdtDst, pvDst, pvSrc, ulMemberFlags);
-      return;
+    case DTT_VALUEFIELD: std::memcpy(pvDst, pvSrc, size_t(pdtDst->dt_slSize)); return;
+    case DTT_POINTER: CopyPointer(pdtDst, pvDst, pvSrc, ulMemberFlags); return;
     case DTT_ARRAY: {
       if ((ulMemberFlags & SMF_NOCLIPBOARD) && md_bClipboardCopy) return;
       CDataType *pdtElement = mdElementType(pdtDst);
@@ -199,25 +193,15 @@ void mdCopyValueByKind(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const 
       }
       return;
     }
-    case DTT_STRUCT:
-      CopyStruct(pdtDst, pubDst, pubSrc, ulMemberFlags);
-      return;
-    case DTT_STATICARRAY:
-      CopyStaticArray(pdtDst, pvDst, pvSrc, ulMemberFlags);
-      return;
-    case DTT_STATICSTACKARRAY:
-      CopyStackArray(pdtDst, pvDst, pvSrc, ulMemberFlags);
-      return;
-    case DTT_DYNAMICCONTAINER:
-      CopyContainer(pdtDst, pvDst, pvSrc, ulMemberFlags);
-      return;
+    case DTT_STRUCT: CopyStruct(pdtDst, pubDst, pubSrc, ulMemberFlags); return;
+    case DTT_STATICARRAY: CopyStaticArray(pdtDst, pvDst, pvSrc, ulMemberFlags); return;
+    case DTT_STATICSTACKARRAY: CopyStackArray(pdtDst, pvDst, pvSrc, ulMemberFlags); return;
+    case DTT_DYNAMICCONTAINER: CopyContainer(pdtDst, pvDst, pvSrc, ulMemberFlags); return;
     case DTT_SMARTPOINTER:
       mdSetPointerTarget(pdtDst, pvDst, nullptr,
                          mdMapClonedObject(mdElementType(pdtDst), *static_cast<void *const *>(pvSrc)));
       return;
-    case DTT_HANDLE:
-      CopyHandle(pdtDst, pvDst, pvSrc, ulMemberFlags);
-      return;
+    case DTT_HANDLE: CopyHandle(pdtDst, pvDst, pvSrc, ulMemberFlags); return;
     case DTT_TYPEDEF: {
       if (IsLeftOut(ulMemberFlags)) return;
       CDataType *pdtAliased = mdElementType(pdtDst);
@@ -230,8 +214,7 @@ void mdCopyValueByKind(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const 
     case DTT_VOID:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return;
+    case DTT_UNKNOWN: return;
   }
 }
 

@@ -13,8 +13,7 @@ ULONG HashAddress(const void *pv) { return ULONG(std::rotr(uint64_t(uintptr_t(pv
 // Forgets every entry, keeping the node storage for the next walk. Only the
 // buckets of the given hashes can hold entries, so a small walk does not pay
 // for the whole table.
-template <class HashOf>
-void EmptyTable(CIndexHashTable &iht, INDEX ctBuckets, INDEX ctEntries, HashOf ulHashOf) {
+template <class HashOf> void EmptyTable(CIndexHashTable &iht, INDEX ctBuckets, INDEX ctEntries, HashOf ulHashOf) {
   if (iht.iht_ctBuckets != ctBuckets) {
     iht.Init(ctBuckets, 1, 1);
     return;
@@ -43,8 +42,8 @@ CMetaIndex::CMetaIndex(void) { Empty(); }
 
 void CMetaIndex::Empty(void) {
   // A table grown by an earlier walk keeps its size, as the arrays keep theirs.
-  const INDEX ctBuckets = mi_ihtAddresses.iht_ctBuckets > MI_ADDRESS_BUCKETS ? mi_ihtAddresses.iht_ctBuckets
-                                                                            : MI_ADDRESS_BUCKETS;
+  const INDEX ctBuckets =
+      mi_ihtAddresses.iht_ctBuckets > MI_ADDRESS_BUCKETS ? mi_ihtAddresses.iht_ctBuckets : MI_ADDRESS_BUCKETS;
   EmptyTable(mi_ihtAddresses, ctBuckets, mi_ampObjects.Count(),
              [&](INDEX i) { return HashAddress(mi_ampObjects[i].mp_pvObject); });
   EmptyTable(mi_ihtIdents, IDENT_BUCKETS, mi_aidIdents.Count(),
@@ -107,8 +106,7 @@ INDEX CMetaIndex::AddObject(CDataType *pdt, void *pvObject) {
 
 INDEX CMetaIndex::GetObjectIndex(const void *pvObject) {
   if (pvObject == nullptr) return -1;
-  return mi_ihtAddresses.Find(HashAddress(pvObject),
-                              [&](INDEX i) { return mi_ampObjects[i].mp_pvObject == pvObject; });
+  return mi_ihtAddresses.Find(HashAddress(pvObject), [&](INDEX i) { return mi_ampObjects[i].mp_pvObject == pvObject; });
 }
 
 void CMetaIndex::ResetClonePairs(void) {

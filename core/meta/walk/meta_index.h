@@ -36,8 +36,8 @@ enum : ULONG {
 class CMetaIndex {
 public:
   CMetaIndex *mi_pmiPrevious = nullptr;
-  CIndexHashTable mi_ihtAddresses;   // object address -> object index
-  CIndexHashTable mi_ihtIdents;      // identifier text -> identifier index
+  CIndexHashTable mi_ihtAddresses;  // object address -> object index
+  CIndexHashTable mi_ihtIdents;     // identifier text -> identifier index
   CStaticStackArray<CDataType *> mi_apdtTypes;
   CStaticStackArray<ULONG> mi_aulTypeFlags;
   CStaticStackArray<CMetaPointer> mi_ampObjects;
@@ -100,8 +100,7 @@ public:
 
 // Appends to an index array. The step is 16 entries while the array is small
 // and half its size beyond that, so that walks of large graphs stay linear.
-template <class T>
-T &miPush(CStaticStackArray<T> &ssa, const T &t) {
+template <class T> T &miPush(CStaticStackArray<T> &ssa, const T &t) {
   const INDEX ctStep = ssa.Count() / 2;
   ssa.SetGrowStep(ctStep > MI_GROW_STEP ? ctStep : MI_GROW_STEP);
   return ssa.Push(t);

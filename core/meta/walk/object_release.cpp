@@ -47,8 +47,8 @@ void DetachValue(CDataType *pdt, void *pv, CStaticStackArray<CSmartObject *> &ap
       CDataType *pdtElement = mdElementType(pdt);
       if (pdtElement->dt_ulFlags & DTF_PLAIN) return;
       const BOOL bStack = pdt->dt_slKind == DTT_STATICSTACKARRAY;
-      const CAnyStaticArray &sa = bStack ? static_cast<CAnyStackArray *>(pv)->ssa_saStorage
-                                         : *static_cast<CAnyStaticArray *>(pv);
+      const CAnyStaticArray &sa =
+          bStack ? static_cast<CAnyStackArray *>(pv)->ssa_saStorage : *static_cast<CAnyStaticArray *>(pv);
       const INDEX ct = bStack ? static_cast<CAnyStackArray *>(pv)->ssa_ctUsed : sa.sa_ctCount;
       for (INDEX i = 0; i < ct; i++) {
         DetachValue(pdtElement, sa.sa_pArray + size_t(pdtElement->dt_slSize) * size_t(i), apsoHeld);
@@ -64,9 +64,7 @@ void DetachValue(CDataType *pdt, void *pv, CStaticStackArray<CSmartObject *> &ap
       }
       return;
     }
-    case DTT_TYPEDEF:
-      DetachValue(mdElementType(pdt), pv, apsoHeld);
-      return;
+    case DTT_TYPEDEF: DetachValue(mdElementType(pdt), pv, apsoHeld); return;
     case DTT_NONE:
     case DTT_SIMPLE:
     case DTT_VALUEFIELD:
@@ -78,8 +76,7 @@ void DetachValue(CDataType *pdt, void *pv, CStaticStackArray<CSmartObject *> &ap
     case DTT_HANDLE:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return;
+    case DTT_UNKNOWN: return;
   }
 }
 

@@ -26,14 +26,12 @@ CMetaIndex *_pmiCurrent = nullptr;
 CWalkPool<CWalkContext> *_pwpContexts = nullptr;
 CWalkPool<CMetaIndex> *_pwpIndices = nullptr;
 
-template <class T>
-CWalkPool<T> &PoolOf(CWalkPool<T> *&pwp) {
+template <class T> CWalkPool<T> &PoolOf(CWalkPool<T> *&pwp) {
   if (pwp == nullptr) pwp = new CWalkPool<T>;
   return *pwp;
 }
 
-template <class T>
-void DeletePool(CWalkPool<T> *&pwp) {
+template <class T> void DeletePool(CWalkPool<T> *&pwp) {
   if (pwp == nullptr) return;
   // A pool whose items a walk still uses stays; the walk would be left with
   // freed records.
@@ -290,9 +288,7 @@ void mdWalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
   UBYTE *pub = static_cast<UBYTE *>(pvValue);
   switch (pdt->dt_slKind) {
     case DTT_SIMPLE:
-    case DTT_VALUEFIELD:
-      mdAddWalkSize(pdt->dt_slSize);
-      return;
+    case DTT_VALUEFIELD: mdAddWalkSize(pdt->dt_slSize); return;
     case DTT_POINTER:
     case DTT_HANDLE: {
       const BOOL bHandle = pdt->dt_slKind == DTT_HANDLE;
@@ -303,18 +299,15 @@ void mdWalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
       mdCollectObject(pdtTarget, pvTarget, ulMemberFlags, TRUE, FALSE);
       return;
     }
-    case DTT_SMARTPOINTER:
-      WalkSmartPointer(pdt, pvValue, ulMemberFlags);
-      return;
+    case DTT_SMARTPOINTER: WalkSmartPointer(pdt, pvValue, ulMemberFlags); return;
     case DTT_ARRAY: {
       CDataType *pdtElement = mdElementType(pdt);
       mdRegisterWalkType(pdtElement);
-      if (pdtElement->dt_slSize > 0) WalkElements(pdtElement, pub, pdt->dt_slSize / pdtElement->dt_slSize, ulMemberFlags);
+      if (pdtElement->dt_slSize > 0)
+        WalkElements(pdtElement, pub, pdt->dt_slSize / pdtElement->dt_slSize, ulMemberFlags);
       return;
     }
-    case DTT_STRUCT:
-      WalkStruct(pdt, pub, ulMemberFlags);
-      return;
+    case DTT_STRUCT: WalkStruct(pdt, pub, ulMemberFlags); return;
     case DTT_STATICARRAY: {
       CDataType *pdtElement = mdElementType(pdt);
       mdRegisterWalkType(pdtElement);
@@ -339,17 +332,14 @@ void mdWalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
       for (INDEX i = 0; i < c.Count(); i++) mdCollectObject(pdtElement, c[i], ulMemberFlags, TRUE, FALSE);
       return;
     }
-    case DTT_TYPEDEF:
-      mdWalkValue(mdElementType(pdt), pvValue, 0);
-      return;
+    case DTT_TYPEDEF: mdWalkValue(mdElementType(pdt), pvValue, 0); return;
     case DTT_NONE:
     case DTT_REFERENCE:
     case DTT_FUNCTION:
     case DTT_VOID:
     case DTT_SCRIPTSTATE:
     case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN:
-      return;
+    case DTT_UNKNOWN: return;
   }
 }
 

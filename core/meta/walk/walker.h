@@ -36,14 +36,14 @@ enum : ULONG {
 enum : ULONG {
   WLKM_SAVE = 4,
   WLKM_SAVESTRIPPED = 6,
-  WLKM_CLONE = 5,           // also memory usage, detaching, graphs without the copy flag
+  WLKM_CLONE = 5,  // also memory usage, detaching, graphs without the copy flag
   WLKM_GRAPHCOPY = 1,
   WLKM_STOCK = 11,
 };
 
 // Member flags the walker adds or reads beyond the SMF_ values.
 enum : ULONG {
-  WLKF_ELEMENT = 0x4000,      // the value is an element or an object of the index
+  WLKF_ELEMENT = 0x4000,  // the value is an element or an object of the index
   WLKF_REACHED20000 = 0x20000,
   WLKF_REACHED40000 = 0x40000,
 };
@@ -74,8 +74,8 @@ public:
   CResourceFile *wc_prfOwningFile = nullptr;  // resources of this file are walked into
   CWalkContext *wc_pwcPrevious = nullptr;
   ULONG wc_ulMode = 0;
-  SQUAD wc_sqSize = 0;                          // bytes added up by measuring
-  CStaticStackArray<INDEX> wc_aiPending;        // collected objects not yet expanded
+  SQUAD wc_sqSize = 0;                    // bytes added up by measuring
+  CStaticStackArray<INDEX> wc_aiPending;  // collected objects not yet expanded
 };
 
 // The resource stock's expose mode: resources exposed by a file count like

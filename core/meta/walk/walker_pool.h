@@ -12,8 +12,7 @@
 // How many items a pool keeps.
 constexpr INDEX WLK_POOL_KEPT = 1;
 
-template <class T>
-class CWalkPool {
+template <class T> class CWalkPool {
 public:
   std::vector<std::unique_ptr<T>> wp_aptItems;  // every item the pool created
   std::vector<INDEX> wp_aiFree;                 // positions of free kept items

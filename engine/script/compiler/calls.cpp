@@ -226,9 +226,10 @@ INDEX sccCompileCall(CParseNode *ppn) {
   sccEmitPop(iResult);
   sccEmitInstruction(OP_CALL_EXIT, {sccIntConstant(slBytes)});
   if (sccIsImmediateStateChange()) {
-    sccEmitInstruction(OP_CHECKSTATE, {sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(
-                                                            OwnerClassOf(pdtf) != nullptr ? OwnerClassOf(pdtf)
-                                                                                          : cs.cs_pdtCurrentClass))});
+    sccEmitInstruction(
+        OP_CHECKSTATE,
+        {sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(
+                              OwnerClassOf(pdtf) != nullptr ? OwnerClassOf(pdtf) : cs.cs_pdtCurrentClass))});
   }
   _vm_slSP = slSavedSP;
   return iResult;
@@ -341,10 +342,10 @@ INDEX sccCompileLatentCall(CParseNode *ppn, INDEX iLatent) {
     sccError("latent %1 does not exist in class %2.", pdtsl->GetName().GetText(), sccTypeName(cs.cs_pdtCurrentClass));
   }
   CDataType *pdtOwner = pdtsl->dtsl_dtrOwner.Resolve();
-  sccEmitInstruction(OP_CALL_LATENT, {sccEntitySlot(),
-                                      sccIntConstant(sccGetAdapterDataOffset(pdtOwner != nullptr ? pdtOwner
-                                                                                                 : cs.cs_pdtCurrentClass)),
-                                      sccIntConstant(iIndex)});
+  sccEmitInstruction(
+      OP_CALL_LATENT,
+      {sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(pdtOwner != nullptr ? pdtOwner : cs.cs_pdtCurrentClass)),
+       sccIntConstant(iIndex)});
   sccEmitPop(iResult);
   sccEmitInstruction(OP_CALL_EXIT, {sccIntConstant(slBytes)});
   _vm_slSP = slSavedSP;
@@ -357,7 +358,8 @@ INDEX sccCompileNew(CParseNode *ppn) {
   INDEX iKind = SYK_LOCAL;
   CDataType *pdt = CDataType::SkipTypedefs(sccReadTypeExpression(ppn->FirstChild(), iKind).Resolve());
   if (pdt == nullptr) sccError("unknown type in a 'new' statement.");
-  if (sccTypeKind(pdt) != DTT_STRUCT) sccError("creation of handles to anything except struct/class types is not allowed.");
+  if (sccTypeKind(pdt) != DTT_STRUCT)
+    sccError("creation of handles to anything except struct/class types is not allowed.");
   if (pdt->IsAbstract()) sccError("cannot create an instance of an abstract class %1.", sccTypeName(pdt));
   const INDEX iResult = sccAddTemporary(sccMakeHandleType(CDataTypeRef(pdt)).Resolve());
   INDEX iIndex;
@@ -444,8 +446,8 @@ INDEX sccCompileComponent(CParseNode *ppn) {
     const CDataType_Component &cmp = pdts->dts_acmpComponents[i];
     if (strCompareNoCase(cmp.cmp_strName.Text(), TextOf(ppn)) != 0) continue;
     const INDEX iResult = sccAddTemporary(sccMakePointerType(cmp.cmp_dtrType.Resolve()));
-    sccEmitInstruction(OP_LRESPTR, {iResult, sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(pdts)),
-                                    sccIntConstant(i)});
+    sccEmitInstruction(OP_LRESPTR,
+                       {iResult, sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(pdts)), sccIntConstant(i)});
     return iResult;
   }
   sccError("unknown component type.");

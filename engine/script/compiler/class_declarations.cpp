@@ -31,7 +31,9 @@ constexpr ULONG SCC_CLASS_FUNCTION_MASK = 0x30000B;
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
-SLONG TokenOf(CParseNode *ppn) { return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_slID : -1; }
+SLONG TokenOf(CParseNode *ppn) {
+  return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_slID : -1;
+}
 
 // The names "flags(...)" accepts, searched in this order.
 struct CFlagName {
@@ -39,12 +41,29 @@ struct CFlagName {
   const CHAR *fn_strName;
 };
 const CFlagName gc_afnFlags[] = {
-    {0x40, "DTF_ABSTRACT"},       {0x20, "DTF_SCRIPTED"},      {0x10, "DTF_ADAPTER"},        {0x400, "DTF_RPC"},
-    {0x800, "DTF_RELIABLE"},      {0x1000, "DTF_SERVER"},      {0x1000, "SMF_TEMPORARY"},    {0x2000, "SMF_OWNED"},
-    {0x4000, "SMF_NETUPDATE"},    {0x100, "SMF_EDIT"},         {0x1, "SMF_NEW"},             {0x4, "SMF_DELETE"},
-    {0x2, "SMF_NONE"},            {0x8, "SMF_BROWSE"},         {0x10, "SMF_RESIZE"},         {0x20, "SMF_REARRANGE"},
-    {0x40, "SMF_AUTOROUTED"},     {0x800, "SMF_DONTCOPY"},     {0x8000, "SMF_NOCLIPBOARD"},  {0x80, "SMF_SHOWOWNERNAME"},
-    {0x200, "SMF_AUTOEXPAND"},    {0x400, "SMF_DONTSAVE"},     {0x10000, "SMF_AUTOSHARE"},
+    {0x40, "DTF_ABSTRACT"},
+    {0x20, "DTF_SCRIPTED"},
+    {0x10, "DTF_ADAPTER"},
+    {0x400, "DTF_RPC"},
+    {0x800, "DTF_RELIABLE"},
+    {0x1000, "DTF_SERVER"},
+    {0x1000, "SMF_TEMPORARY"},
+    {0x2000, "SMF_OWNED"},
+    {0x4000, "SMF_NETUPDATE"},
+    {0x100, "SMF_EDIT"},
+    {0x1, "SMF_NEW"},
+    {0x4, "SMF_DELETE"},
+    {0x2, "SMF_NONE"},
+    {0x8, "SMF_BROWSE"},
+    {0x10, "SMF_RESIZE"},
+    {0x20, "SMF_REARRANGE"},
+    {0x40, "SMF_AUTOROUTED"},
+    {0x800, "SMF_DONTCOPY"},
+    {0x8000, "SMF_NOCLIPBOARD"},
+    {0x80, "SMF_SHOWOWNERNAME"},
+    {0x200, "SMF_AUTOEXPAND"},
+    {0x400, "SMF_DONTSAVE"},
+    {0x10000, "SMF_AUTOSHARE"},
 };
 
 // What one declaration of a class holds, counted before anything is built.
@@ -187,7 +206,8 @@ void DeclareMemberVariable(CParseNode *ppnVariable, CDataType_StructMember &sm, 
       case PNK_EDITOR_NAME: sm.sm_idCaption = IDENT::FromText(TextOf(ppn)); break;
       case PNK_HINT: sm.sm_ahntHints[iHint++] = ReadHint(ppn); break;
       case PNK_ALIAS:
-        if (sm.sm_idID != IDENT()) sccError("a struct member %1 has both a meta ID and an alias specified.", sm.GetName());
+        if (sm.sm_idID != IDENT())
+          sccError("a struct member %1 has both a meta ID and an alias specified.", sm.GetName());
         sm.sm_idID = IDENT::FromText(TextOf(ppn));
         break;
       case PNK_CONTEXT: sm.sm_ubSecond = UBYTE(sccReadMetaContext(ppn)); break;
@@ -217,10 +237,12 @@ void DeclareComponents(CParseNode *ppnComponents, CDataType_Struct &dts, INDEX &
   INDEX ctNew = 0;
   for (CParseNode *ppn = ppnComponents->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
     BOOL bInherited = FALSE;
-    for (INDEX i = 0; i < ctBase; i++) bInherited |= pdtsBase->dts_acmpComponents[i].cmp_strName == TextOf(ppn->Child(0));
+    for (INDEX i = 0; i < ctBase; i++)
+      bInherited |= pdtsBase->dts_acmpComponents[i].cmp_strName == TextOf(ppn->Child(0));
     ctNew += !bInherited;
   }
-  if (ctBase + iNextOwn + ctNew > dts.dts_acmpComponents.Count()) dts.dts_acmpComponents.Resize(ctBase + iNextOwn + ctNew);
+  if (ctBase + iNextOwn + ctNew > dts.dts_acmpComponents.Count())
+    dts.dts_acmpComponents.Resize(ctBase + iNextOwn + ctNew);
   for (CParseNode *ppn = ppnComponents->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
     const CHAR *strType = TextOf(ppn);
     CDataType *pdtType = mdFindDataTypeByName(strType);
@@ -328,7 +350,9 @@ void FillClassBody(CParseNode *ppnClass, CDataType_Struct &dts, const CClassPart
     switch (ppn->pn_eKind) {
       case PNK_FUNCTION: sccDeclareFunction(ppn, strClass, &dts.dts_adtrMemberFunctions[iFunction++]); break;
       case PNK_CONSTRUCTOR:
-      case PNK_DESTRUCTOR: sccDeclareSpecialFunction(ppn, &dts.dts_adtrMemberFunctions[iFunction++], dts, strClass); break;
+      case PNK_DESTRUCTOR:
+        sccDeclareSpecialFunction(ppn, &dts.dts_adtrMemberFunctions[iFunction++], dts, strClass);
+        break;
       case PNK_STATE: sccDeclareState(ppn, &dts.dts_adtrStates[iState++], strClass); break;
       case PNK_LATENT: sccDeclareLatent(ppn, &dts.dts_adtrLatents[iLatent++], strClass); break;
       case PNK_HINT: dts.dts_ahntHints[iHint++] = ReadHint(ppn); break;
@@ -378,8 +402,8 @@ void BuildTable(CDataType_Struct &dts, const CStaticArray<CDataTypeRef> &adtrOwn
     const CString strQualified = QualifiedName(&dts, adtrOwn[i]);
     CMetaGlobal *pmg = scrFindFunctionByName(strQualified.Text());
     if (pmg == nullptr) sccError("function not defined : %1", strQualified);
-    const INDEX iSlot = scrFindFunctionInList(adtrOwn[i].GetName().GetText(), apmg.Count() > 0 ? &apmg[0] : nullptr,
-                                              ctInherited);
+    const INDEX iSlot =
+        scrFindFunctionInList(adtrOwn[i].GetName().GetText(), apmg.Count() > 0 ? &apmg[0] : nullptr, ctInherited);
     if (iSlot < 0) {
       apmg.Push(pmg);
       continue;
@@ -613,8 +637,9 @@ ULONG sccReadFunctionQualifiers(CParseNode *ppnQualifiers) {
 
 INDEX sccReadMetaContext(CParseNode *ppnContext) {
   static const char *const _astrContexts[] = {
-      "CTX_NONE",         "CTX_ANGLE",     "CTX_EULER",       "CTX_ABS_POSITION",     "CTX_REL_POSITION",
-      "CTX_DIRECTION",    "CTX_VELOCITY",  "CTX_ANGULAR_VELOCITY", "CTX_ABS_PLACEMENT", "CTX_REL_PLACEMENT",
+      "CTX_NONE",          "CTX_ANGLE",         "CTX_EULER",    "CTX_ABS_POSITION",
+      "CTX_REL_POSITION",  "CTX_DIRECTION",     "CTX_VELOCITY", "CTX_ANGULAR_VELOCITY",
+      "CTX_ABS_PLACEMENT", "CTX_REL_PLACEMENT",
   };
   const CHAR *strName =
       ppnContext != nullptr && ppnContext->pn_ptokToken != nullptr ? ppnContext->pn_ptokToken->lt_strText.Text() : "";

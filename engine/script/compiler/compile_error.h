@@ -6,7 +6,6 @@
 
 [[noreturn]] void sccReportError(const CHAR *strMessage);
 
-template <typename... Args>
-[[noreturn]] inline void sccError(const CHAR *strFormat, const Args &...args) {
+template <typename... Args> [[noreturn]] inline void sccError(const CHAR *strFormat, const Args &...args) {
   sccReportError(strPrintF(strFormat, args...).Text());
 }

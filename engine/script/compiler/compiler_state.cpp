@@ -13,10 +13,10 @@ CCompilationState &sccGetState(void) {
 }
 
 void sccRefreshBasicTypes(void) {
-  static const char *const _astrEngine[ETY_COUNT] = {"UBYTE", "SBYTE", "UWORD", "SWORD", "ULONG", "SLONG",
+  static const char *const _astrEngine[ETY_COUNT] = {"UBYTE", "SBYTE",  "UWORD",   "SWORD", "ULONG", "SLONG",
                                                      "FLOAT", "DOUBLE", "CString", "IDENT", "COLOR", "void*"};
-  static const char *const _astrBasic[BTY_COUNT] = {"DOUBLE", "FLOAT", "ULONG", "SLONG", "UWORD",
-                                                    "SWORD", "UBYTE", "SBYTE", "CString", "IDENT"};
+  static const char *const _astrBasic[BTY_COUNT] = {"DOUBLE", "FLOAT", "ULONG", "SLONG",   "UWORD",
+                                                    "SWORD",  "UBYTE", "SBYTE", "CString", "IDENT"};
   CCompilationState &cs = sccGetState();
   for (INDEX i = 0; i < ETY_COUNT; i++) cs.cs_apdtEngineTypes[i] = mdFindDataTypeByName(_astrEngine[i]);
   for (INDEX i = 0; i < BTY_COUNT; i++) cs.cs_apdtBasicTypes[i] = mdFindDataTypeByName(_astrBasic[i]);
@@ -43,8 +43,7 @@ void sccResetModuleLists(void) {
 }
 
 namespace {
-template <class T>
-void PushOnce(CStaticStackArray<T *> &apt, T *pt) {
+template <class T> void PushOnce(CStaticStackArray<T *> &apt, T *pt) {
   for (INDEX i = 0; i < apt.Count(); i++) {
     if (apt[i] == pt) return;
   }

@@ -53,13 +53,32 @@ struct CTextPair {
 
 // The engine's types the compiler knows by position.
 enum EEngineType : INDEX {
-  ETY_UBYTE, ETY_SBYTE, ETY_UWORD, ETY_SWORD, ETY_ULONG, ETY_SLONG,
-  ETY_FLOAT, ETY_DOUBLE, ETY_CSTRING, ETY_IDENT, ETY_COLOR, ETY_VOIDPTR,
+  ETY_UBYTE,
+  ETY_SBYTE,
+  ETY_UWORD,
+  ETY_SWORD,
+  ETY_ULONG,
+  ETY_SLONG,
+  ETY_FLOAT,
+  ETY_DOUBLE,
+  ETY_CSTRING,
+  ETY_IDENT,
+  ETY_COLOR,
+  ETY_VOIDPTR,
   ETY_COUNT,
 };
 // The basic script types, in the order of every per-type table.
 enum EBasicType : INDEX {
-  BTY_DOUBLE, BTY_FLOAT, BTY_ULONG, BTY_SLONG, BTY_UWORD, BTY_SWORD, BTY_UBYTE, BTY_SBYTE, BTY_CSTRING, BTY_IDENT,
+  BTY_DOUBLE,
+  BTY_FLOAT,
+  BTY_ULONG,
+  BTY_SLONG,
+  BTY_UWORD,
+  BTY_SWORD,
+  BTY_UBYTE,
+  BTY_SBYTE,
+  BTY_CSTRING,
+  BTY_IDENT,
   BTY_COUNT,
 };
 
@@ -89,9 +108,9 @@ public:
   CDataType *cs_apdtBasicTypes[BTY_COUNT] = {};
 
   // Bookkeeping of one module's compilation, each entry once.
-  CStaticStackArray<CDataType *> cs_apdtNativeValueFields;  // used by temporaries of native functions
-  CStaticStackArray<CDataType *> cs_apdtOrderedStructs;     // each after its base and member types
-  CStaticStackArray<CMetaGlobal *> cs_apmgFlaggedInstances; // script data instances flagged 8
+  CStaticStackArray<CDataType *> cs_apdtNativeValueFields;   // used by temporaries of native functions
+  CStaticStackArray<CDataType *> cs_apdtOrderedStructs;      // each after its base and member types
+  CStaticStackArray<CMetaGlobal *> cs_apmgFlaggedInstances;  // script data instances flagged 8
   CStaticStackArray<CTextPair> cs_atpParserPairs;
 
   static constexpr const char *cs_strReturnValue = "#ReturnValue";

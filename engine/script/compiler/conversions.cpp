@@ -22,7 +22,9 @@ constexpr SLONG NO_OP = OPM_UNSUPPORTED;
 const CHAR *NameOf(const CDataType *pdt) { return sccTypeName(pdt); }
 SLONG KindOf(const CDataType *pdt) { return sccTypeKind(pdt); }
 BOOL IsPointerLike(const CDataType *pdt) { return sccIsPointerLike(pdt); }
-void EmitWithSymbols(SLONG slOpcode, std::initializer_list<INDEX> aiSymbols) { sccEmitInstruction(slOpcode, aiSymbols); }
+void EmitWithSymbols(SLONG slOpcode, std::initializer_list<INDEX> aiSymbols) {
+  sccEmitInstruction(slOpcode, aiSymbols);
+}
 INDEX IntConstant(SLONG slValue) { return sccIntConstant(slValue); }
 
 void RequireRelated(CDataType *pdtTarget, CDataType *pdtSource, CDataType *pdtTargetInner, CDataType *pdtSourceInner) {
@@ -93,7 +95,8 @@ INDEX sccConvertSymbol(CDataType *pdtTarget, INDEX &iSymbol) {
         break;
       }
       RequireRelated(pdtT, pdtU, pdtTInner, pdtUInner);
-      if (KindOf(pdtU) != DTT_HANDLE && !IsPointerLike(pdtU)) sccError("can't convert %1 to %2", NameOf(pdtU), NameOf(pdtT));
+      if (KindOf(pdtU) != DTT_HANDLE && !IsPointerLike(pdtU))
+        sccError("can't convert %1 to %2", NameOf(pdtU), NameOf(pdtT));
       sccEmitTypeCheckedCast(pdtT, iResult, pdtU, iSymbol);
       break;
     default: {
@@ -209,9 +212,11 @@ BOOL sccAreCopyCompatible(CDataType *pdtDestination, CDataType *pdtSource) {
     }
   };
   CDataType *pdtObjectD = ObjectOf(pdtD);
-  if (pdtObjectD == nullptr) sccError("copy destination type is not a struct, pointer or a handle. Type is: %1", NameOf(pdtD));
+  if (pdtObjectD == nullptr)
+    sccError("copy destination type is not a struct, pointer or a handle. Type is: %1", NameOf(pdtD));
   CDataType *pdtObjectS = ObjectOf(pdtS);
-  if (pdtObjectS == nullptr) sccError("copy source type is not a struct, pointer or a handle. Type is: %1", NameOf(pdtS));
+  if (pdtObjectS == nullptr)
+    sccError("copy source type is not a struct, pointer or a handle. Type is: %1", NameOf(pdtS));
   return pdtObjectD == pdtObjectS;
 }
 

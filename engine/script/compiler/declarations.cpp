@@ -28,8 +28,8 @@ const CHAR *TextOf(CParseNode *ppn) {
 // A function, state, latent or latent part's record: added to the module
 // (which owns it) and registered.
 CMetaGlobal *NewDataInstance(const CString &strName, CDataType *pdtType) {
-  CMetaGlobal *pmg = new CMetaGlobal(strName.Text(), nullptr, -1, CDataTypeRef(pdtType), _vm_pscmCurrent, MGF_SCRIPT,
-                                     nullptr);
+  CMetaGlobal *pmg =
+      new CMetaGlobal(strName.Text(), nullptr, -1, CDataTypeRef(pdtType), _vm_pscmCurrent, MGF_SCRIPT, nullptr);
   if (_vm_pscmCurrent != nullptr) _vm_pscmCurrent->AddFunction(pmg);
   mdRegisterMetaGlobal(pmg);
   return pmg;
@@ -205,8 +205,8 @@ void sccDeclareEnum(CParseNode *ppnEnum) {
   }
   if (ctEntries == 0) sccError("empty enum declarations are not allowed.");
   if (scrFindDataTypeByName(strName) != nullptr) sccError("redeclaration of type %1.", strName);
-  CDataType_ValueField *pdtvf = new (mdGetType<CDataType_ValueField>())
-      CDataType_ValueField(strName, 1, nullptr, DTF_SCRIPTDEFINED, 4, 0);
+  CDataType_ValueField *pdtvf =
+      new (mdGetType<CDataType_ValueField>()) CDataType_ValueField(strName, 1, nullptr, DTF_SCRIPTDEFINED, 4, 0);
   AddToModule(pdtvf);
   mdRegisterDataType(pdtvf);
   SLONG slValue = -1;
@@ -275,8 +275,7 @@ void sccDeclareState(CParseNode *ppnState, CDataTypeRef *pdtrType, const CHAR *s
       } else {
         try {
           sccError("unknown base state.");
-        } catch (QuorvelEngine::CException &) {
-        }
+        } catch (QuorvelEngine::CException &) {}
       }
     }
   }
@@ -330,8 +329,8 @@ void sccDeclareLatent(CParseNode *ppnLatent, CDataTypeRef *pdtrType, const CHAR 
   for (CParseNode *ppnPart = ppnLatent->Child(1); ppnPart != nullptr; ppnPart = ppnPart->NextSibling()) {
     const CHAR *strPart = TextOf(ppnPart);
     const CString strPartName = strPrintF("%1::%2", strFull, strPart);
-    CDataType_Function *pdtf = new (mdGetType<CDataType_Function>())
-        CDataType_Function(strPartName.Text(), 1, nullptr, DTF_SCRIPTDEFINED, CDataTypeRef(pdtsl), CDataTypeRef("void"));
+    CDataType_Function *pdtf = new (mdGetType<CDataType_Function>()) CDataType_Function(
+        strPartName.Text(), 1, nullptr, DTF_SCRIPTDEFINED, CDataTypeRef(pdtsl), CDataTypeRef("void"));
     AddToModule(pdtf);
     CMetaGlobal *pmg = NewDataInstance(strPartName, pdtf);
     if (strcmp(strPart, "Begin") == 0) {

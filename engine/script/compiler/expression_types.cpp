@@ -63,9 +63,7 @@ INDEX LoadObjectAddress(INDEX iSymbol) {
   return iPointer;
 }
 
-INDEX StepOf(CDataType *pdt) {
-  return sccIntConstant(IsKind(pdt, DTT_POINTER) ? SizeOf(sccTargetOf(pdt)) : 1);
-}
+INDEX StepOf(CDataType *pdt) { return sccIntConstant(IsKind(pdt, DTT_POINTER) ? SizeOf(sccTargetOf(pdt)) : 1); }
 
 // Two pointers: differences and comparisons, never sums.
 INDEX EmitPointerPair(CParseNode *ppn, INDEX iLeft, INDEX iRight) {
@@ -113,9 +111,7 @@ INDEX EmitPointerIntegerCompare(CParseNode *ppn, INDEX iLeft, INDEX iRight) {
 [[noreturn]] void RefuseAssignmentNamed(const CString &strSource, CDataType *pdtTarget) {
   sccError("invalid assignment of type %1 to type %2.", strSource, mdGetDataTypeName(pdtTarget));
 }
-BOOL SameFullName(CDataType *pdtA, CDataType *pdtB) {
-  return mdGetDataTypeName(pdtA) == mdGetDataTypeName(pdtB);
-}
+BOOL SameFullName(CDataType *pdtA, CDataType *pdtB) { return mdGetDataTypeName(pdtA) == mdGetDataTypeName(pdtB); }
 BOOL TargetDerives(CDataType *pdtSource, CDataType *pdtTarget) {
   CDataType *pdtS = sccTargetOf(pdtSource);
   CDataType *pdtT = sccTargetOf(pdtTarget);

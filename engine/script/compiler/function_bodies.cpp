@@ -64,9 +64,7 @@ INDEX DeclareObject(const CHAR *strName, INDEX iKind, CDataType *pdtType) {
   return iSymbol;
 }
 
-INDEX DeclareThis(CDataType *pdtClass) {
-  return DeclareObject("this", SYK_OBJECT, sccMakePointerType(pdtClass));
-}
+INDEX DeclareThis(CDataType *pdtClass) { return DeclareObject("this", SYK_OBJECT, sccMakePointerType(pdtClass)); }
 
 CDataType *BaseOf(CDataType *pdtClass) {
   return sccTypeKind(pdtClass) == DTT_STRUCT ? static_cast<CDataType_Struct *>(pdtClass)->dts_dtrBase.Resolve()

@@ -20,8 +20,14 @@ constexpr SLONG OPM_NO_CODE = 252;
 
 // Operator indices that code generation treats by name.
 enum EOperatorIndex : INDEX {
-  OPI_ADD = 0, OPI_SUB = 1, OPI_ASSIGN = 11, OPI_LOG_AND = 23, OPI_LOG_OR = 24,
-  OPI_DEREFERENCE = 37, OPI_ADDRESS = 38, OPI_MEMBER = 39,
+  OPI_ADD = 0,
+  OPI_SUB = 1,
+  OPI_ASSIGN = 11,
+  OPI_LOG_AND = 23,
+  OPI_LOG_OR = 24,
+  OPI_DEREFERENCE = 37,
+  OPI_ADDRESS = 38,
+  OPI_MEMBER = 39,
 };
 
 // The matrix entry; -1 for a row or column outside it.
@@ -41,5 +47,4 @@ CString sccGetOperatorTokenName(SLONG slToken);
 void sccCompileBinaryOperatorCall(CParseNode *ppnOperator, INDEX &iResult, INDEX iLeft, INDEX iRight);
 void sccCompileUnaryOperatorCall(CParseNode *ppnOperator, INDEX iResult, INDEX iOperand);
 // Checks an operand against a parameter; may replace it by its address.
-void sccMatchOperatorArgument(CParseNode *ppnOperator, CDataType *pdtOperand, CDataType *pdtParameter,
-                              INDEX &iOperand);
+void sccMatchOperatorArgument(CParseNode *ppnOperator, CDataType *pdtOperand, CDataType *pdtParameter, INDEX &iOperand);

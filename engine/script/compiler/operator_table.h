@@ -19,8 +19,12 @@ public:
 
   constexpr CExpressionOperator(SLONG slToken, SLONG slIndex, SLONG slPrecedence, SLONG slFixity, SLONG slOperands,
                                 SLONG slAssociativity)
-      : eo_slToken(slToken), eo_slIndex(slIndex), eo_slPrecedence(slPrecedence), eo_slFixity(slFixity),
-        eo_slOperands(slOperands), eo_slAssociativity(slAssociativity) {}
+      : eo_slToken(slToken),
+        eo_slIndex(slIndex),
+        eo_slPrecedence(slPrecedence),
+        eo_slFixity(slFixity),
+        eo_slOperands(slOperands),
+        eo_slAssociativity(slAssociativity) {}
 
   virtual BOOL IsPrefix(void) const { return eo_slFixity == OPF_PREFIX; }
   virtual BOOL IsInfix(void) const { return eo_slFixity == OPF_INFIX; }

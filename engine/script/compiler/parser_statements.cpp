@@ -141,7 +141,8 @@ CParseNode *CScriptCompiler::ParseFor(void) {
   lx.GetNextToken();
   CParseNode *ppnInit = ParseStatement();
   // A "}" has no statement: the initialisation is missing.
-  if (ppnInit == nullptr) ReportParseError("constant, identifier, open bracket or prefix operator expected in expression.");
+  if (ppnInit == nullptr)
+    ReportParseError("constant, identifier, open bracket or prefix operator expected in expression.");
   pn->AddChild(ppnInit);
   CNodePtr pnCondition(ParseExpression(1));
   if (lx.GetCurrentToken()->lt_slID != ';') ReportParseError("Semicolon expected after the 'for' condition.");
@@ -168,7 +169,8 @@ CParseNode *CScriptCompiler::ParseDo(void) {
   if (lx.GetCurrentToken()->lt_slID != ')') {
     ReportRecoverableError("Closed bracket expected at the end of 'do...while' statement condition.");
   }
-  if (lx.GetNextToken()->lt_slID != ';') ReportRecoverableError("semicolon expected at the end of 'do...while' statement.");
+  if (lx.GetNextToken()->lt_slID != ';')
+    ReportRecoverableError("semicolon expected at the end of 'do...while' statement.");
   lx.GetNextToken();
   return pn.release();
 }

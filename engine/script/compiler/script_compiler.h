@@ -21,10 +21,10 @@ public:
   CLexer *sc_plxLexer = nullptr;
   CStaticStackArray<CParseNode *> sc_apnUnits;  // one root per source, in parse order
   CSymbolTable sc_stSymbols;
-  CString sc_strClassName;  // structure whose members are being read
-  CString sc_strStateName;  // state whose members are being read
-  INDEX sc_iTemplateDepth = 0;  // inside "Handle<...>" or "Ptr<...>"
-  INDEX sc_iNestingDepth = 0;   // open statements, expressions and types
+  CString sc_strClassName;                       // structure whose members are being read
+  CString sc_strStateName;                       // state whose members are being read
+  INDEX sc_iTemplateDepth = 0;                   // inside "Handle<...>" or "Ptr<...>"
+  INDEX sc_iNestingDepth = 0;                    // open statements, expressions and types
   CStaticStackArray<CLexToken *> sc_apltCopies;  // tokens the parser made, freed with the trees
 
   CScriptCompiler(void);

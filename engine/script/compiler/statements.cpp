@@ -107,7 +107,8 @@ public:
   }
   ~CBreakable(void) {
     CCompilationState &cs = sccGetState();
-    while (cs.cs_apjPendingJumps.Count() > br_ctJumps) cs.cs_apjPendingJumps.RemoveAt(cs.cs_apjPendingJumps.Count() - 1);
+    while (cs.cs_apjPendingJumps.Count() > br_ctJumps)
+      cs.cs_apjPendingJumps.RemoveAt(cs.cs_apjPendingJumps.Count() - 1);
     cs.cs_aslEnclosingStatements.RemoveAt(cs.cs_aslEnclosingStatements.Count() - 1);
   }
   CBreakable(const CBreakable &) = delete;
@@ -402,8 +403,7 @@ void sccCompileReturn(CParseNode *ppn) {
       // Reported, and the return is still compiled.
       try {
         sccError("function with return type 'void' can not return a value");
-      } catch (CException &) {
-      }
+      } catch (CException &) {}
     }
   } else {
     if (ppnValue == nullptr) sccError("function must return a value");
@@ -429,9 +429,9 @@ void sccCompileGotoState(CParseNode *ppn) {
   CDataType *pdtClass = sccGetState().cs_pdtCurrentClass;
   const INDEX iState = scrFindStateIndex(pdtClass, strState);
   if (iState < 0) sccError("state %1 does not exist in class %2.", strState, sccTypeName(pdtClass));
-  sccEmitInstruction(sccIsImmediateStateChange() ? OP_GOTOSTATE_NOW : OP_GOTOSTATE,
-                     {sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(OwnerClassOf(pdtState))),
-                      sccIntConstant(iState)});
+  sccEmitInstruction(
+      sccIsImmediateStateChange() ? OP_GOTOSTATE_NOW : OP_GOTOSTATE,
+      {sccEntitySlot(), sccIntConstant(sccGetAdapterDataOffset(OwnerClassOf(pdtState))), sccIntConstant(iState)});
 }
 
 void sccCompileSleepYield(CParseNode *ppn) {
@@ -551,8 +551,9 @@ void sccCompileProfile(CParseNode *ppn) {
   if (_vm_pscmCurrent != nullptr) _vm_pscmCurrent->NumberDataType(pdtSample);
   CMetaGlobal *pmgSetName = scrFindFunctionByName("CProfileSampleManual::SetSectionName");
   if (pmgSetName == nullptr) {
-    sccError("Unable to generate code for PROFILE because is \"CProfileSampleManual::SetSectionName\" an unknown "
-             "function.");
+    sccError(
+        "Unable to generate code for PROFILE because is \"CProfileSampleManual::SetSectionName\" an unknown "
+        "function.");
   }
   if (_vm_pscmCurrent != nullptr) _vm_pscmCurrent->NumberObject(pmgSetName);
   const INDEX iName = sccAddConstant(CNK_STRING, TextOf(ppn));

@@ -70,8 +70,7 @@ CSymbolBinding *CSymbolTable::GetBinding(INDEX iBinding) {
 }
 
 INDEX CSymbolTable::LookUpName(IDENT idName) {
-  return st_ihtNames.Find(sccHashName(idName),
-                          [&](INDEX iName) { return st_asnNames[iName].sn_idName == idName; });
+  return st_ihtNames.Find(sccHashName(idName), [&](INDEX iName) { return st_asnNames[iName].sn_idName == idName; });
 }
 
 INDEX CSymbolTable::FindName(const CHAR *strName) {

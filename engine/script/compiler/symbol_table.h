@@ -18,21 +18,21 @@ class CDataType;
 class CLexToken;
 
 enum ESymbolKind : INDEX {
-  SYK_NAME = 0,        // a declared type or class name
-  SYK_POINTEE = 1,     // the object a frame slot points at
-  SYK_ARGUMENT = 2,    // frame offset
-  SYK_LOCAL = 3,       // frame offset
-  SYK_TEMPORARY = 4,   // frame offset
-  SYK_REFERENCE = 5,   // frame offset of a frame-relative address
-  SYK_CONSTANT = 6,    // offset in the module's constant bytes
-  SYK_CODE = 7,        // code position
-  SYK_GLOBAL = 8,      // index in the module's data-instance list
-  SYK_MEMBER = 9,      // offset in the current object
-  SYK_OBJECT = 10,     // frame offset of a slot holding an object's address
-  SYK_STRING = 11,     // index in the module's string table
-  SYK_IDENT = 12,      // index in the module's identifier table
-  SYK_NAMEDINT = 13,   // offset of an SLONG constant
-  SYK_SUPER = 14,      // as SYK_OBJECT, typed as the base class
+  SYK_NAME = 0,       // a declared type or class name
+  SYK_POINTEE = 1,    // the object a frame slot points at
+  SYK_ARGUMENT = 2,   // frame offset
+  SYK_LOCAL = 3,      // frame offset
+  SYK_TEMPORARY = 4,  // frame offset
+  SYK_REFERENCE = 5,  // frame offset of a frame-relative address
+  SYK_CONSTANT = 6,   // offset in the module's constant bytes
+  SYK_CODE = 7,       // code position
+  SYK_GLOBAL = 8,     // index in the module's data-instance list
+  SYK_MEMBER = 9,     // offset in the current object
+  SYK_OBJECT = 10,    // frame offset of a slot holding an object's address
+  SYK_STRING = 11,    // index in the module's string table
+  SYK_IDENT = 12,     // index in the module's identifier table
+  SYK_NAMEDINT = 13,  // offset of an SLONG constant
+  SYK_SUPER = 14,     // as SYK_OBJECT, typed as the base class
 };
 
 // Codes of AddConstant.

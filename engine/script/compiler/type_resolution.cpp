@@ -48,8 +48,7 @@ void NumberTarget(const CDataTypeRef &dtrTarget) {
   }
 }
 
-template <class T>
-CDataTypeRef FindOrMake(const CString &strName, const CDataTypeRef &dtrTarget) {
+template <class T> CDataTypeRef FindOrMake(const CString &strName, const CDataTypeRef &dtrTarget) {
   if (CDataType *pdt = scrFindDataTypeByName(strName.Text())) return CDataTypeRef(pdt);
   NumberTarget(dtrTarget);
   T *pdt = new (mdGetType<T>()) T(strName.Text(), 1, nullptr, ULONG(DTF_SCRIPTDEFINED), dtrTarget);
@@ -77,7 +76,8 @@ void ResolveState(CDataType_ScriptState &dtst) {
                                       dtst.dtst_adtrFunctions[i].GetName().GetText());
     CMetaGlobal *pmg = scrFindFunctionByName(strName.Text());
     CDataType *pdtFunction = pmg != nullptr ? pmg->mg_dtrType.Resolve() : nullptr;
-    if (pdtFunction == nullptr || pdtFunction->dt_slKind != DTT_FUNCTION) sccError("function not defined : %1", strName);
+    if (pdtFunction == nullptr || pdtFunction->dt_slKind != DTT_FUNCTION)
+      sccError("function not defined : %1", strName);
     dtst.dtst_adtrFunctions[i] = CDataTypeRef(pdtFunction);
     static_cast<CDataType_Function *>(pdtFunction)->dtfn_dtrOwner = CDataTypeRef(&dtst);
   }
@@ -120,9 +120,9 @@ CDataTypeRef sccMakeArrayType(const CDataTypeRef &dtrElement, CParseNode *&ppnSu
   CDataType *pdtElement = dtrElement.Resolve();
   const SLONG slSize = pdtElement != nullptr ? slCount * pdtElement->dt_slSize : 0;
   NumberTarget(dtrElement);
-  CDataType_Array *pdt = new (mdGetType<CDataType_Array>())
-      CDataType_Array(strName.Text(), 1, nullptr, ULONG(DTF_SCRIPTDEFINED), slSize, dtrElement, aslDimensions.Count(),
-                      &aslDimensions[0]);
+  CDataType_Array *pdt =
+      new (mdGetType<CDataType_Array>()) CDataType_Array(strName.Text(), 1, nullptr, ULONG(DTF_SCRIPTDEFINED), slSize,
+                                                         dtrElement, aslDimensions.Count(), &aslDimensions[0]);
   if (_vm_pscmCurrent != nullptr) _vm_pscmCurrent->AddUsedDataType(pdt);
   return CDataTypeRef(pdt);
 }
@@ -230,7 +230,8 @@ void sccResolveDataType(CDataType *pdt) {
       CDataType_Function &dtfn = *static_cast<CDataType_Function *>(pdt);
       ResolveIfSet(dtfn.dtfn_dtrOwner);
       sccResolveTypeRef(dtfn.dtfn_dtrReturn);
-      for (INDEX i = 0; i < dtfn.dtfn_aargArguments.Count(); i++) sccResolveTypeRef(dtfn.dtfn_aargArguments[i].arg_dtrType);
+      for (INDEX i = 0; i < dtfn.dtfn_aargArguments.Count(); i++)
+        sccResolveTypeRef(dtfn.dtfn_aargArguments[i].arg_dtrType);
       break;
     }
     case DTT_VOID:
@@ -240,7 +241,8 @@ void sccResolveDataType(CDataType *pdt) {
     case DTT_SCRIPTLATENT: {
       CDataType_ScriptLatent &dtsl = *static_cast<CDataType_ScriptLatent *>(pdt);
       ResolveIfSet(dtsl.dtsl_dtrOwner);
-      for (INDEX i = 0; i < dtsl.dtsl_aargArguments.Count(); i++) sccResolveTypeRef(dtsl.dtsl_aargArguments[i].arg_dtrType);
+      for (INDEX i = 0; i < dtsl.dtsl_aargArguments.Count(); i++)
+        sccResolveTypeRef(dtsl.dtsl_aargArguments[i].arg_dtrType);
       break;
     }
   }

@@ -53,15 +53,12 @@ TEST(ColourHSV, Conversions) {
     UBYTE ubH, ubS, ubV;
     bool bRoundTrip;
   } aCases[] = {
-      {0xFFFF0000, 0, 255, 255, true},
-      {0x0000FF00, 85, 255, 255, false},  // back as 0x0002FF00
-      {0x000000FF, 170, 255, 255, false}, // back as 0x000004FF
-      {0x00FF00FF, 214, 255, 255, false}, // hue −42 wraps
-      {0x00FFFF00, 42, 255, 255, false},
-      {0x000A0A0A, 0, 0, 10, true},
-      {0x00FFFFFF, 0, 0, 255, true},
-      {0x00000000, 0, 0, 0, true},
-      {0x0064C8C8, 127, 127, 200, false},  // green and blue tie: green counts as the largest
+      {0xFFFF0000, 0, 255, 255, true},    {0x0000FF00, 85, 255, 255, false},  // back as 0x0002FF00
+      {0x000000FF, 170, 255, 255, false},                                     // back as 0x000004FF
+      {0x00FF00FF, 214, 255, 255, false},                                     // hue −42 wraps
+      {0x00FFFF00, 42, 255, 255, false},  {0x000A0A0A, 0, 0, 10, true},       {0x00FFFFFF, 0, 0, 255, true},
+      {0x00000000, 0, 0, 0, true},        {0x0064C8C8, 127, 127, 200, false},  // green and blue tie: green counts as
+                                                                               // the largest
   };
   for (const auto &c : aCases) {
     UBYTE ubH, ubS, ubV;
@@ -78,7 +75,7 @@ TEST(ColourHSV, Conversions) {
     INDEX iH, iS, iV;
     COLOR colExpected;
   } aToRGB[] = {
-      {0, 255, 255, 0x00FF0000}, {85, 255, 255, 0x0002FF00}, {170, 255, 255, 0x000004FF},
+      {0, 255, 255, 0x00FF0000},  {85, 255, 255, 0x0002FF00},  {170, 255, 255, 0x000004FF},
       {43, 255, 255, 0x00FEFF00}, {128, 128, 200, 0x0064C8C8}, {255, 255, 255, 0x00FF0006},
       {77, 0, 200, 0x00C8C8C8},   {77, -5, 200, 0x00C8C8C8},   {256 + 85, 255, 255, 0x0002FF00},
   };
@@ -93,11 +90,9 @@ TEST(ColourHSV, Adjustments) {
     INDEX iShift, iFactor;
     COLOR colExpected;
   } aCases[] = {
-      {0x12345678, 0, 256, 0x12345678},
-      {0x12345678, 256, 256, 0x12345678},  // the shift counts as a byte
-      {0x80FF0000, 0, 0, 0x80474747},      // no saturation: the grey
-      {0xFFFF0000, 85, 256, 0xFF02FF00},
-      {0x116496C8, 0, 512, 0x113A9EFF},    // oversaturated and clamped
+      {0x12345678, 0, 256, 0x12345678},  {0x12345678, 256, 256, 0x12345678},  // the shift counts as a byte
+      {0x80FF0000, 0, 0, 0x80474747},                                         // no saturation: the grey
+      {0xFFFF0000, 85, 256, 0xFF02FF00}, {0x116496C8, 0, 512, 0x113A9EFF},    // oversaturated and clamped
   };
   for (const auto &c : aCases) {
     EXPECT_EQ(colAdjustSaturationHue(c.col, c.iShift, c.iFactor), c.colExpected) << std::hex << c.col;

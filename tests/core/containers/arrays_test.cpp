@@ -34,8 +34,7 @@ TEST(ContainersStaticArray, CountWordsInFrontOfElements) {
   CStaticArray<CString> saStrings;
   saStrings.New(2);
   EXPECT_EQ(memArrayWord(saStrings.sa_pArray), 2u);
-  EXPECT_EQ(memArrayWord(reinterpret_cast<UBYTE *>(saStrings.sa_pArray) - MEM_ARRAY_HEADER),
-            MEM_ARRAY_FLAG | 2u);
+  EXPECT_EQ(memArrayWord(reinterpret_cast<UBYTE *>(saStrings.sa_pArray) - MEM_ARRAY_HEADER), MEM_ARRAY_FLAG | 2u);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(saStrings.sa_pArray) % 16, 0u);
 }
 
@@ -102,7 +101,12 @@ TEST(ContainersStackArray, PushOfOwnElementSurvivesGrowth) {
 
 TEST(ContainersDynamicContainer, Removal) {
   int a = 0, b = 0, c = 0;
-  struct Case { const char *strName; BOOL bOrdered; int *pRemove; std::vector<int *> apAfter; };
+  struct Case {
+    const char *strName;
+    BOOL bOrdered;
+    int *pRemove;
+    std::vector<int *> apAfter;
+  };
   const Case aCases[] = {
       {"swap first", FALSE, &a, {&c, &b}},
       {"swap last", FALSE, &c, {&a, &b}},

@@ -20,7 +20,8 @@ namespace {
 
 // A fresh report file for one test: the death-test child appends to it.
 std::string FreshReportName(const char *strTest) {
-  std::string str = testing::TempDir() + "quorvel_crash_" + strTest + "_" + std::to_string(std::random_device()()) + ".rpt";
+  std::string str =
+      testing::TempDir() + "quorvel_crash_" + strTest + "_" + std::to_string(std::random_device()()) + ".rpt";
   std::remove(str.c_str());
   return str;
 }
@@ -111,10 +112,10 @@ TEST(CrashReport, NameFromExecutablePath) {
       {"/opt/game/Setup.exe", "/opt/game/Setup.rpt"},
       {"/opt/game/Setup.exec", "/opt/game/Setup.rpt"},
       {"/opt/game/Setup.x", "/opt/game/Setup.rpt"},
-      {"/opt/game.v2/Setup", "/opt/game.v2/Setup.rpt"},        // a folder's dot is no extension
+      {"/opt/game.v2/Setup", "/opt/game.v2/Setup.rpt"},  // a folder's dot is no extension
       {"/opt/game.v2/Setup.exe", "/opt/game.v2/Setup.rpt"},
-      {"/opt/game/Setup", "/opt/game/Setup.rpt"},              // no extension: appended
-      {"/opt/game/Setup.rpt", "/opt/game/Setup.rpt.rpt"},      // never the executable itself
+      {"/opt/game/Setup", "/opt/game/Setup.rpt"},          // no extension: appended
+      {"/opt/game/Setup.rpt", "/opt/game/Setup.rpt.rpt"},  // never the executable itself
       {"Setup.exe", "Setup.rpt"},
       {"/opt/game/", "Crash.rpt"},
       {"", "Crash.rpt"},
@@ -172,8 +173,8 @@ TEST(CrashReportDeath, NullDereferenceWritesReport) {
   EXPECT_NE(str.find("Version: $Version: Test; 1.001.00:1; label$\n"), std::string::npos);
   EXPECT_NE(str.find("Exception code: C0000005 ACCESS_VIOLATION\n"), std::string::npos) << str;
   EXPECT_NE(str.find("\"" + strExe + "\"\n"), std::string::npos) << str;
-  for (const char *strRegister : {"\nRegisters:\nRAX:", "\nRBX:", "\nR15:", "\nCS:RIP:", "\nSS:RSP:", "  RBP:",
-                                  "\nDS:", "\nFlags:"}) {
+  for (const char *strRegister :
+       {"\nRegisters:\nRAX:", "\nRBX:", "\nR15:", "\nCS:RIP:", "\nSS:RSP:", "  RBP:", "\nDS:", "\nFlags:"}) {
     EXPECT_NE(str.find(strRegister), std::string::npos) << strRegister;
   }
   // The walk reaches from the faulting function back through this test.

@@ -58,7 +58,8 @@ TEST(FileOpsQueries, ExistenceAttributesAndSpace) {
   CRootedTree tt;
   tt.WriteFile("Dir/file.txt", "abc");
   tt.WriteFile("ro.txt", "");
-  std::filesystem::permissions(tt.Path("ro.txt"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  std::filesystem::permissions(tt.Path("ro.txt"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   for (const char *strModule : {"Bin/Engine.module", "x/y.MODULE", "z.Module"}) {
     EXPECT_TRUE(filFileExistsOnDisk(strModule)) << strModule;
   }
@@ -74,9 +75,8 @@ TEST(FileOpsQueries, ExistenceAttributesAndSpace) {
     string strNative;
     BOOL bExists;
   };
-  const Case acase[] = {{tt.Path("Dir"), TRUE},          {tt.Path("Dir/"), TRUE},
-                        {tt.Path("Dir/file.txt"), FALSE}, {tt.Path("Packed/"), TRUE},
-                        {tt.Path("Packed"), FALSE},       {tt.Path("Nothing/"), FALSE}};
+  const Case acase[] = {{tt.Path("Dir"), TRUE},     {tt.Path("Dir/"), TRUE},    {tt.Path("Dir/file.txt"), FALSE},
+                        {tt.Path("Packed/"), TRUE}, {tt.Path("Packed"), FALSE}, {tt.Path("Nothing/"), FALSE}};
   for (const Case &c : acase) EXPECT_EQ(filNativeDirectoryExists(c.strNative.c_str()), c.bExists) << c.strNative;
   filSetArchiveTable(nullptr);
 

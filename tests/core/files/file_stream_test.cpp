@@ -203,7 +203,9 @@ TEST(FileStreamOpen, ModulesMissingFilesAndFolders) {
 
 TEST(FileStreamText, LoadFromTextFileDecodesByteOrderMarks) {
   CRootedTree tt;
-  tt.WriteFile("le.txt", string("\xFF\xFE" "A\0\xE9\0\xAC\x20", 8));
+  tt.WriteFile("le.txt", string("\xFF\xFE"
+                                "A\0\xE9\0\xAC\x20",
+                                8));
   tt.WriteFile("empty.txt", "\xEF\xBB\xBF");
   CString str("unchanged");
   str.LoadFromTextFile("empty.txt");

@@ -26,7 +26,6 @@ inline std::string MemoryBytes(CStream &strm) {
   return std::string(reinterpret_cast<const char *>(pmsi->msi_pubData), size_t(pmsi->msi_slSize));
 }
 
-
 // The last lines of the console's history, oldest first, as one text.
 inline std::string RecentLog(INDEX ctLines = 40) { return ConsoleHistoryText(ctLines); }
 

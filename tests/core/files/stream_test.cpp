@@ -27,7 +27,10 @@ TEST(StreamText, LineEndsFoldIntoLines) {
 TEST(StreamText, ReadLineKeepsUTF8AndLongLines) {
   CStream strm;
   const string strLong(1000, 'x');
-  FillMemory(strm, "\xEF\xBB\xBF" "caf\xC3\xA9\n" + strLong);
+  FillMemory(strm,
+             "\xEF\xBB\xBF"
+             "caf\xC3\xA9\n" +
+                 strLong);
   strm.DetectTextEncoding();
   EXPECT_STREQ(strm.ReadLine().Text(), "caf\xC3\xA9");
   EXPECT_EQ(string(strm.ReadLine().Text()), strLong);
@@ -88,9 +91,13 @@ TEST(StreamText, ByteOrderMarkChoosesEncoder) {
     SLONG slPos;
   };
   const Case acase[] = {
-      {"\xFF\xFE" "A\0", TEN_UTF16LE, 2},
+      {"\xFF\xFE"
+       "A\0",
+       TEN_UTF16LE, 2},
       {"\xFE\xFF\0A", TEN_UTF16BE, 2},
-      {"\xEF\xBB\xBF" "A", TEN_UTF8, 3},
+      {"\xEF\xBB\xBF"
+       "A",
+       TEN_UTF8, 3},
       {"\xEF\xBB", TEN_ANSI, 0},
       {"\xFF", TEN_ANSI, 0},
       {"AB", TEN_ANSI, 0},
@@ -104,7 +111,9 @@ TEST(StreamText, ByteOrderMarkChoosesEncoder) {
     EXPECT_EQ(strm.GetPos(), c.slPos) << c.strBytes;
   }
   CStream strm;
-  FillMemory(strm, string("\xFF\xFE" "A\0", 4));
+  FillMemory(strm, string("\xFF\xFE"
+                          "A\0",
+                          4));
   strm.DetectTextEncoding();
   EXPECT_EQ(strm.GetChar(), WCHAR('A'));
   EXPECT_TRUE(strm.IsAtEOF());

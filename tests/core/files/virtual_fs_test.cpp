@@ -26,7 +26,6 @@ std::vector<string> Strings(const CStaticStackArray<CString> &astr) {
   return astrOut;
 }
 
-
 }  // namespace
 
 TEST(VirtualFsPaths, ConversionsBothWays) {
@@ -187,11 +186,11 @@ TEST(VirtualFsListing, DiskFirstThenArchiveWithoutDuplicates) {
   tt.WriteFile("Lev/readme.txt", "");
   CFakeArchive fa({"", "Lev/", "Lev/A.wld", "Lev/c.wld", "Lev/Packed/", "Lev/Packed/p.wld", "Lev/z.wld"});
   filSetArchiveTable(&fa);
-  EXPECT_EQ(Strings(filFindFiles("Lev/", "*.wld")), (std::vector<string>{"Lev/a.wld", "Lev/b.wld", "Lev/z.wld",
-                                                                         "Lev/c.wld"}));
+  EXPECT_EQ(Strings(filFindFiles("Lev/", "*.wld")),
+            (std::vector<string>{"Lev/a.wld", "Lev/b.wld", "Lev/z.wld", "Lev/c.wld"}));
   EXPECT_EQ(Strings(filFindFiles("lev/", "*")),
-            (std::vector<string>{"Lev/a.wld", "Lev/b.wld", "Lev/readme.txt", "Lev/Sub/", "Lev/Packed/",
-                                 "Lev/z.wld", "Lev/c.wld"}));
+            (std::vector<string>{"Lev/a.wld", "Lev/b.wld", "Lev/readme.txt", "Lev/Sub/", "Lev/Packed/", "Lev/z.wld",
+                                 "Lev/c.wld"}));
   CStaticStackArray<CString> astrTree;
   filListTree("Lev/", "*.wld", astrTree);
   EXPECT_EQ(Strings(astrTree), (std::vector<string>{"Lev/a.wld", "Lev/b.wld", "Lev/Sub/deep.wld", "Lev/z.wld",
@@ -205,8 +204,8 @@ TEST(VirtualFsListing, ModulesOfTheBinaryFolder) {
   tt.WriteFile("Bin/Engine.so", "");
   tt.WriteFile("Bin/Notes.txt", "");
   filInitPathsForExecutable(tt.Path("Bin/Setup").c_str());
-  EXPECT_EQ(Strings(filFindFiles("Bin/", "*")), (std::vector<string>{"Bin/Engine.so", "Bin/Notes.txt", "Bin/Setup",
-                                                                     "Bin/Engine.module"}));
+  EXPECT_EQ(Strings(filFindFiles("Bin/", "*")),
+            (std::vector<string>{"Bin/Engine.so", "Bin/Notes.txt", "Bin/Setup", "Bin/Engine.module"}));
   EXPECT_EQ(Strings(filFindFiles(("$" + tt.Root()).c_str(), "*")), (std::vector<string>{"Bin/"}));
 }
 
@@ -227,10 +226,10 @@ TEST(VirtualFsReplace, ListIsReadAndApplied) {
   struct Case {
     const char *strFrom, *strTo;
   };
-  for (const Case &c : {Case{"models/old/a.tex", "Models/New/a.tex"}, Case{"A.tex", "B.tex"},
-                        Case{"a.TEX", "B.tex"}, Case{"Q u.tex", "R/v.tex"}, Case{"other.tex", "other.tex"},
-                        Case{"Levels/L.wld", "Levels/M.tex"}, Case{"x.wld", "x.tex"}, Case{"Y.WlD", "Y.tex"},
-                        Case{"wld", "wld"}, Case{"a.wld.bak", "a.wld.bak"}}) {
+  for (const Case &c :
+       {Case{"models/old/a.tex", "Models/New/a.tex"}, Case{"A.tex", "B.tex"}, Case{"a.TEX", "B.tex"},
+        Case{"Q u.tex", "R/v.tex"}, Case{"other.tex", "other.tex"}, Case{"Levels/L.wld", "Levels/M.tex"},
+        Case{"x.wld", "x.tex"}, Case{"Y.WlD", "Y.tex"}, Case{"wld", "wld"}, Case{"a.wld.bak", "a.wld.bak"}}) {
     EXPECT_STREQ(filApplyReplacements(c.strFrom).Text(), c.strTo) << c.strFrom;
   }
   // Into a string the caller keeps, also when the name is that string's own text.
@@ -242,15 +241,19 @@ TEST(VirtualFsReplace, ListIsReadAndApplied) {
   md_bAllowRawLoading = 2;
   EXPECT_STREQ(filApplyReplacements("x.wld").Text(), "x.wld");
   const string strLog = RecentLog();
-  for (const char *strError : {"ReplaceHistory.txt(4) : Too many filenames.", "ReplaceHistory.txt(5) : Illegal use of quote character.",
-                               "ReplaceHistory.txt(6) : Too few filenames.", "ReplaceHistory.txt(8) : Invalid filename."}) {
+  for (const char *strError :
+       {"ReplaceHistory.txt(4) : Too many filenames.", "ReplaceHistory.txt(5) : Illegal use of quote character.",
+        "ReplaceHistory.txt(6) : Too few filenames.", "ReplaceHistory.txt(8) : Invalid filename."}) {
     EXPECT_NE(strLog.find(strError), string::npos) << strError << "\n" << strLog;
   }
 }
 
 TEST(VirtualFsReplace, UnicodeListsApplyTheirFirstPair) {
-  for (const string &strFile : {string("\xEF\xBB\xBF" "a.tex b.tex\r\n"),
-                                string("\xFF\xFE" "a\0.\0t\0e\0x\0 \0b\0.\0t\0e\0x\0", 24)}) {
+  for (const string &strFile : {string("\xEF\xBB\xBF"
+                                       "a.tex b.tex\r\n"),
+                                string("\xFF\xFE"
+                                       "a\0.\0t\0e\0x\0 \0b\0.\0t\0e\0x\0",
+                                       24)}) {
     CRootedTree tt;
     tt.WriteFile("ReplaceHistory.txt", strFile);
     filLoadReplaceHistory();

@@ -183,7 +183,7 @@ TEST_F(ZipArchives, ASingleEntryIsListedUnderTheRoot) {
 
 TEST_F(ZipStream, ReadsForwardBackwardAndRefusesWrites) {
   const std::string strText = Text(200000, 3);
-  zt_tt.WriteFile("s.gro", ZipOf({{"d.txt", strText}}) );
+  zt_tt.WriteFile("s.gro", ZipOf({{"d.txt", strText}}));
   Mount(FALSE, TRUE);
   CStream strm;
   strm.Open("d.txt");
@@ -211,7 +211,8 @@ TEST_F(ZipStream, ReadsForwardBackwardAndRefusesWrites) {
 // a step back past those still reads right.
 TEST_F(ZipStream, LinesOfADeflatedEntryReadWithoutRestartingIt) {
   std::string strText;
-  for (INDEX i = 0; i < 3000; i++) strText += "Key" + std::to_string(i) + "=" + std::to_string(i * 7919 % 1000) + "\r\n";
+  for (INDEX i = 0; i < 3000; i++)
+    strText += "Key" + std::to_string(i) + "=" + std::to_string(i * 7919 % 1000) + "\r\n";
   zt_tt.WriteFile("s.gro", ZipOf({{"lines.ini", strText}}));
   Mount(FALSE, TRUE);
   CStream strm;
@@ -221,7 +222,8 @@ TEST_F(ZipStream, LinesOfADeflatedEntryReadWithoutRestartingIt) {
   INDEX ctLines = 0;
   while (!strm.IsAtEOF()) {
     const CString strLine = strm.ReadLine();
-    ASSERT_EQ(std::string(strLine.Text()), "Key" + std::to_string(ctLines) + "=" + std::to_string(ctLines * 7919 % 1000));
+    ASSERT_EQ(std::string(strLine.Text()),
+              "Key" + std::to_string(ctLines) + "=" + std::to_string(ctLines * 7919 % 1000));
     ctLines++;
   }
   EXPECT_EQ(ctLines, 3000);

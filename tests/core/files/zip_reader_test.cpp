@@ -108,8 +108,8 @@ TEST(ZipReader, PositionsOutsideTheEntryThrow) {
     zr.Open(ma.ma_aze[i]);
     char ach[16];
     zr.zr_slPos = zr.GetSize();
-    EXPECT_EQ(MessageOf([&] { zr.Read(ach, 1); }), "Trying to read behind the end of file.\n (" +
-                                                        std::string(ma.ma_aze[i].ze_strName) + ")");
+    EXPECT_EQ(MessageOf([&] { zr.Read(ach, 1); }),
+              "Trying to read behind the end of file.\n (" + std::string(ma.ma_aze[i].ze_strName) + ")");
     zr.zr_slPos = -1;
     EXPECT_NE(MessageOf([&] { zr.Read(ach, 1); }).find("Trying to read ahead of the file start."), std::string::npos);
   }
@@ -175,11 +175,13 @@ TEST(ZipMalformed, DamagedArchivesAreRefusedWithAClearError) {
       {"packed size past the data",
        [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 20, uint32_t(l.zwl_slDirectory)); },
        "test.gro/b.txt: Entry data outside the zip"},
-      {"local extra field past the data", [](std::string &s, auto &l) { zwPut16(s, l.zwl_aLocalHeaders[1] + 28, 60000); },
+      {"local extra field past the data",
+       [](std::string &s, auto &l) { zwPut16(s, l.zwl_aLocalHeaders[1] + 28, 60000); },
        "test.gro/b.txt: Entry data outside the zip"},
       {"stored sizes differ", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[0] + 24, 6); },
        "test.gro/a.txt: Invalid entry sizes"},
-      {"size beyond signed 32 bits", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 24, 0x80000000u); },
+      {"size beyond signed 32 bits",
+       [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[1] + 24, 0x80000000u); },
        "test.gro/b.txt: Invalid entry sizes"},
       {"folder with data", [](std::string &s, auto &l) { zwPut32(s, l.zwl_aDirHeaders[2] + 24, 1); },
        "test.gro/d/: Invalid directory"},
@@ -211,7 +213,8 @@ TEST(ZipMalformed, DamagedArchivesAreRefusedWithAClearError) {
 }
 
 TEST(ZipMalformed, UnsafeEntryNamesAreRefused) {
-  for (const std::string &strName : std::vector<std::string>{"../x", "a/../x", "a/..", "/abs", "$/abs", "back\\slash", std::string("nu\0l", 4)}) {
+  for (const std::string &strName :
+       std::vector<std::string>{"../x", "a/../x", "a/..", "/abs", "$/abs", "back\\slash", std::string("nu\0l", 4)}) {
     CZipWriter zw;
     zw.AddFile(strName, "x", 0);
     MemoryArchive ma(zw.Finish());

@@ -27,7 +27,8 @@ struct Tool {
 
 const Tool ZIP_TOOLS[] = {
     {"InfoZip", "zip", {"-q", "-r", "-9", "@ZIP", "@SRCNAME"}},
-    {"PythonZipfile", "python3",
+    {"PythonZipfile",
+     "python3",
      {"-c",
       "import os, sys, zipfile\n"
       "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
@@ -96,8 +97,9 @@ TEST_P(ZipTools, ArchivesReadByteIdenticalToTheirSources) {
     std::string strEntry;
     for (INDEX i = 0; i < filGetArchiveEntryCount(); i++) {
       const std::string strName = filGetArchiveEntryName(i).Text();
-      if (strName == f.first || (strName.size() > f.first.size() &&
-                                 strName.compare(strName.size() - f.first.size() - 1, std::string::npos, "/" + f.first) == 0)) {
+      if (strName == f.first ||
+          (strName.size() > f.first.size() &&
+           strName.compare(strName.size() - f.first.size() - 1, std::string::npos, "/" + f.first) == 0)) {
         strEntry = strName;
       }
     }

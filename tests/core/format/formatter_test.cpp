@@ -13,8 +13,7 @@ struct Formatted {
   BOOL bOk;
 };
 
-template <typename... Args>
-Formatted Format(const char *strTemplate, const Args &...args) {
+template <typename... Args> Formatted Format(const char *strTemplate, const Args &...args) {
   Formatted f;
   const auto faa = fmtMakeArgs(args...);
   f.bOk = strFormatWithCallback(AppendChar, &f.str, strTemplate, faa.List());
@@ -61,8 +60,8 @@ TEST(FormatTemplate, ArgumentsThatCannotBeFormatted) {
   EXPECT_FALSE(strFormatWithCallback(AppendChar, &str, "[%1]", faa.List()));
   EXPECT_EQ(str, "[]");
   // Reserved types, unknown types and a word without the tag's high half.
-  const FormatArg afa[] = {{0xABCD0008u, 0, nullptr}, {0xABCD0063u, 0, nullptr}, {0x12340003u, 7, nullptr},
-                           {0xABCD0003u, 9, nullptr}};
+  const FormatArg afa[] = {
+      {0xABCD0008u, 0, nullptr}, {0xABCD0063u, 0, nullptr}, {0x12340003u, 7, nullptr}, {0xABCD0003u, 9, nullptr}};
   const FormatArgList fal{afa, ARRAYCOUNT(afa)};
   for (const char *strTemplate : {"%1", "%2", "%3", "%4"}) {
     str.clear();

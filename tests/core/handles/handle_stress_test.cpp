@@ -17,7 +17,7 @@ namespace {
 std::atomic<INDEX> _ctDeleted{0};
 
 class CSharedObject : public CSmartObject {
- public:
+public:
   CDataType *mdGetDataType(void) const override { return nullptr; }
   void OnUnreferenced(void) override {
     _ctDeleted.fetch_add(1);

@@ -152,12 +152,9 @@ TEST(WeakHandle, OnlyBlocksOfTheEngineHeapGetHandles) {
     void *pv;
     BOOL bBlock;
   } acases[] = {
-      {"block", pubBlock, TRUE},
-      {"inside a block", pubBlock + 32, FALSE},
-      {"large block", pvLarge, TRUE},
-      {"inside a large block", static_cast<UBYTE *>(pvLarge) + 4096, FALSE},
-      {"stack", &aulStack[2], FALSE},
-      {"static", &hts_aulStatic[2], FALSE},
+      {"block", pubBlock, TRUE},       {"inside a block", pubBlock + 32, FALSE},
+      {"large block", pvLarge, TRUE},  {"inside a large block", static_cast<UBYTE *>(pvLarge) + 4096, FALSE},
+      {"stack", &aulStack[2], FALSE},  {"static", &hts_aulStatic[2], FALSE},
       {"C runtime", pvRuntime, FALSE},
   };
   CCodeGuardCounter cgc;

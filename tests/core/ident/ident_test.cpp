@@ -74,7 +74,8 @@ TEST(Ident, IndexGrowsAboveEightyFivePercent) {
   auto add = [&]() {
     // Letters rather than digits spread the hashes, which keeps probing short.
     std::string str = "G.";
-    for (size_t n = astrTexts.size(); n > 0; n /= 52) str += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[n % 52];
+    for (size_t n = astrTexts.size(); n > 0; n /= 52)
+      str += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[n % 52];
     astrTexts.push_back(str);
     aid.push_back(IDENT::FromText(astrTexts.back().c_str()));
   };

@@ -60,18 +60,26 @@ TEST(LexerNumbers, ValuesOfEveryForm) {
     ULONG ulValue;
     FLOAT fValue;
   } const acases[] = {
-      {"0x1F", TID_CONST_INT, 31, 0},      {"0XfF", TID_CONST_INT, 255, 0},
-      {"0b101", TID_CONST_INT, 5, 0},      {"017", TID_CONST_INT, 15, 0},
-      {"09", TID_CONST_INT, 9, 0},         {"0", TID_CONST_INT, 0, 0},
+      {"0x1F", TID_CONST_INT, 31, 0},
+      {"0XfF", TID_CONST_INT, 255, 0},
+      {"0b101", TID_CONST_INT, 5, 0},
+      {"017", TID_CONST_INT, 15, 0},
+      {"09", TID_CONST_INT, 9, 0},
+      {"0", TID_CONST_INT, 0, 0},
       {"4294967295", TID_CONST_INT, 0xFFFFFFFFu, 0},
       {"99999999999", TID_CONST_INT, 0xFFFFFFFFu, 0},  // saturates
       {"0x123456789", TID_CONST_INT, 0xFFFFFFFFu, 0},
-      {"10u", TID_CONST_INT, 10, 0},       {"10UL", TID_CONST_INT, 10, 0},
+      {"10u", TID_CONST_INT, 10, 0},
+      {"10UL", TID_CONST_INT, 10, 0},
       {"1.5e3f", TID_CONST_FLOAT, 0, 1500.0f},
-      {".5", TID_CONST_FLOAT, 0, 0.5f},    {"5.", TID_CONST_FLOAT, 0, 5.0f},
-      {"0.25", TID_CONST_FLOAT, 0, 0.25f}, {"2e-2", TID_CONST_FLOAT, 0, 0.02f},
-      {"1E+2L", TID_CONST_FLOAT, 0, 100.0f}, {"09.5", TID_CONST_FLOAT, 0, 9.5f},
-      {"0.1", TID_CONST_FLOAT, 0, 0.1f},   {"1e-999", TID_CONST_FLOAT, 0, 0.0f},
+      {".5", TID_CONST_FLOAT, 0, 0.5f},
+      {"5.", TID_CONST_FLOAT, 0, 5.0f},
+      {"0.25", TID_CONST_FLOAT, 0, 0.25f},
+      {"2e-2", TID_CONST_FLOAT, 0, 0.02f},
+      {"1E+2L", TID_CONST_FLOAT, 0, 100.0f},
+      {"09.5", TID_CONST_FLOAT, 0, 9.5f},
+      {"0.1", TID_CONST_FLOAT, 0, 0.1f},
+      {"1e-999", TID_CONST_FLOAT, 0, 0.0f},
   };
   for (const Case &c : acases) {
     CConsoleCapture ccBefore;
@@ -79,8 +87,10 @@ TEST(LexerNumbers, ValuesOfEveryForm) {
     const CLexToken *plt = lt.lt_lx.GetNextToken();
     EXPECT_EQ(plt->lt_slID, c.slID) << c.strText;
     EXPECT_TRUE(plt->IsConstant()) << c.strText;
-    if (c.slID == TID_CONST_INT) EXPECT_EQ(plt->lt_ulValue, c.ulValue) << c.strText;
-    else EXPECT_EQ(plt->lt_fValue, c.fValue) << c.strText;
+    if (c.slID == TID_CONST_INT)
+      EXPECT_EQ(plt->lt_ulValue, c.ulValue) << c.strText;
+    else
+      EXPECT_EQ(plt->lt_fValue, c.fValue) << c.strText;
     EXPECT_EQ(plt->lt_slStart, 0) << c.strText;
     EXPECT_EQ(plt->lt_slEnd, SLONG(strlen(c.strText)) - 1) << c.strText;
     EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_slID, TID_EOF) << c.strText;
@@ -111,7 +121,8 @@ TEST(LexerNumbers, ErrorsNameTheLineAndLeaveTheCharacter) {
     const std::vector<SLONG> aslIDs = lt.IDs();
     ASSERT_EQ(aslIDs.size(), 3u) << c.strText;
     EXPECT_EQ(aslIDs[1], c.slNextID) << c.strText;
-    EXPECT_EQ(ErrorsSince(ccBefore), std::vector<std::string>{std::string("<memory stream>(3) : error : ") + c.strError + "\n"})
+    EXPECT_EQ(ErrorsSince(ccBefore),
+              std::vector<std::string>{std::string("<memory stream>(3) : error : ") + c.strError + "\n"})
         << c.strText;
   }
   CLexText lt("12ab");
@@ -209,13 +220,15 @@ TEST(LexerLines, CommentsNewlinesAndCarriageReturns) {
   CLexText ltNewlines(strText, {LXO_NEWLINES_ON});
   std::vector<std::string> astrTexts;
   std::vector<SLONG> aslIDs;
-  for (CLexToken *plt = ltNewlines.lt_lx.GetNextToken(); plt->lt_slID != TID_EOF; plt = ltNewlines.lt_lx.GetNextToken()) {
+  for (CLexToken *plt = ltNewlines.lt_lx.GetNextToken(); plt->lt_slID != TID_EOF;
+       plt = ltNewlines.lt_lx.GetNextToken()) {
     aslIDs.push_back(plt->lt_slID);
     astrTexts.push_back(plt->lt_strText.Text());
   }
   EXPECT_EQ(aslIDs, (std::vector<SLONG>{TID_IDENTIFIER, TID_COMMENT, TID_IDENTIFIER, TID_COMMENT, TID_IDENTIFIER,
                                         TID_NEWLINE, TID_NEWLINE, TID_COMMENT}));
-  EXPECT_EQ(astrTexts, (std::vector<std::string>{"a", "// one\n", "b", "/* two\nlines */", "c", "\n", "\n", "/* open "}));
+  EXPECT_EQ(astrTexts,
+            (std::vector<std::string>{"a", "// one\n", "b", "/* two\nlines */", "c", "\n", "\n", "/* open "}));
 
   // Offsets count the text without carriage returns.
   CLexText ltOffsets("ab\r\ncd\r\n\r\nef");

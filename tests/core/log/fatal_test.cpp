@@ -39,8 +39,8 @@ TEST(ConsoleFatal, FormattedErrorLogsShowsTheBoxAndExitsWithOne) {
         InstallBoxAnswer(AnswerBox);
         conAddLineHandler(ReportLine, nullptr);
         conFatalError("broken %1\n", 7);
-      }, testing::ExitedWithCode(1),
-              "^\\[line:64:broken 7\n\\]\\[box:broken 7\n\\]$");
+      },
+      testing::ExitedWithCode(1), "^\\[line:64:broken 7\n\\]\\[box:broken 7\n\\]$");
 }
 
 TEST(ConsoleFatal, TextErrorClosesTheOpenLineAndShowsTheBox) {
@@ -60,5 +60,6 @@ TEST(ConsoleFatal, FatalErrorOnceShowsOneBox) {
       {
         InstallBoxAnswer(AnswerBoxAndFailAgain);
         errFatalErrorOnce("first %1", 1);
-      }, testing::ExitedWithCode(1), "^\\[box:first 1\\]\\[returned\\]$");
+      },
+      testing::ExitedWithCode(1), "^\\[box:first 1\\]\\[returned\\]$");
 }

@@ -15,11 +15,10 @@
 namespace {
 
 class ConsoleLogFile : public testing::Test {
- protected:
+protected:
   void SetUp() override {
-    lf_path = std::filesystem::temp_directory_path() /
-              ("quorvel_log_" + std::to_string(osGetProcessID()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    lf_path = std::filesystem::temp_directory_path() / ("quorvel_log_" + std::to_string(osGetProcessID()) + "_" +
+                                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(lf_path);
   }
   void TearDown() override {
@@ -51,9 +50,9 @@ TEST_F(ConsoleLogFile, EmptyFileGetsMarkAndBannerWithWidenedPrefixes) {
     conTrace("not in channel 3\n");
     EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:   ");
     conCloseLogFile(3);
-    EXPECT_EQ(Read("sub/dir/Installation.log"),
-              _strBOM + "\n\n        -------- START OF LOG --------\n\n"
-                        "INF:   before\nTRC:   traced\nINF:   after\n");
+    EXPECT_EQ(Read("sub/dir/Installation.log"), _strBOM +
+                                                    "\n\n        -------- START OF LOG --------\n\n"
+                                                    "INF:   before\nTRC:   traced\nINF:   after\n");
     // Appending to a file with content writes no second mark.
     conOpenLogFile(3, PathOf("sub/dir/Installation.log"), "a");
     conWarning("again\n");

@@ -21,7 +21,7 @@ TEST(GeometryEllipse, ClosedForms) {
       {0, -3, 2, 1, 0, -1, 2},
       {-3, 0, 2, 1, -2, 0, 1},
       {-0.5f, -0.000001f, 2, 1, -0.6666667f, 0.9428090f, 0.9574271f},  // y within the tolerance counts as 0
-      {0, 3, 1, 2, 0, 2, 1},  // the long axis along Y
+      {0, 3, 1, 2, 0, 2, 1},                                           // the long axis along Y
       {3, 0, 1, 2, 1, 0, 2},
   };
   for (const auto &c : aCases) {

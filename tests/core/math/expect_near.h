@@ -20,8 +20,7 @@ inline void ExpectNear(const Box1f &a, const Box1f &b, FLOAT fTolerance) {
   EXPECT_NEAR(a.x1, b.x1, fTolerance);
 }
 
-template <size_t N>
-void ExpectNear(const FLOAT (&a)[N], const FLOAT (&b)[N], FLOAT fTolerance) {
+template <size_t N> void ExpectNear(const FLOAT (&a)[N], const FLOAT (&b)[N], FLOAT fTolerance) {
   for (size_t i = 0; i < N; i++) EXPECT_NEAR(a[i], b[i], fTolerance) << "element " << i;
 }
 

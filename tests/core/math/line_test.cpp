@@ -18,8 +18,7 @@ TEST(GeometryLine, IntersectLinePlane) {
     BOOL bHit;
     Vector3f vPoint;
   } aCases[] = {
-      {{{2, 3, -4}, {0, 0, 1}}, TRUE, {2, 3, 1}},
-      {{{0, 0, 5}, {1, 0, -1}}, TRUE, {4, 0, 1}},
+      {{{2, 3, -4}, {0, 0, 1}}, TRUE, {2, 3, 1}},  {{{0, 0, 5}, {1, 0, -1}}, TRUE, {4, 0, 1}},
       {{{0, 0, 5}, {1, 0, 0}}, FALSE, {}},          // parallel
       {{{0, 0, 5}, {1, 0, 0.000001f}}, FALSE, {}},  // within the parallel tolerance
       {{{0, 0, 5}, {0, 0, 1}}, FALSE, {}},          // going away

@@ -8,6 +8,7 @@
 
 TEST(GeometryNormal, Shapes) {
   const Vector3f vCube = {2, 2, 2};
+  // clang-format off
   const struct {
     const char *strName;
     std::function<Vector3f()> fnNormal;
@@ -34,6 +35,7 @@ TEST(GeometryNormal, Shapes) {
       {"primitive cone", [] { return mthPrimitiveNormal({1, 0, 0}, {PRT_CONE, 2, 2, 2}); }, {0, 1, 0}},
       {"primitive ellipsoid", [] { return mthPrimitiveNormal({1, 0, 0}, {PRT_ELLIPSOID, 2, 2, 2}); }, {0, 1, 0}},
   };
+  // clang-format on
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.strName);
     ExpectNear(c.fnNormal(), c.vExpected, 1e-6f);

@@ -22,9 +22,9 @@ TEST(GeometryBox, ClassifyBoxToPlane) {
   } aCases[] = {
       {Box({0, 3, 0}, {1, 1, 1}), 1},
       {Box({0, -3, 0}, {1, 1, 1}), -1},
-      {Box({0, 1, 0}, {1, 1, 1}), 0},    // touching
-      {Box({0, 0.5f, 0}, {1, 1, 1}), 0},  // crossing
-      {Box({0, 1.5f, 0}, {1, 1, 1}, 0, 0.78539816f), 1},   // corner down, √2 deep
+      {Box({0, 1, 0}, {1, 1, 1}), 0},                     // touching
+      {Box({0, 0.5f, 0}, {1, 1, 1}), 0},                  // crossing
+      {Box({0, 1.5f, 0}, {1, 1, 1}, 0, 0.78539816f), 1},  // corner down, √2 deep
       {Box({0, 1.3f, 0}, {1, 1, 1}, 0, 0.78539816f), 0},
   };
   for (const auto &c : aCases) EXPECT_EQ(mthClassifyBoxToPlane(plY, c.box), c.iExpected) << c.box.Centre().y;
@@ -38,7 +38,10 @@ TEST(GeometryBox, PointInOrientedBox) {
     Vector3f p;
     BOOL bIn, bInWithMargin;
   } aCases[] = {
-      {{10, 0, -1.9f}, TRUE, TRUE}, {{10, 0, -2.2f}, FALSE, TRUE}, {{12, 0, 0}, FALSE, FALSE}, {{10.5f, 0.5f, 1}, TRUE, TRUE},
+      {{10, 0, -1.9f}, TRUE, TRUE},
+      {{10, 0, -2.2f}, FALSE, TRUE},
+      {{12, 0, 0}, FALSE, FALSE},
+      {{10.5f, 0.5f, 1}, TRUE, TRUE},
   };
   for (const auto &c : aCases) {
     EXPECT_EQ(mthIsPointInOrientedBox(box, c.p), c.bIn) << c.p.x << ", " << c.p.z;
@@ -52,8 +55,8 @@ TEST(GeometryBox, OrientedBoxesOverlapAndContainment) {
     OrientedBox3f b;
     BOOL bMayOverlap, bInside;
   } aCases[] = {
-      {Box({0.5f, 0, 0}, {1, 1, 1}), TRUE, FALSE},   // overlapping, sticking out
-      {Box({0, 0, 0}, {5, 5, 5}), TRUE, FALSE},      // a inside b
+      {Box({0.5f, 0, 0}, {1, 1, 1}), TRUE, FALSE},  // overlapping, sticking out
+      {Box({0, 0, 0}, {5, 5, 5}), TRUE, FALSE},     // a inside b
       {Box({0.2f, 0, 0}, {0.5f, 0.5f, 0.5f}), TRUE, TRUE},
       {Box({3.5f, 0, 0}, {1, 1, 1}), FALSE, FALSE},
       {Box({2.05f, 0, 0}, {1, 1, 1}), TRUE, FALSE},  // apart by less than the margin

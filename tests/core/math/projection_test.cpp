@@ -41,9 +41,8 @@ TEST(GeometryProjection, FrustumPlanes) {
     Plane4f (*pfnPlane)(const Matrix44f &);
     Vector3f vOutside;
   } aCases[] = {
-      {mthFrustumNearPlane, {0, 0, -0.5f}}, {mthFrustumFarPlane, {0, 0, -200}},
-      {mthFrustumLeftPlane, {-20, 0, -10}}, {mthFrustumRightPlane, {20, 0, -10}},
-      {mthFrustumTopPlane, {0, 20, -10}},   {mthFrustumBottomPlane, {0, -20, -10}},
+      {mthFrustumNearPlane, {0, 0, -0.5f}}, {mthFrustumFarPlane, {0, 0, -200}}, {mthFrustumLeftPlane, {-20, 0, -10}},
+      {mthFrustumRightPlane, {20, 0, -10}}, {mthFrustumTopPlane, {0, 20, -10}}, {mthFrustumBottomPlane, {0, -20, -10}},
   };
   for (const auto &c : aCases) {
     const Plane4f pl = c.pfnPlane(m);

@@ -23,6 +23,7 @@ struct RayCase {
 
 const FLOAT SQRT075 = 0.8660254f;
 
+// clang-format off
 const RayCase aRayCases[] = {
     // Spheres: parameters count in units of dir.
     {"sphere", [] { return mthIntersectRaySphere(RAY_X, 1); }, {4, 6}},
@@ -105,6 +106,7 @@ const RayCase aRayCases[] = {
      [] { return mthIntersectRayFiniteCylinderBetween(Moved(RAY_X, {0, 2, 0}), 1, {0, -1, 0}, {0, 1, 0}); },
      MTH_EMPTYINTERVAL},
 };
+// clang-format on
 }  // namespace
 
 TEST(GeometryRay, IntersectShapes) {

@@ -25,7 +25,8 @@ TEST(GeometryTriangle, RayTriangle) {
       {"on an edge", {{0.5f, 0, 5}, DOWN}, P1, P2, 5},
       {"parallel", {{-1, 0.25f, 0}, {1, 0, 0}}, P1, P2, MTH_INFINITY},
   };
-  for (const auto &c : aCases) EXPECT_FLOAT_EQ(mthIntersectRayTriangle(c.ray, P0, c.p1, c.p2), c.fExpected) << c.strName;
+  for (const auto &c : aCases)
+    EXPECT_FLOAT_EQ(mthIntersectRayTriangle(c.ray, P0, c.p1, c.p2), c.fExpected) << c.strName;
 }
 
 TEST(GeometryTriangle, SweptSphere) {

@@ -9,8 +9,13 @@ TEST(MathValidity, FiniteValues) {
   const struct {
     FLOAT f;
     BOOL bFinite;
-  } aCases[] = {{0, TRUE}, {-1e38f, TRUE}, {std::numeric_limits<FLOAT>::max(), TRUE},
-                {std::numeric_limits<FLOAT>::denorm_min(), TRUE}, {fInf, FALSE}, {-fInf, FALSE}, {fNaN, FALSE}};
+  } aCases[] = {{0, TRUE},
+                {-1e38f, TRUE},
+                {std::numeric_limits<FLOAT>::max(), TRUE},
+                {std::numeric_limits<FLOAT>::denorm_min(), TRUE},
+                {fInf, FALSE},
+                {-fInf, FALSE},
+                {fNaN, FALSE}};
   for (const auto &c : aCases) {
     EXPECT_EQ(mthIsFiniteF(c.f), c.bFinite) << c.f;
     EXPECT_EQ(mthIsValidVector3f({1, 2, c.f}), c.bFinite) << c.f;

@@ -67,7 +67,9 @@ size_t OursAbove(char *pch) {
 }  // namespace
 
 TEST(HeapLayout, ChunkAndUsableSizes) {
-  struct Case { size_t slRequest, slChunk; } acs[] = {
+  struct Case {
+    size_t slRequest, slChunk;
+  } acs[] = {
       {0, 32}, {1, 32}, {24, 32}, {25, 48}, {40, 48}, {64, 80}, {65, 80}, {73, 96}, {500, 512}, {4000, 4016},
   };
   for (const Case &c : acs) {
@@ -325,17 +327,21 @@ TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
 }
 
 TEST(HeapStress, RandomAllocFreeReallocWithContents) {
-  struct Block { UBYTE *pub; size_t sl; UBYTE ubFill; };
+  struct Block {
+    UBYTE *pub;
+    size_t sl;
+    UBYTE ubFill;
+  };
   const HeapInfo hiBefore = heapInfo();
   const size_t slUsedBefore = hiBefore.hi_slUsedBytes;
   std::mt19937 rnd(12345);
   std::vector<Block> ablk(997, Block{nullptr, 0, 0});
   auto randomSize = [&]() -> size_t {
     unsigned u = rnd() % 100;
-    if (u < 30) return rnd() % 81;         // fast bins
-    if (u < 70) return rnd() % 600;        // small and the first large bins
-    if (u < 98) return rnd() % 8000;       // large bins and the page threshold
-    return rnd() % 300000;                 // mappings and trimming
+    if (u < 30) return rnd() % 81;    // fast bins
+    if (u < 70) return rnd() % 600;   // small and the first large bins
+    if (u < 98) return rnd() % 8000;  // large bins and the page threshold
+    return rnd() % 300000;            // mappings and trimming
   };
   auto check = [](const Block &blk) {
     for (size_t i = 0; i < blk.sl; i++) {
@@ -404,7 +410,6 @@ TEST(HeapCore, GrowsPastTheReservationContiguouslyOrElsewhere) {
   char *pchStart = static_cast<char *>(heapMoreCore(ptrdiff_t(osMemoryPageSize())));
   ASSERT_NE(pchStart, heapCoreFailure());
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
-
 
   // Free space above the reservation: the break just goes on.
   const size_t slGrow = OursAbove(pchBreak) + slRegion;

@@ -19,9 +19,7 @@
 
 namespace {
 
-SQUAD Allocated(void) {
-  return memGetTallies().mt_slAllocated;
-}
+SQUAD Allocated(void) { return memGetTallies().mt_slAllocated; }
 
 // What the thread caches hold: the statistics count it with the fast bins,
 // the heap itself does not.
@@ -147,7 +145,7 @@ TEST(MemoryCacheStress, EightThreadsFreeEachOthersBlocks) {
           memGetTallies();
         }
       }
-      bar.arrive_and_wait();   // every block has been handed over
+      bar.arrive_and_wait();  // every block has been handed over
       EmptyInbox();
     });
   }

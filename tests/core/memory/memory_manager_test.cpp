@@ -21,8 +21,8 @@
 namespace {
 
 bool SameCounters(const CDataTypeMemory &a, const CDataTypeMemory &b) {
-  return a.dtm_ctLive == b.dtm_ctLive && a.dtm_ctArrays == b.dtm_ctArrays &&
-         a.dtm_ctChanges == b.dtm_ctChanges && a.dtm_slBytes == b.dtm_slBytes;
+  return a.dtm_ctLive == b.dtm_ctLive && a.dtm_ctArrays == b.dtm_ctArrays && a.dtm_ctChanges == b.dtm_ctChanges &&
+         a.dtm_slBytes == b.dtm_slBytes;
 }
 
 CDataTypeMemory Counters(SLONG ctLive, SLONG ctArrays, SLONG ctChanges, SLONG slBytes) {
@@ -34,13 +34,9 @@ CDataTypeMemory Counters(SLONG ctLive, SLONG ctArrays, SLONG ctChanges, SLONG sl
   return mc;
 }
 
-SQUAD Allocated(void) {
-  return memGetTallies().mt_slAllocated;
-}
+SQUAD Allocated(void) { return memGetTallies().mt_slAllocated; }
 
-SLONG Usable(const void *pv) {
-  return SLONG(memGetUsableSize(pv));
-}
+SLONG Usable(const void *pv) { return SLONG(memGetUsableSize(pv)); }
 
 class CTestObject : public CObject {
 public:
@@ -121,13 +117,15 @@ TEST(MemoryManagerObjects, AllocateAndFreeOneObject) {
     void (*pfRoundTrip)(CDataType *pdt, SLONG &slUsableSeen);
   };
   const Case acases[] = {
-      {"typed", [](CDataType *pdt, SLONG &sl) {
+      {"typed",
+       [](CDataType *pdt, SLONG &sl) {
          void *pv = memAllocateTyped(24, pdt);
          sl = pdt->dt_mcMemory.dtm_slBytes;
          EXPECT_EQ(sl, Usable(pv));
          memFreeTyped(pv, pdt);
        }},
-      {"allocate, account, free", [](CDataType *pdt, SLONG &sl) {
+      {"allocate, account, free",
+       [](CDataType *pdt, SLONG &sl) {
          void *pv = memAllocate(24, pdt);
          sl = pdt->dt_mcMemory.dtm_slBytes;
          memAccountFree(pv, pdt);
@@ -248,15 +246,8 @@ TEST(MemoryManagerTallies, AdjustTallyRoundsToGranularity) {
     SQUAD slSize, slGranularity, slExternal, slSlack;  // tallies after the step
   };
   const Step asteps[] = {
-      {5000, 4096, 8192, 3192},
-      {-5000, 4096, 0, 0},
-      {0, 4096, 0, 0},
-      {4096, 4096, 4096, 0},
-      {1, 16, 4112, 15},
-      {-4097, 1, 15, 15},
-      {-1, 16, -1, 0},
-      {1, 16, 15, 15},
-      {7, 3, 15, 15},   // not a power of two: refused
+      {5000, 4096, 8192, 3192}, {-5000, 4096, 0, 0}, {0, 4096, 0, 0}, {4096, 4096, 4096, 0}, {1, 16, 4112, 15},
+      {-4097, 1, 15, 15},       {-1, 16, -1, 0},     {1, 16, 15, 15}, {7, 3, 15, 15},  // not a power of two: refused
   };
   const MemTallies mtStart = memGetTallies();
   for (const Step &s : asteps) {
@@ -328,7 +319,7 @@ TEST(MemoryManagerStress, RandomTrafficLeavesTalliesBalanced) {
   CDataType adt[3];
   CDataType dtUnknown;
   memSetUnknownType(&dtUnknown);
-  void *pvFlush = memAllocateTyped(1, nullptr);   // moves pending charges over
+  void *pvFlush = memAllocateTyped(1, nullptr);  // moves pending charges over
   memFreeTyped(pvFlush, nullptr);
   const CDataTypeMemory mcUnknownStart = dtUnknown.dt_mcMemory;
   const SQUAD slBefore = Allocated();
@@ -352,9 +343,15 @@ TEST(MemoryManagerStress, RandomTrafficLeavesTalliesBalanced) {
   auto Free = [&ctChanges](const Live &l) {
     switch (l.kind) {
       case KIND_TYPED: memFreeTyped(l.pub, l.pdt); break;
-      case KIND_ARRAY: memAccountFreeArray(l.pub, l.pdt); memFreeArray(l.pub); break;
+      case KIND_ARRAY:
+        memAccountFreeArray(l.pub, l.pdt);
+        memFreeArray(l.pub);
+        break;
       case KIND_RAW: memFreeRaw(l.pub); break;
-      case KIND_OBJECT: memAccountFree(l.pub, l.pdt); memFree(l.pub); break;
+      case KIND_OBJECT:
+        memAccountFree(l.pub, l.pdt);
+        memFree(l.pub);
+        break;
     }
     if (l.kind != KIND_RAW) ctChanges++;
   };
@@ -434,9 +431,7 @@ TEST(MemoryManagerStress, ThreadsShareTheHeap) {
 }
 
 namespace {
-void NoteOutOfMemory(size_t size) {
-  std::fprintf(stderr, "callback %zu, ", size);
-}
+void NoteOutOfMemory(size_t size) { std::fprintf(stderr, "callback %zu, ", size); }
 }  // namespace
 
 TEST(MemoryManagerDeathTest, ExhaustedMemoryIsFatal) {
@@ -448,11 +443,20 @@ TEST(MemoryManagerDeathTest, ExhaustedMemoryIsFatal) {
   };
   const Case acases[] = {
       {"raw", [](size_t size) { memAllocateRaw(size); }, "Not enough memory \\(9223372036854775807 bytes needed\\)!"},
-      {"typed", [](size_t size) { memAllocateTyped(size, nullptr); }, "Not enough memory \\(9223372036854775807 bytes needed\\)!"},
-      {"array", [](size_t size) { memAllocateArray(size, 1, nullptr); }, "Not enough memory \\([0-9]+ bytes needed\\)!"},
-      {"array at the limit", [](size_t) { memAllocateArray(SIZE_MAX - 1, 1, nullptr); }, "Not enough memory \\(18446744073709551614 bytes needed\\)!"},
-      {"reallocate", [](size_t size) { memReallocateRaw(memAllocateRaw(16), size); }, "Not enough memory \\(9223372036854775807 bytes needed\\)!"},
-      {"callback first", [](size_t size) { mem_pfOutOfMemory = NoteOutOfMemory; memAllocateRaw(size); }, "callback 9223372036854775807, .*Not enough memory"},
+      {"typed", [](size_t size) { memAllocateTyped(size, nullptr); },
+       "Not enough memory \\(9223372036854775807 bytes needed\\)!"},
+      {"array", [](size_t size) { memAllocateArray(size, 1, nullptr); },
+       "Not enough memory \\([0-9]+ bytes needed\\)!"},
+      {"array at the limit", [](size_t) { memAllocateArray(SIZE_MAX - 1, 1, nullptr); },
+       "Not enough memory \\(18446744073709551614 bytes needed\\)!"},
+      {"reallocate", [](size_t size) { memReallocateRaw(memAllocateRaw(16), size); },
+       "Not enough memory \\(9223372036854775807 bytes needed\\)!"},
+      {"callback first",
+       [](size_t size) {
+         mem_pfOutOfMemory = NoteOutOfMemory;
+         memAllocateRaw(size);
+       },
+       "callback 9223372036854775807, .*Not enough memory"},
   };
   for (const Case &c : acases) {
     SCOPED_TRACE(c.strName);

@@ -25,8 +25,8 @@ protected:
   void TearDown() override { dbgClearMarkDataTypes(); }
   static std::string Marks(void) { return dbg_strMarkedDataTypes.Text(); }
   static void RegisterSimpleType(const char *strName) {
-    mdRegisterDataType(NewTypeRecord<CDataType_Simple>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr),
-                                                       0UL, SLONG(4)));
+    mdRegisterDataType(
+        NewTypeRecord<CDataType_Simple>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL, SLONG(4)));
   }
   static const DbgTypeReportRow *FindRow(const CStaticStackArray<DbgTypeReportRow> &atrr, const char *strName) {
     for (INDEX i = 0; i < atrr.Count(); i++) {
@@ -227,12 +227,11 @@ TEST(MemoryReportVariables, RegisteredWithTheCore) {
   mdProcessModuleDeclarations("Core");
   modEndRegistration();
   const char *const astrNames[] = {
-      "dbg_strMarkedDataTypes", "dbg_bShowFreeMemory", "dbg_bShowMemConsumption", "dbg_bShowReferences",
-      "mmt_bTrackStrings",      "mmt_strTrackString",  "mmt_bSortOnlyBySize",     "mmt_slMinBlockSize",
-      "mmp_slMinBlockSize",     "mmp_bIgnoreBlocksWithDesc", "mmp_strAcceptedDescs", "mmp_strIgnoredDescs",
+      "dbg_strMarkedDataTypes", "dbg_bShowFreeMemory",       "dbg_bShowMemConsumption", "dbg_bShowReferences",
+      "mmt_bTrackStrings",      "mmt_strTrackString",        "mmt_bSortOnlyBySize",     "mmt_slMinBlockSize",
+      "mmp_slMinBlockSize",     "mmp_bIgnoreBlocksWithDesc", "mmp_strAcceptedDescs",    "mmp_strIgnoredDescs",
       "mmp_strAcceptedTypes",
   };
   for (const char *strName : astrNames) EXPECT_NE(mdFindMetaGlobal(strName), nullptr) << strName;
   EXPECT_EQ(mdFindMetaGlobal("dbg_strMarkedDataTypes")->mg_pvAddress, &dbg_strMarkedDataTypes);
 }
-

@@ -18,7 +18,4 @@ inline size_t CountOccurrences(const std::string &strText, const std::string &st
 }
 
 // A type record on the engine heap, charged to its own class.
-template <class R, class... Args>
-R *NewTypeRecord(const Args &...args) {
-  return new (mdGetType<R>()) R(args...);
-}
+template <class R, class... Args> R *NewTypeRecord(const Args &...args) { return new (mdGetType<R>()) R(args...); }

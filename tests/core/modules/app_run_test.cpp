@@ -42,9 +42,7 @@ void RecordMain(void) {
                     resGetLoadFileTypes().Count() >= 2;
 }
 
-[[noreturn]] void ThrowingMain(void) {
-  excThrowF("boom %1", 7);
-}
+[[noreturn]] void ThrowingMain(void) { excThrowF("boom %1", 7); }
 
 }  // namespace
 
@@ -88,11 +86,7 @@ TEST(AppRunCoreMain, ClosingTimestampWithTimer) {
 }
 
 TEST(AppRunCoreMain, EscapingExceptionIsFatal) {
-  EXPECT_EXIT(
-      {
-        corMain(ThrowingMain, "notimer");
-      },
-      ::testing::ExitedWithCode(1), "Unhandled exception: boom 7");
+  EXPECT_EXIT({ corMain(ThrowingMain, "notimer"); }, ::testing::ExitedWithCode(1), "Unhandled exception: boom 7");
 }
 
 TEST(AppRunOptions, SetWhenNamedAnywhereIgnoringCase) {
@@ -101,7 +95,7 @@ TEST(AppRunOptions, SetWhenNamedAnywhereIgnoringCase) {
     const char *strName;
     BOOL bSet;
   } const acases[] = {
-      {"nozips", TRUE}, {"NoZips", TRUE}, {"attachedzip", TRUE}, {"norootdir", TRUE},
+      {"nozips", TRUE}, {"NoZips", TRUE},   {"attachedzip", TRUE},   {"norootdir", TRUE},
       {"zip", TRUE},    {"notimer", FALSE}, {"attached zip", FALSE},
   };
   for (const Case &c : acases) EXPECT_EQ(corIsOptionSet(c.strName), c.bSet) << c.strName;

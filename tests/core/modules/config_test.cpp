@@ -19,12 +19,8 @@ CString cft_strTitle;
 INDEX cft_iLate = 0;
 }  // namespace
 
-MD_DECLARATIONS(CfgEarly) {
-  MD_VARIABLE(INDEX, cft_iWorkers, 0, "workers")
-  MD_VARIABLE(FLOAT, cft_fScale, 0)
-  MD_VARIABLE(CString, cft_strTitle, 0)
-}
-MD_DECLARATIONS(CfgLate) {
+MD_DECLARATIONS(CfgEarly){MD_VARIABLE(INDEX, cft_iWorkers, 0, "workers") MD_VARIABLE(FLOAT, cft_fScale, 0)
+                              MD_VARIABLE(CString, cft_strTitle, 0)} MD_DECLARATIONS(CfgLate) {
   MD_VARIABLE(INDEX, cft_iLate, 0)
 }
 
@@ -138,9 +134,7 @@ void RunOrRegister(const CString &strCommand) {
 }
 }  // namespace
 
-MD_DECLARATIONS(CfgNested) {
-  MD_VARIABLE(INDEX, cft_iNested, 0)
-}
+MD_DECLARATIONS(CfgNested){MD_VARIABLE(INDEX, cft_iNested, 0)}
 
 TEST_F(ConfigFile, SectionThatRegistersAModuleRunsEverySectionOnce) {
   const INDEX ctPendingBefore = cfgGetPendingCount();

@@ -85,8 +85,7 @@ TEST_F(ServiceRunLevel, LowerStopsInReverseAndClampsAtMinusOne) {
   EXPECT_EQ(Events(SLE_STOPPING, iMark), (std::vector<std::string>{"Late", "Mid"}));
   EXPECT_TRUE(svt_svcFirst.svc_ulFlags & SVCF_RUNNING);
   EXPECT_EQ(svcSetGroupRunLevel(svt_idGroup, -5), -1);
-  EXPECT_EQ(Events(SLE_STOPPING, iMark),
-            (std::vector<std::string>{"Late", "Mid", "Zeta", "alphaSvc", "Zz", "First"}));
+  EXPECT_EQ(Events(SLE_STOPPING, iMark), (std::vector<std::string>{"Late", "Mid", "Zeta", "alphaSvc", "Zz", "First"}));
   EXPECT_EQ(svt_ctStops, 1);
   // The manual service never ran, so its stop passes silently.
   EXPECT_EQ(ConsoleText().find("isn't running"), std::string::npos);

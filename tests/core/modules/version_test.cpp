@@ -43,14 +43,14 @@ TEST(VersionRecord, RefusesMalformedTexts) {
       "$Version: Quorvel Yoq 2; 2.070.100:65824; 2006-PATCH-2-070-inc$",  // build 100
       "$Version: Quorvel Yoq 2;  2.070.00:65824; 2006-PATCH-2-070-inc$",  // two blanks
       "$Version: Quorvel Yoq 2; 2.070.00:65824;  2006-PATCH-2-070-inc$",
-      "$Version: Quorvel Yoq 2; 2.70.00:65824; 2006-PATCH-2-070-inc$",    // minor not three digits
-      "$Version: Quorvel Yoq 2; 0.070.00:65824; 2006-PATCH-2-070-inc$",   // major 0
-      "$Version: Quorvel Yoq 2; 2.070.00:-1; 2006-PATCH-2-070-inc$",      // negative revision
-      "$Version: Quorvel Yoq 2; 2.070.00; 2006-PATCH-2-070-inc$",         // revision missing
-      "$Version: Quorvel Yoq 2; 2.070.00:65824; 2006-PATCH-2-070-inc",    // no closing "$"
-      "$version: Quorvel Yoq 2; 2.070.00:65824; 2006-PATCH-2-070-inc$",   // case of the head
-      "$Version:; 2.070.00:65824; x$",                                     // ";" first
-      "$Version: Quorvel Yoq 2 2.070.00:65824 2006$",                      // no ";"
+      "$Version: Quorvel Yoq 2; 2.70.00:65824; 2006-PATCH-2-070-inc$",   // minor not three digits
+      "$Version: Quorvel Yoq 2; 0.070.00:65824; 2006-PATCH-2-070-inc$",  // major 0
+      "$Version: Quorvel Yoq 2; 2.070.00:-1; 2006-PATCH-2-070-inc$",     // negative revision
+      "$Version: Quorvel Yoq 2; 2.070.00; 2006-PATCH-2-070-inc$",        // revision missing
+      "$Version: Quorvel Yoq 2; 2.070.00:65824; 2006-PATCH-2-070-inc",   // no closing "$"
+      "$version: Quorvel Yoq 2; 2.070.00:65824; 2006-PATCH-2-070-inc$",  // case of the head
+      "$Version:; 2.070.00:65824; x$",                                   // ";" first
+      "$Version: Quorvel Yoq 2 2.070.00:65824 2006$",                    // no ";"
       "$Version:$",
       "$",
       "",

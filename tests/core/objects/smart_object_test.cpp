@@ -8,7 +8,7 @@ namespace {
 INDEX _ctDeleted = 0;
 
 class CCountedObject : public CSmartObject {
- public:
+public:
   CDataType *mdGetDataType(void) const override { return nullptr; }
   void OnUnreferenced(void) override {
     _ctDeleted++;
@@ -19,7 +19,7 @@ class CCountedObject : public CSmartObject {
 CCountedObject *NewObject(void) { return new (static_cast<CDataType *>(nullptr)) CCountedObject(); }
 
 class SmartObject : public testing::Test {
- protected:
+protected:
   void SetUp() override { _ctDeleted = 0; }
 };
 }  // namespace
@@ -75,4 +75,3 @@ TEST_F(SmartObject, PtrKeepsObjectAlive) {
   }
   EXPECT_EQ(_ctDeleted, 2);
 }
-

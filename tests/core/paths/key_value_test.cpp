@@ -9,14 +9,8 @@ TEST(KeyValueList, FindAndGet) {
     INDEX iKey;
     const char *strValue;
   } acases[] = {
-      {"A|=1|B|=2|", "b", 5, "2"},
-      {"A|=1|B|=2|", "a", 0, "1"},
-      {"A|=1|B|=2|", "C", -1, ""},
-      {"A|=1|B|=2", "B", 5, "2"},
-      {"A|=B|B|=2|", "B", 5, "2"},
-      {"AB|=1|", "A", -1, ""},
-      {"A|=|", "A", 0, ""},
-      {"", "A", -1, ""},
+      {"A|=1|B|=2|", "b", 5, "2"}, {"A|=1|B|=2|", "a", 0, "1"}, {"A|=1|B|=2|", "C", -1, ""}, {"A|=1|B|=2", "B", 5, "2"},
+      {"A|=B|B|=2|", "B", 5, "2"}, {"AB|=1|", "A", -1, ""},     {"A|=|", "A", 0, ""},        {"", "A", -1, ""},
   };
   for (const auto &c : acases) {
     SCOPED_TRACE(std::string(c.strList) + " / " + c.strName);
@@ -31,10 +25,7 @@ TEST(KeyValueList, RemoveAndAdd) {
     const char *strName;
     const char *strRemoved;
   } acases[] = {
-      {"A|=1|B|=2|", "B", "A|=1|"},
-      {"A|=1|B|=2|", "a", "B|=2|"},
-      {"A|=1|B|=2", "B", "A|=1|"},
-      {"A|=1", "A", ""},
+      {"A|=1|B|=2|", "B", "A|=1|"},      {"A|=1|B|=2|", "a", "B|=2|"}, {"A|=1|B|=2", "B", "A|=1|"}, {"A|=1", "A", ""},
       {"A|=1|B|=2|", "C", "A|=1|B|=2|"},
   };
   for (const auto &c : acases) {

@@ -44,9 +44,8 @@ TEST(PathsFileNames, ValidCharacters) {
     const char *strName;
     BOOL bValid;
   } acases[] = {
-      {"W*", FALSE}, {"Wall_01.tex", TRUE}, {"", TRUE},   {"a b(1)~.txt", TRUE},
-      {"a/b", FALSE}, {"a\\b", FALSE},       {"a:b", FALSE}, {"a\"b", FALSE},
-      {"\xC3\xA9", FALSE},
+      {"W*", FALSE},   {"Wall_01.tex", TRUE}, {"", TRUE},      {"a b(1)~.txt", TRUE}, {"a/b", FALSE},
+      {"a\\b", FALSE}, {"a:b", FALSE},        {"a\"b", FALSE}, {"\xC3\xA9", FALSE},
   };
   for (const auto &c : acases) EXPECT_EQ(strIsValidFileName(c.strName), c.bValid) << c.strName;
   EXPECT_FALSE(strIsValidFileNameChar(0));

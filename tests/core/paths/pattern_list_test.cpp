@@ -21,8 +21,7 @@ TEST(PathsPatternList, IncludesAndExcludes) {
       {"", "a.tex", FALSE},
   };
   for (const auto &c : acases) {
-    EXPECT_EQ(strMatchesPatternList(c.strName, c.strPatterns, ';'), c.bIncluded)
-        << c.strPatterns << " / " << c.strName;
+    EXPECT_EQ(strMatchesPatternList(c.strName, c.strPatterns, ';'), c.bIncluded) << c.strPatterns << " / " << c.strName;
   }
 }
 

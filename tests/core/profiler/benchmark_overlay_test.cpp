@@ -22,7 +22,10 @@ Recorder &Rec(void) {
 }
 
 const BenchmarkGraphics bgRecording = {
-    [](CDrawPort *) { Rec().r_astrCalls.push_back("target"); return Rec().r_bHasTarget; },
+    [](CDrawPort *) {
+      Rec().r_astrCalls.push_back("target");
+      return Rec().r_bHasTarget;
+    },
     [] { Rec().r_astrCalls.push_back("prepare"); },
     [] { Rec().r_astrCalls.push_back("opaque"); },
     [](CDrawPort *, BOOL bPixels) { Rec().r_astrCalls.push_back(bPixels ? "begin pixels" : "begin"); },
@@ -64,9 +67,12 @@ TEST_F(ProfilerOverlay, DrawsTheReportThroughTheHook) {
   bmkSetGraphics(&bgRecording);
   RunOneFrame();
   bmkDrawOnScreenReport(DrawPort());
-  const std::vector<std::string> astrExpected = {
-      "target", "prepare", "opaque", "begin pixels",
-      "print FPS: 64\n AI:  0%\nPhy:  0%\nSfx:  0%\nGfx:  0%\nmsc: 100%\n", "end"};
+  const std::vector<std::string> astrExpected = {"target",
+                                                 "prepare",
+                                                 "opaque",
+                                                 "begin pixels",
+                                                 "print FPS: 64\n AI:  0%\nPhy:  0%\nSfx:  0%\nGfx:  0%\nmsc: 100%\n",
+                                                 "end"};
   EXPECT_EQ(Rec().r_astrCalls, astrExpected);
 }
 

@@ -198,10 +198,10 @@ TEST(ProfilerFPS, CountsFramesPerRefreshInterval) {
     FLOAT fFPS;      // after it
     INDEX ctFrames;  // after it
   } const aSteps[] = {
-      {256, -1.0f, 1},   // 0.25 s: too early
-      {512, -1.0f, 2},   // 0.75 s
-      {256, 3.0f, 0},    // 1 s: 3 frames
-      {2048, 0.5f, 0},   // 2 s: 1 frame
+      {256, -1.0f, 1},  // 0.25 s: too early
+      {512, -1.0f, 2},  // 0.75 s
+      {256, 3.0f, 0},   // 1 s: 3 frames
+      {2048, 0.5f, 0},  // 2 s: 1 frame
   };
   for (const Step &s : aSteps) {
     Advance(s.llTicks);

@@ -66,11 +66,8 @@ public:
   MD_DECLARE_TYPE()
 };
 
-MD_DECLARATIONS(ResourceTest) {
-  MD_CLASS(CWriteProbe, CResource, 1)
-    MD_OPERATION(MDF_BEFOREWRITE, &NoteWrite)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(ResourceTest){MD_CLASS(CWriteProbe, CResource, 1) MD_OPERATION(MDF_BEFOREWRITE, &NoteWrite)
+                                  MD_END_CLASS()}
 
 TEST_F(FileTypeTest, HandlersAreOrderedByPriority) {
   const CDynamicContainer<CResourceFileType> &cprft = resGetLoadFileTypes();
@@ -93,11 +90,9 @@ TEST_F(FileTypeTest, LoadingHandlerByNameAndFirstBytes) {
     const char *strPath;
     CResourceFileType *prftExpected;
   } aCases[] = {
-      {"Bin/Game.module", pmodft},  // by name, whatever the content
-      {"Data/Notes.txt", ptft},
-      {"Data/Level.rsc", ptft},     // metadata in text form is text first
-      {"Data/Level.bin", pmft},
-      {"Data/Junk.bin", nullptr},
+      {"Bin/Game.module", pmodft},                            // by name, whatever the content
+      {"Data/Notes.txt", ptft},    {"Data/Level.rsc", ptft},  // metadata in text form is text first
+      {"Data/Level.bin", pmft},    {"Data/Junk.bin", nullptr},
   };
   for (const auto &c : aCases) EXPECT_EQ(HandlerOf(c.strPath), c.prftExpected) << c.strPath;
 
@@ -133,8 +128,9 @@ TEST_F(FileTypeTest, MetadataFilesMustHoldAResourceFile) {
   mdWriteMetaFile(strmResource, CMetaPointer(mdGetType<CTestResource>(), ptr));
   memDeleteObject(ptr);
   strmResource.SetPos(0);
-  EXPECT_NE(ThrownMessage([&] { resLoadMetaResourceFile(strmResource); })
-                .find("This is a metadata file, but it is not a resource file."),
+  EXPECT_NE(ThrownMessage([&] {
+              resLoadMetaResourceFile(strmResource);
+            }).find("This is a metadata file, but it is not a resource file."),
             std::string::npos);
 
   CResourceFile *prfWritten = NewResourceFile(nullptr);

@@ -79,8 +79,7 @@ TEST_F(MetaLoaderExternals, AResourceOfAnotherFileOfTheWrongTypeRefusesTheRead) 
     prfB->Save();
     memDeleteObject(prfB);
   }
-  const std::string strError =
-      ThrownMessage([] { resObtainResource(mdGetType<CTestResource>(), "Ext/A.rsc", ""); });
+  const std::string strError = ThrownMessage([] { resObtainResource(mdGetType<CTestResource>(), "Ext/A.rsc", ""); });
   const CString strWant = strPrintF(
       "Wrong type of external object. Resource Ext/B.rsc:%1 (COtherTestResource) should have been CTestResource.", iID);
   EXPECT_NE(strError.find(strWant.Text()), std::string::npos) << strError;

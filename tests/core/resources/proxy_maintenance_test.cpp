@@ -49,7 +49,9 @@ void CompleteLoad(CResourceProxy *pproxy, CResource *pres) {
   pproxy->Complete(pres);
 }
 
-bool Logged(const std::string &strText, INDEX ctLines = 10) { return RecentLog(ctLines).find(strText) != std::string::npos; }
+bool Logged(const std::string &strText, INDEX ctLines = 10) {
+  return RecentLog(ctLines).find(strText) != std::string::npos;
+}
 }  // namespace
 
 TEST_F(ProxyMaintenanceTest, FreeingDeletesUnusedProxiesAndDropsRevertibleResults) {
@@ -112,8 +114,7 @@ TEST_F(ProxyMaintenanceTest, DumpSortsTheListAndTotalsTheReferences) {
   const char *const astrExpected[] = {
       "'c.rsc', 'q', 0 refs.\n",  // fewest references first
       "'A.rsc', 'y', 1 refs.\n",  // then by file and name, ignoring case
-      "'a.rsc', 'Z', 1 refs.\n",
-      "'b.rsc', 'x', 1 refs.\n",
+      "'a.rsc', 'Z', 1 refs.\n", "'b.rsc', 'x', 1 refs.\n",
       "'a.rsc', 'b', 2 refs.\n",  // by name before by ID
       "'a.rsc', '7', 2 refs.\n",
   };

@@ -28,17 +28,13 @@ TEST_F(ResourceTest, AResourceInAFileOutlivesItsReferences) {
   CTestResource *pres = NewTestResource();
   const ULONG hRes = hdlPointerToHandle(pres);
   prf->AddResource(pres, -1);
-  {
-    Ptr<CTestResource> p(pres);
-  }
+  { Ptr<CTestResource> p(pres); }
   EXPECT_TRUE(IsAlive(hRes));
 
   // Taken out of its file, the next release to zero deletes it.
   prf->rf_crsShared.Remove(pres);
   pres->rs_iID = -1;
-  {
-    Ptr<CTestResource> p(pres);
-  }
+  { Ptr<CTestResource> p(pres); }
   EXPECT_FALSE(IsAlive(hRes));
   memDeleteObject(prf);
 }
@@ -137,8 +133,12 @@ TEST_F(ResourceTest, IdentifierMembersAreIndexes) {
   const struct {
     const char *strClass, *strMember;
   } acases[] = {
-      {"CResourceName", "rn_iID"},          {"CResourceFile", "rf_iDefaultID"}, {"CResourceFile", "rf_iNextFreeID"},
-      {"CResourceFile", "rf_iNextExposeID"}, {"CResource", "rs_iID"},          {"CResource", "rs_iExposeID"},
+      {"CResourceName", "rn_iID"},
+      {"CResourceFile", "rf_iDefaultID"},
+      {"CResourceFile", "rf_iNextFreeID"},
+      {"CResourceFile", "rf_iNextExposeID"},
+      {"CResource", "rs_iID"},
+      {"CResource", "rs_iExposeID"},
   };
   for (const auto &c : acases) {
     const auto *pdts = static_cast<const CDataType_Struct *>(mdFindDataTypeByName(c.strClass));

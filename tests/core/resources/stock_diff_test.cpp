@@ -26,15 +26,15 @@ std::string OutputAfter(const std::string &strMarker) {
 TEST(MemoryReportStock, DiffListsTheFilesAddedSinceTheRecord) {
   mdRegisterBuiltInTypes();
   resDisplayStockDiff();
-  EXPECT_NE(ConsoleText().find(
-                "Nothing to compare stock state with. Use resStoreStockState() to record stock state.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ConsoleText().find("Nothing to compare stock state with. Use resStoreStockState() to record stock state.\n"),
+      std::string::npos);
 
   StockFile("Data/Kept.txt");
   resStoreStockState();
-  EXPECT_NE(ConsoleText().find(
-                "Stock state recorded. Stock diff can be later examined with resDisplayStockDiff() call.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ConsoleText().find("Stock state recorded. Stock diff can be later examined with resDisplayStockDiff() call.\n"),
+      std::string::npos);
   conLog("#1\n");
   resDisplayStockDiff();
   EXPECT_EQ(OutputAfter("#1\n"), "No diff in stock.\n");

@@ -112,8 +112,7 @@ TEST_F(StockDumpTest, CSVRowsAreSortedByTypeThenSize) {
   // header.
   const std::string strUnsorted = sdt_tree.ReadFile("Temp/StockDumps/Common/Unsorted.csv");
   EXPECT_EQ(strUnsorted.substr(0, strUnsorted.find("            CTestResource,")),
-            "WARNING! Dumped from editor!\r\n" + strHeader +
-                strRowStart + "30, 5,      0, Levels/Level.rsc,\r\n" +
+            "WARNING! Dumped from editor!\r\n" + strHeader + strRowStart + "30, 5,      0, Levels/Level.rsc,\r\n" +
                 strRowStart + "10, 5,      0, Levels/Level.rsc,Small\r\n");
   EXPECT_NE(strUnsorted.find("            CTestResource,                     Level, "), std::string::npos);
   EXPECT_EQ(sdt_tree.ReadFile("Temp/StockDumps/Common/Sizes.csv"),

@@ -94,7 +94,9 @@ bool InStock(const char *strFileName) {
   return resFindFileInStock(strFileName, strReplaced) != nullptr;
 }
 
-bool Logged(const std::string &strText, INDEX ctLines = 10) { return RecentLog(ctLines).find(strText) != std::string::npos; }
+bool Logged(const std::string &strText, INDEX ctLines = 10) {
+  return RecentLog(ctLines).find(strText) != std::string::npos;
+}
 }  // namespace
 
 TEST_F(FreeUnusedStockTest, EmptyStockTakesOnePass) {
@@ -278,4 +280,3 @@ TEST_F(FreeUnusedStockTest, TrivialFreesOnlyUnreferencedFilesInOnePass) {
   EXPECT_TRUE(Logged("resFreeUnusedStockTrivial() released 3 files in "));
   ExpectLiveCounts(lcBefore);
 }
-

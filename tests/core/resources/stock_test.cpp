@@ -27,7 +27,7 @@ public:
 
 TEST_F(StockTest, DesiredIDs) {
   const struct {
-    INDEX iNextFree;   // the file's next free ID before the addition
+    INDEX iNextFree;  // the file's next free ID before the addition
     INDEX iDesired;
     INDEX iExpectedID;
     INDEX iExpectedNextFree;

@@ -92,12 +92,8 @@ TEST_F(TextDocumentTest, TextIsRecognisedByItsFirst256Bytes) {
     BOOL bText;
   } aCases[] = {
       {"\xFF\xFE\x80\x00\x01", TRUE},  // UTF-16 LE mark, whatever follows
-      {"\xFE\xFF\x00\x80", TRUE},
-      {"\xEF\xBB\xBF\x80", TRUE},
-      {"", TRUE},
-      {"plain\r\n\ttext \x1F", TRUE},
-      {strEarlyOdd, FALSE},
-      {strLateOdd, TRUE},
+      {"\xFE\xFF\x00\x80", TRUE},     {"\xEF\xBB\xBF\x80", TRUE}, {"", TRUE},
+      {"plain\r\n\ttext \x1F", TRUE}, {strEarlyOdd, FALSE},       {strLateOdd, TRUE},
   };
   for (const auto &c : aCases) EXPECT_EQ(IsText(c.strBytes), c.bText) << c.strBytes.size();
 }

@@ -93,7 +93,12 @@ TEST(StringsConcatenation, ManyAppendsKeepEveryPart) {
 // text whether the buffer is kept or replaced.
 TEST(StringsAssignment, TextsThatFitAndTextsThatDoNot) {
   const std::string strLong(300, 'L');
-  struct Case { const char *strStart; int iFromSelf; const char *strOther; const char *strWant; };
+  struct Case {
+    const char *strStart;
+    int iFromSelf;
+    const char *strOther;
+    const char *strWant;
+  };
   const Case acases[] = {
       {"Hello world", 6, nullptr, "world"},
       {"Hello world", 0, nullptr, "Hello world"},
@@ -117,20 +122,29 @@ TEST(StringsAssignment, TextsThatFitAndTextsThatDoNot) {
 }
 
 TEST(StringsEditing, Parts) {
-  struct Case { CString strGot; const char *strWant; };
+  struct Case {
+    CString strGot;
+    const char *strWant;
+  };
   const Case aCases[] = {
-      {strMid("abcdef", 2, 3), "cde"}, {strMid("abc", 1, 10), "bc"}, {strMid("abc", 5, 1), ""},
-      {strMid("abc", -1, 2), ""},      {strLeft("abc", 5), "abc"},   {strLeft("abc", 0), ""},
-      {strRight("abc", 2), "bc"},      {strRight("abc", 9), "abc"},  {strRight("abc", -1), ""},
-      {strToUpperCopy("a~\xE9z"), "A~\xE9Z"},                        {strToLowerCopy("AbC"), "abc"},
+      {strMid("abcdef", 2, 3), "cde"}, {strMid("abc", 1, 10), "bc"},
+      {strMid("abc", 5, 1), ""},       {strMid("abc", -1, 2), ""},
+      {strLeft("abc", 5), "abc"},      {strLeft("abc", 0), ""},
+      {strRight("abc", 2), "bc"},      {strRight("abc", 9), "abc"},
+      {strRight("abc", -1), ""},       {strToUpperCopy("a~\xE9z"), "A~\xE9Z"},
+      {strToLowerCopy("AbC"), "abc"},
   };
   for (const Case &c : aCases) EXPECT_STREQ(c.strGot, c.strWant);
 }
 
 TEST(StringsEditing, SplitAt) {
-  struct Case { const char *str; INDEX i; const char *strLeft, *strRight; };
-  const Case aCases[] = {{"abc", 1, "a", "bc"}, {"abc", 7, "abc", ""}, {"abc", -1, "", ""},
-                         {"", 0, "", ""},       {"abc", 0, "", "abc"}};
+  struct Case {
+    const char *str;
+    INDEX i;
+    const char *strLeft, *strRight;
+  };
+  const Case aCases[] = {
+      {"abc", 1, "a", "bc"}, {"abc", 7, "abc", ""}, {"abc", -1, "", ""}, {"", 0, "", ""}, {"abc", 0, "", "abc"}};
   for (const Case &c : aCases) {
     CString strL("old"), strR("old");
     strSplitAt(c.str, c.i, strL, strR);
@@ -148,7 +162,11 @@ TEST(StringsEditing, SplitAt) {
 }
 
 TEST(StringsEditing, InPlaceDeletionAndInsertion) {
-  struct Case { const char *strName; void (*pfEdit)(CString &); const char *str, *strWant; };
+  struct Case {
+    const char *strName;
+    void (*pfEdit)(CString &);
+    const char *str, *strWant;
+  };
   const Case aCases[] = {
       {"range", [](CString &s) { strDeleteRange(s, 1, 2); }, "abcdef", "adef"},
       {"range past end", [](CString &s) { strDeleteRange(s, 4, 9); }, "abcdef", "abcd"},
@@ -244,7 +262,10 @@ TEST(StringsConversion, RoundTripsAndReplacements) {
   EXPECT_EQ(wstr.CharAt(1), u'A');
   EXPECT_EQ(wstr.CharAt(2), 0);
 
-  struct Case { std::u16string wstr; const char *strUtf8; };
+  struct Case {
+    std::u16string wstr;
+    const char *strUtf8;
+  };
   const Case aCases[] = {
       {u"\u20AC x \u00FF", "\xE2\x82\xAC x \xC3\xBF"},
       {u"\U0001F600", "\xED\xA0\xBD\xED\xB8\x80"},  // a pair, unit by unit
@@ -259,14 +280,19 @@ TEST(StringsConversion, RoundTripsAndReplacements) {
   // Lone surrogates, overlong forms and truncated sequences become 0x1F.
   const char16_t awcLoneHigh[] = {u'a', 0xD800, u'b', 0};
   const char16_t awcLoneLow[] = {0xDC00, 0};
-  EXPECT_STREQ(CString::FromWide(awcLoneHigh), "a\x1F" "b");
+  EXPECT_STREQ(CString::FromWide(awcLoneHigh),
+               "a\x1F"
+               "b");
   EXPECT_STREQ(CString::FromWide(awcLoneLow), "\x1F");
-  struct Bad { const char *str; std::u16string wstr; };
+  struct Bad {
+    const char *str;
+    std::u16string wstr;
+  };
   const Bad aBad[] = {
-      {"\xED\xA0\x80x", u"\x1Fx"},       // lone high surrogate
-      {"\xED\xB0\x80", u"\x1F"},         // lone low surrogate
-      {"\xC0\xAFx", u"\x1Fx"},           // overlong "/"
-      {"a\xE2\x82", u"a\x1F"},           // truncated at the end
+      {"\xED\xA0\x80x", u"\x1Fx"},  // lone high surrogate
+      {"\xED\xB0\x80", u"\x1F"},    // lone low surrogate
+      {"\xC0\xAFx", u"\x1Fx"},      // overlong "/"
+      {"a\xE2\x82", u"a\x1F"},      // truncated at the end
       {"\x80\xBF", u"\x1F\x1F"},
   };
   for (const Bad &c : aBad) EXPECT_EQ(std::u16string(CWString::FromUTF8(c.str)), c.wstr) << c.str;
@@ -331,7 +357,10 @@ TEST(StringsStream, LengthThenBytes) {
 }
 
 TEST(StringsStream, RefusesBadLengths) {
-  struct Case { const char *strName; std::vector<UBYTE> aub; };
+  struct Case {
+    const char *strName;
+    std::vector<UBYTE> aub;
+  };
   const Case aCases[] = {
       {"2^31", {0x00, 0x00, 0x00, 0x80}},
       {"short", {0x05, 0x00, 0x00, 0x00, 'a', 'b'}},

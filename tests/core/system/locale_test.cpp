@@ -8,12 +8,13 @@ TEST(OsUtilsLocale, Abbreviations) {
   struct Case {
     const char *strLocale, *strAbbreviation;
   } const acases[] = {
-      {"en_US.UTF-8", "ENU"}, {"en_GB", "ENG"},     {"en", "ENU"},          {"de_DE.UTF-8", "DEU"},
-      {"de_AT@euro", "DEA"},  {"de_BE", "DEU"},     {"fr_FR", "FRA"},       {"fr_CA.UTF-8", "FRC"},
-      {"es_ES", "ESN"},       {"it_IT", "ITA"},     {"ru_RU.KOI8-R", "RUS"}, {"pl_PL", "PLK"},
-      {"cs_CZ", "CSY"},       {"hu_HU", "HUN"},     {"pt_BR", "PTB"},       {"zh_TW.Big5", "CHT"},
-      {"DE_de", "DEU"},       {"C", "ENU"},         {"POSIX", "ENU"},       {"xx_YY", "ENU"},
-      {"", "ENU"},
+      {"en_US.UTF-8", "ENU"}, {"en_GB", "ENG"},        {"en", "ENU"},
+      {"de_DE.UTF-8", "DEU"}, {"de_AT@euro", "DEA"},   {"de_BE", "DEU"},
+      {"fr_FR", "FRA"},       {"fr_CA.UTF-8", "FRC"},  {"es_ES", "ESN"},
+      {"it_IT", "ITA"},       {"ru_RU.KOI8-R", "RUS"}, {"pl_PL", "PLK"},
+      {"cs_CZ", "CSY"},       {"hu_HU", "HUN"},        {"pt_BR", "PTB"},
+      {"zh_TW.Big5", "CHT"},  {"DE_de", "DEU"},        {"C", "ENU"},
+      {"POSIX", "ENU"},       {"xx_YY", "ENU"},        {"", "ENU"},
   };
   for (const Case &c : acases) {
     EXPECT_STREQ(sysGetLocaleAbbreviation(c.strLocale).Text(), c.strAbbreviation) << c.strLocale;

@@ -28,11 +28,11 @@ TEST(RegistryDocument, ReadsValuesIgnoringCase) {
       {"SOFTWARE\\game", "path", TRUE, FALSE, 0, "C:\\Games\\\"Q\""},
       {"Software\\Game", "Count", TRUE, TRUE, 0x1A, ""},
       {"Software\\Game", "", TRUE, FALSE, 0, "default"},
-      {"Software\\Game", "Blob", FALSE, FALSE, 0, ""},   // other kinds are only kept
+      {"Software\\Game", "Blob", FALSE, FALSE, 0, ""},  // other kinds are only kept
       {"Software\\Game", "Missing", FALSE, FALSE, 0, ""},
       {"Software", "Path", FALSE, FALSE, 0, ""},
-      {"Elsewhere", "X", FALSE, FALSE, 0, ""},           // a section of another root
-      {"Software\\Game", "X", FALSE, FALSE, 0, ""},      // ... ends the section before it
+      {"Elsewhere", "X", FALSE, FALSE, 0, ""},       // a section of another root
+      {"Software\\Game", "X", FALSE, FALSE, 0, ""},  // ... ends the section before it
   };
   for (const Case &c : acases) {
     RegStoredValue rsv;

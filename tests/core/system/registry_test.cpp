@@ -84,12 +84,9 @@ TEST_F(RegistryValues, KindsAreNotChecked) {
     BOOL bText;
     const char *strText;
   } const acases[] = {
-      {"~MHz", TRUE, 3000, TRUE, "\u0bb8"},
-      {"Letters", TRUE, 0x00420041, TRUE, "AB"},
-      {"Empty", TRUE, 0, TRUE, ""},
-      {"One", TRUE, 0x41, TRUE, "A"},
-      {"Two", FALSE, 0, TRUE, "AB"},
-      {"Missing", FALSE, 0, FALSE, ""},
+      {"~MHz", TRUE, 3000, TRUE, "\u0bb8"}, {"Letters", TRUE, 0x00420041, TRUE, "AB"},
+      {"Empty", TRUE, 0, TRUE, ""},         {"One", TRUE, 0x41, TRUE, "A"},
+      {"Two", FALSE, 0, TRUE, "AB"},        {"Missing", FALSE, 0, FALSE, ""},
   };
   for (const Case &c : acases) {
     ULONG ul = 0;

@@ -31,11 +31,12 @@ TEST(OsUtilsShellExecute, Items) {
   } const acases[] = {
       {"\"Help/Readme.txt\" \"http://example.org/x\"", "P:" + strRoot + "Help/Readme.txt;A:http://example.org/x;"},
       {"\"ftp://host/f\"", "A:ftp://host/f;"},
-      {"\"mailto:someone\" \"https://a\" \"file:///tmp\"", "P:" + strRoot + "mailto:someone;A:https://a;A:file:///tmp;"},
+      {"\"mailto:someone\" \"https://a\" \"file:///tmp\"",
+       "P:" + strRoot + "mailto:someone;A:https://a;A:file:///tmp;"},
       {"outside \"Docs/a b.pdf\" ignored", "P:" + strRoot + "Docs/a b.pdf;"},
-      {"Docs/Manual.pdf", ""},                                               // unquoted: nothing
+      {"Docs/Manual.pdf", ""},                                                // unquoted: nothing
       {"\"Docs/One.txt\" \"Docs/Two.txt", "P:" + strRoot + "Docs/One.txt;"},  // unpaired quote ends the walk
-      {"\"3com://x\"", "P:" + strRoot + "3com://x;"},                        // a scheme begins with a letter
+      {"\"3com://x\"", "P:" + strRoot + "3com://x;"},                         // a scheme begins with a letter
       {"", ""},
   };
   for (const Case &c : acases) EXPECT_EQ(Items(c.strText), c.strItems) << c.strText;

@@ -5,11 +5,13 @@
 #include "core/text/wide_tables.h"
 
 TEST(TextPrimitivesClasses, ByteClassRule) {
-  struct Case { int ch; UBYTE ubClass; };
+  struct Case {
+    int ch;
+    UBYTE ubClass;
+  };
   const Case aCases[] = {
-      {0x00, 0x01}, {0x0A, 0x21}, {0x1F, 0x01}, {0x09, 0x00}, {0x0D, 0x00}, {0x01, 0x00},
-      {0x20, 0xA1}, {'5', 0x91}, {'Q', 0x87}, {'q', 0x8B}, {'~', 0xC1}, {'!', 0xC1},
-      {0x7F, 0x00}, {0xE9, 0x00},
+      {0x00, 0x01}, {0x0A, 0x21}, {0x1F, 0x01}, {0x09, 0x00}, {0x0D, 0x00}, {0x01, 0x00}, {0x20, 0xA1},
+      {'5', 0x91},  {'Q', 0x87},  {'q', 0x8B},  {'~', 0xC1},  {'!', 0xC1},  {0x7F, 0x00}, {0xE9, 0x00},
   };
   for (const Case &c : aCases) {
     EXPECT_EQ(str_aubCharClass[c.ch], c.ubClass) << c.ch;
@@ -39,17 +41,24 @@ TEST(TextPrimitivesClasses, CaseTablesFoldAsciiOnly) {
 }
 
 TEST(TextPrimitivesClasses, WidenAndNarrow) {
-  struct Case { int ch; WCHAR wc; };
+  struct Case {
+    int ch;
+    WCHAR wc;
+  };
   const Case aWiden[] = {{0xE9, 0x1F}, {0x7F, 0x1F}, {'\t', ' '}, {0x1F, 0x1F},
-                         {'\n', '\n'}, {'\r', 0x1F}, {'A', 'A'}, {0, 0}};
+                         {'\n', '\n'}, {'\r', 0x1F}, {'A', 'A'},  {0, 0}};
   for (const Case &c : aWiden) EXPECT_EQ(strWidenChar(CHAR(c.ch)), c.wc) << c.ch;
-  const Case aNarrow[] = {{0x1F, 0xE9}, {'A', 'A'}, {' ', '\t'}, {0x1F, 0x7F}, {0x1F, 0x20AC},
-                          {0x1F, 0x0D}, {'\n', '\n'}};
+  const Case aNarrow[] = {{0x1F, 0xE9},   {'A', 'A'},   {' ', '\t'}, {0x1F, 0x7F},
+                          {0x1F, 0x20AC}, {0x1F, 0x0D}, {'\n', '\n'}};
   for (const Case &c : aNarrow) EXPECT_EQ(strNarrowChar(c.wc), CHAR(c.ch)) << int(c.wc);
 }
 
 TEST(TextPrimitivesClasses, WideTablesFollowUnicode32) {
-  struct Case { WCHAR wc; UBYTE ubClass; WCHAR wcLower; };
+  struct Case {
+    WCHAR wc;
+    UBYTE ubClass;
+    WCHAR wcLower;
+  };
   const Case aCases[] = {
       {0x0041, 0x87, 0x0061}, {0x00E9, 0x8B, 0x00E9}, {0x00C9, 0x87, 0x00E9},
       {0x0130, 0x87, 0x0069},  // dotted capital I folds to a plain "i"

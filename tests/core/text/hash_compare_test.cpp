@@ -3,9 +3,13 @@
 #include "core/text/text.h"
 
 TEST(TextPrimitivesHash, KnownValues) {
-  struct Case { const char *str; ULONG ulHash; ULONG ulHashNoCase; };
-  const Case aCases[] = {{"abc", 0x6783, 0x4563}, {"ABC", 0x4563, 0x4563}, {"", 0, 0},
-                         {"\xC3\xA9", 0xFFFFFBE8, 0xFFFFFBE8}};
+  struct Case {
+    const char *str;
+    ULONG ulHash;
+    ULONG ulHashNoCase;
+  };
+  const Case aCases[] = {
+      {"abc", 0x6783, 0x4563}, {"ABC", 0x4563, 0x4563}, {"", 0, 0}, {"\xC3\xA9", 0xFFFFFBE8, 0xFFFFFBE8}};
   for (const Case &c : aCases) {
     EXPECT_EQ(strHash(c.str), c.ulHash) << c.str;
     EXPECT_EQ(strHashNoCase(c.str), c.ulHashNoCase) << c.str;
@@ -13,10 +17,13 @@ TEST(TextPrimitivesHash, KnownValues) {
 }
 
 TEST(TextPrimitivesCompare, ThreeWay) {
-  struct Case { const char *strA, *strB; INDEX iExact, iNoCase; };
+  struct Case {
+    const char *strA, *strB;
+    INDEX iExact, iNoCase;
+  };
   const Case aCases[] = {
-      {"a", "ab", -1, -1}, {"ab", "a", 1, 1}, {"\xC3", "a", -1, -1}, {"ABC", "abc", -1, 0},
-      {"abc", "abc", 0, 0}, {"", "", 0, 0}, {"", "\xC3", -1, -1}, {"b", "A", 1, 1},
+      {"a", "ab", -1, -1},  {"ab", "a", 1, 1}, {"\xC3", "a", -1, -1}, {"ABC", "abc", -1, 0},
+      {"abc", "abc", 0, 0}, {"", "", 0, 0},    {"", "\xC3", -1, -1},  {"b", "A", 1, 1},
   };
   for (const Case &c : aCases) {
     EXPECT_EQ(strCompare(c.strA, c.strB), c.iExact) << c.strA << " " << c.strB;

@@ -13,10 +13,13 @@ TEST(TextPrimitivesSearch, Characters) {
 }
 
 TEST(TextPrimitivesSearch, Substrings) {
-  struct Case { const char *str, *strPattern; INDEX iFirst, iExact, iLast; };
+  struct Case {
+    const char *str, *strPattern;
+    INDEX iFirst, iExact, iLast;
+  };
   const Case aCases[] = {
       {"abcABC", "bc", 1, 1, 4}, {"abcABC", "BC", 1, 4, 4}, {"abc", "", -1, -1, -1},
-      {"ab", "abc", -1, -1, -1}, {"aaa", "aa", 0, 0, 1}, {"abc", "abc", 0, 0, 0},
+      {"ab", "abc", -1, -1, -1}, {"aaa", "aa", 0, 0, 1},    {"abc", "abc", 0, 0, 0},
   };
   for (const Case &c : aCases) {
     EXPECT_EQ(strFindSubstring(c.str, c.strPattern), c.iFirst) << c.str << " " << c.strPattern;

@@ -5,19 +5,33 @@
 #include <string>
 
 TEST(TextPrimitivesWildcards, Table) {
-  struct Case { const char *str, *strPattern; BOOL bNoCase, bExact; };
+  struct Case {
+    const char *str, *strPattern;
+    BOOL bNoCase, bExact;
+  };
   const Case aCases[] = {
-      {"readme.txt", "*.TXT", TRUE, FALSE}, {"readme.txt", "*.txt", TRUE, TRUE},
-      {"abc", "a?c", TRUE, TRUE},           {"ac", "a?c", FALSE, FALSE},
-      {"aaa", "*aa", TRUE, TRUE},           {"a*", "a\\*", TRUE, TRUE},
-      {"ab", "a\\*", FALSE, FALSE},         {"a?", "a\\?", TRUE, TRUE},
-      {"ab", "a\\?", FALSE, FALSE},         {"a\\b", "a\\b", TRUE, TRUE},
-      {"", "*", TRUE, TRUE},                {"anything", "*", TRUE, TRUE},
-      {"abcd", "a*??", TRUE, TRUE},         {"ab", "a*??", FALSE, FALSE},
-      {"", "", TRUE, TRUE},                 {"x", "", FALSE, FALSE},
-      {"", "?", FALSE, FALSE},              {"abc", "a*c*", TRUE, TRUE},
-      {"abxbc", "*b?", TRUE, TRUE},         {"Data_DEU", "*_???", TRUE, TRUE},
-      {"a*x", "a\\*", FALSE, FALSE},        {"abc", "ab", FALSE, FALSE},
+      {"readme.txt", "*.TXT", TRUE, FALSE},
+      {"readme.txt", "*.txt", TRUE, TRUE},
+      {"abc", "a?c", TRUE, TRUE},
+      {"ac", "a?c", FALSE, FALSE},
+      {"aaa", "*aa", TRUE, TRUE},
+      {"a*", "a\\*", TRUE, TRUE},
+      {"ab", "a\\*", FALSE, FALSE},
+      {"a?", "a\\?", TRUE, TRUE},
+      {"ab", "a\\?", FALSE, FALSE},
+      {"a\\b", "a\\b", TRUE, TRUE},
+      {"", "*", TRUE, TRUE},
+      {"anything", "*", TRUE, TRUE},
+      {"abcd", "a*??", TRUE, TRUE},
+      {"ab", "a*??", FALSE, FALSE},
+      {"", "", TRUE, TRUE},
+      {"x", "", FALSE, FALSE},
+      {"", "?", FALSE, FALSE},
+      {"abc", "a*c*", TRUE, TRUE},
+      {"abxbc", "*b?", TRUE, TRUE},
+      {"Data_DEU", "*_???", TRUE, TRUE},
+      {"a*x", "a\\*", FALSE, FALSE},
+      {"abc", "ab", FALSE, FALSE},
   };
   for (const Case &c : aCases) {
     EXPECT_EQ(strMatchWildcards(c.str, c.strPattern), c.bNoCase) << c.str << " ~ " << c.strPattern;

@@ -43,7 +43,7 @@ public:
     for (;;) {
       std::ifstream strm(strPath);
       std::string strStat;
-      if (!std::getline(strm, strStat)) return;   // the thread has ended
+      if (!std::getline(strm, strStat)) return;  // the thread has ended
       // The state letter follows the name, which is in parentheses and may
       // hold anything, so look from the last closing one.
       const size_t iClose = strStat.rfind(')');
@@ -100,7 +100,10 @@ TEST(MutexLock, TryLockOnMutexHeldElsewhereFails) {
   EXPECT_EQ(mx.mx_slOwner.load(), thrGetOwnThreadID());
   mx.Unlock();
   mx.Unlock();
-  std::thread th2([&] { iResult = mx.TryLock(); mx.Unlock(); });
+  std::thread th2([&] {
+    iResult = mx.TryLock();
+    mx.Unlock();
+  });
   th2.join();
   EXPECT_EQ(iResult, 1);
 }
@@ -230,7 +233,7 @@ TEST(MutexThreadIDs, MainThreadIDFollowsThreadingService) {
 
 TEST(MutexThreadList, WaitHoldsGateAgainstNewActiveThreads) {
   EXPECT_EQ(thrGetActiveThreadCount(), 0);
-  thrWaitForThreadList();   // nobody active: returns at once
+  thrWaitForThreadList();  // nobody active: returns at once
 
   BOOL bActive = FALSE;
   std::atomic<BOOL> bEntered{FALSE};
@@ -246,7 +249,7 @@ TEST(MutexThreadList, WaitHoldsGateAgainstNewActiveThreads) {
   EXPECT_TRUE(bActive);
   EXPECT_EQ(thrGetActiveThreadCount(), 1);
 
-  thrEnterActive(bActive);   // already active: counted once
+  thrEnterActive(bActive);  // already active: counted once
   EXPECT_EQ(thrGetActiveThreadCount(), 1);
   thrLeaveActive(bActive);
   thrLeaveActive(bActive);
@@ -268,7 +271,7 @@ TEST(MutexThreadList, WaitBlocksWhileWorkerIsActive) {
   th.Join();
   EXPECT_TRUE(bReturned.load());
   thrReleaseThreadList();
-  thrEnterActive(bActive);   // the gate is open again
+  thrEnterActive(bActive);  // the gate is open again
   EXPECT_EQ(thrGetActiveThreadCount(), 1);
   thrLeaveActive(bActive);
 }
@@ -285,7 +288,7 @@ TEST(MutexEvent, ResetModesAndPolling) {
     EXPECT_FALSE(we.IsCreated());
     we.Create(c.ulFlags);
     EXPECT_TRUE(we.IsSignalled());
-    EXPECT_TRUE(we.IsSignalled());   // polling never consumes
+    EXPECT_TRUE(we.IsSignalled());  // polling never consumes
     we.Wait();
     EXPECT_EQ(we.IsSignalled(), c.bSignalledAfterWait);
     we.Reset();

@@ -21,7 +21,7 @@ struct Journal {
 
 // Notes its letter when it runs; optionally holds its worker until released.
 class CNoteTask : public CBaseTask {
- public:
+public:
   Journal &nt_jn;
   char nt_chLetter;
   CWinEvent *nt_pweStarted = nullptr;
@@ -53,7 +53,7 @@ std::string Order(Journal &jn) {
 
 // Every worker of the test's pools is gone before the next test.
 class TaskPool : public testing::Test {
- protected:
+protected:
   void TearDown() override {
     thrWaitForThreadList();
     EXPECT_EQ(thrGetThreadCount(), 0);
@@ -77,13 +77,14 @@ TEST_F(TaskPool, WithoutWorkersTasksRunOnlyThroughRunOneTask) {
     Journal jn;
     CTaskPool *ptp = new CTaskPool;
     for (const char *pch = cs.strAdds; *pch != 0; pch++) {
-      if (*pch >= 'A' && *pch <= 'Z') ptp->AddUrgentTask(NewTask(jn, *pch));
-      else ptp->AddTask(NewTask(jn, *pch));
+      if (*pch >= 'A' && *pch <= 'Z')
+        ptp->AddUrgentTask(NewTask(jn, *pch));
+      else
+        ptp->AddTask(NewTask(jn, *pch));
     }
     EXPECT_EQ(thrGetThreadCount(), 0);
     EXPECT_EQ(Order(jn), "");
-    while (ptp->RunOneTask()) {
-    }
+    while (ptp->RunOneTask()) {}
     EXPECT_EQ(Order(jn), cs.strRun) << cs.strAdds;
     EXPECT_FALSE(ptp->RunOneTask());
     delete ptp;
@@ -122,8 +123,7 @@ TEST_F(TaskPool, MoveTaskToFront) {
   tp.AddTask(NewTask(jn, 'b'));
   tp.AddTask(ptaskC);
   tp.MoveTaskToFront(ptaskC);
-  while (tp.RunOneTask()) {
-  }
+  while (tp.RunOneTask()) {}
   EXPECT_EQ(Order(jn), "cab");
 }
 
@@ -204,7 +204,7 @@ TEST_F(TaskPool, TasksStillQueuedAtDestructionAreCancelledInOrder) {
   // A cancelled task notes a lower-case letter: its waiter learns it will
   // never run, and the task is deleted rather than leaked.
   class CCancelNoteTask : public CNoteTask {
-   public:
+  public:
     using CNoteTask::CNoteTask;
     void OnCancelled(void) override {
       {
@@ -240,8 +240,7 @@ TEST_F(TaskPool, TasksDeletedWhileQueuedAlongsideOtherQueuing) {
   for (INDEX i = 0; i < ctTasks; i++) tp.AddTask(NewTask(jnKept, 'k'));
   thDeleting.join();
   EXPECT_EQ(tp.tp_ptpImp->tp_ctTasks, ctTasks);
-  while (tp.RunOneTask()) {
-  }
+  while (tp.RunOneTask()) {}
   EXPECT_EQ(Order(jnKept), std::string(ctTasks, 'k'));
   EXPECT_EQ(Order(jnDeleted), "");
 }

@@ -24,7 +24,7 @@ namespace {
 
 // A thread that counts its runs and notes where its exit operation ran.
 class CCountingThread : public CBaseThread {
- public:
+public:
   INDEX ct_ctRuns = 0;
   SLONG ct_slExitThreadID = 0;
   CWinEvent ct_weExited;
@@ -100,10 +100,7 @@ TEST(Threads, SetPriority) {
     OsThreadPriority otp;
   } acs[] = {
       // Only ever lowered: raising a thread's priority may need privileges.
-      {7, OTP_NORMAL},
-      {-1, OTP_NORMAL},
-      {THP_NORMAL, OTP_NORMAL},
-      {THP_BELOW_NORMAL, OTP_BELOW_NORMAL},
+      {7, OTP_NORMAL},      {-1, OTP_NORMAL}, {THP_NORMAL, OTP_NORMAL}, {THP_BELOW_NORMAL, OTP_BELOW_NORMAL},
       {THP_IDLE, OTP_IDLE},
   };
   CCountingThread *pct = new (nullptr) CCountingThread;
@@ -132,8 +129,9 @@ TEST(Threads, ServiceStartAndStop) {
     testing::internal::CaptureStdout();
     thrStopThreading();
     const std::string str = testing::internal::GetCapturedStdout();
-    EXPECT_NE(str.find("ERR:  Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        str.find("ERR:  Some threads weren't deleted in time of stoping 'Service.MultiThreading_System' service.\n"),
+        std::string::npos)
         << str;
     EXPECT_EQ(thrGetMainThreadID(), thrGetOwnThreadID());
 

@@ -14,8 +14,7 @@ std::string Text(const TimCalendar &tc) {
 }
 
 ULONG DOSDateTime(ULONG ulYear, ULONG ulMonth, ULONG ulDay, ULONG ulHour, ULONG ulMinute, ULONG ulSecond) {
-  return ((ulYear - 1980) << 25) | (ulMonth << 21) | (ulDay << 16) | (ulHour << 11) | (ulMinute << 5) |
-         (ulSecond / 2);
+  return ((ulYear - 1980) << 25) | (ulMonth << 21) | (ulDay << 16) | (ulHour << 11) | (ulMinute << 5) | (ulSecond / 2);
 }
 }  // namespace
 
@@ -25,12 +24,12 @@ TEST(DatesCalendar, MakeTime) {
     SLONG slExpected;
   } const acases[] = {
       {0, 0, 0, 1, 0, 70, 0},
-      {1, 5, 9, 7, 2, 106, 1141722301},  // 2006-03-07 09:05:01
-      {0, 0, 0, 29, 1, 100, 951782400},  // 2000-02-29, a leap day of a century year
+      {1, 5, 9, 7, 2, 106, 1141722301},                  // 2006-03-07 09:05:01
+      {0, 0, 0, 29, 1, 100, 951782400},                  // 2000-02-29, a leap day of a century year
       {0, 0, 0, 1, 2, 200, 4107542400u - 4294967296LL},  // 2100-03-01 wraps past 2038
-      {0, 0, 0, 1, 12, 70, 31536000},    // month 12 is January of the next year
-      {0, 0, 0, 0, 0, 80, 315446400},    // day 0 is the day before the first
-      {59, 59, 23, 31, 11, 69, -1},      // 1969-12-31 23:59:59
+      {0, 0, 0, 1, 12, 70, 31536000},                    // month 12 is January of the next year
+      {0, 0, 0, 0, 0, 80, 315446400},                    // day 0 is the day before the first
+      {59, 59, 23, 31, 11, 69, -1},                      // 1969-12-31 23:59:59
   };
   for (const Case &c : acases) {
     EXPECT_EQ(timMakeTime(c.sec, c.min, c.hour, c.day, c.month, c.year), c.slExpected)

@@ -7,11 +7,7 @@ TEST(TimerFixedPoint, FromSecondsAndBack) {
     FLOAT fSeconds;
     SQUAD llValue;
   } const acases[] = {
-      {1.0f, 4294967296LL},
-      {0.5f, 2147483648LL},
-      {0.0f, 0},
-      {-2.0f, -8589934592LL},
-      {100000000.0f, 100000000LL << 32},
+      {1.0f, 4294967296LL}, {0.5f, 2147483648LL}, {0.0f, 0}, {-2.0f, -8589934592LL}, {100000000.0f, 100000000LL << 32},
   };
   for (const Case &c : acases) {
     const Time tm = Time::FromSeconds(c.fSeconds);

@@ -28,8 +28,8 @@ TEST(TimerInit, WithoutProcessorClock) {
   const SQUAD llCounterStart = osGetCounter();
   const UQUAD ullStampStart = osReadTimeStampCounter();
   for (INDEX i = 0; i < 4 * CClockCalibration::CC_RATIOS; i++) timCallTickHandlers();
-  const SQUAD llRate =
-      timClockFromIntervals(osReadTimeStampCounter() - ullStampStart, osGetCounter() - llCounterStart, OS_COUNTER_FREQUENCY);
+  const SQUAD llRate = timClockFromIntervals(osReadTimeStampCounter() - ullStampStart, osGetCounter() - llCounterStart,
+                                             OS_COUNTER_FREQUENCY);
   if (llRate < 900000000 || llRate > 1100000000) {
     EXPECT_NE(timGetProcessorClock(), 1000000000) << llRate;
   }
@@ -57,9 +57,9 @@ TEST(TimerCalibration, CorrectsAfterTenDisagreements) {
     SQUAD llCounterStep;
     SQUAD llClockAfter;
   } const acases[] = {
-      {100000000, 100000000, 1000000000},  // agrees: unchanged
-      {200000000, 100000000, 2000000000},  // twice as fast: corrected
-      {500000000, 2000000000, 1000000000}, // intervals over a second are ignored
+      {100000000, 100000000, 1000000000},   // agrees: unchanged
+      {200000000, 100000000, 2000000000},   // twice as fast: corrected
+      {500000000, 2000000000, 1000000000},  // intervals over a second are ignored
   };
   for (const Case &c : acases) {
     CClockCalibration cc;

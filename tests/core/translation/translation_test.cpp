@@ -69,8 +69,9 @@ TEST_F(TranslationTable, LinesCountAndEncodings) {
   EXPECT_EQ(strGetTransTableCount(), 0);
   EXPECT_STREQ(strTranslate("K1=default"), "default");
 
-  tt_tt.WriteFile("lines.tbl",
-                  "  0\njust a comment\nKey=Line 1\\nLine 2\\Nend\nK=\nEq=a=b\r\nSpaced key = spaced text \nLast=no line end");
+  tt_tt.WriteFile(
+      "lines.tbl",
+      "  0\njust a comment\nKey=Line 1\\nLine 2\\Nend\nK=\nEq=a=b\r\nSpaced key = spaced text \nLast=no line end");
   strLoadTransTable("lines.tbl");
   EXPECT_STREQ(strTranslate("Key=x"), "Line 1\nLine 2\nend");
   EXPECT_STREQ(strTranslate("K=default"), "");

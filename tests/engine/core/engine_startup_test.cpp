@@ -32,8 +32,8 @@ void RecordingMain(void) {
   g_slLevelAtMain = svcGetGroupRunLevel(ApplicationGroup());
   CResourceFile *prf = resObtainResourceFile(ENG_MODULE_FILE_NAME);
   Ptr<CResource> pres = prf->FindResourceByName(MOD_BEACON_NAME);
-  g_bEngineBeaconFound = pres != nullptr && pres->rs_iID == MOD_BEACON_ID &&
-                         dynamic_cast<CModuleBeacon *>(pres.Get()) != nullptr;
+  g_bEngineBeaconFound =
+      pres != nullptr && pres->rs_iID == MOD_BEACON_ID && dynamic_cast<CModuleBeacon *>(pres.Get()) != nullptr;
   conLog("application main\n");
 }
 
@@ -45,7 +45,6 @@ int FindLine(const std::vector<std::string> &astr, const char *strPart, int iFro
   }
   return -1;
 }
-
 
 INDEX CountErrorLines(void) {
   INDEX ct = 0;
@@ -82,10 +81,22 @@ TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
 
   // The start-up report, the application, then the shut-down.
   const std::vector<std::string> astr = LoggedLines();
-  const char *const astrOrder[] = {
-      "Core version: ", "--- Quorvel Engine Startup ---", "Examining underlying OS...", "  Type: ",
-      "  Version: ",    "  Misc: ",  "Detecting CPU...", "Vendor: ", "  Type: ", "   MMX: ", "   SSE: ",
-      "  CMOV: ",       " Clock: ",  "application main", "Number of handles used: ", "Core is shutting down"};
+  const char *const astrOrder[] = {"Core version: ",
+                                   "--- Quorvel Engine Startup ---",
+                                   "Examining underlying OS...",
+                                   "  Type: ",
+                                   "  Version: ",
+                                   "  Misc: ",
+                                   "Detecting CPU...",
+                                   "Vendor: ",
+                                   "  Type: ",
+                                   "   MMX: ",
+                                   "   SSE: ",
+                                   "  CMOV: ",
+                                   " Clock: ",
+                                   "application main",
+                                   "Number of handles used: ",
+                                   "Core is shutting down"};
   int iLine = 0;
   for (const char *strPart : astrOrder) {
     const int iFound = FindLine(astr, strPart, iLine);

@@ -38,7 +38,8 @@ TEST_F(MacroRun, RunEachWaitsForTheLastOfItsThreads) {
   prm->ms_idFunction = IDENT::FromText("Sub");
   prm->ms_bRunOnEach = TRUE;
   AddMark(msb, "main");
-  CMacroStatementBlock &msbSub = *static_cast<CMacroStatementBlock *>(AddFunction(*mrt_pmp, "Sub")->mf_pmsbStatementBlock);
+  CMacroStatementBlock &msbSub =
+      *static_cast<CMacroStatementBlock *>(AddFunction(*mrt_pmp, "Sub")->mf_pmsbStatementBlock);
   AddMark(msbSub, "sub", "This");
   Add<CTestWaitStatement>(msbSub);
   AddMark(msbSub, "end", "This");
@@ -63,11 +64,11 @@ TEST_F(MacroRun, RunCompletesAtOnceWhenNothingRunsAndRunAsyncNeverWaits) {
     const char *strLine;
     const char *strLog;  // after one step
   } const acases[] = {
-      {"Run each empty.Sub", "after"},       // an empty group: nothing started, nothing waited for
-      {"Run number.Sub", "after"},          // not a handle
-      {"Run one.NoSuchMacro", "after"},     // the program has no such macro
-      {"Run one.Sub", ""},                  // waits for Sub
-      {"RunAsync one.Sub", "after"},        // never waits
+      {"Run each empty.Sub", "after"},   // an empty group: nothing started, nothing waited for
+      {"Run number.Sub", "after"},       // not a handle
+      {"Run one.NoSuchMacro", "after"},  // the program has no such macro
+      {"Run one.Sub", ""},               // waits for Sub
+      {"RunAsync one.Sub", "after"},     // never waits
       {"RunAsync group.Sub", "after"},
   };
   for (const Case &c : acases) {
@@ -79,7 +80,8 @@ TEST_F(MacroRun, RunCompletesAtOnceWhenNothingRunsAndRunAsyncNeverWaits) {
     Imp().SetGlobalVariable(IDENT::FromText("empty"), CVariant::FromObjects(CStaticStackArray<CObject *>()));
     Imp().SetGlobalVariable(IDENT::FromText("number"), CVariant::FromIndex(1));
     Imp().SetGlobalVariable(IDENT::FromText("group"), Group(2));
-    Imp().SetGlobalVariable(IDENT::FromText("one"), CVariant::FromHandle(CMetaHandle(run_apobObjects[0], mdGetType<CTestMacroObject>())));
+    Imp().SetGlobalVariable(IDENT::FromText("one"),
+                            CVariant::FromHandle(CMetaHandle(run_apobObjects[0], mdGetType<CTestMacroObject>())));
     Step();
     EXPECT_EQ(Log(), c.strLog) << c.strLine;
     Step(2);
@@ -100,9 +102,9 @@ TEST_F(MacroAction, ActionsCallTheFunctionAndWaitForALatentItBegins) {
     INDEX ctLatents;
     const char *strWarning;
   } const acases[] = {
-      {"Action one.Hold()", "", 1, nullptr},       // the thread waits for the block
+      {"Action one.Hold()", "", 1, nullptr},  // the thread waits for the block
       {"ActionAsync one.Hold()", "after", 1, nullptr},
-      {"Action group.Hold()", "", 2, nullptr},     // each member called
+      {"Action group.Hold()", "", 2, nullptr},  // each member called
       {"Action nothing.Hold()", "after", 0, "Macro action Hold requested on empty variable."},
       {"Action number.Hold()", "after", 0, "Macro action Hold requested on variable that is not handle nor array"},
       {"Action gone.mtfCount()", "after", 0, "Macro action mtfCount not called"},
@@ -116,10 +118,12 @@ TEST_F(MacroAction, ActionsCallTheFunctionAndWaitForALatentItBegins) {
     AddMark(*MainBlock(*mrt_pmp), "after");
     Start();
     Imp().SetGlobalVariable(IDENT::FromText("group"), Group(2));
-    Imp().SetGlobalVariable(IDENT::FromText("one"), CVariant::FromHandle(CMetaHandle(run_apobObjects[0], mdGetType<CTestMacroObject>())));
+    Imp().SetGlobalVariable(IDENT::FromText("one"),
+                            CVariant::FromHandle(CMetaHandle(run_apobObjects[0], mdGetType<CTestMacroObject>())));
     Imp().SetGlobalVariable(IDENT::FromText("number"), CVariant::FromIndex(1));
     CTestMacroObject *pobGone = new (mdGetType<CTestMacroObject>()) CTestMacroObject;
-    Imp().SetGlobalVariable(IDENT::FromText("gone"), CVariant::FromHandle(CMetaHandle(pobGone, mdGetType<CTestMacroObject>())));
+    Imp().SetGlobalVariable(IDENT::FromText("gone"),
+                            CVariant::FromHandle(CMetaHandle(pobGone, mdGetType<CTestMacroObject>())));
     memDeleteObject(pobGone);
     Step();
     EXPECT_EQ(Log(), c.strLogAfterStep) << c.strLine;

@@ -6,8 +6,7 @@
 namespace {
 using MacroControlFlow = MacroRunTest;
 
-CMacroStatementIf *AddIf(CMacroStatementBlock &msb, std::vector<CBoolMacroExpression *> apbmeClauses,
-                         BOOL bElse) {
+CMacroStatementIf *AddIf(CMacroStatementBlock &msb, std::vector<CBoolMacroExpression *> apbmeClauses, BOOL bElse) {
   CMacroStatementIf *pif = Add<CMacroStatementIf>(msb);
   for (CBoolMacroExpression *pbme : apbmeClauses) {
     CMacroStatementIfClause *pifc = new (mdGetType<CMacroStatementIfClause>()) CMacroStatementIfClause;
@@ -47,10 +46,8 @@ TEST_F(MacroControlFlow, IfTakesTheFirstFulfilledBranchAndNeverTheElseOfPlacehol
     std::vector<int> aiConditions;  // per clause: -1 placeholder, 0 false, 1 true
     const char *strLog;
   } const acases[] = {
-      {{1, 1}, "b0 end"},
-      {{0, 1}, "b1 end"},
-      {{0, 0}, "else end"},
-      {{-1, -1}, "end"},  // placeholders only: the else block never runs
+      {{1, 1}, "b0 end"},    {{0, 1}, "b1 end"},
+      {{0, 0}, "else end"},  {{-1, -1}, "end"},  // placeholders only: the else block never runs
       {{-1, 0}, "else end"},
   };
   for (const Case &c : acases) {
@@ -59,9 +56,9 @@ TEST_F(MacroControlFlow, IfTakesTheFirstFulfilledBranchAndNeverTheElseOfPlacehol
     mrt_pmp = pmp;
     std::vector<CBoolMacroExpression *> apbme;
     for (int i : c.aiConditions) {
-      apbme.push_back(i < 0 ? nullptr
-                            : i == 0 ? static_cast<CBoolMacroExpression *>(macNewNode<CTestOpenCondition>())
-                                     : macNewNode<CTestTrueCondition>());
+      apbme.push_back(i < 0    ? nullptr
+                      : i == 0 ? static_cast<CBoolMacroExpression *>(macNewNode<CTestOpenCondition>())
+                               : macNewNode<CTestTrueCondition>());
     }
     CMacroStatementBlock &msb = *MainBlock(*pmp);
     CMacroStatementIf *pif = AddIf(msb, apbme, TRUE);
@@ -140,7 +137,8 @@ TEST_F(MacroControlFlow, ExitAllThreadsEndsEveryThreadIncludingItsOwn) {
   AddMark(msb, "a");
   Add<CMacroStatementExitAllThreads>(msb);
   AddMark(msb, "never");
-  CMacroStatementBlock &msbOther = *static_cast<CMacroStatementBlock *>(AddFunction(*mrt_pmp, "Other")->mf_pmsbStatementBlock);
+  CMacroStatementBlock &msbOther =
+      *static_cast<CMacroStatementBlock *>(AddFunction(*mrt_pmp, "Other")->mf_pmsbStatementBlock);
   Add<CTestWaitStatement>(msbOther);
   AddMark(msbOther, "never");
   Start("Other");
@@ -157,7 +155,8 @@ TEST_F(MacroControlFlow, ExitThreadEndsOnlyItsOwnThread) {
   CMacroStatementBlock &msb = *MainBlock(*mrt_pmp);
   Add<CMacroStatementExitThread>(msb);
   AddMark(msb, "never");
-  CMacroStatementBlock &msbOther = *static_cast<CMacroStatementBlock *>(AddFunction(*mrt_pmp, "Other")->mf_pmsbStatementBlock);
+  CMacroStatementBlock &msbOther =
+      *static_cast<CMacroStatementBlock *>(AddFunction(*mrt_pmp, "Other")->mf_pmsbStatementBlock);
   Add<CTestWaitStatement>(msbOther);
   AddMark(msbOther, "other");
   Start("Other");

@@ -43,7 +43,9 @@ protected:
     Imp().SetGlobalVariable(IDENT::FromText(strName),
                             CVariant::FromHandle(CMetaHandle(run_apobObjects[iObject], mdGetType<CTestMacroObject>())));
   }
-  void Send(INDEX iObject, const char *strEvent) { macDeliverEvent(run_apobObjects[iObject], IDENT::FromText(strEvent)); }
+  void Send(INDEX iObject, const char *strEvent) {
+    macDeliverEvent(run_apobObjects[iObject], IDENT::FromText(strEvent));
+  }
   void MarkAfterWait(void) { AddMark(*MainBlock(*mrt_pmp), "got"); }
 };
 }  // namespace
@@ -54,10 +56,8 @@ TEST_F(MacroEvents, AnyAndAllWaitForTheirPairs) {
     std::vector<std::pair<INDEX, const char *>> aDeliveries;
     const char *strLog;  // after the deliveries
   } const acases[] = {
-      {"event any(a.E1, b.E2)", {{0, "E2"}}, ""},
-      {"event any(a.E1, b.E2)", {{0, "E2"}, {1, "E2"}}, "got"},
-      {"event all(a.E1, b.E2)", {{0, "E1"}}, ""},
-      {"event all(a.E1, b.E2)", {{0, "E1"}, {1, "E2"}}, "got"},
+      {"event any(a.E1, b.E2)", {{0, "E2"}}, ""}, {"event any(a.E1, b.E2)", {{0, "E2"}, {1, "E2"}}, "got"},
+      {"event all(a.E1, b.E2)", {{0, "E1"}}, ""}, {"event all(a.E1, b.E2)", {{0, "E1"}, {1, "E2"}}, "got"},
       {"event(g.Hit)", {{3, "Hit"}}, "got"},  // any of the group's three objects
       {"event(g.Hit)", {{0, "Hit"}}, ""},
   };
@@ -189,8 +189,9 @@ TEST_F(MacroEvents, ADoorProgramRunsAsTheSimulationSteps) {
   for (const CapturedLine &cl : cc.Lines()) {
     if (cl.cl_ulType == CMT_INFO && cl.cl_str.find("Macro") != std::string::npos) strPrints += cl.cl_str + "|";
   }
-  EXPECT_EQ(strPrints, "Macro0: opened|Macro1: greet|Macro2: greet|Macro3: greet|Macro4: the watcher saw it|"
-                       "Macro5: closed|");
+  EXPECT_EQ(strPrints,
+            "Macro0: opened|Macro1: greet|Macro2: greet|Macro3: greet|Macro4: the watcher saw it|"
+            "Macro5: closed|");
   EXPECT_EQ(Imp().mi_cThreads.Count(), 0);
   simSetCurrentSimulation(nullptr);
   memDeleteObject(psim);

@@ -22,6 +22,7 @@ void StubCount(void) {
 }
 }  // namespace
 
+// clang-format off
 MD_DECLARATIONS(MacroTest) {
   MD_FUNCTION(INDEX, mtfTwice, &StubTwice, 0)
     MD_ARG(INDEX, i)
@@ -29,6 +30,7 @@ MD_DECLARATIONS(MacroTest) {
   MD_FUNCTION(INDEX, mtfCount, &StubCount, 0)
   MD_END_FUNCTION()
 }
+// clang-format on
 
 void MacroExprTest::TearDown() {
   Leave();

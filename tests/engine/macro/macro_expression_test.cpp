@@ -74,14 +74,29 @@ TEST_F(MacroTimeExpr, AnIntegerPeriodNeverPassesAndThreadsKeepTheirOwnStart) {
   CMacroThread &mtB = Thread(1);
   CBoolMacroExpression *pbme = static_cast<CBoolMacroExpression *>(pmeTimed);
   At(0);
-  { const CMacroExecutionScope mes(&mtA); EXPECT_FALSE(pbme->IsFulfilled()); }
+  {
+    const CMacroExecutionScope mes(&mtA);
+    EXPECT_FALSE(pbme->IsFulfilled());
+  }
   At(TICKS_PER_SECOND / 2);
-  { const CMacroExecutionScope mes(&mtB); EXPECT_FALSE(pbme->IsFulfilled()); }
+  {
+    const CMacroExecutionScope mes(&mtB);
+    EXPECT_FALSE(pbme->IsFulfilled());
+  }
   At(TICKS_PER_SECOND + 1);
-  { const CMacroExecutionScope mes(&mtA); EXPECT_TRUE(pbme->IsFulfilled()); }
-  { const CMacroExecutionScope mes(&mtB); EXPECT_FALSE(pbme->IsFulfilled()); }
+  {
+    const CMacroExecutionScope mes(&mtA);
+    EXPECT_TRUE(pbme->IsFulfilled());
+  }
+  {
+    const CMacroExecutionScope mes(&mtB);
+    EXPECT_FALSE(pbme->IsFulfilled());
+  }
   At(TICKS_PER_SECOND * 3 / 2 + 1);
-  { const CMacroExecutionScope mes(&mtB); EXPECT_TRUE(pbme->IsFulfilled()); }
+  {
+    const CMacroExecutionScope mes(&mtB);
+    EXPECT_TRUE(pbme->IsFulfilled());
+  }
 }
 
 TEST_F(MacroTimeExpr, AHugePeriodSaturates) {
@@ -113,7 +128,7 @@ TEST_F(MacroBoolExpr, ConditionsOverVariables) {
       {"a != b\n", 1, 0, TRUE},
       {"? > 1\n", 0, 0, FALSE},  // a missing operand
       {"Not ?\n", 0, 0, FALSE},  // nothing to negate
-      {"a\n", 2, 0, TRUE},        // an object as condition: a non-zero integer
+      {"a\n", 2, 0, TRUE},       // an object as condition: a non-zero integer
       {"a\n", 0, 0, FALSE},
       {"True\n", 0, 0, TRUE},
       {"False\n", 0, 0, FALSE},
@@ -157,7 +172,7 @@ TEST_F(MacroBoolExpr, CountedOnceAndThenConditionsKeepPerThreadState) {
   EXPECT_FALSE(Test(pme));  // a seen
   Var("a", CVariant::FromIndex(0));
   Var("b", CVariant::FromIndex(1));
-  EXPECT_TRUE(Test(pme));   // b after a
+  EXPECT_TRUE(Test(pme));  // b after a
 
   pme = Parse("Once a\n");
   ASSERT_NE(pme, nullptr) << et_strError;
@@ -321,9 +336,36 @@ TEST_F(MacroExprParser, AndThenIsMarkedAsOneOperator) {
 
 TEST_F(MacroExprPrint, EveryClassPrintsAndReadsBackTheSame) {
   const char *const astrTexts[] = {
-      "(a) and (b)", "(a) and then (b)", "(a) or (b)", "Not (a)", "True", "False", "2.00 sec", "x sec",
-      "3 times (a)", "once (a)", "every (a)", "a==1", "a!=1", "a>1", "a<1", "a>=1", "a<=1", "1.50", "7",
-      "\"s\\\\t\"", "x", "NULL", "This", "x=5", "door.Open(1,\"a\")", "mtfTwice(x)", "a+b", "a-b", "a*b", "a/b",
+      "(a) and (b)",
+      "(a) and then (b)",
+      "(a) or (b)",
+      "Not (a)",
+      "True",
+      "False",
+      "2.00 sec",
+      "x sec",
+      "3 times (a)",
+      "once (a)",
+      "every (a)",
+      "a==1",
+      "a!=1",
+      "a>1",
+      "a<1",
+      "a>=1",
+      "a<=1",
+      "1.50",
+      "7",
+      "\"s\\\\t\"",
+      "x",
+      "NULL",
+      "This",
+      "x=5",
+      "door.Open(1,\"a\")",
+      "mtfTwice(x)",
+      "a+b",
+      "a-b",
+      "a*b",
+      "a/b",
       "-a",
   };
   for (const char *strText : astrTexts) {

@@ -174,7 +174,7 @@ TEST_F(MacroVariables, AThreadVariableHidesTheGlobalOfItsNameAndIDsShareOneCount
   Start();
   CMacroThread &mt = Thread(0);
   const IDENT idX = IDENT::FromText("x");
-  mt.SetVariable(idX, CVariant::FromIndex(2));     // no global yet: a thread variable
+  mt.SetVariable(idX, CVariant::FromIndex(2));  // no global yet: a thread variable
   Imp().SetGlobalVariable(idX, CVariant::FromIndex(1));
   CVariant vnt;
   mt.GetVariable(idX, vnt);

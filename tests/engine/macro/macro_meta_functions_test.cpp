@@ -41,8 +41,8 @@ std::string Text(const CVariant &vnt) {
   if (vnt.IsIndex()) return std::to_string(vnt.GetIndex());
   if (vnt.IsFloat()) return strPrintF("%1", strFmt(DOUBLE(vnt.GetFloat()), ".2")).Text();
   const Vector3f v = vnt.GetVector();
-  return std::string(strPrintF("(%1 %2 %3)", strFmt(DOUBLE(v.x), ".1"), strFmt(DOUBLE(v.y), ".1"),
-                               strFmt(DOUBLE(v.z), ".1")).Text());
+  return std::string(
+      strPrintF("(%1 %2 %3)", strFmt(DOUBLE(v.x), ".1"), strFmt(DOUBLE(v.y), ".1"), strFmt(DOUBLE(v.z), ".1")).Text());
 }
 
 // Runs inside the started application.
@@ -92,10 +92,7 @@ void CheckMetaFunctions(void) {
 }
 }  // namespace
 
-MD_DECLARATIONS(MacroMetaTest) {
-  MD_CLASS(CMacroTestEntity, CEntity, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(MacroMetaTest){MD_CLASS(CMacroTestEntity, CEntity, 1) MD_END_CLASS()}
 
 TEST(MacroMetaFunctions, GroupsAndGeometryByName) {
   _astrResults.clear();

@@ -214,8 +214,8 @@ TEST_F(MacroParser, FunctionCallsAreSeenAheadWithoutReading) {
   struct Case {
     const char *strText;
     BOOL bCall;
-  } const acases[] = {{"Open (1)", TRUE}, {"Open x y (1)", TRUE}, {"door.Open(1)", FALSE}, {"Open\n(1)", FALSE},
-                      {"Open", FALSE}};
+  } const acases[] = {
+      {"Open (1)", TRUE}, {"Open x y (1)", TRUE}, {"door.Open(1)", FALSE}, {"Open\n(1)", FALSE}, {"Open", FALSE}};
   for (const Case &c : acases) {
     CTextParse tp(c.strText, nullptr);
     CLexToken *plt = macCurrentToken();

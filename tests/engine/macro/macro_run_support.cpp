@@ -180,6 +180,7 @@ void RegisterHoldMethod(void) {
   mdRegisterMetaGlobal(&amg.back());
 }
 
+// clang-format off
 MD_DECLARATIONS(MacroTest) {
   MD_CLASS(CTestMarkStatement, CMacroStatement, 1)
     MD_MEMBER(CString, tms_strLabel, 1, 0)
@@ -208,3 +209,4 @@ MD_DECLARATIONS(MacroTest) {
     MD_END_METHOD()
   MD_END_CLASS()
 }
+// clang-format on

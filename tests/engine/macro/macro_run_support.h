@@ -110,8 +110,7 @@ extern std::vector<CObject *> run_apobObjects;
 CMacroStatementBlock *MainBlock(CMacroProgram &mp);
 CMacroFunction *AddFunction(CMacroProgram &mp, const char *strName);
 CTestMarkStatement *AddMark(CMacroStatementBlock &msb, const char *strLabel, const char *strVar = nullptr);
-template <class T>
-T *Add(CMacroStatementBlock &msb) {
+template <class T> T *Add(CMacroStatementBlock &msb) {
   T *pt = macNewNode<T>();
   msb.mp_cStatements.Push(pt);
   return pt;

@@ -37,6 +37,7 @@ public:
   BOOL IsVariableValid(IDENT idName) override { return idName == tei_idVariable; }
 };
 
+// clang-format off
 MD_DECLARATIONS(MacroTest) {
   MD_CLASS(CHintBase, CObject, 1)
     MD_HINT("Event", "Closed")
@@ -61,6 +62,7 @@ MD_DECLARATIONS(MacroTest) {
   MD_CLASS(CTestEditInterface, CMacroProgramEditInterface, 1)
   MD_END_CLASS()
 }
+// clang-format on
 
 namespace {
 using MacroSource = MacroTest;

@@ -20,8 +20,7 @@ protected:
   void TearDown() override { rndSetState(dt_ulSavedA, dt_ulSavedB); }
 
   // How many steps of the shared generator the call took.
-  template <class F>
-  static INDEX DrawsOf(F fn) {
+  template <class F> static INDEX DrawsOf(F fn) {
     ULONG ulA = 0, ulB = 0;
     rndGetState(ulA, ulB);
     fn();

@@ -28,8 +28,8 @@ std::string FileType(const char *strClass) {
 }
 
 void ApplicationMain(void) {
-  Check(FileType("CSkeleton") == "Skeleton|*.skl|Skeleton", "Service.Skeleton registered '" +
-                                                                FileType("CSkeleton") + "'");
+  Check(FileType("CSkeleton") == "Skeleton|*.skl|Skeleton",
+        "Service.Skeleton registered '" + FileType("CSkeleton") + "'");
   Check(FileType("CDestructionHolder") == "Destruction|*.dtn|Destruction",
         "Service.Destruction registered '" + FileType("CDestructionHolder") + "'");
 }

@@ -28,7 +28,4 @@ void SaveResourceFile(const std::string &strPath, CResource *pres);
 // resources with it.
 CResourceFile *LoadResourceFile(const std::string &strPath);
 
-template <class T>
-T *NewObject(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *NewObject(void) { return new (mdGetType<T>()) T; }

@@ -263,14 +263,10 @@ TEST_F(RenderMeshTest, DamagedFilesAreRefusedNamingTheFile) {
     const char *strMessage;
   } acases[] = {
       {"Path.bmf",
-       [](CRenderMesh *prm) {
-         Surface(prm, 0).SetElementPath(RME_NORMALS, mdlMakeElementPath(5, 1, 0), 0, IDENT());
-       },
+       [](CRenderMesh *prm) { Surface(prm, 0).SetElementPath(RME_NORMALS, mdlMakeElementPath(5, 1, 0), 0, IDENT()); },
        "a buffer the mesh does not have"},
       {"IndexPath.bmf",
-       [](CRenderMesh *prm) {
-         Surface(prm, 0).SetElementPath(RME_INDICES, mdlMakeElementPath(7, 0, 0), 0, IDENT());
-       },
+       [](CRenderMesh *prm) { Surface(prm, 0).SetElementPath(RME_INDICES, mdlMakeElementPath(7, 0, 0), 0, IDENT()); },
        "a buffer the mesh does not have"},
       {"MorphLengths.bmf",
        [](CRenderMesh *prm) {
@@ -278,8 +274,7 @@ TEST_F(RenderMeshTest, DamagedFilesAreRefusedNamingTheFile) {
          smm.smm_avNormals.Clear();
        },
        "differ in length"},
-      {"MorphIndex.bmf",
-       [](CRenderMesh *prm) { Surface(prm, 0).rms_asmmMorphs[0].smm_aulIndices[0] = 3; },
+      {"MorphIndex.bmf", [](CRenderMesh *prm) { Surface(prm, 0).rms_asmmMorphs[0].smm_aulIndices[0] = 3; },
        "a vertex the surface does not have"},
   };
   for (const auto &c : acases) {

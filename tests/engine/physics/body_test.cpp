@@ -11,8 +11,7 @@ constexpr Matrix33f ZERO33 = {{0, 0, 0, 0, 0, 0, 0, 0, 0}};
 class BodyTest : public PhysicsFixture {
 protected:
   // A body placed in the world: registered and awake.
-  template <class T>
-  T *PlacedBody(FLOAT x = 0.0f) {
+  template <class T> T *PlacedBody(FLOAT x = 0.0f) {
     T *pbo = NewObject<T>();
     pbo->SetRelPlacement(Placement(x, 0, 0));
     pbo->Initialize();
@@ -46,8 +45,8 @@ TEST_F(BodyTest, TheThreeKindsStartAsTheirKind) {
   EXPECT_EQ(pboHybrid->bo_iDof, 3);
   EXPECT_FALSE(pboHybrid->CanRotate());
   EXPECT_EQ(pboHybrid->GetInertiaTensor(), ZERO33);
-  for (CBody *pbo : {static_cast<CBody *>(pboDynamic), static_cast<CBody *>(pboKinematic),
-                     static_cast<CBody *>(pboHybrid)}) {
+  for (CBody *pbo :
+       {static_cast<CBody *>(pboDynamic), static_cast<CBody *>(pboKinematic), static_cast<CBody *>(pboHybrid)}) {
     memDeleteObject(pbo);
   }
 }

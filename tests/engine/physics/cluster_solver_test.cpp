@@ -22,8 +22,7 @@ protected:
     cst_apbo.Clear();
     SteppingFixture::TearDown();
   }
-  template <class T>
-  T *Add(const QuatVect &qv) {
+  template <class T> T *Add(const QuatVect &qv) {
     T *pbo = PlacedBody<T>(qv);
     cst_apbo.Push(pbo);
     return pbo;
@@ -76,8 +75,8 @@ TEST_F(ClusterSolverTest, FallingMovingAndTurningByKind) {
   Step();
   // One substep of 0.1 (three bodies, substeps of 0.01 make 10).
   EXPECT_NEAR(pboFalling->bo_vVelocity.y, -30.0f * 0.1f, 1e-4f);
-  EXPECT_NEAR(pboFalling->as_qvAbsPlacement.v.y, 10.0f - 30.0f * 0.01f * 0.01f * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10),
-              1e-3f);
+  EXPECT_NEAR(pboFalling->as_qvAbsPlacement.v.y,
+              10.0f - 30.0f * 0.01f * 0.01f * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10), 1e-3f);
   EXPECT_EQ(pboFalling->bo_vForce, (Vector3f{0, 0, 0}));
   EXPECT_EQ(pboKinematic->bo_vVelocity, (Vector3f{1, 0, 0}));
   EXPECT_EQ(pboKinematic->bo_vAngVelocity, (Vector3f{0, 1, 0}));

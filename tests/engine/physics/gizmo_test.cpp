@@ -36,11 +36,14 @@ TEST(BodyTemplateGizmo, EachKindDrawsItsPrimitiveAtThePlacement) {
     Box3f boxDrawn;
     Box3f boxGizmo;
   } aCases[] = {
-      {NewObject<CKinematicBodyTemplate>(), {-0.025f, -0.025f, -0.025f, 0.025f, 0.025f, 0.025f},
+      {NewObject<CKinematicBodyTemplate>(),
+       {-0.025f, -0.025f, -0.025f, 0.025f, 0.025f, 0.025f},
        {-0.01f, -0.01f, -0.01f, 0.01f, 0.01f, 0.01f}},
-      {NewObject<CHybridBodyTemplate>(), {-0.025f, -0.05f, -0.025f, 0.025f, 0.05f, 0.025f},
+      {NewObject<CHybridBodyTemplate>(),
+       {-0.025f, -0.05f, -0.025f, 0.025f, 0.05f, 0.025f},
        {-0.025f, -0.05f, -0.025f, 0.025f, 0.05f, 0.025f}},
-      {NewObject<CDynamicBodyTemplate>(), {-0.025f, -0.025f, -0.025f, 0.025f, 0.025f, 0.025f},
+      {NewObject<CDynamicBodyTemplate>(),
+       {-0.025f, -0.025f, -0.025f, 0.025f, 0.025f, 0.025f},
        {-0.025f, -0.025f, -0.025f, 0.025f, 0.025f, 0.025f}},
   };
   for (const auto &c : aCases) {

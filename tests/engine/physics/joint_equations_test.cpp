@@ -95,8 +95,8 @@ TEST_F(JointEquationsTest, RelaxationFactorsAndRightSidesFollowTheRows) {
   trTurn.tr_vAngular2 = {0, 0, 0};
   AddJoint({tr, trTurn}, jet_pboB);
   jet_cs.cs_jeEquations.je_vVelocities[0] = 1.0f;  // A moves along x
-  jet_cs.cs_vForces[0] = 2.0f;   // and is pushed along x
-  jet_cs.cs_vForces[11] = 3.0f;  // B is turned about z: not in the turn row
+  jet_cs.cs_vForces[0] = 2.0f;                     // and is pushed along x
+  jet_cs.cs_vForces[11] = 3.0f;                    // B is turned about z: not in the turn row
   Prepare();
   EXPECT_EQ(jet_cs.cs_ctRows, 2);
   EXPECT_EQ(jet_cs.cs_aiBody1Offset[1], 0);

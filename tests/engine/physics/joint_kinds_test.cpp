@@ -48,8 +48,7 @@ protected:
     memDeleteObject(jkt_pboB);
     PhysicsFixture::TearDown();
   }
-  template <class T>
-  T *Joint(CBody *pboDst) {
+  template <class T> T *Joint(CBody *pboDst) {
     T *pjo = NewObject<T>();
     tstLinkJoint(pjo, jkt_pboA, pboDst);
     jkt_apjo.push_back(pjo);

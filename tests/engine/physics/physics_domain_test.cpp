@@ -17,8 +17,7 @@ protected:
     for (CBody *pbo : pdt_apbo) memDeleteObject(pbo);
     SteppingFixture::TearDown();
   }
-  template <class T>
-  T *Add(FLOAT x) {
+  template <class T> T *Add(FLOAT x) {
     T *pbo = PlacedBody<T>(Placement(x, 0, 0));
     pbo->SetFlags(ASF_NOGRAVITY);
     pdt_apbo.push_back(pbo);

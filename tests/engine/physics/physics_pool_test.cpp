@@ -21,10 +21,10 @@ void CheckingMain(void) {
   g_bServiceRunning = psvc != nullptr && (psvc->svc_ulFlags & SVCF_RUNNING) && psvc->svc_iRunLevel == 0 &&
                       psvc->svc_iPriority == 2 && psvc->svc_idGroup == IDENT::FromText("Group.Application");
   CResourceBrowseInfo rbi;
-  g_bMechanismFileType = resFindFileType("CMechanismTemplateHolder", rbi, FALSE) &&
-                         strcmp(rbi.rbi_strPatterns.Text(), "*.mch") == 0;
-  g_bPoolEmpty = phy_pptpPool != nullptr && phy_pptpPool->ptp_apthThreads.Count() == 0 &&
-                 phy_pptpPool->ptp_ppdDomain == nullptr;
+  g_bMechanismFileType =
+      resFindFileType("CMechanismTemplateHolder", rbi, FALSE) && strcmp(rbi.rbi_strPatterns.Text(), "*.mch") == 0;
+  g_bPoolEmpty =
+      phy_pptpPool != nullptr && phy_pptpPool->ptp_apthThreads.Count() == 0 && phy_pptpPool->ptp_ppdDomain == nullptr;
 }
 }  // namespace
 

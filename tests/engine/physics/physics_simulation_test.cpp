@@ -41,8 +41,7 @@ protected:
     st_apbo.push_back(pbo);
     return pbo;
   }
-  template <class T>
-  T *Join(CBody *pboSrc, CBody *pboDst, const Vector3f &vWorldAnchor) {
+  template <class T> T *Join(CBody *pboSrc, CBody *pboDst, const Vector3f &vWorldAnchor) {
     T *pjo = NewObject<T>();
     // The anchor in each body's frame (bodies start unturned).
     const Vector3f vInDst = pboDst != nullptr ? vWorldAnchor - pboDst->as_qvAbsPlacement.v : vWorldAnchor;

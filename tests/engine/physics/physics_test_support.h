@@ -80,10 +80,7 @@ public:
 // Registers the built-in, core, engine and test types once per process.
 void RegisterPhysicsTestTypes(void);
 
-template <class T>
-T *NewObject(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *NewObject(void) { return new (mdGetType<T>()) T; }
 
 // A current world for the test; the console variables the tests change are
 // put back afterwards.
@@ -129,8 +126,7 @@ private:
 };
 
 // A body placed in the current world: registered and awake.
-template <class T>
-T *PlacedBody(const QuatVect &qv) {
+template <class T> T *PlacedBody(const QuatVect &qv) {
   T *pbo = new (mdGetType<T>()) T;
   pbo->SetRelPlacement(qv);
   pbo->Initialize();

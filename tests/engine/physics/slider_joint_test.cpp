@@ -49,18 +49,33 @@ TEST_F(SliderJointTest, RowsFollowTheStopsAndTheMotor) {
       // No stops, no motor: the five bilateral rows only.
       {Placement(3, 0, 0), PHY_MINUS_INFINITY, PHY_PLUS_INFINITY, 0.0f, 5, 0x1F, {0, 0, 0}, 0, 0, 0},
       // Travel -3 below the low stop -1: the stop pushes up only.
-      {Placement(3, 0, 0), -1.0f, 1.0f, 0.0f, 6, 0x3F, {0, 0, 0}, 0.0f, PHY_PLUS_INFINITY,
-       2.0f * phy_fLimitSp / STEP},
+      {Placement(3, 0, 0), -1.0f, 1.0f, 0.0f, 6, 0x3F, {0, 0, 0}, 0.0f, PHY_PLUS_INFINITY, 2.0f * phy_fLimitSp / STEP},
       // Resting exactly on the low stop with a motor: both rows stay.
       {Placement(1, 0, 0), -1.0f, 1.0f, 5.0f, 7, 0x7F, {0, 0, 0}, 0.0f, PHY_PLUS_INFINITY, 0.0f},
       // Travel 3 above the high stop: the stop pulls down only.
-      {Placement(-3, 0, 0), -1.0f, 1.0f, 0.0f, 6, 0x3F, {0, 0, 0}, PHY_MINUS_INFINITY, 0.0f,
+      {Placement(-3, 0, 0),
+       -1.0f,
+       1.0f,
+       0.0f,
+       6,
+       0x3F,
+       {0, 0, 0},
+       PHY_MINUS_INFINITY,
+       0.0f,
        -2.0f * phy_fLimitSp / STEP},
       // Between the stops with a motor: no stop row.
       {Placement(0.5f, 0, 0), -1.0f, 1.0f, 5.0f, 6, 0x5F, {0, 0, 0}, 0, 0, 0},
       // Off the axis and turned: side and rotation errors.
-      {TurnedAboutZ(0.5f, 0.3f, -0.4f, 0.2f), PHY_MINUS_INFINITY, PHY_PLUS_INFINITY, 0.0f, 5, 0x1F,
-       {0, 0, 2.0f * k * std::sin(0.1f)}, 0, 0, 0},
+      {TurnedAboutZ(0.5f, 0.3f, -0.4f, 0.2f),
+       PHY_MINUS_INFINITY,
+       PHY_PLUS_INFINITY,
+       0.0f,
+       5,
+       0x1F,
+       {0, 0, 2.0f * k * std::sin(0.1f)},
+       0,
+       0,
+       0},
   };
   for (const auto &c : aCases) {
     CDynamicBody *pboA = PlacedBody<CDynamicBody>(Placement(0, 0, 0));

@@ -38,10 +38,20 @@ TEST_F(WheelJointTest, RowsSpringTheVerticalAndLimitBothAngles) {
   } aCases[] = {
       // At its spring offset the suspension asks no vertical velocity; the
       // sideways error is still pulled in at 0.98 / h.
-      {"at rest height", FALSE, Placement(0, 0, 0), Placement(0.1f, 0.2f, 0), 4, {kA * 0.1f, 0, 0},
+      {"at rest height",
+       FALSE,
+       Placement(0, 0, 0),
+       Placement(0.1f, 0.2f, 0),
+       4,
+       {kA * 0.1f, 0, 0},
        1.0f / (STEP * 10000.0f + 5000.0f)},
-      {"compressed", FALSE, Placement(0, 0, 0), Placement(0, 0.1f, 0), 4,
-       {0, -0.1f * 10000.0f / (STEP * 10000.0f + 5000.0f), 0}, 1.0f / (STEP * 10000.0f + 5000.0f)},
+      {"compressed",
+       FALSE,
+       Placement(0, 0, 0),
+       Placement(0, 0.1f, 0),
+       4,
+       {0, -0.1f * 10000.0f / (STEP * 10000.0f + 5000.0f), 0},
+       1.0f / (STEP * 10000.0f + 5000.0f)},
       {"fixed suspension", TRUE, Placement(0, 0, 0), Placement(0, 0.2f, 0), 4, {0, kA * 0.2f, 0}, 0.0f},
       // The +-185 degree stops span more than a turn: no stop row even half
       // way round either axis.

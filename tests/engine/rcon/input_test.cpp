@@ -107,9 +107,8 @@ TEST(RConCommandList, FindPrefixNeverTestsItsStartAndWrapsBothWays) {
     BOOL bBackward, bWrap;
     INDEX iExpected;
   } acases[] = {
-      {-1, TRUE, TRUE, 2},  {2, TRUE, TRUE, 0},  {0, TRUE, TRUE, 2},   {0, TRUE, FALSE, -1},
-      {-1, FALSE, TRUE, 0}, {0, FALSE, TRUE, 2}, {2, FALSE, TRUE, 0},  {2, FALSE, FALSE, -1},
-      {4, TRUE, FALSE, 2},
+      {-1, TRUE, TRUE, 2}, {2, TRUE, TRUE, 0},  {0, TRUE, TRUE, 2},    {0, TRUE, FALSE, -1}, {-1, FALSE, TRUE, 0},
+      {0, FALSE, TRUE, 2}, {2, FALSE, TRUE, 0}, {2, FALSE, FALSE, -1}, {4, TRUE, FALSE, 2},
   };
   for (const auto &c : acases) {
     EXPECT_EQ(rccl.FindPrefix("ma", c.iStart, c.bBackward, c.bWrap), c.iExpected)

@@ -47,8 +47,8 @@ protected:
 // A record as a client reads it back.
 struct ReceivedRecord {
   ULONG rr_ulKind = 0;
-  ULONG rr_ulType = 0;      // console lines
-  std::string rr_strText;   // console lines
+  ULONG rr_ulType = 0;     // console lines
+  std::string rr_strText;  // console lines
 };
 // Every record the client protocol has for its user now.
 std::vector<ReceivedRecord> ReceiveAll(CBaseRConClientProtocol &rccp);

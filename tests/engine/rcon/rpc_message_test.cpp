@@ -17,8 +17,7 @@ std::string Arguments(size_t ct) {
   return str;
 }
 
-template <class Message>
-void SetUpMessage(Message &rpc, const std::string &strArgs) {
+template <class Message> void SetUpMessage(Message &rpc, const std::string &strArgs) {
   CStream strm;
   FillStream(strm, strArgs);
   EXPECT_TRUE(rpc.Setup(TRUE, 0x01000005u, 3, strm));
@@ -33,9 +32,9 @@ std::string Packed(const CNetworkMessage &nm) {
 }
 
 std::string Stack(const CRPCMessage &rpc) {
-  return rpc.rpc_pubStack == nullptr ? std::string()
-                                     : std::string(reinterpret_cast<const char *>(rpc.rpc_pubStack.get()),
-                                                   size_t(rpc.rpc_ctStackSize));
+  return rpc.rpc_pubStack == nullptr
+             ? std::string()
+             : std::string(reinterpret_cast<const char *>(rpc.rpc_pubStack.get()), size_t(rpc.rpc_ctStackSize));
 }
 }  // namespace
 

@@ -38,9 +38,7 @@ void TestInitializeModule(void) {}
 IScriptInterface *TestCreateInterface(void) { return new CRecordingInterface; }
 }  // namespace
 
-MD_DECLARATIONS(RConTest) {
-  MD_VARIABLE(INDEX, rct_iExecuted, 0)
-}
+MD_DECLARATIONS(RConTest) { MD_VARIABLE(INDEX, rct_iExecuted, 0) }
 
 namespace {
 class RConServer : public RConServerTest {
@@ -114,8 +112,8 @@ TEST_F(RConServer, WhatNoHandlerTakesGoesToTheScriptInterface) {
   FillStream(strm, Le32(RMK_POLL));
   lcp.Send(strm);
   timCallTickHandlers();
-  EXPECT_EQ(g_astrScriptCalls, (std::vector<std::string>{"3:return execute x;", "1:execute x",
-                                                         "3:return exec a b;", "1:exec a b"}));
+  EXPECT_EQ(g_astrScriptCalls,
+            (std::vector<std::string>{"3:return execute x;", "1:execute x", "3:return exec a b;", "1:exec a b"}));
   EXPECT_EQ(CountKind(ReceiveAll(lcp), RMK_COMMAND_DONE), 2u);
 }
 
@@ -140,9 +138,9 @@ TEST_F(RConServer, DumpConnectionsListsUnnamedSessionsByPosition) {
   NewClient();
   RConLogMark lm;
   rconDumpConnections();
-  EXPECT_EQ(lm.Lines(), (std::vector<std::string>{"Rcon server support 1 communication protocol(s):",
-                                                  "0. <local> - 2 connections:", " - connection 1",
-                                                  " - connection 2"}));
+  EXPECT_EQ(lm.Lines(),
+            (std::vector<std::string>{"Rcon server support 1 communication protocol(s):", "0. <local> - 2 connections:",
+                                      " - connection 1", " - connection 2"}));
 }
 
 TEST_F(RConServer, ALinePrintedOnAnotherThreadWhileACommandRunsIsDropped) {

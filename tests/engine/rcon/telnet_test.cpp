@@ -45,9 +45,7 @@ protected:
     return *static_cast<CTelnetRConServerProtocol *>(rcon_prcsvServer->rcsv_aprcspProtocols[0]);
   }
   UWORD Port(void) { return Protocol().rctsp_uwPort; }
-  CRConTelnetSession &Session(INDEX i) {
-    return *static_cast<CRConTelnetSession *>(Protocol().rcsp_crcsSessions[i]);
-  }
+  CRConTelnetSession &Session(INDEX i) { return *static_cast<CRConTelnetSession *>(Protocol().rcsp_crcsSessions[i]); }
   // Ticks the server until the client has received the text; what it
   // received on the way.
   static std::string TickUntil(CLoopbackClient &lc, const std::string &strExpected) {
@@ -105,9 +103,10 @@ TEST_F(Telnet, ANewClientIsGreetedAndLogsInWithThePassword) {
   std::string str = TickUntil(lc, "login: ");
   ASSERT_EQ(str.substr(0, 9), TEL_NEGOTIATION);
   const CVersionRecord &vr = corGetCoreVersion();
-  const std::string strVersion = strPrintF("%1 (%2.%3.%4:%5 %6)\n", vr.vr_strName, vr.vr_slMajor,
-                                           strFmt(vr.vr_slMinor, "03"), strFmt(vr.vr_slBuild, "02"),
-                                           vr.vr_slRevision, vr.vr_strLabel).Text();
+  const std::string strVersion =
+      strPrintF("%1 (%2.%3.%4:%5 %6)\n", vr.vr_strName, vr.vr_slMajor, strFmt(vr.vr_slMinor, "03"),
+                strFmt(vr.vr_slBuild, "02"), vr.vr_slRevision, vr.vr_strLabel)
+          .Text();
   EXPECT_EQ(str.substr(9), "\rRCon telnet server\n\r\r" + strVersion + "\r\r\n\r\rlogin: ");
 
   // The password shows as asterisks; console output waits for the login.
@@ -260,7 +259,8 @@ TEST_F(Telnet, WithoutTheSocketsLayerStartOnlyReportsIt) {
   netSetSocketsReady(FALSE);
   RConLogMark lm;
   StartService("Service.RConServer_Telnet");
-  EXPECT_EQ(lm.Lines(), (std::vector<std::string>{
-                            "Winsock system isn't initialized. Failed to start telnet rcon server protocol."}));
+  EXPECT_EQ(
+      lm.Lines(),
+      (std::vector<std::string>{"Winsock system isn't initialized. Failed to start telnet rcon server protocol."}));
   EXPECT_EQ(Protocol().rctsp_hListener, -1);
 }

@@ -28,11 +28,8 @@ TEST_F(GradientTest, ColoursBetweenAndBeyondKeys) {
     COLOR col;
   } acase[] = {
       {0.5f, 0xFF7F7F7F},  // 127.5 rounds to 128 (ties to even)
-      {-1.0f, 0xFF000000},
-      {2.0f, 0xFFFFFFFF},
-      {0.0f, 0xFF000000},
-      {1.0f, 0xFFFFFFFF},
-      {NAN, 0xFFFF00FF},  // no key answers a ratio that is not a number
+      {-1.0f, 0xFF000000}, {2.0f, 0xFFFFFFFF}, {0.0f, 0xFF000000},
+      {1.0f, 0xFFFFFFFF},  {NAN, 0xFFFF00FF},  // no key answers a ratio that is not a number
   };
   for (const auto &c : acase) EXPECT_EQ(grad.GetColorAt(c.fRatio), c.col) << c.fRatio;
 }

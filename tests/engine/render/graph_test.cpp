@@ -16,10 +16,7 @@ protected:
   void SetUp() override { RegisterRenderTestTypes(); }
 };
 
-template <class T>
-T *New(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *New(void) { return new (mdGetType<T>()) T; }
 
 CStaticStackArray<INDEX> Indices(std::initializer_list<INDEX> ai) {
   CStaticStackArray<INDEX> a;
@@ -76,8 +73,16 @@ TEST_F(GraphTest, ValuesOfTheCurves) {
          return plg;
        },
        0.75f, 0.5f},
-      {"linear beyond", [] { return NewLinear({{0, 0}, {1, 1}}); }, 3.0f, 1.0f},
-      {"linear equal x", [] { return NewLinear({{0, 0}, {0.5f, 0}, {0.5f, 1}, {1, 1}}); }, 0.5f, 0.0f},
+      {"linear beyond",
+       [] {
+         return NewLinear({{0, 0}, {1, 1}});
+       },
+       3.0f, 1.0f},
+      {"linear equal x",
+       [] {
+         return NewLinear({{0, 0}, {0.5f, 0}, {0.5f, 1}, {1, 1}});
+       },
+       0.5f, 0.0f},
       {"linear without points", [] { return NewLinear({}); }, 0.5f, 0.0f},
       {"two-point class with one point",
        [] {

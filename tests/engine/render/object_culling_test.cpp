@@ -22,9 +22,7 @@ protected:
   }
 };
 
-CRenderableRenCmd *NewCommand(void) {
-  return new (renAllocateRenCmd(sizeof(CRenderableRenCmd))) CRenderableRenCmd;
-}
+CRenderableRenCmd *NewCommand(void) { return new (renAllocateRenCmd(sizeof(CRenderableRenCmd))) CRenderableRenCmd; }
 }  // namespace
 
 TEST_F(ObjectCullingTest, DistanceFrustumAndFrozenVisibilityAsATable) {
@@ -123,13 +121,19 @@ TEST_F(OcclusionCullingTest, QueriesAndTheirAnswersAsATable) {
     SLONG slPixels;  // answered to the first frame's query
     INDEX ctThreshold;
     BOOL bDrawnSecond;
-    BOOL bBoxQueried;   // the second frame queries the box, colour writes off
+    BOOL bBoxQueried;    // the second frame queries the box, colour writes off
     INDEX iStateSecond;  // the second frame's query state; -1 none
   } aCases[] = {
       {"7 pixels hide it; its box is queried", {0, 0, -50}, 1, 7, 8, FALSE, TRUE, 0},
       {"8 pixels draw it inside the query", {0, 0, -50}, 1, 8, 8, TRUE, FALSE, 2},
-      {"queried visible and crossing (state 3): drawn, its box queried in state 1", {-50, 0, -50}, 1, 0, 8, TRUE,
-       TRUE, 1},
+      {"queried visible and crossing (state 3): drawn, its box queried in state 1",
+       {-50, 0, -50},
+       1,
+       0,
+       8,
+       TRUE,
+       TRUE,
+       1},
       {"large on screen: drawn, never queried", {0, 0, -15}, 20, 0, 8, TRUE, FALSE, -1},
       {"threshold 0 counts as 1", {0, 0, -50}, 1, 1, 0, TRUE, FALSE, 2},
   };

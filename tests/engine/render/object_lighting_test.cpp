@@ -70,9 +70,15 @@ TEST_F(ObjectLightingTest, GatheringEdgeCases) {
          EXPECT_FALSE(renAddPointLight(0xFFFFFF, 0, {0, 0, 3.02f}, 3, 1, FALSE));
        },
        0xFF8040, FALSE},
-      {"at fall-off: added, no effect", [] { EXPECT_TRUE(renAddPointLight(0xFFFFFF, 0, {0, 0, 5}, 1, 5, FALSE)); },
+      {"at fall-off: added, no effect",
+       [] {
+         EXPECT_TRUE(renAddPointLight(0xFFFFFF, 0, {0, 0, 5}, 1, 5, FALSE));
+       },
        0, TRUE},
-      {"beyond fall-off: not added", [] { EXPECT_FALSE(renAddPointLight(0xFFFFFF, 0, {0, 0, 5.1f}, 1, 5, FALSE)); },
+      {"beyond fall-off: not added",
+       [] {
+         EXPECT_FALSE(renAddPointLight(0xFFFFFF, 0, {0, 0, 5.1f}, 1, 5, FALSE));
+       },
        0, TRUE},
       {"dark white and black lights",
        [] {
@@ -81,7 +87,10 @@ TEST_F(ObjectLightingTest, GatheringEdgeCases) {
        },
        0, TRUE},
       {"spot outside its cone",
-       [] { EXPECT_TRUE(renAddSpotLight(0xFFFFFF, 0, {0, 0, 2}, {0, 0, 1}, 3, 4, 0.2f, 0.4f, FALSE)); }, 0, TRUE},
+       [] {
+         EXPECT_TRUE(renAddSpotLight(0xFFFFFF, 0, {0, 0, 2}, {0, 0, 1}, 3, 4, 0.2f, 0.4f, FALSE));
+       },
+       0, TRUE},
   };
   for (const Case &c : acase) {
     SCOPED_TRACE(c.strName);
@@ -104,8 +113,9 @@ TEST_F(ObjectLightingTest, GatheringEdgeCases) {
 
 TEST_F(ObjectLightingTest, SpotOfAFullCircleIsAPointLight) {
   const Gathered gPoint = Gather([] { renAddPointLight(0x806040, 0x202020, {0, 2, 0}, 3, 4, FALSE); });
-  const Gathered gSpot =
-      Gather([] { renAddSpotLight(0x806040, 0x202020, {0, 2, 0}, {0, 0, 1}, 3, 4, FULL_CIRCLE, 1.0f, FALSE); });
+  const Gathered gSpot = Gather([] {
+    renAddSpotLight(0x806040, 0x202020, {0, 2, 0}, {0, 0, 1}, 3, 4, FULL_CIRCLE, 1.0f, FALSE);
+  });
   EXPECT_EQ(gPoint.colDominant, gSpot.colDominant);
   EXPECT_EQ(gPoint.vDominant, gSpot.vDominant);
   ExpectSameSH(gPoint.afAll, gSpot.afAll);

@@ -25,11 +25,20 @@ UBYTE g_aubPrograms[64];
 INDEX g_ctPrograms = 0;
 
 void Record(GfxPrimitive ePrimitive, INDEX ct, BOOL bIndexed) {
-  RecordedDraw rd = {ePrimitive,         ct,          bIndexed,
-                     {},                 {},          gfx_colCurrent,
-                     g_ba.ba_eCull,      g_ba.ba_ePolygonMode, g_ba.ba_bBlend,
-                     g_ba.ba_bDepthWrite, g_ba.ba_pvVertexProgram, gfx_mModel,
-                     g_ba.ba_ulColorMask, g_ba.ba_iQuery};
+  RecordedDraw rd = {ePrimitive,
+                     ct,
+                     bIndexed,
+                     {},
+                     {},
+                     gfx_colCurrent,
+                     g_ba.ba_eCull,
+                     g_ba.ba_ePolygonMode,
+                     g_ba.ba_bBlend,
+                     g_ba.ba_bDepthWrite,
+                     g_ba.ba_pvVertexProgram,
+                     gfx_mModel,
+                     g_ba.ba_ulColorMask,
+                     g_ba.ba_iQuery};
   const Vector3f *pv = static_cast<const Vector3f *>(g_ba.ba_apv[GFU_SSI_POS]);
   if (pv != nullptr) rd.rd_avPositions.assign(pv, pv + g_ba.ba_act[GFU_SSI_POS]);
   const COLOR *pcol = static_cast<const COLOR *>(g_ba.ba_apv[GFU_SSI_COL]);

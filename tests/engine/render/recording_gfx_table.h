@@ -25,9 +25,9 @@ struct RecordedDraw {
   BOOL rd_bBlend;
   BOOL rd_bDepthWrite;
   void *rd_pvVertexProgram;
-  Matrix34f rd_mModel;     // the library's model matrix at the draw
-  ULONG rd_ulColorMask;    // colour writes: 0 when all are off
-  INDEX rd_iQuery;         // the occlusion query open at the draw, -1 none
+  Matrix34f rd_mModel;   // the library's model matrix at the draw
+  ULONG rd_ulColorMask;  // colour writes: 0 when all are off
+  INDEX rd_iQuery;       // the occlusion query open at the draw, -1 none
 };
 
 struct RecordedConstants {
@@ -44,14 +44,14 @@ struct RecordingGfxTable {
   std::vector<GfxPolyMode> rgt_aePolygonModes;
   std::vector<std::pair<FLOAT, FLOAT>> rgt_aDepthBias;
   std::vector<INDEX> rgt_aiArraySlots;  // slots given data, in order
-  std::vector<ULONG> rgt_aulTextures;    // handles bound to unit 0
-  BOOL rgt_bProgramsFail = FALSE;        // CreateProgram answers null
+  std::vector<ULONG> rgt_aulTextures;   // handles bound to unit 0
+  BOOL rgt_bProgramsFail = FALSE;       // CreateProgram answers null
   // Occlusion queries: the pixel count a query answers, from the last draw
   // made while it was open (none: an empty record with identity matrix).
   std::function<SLONG(const RecordedDraw &rd)> rgt_pfPixels;
-  std::map<INDEX, SLONG> rgt_mapResults;   // by query index, once ended
+  std::map<INDEX, SLONG> rgt_mapResults;  // by query index, once ended
   std::vector<INDEX> rgt_aiQueriesBegun;
-  std::vector<ULONG> rgt_aulClears;        // clear flags, in order
+  std::vector<ULONG> rgt_aulClears;  // clear flags, in order
   std::vector<std::pair<FLOAT, FLOAT>> rgt_aDepthRanges;
   std::vector<Matrix44f> rgt_aProjections;
 };

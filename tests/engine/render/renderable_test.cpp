@@ -78,13 +78,26 @@ TEST(RenderableSettings, ConsoleVariablesAndTheSettingsRecordHaveTheirDefaults) 
     const char *strName;
     double dValue;
   } aVars[] = {
-      {"ren_bFrustumCulling", 1},         {"ren_bOcclusionCulling", 1},     {"ren_bEffectOcclusion", 0},
-      {"ren_bVisibilityGroups", 1},       {"ren_bShowOccludees", 0},        {"ren_bFreezeVisibility", 0},
-      {"ren_bInverseDepthSort", 0},       {"ren_bOpaqueOnly", 0},           {"ren_ctOcclusionPassThreshold", 8},
-      {"ren_fOcclusionSizeTreshold", 0.25}, {"ren_bNoPuppets", 0},          {"ren_fLODBias", 1.0},
-      {"ren_fCullBiasSizeTreshold", 10.0}, {"ren_fNearClipPlaneDistance", 0.1}, {"ren_iDynamicShadowQuality", 3},
-      {"ren_fDynamicShadowSlanting", 0.75}, {"ren_fDynamicShadowCullSize", 0.02},
-      {"ren_fDynamicShadowFadeSize", 0.1}, {"ren_pixDynamicShadowSize", 256}, {"efx_bFog", 1},
+      {"ren_bFrustumCulling", 1},
+      {"ren_bOcclusionCulling", 1},
+      {"ren_bEffectOcclusion", 0},
+      {"ren_bVisibilityGroups", 1},
+      {"ren_bShowOccludees", 0},
+      {"ren_bFreezeVisibility", 0},
+      {"ren_bInverseDepthSort", 0},
+      {"ren_bOpaqueOnly", 0},
+      {"ren_ctOcclusionPassThreshold", 8},
+      {"ren_fOcclusionSizeTreshold", 0.25},
+      {"ren_bNoPuppets", 0},
+      {"ren_fLODBias", 1.0},
+      {"ren_fCullBiasSizeTreshold", 10.0},
+      {"ren_fNearClipPlaneDistance", 0.1},
+      {"ren_iDynamicShadowQuality", 3},
+      {"ren_fDynamicShadowSlanting", 0.75},
+      {"ren_fDynamicShadowCullSize", 0.02},
+      {"ren_fDynamicShadowFadeSize", 0.1},
+      {"ren_pixDynamicShadowSize", 256},
+      {"efx_bFog", 1},
       {"efx_iLensFlareQuality", 3},
   };
   for (const auto &v : aVars) {
@@ -105,8 +118,8 @@ TEST(RenderableSettings, ConsoleVariablesAndTheSettingsRecordHaveTheirDefaults) 
   EXPECT_EQ(ULONG(rs.rs_ulFlags), 0x5E01u);
   EXPECT_EQ(rs.rs_rsmModes, RSM_NORMAL);
   EXPECT_EQ(rs.rs_bAllowCallbacks, FALSE);
-  EXPECT_EQ(ULONG(CRenderingSettings().rs_ulFlags), ULONG(RSF_RENDERING | RSF_BACKGROUND | RSF_HAZE | RSF_FLARES |
-                                                          RSF_MIRRORS | RSF_POSTPROCESSING));
+  EXPECT_EQ(ULONG(CRenderingSettings().rs_ulFlags),
+            ULONG(RSF_RENDERING | RSF_BACKGROUND | RSF_HAZE | RSF_FLARES | RSF_MIRRORS | RSF_POSTPROCESSING));
 }
 
 TEST_F(RenderableTest, SoftwareShaderWarningsNameTheRenderableBeingDrawn) {

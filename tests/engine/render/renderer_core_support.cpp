@@ -104,8 +104,7 @@ void RendererWorldTest::TearDown() {
 }
 
 namespace {
-template <class T>
-T *Place(T *pas, const QuatVect &qv, std::vector<CAspect *> &apas) {
+template <class T> T *Place(T *pas, const QuatVect &qv, std::vector<CAspect *> &apas) {
   pas->as_qvRelPlacement = qv;
   pas->Initialize();
   apas.push_back(pas);

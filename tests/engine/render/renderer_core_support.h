@@ -41,7 +41,9 @@ class CTestBoxLight : public CLightSource {
 public:
   MD_DECLARE_TYPE()
   FLOAT tbl_fReach = 1.0f;
-  Box3f GetLocalBox(void) override { return {-tbl_fReach, -tbl_fReach, -tbl_fReach, tbl_fReach, tbl_fReach, tbl_fReach}; }
+  Box3f GetLocalBox(void) override {
+    return {-tbl_fReach, -tbl_fReach, -tbl_fReach, tbl_fReach, tbl_fReach, tbl_fReach};
+  }
 };
 
 class CTestViewEntity : public CEntity {

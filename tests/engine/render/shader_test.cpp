@@ -13,10 +13,7 @@
 #include "tests/engine/render/shader_test_support.h"
 
 namespace {
-template <class T>
-T *New(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *New(void) { return new (mdGetType<T>()) T; }
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 

@@ -128,10 +128,7 @@ void ApplicationMain(void) {
 }
 }  // namespace
 
-MD_DECLARATIONS(Engine) {
-  MD_CLASS(CCountingShader, CShader, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(Engine){MD_CLASS(CCountingShader, CShader, 1) MD_END_CLASS()}
 
 TEST(ShadingServicesWiring, SetupsStartupRunsTheShadingServices) {
   ExpectInFreshProcess([] {

@@ -21,8 +21,7 @@ class SkyCubeTest : public RendererWorldTest {};
 class HazeTest : public RendererWorldTest {};
 class BackgroundViewerTest : public RendererWorldTest {};
 
-template <class T>
-T *Placed(std::vector<CAspect *> &apas, const QuatVect &qv) {
+template <class T> T *Placed(std::vector<CAspect *> &apas, const QuatVect &qv) {
   T *pre = new (mdGetType<T>()) T;
   pre->as_qvRelPlacement = qv;
   pre->Initialize();
@@ -56,7 +55,8 @@ TEST_F(PrimitiveRenderableTest, ColourDecidesThePassAndTheRays) {
     ULONG ulKey;
     BOOL bBlend;
     BOOL bHit;
-  } aCases[] = {{0x00FF0000, 0x80000, TRUE, FALSE}, {0xFEFF0000, 0x80000, TRUE, TRUE}, {0xFFFF0000, 0x30000, FALSE, TRUE}};
+  } aCases[] = {
+      {0x00FF0000, 0x80000, TRUE, FALSE}, {0xFEFF0000, 0x80000, TRUE, TRUE}, {0xFFFF0000, 0x30000, FALSE, TRUE}};
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.col);
     ScopedView sv;
@@ -218,8 +218,7 @@ TEST_F(HazeTest, StrengthFogContributionAndCorrectedDistances) {
 
 TEST_F(BackgroundViewerTest, OpensOneNestedViewInWhichItIsSkipped) {
   ren_rs.rs_ulFlags = RenderingSettingsFlags(ren_rs.rs_ulFlags | RSF_BACKGROUND);
-  CSimpleBackgroundViewerRenderable *pbv =
-      Placed<CSimpleBackgroundViewerRenderable>(rwt_apasMade, At(1000, 0, 0));
+  CSimpleBackgroundViewerRenderable *pbv = Placed<CSimpleBackgroundViewerRenderable>(rwt_apasMade, At(1000, 0, 0));
   pbv->bv_fDistance = 500.0f;
   CTestBoxRenderable *pre = NewBox(At(1000, 0, -10));
   {

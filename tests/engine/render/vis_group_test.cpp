@@ -124,7 +124,7 @@ TEST_F(VisGroupTest, OcclusionOfGroupsAgainstThePassThreshold) {
 TEST(Frustum, BoxesAgainstThePlanesOfAView) {
   renSetFrustumPlanes(TestProjection());
   const Plane4f *apl = renGetFrustumPlanes();
-  EXPECT_NEAR(apl[0].w, -1.0f, 1e-5f);  // near at 1
+  EXPECT_NEAR(apl[0].w, -1.0f, 1e-5f);    // near at 1
   EXPECT_NEAR(apl[3].w, 1000.0f, 1e-2f);  // far at 1000
   const struct {
     const char *strName;

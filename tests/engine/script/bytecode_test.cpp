@@ -45,14 +45,13 @@ TEST_F(BytecodeDecode, EveryKindDenotesItsCell) {
   CMetaGlobal mgInstance("bct_ulInstance", &ulInstance, -1, CDataTypeRef(), nullptr, 0, nullptr);
   smt_scm.scm_apmgDataInstances.Push(&mgInstance);
   UBYTE aubObject[32] = {};
-  SetLocal<SLONG>(8, 40);                                   // a frame-relative reference
-  SetLocal<void *>(16, aubObject);                          // a pointer slot
-  vmSetAt<void *>(FP - 3 * VM_SLOT_SIZE, aubObject + 8);    // this
+  SetLocal<SLONG>(8, 40);                                 // a frame-relative reference
+  SetLocal<void *>(16, aubObject);                        // a pointer slot
+  vmSetAt<void *>(FP - 3 * VM_SLOT_SIZE, aubObject + 8);  // this
   const Operand opConstant = smt_w.Constant(SLONG(5));
   const Operand opString = smt_w.String("text");
   const Operand opIdent = smt_w.Ident("Name");
-  const SLONG slFirst =
-      smt_w.Emit(OP_STOSB, {FrameReference(8), opConstant, Indirect(16), Instance(0)});
+  const SLONG slFirst = smt_w.Emit(OP_STOSB, {FrameReference(8), opConstant, Indirect(16), Instance(0)});
   const SLONG slSecond = smt_w.Emit(OP_STOSB, {Member(4), PointerSlot(16), opString, opIdent});
   const std::vector<void *> apvFirst = Decode(slFirst, 4);
   EXPECT_EQ(apvFirst[0], LocalAddress(40));

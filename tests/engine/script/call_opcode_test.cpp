@@ -109,8 +109,7 @@ TEST_F(CallOpcode, ANetworkFunctionThatDoesNotRunHereReturnsAtOnce) {
   smt_w.Emit(OP_CALL, {Indirect(0), smt_w.Constant(ULONG(0))});
   smt_w.Emit(OP_MOV_L2L, {Frame(P), smt_w.Constant(SLONG(5))});
   smt_w.Emit(OP_END, {});
-  const SLONG slFunction =
-      smt_w.Emit(OP_CALL_ENTER_RPC, {smt_w.Constant(SLONG(16)), smt_w.Constant(SLONG(0))});
+  const SLONG slFunction = smt_w.Emit(OP_CALL_ENTER_RPC, {smt_w.Constant(SLONG(16)), smt_w.Constant(SLONG(0))});
   smt_w.Emit(OP_MOV_L2L, {Frame(2 * P), smt_w.Constant(SLONG(6))});
   smt_w.Emit(OP_RET, {});
   AddFunction("Remote", slFunction, &smt_scm);

@@ -62,8 +62,8 @@ protected:
     const CString str = strLine;
     if (iCursor < 0) iCursor = str.Length();
     INDEX iNewCursor = -5;
-    const CString strNew = bNext ? cmp_psvm->CompleteNext(str, iCursor, iNewCursor)
-                                 : cmp_psvm->CompletePrevious(str, iCursor, iNewCursor);
+    const CString strNew =
+        bNext ? cmp_psvm->CompleteNext(str, iCursor, iNewCursor) : cmp_psvm->CompletePrevious(str, iCursor, iNewCursor);
     std::string strOut = strNew.Text();
     return strOut.insert(size_t(iNewCursor), "|");
   }
@@ -115,8 +115,7 @@ TEST_F(Completion, ABareDotCyclesThroughMembersAndFunctionsBothWays) {
   std::vector<std::string> astr;
   for (int i = 0; i < 6; i++) astr.push_back(Next("cmpObject."));
   EXPECT_EQ(astr, (std::vector<std::string>{"cmpObject.Resume(|)", "cmpObject.Reset(|)", "cmpObject.cmo_Part|",
-                                            "cmpObject.cmo_fSpeed|", "cmpObject.cmo_iCount|",
-                                            "cmpObject.Resume(|)"}));
+                                            "cmpObject.cmo_fSpeed|", "cmpObject.cmo_iCount|", "cmpObject.Resume(|)"}));
   EXPECT_EQ(Previous("cmpObject."), "cmpObject.cmo_iCount|");
   cmp_psvm->ResetMemberCompletion();
   EXPECT_EQ(Previous("cmpObject.cmo_part."), "cmpObject.cmo_part.cmp_iAlpha|");
@@ -137,7 +136,8 @@ TEST_F(Completion, ListingPrintsMembersAndFunctionsInFields) {
 
   CScriptLogMark lmPart;
   cmp_psvm->ListCompletions("cmpObject.cmo_Part");
-  const std::string str25 = std::string("cmp_iAlpha") + std::string(15, ' ') + " cmp_iBeta" + std::string(16, ' ') + " ";
+  const std::string str25 =
+      std::string("cmp_iAlpha") + std::string(15, ' ') + " cmp_iBeta" + std::string(16, ' ') + " ";
   EXPECT_EQ(lmPart.Lines(), (std::vector<std::string>{"", str25}));
 
   CScriptLogMark lmNone;

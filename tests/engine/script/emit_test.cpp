@@ -44,8 +44,8 @@ TEST_F(EmitOperands, EverySymbolKindWritesWhatItsSizeSays) {
     INDEX iOperandKind;
     INDEX ctBytes;
   } acase[] = {{1, -300, 5, 4}, {2, 127, 1, 1}, {3, 128, 2, 2}, {4, -128, 1, 1}, {5, 40, 3, 2},
-               {6, 16, 4, 4},   {7, 99, 4, 4},   {8, 0, 6, 4},   {9, 12, 7, 2},  {10, 8, 8, 2},
-               {11, 1, 9, 2},   {12, 2, 10, 2},  {14, -8, 8, 2}};
+               {6, 16, 4, 4},   {7, 99, 4, 4},  {8, 0, 6, 4},   {9, 12, 7, 2},   {10, 8, 8, 2},
+               {11, 1, 9, 2},   {12, 2, 10, 2}, {14, -8, 8, 2}};
   for (const Case &c : acase) {
     const CScriptSymbol sym = {c.iKind, c.slValue, nullptr};
     const SLONG slStart = _vm_slIP;
@@ -82,8 +82,7 @@ TEST_F(EmitOperands, AReservedBranchReEmittedLeavesTheFollowingCodeAlone) {
   sccEmitOpcode(OP_MOV_L2L, 0);
   sccEmitFrameOperand(&sw0, FALSE, FALSE);
   sccEmitInlineOperand(&slOne, 4);
-  const std::vector<UBYTE> aubFollowing(eo_scm.GetCode() + slBranch + 4 + ctReserve,
-                                        eo_scm.GetCode() + _vm_slIP);
+  const std::vector<UBYTE> aubFollowing(eo_scm.GetCode() + slBranch + 4 + ctReserve, eo_scm.GetCode() + _vm_slIP);
   const SLONG slEnd = _vm_slIP;
   const INDEX ctUsed = eo_scm.GetCodeSize();
   // Re-emit with the displacement constant at pool offset 0.
@@ -94,8 +93,7 @@ TEST_F(EmitOperands, AReservedBranchReEmittedLeavesTheFollowingCodeAlone) {
   sccEmitInlineOperand(&ulPool, 4);
   EXPECT_EQ(_vm_slIP, slBranch + 4 + ctReserve);  // exactly its reservation
   _vm_slIP = slEnd;
-  EXPECT_EQ(std::vector<UBYTE>(eo_scm.GetCode() + slBranch + 4 + ctReserve, eo_scm.GetCode() + slEnd),
-            aubFollowing);
+  EXPECT_EQ(std::vector<UBYTE>(eo_scm.GetCode() + slBranch + 4 + ctReserve, eo_scm.GetCode() + slEnd), aubFollowing);
   EXPECT_EQ(eo_scm.GetCodeSize(), ctUsed + 4 + ctReserve);  // the used count grew again
   EXPECT_EQ(eo_scm.scm_aubCode.ssa_saStorage.Count() % 1024, 0);
 }

@@ -81,8 +81,7 @@ protected:
     for (CObject *pobj : oo_apobj) memDeleteObject(pobj);
     ScriptMachineTest::TearDown();
   }
-  template <class T>
-  T *Make(INDEX iValue) {
+  template <class T> T *Make(INDEX iValue) {
     T *p = new (mdGetType<T>()) T;
     p->ota_iValue = iValue;
     oo_apobj.push_back(p);
@@ -152,8 +151,8 @@ TEST_F(ObjectOpcode, TypeChecksPassTheSourceOnlyForTheTargetOrDerivedTypes) {
   oo_apobj.pop_back();
   struct Case {
     EOpcode op;
-    ULONG ulTarget;      // type reference: 0 A, 1 B, 0x80000000 external B
-    void *pvObject;      // null: none (a stale handle for the handle forms)
+    ULONG ulTarget;  // type reference: 0 A, 1 B, 0x80000000 external B
+    void *pvObject;  // null: none (a stale handle for the handle forms)
     bool bPasses;
   };
   const std::vector<Case> acs = {
@@ -231,7 +230,8 @@ TEST_F(ObjectOpcode, ConstructingExternalElementsInPlace) {
     SCOPED_TRACE(c.ctElements);
     const SLONG slSize = oo_pdtB->dt_slSize;
     memset(LocalAddress(0), 0, size_t(2 * slSize));
-    const SLONG slPos = smt_w.Emit(OP_CONSTRUCT_EXTERN, {Frame(0), smt_w.Constant(ULONG(0)), smt_w.Constant(c.ctElements)});
+    const SLONG slPos =
+        smt_w.Emit(OP_CONSTRUCT_EXTERN, {Frame(0), smt_w.Constant(ULONG(0)), smt_w.Constant(c.ctElements)});
     smt_w.Emit(OP_END, {});
     Run(slPos);
     for (INDEX i = 0; i < 2; i++) {

@@ -6,8 +6,7 @@
 
 namespace {
 // The value of a cell as bits, zero-extended to 64.
-template <class T>
-UQUAD Bits(T t) {
+template <class T> UQUAD Bits(T t) {
   UQUAD uq = 0;
   memcpy(&uq, &t, sizeof(T));
   return uq;
@@ -19,8 +18,8 @@ struct DataCase {
   EOpcode op;
   INDEX ctOperands;  // 2: d, a; 3: d, a, b
   UQUAD uqA, uqB;
-  UQUAD uqD;         // d before the instruction
-  INDEX ctResult;    // bytes of d compared
+  UQUAD uqD;       // d before the instruction
+  INDEX ctResult;  // bytes of d compared
   UQUAD uqExpected;
 };
 

@@ -56,9 +56,9 @@ public:
   BOOL HasSession(void) override { return tn_eRole != NONE; }
   void SendMessage(CNetworkMessage *pnm) override {
     CRPCMessage &rpc = *dynamic_cast<CRPCMessage *>(pnm);
-    tn_asSent.push_back({rpc.nm_ulType, rpc.IsReliable(), rpc.rpc_bScript, rpc.rpc_hTarget, rpc.rpc_iFunctionIndex,
-                         std::string(reinterpret_cast<const char *>(rpc.rpc_pubStack.get()),
-                                     size_t(rpc.rpc_ctStackSize))});
+    tn_asSent.push_back(
+        {rpc.nm_ulType, rpc.IsReliable(), rpc.rpc_bScript, rpc.rpc_hTarget, rpc.rpc_iFunctionIndex,
+         std::string(reinterpret_cast<const char *>(rpc.rpc_pubStack.get()), size_t(rpc.rpc_ctStackSize))});
   }
   void StartDemoCapture(void) override {}
   void StopDemoCapture(void) override {}

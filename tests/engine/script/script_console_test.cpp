@@ -57,11 +57,7 @@ TEST_F(ScriptConsole, HistoryTakesEveryLineAndKeepsTheLast128) {
     std::vector<std::string> astrLines;
   };
   const std::vector<Case> acs = {
-      {"a\nb", {"a", "b"}},
-      {"a\nb\n", {"a", "b"}},
-      {"a\n\nb", {"a", "", "b"}},
-      {"", {""}},
-      {"\n", {""}},
+      {"a\nb", {"a", "b"}}, {"a\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}}, {"", {""}}, {"\n", {""}},
   };
   for (const Case &c : acs) {
     SCOPED_TRACE(c.strText);

@@ -132,18 +132,48 @@ TEST_F(ScriptModuleFile, ReadingOrCompilingByTheSettingsAndFileTimes) {
   };
   const std::string strRead = "Bin/Game.scb: ";
   const std::vector<Case> acs = {
-      {"defaults, no compiled module", FALSE, FALSE, false, NONE,
-       {"Script module binary does not exist.", "", "Script module failed to load."}, false},
-      {"defaults, older compiled module", FALSE, FALSE, true, DEFINITION,
-       {strRead, "Script module successfully loaded."}, true},
-      {"allowed, two newer sources", TRUE, FALSE, true, SOURCES,
-       {"Compiling script module because a source file has been modified (\"Scripts/B.ssc\")."}, true},
-      {"allowed, newer definition", TRUE, FALSE, true, DEFINITION,
-       {"Compiling script module because the module definition file has been modified."}, true},
-      {"allowed, current compiled module", TRUE, FALSE, true, NONE, {strRead, "Script module successfully loaded."},
+      {"defaults, no compiled module",
+       FALSE,
+       FALSE,
+       false,
+       NONE,
+       {"Script module binary does not exist.", "", "Script module failed to load."},
+       false},
+      {"defaults, older compiled module",
+       FALSE,
+       FALSE,
+       true,
+       DEFINITION,
+       {strRead, "Script module successfully loaded."},
+       true},
+      {"allowed, two newer sources",
+       TRUE,
+       FALSE,
+       true,
+       SOURCES,
+       {"Compiling script module because a source file has been modified (\"Scripts/B.ssc\")."},
+       true},
+      {"allowed, newer definition",
+       TRUE,
+       FALSE,
+       true,
+       DEFINITION,
+       {"Compiling script module because the module definition file has been modified."},
+       true},
+      {"allowed, current compiled module",
+       TRUE,
+       FALSE,
+       true,
+       NONE,
+       {strRead, "Script module successfully loaded."},
        true},
       {"allowed, no compiled module", TRUE, FALSE, false, NONE, {"Script module binary does not exist."}, true},
-      {"forced only, newer definition", FALSE, TRUE, true, DEFINITION, {strRead, "Script module successfully loaded."},
+      {"forced only, newer definition",
+       FALSE,
+       TRUE,
+       true,
+       DEFINITION,
+       {strRead, "Script module successfully loaded."},
        true},
       {"forced and allowed", TRUE, TRUE, true, DEFINITION, {}, true},
   };
@@ -241,7 +271,9 @@ TEST(ShortString, LengthThenTextAndTooLongTextsRefused) {
   strm.SetPos(0);
   UBYTE aub[7];
   strm.Read(aub, 7);
-  EXPECT_EQ(std::string(reinterpret_cast<char *>(aub), 7), std::string("\x03\x00" "abc\x00\x00", 7));
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(aub), 7), std::string("\x03\x00"
+                                                                       "abc\x00\x00",
+                                                                       7));
   UBYTE aubMax[2];
   strm.Read(aubMax, 2);
   EXPECT_EQ(aubMax[0], 0xFF);
@@ -278,8 +310,14 @@ TEST(ShortString, ReadsBackWhatWasWritten) {
 TEST(ShortString, ShortStreamsLeaveTheTextAlone) {
   const struct {
     std::string strBytes;
-  } aCases[] = {{std::string("", 0)}, {std::string("\x05", 1)}, {std::string("\x05\x00" "abc", 5)},
-                {std::string("\xFF\xFF" "x", 3)}};
+  } aCases[] = {{std::string("", 0)},
+                {std::string("\x05", 1)},
+                {std::string("\x05\x00"
+                             "abc",
+                             5)},
+                {std::string("\xFF\xFF"
+                             "x",
+                             3)}};
   for (const auto &c : aCases) {
     CStream strm;
     strm.OpenMemory();

@@ -96,8 +96,8 @@ TEST_F(ScriptModuleTables, AClassWithoutConstructorTakesItsDefaultConstruction) 
 }
 
 TEST_F(ScriptModuleTables, TheDependencyListNamesEveryComponentFile) {
-  CDataType_Struct *pdtClass = new (mdGetType<CDataType_Struct>())
-      CDataType_Struct("CSmtDoor", 1, nullptr, DTF_SCRIPTED, 8, CDataTypeRef());
+  CDataType_Struct *pdtClass =
+      new (mdGetType<CDataType_Struct>()) CDataType_Struct("CSmtDoor", 1, nullptr, DTF_SCRIPTED, 8, CDataTypeRef());
   pdtClass->dts_acmpComponents.New(3);
   pdtClass->dts_acmpComponents[0].cmp_strFile = "  Models/Door.mdl ";
   pdtClass->dts_acmpComponents[1].cmp_strFile = " ";

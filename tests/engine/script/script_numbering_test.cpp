@@ -24,10 +24,7 @@ protected:
 
 using ScriptNumbering = ScriptNumberingTypes;
 
-template <class T, class... Args>
-T *NewType(const Args &...args) {
-  return new (mdGetType<T>()) T(args...);
-}
+template <class T, class... Args> T *NewType(const Args &...args) { return new (mdGetType<T>()) T(args...); }
 }  // namespace
 
 TEST_F(ScriptNumberingTypes, CompatibilityBasicIndicesAndObjectTypes) {
@@ -96,7 +93,8 @@ TEST_F(ScriptNumbering, TypesAndObjectsAreNumberedOnceAndResetToMinusOne) {
 
 TEST_F(ScriptNumbering, FunctionsAreFoundInTheRegistryThenInTheModule) {
   CDataType_Function *pdtf = NewType<CDataType_Function>("sntRun", 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef());
-  CMetaGlobal *pmgScript = new CMetaGlobal("sntScripted", nullptr, 40, CDataTypeRef(pdtf), &smt_scm, MGF_SCRIPT, nullptr);
+  CMetaGlobal *pmgScript =
+      new CMetaGlobal("sntScripted", nullptr, 40, CDataTypeRef(pdtf), &smt_scm, MGF_SCRIPT, nullptr);
   smt_scm.AddFunction(pmgScript);
   _vm_pscmCurrent = &smt_scm;
   EXPECT_EQ(scrFindFunctionByName("sntScripted"), pmgScript);
@@ -126,8 +124,8 @@ TEST_F(ScriptNumberingTypes, StatesAndTheAdapterRegionOfAClass) {
   struct {
     const char *strName;
     INDEX iState, iLatent;
-  } aCases[] = {{"Walk", 1, -1}, {"walk", -1, -1}, {"Run", 2, -1}, {"Idle", 0, -1}, {"Open", -1, 0},
-                {"Close", -1, 1}, {"close", -1, -1}, {"", -1, -1}};
+  } aCases[] = {{"Walk", 1, -1}, {"walk", -1, -1}, {"Run", 2, -1},    {"Idle", 0, -1},
+                {"Open", -1, 0}, {"Close", -1, 1}, {"close", -1, -1}, {"", -1, -1}};
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.strName);
     EXPECT_EQ(scrFindStateIndex(scbDerived.Class(), c.strName), c.iState);
@@ -141,7 +139,8 @@ TEST_F(ScriptNumberingTypes, StatesAndTheAdapterRegionOfAClass) {
 
   // Found in the base; a host class flagged scripted keeps it in its adapter.
   EXPECT_EQ(scrGetAdapterDataOffset(pdtClass), 8);
-  CDataType_Struct *pdtHost = NewType<CDataType_Struct>("CSntHost", 1, nullptr, ULONG(DTF_SCRIPTED), 16, CDataTypeRef());
+  CDataType_Struct *pdtHost =
+      NewType<CDataType_Struct>("CSntHost", 1, nullptr, ULONG(DTF_SCRIPTED), 16, CDataTypeRef());
   try {
     scrGetAdapterDataOffset(pdtHost);
     ADD_FAILURE() << "no exception";

@@ -58,22 +58,14 @@ protected:
     smt_strMarker = "--- script test " + std::to_string(++iTest) + " ---";
     conLog("%1\n", smt_strMarker.c_str());
   }
-  void TearDown(void) override {
-    memset(_vm_aubStack, 0, size_t(VM_STACK_SIZE));
-  }
+  void TearDown(void) override { memset(_vm_aubStack, 0, size_t(VM_STACK_SIZE)); }
 
   // Runs from the position (the first instruction after OP_END by default).
   void Run(SLONG slPos = 4) { RunAt(smt_scm, slPos); }
 
   // A local at FP + offset.
-  template <class T>
-  T Local(SLONG slOffset) {
-    return vmGetAt<T>(FP + slOffset);
-  }
-  template <class T>
-  void SetLocal(SLONG slOffset, const T &t) {
-    vmSetAt(FP + slOffset, t);
-  }
+  template <class T> T Local(SLONG slOffset) { return vmGetAt<T>(FP + slOffset); }
+  template <class T> void SetLocal(SLONG slOffset, const T &t) { vmSetAt(FP + slOffset, t); }
   UBYTE *LocalAddress(SLONG slOffset) { return _vm_aubStack + FP + slOffset; }
 
   // Lines logged since the test began that contain the text.

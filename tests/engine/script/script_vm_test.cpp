@@ -54,9 +54,9 @@ TEST_F(ScriptVMFrames, ANestedReturnLeavesTheCallersArgumentsAndEndsAtPositionZe
   smt_w.Emit(OP_MOV_P2P, {Frame(0), Frame(-3 * P)});
   smt_w.Emit(OP_RET, {});
   Run(slPos);
-  EXPECT_TRUE(_vm_bEnd);          // by the OP_END at position 0
+  EXPECT_TRUE(_vm_bEnd);  // by the OP_END at position 0
   EXPECT_EQ(_vm_slIP, 4);
-  EXPECT_EQ(_vm_slSP, slThis);    // the old FP - 3P
+  EXPECT_EQ(_vm_slSP, slThis);  // the old FP - 3P
   EXPECT_EQ(_vm_slFP, slOuterFP);
   EXPECT_EQ(vmGetAt<SLONG>(slThis - 4), 42);
   EXPECT_EQ(vmGetAt<void *>(slThis + 3 * P), this);
@@ -73,8 +73,7 @@ TEST_F(ScriptVMFrames, LocalsMayEndJustBelowTheStacksEnd) {
 
   _vm_slSP = 0;
   _vm_slFP = 0;
-  const SLONG slOverflows =
-      smt_w.Emit(OP_CALL_ENTER, {smt_w.Constant(SLONG(0x4000 - P)), smt_w.Constant(SLONG(-1))});
+  const SLONG slOverflows = smt_w.Emit(OP_CALL_ENTER, {smt_w.Constant(SLONG(0x4000 - P)), smt_w.Constant(SLONG(-1))});
   smt_w.Emit(OP_END, {});
   Run(slOverflows);
   EXPECT_EQ(NewLinesWith("Fatal error in script execution: stack overflow."), 1u);
@@ -100,7 +99,10 @@ TEST_F(ScriptVMBrokenCode, EndsTheRunWithAReportedError) {
          return sl;
        },
        "Script code ends inside the instruction"},
-      {"kind 11", [](CWriter &w) { return w.Emit(OP_MOV_L2L, {Frame(0), Raw(11, {})}); },
+      {"kind 11",
+       [](CWriter &w) {
+         return w.Emit(OP_MOV_L2L, {Frame(0), Raw(11, {})});
+       },
        "Invalid operand kind 11"},
       {"opcode 252",
        [](CWriter &w) {
@@ -118,12 +120,20 @@ TEST_F(ScriptVMBrokenCode, EndsTheRunWithAReportedError) {
          return sl;
        },
        "Invalid opcode"},
-      {"string index past its table", [](CWriter &w) { return w.Emit(OP_MOV_S, {Frame(0), StringConstant(5)}); },
+      {"string index past its table",
+       [](CWriter &w) {
+         return w.Emit(OP_MOV_S, {Frame(0), StringConstant(5)});
+       },
        "string constant 5"},
-      {"constant past the pool", [](CWriter &w) { return w.Emit(OP_MOV_L2L, {Frame(0), Pool(1000000)}); },
+      {"constant past the pool",
+       [](CWriter &w) {
+         return w.Emit(OP_MOV_L2L, {Frame(0), Pool(1000000)});
+       },
        "constant 1000000"},
       {"frame cell past the stack",
-       [](CWriter &w) { return w.Emit(OP_MOV_L2L, {Frame(0), FrameWide(0x4000 - 64 - 2)}); },
+       [](CWriter &w) {
+         return w.Emit(OP_MOV_L2L, {Frame(0), FrameWide(0x4000 - 64 - 2)});
+       },
        "outside the stack"},
       {"code running off its end", [](CWriter &w) { return w.Emit(OP_BREAK, {}); },
        "Script code ends inside the instruction"},
@@ -141,8 +151,10 @@ TEST_F(ScriptVMBrokenCode, EndsTheRunWithAReportedError) {
          return sl;
        },
        "stack underflow"},
-      {"block past the stack", [](CWriter &w) { return w.Emit(OP_STOSB, {Frame(0), w.Constant(ULONG(0x4000)),
-                                                                        w.Constant(SLONG(0)), Frame(0)}); },
+      {"block past the stack",
+       [](CWriter &w) {
+         return w.Emit(OP_STOSB, {Frame(0), w.Constant(ULONG(0x4000)), w.Constant(SLONG(0)), Frame(0)});
+       },
        "leaves the memory"},
   };
   for (const Case &c : acase) {
@@ -202,8 +214,8 @@ TEST_F(ScriptVMCalls, TheGenericCallRunsAScriptFunctionThatPrintsItsArgument) {
   smt_w.Emit(OP_PRINT_S, {Frame(-4 * P), smt_w.Constant(INDEX(0))});
   smt_w.Emit(OP_RET, {});
   CMetaGlobal &mg = TestGlobals().emplace_back("svtPrint", nullptr, slFunction,
-                                               CDataTypeRef(NewSignature("svtPrint", {mdGetType<CString>()})),
-                                               &smt_scm, MGF_SCRIPT, nullptr);
+                                               CDataTypeRef(NewSignature("svtPrint", {mdGetType<CString>()})), &smt_scm,
+                                               MGF_SCRIPT, nullptr);
   mdRegisterMetaGlobal(&mg);
   void (*pfRunBefore)(void) = vm_pfRun;
   vm_pfRun = &vmRun;
@@ -228,7 +240,8 @@ BOOL svt_bFindFilled = FALSE;
 BOOL HasDefinitionHandler(void) {
   const CDynamicContainer<CResourceFileType> &crft = resGetLoadFileTypes();
   for (INDEX i = 0; i < crft.Count(); i++) {
-    if (crft[i]->MatchesName(CString("Scripts/Game.scm")) && dynamic_cast<CScriptModuleFileType *>(crft[i]) != nullptr) {
+    if (crft[i]->MatchesName(CString("Scripts/Game.scm")) &&
+        dynamic_cast<CScriptModuleFileType *>(crft[i]) != nullptr) {
       return TRUE;
     }
   }

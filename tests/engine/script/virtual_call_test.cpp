@@ -69,12 +69,12 @@ protected:
 }  // namespace
 
 TEST_F(CallOpcodeVirtual, TheObjectsStateOverridesWhereItsTableHasTheSlot) {
-  cov_scb.Function("Act", Body(1));                    // slot 0
-  const INDEX iCalm = cov_scb.State("Calm", {4});      // tables of one slot
+  cov_scb.Function("Act", Body(1));                // slot 0
+  const INDEX iCalm = cov_scb.State("Calm", {4});  // tables of one slot
   cov_scb.StateFunction(iCalm, "Act", Body(2));
-  cov_scb.State("Idle", {4});                          // overrides nothing
-  cov_scb.Function("Other", Body(3));                  // slot 1
-  const INDEX iLate = cov_scb.State("Late", {4});      // tables of two slots
+  cov_scb.State("Idle", {4});                      // overrides nothing
+  cov_scb.Function("Other", Body(3));              // slot 1
+  const INDEX iLate = cov_scb.State("Late", {4});  // tables of two slots
   cov_scb.StateFunction(iLate, "Other", Body(4));
   struct {
     INDEX iState, iSlot;
@@ -139,10 +139,10 @@ TEST_F(CallOpcodeVirtual, NativeFunctionsRunTheirHostImplementationOnlyWhenAllow
       _pvHostThis = nullptr;
       const SLONG slSP = _vm_slSP;
       const SLONG slMark =
-          bSuper ? RunCall(OP_CALL_NATIVE_SUPER, {smt_w.Constant(ULONG(0)), Indirect(0), smt_w.Constant(iSlot),
-                                                  smt_w.Constant(ULONG(0))})
-                 : RunCall(OP_CALL_NATIVE, {smt_w.Constant(VCT_ADAPTER), Indirect(0), smt_w.Constant(iSlot),
-                                            smt_w.Constant(ULONG(0))});
+          bSuper ? RunCall(OP_CALL_NATIVE_SUPER,
+                           {smt_w.Constant(ULONG(0)), Indirect(0), smt_w.Constant(iSlot), smt_w.Constant(ULONG(0))})
+                 : RunCall(OP_CALL_NATIVE,
+                           {smt_w.Constant(VCT_ADAPTER), Indirect(0), smt_w.Constant(iSlot), smt_w.Constant(ULONG(0))});
       EXPECT_EQ(slMark, c.bHost ? 0 : 7);
       EXPECT_EQ(_pvHostThis, c.bHost ? &cov_vo : nullptr);
       // A void host entry leaves the this word to the caller.

@@ -12,9 +12,7 @@
 
 namespace {
 // Engine start-up's force-feedback sequence over the real functions.
-void RunStartupSequence(void) {
-  engStartForceFeedback();
-}
+void RunStartupSequence(void) { engStartForceFeedback(); }
 
 class IFeel : public ::testing::Test {
 protected:
@@ -39,16 +37,15 @@ protected:
     filInitPaths();
   }
 
-  template <class T>
-  T &Variable(const char *strName) {
-    return *static_cast<T *>(ifm_dlModule.GetSymbol(strName));
-  }
+  template <class T> T &Variable(const char *strName) { return *static_cast<T *>(ifm_dlModule.GetSymbol(strName)); }
   void SetText(const char *strName, const std::string &strValue) {
     char *pch = static_cast<char *>(ifm_dlModule.GetSymbol(strName));
     strValue.copy(pch, 255);
     pch[std::min<size_t>(strValue.size(), 255)] = 0;
   }
-  std::string LoadedProjects(void) { return static_cast<const char *>(ifm_dlModule.GetSymbol("imm_strLoadedProjects")); }
+  std::string LoadedProjects(void) {
+    return static_cast<const char *>(ifm_dlModule.GetSymbol("imm_strLoadedProjects"));
+  }
 };
 }  // namespace
 
@@ -58,9 +55,9 @@ TEST_F(IFeel, WithoutTheModuleStartupLogsDisabledOnce) {
   EXPECT_FALSE(ifeIsMouseInitialized());
   const std::vector<std::string> astr = lm.Lines();
   const std::string strNative = filVirtualToNativePath("Bin/ImmWrapper.module").Text();
-  EXPECT_EQ(astr, (std::vector<std::string>{
-                      "Error loading ImmWraper.dll: Dynamic module \"" + strNative + "\" not found!.",
-                      "  IFeel disabled"}));
+  EXPECT_EQ(astr,
+            (std::vector<std::string>{"Error loading ImmWraper.dll: Dynamic module \"" + strNative + "\" not found!.",
+                                      "  IFeel disabled"}));
   EXPECT_FALSE(ifeLoadProject("Data/Default.ifr"));
   EXPECT_EQ(lm.Lines().size(), 2u);
 }
@@ -73,7 +70,8 @@ TEST_F(IFeelModule, ProjectChoiceAndFallback) {
   };
   const Case acase[] = {
       {"\"Other Mouse\" \"Data/Other.ifr\"\n", "", {"Data/Default.ifr"}},
-      {"\"Other Mouse\" \"Data/Other.ifr\"\r\n\"test MOUSE\" \"Data/Mouse.ifr\"\r\n\"Test Mouse\" \"Data/Second.ifr\"\r\n",
+      {"\"Other Mouse\" \"Data/Other.ifr\"\r\n\"test MOUSE\" \"Data/Mouse.ifr\"\r\n\"Test Mouse\" "
+       "\"Data/Second.ifr\"\r\n",
        "Mouse.ifr",
        {"Data/Mouse.ifr", "Data/Default.ifr"}},
       {"\"DEFAULT\" \"Data/Fallback.ifr\"\nTest Mouse Data/Plain.ifr\n\"Test Mouse\"\"Data/Glued.ifr\"\n"

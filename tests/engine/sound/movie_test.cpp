@@ -122,7 +122,8 @@ TEST_F(Movie, FeederBehindTheRingWarnsOnceAndGoesOnAtItsStart) {
   Fill(4096, 3000, 1024);
   LogMark lm;
   EXPECT_TRUE(pmsf->Update());
-  EXPECT_EQ(lm.Lines(), std::vector<std::string>{"Movie sound feeder is lagging behing movie source. Skipping 1976 bytes"});
+  EXPECT_EQ(lm.Lines(),
+            std::vector<std::string>{"Movie sound feeder is lagging behing movie source. Skipping 1976 bytes"});
   const std::vector<std::vector<UBYTE>> aaub = TakePackets();
   ASSERT_EQ(aaub.size(), 1u);
   EXPECT_EQ(aaub[0], Stream(3000, 1024));

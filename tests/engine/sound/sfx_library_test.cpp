@@ -199,11 +199,11 @@ TEST_F(SfxBackEnd, CallsCarryTheLibrarysArguments) {
   rbe.rbe_bStopResult = TRUE;
   EXPECT_TRUE(sfxStopVoice(iStream));
   EXPECT_EQ(sfxGetVoice(iStream)->sv_hBuffer, 0u);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"CreateStreamBuffer 2048 4 22050 1",
-                                               "CreateVoice " + Handle(ulBufferHandle) + " 0",
-                                               "StreamWantsPacket " + strVoice, "QueueStreamPacket " + strVoice,
-                                               "StopVoice " + strVoice + " 0", "DestroyVoice " + strVoice,
-                                               "ReleaseBuffer " + Handle(ulBufferHandle)}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"CreateStreamBuffer 2048 4 22050 1",
+                                      "CreateVoice " + Handle(ulBufferHandle) + " 0", "StreamWantsPacket " + strVoice,
+                                      "QueueStreamPacket " + strVoice, "StopVoice " + strVoice + " 0",
+                                      "DestroyVoice " + strVoice, "ReleaseBuffer " + Handle(ulBufferHandle)}));
 
   // Failures leave no record behind; a stream voice keeps its record
   // without a back-end voice.
@@ -237,9 +237,9 @@ TEST_F(SfxBackEnd, StreamIsRecreatedOnceWhenThePacketSizeChanges) {
   EXPECT_EQ(sb.sb_slSize, 4096);
   EXPECT_EQ(sb.sb_ulFlags, ULONG(SBF_STEREO));
   EXPECT_EQ(sv.sv_ulFlags & SVF_REFRESH, ULONG(SVF_REFRESH));
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"DestroyVoice " + Handle(ulOldVoice), "ReleaseBuffer " + Handle(ulOldBuffer),
-                                               "CreateStreamBuffer 4096 8 44100 2",
-                                               "CreateVoice " + Handle(sb.sb_ulHandle) + " 0"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "DestroyVoice " + Handle(ulOldVoice), "ReleaseBuffer " + Handle(ulOldBuffer),
+                         "CreateStreamBuffer 4096 8 44100 2", "CreateVoice " + Handle(sb.sb_ulHandle) + " 0"}));
   // Once: the next update asks the back end again.
   EXPECT_TRUE(sfxUpdateStreamVoice(iVoice));
   EXPECT_EQ(Calls(), std::vector<std::string>{"StreamWantsPacket " + Handle(sv.sv_ulHandle)});
@@ -314,8 +314,8 @@ TEST_F(SfxBackEnd, InfoReportsAndClampsTheSettings) {
     LogMark lmCase;
     sfxInfo();
     // Quiet stops after the environment.
-    EXPECT_EQ(lmCase.Lines(), (std::vector<std::string>{"", "   Sfx API: OpenAL", "    Device: Recorder",
-                                                        "Mixer freq: 44100 Hz", " HW voices: 32",
-                                                        "Max sounds: 50 (50 same)", c.strLine, ""}));
+    EXPECT_EQ(lmCase.Lines(),
+              (std::vector<std::string>{"", "   Sfx API: OpenAL", "    Device: Recorder", "Mixer freq: 44100 Hz",
+                                        " HW voices: 32", "Max sounds: 50 (50 same)", c.strLine, ""}));
   }
 }

@@ -155,8 +155,8 @@ TEST_F(WaveFile, HandlerRecognisesNamesAndContent) {
   std::string strLower = MakeWave(WaveSpec());
   strLower.replace(0, 4, "riff");
   strLower.replace(8, 8, "wavefmt ");
-  const Case acase[] = {{MakeWave(WaveSpec()), TRUE}, {strLower, TRUE}, {"RIFF0000WAVEdata", FALSE},
-                        {"RIFF0000WAVE", FALSE}};
+  const Case acase[] = {
+      {MakeWave(WaveSpec()), TRUE}, {strLower, TRUE}, {"RIFF0000WAVEdata", FALSE}, {"RIFF0000WAVE", FALSE}};
   for (const Case &c : acase) {
     CStream strm;
     strm.OpenMemory();
@@ -227,7 +227,7 @@ TEST_F(WaveFile, FinalisingForTheConsoleRunsTheCompressorWithTwoArguments) {
   EXPECT_EQ(wf_tt.ReadFile("bin/args"),
             "2\n" + wf_tt.Path("in dir;x/Shot one.wav") + "\n" + wf_tt.Path("out; rm -rf x/Shot one.wav") + "\n");
   EXPECT_EQ(lm.Lines(), std::vector<std::string>{"xbadpcmencode " + wf_tt.Path("in dir;x/Shot one.wav") + " " +
-                                                  wf_tt.Path("out; rm -rf x/Shot one.wav")});
+                                                 wf_tt.Path("out; rm -rf x/Shot one.wav")});
 
   wf_tt.WriteFile("bin/exit", "3");
   try {

@@ -47,9 +47,9 @@ TEST(YUVConvert, BT601GivesWhiteBlackAndClampedColours) {
   };
   // C = Y - 16, D = U - 128, E = V - 128; 81, 90, 240 gives R 65306 >> 8
   // clamped to 255, G 2 >> 8 = 0 and B -110 >> 8 clamped to 0.
-  for (const Case &c : {Case{235, 128, 128, 0xFFFFFFFFu}, Case{16, 128, 128, 0xFF000000u},
-                        Case{126, 128, 128, 0xFF808080u}, Case{0, 128, 128, 0xFF000000u},
-                        Case{255, 128, 128, 0xFFFFFFFFu}, Case{81, 90, 240, 0xFFFF0000u}}) {
+  for (const Case &c :
+       {Case{235, 128, 128, 0xFFFFFFFFu}, Case{16, 128, 128, 0xFF000000u}, Case{126, 128, 128, 0xFF808080u},
+        Case{0, 128, 128, 0xFF000000u}, Case{255, 128, 128, 0xFFFFFFFFu}, Case{81, 90, 240, 0xFFFF0000u}}) {
     FlatFrame ff(c.ubY, c.ubU, c.ubV);
     ULONG aulOut[4] = {};
     movConvertYUVFrame(&ff.ff_mfp, aulOut, 2, 2, GFX_YV12, GFX_RGBA8);

@@ -24,7 +24,8 @@ QuatVect Placement(FLOAT fX, FLOAT fY, FLOAT fZ, FLOAT fAngle, Vector3f vAxis = 
 void ExpectNear(const QuatVect &qvA, const QuatVect &qvB) {
   const FLOAT fEps = 1e-4f;
   // q and -q are the same rotation.
-  const FLOAT fSign = (qvA.q.w * qvB.q.w + qvA.q.x * qvB.q.x + qvA.q.y * qvB.q.y + qvA.q.z * qvB.q.z) < 0 ? -1.0f : 1.0f;
+  const FLOAT fSign =
+      (qvA.q.w * qvB.q.w + qvA.q.x * qvB.q.x + qvA.q.y * qvB.q.y + qvA.q.z * qvB.q.z) < 0 ? -1.0f : 1.0f;
   EXPECT_NEAR(qvA.q.x, fSign * qvB.q.x, fEps);
   EXPECT_NEAR(qvA.q.y, fSign * qvB.q.y, fEps);
   EXPECT_NEAR(qvA.q.z, fSign * qvB.q.z, fEps);
@@ -113,8 +114,8 @@ TEST_F(AspectTest, ActivationOnlyUnderAnActiveParent) {
   pasParent->SetFlags(ASF_ACTIVE);
   pasChild->SetParent(pasParent);
   EXPECT_EQ(pasChild->ta_ctActivated, 1);
-  EXPECT_EQ(pasGrandChild->ta_ctActivated, 1);  // passed down the subtree
-  EXPECT_FALSE(pasChild->HasFlags(ASF_ACTIVE));   // the base sets no flag
+  EXPECT_EQ(pasGrandChild->ta_ctActivated, 1);   // passed down the subtree
+  EXPECT_FALSE(pasChild->HasFlags(ASF_ACTIVE));  // the base sets no flag
 
   // Detaching from an active parent does not deactivate.
   pasChild->SetParent(nullptr);

@@ -40,8 +40,7 @@ public:
   CDataType *mdGetDataType(void) const override { return _pdtSdt; }
 };
 
-template <class T>
-SLONG OffsetIn(const CSdtObject &so, const T &member) {
+template <class T> SLONG OffsetIn(const CSdtObject &so, const T &member) {
   return SLONG(reinterpret_cast<const UBYTE *>(&member) - reinterpret_cast<const UBYTE *>(&so));
 }
 
@@ -239,8 +238,7 @@ TEST_F(StateDispatch, LatentsRefuseWhatTheyCannotDo) {
   EXPECT_EQ(ThrownMessage([&] { stm.EnterLatent(mh, Class(), 1); }),
             "Object of class \"CSdtWalker\" tried to enter latent \"Close\" while already in latent \"Open\".");
   stm.stm_smeCurrentEntry.sme_iCurrentLatent = -1;
-  EXPECT_EQ(ThrownMessage([&] { stm.EnterLatent(mh, Class(), 2); }),
-            "Class \"CSdtWalker\" has no latent function 2.");
+  EXPECT_EQ(ThrownMessage([&] { stm.EnterLatent(mh, Class(), 2); }), "Class \"CSdtWalker\" has no latent function 2.");
   stm.stm_smeCurrentEntry = CSMEntry();
 
   // Another object leaves its latent through 'Abort' and stays scheduled;

@@ -59,10 +59,10 @@ protected:
   CStateManager sm_stm;
   CDataType_Struct sm_dts{"CStmClass", 1, nullptr, 0UL, 32, CDataTypeRef()};
   CDataType_Function sm_dtfVoid{"CStmClass::OnState", 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef()};
-  CMetaGlobal sm_mgBegin{"CStmClass::OnBegin", reinterpret_cast<void *>(&OnBeginStub), -1,
-                         CDataTypeRef(&sm_dtfVoid), nullptr, 0, nullptr};
-  CMetaGlobal sm_mgEnd{"CStmClass::OnEnd", reinterpret_cast<void *>(&OnEndStub), -1, CDataTypeRef(&sm_dtfVoid),
-                       nullptr, 0, nullptr};
+  CMetaGlobal sm_mgBegin{
+      "CStmClass::OnBegin", reinterpret_cast<void *>(&OnBeginStub), -1, CDataTypeRef(&sm_dtfVoid), nullptr, 0, nullptr};
+  CMetaGlobal sm_mgEnd{
+      "CStmClass::OnEnd", reinterpret_cast<void *>(&OnEndStub), -1, CDataTypeRef(&sm_dtfVoid), nullptr, 0, nullptr};
   CDataType_ScriptState sm_adtsStates[2];
   CMetaGlobal sm_amgStates[2] = {
       {"CStmClass::Idle", nullptr, -1, CDataTypeRef(&sm_adtsStates[0]), nullptr, MGF_SCRIPT, nullptr},
@@ -174,7 +174,8 @@ TEST_F(StateManager, StateIndicesOutsideTheClassAreRefused) {
   const CMetaHandle mh = NewObject();
   EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mh, &sm_dts, 2); }), "Invalid state transition for class: \"CStmClass\"");
   EXPECT_EQ(Object(mh)->sto_iState, -1);
-  EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mh, &sm_dts, -5); }), "Invalid state transition for class: \"CStmClass\"");
+  EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mh, &sm_dts, -5); }),
+            "Invalid state transition for class: \"CStmClass\"");
   Object(mh)->sto_iState = 7;
   EXPECT_EQ(Message([&] { sm_stm.GotoStateNow(mh, &sm_dts, 0); }), "Invalid state for class: \"CStmClass\"");
   EXPECT_TRUE(_astrCalls.empty());
@@ -253,8 +254,8 @@ TEST_F(StateManager, SleepOpcodeSchedulesTheObjectAndSuspendsTheRun) {
   _vm_slFP = 256;
   _vm_slSP = 512;
   vmSetAt<void *>(256, Object(mh));
-  const SLONG slPos = w.Emit(OP_SLEEP, {Indirect(0), w.Constant(SWORD(slOffset)), w.Constant(FLOAT(2.0f)),
-                                        w.Constant(INDEX(3))});
+  const SLONG slPos =
+      w.Emit(OP_SLEEP, {Indirect(0), w.Constant(SWORD(slOffset)), w.Constant(FLOAT(2.0f)), w.Constant(INDEX(3))});
   const SLONG slAfter = w.Emit(OP_MOV_L2L, {Frame(8), w.Constant(SLONG(1))});
   w.Emit(OP_END, {});
   vmSetAt<SLONG>(256 + 8, 0);

@@ -174,8 +174,7 @@ TEST_F(WorldFileTest, FilesWithLoopingTreesAreRefused) {
        [](CWorld *pwo) { pwo->wo_cepProperties[0]->ep_pepParent = pwo->wo_cepProperties[1]; }},
       {"Worlds/RecordChildren.wld",
        [](CWorld *pwo) { pwo->wo_cepProperties[1]->ep_pepNextSibling = pwo->wo_cepProperties[1]; }},
-      {"Worlds/Disagreeing.wld",
-       [](CWorld *pwo) { pwo->wo_cepProperties[1]->ep_pepParent = nullptr; }},
+      {"Worlds/Disagreeing.wld", [](CWorld *pwo) { pwo->wo_cepProperties[1]->ep_pepParent = nullptr; }},
   };
   for (const auto &c : aCases) {
     const std::string strError = LoadDamaged(c.strFile, c.pfDamage);

@@ -84,8 +84,8 @@ TEST_F(ActionStockBar, ACommandWinsOverAMessage) {
       Id("Command.Test");
   IActionStockAugment::AddAction(asb_pasa, "", Id("Message.Test"), nullptr, IDENT(), Id("Action.Message"));
   CTestPanel *ptpParent = NewPanel({0, 0, 200, 20});
-  CActionStockBar *pasb = static_cast<CActionStockBar *>(
-      guiGetNode(guiCreateActionStockBar(ptpParent, asb_ptpTarget, GNS_RIGHT, IDENT())));
+  CActionStockBar *pasb =
+      static_cast<CActionStockBar *>(guiGetNode(guiCreateActionStockBar(ptpParent, asb_ptpTarget, GNS_RIGHT, IDENT())));
   ASSERT_EQ(pasb->asb_ahgnButtons.Count(), 2);
   const auto Action = [&](INDEX i) {
     CCommandAugment *pca = static_cast<CCommandAugment *>(guiGetObjectImpl(guiGetCommandAugment(Button(pasb, i))));

@@ -38,8 +38,7 @@ public:
 
 // The kind's identifier is the augment's from construction on, as the
 // family's classes set it.
-template <class C, const char *KIND>
-CGuiObject *NewRecording(void) {
+template <class C, const char *KIND> CGuiObject *NewRecording(void) {
   C *pra = new (mdGetType<C>()) C;
   pra->goa_idIdentifier = IDENT::FromText(KIND);
   return pra;
@@ -66,18 +65,13 @@ void RegisterRecording(const char *strKind, GuiCreateImplementation pfImpl) {
 class AugmentFamily : public AugmentFixture {};
 }  // namespace
 
-MD_DECLARATIONS(GuiAugmentsTest) {
-  MD_CLASS(IRecordingAugment, IGNAugment, 1)
-  MD_END_CLASS()
-  MD_CLASS(CRecordingAugment, CGNAugment, 1)
-  MD_END_CLASS()
-  MD_CLASS(COtherRecordingAugment, CRecordingAugment, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(IRecordingAugment, IGNAugment, 1) MD_END_CLASS()
+                                     MD_CLASS(CRecordingAugment, CGNAugment, 1) MD_END_CLASS()
+                                         MD_CLASS(COtherRecordingAugment, CRecordingAugment, 1) MD_END_CLASS()}
 
 TEST_F(AugmentFamily, TheKindsAreRegisteredAtStartUp) {
-  for (const char *strKind : {"Augment.Locker", "Augment.Blocker", "Augment.Holder", "Augment.LogicalTracker",
-                              "Augment.Identifier"}) {
+  for (const char *strKind :
+       {"Augment.Locker", "Augment.Blocker", "Augment.Holder", "Augment.LogicalTracker", "Augment.Identifier"}) {
     SCOPED_TRACE(strKind);
     EXPECT_EQ(guiGetObjectBaseType(IDENT::FromText(strKind)), IDENT::FromText("Augment.Base"));
   }

@@ -23,12 +23,8 @@
 #include "platform/gfx/font.h"
 #include "platform/window/keyboard_state.h"
 
-MD_DECLARATIONS(GuiAugmentsTest) {
-  MD_CLASS(ITestPanel, IGuiNode, 1)
-  MD_END_CLASS()
-  MD_CLASS(CTestPanel, CGuiNode, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(ITestPanel, IGuiNode, 1) MD_END_CLASS() MD_CLASS(CTestPanel, CGuiNode, 1)
+                                     MD_END_CLASS()}
 
 BOOL CTestPanel::HandleMessage(IDENT idMessage) {
   const std::string strMessage = idMessage.GetText();
@@ -146,9 +142,8 @@ void AugmentFixture::HoldModifiers(ULONG ulModifiers, BOOL bDown) {
     ULONG ulBit;
     SLONG slScanCode;
     SLONG slButton;
-  } amod[] = {{WND_MOD_CONTROL, 0x1D, 0}, {WND_MOD_ALT, 0x38, 0},    {WND_MOD_SHIFT, 0x2A, 0},
-              {WND_MOD_SPACE, 0x39, 0},   {WND_MOD_LBUTTON, 0, 1},   {WND_MOD_MBUTTON, 0, 2},
-              {WND_MOD_RBUTTON, 0, 3}};
+  } amod[] = {{WND_MOD_CONTROL, 0x1D, 0}, {WND_MOD_ALT, 0x38, 0},  {WND_MOD_SHIFT, 0x2A, 0}, {WND_MOD_SPACE, 0x39, 0},
+              {WND_MOD_LBUTTON, 0, 1},    {WND_MOD_MBUTTON, 0, 2}, {WND_MOD_RBUTTON, 0, 3}};
   for (const auto &m : amod) {
     if (!(ulModifiers & m.ulBit)) continue;
     if (m.slButton != 0) {

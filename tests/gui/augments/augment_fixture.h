@@ -31,8 +31,8 @@ public:
   std::vector<std::string> tp_astrWatched;
   std::vector<std::string> tp_astrHeard;
   std::vector<std::string> tp_astrTaken;  // messages answered TRUE
-  INDEX tp_ctMouse = 0;     // OnMouse calls
-  INDEX tp_ctKeyboard = 0;  // OnKeyboard calls
+  INDEX tp_ctMouse = 0;                   // OnMouse calls
+  INDEX tp_ctKeyboard = 0;                // OnKeyboard calls
 
   BOOL HandleMessage(IDENT idMessage) override;
   BOOL OnMouse(MouseEventType met, const Vector2l &vClientPoint) override;

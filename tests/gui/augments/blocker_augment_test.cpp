@@ -11,7 +11,9 @@ IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 class Blocker : public AugmentFixture {
 protected:
-  CTestPanel *Watching(void) { return NewPanel({0, 0, 10, 10}, nullptr, {"Message.StateBlocked", "Message.StateUnblocked"}); }
+  CTestPanel *Watching(void) {
+    return NewPanel({0, 0, 10, 10}, nullptr, {"Message.StateBlocked", "Message.StateUnblocked"});
+  }
 };
 }  // namespace
 
@@ -26,9 +28,8 @@ TEST_F(Blocker, BlocksAreCountedAndTheEntryStays) {
   EXPECT_TRUE(guiIsStateBlocked(ptp, idMovable));
   guiUnblockState(ptp, idMovable);
   EXPECT_FALSE(guiIsStateBlocked(ptp, idMovable));
-  EXPECT_EQ(ptp->tp_astrHeard,
-            (std::vector<std::string>{"Message.StateBlocked(NodeState.Movable)",
-                                      "Message.StateUnblocked(NodeState.Movable)"}));
+  EXPECT_EQ(ptp->tp_astrHeard, (std::vector<std::string>{"Message.StateBlocked(NodeState.Movable)",
+                                                         "Message.StateUnblocked(NodeState.Movable)"}));
   CBlockerAugment *pba = guiAugmentOf<CBlockerAugment>(guiGetBlockerAugment(ptp));
   ASSERT_NE(pba, nullptr);
   ASSERT_EQ(pba->ba_absStates.Count(), 1);

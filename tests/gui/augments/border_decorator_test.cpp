@@ -97,8 +97,12 @@ TEST_F(BorderDecorator, ZonesGiveSizeCursorsAndACornerDragsTwoEdges) {
     SLONG slX, slY;
     const char *strCursor;
   } acase[] = {
-      {100, 100, "Cursor.SizeNWSE"}, {300, 200, "Cursor.SizeNWSE"}, {300, 100, "Cursor.SizeSWNE"},
-      {100, 200, "Cursor.SizeSWNE"}, {101, 150, "Cursor.SizeWE"},   {200, 199, "Cursor.SizeNS"},
+      {100, 100, "Cursor.SizeNWSE"},
+      {300, 200, "Cursor.SizeNWSE"},
+      {300, 100, "Cursor.SizeSWNE"},
+      {100, 200, "Cursor.SizeSWNE"},
+      {101, 150, "Cursor.SizeWE"},
+      {200, 199, "Cursor.SizeNS"},
       {150, 150, ""},
   };
   for (const auto &c : acase) {

@@ -72,8 +72,14 @@ TEST_F(CaptionAugment, SettingTheSameValueTwiceRepaintsAndNotifiesOnce) {
   } acase[] = {
       {"font", [](ICaptionAugment *pca) { ICaptionAugment::SetFont(pca, IDENT::FromText("Font.Default_Bold")); }},
       {"colour", [](ICaptionAugment *pca) { ICaptionAugment::SetColor(pca, IDENT::FromText("Color.Text_Other")); }},
-      {"alignment", [](ICaptionAugment *pca) { ICaptionAugment::SetAlign(pca, CGNodeAlign{GNAH_RIGHT, GNAV_TOP}); }},
-      {"margin", [](ICaptionAugment *pca) { ICaptionAugment::SetMargin(pca, Box2l{1, 2, 3, 4}); }},
+      {"alignment",
+       [](ICaptionAugment *pca) {
+         ICaptionAugment::SetAlign(pca, CGNodeAlign{GNAH_RIGHT, GNAV_TOP});
+       }},
+      {"margin",
+       [](ICaptionAugment *pca) {
+         ICaptionAugment::SetMargin(pca, Box2l{1, 2, 3, 4});
+       }},
       {"multi-line", [](ICaptionAugment *pca) { ICaptionAugment::SetMultiLine(pca, TRUE); }},
       {"word wrap", [](ICaptionAugment *pca) { ICaptionAugment::SetWordWrap(pca, TRUE); }},
       {"ellipsis", [](ICaptionAugment *pca) { ICaptionAugment::SetEllipsis(pca, TRUE); }},

@@ -36,9 +36,7 @@ protected:
     CCommandHandler *pch = guiGetCommandHandler(Id(strHandler));
     guiRegisterCommand(pch, strCommand, "", "", &RecordRun, nullptr);
   }
-  static CCommandRouterAugment *Impl(ICommandRouterAugment *pcra) {
-    return guiAugmentOf<CCommandRouterAugment>(pcra);
-  }
+  static CCommandRouterAugment *Impl(ICommandRouterAugment *pcra) { return guiAugmentOf<CCommandRouterAugment>(pcra); }
   static CNodeCommandRouter *Record(ICommandRouterAugment *pcra, const char *strHandler) {
     return Impl(pcra)->FindRecord(Id(strHandler));
   }

@@ -19,9 +19,10 @@ IDENT Id(const char *str) { return IDENT::FromText(str); }
 class Locker : public AugmentFixture {
 protected:
   CTestPanel *Watching(const Box2l &box, CGuiNode *pgnParent = nullptr) {
-    return NewPanel(box, pgnParent, {"Message.NodeLocked", "Message.NodeUnlocked", "Message.NodeLockedInGroup",
-                                     "Message.NodeUnlockedInGroup", "Message.NodeLockedByParentInGroup",
-                                     "Message.NodeUnlockedByParentInGroup"});
+    return NewPanel(
+        box, pgnParent,
+        {"Message.NodeLocked", "Message.NodeUnlocked", "Message.NodeLockedInGroup", "Message.NodeUnlockedInGroup",
+         "Message.NodeLockedByParentInGroup", "Message.NodeUnlockedByParentInGroup"});
   }
 };
 }  // namespace
@@ -71,12 +72,12 @@ TEST_F(Locker, WithTwoGroupsTheNodeIsUnlockedOnlyAtTheLastRelease) {
   guiUnlockNodeInGroup(ptp, Id(INACCESSIBLE));
   EXPECT_FALSE(guiIsNodeLocked(ptp));
   EXPECT_EQ(ptp->Heard("Message.NodeUnlocked"), 1);
-  EXPECT_EQ(ptp->tp_astrHeard,
-            (std::vector<std::string>{"Message.NodeLockedInGroup(LockGroup.DisableState)", "Message.NodeLocked",
-                                      "Message.NodeLockedInGroup(LockGroup.InaccessibleCommand)",
-                                      "Message.NodeUnlockedInGroup(LockGroup.DisableState)",
-                                      "Message.NodeUnlockedInGroup(LockGroup.InaccessibleCommand)",
-                                      "Message.NodeUnlocked"}));
+  EXPECT_EQ(
+      ptp->tp_astrHeard,
+      (std::vector<std::string>{"Message.NodeLockedInGroup(LockGroup.DisableState)", "Message.NodeLocked",
+                                "Message.NodeLockedInGroup(LockGroup.InaccessibleCommand)",
+                                "Message.NodeUnlockedInGroup(LockGroup.DisableState)",
+                                "Message.NodeUnlockedInGroup(LockGroup.InaccessibleCommand)", "Message.NodeUnlocked"}));
 }
 
 TEST_F(Locker, LockingTwiceReportsAndOneUnlockFrees) {

@@ -38,10 +38,7 @@ public:
 };
 }  // namespace
 
-MD_DECLARATIONS(GuiAugmentsTest) {
-  MD_CLASS(CTestBasePanel, CBasePanel, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(CTestBasePanel, CBasePanel, 1) MD_END_CLASS()}
 
 TEST_F(WorkPanel, ItIsMadeOnceWithTheWindowItsFlagsAsk) {
   EXPECT_EQ(guiGetMainWorkPanel(), nullptr);

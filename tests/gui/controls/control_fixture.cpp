@@ -18,12 +18,8 @@
 #include "platform/window/window.h"
 #include "tests/support/tga_writer.h"
 
-MD_DECLARATIONS(GuiAugmentsTest) {
-  MD_CLASS(ITestControl, IBaseControl, 1)
-  MD_END_CLASS()
-  MD_CLASS(CTestControl, CBaseControl, 1)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(ITestControl, IBaseControl, 1) MD_END_CLASS()
+                                     MD_CLASS(CTestControl, CBaseControl, 1) MD_END_CLASS()}
 
 BOOL CTestControl::ReadValue(void) {
   tc_astrCalls.push_back("ReadValue");
@@ -137,8 +133,8 @@ Box2l ControlFixture::DrawnBox(void) const {
 
 void ControlFixture::RegisterIcon(const char *strIcon, PIX pixWidth, PIX pixHeight, ULONG ulColor) {
   const std::string strFile = std::string(strIcon) + ".tga";
-  af_tt.WriteFile(strFile, tgaEncode(std::vector<uint32_t>(size_t(pixWidth * pixHeight), ulColor), pixWidth,
-                                     pixHeight, 32, TGA_TOP_LEFT, false));
+  af_tt.WriteFile(strFile, tgaEncode(std::vector<uint32_t>(size_t(pixWidth * pixHeight), ulColor), pixWidth, pixHeight,
+                                     32, TGA_TOP_LEFT, false));
   guiRegisterIcon(Id(strIcon), ("$" + af_tt.Path(strFile)).c_str(), 0, 0, -1, -1);
 }
 

@@ -36,9 +36,9 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
       const char *strType;
       CDataType *pdtHandle;
     } atp[] = {
-        {"Control.Base", mdGetType<IBaseControl>()},         {"Control.Label", mdGetType<ILabelControl>()},
-        {"Control.Image", mdGetType<IImageControl>()},       {"Control.Progress", mdGetType<IProgressControl>()},
-        {"Control.RadioButton", mdGetType<IRadioButton>()},  {"Control.Holder", mdGetType<IHolderControl>()},
+        {"Control.Base", mdGetType<IBaseControl>()},        {"Control.Label", mdGetType<ILabelControl>()},
+        {"Control.Image", mdGetType<IImageControl>()},      {"Control.Progress", mdGetType<IProgressControl>()},
+        {"Control.RadioButton", mdGetType<IRadioButton>()}, {"Control.Holder", mdGetType<IHolderControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));

@@ -154,11 +154,10 @@ TEST_F(DataPath, EachStepKindResolvesItsValue) {
        Type("INDEX")},
       {With({Member("CDptDerived", "d_crRecords"), Step(DTT_DYNAMICCONTAINER, 0)}), &dpt_pdB->d_rRecord,
        mdGetType<CDptRecord>()},
-      {With({Member("CDptDerived", "d_pdNext"), Step(DTT_POINTER), Member("CDptBase", "b_iValue")}),
-       &dpt_pdB->b_iValue, Type("INDEX")},
+      {With({Member("CDptDerived", "d_pdNext"), Step(DTT_POINTER), Member("CDptBase", "b_iValue")}), &dpt_pdB->b_iValue,
+       Type("INDEX")},
       {With({Member("CDptDerived", "d_hdOther"), Step(DTT_HANDLE)}), dpt_pdB, mdGetType<CDptDerived>()},
-      {With({Member("CDptDerived", "d_presShared"), Step(DTT_SMARTPOINTER)}), pres.Get(),
-       mdGetType<CDummyResource>()},
+      {With({Member("CDptDerived", "d_presShared"), Step(DTT_SMARTPOINTER)}), pres.Get(), mdGetType<CDummyResource>()},
       {With({}), dpt_pdA, mdGetType<CDptDerived>()},
   };
   for (size_t i = 0; i < std::size(acase); i++) {
@@ -183,7 +182,7 @@ TEST_F(DataPath, StepsThatNoLongerFitResolveEmpty) {
       {With({Member("CDptDerived", "d_aiFixed"), Step(DTT_ARRAY, 3)}), 0},
       {With({Member("CDptDerived", "d_aiFixed"), Step(DTT_STATICARRAY, 0)}), 0},  // kind mismatch
       {With({Member("CDptRecord", "iTarget")}), 0},                               // not in the chain
-      {With({}), 2},                                                               // no such object
+      {With({}), 2},                                                              // no such object
       {With({}), -1},
   };
   for (size_t i = 0; i < std::size(acase); i++) {

@@ -53,9 +53,9 @@ class DialogCommands : public ControlFixture {
 protected:
   Ptr<CCountingDialog> Hosted(ULONG ulStyles = DHS_FIXED_SIZE) {
     Ptr<CCountingDialog> pdlg(new (mdGetType<CCountingDialog>()) CCountingDialog);
-    EXPECT_NE(pdlg->CreateHost(Box2l(10, 10, 210, 110), "", Id("Ident.TestDialog"), ulStyles, Id("Panel.Base"),
-                               nullptr),
-              nullptr);
+    EXPECT_NE(
+        pdlg->CreateHost(Box2l(10, 10, 210, 110), "", Id("Ident.TestDialog"), ulStyles, Id("Panel.Base"), nullptr),
+        nullptr);
     return pdlg;
   }
   static void Enter(void) {

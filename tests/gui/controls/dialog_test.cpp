@@ -45,7 +45,6 @@ namespace {
 // The most steps a test's modal run may take before the test fails it.
 constexpr INDEX STEP_LIMIT = 16;
 
-
 // Counts the run's steps; at step ss_iAct it ends the run or terminates the
 // host, and past the limit it ends the run so that a fault cannot hang.
 struct StepScript {
@@ -180,9 +179,9 @@ TEST_F(Dialog, TheHostIsFoundByIdentifierAndPlacedByBox) {
 
 TEST_F(Dialog, AControlMadeByTextsCallsTheDialogsMemberOnItsEvent) {
   Ptr<CRecordingDialog> pdlg = Hosted(0);
-  CBaseControl *pbc = pdlg->CreateControl("Control.Button", "Ident.TestOk", Box2l(5, 5, 60, 25), "&Ok",
-                                          "Event.TestPressed",
-                                          static_cast<DialogEventCallback>(&CRecordingDialog::OnTestEvent));
+  CBaseControl *pbc =
+      pdlg->CreateControl("Control.Button", "Ident.TestOk", Box2l(5, 5, 60, 25), "&Ok", "Event.TestPressed",
+                          static_cast<DialogEventCallback>(&CRecordingDialog::OnTestEvent));
   ASSERT_NE(pbc, nullptr);
   EXPECT_EQ(pdlg->FindControl(Id("Ident.TestOk"), GFC_RECURSIVE), pbc);
   EXPECT_EQ(guiFireEvent(pbc, Id("Event.TestPressed")), 1u);

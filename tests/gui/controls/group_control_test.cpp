@@ -69,7 +69,8 @@ protected:
     guiSetControlDataPath(gc_pgc, dp, "");
   }
   BOOL Pushed(INDEX iMember) {
-    return (static_cast<CButtonControl *>(gc_pgc->gc_agmMembers[iMember].gm_pbcControl)->btc_bcfFlags & BCF_PUSHED) != 0;
+    return (static_cast<CButtonControl *>(gc_pgc->gc_agmMembers[iMember].gm_pbcControl)->btc_bcfFlags & BCF_PUSHED) !=
+           0;
   }
   CGroupControl *gc_pgc = nullptr;
   INDEX gc_ctChanged = 0;

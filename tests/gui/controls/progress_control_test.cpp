@@ -86,10 +86,8 @@ TEST_F(ProgressControl, TheBarCoversTheFilledPart) {
     GNodeDirection gnd;
     Box2l boxBar;
   } acase[] = {
-      {1.5f, GND_HORIZONTAL, {0, 0, 100, 20}},
-      {-0.2f, GND_HORIZONTAL, {0, 0, 0, 0}},
-      {NAN, GND_HORIZONTAL, {0, 0, 0, 0}},
-      {0.3f, GND_HORIZONTAL, {0, 0, 30, 20}},
+      {1.5f, GND_HORIZONTAL, {0, 0, 100, 20}}, {-0.2f, GND_HORIZONTAL, {0, 0, 0, 0}},
+      {NAN, GND_HORIZONTAL, {0, 0, 0, 0}},     {0.3f, GND_HORIZONTAL, {0, 0, 30, 20}},
       {0.5f, GND_VERTICAL, {0, 0, 100, 10}},
   };
   for (const auto &c : acase) {

@@ -21,8 +21,7 @@ ULONG CountRequest(void *pvReceiver, CGuiObject *) {
 
 // Selects the requesting button, as its owner would.
 ULONG SelectRequester(void *, CGuiObject *pgo) {
-  ISelectionAugment::SelectInGroup(guiGetSelectionAugment(static_cast<CGuiNode *>(pgo)),
-                                   Id("SelectionGroup.RadioOn"));
+  ISelectionAugment::SelectInGroup(guiGetSelectionAugment(static_cast<CGuiNode *>(pgo)), Id("SelectionGroup.RadioOn"));
   return 1;
 }
 

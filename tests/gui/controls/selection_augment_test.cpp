@@ -35,10 +35,9 @@ TEST_F(SelectionAugment, GroupsCountAndEachChangeTellsTheNodeOnce) {
   EXPECT_TRUE(ISelectionAugment::IsSelected(sa_psa));
   EXPECT_FALSE(ISelectionAugment::IsSelectedInGroup(sa_psa, Id("SelectionGroup.Default")));
   EXPECT_TRUE(ISelectionAugment::IsSelectedInGroup(sa_psa, Id("SelectionGroup.Other")));
-  EXPECT_EQ(sa_ptp->tp_astrHeard,
-            (std::vector<std::string>{"Message.NodeSelected(SelectionGroup.Default)",
-                                      "Message.NodeSelected(SelectionGroup.Other)",
-                                      "Message.NodeDeselected(SelectionGroup.Default)"}));
+  EXPECT_EQ(sa_ptp->tp_astrHeard, (std::vector<std::string>{"Message.NodeSelected(SelectionGroup.Default)",
+                                                            "Message.NodeSelected(SelectionGroup.Other)",
+                                                            "Message.NodeDeselected(SelectionGroup.Default)"}));
   // Twice in a group, or out of a group it is not in: a report, no message.
   CCodeGuardCounter cgc;
   ISelectionAugment::SelectInGroup(sa_psa, Id("SelectionGroup.Other"));
@@ -62,10 +61,9 @@ TEST_F(SelectionAugment, HoverSelectsInTheDefaultGroup) {
   guiSendMessage(sa_ptp, Id("Message.HoverStatusGained"));
   guiSendMessage(sa_ptp, Id("Message.HoverStatusLost"));
   EXPECT_EQ(sa_ptp->tp_astrHeard,
-            (std::vector<std::string>{"Message.NodeSelected(SelectionGroup.Default)",
-                                      "Message.NodeDeselected(SelectionGroup.Default)",
-                                      "Message.NodeSelected(SelectionGroup.Default)",
-                                      "Message.NodeDeselected(SelectionGroup.Default)"}));
+            (std::vector<std::string>{
+                "Message.NodeSelected(SelectionGroup.Default)", "Message.NodeDeselected(SelectionGroup.Default)",
+                "Message.NodeSelected(SelectionGroup.Default)", "Message.NodeDeselected(SelectionGroup.Default)"}));
   CCodeGuardCounter cgc;
   ISelectionAugment::EnableAutoSelect(sa_psa);
   EXPECT_LE(cgc.Count(), 1);

@@ -86,12 +86,13 @@ protected:
 
 TEST_F(ActionTarget, CommandsRunNowOrLater) {
   static INDEX s_iArgument = -1;
-  guiRegisterCommand(guiGetSuperCommandHandler(), "Command.TargetProbe", "", "",
-                     [](void *) -> ULONG {
-                       s_iArgument = guiGetArgumentIndex(0);
-                       return 1;
-                     },
-                     nullptr);
+  guiRegisterCommand(
+      guiGetSuperCommandHandler(), "Command.TargetProbe", "", "",
+      [](void *) -> ULONG {
+        s_iArgument = guiGetArgumentIndex(0);
+        return 1;
+      },
+      nullptr);
   CCommandTarget *pct = new (mdGetType<CCommandTarget>()) CCommandTarget;
   CCmdArgHolder cah = CCmdArgHolder::FromIndex(7);
   pct->Set(Id("Command.TargetProbe"), cah.cah_pcalList);
@@ -168,10 +169,12 @@ TEST_F(GuiTimer, KillingOneOfThreeKeepsTheOthersFiring) {
 
 TEST_F(GuiTimer, KillingAMissingCallbackTimerIsNoFault) {
   CCodeGuardCounter cgc;
-  guiKillCallbackTimer(Id("Timer.ProgressBar"), [](IDENT, void *) {}, nullptr);
+  guiKillCallbackTimer(
+      Id("Timer.ProgressBar"), [](IDENT, void *) {}, nullptr);
   EXPECT_EQ(cgc.Count(), 0);
   // A timer of another kind under the key is a fault.
   guiSetTimer(NewTimer(), 1.0f, Id("Timer.NotACallback"), nullptr);
-  guiKillCallbackTimer(Id("Timer.NotACallback"), [](IDENT, void *) {}, nullptr);
+  guiKillCallbackTimer(
+      Id("Timer.NotACallback"), [](IDENT, void *) {}, nullptr);
   EXPECT_EQ(cgc.Count(), 1);
 }

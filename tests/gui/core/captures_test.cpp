@@ -92,8 +92,8 @@ TEST_F(Capture, ASecondMouseCaptureIsRefusedAndTheFirstGoesOn) {
 
 TEST_F(Capture, TheCapturerGetsEveryKindAndNoNodeGetsClicks) {
   guiBeginMouseCapture(&c_tmcA, FALSE);
-  for (MouseEventType met : {MET_LMOUSE_DOWN, MET_LMOUSE_UP, MET_RMOUSE_DOWN2X, MET_MOUSEWHEELUP,
-                             MET_MOUSEWHEELDOWN, MET_MOUSE_MOVE}) {
+  for (MouseEventType met :
+       {MET_LMOUSE_DOWN, MET_LMOUSE_UP, MET_RMOUSE_DOWN2X, MET_MOUSEWHEELUP, MET_MOUSEWHEELDOWN, MET_MOUSE_MOVE}) {
     EXPECT_TRUE(Mouse(met));
   }
   EXPECT_EQ(c_tmcA.tmc_strLog, "4 3 8 12 13 1 ");

@@ -76,9 +76,9 @@ TEST_F(CommandHandler, UnnamedShortcutsAndActivationEvents) {
     const char *c_strLog;
   };
   const Case ac[] = {
-      {0x40000054, CAE_KEYPRESS, TRUE, "arg:42 "},    {0x40000054, CAE_KEYRELEASE, TRUE, "arg:42 "},
-      {0x40000054, CAE_KEYHELD, FALSE, ""},           {0x20000033, CAE_KEYPRESS, TRUE, "first "},
-      {0x20000033, CAE_KEYHELD, TRUE, "first "},      {0x20000033, CAE_KEYRELEASE, FALSE, ""},
+      {0x40000054, CAE_KEYPRESS, TRUE, "arg:42 "}, {0x40000054, CAE_KEYRELEASE, TRUE, "arg:42 "},
+      {0x40000054, CAE_KEYHELD, FALSE, ""},        {0x20000033, CAE_KEYPRESS, TRUE, "first "},
+      {0x20000033, CAE_KEYHELD, TRUE, "first "},   {0x20000033, CAE_KEYRELEASE, FALSE, ""},
       {0x12345, CAE_KEYPRESS, FALSE, ""},
   };
   for (const Case &c : ac) {

@@ -25,7 +25,8 @@ protected:
   }
   void TearDown(void) override {
     for (CCommandRouter *pcr : cr_apcr) {
-      while (pcr->cr_acrSubRouters.Count() > 0) CCommandRouter::DetachFromParent(pcr->cr_acrSubRouters[0].csr_pcrRouter);
+      while (pcr->cr_acrSubRouters.Count() > 0)
+        CCommandRouter::DetachFromParent(pcr->cr_acrSubRouters[0].csr_pcrRouter);
     }
     for (CCommandRouter *pcr : cr_apcr) guiDeleteCommandRouter(pcr);
     for (CCommandHandler *pch : cr_apch) guiDeleteCommandHandler(pch);
@@ -44,7 +45,9 @@ protected:
     static std::string str;
     return str;
   }
-  static SLONG Execute(CCommandRouter *pcr) { return CCommandRouter::ExecuteCommand(pcr, IDENT::FromText("Command.Probe")); }
+  static SLONG Execute(CCommandRouter *pcr) {
+    return CCommandRouter::ExecuteCommand(pcr, IDENT::FromText("Command.Probe"));
+  }
 
   std::vector<CCommandRouter *> cr_apcr;
   std::vector<CCommandHandler *> cr_apch;

@@ -52,8 +52,7 @@ class CursorAugment : public GuiFixture {
 protected:
   // A node under the parent (the root when null) at the box of the parent's
   // client space, laid out at once.
-  template <class T = CTestNode>
-  T *Node(const Box2l &box, CGuiNode *pgnParent = nullptr) {
+  template <class T = CTestNode> T *Node(const Box2l &box, CGuiNode *pgnParent = nullptr) {
     T *pt = NewTestPair<T, ITestNode>("Test.CursorNode");
     guiSetNodeParent(pt, pgnParent != nullptr ? pgnParent : guiGetRootNode());
     guiSetNodePlacementBox(pt, box.x0, box.y0, box.x1, box.y1);

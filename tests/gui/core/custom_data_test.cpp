@@ -32,8 +32,7 @@ MD_DECLARATIONS(GuiCoreTest) {
 namespace {
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 
-template <class T>
-T *NewRecord(INDEX iRatio = 0) {
+template <class T> T *NewRecord(INDEX iRatio = 0) {
   T *pt = new (mdGetType<T>()) T;
   pt->tcd_iRatio = iRatio;
   return pt;

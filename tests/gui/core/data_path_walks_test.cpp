@@ -107,8 +107,7 @@ protected:
     dpw_root.dpol_pdtElement = mdGetType<CDpwHolder>();
     dpw_root.AddObject(&dpw_h);
     dpw_dpValue.InitWithRoot(&dpw_root);
-    for (const CDataPathElement &dpe :
-         {Member("CDpwHolder", 0), Member("CDpwInner", 0), Member("CDpwLeaf", 0)}) {
+    for (const CDataPathElement &dpe : {Member("CDpwHolder", 0), Member("CDpwInner", 0), Member("CDpwLeaf", 0)}) {
       dpw_dpValue.dp_adpeElements.Push(dpe);
     }
   }
@@ -126,8 +125,8 @@ protected:
 
 TEST_F(DataPathWalk, NotifyTellsEachLevelUntilOneTakesCareOfIt) {
   EXPECT_EQ(guiDataPathNotify(dpw_dpValue, 0), 0);
-  EXPECT_EQ(_astrCalls, (std::vector<std::string>{"modified CDpwInner in CDpwHolder",
-                                                  "modified CDpwLeaf in CDpwInner"}));
+  EXPECT_EQ(_astrCalls,
+            (std::vector<std::string>{"modified CDpwInner in CDpwHolder", "modified CDpwLeaf in CDpwInner"}));
   _astrCalls.clear();
   _ulInnerAnswer = 1;
   guiDataPathNotify(dpw_dpValue, 0);
@@ -145,11 +144,10 @@ TEST_F(DataPathWalk, WriteTellsEveryLevelAndMarksTheRootsFile) {
   guiAddDataPathObserver(&Observe, szFirst);
   guiAddDataPathObserver(&Observe, szSecond);
   guiDataPathWrite(dpw_dpValue, 0);
-  EXPECT_EQ(_astrCalls, (std::vector<std::string>{
-                            "written CDpwInner in CDpwHolder", "first CDpwInner in CDpwHolder",
-                            "second CDpwInner in CDpwHolder", "written CDpwLeaf in CDpwInner",
-                            "first CDpwLeaf in CDpwInner", "second CDpwLeaf in CDpwInner",
-                            "first INDEX in CDpwLeaf", "second INDEX in CDpwLeaf"}));
+  EXPECT_EQ(_astrCalls, (std::vector<std::string>{"written CDpwInner in CDpwHolder", "first CDpwInner in CDpwHolder",
+                                                  "second CDpwInner in CDpwHolder", "written CDpwLeaf in CDpwInner",
+                                                  "first CDpwLeaf in CDpwInner", "second CDpwLeaf in CDpwInner",
+                                                  "first INDEX in CDpwLeaf", "second INDEX in CDpwLeaf"}));
   EXPECT_EQ(dpw_prfRoot->rf_slChangeCounter, 1);
   // Removing one pair leaves the other.
   guiRemoveDataPathObserver(&Observe, szFirst);
@@ -160,7 +158,8 @@ TEST_F(DataPathWalk, WriteTellsEveryLevelAndMarksTheRootsFile) {
   dpInner.InitWithRoot(&dpw_root);
   dpInner.dp_adpeElements.Push(Member("CDpwHolder", 0));
   guiDataPathWrite(dpInner, 0);
-  EXPECT_EQ(_astrCalls, (std::vector<std::string>{"written CDpwInner in CDpwHolder", "second CDpwInner in CDpwHolder"}));
+  EXPECT_EQ(_astrCalls,
+            (std::vector<std::string>{"written CDpwInner in CDpwHolder", "second CDpwInner in CDpwHolder"}));
   EXPECT_EQ(dpw_prfRoot->rf_slChangeCounter, 2);
   guiRemoveDataPathObserver(&Observe, szSecond);
   EXPECT_EQ(guiGetDataPathObserverCount(), 0);

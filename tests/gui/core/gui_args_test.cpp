@@ -60,8 +60,8 @@ TEST_F(GuiArgs, ReadsAndFlags) {
          guiPushArguments();
          guiPushArgumentIndex(3);
          guiPushArgumentString("three");
-         const std::string str = std::to_string(guiGetArgumentCount()) + " " +
-                                 std::to_string(guiGetArgumentIndex(0)) + " " + guiGetArgumentString(1).Text();
+         const std::string str = std::to_string(guiGetArgumentCount()) + " " + std::to_string(guiGetArgumentIndex(0)) +
+                                 " " + guiGetArgumentString(1).Text();
          return str + " " + Flag(guiArgumentsOk());
        },
        "2 3 three ok"},
@@ -113,8 +113,9 @@ TEST_F(GuiArgs, ReadsAndFlags) {
          guiPushArgumentIndex(1);
          CCmdArgHolder cah = CCmdArgHolder::FromString("held");
          cah.AddArgument(CVariant::FromIndex(2));
-         return std::to_string(guiGetArgumentCount()) + " " + std::to_string(cah.cah_pcalList->cal_avarVariants.Count()) +
-                " " + cah.cah_pcalList->cal_avarVariants[0].GetString().Text();
+         return std::to_string(guiGetArgumentCount()) + " " +
+                std::to_string(cah.cah_pcalList->cal_avarVariants.Count()) + " " +
+                cah.cah_pcalList->cal_avarVariants[0].GetString().Text();
        },
        "1 2 held"},
       {"a copy of null pushes an empty list",

@@ -29,9 +29,7 @@ protected:
     guiSetContentFolder(nullptr);
     GuiCoreTest::TearDown();
   }
-  static CStaticStackArray<CGuiColorGroup> &Groups(void) {
-    return guiGetColorScheme()->gcp_gchHolder.gch_agcgGroups;
-  }
+  static CStaticStackArray<CGuiColorGroup> &Groups(void) { return guiGetColorScheme()->gcp_gchHolder.gch_agcgGroups; }
   // "Group: colour colour | Group: ..." in scheme order.
   static std::string Layout(void) {
     std::string str;
@@ -68,7 +66,8 @@ TEST_F(GuiColor, MovingTheOnlyColourOfAGroupRemovesTheGroup) {
   guiRegisterColor(Id("Color.Mover"), Id("ColorGroup.Old"), 0xFF000010);
   guiRegisterColor(Id("Color.Stay"), Id("ColorGroup.New"), 0xFF000020);
   Groups()[0].gcg_agcColors[0].gc_colColor = 0xFF0000BB;
-  const std::string strMessage = "Color group changed for 'Color.Mover' color from 'ColorGroup.Old' to 'ColorGroup.New'.";
+  const std::string strMessage =
+      "Color group changed for 'Color.Mover' color from 'ColorGroup.Old' to 'ColorGroup.New'.";
   const size_t ctBefore = CountOccurrences(ConsoleText(), strMessage);
   guiRegisterColor(Id("Color.Mover"), Id("ColorGroup.New"), 0xFF000030);
   EXPECT_EQ(CountOccurrences(ConsoleText(), strMessage), ctBefore + 1);

@@ -146,8 +146,7 @@ BOOL CTestNode::OnResized(void) {
 
 BOOL CTestNode::PaintContent(CDrawPort *pdpClient) {
   Log("paint");
-  tn_boxLastClientPort = {pdpClient->dp_pixLeft, pdpClient->dp_pixTop, pdpClient->dp_pixRight,
-                          pdpClient->dp_pixBottom};
+  tn_boxLastClientPort = {pdpClient->dp_pixLeft, pdpClient->dp_pixTop, pdpClient->dp_pixRight, pdpClient->dp_pixBottom};
   return TRUE;
 }
 

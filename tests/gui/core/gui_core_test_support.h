@@ -44,7 +44,7 @@ public:
 class CTestObject : public CGuiObject {
 public:
   MD_DECLARE_TYPE()
-  std::string to_strLog;            // "H:<message> P T D " as handlers run
+  std::string to_strLog;  // "H:<message> P T D " as handlers run
   BOOL to_bHandleResult = FALSE;
   // Where the destructor appends the object's address, when set.
   static std::vector<const void *> *to_papvDeleted;
@@ -70,7 +70,7 @@ public:
   BOOL tn_bNonClient = FALSE;
   BOOL tn_bRefuseClose = FALSE;
   BOOL tn_bHandleInvalidate = FALSE;
-  BOOL tn_bLogMessages = FALSE;   // every message that reaches HandleMessage
+  BOOL tn_bLogMessages = FALSE;  // every message that reaches HandleMessage
   SLONG tn_slPriority = 100000;
   Box2l tn_boxLastClientPort = {0, 0, 0, 0};  // the client port of the last paint
 
@@ -122,8 +122,7 @@ public:
 };
 
 // A linked pair on the engine heap, as creation by identifier makes it.
-template <class C, class I>
-C *NewTestPair(const char *strIdentifier) {
+template <class C, class I> C *NewTestPair(const char *strIdentifier) {
   C *pgo = new (mdGetType<C>()) C;
   I *pgoi = new (mdGetType<I>()) I;
   pgoi->goi_id = IDENT::FromText(strIdentifier);

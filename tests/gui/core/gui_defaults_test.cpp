@@ -23,22 +23,30 @@ using ControlType = GuiFixture;
 
 TEST_F(GuiDefaults, ColoursAsListedWithHalfColoursDerived) {
   const std::pair<const char *, COLOR> aCases[] = {
-      {"Color.None", 0x00000000},          {"Color.Magenta_Light", 0xFFFF7FFF},
-      {"Color.Gray_MediumLight", 0xFF9F9F9F}, {"Color.Gray_VeryDark", 0xFF1F1F1F},
-      {"Color.Cyan_MediumLight", 0xFF3FFFFF}, {"Color.Red_VeryDark", 0xFF3F0000},
-      {"Color.Yellow", 0xFFFFFF00},        {"Color.Green_VeryLight", 0xFFBFFFBF},
-      {"Color.Orange_Light", 0xFFFFBF7F},  {"Color.Pink_VeryLight", 0xFFF68C8C},
-      {"Color.Custom09", 0xFF7F7F7F},      {"Color.Back_Normal", 0xFFD4D0C8},
-      {"ToolTipBackgroundColor", 0xFFFFFFE1}, {"TreeGrid.GridColorNoInput", 0xFFE9E7E3},
-      {"TreeGrid.FocusedGridColorNoInput", 0xFFCAC8C5}, {"Color.AxisPreviewFilterColor", 0x19000000},
+      {"Color.None", 0x00000000},
+      {"Color.Magenta_Light", 0xFFFF7FFF},
+      {"Color.Gray_MediumLight", 0xFF9F9F9F},
+      {"Color.Gray_VeryDark", 0xFF1F1F1F},
+      {"Color.Cyan_MediumLight", 0xFF3FFFFF},
+      {"Color.Red_VeryDark", 0xFF3F0000},
+      {"Color.Yellow", 0xFFFFFF00},
+      {"Color.Green_VeryLight", 0xFFBFFFBF},
+      {"Color.Orange_Light", 0xFFFFBF7F},
+      {"Color.Pink_VeryLight", 0xFFF68C8C},
+      {"Color.Custom09", 0xFF7F7F7F},
+      {"Color.Back_Normal", 0xFFD4D0C8},
+      {"ToolTipBackgroundColor", 0xFFFFFFE1},
+      {"TreeGrid.GridColorNoInput", 0xFFE9E7E3},
+      {"TreeGrid.FocusedGridColorNoInput", 0xFFCAC8C5},
+      {"Color.AxisPreviewFilterColor", 0x19000000},
   };
   for (const auto &c : aCases) EXPECT_EQ(guiGetColor(Id(c.first)), c.second) << c.first;
   // Ten groups in this order, 138 colours. Controls register groups of their
   // own when their services start, which may be before or after these.
   const std::pair<const char *, INDEX> aGroups[] = {
-      {"ColorGroup.Constants", 73}, {"ColorGroup.Custom", 9},   {"ColorGroup.Shared", 18},
+      {"ColorGroup.Constants", 73},       {"ColorGroup.Custom", 9},       {"ColorGroup.Shared", 18},
       {"ColorGroup.TreeGridControl", 18}, {"ColorGroup.ListControl", 10}, {"ColorGroup.Misc", 1},
-      {"ColorGroup.ViewControl", 1}, {"ColorGroup.InfoTip", 1},  {"ColorGroup.StatusBar", 5},
+      {"ColorGroup.ViewControl", 1},      {"ColorGroup.InfoTip", 1},      {"ColorGroup.StatusBar", 5},
       {"ColorGroup.AxisPreview", 2},
   };
   const CStaticStackArray<CGuiColorGroup> &agcg = guiGetColorScheme()->gcp_gchHolder.gch_agcgGroups;
@@ -96,9 +104,15 @@ TEST_F(GuiDefaults, ASecondStartUpInOneProcessFindsTheBorders) {
 
 TEST_F(ControlType, DataTypesMapToTheirControls) {
   const std::pair<const char *, const char *> aCases[] = {
-      {"ULONG", "Control.TextBox_Naked_SL_VC"}, {"BOOL", "Control.CheckBox"},     {"CString", "Control.TextBox_Naked_SL"},
-      {"QFLAGS", "Control.BitField_Naked"},     {"*", "Control.MetaPointer"},     {"Undefined type", "Control.Label"},
-      {"*CGraph", "Control.GraphInvoker"},      {"CText", "Control.Text"},        {"Meta resource", "Control.MetaResource_Naked"},
+      {"ULONG", "Control.TextBox_Naked_SL_VC"},
+      {"BOOL", "Control.CheckBox"},
+      {"CString", "Control.TextBox_Naked_SL"},
+      {"QFLAGS", "Control.BitField_Naked"},
+      {"*", "Control.MetaPointer"},
+      {"Undefined type", "Control.Label"},
+      {"*CGraph", "Control.GraphInvoker"},
+      {"CText", "Control.Text"},
+      {"Meta resource", "Control.MetaResource_Naked"},
   };
   for (const auto &c : aCases) EXPECT_EQ(guiGetMetaTypeControl(Id(c.first)), Id(c.second)) << c.first;
   EXPECT_EQ(guiGetMetaTypeControl(Id("NoSuchType")), IDENT());
@@ -113,8 +127,10 @@ TEST_F(ControlType, ParentChainsResolveWhateverTheOrder) {
   }
   EXPECT_EQ(astrChain, (std::vector<std::string>{"Control.MetaTree", "Control.TreeGrid", "Control.Base"}));
   const std::pair<const char *, const char *> aParents[] = {
-      {"Control.GraphInvoker", "Control.MetaPointer"}, {"Control.ScriptEdit", "Control.TextBox"},
-      {"Control.ResourceBrowseListSystem", "Control.List"}, {"Control.ResourceList_MS", "Control.TreeGrid"},
+      {"Control.GraphInvoker", "Control.MetaPointer"},
+      {"Control.ScriptEdit", "Control.TextBox"},
+      {"Control.ResourceBrowseListSystem", "Control.List"},
+      {"Control.ResourceList_MS", "Control.TreeGrid"},
       {"Control.Quaternion", "Control.Base"},
   };
   for (const auto &c : aParents) {

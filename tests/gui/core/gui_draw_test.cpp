@@ -224,8 +224,8 @@ TEST_F(GuiDraw, LaterLinesStartAtThePortsLeftEdge) {
 TEST_F(GuiDraw, RotatedTextReadsBottomToTop) {
   CDrawPort dp;
   dp.InitSubPort(gd_dp, 0, 0, 20, 30);
-  guiDrawAcceleratedText(&dp, 0, 0, Id("Font.Test"), "AAAA", Id("Color.Test_Text"), Id("Color.Test_Accent"), TRUE,
-                         TRUE, TRUE);
+  guiDrawAcceleratedText(&dp, 0, 0, Id("Font.Test"), "AAAA", Id("Color.Test_Text"), Id("Color.Test_Accent"), TRUE, TRUE,
+                         TRUE);
   PIX xMin = PORT_W, xMax = -1, yMin = PORT_H, yMax = -1;
   for (PIX y = 0; y < PORT_H; y++) {
     for (PIX x = 0; x < PORT_W; x++) {
@@ -245,8 +245,8 @@ TEST_F(GuiDraw, RotatedTextReadsBottomToTop) {
 TEST_F(GuiDraw, AnUnknownFontDrawsNothing) {
   CCodeGuardCounter cgc;
   guiDrawText(&gd_dp, 0, 0, Id("Font.Never"), "AB", Id("Color.Test_Text"), TRUE);
-  guiDrawAcceleratedText(&gd_dp, 0, 0, Id("Font.Never"), "AB", Id("Color.Test_Text"), Id("Color.Test_Accent"),
-                         TRUE, TRUE, FALSE);
+  guiDrawAcceleratedText(&gd_dp, 0, 0, Id("Font.Never"), "AB", Id("Color.Test_Text"), Id("Color.Test_Accent"), TRUE,
+                         TRUE, FALSE);
   EXPECT_EQ(cgc.Count(), 2);
   EXPECT_EQ(Count(0), PORT_W * PORT_H);
   EXPECT_EQ(gfxGetDrawPortStackDepth(), 0);

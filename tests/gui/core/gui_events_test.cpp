@@ -156,8 +156,8 @@ TEST_F(GuiEvent, PaintMouseAndKeyboardListsCarryTheirArguments) {
       return 1;
     }
     static ULONG Mouse(void *pv, CGuiObject *, MouseEventType met, Vector2l *pv2) {
-      static_cast<Seen *>(pv)->s_str += "mouse:" + std::to_string(met) + "@" + std::to_string(pv2->x) + "," +
-                                         std::to_string(pv2->y) + " ";
+      static_cast<Seen *>(pv)->s_str +=
+          "mouse:" + std::to_string(met) + "@" + std::to_string(pv2->x) + "," + std::to_string(pv2->y) + " ";
       return 4;
     }
   };

@@ -22,9 +22,7 @@ ULONG LogEvent(void *pvLog, CGuiObject *) {
 ULONG ReturnTwo(void *, CGuiObject *) { return 2; }
 
 // The live objects and bytes charged to a data type.
-std::pair<SLONG, SLONG> Tally(CDataType *pdt) {
-  return {pdt->dt_mcMemory.dtm_ctLive, pdt->dt_mcMemory.dtm_slBytes};
-}
+std::pair<SLONG, SLONG> Tally(CDataType *pdt) { return {pdt->dt_mcMemory.dtm_ctLive, pdt->dt_mcMemory.dtm_slBytes}; }
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 
@@ -134,8 +132,8 @@ TEST_F(GuiObject, AugmentsAreTerminatedLastAttachedFirstBeforeTheHostIsQueued) {
 }
 
 TEST_F(GuiObject, DeferredDestructionDeletesInQueueOrderAndTalliesReturn) {
-  CDataType *apdt[] = {mdGetType<CTestObject>(), mdGetType<ITestObject>(), mdGetType<CGuiObjectPrivate>(),
-                       mdGetType<CICEHolder>(), mdGetType<CTestAugment>(), mdGetType<ITestAugment>()};
+  CDataType *apdt[] = {mdGetType<CTestObject>(), mdGetType<ITestObject>(),  mdGetType<CGuiObjectPrivate>(),
+                       mdGetType<CICEHolder>(),  mdGetType<CTestAugment>(), mdGetType<ITestAugment>()};
   std::vector<std::pair<SLONG, SLONG>> aTallies;
   for (CDataType *pdt : apdt) {
     ASSERT_NE(pdt, nullptr);

@@ -53,7 +53,8 @@ TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {
   EXPECT_STREQ(guiGetMetaTypeControl(Id("FLOAT")).GetText(), "Control.FloatEdit");
   EXPECT_STREQ(guiGetMetaTypeControl(Id("NoSuchType")).GetText(), "");
   static INDEX ctCalled = 0;
-  guiRegisterSettingsType(Id("View settings"), Id("Second"), nullptr, [](IDENT) { ctCalled++; }, nullptr, nullptr);
+  guiRegisterSettingsType(
+      Id("View settings"), Id("Second"), nullptr, [](IDENT) { ctCalled++; }, nullptr, nullptr);
   EXPECT_EQ(ctCalled, 1);
   EXPECT_TRUE(guiIsRegistrationPhase());
 }
@@ -92,8 +93,8 @@ TEST_F(GuiRegistry, RecordClassesAreRegistered) {
   const struct {
     const char *strClass;
     SLONG slVersion;
-  } acls[] = {{"RegisteredValue", 1}, {"RegisteredColor", 2}, {"CGuiControlLinkPreferences", 1},
-              {"CGuiContextMenus", 1}, {"CGuiToolbars", 1}, {"CGuiCommandBars", 1}};
+  } acls[] = {{"RegisteredValue", 1},  {"RegisteredColor", 2}, {"CGuiControlLinkPreferences", 1},
+              {"CGuiContextMenus", 1}, {"CGuiToolbars", 1},    {"CGuiCommandBars", 1}};
   for (const auto &cls : acls) {
     const CDataType *pdt = mdFindDataTypeByName(cls.strClass);
     ASSERT_NE(pdt, nullptr) << cls.strClass;

@@ -48,9 +48,9 @@ class RootNode : public GuiFixture {};
 // Live objects of the classes that start-up makes.
 std::vector<SLONG> LiveGuiObjects(void) {
   std::vector<SLONG> aslLive;
-  for (const char *strClass : {"CRootNode", "IRootNode", "CGNodePrivate", "CGuiObjectPrivate", "CCommandHandler",
-                               "CPreferenceHolder", "CModulePreferences", "CPreferenceSection", "CGuiPreferences",
-                               "CGuiColorPreferences"}) {
+  for (const char *strClass :
+       {"CRootNode", "IRootNode", "CGNodePrivate", "CGuiObjectPrivate", "CCommandHandler", "CPreferenceHolder",
+        "CModulePreferences", "CPreferenceSection", "CGuiPreferences", "CGuiColorPreferences"}) {
     const CDataType *pdt = mdFindDataTypeByName(strClass);
     EXPECT_NE(pdt, nullptr) << strClass;
     aslLive.push_back(pdt != nullptr ? pdt->dt_mcMemory.dtm_ctLive : -1);

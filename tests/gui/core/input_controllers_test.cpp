@@ -76,8 +76,7 @@ protected:
     }
     GuiFixture::TearDown();
   }
-  template <class T>
-  T *Add(IEventController *piec, INDEX iPriority) {
+  template <class T> T *Add(IEventController *piec, INDEX iPriority) {
     T *pt = new (mdGetType<T>()) T;
     IEventController::AddRegulator(piec, pt, iPriority, FALSE);
     ict_aRegulators.push_back({piec, pt});
@@ -180,10 +179,20 @@ TEST_F(KeyboardController, HeldKeysAndUnwantedKeys) {
   static std::string s_strLog;
   s_strLog.clear();
   CCommandHandler *pchSuper = guiGetSuperCommandHandler();
-  guiRegisterCommand(pchSuper, "Command.KeyPressed", "", "", [](void *) -> ULONG { s_strLog += "press "; return 1; },
-                     nullptr);
-  guiRegisterCommand(pchSuper, "Command.KeyHeld", "", "", [](void *) -> ULONG { s_strLog += "held "; return 1; },
-                     nullptr);
+  guiRegisterCommand(
+      pchSuper, "Command.KeyPressed", "", "",
+      [](void *) -> ULONG {
+        s_strLog += "press ";
+        return 1;
+      },
+      nullptr);
+  guiRegisterCommand(
+      pchSuper, "Command.KeyHeld", "", "",
+      [](void *) -> ULONG {
+        s_strLog += "held ";
+        return 1;
+      },
+      nullptr);
   guiRegisterShortcut(pchSuper, "Command.KeyPressed", "", 30, CAE_KEYPRESS, nullptr);
   guiRegisterShortcut(pchSuper, "Command.KeyHeld", "", 30, CAE_KEYHELD, nullptr);
   IKeyboardController *pikc = guiGetKeyboardController();
@@ -206,13 +215,23 @@ TEST_F(KeyboardController, HeldKeysAndUnwantedKeys) {
 TEST_F(CommandController, ARefusedRouterSilencesOnlyItsOwnHandler) {
   static std::string s_strLog;
   s_strLog.clear();
-  guiRegisterCommand(guiGetGlobalCommandHandler(), "Command.Refusable", "", "",
-                     [](void *) -> ULONG { s_strLog += "global "; return 1; }, nullptr);
+  guiRegisterCommand(
+      guiGetGlobalCommandHandler(), "Command.Refusable", "", "",
+      [](void *) -> ULONG {
+        s_strLog += "global ";
+        return 1;
+      },
+      nullptr);
   CCommandHandler *pchBelow = guiNewRecord<CCommandHandler>(Id("CommandHandler.Below"));
-  guiRegisterCommand(pchBelow, "Command.Below", "", "", [](void *) -> ULONG { s_strLog += "below "; return 1; },
-                     nullptr);
-  CCommandRouter *pcrBelow =
-      guiCreateCommandRouter(pchBelow, nullptr, [](void *pv) { return static_cast<CCommandHandler *>(pv); }, nullptr);
+  guiRegisterCommand(
+      pchBelow, "Command.Below", "", "",
+      [](void *) -> ULONG {
+        s_strLog += "below ";
+        return 1;
+      },
+      nullptr);
+  CCommandRouter *pcrBelow = guiCreateCommandRouter(
+      pchBelow, nullptr, [](void *pv) { return static_cast<CCommandHandler *>(pv); }, nullptr);
   CCommandRouter::AddSubRouter(guiGetGlobalCommandRouter(), pcrBelow, Id("Below"), 0, FALSE);
   CCommandRouter *pcrSuper = guiGetSuperCommandRouter();
   // No command regulator: every router may act.

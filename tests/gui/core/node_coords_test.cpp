@@ -25,7 +25,8 @@ TEST_F(NodeCoord, RulesOfEachClass) {
     Box2l c_boxExpected;
   };
   const Case ac[] = {
-      {"glued 0 and 10 from the far sides", CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(10)),
+      {"glued 0 and 10 from the far sides",
+       CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(10)),
        {0, 0, 101, 70}},
       {"a target without node is relative to the box itself",
        CGNodeRect(CGNCFixed(7), CGNCFixed(0), CGNCTarget(nullptr, GNS_LEFT, 50), CGNCTarget(nullptr, GNS_TOP, 9)),

@@ -25,12 +25,9 @@ TEST_F(NodeFunc, PlacementCodes) {
     FLOAT c_fValue;  // coordinate, glue offset or ratio
   };
   const Case ac[] = {
-      {200000, "CGNCFixed", 200000.0f},
-      {200001, "CGNCGlued", 99999.0f},
-      {800000, "CGNCGlued", -500000.0f},
-      {800001, "CGNCRatio", 1.0f - FLOAT(99999) * 0.0001f},
-      {890000, "CGNCRatio", 0.0f},
-      {900000, "CGNCRatio", 1.0f},
+      {200000, "CGNCFixed", 200000.0f},  {200001, "CGNCGlued", 99999.0f},
+      {800000, "CGNCGlued", -500000.0f}, {800001, "CGNCRatio", 1.0f - FLOAT(99999) * 0.0001f},
+      {890000, "CGNCRatio", 0.0f},       {900000, "CGNCRatio", 1.0f},
   };
   for (const Case &c : ac) {
     CGNodeCoord *pgnc = guiCoordFromCode(c.c_slCode);

@@ -111,7 +111,9 @@ TEST_F(UserProfile, TheNameInTheFileChoosesTheFolder) {
       {"a/b", "Default", true},
       {"a\\b", "Default", true},
       {std::string("a\0b", 3), "Default", true},
-      {"a\x01" "b", "Default", true},
+      {"a\x01"
+       "b",
+       "Default", true},
       {std::string(256, 'n'), "Default", true},
       {std::string(10 * 1024 * 1024, 'n'), "Default", true},
   };
@@ -181,9 +183,9 @@ TEST_F(Preferences, SectionsComeBackFromTheProfile) {
       CountOccurrences(ConsoleText(), "Deleting unused preference section 'Test/Forgotten' in 'DovuvaDUZ' module.");
   const size_t ctSaved = CountOccurrences(ConsoleText(), "Saved all preference modules for profile 'Tester'.");
   EXPECT_TRUE(guiSaveCurrentProfilePreferences());
-  EXPECT_EQ(CountOccurrences(ConsoleText(),
-                             "Deleting unused preference section 'Test/Forgotten' in 'DovuvaDUZ' module."),
-            ctDeleted + 1);
+  EXPECT_EQ(
+      CountOccurrences(ConsoleText(), "Deleting unused preference section 'Test/Forgotten' in 'DovuvaDUZ' module."),
+      ctDeleted + 1);
   EXPECT_EQ(CountOccurrences(ConsoleText(), "Saved all preference modules for profile 'Tester'."), ctSaved + 1);
   ASSERT_NE(guiGetPreferenceModules(), nullptr);
   ASSERT_EQ(guiGetPreferenceModules()->ph_cmpModules.Count(), 1);
@@ -231,7 +233,8 @@ TEST_F(Preferences, SectionsOfClassesNobodyRegistersReadAndGo) {
     PreferenceFactory pfFactory;
   };
   const Unused aun[] = {
-      {"Old/ControlLinks", []() -> CBasePreferences * { return new (mdGetType<CGuiControlLinkPreferences>()) CGuiControlLinkPreferences; }},
+      {"Old/ControlLinks",
+       []() -> CBasePreferences * { return new (mdGetType<CGuiControlLinkPreferences>()) CGuiControlLinkPreferences; }},
       {"Old/ContextMenus", []() -> CBasePreferences * { return new (mdGetType<CGuiContextMenus>()) CGuiContextMenus; }},
       {"Old/Toolbars", []() -> CBasePreferences * { return new (mdGetType<CGuiToolbars>()) CGuiToolbars; }},
       {"Old/CommandBars", []() -> CBasePreferences * { return new (mdGetType<CGuiCommandBars>()) CGuiCommandBars; }},
@@ -239,7 +242,8 @@ TEST_F(Preferences, SectionsOfClassesNobodyRegistersReadAndGo) {
   BeginRun();
   Register("Test/Kept");
   for (const Unused &un : aun) {
-    guiRegisterPreferenceSection(Id(un.strSection), "DovuvaDUZ", un.pfFactory, [](CBasePreferences *) {}, nullptr);
+    guiRegisterPreferenceSection(
+        Id(un.strSection), "DovuvaDUZ", un.pfFactory, [](CBasePreferences *) {}, nullptr);
   }
   EndRun();
   BeginRun();

@@ -83,8 +83,8 @@ TEST_F(ScheduledAction, ANestedRunExecutesOnlyWhatCameAfterTheOuterRunBegan) {
 }
 
 TEST_F(ScheduledAction, AThrowingActionLeavesTheRestToRunLater) {
-  guiScheduleCallback([](void *) -> ULONG { throw QuorvelEngine::CSimpleException("Action failed"); }, nullptr,
-                      nullptr, SAO_AFTER);
+  guiScheduleCallback([](void *) -> ULONG { throw QuorvelEngine::CSimpleException("Action failed"); }, nullptr, nullptr,
+                      SAO_AFTER);
   Schedule("next");
   EXPECT_THROW(guiRunScheduledActions(SAO_AFTER), QuorvelEngine::CException);
   // The thrown record is gone, the next one is free again.

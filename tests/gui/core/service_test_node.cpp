@@ -51,8 +51,7 @@ BOOL CServiceTestNode::OnMouse(MouseEventType met, const Vector2l &vClientPoint)
   return CTestNode::OnMouse(met, vClientPoint);
 }
 
-CServiceTestNode *NewServiceTestNode(const char *strName, std::string *pstrLog, CGuiNode *pgnParent,
-                                     const Box2l &box) {
+CServiceTestNode *NewServiceTestNode(const char *strName, std::string *pstrLog, CGuiNode *pgnParent, const Box2l &box) {
   CServiceTestNode *pstn = NewTestPair<CServiceTestNode, ITestNode>("Test.ServiceNode");
   pstn->tn_strName = strName;
   pstn->tn_pstrLog = pstrLog;

@@ -62,26 +62,26 @@ TEST_F(SkinTool, EveryCursorIconAndFontRegistersWithoutAWarning) {
   // The resource stock keeps what an earlier test failed to load under the
   // same names: the checks run where this test runs alone.
   ExpectInFreshProcess([&] {
-  CConsoleCapture &cc = *st_pcc;
-  guiRegisterIcon(Id("InstallerImage.Folder"), Skin("DirectoryPreview.tga").c_str(), 0, 0, 32, 32);
-  guiRegisterIcon(Id("Icon.Console.Info"), Skin("ConsoleIcons.tga").c_str(), 0, 0, 8, 8);
-  guiRegisterIcon(Id("Image.Radio_On"), Skin("NewGuiIcons.tga").c_str(), 99, 35, 11, 11);
-  for (const char *strFont : FONT_FILES) {
-    EXPECT_NE(guiRegisterFontFile(Id(strFont), Skin(strFont).c_str()), nullptr) << strFont;
-  }
-  EXPECT_EQ(cc.Count(CMT_WARNING, ""), 0u) << cc.Text();
-  EXPECT_EQ(cc.Count(CMT_ERROR, ""), 0u) << cc.Text();
-  for (const char *strCursor : {"Cursor.Arrow", "Cursor.IBeam", "Cursor.DragMove"}) {
-    EXPECT_NE(guiFindCursor(Id(strCursor)), nullptr) << strCursor;
-  }
-  const GuiIcon giExe = guiGetIcon(Id(".exe icon"));
-  ASSERT_NE(giExe.gi_ptexTexture.Get(), nullptr);
-  EXPECT_EQ(giExe.gi_ptexTexture->GetWidth(), 128);
-  const GuiIcon giWarning = guiGetIcon(Id("Icon.Warning"));
-  ASSERT_NE(giWarning.gi_ptexTexture.Get(), nullptr);
-  EXPECT_EQ(giWarning.gi_ptexTexture->GetWidth(), 128);
-  EXPECT_NE(guiGetIcon(Id("Icon.Patern_Diagonal")).gi_ptexTexture.Get(), nullptr);
-  EXPECT_NE(guiGetIcon(Id("InstallerImage.Folder")).gi_ptexTexture.Get(), nullptr);
+    CConsoleCapture &cc = *st_pcc;
+    guiRegisterIcon(Id("InstallerImage.Folder"), Skin("DirectoryPreview.tga").c_str(), 0, 0, 32, 32);
+    guiRegisterIcon(Id("Icon.Console.Info"), Skin("ConsoleIcons.tga").c_str(), 0, 0, 8, 8);
+    guiRegisterIcon(Id("Image.Radio_On"), Skin("NewGuiIcons.tga").c_str(), 99, 35, 11, 11);
+    for (const char *strFont : FONT_FILES) {
+      EXPECT_NE(guiRegisterFontFile(Id(strFont), Skin(strFont).c_str()), nullptr) << strFont;
+    }
+    EXPECT_EQ(cc.Count(CMT_WARNING, ""), 0u) << cc.Text();
+    EXPECT_EQ(cc.Count(CMT_ERROR, ""), 0u) << cc.Text();
+    for (const char *strCursor : {"Cursor.Arrow", "Cursor.IBeam", "Cursor.DragMove"}) {
+      EXPECT_NE(guiFindCursor(Id(strCursor)), nullptr) << strCursor;
+    }
+    const GuiIcon giExe = guiGetIcon(Id(".exe icon"));
+    ASSERT_NE(giExe.gi_ptexTexture.Get(), nullptr);
+    EXPECT_EQ(giExe.gi_ptexTexture->GetWidth(), 128);
+    const GuiIcon giWarning = guiGetIcon(Id("Icon.Warning"));
+    ASSERT_NE(giWarning.gi_ptexTexture.Get(), nullptr);
+    EXPECT_EQ(giWarning.gi_ptexTexture->GetWidth(), 128);
+    EXPECT_NE(guiGetIcon(Id("Icon.Patern_Diagonal")).gi_ptexTexture.Get(), nullptr);
+    EXPECT_NE(guiGetIcon(Id("InstallerImage.Folder")).gi_ptexTexture.Get(), nullptr);
   });
 }
 

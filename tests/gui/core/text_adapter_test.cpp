@@ -85,8 +85,8 @@ TEST_F(TextAdapter, AcceleratorMarksTakeNoRoom) {
     BOOL bMarks;
     const char *strLine;
   } aCases[] = {
-      {"&&x", TRUE, "&&x@0,0/10"},     {"&File", TRUE, "&File@0,0/20"}, {"&File", FALSE, "&File@0,0/25"},
-      {"a&", TRUE, "a&@0,0/10"},       {"&&&x", TRUE, "&&&x@0,0/10"},
+      {"&&x", TRUE, "&&x@0,0/10"}, {"&File", TRUE, "&File@0,0/20"}, {"&File", FALSE, "&File@0,0/25"},
+      {"a&", TRUE, "a&@0,0/10"},   {"&&&x", TRUE, "&&&x@0,0/10"},
   };
   for (const auto &c : aCases) {
     ta_ta.SetText(c.strText);
@@ -103,9 +103,9 @@ TEST_F(TextAdapter, WrappingBreaksAtSpacesOrBeforeWhatDoesNotFit) {
     SLONG slWidth;
     Strings astrLines;
   } aCases[] = {
-      {"abcde", 12, {"ab@0,0/10", "cd@0,9/10", "e@0,18/5"}},   // no space to break at
-      {"aa bb cc", 27, {"aa bb@0,0/25", "cc@0,9/10"}},          // a space ends the line
-      {"aa bbb", 22, {"aa@0,0/10", "bbb@0,9/15"}},              // the last word moves on
+      {"abcde", 12, {"ab@0,0/10", "cd@0,9/10", "e@0,18/5"}},  // no space to break at
+      {"aa bb cc", 27, {"aa bb@0,0/25", "cc@0,9/10"}},        // a space ends the line
+      {"aa bbb", 22, {"aa@0,0/10", "bbb@0,9/15"}},            // the last word moves on
       {"aa\nbb", 100, {"aa@0,0/10", "bb@0,9/10"}},
   };
   for (const auto &c : aCases) {

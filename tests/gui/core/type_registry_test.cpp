@@ -96,11 +96,11 @@ TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
                          &PostCreate);
   guiRegisterControlType(IDENT::FromText("Control.Own"), IDENT::FromText("Control.Parent"), &NewControl, &NoSetUp,
                          &PostCreate);
-  guiRegisterControlType(IDENT::FromText("Control.Orphan"), IDENT::FromText("Control.Missing"), &NewControl,
-                         &NoSetUp, &PostCreate);
+  guiRegisterControlType(IDENT::FromText("Control.Orphan"), IDENT::FromText("Control.Missing"), &NewControl, &NoSetUp,
+                         &PostCreate);
   Log().clear();
-  CGuiNode *pgn = guiCreateControlAt(gnt_ptnRoot, IDENT::FromText("Control.Own"), {1, 2, 30, 40},
-                                     IDENT::FromText("Ident.Own"));
+  CGuiNode *pgn =
+      guiCreateControlAt(gnt_ptnRoot, IDENT::FromText("Control.Own"), {1, 2, 30, 40}, IDENT::FromText("Ident.Own"));
   ASSERT_NE(pgn, nullptr);
   EXPECT_EQ(Log(), "post:Control.Grand post:Control.Parent post:Control.Own ");
   EXPECT_EQ(static_cast<CTestNode *>(pgn)->tn_strName, "Control.Grand;Control.Parent;Control.Own;");

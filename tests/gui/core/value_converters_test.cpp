@@ -15,8 +15,7 @@ CDataType *Type(const char *strName) { return mdFindDataTypeByName(strName); }
 class ValueConverter : public GuiFixture {
 protected:
   // The selection of the values, all of the named type.
-  template <class T>
-  CStaticStackArray<CMetaPointer> Selection(const char *strType, std::vector<T> &aValues) {
+  template <class T> CStaticStackArray<CMetaPointer> Selection(const char *strType, std::vector<T> &aValues) {
     CStaticStackArray<CMetaPointer> amp;
     for (T &t : aValues) amp.Push(CMetaPointer(Type(strType), &t));
     return amp;
@@ -80,10 +79,11 @@ TEST_F(ValueConverter, IntegersAndFloatsParseOnlyWholeText) {
     BOOL bTaken;
     const char *strOut;
   } aCases[] = {
-      {"SLONG", "-7", TRUE, "-7"},        {"SLONG", "7 apples", FALSE, "(error)"}, {"SLONG", "", FALSE, "(error)"},
-      {"UBYTE", "200", TRUE, "200"},      {"UBYTE", "300", TRUE, "44"},            {"SBYTE", "200", TRUE, "-56"},
-      {"UWORD", "65535", TRUE, "65535"},  {"ULONG", "4000000000", TRUE, "4000000000"},
-      {"FLOAT", "1.5", TRUE, "1.5"},      {"FLOAT", "1.5x", FALSE, "(error)"},
+      {"SLONG", "-7", TRUE, "-7"},       {"SLONG", "7 apples", FALSE, "(error)"},
+      {"SLONG", "", FALSE, "(error)"},   {"UBYTE", "200", TRUE, "200"},
+      {"UBYTE", "300", TRUE, "44"},      {"SBYTE", "200", TRUE, "-56"},
+      {"UWORD", "65535", TRUE, "65535"}, {"ULONG", "4000000000", TRUE, "4000000000"},
+      {"FLOAT", "1.5", TRUE, "1.5"},     {"FLOAT", "1.5x", FALSE, "(error)"},
   };
   for (const auto &c : aCases) {
     ULONG ulStorage = 0;  // room for any of the types

@@ -196,10 +196,18 @@ TEST_F(WindowAugment, EventKindsAndTheirAnswers) {
     SLONG slKeyState;
     BOOL bHandled;
   } aCases[] = {
-      {WEK_FOCUS_GAINED, 0, FALSE}, {WEK_APP_ACTIVATED, 0, FALSE}, {WEK_KEY, 0, FALSE},
-      {WEK_KEY, WKS_PRESSED, TRUE}, {WEK_UPDATE, 0, TRUE},         {WEK_PRE_IDLE, 0, TRUE},
-      {WEK_IDLE, 0, TRUE},          {WEK_TIMER, 0, TRUE},          {WEK_PAINT_BEGIN, 0, TRUE},
-      {WEK_PAINT_END, 0, TRUE},     {WEK_RESIZED, 0, TRUE},        {WEK_DISPLAY_CHANGED, 0, TRUE},
+      {WEK_FOCUS_GAINED, 0, FALSE},
+      {WEK_APP_ACTIVATED, 0, FALSE},
+      {WEK_KEY, 0, FALSE},
+      {WEK_KEY, WKS_PRESSED, TRUE},
+      {WEK_UPDATE, 0, TRUE},
+      {WEK_PRE_IDLE, 0, TRUE},
+      {WEK_IDLE, 0, TRUE},
+      {WEK_TIMER, 0, TRUE},
+      {WEK_PAINT_BEGIN, 0, TRUE},
+      {WEK_PAINT_END, 0, TRUE},
+      {WEK_RESIZED, 0, TRUE},
+      {WEK_DISPLAY_CHANGED, 0, TRUE},
       {99, 0, FALSE},
   };
   for (const auto &c : aCases) EXPECT_EQ(Send(pwnd, c.eKind, c.slKeyState), c.bHandled) << c.eKind;

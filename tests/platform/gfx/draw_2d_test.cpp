@@ -103,9 +103,9 @@ TEST(Draw2DCalls, StipplesAndPointSizes) {
 TEST_F(Draw2DTest, TexturedRectangleShowsTexelsTimesColour) {
   RegisterGfxTestTypes();
   gfuSetBlendType(GFU_BT_OPAQUE);
-  const ULONG aul[16] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF102030, 0xFF405060, 0xFF708090,
-                         0xFFA0B0C0, 0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444, 0xFF555555, 0xFF666666,
-                         0xFF777777, 0xFF888888};
+  const ULONG aul[16] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF102030, 0xFF405060,
+                         0xFF708090, 0xFFA0B0C0, 0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444,
+                         0xFF555555, 0xFF666666, 0xFF777777, 0xFF888888};
   Ptr<CStaticTexture> ptex(new (mdGetType<CStaticTexture>()) CStaticTexture);
   ptex->Create(4, 4, TXF_RGBA8, 0);
   ptex->SetPixels(aul);

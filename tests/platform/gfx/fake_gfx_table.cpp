@@ -1,6 +1,5 @@
 #include "tests/platform/gfx/fake_gfx_table.h"
 
-
 namespace {
 FakeGfxCalls g_fgc;
 
@@ -41,8 +40,8 @@ ULONG CreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL, GfxColorFormat) {
 }
 void UploadTexture(ULONG ulHandle, const void *pv, GfxColorFormat eFormat, INDEX, INDEX, INDEX iFace, INDEX) {
   const ULONG *pul = static_cast<const ULONG *>(pv);
-  const size_t ct = ulHandle >= 1 && ulHandle <= g_fgc.fgc_aulTextureTexels.size()
-                        ? g_fgc.fgc_aulTextureTexels[ulHandle - 1] : 0;
+  const size_t ct =
+      ulHandle >= 1 && ulHandle <= g_fgc.fgc_aulTextureTexels.size() ? g_fgc.fgc_aulTextureTexels[ulHandle - 1] : 0;
   g_fgc.fgc_aUploads.push_back({ulHandle, eFormat, iFace, std::vector<ULONG>(pul, pul + ct)});
 }
 // Program i is the address of entry i of this array, so tests can tell them

@@ -52,7 +52,7 @@ struct FakeGfxCalls {
   std::vector<Matrix44f> fgc_amProjections;
   std::vector<std::vector<FLOAT>> fgc_aafConstants;
   std::vector<FakeUpload> fgc_aUploads;
-  std::vector<ULONG> fgc_aulTextureTexels;  // by handle - 1
+  std::vector<ULONG> fgc_aulTextureTexels;    // by handle - 1
   std::vector<std::string> fgc_astrPrograms;  // texts given to CreateProgram
   void *fgc_pvVertexProgram = nullptr;
   void *fgc_pvPixelProgram = nullptr;

@@ -41,8 +41,8 @@ protected:
 
 TEST_F(FontTest, BuiltInFontLooksUpGlyphs) {
   ft_pfi->SetFont(ft_pfnt);
-  const std::pair<INDEX, INDEX> aCases[] = {{' ', 1}, {'!', 2}, {'A', 34}, {'}', 94}, {'~', 0},
-                                            {'\t', 0}, {127, 0}, {300, 0}, {-1, 0}};
+  const std::pair<INDEX, INDEX> aCases[] = {{' ', 1},  {'!', 2}, {'A', 34}, {'}', 94}, {'~', 0},
+                                            {'\t', 0}, {127, 0}, {300, 0},  {-1, 0}};
   for (const auto &c : aCases) EXPECT_EQ(Glyph(c.first), c.second) << c.first;
   EXPECT_EQ(ft_pfnt->fnt_afcFontCharacters.Count(), 96);
   EXPECT_EQ(ft_pfnt->fnt_aiCharacterLUT.Count(), 127);
@@ -66,10 +66,12 @@ TEST_F(FontTest, FixedWidthFollowsTheFont) {
   EXPECT_EQ(ft_pfi->GetFixedWidth(), 5);
   // Through the metadata system: the font's width, or 0 without a font.
   ft_pfi->fi_pixFixedWidth = 3;
-  mdNotifyChange(mdGetType<CFontInstance>(), static_cast<CObject *>(ft_pfi), mdGetType<Ptr<CFont>>(), &ft_pfi->fi_pfFont);
+  mdNotifyChange(mdGetType<CFontInstance>(), static_cast<CObject *>(ft_pfi), mdGetType<Ptr<CFont>>(),
+                 &ft_pfi->fi_pfFont);
   EXPECT_EQ(ft_pfi->fi_pixFixedWidth, 5);
   ft_pfi->fi_pfFont.Reset();
-  mdNotifyChange(mdGetType<CFontInstance>(), static_cast<CObject *>(ft_pfi), mdGetType<Ptr<CFont>>(), &ft_pfi->fi_pfFont);
+  mdNotifyChange(mdGetType<CFontInstance>(), static_cast<CObject *>(ft_pfi), mdGetType<Ptr<CFont>>(),
+                 &ft_pfi->fi_pfFont);
   EXPECT_EQ(ft_pfi->fi_pixFixedWidth, 0);
 }
 

@@ -14,8 +14,7 @@
 
 namespace {
 // The text logged while the function runs.
-template <class F>
-std::string Logged(F fn) {
+template <class F> std::string Logged(F fn) {
   conLog("--- info mark ---\n");
   fn();
   std::vector<std::string> astr = LoggedLines();
@@ -58,12 +57,12 @@ TEST_F(GfxInfoTest, SoftwareBackEndReport) {
   tex_iBaseMip = 1;
   const std::string str = Logged(&gfxInfo);
   EXPECT_EQ(tex_iMaxSize, 15);
-  for (const char *strPart : {"   Gfx API: Software Renderer\n", "    Window: 120 x 90\n", "    Vendor: Dalmoru\n",
-                              "  Anisotropic filtering: not supported\n", "         LOD bias range: not supported\n",
-                              "    Non-power-of-2 size: conditionally supported\n",
-                              "    Texture compression: not supported\n", "      Max size: 16384 x 16384 (",
-                              " Occlusion query: not supported\n", "  Vertex program version: 1.1\n",
-                              " Pixel program precision: low\n", "  GPU (hardware) skinning: enabled (2 weights)\n"}) {
+  for (const char *strPart :
+       {"   Gfx API: Software Renderer\n", "    Window: 120 x 90\n", "    Vendor: Dalmoru\n",
+        "  Anisotropic filtering: not supported\n", "         LOD bias range: not supported\n",
+        "    Non-power-of-2 size: conditionally supported\n", "    Texture compression: not supported\n",
+        "      Max size: 16384 x 16384 (", " Occlusion query: not supported\n", "  Vertex program version: 1.1\n",
+        " Pixel program precision: low\n", "  GPU (hardware) skinning: enabled (2 weights)\n"}) {
     EXPECT_NE(str.find(strPart), std::string::npos) << strPart << "\nin:\n" << str;
   }
   gfx_bBriefInfo = TRUE;

@@ -86,8 +86,8 @@ TEST_F(GfxStateTest, DeletingTheLastProgramDropsTheFreeRecordsBelowIt) {
 }
 
 TEST_F(GfxStateTest, MatrixConstantsAreTheHandComputedProducts) {
-  const Matrix34f mModel = {{1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7}};   // translation
-  const Matrix34f mView = {{0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3}};   // quarter turn about z
+  const Matrix34f mModel = {{1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7}};  // translation
+  const Matrix34f mView = {{0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3}};  // quarter turn about z
   const Matrix44f mProjection = {{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, -1, 0, 0, 1, 0}};
   gfxSetModelViewMatrices(mModel, mView);
   gfx_ftAPI.SetProjection(&mProjection);

@@ -63,8 +63,12 @@ CRecordingShader *NewRecordingShader(std::vector<ShaderRun> *paRuns, SLONG slRes
 }
 
 ScopedShaderLayer::ScopedShaderLayer(void)
-    : ssl_pshKeptDefault(sha_pshDefaultShader), ssl_pdsaKeptDefault(sha_pdsaDefaultArgs), ssl_gsKept(gfx_gsStatus),
-      ssl_iKeptMode(sha_iRenderingMode), ssl_bKeptOverlay(sha_bWireOverlay), ssl_ctKeptMax(sha_ctMaxPrimitives),
+    : ssl_pshKeptDefault(sha_pshDefaultShader),
+      ssl_pdsaKeptDefault(sha_pdsaDefaultArgs),
+      ssl_gsKept(gfx_gsStatus),
+      ssl_iKeptMode(sha_iRenderingMode),
+      ssl_bKeptOverlay(sha_bWireOverlay),
+      ssl_ctKeptMax(sha_ctMaxPrimitives),
       ssl_bKeptFog(efx_bFog) {
   RegisterShaderLayerTestTypes();
   ssl_pshDefault = NewRecordingShader(&ssl_aRuns);

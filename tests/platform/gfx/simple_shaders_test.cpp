@@ -21,7 +21,8 @@ protected:
 
 TEST_F(SimpleShaderTest, ProgramTextsReachTheApiAsWritten) {
   ASSERT_EQ(Fake().fgc_astrPrograms.size(), 12u);
-  EXPECT_EQ(Fake().fgc_astrPrograms[0], "ZVvs.1.1 \ndef  c0,   0.0, 0.5, 1.0, 0.25 \nm4x4 oPos, v0, c1 \nmov  oFog, c0.x \n");
+  EXPECT_EQ(Fake().fgc_astrPrograms[0],
+            "ZVvs.1.1 \ndef  c0,   0.0, 0.5, 1.0, 0.25 \nm4x4 oPos, v0, c1 \nmov  oFog, c0.x \n");
   EXPECT_EQ(Fake().fgc_astrPrograms[1], "ZVps.1.1! \nmov  r0, c0 \n");
   EXPECT_EQ(Fake().fgc_astrPrograms[7], "ZVps.1.1! \ntex  t0  \nmul  r0, t0, v0 \n");
   EXPECT_EQ(Fake().fgc_astrPrograms[8], Fake().fgc_astrPrograms[4]);

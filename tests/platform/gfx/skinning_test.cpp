@@ -40,8 +40,8 @@ const CHAR *const strOneWeightPosition =
 }  // namespace
 
 TEST_F(SkinningTest, OneWeightPositionGoesAfterTheDefinitions) {
-  const std::string strExpected = std::string("ZVvs.1.1 \ndef    c0, 0.0, 0.5, 1.0, 3.0 \n") +
-                                  strOneWeightPosition + "m4x4 oPos, r5, c1 \n";
+  const std::string strExpected =
+      std::string("ZVvs.1.1 \ndef    c0, 0.0, 0.5, 1.0, 3.0 \n") + strOneWeightPosition + "m4x4 oPos, r5, c1 \n";
   EXPECT_EQ(Skinned("ZVvs.1.1 \ndef    c0, 0.0, 0.5, 1.0, 3.0 \nm4x4 oPos, v0, c1 \n", 1, ssrPositionOnly),
             strExpected);
 }
@@ -59,8 +59,7 @@ TEST_F(SkinningTest, TemporaryIsTheFirstUnusedWholeToken) {
   };
   for (const auto &c : acases) {
     const std::string strOut = Skinned((std::string("def c0, 0, 0, 0, 0 \n") + c.strBody).c_str(), 1, ssrPositionOnly);
-    EXPECT_NE(strOut.find(std::string("dp4  ") + c.strExpectedTemp + ".x, v0, r2 \n"), std::string::npos)
-        << c.strBody;
+    EXPECT_NE(strOut.find(std::string("dp4  ") + c.strExpectedTemp + ".x, v0, r2 \n"), std::string::npos) << c.strBody;
   }
 }
 
@@ -103,8 +102,7 @@ TEST_F(SkinningTest, InsertionPointFollowsTheDefinitions) {
 
 TEST_F(SkinningTest, MoreWeightsBlendAllBonesAndTheTangent) {
   const ShaderSkinRegisters ssr = {20, 4, 3, 0, 1, 2};
-  const std::string strOut =
-      Skinned("def c0, 0, 0, 0, 0 \nmov  r0, v2.w \nm4x4 oPos, v0, c1 \n", 4, ssr);
+  const std::string strOut = Skinned("def c0, 0, 0, 0, 0 \nmov  r0, v2.w \nm4x4 oPos, v0, c1 \n", 4, ssr);
   const CHAR *const astrExpected[] = {
       "def  c255, 1.0, 0.5, 0.0, 765.01 \nmul  r0, v4, c255.w \nmov  r1.xyz, v3 \n",
       "dp3  r1.w,  r1,   c255.x \nadd  r1.w, -r1.w, c255.x \nmov  a0.x, r0.x \nmul  r2, r1.x, c[a0.x +20] \n",
@@ -139,12 +137,10 @@ TEST_F(SkinningTest, UnskinnableProgramsGiveTheSourceOrNothing) {
   EXPECT_EQ(Skinned(strSource, -3, ssrPositionOnly), strSource);
   EXPECT_EQ(Skinned(strSource, 5, ssrPositionOnly), "");
   // r5 to r11 all in use: the position finds no temporary.
-  EXPECT_EQ(Skinned("def c0, 0, 0, 0, 0 \nmov r5, r6 \nmov r7, r8 \nmov r9, r10 \nmov r11, v0 \n", 1,
-                    ssrPositionOnly),
+  EXPECT_EQ(Skinned("def c0, 0, 0, 0, 0 \nmov r5, r6 \nmov r7, r8 \nmov r9, r10 \nmov r11, v0 \n", 1, ssrPositionOnly),
             "");
   // Only r11 left: the position gets it, the normal none.
-  EXPECT_EQ(Skinned("def c0, 0, 0, 0, 0 \nmov r5, r6 \nmov r7, r8 \nmov r9, r10 \nmov r0, v0 \n", 1,
-                    ssrWithNormal),
+  EXPECT_EQ(Skinned("def c0, 0, 0, 0, 0 \nmov r5, r6 \nmov r7, r8 \nmov r9, r10 \nmov r0, v0 \n", 1, ssrWithNormal),
             "");
   EXPECT_EQ(Skinned("", 1, ssrPositionOnly), strOneWeightPosition);
 }

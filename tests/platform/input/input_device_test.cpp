@@ -118,11 +118,11 @@ TEST_F(InputDeviceKeyboardMouse, EveryStateOfAFrameHasItsValue) {
     std::vector<BOOL> abPresses;  // TRUE down, FALSE up, in the frame
     FLOAT fExpected;
   } aCases[] = {
-    {"held, let go and pressed again", TRUE, {FALSE, TRUE}, 0.75f},
-    {"held, tapped once more", TRUE, {FALSE, TRUE, FALSE}, 0.2f},
-    {"released only", TRUE, {FALSE}, 0.5f},
-    {"a repeated press of a held key", TRUE, {TRUE}, 1.0f},
-    {"up without down", FALSE, {FALSE}, 0.0f},
+      {"held, let go and pressed again", TRUE, {FALSE, TRUE}, 0.75f},
+      {"held, tapped once more", TRUE, {FALSE, TRUE, FALSE}, 0.2f},
+      {"released only", TRUE, {FALSE}, 0.5f},
+      {"a repeated press of a held key", TRUE, {TRUE}, 1.0f},
+      {"up without down", FALSE, {FALSE}, 0.0f},
   };
   for (const Case &c : aCases) {
     km_pkmd->Reset();
@@ -224,11 +224,11 @@ TEST_F(InputDeviceKeyboardMouse, MouseMovementScalesWithTimeAndSensitivity) {
     SLONG slDX, slDY;
     FLOAT fXPlus, fXMinus, fYPlus, fYMinus;
   } aCases[] = {
-    {"50 updates a second", FALSE, FALSE, 1.0f, 0.02f, 10, 0, 0.5f, 0, 0, 0},
-    {"smoothed from rest", TRUE, FALSE, 1.0f, 0.02f, 10, 0, 0.25f, 0, 0, 0},
-    {"left and down", FALSE, FALSE, 2.0f, 0.02f, -10, 4, 0, 1.0f, 0.4f, 0},
-    {"inverted", FALSE, TRUE, 1.0f, 0.02f, 0, 4, 0, 0, 0, 0.2f},
-    {"a long frame counts as a tenth", FALSE, FALSE, 1.0f, 1.0f, 10, 0, 0.1f, 0, 0, 0},
+      {"50 updates a second", FALSE, FALSE, 1.0f, 0.02f, 10, 0, 0.5f, 0, 0, 0},
+      {"smoothed from rest", TRUE, FALSE, 1.0f, 0.02f, 10, 0, 0.25f, 0, 0, 0},
+      {"left and down", FALSE, FALSE, 2.0f, 0.02f, -10, 4, 0, 1.0f, 0.4f, 0},
+      {"inverted", FALSE, TRUE, 1.0f, 0.02f, 0, 4, 0, 0, 0, 0.2f},
+      {"a long frame counts as a tenth", FALSE, FALSE, 1.0f, 1.0f, 10, 0, 0.1f, 0, 0, 0},
   };
   for (const Case &c : aCases) {
     inp_bMouseSmoothing = c.bSmoothing;
@@ -312,31 +312,31 @@ TEST_F(InputDeviceKeyboardMouse, ControlsAreNamedAsTheirTablesSay) {
     const char *strName;
     const char *strDisplay;
   } aCases[] = {
-    {-1, "", ""},
-    {0, "None", ""},
-    {1, "Enter", "Ok"},
-    {2, "Back", "Back"},
-    {11, "F4", "Function 4"},
-    {12, "1", "1"},
-    {23, "=", "="},
-    {24, "Q", "Q"},
-    {57, "/", "/"},
-    {58, "F1", "ZODUKbdMInput.F1=F1"},
-    {66, "F9", "ZODUKbdMInput.F9=F9"},
-    {70, "Escape", "ZODUKbdMInput.Escape=Escape"},
-    {74, "Caps Lock", "ZODUKbdMInput.CapsLock=Caps Lock"},
-    {82, "Right Alt", "ZODUKbdMInput.RightAlt=Right Alt"},
-    {83, "Arrow Up", "ZODUKbdMInput.ArrowUp=Arrow Up"},
-    {95, "Pause", "ZODUKbdMInput.Puse=Pause"},
-    {106, "Num .", "ZODUKbdMInput.Num.=Num ."},
-    {112, "Num Enter", "ZODUKbdMInput.NumEnter=Num Enter"},
-    {113, "Mouse Button 1", "ZODUKbdMInput.MouseButton1=Mouse Button 1"},
-    {117, "Mouse Button 5", "ZODUKbdMInput.MouseButton5=Mouse Button 5"},
-    {118, "Mouse Wheel Up", "ZODUKbdMInput.MouseWheelUp=Mouse Wheel Up"},
-    {119, "Mouse Wheel Down", "ZODUKbdMInput.MouseWheelDown=Mouse Wheel Down"},
-    {120, "Mouse X+", "ZODUKbdMInput.MouseX+=Mouse X+"},
-    {123, "Mouse Y-", "ZODUKbdMInput.MouseY-=Mouse Y-"},
-    {124, "", ""},
+      {-1, "", ""},
+      {0, "None", ""},
+      {1, "Enter", "Ok"},
+      {2, "Back", "Back"},
+      {11, "F4", "Function 4"},
+      {12, "1", "1"},
+      {23, "=", "="},
+      {24, "Q", "Q"},
+      {57, "/", "/"},
+      {58, "F1", "ZODUKbdMInput.F1=F1"},
+      {66, "F9", "ZODUKbdMInput.F9=F9"},
+      {70, "Escape", "ZODUKbdMInput.Escape=Escape"},
+      {74, "Caps Lock", "ZODUKbdMInput.CapsLock=Caps Lock"},
+      {82, "Right Alt", "ZODUKbdMInput.RightAlt=Right Alt"},
+      {83, "Arrow Up", "ZODUKbdMInput.ArrowUp=Arrow Up"},
+      {95, "Pause", "ZODUKbdMInput.Puse=Pause"},
+      {106, "Num .", "ZODUKbdMInput.Num.=Num ."},
+      {112, "Num Enter", "ZODUKbdMInput.NumEnter=Num Enter"},
+      {113, "Mouse Button 1", "ZODUKbdMInput.MouseButton1=Mouse Button 1"},
+      {117, "Mouse Button 5", "ZODUKbdMInput.MouseButton5=Mouse Button 5"},
+      {118, "Mouse Wheel Up", "ZODUKbdMInput.MouseWheelUp=Mouse Wheel Up"},
+      {119, "Mouse Wheel Down", "ZODUKbdMInput.MouseWheelDown=Mouse Wheel Down"},
+      {120, "Mouse X+", "ZODUKbdMInput.MouseX+=Mouse X+"},
+      {123, "Mouse Y-", "ZODUKbdMInput.MouseY-=Mouse Y-"},
+      {124, "", ""},
   };
   for (const Case &c : aCases) {
     EXPECT_STREQ(km_pkmd->GetControlName(c.iControl).Text(), c.strName) << c.iControl;

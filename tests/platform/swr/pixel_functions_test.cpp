@@ -116,11 +116,12 @@ TEST_F(PixelFuncTest, DepthOnlyFunctions) {
 TEST_F(PixelFuncTest, BakersLightOnlyTheFacingSide) {
   // An identity light projection and a depth map that lets everything
   // through.
-  for (INDEX i = 0; i < 4; i++) SetConstant(i, {i == 0 ? 1.0f : 0, i == 1 ? 1.0f : 0, i == 2 ? 1.0f : 0, i == 3 ? 1.0f : 0});
+  for (INDEX i = 0; i < 4; i++)
+    SetConstant(i, {i == 0 ? 1.0f : 0, i == 1 ? 1.0f : 0, i == 2 ? 1.0f : 0, i == 3 ? 1.0f : 0});
   const ULONG aulDepthMap[1] = {Bits(1.0f)};
   rasSetTexture(0, aulDepthMap, 1, 1);
   ras_rs.rs_avAttribute[1] = {0.1f, 0.1f, 0.1f, 1};
-  SetConstant(11, {0, 0, 1, 1.0f});             // towards +z, no power
+  SetConstant(11, {0, 0, 1, 1.0f});                          // towards +z, no power
   SetConstant(12, {AsFloat(0x00808080), AsFloat(0), 0, 0});  // sun grey, no sky, additive
   SetConstant(14, {0, 0, 0, 0});
   // Facing away: only the alpha changes.

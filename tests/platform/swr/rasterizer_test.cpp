@@ -163,10 +163,10 @@ TEST_F(RasterizerTest, LinesLeavingTheViewReachItsEdge) {
     SLONG slColumn, slRow;  // the one of them that is not -1 is fixed
     SLONG slFirst, slLast;  // the pixels lit along the other
   } aCases[] = {
-    {3.5f, 0.5f, 3.5f, 20.5f, 3, -1, 0, 15},   // downward past the last row
-    {4.5f, 20.5f, 4.5f, 0.5f, 4, -1, 0, 15},   // drawn from outside
-    {0.5f, 6.5f, 30.5f, 6.5f, -1, 6, 0, 15},   // past the last column
-    {5.5f, 2.5f, 5.5f, 12.5f, 5, -1, 2, 11},   // inside: the last point stays out
+      {3.5f, 0.5f, 3.5f, 20.5f, 3, -1, 0, 15},  // downward past the last row
+      {4.5f, 20.5f, 4.5f, 0.5f, 4, -1, 0, 15},  // drawn from outside
+      {0.5f, 6.5f, 30.5f, 6.5f, -1, 6, 0, 15},  // past the last column
+      {5.5f, 2.5f, 5.5f, 12.5f, 5, -1, 2, 11},  // inside: the last point stays out
   };
   for (const Case &c : aCases) {
     std::fill(rt_aulColor.begin(), rt_aulColor.end(), 0u);
@@ -226,7 +226,8 @@ TEST_F(RasterizerTest, PerspectiveTexturingMatchesAnIndependentReference) {
       const SLONG iu = SLONG(std::floor(dTu)), iv = SLONG(std::floor(dTv));
       const SLONG fu = SLONG(std::lround((dTu - iu) * 255)), fv = SLONG(std::lround((dTv - iv) * 255));
       auto T = [](SLONG x, SLONG y) { return aulTexture[(y & 3) * 4 + (x & 3)]; };
-      const COLOR colRef = colLerp(colLerp(T(iu, iv), T(iu + 1, iv), fu), colLerp(T(iu, iv + 1), T(iu + 1, iv + 1), fu), fv);
+      const COLOR colRef =
+          colLerp(colLerp(T(iu, iv), T(iu + 1, iv), fu), colLerp(T(iu, iv + 1), T(iu + 1, iv + 1), fu), fv);
       const COLOR col = At(px, py);
       EXPECT_NEAR(colRed(col), colRed(colRef), 2) << px << "," << py;
       EXPECT_NEAR(colGreen(col), colGreen(colRef), 2) << px << "," << py;

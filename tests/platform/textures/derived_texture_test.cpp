@@ -15,10 +15,7 @@ namespace {
 class DerivedTexture : public ::testing::Test {
 protected:
   void SetUp() override { RegisterTextureTestTypes(); }
-  template <class T>
-  static Ptr<T> New(void) {
-    return Ptr<T>(new (mdGetType<T>()) T);
-  }
+  template <class T> static Ptr<T> New(void) { return Ptr<T>(new (mdGetType<T>()) T); }
   static void Changed(CColorTexture *ptxc, void *pvMember) {
     mdNotifyChange(mdGetType<CColorTexture>(), static_cast<CObject *>(ptxc), nullptr, pvMember);
   }

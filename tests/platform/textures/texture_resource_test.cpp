@@ -132,7 +132,7 @@ TEST_F(TextureResource, DefaultTextureHasFourQuartersBetweenBlackLines) {
   const struct {
     INDEX iColumn, iRow;
     ULONG ulColor;
-  } acase[] = {{0, 0, 0xFF000000},  {1, 1, 0xFF00FF00},   {17, 1, 0xFF00FFFF}, {1, 17, 0xFFFF00FF},
+  } acase[] = {{0, 0, 0xFF000000},   {1, 1, 0xFF00FF00},  {17, 1, 0xFF00FFFF}, {1, 17, 0xFFFF00FF},
                {17, 17, 0xFFFFFF00}, {16, 5, 0xFF000000}, {31, 31, 0xFFFFFF00}};
   for (const auto &c : acase) EXPECT_EQ(pul[c.iRow * 32 + c.iColumn], c.ulColor) << c.iColumn << "," << c.iRow;
   // Read-only pixels leave the content as the newer data.
@@ -193,8 +193,8 @@ TEST_F(TextureResource, FilesReadBackTheSamePixels) {
 
 TEST_F(TextureResource, OldVersionsAreMigratedOrRefused) {
   const std::vector<ULONG> aul = Ramp(16, 0xFF);
-  EXPECT_EQ(LoadError(Save(RawTexture(4, 4, TXF_RGBA8, 0, aul), "v3.tex", 3)).rfind(
-                "Cannot load texture in too old format; please recreate! (", 0),
+  EXPECT_EQ(LoadError(Save(RawTexture(4, 4, TXF_RGBA8, 0, aul), "v3.tex", 3))
+                .rfind("Cannot load texture in too old format; please recreate! (", 0),
             0u);
 
   // Version 6 kept four bytes before the packed data.
@@ -293,13 +293,11 @@ TEST_F(TextureResource, ReloadFindsTheContentMarkerNearItsPosition) {
     SLONG slLength;
     bool bReloads;
   } acase[] = {
-      {0, 64, true},
-      {119, 64, true},    // the marker's last possible place in the scratch read
-      {120, 64, false},   // "Texture has no content saved."
-      {10, 96, true},     // width x height x 6
-      {10, 97, false},    // one more
-      {10, 0, false},
-      {10, -5, false},
+      {0, 64, true},    {119, 64, true},  // the marker's last possible place in the scratch read
+      {120, 64, false},                   // "Texture has no content saved."
+      {10, 96, true},                     // width x height x 6
+      {10, 97, false},                    // one more
+      {10, 0, false},   {10, -5, false},
   };
   for (const auto &c : acase) {
     const std::string strName = "reload" + std::to_string(c.slPadding) + "_" + std::to_string(c.slLength) + ".tex";
@@ -329,9 +327,9 @@ TEST_F(TextureResource, ReleasedContentComesBackFromItsFile) {
                                      ptex->tx_aubContent.sa_pArray + ptex->tx_aubContent.Count());
   ptex->tx_aubContent.Clear();
   EXPECT_TRUE(ptex->ReloadContent(FALSE));
-  EXPECT_EQ(std::vector<UBYTE>(ptex->tx_aubContent.sa_pArray,
-                               ptex->tx_aubContent.sa_pArray + ptex->tx_aubContent.Count()),
-            aubStored);
+  EXPECT_EQ(
+      std::vector<UBYTE>(ptex->tx_aubContent.sa_pArray, ptex->tx_aubContent.sa_pArray + ptex->tx_aubContent.Count()),
+      aubStored);
   EXPECT_EQ(TopLevels(ptex), aul);
   // Without a known position only an image file of the same name serves.
   ptex->tx_slContentPos = -1;
@@ -380,7 +378,7 @@ TEST(ImageProcNoise, SamplesTheAlphaOfTheNearestTexel) {
   Ptr<CStaticTexture> ptex = NewTexture(256, 256, TXF_RGBA8, 0, aul);
   EXPECT_EQ(texSampleNoise(0.25f, 0.5f, 0, 1.0f, ptex), 1.0f);
   EXPECT_EQ(texSampleNoise(0.125f, 0.25f, 0, 2.0f, ptex), 1.0f);
-  EXPECT_EQ(texSampleNoise(1.25f, -0.5f, 0, 1.0f, ptex), 1.0f);  // wraps both ways
+  EXPECT_EQ(texSampleNoise(1.25f, -0.5f, 0, 1.0f, ptex), 1.0f);               // wraps both ways
   EXPECT_EQ(texSampleNoise(-1e-9f, -1e-9f, 0, 1.0f, ptex), 128.0f / 255.0f);  // just below 1 is the last texel
   EXPECT_EQ(texSampleNoise(0.3f, 0.3f, 0, 1.0f, ptex), 0.0f);
 }
@@ -493,7 +491,8 @@ TEST_F(TextureResource, FileNameListNamesTheSourceImage) {
     ptex->GetSourceFileName(strName, strExtras);
     EXPECT_STREQ(strName.Text(), ptex->GetFileName().Text()) << c.strFile;
     const std::string strFileName = strName.Text();
-    const std::string strExpected = "\"first\"\"" + strFileName.substr(0, strFileName.rfind('/') + 1) + c.strSource + "\"";
+    const std::string strExpected =
+        "\"first\"\"" + strFileName.substr(0, strFileName.rfind('/') + 1) + c.strSource + "\"";
     EXPECT_EQ(std::string(strExtras.Text()), strExpected) << c.strFile;
   }
 }

@@ -21,9 +21,9 @@ TEST(TextureUploadFiltering, DigitsAreNormalisedIntoAFilter) {
     INDEX iSetting, iNormalised;
     GfxTexFilter eFilter;
   } acase[] = {
-      {22, 22, GFX_BILINEAR_BILINEAR_LINEAR},   {122, 122, GFX_NEAREST_BILINEAR_LINEAR},
-      {210, 210, GFX_BILINEAR_NEAREST_NONE},    {999, 222, GFX_BILINEAR_BILINEAR_LINEAR},
-      {0, 10, GFX_NEAREST_NEAREST_NONE},        {-5, 10, GFX_NEAREST_NEAREST_NONE},
+      {22, 22, GFX_BILINEAR_BILINEAR_LINEAR}, {122, 122, GFX_NEAREST_BILINEAR_LINEAR},
+      {210, 210, GFX_BILINEAR_NEAREST_NONE},  {999, 222, GFX_BILINEAR_BILINEAR_LINEAR},
+      {0, 10, GFX_NEAREST_NEAREST_NONE},      {-5, 10, GFX_NEAREST_NEAREST_NONE},
   };
   for (const Case &c : acase) {
     tex_iFiltering = c.iSetting;
@@ -48,12 +48,12 @@ TEST(TextureUploadFiltering, DigitsAreNormalisedIntoAFilter) {
 namespace {
 class TextureUpload : public ::testing::Test {
 protected:
-  INDEX tu_aiSaved[7] = {tex_iQuality, lmp_iQuality, tex_iMaxSize, lmp_iMaxSize, tex_iBaseMip, lmp_iBaseMip,
-                         tex_bColorizeMipmaps};
+  INDEX tu_aiSaved[7] = {tex_iQuality, lmp_iQuality, tex_iMaxSize,        lmp_iMaxSize,
+                         tex_iBaseMip, lmp_iBaseMip, tex_bColorizeMipmaps};
   GfxCapabilities tu_gcSaved = gfx_gcCapabilities;
   void SetUp() override { RegisterTextureTestTypes(); }
   void TearDown() override {
-    INDEX *apiVars[7] = {&tex_iQuality, &lmp_iQuality, &tex_iMaxSize, &lmp_iMaxSize,
+    INDEX *apiVars[7] = {&tex_iQuality, &lmp_iQuality, &tex_iMaxSize,        &lmp_iMaxSize,
                          &tex_iBaseMip, &lmp_iBaseMip, &tex_bColorizeMipmaps};
     for (INDEX i = 0; i < 7; i++) *apiVars[i] = tu_aiSaved[i];
     gfx_gcCapabilities = tu_gcSaved;
@@ -125,11 +125,11 @@ TEST_F(TextureUpload, DownscaleCounts) {
     ULONG ulFlags;
     INDEX iBaseMip, iMaxSize, ctExpected;
   } acase[] = {
-      {4096, 0, 0, 11, 1},              // budget 2048 x 2048 pixels
-      {8192, TXF_CONSTANT, 0, 11, 1},   // only the device limit counts
-      {8192, TXF_CONSTANT, 4, 11, 1},   // and base mips do not
+      {4096, 0, 0, 11, 1},             // budget 2048 x 2048 pixels
+      {8192, TXF_CONSTANT, 0, 11, 1},  // only the device limit counts
+      {8192, TXF_CONSTANT, 4, 11, 1},  // and base mips do not
       {1024, 0, 4, 11, 4},
-      {64, 0, 4, 11, 0},                // 4096 pixels are never skipped
+      {64, 0, 4, 11, 0},  // 4096 pixels are never skipped
       {256, 0, 0, 5, 3},
   };
   for (const auto &c : acase) {

@@ -78,7 +78,8 @@ void ApplicationMain(void) {
   CallConsole("texInfo");
   CallConsole("gfxInfo");
   std::string strText;
-  for (const std::string &str : LoggedLines()) strText = str == "--- wiring mark ---" ? std::string() : strText + str + "\n";
+  for (const std::string &str : LoggedLines())
+    strText = str == "--- wiring mark ---" ? std::string() : strText + str + "\n";
   Check(strText.find("Textures report...") != std::string::npos, "texInfo printed its report");
   Check(strText.find("   Gfx API: Software Renderer") != std::string::npos, "gfxInfo printed its report");
   CSmartObject::Release(ptex);

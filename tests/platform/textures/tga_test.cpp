@@ -50,8 +50,7 @@ TEST_F(TgaTest, EveryOriginComesOutUpright) {
       for (int iBits : {24, 32}) {
         std::vector<uint32_t> aul = g_aul3x3;
         if (iBits == 32) aul[4] = 0x80000005;
-        const std::string strPath =
-            Write("image.tga", tgaEncode(aul, 3, 3, iBits, TgaOrigin(iOrigin), bRunLength));
+        const std::string strPath = Write("image.tga", tgaEncode(aul, 3, 3, iBits, TgaOrigin(iOrigin), bRunLength));
         INDEX iW = 0, iH = 0;
         BOOL bAlpha = FALSE;
         const std::vector<ULONG> aulOut = Load(strPath, iW, iH, bAlpha);

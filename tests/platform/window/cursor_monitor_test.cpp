@@ -30,18 +30,20 @@ TEST(CursorMonitorLayouts, UsableDesktop) {
     std::vector<WndMonitor> amon;
     Box2l boxExpected;
   } aCases[] = {
-    {"single, task bar at the bottom", {Monitor(TRUE, {0, 0, 1024, 768}, {0, 0, 1024, 738})}, {0, 0, 1024, 738}},
-    {"primary left with task bar, second right",
-     {Monitor(TRUE, {0, 0, 1024, 768}, {0, 0, 1024, 738}), Monitor(FALSE, {1024, 0, 2304, 1024}, {1024, 0, 2304, 1024})},
-     {0, 0, 2304, 738}},
-    {"second monitor's task bar on its far side",
-     {Monitor(FALSE, {1024, 0, 2048, 768}, {1024, 0, 2048, 728}), Monitor(TRUE, {0, 0, 1024, 768}, {0, 0, 1024, 768})},
-     {0, 0, 2048, 728}},
-    {"task bar on the left of a left monitor",
-     {Monitor(TRUE, {0, 0, 800, 600}, {0, 0, 800, 600}), Monitor(FALSE, {-800, 0, 0, 600}, {-760, 0, 0, 600})},
-     {-760, 0, 800, 600}},
-    {"empty", {}, {0, 0, 640, 480}},
-    {"no primary", {Monitor(FALSE, {0, 0, 800, 600}, {0, 0, 800, 600})}, {0, 0, 640, 480}},
+      {"single, task bar at the bottom", {Monitor(TRUE, {0, 0, 1024, 768}, {0, 0, 1024, 738})}, {0, 0, 1024, 738}},
+      {"primary left with task bar, second right",
+       {Monitor(TRUE, {0, 0, 1024, 768}, {0, 0, 1024, 738}),
+        Monitor(FALSE, {1024, 0, 2304, 1024}, {1024, 0, 2304, 1024})},
+       {0, 0, 2304, 738}},
+      {"second monitor's task bar on its far side",
+       {Monitor(FALSE, {1024, 0, 2048, 768}, {1024, 0, 2048, 728}),
+        Monitor(TRUE, {0, 0, 1024, 768}, {0, 0, 1024, 768})},
+       {0, 0, 2048, 728}},
+      {"task bar on the left of a left monitor",
+       {Monitor(TRUE, {0, 0, 800, 600}, {0, 0, 800, 600}), Monitor(FALSE, {-800, 0, 0, 600}, {-760, 0, 0, 600})},
+       {-760, 0, 800, 600}},
+      {"empty", {}, {0, 0, 640, 480}},
+      {"no primary", {Monitor(FALSE, {0, 0, 800, 600}, {0, 0, 800, 600})}, {0, 0, 640, 480}},
   };
   for (const Case &c : aCases) {
     CStaticStackArray<WndMonitor> amon;
@@ -91,12 +93,8 @@ TEST_F(CursorMonitor, TypedText) {
     const char *strText;
     std::string strExpected;
   } aCases[] = {
-    {{}, 0x1E, "a", "a"},
-    {{}, 0x12, "\xC3\xA9", "\xC3\xA9"},
-    {{0x1D}, 0x1E, "a", "<none>"},
-    {{0x138}, 0x1E, "a", "<none>"},
-    {{0x2A}, 0x1E, "A", "A"},
-    {{}, 0x3B, nullptr, "<none>"},
+      {{}, 0x1E, "a", "a"},           {{}, 0x12, "\xC3\xA9", "\xC3\xA9"}, {{0x1D}, 0x1E, "a", "<none>"},
+      {{0x138}, 0x1E, "a", "<none>"}, {{0x2A}, 0x1E, "A", "A"},           {{}, 0x3B, nullptr, "<none>"},
   };
   for (const Case &c : aCases) {
     std::string strSeen = "<not called>";

@@ -44,11 +44,21 @@ TEST_F(DisplayModeTest, RefreshRateAndDepthFallBack) {
     std::vector<std::string> astrLog;
   } acase[] = {
       // 85 Hz is not offered: one warning, then the system's rate.
-      {{{800, 600, 32, 60}}, 800, 600, 32, 85, TRUE,
+      {{{800, 600, 32, 60}},
+       800,
+       600,
+       32,
+       85,
+       TRUE,
        {"CDS: 85 Hz refresh rate is not supported.", "  CDS: mode set to 800x600x32"}},
       // No 32-bit mode: the 24-bit one.
       {{{800, 600, 24, 60}}, 800, 600, 32, 0, TRUE, {"  CDS: mode set to 800x600x24"}},
-      {{{640, 480, 16, 60}, {640, 480, 15, 75}}, 640, 480, 16, 75, TRUE,
+      {{{640, 480, 16, 60}, {640, 480, 15, 75}},
+       640,
+       480,
+       16,
+       75,
+       TRUE,
        {"CDS: 75 Hz refresh rate is not supported.", "  CDS: mode set to 640x480x16"}},
       // Other depths are the system's choice.
       {{{1024, 768, 24, 60}}, 1024, 768, 8, 0, TRUE, {"  CDS: mode set to 1024x768x0"}},

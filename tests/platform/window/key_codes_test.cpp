@@ -11,25 +11,34 @@ protected:
 };
 
 TEST_F(KeyCodes, ScanCodes) {
-  struct { SLONG slScan, slKey; } aCases[] = {
-    {0x11D, 115}, {0x1D, 114}, {0x02, 17}, {0x2B, 44}, {0x58, 92}, {0x01, 96},
-    {0x52, 144}, {0x11C, 165}, {0x37, 162}, {0x00, -1}, {0x1FF, -1}, {512, -1}, {-1, -1},
+  struct {
+    SLONG slScan, slKey;
+  } aCases[] = {
+      {0x11D, 115}, {0x1D, 114}, {0x02, 17}, {0x2B, 44},  {0x58, 92}, {0x01, 96}, {0x52, 144},
+      {0x11C, 165}, {0x37, 162}, {0x00, -1}, {0x1FF, -1}, {512, -1},  {-1, -1},
   };
   for (const auto &c : aCases) EXPECT_EQ(inpScanCodeToKey(c.slScan), c.slKey) << std::hex << c.slScan;
 }
 
 TEST_F(KeyCodes, Characters) {
-  struct { CHAR ch; SLONG slKey; } aCases[] = {
-    {'a', 48}, {'A', 48}, {'!', -1}, {'1', 17}, {'*', 162}, {'+', 164}, {'-', 27},
-    {'`', 97}, {' ', 102}, {13, 101}, {'\\', 44}, {CHAR(0xE9), -1}, {CHAR(0xFF), -1},
+  struct {
+    CHAR ch;
+    SLONG slKey;
+  } aCases[] = {
+      {'a', 48}, {'A', 48},  {'!', -1}, {'1', 17},  {'*', 162},       {'+', 164},       {'-', 27},
+      {'`', 97}, {' ', 102}, {13, 101}, {'\\', 44}, {CHAR(0xE9), -1}, {CHAR(0xFF), -1},
   };
   for (const auto &c : aCases) EXPECT_EQ(inpCharToKey(c.ch), c.slKey) << int(UBYTE(c.ch));
 }
 
 TEST_F(KeyCodes, Names) {
-  struct { SLONG slKey; BOOL bShort; const char *strName; } aCases[] = {
-    {119, 1, "RW"}, {119, 0, "Right Win"}, {300, 0, "error"}, {-1, 1, "error"}, {0, 0, ""},
-    {96, 1, "Esc"}, {99, 1, "Tab"}, {135, 1, "End"}, {44, 0, "\\"}, {154, 1, "N."},
+  struct {
+    SLONG slKey;
+    BOOL bShort;
+    const char *strName;
+  } aCases[] = {
+      {119, 1, "RW"}, {119, 0, "Right Win"}, {300, 0, "error"}, {-1, 1, "error"}, {0, 0, ""},
+      {96, 1, "Esc"}, {99, 1, "Tab"},        {135, 1, "End"},   {44, 0, "\\"},    {154, 1, "N."},
   };
   for (const auto &c : aCases) EXPECT_STREQ(inpGetKeyName(c.slKey, c.bShort).Text(), c.strName) << c.slKey;
 }

@@ -53,11 +53,30 @@ TEST(MetaBinaryWriterItems, GoldenBytesOfEachItem) {
       {"raw of nothing", [](CBinaryMetaWriter &w) { w.WriteRaw("X", aubRaw, 0); }, ""},
       {"string", [](CBinaryMetaWriter &w) { w.WriteString("Name", "a\n\xC3\xA9"); }, "04000000610ac3a9"},
       {"empty string", [](CBinaryMetaWriter &w) { w.WriteString("Name", ""); }, "00000000"},
-      {"block with tag", [](CBinaryMetaWriter &w) { w.BeginBlock("Info", "INFO"); w.EndBlock(); }, "494e464f"},
-      {"block without tag", [](CBinaryMetaWriter &w) { w.BeginBlock("Struct", ""); w.EndBlock(); }, ""},
-      {"list with tag", [](CBinaryMetaWriter &w) { w.BeginList("Idents", "IDNT", 2); w.EndList(); },
+      {"block with tag",
+       [](CBinaryMetaWriter &w) {
+         w.BeginBlock("Info", "INFO");
+         w.EndBlock();
+       },
+       "494e464f"},
+      {"block without tag",
+       [](CBinaryMetaWriter &w) {
+         w.BeginBlock("Struct", "");
+         w.EndBlock();
+       },
+       ""},
+      {"list with tag",
+       [](CBinaryMetaWriter &w) {
+         w.BeginList("Idents", "IDNT", 2);
+         w.EndList();
+       },
        "49444e5402000000"},
-      {"list without tag", [](CBinaryMetaWriter &w) { w.BeginList("L", "", 3); w.EndList(); }, "03000000"},
+      {"list without tag",
+       [](CBinaryMetaWriter &w) {
+         w.BeginList("L", "", 3);
+         w.EndList();
+       },
+       "03000000"},
       {"finish", [](CBinaryMetaWriter &w) { w.Finish(); }, "4d455441454e4420"},
   };
   for (const auto &c : aCases) EXPECT_EQ(GoldenHex(BytesOf(c.fnWrite)), c.strHex) << c.strWhat;
@@ -68,7 +87,11 @@ TEST(MetaBinaryWriterItems, HeaderCarriesMarkVersionAndVersionText) {
   const CString strVersion = mdGetMetaVersionText();
   ASSERT_EQ(str.size(), size_t(20 + strVersion.Length()));
   EXPECT_EQ(GoldenHex(str.substr(0, 20)),
-            "5a565145" "4d455441" "cdab3412" "08000000" + GoldenHex(std::string(1, char(strVersion.Length()))) + "000000");
+            "5a565145"
+            "4d455441"
+            "cdab3412"
+            "08000000" +
+                GoldenHex(std::string(1, char(strVersion.Length()))) + "000000");
   EXPECT_EQ(str.substr(20), strVersion.Text());
   EXPECT_EQ(strVersion.Text()[0], '$');
 }
@@ -146,7 +169,9 @@ TEST_F(MetaBinaryWriter, EmptyPlainArrayIsItsCountAlone) {
   mbw_pgr->gr_aubBytes.Clear();
   const std::string str = GoldenHex(Written(FALSE));
   // "STAR" with count 0, directly followed by the string array's "STAR".
-  EXPECT_NE(str.find("5354415200000000" "5354415202000000"), std::string::npos);
+  EXPECT_NE(str.find("5354415200000000"
+                     "5354415202000000"),
+            std::string::npos);
   EXPECT_NE(Written(TRUE).find("StaticArray 0 {\r\n          }\r\n"), std::string::npos);
 }
 
@@ -265,7 +290,8 @@ protected:
     // code when that has not registered it.
     if (mdFindDataTypeByName("CResource") == nullptr) {
       mdRegisterDataType(new (mdGetType<CDataType_Struct>()) CDataType_Struct(
-          "CResource", 1, mdGetType<CSmartObject>()->dt_pdtfFunctions, ULONG(DTF_ABSTRACT), SLONG(sizeof(CResource)), CDataTypeRef("CSmartObject")));
+          "CResource", 1, mdGetType<CSmartObject>()->dt_pdtfFunctions, ULONG(DTF_ABSTRACT), SLONG(sizeof(CResource)),
+          CDataTypeRef("CSmartObject")));
     }
     mdProcessModuleDeclarations("MetaWriterResources");
     mdUpdateDataTypes();
@@ -345,14 +371,10 @@ public:
   COLOR wtb_colTint = 0;
 };
 
-MD_DECLARATIONS(MetaWriterBuiltIns) {
-  MD_CLASS(CWriterTestBuiltIns, CObject, 1)
-    MD_MEMBER(CTypePtr, wtb_tpType, 1, 0)
-    MD_MEMBER(CMetaHandle, wtb_mhTarget, 2, 0)
-    MD_MEMBER(CTransString, wtb_tsText, 3, 0)
-    MD_MEMBER(COLOR, wtb_colTint, 4, 0)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(MetaWriterBuiltIns){MD_CLASS(CWriterTestBuiltIns, CObject, 1) MD_MEMBER(CTypePtr, wtb_tpType, 1, 0)
+                                        MD_MEMBER(CMetaHandle, wtb_mhTarget, 2, 0)
+                                            MD_MEMBER(CTransString, wtb_tsText, 3, 0)
+                                                MD_MEMBER(COLOR, wtb_colTint, 4, 0) MD_END_CLASS()}
 
 TEST_F(MetaBinaryWriter, BuiltInTypesWriteThemselves) {
   mdProcessModuleDeclarations("MetaWriterBuiltIns");
@@ -407,12 +429,8 @@ void WriteNestedFile(CDataType *, void *pv) {
 }
 }  // namespace
 
-MD_DECLARATIONS(MetaWriterNesting) {
-  MD_CLASS(CWriterTestNesting, CObject, 1)
-    MD_MEMBER(CString, wtn_strName, 1, 0)
-    MD_OPERATION(MDF_BEFOREWRITE, &WriteNestedFile)
-  MD_END_CLASS()
-}
+MD_DECLARATIONS(MetaWriterNesting){MD_CLASS(CWriterTestNesting, CObject, 1) MD_MEMBER(CString, wtn_strName, 1, 0)
+                                       MD_OPERATION(MDF_BEFOREWRITE, &WriteNestedFile) MD_END_CLASS()}
 
 TEST_F(MetaBinaryWriter, WriteInsideAWriteLeavesTheOuterWhole) {
   mdProcessModuleDeclarations("MetaWriterNesting");

@@ -9,12 +9,10 @@ TEST(MetaFormat, KindNamesByValue) {
     SLONG slKind;
     const char *strName;
   } akn[] = {
-      {0, "Simple"},         {1, "ValueField"},        {2, "Pointer"},
-      {3, "Reference"},      {4, "Array"},             {5, "Struct"},
-      {6, "CStaticArray"},   {7, "CStaticStackArray"}, {8, "CDynamicContainer"},
-      {9, "Function"},       {10, "Void"},             {11, "SmartPointer"},
-      {12, "Handle"},        {13, "Typedef"},          {14, "Invalid"},
-      {15, "Invalid"},       {17, "Invalid"},          {-1, "Invalid"},
+      {0, "Simple"},   {1, "ValueField"},    {2, "Pointer"},           {3, "Reference"},         {4, "Array"},
+      {5, "Struct"},   {6, "CStaticArray"},  {7, "CStaticStackArray"}, {8, "CDynamicContainer"}, {9, "Function"},
+      {10, "Void"},    {11, "SmartPointer"}, {12, "Handle"},           {13, "Typedef"},          {14, "Invalid"},
+      {15, "Invalid"}, {17, "Invalid"},      {-1, "Invalid"},
   };
   for (const auto &kn : akn) {
     EXPECT_STREQ(mdGetMetaKindName(kn.slKind), kn.strName) << kn.slKind;

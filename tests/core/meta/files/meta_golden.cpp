@@ -81,13 +81,11 @@ MD_DECLARATIONS(MetaGolden) {
 }
 
 namespace {
-template <class T>
-T *NewObject(void) {
+template <class T> T *NewObject(void) {
   CDataType *pdt = mdGetType<T>();
   return static_cast<T *>(pdt->dt_pdtfFunctions->Get<MDS_NEW>()(pdt, -1).mp_pvObject);
 }
-template <class T>
-void DeleteObject(T *pt) {
+template <class T> void DeleteObject(T *pt) {
   CDataType *pdt = mdGetType<T>();
   pdt->dt_pdtfFunctions->Get<MDS_DELETE>()(pdt, pt, -1);
 }

@@ -47,9 +47,9 @@ public:
   CStaticArray<CString> gr_astrTags;
   CDynamicContainer<CGoldenItem> gr_cItems;  // SMF_OWNED
   CGoldenItem *gr_pgiFirst = nullptr;
-  INDEX gr_iTemporary = 0;                   // SMF_TEMPORARY
-  CString gr_strHidden;                      // SMF_DONTSAVE
-  INDEX gr_iEditOnly = 0;                    // SMF_EDIT
+  INDEX gr_iTemporary = 0;  // SMF_TEMPORARY
+  CString gr_strHidden;     // SMF_DONTSAVE
+  INDEX gr_iEditOnly = 0;   // SMF_EDIT
 };
 
 // Registers the built-in types and the golden classes.

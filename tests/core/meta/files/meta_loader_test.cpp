@@ -92,8 +92,7 @@ TEST_F(MetaLoader, StoredTypesEndWithTheRead) {
   const SLONG ctBags = mdGetType<CRdBag>()->dt_mcMemory.dtm_ctLive;
   RdBagFile bf;
   bf.bf_slLastNext = 77;
-  EXPECT_EQ(RdThrown([&] { ReadBag(RdWriteBagFile(bf)); }),
-            "<memory stream>: Object index out of bounds. (77/3)");
+  EXPECT_EQ(RdThrown([&] { ReadBag(RdWriteBagFile(bf)); }), "<memory stream>: Object index out of bounds. (77/3)");
   EXPECT_EQ(pdtItem->dt_pdtTwin, pdtItem);
   EXPECT_EQ(mdGetType<CDataType_Struct>()->dt_mcMemory.dtm_ctLive, ctLive);
   EXPECT_EQ(pdtItem->dt_mcMemory.dtm_ctLive, ctItems);

@@ -255,7 +255,8 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
   LinkType(w, T_ITEMS, "CDynamicContainer<CRdItem>", 8, "Of", T_ITEM);
   LinkType(w, T_VALUES, "CStaticArray<SLONG>", 6, "Of", T_SLONG);
   SimpleType(w, T_IDENT, "IDENT", 8);
-  StructType(w, slVersion, T_TRANS, "CTransString", 1, -1, {{1, "ts_strHeader", T_STRING}, {2, "ts_strValue", T_STRING}});
+  StructType(w, slVersion, T_TRANS, "CTransString", 1, -1,
+             {{1, "ts_strHeader", T_STRING}, {2, "ts_strValue", T_STRING}});
   TypeHead(w, T_SHAPE, "ERdShape", 0, 1);
   w.Int("Bytes", 4);
   w.EndBlock();

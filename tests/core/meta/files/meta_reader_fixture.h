@@ -101,9 +101,20 @@ public:
     Int32(sl);
   }
   void Kind(const char *strLabel, SLONG slKind) {
-    static const char *const astr[] = {"Simple", "ValueField", "Pointer", "Reference", "Array", "Struct",
-                                       "CStaticArray", "CStaticStackArray", "CDynamicContainer", "Function",
-                                       "Void", "SmartPointer", "Handle", "Typedef"};
+    static const char *const astr[] = {"Simple",
+                                       "ValueField",
+                                       "Pointer",
+                                       "Reference",
+                                       "Array",
+                                       "Struct",
+                                       "CStaticArray",
+                                       "CStaticStackArray",
+                                       "CDynamicContainer",
+                                       "Function",
+                                       "Void",
+                                       "SmartPointer",
+                                       "Handle",
+                                       "Typedef"};
     if (iw_bText) return Line(std::string(strLabel) + ": " + (slKind >= 0 && slKind <= 13 ? astr[slKind] : "Invalid"));
     Int32(slKind);
   }
@@ -115,14 +126,18 @@ public:
     }
     std::string strLine = std::string(strLabel) + ": \"";
     for (char ch : str) {
-      if (ch == '\\') strLine += "\\\\";
-      else if (ch == '"') strLine += "\\\"";
-      else if (ch == '\r') strLine += "\\r";
+      if (ch == '\\')
+        strLine += "\\\\";
+      else if (ch == '"')
+        strLine += "\\\"";
+      else if (ch == '\r')
+        strLine += "\\r";
       else if (ch == '\n') {
         strLine += "\\n";
         Line(strLine);
         strLine = "\"";
-      } else strLine += ch;
+      } else
+        strLine += ch;
     }
     Line(strLine + "\"");
   }
@@ -185,23 +200,23 @@ constexpr SLONG RD_TYPE_SMARTOBJECT = 15;  // external: no values of it are stor
 struct RdBagFile {
   BOOL bf_bText = FALSE;
   SLONG bf_slVersion = 8;
-  SLONG bf_slItemFormat = 2;      // the format written for CRdItem
-  BOOL bf_bItemOldMember = FALSE; // CRdItem stored with a member "9" the class no longer has
-  BOOL bf_bItemNoWeights = FALSE; // CRdItem stored without its weights
-  SLONG bf_ctWeights = 3;         // the stored dimension of the weights
-  SLONG bf_slLastNext = -1;       // what the second item's next pointer names
-  SLONG bf_ctUnusedItems = 0;     // items after the others that nothing refers to
-  SLONG bf_ctEditItems = 0;       // edit objects after those
-  BOOL bf_bMemberNames = FALSE;   // members stored under their names, not identifiers
+  SLONG bf_slItemFormat = 2;                // the format written for CRdItem
+  BOOL bf_bItemOldMember = FALSE;           // CRdItem stored with a member "9" the class no longer has
+  BOOL bf_bItemNoWeights = FALSE;           // CRdItem stored without its weights
+  SLONG bf_ctWeights = 3;                   // the stored dimension of the weights
+  SLONG bf_slLastNext = -1;                 // what the second item's next pointer names
+  SLONG bf_ctUnusedItems = 0;               // items after the others that nothing refers to
+  SLONG bf_ctEditItems = 0;                 // edit objects after those
+  BOOL bf_bMemberNames = FALSE;             // members stored under their names, not identifiers
   std::vector<SLONG> bf_aslItems = {1, 2};  // the bag's container entries
-  SLONG bf_slOwned = -1;          // what the bag's owned pointer names
+  SLONG bf_slOwned = -1;                    // what the bag's owned pointer names
   // Resource-file entries: name, flags; and the external objects
   // {object, file, ID, type} (objects from 3 on).
   std::vector<std::pair<std::string, SLONG>> bf_afiles;
   std::vector<std::vector<SLONG>> bf_aaslExternal;
-  SLONG bf_ctInfoFiles = -1;      // the Info's file count, -1: the real one
-  SLONG bf_slFirstFileIndex = 0;  // the index written for the first file
-  SLONG bf_ctObjects = -1;        // the Info's object count, -1: the real one
+  SLONG bf_ctInfoFiles = -1;         // the Info's file count, -1: the real one
+  SLONG bf_slFirstFileIndex = 0;     // the index written for the first file
+  SLONG bf_ctObjects = -1;           // the Info's object count, -1: the real one
   SLONG bf_slRootTypeInValues = -1;  // the type index written with the root's value, -1: the right one
   // Called after the regular internal objects' values, before the list ends;
   // may add values or bend the file.

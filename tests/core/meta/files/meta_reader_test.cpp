@@ -68,11 +68,13 @@ TEST_F(MetaReader, TextFormErrorsCarryTheLineNumber) {
   } aCases[] = {
       {Replace(strBag, "MetaData Version 8 {", "MetaData Version -1 {"),
        "<memory stream>(2): Bad metadata format version"},
-      {Replace(strBag, "QuorvelEngine2 MetaData", "QuorvelEngine2 Metadota"), "<memory stream>(2): Bad metadata header"},
+      {Replace(strBag, "QuorvelEngine2 MetaData", "QuorvelEngine2 Metadota"),
+       "<memory stream>(2): Bad metadata header"},
       {Replace(strBag, "Idents: 2", "Idents: 2x"), "<memory stream>(6): Invalid integer ': 2x'"},
       {Replace(strBag, "Types: 16", "Typos: 16"), "<memory stream>(7): Expected keyword 'Types'"},
       {Replace(strBag, "\n  Info {", "\n\n\n  Info {\n\n"), ""},
-      {Replace(strBag, "\n  Info {", "\n\n\n  Info {\n\n  }"), "<memory stream>(7): Expected keyword 'EditDataStripped'"},
+      {Replace(strBag, "\n  Info {", "\n\n\n  Info {\n\n  }"),
+       "<memory stream>(7): Expected keyword 'EditDataStripped'"},
       {Replace(strBag, "Type: Struct", "Type: Structure"), "<memory stream>(27): Unknown type 'Structure'."},
       {Replace(strBag, "ERdShape: 02 00 00 00", "ERdShape: 02 00  00 00"),
        nullptr},  // checked below: raw bytes need exactly one space
@@ -88,7 +90,8 @@ TEST_F(MetaReader, TextFormErrorsCarryTheLineNumber) {
     }
   }
   // The messages of the raw and string checks.
-  EXPECT_NE(ReadError(Replace(strBag, "ERdShape: 02 00 00 00", "ERdShape: 02 00  00 00")).find("Invalid data for simple type"),
+  EXPECT_NE(ReadError(Replace(strBag, "ERdShape: 02 00 00 00", "ERdShape: 02 00  00 00"))
+                .find("Invalid data for simple type"),
             std::string::npos);
   EXPECT_NE(ReadError(Replace(strBag, "ERdShape: 02 00 00 00", "ERdShape: 02 0g 00 00")).find("Invalid hex digit 'g'"),
             std::string::npos);
@@ -115,15 +118,29 @@ TEST_F(MetaReader, InconsistentSectionsAreRefused) {
     std::function<void(RdBagFile &)> pfBend;
     const char *strError;
   } aCases[] = {
-      {"file count", [](RdBagFile &bf) { bf.bf_afiles = {{"A.dat", 0}}; bf.bf_ctInfoFiles = 2; },
+      {"file count",
+       [](RdBagFile &bf) {
+         bf.bf_afiles = {{"A.dat", 0}};
+         bf.bf_ctInfoFiles = 2;
+       },
        "<memory stream>: Inconsistent number of files"},
-      {"file numbering", [](RdBagFile &bf) { bf.bf_afiles = {{"A.dat", 0}}; bf.bf_slFirstFileIndex = 1; },
+      {"file numbering",
+       [](RdBagFile &bf) {
+         bf.bf_afiles = {{"A.dat", 0}};
+         bf.bf_slFirstFileIndex = 1;
+       },
        "<memory stream>: Inconsistent numbering of dependent resource files."},
-      {"fewer objects", [](RdBagFile &bf) { bf.bf_ctObjects = 2; }, "<memory stream>: Invalid number of internal objects"},
-      {"root type", [](RdBagFile &bf) { bf.bf_slRootTypeInValues = RD_TYPE_ITEM; }, "<memory stream>: Invalid type index"},
-      {"object index", [](RdBagFile &bf) { bf.bf_aslItems = {1, 5}; },
+      {"fewer objects", [](RdBagFile &bf) { bf.bf_ctObjects = 2; },
+       "<memory stream>: Invalid number of internal objects"},
+      {"root type", [](RdBagFile &bf) { bf.bf_slRootTypeInValues = RD_TYPE_ITEM; },
+       "<memory stream>: Invalid type index"},
+      {"object index",
+       [](RdBagFile &bf) {
+         bf.bf_aslItems = {1, 5};
+       },
        "<memory stream>: Object index out of bounds. (5/3)"},
-      {"owned twice", [](RdBagFile &bf) { bf.bf_slOwned = 1; }, "<memory stream>: Object 1 cannot be owned by object 0"},
+      {"owned twice", [](RdBagFile &bf) { bf.bf_slOwned = 1; },
+       "<memory stream>: Object 1 cannot be owned by object 0"},
       {"wrong object type", [](RdBagFile &bf) { bf.bf_slLastNext = 0; },
        "<memory stream>: Object 0 of type 'CRdBag' cannot be stored as 'CRdItem'"},
   };

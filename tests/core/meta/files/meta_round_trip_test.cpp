@@ -152,10 +152,7 @@ void RegisterRoundTripTypes(void) {
   mdUpdateDataTypes();
 }
 
-template <class T>
-T *NewObject(void) {
-  return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject);
-}
+template <class T> T *NewObject(void) { return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject); }
 
 // Makes a graph from the seed: counts from none to three, values over each
 // kind's range, references to any leaf or node of the graph or to none.

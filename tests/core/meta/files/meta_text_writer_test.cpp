@@ -39,10 +39,29 @@ TEST(MetaTextWriterItems, EachItemIsOneLine) {
       // UTF-8 sequences and tabs are the text's own bytes and stay as they are.
       {"utf-8 and tab", [](CTextMetaWriter &w) { w.WriteString("S", "a\tb\xC3\xA9\x7F"); },
        "S: \"a\tb\xC3\xA9\x7F\"\r\n"},
-      {"block", [](CTextMetaWriter &w) { w.BeginBlock("Info", "INFO"); w.EndBlock(); }, "Info {\r\n}\r\n"},
-      {"block without label", [](CTextMetaWriter &w) { w.BeginBlock("", ""); w.EndBlock(); }, " {\r\n}\r\n"},
-      {"list", [](CTextMetaWriter &w) { w.BeginList("Idents", "IDNT", 0); w.EndList(); }, "Idents 0 {\r\n}\r\n"},
-      {"header", [](CTextMetaWriter &w) { w.WriteHeader(); w.Finish(); },
+      {"block",
+       [](CTextMetaWriter &w) {
+         w.BeginBlock("Info", "INFO");
+         w.EndBlock();
+       },
+       "Info {\r\n}\r\n"},
+      {"block without label",
+       [](CTextMetaWriter &w) {
+         w.BeginBlock("", "");
+         w.EndBlock();
+       },
+       " {\r\n}\r\n"},
+      {"list",
+       [](CTextMetaWriter &w) {
+         w.BeginList("Idents", "IDNT", 0);
+         w.EndList();
+       },
+       "Idents 0 {\r\n}\r\n"},
+      {"header",
+       [](CTextMetaWriter &w) {
+         w.WriteHeader();
+         w.Finish();
+       },
        "QuorvelEngine2 MetaData Version 8 {\r\n}\r\n"},
   };
   for (const auto &c : aCases) EXPECT_EQ(TextOf(c.fnWrite), c.strExpected) << c.strWhat;

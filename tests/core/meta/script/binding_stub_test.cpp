@@ -53,16 +53,14 @@ protected:
     EXPECT_EQ(_vm_slSP, ctResult > 0 ? iCalled - VM_SLOT_SIZE : iCalled) << strName;
   }
 
-  template <class T>
-  static std::vector<UBYTE> Bytes(const T &t) {
+  template <class T> static std::vector<UBYTE> Bytes(const T &t) {
     std::vector<UBYTE> aub(sizeof(T));
     memcpy(aub.data(), &t, sizeof(T));
     return aub;
   }
 
   // Calls a stub with 4-byte arguments and a 4-byte result; pops everything.
-  template <class R, class A>
-  static R Call4(const char *strName, const std::vector<A> &aArgs) {
+  template <class R, class A> static R Call4(const char *strName, const std::vector<A> &aArgs) {
     std::vector<std::vector<UBYTE>> aaub;
     for (const A &a : aArgs) aaub.push_back(Bytes(a));
     Call(strName, aaub, INDEX(sizeof(R)));
@@ -175,24 +173,12 @@ TEST_F(BindingStub, MathOnIntegers) {
     std::vector<SLONG> aslArgs;
     SLONG slExpected;
   } acases[] = {
-      {"mthAbsL", {-5}, 5},
-      {"mthAbsL", {MIN}, MIN},
-      {"mthSgnL", {-9}, -1},
-      {"mthSgnL", {0}, 0},
-      {"mthSgnNZL", {0}, 1},
-      {"mthStepL", {-1}, 0},
-      {"mthMaxL", {3, -4}, 3},
-      {"mthClampDnL", {3, 8}, 8},
-      {"mthMinL", {3, -4}, -4},
-      {"mthClampUpL", {3, 2}, 2},
-      {"mthClampL", {5, 10, 0}, 0},
-      {"mthClampL", {-5, 0, 10}, 0},
-      {"macDivI", {-7, 2}, -3},
-      {"macModI", {-7, 2}, -1},
-      {"macDivI", {7, 0}, 0},
-      {"macModI", {7, 0}, 0},
-      {"macDivI", {MIN, -1}, MIN},
-      {"macModI", {MIN, -1}, 0},
+      {"mthAbsL", {-5}, 5},       {"mthAbsL", {MIN}, MIN},      {"mthSgnL", {-9}, -1},
+      {"mthSgnL", {0}, 0},        {"mthSgnNZL", {0}, 1},        {"mthStepL", {-1}, 0},
+      {"mthMaxL", {3, -4}, 3},    {"mthClampDnL", {3, 8}, 8},   {"mthMinL", {3, -4}, -4},
+      {"mthClampUpL", {3, 2}, 2}, {"mthClampL", {5, 10, 0}, 0}, {"mthClampL", {-5, 0, 10}, 0},
+      {"macDivI", {-7, 2}, -3},   {"macModI", {-7, 2}, -1},     {"macDivI", {7, 0}, 0},
+      {"macModI", {7, 0}, 0},     {"macDivI", {MIN, -1}, MIN},  {"macModI", {MIN, -1}, 0},
   };
   for (const auto &c : acases) {
     SCOPED_TRACE(std::string(c.strName) + "(" + std::to_string(c.aslArgs[0]) + ", ...)");

@@ -54,15 +54,12 @@ namespace {
 // below it, then the arguments in source order.
 class CFrame {
 public:
-  explicit CFrame(INDEX ctResult)
-      : fr_iResult(_vm_slSP - VM_SLOT_SIZE - ctResult), fr_iNext(fr_iResult) {}
-  template <class T>
-  T Next(void) {
+  explicit CFrame(INDEX ctResult) : fr_iResult(_vm_slSP - VM_SLOT_SIZE - ctResult), fr_iNext(fr_iResult) {}
+  template <class T> T Next(void) {
     fr_iNext -= INDEX(sizeof(T));
     return vmGetAt<T>(fr_iNext);
   }
-  template <class T>
-  T &NextObject(void) {
+  template <class T> T &NextObject(void) {
     fr_iNext -= VM_SLOT_SIZE;
     return vmObjectAt<T>(fr_iNext);
   }
@@ -73,15 +70,11 @@ public:
   }
   void *Object(void) const { return vmGetAt<void *>(_vm_slSP - VM_SLOT_SIZE); }
   // Writes the result and removes the object pointer.
-  template <class T>
-  void Return(const T &t) {
+  template <class T> void Return(const T &t) {
     vmSetAt(fr_iResult, t);
     _vm_slSP -= VM_SLOT_SIZE;
   }
-  template <class T>
-  T &ResultObject(void) {
-    return vmObjectAt<T>(fr_iResult);
-  }
+  template <class T> T &ResultObject(void) { return vmObjectAt<T>(fr_iResult); }
   void ReturnObject(void) { _vm_slSP -= VM_SLOT_SIZE; }
   void ReturnString(const char *strText) {
     vmAssignStringCell(_vm_aubStack + fr_iResult, strText);
@@ -183,6 +176,7 @@ public:
 };
 }  // namespace
 
+// clang-format off
 MD_DECLARATIONS(GenericCallTest) {
   MD_ENUM(EGctMode, 0)
     MD_VALUE(GCM_OFF, "Off")
@@ -247,7 +241,7 @@ MD_DECLARATIONS(GenericCallTest) {
   MD_FUNCTION(void, gctPointer, &StubPointer, 0)
     MD_ARG(CGctItem *, pItem)
   MD_END_FUNCTION()
-}
+}  // clang-format on
 
 INDEX gct_iNotAFunction = 3;
 
@@ -277,8 +271,8 @@ CMetaGlobal *NewGlobal(const char *strName, void *pvAddress, const CDataTypeRef 
 
 CMetaGlobal *RegisterFunction(const char *strName, CDataType *pdtResult, std::vector<CDataType *> apdtArgs,
                               MetaStub pfStub, ULONG ulFlags = 0) {
-  CDataType_Function *pdtf = NewTypeRecord<CDataType_Function>(
-      strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL, CDataTypeRef(), CDataTypeRef(pdtResult));
+  CDataType_Function *pdtf = NewTypeRecord<CDataType_Function>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr),
+                                                               0UL, CDataTypeRef(), CDataTypeRef(pdtResult));
   pdtf->dtfn_aargArguments.New(INDEX(apdtArgs.size()));
   for (size_t i = 0; i < apdtArgs.size(); i++) {
     pdtf->dtfn_aargArguments[INDEX(apdtArgs.size() - 1 - i)].arg_dtrType = CDataTypeRef(apdtArgs[i]);

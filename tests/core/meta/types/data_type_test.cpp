@@ -20,9 +20,12 @@ TEST(DataTypeKinds, NameTableOrderAndEnd) {
     SLONG slKind;
     const char *strName;
   } aCases[] = {
-      {0, DTT_SIMPLE, "DTT_SIMPLE"},       {10, DTT_VOID, "DTT_VOID"},
-      {11, DTT_UNKNOWN, "DTT_UNKNOWN"},    {12, DTT_SMARTPOINTER, "DTT_SMARTPOINTER"},
-      {14, DTT_TYPEDEF, "DTT_TYPEDEF"},    {16, DTT_SCRIPTLATENT, "DTT_SCRIPTLATENT"},
+      {0, DTT_SIMPLE, "DTT_SIMPLE"},
+      {10, DTT_VOID, "DTT_VOID"},
+      {11, DTT_UNKNOWN, "DTT_UNKNOWN"},
+      {12, DTT_SMARTPOINTER, "DTT_SMARTPOINTER"},
+      {14, DTT_TYPEDEF, "DTT_TYPEDEF"},
+      {16, DTT_SCRIPTLATENT, "DTT_SCRIPTLATENT"},
       {17, -1, ""},
   };
   for (const auto &c : aCases) {

@@ -84,7 +84,8 @@ TEST_F(DeclarationBlocks, FunctionListMakesTheTableAndFunctionFlags) {
       {"DynamicAndDelete",
        {2, MDF_DYNAMICPOINTER, reinterpret_cast<MetaWord>(&PointToSomething), MDF_DELETE,
         reinterpret_cast<MetaWord>(&DeleteSomething)},
-       true, 0xA},
+       true,
+       0xA},
       // A flag that is no operation has no code word.
       {"StrayFlag", {2, 0x3, MDF_DELETE, reinterpret_cast<MetaWord>(&DeleteSomething)}, true, MDF_DELETE},
   };

@@ -56,6 +56,7 @@ void StubOfTests(void) {}
 CString DescribePart(CDataType *, void *pv) { return static_cast<CTestPart *>(pv)->tp_strName; }
 }  // namespace
 
+// clang-format off
 MD_DECLARATIONS(MetaTest) {
   MD_ENUM(ETestShape, 0)
     MD_VALUE(TSH_ROUND, "Round")
@@ -109,6 +110,7 @@ MD_DECLARATIONS(MetaTest) {
     MD_ARG(const CString &, strWhat)
   MD_END_FUNCTION()
 }
+// clang-format on
 
 namespace {
 class DeclarationMechanism : public ::testing::Test {
@@ -291,8 +293,7 @@ TEST_F(DeclarationMechanism, FunctionsAndMethods) {
   EXPECT_EQ(pdtfnCopy->dtfn_dtrOwner.Resolve(), pdtsAssembly);
   EXPECT_EQ(pdtfnCopy->dtfn_slMemberIndex, 2);
   EXPECT_STREQ(pdtfnCopy->dtfn_aargArguments[0].arg_strName.Text(), "ulFlags");
-  EXPECT_EQ(static_cast<const CDataType_Function *>(pdtsPart->dts_adtrMemberFunctions[1].Resolve())
-                ->dtfn_slMemberIndex,
+  EXPECT_EQ(static_cast<const CDataType_Function *>(pdtsPart->dts_adtrMemberFunctions[1].Resolve())->dtfn_slMemberIndex,
             1);
 }
 
@@ -314,16 +315,11 @@ TEST(DeclarationWriter, TypeTextsComeApartLevelByLevel) {
     const char *strText;
     INDEX ctAnonymous;
   } aCases[] = {
-      {"FLOAT", 0},
-      {" CResourceFile * ", 1},
-      {"const CString &", 1},
-      {"Vector4f[9]", 1},
-      {"SLONG[2][3]", 1},
-      {"CDynamicContainer< CInstallAction >", 1},
-      {"Handle<CEntity>", 1},
-      {"Ptr<CStaticArray<CString>>", 2},
-      {"SLONG[x]", -1},
-      {"", -1},
+      {"FLOAT", 0},           {" CResourceFile * ", 1},
+      {"const CString &", 1}, {"Vector4f[9]", 1},
+      {"SLONG[2][3]", 1},     {"CDynamicContainer< CInstallAction >", 1},
+      {"Handle<CEntity>", 1}, {"Ptr<CStaticArray<CString>>", 2},
+      {"SLONG[x]", -1},       {"", -1},
   };
   for (const auto &c : aCases) EXPECT_EQ(CountAnonymousTypes(c.strText), c.ctAnonymous) << c.strText;
   const QuorvelEngine::TypeTextNode ttn = QuorvelEngine::SplitTypeText("SLONG[2][3]");

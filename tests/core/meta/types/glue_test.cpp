@@ -67,18 +67,29 @@ TEST_F(GlueCoreTypes, EveryClassCarriesItsOperations) {
     bool bPolymorphic;  // shares the object callbacks
   };
   const Row arow[] = {
-      {"CService", GLUE_ALL, false},        {"Time", GLUE_ALL, false},
-      {"CBaseThreadImp", GLUE_ALL, false},  {"CTaskPool", GLUE_ALL, false},
-      {"CTaskPoolImp", GLUE_ALL, false},    {"CTaskPoolThread", GLUE_ALL, true},
+      {"CService", GLUE_ALL, false},
+      {"Time", GLUE_ALL, false},
+      {"CBaseThreadImp", GLUE_ALL, false},
+      {"CTaskPool", GLUE_ALL, false},
+      {"CTaskPoolImp", GLUE_ALL, false},
+      {"CTaskPoolThread", GLUE_ALL, true},
       {"CBaseThread", MDF_DELETE | MDF_DYNAMICPOINTER, true},
-      {"Vector2l", GLUE_ALL, false},        {"Vector4l", GLUE_ALL, false},
-      {"Vector2f", GLUE_ALL, false},        {"Vector3f", GLUE_ALL, false},
-      {"Vector4f", GLUE_ALL, false},        {"Matrix33f", GLUE_ALL, false},
-      {"Matrix34f", GLUE_ALL, false},       {"Matrix44f", GLUE_ALL, false},
-      {"Box1f", GLUE_ALL, false},           {"Box2l", GLUE_ALL, false},
-      {"Box2f", GLUE_ALL, false},           {"Box3f", GLUE_ALL, false},
-      {"Plane4f", GLUE_ALL, false},         {"Quaternion4f", GLUE_ALL, false},
-      {"QuatVect", GLUE_ALL, false},        {"Ray3f", GLUE_ALL, false},
+      {"Vector2l", GLUE_ALL, false},
+      {"Vector4l", GLUE_ALL, false},
+      {"Vector2f", GLUE_ALL, false},
+      {"Vector3f", GLUE_ALL, false},
+      {"Vector4f", GLUE_ALL, false},
+      {"Matrix33f", GLUE_ALL, false},
+      {"Matrix34f", GLUE_ALL, false},
+      {"Matrix44f", GLUE_ALL, false},
+      {"Box1f", GLUE_ALL, false},
+      {"Box2l", GLUE_ALL, false},
+      {"Box2f", GLUE_ALL, false},
+      {"Box3f", GLUE_ALL, false},
+      {"Plane4f", GLUE_ALL, false},
+      {"Quaternion4f", GLUE_ALL, false},
+      {"QuatVect", GLUE_ALL, false},
+      {"Ray3f", GLUE_ALL, false},
       {"CPrimitiveDesc", GLUE_ALL | MDF_WRITTENTHROUGH, false},
   };
   for (const Row &row : arow) {
@@ -196,14 +207,10 @@ TEST_F(GlueCoreTypes, WritingIntoAPrimitiveNormalizesIt) {
     FLOAT fOutX, fOutY, fOutZ;
   };
   const Case acase[] = {
-      {PRT_SPHERE, 2, 5, 7, PRT_SPHERE, 2, 2, 2},
-      {PRT_SPHERE, -2, 5, 7, PRT_SPHERE, 0, 0, 0},
-      {PRT_BOX, -1, 2, -3, PRT_BOX, 0, 2, 0},
-      {PRT_CAPSULE, 2, 1, 9, PRT_CAPSULE, 2, 2, 2},
-      {PRT_CAPSULE, -1, 5, 3, PRT_CAPSULE, 0, 5, 0},
-      {PRT_CYLINDER, 3, -1, 8, PRT_CYLINDER, 3, 0, 3},
-      {PRT_CONE, -3, 4, 1, PRT_CONE, 0, 4, 0},
-      {PRT_ELLIPSOID, 2, 3, 4, PRT_SPHERE, 1, 1, 1},
+      {PRT_SPHERE, 2, 5, 7, PRT_SPHERE, 2, 2, 2},    {PRT_SPHERE, -2, 5, 7, PRT_SPHERE, 0, 0, 0},
+      {PRT_BOX, -1, 2, -3, PRT_BOX, 0, 2, 0},        {PRT_CAPSULE, 2, 1, 9, PRT_CAPSULE, 2, 2, 2},
+      {PRT_CAPSULE, -1, 5, 3, PRT_CAPSULE, 0, 5, 0}, {PRT_CYLINDER, 3, -1, 8, PRT_CYLINDER, 3, 0, 3},
+      {PRT_CONE, -3, 4, 1, PRT_CONE, 0, 4, 0},       {PRT_ELLIPSOID, 2, 3, 4, PRT_SPHERE, 1, 1, 1},
       {42, -2, 3, 4, PRT_SPHERE, 1, 1, 1},
   };
   CDataType *pdt = Type("CPrimitiveDesc");

@@ -199,8 +199,7 @@ TEST_F(MetaGlobal, ContainerEditsAndPointerTargets) {
   EXPECT_EQ(pdtItem->dt_mcMemory.dtm_ctLive, ctLive + 2);
 
   // A handle of a freed object names its type and no object.
-  CDataType_Handle *pdth =
-      NewTypeRecord<CDataType_Handle>("Handle<CMgtItem>", 1, nullptr, 0UL, CDataTypeRef(pdtItem));
+  CDataType_Handle *pdth = NewTypeRecord<CDataType_Handle>("Handle<CMgtItem>", 1, nullptr, 0UL, CDataTypeRef(pdtItem));
   ULONG ulHandle = 0;
   mdSetPointerTarget(pdth, &ulHandle, nullptr, apmi[2]);
   EXPECT_EQ(mdGetPointerTarget(pdth, &ulHandle).mp_pvObject, apmi[2]);

@@ -208,13 +208,14 @@ TEST_F(MetaPointer, DerivationAndCommonBase) {
     CDataType *pdtBase;
     bool bDerived;
   } aCases[] = {
-      {pdtCircle, pdtShape, true}, {pdtCircle, pdtObject, true}, {pdtCircle, pdtCircle, true},
+      {pdtCircle, pdtShape, true},  {pdtCircle, pdtObject, true},  {pdtCircle, pdtCircle, true},
       {pdtShape, pdtCircle, false}, {pdtCircle, pdtSquare, false}, {pdtLong, pdtLong, false},
-      {nullptr, pdtShape, false},  {pdtCircle, nullptr, false},
+      {nullptr, pdtShape, false},   {pdtCircle, nullptr, false},
   };
   for (const auto &c : aCases) {
     EXPECT_EQ(bool(CDataType::IsDerivedFrom(c.pdt, c.pdtBase)), c.bDerived)
-        << (c.pdt ? c.pdt->dt_idName.GetText() : "null") << " " << (c.pdtBase ? c.pdtBase->dt_idName.GetText() : "null");
+        << (c.pdt ? c.pdt->dt_idName.GetText() : "null") << " "
+        << (c.pdtBase ? c.pdtBase->dt_idName.GetText() : "null");
   }
   EXPECT_EQ(mdFindCommonBase(pdtCircle, pdtSquare), pdtShape);
   EXPECT_EQ(mdFindCommonBase(pdtCircle, pdtCircle), pdtCircle);
@@ -222,8 +223,8 @@ TEST_F(MetaPointer, DerivationAndCommonBase) {
   EXPECT_EQ(mdFindCommonBase(pdtCircle, pdtLong), nullptr);
 
   // A base named before it is registered counts once it is.
-  CDataType_Struct *pdtsLate = NewTypeRecord<CDataType_Struct>("CMptLateChild", 1, nullptr, 0UL, 8,
-                                                               CDataTypeRef("CMptLateBase"));
+  CDataType_Struct *pdtsLate =
+      NewTypeRecord<CDataType_Struct>("CMptLateChild", 1, nullptr, 0UL, 8, CDataTypeRef("CMptLateBase"));
   CDataType_Struct *pdtsBase = NewTypeRecord<CDataType_Struct>("CMptLateBase", 1, nullptr, 0UL, 8, CDataTypeRef());
   EXPECT_FALSE(CDataType::IsDerivedFrom(pdtsLate, pdtsBase));
   mdRegisterDataType(pdtsBase);

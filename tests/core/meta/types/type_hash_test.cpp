@@ -46,12 +46,9 @@ TEST_F(TypeHash, LayoutCountsNamesDoNot) {
     ClassShape cs;
     bool bSame;
   } aCases[] = {
-      {{"m_slRenamed", "", "1", 0, 0, "SLONG"}, true},
-      {{"m_slA", "Caption", "1", 0, 0, "SLONG"}, true},
-      {{"m_slA", "", "7", 0, 0, "SLONG"}, true},
-      {{"m_slA", "", "1", 4, 0, "SLONG"}, false},
-      {{"m_slA", "", "1", 0, SMF_EDIT, "SLONG"}, false},
-      {{"m_slA", "", "1", 0, 0, "FLOAT"}, false},
+      {{"m_slRenamed", "", "1", 0, 0, "SLONG"}, true},   {{"m_slA", "Caption", "1", 0, 0, "SLONG"}, true},
+      {{"m_slA", "", "7", 0, 0, "SLONG"}, true},         {{"m_slA", "", "1", 4, 0, "SLONG"}, false},
+      {{"m_slA", "", "1", 0, SMF_EDIT, "SLONG"}, false}, {{"m_slA", "", "1", 0, 0, "FLOAT"}, false},
   };
   for (const auto &c : aCases) {
     EXPECT_EQ(ClassHash(c.cs) == ulBase, c.bSame) << c.cs.strMember << " " << c.cs.slOffset << " " << c.cs.strType;
@@ -87,7 +84,7 @@ TEST_F(TypeHash, NamesAndIdentifiers) {
   pdtfn->dtfn_aargArguments[0].arg_dtrType = CDataTypeRef(pdtFloat);
   const SLONG aslDimensions[] = {2, 3};
   CDataType *pdtArray = NewTypeRecord<CDataType_Array>("FLOAT[2][3]", 1, nullptr, 0UL, 24, CDataTypeRef(pdtFloat),
-                                                        INDEX(2), aslDimensions);
+                                                       INDEX(2), aslDimensions);
   CDataType *pdtAlias = NewTypeRecord<CDataType_Typedef>("ThMeters", 1, nullptr, 0UL, CDataTypeRef(pdtFloat));
   CDataType *pdtClass = NewTypeRecord<CDataType_Struct>("CThThing", 1, nullptr, 0UL, 8, CDataTypeRef());
   const struct {

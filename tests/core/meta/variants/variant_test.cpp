@@ -220,7 +220,7 @@ TEST_F(Variant, ComparisonMatrix) {
     EXPECT_EQ(c.a != c.b, !c.bEqual) << strCase;
     EXPECT_EQ(c.a > c.b, bool(c.bGreater)) << strCase;
     // The other orders are made from IsGreater of one side or the other.
-    EXPECT_EQ(c.b < c.a, c.a > c.b) << strCase;
+    EXPECT_EQ(c.b<c.a, c.a> c.b) << strCase;
     EXPECT_EQ(c.a <= c.b, !(c.a > c.b)) << strCase;
     EXPECT_EQ(c.b >= c.a, !(c.a > c.b)) << strCase;
   }
@@ -357,8 +357,13 @@ TEST_F(Variant, ReadersGiveNeutralValuesForOtherKinds) {
 }
 
 TEST_F(Variant, KindTestsAreExact) {
-  const CVariant avnt[] = {Void(), I(1), F(1), S(""), CVariant::FromHandle(CMetaHandle()),
-                           CVariant::FromMetaPointer(CMetaPointer()), CVariant::FromResource(nullptr),
+  const CVariant avnt[] = {Void(),
+                           I(1),
+                           F(1),
+                           S(""),
+                           CVariant::FromHandle(CMetaHandle()),
+                           CVariant::FromMetaPointer(CMetaPointer()),
+                           CVariant::FromResource(nullptr),
                            CVariant::FromObjects(CStaticStackArray<CObject *>())};
   for (INDEX i = 0; i < ARRAYCOUNT(avnt); i++) {
     const BOOL abKind[] = {avnt[i].IsVoid(),   avnt[i].IsIndex(),       avnt[i].IsFloat(),    avnt[i].IsString(),

@@ -109,10 +109,7 @@ MD_DECLARATIONS(CloneTest) {
 }
 
 namespace {
-template <class T>
-T *New(void) {
-  return new (mdGetType<T>()) T;
-}
+template <class T> T *New(void) { return new (mdGetType<T>()) T; }
 
 class Clone : public ::testing::Test {
 protected:

@@ -230,11 +230,11 @@ TEST_F(Walker, SkippedMembersDependOnMode) {
     ULONG ulFlags;
     bool bSkipped;
   } aCases[] = {
-      {WLKM_SAVE, FALSE, SMF_DONTSAVE, true},       {WLKM_SAVE, FALSE, SMF_DONTCOPY, false},
-      {WLKM_CLONE, FALSE, SMF_DONTSAVE, false},     {WLKM_CLONE, FALSE, SMF_DONTCOPY, true},
-      {WLKM_CLONE, FALSE, SMF_NOCLIPBOARD, false},  {WLKM_CLONE, TRUE, SMF_NOCLIPBOARD, true},
-      {WLKM_SAVE, TRUE, SMF_NOCLIPBOARD, false},    {WLKM_SAVE, FALSE, SMF_TEMPORARY, true},
-      {WLKM_CLONE, FALSE, SMF_TEMPORARY, true},     {WLKM_CLONE, FALSE, SMF_OWNED | SMF_EDIT, false},
+      {WLKM_SAVE, FALSE, SMF_DONTSAVE, true},      {WLKM_SAVE, FALSE, SMF_DONTCOPY, false},
+      {WLKM_CLONE, FALSE, SMF_DONTSAVE, false},    {WLKM_CLONE, FALSE, SMF_DONTCOPY, true},
+      {WLKM_CLONE, FALSE, SMF_NOCLIPBOARD, false}, {WLKM_CLONE, TRUE, SMF_NOCLIPBOARD, true},
+      {WLKM_SAVE, TRUE, SMF_NOCLIPBOARD, false},   {WLKM_SAVE, FALSE, SMF_TEMPORARY, true},
+      {WLKM_CLONE, FALSE, SMF_TEMPORARY, true},    {WLKM_CLONE, FALSE, SMF_OWNED | SMF_EDIT, false},
   };
   for (const auto &c : aCases) {
     md_bClipboardCopy = c.bClipboard;
@@ -293,12 +293,11 @@ TEST_F(Walker, SmartPointersCountReferencesAndResourcesFollowTheirFile) {
     CResourceFile *prfOwning;
     bool bExternal;
   } aCases[] = {
-      {&rfHolder, WLKM_SAVE, &rfOther, true},   // another file's resource is referenced
-      {&rfHolder, WLKM_SAVE, &rfHolder, false}, // the owning file's own resource is walked into
-      {nullptr, WLKM_SAVE, &rfOther, false},
-      {&rfHolder, WLKM_CLONE, nullptr, true},   // copies share what files hold
-      {nullptr, WLKM_CLONE, nullptr, false},    // and copy what no file holds
-      {nullptr, WLKM_STOCK, nullptr, true},     // unless free resources stay external
+      {&rfHolder, WLKM_SAVE, &rfOther, true},    // another file's resource is referenced
+      {&rfHolder, WLKM_SAVE, &rfHolder, false},  // the owning file's own resource is walked into
+      {nullptr, WLKM_SAVE, &rfOther, false},    {&rfHolder, WLKM_CLONE, nullptr, true},  // copies share what files hold
+      {nullptr, WLKM_CLONE, nullptr, false},                                             // and copy what no file holds
+      {nullptr, WLKM_STOCK, nullptr, true},  // unless free resources stay external
   };
   for (const auto &c : aCases) {
     ptex->rs_prf = c.prfHolding;

@@ -14,7 +14,8 @@ protected:
   void SetUp(void) override {
     CodegenTest::SetUp();
     CDataType *pdtPointer = Type("SLONG*");
-    if (pdtPointer == nullptr) pdtPointer = Registered<CDataType_Pointer>("SLONG*", 1, nullptr, 0UL, CDataTypeRef(Type("SLONG")));
+    if (pdtPointer == nullptr)
+      pdtPointer = Registered<CDataType_Pointer>("SLONG*", 1, nullptr, 0UL, CDataTypeRef(Type("SLONG")));
     CMetaGlobal *pmg = Function("cgDescribe", Signature("cgDescribe", Type("CString"), {pdtPointer}), 0);
     pmg->mg_pvAddress = reinterpret_cast<void *>(stbStub<&Describe>);
 
@@ -24,14 +25,15 @@ protected:
     cc_pdtsClass->AddMember(CDataTypeRef("SLONG"), "ena_iCurrentState", "2", VM_SLOT_SIZE, 0);
     cc_pdtsClass->dts_adtrMemberFunctions.New(1);
     cc_pdtsClass->dts_adtrMemberFunctions[0] = CDataTypeRef(Signature("Tick", Type("void"), {}, cc_pdtsClass));
-    Function("CCgActor::Tick", static_cast<CDataType_Function *>(cc_pdtsClass->dts_adtrMemberFunctions[0].Resolve()), 0);
+    Function("CCgActor::Tick", static_cast<CDataType_Function *>(cc_pdtsClass->dts_adtrMemberFunctions[0].Resolve()),
+             0);
 
     cc_pdtsPoint = Registered<CDataType_Struct>("CCgPoint", 1, nullptr, ULONG(DTF_PLAIN), 8, CDataTypeRef());
     cc_pdtsPoint->AddMember(CDataTypeRef("SLONG"), "x", "1", 0, 0);
     cc_pdtsPoint->AddMember(CDataTypeRef("SLONG"), "y", "2", 4, 0);
     const SLONG aslDimensions[2] = {2, 2};
-    CDataType *pdtGrid = Registered<CDataType_Array>("SLONG&[][]", 1, nullptr, 0UL, 16, CDataTypeRef(Type("SLONG")), 2,
-                                                     aslDimensions);
+    CDataType *pdtGrid =
+        Registered<CDataType_Array>("SLONG&[][]", 1, nullptr, 0UL, 16, CDataTypeRef(Type("SLONG")), 2, aslDimensions);
     cc_pdtsPoint->AddMember(CDataTypeRef(pdtGrid), "grid", "3", 8, 0);
     Registered<CDataType_Struct>("CCgAbstract", 1, nullptr, ULONG(DTF_ABSTRACT), 8, CDataTypeRef());
   }
@@ -71,7 +73,8 @@ TEST_F(CallCodegen, CallsAreCheckedAndDispatched) {
   } aCases[] = {
       {"{ mthAbsL(1, 2); }", "function mthAbsL takes 1 argument(s), not 2."},
       {"{ var SLONG n; n(); }", "function call on a non-function."},
-      {"{ var Handle<CCgAbstract> h = memNew(CCgAbstract); }", "cannot create an instance of an abstract class CCgAbstract."},
+      {"{ var Handle<CCgAbstract> h = memNew(CCgAbstract); }",
+       "cannot create an instance of an abstract class CCgAbstract."},
       {"{ var SLONG h = memNew(SLONG); }", "creation of handles to anything except struct/class types is not allowed."},
       {"{ var CCgPoint p; var SLONG v = p.grid[1]; }", "Multi dimensional arays are not supported at the moment."},
       {"{ var SLONG n; var SLONG v = n[1]; }", "array access on a non-array."},
@@ -140,8 +143,8 @@ TEST_F(MemberAccess, DotAndArrowReachMembersAlike) {
   EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var Handle<CCgPoint> h; var SLONG v = h.y; var SLONG w = h->y; }"),
                          {OP_LEA, OP_ADD_L2PTR, OP_MOV_L2L, OP_LEA, OP_ADD_L2PTR, OP_MOV_L2L}));
   // A cast between pointers is checked at run time.
-  EXPECT_TRUE(HasInOrder(CommandOpcodes("{ var Handle<CCgPoint> h; var CCgPoint *p = cast(CCgPoint, h); }"),
-                         {OP_RTTC_H2PTR}));
+  EXPECT_TRUE(
+      HasInOrder(CommandOpcodes("{ var Handle<CCgPoint> h; var CCgPoint *p = cast(CCgPoint, h); }"), {OP_RTTC_H2PTR}));
   EXPECT_EQ(CommandOpcodes("{ var CCgPoint *p; var CCgPoint *q = cast(CCgPoint, p); }"),
             (std::vector<UWORD>{OP_MOV_P2P, OP_END}));
 }

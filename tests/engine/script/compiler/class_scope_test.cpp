@@ -68,7 +68,8 @@ using ConstructDestruct = ClassScope;
 }  // namespace
 
 TEST_F(ConstructDestruct, StringsAndSmartPointersLiveInTheirScope) {
-  EXPECT_EQ(CommandOpcodes("{ var CString s; }"), (std::vector<UWORD>{OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_END}));
+  EXPECT_EQ(CommandOpcodes("{ var CString s; }"),
+            (std::vector<UWORD>{OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_END}));
   for (const CInstruction &in : Instructions()) {
     if (in.in_uwOpcode == OP_END) continue;
     EXPECT_EQ(PoolValue(in.in_aslOperands[2]), 1);  // one element
@@ -77,23 +78,23 @@ TEST_F(ConstructDestruct, StringsAndSmartPointersLiveInTheirScope) {
   EXPECT_EQ(CommandOpcodes("{ var Ptr<CResource> p; }"), (std::vector<UWORD>{OP_MOV_L2P, OP_MOV_L2SP, OP_END}));
 
   // Objects die newest first.
-  EXPECT_EQ(CommandOpcodes("{ var CString a; var IDENT b; }"),
-            (std::vector<UWORD>{OP_CONSTRUCT_EXTERN, OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_DESTRUCT_EXTERN,
-                                OP_END}));
+  EXPECT_EQ(
+      CommandOpcodes("{ var CString a; var IDENT b; }"),
+      (std::vector<UWORD>{OP_CONSTRUCT_EXTERN, OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_END}));
   const std::vector<CInstruction> ain = Instructions();
   EXPECT_EQ(ain[2].in_aslOperands[0], ain[1].in_aslOperands[0]);
   EXPECT_EQ(ain[3].in_aslOperands[0], ain[0].in_aslOperands[0]);
 
   // A break out of two nested blocks destroys the objects of both first.
-  EXPECT_TRUE(HasInOrder(
-      CommandOpcodes("{ var SLONG i = 0; while (i < 1) { var CString a; { var CString b; break; } } }"),
-      {OP_CONSTRUCT_EXTERN, OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_JUMP}));
+  EXPECT_TRUE(
+      HasInOrder(CommandOpcodes("{ var SLONG i = 0; while (i < 1) { var CString a; { var CString b; break; } } }"),
+                 {OP_CONSTRUCT_EXTERN, OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_JUMP}));
 }
 
 TEST_F(ConstructDestruct, AnArrayOfScriptObjectsIsBuiltByOneLoop) {
   const std::vector<UWORD> auw = CommandOpcodes("{ var CCsItem a[3]; }");
-  const std::vector<UWORD> auwLoop = {OP_MOV_L2L, OP_LADDR,  OP_CMP_LT_LS, OP_BRA_NE,
-                                      OP_CALL,    OP_CALL_EXIT, OP_INC_LS, OP_ADD_L2PTR, OP_JUMP};
+  const std::vector<UWORD> auwLoop = {OP_MOV_L2L,   OP_LADDR,  OP_CMP_LT_LS, OP_BRA_NE, OP_CALL,
+                                      OP_CALL_EXIT, OP_INC_LS, OP_ADD_L2PTR, OP_JUMP};
   ASSERT_EQ(auw.size(), 2 * auwLoop.size() + 1);
   EXPECT_EQ(std::vector<UWORD>(auw.begin(), auw.begin() + 9), auwLoop);
   EXPECT_EQ(auw[13], OP_CALL_VIRTUAL);  // the destructor through the class's table

@@ -54,8 +54,7 @@ protected:
   std::vector<CMetaGlobal *> cg_apmgRegistered;
 
   // A type registered for the test's length.
-  template <class T, class... Args>
-  T *Registered(const Args &...args) {
+  template <class T, class... Args> T *Registered(const Args &...args) {
     T *pdt = new (mdGetType<T>()) T(args...);
     mdRegisterDataType(pdt);
     cg_apdtRegistered.push_back(pdt);
@@ -63,9 +62,9 @@ protected:
   }
   // A class with the entity adapter's two members after a pointer-sized one.
   CDataType_Struct *ScriptClass(const char *strName, SLONG slSize, CDataType *pdtBase = nullptr) {
-    CDataType_Struct *pdts = Registered<CDataType_Struct>(strName, 1, nullptr, ULONG(DTF_SCRIPTDEFINED | DTF_PLAIN),
-                                                          slSize, pdtBase != nullptr ? CDataTypeRef(pdtBase)
-                                                                                     : CDataTypeRef());
+    CDataType_Struct *pdts =
+        Registered<CDataType_Struct>(strName, 1, nullptr, ULONG(DTF_SCRIPTDEFINED | DTF_PLAIN), slSize,
+                                     pdtBase != nullptr ? CDataTypeRef(pdtBase) : CDataTypeRef());
     return pdts;
   }
   // A function record registered for the test's length.
@@ -75,10 +74,11 @@ protected:
     cg_apmgRegistered.push_back(pmg);
     return pmg;
   }
-  CDataType_Function *Signature(const char *strName, CDataType *pdtReturn, std::initializer_list<CDataType *> apdtLastFirst,
-                                CDataType *pdtOwner = nullptr) {
+  CDataType_Function *Signature(const char *strName, CDataType *pdtReturn,
+                                std::initializer_list<CDataType *> apdtLastFirst, CDataType *pdtOwner = nullptr) {
     CDataType_Function *pdtf = Registered<CDataType_Function>(
-        strName, 1, nullptr, 0UL, pdtOwner != nullptr ? CDataTypeRef(pdtOwner) : CDataTypeRef(), CDataTypeRef(pdtReturn));
+        strName, 1, nullptr, 0UL, pdtOwner != nullptr ? CDataTypeRef(pdtOwner) : CDataTypeRef(),
+        CDataTypeRef(pdtReturn));
     if (apdtLastFirst.size() > 0) pdtf->dtfn_aargArguments.New(INDEX(apdtLastFirst.size()));
     INDEX i = 0;
     for (CDataType *pdt : apdtLastFirst) pdtf->dtfn_aargArguments[i++].arg_dtrType = CDataTypeRef(pdt);
@@ -152,7 +152,9 @@ protected:
     for (size_t i = 0; i < auw.size() && j < auwRun.size(); i++) j += auw[i] == auwRun[j];
     return j == auwRun.size();
   }
-  static size_t CountOf(const std::vector<UWORD> &auw, UWORD uw) { return size_t(std::count(auw.begin(), auw.end(), uw)); }
+  static size_t CountOf(const std::vector<UWORD> &auw, UWORD uw) {
+    return size_t(std::count(auw.begin(), auw.end(), uw));
+  }
 
   // The compile errors a command reports (the text after "error : ").
   std::vector<std::string> CommandErrors(const std::string &strCommand, BOOL *pbCompiled = nullptr) {

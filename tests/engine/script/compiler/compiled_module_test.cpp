@@ -89,8 +89,10 @@ protected:
     str += std::string(reinterpret_cast<const char *>(ct_scm.GetCode()), size_t(ct_scm.GetCodeSize()));
     str += "|" + std::string(reinterpret_cast<const char *>(ct_scm.scm_aubConstants.ssa_saStorage.sa_pArray),
                              size_t(ct_scm.scm_aubConstants.Count()));
-    for (INDEX i = 0; i < ct_scm.scm_astrStrings.Count(); i++) str += "|s:" + std::string(ct_scm.scm_astrStrings[i].Text());
-    for (INDEX i = 0; i < ct_scm.scm_aidIdents.Count(); i++) str += "|i:" + std::string(ct_scm.scm_aidIdents[i].GetText());
+    for (INDEX i = 0; i < ct_scm.scm_astrStrings.Count(); i++)
+      str += "|s:" + std::string(ct_scm.scm_astrStrings[i].Text());
+    for (INDEX i = 0; i < ct_scm.scm_aidIdents.Count(); i++)
+      str += "|i:" + std::string(ct_scm.scm_aidIdents[i].GetText());
     for (const char *strClass : {"CCmBase", "CCmDoor"}) {
       CDataType *pdt = mdFindDataTypeByName(strClass);
       if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) {

@@ -74,7 +74,8 @@ TEST(CompilerService, SetupsStartupCreatesTheCompiler) {
   EXPECT_EQ(cst_strCommandError, "Syntax error in command.");
   EXPECT_GE(CountLinesWith(LoggedLines(), "(1) : error : Unknown identifier: 'cst_marker'."), 1u);
   size_t ctValues = 0;
-  for (const std::string &str : LoggedLines()) ctValues += str.find("cst value") != std::string::npos && str.find("42") != std::string::npos;
+  for (const std::string &str : LoggedLines())
+    ctValues += str.find("cst value") != std::string::npos && str.find("42") != std::string::npos;
   EXPECT_EQ(ctValues, 1u);
   EXPECT_EQ(sccGetCompiler(), nullptr);
 }

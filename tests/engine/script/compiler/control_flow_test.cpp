@@ -51,8 +51,8 @@ TEST_F(ControlFlow, StringsLiveInTheirBlocks) {
       CommandOpcodes("{ var SLONG i = 0; while (i < 3) { var CString s = \"x\"; i++; if (i == 2) { break; } } }");
   EXPECT_EQ(CountOf(auw, OP_CONSTRUCT_EXTERN), 1u);
   EXPECT_EQ(CountOf(auw, OP_DESTRUCT_EXTERN), 2u);
-  EXPECT_TRUE(HasInOrder(auw, {OP_CONSTRUCT_EXTERN, OP_BRA_NE, OP_DESTRUCT_EXTERN, OP_JUMP, OP_DESTRUCT_EXTERN,
-                               OP_JUMP}));
+  EXPECT_TRUE(
+      HasInOrder(auw, {OP_CONSTRUCT_EXTERN, OP_BRA_NE, OP_DESTRUCT_EXTERN, OP_JUMP, OP_DESTRUCT_EXTERN, OP_JUMP}));
   EXPECT_EQ(RunText("{ var SLONG i = 0; while (i < 3) { var CString s = \"x\"; i++; if (i == 2) { break; } } "
                     "conLog(i); }"),
             "2");

@@ -13,8 +13,7 @@
 #include "tests/engine/script/compiler/compiler_test_support.h"
 
 namespace {
-template <class T, class... Args>
-T *NewType(const Args &...args) {
+template <class T, class... Args> T *NewType(const Args &...args) {
   T *pdt = new (mdGetType<T>()) T(args...);
   mdRegisterDataType(pdt);
   return pdt;
@@ -176,9 +175,9 @@ TEST_F(Conversion, PushAndPopFollowTheFrame) {
     CDataType *pdt;
     UWORD uwPush, uwPop;
   } aCases[] = {
-      {Type("DOUBLE"), OP_PUSH_D, OP_POP_D},   {Type("ULONG"), OP_PUSH_L, OP_POP_L},
-      {Type("CString"), OP_PUSH_S, OP_POP_S},  {cv_pdtBasePtr, OP_PUSH_P, OP_POP_P},
-      {cv_pdtSmart, OP_PUSH_SP, OP_POP_P},     {cv_pdtEnum, OP_PUSH_L, OP_POP_L},
+      {Type("DOUBLE"), OP_PUSH_D, OP_POP_D},     {Type("ULONG"), OP_PUSH_L, OP_POP_L},
+      {Type("CString"), OP_PUSH_S, OP_POP_S},    {cv_pdtBasePtr, OP_PUSH_P, OP_POP_P},
+      {cv_pdtSmart, OP_PUSH_SP, OP_POP_P},       {cv_pdtEnum, OP_PUSH_L, OP_POP_L},
       {Type("CCvDerived"), OP_PUSH_N, OP_POP_N},
   };
   for (const auto &c : aCases) {

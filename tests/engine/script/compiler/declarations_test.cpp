@@ -23,8 +23,7 @@ protected:
     return sc.sc_apnUnits[sc.sc_apnUnits.Count() - 1]->FirstChild();
   }
   // Runs the declaration; the compile error's text, or empty.
-  template <class Run>
-  static std::string ErrorOf(Run run) {
+  template <class Run> static std::string ErrorOf(Run run) {
     try {
       run();
     } catch (const QuorvelEngine::CException &ex) {
@@ -92,9 +91,11 @@ TEST_F(ScriptDeclarations, ArgumentsTakeOnlyAContext) {
   ASSERT_EQ(aarg.Count(), 1);
   EXPECT_EQ(aarg[0].arg_ubFlag, 2);
   ppnOption->pn_ptokToken = Token(apTokens, TID_IDENTIFIER, "CTX_SIDEWAYS");
-  EXPECT_EQ(ErrorOf([&] { sccDeclareArguments(&pnList, aarg); }), "ERROR: invalid meta context (CTX_SIDEWAYS) in 'context()'.");
+  EXPECT_EQ(ErrorOf([&] { sccDeclareArguments(&pnList, aarg); }),
+            "ERROR: invalid meta context (CTX_SIDEWAYS) in 'context()'.");
   ppnOption->pn_eKind = PNK_IDENTIFIER;
-  EXPECT_EQ(ErrorOf([&] { sccDeclareArguments(&pnList, aarg); }), "'context' expected at the end of argument declaration.");
+  EXPECT_EQ(ErrorOf([&] { sccDeclareArguments(&pnList, aarg); }),
+            "'context' expected at the end of argument declaration.");
 }
 
 TEST_F(ScriptDeclarations, EnumerationsNumberTheirEntries) {
@@ -117,8 +118,9 @@ TEST_F(ScriptDeclarations, EnumerationsNumberTheirEntries) {
 }
 
 TEST_F(ScriptDeclarations, StatesAndLatents) {
-  CParseNode *ppnStruct = First("ver(1) struct CDcHost { state Idle { function void Enter(void) { } "
-                                "{ L1: conLog(1); L2: conLog(2); } } };");
+  CParseNode *ppnStruct = First(
+      "ver(1) struct CDcHost { state Idle { function void Enter(void) { } "
+      "{ L1: conLog(1); L2: conLog(2); } } };");
   CParseNode *ppnState = nullptr;
   for (CParseNode *ppn = ppnStruct->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
     if (ppn->pn_eKind == PNK_STATE) ppnState = ppn;
@@ -173,9 +175,11 @@ TEST_F(ScriptDeclarations, StatesAndLatents) {
 TEST_F(ScriptDeclarations, VariablesAndEntityClasses) {
   // A name twice in a block is refused; a nested block shadows it.
   EXPECT_EQ(RunText("{ var SLONG a = 1; { var SLONG a = 2; conLog(a); } conLog(a); }"), "2|1");
-  EXPECT_EQ(CommandErrors("{ var SLONG a = 1; var FLOAT a; }")[0], "multiple defition of a. Already defined in this scope.");
+  EXPECT_EQ(CommandErrors("{ var SLONG a = 1; var FLOAT a; }")[0],
+            "multiple defition of a. Already defined in this scope.");
   // A class-typed local is constructed and destroyed.
-  EXPECT_EQ(CommandOpcodes("{ var CDcDoor d; }"), (std::vector<UWORD>{OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_END}));
+  EXPECT_EQ(CommandOpcodes("{ var CDcDoor d; }"),
+            (std::vector<UWORD>{OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN, OP_END}));
   // A reference is bound to the frame cell of what initialises it.
   EXPECT_EQ(CommandOpcodes("{ var SLONG a = 1; var SLONG &r = a; }"),
             (std::vector<UWORD>{OP_MOV_L2L, OP_MOV_L2L, OP_END}));

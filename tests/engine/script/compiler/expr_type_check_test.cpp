@@ -31,7 +31,8 @@ TEST_F(ExprTypeCheck, OperationsCompileToTheirInstructions) {
       {"{ var CEtBase *p; var CEtBase *q; var SLONG d = q >= p; }", {OP_CMP_GE_P, OP_MOV_L2L, OP_END}},
       {"{ var CEtBase *p; var SLONG d = p == NULL; }", {OP_MOV_L2P, OP_CMP_EQ_P, OP_MOV_L2L, OP_END}},
       // a handle against NULL compares the object it names
-      {"{ var Handle<CEtBase> h; var SLONG d = h == NULL; }", {OP_LEA_CMP, OP_MOV_L2P, OP_CMP_EQ_P, OP_MOV_L2L, OP_END}},
+      {"{ var Handle<CEtBase> h; var SLONG d = h == NULL; }",
+       {OP_LEA_CMP, OP_MOV_L2P, OP_CMP_EQ_P, OP_MOV_L2L, OP_END}},
       {"{ var Handle<CEtBase> h; var Handle<CEtBase> g; var SLONG d = h != g; }", {OP_CMP_NE_L, OP_MOV_L2L, OP_END}},
       // a derived pointer into a base pointer, whole
       {"{ var CEtDerived *d; var CEtBase *b = d; }", {OP_MOV_P2P, OP_END}},

@@ -84,12 +84,13 @@ TEST_F(FunctionBody, ReturnsInThePrimaryScope) {
 TEST_F(FunctionBody, ClassScopeLastsForConsecutiveBodies) {
   // The members are known to both functions of the class; the module-level
   // function after them no longer sees them.
-  const std::vector<std::string> astr = Compile("ver(1) class CFbB {\n"
-                                                "  var SLONG b_n;\n"
-                                                "  function SLONG One() { return b_n; }\n"
-                                                "  function SLONG Two() { return b_n + 1; }\n"
-                                                "};\n"
-                                                "function SLONG FbOutside() { return b_n; }\n");
+  const std::vector<std::string> astr = Compile(
+      "ver(1) class CFbB {\n"
+      "  var SLONG b_n;\n"
+      "  function SLONG One() { return b_n; }\n"
+      "  function SLONG Two() { return b_n + 1; }\n"
+      "};\n"
+      "function SLONG FbOutside() { return b_n; }\n");
   ASSERT_FALSE(astr.empty());
   EXPECT_EQ(astr[0], "Unknown identifier: 'b_n'.");
   EXPECT_EQ(astr.size(), 2u);  // and the expression's follow-up

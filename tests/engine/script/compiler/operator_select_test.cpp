@@ -56,13 +56,13 @@ TEST_F(OperatorSelect, TheMatrixGivesEachOperatorItsInstruction) {
     SLONG slOpcode;
   } aCases[] = {
       {4, BTY_FLOAT, OPM_UNSUPPORTED},  // "%" on FLOAT
-      {0, BTY_CSTRING, OP_ADD_S},       {1, BTY_CSTRING, OPM_UNSUPPORTED},
-      {6, BTY_DOUBLE, OPM_NO_CODE},     {6, BTY_SBYTE, OPM_NO_CODE},      {6, BTY_CSTRING, OPM_UNSUPPORTED},
-      {2, BTY_SLONG, OP_MUL_LS},        {2, BTY_ULONG, OP_MUL_L},         {0, BTY_SLONG, OP_ADD_L},
-      {0, BTY_ULONG, OP_ADD_L},         {21, BTY_SWORD, OP_CMP_LT_WS},    {17, BTY_IDENT, OP_CMP_EQ_ID},
-      {11, BTY_IDENT, OP_MOV_ID2ID},    {36, BTY_UBYTE, OP_BIT_SHR_B},    {40, BTY_FLOAT, OPM_UNSUPPORTED},
-      {41, BTY_DOUBLE, OPM_UNSUPPORTED}, {37, BTY_SLONG, OPM_UNSUPPORTED}, {42, BTY_SLONG, OPM_UNSUPPORTED},
-      {9, BTY_UWORD, OP_INC_W},         {10, BTY_SBYTE, OP_DEC_BS},       {25, BTY_FLOAT, OPM_UNSUPPORTED},
+      {0, BTY_CSTRING, OP_ADD_S},       {1, BTY_CSTRING, OPM_UNSUPPORTED}, {6, BTY_DOUBLE, OPM_NO_CODE},
+      {6, BTY_SBYTE, OPM_NO_CODE},      {6, BTY_CSTRING, OPM_UNSUPPORTED}, {2, BTY_SLONG, OP_MUL_LS},
+      {2, BTY_ULONG, OP_MUL_L},         {0, BTY_SLONG, OP_ADD_L},          {0, BTY_ULONG, OP_ADD_L},
+      {21, BTY_SWORD, OP_CMP_LT_WS},    {17, BTY_IDENT, OP_CMP_EQ_ID},     {11, BTY_IDENT, OP_MOV_ID2ID},
+      {36, BTY_UBYTE, OP_BIT_SHR_B},    {40, BTY_FLOAT, OPM_UNSUPPORTED},  {41, BTY_DOUBLE, OPM_UNSUPPORTED},
+      {37, BTY_SLONG, OPM_UNSUPPORTED}, {42, BTY_SLONG, OPM_UNSUPPORTED},  {9, BTY_UWORD, OP_INC_W},
+      {10, BTY_SBYTE, OP_DEC_BS},       {25, BTY_FLOAT, OPM_UNSUPPORTED},
   };
   for (const auto &c : aCases) {
     EXPECT_EQ(sccGetOperatorOpcode(c.iOperator, c.iColumn), c.slOpcode) << c.iOperator << " " << c.iColumn;

@@ -11,8 +11,7 @@ using ScriptParser = ParserTest;
 using ParseRecovery = ParserTest;
 
 // Lines logged while the function runs that contain the text.
-template <class Run>
-size_t ErrorsWith(const char *strPart, Run run) {
+template <class Run> size_t ErrorsWith(const char *strPart, Run run) {
   static INDEX _iRun = 0;
   const std::string strMarker = "--- parse " + std::to_string(++_iRun) + " ---";
   conLog("%1\n", strMarker.c_str());
@@ -49,8 +48,7 @@ TEST_F(ScriptParser, DeclarationsGiveTheirTrees) {
        "VARIABLE:var[TYPE:SLONG DECLARATOR:a[OPERATOR:=[IDENTIFIER:a OPERATOR:+[CONSTANT:1 CONSTANT:2]]]]"},
       {"var FLOAT af[2][3];", "VARIABLE:var[TYPE:FLOAT DECLARATOR:af[ARRAY_DIMENSION:2 ARRAY_DIMENSION:3]]"},
       {"enum E { A, B = 2, };", "ENUM:E[BITFIELD: ENUM_ENTRY:A ENUM_ENTRY:B[OPERATOR:2]]"},
-      {"enum F _(WFLAGS) { X, _(\"Ex\") Y };",
-       "ENUM:F[BITFIELD:WFLAGS ENUM_ENTRY:X[EDITOR_NAME:Ex] ENUM_ENTRY:Y]"},
+      {"enum F _(WFLAGS) { X, _(\"Ex\") Y };", "ENUM:F[BITFIELD:WFLAGS ENUM_ENTRY:X[EDITOR_NAME:Ex] ENUM_ENTRY:Y]"},
       {"entityclass(7, CDoor, CDoorProperties);",
        "ENTITY_CLASS:entityclass[CONSTANT:7 IDENTIFIER:CDoor IDENTIFIER:CDoorProperties]"},
       {"ver(1) struct S { var SLONG a; _(\"Name\" Hint = \"v\") flags(A|B) alias(Other) };",
@@ -85,13 +83,11 @@ TEST_F(ScriptParser, StatementsAndExpressionsGiveTheirTrees) {
     const char *strTree;
   } aCases[] = {
       {"a = b = c;", "OPERATOR:=[OPERATOR:=[IDENTIFIER:a IDENTIFIER:b] IDENTIFIER:c]"},
-      {"x = a - b - c;",
-       "OPERATOR:=[IDENTIFIER:x OPERATOR:-[OPERATOR:-[IDENTIFIER:a IDENTIFIER:b] IDENTIFIER:c]]"},
+      {"x = a - b - c;", "OPERATOR:=[IDENTIFIER:x OPERATOR:-[OPERATOR:-[IDENTIFIER:a IDENTIFIER:b] IDENTIFIER:c]]"},
       {"x = -y * z;", "OPERATOR:=[IDENTIFIER:x OPERATOR:*[OPERATOR:-[IDENTIFIER:y] IDENTIFIER:z]]"},
       {"x = -a.b;", "OPERATOR:=[IDENTIFIER:x OPERATOR:-[OPERATOR:.[IDENTIFIER:a IDENTIFIER:b]]]"},
       {"x = -f(1);", "OPERATOR:=[IDENTIFIER:x OPERATOR:-[CALL:([IDENTIFIER:f NONE:[CONSTANT:1]]]]"},
-      {"a.f(1, 2, 3);",
-       "CALL:([OPERATOR:.[IDENTIFIER:a IDENTIFIER:f] NONE:[CONSTANT:3 CONSTANT:2 CONSTANT:1]]"},
+      {"a.f(1, 2, 3);", "CALL:([OPERATOR:.[IDENTIFIER:a IDENTIFIER:f] NONE:[CONSTANT:3 CONSTANT:2 CONSTANT:1]]"},
       {"++a + b;", "OPERATOR:++[OPERATOR:+[IDENTIFIER:a IDENTIFIER:b]]"},
       {"p->a[i + 1]++;",
        "OPERATOR:++[INDEX:[[OPERATOR:->[IDENTIFIER:p IDENTIFIER:a] OPERATOR:+[IDENTIFIER:i CONSTANT:1]]]"},
@@ -102,7 +98,8 @@ TEST_F(ScriptParser, StatementsAndExpressionsGiveTheirTrees) {
        "STATEMENT:for[OPERATOR:=[IDENTIFIER:i CONSTANT:0] OPERATOR:<[IDENTIFIER:i CONSTANT:3] BLOCK:} "
        "OPERATOR:++[IDENTIFIER:i]]"},
       {"do { } while (a);", "STATEMENT:do[BLOCK:} IDENTIFIER:a]"},
-      {"while (a) { break; continue; }", "STATEMENT:while[IDENTIFIER:a BLOCK:break[STATEMENT:break STATEMENT:continue]]"},
+      {"while (a) { break; continue; }",
+       "STATEMENT:while[IDENTIFIER:a BLOCK:break[STATEMENT:break STATEMENT:continue]]"},
       {"switch (a) { case 1: { yield; } default: { } }",
        "STATEMENT:switch[IDENTIFIER:a CASE:case[CASE_VALUE:1 BLOCK:yield[STATEMENT:yield]] DEFAULT:default[BLOCK:}]]"},
       {"conLog(a, \"b\");", "PRINT:conLog[IDENTIFIER:a CONSTANT:b]"},
@@ -136,8 +133,8 @@ TEST_F(ParseRecovery, ErrorsAreReportedAndParsingResumes) {
   const struct {
     const char *strSource;
     const char *strError;
-    size_t ctErrors;     // lines with the error
-    const char *strTree; // what was kept
+    size_t ctErrors;      // lines with the error
+    const char *strTree;  // what was kept
   } aCases[] = {
       {"struct X { }; var SLONG b;", "'ver' expected after 'meta', 'scripted' or 'adapter'.", 1,
        "VARIABLE:var[TYPE:SLONG DECLARATOR:b]"},
@@ -157,8 +154,8 @@ TEST_F(ParseRecovery, ErrorsAreReportedAndParsingResumes) {
        "OPERATOR:=[IDENTIFIER:x CONSTANT:1]]]"},
       {"function void F(void) { y = 0; for (; i < 1; i++) { } }",
        "constant, identifier, open bracket or prefix operator expected in expression.", 1, ""},
-      {"function void F(void) { switch (a) { case 1: x = 1; } }", "'{' expected at the start of statement block.",
-       1, ""},
+      {"function void F(void) { switch (a) { case 1: x = 1; } }", "'{' expected at the start of statement block.", 1,
+       ""},
       // Reported once; its ":" fails next and the block resumes after ";".
       {"function void F(void) { lbl: a = 1; b = 2; }", "label found outside a state.", 1,
        "FUNCTION:F[TYPE:void ARGUMENT_LIST:) BLOCK:lbl[LABEL:lbl OPERATOR:=[IDENTIFIER:b CONSTANT:2]]]"},

@@ -41,18 +41,20 @@ TEST_F(ScriptClassRun, MembersAndFunctionsRunOnTheMachine) {
 }
 
 TEST_F(ScriptClassDecl, LayoutFlagsAndImplicitFunctions) {
-  EXPECT_EQ(Compile("ver(3) class CScBase {\n"
-                    "  _(\"Base class\" icon=\"door\") alias(CScOld)\n"
-                    "  var SLONG b_a;\n"
-                    "  var SLONG b_b;\n"
-                    "};\n"
-                    "ver(1) class CScDerived : CScBase {\n"
-                    "  group(\"Looks\");\n"
-                    "  var _(7) owned UBYTE d_ub; _(\"Small\" min=\"0\" max) flags(SMF_EDIT|SMF_DONTSAVE) context(CTX_ANGLE)\n"
-                    "  var SLONG d_sl; alias(dsl)\n"
-                    "  function void Open() { }\n"
-                    "};\n"),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      Compile(
+          "ver(3) class CScBase {\n"
+          "  _(\"Base class\" icon=\"door\") alias(CScOld)\n"
+          "  var SLONG b_a;\n"
+          "  var SLONG b_b;\n"
+          "};\n"
+          "ver(1) class CScDerived : CScBase {\n"
+          "  group(\"Looks\");\n"
+          "  var _(7) owned UBYTE d_ub; _(\"Small\" min=\"0\" max) flags(SMF_EDIT|SMF_DONTSAVE) context(CTX_ANGLE)\n"
+          "  var SLONG d_sl; alias(dsl)\n"
+          "  function void Open() { }\n"
+          "};\n"),
+      std::vector<std::string>{});
   CDataType_Struct *pdtsBase = Class("CScBase");
   CDataType_Struct *pdts = Class("CScDerived");
   ASSERT_NE(pdtsBase, nullptr);
@@ -111,9 +113,11 @@ TEST_F(ScriptClassDecl, DeclarationErrors) {
       {"ver(1) class CScA { constructor { } constructor { } };", "Class contains more then one constructor."},
       {"ver(1) class CScA { destructor { } destructor { } };", "Class contains more then one destructor."},
       {"ver(1) class CScA : CScA { };", "Class can't be derived from itself."},
-      {"ver(1) class CScA { var _(3) SLONG a; alias(b) };", "a struct member a has both a meta ID and an alias specified."},
+      {"ver(1) class CScA { var _(3) SLONG a; alias(b) };",
+       "a struct member a has both a meta ID and an alias specified."},
       {"ver(1) class CScA { var SLONG a; flags(SMF_EDIT|SMF_NOPE) };", "invalid meta flag in 'flags()'."},
-      {"ver(1) class CScA { var SLONG a; context(CTX_NOPE) };", "ERROR: invalid meta context (CTX_NOPE) in 'context()'."},
+      {"ver(1) class CScA { var SLONG a; context(CTX_NOPE) };",
+       "ERROR: invalid meta context (CTX_NOPE) in 'context()'."},
       {"ver(1) class CScA { var SLONG a; var SLONG a; };", "two member variables of class CScA share the same name: a"},
       {"ver(1) class CScA { var SLONG a; };\nver(1) class CScB : CScA { var SLONG A; };",
        "member variable A of class CScB share the same name with a member of it's base class CScA."},

@@ -51,8 +51,8 @@ TEST(ScriptTokens, OperatorsLexLongestFirst) {
 
 TEST(ScriptTokens, KeywordIdsAndNames) {
   CScriptLexer sl("break while var native vm_execute Ptr Handle ptr");
-  EXPECT_EQ(sl.Ids(), (std::vector<SLONG>{512, 535, 549, 553, 591, TID_KWD_SMARTPOINTER, TID_KWD_HANDLE,
-                                         TID_IDENTIFIER}));
+  EXPECT_EQ(sl.Ids(),
+            (std::vector<SLONG>{512, 535, 549, 553, 591, TID_KWD_SMARTPOINTER, TID_KWD_HANDLE, TID_IDENTIFIER}));
   EXPECT_EQ(TID_KWD_SMARTPOINTER, 583);
   EXPECT_STREQ(errGetErrorName(&scc_ectKeywordNames, 583), "TID_KWD_SMARTPOINTER");
   EXPECT_STREQ(errGetErrorName(&scc_ectKeywordNames, TID_KWD_MACRO_LATENT), "TID_KWD_MACRO_LATENT");

@@ -130,8 +130,8 @@ TEST_F(SymbolTable, PredefinedNamesSeedTheModuleOnce) {
   mdRegisterMetaGlobal(&mgOneWord);
   mdRegisterMetaGlobal(&mgSentence);
   mdRegisterMetaGlobal(&mgShadow);
-  CDataType_ValueField *pdtEnum = new (mdGetType<CDataType_ValueField>())
-      CDataType_ValueField("EStSeed", 1, nullptr, 0UL, 4, 0UL);
+  CDataType_ValueField *pdtEnum =
+      new (mdGetType<CDataType_ValueField>()) CDataType_ValueField("EStSeed", 1, nullptr, 0UL, 4, 0UL);
   pdtEnum->dtvf_avfeEntries.New(1);
   pdtEnum->dtvf_avfeEntries[0].vfe_slValue = 7;
   pdtEnum->dtvf_avfeEntries[0].vfe_strName = "STS_SEVEN";

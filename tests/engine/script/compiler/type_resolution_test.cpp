@@ -57,7 +57,8 @@ TEST_F(TypeExpr, DeclarationsGiveTheirTypes) {
       {"FLOAT a[4]", "FLOAT&[]", SYK_LOCAL, ""},
       {"FLOAT a[2][3]", "", SYK_LOCAL, "Multi dimensional arays are not supported at the moment."},
       {"Handle<CTeDoor> h", "Handle<CTeDoor>", SYK_LOCAL, ""},
-      {"Ptr<CTeDoor> p", "", SYK_LOCAL, "type CTeDoor is not derived from \"CResource\", so Ptr<CTeDoor> can't be declared."},
+      {"Ptr<CTeDoor> p", "", SYK_LOCAL,
+       "type CTeDoor is not derived from \"CResource\", so Ptr<CTeDoor> can't be declared."},
       {"Ptr<CResource> p", "Ptr<CResource>", SYK_LOCAL, ""},
       {"Ptr<CTeNowhere> p", "", SYK_LOCAL, "unable to resolve type CTeNowhere."},
       {"SLONG & &r", "", SYK_REFERENCE, "reference to a reference is not allowed."},
@@ -94,12 +95,12 @@ TEST_F(TypeResolution, ModuleTypesResolveOrReportWhy) {
   // A class holding a pointer to itself resolves: targets are not followed.
   CDataType_Struct *pdtsNode = ModuleClass("CTrNode", 8);
   pdtsNode->AddMember(CDataTypeRef("CTrNode*"), "n_pNext", "1", 0, 0);
-  ct_scm.AddUsedDataType(new (mdGetType<CDataType_Pointer>())
-                             CDataType_Pointer("CTrNode*", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef("CTrNode")));
+  ct_scm.AddUsedDataType(new (mdGetType<CDataType_Pointer>()) CDataType_Pointer(
+      "CTrNode*", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef("CTrNode")));
   // An array of a class declared after it is sized once that is known.
-  CDataType_Array *pdtaLater = new (mdGetType<CDataType_Array>())
-      CDataType_Array("CTrLater&[]", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 0, CDataTypeRef("CTrLater"), 1,
-                      std::vector<SLONG>{3}.data());
+  CDataType_Array *pdtaLater =
+      new (mdGetType<CDataType_Array>()) CDataType_Array("CTrLater&[]", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 0,
+                                                         CDataTypeRef("CTrLater"), 1, std::vector<SLONG>{3}.data());
   ct_scm.AddUsedDataType(pdtaLater);
   // Its members make its size: a class is laid out when it completes.
   CDataType_Struct *pdtsLater = ModuleClass("CTrLater", 0);
@@ -116,7 +117,7 @@ TEST_F(TypeResolution, CircularNestingNamesTheChain) {
   pdtsB->AddMember(CDataTypeRef("CTrA"), "b_a", "1", 0, 0);
   EXPECT_EQ(Finish(), "circular type nesting :CTrA -> CTrB -> CTrA.");
   // The stack was emptied: a fresh module resolves cleanly.
-  ct_scm.AddUsedDataType(new (mdGetType<CDataType_Pointer>())
-                             CDataType_Pointer("CTrGone*", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef("CTrGone")));
+  ct_scm.AddUsedDataType(new (mdGetType<CDataType_Pointer>()) CDataType_Pointer(
+      "CTrGone*", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef("CTrGone")));
   EXPECT_EQ(Finish(), "unable to resolve data type : CTrGone.");
 }
