@@ -12,6 +12,7 @@
 #include "gui/core/node_layout.h"
 #include "tests/gui/controls/control_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/console_capture.h"
 
 // A dialog that records which of its operations ran.
 class CRecordingDialog : public CDialog {
@@ -25,6 +26,11 @@ public:
   ULONG OnTestEvent(CGuiObject *) {
     rd_astrCalls.push_back("OnTestEvent");
     return TRUE;
+  }
+  ULONG OnTestValue(CGuiObject *pgo) {
+    rd_astrCalls.push_back(std::string("OnTestValue(") + guiGetNodeIdentifier(static_cast<CGuiNode *>(pgo)).GetText() +
+                           ")");
+    return 2;
   }
   BOOL OnEnded(void) override {
     rd_astrCalls.push_back("OnEnded");
@@ -186,5 +192,39 @@ TEST_F(Dialog, AControlMadeByTextsCallsTheDialogsMemberOnItsEvent) {
   EXPECT_EQ(pdlg->FindControl(Id("Ident.TestOk"), GFC_RECURSIVE), pbc);
   EXPECT_EQ(guiFireEvent(pbc, Id("Event.TestPressed")), 1u);
   EXPECT_EQ(pdlg->rd_astrCalls, (std::vector<std::string>{"BuildContents", "OnTestEvent"}));
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, AValueCallbackRecordCallsTheDialogsMemberWithTheCallersObject) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  DialogEventRecord *per = pdlg->CreateValueCallback(static_cast<DialogEventCallback>(&CRecordingDialog::OnTestValue));
+  ASSERT_NE(per, nullptr);
+  EXPECT_EQ(pdlg->dlg_pdiImplementation->di_aperValue.Count(), 1);
+  CTestControl *ptc = NewTestControl(Box2l(0, 0, 10, 10), pdlg->GetHostNode());
+  guiSetNodeIdentifier(ptc, Id("Ident.TestValue"));
+  guiSubscribeEvent(ptc, Id("Value change event"), per, &guiCallDialogRecord);
+  EXPECT_EQ(guiFireEvent(ptc, Id("Value change event")), 2u);
+  EXPECT_EQ(pdlg->rd_astrCalls, (std::vector<std::string>{"BuildContents", "OnTestValue(Ident.TestValue)"}));
+  // The record goes with the dialog.
+  guiUnsubscribeEvent(ptc, Id("Value change event"), per, &guiCallDialogRecord);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, AControlOfAStyleNobodyRegisteredIsNoControlAndTheHostStays) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  CConsoleCapture cc;
+  EXPECT_EQ(pdlg->CreateControl("Control.NoSuchStyle", "Ident.Missing", Box2l(0, 0, 10, 10), "x", "", nullptr),
+            nullptr);
+  EXPECT_EQ(cc.Count("Usage of unregistered control type 'Control.NoSuchStyle'"), 1u);
+  EXPECT_NE(pdlg->GetHostNode(), nullptr);
+  EXPECT_EQ(pdlg->FindControl(Id("Ident.Missing"), GFC_RECURSIVE), nullptr);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, CarrierAndDockSourceStylesStillGiveAHost) {
+  CCodeGuardCounter cgc;
+  Ptr<CRecordingDialog> pdlg = Hosted(DHS_CARRIER | DHS_DOCK_SOURCE);
+  EXPECT_NE(pdlg->GetHostNode(), nullptr);
+  EXPECT_EQ(cgc.Count(), 0);
   pdlg->DestroyHost();
 }
