@@ -6,6 +6,7 @@
 #include "gui/augments/border_decorator.h"
 #include "gui/augments/modal_augment.h"
 #include "gui/controls/dialog.h"
+#include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_object.h"
 #include "gui/core/node_functions.h"
@@ -31,6 +32,18 @@ public:
     rd_astrCalls.push_back(std::string("OnTestValue(") + guiGetNodeIdentifier(static_cast<CGuiNode *>(pgo)).GetText() +
                            ")");
     return 2;
+  }
+  BOOL OnMenuSpawned(IDENT idMenu) override {
+    rd_astrCalls.push_back(std::string("OnMenuSpawned(") + idMenu.GetText() + ")");
+    return TRUE;
+  }
+  BOOL OnMenuTerminated(IDENT idMenu) override {
+    rd_astrCalls.push_back(std::string("OnMenuTerminated(") + idMenu.GetText() + ")");
+    return TRUE;
+  }
+  BOOL OnFillMenuPanel(IGuiNode *, IDENT idMenu) override {
+    rd_astrCalls.push_back(std::string("OnFillMenuPanel(") + idMenu.GetText() + ")");
+    return TRUE;
   }
   BOOL OnEnded(void) override {
     rd_astrCalls.push_back("OnEnded");
@@ -226,5 +239,44 @@ TEST_F(Dialog, CarrierAndDockSourceStylesStillGiveAHost) {
   Ptr<CRecordingDialog> pdlg = Hosted(DHS_CARRIER | DHS_DOCK_SOURCE);
   EXPECT_NE(pdlg->GetHostNode(), nullptr);
   EXPECT_EQ(cgc.Count(), 0);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, MenuMessagesReachTheDialogOnlyWithTheirArguments) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  CGuiNode *pgnHost = pdlg->GetHostNode();
+  CTestPanel *ptpMenu = NewPanel(Box2l(0, 0, 10, 10));
+  struct Case {
+    const char *strMessage;
+    BOOL bNode;  // a menu node first, as "Message.FillMenuPanel" carries it
+    const char *strMenu;
+    const char *strCall;  // null: the dialog is not called
+  };
+  // clang-format off
+  const Case acase[] = {
+    {"Message.MenuSpawned",    FALSE, "Menu.File", "OnMenuSpawned(Menu.File)"},
+    {"Message.MenuTerminated", FALSE, "Menu.File", "OnMenuTerminated(Menu.File)"},
+    {"Message.FillMenuPanel",  TRUE,  "Menu.Edit", "OnFillMenuPanel(Menu.Edit)"},
+    {"Message.MenuSpawned",    FALSE, "",          nullptr},
+    {"Message.FillMenuPanel",  FALSE, "Menu.Edit", nullptr},
+    {"Message.FillMenuPanel",  TRUE,  "",          nullptr},
+  };
+  // clang-format on
+  for (const Case &c : acase) {
+    SCOPED_TRACE(std::string(c.strMessage) + " " + c.strMenu);
+    pdlg->rd_astrCalls.clear();
+    guiPushArguments();
+    if (c.bNode) {
+      guiPushArgumentPointer(guiMakeMetaPointer(ptpMenu));
+    } else if (std::string(c.strMessage) == "Message.FillMenuPanel") {
+      guiPushArgumentString("not a node");
+    }
+    guiPushArgumentString(c.strMenu);
+    const BOOL bAnswer = guiSendMessage(pgnHost, Id(c.strMessage));
+    guiPopArguments();
+    EXPECT_EQ(bAnswer, c.strCall != nullptr);
+    EXPECT_EQ(pdlg->rd_astrCalls,
+              c.strCall != nullptr ? std::vector<std::string>{c.strCall} : std::vector<std::string>{});
+  }
   pdlg->DestroyHost();
 }
