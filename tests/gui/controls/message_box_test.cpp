@@ -13,6 +13,7 @@
 #include "gui/core/gui_focus.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
+#include "platform/textures/tga_file_type.h"
 #include "tests/gui/controls/dialog_fixture.h"
 
 // A box that notes its accepts and which control had the focus then.
@@ -40,6 +41,7 @@ struct BoxSnapshot {
   INDEX bs_ctBoxes = 0;
   std::string bs_strCaption;
   std::vector<std::string> bs_astrButtons;
+  std::vector<Box2l> bs_aboxButtons;
   IDENT bs_idIcon;
   Box2l bs_boxAbsolute;
   Vector2l bs_vClient;
@@ -59,6 +61,9 @@ void Collect(CGuiNode *pgn, BoxSnapshot &bs) {
     if (guiIsObjectOfType(pgnChild, mdGetType<CButtonControl>()) &&
         guiIsObjectOfType(pgn, mdGetType<CHolderControl>())) {
       bs.bs_astrButtons.push_back(static_cast<CButtonControl *>(pgnChild)->GetCaption().Text());
+      Box2l box;
+      guiGetNodeAbsoluteBox(box, pgnChild);
+      bs.bs_aboxButtons.push_back(box);
     } else if (guiIsObjectOfType(pgnChild, mdGetType<CImageControl>())) {
       bs.bs_idIcon = static_cast<CImageControl *>(pgnChild)->ic_idImage;
     }
@@ -164,27 +169,32 @@ TEST_F(MessageBox, IconsAndTranslatedButtonTexts) {
   EXPECT_EQ(mb_bs.bs_astrButtons, (std::vector<std::string>{"&Ja", "&No"}));
 }
 
-TEST_F(MessageBox, TheClientBoxFollowsTheTextAndTheButtons) {
+TEST_F(MessageBox, TheClientBoxFollowsTheTextTheIconAndTheButtons) {
+  texRegisterTGALoader();
+  RegisterIcon("Icon.TestTall", 32, 69, 0xFF00FF00u);
   struct Case {
     INDEX ctChars;
     INDEX ctButtons;
+    const char *strIcon;
     Vector2l vClient;
   };
   // The fixture's font is 5 pixels a character and 9 high; the label keeps a
-  // margin of 10 all round.
+  // margin of 10 all round. The boxes leave an even remainder in the main
+  // window, since centring gives an odd one to the box.
   // clang-format off
   const Case acase[] = {
-    {5,  1, {260, 85}},            // the least box
-    {5,  4, {4 * 78 + 90 + 20, 85}},
-    {60, 1, {60 * 5 + 20 + 20, 85}},
+    {5,  1, "",              {260, 85}},  // the least box
+    {5,  4, "",              {4 * 78 + 90 + 20, 85}},
+    {60, 1, "",              {60 * 5 + 20 + 20, 85}},
+    {60, 1, "Icon.TestTall", {32 + 60 * 5 + 20 + 20, 69 + 52}},
   };
   // clang-format on
   for (const Case &c : acase) {
-    SCOPED_TRACE(testing::Message() << c.ctChars << " characters, " << c.ctButtons << " buttons");
+    SCOPED_TRACE(testing::Message() << c.ctChars << " characters, " << c.ctButtons << " buttons " << c.strIcon);
     CStaticStackArray<CString> astrButtons;
     for (INDEX i = 0; i < c.ctButtons; i++) astrButtons.Push(CString("B"));
     QueueKey(SC_ESCAPE);
-    guiMessageBox("", std::string(size_t(c.ctChars), 'x').c_str(), IDENT(), astrButtons, 0, 0);
+    guiMessageBox("", std::string(size_t(c.ctChars), 'x').c_str(), Id(c.strIcon), astrButtons, 0, 0);
     EXPECT_EQ(mb_bs.bs_vClient, c.vClient);
   }
 }
@@ -220,4 +230,18 @@ TEST_F(MessageBox, EnterOnTheFocusedDefaultButtonEndsTheBoxOnce) {
   EXPECT_EQ(pmb->cmb_strFocusedAtAccept, "&No");
   EXPECT_EQ(pmb->mbd_iResult, 1);
   EXPECT_EQ(pmb->GetHostNode(), nullptr);
+}
+
+TEST_F(MessageBox, TheButtonsAreCentredInTheirRowAndTheBoxInTheMainWindow) {
+  QueueKey(SC_ESCAPE);
+  guiMessageBox("", "Hello there", IDENT(), Buttons({"&Yes", "&No"}), 0, 0);
+  ASSERT_EQ(mb_bs.bs_aboxButtons.size(), 2u);
+  const Box2l &boxLeft = mb_bs.bs_aboxButtons[0];
+  const Box2l &boxRight = mb_bs.bs_aboxButtons[1];
+  EXPECT_EQ(boxLeft.x0, mb_bs.bs_vClient.x - boxRight.x1);
+  EXPECT_LT(boxLeft.x1, boxRight.x0);
+  EXPECT_EQ(boxLeft.y1 - boxLeft.y0, 22);
+  const Box2l &box = mb_bs.bs_boxAbsolute;
+  EXPECT_EQ(box.x0, 800 - box.x1);
+  EXPECT_EQ(box.y0, 600 - box.y1);
 }
