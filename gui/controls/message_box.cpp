@@ -168,7 +168,8 @@ INDEX guiMessageBox(const char *strCaption, const char *strText, IDENT idIcon,
   const Box2l box = guiCenterRect(100, 100, nullptr);
   if (pmbd->CreateHost(box, strTitle.Text(), IDENT(), MESSAGE_BOX_STYLES, Id("Panel.Base"), guiGetRootNode()) ==
       nullptr) {
-    return pmbd->mbd_iResult;
+    // A box nobody saw was dismissed: it never answers a button.
+    return iEscape;
   }
   pmbd->ActivateHost();
   pmbd->DoModal();

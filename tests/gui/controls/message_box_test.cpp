@@ -15,6 +15,7 @@
 #include "gui/core/node_functions.h"
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/controls/dialog_fixture.h"
+#include "tests/support/fresh_process.h"
 
 // A box that notes its accepts and which control had the focus then.
 class CCountingMessageBox : public CMessageBoxDlg {
@@ -244,4 +245,13 @@ TEST_F(MessageBox, TheButtonsAreCentredInTheirRowAndTheBoxInTheMainWindow) {
   const Box2l &box = mb_bs.bs_boxAbsolute;
   EXPECT_EQ(box.x0, 800 - box.x1);
   EXPECT_EQ(box.y0, 600 - box.y1);
+}
+
+TEST(MessageBoxUnshown, ABoxThatCannotBeMadeAnswersTheEscapeButton) {
+  ExpectInFreshProcess([] {
+    AugmentRegisterTestMetadata();
+    // No GUI runs: there is no panel to host the box.
+    EXPECT_EQ(guiMessageBox("", "Delete everything?", IDENT(), Buttons({"&Yes", "&No"}), 0, 1), 1);
+    EXPECT_EQ(guiMessageBoxF("", "Delete everything?", MBF_YESNO, MBF_YES), MBF_NO);
+  });
 }
