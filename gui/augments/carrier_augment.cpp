@@ -9,7 +9,19 @@ BOOL ICarrierAugment::IsCarried(ICarrierAugment *) { return FALSE; }
 BOOL ICarrierAugment::BeginDrag(ICarrierAugment *) { return FALSE; }
 
 // Neutral until the carrier augment exists.
+CCarrierCargoDeck *ICarrierAugment::Carry(ICarrierAugment *, ICarrierPanel *, CCarrierCargoDeck *, INDEX, CGuiNode *,
+                                          INDEX, BOOL) {
+  return nullptr;
+}
+
+// Neutral until the carrier augment exists.
+BOOL ICarrierAugment::RestorePersistentData(ICarrierAugment *) { return FALSE; }
+
+// Neutral until the carrier augment exists.
 ICarrierAugment *guiGetCarrierAugment(CGuiNode *) { return nullptr; }
+
+// Neutral until the carrier augment exists: no augment is made.
+ICarrierAugment *guiAddCarrierAugment(CGuiNode *) { return nullptr; }
 
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(ICarrierAugment, IGNAugment, 1)

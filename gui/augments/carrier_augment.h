@@ -4,7 +4,9 @@
 
 #include "gui/core/gui_augment.h"
 
+class CCarrierCargoDeck;
 class CGuiNode;
+class ICarrierPanel;
 
 class ICarrierAugment : public IGNAugment {
 public:
@@ -13,7 +15,15 @@ public:
   static BOOL IsCarried(ICarrierAugment *pca);
   // Starts dragging the node between carrier panels; FALSE when it does not.
   static BOOL BeginDrag(ICarrierAugment *pca);
+  // Puts the node into the panel (null: a new floating panel around it) by
+  // the deck and modes; the deck it landed in, or null.
+  static CCarrierCargoDeck *Carry(ICarrierAugment *pca, ICarrierPanel *pcpi, CCarrierCargoDeck *pccd, INDEX iDeckMode,
+                                  CGuiNode *pgnReference, INDEX iCargoMode, BOOL bStore);
+  // Carries the node as it was remembered; FALSE when nothing was.
+  static BOOL RestorePersistentData(ICarrierAugment *pca);
 };
 
 // The node's carrier augment, or null.
 ICarrierAugment *guiGetCarrierAugment(CGuiNode *pgn);
+// A new carrier augment on the node, or null.
+ICarrierAugment *guiAddCarrierAugment(CGuiNode *pgn);

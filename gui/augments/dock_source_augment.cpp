@@ -9,7 +9,13 @@ CGuiNode *IDockSourceAugment::GetTargetNode(IDockSourceAugment *) { return nullp
 BOOL IDockSourceAugment::BeginDrag(IDockSourceAugment *) { return FALSE; }
 
 // Neutral until the dock source augment exists.
+BOOL IDockSourceAugment::RestorePersistentData(IDockSourceAugment *) { return FALSE; }
+
+// Neutral until the dock source augment exists.
 IDockSourceAugment *guiGetDockSourceAugment(CGuiNode *) { return nullptr; }
+
+// Neutral until the dock source augment exists: no augment is made.
+IDockSourceAugment *guiAddDockSourceAugment(CGuiNode *) { return nullptr; }
 
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(IDockSourceAugment, IGNAugment, 1)

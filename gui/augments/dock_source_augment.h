@@ -13,7 +13,11 @@ public:
   static CGuiNode *GetTargetNode(IDockSourceAugment *pdsa);
   // Starts dragging the node to dock it or float it; FALSE when it does not.
   static BOOL BeginDrag(IDockSourceAugment *pdsa);
+  // Docks or floats the node as it was remembered; FALSE when nothing was.
+  static BOOL RestorePersistentData(IDockSourceAugment *pdsa);
 };
 
 // The node's dock source augment, or null.
 IDockSourceAugment *guiGetDockSourceAugment(CGuiNode *pgn);
+// A new dock source augment on the node, or null.
+IDockSourceAugment *guiAddDockSourceAugment(CGuiNode *pgn);

@@ -1,5 +1,6 @@
 #include "gui/controls/dialog.h"
 
+#include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "gui/core/gui_node.h"
@@ -11,8 +12,10 @@
 #include "gui/controls/base_control.h"
 #include "gui/controls/control_interface.h"
 #include "gui/augments/caption_augment.h"
+#include "gui/augments/carrier_augment.h"
 #include "gui/augments/close_augment.h"
 #include "gui/augments/dialog_augment.h"
+#include "gui/augments/dock_source_augment.h"
 #include "gui/augments/full_screen_augment.h"
 #include "gui/augments/logical_tracker_augment.h"
 #include "gui/augments/modal_augment.h"
@@ -24,6 +27,7 @@
 #include "gui/core/gui_object.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_layout.h"
+#include "gui/core/gui_registries.h"
 #include "gui/core/type_registry.h"
 #include "core/modules/service.h"
 #include "gui/augments/activation_requests.h"
@@ -35,8 +39,14 @@
 
 CDialog::CDialog(void) : dlg_pdiImplementation(guiNewRecord<CDialogImplementation>()) {}
 
+CDialogImplementation::CDialogImplementation(void) {
+  di_aperSimple.SetGrowStep(16);
+  di_aperValue.SetGrowStep(16);
+}
+
 CDialogImplementation::~CDialogImplementation(void) {
   for (INDEX i = 0; i < di_aperSimple.Count(); i++) guiDeleteRecord(di_aperSimple[i]);
+  for (INDEX i = 0; i < di_aperValue.Count(); i++) guiDeleteRecord(di_aperValue[i]);
 }
 
 CDialog::~CDialog(void) {
@@ -269,12 +279,6 @@ template <BOOL (CDialog::*Op)(IDENT)> ULONG CallWithMenu(void *pv, CGuiObject *)
   return (pdlg->*Op)(IDENT::FromText(strMenu));
 }
 
-ULONG OnControlEvent(void *pv, CGuiObject *pgo) {
-  const DialogEventRecord *per = static_cast<const DialogEventRecord *>(pv);
-  if (CODEGUARD_FAILS(per != nullptr && per->der_pdlg != nullptr)) return FALSE;
-  return (per->der_pdlg->*per->der_pfCallback)(pgo);
-}
-
 struct EventRow {
   const char *er_strEvent;
   GuiSimpleCallback er_pf;
@@ -330,6 +334,17 @@ void ApplyStyles(CGuiNode *pgn, ULONG ulStyles) {
   if ((ulStyles & DHS_MODAL) && guiGetModalAugment(pgn) == nullptr) guiAddModalAugment(pgn);
   if ((ulStyles & DHS_PERSISTENT_PLACEMENT) && guiGetPersistentPlacementAugment(pgn) == nullptr) {
     IPersistentPlacementAugment::RestorePlacement(guiAddPersistentPlacementAugment(pgn));
+  }
+  if ((ulStyles & DHS_CARRIER) && guiGetCarrierAugment(pgn) == nullptr) {
+    // A host never carried before floats in a carrier panel of its own.
+    ICarrierAugment *pca = guiAddCarrierAugment(pgn);
+    if (pca != nullptr && !ICarrierAugment::RestorePersistentData(pca)) {
+      ICarrierAugment::Carry(pca, nullptr, nullptr, 2, nullptr, 1, TRUE);
+    }
+  }
+  if ((ulStyles & DHS_DOCK_SOURCE) && guiGetDockSourceAugment(pgn) == nullptr) {
+    IDockSourceAugment *pdsa = guiAddDockSourceAugment(pgn);
+    if (pdsa != nullptr) IDockSourceAugment::RestorePersistentData(pdsa);
   }
   if ((ulStyles & DHS_CLOSE) && guiGetCloseAugment(pgn) == nullptr) guiAddCloseAugment(pgn);
   if ((ulStyles & DHS_NO_CLOSE) && guiGetNoCloseAugment(pgn) == nullptr) guiAddNoCloseAugment(pgn);
@@ -473,9 +488,33 @@ void CDialog::ActivateHost(void) {
   IActivationAugment::RequestActivation(paa, IDENT());
 }
 
+namespace {
+// A record of the dialog's member, kept in the list for the dialog to free.
+DialogEventRecord *NewRecord(CDialog *pdlg, DialogEventCallback pfCallback,
+                             CStaticStackArray<DialogEventRecord *> &aper) {
+  DialogEventRecord *per = guiNewRecord<DialogEventRecord>();
+  per->der_pdlg = pdlg;
+  per->der_pfCallback = pfCallback;
+  aper.Push(per);
+  return per;
+}
+}  // namespace
+
+ULONG guiCallDialogRecord(void *pvRecord, CGuiObject *pgo) {
+  const DialogEventRecord *per = static_cast<const DialogEventRecord *>(pvRecord);
+  if (CODEGUARD_FAILS(per != nullptr && per->der_pdlg != nullptr && per->der_pfCallback != nullptr)) return FALSE;
+  return (per->der_pdlg->*per->der_pfCallback)(pgo);
+}
+
 CBaseControl *CDialog::CreateNode(IDENT idStyle, const Box2l &box, IDENT idIdentifier) {
   CGuiNode *pgn = GetHostNode();
   if (CODEGUARD_FAILS(pgn != nullptr)) return nullptr;
+  // The control creation of the core ends the process for a style nobody
+  // registered; a dialog built from texts answers no control instead.
+  if (guiFindControlType(idStyle) == nullptr) {
+    conError("Usage of unregistered control type '%1'\n", idStyle.GetText());
+    return nullptr;
+  }
   return guiCreateControl(pgn, idStyle, box, idIdentifier);
 }
 
@@ -493,12 +532,14 @@ CBaseControl *CDialog::CreateControl(const char *strStyle, const char *strIdenti
 
 BOOL CDialog::CreateSimpleEvent(CGuiNode *pgnControl, IDENT idEvent, DialogEventCallback pfCallback) {
   if (CODEGUARD_FAILS(pgnControl != nullptr && pfCallback != nullptr)) return FALSE;
-  DialogEventRecord *per = guiNewRecord<DialogEventRecord>();
-  per->der_pdlg = this;
-  per->der_pfCallback = pfCallback;
-  dlg_pdiImplementation->di_aperSimple.Push(per);
-  guiSubscribeEvent(pgnControl, idEvent, per, &OnControlEvent, "CDialog::CreateSimpleEvent");
+  DialogEventRecord *per = NewRecord(this, pfCallback, dlg_pdiImplementation->di_aperSimple);
+  guiSubscribeEvent(pgnControl, idEvent, per, &guiCallDialogRecord, "CDialog::CreateSimpleEvent");
   return TRUE;
+}
+
+DialogEventRecord *CDialog::CreateValueCallback(DialogEventCallback pfCallback) {
+  if (CODEGUARD_FAILS(dlg_pdiImplementation != nullptr && pfCallback != nullptr)) return nullptr;
+  return NewRecord(this, pfCallback, dlg_pdiImplementation->di_aperValue);
 }
 
 CBaseControl *CDialog::FindControl(IDENT idIdentifier, ULONG ulSearchFlags) {

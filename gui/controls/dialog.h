@@ -64,7 +64,9 @@ public:
   CCommandHandler *di_pchCustom = nullptr;  // owned
   ULONG di_ulFlags = DIF_AUTODESTRUCT | DIF_ENABLED_ACCEPT | DIF_ENABLED_REJECT;
   CStaticStackArray<DialogEventRecord *> di_aperSimple;  // owned records
+  CStaticStackArray<DialogEventRecord *> di_aperValue;   // owned records
 
+  CDialogImplementation(void);
   ~CDialogImplementation(void);
 };
 
@@ -132,7 +134,8 @@ public:
   void SetHostIdentifier(IDENT idIdentifier);
   // Through the host's activation augment, in the default group.
   void ActivateHost(void);
-  // A control of the style inside the host; null when it could not be made.
+  // A control of the style inside the host; null when it could not be made
+  // (a style nobody registered is an error on the console).
   CBaseControl *CreateNode(IDENT idStyle, const Box2l &box, IDENT idIdentifier);
   // CreateNode by texts, then the caption, and the callback on the event
   // when both are given.
@@ -140,6 +143,10 @@ public:
                               const char *strEvent, DialogEventCallback pfCallback);
   // Calls the member on this dialog whenever the control's event fires.
   BOOL CreateSimpleEvent(CGuiNode *pgnControl, IDENT idEvent, DialogEventCallback pfCallback);
+  // A record, owned by the dialog, that a caller registers as the receiver
+  // of guiCallDialogRecord wherever a value-change callback is taken: each
+  // call reaches the member on this dialog with the caller's argument.
+  DialogEventRecord *CreateValueCallback(DialogEventCallback pfCallback);
   // A control below the host (GFC_* search flags); null for other nodes.
   CBaseControl *FindControl(IDENT idIdentifier, ULONG ulSearchFlags);
 
@@ -159,6 +166,10 @@ public:
   void EnableSniffedAccept(void);
   void DisableSniffedAccept(void);
 };
+
+// Calls the member of a dialog's record with the object; the record is the
+// receiver.
+ULONG guiCallDialogRecord(void *pvRecord, CGuiObject *pgo);
 
 // The dialog of the node with the identifier below the root; null when
 // there is no such node, a report when the node hosts no dialog.

@@ -27,3 +27,16 @@ TEST_F(NoClose, AnInactiveAugmentLetsTheCloseGoOn) {
   static_cast<CNoCloseAugment *>(guiGetObjectImpl(pnca))->nca_bActive = FALSE;
   EXPECT_TRUE(guiCloseNode(ptp, FALSE));
 }
+
+TEST_F(NoClose, ANodeUnderAHiddenParentIsHiddenItselfAndADetachedAugmentLetsCloseGoOn) {
+  CTestPanel *ptpParent = NewPanel(Box2l(0, 0, 100, 100));
+  CTestPanel *ptp = NewPanel(Box2l(0, 0, 50, 50), ptpParent);
+  INoCloseAugment *pnca = guiAddNoCloseAugment(ptp);
+  ASSERT_NE(pnca, nullptr);
+  guiHideNode(ptpParent);
+  ASSERT_FALSE(guiIsNodeHiddenSelf(ptp));
+  EXPECT_FALSE(guiCloseNode(ptp, FALSE));
+  EXPECT_TRUE(guiIsNodeHiddenSelf(ptp));
+  guiDetachAugment(ptp, guiGetObjectAugmentImpl(pnca));
+  EXPECT_TRUE(guiCloseNode(ptp, FALSE));
+}

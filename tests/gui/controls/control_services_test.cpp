@@ -5,6 +5,8 @@
 #include "gui/controls/label_control.h"
 #include "gui/controls/progress_control.h"
 #include "gui/controls/radio_button.h"
+#include "gui/controls/radio_control.h"
+#include "gui/core/command_handler.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_icons.h"
 #include "gui/core/type_registry.h"
@@ -39,6 +41,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
         {"Control.Base", mdGetType<IBaseControl>()},        {"Control.Label", mdGetType<ILabelControl>()},
         {"Control.Image", mdGetType<IImageControl>()},      {"Control.Progress", mdGetType<IProgressControl>()},
         {"Control.RadioButton", mdGetType<IRadioButton>()}, {"Control.Holder", mdGetType<IHolderControl>()},
+        {"Control.Radio", mdGetType<IRadioControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
@@ -51,6 +54,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
     // What the one-time set-ups register.
     EXPECT_EQ(guiGetColor(IDENT::FromText("Color.ProgressBar")), 0xFF0A246Au);
     EXPECT_EQ(guiGetIcon(IDENT::FromText("Image.Radio_Off")).gi_boxRect, (Box2l{115, 35, 126, 46}));
+    EXPECT_NE(guiFindCommandHandler(IDENT::FromText("CommandHandler.RadioControl")), nullptr);
     sg.Stop();
   });
 }

@@ -1,6 +1,7 @@
 #include "core/meta/types/declare.h"
 #include "core/objects/ptr.h"
 #include "gui/augments/close_augment.h"
+#include "gui/augments/modal_augment.h"
 #include "gui/controls/dialog.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/core/command_handler.h"
@@ -10,7 +11,7 @@
 #include "gui/core/keyboard_controller.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/scheduled_actions.h"
-#include "tests/gui/controls/control_fixture.h"
+#include "tests/gui/controls/dialog_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
 // A dialog that counts its accepts and rejects and answers as told.
@@ -49,7 +50,7 @@ ULONG ConsumeEnter(void *pv) {
   return 1;
 }
 
-class DialogCommands : public ControlFixture {
+class DialogCommands : public DialogFixture {
 protected:
   Ptr<CCountingDialog> Hosted(ULONG ulStyles = DHS_FIXED_SIZE) {
     Ptr<CCountingDialog> pdlg(new (mdGetType<CCountingDialog>()) CCountingDialog);
@@ -73,6 +74,8 @@ TEST_F(DialogCommands, EnterAcceptsOnceAndClosesTheHostUnlessAutoDestructIsOff) 
     // An active host routes its commands.
     guiFireEvent(pdlg->GetHostNode(), Id("Event.Activate"));
     Enter();
+    // Nothing else took the key: the accept comes at once, and only once.
+    EXPECT_EQ(pdlg->cd_ctAccepts, 1);
     guiRunScheduledActions(SAO_AFTER);
     EXPECT_EQ(pdlg->cd_ctAccepts, 1);
     EXPECT_EQ(pdlg->GetHostNode() == nullptr, bAutoDestruct);
@@ -140,5 +143,20 @@ TEST_F(DialogCommands, EnterTakenByAHigherHandlerAcceptsOnceAfterItWhenSniffingI
     EXPECT_EQ(pdlg->cd_ctAcceptsAtTake, 0);
     EXPECT_EQ(pdlg->cd_ctAccepts, bSniffed ? 1 : 0);
     pdlg->DestroyHost();
+  }
+}
+
+TEST_F(DialogCommands, AModalRunTakesTheKeysQueuedBeforeIt) {
+  WindowedRoot();
+  for (const SLONG slKey : {SC_ENTER, SC_ESCAPE}) {
+    SCOPED_TRACE(slKey);
+    Ptr<CCountingDialog> pdlg = Hosted(DHS_FIXED_SIZE | DHS_MODAL);
+    pdlg->ActivateHost();
+    QueueKey(slKey);
+    pdlg->DoModal();
+    EXPECT_EQ(pdlg->cd_ctAccepts, slKey == SC_ENTER ? 1 : 0);
+    EXPECT_EQ(pdlg->cd_ctRejects, slKey == SC_ESCAPE ? 1 : 0);
+    EXPECT_EQ(pdlg->GetHostNode(), nullptr);
+    EXPECT_EQ(guiGetModalDepth(), 0);
   }
 }

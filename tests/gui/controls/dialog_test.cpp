@@ -6,12 +6,14 @@
 #include "gui/augments/border_decorator.h"
 #include "gui/augments/modal_augment.h"
 #include "gui/controls/dialog.h"
+#include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_object.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
 #include "tests/gui/controls/control_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/console_capture.h"
 
 // A dialog that records which of its operations ran.
 class CRecordingDialog : public CDialog {
@@ -24,6 +26,23 @@ public:
   }
   ULONG OnTestEvent(CGuiObject *) {
     rd_astrCalls.push_back("OnTestEvent");
+    return TRUE;
+  }
+  ULONG OnTestValue(CGuiObject *pgo) {
+    rd_astrCalls.push_back(std::string("OnTestValue(") + guiGetNodeIdentifier(static_cast<CGuiNode *>(pgo)).GetText() +
+                           ")");
+    return 2;
+  }
+  BOOL OnMenuSpawned(IDENT idMenu) override {
+    rd_astrCalls.push_back(std::string("OnMenuSpawned(") + idMenu.GetText() + ")");
+    return TRUE;
+  }
+  BOOL OnMenuTerminated(IDENT idMenu) override {
+    rd_astrCalls.push_back(std::string("OnMenuTerminated(") + idMenu.GetText() + ")");
+    return TRUE;
+  }
+  BOOL OnFillMenuPanel(IGuiNode *, IDENT idMenu) override {
+    rd_astrCalls.push_back(std::string("OnFillMenuPanel(") + idMenu.GetText() + ")");
     return TRUE;
   }
   BOOL OnEnded(void) override {
@@ -186,5 +205,78 @@ TEST_F(Dialog, AControlMadeByTextsCallsTheDialogsMemberOnItsEvent) {
   EXPECT_EQ(pdlg->FindControl(Id("Ident.TestOk"), GFC_RECURSIVE), pbc);
   EXPECT_EQ(guiFireEvent(pbc, Id("Event.TestPressed")), 1u);
   EXPECT_EQ(pdlg->rd_astrCalls, (std::vector<std::string>{"BuildContents", "OnTestEvent"}));
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, AValueCallbackRecordCallsTheDialogsMemberWithTheCallersObject) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  DialogEventRecord *per = pdlg->CreateValueCallback(static_cast<DialogEventCallback>(&CRecordingDialog::OnTestValue));
+  ASSERT_NE(per, nullptr);
+  EXPECT_EQ(pdlg->dlg_pdiImplementation->di_aperValue.Count(), 1);
+  CTestControl *ptc = NewTestControl(Box2l(0, 0, 10, 10), pdlg->GetHostNode());
+  guiSetNodeIdentifier(ptc, Id("Ident.TestValue"));
+  guiSubscribeEvent(ptc, Id("Value change event"), per, &guiCallDialogRecord);
+  EXPECT_EQ(guiFireEvent(ptc, Id("Value change event")), 2u);
+  EXPECT_EQ(pdlg->rd_astrCalls, (std::vector<std::string>{"BuildContents", "OnTestValue(Ident.TestValue)"}));
+  // The record goes with the dialog.
+  guiUnsubscribeEvent(ptc, Id("Value change event"), per, &guiCallDialogRecord);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, AControlOfAStyleNobodyRegisteredIsNoControlAndTheHostStays) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  CConsoleCapture cc;
+  EXPECT_EQ(pdlg->CreateControl("Control.NoSuchStyle", "Ident.Missing", Box2l(0, 0, 10, 10), "x", "", nullptr),
+            nullptr);
+  EXPECT_EQ(cc.Count("Usage of unregistered control type 'Control.NoSuchStyle'"), 1u);
+  EXPECT_NE(pdlg->GetHostNode(), nullptr);
+  EXPECT_EQ(pdlg->FindControl(Id("Ident.Missing"), GFC_RECURSIVE), nullptr);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, CarrierAndDockSourceStylesStillGiveAHost) {
+  CCodeGuardCounter cgc;
+  Ptr<CRecordingDialog> pdlg = Hosted(DHS_CARRIER | DHS_DOCK_SOURCE);
+  EXPECT_NE(pdlg->GetHostNode(), nullptr);
+  EXPECT_EQ(cgc.Count(), 0);
+  pdlg->DestroyHost();
+}
+
+TEST_F(Dialog, MenuMessagesReachTheDialogOnlyWithTheirArguments) {
+  Ptr<CRecordingDialog> pdlg = Hosted(0);
+  CGuiNode *pgnHost = pdlg->GetHostNode();
+  CTestPanel *ptpMenu = NewPanel(Box2l(0, 0, 10, 10));
+  struct Case {
+    const char *strMessage;
+    BOOL bNode;  // a menu node first, as "Message.FillMenuPanel" carries it
+    const char *strMenu;
+    const char *strCall;  // null: the dialog is not called
+  };
+  // clang-format off
+  const Case acase[] = {
+    {"Message.MenuSpawned",    FALSE, "Menu.File", "OnMenuSpawned(Menu.File)"},
+    {"Message.MenuTerminated", FALSE, "Menu.File", "OnMenuTerminated(Menu.File)"},
+    {"Message.FillMenuPanel",  TRUE,  "Menu.Edit", "OnFillMenuPanel(Menu.Edit)"},
+    {"Message.MenuSpawned",    FALSE, "",          nullptr},
+    {"Message.FillMenuPanel",  FALSE, "Menu.Edit", nullptr},
+    {"Message.FillMenuPanel",  TRUE,  "",          nullptr},
+  };
+  // clang-format on
+  for (const Case &c : acase) {
+    SCOPED_TRACE(std::string(c.strMessage) + " " + c.strMenu);
+    pdlg->rd_astrCalls.clear();
+    guiPushArguments();
+    if (c.bNode) {
+      guiPushArgumentPointer(guiMakeMetaPointer(ptpMenu));
+    } else if (std::string(c.strMessage) == "Message.FillMenuPanel") {
+      guiPushArgumentString("not a node");
+    }
+    guiPushArgumentString(c.strMenu);
+    const BOOL bAnswer = guiSendMessage(pgnHost, Id(c.strMessage));
+    guiPopArguments();
+    EXPECT_EQ(bAnswer, c.strCall != nullptr);
+    EXPECT_EQ(pdlg->rd_astrCalls,
+              c.strCall != nullptr ? std::vector<std::string>{c.strCall} : std::vector<std::string>{});
+  }
   pdlg->DestroyHost();
 }
