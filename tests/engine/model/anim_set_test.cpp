@@ -10,13 +10,18 @@
 
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
+#include "core/meta/types/data_type.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/resource_file.h"
 #include "engine/core/engine_startup.h"
+#include "engine/hooks.h"
+#include "engine/model/anim_host.h"
+#include "engine/model/edit_data_handler.h"
 #include "engine/model/anim_event.h"
 #include "tests/engine/model/anim_test_support.h"
 #include "tests/engine/model/model_test_support.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/scoped_hook.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -117,6 +122,55 @@ TEST_F(AnimSetTest, ReadSetsRebuildTheirTablesAndKeepTheirEvents) {
   EXPECT_EQ(panRead->an_paehHolder->aeh_caeEvents[0]->ae_fFrame, 12.5f);
   EXPECT_EQ(panRead->an_paehHolder->aeh_caeEvents[0]->ae_ulFlags, AEF_ONLY_REVERSE);
   memDeleteObject(prf);
+}
+
+TEST_F(AnimSetTest, OldEventDataGainsTheFirstLoopFlag) {
+  // clang-format off
+  const struct { SLONG slVersion; BOOL bOld; ULONG ulFlags; } acase[] = {
+    {8, TRUE, AEF_ONLY_FORWARD | AEF_ONLY_FIRST_LOOP}, {8, FALSE, AEF_ONLY_FORWARD}, {9, TRUE, AEF_ONLY_FORWARD},
+  };
+  // clang-format on
+  CDataType *pdt = mdGetType<CAnimEvent>();
+  const SLONG slVersion = pdt->dt_slVersion;
+  for (const auto &c : acase) {
+    CAnimation *pan = NewAnimation("Step", 0, 30, {});
+    pan->an_paehHolder = NewObject<CAnimEventHolder>();
+    CAnimEvent *pae = NewObject<CAnimEvent>();
+    pae->ae_ulFlags = AEF_ONLY_FORWARD;
+    pae->ae_bOIFL_OLD = c.bOld;
+    pan->an_paehHolder->aeh_caeEvents.Add(pae);
+    pdt->dt_slVersion = c.slVersion;
+    CResourceFile *prf = nullptr;
+    CAnimSet *pasRead = nullptr;
+    const std::string strError = RoundTrip("Step.ans", NewAnimSet({pan}), prf, pasRead);
+    pdt->dt_slVersion = slVersion;
+    ASSERT_EQ(strError, "");
+    ASSERT_NE(pasRead, nullptr);
+    EXPECT_EQ(ULONG(pasRead->as_canAnimations[0]->an_paehHolder->aeh_caeEvents[0]->ae_ulFlags), c.ulFlags)
+        << c.slVersion << c.bOld;
+    memDeleteObject(prf);
+  }
+}
+
+TEST_F(AnimSetTest, EditDataGoesToTheEditorsHandler) {
+  // Takes what it is given and deletes it.
+  struct CTakingHandler : IModelEditDataHandler {
+    INDEX th_ctReleased = 0;
+    BOOL IsBeingEdited(CObject *) override { return TRUE; }
+    void Release(CObject *pobj) override {
+      th_ctReleased++;
+      memDeleteObject(pobj);
+    }
+  } th;
+  CScopedHook shSet(mdl_pehAnimSetEditData, &th);
+  CScopedHook shHost(mdl_pehAnimHostEditData, &th);
+  CAnimSet *pas = NewAnimSet({});
+  pas->as_peasEdit = NewObject<CEditAnimSet>();
+  memDeleteObject(pas);
+  CAnimHost *pah = NewObject<CAnimHost>();
+  pah->ah_peahEdit = NewObject<CEditAnimHost>();
+  memDeleteObject(pah);
+  EXPECT_EQ(th.th_ctReleased, 2);
 }
 
 TEST_F(AnimSetTest, CopiesRebuildTheirTables) {
