@@ -65,7 +65,11 @@ protected:
 };
 }  // namespace
 
-MD_DECLARATIONS(ModelTest){MD_CLASS(CCountingHandler, CMotionHandler, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(ModelTest) {
+  MD_CLASS(CCountingHandler, CMotionHandler, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST_F(AnimQueueTest, PlaybackPositionsAndStrengths) {
   // clang-format off

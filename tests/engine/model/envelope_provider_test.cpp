@@ -44,8 +44,13 @@ protected:
 };
 }  // namespace
 
-MD_DECLARATIONS(ModelTest){MD_CLASS(CTwoTargetProvider, CEnvelopeProvider, 1) MD_END_CLASS()
-                               MD_CLASS(CBareProvider, CEnvelopeProvider, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(ModelTest) {
+  MD_CLASS(CTwoTargetProvider, CEnvelopeProvider, 1)
+  MD_END_CLASS()
+  MD_CLASS(CBareProvider, CEnvelopeProvider, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST_F(EnvelopeProviderTest, TheBaseHasNoTargetsAndNeutralAnswers) {
   CBareProvider bp;

@@ -79,8 +79,13 @@ protected:
 };
 }  // namespace
 
-MD_DECLARATIONS(ModelTest){MD_CLASS(CLoggingHandler, CMotionHandler, 1) MD_END_CLASS()
-                               MD_CLASS(CPlainHandler, CMotionHandler, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(ModelTest) {
+  MD_CLASS(CLoggingHandler, CMotionHandler, 1)
+  MD_END_CLASS()
+  MD_CLASS(CPlainHandler, CMotionHandler, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST_F(MotionHandlerTest, TheBaseOffersEachCarriedKindAndReportsNoChange) {
   // clang-format off
