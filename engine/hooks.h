@@ -16,6 +16,11 @@ extern IModelEditDataHandler *mdl_pehSkeletonEditData;
 // Editors' handler of destruction-holder edit data (engine/model/destruction.h);
 // filled by no module of this system; empty: no holder is being edited.
 extern IModelEditDataHandler *mdl_pehDestructionEditData;
+// Editors' handlers of anim-set and anim-host edit data (engine/model/anim_set.h,
+// engine/model/anim_host.h); filled by no module of this system; empty: the
+// edit data is deleted with its owner.
+extern IModelEditDataHandler *mdl_pehAnimSetEditData;
+extern IModelEditDataHandler *mdl_pehAnimHostEditData;
 // Editors' handler of mechanism-template-holder edit state
 // (engine/physics/mechanism_template.h); filled by no module of this system;
 // empty: nothing to release, the state is let go.

@@ -10,11 +10,10 @@
 #include "core/math/ray.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
+#include "engine/model/anim_envelope.h"
 
 class CAnimHost;
 class CAnimQueue;
-class CChannelDefault;
-class CEnvelopeTarget;
 
 class CEnvelopeProvider : public CObject {
 public:

@@ -108,9 +108,16 @@ CString CModelRenderable::GetDescription(void) {
   return pmc != nullptr ? pmc->GetFileName() : CString("None");
 }
 
+namespace {
+CModelAnimQueue *AnimQueueOf(CModelInstance *pmi) { return pmi != nullptr ? pmi->GetAnimQueue() : nullptr; }
+}  // namespace
+
 void CModelRenderable::AddMotionHandler(CMotionHandler *pmh) {
-  CModelAnimQueue *paq = mr_pmiModelInstance != nullptr ? mr_pmiModelInstance->GetAnimQueue() : nullptr;
-  if (paq != nullptr) paq->AddMotionHandler(pmh);
+  if (CModelAnimQueue *paq = AnimQueueOf(mr_pmiModelInstance)) paq->AddMotionHandler(pmh);
+}
+
+void CModelRenderable::RemoveMotionHandler(CMotionHandler *pmh) {
+  if (CModelAnimQueue *paq = AnimQueueOf(mr_pmiModelInstance)) anmRemoveMotionHandler(paq, pmh);
 }
 
 // ---- envelope provider

@@ -30,6 +30,8 @@ public:
   CString GetDescription(void) override;
 
   void AddMotionHandler(CMotionHandler *pmh);
+  // Takes the handler out of the instance's anim queue; the caller keeps it.
+  void RemoveMotionHandler(CMotionHandler *pmh);
   // The view distance beyond which the model is culled.
   FLOAT GetCullDistance(void);
   // The largest absolute stretch of the instance.
