@@ -24,11 +24,10 @@ FLOAT Wrapped(FLOAT fAngle) {
 TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const CBody *pboDst, const QuatVect &qvInSrc,
                                  const QuatVect &qvInDst, FLOAT kA, BOOL bWriteSoftness, Vector3f &vError) {
   const INDEX iFirst = je.je_iFirstRow;
-  phyWriteAnchorRows(je, iFirst, pboSrc, pboDst, qvInSrc, qvInDst, bWriteSoftness);
+  vError = phyWriteAnchorRows(je, iFirst, pboSrc, pboDst, qvInSrc, qvInDst, bWriteSoftness);
   const QuatVect qvS = je.GetBodyPlacement(pboSrc);
   QuatVect qvD = {{0, 0, 0, 1}, {0, 0, 0}};
   if (pboDst != nullptr) qvD = je.GetBodyPlacement(pboDst);
-  vError = (mthQuatToMatrix(qvD.q) * qvInDst.v + qvD.v) - (mthQuatToMatrix(qvS.q) * qvInSrc.v + qvS.v);
   for (INDEX i = 0; i < 3; i++) je.je_vC[iFirst + i] = kA * vError[i];
 
   const Matrix33f mQs = mthQuatToMatrix(qvS.q * qvInSrc.q), mQd = mthQuatToMatrix(qvD.q * qvInDst.q);
