@@ -28,16 +28,8 @@ INDEX CAngularMotionJoint::BuildEquations(CJointEquations &je) {
   // A zero axis gives a zero right side.
   const Vector3f vAxis = jo_vRotAxis * mthClampedReciprocal(mthLength(jo_vRotAxis));
   const Vector3f vC = vAxis * jo_fAngVelocity;
-  for (INDEX i = 0; i < 3; i++) {
-    const INDEX r = je.je_iFirstRow + i;
-    Vector3f vUnit = {0.0f, 0.0f, 0.0f};
-    vUnit[i] = 1.0f;
-    je.SetRowSrc(r, {0, 0, 0}, vUnit);
-    if (jo_pboDst != nullptr) je.SetRowDst(r, {0, 0, 0}, -vUnit);
-    je.je_vC[r] = vC[i];
-    je.SetBounds(r, -jo_fTorque, jo_fTorque);
-    je.je_vCfmRelative[r] = phy_fBallCsp;
-  }
+  phyWriteAngularRows(je, je.je_iFirstRow, jo_pboDst, vC, -jo_fTorque, jo_fTorque);
+  for (INDEX i = 0; i < 3; i++) je.je_vCfmRelative[je.je_iFirstRow + i] = phy_fBallCsp;
   return 3;
 }
 

@@ -15,12 +15,6 @@
 namespace {
 constexpr FLOAT HALF_PI = 1.5707964f;
 
-Quaternion4f NormalisedOrIdentity(const Quaternion4f &q) {
-  const FLOAT fLength = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (fLength == 0.0f) return {0.0f, 0.0f, 0.0f, 1.0f};
-  return {q.x / fLength, q.y / fLength, q.z / fLength, q.w / fLength};
-}
-
 // The slide picture about the X axis of the current model frame: the rod
 // between the stops, the carriage sphere, and a plate at each stop.
 void DrawSlide(const Matrix34f &mFrame, FLOAT fLo, FLOAT fHi, COLOR colRod) {
@@ -99,18 +93,10 @@ INDEX CSliderJoint::BuildEquations(CJointEquations &je) {
   // Rotation rows: the error rotation between the two joint frames, taken
   // as the short way round.
   const Quaternion4f qFrameS = qvS.q * jo_qvPosInSrc.q, qFrameD = qvD.q * jo_qvPosInDst.q;
-  Quaternion4f qe = NormalisedOrIdentity(mthQuatConjugate(qFrameS) * qFrameD);
-  if (qe.w < 0.0f) qe = {-qe.x, -qe.y, -qe.z, -qe.w};
+  const Quaternion4f qe = phyShortRotation(mthQuatConjugate(qFrameS) * qFrameD);
   const Vector3f vRotC = mthQuatToMatrix(qFrameS) * Vector3f{qe.x, qe.y, qe.z} * (2.0f * k);
-  for (INDEX i = 0; i < 3; i++) {
-    const INDEX r = iFirst + i;
-    Vector3f vUnit = {0.0f, 0.0f, 0.0f};
-    vUnit[i] = 1.0f;
-    je.SetRowSrc(r, {0, 0, 0}, vUnit);
-    if (jo_pboDst != nullptr) je.SetRowDst(r, {0, 0, 0}, -vUnit);
-    je.je_vC[r] = vRotC[i];
-    je.je_vCfmAbsolute[r] = 0.00001f;
-  }
+  phyWriteAngularRows(je, iFirst, jo_pboDst, vRotC, PHY_MINUS_INFINITY, PHY_PLUS_INFINITY);
+  for (INDEX i = 0; i < 3; i++) je.je_vCfmAbsolute[iFirst + i] = 0.00001f;
   jo_uwActiveEquation = UWORD(jo_uwActiveEquation | 0x7);
 
   // Side rows: no travel across the slide axis.

@@ -21,20 +21,29 @@ FLOAT Wrapped(FLOAT fAngle) {
 }
 }  // namespace
 
+TwoAxisState phyTwoAxisAngles(const Matrix33f &mFrameS, const Matrix33f &mFrameD) {
+  TwoAxisState tas;
+  tas.tas_vAxisH = mFrameD.Column(1);
+  tas.tas_vAxisP = mFrameS.Column(0);
+  // Axes are directions: only the frames' rotations express them.
+  const Vector3f vPInD = mthTransposeMatrix33(mFrameD) * tas.tas_vAxisP;
+  const Vector3f vHInS = mthTransposeMatrix33(mFrameS) * tas.tas_vAxisH;
+  tas.tas_fAngleH = Wrapped(-std::atan2(vPInD.z, vPInD.x));
+  tas.tas_fAngleP = Wrapped(-std::atan2(vHInS.z, vHInS.y));
+  return tas;
+}
+
 TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const CBody *pboDst, const QuatVect &qvInSrc,
                                  const QuatVect &qvInDst, FLOAT kA, BOOL bWriteSoftness, Vector3f &vError) {
   const INDEX iFirst = je.je_iFirstRow;
-  phyWriteAnchorRows(je, iFirst, pboSrc, pboDst, qvInSrc, qvInDst, bWriteSoftness);
+  vError = phyWriteAnchorRows(je, iFirst, pboSrc, pboDst, qvInSrc, qvInDst, bWriteSoftness);
   const QuatVect qvS = je.GetBodyPlacement(pboSrc);
   QuatVect qvD = {{0, 0, 0, 1}, {0, 0, 0}};
   if (pboDst != nullptr) qvD = je.GetBodyPlacement(pboDst);
-  vError = (mthQuatToMatrix(qvD.q) * qvInDst.v + qvD.v) - (mthQuatToMatrix(qvS.q) * qvInSrc.v + qvS.v);
   for (INDEX i = 0; i < 3; i++) je.je_vC[iFirst + i] = kA * vError[i];
 
   const Matrix33f mQs = mthQuatToMatrix(qvS.q * qvInSrc.q), mQd = mthQuatToMatrix(qvD.q * qvInDst.q);
-  TwoAxisState tas;
-  tas.tas_vAxisH = mQd.Column(1);
-  tas.tas_vAxisP = mQs.Column(0);
+  TwoAxisState tas = phyTwoAxisAngles(mQs, mQd);
   Vector3f n = mthCross(tas.tas_vAxisP, tas.tas_vAxisH);
   const FLOAT fLength = mthLength(n);
   n = n * (fLength > 0.0f ? std::min(1.0f / fLength, 3e38f) : 3e38f);  // parallel axes: a zero row
@@ -43,11 +52,6 @@ TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const
   if (pboDst != nullptr) je.SetRowDst(r, {0, 0, 0}, -n);
   je.je_vC[r] = -mthDot(tas.tas_vAxisP, tas.tas_vAxisH) * kA;
 
-  // Axes are directions: only the frames' rotations express them.
-  const Vector3f vPInD = mthTransposeMatrix33(mQd) * tas.tas_vAxisP;
-  const Vector3f vHInS = mthTransposeMatrix33(mQs) * tas.tas_vAxisH;
-  tas.tas_fAngleH = Wrapped(-std::atan2(vPInD.z, vPInD.x));
-  tas.tas_fAngleP = Wrapped(-std::atan2(vHInS.z, vHInS.y));
   return tas;
 }
 

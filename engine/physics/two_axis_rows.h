@@ -17,6 +17,10 @@ struct TwoAxisState {
   FLOAT tas_fAngleP;
 };
 
+// The two axes and angles of the world joint frames: heading about the
+// destination frame's Y axis, pitch about the source frame's X axis.
+TwoAxisState phyTwoAxisAngles(const Matrix33f &mFrameS, const Matrix33f &mFrameD);
+
 // Rows je_iFirstRow .. +3: three anchor rows and the axis row, all with the
 // right sides scaled by kA; the anchor rows' errors come back in vError.
 TwoAxisState phyWriteTwoAxisRows(CJointEquations &je, const CBody *pboSrc, const CBody *pboDst, const QuatVect &qvInSrc,

@@ -5,9 +5,13 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_linking.h"
 #include "core/memory/memory.h"
+#include "core/meta/files/object_files.h"
+#include "core/meta/types/create_by_type.h"
 #include "engine/physics/cluster_solver.h"
 #include "engine/physics/contact_joint.h"
+#include "engine/physics/mechanism_template.h"
 #include "engine/physics/solver_storage.h"
+#include "tests/support/temp_tree.h"
 
 INDEX CTestJoint::BuildEquations(CJointEquations &je) {
   const INDEX iFirst = je.je_iFirstRow;
@@ -142,4 +146,24 @@ void CSingleJointBlock::Prepare(CJoint *pjo, CBody *pboSrc, CBody *pboDst, FLOAT
     }
     i++;
   }
+}
+
+CJoint *JointFromHolderRoundTrip(CJointTemplate *pjt) {
+  CTempTree tt;
+  const std::string strFile = "$" + tt.Path("Joints.mch");
+  CMechanismTemplateHolder *pmth = NewObject<CMechanismTemplateHolder>();
+  CMechanismTemplate *pmt =
+      static_cast<CMechanismTemplate *>(mdCreateObject(mdGetType<CMechanismTemplate>()).mp_pvObject);
+  pmt->mt_mptRoot.mpt_pjtJoint = pjt;
+  pmth->mts_cmtMechanisms.Add(pmt);
+  mdSaveObjectToFile(strFile.c_str(), CMetaPointer(mdGetType<CMechanismTemplateHolder>(), pmth));
+  memDeleteObject(pmth);
+  const CMetaPointer mp = mdLoadObjectFromFile(strFile.c_str());
+  EXPECT_EQ(mp.mp_pdtType, mdGetType<CMechanismTemplateHolder>());
+  if (mp.mp_pdtType != mdGetType<CMechanismTemplateHolder>()) return nullptr;
+  CMechanismTemplateHolder *pmthRead = static_cast<CMechanismTemplateHolder *>(static_cast<CObject *>(mp.mp_pvObject));
+  CJointTemplate *pjtRead = pmthRead->mts_cmtMechanisms[0]->mt_mptRoot.mpt_pjtJoint;
+  CJoint *pjo = pjtRead != nullptr ? pjtRead->CreateJoint() : nullptr;
+  memDeleteObject(pmthRead);
+  return pjo;
 }

@@ -133,4 +133,9 @@ template <class T> T *PlacedBody(const QuatVect &qv) {
   return pbo;
 }
 
+// Saves the template (taken over) as the root joint of a mechanism in a
+// "*.mch" holder file, reads the file back and returns the joint that the
+// read template creates; the holder is gone again.
+CJoint *JointFromHolderRoundTrip(CJointTemplate *pjt);
+
 inline QuatVect Placement(FLOAT x, FLOAT y, FLOAT z) { return {{0.0f, 0.0f, 0.0f, 1.0f}, {x, y, z}}; }
