@@ -16,6 +16,10 @@ extern IModelEditDataHandler *mdl_pehSkeletonEditData;
 // Editors' handler of destruction-holder edit data (engine/model/destruction.h);
 // filled by no module of this system; empty: no holder is being edited.
 extern IModelEditDataHandler *mdl_pehDestructionEditData;
+// Editors' handler of mesh edit data (engine/model/mesh.h); filled by no
+// module of this system; empty: no mesh is being edited, none draws or
+// answers rays as edited, and its source text is "".
+extern IModelEditDataHandler *mdl_pehMeshEditData;
 // Editors' handler of mechanism-template-holder edit state
 // (engine/physics/mechanism_template.h); filled by no module of this system;
 // empty: nothing to release, the state is let go.
