@@ -15,8 +15,8 @@
 #include "core/objects/ptr.h"
 #include "core/strings/string.h"
 #include "core/types.h"
+#include "engine/render/material_attributes.h"
 
-class CMaterialAttributes;
 class CModelInstance;
 class CRenderMesh;
 

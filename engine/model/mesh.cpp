@@ -67,9 +67,10 @@ void FillCubeBuffers(CRenderMesh &rm) {
   }
 }
 
-CShaderPreset *NewDefaultMaterial(void) {
+// Held until the surface holds it; anything else made by that name goes.
+Ptr<CShaderPreset> NewDefaultMaterial(void) {
   Ptr<CResource> pres = mdCreateObjectByTypeName(IDENT::FromText("CShaderPreset"));
-  return dynamic_cast<CShaderPreset *>(pres.Get());
+  return Ptr<CShaderPreset>(dynamic_cast<CShaderPreset *>(pres.Get()));
 }
 
 void CheckLODPaths(CRenderMeshSurface &rms, CStaticArray<UBYTE> &aubIB, CStaticArray<UBYTE> &aubVB) {
