@@ -121,7 +121,9 @@ void CRayMeshTest::WalkNode(INDEX iRoot, FLOAT fEntry, FLOAT fExit) {
       continue;
     }
     const FLOAT r = -o / d;
-    const FLOAT w = rmt_fThickness * std::sqrt(std::max(0.0f, 1.0f - d * d)) / std::fabs(d);
+    // The sphere reaches across the plane until its centre is a radius
+    // beyond it, a radius / |d| along the ray.
+    const FLOAT w = rmt_fThickness / std::fabs(d);
     const INDEX iNear = d < 0.0f ? c + 1 : c, iFar = d < 0.0f ? c : c + 1;
     awe.push_back({iFar, std::max(a, r - w), b});
     awe.push_back({iNear, a, std::min(b, r + w)});
@@ -129,6 +131,10 @@ void CRayMeshTest::WalkNode(INDEX iRoot, FLOAT fEntry, FLOAT fExit) {
 }
 
 BOOL cldCheckRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement) {
+  return cldCheckSweptRayOnModelMesh(pmi, mPlacement, cldGetRayCurrentThickness());
+}
+
+BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement, FLOAT fThickness) {
   CPhysicsProfileScope pps("ray-mesh");
   CRenderMesh *prm = nullptr;
   CCollisionMesh *pcm = mdlGetInstanceCollisionMesh(pmi, &prm);
@@ -151,7 +157,7 @@ BOOL cldCheckRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement) {
   const Ray3f rayWorld = cldGetRay();
   rmt.rmt_vOrigin = mRotT * (rayWorld.pos - mMeshToWorld.Column(3));
   rmt.rmt_vDirection = mRotT * rayWorld.dir;
-  rmt.rmt_fThickness = cldGetRayCurrentThickness();
+  rmt.rmt_fThickness = fThickness;
 
   const Vector3f vLow = Scaled(pcm->cm_boxMesh.Min(), rmt.rmt_vScale);
   const Vector3f vHigh = Scaled(pcm->cm_boxMesh.Max(), rmt.rmt_vScale);

@@ -13,6 +13,9 @@ class CModelInstance;
 // TRUE when a triangle took the hit; the query's hit normal is then the
 // triangle's, in world space.
 BOOL cldCheckRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement);
+// The same test for a sphere of the radius moving along the ray (0: a thin
+// ray); the hull's test passes the query's current thickness.
+BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement, FLOAT fThickness);
 
 // One test's working state.
 class CRayMeshTest {

@@ -141,6 +141,7 @@ CModelInstance *tstNewModelWithCollisionMesh(CCollisionMesh *pcm) {
   pmc->mc_amshMeshes.New(1);
   pmc->mc_amshMeshes[0].mshi_spMesh = pmsh;
   CModelInstance *pmi = mdlNewModelInstance();
+  pmc->mc_boxBoundingBox = pcm->cm_boxMesh;
   pmi->mi_pmcConfiguration = pmc;
   return pmi;
 }
