@@ -215,3 +215,26 @@ TEST_F(HullKindTest, AFastSphereStopsAtAThinWall) {
   EXPECT_GT(pbo->as_qvAbsPlacement.v.z, -5.0f);
   EXPECT_LT(pbo->as_qvAbsPlacement.v.z, -3.0f);  // it did move up to it
 }
+
+TEST_F(HullKindTest, PrimitivesAnswerRaysWithTheirSurfaceNormal) {
+  CPrimitiveHull *phu = Placed<CPrimitiveHull>({0, 0, 0});
+  phu->hu_pdPrimitive = {PRT_BOX, 2, 2, 2};
+  phu->SetRelPlacement({{0, 0, 0, 1}, {0, 0, 1}});
+  cldResetRayQuery();
+  cldSetRay({{0.5f, 0.5f, 10}, {0, 0, -1}});
+  ASSERT_TRUE(cldCheckRay());
+  EXPECT_EQ(cldGetRayHitHull(), phu);
+  EXPECT_FLOAT_EQ(cldGetRayHitDistance(), 8.0f);  // sizes are full extents
+  EXPECT_EQ(cldGetRayHitNormal(), (Vector3f{0, 0, 1}));
+  // From inside the box the entry lies behind the origin.
+  cldResetRayQuery();
+  cldSetRay({{0, 0, 1}, {0, 0, -1}});
+  EXPECT_FALSE(cldCheckRay());
+  // The template tests its own shape at a placement and sets the distance.
+  CPrimitiveHullTemplate &pht = *NewObject<CPrimitiveHullTemplate>();
+  hkt_apobj.push_back(&pht);
+  pht.pht_pdPrimitive = {PRT_BOX, 2, 2, 2};
+  cldResetRayQuery();
+  EXPECT_TRUE(pht.CheckRay(Placement(0, 0, -3), {{0, 0, 0}, {0, 0, -1}}));
+  EXPECT_FLOAT_EQ(cldGetRayHitDistance(), 2.0f);
+}
