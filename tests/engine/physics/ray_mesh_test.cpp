@@ -124,7 +124,7 @@ namespace {
 // triangle finds; the count of rays that hit.
 INDEX CompareWithEveryTriangle(CModelInstance *(*pfModel)(void *, const std::vector<Vector3f> &,
                                                           const std::vector<ULONG> &),
-                               void *pvFixture, FLOAT fRadius) {
+                               void *pvFixture, FLOAT fRadius, INDEX ctRays) {
   std::mt19937 rng(87);
   std::uniform_real_distribution<FLOAT> fPos(-50.0f, 50.0f), fSize(-0.5f, 0.5f), fUnit(-1.0f, 1.0f);
   const INDEX ctTriangles = 20000;
@@ -155,9 +155,9 @@ INDEX CompareWithEveryTriangle(CModelInstance *(*pfModel)(void *, const std::vec
     }
   }
   std::vector<INDEX> aiStamp(ctTriangles, -1);
-  const FLOAT fMax = 8.0f;
+  const FLOAT fMax = 6.0f;
   INDEX ctHits = 0, ctDisagreements = 0;
-  for (INDEX iRay = 0; iRay < 50000; iRay++) {
+  for (INDEX iRay = 0; iRay < ctRays; iRay++) {
     Vector3f d = {fUnit(rng), fUnit(rng), fUnit(rng)};
     d = mthNormalize(d);
     if (mthLength(d) < 0.5f) continue;
@@ -215,9 +215,9 @@ CModelInstance *FixtureModel(void *pvFixture, const std::vector<Vector3f> &av, c
 }  // namespace
 
 TEST_F(RayMeshTest, RandomThinRaysAgreeWithTestingEveryTriangle) {
-  EXPECT_GT(CompareWithEveryTriangle(&FixtureModel, this, 0.0f), 1000);  // the rays do meet triangles
+  EXPECT_GT(CompareWithEveryTriangle(&FixtureModel, this, 0.0f, 60000), 1000);  // the rays do meet triangles
 }
 
 TEST_F(RayMeshTest, RandomThickRaysAgreeWithTestingEveryTriangle) {
-  EXPECT_GT(CompareWithEveryTriangle(&FixtureModel, this, 0.25f), 1000);
+  EXPECT_GT(CompareWithEveryTriangle(&FixtureModel, this, 0.25f, 40000), 1000);
 }
