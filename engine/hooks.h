@@ -21,6 +21,10 @@ extern IModelEditDataHandler *mdl_pehDestructionEditData;
 // edit data is deleted with its owner.
 extern IModelEditDataHandler *mdl_pehAnimSetEditData;
 extern IModelEditDataHandler *mdl_pehAnimHostEditData;
+// Editors' handler of mesh edit data (engine/model/mesh.h); filled by no
+// module of this system; empty: no mesh is being edited, none draws or
+// answers rays as edited, and its source text is "".
+extern IModelEditDataHandler *mdl_pehMeshEditData;
 // Editors' handler of mechanism-template-holder edit state
 // (engine/physics/mechanism_template.h); filled by no module of this system;
 // empty: nothing to release, the state is let go.

@@ -231,6 +231,8 @@ Vector3f cldGetRayHitPoint(void) {
 
 Vector3f cldGetRayHitNormal(void) { return Results().crr_vHitNormal; }
 
+void cldSetRayHitNormal(const Vector3f &vNormal) { Results().crr_vHitNormal = vNormal; }
+
 CHull *cldGetRayHitHull(void) { return Results().crr_phuHit; }
 
 FLOAT cldGetRayRadius(void) { return State().rq_fRayRadius; }

@@ -47,6 +47,8 @@ BOOL cldCheckRay(void);
 FLOAT cldGetRayHitDistance(void);
 Vector3f cldGetRayHitPoint(void);
 Vector3f cldGetRayHitNormal(void);
+// For tests that take the hit first and find its normal afterwards.
+void cldSetRayHitNormal(const Vector3f &vNormal);
 CHull *cldGetRayHitHull(void);
 FLOAT cldGetRayRadius(void);
 BOOL cldIsRayTestingFluids(void);

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/meta/types/create_by_name.h"
+#include "core/objects/ptr.h"
 #include "core/resources/browse_info.h"
 #include "engine/core/engine_startup.h"
+#include "engine/model/mesh.h"
+#include "engine/model/render_mesh.h"
 
 namespace {
 std::vector<std::string> g_astrFailures;
@@ -32,12 +36,22 @@ void ApplicationMain(void) {
         "Service.Skeleton registered '" + FileType("CSkeleton") + "'");
   Check(FileType("CDestructionHolder") == "Destruction|*.dtn|Destruction",
         "Service.Destruction registered '" + FileType("CDestructionHolder") + "'");
+  Check(FileType("CMesh") == "Meshes|*.bmf|Mesh", "Service.Mesh registered '" + FileType("CMesh") + "'");
+  // A mesh asked for by class name is the cube, with the material service's
+  // default material.
+  Ptr<CResource> pres = mdCreateObjectByTypeName(IDENT::FromText("CMesh"));
+  CMesh *pmsh = dynamic_cast<CMesh *>(pres.Get());
+  Check(pmsh != nullptr && pmsh->msh_prmRender != nullptr, "\"CMesh\" by class name is a mesh");
+  if (pmsh == nullptr || pmsh->msh_prmRender == nullptr) return;
+  CRenderMeshSurface *prms = pmsh->msh_prmRender->GetLOD(0)->GetSection(0)->GetSurface(0);
+  Check(prms->rms_ctTriangles == 12 && prms->GetShaderPreset() != nullptr, "the default mesh is the cube");
 }
 
 void RunSetupStartup(void) {
   Check(engRunApplication(&ApplicationMain, "", 0, "notimer nozips") == 0, "the application ran");
   Check(FileType("CSkeleton").empty(), "Service.Skeleton removed its file type");
   Check(FileType("CDestructionHolder").empty(), "Service.Destruction removed its file type");
+  Check(FileType("CMesh").empty(), "Service.Mesh removed its file type");
   for (const std::string &str : g_astrFailures) std::fprintf(stderr, "failed: %s\n", str.c_str());
   std::exit(g_astrFailures.empty() ? 0 : 1);
 }

@@ -1,0 +1,191 @@
+#include "engine/physics/ray_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/math/ray_shapes.h"
+#include "core/math/ray_triangle.h"
+#include "engine/model/collision_mesh.h"
+#include "engine/model/model_instance.h"
+#include "engine/physics/physics_profile.h"
+#include "engine/physics/ray_query.h"
+
+namespace {
+// The split word's position is a fraction of 16383 here (the float
+// 6.103888e-5), of 16384 in box queries.
+constexpr FLOAT RMT_SPLIT_STEP = 6.103888e-5f;
+
+struct CWalkEntry {
+  INDEX we_iNode;
+  FLOAT we_fEntry;
+  FLOAT we_fExit;
+};
+
+std::vector<CWalkEntry> &WalkStack(void) {
+  thread_local std::vector<CWalkEntry> awe;
+  return awe;
+}
+
+Vector3f Scaled(const Vector3f &v, const Vector3f &vScale) { return {v.x * vScale.x, v.y * vScale.y, v.z * vScale.z}; }
+}  // namespace
+
+void CRayMeshTest::GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f &p2) const {
+  const CCollisionMesh &cm = *rmt_pcm;
+  p0 = Scaled(rmt_pavPositions[cm.GetIndex(3 * iTri)], rmt_vScale);
+  p1 = Scaled(rmt_pavPositions[cm.GetIndex(3 * iTri + 1)], rmt_vScale);
+  p2 = Scaled(rmt_pavPositions[cm.GetIndex(3 * iTri + 2)], rmt_vScale);
+}
+
+void CRayMeshTest::TestNodeTriangles(INDEX iNode) {
+  const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
+  CPhysicsProfileScope pps("ray-mesh-triangles");
+  if (phyIsProfiling()) prfAddSample(FLOAT(nd.mnd_ctTriCount), nullptr, 1);
+  const Vector3f &d = rmt_vDirection;
+  for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
+    const INDEX iTri = rmt_pcm->cm_aiTriangles[nd.mnd_iFirstTri + k];
+    Vector3f p0, p1, p2;
+    GetTriangle(iTri, p0, p1, p2);
+    const Vector3f e1 = p1 - p0, e2 = p2 - p0;
+    if (mthDot(mthCross(e1, e2), d) > 0.0f) continue;
+    const Vector3f p = mthCross(d, e2);
+    const FLOAT fDet = mthDot(e1, p);
+    if (-1e-10f < fDet && fDet < 1e-10f) continue;
+    const Vector3f s = rmt_vOrigin - p0;
+    const FLOAT u = mthDot(s, p) / fDet;
+    if (!(u >= 0.0f && u <= 1.0f)) continue;
+    const Vector3f q = mthCross(s, e1);
+    const FLOAT v = mthDot(d, q) / fDet;
+    if (v < 0.0f || u + v > 1.0f) continue;
+    if (cldTakeRayHitDistance(mthDot(e2, q) / fDet)) rmt_iHitTriangle = iTri;
+  }
+}
+
+void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
+  const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
+  CPhysicsProfileScope pps("thickray-mesh-triangles");
+  if (phyIsProfiling()) prfAddSample(FLOAT(nd.mnd_ctTriCount), nullptr, 1);
+  const Ray3f ray = {rmt_vOrigin, rmt_vDirection};
+  for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
+    const INDEX iTri = rmt_pcm->cm_aiTriangles[nd.mnd_iFirstTri + k];
+    Vector3f p0, p1, p2;
+    GetTriangle(iTri, p0, p1, p2);
+    const Vector3f n = mthNormalize(mthCross(p1 - p0, p2 - p0));
+    const FLOAT t = mthIntersectSweptSphereTriangle(ray, p0, p1, p2, n, rmt_fThickness);
+    // A miss is reported as "infinitely far", which an unlimited query would
+    // otherwise take as a hit at its own distance.
+    if (!(t < MTH_INFINITY)) continue;
+    const FLOAT fHit = cldGetRayHitDistance();
+    BOOL bTaken;
+    if (std::fabs(t - fHit) > 1e-5f) {
+      bTaken = cldAcceptRayHitDistance(t);
+    } else {
+      const FLOAT fHeld = std::fabs(mthDot(cldGetRayHitNormal(), rmt_vDirection));
+      bTaken = std::fabs(mthDot(n, rmt_vDirection)) >= fHeld && cldAcceptRayHitDistance(t);
+    }
+    if (bTaken) rmt_iHitTriangle = iTri;
+  }
+}
+
+void CRayMeshTest::WalkNode(INDEX iRoot, FLOAT fEntry, FLOAT fExit) {
+  std::vector<CWalkEntry> &awe = WalkStack();
+  const size_t iBase = awe.size();
+  awe.push_back({iRoot, fEntry, fExit});
+  while (awe.size() > iBase) {
+    const CWalkEntry we = awe.back();
+    awe.pop_back();
+    const FLOAT a = we.we_fEntry, b = we.we_fExit;
+    if (a > b || b < 0.0f || a > cldGetRayHitDistance()) continue;
+    const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[we.we_iNode];
+    if (nd.mnd_ctTriCount > 0) {
+      if (rmt_fThickness > 0.0f) {
+        TestNodeTrianglesThick(we.we_iNode);
+      } else {
+        TestNodeTriangles(we.we_iNode);
+      }
+    }
+    const INDEX iAxis = nd.GetAxis();
+    if (iAxis == CM_AXIS_LEAF) continue;
+    const FLOAT fSplit =
+        rmt_vBoxMin[iAxis] + FLOAT(nd.mnd_uwSplitOffset & CM_SPLIT_MASK) * RMT_SPLIT_STEP * rmt_vBoxExtent[iAxis];
+    const INDEX c = nd.mnd_uwFrontNodeIndex;
+    // Entries are taken from the back: the child to walk first goes last.
+    if (!cld_bUseCollisionMeshTree) {
+      awe.push_back({c + 1, a, b});
+      awe.push_back({c, a, b});
+      continue;
+    }
+    const FLOAT d = rmt_vDirection[iAxis], o = rmt_vOrigin[iAxis] - fSplit;
+    if (std::fabs(d) < 1e-5f) {
+      awe.push_back({o > 0.0f ? c + 1 : c, a, b});
+      continue;
+    }
+    const FLOAT r = -o / d;
+    // The sphere reaches across the plane until its centre is a radius
+    // beyond it, a radius / |d| along the ray.
+    const FLOAT w = rmt_fThickness / std::fabs(d);
+    const INDEX iNear = d < 0.0f ? c + 1 : c, iFar = d < 0.0f ? c : c + 1;
+    awe.push_back({iFar, std::max(a, r - w), b});
+    awe.push_back({iNear, a, std::min(b, r + w)});
+  }
+}
+
+BOOL cldCheckRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement) {
+  return cldCheckSweptRayOnModelMesh(pmi, mPlacement, cldGetRayCurrentThickness());
+}
+
+BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement, FLOAT fThickness) {
+  CPhysicsProfileScope pps("ray-mesh");
+  CRenderMesh *prm = nullptr;
+  CCollisionMesh *pcm = mdlGetInstanceCollisionMesh(pmi, &prm);
+  if (pcm == nullptr || prm == nullptr || pcm->cm_aNodes.Count() == 0) return FALSE;
+  pcm->EnsureSurfaces();
+
+  CRayMeshTest rmt;
+  rmt.rmt_pcm = pcm;
+  const Vector3f vStretch = pmi->mi_vStretch;
+  Vector3f vSigns;
+  for (INDEX i = 0; i < 3; i++) {
+    vSigns[i] = std::signbit(vStretch[i]) ? -1.0f : 1.0f;
+    rmt.rmt_vScale[i] = std::fabs(vStretch[i]);
+  }
+  // The mirroring goes into the rigid matrix that moves the ray, the size
+  // into the vertices: hit distances stay world distances.
+  const Matrix34f mMeshToWorld = mdlStretchedMatrix(mPlacement, vSigns);
+  const Matrix33f mRot = mMeshToWorld.Rotation();
+  const Matrix33f mRotT = mthTransposeMatrix33(mRot);
+  const Ray3f rayWorld = cldGetRay();
+  rmt.rmt_vOrigin = mRotT * (rayWorld.pos - mMeshToWorld.Column(3));
+  rmt.rmt_vDirection = mRotT * rayWorld.dir;
+  rmt.rmt_fThickness = fThickness;
+
+  const Vector3f vLow = Scaled(pcm->cm_boxMesh.Min(), rmt.rmt_vScale);
+  const Vector3f vHigh = Scaled(pcm->cm_boxMesh.Max(), rmt.rmt_vScale);
+  Box3f boxGrown;
+  for (INDEX i = 0; i < 3; i++) {
+    rmt.rmt_vBoxMin[i] = std::min(vLow[i], vHigh[i]);
+    rmt.rmt_vBoxExtent[i] = std::max(vLow[i], vHigh[i]) - rmt.rmt_vBoxMin[i];
+  }
+  const FLOAT g = rmt.rmt_fThickness;
+  const Vector3f vMin = rmt.rmt_vBoxMin, vMax = rmt.rmt_vBoxMin + rmt.rmt_vBoxExtent;
+  boxGrown = {vMin.x - g, vMin.y - g, vMin.z - g, vMax.x + g, vMax.y + g, vMax.z + g};
+  const Box1f bx = mthIntersectRayBox({rmt.rmt_vOrigin, rmt.rmt_vDirection}, boxGrown);
+  if (bx.x0 > bx.x1 || bx.x1 < 0.0f || bx.x0 > cldGetRayHitDistance()) return FALSE;
+
+  if (phyIsProfiling()) prfAddSample(FLOAT(pcm->GetTriangleCount()), nullptr, 1);
+  {
+    CCollisionMeshPositions cmp(*pcm, prm);
+    if (cmp.cmp_pav == nullptr) return FALSE;
+    rmt.rmt_pavPositions = cmp.cmp_pav;
+    CPhysicsProfileScope ppsWalk("ray-mesh-nontrivial");
+    if (phyIsProfiling()) prfAddSample(FLOAT(pcm->cm_aiTriangles.Count()), nullptr, 1);
+    rmt.rmt_iHitTriangle = -1;
+    rmt.WalkNode(0, bx.x0, bx.x1);
+    if (rmt.rmt_iHitTriangle < 0) return FALSE;
+    Vector3f p0, p1, p2;
+    rmt.GetTriangle(rmt.rmt_iHitTriangle, p0, p1, p2);
+    const Vector3f n = mthNormalize(mthCross(p1 - p0, p2 - p0));
+    cldSetRayHitNormal(mthNormalize(mRot * n));
+  }
+  return TRUE;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The current ray query against the collision mesh of a model instance: the
+// ray is brought into mesh space, clipped by the mesh box and walked through
+// the split tree front to back. Only triangles facing the ray are hit.
+
+#include "core/math/matrix.h"
+#include "core/math/vector.h"
+#include "core/types.h"
+
+class CCollisionMesh;
+class CModelInstance;
+
+// TRUE when a triangle took the hit; the query's hit normal is then the
+// triangle's, in world space.
+BOOL cldCheckRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement);
+// The same test for a sphere of the radius moving along the ray (0: a thin
+// ray); the hull's test passes the query's current thickness.
+BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacement, FLOAT fThickness);
+
+// One test's working state.
+class CRayMeshTest {
+public:
+  CCollisionMesh *rmt_pcm = nullptr;
+  const Vector3f *rmt_pavPositions = nullptr;
+  Vector3f rmt_vScale = {1.0f, 1.0f, 1.0f};
+  Vector3f rmt_vBoxMin = {0.0f, 0.0f, 0.0f};  // the scaled mesh box
+  Vector3f rmt_vBoxExtent = {0.0f, 0.0f, 0.0f};
+  Vector3f rmt_vOrigin = {0.0f, 0.0f, 0.0f};  // the ray in mesh space
+  Vector3f rmt_vDirection = {0.0f, 0.0f, 0.0f};
+  FLOAT rmt_fThickness = 0.0f;
+  INDEX rmt_iHitTriangle = -1;
+
+  void WalkNode(INDEX iNode, FLOAT fEntry, FLOAT fExit);
+  void TestNodeTriangles(INDEX iNode);
+  void TestNodeTrianglesThick(INDEX iNode);
+  // A triangle's corners, scaled.
+  void GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f &p2) const;
+};
