@@ -158,15 +158,15 @@ CString CMesh::GetEditSourceText(void) const {
 }
 
 void CMesh::GetUsageInfo(CResourceUsageInfo &rui) {
-  CModelStatistics ms;
   if (msh_prmRender == nullptr) {
-    mdlFillModelUsageInfo(ms, TRUE, rui);
+    mdlFillModelRelatedUsage(rui, nullptr);
     return;
   }
-  ms.ms_dSizeKB = mdlMeasureKB(this);
-  ms.ms_ctMeshes = 1;
-  mdlAddRenderMeshStatistics(msh_prmRender, ms);
-  mdlFillModelUsageInfo(ms, FALSE, rui);
+  ModelRelatedRow mrr;
+  mrr.mrr_fSizeKB = mdlMeasureResourceBytes(this) / 1024.0;
+  mrr.mrr_ctMeshes = 1;
+  mdlAddRenderMeshStatistics(msh_prmRender, mrr);
+  mdlFillModelRelatedUsage(rui, &mrr);
 }
 
 void CMesh::Finalize(INDEX iPlatform, const CString &strName) {
