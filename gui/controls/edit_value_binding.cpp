@@ -110,8 +110,17 @@ BOOL CEditControl::ApplyText(void) {
   guiFireEvent(this, Idents().bi_idExecute);
   CString strText = GetText();
   if (ec_ulControlFlags & ECF_TRIM_SPACES) strText = TrimBlanks(strText);
-  if (ec_vhValue.SetText(strText.Text())) WriteValue();
-  ReadValue();
+  if (ec_vhValue.SetText(strText.Text())) {
+    WriteValue();
+    ReadValue();
+    return TRUE;
+  }
+  // A holder that refused the text (error, no data) may read back unchanged:
+  // its text must return all the same.
+  if (!ReadValue()) {
+    SetText(ec_vhValue.GetText().Text());
+    Invalidate();
+  }
   return TRUE;
 }
 
