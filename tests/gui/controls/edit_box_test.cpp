@@ -150,8 +150,15 @@ TEST_F(EditBox, FocusingASingleLineBoxSelectsAllAndTypingReplacesIt) {
   pec->SetText("abc");
   INDEX ctChanged = 0;
   guiSubscribeEvent(pec, Id("Text changed event"), &ctChanged, &CountEvent);
-  Focus(pec);
+  // A request to modify the box gives it the focus.
+  EXPECT_TRUE(guiSendMessage(pec, Id("Message.ModificationRequested")));
+  Idle();
   ASSERT_TRUE(pec->IsFocused());
+  // The caret blinks with the box's timer only.
+  EXPECT_TRUE(pec->ec_bCaretShown);
+  EXPECT_TRUE(pec->OnTimer(Id("Cursor timer")));
+  EXPECT_FALSE(pec->ec_bCaretShown);
+  EXPECT_FALSE(pec->OnTimer(Id("Other timer")));
   EXPECT_EQ(pec->ec_iSelStart, 0);
   EXPECT_EQ(pec->ec_iSelEnd, 3);
   EXPECT_TRUE(Type(pec, 0x40, "z"));
