@@ -119,7 +119,9 @@ void CCheckBoxControl::WriteValue(void) {
     *psl = SLONG(cbc_cbsState);
     guiDataPathWrite(*bc_pdpDataPath, i);
   }
-  if (amp.Count() > 0) guiFireEvent(this, IDENT::FromText("State changed event"));
+  // A box bound to nothing holds its state itself: its owner still has to
+  // hear of every change.
+  if (amp.Count() > 0 || !bc_pdpDataPath->HasRoot()) guiFireEvent(this, IDENT::FromText("State changed event"));
 }
 
 BOOL CCheckBoxControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {

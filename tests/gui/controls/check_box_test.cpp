@@ -217,3 +217,14 @@ TEST_F(CheckBox, PaintsByAlignmentAndLock) {
   const Box2l boxAfterText = {15, 0, 40, 20};
   EXPECT_GT(CountColor(0xFF123456u, &boxAfterText), 0);
 }
+
+TEST_F(CheckBox, AnUnboundBoxTellsItsOwnerOfEveryToggle) {
+  CCheckBoxControl *pcbc = NewBox();
+  INDEX ctEvents = 0;
+  guiSubscribeEvent(pcbc, Id("State changed event"), &ctEvents, &CountEvent);
+  EXPECT_TRUE(guiExecuteControl(pcbc));
+  EXPECT_EQ(pcbc->GetState(), CBS_CHECKED);
+  EXPECT_TRUE(guiExecuteControl(pcbc));
+  EXPECT_EQ(pcbc->GetState(), CBS_UNCHECKED);
+  EXPECT_EQ(ctEvents, 2);
+}
