@@ -29,7 +29,10 @@ set(CMAKE_C_FLAGS_DEBUG "-O1 -g")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 if(QUORVEL_SANITIZE)
-  set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  # GCC's undefined group leaves out float-to-integer conversions; a value
+  # read from a file must never reach one out of range unnoticed.
+  set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow
+                              -fno-sanitize-recover=undefined,float-cast-overflow)
   add_compile_options(${QUORVEL_SANITIZER_FLAGS})
   add_link_options(${QUORVEL_SANITIZER_FLAGS})
 endif()

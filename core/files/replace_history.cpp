@@ -1,6 +1,7 @@
 #include "core/files/replace_history.h"
 
 #include "core/containers/static_array.h"
+#include "core/errors/exception.h"
 #include "core/files/file_queries.h"
 #include "core/files/file_settings.h"
 #include "core/files/stream.h"
@@ -9,6 +10,8 @@
 #include "core/paths/paths.h"
 
 #include <utility>
+
+using QuorvelEngine::CException;
 
 namespace {
 
@@ -61,32 +64,42 @@ CString Normalised(CString str) {
 }  // namespace
 
 void filLoadReplaceHistory(void) {
-  if (!filFileExists(FIL_REPLACE_HISTORY)) return;
-  CStream strm;
-  strm.Open(FIL_REPLACE_HISTORY, "r");
-  strm.DetectTextEncoding();
-  const SLONG slStart = strm.GetPos();
-  INDEX ctLines = 0;
-  while (!strm.IsAtEOF()) {
-    strm.ReadLine();
-    ctLines++;
-  }
-
   ReplacementList &rl = List();
   rl.rl_astrOld.Clear();
   rl.rl_astrNew.Clear();
-  rl.rl_astrOld.New(ctLines);
-  rl.rl_astrNew.New(ctLines);
-  strm.SetPos(slStart);
+  if (!filFileExists(FIL_REPLACE_HISTORY)) return;
   INDEX ctPairs = 0;
-  for (INDEX iLine = 1; iLine <= ctLines; iLine++) {
-    const CString strLine = strm.ReadLine();
-    if (strLine.IsEmpty()) continue;
-    CString strOld, strNew;
-    if (!ParseLine(strLine, iLine, strOld, strNew)) continue;
-    rl.rl_astrOld[ctPairs] = Normalised(std::move(strOld));
-    rl.rl_astrNew[ctPairs] = Normalised(std::move(strNew));
-    ctPairs++;
+  // The byte-order mark stands on the first line.
+  INDEX iLine = 1;
+  // A damaged list (an archive entry that cannot be read on, a stream
+  // fault) must not end start-up: the fault is reported with the line it
+  // stopped at, and the pairs read before it apply.
+  try {
+    CStream strm;
+    strm.Open(FIL_REPLACE_HISTORY, "r");
+    strm.DetectTextEncoding();
+    const SLONG slStart = strm.GetPos();
+    INDEX ctLines = 0;
+    while (!strm.IsAtEOF()) {
+      iLine = ctLines + 1;
+      strm.ReadLine();
+      ctLines++;
+    }
+
+    rl.rl_astrOld.New(ctLines);
+    rl.rl_astrNew.New(ctLines);
+    strm.SetPos(slStart);
+    for (iLine = 1; iLine <= ctLines; iLine++) {
+      const CString strLine = strm.ReadLine();
+      if (strLine.IsEmpty()) continue;
+      CString strOld, strNew;
+      if (!ParseLine(strLine, iLine, strOld, strNew)) continue;
+      rl.rl_astrOld[ctPairs] = Normalised(std::move(strOld));
+      rl.rl_astrNew[ctPairs] = Normalised(std::move(strNew));
+      ctPairs++;
+    }
+  } catch (CException &ex) {
+    conError("ReplaceHistory.txt(%1) : %2\n", iLine, ex.GetMessage());
   }
   rl.rl_astrOld.Resize(ctPairs);
   rl.rl_astrNew.Resize(ctPairs);

@@ -203,8 +203,13 @@ CString CStream::ReadLine(BOOL &bHeldNul) {
     if (ReadAsciiRun(&lb, bAny) == RUN_LINE_ENDED) return lb.Finish(bHeldNul);
   }
   WCHAR wc;
+  const SLONG slBefore = GetPos();
   if (!ReadFoldedChar(wc)) {
     if (bAny) return lb.Finish(bHeldNul);
+    // A last character cut short by the end (half a UTF-16 unit, part of a
+    // UTF-8 sequence) is consumed and reads as nothing: it ends the last
+    // line there, so that a reader that saw bytes left gets a line for them.
+    if (GetPos() != slBefore) return lb.Finish(bHeldNul);
     if (IsAtEOF()) throw CFileException(strTranslate("ZODUStream.EndOfFile=EOF reached!"), GetDescription());
     return CString();
   }

@@ -5,6 +5,7 @@
 #include "core/memory/memory.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,24 @@ public:
 // The highest file offset that entry positions, kept as signed 32-bit
 // numbers, can reach.
 constexpr SQUAD ZIP_MAX_OFFSET = 0x7FFFFFFF;
+
+// The name without its "." folder steps: some tools write "./Bin/game" for
+// the file that everything else calls "Bin/game".
+CString WithoutDotSteps(const CHAR *pchName, INDEX ctName) {
+  std::string str;
+  str.reserve(size_t(ctName));
+  INDEX iStep = 0;
+  for (INDEX i = 0; i <= ctName; i++) {
+    if (i < ctName && pchName[i] != '/') continue;
+    const BOOL bDot = i - iStep == 1 && pchName[iStep] == '.';
+    if (!bDot) {
+      str.append(pchName + iStep, size_t(i - iStep));
+      if (i < ctName) str += '/';
+    }
+    iStep = i + 1;
+  }
+  return CString(str.data(), INDEX(str.size()));
+}
 
 [[noreturn]] void ThrowCorruptDirectory(const CZipArchive &za) {
   excThrowF("%1: Corrupt 'central directory'", za.za_strName);
@@ -80,13 +99,19 @@ INDEX zipReadDirectory(CZipArchive &za, const ZipEndRecord &zer, CStaticStackArr
     if (slNext > ctDir) ThrowCorruptDirectory(za);
 
     const CHAR *pchName = (const CHAR *)pubHeader + ZIP_DIR_HEADER_SIZE;
-    const CString strName(pchName, zdh.zdh_slNameLength);
+    const BOOL bFolder = pchName[zdh.zdh_slNameLength - 1] == '/';
     if (!zipIsSafeEntryName(pchName, zdh.zdh_slNameLength)) {
-      excThrowF("%1: Invalid filepath in zip: %2", za.za_strName, strName);
+      excThrowF("%1: Invalid filepath in zip: %2", za.za_strName, CString(pchName, zdh.zdh_slNameLength));
+    }
+    const CString strName = WithoutDotSteps(pchName, zdh.zdh_slNameLength);
+    // What is left must still be a name of the same kind inside the root.
+    const BOOL bKindKept = bFolder || (!strName.IsEmpty() && strName.CharAt(strName.Length() - 1) != '/');
+    if (!bKindKept || (!strName.IsEmpty() && !zipIsSafeEntryName(strName, strName.Length()))) {
+      excThrowF("%1: Invalid filepath in zip: %2", za.za_strName, CString(pchName, zdh.zdh_slNameLength));
     }
     slAt = SLONG(slNext);
 
-    if (pchName[zdh.zdh_slNameLength - 1] == '/') {
+    if (bFolder) {
       if (zdh.zdh_ulPackedSize != 0 || zdh.zdh_ulSize != 0) {
         excThrowF("%1/%2: Invalid directory", za.za_strName, strName);
       }

@@ -57,7 +57,14 @@ CLexerImp::~CLexerImp(void) {
 
 CHAR CLexerImp::ReadChar(void) {
   const CHAR ch = li_pchText[li_iPos];
-  if (ch == 0) return 0;
+  if (ch == 0) {
+    // A zero byte inside the text is no end of it: what follows would be
+    // lost without a word.
+    if (li_iPos < li_ctText) {
+      excThrowF("%1(%2) : error : NUL character in the text.", li_strFileName, li_slLine);
+    }
+    return 0;
+  }
   li_iPos++;
   if (ch == '\n') li_slLine++;
   li_chCurrent = ch;

@@ -41,7 +41,9 @@ public:
   void SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCodeTable *pectNames);
   void SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames);
 
-  // The next token, owned by the lexer. Throws before a stream is open.
+  // The next token, owned by the lexer. Throws before a stream is open, and
+  // at a zero byte inside the text (naming its line): such a byte is no end
+  // of the text, and what follows it must not be dropped unnoticed.
   // History is switched on by the first call unless an option chose.
   CLexToken *GetNextToken(void);
   // Throws when there is none.

@@ -61,8 +61,9 @@ public:
   static void *operator new(size_t size);
   static void operator delete(void *pv);
 
-  // Characters. At the end of the text ReadChar gives 0 and stays there;
-  // UnreadChar takes back what ReadChar gave.
+  // Characters. At the end of the text ReadChar gives 0 and stays there; at
+  // a zero byte inside the text it throws, naming the line. UnreadChar takes
+  // back what ReadChar gave.
   CHAR ReadChar(void);
   CHAR PeekChar(void) const { return li_pchText[li_iPos]; }
   void UnreadChar(CHAR ch);

@@ -264,7 +264,7 @@ BOOL CLexerImp::ScanStringBody(void) {
     if (ch == '\\') {
       // An escaped zero character is text; the end of the text is not.
       if (PeekChar() == 0) {
-        ch = 0;
+        ch = ReadChar();
       } else {
         li_lxLexeme.Put(ScanEscape());
         continue;

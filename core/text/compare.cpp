@@ -6,7 +6,10 @@
 namespace {
 inline CHAR Same(CHAR ch) { return ch; }
 
-inline INDEX Order(CHAR chA, CHAR chB) { return SBYTE(chA) > SBYTE(chB) ? 1 : -1; }
+// Unsigned, so that the terminator sorts before every other byte: with
+// signed bytes a name that goes on with a byte from 0x80 would sort before
+// its own prefix, and sorting and searching would see no consistent order.
+inline INDEX Order(CHAR chA, CHAR chB) { return UBYTE(chA) > UBYTE(chB) ? 1 : -1; }
 
 template <CHAR (*Fold)(CHAR)> INDEX CompareTexts(const CHAR *strA, const CHAR *strB) {
   if (CODEGUARD_FAILS(strA != nullptr && strB != nullptr)) return 0;

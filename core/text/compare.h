@@ -1,6 +1,8 @@
 #pragma once
-// Three-way comparison of texts: -1, 0 or 1. Bytes compare as signed 8-bit
-// values, so bytes from 0x80 sort before every ASCII character.
+// Three-way comparison of texts: -1, 0 or 1. Bytes compare as unsigned
+// 8-bit values (after ASCII case folding in the no-case forms), so every
+// comparison is a strict weak order: bytes from 0x80 sort after every ASCII
+// character and a text sorts before every longer text it begins.
 
 #include "core/text/char_class.h"
 

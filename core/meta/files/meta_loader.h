@@ -55,6 +55,12 @@ INDEX mdGetLoaderObjectCount(void);
 // owned already, or owns iOwner: a file may not make two owners delete one
 // object, nor an object delete itself through a ring of owners.
 void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner);
+// Errors when an internal object that the file references is held by
+// nothing: not the root, owned through no owning pointer or container, kept
+// by no smart pointer's count, and no resource (which its file holds). Such
+// an object would outlive every read of the file, reached only by pointers
+// that do not own it.
+void mdCheckLoaderObjectsOwned(void);
 // The object whose value is being read, -1 outside the object sections.
 extern INDEX md_iLoaderObjectBeingRead;
 

@@ -284,6 +284,7 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
               mpRoot.mp_pdtType != nullptr ? mpRoot.mp_pdtType->dt_idName.GetText() : "");
   }
   mdMarkLoaderObjectUsed(0);
+  mdCheckLoaderObjectsOwned();
   CDataType *pdtResourceFile = md_lktKnownTypes.lkt_pdtResourceFile;
   CResourceFile *prfRoot = pdtResourceFile != nullptr && CDataType::IsDerivedFrom(mpRoot.mp_pdtType, pdtResourceFile)
                                ? static_cast<CResourceFile *>(mpRoot.mp_pvObject)

@@ -231,6 +231,22 @@ void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) {
   oe.oe_iOwner = iOwner;
 }
 
+void mdCheckLoaderObjectsOwned(void) {
+  CDataType *pdtSmart = mdGetType<CSmartObject>();
+  for (size_t i = 1; i < _aoeObjects.size(); i++) {
+    const ObjectEntry &oe = _aoeObjects[i];
+    if (oe.oe_bExternal || !oe.oe_bUsed || oe.oe_iOwner >= 0 || oe.oe_mp.mp_pvObject == nullptr) continue;
+    CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
+    if (IsResourceType(pdt)) continue;
+    if (pdtSmart != nullptr && CDataType::IsDerivedFrom(pdt, pdtSmart) &&
+        static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject)->GetRefCount() > 0) {
+      continue;
+    }
+    LoaderError(strPrintF("Object %1 of type '%2' is referenced, but no object owns it", INDEX(i),
+                          pdt != nullptr ? pdt->dt_idName.GetText() : ""));
+  }
+}
+
 void mdSetLoaderIdent(INDEX i, IDENT id) {
   CheckIndex(i, _aidIdents.size(), IDENT_INDEX_ERROR);
   _aidIdents[size_t(i)] = id;

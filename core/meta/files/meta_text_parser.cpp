@@ -33,6 +33,31 @@ SLONG HexDigit(CHAR ch) {
   return -1;
 }
 
+enum IntegerScan { IS_NONE, IS_VALUE, IS_TOO_BIG };
+
+// A decimal integer after optional spaces and a sign. A number that does not
+// fit 32 bits is told apart: read as wrapped it would be another number
+// (4294967295 an index of -1, "no object").
+IntegerScan ScanInteger(const char *pch, SLONG &slValue, const char *&pchEnd) {
+  pch = SkipSpaces(pch);
+  const BOOL bNegative = *pch == '-';
+  if (*pch == '-' || *pch == '+') pch++;
+  if (!strIsDigit(*pch)) return IS_NONE;
+  SQUAD sqMagnitude = 0;
+  BOOL bTooBig = FALSE;
+  for (; strIsDigit(*pch); pch++) {
+    sqMagnitude = sqMagnitude * 10 + (*pch - '0');
+    if (sqMagnitude > SQUAD(0x80000000)) {
+      bTooBig = TRUE;
+      sqMagnitude = SQUAD(0x80000000) + 1;
+    }
+  }
+  pchEnd = pch;
+  if (bTooBig || sqMagnitude > (bNegative ? SQUAD(0x80000000) : SQUAD(0x7FFFFFFF))) return IS_TOO_BIG;
+  slValue = SLONG(bNegative ? -sqMagnitude : sqMagnitude);
+  return IS_VALUE;
+}
+
 BOOL EndsWithBrace(const char *strText) {
   const size_t ct = std::strlen(strText);
   return ct > 0 && strText[ct - 1] == '{';
@@ -130,8 +155,10 @@ void CTextMetaReader::ReadInt(const char *strLabel, SLONG &slValue) {
     if (pch == nullptr) ErrorF("Expected keyword '%1'", strLabel);
   }
   SLONG sl = -1;
-  const INDEX ctConsumed = strScanF(pch, ":%1", &sl);
-  if (ctConsumed < 0 || pch[ctConsumed] != 0) ErrorF("Invalid integer '%1'", pch);
+  const char *pchEnd = pch;
+  const IntegerScan is = *pch == ':' ? ScanInteger(pch + 1, sl, pchEnd) : IS_NONE;
+  if (is == IS_TOO_BIG) ErrorF("Integer out of range '%1'", pch);
+  if (is == IS_NONE || *pchEnd != 0) ErrorF("Invalid integer '%1'", pch);
   slValue = sl;
 }
 
@@ -215,7 +242,10 @@ void CTextMetaReader::BeginList(const char *strLabel, const char *, SLONG &ctCou
   if (strLabel != nullptr && strLabel[0] != 0) pch = AfterPrefix(pch, strLabel);
   if (pch == nullptr || !EndsWithBrace(pch)) ErrorF("Expected start of list '%1'", strLabel);
   SLONG ct = -1;
-  if (strScanF(pch, "%1", &ct) < 0) ct = -1;
+  const char *pchEnd = pch;
+  const IntegerScan is = ScanInteger(pch, ct, pchEnd);
+  if (is == IS_TOO_BIG) ErrorF("Integer out of range '%1'", pch);
+  if (is == IS_NONE) ct = -1;
   CheckCount(ct, 0);
   ctCount = ct;
 }

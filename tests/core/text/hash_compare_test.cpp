@@ -22,8 +22,8 @@ TEST(TextPrimitivesCompare, ThreeWay) {
     INDEX iExact, iNoCase;
   };
   const Case aCases[] = {
-      {"a", "ab", -1, -1},  {"ab", "a", 1, 1}, {"\xC3", "a", -1, -1}, {"ABC", "abc", -1, 0},
-      {"abc", "abc", 0, 0}, {"", "", 0, 0},    {"", "\xC3", -1, -1},  {"b", "A", 1, 1},
+      {"a", "ab", -1, -1},  {"ab", "a", 1, 1}, {"\xC3", "a", 1, 1},  {"ABC", "abc", -1, 0},
+      {"abc", "abc", 0, 0}, {"", "", 0, 0},    {"", "\xC3", -1, -1}, {"b", "A", 1, 1},
   };
   for (const Case &c : aCases) {
     EXPECT_EQ(strCompare(c.strA, c.strB), c.iExact) << c.strA << " " << c.strB;

@@ -307,7 +307,7 @@ std::string RdWriteBagFile(const RdBagFile &bf) {
     w.Int("Object", sl + SLONG(bf.bf_aaslExternal.size()));
     w.Int("Type", T_ITEM);
     w.BeginBlock("", "");
-    ItemValue(w, bf, "unused", sl, 0.0f, -1);
+    ItemValue(w, bf, "unused", sl, 0.0f, bf.bf_slUnusedNext);
     w.EndBlock();
   }
   if (bf.bf_pfExtra) bf.bf_pfExtra(w);

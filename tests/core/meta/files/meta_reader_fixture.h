@@ -206,6 +206,7 @@ struct RdBagFile {
   SLONG bf_ctWeights = 3;                   // the stored dimension of the weights
   SLONG bf_slLastNext = -1;                 // what the second item's next pointer names
   SLONG bf_ctUnusedItems = 0;               // items after the others that nothing refers to
+  SLONG bf_slUnusedNext = -1;               // what those items' next pointers name
   SLONG bf_ctEditItems = 0;                 // edit objects after those
   BOOL bf_bMemberNames = FALSE;             // members stored under their names, not identifiers
   std::vector<SLONG> bf_aslItems = {1, 2};  // the bag's container entries
