@@ -25,9 +25,13 @@ void CInstallerInstance::BuildActionList(void) {
   CString strSource = GetSetting("SourceFolder");
   const BOOL bSFX = IsOn(GetSetting("SFXInstaller"));
   // The folder page stores an expanded folder; without it the ini files'
-  // value still holds references and may lack its final "/".
-  CString strDestination = ExpandText(GetSetting("DestinationFolder"));
+  // value still holds references and may lack its final "/". It is stored
+  // as the page would, so that the shortcuts and registry values naming it
+  // agree with where the files go.
+  const CString strStored = GetSetting("DestinationFolder");
+  CString strDestination = ExpandText(strStored);
   if (!strDestination.IsEmpty() && !strHasSuffix(strDestination, "/")) strDestination += "/";
+  if (strDestination != strStored) SetSetting("DestinationFolder", strDestination);
   const BOOL bUninstaller = !IsOn(GetSetting("DontCreateUninstaller"));
 
   CInstallActionStoreLogFile *pialLog = NewAction<CInstallActionStoreLogFile>();
