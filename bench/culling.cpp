@@ -107,7 +107,11 @@ void BM_PlainLoopAndSort(benchmark::State &state) {
 }
 }  // namespace
 
-MD_DECLARATIONS(CullingBench){MD_CLASS(CBenchRenderable, CRenderable, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(CullingBench) {
+  MD_CLASS(CBenchRenderable, CRenderable, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 BENCHMARK(BM_RenderView)
     ->Unit(benchmark::kMillisecond);

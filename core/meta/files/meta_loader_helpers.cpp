@@ -12,11 +12,14 @@ BOOL md_bReportReadStats = FALSE;
 INDEX md_iReportUnusedObjects = 0;
 BOOL md_bPrecaching = TRUE;
 
-MD_DECLARATIONS(Core){MD_VARIABLE(BOOL, md_bAllowRawLoading, MGF_COMPLETION)
-                          MD_VARIABLE(BOOL, md_bLoadMiscasedTypes, MGF_COMPLETION)
-                              MD_VARIABLE(BOOL, md_bReportReadStats, MGF_COMPLETION)
-                                  MD_VARIABLE(INDEX, md_iReportUnusedObjects, MGF_COMPLETION)
-                                      MD_VARIABLE(BOOL, md_bPrecaching, MGF_COMPLETION)}
+// clang-format off
+MD_DECLARATIONS(Core) {
+  MD_VARIABLE(BOOL, md_bAllowRawLoading, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, md_bLoadMiscasedTypes, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, md_bReportReadStats, MGF_COMPLETION)
+  MD_VARIABLE(INDEX, md_iReportUnusedObjects, MGF_COMPLETION)
+  MD_VARIABLE(BOOL, md_bPrecaching, MGF_COMPLETION)
+}  // clang-format on
 
 CMetaReader &mdGetCurrentMetaReader(void) {
   if (md_pmrCurrentReader == nullptr) throw QuorvelEngine::CSimpleException("No metadata file is being read.");

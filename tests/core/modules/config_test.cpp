@@ -19,10 +19,16 @@ CString cft_strTitle;
 INDEX cft_iLate = 0;
 }  // namespace
 
-MD_DECLARATIONS(CfgEarly){MD_VARIABLE(INDEX, cft_iWorkers, 0, "workers") MD_VARIABLE(FLOAT, cft_fScale, 0)
-                              MD_VARIABLE(CString, cft_strTitle, 0)} MD_DECLARATIONS(CfgLate) {
+// clang-format off
+MD_DECLARATIONS(CfgEarly) {
+  MD_VARIABLE(INDEX, cft_iWorkers, 0, "workers")
+  MD_VARIABLE(FLOAT, cft_fScale, 0)
+  MD_VARIABLE(CString, cft_strTitle, 0)
+}
+MD_DECLARATIONS(CfgLate) {
   MD_VARIABLE(INDEX, cft_iLate, 0)
 }
+// clang-format on
 
 namespace {
 void RegisterModule(const char *strName) {
@@ -134,7 +140,10 @@ void RunOrRegister(const CString &strCommand) {
 }
 }  // namespace
 
-MD_DECLARATIONS(CfgNested){MD_VARIABLE(INDEX, cft_iNested, 0)}
+// clang-format off
+MD_DECLARATIONS(CfgNested) {
+  MD_VARIABLE(INDEX, cft_iNested, 0)
+}  // clang-format on
 
 TEST_F(ConfigFile, SectionThatRegistersAModuleRunsEverySectionOnce) {
   const INDEX ctPendingBefore = cfgGetPendingCount();

@@ -66,8 +66,12 @@ public:
   MD_DECLARE_TYPE()
 };
 
-MD_DECLARATIONS(ResourceTest){MD_CLASS(CWriteProbe, CResource, 1) MD_OPERATION(MDF_BEFOREWRITE, &NoteWrite)
-                                  MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(ResourceTest) {
+  MD_CLASS(CWriteProbe, CResource, 1)
+    MD_OPERATION(MDF_BEFOREWRITE, &NoteWrite)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST_F(FileTypeTest, HandlersAreOrderedByPriority) {
   const CDynamicContainer<CResourceFileType> &cprft = resGetLoadFileTypes();

@@ -20,7 +20,13 @@ enum ETestModState {
   TMS_BUSY = 1,
 };
 
-MD_DECLARATIONS(TestMod){MD_ENUM(ETestModState, 0) MD_VALUE(TMS_IDLE, "Idle") MD_VALUE(TMS_BUSY, "Busy") MD_END_ENUM()}
+// clang-format off
+MD_DECLARATIONS(TestMod) {
+  MD_ENUM(ETestModState, 0)
+    MD_VALUE(TMS_IDLE, "Idle")
+    MD_VALUE(TMS_BUSY, "Busy")
+  MD_END_ENUM()
+}  // clang-format on
 
 SVC_SERVICE(TestMod, tmod_svcEarly, "TestModEarly", "Application", 0, 100, SST_AUTOMATIC, nullptr, nullptr)
     SVC_SERVICE(TestMod, tmod_svcLate, "TestModLate", "Application", 11, 100, SST_AUTOMATIC, nullptr, nullptr)

@@ -92,7 +92,11 @@ void CheckMetaFunctions(void) {
 }
 }  // namespace
 
-MD_DECLARATIONS(MacroMetaTest){MD_CLASS(CMacroTestEntity, CEntity, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(MacroMetaTest) {
+  MD_CLASS(CMacroTestEntity, CEntity, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST(MacroMetaFunctions, GroupsAndGeometryByName) {
   _astrResults.clear();

@@ -128,7 +128,11 @@ void ApplicationMain(void) {
 }
 }  // namespace
 
-MD_DECLARATIONS(Engine){MD_CLASS(CCountingShader, CShader, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(Engine) {
+  MD_CLASS(CCountingShader, CShader, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST(ShadingServicesWiring, SetupsStartupRunsTheShadingServices) {
   ExpectInFreshProcess([] {

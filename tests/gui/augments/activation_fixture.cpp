@@ -18,7 +18,11 @@
 #include "platform/window/message_pump.h"
 #include "platform/window/window.h"
 
-MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(CTestControl, CBaseControl, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(CTestControl, CBaseControl, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 BOOL CTestControl::OnKeyboard(KeyboardEventType, SLONG, SLONG) {
   tc_ctKeyboard++;

@@ -65,9 +65,15 @@ void RegisterRecording(const char *strKind, GuiCreateImplementation pfImpl) {
 class AugmentFamily : public AugmentFixture {};
 }  // namespace
 
-MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(IRecordingAugment, IGNAugment, 1) MD_END_CLASS()
-                                     MD_CLASS(CRecordingAugment, CGNAugment, 1) MD_END_CLASS()
-                                         MD_CLASS(COtherRecordingAugment, CRecordingAugment, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(IRecordingAugment, IGNAugment, 1)
+  MD_END_CLASS()
+  MD_CLASS(CRecordingAugment, CGNAugment, 1)
+  MD_END_CLASS()
+  MD_CLASS(COtherRecordingAugment, CRecordingAugment, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST_F(AugmentFamily, TheKindsAreRegisteredAtStartUp) {
   for (const char *strKind :

@@ -23,8 +23,13 @@
 #include "platform/gfx/font.h"
 #include "platform/window/keyboard_state.h"
 
-MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(ITestPanel, IGuiNode, 1) MD_END_CLASS() MD_CLASS(CTestPanel, CGuiNode, 1)
-                                     MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(ITestPanel, IGuiNode, 1)
+  MD_END_CLASS()
+  MD_CLASS(CTestPanel, CGuiNode, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 BOOL CTestPanel::HandleMessage(IDENT idMessage) {
   const std::string strMessage = idMessage.GetText();

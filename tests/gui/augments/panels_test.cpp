@@ -38,7 +38,11 @@ public:
 };
 }  // namespace
 
-MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(CTestBasePanel, CBasePanel, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(CTestBasePanel, CBasePanel, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST_F(WorkPanel, ItIsMadeOnceWithTheWindowItsFlagsAsk) {
   EXPECT_EQ(guiGetMainWorkPanel(), nullptr);

@@ -18,8 +18,13 @@
 #include "platform/window/window.h"
 #include "tests/support/tga_writer.h"
 
-MD_DECLARATIONS(GuiAugmentsTest){MD_CLASS(ITestControl, IBaseControl, 1) MD_END_CLASS()
-                                     MD_CLASS(CTestControl, CBaseControl, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(ITestControl, IBaseControl, 1)
+  MD_END_CLASS()
+  MD_CLASS(CTestControl, CBaseControl, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 BOOL CTestControl::ReadValue(void) {
   tc_astrCalls.push_back("ReadValue");

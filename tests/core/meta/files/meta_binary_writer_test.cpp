@@ -371,10 +371,15 @@ public:
   COLOR wtb_colTint = 0;
 };
 
-MD_DECLARATIONS(MetaWriterBuiltIns){MD_CLASS(CWriterTestBuiltIns, CObject, 1) MD_MEMBER(CTypePtr, wtb_tpType, 1, 0)
-                                        MD_MEMBER(CMetaHandle, wtb_mhTarget, 2, 0)
-                                            MD_MEMBER(CTransString, wtb_tsText, 3, 0)
-                                                MD_MEMBER(COLOR, wtb_colTint, 4, 0) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(MetaWriterBuiltIns) {
+  MD_CLASS(CWriterTestBuiltIns, CObject, 1)
+    MD_MEMBER(CTypePtr, wtb_tpType, 1, 0)
+    MD_MEMBER(CMetaHandle, wtb_mhTarget, 2, 0)
+    MD_MEMBER(CTransString, wtb_tsText, 3, 0)
+    MD_MEMBER(COLOR, wtb_colTint, 4, 0)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST_F(MetaBinaryWriter, BuiltInTypesWriteThemselves) {
   mdProcessModuleDeclarations("MetaWriterBuiltIns");
@@ -429,8 +434,14 @@ void WriteNestedFile(CDataType *, void *pv) {
 }
 }  // namespace
 
-MD_DECLARATIONS(MetaWriterNesting){MD_CLASS(CWriterTestNesting, CObject, 1) MD_MEMBER(CString, wtn_strName, 1, 0)
-                                       MD_OPERATION(MDF_BEFOREWRITE, &WriteNestedFile) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(MetaWriterNesting) {
+  MD_CLASS(CWriterTestNesting, CObject, 1)
+    MD_MEMBER(CString, wtn_strName, 1, 0)
+    MD_OPERATION(MDF_BEFOREWRITE, &WriteNestedFile)
+  MD_END_CLASS()
+}
+// clang-format on
 
 TEST_F(MetaBinaryWriter, WriteInsideAWriteLeavesTheOuterWhole) {
   mdProcessModuleDeclarations("MetaWriterNesting");
