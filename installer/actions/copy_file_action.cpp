@@ -35,6 +35,7 @@ SQUAD Min(SQUAD a, SQUAD b) { return a < b ? a : b; }
 CInstallActionCopyFile::CInstallActionCopyFile(void)
     : ia_iDiskNo(-1), ia_sqApproxSize(0), ia_sqMaxSize(0x7FFFFFFF), ia_iPlaced(-1) {}
 
+// clang-format off
 MD_DECLARATIONS(Installer) {
   MD_CLASS(CInstallActionCopyFile, CInstallAction, 2)
     MD_MEMBER(CString, ia_strSrcFile, 1, 0)
@@ -46,7 +47,7 @@ MD_DECLARATIONS(Installer) {
     MD_MEMBER(CString, ia_strBackupFile, 7, 0)
     MD_MEMBER(INDEX, ia_iPlaced, 8, 0)
   MD_END_CLASS()
-}
+}  // clang-format on
 
 void CInstallActionCopyFile::Set(const CHAR *strSource, const CHAR *strDestination, INDEX iDiskNo) {
   ia_strSrcFile = strSource;

@@ -7,9 +7,13 @@
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
 
-MD_DECLARATIONS(Installer){MD_CLASS(CInstallActionCreateDirectory, CInstallAction, 1)
-                               MD_MEMBER(CString, ia_strPath, 1, 0) MD_MEMBER(CString, ia_strPathFound, 2, 0)
-                                   MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInstallActionCreateDirectory, CInstallAction, 1)
+    MD_MEMBER(CString, ia_strPath, 1, 0)
+    MD_MEMBER(CString, ia_strPathFound, 2, 0)
+  MD_END_CLASS()
+}  // clang-format on
 
 CString CInstallActionCreateDirectory::GetDescription(void) {
   return CString();

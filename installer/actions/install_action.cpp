@@ -20,8 +20,12 @@ CInstallAction::CInstallAction(void) : ia_fApproximatedLength(1.0f) {}
 
 CInstallAction::~CInstallAction(void) {}
 
-MD_DECLARATIONS(Installer){MD_CLASS(CInstallAction, CObject, 1) MD_MEMBER(FLOAT, ia_fApproximatedLength, 1, 0)
-                               MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInstallAction, CObject, 1)
+    MD_MEMBER(FLOAT, ia_fApproximatedLength, 1, 0)
+  MD_END_CLASS()
+}  // clang-format on
 
 BOOL CInstallAction::ReportProgress(FLOAT fFraction) {
   return insReportInstallingProgress(ia_fApproximatedLength, fFraction);

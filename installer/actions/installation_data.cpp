@@ -24,24 +24,35 @@ void DeleteActions(CDynamicContainer<CInstallAction> &cia) {
 }
 }  // namespace
 
-MD_DECLARATIONS(Installer){
-    MD_ENUM(InstallationStatus, 0) MD_VALUE(IST_NONE, "None") MD_VALUE(IST_INSTALLED, "Installed")
-        MD_VALUE(IST_UNINSTALLED, "Uninstalled") MD_VALUE(IST_INPROGRESS, "In progress") MD_VALUE(IST_ERROR,
-                                                                                                  "Error") MD_END_ENUM()
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_ENUM(InstallationStatus, 0)
+    MD_VALUE(IST_NONE, "None")
+    MD_VALUE(IST_INSTALLED, "Installed")
+    MD_VALUE(IST_UNINSTALLED, "Uninstalled")
+    MD_VALUE(IST_INPROGRESS, "In progress")
+    MD_VALUE(IST_ERROR, "Error")
+  MD_END_ENUM()
 
-            MD_CLASS(CInstallationData, CObject, 3) MD_MEMBER(FLOAT, id_fTotalActionsLength, 3,
-                                                              0) MD_MEMBER(FLOAT, id_fDoneActionsLength, 4, 0)
-                MD_MEMBER(CDynamicContainer<CInstallAction>, id_ciaInstalledActions, 1,
-                          SMF_OWNED) MD_MEMBER(CDynamicContainer<CInstallAction>, id_ciaPendingActions, 2, SMF_OWNED)
-                    MD_MEMBER(InstallationStatus, id_istStatus, 5, 0) MD_MEMBER(CString, id_strLocale, 6,
-                                                                                0) MD_END_CLASS()
+  MD_CLASS(CInstallationData, CObject, 3)
+    MD_MEMBER(FLOAT, id_fTotalActionsLength, 3, 0)
+    MD_MEMBER(FLOAT, id_fDoneActionsLength, 4, 0)
+    MD_MEMBER(CDynamicContainer<CInstallAction>, id_ciaInstalledActions, 1, SMF_OWNED)
+    MD_MEMBER(CDynamicContainer<CInstallAction>, id_ciaPendingActions, 2, SMF_OWNED)
+    MD_MEMBER(InstallationStatus, id_istStatus, 5, 0)
+    MD_MEMBER(CString, id_strLocale, 6, 0)
+  MD_END_CLASS()
 
-                        MD_CLASS(CInstallActionStoreDatFile, CInstallAction, 1) MD_MEMBER(CString, ia_strDstFile, 1, 0)
-                            MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 2, 0) MD_END_CLASS()
+  MD_CLASS(CInstallActionStoreDatFile, CInstallAction, 1)
+    MD_MEMBER(CString, ia_strDstFile, 1, 0)
+    MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 2, 0)
+  MD_END_CLASS()
 
-                                MD_CLASS(CInstallActionStoreLogFile, CInstallAction, 1)
-                                    MD_MEMBER(CString, ia_strDstFile, 1, 0)
-                                        MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 2, 0) MD_END_CLASS()}
+  MD_CLASS(CInstallActionStoreLogFile, CInstallAction, 1)
+    MD_MEMBER(CString, ia_strDstFile, 1, 0)
+    MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 2, 0)
+  MD_END_CLASS()
+}  // clang-format on
 
 CInstallationData::CInstallationData(void)
     : id_fTotalActionsLength(0.0f), id_fDoneActionsLength(0.0f), id_istStatus(IST_NONE) {

@@ -21,6 +21,7 @@ CInstallActionCreateShortcut::CInstallActionCreateShortcut(void)
 
 CInstallActionSetRegKey::CInstallActionSetRegKey(void) : ia_iReplaced(-1) {}
 
+// clang-format off
 MD_DECLARATIONS(Installer) {
   MD_CLASS(CInstallActionCreateShortcut, CInstallAction, 2)
     MD_MEMBER(CString, ia_strTargetFile, 1, 0)
@@ -41,7 +42,7 @@ MD_DECLARATIONS(Installer) {
     MD_MEMBER(CString, ia_strOldValue, 3, 0)
     MD_MEMBER(INDEX, ia_iReplaced, 4, 0)
   MD_END_CLASS()
-}
+}  // clang-format on
 
 // --- Shortcuts --------------------------------------------------------------
 
