@@ -126,3 +126,20 @@ TEST_F(InstallationRecord, ReinstallCarriesTheEarlierActions) {
   EXPECT_NE(dynamic_cast<CInstallActionStoreDatFile *>(ciaRead[4]), nullptr);
   memDeleteObject(pid);
 }
+
+// The log action sends every later line to the installation's log, and its
+// undo closes and removes the file with the folder it made.
+TEST_F(InstallationRecord, LogFileFollowsTheRun) {
+  const ULONG ulMask = conGetChannelMask(3);
+  CInstallActionStoreLogFile ia;
+  ia.SetDstFile((Dst() + "Logs/Installation.log").c_str());
+  ia.Do();
+  conLog("A line after the log started.\n");
+  const std::string strLog = iaf_tree.ReadFile("Game/Logs/Installation.log");
+  EXPECT_NE(strLog.find("Storing log file at"), std::string::npos);
+  EXPECT_NE(strLog.find("A line after the log started."), std::string::npos);
+  ia.Undo();
+  EXPECT_FALSE(iaf_tree.Exists("Game/Logs/Installation.log"));
+  EXPECT_FALSE(iaf_tree.Exists("Game"));
+  conSetChannelMask(3, ulMask);
+}
