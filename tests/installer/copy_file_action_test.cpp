@@ -53,12 +53,23 @@ TEST_F(CopyFileAction, NoInstallingPageLeavesNoFile) {
   EXPECT_FALSE(iaf_tree.Exists("Game/"));
 }
 
+// A source that cannot be read, and one the 32-bit streams refuse (2 GiB or
+// more), are file errors naming the source; nothing is left behind.
 TEST_F(CopyFileAction, UnreadableSourceIsAFileErrorAndLeavesNothing) {
-  CInstallActionCopyFile ia;
-  ia.Set(V("src/missing.bin").c_str(), (Dst() + "missing.bin").c_str(), -1);
-  EXPECT_THROW(ia.Do(), QuorvelEngine::CException);
-  EXPECT_FALSE(iaf_tree.Exists("Game/missing.bin"));
-  EXPECT_FALSE(iaf_tree.Exists("Game/missing.bin.quorvel-part"));
+  iaf_tree.WriteFile("src/huge.bin", "");
+  std::filesystem::resize_file(iaf_tree.Path("src/huge.bin"), 0x80000000ull);
+  for (const char *strName : {"missing.bin", "huge.bin"}) {
+    CInstallActionCopyFile ia;
+    ia.Set(V(std::string("src/") + strName).c_str(), (Dst() + strName).c_str(), -1);
+    try {
+      ia.Do();
+      ADD_FAILURE() << strName;
+    } catch (QuorvelEngine::CException &ex) {
+      EXPECT_NE(std::string(ex.GetMessage()).find(strName), std::string::npos) << ex.GetMessage();
+    }
+    EXPECT_FALSE(iaf_tree.Exists(std::string("Game/") + strName));
+    EXPECT_FALSE(iaf_tree.Exists(std::string("Game/") + strName + ".quorvel-part"));
+  }
 }
 
 // Undo of a file the action placed over an original brings the original
