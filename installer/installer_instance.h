@@ -5,17 +5,18 @@
 
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
+#include "core/objects/ptr.h"
+#include "installer/dialogs/installer_dialog.h"
 #include "installer/settings_store.h"
 
-class CInstallerDialog;
 class CInstallationData;
 class IGuiNode;
 
 class CInstallerInstance : public CObject {
 public:
   MD_DECLARE_TYPE()
-  CInstallerDialog *ins_pdlgDialog;  // the current dialog; null when none
-  CInstallationData *ins_pidData;    // owned; null until the first dialog
+  Ptr<CInstallerDialog> ins_pdlgDialog;  // the current dialog; null when none
+  CInstallationData *ins_pidData;        // owned; null until the first dialog
   CSettingsStore ins_stsSettings;
   IGuiNode *ins_pgnMainPanel;  // the main work panel
 
@@ -66,6 +67,34 @@ public:
   // The root folder's "*.ini" files in name order, then "CustomIniFile";
   // nothing at all when the root folder holds none.
   void LoadIniFiles(BOOL bRetranslateOnly);
+
+  // The window: the GUI, the software renderer, the main panel and the
+  // installer's fonts, borders and folder icon; and their end.
+  void SetupWindow(void);
+  void Shutdown(void);
+
+  // The whole run: settings, window, pre-actions, the check for running
+  // applications, then one page after another until the wizard ends.
+  void Run(void);
+  // Closes and drops the current page and makes the named one; a name whose
+  // class is not a page is fatal.
+  void CreateDialog(const CHAR *strName);
+  CInstallerDialog *GetDialog(void);
+  // The first page of the install or the uninstall mode.
+  void CreateFirstDialog(void);
+  // 1 true, 0 false, -1 when the action has no (valid) condition.
+  INDEX EvaluateCondition(const CHAR *strAction);
+  // Runs the action's parts whose keys are set; with bMustHaveCondition an
+  // action without a condition is reported and not run.
+  void RunAction(const CHAR *strAction, BOOL bMustHaveCondition);
+  // "ExitAction00" to "ExitAction99".
+  void RunExitActions(void);
+  // TRUE when no application of the patterns ("executable:title" wildcards,
+  // one a line) runs; asks the user to close them and retry.
+  BOOL CheckApplicationsClosed(const CHAR *strPatterns);
+  // TRUE once the disk's marker file reads right; FALSE when the user
+  // cancelled (the current page is then rejected).
+  BOOL AskForDisk(INDEX iDisk);
 };
 
 // The current instance, or null.

@@ -5,18 +5,13 @@
 #include "core/modules/command_line.h"
 #include "core/modules/service.h"
 #include "engine/core/engine_startup.h"
+#include "installer/startup.h"
 
 namespace {
 // The console channel of the installer's log file, and the one of the
 // standard output that shows more than information lines.
 constexpr INDEX INS_LOG_CHANNEL = 3;
 constexpr INDEX INS_STDOUT_CHANNEL = 1;
-
-// Stands where the installer's main function will run, between engine
-// start-up and shut-down.
-void insRunPlaceholder(void) {
-  conLog("The installer is not built yet: the engine starts and shuts down with nothing in between.\n");
-}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -27,7 +22,9 @@ int main(int argc, char **argv) {
   // The installer runs no scripts; their interface starts only on request.
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   const CString strCommandLine = corJoinArguments(argc - 1, argv + 1);
-  const SLONG slExitCode = engRunApplication(&insRunPlaceholder, strCommandLine, 0, "nozips attachedzip norootdir");
+  const SLONG slExitCode =
+      engRunApplication(&insApplicationCallback, strCommandLine, 0, "nozips attachedzip norootdir");
   conCloseLogFile(INS_LOG_CHANNEL);
+  insRemoveRestartedCopy();
   return slExitCode;
 }

@@ -52,6 +52,25 @@ SLONG osFileOpen(const char *strPath, INDEX iMode) {
   return hFile;
 }
 
+SLONG osFileCreateExclusive(const char *strPath, ULONG ulMode) {
+  int hFile;
+  do {
+    hFile = open(strPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(ulMode));
+  } while (hFile < 0 && errno == EINTR);
+  if (hFile < 0) return -errno;
+  // The creation mode passes through the umask; the caller asked for these
+  // bits exactly.
+  if (fchmod(hFile, mode_t(ulMode)) != 0) {
+    const int iError = errno;
+    close(hFile);
+    unlink(strPath);
+    return -iError;
+  }
+  return hFile;
+}
+
+SLONG osFileChangeMode(SLONG hFile, ULONG ulMode) { return fchmod(hFile, mode_t(ulMode)) == 0 ? 0 : errno; }
+
 SLONG osFileClose(SLONG hFile) {
   const SLONG slFault = InjectedFault(OFF_CLOSE);
   // Retrying close after EINTR could close a descriptor another thread got.

@@ -16,6 +16,12 @@ enum : INDEX {
 
 // A descriptor, or -errno. Only regular files open: a folder gives -EISDIR.
 SLONG osFileOpen(const char *strPath, INDEX iMode);
+// A new file for writing, created only when nothing (not even a dangling
+// symbolic link) has the name, with the permission bits ulMode: a
+// descriptor, or -errno (EEXIST when the name is taken).
+SLONG osFileCreateExclusive(const char *strPath, ULONG ulMode);
+// Gives the open file the permission bits: 0 or errno.
+SLONG osFileChangeMode(SLONG hFile, ULONG ulMode);
 // 0 or errno; the descriptor is gone either way.
 SLONG osFileClose(SLONG hFile);
 // The size in bytes, or -errno.

@@ -46,6 +46,15 @@ GuiIcon guiGetIcon(IDENT idIcon) {
   return GuiIcon();
 }
 
+BOOL guiIsIconRegistered(IDENT idIcon) {
+  CMutexLocker ml(&Icons().ir_mx, TRUE);
+  const CStaticStackArray<GuiIcon> &agi = Icons().ir_agi;
+  for (INDEX i = 0; i < agi.Count(); i++) {
+    if (agi[i].gi_idIcon == idIcon) return TRUE;
+  }
+  return FALSE;
+}
+
 void guiFreeIcons(void) {
   CStaticStackArray<GuiIcon> agi;
   {

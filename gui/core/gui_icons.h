@@ -20,5 +20,7 @@ void guiRegisterIcon(IDENT idIcon, const char *strTextureFile, SLONG slX, SLONG 
 // A copy of the first icon of the identifier; unregistered: an error line
 // and an icon without rectangle or texture.
 GuiIcon guiGetIcon(IDENT idIcon);
+// Whether an icon is registered under the identifier; says nothing in the log.
+BOOL guiIsIconRegistered(IDENT idIcon);
 // Frees the registry, releasing the textures (the GUI module's service stop).
 void guiFreeIcons(void);

@@ -1,0 +1,101 @@
+// The installer's run: settings, window, pre-actions and the check for
+// running applications, then the pages, each chosen by the result of the
+// one before.
+
+#include "core/errors/code_guard.h"
+#include "core/format/print.h"
+#include "core/log/console.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
+#include "core/modules/executable_path.h"
+#include "core/text/wildcard.h"
+#include "gui/core/gui_loop.h"
+#include "installer/installer_instance.h"
+
+namespace {
+constexpr INDEX MAX_NUMBERED_ACTIONS = 100;
+
+CString NumberedName(const CHAR *strFamily, INDEX i) { return strPrintF(strFamily, strFmt(i, "02")); }
+}  // namespace
+
+void CInstallerInstance::Run(void) {
+  InitializeSettings();
+  SetupWindow();
+  for (INDEX i = 0; i < MAX_NUMBERED_ACTIONS; i++) {
+    const CString strAction = GetSetting(NumberedName("PreAction%1", i));
+    if (strAction.IsEmpty()) break;
+    RunAction(strAction, TRUE);
+  }
+  CreateFirstDialog();
+  // Giving up here still takes the window and the GUI down before the
+  // modules that they live in are unloaded.
+  if (!CheckApplicationsClosed(GetSetting("ApplicationsThatMustBeClosed"))) {
+    Shutdown();
+    return;
+  }
+
+  for (;;) {
+    // The loop's own reference: the page may replace itself while it runs.
+    Ptr<CInstallerDialog> pdlg = ins_pdlgDialog;
+    if (pdlg == nullptr) break;
+    pdlg->Run();
+    BOOL bGoOn = FALSE;
+    switch (InstallerDialogResult(pdlg->dlg_iResult)) {
+      case IDR_ERROR:
+      case IDR_CANCEL: {
+        CString strError = pdlg->GetSetting("OnErrorDialog");
+        if (strError.IsEmpty()) strError = GetSetting("OnErrorDialog");
+        // The failed page itself is no error page: it would fail again.
+        if (!strError.IsEmpty() && strError != "None" && strError != pdlg->dlg_strName) {
+          CreateDialog(strError);
+          bGoOn = TRUE;
+        }
+        break;
+      }
+      case IDR_FINISH: RunExitActions(); break;
+      case IDR_NEXT:
+      case IDR_BACK:
+        CreateDialog(pdlg->dlg_strTarget);
+        bGoOn = TRUE;
+        break;
+      case IDR_NONE:
+        // A page that lost its host (the window closed, "Quit") cannot run
+        // again; once the GUI exits nothing can.
+        bGoOn = pdlg->GetHostNode() != nullptr;
+        break;
+    }
+    if (!bGoOn || guiIsExitRequested()) break;
+  }
+  Shutdown();
+}
+
+void CInstallerInstance::CreateDialog(const CHAR *strName) {
+  if (ins_pdlgDialog != nullptr) {
+    ins_pdlgDialog->Close();
+    ins_pdlgDialog = nullptr;
+  }
+  const CString strName2 = strName;
+  const CString strClass = GetSetting(strName2 + ".Class");
+  CDataType *pdt = mdFindDataTypeByName(strClass);
+  if (pdt == nullptr || !CDataType::IsDerivedFrom(pdt, mdGetType<CInstallerDialog>())) {
+    conFatalError("%1 is not a class derived from CInstallerDialog (%2)\n", strClass, strName2);
+  }
+  CInstallerDialog *pdlg = static_cast<CInstallerDialog *>(mdNewObject(CDataTypeRef(pdt)).mp_pvObject);
+  if (CODEGUARD_FAILS(pdlg != nullptr)) return;
+  ins_pdlgDialog = pdlg;
+  pdlg->dlg_pinsInstance = this;
+  pdlg->dlg_strName = strName2;
+  pdlg->Create();
+}
+
+CInstallerDialog *CInstallerInstance::GetDialog(void) { return ins_pdlgDialog; }
+
+void CInstallerInstance::CreateFirstDialog(void) {
+  const BOOL bUninstall = strMatchWildcards(filGetExecutablePath(), "*Uninstall.*");
+  CreateDialog(GetSetting(bUninstall ? "UninstallMode.FirstDialog" : "InstallMode.FirstDialog"));
+}
+
+void CInstallerInstance::RunExitActions(void) {
+  for (INDEX i = 0; i < MAX_NUMBERED_ACTIONS; i++) RunAction(NumberedName("ExitAction%1", i), FALSE);
+}

@@ -1,0 +1,227 @@
+#include "installer/startup.h"
+
+#include "core/errors/exception.h"
+#include "core/files/virtual_paths.h"
+#include "core/files/zip_archives.h"
+#include "core/format/print.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/type_linking.h"
+#include "core/modules/command_line.h"
+#include "core/modules/config.h"
+#include "core/modules/executable_path.h"
+#include "core/modules/module.h"
+#include "core/modules/module_loader.h"
+#include "core/paths/paths.h"
+#include "core/system/process.h"
+#include "core/text/compare.h"
+#include "core/text/wildcard.h"
+#include "core/translation/translation.h"
+#include "gui/core/gui_module.h"
+#include "installer/installer_instance.h"
+#include "os/os_file.h"
+#include "platform/swr/swr_backend.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+// The console channel of the installation's log.
+constexpr INDEX INS_LOG_CHANNEL = 3;
+// Names Tmp0000 to Tmp1001 are tried in the temporary folder.
+constexpr INDEX MAX_TEMP_NUMBER = 1001;
+// The copy is ours alone while it is written, then runnable by its owner
+// and readable by others, as an installed program is.
+constexpr ULONG COPY_MODE_WRITING = 0700;
+constexpr ULONG COPY_MODE_DONE = 0755;
+constexpr size_t COPY_BLOCK = 1 << 20;
+
+CModuleLoader &ModuleList(void) {
+  static CModuleLoader ml;
+  return ml;
+}
+
+// The native path of a restarted copy to remove at the end of the run.
+CString &RestartedCopy(void) {
+  static CString str;
+  return str;
+}
+
+// Start-up records the executable must carry, though nothing here calls them
+// by name: the GUI module, the software back end and its table filler.
+void *const _apvLinked[] = {reinterpret_cast<void *>(&DovuvaDuz_Startup_t), reinterpret_cast<void *>(&GfxSWR_Startup_t),
+                            reinterpret_cast<void *>(&gfxStartupAPI)};
+
+// The executable's file name without folder and last extension.
+CString BaseName(const CString &strPath) { return strGetFileName(strPath); }
+
+// The temporary folder as a native path ending in "/".
+CString TempFolder(void) {
+  CString str = sysGetEnv("TEMP");
+  if (str.IsEmpty()) str = sysGetEnv("TMPDIR");
+  if (str.IsEmpty()) str = "/tmp";
+  if (str.Text()[str.Length() - 1] != '/') str += "/";
+  return str;
+}
+
+CString WithSlash(const CString &str) {
+  if (str.IsEmpty() || str.Text()[str.Length() - 1] == '/') return str;
+  return str + "/";
+}
+
+[[noreturn]] void ThrowFileError(const CHAR *strWhat, const CString &strPath, SLONG slError) {
+  excThrowF("Cannot %1 '%2': %3", strWhat, strPath, strerror(int(slError)));
+}
+
+// Copies the whole file into the open descriptor.
+void CopyInto(const CString &strSource, SLONG hTarget, const CString &strTarget) {
+  const SLONG hSource = osFileOpen(strSource, OFM_READ);
+  if (hSource < 0) ThrowFileError("read", strSource, -hSource);
+  std::vector<UBYTE> aub(COPY_BLOCK);
+  SQUAD slOffset = 0;
+  for (;;) {
+    const SQUAD ct = osFileReadAt(hSource, aub.data(), aub.size(), slOffset);
+    if (ct < 0) {
+      osFileClose(hSource);
+      ThrowFileError("read", strSource, SLONG(-ct));
+    }
+    if (ct == 0) break;
+    const SLONG slError = osFileWriteAt(hTarget, aub.data(), size_t(ct), slOffset);
+    if (slError != 0) {
+      osFileClose(hSource);
+      ThrowFileError("write", strTarget, slError);
+    }
+    slOffset += ct;
+  }
+  osFileClose(hSource);
+}
+}  // namespace
+
+void insRegisterModule(void) {
+  (void)_apvLinked;
+  modCreateModule("Installer");
+  mdProcessModuleDeclarations("Installer");
+  modEndRegistration();
+  cfgApplyPendingAssignments();
+}
+
+void insRestartFromTempFolder(const CHAR *strCustomIniFile) {
+  const CString strExecutable = filGetExecutablePath();
+  const CString strNativeExecutable = filVirtualToNativePath(strExecutable);
+  const CString strBase = BaseName(strExecutable);
+  const CString strTemp = TempFolder();
+
+  // Each name is created only when nothing has it, links included: a link
+  // planted under a guessable name cannot send the copy anywhere else.
+  CString strCopy;
+  SLONG hCopy = -1;
+  for (INDEX i = 0;; i++) {
+    if (i > MAX_TEMP_NUMBER) excThrowF("Cannot find free filename in temp directory.");
+    strCopy = strTemp + strPrintF("Tmp%1.%2.exe", strFmt(i, "04"), strBase);
+    hCopy = osFileCreateExclusive(strCopy, COPY_MODE_WRITING);
+    if (hCopy >= 0) break;
+    if (hCopy != -EEXIST) ThrowFileError("create", strCopy, -hCopy);
+  }
+  try {
+    CopyInto(strNativeExecutable, hCopy, strCopy);
+    SLONG slError = osFileSync(hCopy);
+    if (slError == 0) slError = osFileChangeMode(hCopy, COPY_MODE_DONE);
+    if (slError != 0) ThrowFileError("write", strCopy, slError);
+  } catch (QuorvelEngine::CException &) {
+    osFileClose(hCopy);
+    osDeleteFile(strCopy);
+    throw;
+  }
+  const SLONG slError = osFileClose(hCopy);
+  if (slError != 0) {
+    osDeleteFile(strCopy);
+    ThrowFileError("write", strCopy, slError);
+  }
+
+  // An uninstaller in an installation's "Bin/" passes the installation.
+  CString strFolder = strGetPath(strExecutable);
+  strRemoveSuffix(strFolder, "Bin/");
+  CStaticStackArray<CString> astrArgs;
+  astrArgs.Push() = WithSlash(filVirtualToNativePath(strFolder));
+  if (strCustomIniFile != nullptr && strCustomIniFile[0] != 0) {
+    astrArgs.Push() = filVirtualToNativePath(strCustomIniFile);
+  }
+  conLog("Re-starting self from temporary directory. Command line is:\n'%1 %2'\n", strCopy,
+         astrArgs.Count() > 1 ? astrArgs[0] + " " + astrArgs[1] : astrArgs[0]);
+  if (sysStartProcess(strCopy, astrArgs) < 0) {
+    osDeleteFile(strCopy);
+    excThrowF("The copy in the temporary folder could not be started.");
+  }
+}
+
+void insLoadGuiModule(void) {
+  ModuleList().LoadModule("Bin/DovuvaDuz.module", TRUE);
+  mdUpdateDataTypes();
+}
+
+void insMain(void) {
+  insRegisterModule();
+  const CString strExecutable = filGetExecutablePath();
+  const CString strBase = BaseName(strExecutable);
+  CString strSource = strGetPath(strExecutable);
+  const BOOL bRestarted = strMatchWildcards(strBase, "Tmp*.*");
+
+  // A restarted copy gets the source folder first and the custom ini file
+  // second; a first start may get the custom ini file first.
+  const CString strIniArgument = filNativeToVirtualPath(corGetArgument(bRestarted ? 2 : 1));
+  const CString strCustomIni = strGetFileExt(strIniArgument) == ".ini" ? strIniArgument : CString();
+
+  if ((strBase == "Uninstall" || strBase == "Setup") && filGetAttachedArchiveOffset(2) < 0) {
+    try {
+      insRestartFromTempFolder(strCustomIni);
+      sysExit(0);
+    } catch (QuorvelEngine::CException &ex) {
+      conError("%1\n", ex.GetMessage());
+    }
+  }
+
+  if (bRestarted) {
+    strSource = WithSlash(filNativeToVirtualPath(corGetArgument(1)));
+    RestartedCopy() = filVirtualToNativePath(strExecutable);
+    if (strMatchWildcards(strBase, "*Uninstall")) {
+      try {
+        conOpenLogFile(INS_LOG_CHANNEL, strSource + "Installation.log", "a");
+        conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
+        conWriteHistoryToChannel(INS_LOG_CHANNEL);
+      } catch (QuorvelEngine::CException &ex) {
+        conError("%1\n", ex.GetMessage());
+      }
+    }
+  }
+
+  str_strLocaleDir = "Content/QuorvelYoq2/Locales/";
+  strDetectLocale();
+  if (!str_strCurrentLocale.IsEmpty()) {
+    try {
+      strLoadTransTableFolder(strGetLocaleFolder());
+    } catch (QuorvelEngine::CException &ex) {
+      conError("%1\n", ex.GetMessage());
+    }
+  }
+
+  insLoadGuiModule();
+
+  CInstallerInstance *pins = new (mdGetType<CInstallerInstance>()) CInstallerInstance;
+  pins->SetSetting("SourceFolder", strSource);
+  pins->SetSetting("CustomIniFile", strCustomIni);
+  if (filGetAttachedArchiveOffset(2) > 0) pins->SetSetting("SFXInstaller", "1");
+  pins->Run();
+}
+
+void insApplicationCallback(void) {
+  insMain();
+  ModuleList().UnloadAll();
+}
+
+void insRemoveRestartedCopy(void) {
+  if (RestartedCopy().IsEmpty()) return;
+  osDeleteFile(RestartedCopy());
+  RestartedCopy().Clear();
+}

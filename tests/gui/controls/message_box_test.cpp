@@ -1,0 +1,223 @@
+#include <string>
+#include <vector>
+
+#include "core/meta/types/declare.h"
+#include "core/objects/ptr.h"
+#include "core/translation/translation.h"
+#include "gui/augments/caption_augment.h"
+#include "gui/controls/button_control.h"
+#include "gui/controls/holder_control.h"
+#include "gui/controls/image_control.h"
+#include "gui/controls/message_box.h"
+#include "gui/core/creation_hooks.h"
+#include "gui/core/gui_focus.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
+#include "tests/gui/controls/dialog_fixture.h"
+
+// A box that notes its accepts and which control had the focus then.
+class CCountingMessageBox : public CMessageBoxDlg {
+public:
+  MD_DECLARE_TYPE()
+  INDEX cmb_ctAccepts = 0;
+  std::string cmb_strFocusedAtAccept;
+  BOOL OnAccept(void) override {
+    cmb_ctAccepts++;
+    CBaseControl *pbc = guiGetFocusedControl();
+    cmb_strFocusedAtAccept = pbc != nullptr ? pbc->GetCaption().Text() : "";
+    return CMessageBoxDlg::OnAccept();
+  }
+};
+
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(CCountingMessageBox, CMessageBoxDlg, 1)
+  MD_END_CLASS()
+}
+
+namespace {
+// What a box looked like once its host was made.
+struct BoxSnapshot {
+  INDEX bs_ctBoxes = 0;
+  std::string bs_strCaption;
+  std::vector<std::string> bs_astrButtons;
+  IDENT bs_idIcon;
+  Box2l bs_boxAbsolute;
+  Vector2l bs_vClient;
+};
+
+BoxSnapshot *&CurrentSnapshot(void) {
+  static BoxSnapshot *pbs = nullptr;
+  return pbs;
+}
+
+void Collect(CGuiNode *pgn, BoxSnapshot &bs) {
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    CGuiNode *pgnChild = apgn[i];
+    // The title bar's close button is no answer of the box.
+    if (guiIsObjectOfType(pgnChild, mdGetType<CButtonControl>()) &&
+        guiIsObjectOfType(pgn, mdGetType<CHolderControl>())) {
+      bs.bs_astrButtons.push_back(static_cast<CButtonControl *>(pgnChild)->GetCaption().Text());
+    } else if (guiIsObjectOfType(pgnChild, mdGetType<CImageControl>())) {
+      bs.bs_idIcon = static_cast<CImageControl *>(pgnChild)->ic_idImage;
+    }
+    Collect(pgnChild, bs);
+  }
+}
+
+// Runs at the end of every panel's creation, after the box built itself.
+void SnapshotHost(void *, IGuiObject *pgoi) {
+  BoxSnapshot *pbs = CurrentSnapshot();
+  if (pbs == nullptr) return;
+  CGuiNode *pgn = guiGetNode(pgoi);
+  *pbs = BoxSnapshot();
+  pbs->bs_ctBoxes = 1;
+  pbs->bs_strCaption = ICaptionAugment::GetText(guiGetCaptionAugment(pgn)).Text();
+  Collect(pgn, *pbs);
+  guiGetNodeAbsoluteBox(pbs->bs_boxAbsolute, pgn);
+  Box2l boxClient;
+  guiGetNodeClientBox(boxClient, pgn);
+  pbs->bs_vClient = Vector2l(boxClient.x1 - boxClient.x0, boxClient.y1 - boxClient.y0);
+}
+
+CStaticStackArray<CString> Buttons(std::initializer_list<const char *> astr) {
+  CStaticStackArray<CString> astrButtons;
+  for (const char *str : astr) astrButtons.Push(CString(str));
+  return astrButtons;
+}
+
+class MessageBox : public DialogFixture {
+protected:
+  void SetUp(void) override {
+    DialogFixture::SetUp();
+    static const BOOL bHooked = [] {
+      guiRegisterCreationHook(Id("Panel.Base"), nullptr, &SnapshotHost);
+      return TRUE;
+    }();
+    (void)bHooked;
+    CurrentSnapshot() = &mb_bs;
+    WindowedRoot();
+  }
+  void TearDown(void) override {
+    CurrentSnapshot() = nullptr;
+    DialogFixture::TearDown();
+  }
+  BoxSnapshot mb_bs;
+};
+}  // namespace
+
+TEST_F(MessageBox, TheCaptionIsTheGivenTextElseTheApplicationTitle) {
+  QueueKey(SC_ESCAPE);
+  EXPECT_EQ(guiMessageBox("", "Text", IDENT(), Buttons({"&Ok"}), 0, 0), 0);
+  EXPECT_EQ(mb_bs.bs_strCaption, guiGetApplicationTitle().Text());
+  EXPECT_NE(mb_bs.bs_strCaption, "");
+  QueueKey(SC_ESCAPE);
+  guiMessageBox("Question", "Text", IDENT(), Buttons({"&Ok"}), 0, 0);
+  EXPECT_EQ(mb_bs.bs_strCaption, "Question");
+}
+
+TEST_F(MessageBox, TheFlaggedFormAnswersTheFlagOfTheButtonChosen) {
+  struct Case {
+    ULONG ulFlags;
+    ULONG ulDefault;
+    SLONG slKey;
+    MessageBoxFlags mbfExpected;
+  };
+  // clang-format off
+  const Case acase[] = {
+    {0x21,  0,          SC_ENTER,  MBF_OK},
+    {0x21,  0,          SC_SPACE,  MBF_OK},      // the focused button itself
+    {0x21,  0,          SC_ESCAPE, MBF_OK},      // its only button is the escape one too
+    {0x10E, MBF_NO,     SC_ENTER,  MBF_NO},
+    {0x10E, MBF_NO,     SC_SPACE,  MBF_NO},
+    {0x10E, MBF_NO,     SC_ESCAPE, MBF_CANCEL},
+    {0x10C, 0,          SC_ENTER,  MBF_YES},     // no default named: the first button
+    {0x10C, MBF_YES,    SC_ESCAPE, MBF_NO},
+    {0x3,   MBF_CANCEL, SC_ENTER,  MBF_CANCEL},
+    {0x3,   MBF_OK,     SC_ESCAPE, MBF_CANCEL},
+    {0x0,   MBF_OK,     SC_ENTER,  MBF_CANCEL},  // no such set: no buttons at all
+  };
+  // clang-format on
+  for (const Case &c : acase) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.ulFlags << " key " << c.slKey);
+    QueueKey(c.slKey);
+    EXPECT_EQ(guiMessageBoxF("Caption", "Text", c.ulFlags, c.ulDefault), c.mbfExpected);
+    EXPECT_EQ(mb_bs.bs_ctBoxes, 1);
+  }
+}
+
+TEST_F(MessageBox, IconsAndTranslatedButtonTexts) {
+  QueueKey(SC_ESCAPE);
+  guiMessageBoxF("", "Text", MBF_YESNOCANCEL | MBF_QUESTION_IMG, MBF_NO);
+  EXPECT_EQ(mb_bs.bs_idIcon, Id("Icon.Question"));
+  EXPECT_EQ(mb_bs.bs_astrButtons, (std::vector<std::string>{"&Yes", "&No", "&Cancel"}));
+
+  const std::string strTable = "$" + af_tt.Path("ui.tbl");
+  af_tt.WriteFile("ui.tbl", "1\nDovuvaDuz.ButtonYes=&Ja\n");
+  strLoadTransTable(strTable.c_str());
+  QueueKey(SC_ESCAPE);
+  const MessageBoxFlags mbf = guiMessageBoxF("", "Text", MBF_YESNO | MBF_STOP_IMG, MBF_YES);
+  strUnloadTransTable(strTable.c_str());
+  EXPECT_EQ(mbf, MBF_NO);
+  EXPECT_EQ(mb_bs.bs_idIcon, Id("Icon.Stop"));
+  EXPECT_EQ(mb_bs.bs_astrButtons, (std::vector<std::string>{"&Ja", "&No"}));
+}
+
+TEST_F(MessageBox, TheClientBoxFollowsTheTextAndTheButtons) {
+  struct Case {
+    INDEX ctChars;
+    INDEX ctButtons;
+    Vector2l vClient;
+  };
+  // The fixture's font is 5 pixels a character and 9 high; the label keeps a
+  // margin of 10 all round.
+  // clang-format off
+  const Case acase[] = {
+    {5,  1, {260, 85}},            // the least box
+    {5,  4, {4 * 78 + 90 + 20, 85}},
+    {60, 1, {60 * 5 + 20 + 20, 85}},
+  };
+  // clang-format on
+  for (const Case &c : acase) {
+    SCOPED_TRACE(testing::Message() << c.ctChars << " characters, " << c.ctButtons << " buttons");
+    CStaticStackArray<CString> astrButtons;
+    for (INDEX i = 0; i < c.ctButtons; i++) astrButtons.Push(CString("B"));
+    QueueKey(SC_ESCAPE);
+    guiMessageBox("", std::string(size_t(c.ctChars), 'x').c_str(), IDENT(), astrButtons, 0, 0);
+    EXPECT_EQ(mb_bs.bs_vClient, c.vClient);
+  }
+}
+
+TEST_F(MessageBox, ABoxWiderThanTheMainWindowIsCutToIt) {
+  guiSetNodePlacementBox(af_pgnRoot, 0, 0, 640, 480);
+  QueueKey(SC_ENTER);
+  EXPECT_EQ(guiMessageBox("", std::string(400, 'x').c_str(), IDENT(), Buttons({"&Ok"}), 0, 0), 0);
+  const Box2l &box = mb_bs.bs_boxAbsolute;
+  EXPECT_GE(box.x0, 0);
+  EXPECT_GE(box.y0, 0);
+  EXPECT_LE(box.x1, 640);
+  EXPECT_LE(box.y1, 480);
+  EXPECT_GT(box.x1 - box.x0, 600);
+}
+
+TEST_F(MessageBox, EnterOnTheFocusedDefaultButtonEndsTheBoxOnce) {
+  Ptr<CCountingMessageBox> pmb(new (mdGetType<CCountingMessageBox>()) CCountingMessageBox);
+  pmb->mbd_strText = "Proceed?";
+  pmb->mbd_astrButtons = Buttons({"&Yes", "&No"});
+  pmb->mbd_iDefault = 1;
+  pmb->mbd_iEscape = 0;
+  ASSERT_NE(pmb->CreateHost(Box2l(0, 0, 100, 100), "Caption", IDENT(),
+                            DHS_PANEL_BORDER | DHS_FIXED_SIZE | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL |
+                                DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN,
+                            Id("Panel.Base"), nullptr),
+            nullptr);
+  pmb->ActivateHost();
+  QueueKey(SC_ENTER);
+  pmb->DoModal();
+  RunAfterDispatch();
+  EXPECT_EQ(pmb->cmb_ctAccepts, 1);
+  EXPECT_EQ(pmb->cmb_strFocusedAtAccept, "&No");
+  EXPECT_EQ(pmb->mbd_iResult, 1);
+  EXPECT_EQ(pmb->GetHostNode(), nullptr);
+}
