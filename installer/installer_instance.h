@@ -54,12 +54,6 @@ public:
   // cannot be read is a fatal error.
   void LoadInstallationData(const CHAR *strPath);
 
-  // --- Dialog loop: conditions and disk prompts ---
-  // 1 true, 0 false, -1 no condition.
-  INDEX EvaluateCondition(const CHAR *strAction);
-  // TRUE once the disk is there; FALSE when the user cancelled.
-  BOOL AskForDisk(INDEX iDisk);
-
   // Parses one ini file into the settings; with bRetranslateOnly only the
   // translatable keys are assigned. Throws on a syntax error or when the
   // file cannot be read.

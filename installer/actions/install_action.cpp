@@ -9,7 +9,7 @@
 #include "core/paths/paths.h"
 #include "core/text/compare.h"
 #include "installer/installer_instance.h"
-#include "installer/installing_progress.h"
+#include "installer/actions/installing_progress.h"
 #include "os/os_file.h"
 
 #include <filesystem>

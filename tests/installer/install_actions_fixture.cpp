@@ -1,4 +1,5 @@
 #include "tests/installer/install_actions_fixture.h"
+#include "tests/installer/installer_fixture.h"
 
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/declaration_blocks.h"
@@ -8,15 +9,7 @@
 
 #include <cstdlib>
 
-void InstallActionsFixture::SetUpTestSuite() {
-  static BOOL bRegistered = FALSE;
-  if (bRegistered) return;
-  bRegistered = TRUE;
-  mdRegisterBuiltInTypes();
-  mdRegisterCoreMetadata();
-  mdProcessModuleDeclarations("Installer");
-  mdUpdateDataTypes();
-}
+void InstallActionsFixture::SetUpTestSuite() { InstallerRegisterMetadata(); }
 
 void InstallActionsFixture::SetUp() {
   setenv("QUORVEL_REGISTRY_DIR", iaf_tree.Path("registry").c_str(), 1);

@@ -1,6 +1,7 @@
 #include "tests/installer/install_actions_fixture.h"
 
 #include "core/files/virtual_paths.h"
+#include "core/hooks.h"
 #include "core/modules/executable_path.h"
 
 #include <string>
@@ -87,4 +88,10 @@ TEST_F(InstallActions, WithoutUninstallerAndSelfExtracting) {
       "copy Bin/Game.exe > " + Dst() + "Bin/Game.exe",
   };
   EXPECT_EQ(Listing(), astrExpected);
+}
+
+// The console's and scripts' media-list function reaches the reader once the
+// installer module has started.
+TEST_F(InstallActions, ModuleStartFillsTheMediaListHook) {
+  EXPECT_EQ(stb_pfCreateCopyActionsFromFileList, &insCreateCopyActionsFromFileList);
 }
