@@ -73,8 +73,24 @@ CInstallAction *FindRepeat(CDynamicContainer<CInstallAction> &cia, CInstallActio
   return nullptr;
 }
 
+// The folder an action makes, when it makes one.
+CInstallActionCreateDirectory *FolderOf(CInstallAction *pia) {
+  if (auto *p = dynamic_cast<CInstallActionCopyFile *>(pia)) return &p->ia_iaCreateDir;
+  if (auto *p = dynamic_cast<CInstallActionCreateShortcut *>(pia)) return &p->ia_iaCreateDir;
+  if (auto *p = dynamic_cast<CInstallActionStoreDatFile *>(pia)) return &p->ia_iaCreateDir;
+  if (auto *p = dynamic_cast<CInstallActionStoreLogFile *>(pia)) return &p->ia_iaCreateDir;
+  return nullptr;
+}
+
 // The state before the earlier installation is what undoing must bring back.
 void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier) {
+  // The folders the earlier installation made are the ones to remove.
+  CInstallActionCreateDirectory *piaFolderNew = FolderOf(piaNew);
+  CInstallActionCreateDirectory *piaFolderEarlier = FolderOf(piaEarlier);
+  if (piaFolderNew != nullptr && piaFolderEarlier != nullptr &&
+      piaFolderNew->ia_strPath == piaFolderEarlier->ia_strPath) {
+    piaFolderNew->ia_strPathFound = piaFolderEarlier->ia_strPathFound;
+  }
   if (auto *pNew = dynamic_cast<CInstallActionSetRegKey *>(piaNew)) {
     auto *pOld = static_cast<CInstallActionSetRegKey *>(piaEarlier);
     if (pOld->ia_iReplaced == 0 || pOld->ia_iReplaced == 1) {
