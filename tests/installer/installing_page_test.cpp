@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,18 @@ protected:
 
   // Answers the message boxes in turn as they appear, whatever progress
   // idles come between.
-  void AnswerBoxes(std::vector<INDEX> aiButtons) {
+  // pfBefore runs before the first answer.
+  void AnswerBoxes(std::vector<INDEX> aiButtons, std::function<void()> pfBefore = nullptr) {
     ip_aiAnswers = aiButtons;
     for (INDEX i = 0; i < 400; i++) {
-      Step([this] {
+      Step([this, pfBefore] {
+        if (ip_iAnswered == 0 && pfBefore != nullptr && ip_iBoxesSeen < if_asbBoxes.size()) pfBefore();
+        ip_iBoxesSeen = if_asbBoxes.size();
         if (ip_iAnswered < ip_aiAnswers.size() && AnswerBoxNow(ip_aiAnswers[ip_iAnswered])) ip_iAnswered++;
       });
     }
   }
+  size_t ip_iBoxesSeen = 0;
   std::vector<INDEX> ip_aiAnswers;
   size_t ip_iAnswered = 0;
 
@@ -270,4 +275,45 @@ TEST_F(InstallingPage, UninstallGoesOnPastFailuresAndOutsidePaths) {
   const std::string strLog = ConsoleHistoryText(200);
   EXPECT_NE(strLog.find("Not undoing"), std::string::npos);
   EXPECT_NE(strLog.find("gone.txt"), std::string::npos);
+}
+
+// Payload from the installer's archive: a program keeps its execute bits, a
+// file that failed and was retried is installed, and a copy whose checksum
+// fails leaves no file; Abort leaves the original as it was.
+TEST_F(InstallingPage, ArchivePayloadRetryAndBadChecksum) {
+  CZipWriter zw;
+  zw.AddFile("Data/run.sh", "#!/bin/sh\n");
+  zw.AddFile("Data/bad.bin", std::string(70000, 'b'));
+  std::string strZip = zw.Finish();
+  const std::vector<size_t> &aDir = zw.GetLayout().zwl_aDirHeaders;
+  zwPut16(strZip, aDir[0] + 4, 0x031E);
+  zwPut32(strZip, aDir[0] + 38, 0100755u << 16);
+  zwPut32(strZip, aDir[1] + 16, 0x12345678u);
+  if_tt.WriteFile("Bin/Setup", zwNoise(100, 3) + strZip);
+  filMountArchivesFor(if_tt.Path("Bin/Setup").c_str(), TRUE, FALSE);
+  if_pins->SetSetting("SFXInstaller", "1");
+
+  MediaList("Data/run.sh\nData/late.txt\n");
+  AnswerBoxes({0}, [this] { if_tt.WriteFile("Data/late.txt", "late"); });
+  RunPage("Install");
+  EXPECT_EQ(Record().id_istStatus, IST_INSTALLED);
+  ASSERT_EQ(if_asbBoxes.size(), 1u);
+  struct stat st;
+  ASSERT_EQ(stat(if_tt.Path("Game/Data/run.sh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0111, 0111u);
+  EXPECT_EQ(if_tt.ReadFile("Game/Data/late.txt"), "late");
+
+  if_tt.WriteFile("Game/Data/bad.bin", "original");
+  MediaList("Data/bad.bin\n");
+  if_asbBoxes.clear();
+  ip_iAnswered = 0;
+  ip_iBoxesSeen = 0;
+  AnswerBoxes({2});
+  RunPage("Install");
+  EXPECT_EQ(Record().id_istStatus, IST_ERROR);
+  ASSERT_EQ(if_asbBoxes.size(), 1u);
+  EXPECT_NE(if_asbBoxes[0].sb_strText.find("Checksum mismatch"), std::string::npos) << if_asbBoxes[0].sb_strText;
+  EXPECT_EQ(if_tt.ReadFile("Game/Data/bad.bin"), "original");
+  EXPECT_FALSE(if_tt.Exists("Game/Data/bad.bin.quorvel-part"));
+  EXPECT_FALSE(if_tt.Exists("Game/Data/bad.bin.quorvel-backup"));
 }
