@@ -51,7 +51,8 @@ BOOL MarkerMatches(const CString &strMarker, const CString &strExpected) {
   try {
     CStream strm;
     strm.Open(strMarker, "r");
-    ct = strm.Read(ach, MAX_MARKER_BYTES);
+    const SLONG slSize = strm.GetSize();
+    ct = strm.Read(ach, slSize < MAX_MARKER_BYTES ? slSize : MAX_MARKER_BYTES);
   } catch (QuorvelEngine::CException &) {
     return FALSE;
   }
@@ -79,12 +80,12 @@ BOOL CInstallerInstance::CheckApplicationsClosed(const CHAR *strPatterns) {
                                                    "press Retry to retry. Press Cancel if you wish to cancel the "
                                                    "setup."),
                                       ac.ac_strTitles);
-    const INDEX iRetry = 0, iCancel = 1;
+    const INDEX iRetry = 0;
     const INDEX iAnswer = insMessageBox(
         "", strText, IDENT::FromText("Icon.Warning"),
         {strTranslate("ZODUInstaller.ButtonRetry=&Retry"), strTranslate("ZODUInstaller.ButtonCancel=&Cancel")}, iRetry,
         iRetry);
-    if (iAnswer == iCancel) return FALSE;
+    if (iAnswer != iRetry) return FALSE;
   }
 }
 

@@ -178,7 +178,9 @@ void insMain(void) {
   if ((strBase == "Uninstall" || strBase == "Setup") && filGetAttachedArchiveOffset(2) < 0) {
     try {
       insRestartFromTempFolder(strCustomIni);
-      sysExit(0);
+      // The copy goes on; this process ends through the application run,
+      // with exit code 0 and the engine shut down as after any run.
+      return;
     } catch (QuorvelEngine::CException &ex) {
       conError("%1\n", ex.GetMessage());
     }

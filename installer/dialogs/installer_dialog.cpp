@@ -1,5 +1,6 @@
 #include "installer/dialogs/installer_dialog.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "core/format/print.h"
@@ -126,7 +127,9 @@ IDENT CInstallerDialog::GetColor(const CHAR *strKey) {
   const CString strId = strName.IsEmpty() ? CString(strKey) : strName;
   const IDENT idColor = IDENT::FromText(strId);
   ULONG ulColor = 0;
-  if (strValue.IsEmpty() || strScanF(strValue, "0x%1", strFmt(&ulColor, "x")) < 0) {
+  // The scan stops quietly at the first character that is no digit: a value
+  // without a digit after "0x" holds no colour.
+  if (!isxdigit(UBYTE(strValue.CharAt(2))) || strScanF(strValue, "0x%1", strFmt(&ulColor, "x")) < 0) {
     conWarning("Colour setting %1 holds no colour ('%2'); black is used.\n", strId, strValue);
     ulColor = 0xFF000000u;
   }

@@ -80,6 +80,9 @@ CString insFitMessageText(const CHAR *strText, IDENT idFont, PIX pixWidth, PIX p
 
 INDEX insMessageBox(const CHAR *strTitle, const CHAR *strText, IDENT idIcon, std::initializer_list<CString> astrButtons,
                     INDEX iDefault, INDEX iEscape) {
+  // Without the GUI no box can be shown, and no button chosen: a question
+  // asked again and again would never end.
+  if (guiGetRootNode() == nullptr) return -1;
   CGuiNode *pgnWindow = guiGetMainWorkPanel();
   if (pgnWindow == nullptr) pgnWindow = guiGetRootNode();
   const Box2l box = pgnWindow != nullptr ? guiGetClientBox(pgnWindow) : Box2l(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 CString insFitMessageText(const CHAR *strText, IDENT idFont, PIX pixWidth, PIX pixHeight);
 
 // A modal message box over the main panel with the text fitted to it; the
-// index of the button chosen (the escape index on Escape or a close).
+// index of the button chosen (the escape index on Escape or a close), -1
+// when the GUI is gone.
 INDEX insMessageBox(const CHAR *strTitle, const CHAR *strText, IDENT idIcon, std::initializer_list<CString> astrButtons,
                     INDEX iDefault, INDEX iEscape);

@@ -45,8 +45,13 @@ void SetEnabled(CBaseControl *pbc, BOOL bEnabled) {
 }
 }  // namespace
 
-MD_DECLARATIONS(Installer){MD_CLASS(CInsDlgWizard, CInstallerDialog, 1) MD_END_CLASS()
-                               MD_CLASS(CInsDlgCommon, CInsDlgWizard, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInsDlgWizard, CInstallerDialog, 1)
+  MD_END_CLASS()
+  MD_CLASS(CInsDlgCommon, CInsDlgWizard, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 BOOL CInsDlgWizard::CanGoNext(void) {
   return TRUE;

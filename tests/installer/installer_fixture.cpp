@@ -6,7 +6,12 @@
 #include <deque>
 
 #include "core/files/virtual_paths.h"
+#include "core/format/print.h"
 #include "core/memory/memory.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/declare.h"
+#include "core/meta/types/type_linking.h"
+#include "core/modules/module.h"
 #include "core/meta/types/builtin_types.h"
 #include "core/modules/dynamic_module.h"
 #include "core/resources/meta_file_type.h"
@@ -91,6 +96,32 @@ void NoteBox(void *, IGuiObject *pgoi) {
 }
 }  // namespace
 
+// The root's handler is made by the root's class set-up, once per process,
+// while the handler table goes with every stop of the GUI: a later start in
+// the same process needs it made again.
+static void PrepareGuiStart(void) {
+  static BOOL s_bStartedBefore = FALSE;
+  const IDENT idRootHandler = IDENT::FromText("CommandHandler.RootNode");
+  if (s_bStartedBefore && guiFindCommandHandler(idRootHandler) == nullptr) guiGetCommandHandler(idRootHandler);
+  s_bStartedBefore = TRUE;
+}
+
+MD_DECLARATIONS(InstallerTest) {
+  MD_CLASS(CInsDlgTestPage, CInstallerDialog, 1)
+  MD_END_CLASS()
+}
+
+void CInsDlgTestPage::Run(void) {
+  CInstallerInstance *pins = GetSettings();
+  pins->SetSetting("Visited", pins->GetSetting("Visited") + dlg_strName + ",");
+  INDEX ctRuns = 0;
+  strScanF(GetSetting("Runs"), "%1", &ctRuns);
+  ctRuns++;
+  SetSetting("Runs", strPrintF("%1", ctRuns));
+  strScanF(GetSetting(strPrintF("Result%1", ctRuns)), "%1", &dlg_iResult);
+  dlg_strTarget = GetSetting(strPrintF("Target%1", ctRuns));
+}
+
 void InstallerRegisterMetadata(void) {
   static const bool bRegistered = [] {
     mdRegisterBuiltInTypes();
@@ -103,6 +134,10 @@ void InstallerRegisterMetadata(void) {
     filInitPaths();
     insRegisterModule();
     insLoadGuiModule();
+    modCreateModule("InstallerTest");
+    mdProcessModuleDeclarations("InstallerTest");
+    modEndRegistration();
+    mdUpdateDataTypes();
     guiRegisterCreationHook(IDENT::FromText("Panel.Base"), nullptr, &NoteBox);
     return true;
   }();
@@ -115,10 +150,13 @@ void InstallerFixture::SetUp(void) {
   InstallerRegisterMetadata();
   filSetRootDirectory(if_tt.Root().c_str());
   // The skin the build made stands where the installer's data has it.
-  ASSERT_EQ(symlink(QUORVEL_SKIN_DIR "Content", if_tt.Path("Content").c_str()), 0);
+  if (!if_tt.Exists("Content")) {
+    ASSERT_EQ(symlink(QUORVEL_SKIN_DIR "Content", if_tt.Path("Content").c_str()), 0);
+  }
   _pifCurrent = this;
   _apfSteps.clear();
   _ctIdleWithoutStep = 0;
+  if_asbBoxes.clear();
   guiAddIdleCallback(&RunStep, nullptr);
   if_pins = new (mdGetType<CInstallerInstance>()) CInstallerInstance;
 }
@@ -153,14 +191,15 @@ void InstallerFixture::WriteIni(const std::string &strName, const std::string &s
 }
 
 void InstallerFixture::StartWindow(void) {
-  // The root's handler is made by the root's class set-up, once per process,
-  // while the handler table goes with every stop of the GUI.
-  static BOOL s_bStartedBefore = FALSE;
-  const IDENT idRootHandler = IDENT::FromText("CommandHandler.RootNode");
-  if (s_bStartedBefore && guiFindCommandHandler(idRootHandler) == nullptr) guiGetCommandHandler(idRootHandler);
-  s_bStartedBefore = TRUE;
+  PrepareGuiStart();
   if_bWindow = TRUE;
   if_pins->SetupWindow();
+}
+
+void InstallerFixture::RunInstaller(void) {
+  PrepareGuiStart();
+  if_bWindow = TRUE;
+  if_pins->Run();
 }
 
 void InstallerFixture::Step(std::function<void()> pf) { _apfSteps.push_back(pf); }

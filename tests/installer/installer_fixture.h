@@ -39,6 +39,8 @@ public:
   void WriteIni(const std::string &strName, const std::string &strText);
   // SetupWindow, as the run begins it.
   void StartWindow(void);
+  // The whole run, from the settings to the window's end.
+  void RunInstaller(void);
   // Appends a step, run at a later idle of the GUI (one step an idle).
   void Step(std::function<void()> pf);
   // A step choosing the button of the message box on the screen.
@@ -55,6 +57,15 @@ public:
   CInstallerInstance *if_pins = nullptr;
   std::vector<ShownBox> if_asbBoxes;  // every message box shown
   BOOL if_bWindow = FALSE;
+};
+
+// A page that runs without a window: each run appends its name to the
+// setting "Visited" and ends with the result and target of its settings
+// "Result<n>" and "Target<n>" for its n-th run (counted from 1).
+class CInsDlgTestPage : public CInstallerDialog {
+public:
+  MD_DECLARE_TYPE()
+  void Run(void) override;
 };
 
 // Set-1 scan codes.
