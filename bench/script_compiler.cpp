@@ -125,7 +125,7 @@ const std::string &SourcePath(int &ctLines) {
 }
 
 CScriptModule *CompileModule(const std::string &strPath) {
-  CScriptModule *pscm = new CScriptModule();
+  CScriptModule *pscm = new (nullptr) CScriptModule();
   pscm->AddSourceFile(CString(("$" + strPath).c_str()));
   CScriptModule *pscmSaved = _vm_pscmCurrent;
   if (!sccCompileModule(pscm)) std::fprintf(stderr, "the generated module did not compile\n");
@@ -161,7 +161,7 @@ void CompilerReadCompiled(benchmark::State &state) {
     delete pscm;
   }
   for (auto _ : state) {
-    CScriptModule *pscm = new CScriptModule();
+    CScriptModule *pscm = new (nullptr) CScriptModule();
     pscm->AddSourceFile(CString(("$" + strPath).c_str()));
     CStream strm;
     strm.OpenMemory();

@@ -22,8 +22,12 @@ CStaticStackArray<CModule *> &ModuleList(void) {
 
 }  // namespace
 
+CModule::~CModule() {}
+
 CModule *modCreateModule(const char *strName) {
-  CModule *pmod = new CModule(IDENT::FromText(strName != nullptr ? strName : ""));
+  // The first modules are made before the core's types are declared; their
+  // blocks are then charged to no type.
+  CModule *pmod = new (mdGetType<CModule>()) CModule(IDENT::FromText(strName != nullptr ? strName : ""));
   mod_pmodRegistration = pmod;
   ModuleList().Push(pmod);
   return pmod;
@@ -53,7 +57,7 @@ CModule *modGetModule(INDEX iModule) {
 // Module records are runtime state: the metadata only creates, constructs,
 // destroys and deletes them, and shows their names.
 MD_DECLARATIONS(Core) {
-  MD_STRUCT(CModule, 1)
+  MD_CLASS(CModule, CResource, 1)
     MD_MEMBER(IDENT, mod_idName, 1, 0)
   MD_END_CLASS()
 }

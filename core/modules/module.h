@@ -4,15 +4,22 @@
 // module is created once and lives for the whole process.
 
 #include "core/ident/ident.h"
+#include "core/meta/types/type_variable.h"
+#include "core/resources/resource.h"
 #include "core/strings/string.h"
 
-class CModule {
+// A resource so that the metadata can create, show and delete module records
+// like any other object; a module record is held by no file.
+class CModule : public CResource {
 public:
+  MD_DECLARE_TYPE()
+
   IDENT mod_idName;
   void *mod_pvExtra = nullptr;  // free for the module's owner; nothing here reads it
 
   CModule(void) {}
   explicit CModule(IDENT idName) : mod_idName(idName) {}
+  ~CModule() override;
   CModule(const CModule &) = delete;
   CModule &operator=(const CModule &) = delete;
 };

@@ -14,7 +14,6 @@
 #include "engine/core/system_report.h"
 #include "engine/render/material_attributes.h"
 #include "engine/script/script_module_file.h"
-#include "engine/script/script_vm.h"
 #include "engine/sound/force_feedback.h"
 #include "engine/sound/mp3_file_type.h"
 #include "engine/sound/sfx_library.h"
@@ -96,7 +95,6 @@ void engStartup(void) {
   RegisterEngineFileTypes();
   mdRegisterCoreMetadata();
   mdRegisterEngineMetadata();
-  vmInstallCoreHooks();
 
   // The walker treats the ambient mask caches' objects as edit objects; the
   // type exists once the renderer is part of the engine.

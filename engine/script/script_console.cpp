@@ -40,7 +40,7 @@ BOOL CompileCommand(CScriptModule *pscm, const CString &strCommand) {
 
 void CScriptVM::ExecuteCommand(const CString &strCommand, BOOL bAddToHistory) {
   CCommandScope cs;
-  if (svm_pscmConsole == nullptr) svm_pscmConsole = new CScriptModule(IDENT::FromText("Console"));
+  if (svm_pscmConsole == nullptr) svm_pscmConsole = new (nullptr) CScriptModule(IDENT::FromText("Console"));
   svm_pscmConsole->scm_bCompiled = FALSE;
   if (bAddToHistory) AddToHistory(strCommand);
 
@@ -64,7 +64,7 @@ void CScriptVM::ExecuteCommand(const CString &strCommand, BOOL bAddToHistory) {
 void CScriptVM::ResetConsoleModule(void) {
   if (svm_pscmConsole == nullptr) return;
   delete svm_pscmConsole;
-  svm_pscmConsole = new CScriptModule(IDENT::FromText("Console"));
+  svm_pscmConsole = new (nullptr) CScriptModule(IDENT::FromText("Console"));
 }
 
 void CScriptVM::AddToHistory(const CString &strText) {

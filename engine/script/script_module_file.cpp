@@ -76,7 +76,7 @@ BOOL ReadCompiledModule(CScriptModule &scm, const CString &strCompiled) {
 }
 
 CScriptModule *NewModule(const CString &strDefinition, const CStaticStackArray<CString> &astrSources) {
-  CScriptModule *pscm = new CScriptModule(IDENT::FromText(strGetFileName(strDefinition.Text()).Text()));
+  CScriptModule *pscm = new (nullptr) CScriptModule(IDENT::FromText(strGetFileName(strDefinition.Text()).Text()));
   pscm->SetDefinitionFile(strDefinition);
   pscm->AddSourceFiles(astrSources);
   return pscm;

@@ -7,6 +7,7 @@
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/script/script_stack.h"
+#include "core/modules/service.h"
 #include "core/profiler/profiler.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/class_functions.h"
@@ -65,7 +66,7 @@ CProfileNode *vmGetProfileNode(void) {
 
 CScriptVM::CScriptVM(void) {
   svm_astrHistory.Reserve(VM_HISTORY_LINES);
-  svm_pscmConsole = new CScriptModule(IDENT::FromText("Console"));
+  svm_pscmConsole = new (nullptr) CScriptModule(IDENT::FromText("Console"));
   BuildOpcodeTable();
 }
 
@@ -140,6 +141,17 @@ void vmInstallCoreHooks(void) {
   vm_pfFindScriptFunction = &vmFindScriptFunction;
   crhSetScriptStackHook(&vmWriteStackToReport);
 }
+
+void vmRemoveCoreHooks(void) {
+  vm_pfRun = nullptr;
+  vm_pfFindScriptFunction = nullptr;
+  crhSetScriptStackHook(nullptr);
+}
+
+// The core reaches the machine only while this service runs: it starts with
+// the application group's first level and stops when the core ends.
+SVC_SERVICE(Engine, vm_svcScriptMachine, "ScriptMachine", "Application", 0, 1, SST_AUTOMATIC, &vmInstallCoreHooks,
+            &vmRemoveCoreHooks)
 
 void vmWriteStackToReport(CrhReportWriter *pfWriter) {
   const CString strStack = scrGetScriptStackDump();

@@ -105,8 +105,11 @@ CScriptVM *vmPeekScriptVM(void);
 void vmRun(void);
 
 // Fills the core's hooks into the machine: the generic call's run loop and
-// the crash report's script stack section. Engine start-up calls it.
+// the crash report's script stack section. The "ScriptMachine" service
+// starts with it.
 void vmInstallCoreHooks(void);
+// Empties them again.
+void vmRemoveCoreHooks(void);
 
 // The crash report's script stack section.
 void vmWriteStackToReport(CrhReportWriter *pfWriter);

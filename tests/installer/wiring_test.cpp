@@ -22,6 +22,7 @@ struct WiringSeen {
   BOOL ws_bMessageBoxCounted = FALSE;
   BOOL ws_bWindowRunning = FALSE;
   BOOL ws_bWindowSystemRunning = FALSE;
+  BOOL ws_bScriptHooksFilled = FALSE;
   std::string ws_strMissingVariables;
   INDEX ws_iWorkersFromConfig = -1;
   GfxAPI ws_eGraphicsAPI = GfxAPI(-1);
@@ -50,6 +51,7 @@ void InspectingMain(void) {
   _ws.ws_bMessageBoxCounted = sys_pfEnterSystemMessageBox != nullptr && sys_pfLeaveSystemMessageBox != nullptr;
   _ws.ws_bWindowRunning = IsRunning("Service.Window");
   _ws.ws_bWindowSystemRunning = IsRunning("Service.Window_System");
+  _ws.ws_bScriptHooksFilled = vm_pfRun != nullptr && crh_pfScriptStackHook != nullptr;
   // Engine start-up selects the API that draws nothing.
   _ws.ws_eGraphicsAPI = gfx_eCurrentAPI;
 
@@ -82,9 +84,10 @@ TEST(WiringSetup, TheRealProgramIsWhole) {
   EXPECT_FALSE(IsRunning("Service.Window"));
   EXPECT_FALSE(IsRunning("Service.Window_System"));
 
-  // The script machine is part of the program: its hooks are filled.
-  EXPECT_NE(vm_pfRun, nullptr);
-  EXPECT_NE(crh_pfScriptStackHook, nullptr);
+  // The script machine is part of the program: its hooks are filled while it
+  // runs, and emptied when its service stops with the core.
+  EXPECT_TRUE(_ws.ws_bScriptHooksFilled);
+  EXPECT_EQ(vm_pfRun, nullptr);
   // The fillers of the rest are not part of the program yet: their hooks stay
   // empty and give their neutral results.
   EXPECT_EQ(cfg_pfExecuteConsoleCommand, nullptr);

@@ -2,16 +2,33 @@
 
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/create_by_type.h"
+#include "core/meta/types/declare.h"
 #include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/meta/types/type_linking.h"
+#include "core/meta/types/type_derivation.h"
 #include "core/meta/types/type_registry.h"
 #include "core/modules/dynamic_module.h"
 #include "core/modules/module_loader.h"
 
 #include <gtest/gtest.h>
 #include "tests/support/fresh_process.h"
+
+namespace {
+// A module record of a derived class, as a module with data of its own has.
+class CGlueTestModule : public CModule {
+public:
+  MD_DECLARE_TYPE()
+  INDEX gtm_iExtra = 7;
+};
+}  // namespace
+
+// clang-format off
+MD_DECLARATIONS(ModuleGlueTest) {
+  MD_CLASS(CGlueTestModule, CModule, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 TEST(ModuleRegistry, CreatedModulesAreFoundAndReceiveRegistrations) {
   // The module list before anything else created a module.
@@ -66,5 +83,18 @@ TEST(ModuleGlue, ModulesLoadersAndBeaconsAreMadeByType) {
     CModuleBeacon *pmb = static_cast<CModuleBeacon *>(mdCreateObject(mdGetType<CModuleBeacon>()).mp_pvObject);
     EXPECT_EQ(pmb->rs_iID, -1);
     mdDeleteObject(mdGetType<CModuleBeacon>(), pmb);
+    // Module records are resources, and a record of a derived class names
+    // its own class wherever it is reached through the module's type.
+    EXPECT_EQ(mdGetBaseClass(mdGetType<CModule>()), mdGetType<CResource>());
+    modCreateModule("ModuleGlueTest");
+    mdProcessModuleDeclarations("ModuleGlueTest");
+    modEndRegistration();
+    mdUpdateDataTypes();
+    const CMetaPointer mpDerived = mdCreateObject(mdGetType<CGlueTestModule>());
+    ASSERT_NE(mpDerived.mp_pvObject, nullptr);
+    CModule *pmodDerived = static_cast<CGlueTestModule *>(mpDerived.mp_pvObject);
+    EXPECT_EQ(static_cast<CGlueTestModule *>(pmodDerived)->gtm_iExtra, 7);
+    EXPECT_EQ(mdGetDynamicPointer(mdGetType<CModule>(), pmodDerived).mp_pdtType, mdGetType<CGlueTestModule>());
+    mdDeleteObject(mdGetType<CModule>(), pmodDerived);
   });
 }

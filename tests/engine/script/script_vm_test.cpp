@@ -249,7 +249,7 @@ BOOL HasDefinitionHandler(void) {
 }
 }  // namespace
 
-TEST(ScriptVMWiring, EngineStartupFillsTheCoresHooks) {
+TEST(ScriptVMWiring, TheMachinesServiceFillsTheCoresHooksWhileItRuns) {
   void (*pfRunBefore)(void) = vm_pfRun;
   CrhScriptStackHook pfCrashBefore = crh_pfScriptStackHook;
   CScopedHook shFind(vm_pfFindScriptFunction, nullptr);
@@ -268,6 +268,10 @@ TEST(ScriptVMWiring, EngineStartupFillsTheCoresHooks) {
   EXPECT_TRUE(svt_bCrashHookFilled);
   EXPECT_TRUE(svt_bDefinitionHandler);
   EXPECT_TRUE(svt_bFindFilled);
+  // The core's end stops the service, and the hooks are empty again.
+  EXPECT_EQ(vm_pfRun, nullptr);
+  EXPECT_EQ(vm_pfFindScriptFunction, nullptr);
+  EXPECT_EQ(crh_pfScriptStackHook, nullptr);
   vm_pfRun = pfRunBefore;
   crh_pfScriptStackHook = pfCrashBefore;
 }

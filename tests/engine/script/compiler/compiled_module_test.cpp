@@ -62,7 +62,7 @@ protected:
   // A new module in place of the test's, with the source list given.
   void FreshModule(const std::vector<std::string> &astrSources) {
     ct_scm.~CScriptModule();
-    new (&ct_scm) CScriptModule();
+    ::new (&ct_scm) CScriptModule();
     for (const std::string &str : astrSources) ct_scm.AddSourceFile(CString(str.c_str()));
     _vm_pscmCurrent = &ct_scm;
   }

@@ -76,7 +76,7 @@ TEST_F(FunctionBody, ReturnsInThePrimaryScope) {
       EXPECT_EQ(astr[0], c.strError);
     }
     ct_scm.~CScriptModule();
-    new (&ct_scm) CScriptModule();
+    ::new (&ct_scm) CScriptModule();
     vmGetScriptVM()->ResetConsoleModule();
   }
 }

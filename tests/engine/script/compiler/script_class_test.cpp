@@ -153,7 +153,7 @@ TEST_F(ScriptClassDecl, DeclarationErrors) {
     EXPECT_FALSE(ct_scm.scm_bCompiled);
     // The next case starts from a new module.
     ct_scm.~CScriptModule();
-    new (&ct_scm) CScriptModule();
+    ::new (&ct_scm) CScriptModule();
     vmGetScriptVM()->ResetConsoleModule();
   }
 }
