@@ -11,6 +11,8 @@
 #include "core/modules/executable_path.h"
 #include "core/text/wildcard.h"
 #include "gui/core/gui_loop.h"
+#include "core/memory/memory.h"
+#include "installer/actions/installation_data.h"
 #include "installer/installer_instance.h"
 
 namespace {
@@ -93,6 +95,14 @@ CInstallerDialog *CInstallerInstance::GetDialog(void) { return ins_pdlgDialog; }
 
 void CInstallerInstance::CreateFirstDialog(void) {
   const BOOL bUninstall = strMatchWildcards(filGetExecutablePath(), "*Uninstall.*");
+  // An uninstaller undoes what the record of its installation lists; an
+  // installer starts a record of its own.
+  if (bUninstall) {
+    LoadInstallationData(GetSetting("SourceFolder") + "Installation.dat");
+  } else {
+    if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
+    ins_pidData = new (mdGetType<CInstallationData>()) CInstallationData;
+  }
   CreateDialog(GetSetting(bUninstall ? "UninstallMode.FirstDialog" : "InstallMode.FirstDialog"));
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
+#include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
+#include "installer/actions/installation_data.h"
 
 namespace {
 CInstallerInstance *ins_pinsCurrent = nullptr;
@@ -16,9 +18,11 @@ CInstallerInstance::CInstallerInstance(void)
 }
 
 CInstallerInstance::~CInstallerInstance(void) {
-  // The dialog and the record are released by the dialog loop before the
-  // instance goes; one still held here would be leaked, never freed twice.
-  CODEGUARD_FAILS(ins_pdlgDialog == nullptr && ins_pidData == nullptr);
+  // The dialog is released by the dialog loop before the instance goes; one
+  // still held here would be leaked, never freed twice.
+  CODEGUARD_FAILS(ins_pdlgDialog == nullptr);
+  if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
+  ins_pidData = nullptr;
   if (ins_pinsCurrent == this) ins_pinsCurrent = nullptr;
 }
 

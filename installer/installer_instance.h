@@ -43,6 +43,17 @@ public:
   // read).
   void InitializeSettings(void);
 
+  // --- Install actions and the installation record ---
+  // The folder of the record an uninstallation loaded: its undo may touch it.
+  CString ins_strRecordFolder;
+  // Appends the actions of an installation to the record's pending actions:
+  // the log, the uninstaller, the media list's copies, the shortcuts, the
+  // registry values and the record itself.
+  void BuildActionList(void);
+  // Loads the record an installation wrote (for uninstalling); a record that
+  // cannot be read is a fatal error.
+  void LoadInstallationData(const CHAR *strPath);
+
   // Parses one ini file into the settings; with bRetranslateOnly only the
   // translatable keys are assigned. Throws on a syntax error or when the
   // file cannot be read.

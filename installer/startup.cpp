@@ -19,6 +19,7 @@
 #include "core/text/wildcard.h"
 #include "core/translation/translation.h"
 #include "gui/core/gui_module.h"
+#include "installer/actions/action_hooks.h"
 #include "installer/installer_instance.h"
 #include "os/os_file.h"
 #include "platform/swr/swr_backend.h"
@@ -105,6 +106,7 @@ void insRegisterModule(void) {
   mdProcessModuleDeclarations("Installer");
   modEndRegistration();
   cfgApplyPendingAssignments();
+  insFillActionHooks();
 }
 
 void insRestartFromTempFolder(const CHAR *strCustomIniFile) {

@@ -148,6 +148,15 @@ SLONG osRenameNoReplace(const char *strSource, const char *strDestination) {
   return rename(strSource, strDestination) == 0 ? 0 : errno;
 }
 
+BOOL osIsExecutableFile(const char *strPath) {
+  struct stat st;
+  return stat(strPath, &st) == 0 && S_ISREG(st.st_mode) && access(strPath, X_OK) == 0;
+}
+
+SLONG osSetFileMode(const char *strPath, ULONG ulMode) {
+  return chmod(strPath, mode_t(ulMode & 0777)) == 0 ? 0 : errno;
+}
+
 SLONG osRenameReplace(const char *strSource, const char *strDestination) {
   return rename(strSource, strDestination) == 0 ? 0 : errno;
 }

@@ -50,6 +50,10 @@ struct OsFileInfo {
 SLONG osGetFileInfo(const char *strPath, OsFileInfo &ofi, BOOL bFollowLinks);
 
 SLONG osDeleteFile(const char *strPath);
+// A regular file this process may execute.
+BOOL osIsExecutableFile(const char *strPath);
+// Sets the permission bits (rwxrwxrwx); 0 or errno.
+SLONG osSetFileMode(const char *strPath, ULONG ulMode);
 // Never replaces an existing destination (EEXIST).
 SLONG osRenameNoReplace(const char *strSource, const char *strDestination);
 // Atomically replaces the destination with the source.

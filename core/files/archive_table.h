@@ -25,6 +25,9 @@ public:
   virtual SLONG GetEntrySize(INDEX iEntry) = 0;
   // DOS date in the high 16 bits, DOS time in the low 16 bits.
   virtual ULONG GetEntryTime(INDEX iEntry) = 0;
+  // The permission bits (rwxrwxrwx) the archiving system recorded for the
+  // entry; 0 when it recorded none (an archive made elsewhere than on Unix).
+  virtual ULONG GetEntryUnixMode(INDEX) { return 0; }
   // The files directly in the folder whose name with extension matches the
   // pattern.
   virtual void ListFiles(const CHAR *strFolder, const CHAR *strPattern, CStaticStackArray<CString> &astrOut) = 0;

@@ -41,6 +41,11 @@ BOOL ArchiveTime(const CHAR *strPath, Time &tm) {
 
 }  // namespace
 
+ULONG filGetArchiveFileMode(const CHAR *strPath) {
+  const INDEX iEntry = FindInArchives(strPath);
+  return iEntry >= 0 ? filGetArchiveTable()->GetEntryUnixMode(iEntry) : 0;
+}
+
 BOOL filFileExistsInArchive(const CHAR *strPath) { return FindInArchives(strPath) >= 0; }
 
 BOOL filArchiveDirectoryExists(const CHAR *strPath) {

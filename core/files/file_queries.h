@@ -13,6 +13,9 @@ BOOL filFileExistsInArchive(const CHAR *strPath);
 BOOL filArchiveDirectoryExists(const CHAR *strPath);
 // A disk folder, or else an archive folder.
 BOOL filDirectoryExists(const CHAR *strPath);
+// The permission bits (rwxrwxrwx) that the archive entry of the path
+// carries; 0 when no mounted archive holds it or its archiver recorded none.
+ULONG filGetArchiveFileMode(const CHAR *strPath);
 // Bytes, or -1 when the file is neither in an archive nor on disk.
 SQUAD filGetFileSize(const CHAR *strPath);
 // The archive entry's time or the disk file's last-write time; throws a

@@ -220,6 +220,11 @@ ULONG filGetArchiveEntryTime(INDEX iEntry) {
   return ULONG(ze.ze_uwDate) << 16 | ze.ze_uwTime;
 }
 
+ULONG filGetArchiveEntryUnixMode(INDEX iEntry) {
+  CMutexLocker ml(&filGetMutex(), TRUE);
+  return State().as_aze[iEntry].ze_ulUnixMode;
+}
+
 SLONG filGetArchiveStart(SLONG iChain) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   const ArchiveState &as = State();

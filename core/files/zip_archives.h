@@ -32,6 +32,8 @@ CString filGetArchiveFolderName(INDEX iFolder);
 SLONG filGetArchiveEntrySize(INDEX iEntry);
 // DOS date in the high 16 bits, DOS time in the low 16 bits.
 ULONG filGetArchiveEntryTime(INDEX iEntry);
+// The entry's permission bits when a Unix system made it, else 0.
+ULONG filGetArchiveEntryUnixMode(INDEX iEntry);
 
 // The start offset of the first archive record with that chain number (1 =
 // the last archive of its file, 2 = the one before it), or -1.

@@ -141,6 +141,8 @@ INDEX zipReadDirectory(CZipArchive &za, const ZipEndRecord &zer, CStaticStackArr
     ze.ze_ulFlags = ZEF_HEADER_UNREAD | (zdh.zdh_uwMethod == ZIP_METHOD_STORED ? ZEF_STORED : 0);
     ze.ze_uwDate = zdh.zdh_uwDate;
     ze.ze_uwTime = zdh.zdh_uwTime;
+    // Unix archivers keep the file's mode in the high half of the attributes.
+    if ((zdh.zdh_uwMadeBy >> 8) == 3) ze.ze_ulUnixMode = (zdh.zdh_ulExternalAttributes >> 16) & 0777;
   }
   return zer.zer_swEntries;
 }

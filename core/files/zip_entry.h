@@ -49,4 +49,5 @@ public:
   ULONG ze_ulFlags = 0;
   UWORD ze_uwDate = 0;
   UWORD ze_uwTime = 0;
+  ULONG ze_ulUnixMode = 0;  // permission bits; 0 unless a Unix system made it
 };

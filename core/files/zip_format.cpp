@@ -15,6 +15,7 @@ ZipEndRecord zipParseEndRecord(const UBYTE *pubRecord) {
 
 ZipDirHeader zipParseDirHeader(const UBYTE *pubHeader) {
   ZipDirHeader zdh;
+  zdh.zdh_uwMadeBy = zipGet16(pubHeader + 4);
   zdh.zdh_uwMethod = zipGet16(pubHeader + 10);
   zdh.zdh_uwTime = zipGet16(pubHeader + 12);
   zdh.zdh_uwDate = zipGet16(pubHeader + 14);
@@ -24,6 +25,7 @@ ZipDirHeader zipParseDirHeader(const UBYTE *pubHeader) {
   zdh.zdh_slNameLength = SWORD(zipGet16(pubHeader + 28));
   zdh.zdh_slExtraLength = zipGet16(pubHeader + 30);
   zdh.zdh_slCommentLength = zipGet16(pubHeader + 32);
+  zdh.zdh_ulExternalAttributes = zipGet32(pubHeader + 38);
   zdh.zdh_ulLocalOffset = zipGet32(pubHeader + 42);
   return zdh;
 }

@@ -51,6 +51,8 @@ struct ZipDirHeader {
   SLONG zdh_slExtraLength = 0;
   SLONG zdh_slCommentLength = 0;
   ULONG zdh_ulLocalOffset = 0;
+  UWORD zdh_uwMadeBy = 0;  // high byte: the system that made the entry (3 = Unix)
+  ULONG zdh_ulExternalAttributes = 0;
 };
 // From the 46 bytes of the header, signature included.
 ZipDirHeader zipParseDirHeader(const UBYTE *pubHeader);

@@ -77,6 +77,7 @@ public:
   CString GetEntryName(INDEX iEntry) override { return filGetArchiveEntryName(iEntry); }
   SLONG GetEntrySize(INDEX iEntry) override { return filGetArchiveEntrySize(iEntry); }
   ULONG GetEntryTime(INDEX iEntry) override { return filGetArchiveEntryTime(iEntry); }
+  ULONG GetEntryUnixMode(INDEX iEntry) override { return filGetArchiveEntryUnixMode(iEntry); }
   void ListFiles(const CHAR *strFolder, const CHAR *strPattern, CStaticStackArray<CString> &astrOut) override {
     Append(filListArchiveFiles(strFolder, strPattern), astrOut);
   }

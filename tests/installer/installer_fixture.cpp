@@ -215,6 +215,17 @@ void InstallerFixture::AnswerBox(INDEX iButton) {
   });
 }
 
+BOOL InstallerFixture::AnswerBoxNow(INDEX iButton) {
+  CGuiNode *pgn = static_cast<CGuiNode *>(hdlHandleToPointer(_hgnLastBox));
+  if (pgn == nullptr) return FALSE;
+  std::vector<CButtonControl *> apbc;
+  CollectButtons(pgn, apbc);
+  if (size_t(iButton) >= apbc.size()) return FALSE;
+  _hgnLastBox = 0;
+  guiExecuteControl(apbc[size_t(iButton)]);
+  return TRUE;
+}
+
 void InstallerFixture::Press(CBaseControl *(*pfControl)(CInstallerDialog *)) {
   Step([this, pfControl] {
     CInstallerDialog *pdlg = if_pins->GetDialog();

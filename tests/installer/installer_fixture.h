@@ -45,6 +45,9 @@ public:
   void Step(std::function<void()> pf);
   // A step choosing the button of the message box on the screen.
   void AnswerBox(INDEX iButton);
+  // Chooses the button of the message box on the screen now; FALSE when no
+  // box is shown (for steps that wait for a box among progress idles).
+  BOOL AnswerBoxNow(INDEX iButton);
   // A step executing the current page's control.
   void Press(CBaseControl *(*pfControl)(CInstallerDialog *));
   // Queues a key press and release for the main window.

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memory/memory.h"
+#include "core/meta/files/object_files.h"
+#include "installer/actions/installation_data.h"
+#include "tests/installer/installer_fixture.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/zip_writer.h"
 
@@ -165,6 +169,13 @@ TEST_F(InstallerRestart, AnUninstallerSkipsAPlantedLinkAndAppendsToTheLog) {
   ir_tt.WriteFile("victim", "untouched");
   ASSERT_EQ(symlink(ir_tt.Path("victim").c_str(), ir_tt.Path("tmp/Tmp0000.UNINSTALL.exe").c_str()), 0);
   ir_tt.WriteFile("Game/Installation.log", "an earlier line\n");
+  // An uninstaller reads the record its installation wrote; an empty one
+  // undoes nothing.
+  InstallerRegisterMetadata();
+  CInstallationData *pid = new (mdGetType<CInstallationData>()) CInstallationData;
+  mdSaveObjectToFile(("$" + ir_tt.Path("Game/Installation.dat")).c_str(),
+                     CMetaPointer(mdGetType<CInstallationData>(), pid));
+  memDeleteObject(pid);
   const std::string strProgram = Place("Game/Bin/UNINSTALL", false);
   Probe pb;
   EXPECT_EQ(Run(strProgram, {}, pb), 0);

@@ -91,5 +91,4 @@ TEST(WiringSetup, TheRealProgramIsWhole) {
   // The fillers of the rest are not part of the program yet: their hooks stay
   // empty and give their neutral results.
   EXPECT_EQ(cfg_pfExecuteConsoleCommand, nullptr);
-  EXPECT_EQ(stb_pfCreateCopyActionsFromFileList, nullptr);
 }

@@ -264,3 +264,26 @@ TEST(ZipCompress, BoundsAndRoundTrip) {
   slBack = SLONG(strBack.size());
   EXPECT_FALSE(zipUncompress("garbage!", 8, &strBack[0], slBack));
 }
+
+// The permission bits Unix archivers record; other systems' attributes mean
+// nothing here.
+TEST_F(ZipArchives, PermissionBitsOfUnixEntries) {
+  CZipWriter zw;
+  zw.AddFile("run.sh", "#!/bin/sh\n");
+  zw.AddFile("data.txt", "d");
+  zw.AddFile("dos.exe", "x");
+  std::string strZip = zw.Finish();
+  const std::vector<size_t> &aDir = zw.GetLayout().zwl_aDirHeaders;
+  zwPut16(strZip, aDir[0] + 4, 0x031E);
+  zwPut32(strZip, aDir[0] + 38, 0100755u << 16);
+  zwPut16(strZip, aDir[1] + 4, 0x031E);
+  zwPut32(strZip, aDir[1] + 38, 0100644u << 16);
+  zwPut16(strZip, aDir[2] + 4, 0x0014);
+  zwPut32(strZip, aDir[2] + 38, 0xFFFF0020u);
+  zt_tt.WriteFile("Bin/Setup", zwNoise(100, 3) + strZip);
+  Mount(TRUE, FALSE);
+  EXPECT_EQ(filGetArchiveFileMode("run.sh"), 0755u);
+  EXPECT_EQ(filGetArchiveFileMode("DATA.txt"), 0644u);
+  EXPECT_EQ(filGetArchiveFileMode("dos.exe"), 0u);
+  EXPECT_EQ(filGetArchiveFileMode("missing"), 0u);
+}

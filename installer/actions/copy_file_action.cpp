@@ -1,0 +1,182 @@
+#include "installer/actions/copy_file_action.h"
+
+#include "core/errors/exception.h"
+#include "core/files/file_ops.h"
+#include "core/files/file_queries.h"
+#include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/format/translate.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/types/declare.h"
+#include "core/paths/paths.h"
+#include "core/text/compare.h"
+#include "installer/installer_instance.h"
+#include "os/os_file.h"
+
+#include <algorithm>
+
+using QuorvelEngine::CException;
+using QuorvelEngine::CFileException;
+
+namespace {
+constexpr SLONG CFA_BLOCK_SIZE = 65536;
+// Streams address their bytes with signed 32-bit positions.
+constexpr SQUAD CFA_STREAM_LIMIT = 0x7FFFFFFF;
+constexpr const CHAR *CFA_UNINSTALLER = "Bin/Uninstall.exe";
+
+// The uninstaller is the installer's own image, replaced at every
+// installation: it is never kept as an original.
+BOOL IsUninstaller(const CHAR *strDestination) { return strHasSuffix(strDestination, CFA_UNINSTALLER); }
+
+SQUAD Min(SQUAD a, SQUAD b) { return a < b ? a : b; }
+}  // namespace
+
+CInstallActionCopyFile::CInstallActionCopyFile(void)
+    : ia_iDiskNo(-1), ia_sqApproxSize(0), ia_sqMaxSize(0x7FFFFFFF), ia_iPlaced(-1) {}
+
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInstallActionCopyFile, CInstallAction, 2)
+    MD_MEMBER(CString, ia_strSrcFile, 1, 0)
+    MD_MEMBER(CString, ia_strDstFile, 2, 0)
+    MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 3, 0)
+    MD_MEMBER(INDEX, ia_iDiskNo, 4, 0)
+    MD_MEMBER(SQUAD, ia_sqApproxSize, 5, 0)
+    MD_MEMBER(SQUAD, ia_sqMaxSize, 6, 0)
+    MD_MEMBER(CString, ia_strBackupFile, 7, 0)
+    MD_MEMBER(INDEX, ia_iPlaced, 8, 0)
+  MD_END_CLASS()
+}  // clang-format on
+
+void CInstallActionCopyFile::Set(const CHAR *strSource, const CHAR *strDestination, INDEX iDiskNo) {
+  ia_strSrcFile = strSource;
+  ia_strDstFile = strDestination;
+  ia_iDiskNo = iDiskNo;
+  ia_iaCreateDir.SetPath(strGetPath(strDestination));
+}
+
+CString CInstallActionCopyFile::GetDescription(void) {
+  return strPrintF(strTranslate("ZODUInstaller.CopyingFile=Copying %1..."),
+                   strGetFileName(ia_strDstFile) + strGetFileExt(ia_strDstFile));
+}
+
+FLOAT CInstallActionCopyFile::GetApproximatedLength(void) {
+  SQUAD sqSize = filGetFileSize(ia_strSrcFile);
+  if (sqSize <= 0) {
+    if (ia_sqApproxSize > 0) {
+      sqSize = ia_sqApproxSize;
+    } else {
+      sqSize = strGetFileExt(ia_strSrcFile) == ".gro" ? 104857600 : 1048576;
+    }
+  }
+  sqSize = Min(sqSize, ia_sqMaxSize);
+  const SQUAD sqMiB = sqSize / 1024 / 1024;
+  return FLOAT(sqMiB < 1 ? 1 : sqMiB);
+}
+
+void CInstallActionCopyFile::Do(void) {
+  ia_iaCreateDir.Do();
+  conLog("Copying file %1 to %2.\n", strFmt(ia_strSrcFile.Text(), "q"), strFmt(ia_strDstFile.Text(), "q"));
+  ia_iPlaced = 0;
+  ia_strBackupFile.Clear();
+
+  if (ia_iDiskNo > 0 && !filFileExists(ia_strSrcFile)) {
+    ReportProgress(0.0f);
+    CInstallerInstance *pins = insGetInstance();
+    if (pins == nullptr || !pins->AskForDisk(ia_iDiskNo)) {
+      // A confirmed cancel rolls the installation back; a declined one goes
+      // on, and the file it lacks is an error the user decides about.
+      if (!ReportProgress(0.0f)) return;
+      throw CFileException(strTranslate("ZODUInstaller.ErrorMissingSource=The file to install is missing."),
+                           ia_strSrcFile);
+    }
+  }
+
+  // The copy grows under a name of its own and takes the destination's
+  // place only once whole, so no cut or corrupt file is ever left as if
+  // installed, and the file it replaces is kept until then.
+  const CString strTemporary = ia_strDstFile + ".quorvel-part";
+  BOOL bWhole = FALSE;
+  try {
+    bWhole = CopyInto(strTemporary);
+  } catch (CException &) {
+    if (filFileExistsOnDisk(strTemporary)) osDeleteFile(filGetDiskPath(strTemporary));
+    throw;
+  }
+  if (!bWhole) {
+    if (filFileExistsOnDisk(strTemporary)) osDeleteFile(filGetDiskPath(strTemporary));
+    return;
+  }
+
+  // The uninstaller must run; payload programs and scripts stay executable.
+  // Nothing else is taken from the archive.
+  const ULONG ulExecute = IsUninstaller(ia_strDstFile) ? 0111 : filGetArchiveFileMode(ia_strSrcFile) & 0111;
+  if (ulExecute != 0) osSetFileMode(filGetDiskPath(strTemporary), 0644 | ulExecute);
+
+  try {
+    if (!IsUninstaller(ia_strDstFile)) ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
+    insPlaceFile(strTemporary, ia_strDstFile);
+  } catch (CException &) {
+    osDeleteFile(filGetDiskPath(strTemporary));
+    // A kept original goes straight back, so a retry starts from the same state.
+    if (!ia_strBackupFile.IsEmpty() && !filFileExistsOnDisk(ia_strDstFile)) {
+      osRenameNoReplace(filGetDiskPath(ia_strBackupFile), filVirtualToNativePath(ia_strDstFile));
+    }
+    ia_strBackupFile.Clear();
+    throw;
+  }
+  ia_iPlaced = 1;
+}
+
+BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporary) {
+  // Streams are 32-bit: a larger file is refused before anything is written.
+  const SQUAD sqSourceSize = filGetFileSize(ia_strSrcFile);
+  if (sqSourceSize > CFA_STREAM_LIMIT) {
+    throw CFileException(
+        strTranslate("ZODUInstaller.ErrorFileTooLarge=The file is too large to install (2 GiB or more)."),
+        ia_strSrcFile);
+  }
+  CStream strmSource;
+  strmSource.Open(ia_strSrcFile, "r");
+  CStream strmTarget;
+  strmTarget.Open(strTemporary, "w");
+  const SQUAD sqTotal = Min(SQUAD(strmSource.GetSize()), ia_sqMaxSize);
+  UBYTE *pubBlock = static_cast<UBYTE *>(memAllocateRaw(size_t(CFA_BLOCK_SIZE)));
+  BOOL bWhole = TRUE;
+  try {
+    SQUAD sqDone = 0;
+    while (sqDone < sqTotal) {
+      const SLONG slBlock = SLONG(Min(CFA_BLOCK_SIZE, sqTotal - sqDone));
+      strmSource.Read(pubBlock, slBlock);
+      strmTarget.Write(pubBlock, slBlock);
+      const FLOAT fDone = FLOAT(DOUBLE(sqDone) / DOUBLE(sqTotal));
+      sqDone += slBlock;
+      if (!ReportProgress(fDone)) {
+        bWhole = FALSE;
+        break;
+      }
+    }
+  } catch (CException &) {
+    memFreeRaw(pubBlock);
+    throw;
+  }
+  memFreeRaw(pubBlock);
+  strmSource.Close();
+  strmTarget.Close();
+  return bWhole;
+}
+
+void CInstallActionCopyFile::Undo(void) {
+  ReportProgress(0.0f);
+  conLog("Deleting file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  if (insMayUndoPath(ia_strDstFile)) {
+    if (ia_iPlaced != 0) {
+      insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+      ia_iPlaced = 0;
+      ia_strBackupFile.Clear();
+    }
+    ia_iaCreateDir.Undo();
+  }
+  ReportProgress(1.0f);
+}

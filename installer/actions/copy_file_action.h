@@ -1,0 +1,46 @@
+#pragma once
+// Copies one payload file (or the installer itself, as the uninstaller) from
+// the source folder, a disk folder or the installer's archive into the
+// destination, creating the folders it needs.
+
+#include "installer/actions/directory_action.h"
+
+class CInstallationData;
+
+class CInstallActionCopyFile : public CInstallAction {
+public:
+  MD_DECLARE_TYPE()
+  CString ia_strSrcFile;
+  CString ia_strDstFile;
+  CInstallActionCreateDirectory ia_iaCreateDir;  // the destination's folder
+  INDEX ia_iDiskNo;                              // > 0: the source is on that disk
+  SQUAD ia_sqApproxSize;                         // announced by the media list
+  SQUAD ia_sqMaxSize;                            // at most this many bytes are copied
+  // Where the file that the copy replaced waits to be put back on undo;
+  // empty when the destination was new.
+  CString ia_strBackupFile;
+  // 1 when this action put its file in place, 0 when not (yet); -1 in a
+  // record from before this was kept, whose undo deletes the destination.
+  INDEX ia_iPlaced;
+
+  CInstallActionCopyFile(void);
+
+  CString GetDescription(void) override;
+  FLOAT GetApproximatedLength(void) override;
+  void Do(void) override;
+  void Undo(void) override;
+
+  void Set(const CHAR *strSource, const CHAR *strDestination, INDEX iDiskNo);
+  void SetMaxSize(SQUAD sqMaxSize) { ia_sqMaxSize = sqMaxSize; }
+
+private:
+  // Copies into the temporary file; FALSE when the installation was
+  // cancelled before the copy was whole.
+  BOOL CopyInto(const CHAR *strTemporary);
+};
+
+// Appends one copy action per file of the media list to the record's pending
+// actions. The list is outside input: a line that would reach outside the
+// destination is refused with an error line.
+void insCreateCopyActionsFromFileList(CInstallationData *pid, const CHAR *strFileList, const CHAR *strSourceDirectory,
+                                      const CHAR *strDestinationDirectory);

@@ -1,0 +1,114 @@
+#include "installer/actions/install_action.h"
+
+#include "core/errors/exception.h"
+#include "core/files/file_ops.h"
+#include "core/files/file_queries.h"
+#include "core/files/virtual_paths.h"
+#include "core/log/console.h"
+#include "core/meta/types/declare.h"
+#include "core/paths/paths.h"
+#include "core/text/compare.h"
+#include "installer/installer_instance.h"
+#include "installer/actions/installing_progress.h"
+#include "os/os_file.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+CInstallAction::CInstallAction(void) : ia_fApproximatedLength(1.0f) {}
+
+CInstallAction::~CInstallAction(void) {}
+
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInstallAction, CObject, 1)
+    MD_MEMBER(FLOAT, ia_fApproximatedLength, 1, 0)
+  MD_END_CLASS()
+}  // clang-format on
+
+BOOL CInstallAction::ReportProgress(FLOAT fFraction) {
+  return insReportInstallingProgress(ia_fApproximatedLength, fFraction);
+}
+
+namespace {
+
+// The native path with every symbolic link of its folders resolved; the last
+// name stays itself, so that a link placed by an action is judged where it
+// lies, not where it points.
+std::string ResolvedPath(const CHAR *strVirtual) {
+  std::string strNative = filVirtualToNativePath(strVirtual).Text();
+  while (strNative.size() > 1 && strNative.back() == '/') strNative.pop_back();
+  const std::filesystem::path pth(strNative);
+  std::error_code ec;
+  const std::filesystem::path pthFolder = std::filesystem::weakly_canonical(pth.parent_path(), ec);
+  if (ec) return std::string();
+  return (pthFolder / pth.filename()).lexically_normal().string();
+}
+
+BOOL IsInside(const std::string &strPath, const CString &strRootVirtual) {
+  if (strRootVirtual.IsEmpty() || strPath.empty()) return FALSE;
+  std::string strRoot = ResolvedPath(strRootVirtual);
+  if (strRoot.empty()) return FALSE;
+  if (strPath == strRoot) return TRUE;
+  if (strRoot.back() != '/') strRoot += '/';
+  return strPath.compare(0, strRoot.size(), strRoot) == 0;
+}
+
+// A failure of the system call as the file system's own kind of error.
+[[noreturn]] void ThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError) {
+  throw QuorvelEngine::CFileException(strPrintF("%1 (error code: %2)", strMessage, slError), strPath);
+}
+
+}  // namespace
+
+BOOL insMayUndoPath(const CHAR *strPath) {
+  const CInstallerInstance *pins = insGetInstance();
+  const std::string strResolved = ResolvedPath(strPath);
+  if (pins != nullptr) {
+    const CHAR *const astrRoots[] = {"DestinationFolder", "StartPrograms", "Desktop", "CommonStartPrograms",
+                                     "CommonDesktop"};
+    for (const CHAR *strRoot : astrRoots) {
+      if (IsInside(strResolved, pins->GetSetting(strRoot))) return TRUE;
+    }
+    if (IsInside(strResolved, pins->ins_strRecordFolder)) return TRUE;
+  }
+  conError("Not undoing %1: it lies outside the installation folder and the shortcut folders.\n", strFmt(strPath, "q"));
+  return FALSE;
+}
+
+CString insBackupFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-backup"; }
+
+CString insKeepReplacedFile(const CHAR *strPath) {
+  const CString strNative = filGetDiskPath(strPath);
+  OsFileInfo ofi;
+  if (osGetFileInfo(strNative, ofi, FALSE) != 0 || ofi.ofi_bDirectory) return CString();
+  const CString strBackup = insBackupFileName(strPath);
+  if (filFileExistsOnDisk(strBackup)) return strBackup;
+  const SLONG slError = osRenameNoReplace(strNative, filVirtualToNativePath(strBackup));
+  if (slError != 0) ThrowFileError("Cannot keep the file it replaces", strPath, slError);
+  conLog("Keeping %1 as %2.\n", strFmt(strPath, "q"), strFmt(strBackup.Text(), "q"));
+  return strBackup;
+}
+
+void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
+  const SLONG slError = osRenameReplace(filVirtualToNativePath(strTemporary), filVirtualToNativePath(strDestination));
+  if (slError != 0) ThrowFileError("Cannot move the finished file into place", strDestination, slError);
+}
+
+void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup) {
+  if (strBackup[0] == 0) {
+    filDeleteFile(strPath);
+    return;
+  }
+  // The backup goes back over the placed file in one step, so the original
+  // is never missing.
+  if (!filFileExistsOnDisk(strBackup)) {
+    filDeleteFile(strPath);
+    conError("The kept original %1 is missing; nothing to bring back.\n", strFmt(strBackup, "q"));
+    return;
+  }
+  conLog("Restoring %1 from %2.\n", strFmt(strPath, "q"), strFmt(strBackup, "q"));
+  const SLONG slError = osRenameReplace(filGetDiskPath(strBackup), filVirtualToNativePath(strPath));
+  if (slError != 0) ThrowFileError("Cannot bring the original back", strPath, slError);
+}

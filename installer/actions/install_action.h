@@ -1,0 +1,49 @@
+#pragma once
+// Install actions: each performs one step of an installation (copy a file,
+// create a folder, a shortcut or a registry value, store the record or the
+// log) and can take it back. The installing page runs them in order and
+// undoes the finished ones, last first, when the installation is abandoned;
+// an uninstallation undoes the actions an installation recorded.
+
+#include "core/meta/types/type_variable.h"
+#include "core/objects/object.h"
+#include "core/strings/string.h"
+
+class CInstallAction : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  FLOAT ia_fApproximatedLength;  // share of the whole run, set before it
+
+  CInstallAction(void);
+  ~CInstallAction(void) override;
+
+  virtual CString GetDescription(void) = 0;
+  virtual FLOAT GetApproximatedLength(void) = 0;
+  // Failures are thrown (CSimpleException, CFileException).
+  virtual void Do(void) = 0;
+  virtual void Undo(void) = 0;
+
+  // Moves the installing page's progress bar to this action's fraction and
+  // lets the window handle its messages. FALSE when the installation was
+  // cancelled or no installing page runs: the action then stops.
+  BOOL ReportProgress(FLOAT fFraction);
+};
+
+// Whether an undo may touch the path: only files inside the installation
+// folder or one of the shell folders a shortcut may go to, with symbolic
+// links resolved, so that an edited record cannot delete anything else.
+// Logs an error line naming a refused path.
+BOOL insMayUndoPath(const CHAR *strPath);
+
+// The name under which a file that an action replaces is kept until the
+// action is undone.
+CString insBackupFileName(const CHAR *strPath);
+// Moves the file at the path away before it is replaced: to its backup name,
+// which it returns; when a backup is already there (an earlier installation
+// kept the first original), that backup is kept and the file in place is
+// overwritten later. Returns "" when there is nothing to keep.
+CString insKeepReplacedFile(const CHAR *strPath);
+// Renames a finished temporary file over the destination (which may exist).
+void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);
+// Undo of a placed file: deletes it, then moves its backup (if any) back.
+void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup);

@@ -1,0 +1,156 @@
+#include "installer/actions/installation_data.h"
+
+#include "core/errors/exception.h"
+#include "core/files/file_ops.h"
+#include "core/files/file_queries.h"
+#include "core/format/translate.h"
+#include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/meta/files/object_files.h"
+#include "core/meta/types/declare.h"
+#include "core/paths/paths.h"
+#include "installer/actions/record_file.h"
+#include "installer/installer_instance.h"
+
+using QuorvelEngine::CException;
+
+namespace {
+// The console channel whose file is the installation's log.
+constexpr INDEX INS_LOG_CHANNEL = 3;
+
+void DeleteActions(CDynamicContainer<CInstallAction> &cia) {
+  for (INDEX i = 0; i < cia.Count(); i++) memDeleteObject(cia[i]);
+  cia.Clear();
+}
+}  // namespace
+
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_ENUM(InstallationStatus, 0)
+    MD_VALUE(IST_NONE, "None")
+    MD_VALUE(IST_INSTALLED, "Installed")
+    MD_VALUE(IST_UNINSTALLED, "Uninstalled")
+    MD_VALUE(IST_INPROGRESS, "In progress")
+    MD_VALUE(IST_ERROR, "Error")
+  MD_END_ENUM()
+
+  MD_CLASS(CInstallationData, CObject, 3)
+    MD_MEMBER(FLOAT, id_fTotalActionsLength, 3, 0)
+    MD_MEMBER(FLOAT, id_fDoneActionsLength, 4, 0)
+    MD_MEMBER(CDynamicContainer<CInstallAction>, id_ciaInstalledActions, 1, SMF_OWNED)
+    MD_MEMBER(CDynamicContainer<CInstallAction>, id_ciaPendingActions, 2, SMF_OWNED)
+    MD_MEMBER(InstallationStatus, id_istStatus, 5, 0)
+    MD_MEMBER(CString, id_strLocale, 6, 0)
+  MD_END_CLASS()
+
+  MD_CLASS(CInstallActionStoreDatFile, CInstallAction, 1)
+    MD_MEMBER(CString, ia_strDstFile, 1, 0)
+    MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 2, 0)
+  MD_END_CLASS()
+
+  MD_CLASS(CInstallActionStoreLogFile, CInstallAction, 1)
+    MD_MEMBER(CString, ia_strDstFile, 1, 0)
+    MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 2, 0)
+  MD_END_CLASS()
+}  // clang-format on
+
+CInstallationData::CInstallationData(void)
+    : id_fTotalActionsLength(0.0f), id_fDoneActionsLength(0.0f), id_istStatus(IST_NONE) {
+  id_ciaInstalledActions.SetGrowStep(16);
+  id_ciaPendingActions.SetGrowStep(16);
+}
+
+CInstallationData::~CInstallationData(void) {
+  DeleteActions(id_ciaInstalledActions);
+  DeleteActions(id_ciaPendingActions);
+}
+
+void CInstallationData::AddPendingAction(CInstallAction *pia) { id_ciaPendingActions.Add(pia); }
+
+// --- The record action ------------------------------------------------------
+
+CString CInstallActionStoreDatFile::GetDescription(void) {
+  return strTranslate("ZODUInstaller.StoringData=Storing installation data...");
+}
+
+FLOAT CInstallActionStoreDatFile::GetApproximatedLength(void) { return 0.01f; }
+
+void CInstallActionStoreDatFile::SetDstFile(const CHAR *strPath) {
+  ia_strDstFile = strPath;
+  ia_iaCreateDir.SetPath(strGetPath(strPath));
+}
+
+void CInstallActionStoreDatFile::Do(void) {
+  ia_iaCreateDir.Do();
+  conLog("Storing installation data file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  const CInstallerInstance *pins = insGetInstance();
+  CInstallationData *pid = pins != nullptr ? pins->ins_pidData : nullptr;
+  // Installed over an earlier installation: its record's actions that this
+  // one did not repeat are carried along, so that uninstalling removes what
+  // either placed.
+  CInstallationData *pidEarlier = nullptr;
+  CDynamicContainer<CInstallAction> ciaCarried;
+  if (pid != nullptr && filFileExistsOnDisk(ia_strDstFile)) {
+    try {
+      pidEarlier = insReadRecordFile(ia_strDstFile);
+      insCarryEarlierActions(*pid, *pidEarlier, ciaCarried);
+      conLog("Keeping %1 actions of the earlier installation.\n", ciaCarried.Count());
+    } catch (CException &ex) {
+      conError("The earlier installation's record is not kept: %1\n", ex.GetMessage());
+    }
+  }
+  if (pidEarlier != nullptr) memDeleteObject(pidEarlier);
+  try {
+    mdSaveObjectToFile(ia_strDstFile, CMetaPointer(mdGetType<CInstallationData>(), pid));
+  } catch (CException &) {
+    // The earlier record stays whole on disk; a retry carries its actions
+    // again, and a rollback must not undo them.
+    for (INDEX i = 0; i < ciaCarried.Count(); i++) {
+      pid->id_ciaInstalledActions.RemoveOrdered(ciaCarried[i]);
+      memDeleteObject(ciaCarried[i]);
+    }
+    throw;
+  }
+}
+
+void CInstallActionStoreDatFile::Undo(void) {
+  ReportProgress(0.0f);
+  conLog("Deleting installation data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  if (insMayUndoPath(ia_strDstFile)) {
+    filDeleteFile(ia_strDstFile);
+    ia_iaCreateDir.Undo();
+  }
+  ReportProgress(1.0f);
+}
+
+// --- The log action ---------------------------------------------------------
+
+CString CInstallActionStoreLogFile::GetDescription(void) {
+  return strTranslate("ZODUInstaller.StoringLog=Creating log file...");
+}
+
+FLOAT CInstallActionStoreLogFile::GetApproximatedLength(void) { return 0.01f; }
+
+void CInstallActionStoreLogFile::SetDstFile(const CHAR *strPath) {
+  ia_strDstFile = strPath;
+  ia_iaCreateDir.SetPath(strGetPath(strPath));
+}
+
+void CInstallActionStoreLogFile::Do(void) {
+  ia_iaCreateDir.Do();
+  conLog("Storing log file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
+  conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
+  conWriteHistoryToChannel(INS_LOG_CHANNEL);
+}
+
+void CInstallActionStoreLogFile::Undo(void) {
+  ReportProgress(0.0f);
+  conLog("Deleting log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  if (insMayUndoPath(ia_strDstFile)) {
+    conCloseLogFile(INS_LOG_CHANNEL);
+    filDeleteFile(ia_strDstFile);
+    ia_iaCreateDir.Undo();
+  }
+  ReportProgress(1.0f);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The installation record: every action an installation performed, stored
+// as "Installation.dat" so that the uninstaller can undo them, last first;
+// and the two actions that write the record and the log.
+
+#include "core/containers/dynamic_container.h"
+#include "installer/actions/directory_action.h"
+
+enum InstallationStatus : SLONG {
+  IST_NONE = 0,
+  IST_INSTALLED = 1,
+  IST_UNINSTALLED = 2,
+  IST_INPROGRESS = 3,
+  IST_ERROR = 4,
+};
+
+class CInstallationData : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  FLOAT id_fTotalActionsLength;
+  FLOAT id_fDoneActionsLength;
+  CDynamicContainer<CInstallAction> id_ciaInstalledActions;  // owned, in the order performed
+  CDynamicContainer<CInstallAction> id_ciaPendingActions;    // owned
+  InstallationStatus id_istStatus;
+  CString id_strLocale;
+
+  CInstallationData(void);
+  ~CInstallationData(void) override;
+  CInstallationData(const CInstallationData &) = delete;
+  CInstallationData &operator=(const CInstallationData &) = delete;
+
+  // The record takes ownership.
+  void AddPendingAction(CInstallAction *pia);
+};
+
+class CInstallActionStoreDatFile : public CInstallAction {
+public:
+  MD_DECLARE_TYPE()
+  CString ia_strDstFile;
+  CInstallActionCreateDirectory ia_iaCreateDir;
+
+  CString GetDescription(void) override;
+  FLOAT GetApproximatedLength(void) override;
+  void Do(void) override;
+  void Undo(void) override;
+  void SetDstFile(const CHAR *strPath);
+};
+
+class CInstallActionStoreLogFile : public CInstallAction {
+public:
+  MD_DECLARE_TYPE()
+  CString ia_strDstFile;
+  CInstallActionCreateDirectory ia_iaCreateDir;
+
+  CString GetDescription(void) override;
+  FLOAT GetApproximatedLength(void) override;
+  void Do(void) override;
+  void Undo(void) override;
+  void SetDstFile(const CHAR *strPath);
+};
+
+// A record file larger than this is not one an installation wrote.
+constexpr SQUAD INS_MAX_RECORD_SIZE = 64 * 1024 * 1024;

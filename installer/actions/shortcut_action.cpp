@@ -1,0 +1,190 @@
+#include "installer/actions/shortcut_action.h"
+
+#include "core/errors/exception.h"
+#include "core/files/file_ops.h"
+#include "core/files/file_queries.h"
+#include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/format/translate.h"
+#include "core/log/console.h"
+#include "core/meta/types/declare.h"
+#include "core/paths/paths.h"
+#include "core/system/registry.h"
+#include "core/system/shell_link.h"
+#include "core/translation/translation.h"
+#include "os/os_file.h"
+
+using QuorvelEngine::CException;
+
+CInstallActionCreateShortcut::CInstallActionCreateShortcut(void)
+    : ia_bLocalizedTarget(FALSE), ia_iIcon(0), ia_iPlaced(-1) {}
+
+CInstallActionSetRegKey::CInstallActionSetRegKey(void) : ia_iReplaced(-1) {}
+
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInstallActionCreateShortcut, CInstallAction, 2)
+    MD_MEMBER(CString, ia_strTargetFile, 1, 0)
+    MD_MEMBER(CString, ia_strCmdOptions, 8, 0)
+    MD_MEMBER(BOOL, ia_bLocalizedTarget, 7, 0)
+    MD_MEMBER(CString, ia_strLinkFile, 2, 0)
+    MD_MEMBER(CString, ia_strIconFile, 3, 0)
+    MD_MEMBER(INDEX, ia_iIcon, 4, 0)
+    MD_MEMBER(CString, ia_strDescription, 5, 0)
+    MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 6, 0)
+    MD_MEMBER(CString, ia_strBackupFile, 9, 0)
+    MD_MEMBER(INDEX, ia_iPlaced, 10, 0)
+  MD_END_CLASS()
+
+  MD_CLASS(CInstallActionSetRegKey, CInstallAction, 2)
+    MD_MEMBER(CString, ia_strKey, 1, 0)
+    MD_MEMBER(CString, ia_strValue, 2, 0)
+    MD_MEMBER(CString, ia_strOldValue, 3, 0)
+    MD_MEMBER(INDEX, ia_iReplaced, 4, 0)
+  MD_END_CLASS()
+}  // clang-format on
+
+// --- Shortcuts --------------------------------------------------------------
+
+void CInstallActionCreateShortcut::SetLinkFile(const CHAR *strPath) {
+  ia_strLinkFile = strPath;
+  ia_iaCreateDir.SetPath(strGetPath(strPath));
+}
+
+void CInstallActionCreateShortcut::SetIcon(const CHAR *strIconFile, INDEX iIcon) {
+  ia_strIconFile = strIconFile;
+  ia_iIcon = iIcon;
+}
+
+CString CInstallActionCreateShortcut::GetDescription(void) {
+  return strPrintF(strTranslate("ZODUInstaller.CreatingShortcut=Creating shortcut %1..."),
+                   strGetFileName(ia_strLinkFile));
+}
+
+FLOAT CInstallActionCreateShortcut::GetApproximatedLength(void) { return 0.01f; }
+
+namespace {
+std::string Native(const CString &strVirtual) { return filVirtualToNativePath(strVirtual).Text(); }
+
+// The bytes of the shortcut file and the permission bits it needs.
+std::string ShortcutBytes(const CInstallActionCreateShortcut &ia, ULONG &ulMode) {
+  ulMode = 0644;
+  const CString strExt = strGetFileExt(ia.ia_strLinkFile);
+  if (strExt == ".url") {
+    std::string str = "[InternetShortcut]\n";
+    str += std::string("URL=") + ia.ia_strTargetFile.Text() + "\n";
+    if (!ia.ia_strIconFile.IsEmpty()) {
+      str += "IconFile=" + Native(ia.ia_strIconFile) + "\n";
+      str += std::string("IconIndex=") + strPrintF("%1", ia.ia_iIcon).Text() + "\n";
+    }
+    return str;
+  }
+  SysShellLink sl;
+  sl.sl_strTarget = Native(ia.ia_strTargetFile);
+  sl.sl_strArguments = ia.ia_strCmdOptions.Text();
+  sl.sl_strDescription = ia.ia_strDescription.Text();
+  if (!ia.ia_strIconFile.IsEmpty()) sl.sl_strIconFile = Native(ia.ia_strIconFile);
+  sl.sl_iIcon = ia.ia_iIcon;
+  sl.sl_strName = strGetFileName(ia.ia_strLinkFile).Text();
+  if (strExt == ".desktop") {
+    // Desktops start only entries that may be executed.
+    ulMode = 0755;
+    return sysBuildDesktopEntry(sl, osIsExecutableFile(sl.sl_strTarget.c_str()));
+  }
+  return sysBuildShellLink(sl);
+}
+}  // namespace
+
+void CInstallActionCreateShortcut::Do(void) {
+  if (!ReportProgress(0.0f)) {
+    ia_iPlaced = 0;
+    return;
+  }
+  ia_iaCreateDir.Do();
+  if (ia_bLocalizedTarget) ia_strTargetFile = strGetLocalizedFileName(ia_strTargetFile);
+  conLog("Creating shortcut %1, linking to %2, with icon %3,%4 and description %5.\n",
+         strFmt(ia_strLinkFile.Text(), "q"), strFmt(ia_strTargetFile.Text(), "q"), strFmt(ia_strIconFile.Text(), "q"),
+         ia_iIcon, strFmt(ia_strDescription.Text(), "q"));
+  ia_iPlaced = 0;
+  ia_strBackupFile.Clear();
+
+  ULONG ulMode = 0644;
+  const std::string strBytes = ShortcutBytes(*this, ulMode);
+  // Written beside the link and moved into place whole, keeping a link file
+  // it replaces, as copies do.
+  const CString strTemporary = ia_strLinkFile + ".quorvel-part";
+  try {
+    CStream strm;
+    strm.Open(strTemporary, "w");
+    strm.Write(strBytes.data(), SLONG(strBytes.size()));
+    strm.Close();
+    osSetFileMode(filGetDiskPath(strTemporary), ulMode);
+    ia_strBackupFile = insKeepReplacedFile(ia_strLinkFile);
+    insPlaceFile(strTemporary, ia_strLinkFile);
+  } catch (CException &) {
+    if (filFileExistsOnDisk(strTemporary)) osDeleteFile(filGetDiskPath(strTemporary));
+    if (!ia_strBackupFile.IsEmpty() && !filFileExistsOnDisk(ia_strLinkFile)) {
+      osRenameNoReplace(filGetDiskPath(ia_strBackupFile), filVirtualToNativePath(ia_strLinkFile));
+    }
+    ia_strBackupFile.Clear();
+    throw;
+  }
+  ia_iPlaced = 1;
+  ReportProgress(1.0f);
+}
+
+void CInstallActionCreateShortcut::Undo(void) {
+  ReportProgress(0.0f);
+  conLog("Deleting shortcut %1.\n", strFmt(ia_strLinkFile.Text(), "q"));
+  if (insMayUndoPath(ia_strLinkFile)) {
+    if (ia_iPlaced != 0) {
+      insRemovePlacedFile(ia_strLinkFile, ia_strBackupFile);
+      ia_iPlaced = 0;
+      ia_strBackupFile.Clear();
+    }
+    ia_iaCreateDir.Undo();
+  }
+  ReportProgress(1.0f);
+}
+
+// --- Registry values --------------------------------------------------------
+
+void CInstallActionSetRegKey::Set(const CHAR *strKey, const CHAR *strValue) {
+  ia_strKey = strKey;
+  ia_strValue = strValue;
+}
+
+CString CInstallActionSetRegKey::GetDescription(void) {
+  return strTranslate("ZODUInstaller.UpdatingRegistry=Updating registry...");
+}
+
+FLOAT CInstallActionSetRegKey::GetApproximatedLength(void) { return 0.01f; }
+
+void CInstallActionSetRegKey::Do(void) {
+  ia_iReplaced = 2;
+  if (!ReportProgress(0.0f)) return;
+  conLog("Setting registry string %1 to value %2.\n", strFmt(ia_strKey.Text(), "q"), strFmt(ia_strValue.Text(), "q"));
+  CString strOld;
+  const BOOL bHadValue = sysRegReadString(ia_strKey, strOld);
+  if (!sysRegWriteString(ia_strKey, ia_strValue)) {
+    excThrowF("Cannot set registry string %1 to value %2.\n", strFmt(ia_strKey.Text(), "q"),
+              strFmt(ia_strValue.Text(), "q"));
+  }
+  ia_strOldValue = bHadValue ? strOld : CString();
+  ia_iReplaced = bHadValue ? 1 : 0;
+  ReportProgress(1.0f);
+}
+
+void CInstallActionSetRegKey::Undo(void) {
+  ReportProgress(0.0f);
+  conLog("Deleting registry key %1.\n", strFmt(ia_strKey.Text(), "q"));
+  if (ia_iReplaced == 1) {
+    if (!sysRegWriteString(ia_strKey, ia_strOldValue)) {
+      excThrowF("Cannot restore registry string %1.\n", strFmt(ia_strKey.Text(), "q"));
+    }
+  } else if (ia_iReplaced != 2) {
+    if (!sysRegDeleteValue(ia_strKey)) excThrowF("Cannot delete registry string %1.\n", strFmt(ia_strKey.Text(), "q"));
+  }
+  ia_iReplaced = 2;
+  ReportProgress(1.0f);
+}

@@ -1,0 +1,213 @@
+#include "installer/dialogs/installing_page.h"
+
+#include "core/errors/exception.h"
+#include "core/format/print.h"
+#include "core/format/translate.h"
+#include "core/log/console.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/declare.h"
+#include "core/time/timer.h"
+#include "gui/controls/base_control.h"
+#include "gui/controls/control_interface.h"
+#include "gui/controls/label_control.h"
+#include "gui/controls/progress_control.h"
+#include "gui/core/gui_loop.h"
+#include "gui/core/gui_object.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
+#include "installer/actions/installation_data.h"
+#include "installer/dialogs/installer_message.h"
+#include "installer/installer_instance.h"
+#include "installer/actions/installing_progress.h"
+
+#include <cmath>
+
+using QuorvelEngine::CException;
+
+namespace {
+constexpr SLONG FAR(SLONG n) { return 300000 - n; }
+// Progress shows at most ten times a second, unless the bar moves by a
+// hundredth.
+constexpr DOUBLE IP_UPDATE_INTERVAL = 0.1;
+constexpr FLOAT IP_UPDATE_STEP = 0.01f;
+
+CBaseControl *ControlOf(IGuiObject *pgoi) { return pgoi != nullptr ? guiAsControl(guiGetNode(pgoi)) : nullptr; }
+
+// Retry 0, Ignore 1, Abort 2.
+INDEX AskAboutError(const CHAR *strMessage) {
+  const CString strText = strPrintF(
+      strTranslate("ZODUInstaller.InstallationError=An error occured while installing:\n%1\nDo you want to retry the "
+                   "action, ignore it, or abort the installation?"),
+      strMessage);
+  return insMessageBox(
+      guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Stop"),
+      {strTranslate("ZODUInstaller.ButtonRetry=&Retry"), strTranslate("ZODUInstaller.ButtonIgnore=&Ignore"),
+       strTranslate("ZODUInstaller.ButtonAbort=&Abort")},
+      0, 0);
+}
+}  // namespace
+
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInsDlgInstalling, CInsDlgCommon, 1)
+  MD_END_CLASS()
+}  // clang-format on
+
+BOOL CInsDlgInstalling::BuildContents(void) {
+  if (!CInsDlgCommon::BuildContents()) return FALSE;
+  CGuiNode *pgnHost = GetHostNode();
+  CGNodeRect rc;
+  guiRectFromCodes(rc, Box2l(20, 60, FAR(20), 80));
+  ILabelControl *plci = guiCreateLabelControl(pgnHost, rc, IDENT());
+  ILabelControl::SetAlignment(plci, 1);
+  dlg_plblStatus = ControlOf(plci);
+  guiRectFromCodes(rc, Box2l(20, 100, FAR(20), 120));
+  dlg_ppcProgress = ControlOf(guiCreateProgressControl(pgnHost, rc, IDENT()));
+  dlg_bUninstalling = GetSetting("Uninstalling") == "1";
+  return TRUE;
+}
+
+void CInsDlgInstalling::SetStatus(const CHAR *strText) {
+  guiSetControlCaption(dlg_plblStatus.Get(), strText);
+  RequestHostUpdate();
+}
+
+BOOL CInsDlgInstalling::ShowProgress(FLOAT fActionLength, FLOAT fFraction) {
+  const CInstallationData *pid = GetSettings()->ins_pidData;
+  FLOAT fOverall = 0.0f;
+  if (pid != nullptr && pid->id_fTotalActionsLength > 0.0f) {
+    fOverall = (fFraction * fActionLength + pid->id_fDoneActionsLength) / pid->id_fTotalActionsLength;
+  }
+  const Time tmNow = timGetCurrentTime();
+  const BOOL bRecent = timTimeToSeconds(timSubTime(tmNow, dlg_tmLastProgress)) < IP_UPDATE_INTERVAL;
+  if (!bRecent || std::fabs(fOverall - dlg_fLastProgress) >= IP_UPDATE_STEP) {
+    dlg_tmLastProgress = tmNow;
+    dlg_fLastProgress = fOverall;
+    CBaseControl *pbcProgress = dlg_ppcProgress.Get();
+    IProgressControl::SetProgress(static_cast<IProgressControl *>(guiGetObjectInterface(pbcProgress)), fOverall);
+    DOUBLE dPercent = std::ceil(DOUBLE(fOverall) * 100.0);
+    dPercent = dPercent < 0.0 ? 0.0 : dPercent > 100.0 ? 100.0 : dPercent;
+    guiSetControlCaption(pbcProgress, strPrintF("%1%%", INDEX(dPercent)));
+    RequestHostUpdate();
+    // The pump is what lets the user press Cancel while an action works.
+    guiProcessMessages();
+    guiRunIdle(FALSE);
+  }
+  return dlg_iResult != IDR_CANCEL;
+}
+
+void CInsDlgInstalling::Run(void) {
+  CInstallerInstance *pins = GetSettings();
+  SetStatus(strTranslate("ZODUInstaller.Preparing=Preparing for installation..."));
+  dlg_iResult = IDR_NONE;
+  BlockNext();
+  ActivateHost();
+  guiRunInvalidatePass();
+  guiProcessMessages();
+  guiRunIdle(FALSE);
+
+  if (CODEGUARD_FAILS(pins->ins_pidData != nullptr)) {
+    dlg_iResult = IDR_ERROR;
+    return;
+  }
+  if (!dlg_bUninstalling) pins->BuildActionList();
+  pins->ins_pidData->id_istStatus = IST_INPROGRESS;
+  const BOOL bPretend = pins->GetSetting("PretendMode") == "1";
+  if (!dlg_bUninstalling) {
+    RunInstallation(bPretend);
+    if (dlg_iResult == IDR_NONE) {
+      pins->ins_pidData->id_istStatus = IST_INSTALLED;
+      if (dlg_bNextAsFinish) {
+        dlg_iResult = IDR_FINISH;
+      } else {
+        dlg_iResult = IDR_NEXT;
+        dlg_strTarget = dlg_strNext;
+      }
+      return;
+    }
+  }
+  RunUndoPass(bPretend);
+}
+
+void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
+  CInstallationData &id = *GetSettings()->ins_pidData;
+  CDynamicContainer<CInstallAction> &ciaPending = id.id_ciaPendingActions;
+  CDynamicContainer<CInstallAction> &ciaInstalled = id.id_ciaInstalledActions;
+  FLOAT fTotal = 0.0f;
+  for (INDEX i = 0; i < ciaPending.Count(); i++) {
+    ciaPending[i]->ia_fApproximatedLength = ciaPending[i]->GetApproximatedLength();
+    fTotal += ciaPending[i]->ia_fApproximatedLength;
+  }
+  id.id_fTotalActionsLength = fTotal;
+  id.id_fDoneActionsLength = 0.0f;
+
+  while (ciaPending.Count() > 0) {
+    CInstallAction *pia = ciaPending[0];
+    ciaPending.RemoveAt(0);
+    ciaInstalled.Add(pia);
+    SetStatus(pia->GetDescription());
+    if (!bPretend) {
+      try {
+        pia->Do();
+      } catch (CException &ex) {
+        conError("%1", ex.GetMessage());
+        const INDEX iAnswer = AskAboutError(ex.GetMessage());
+        if (iAnswer == 0) {
+          // Back to the front of the pending list, to run again.
+          ciaInstalled.RemoveOrdered(pia);
+          ciaPending.Add(pia);
+          for (INDEX i = ciaPending.Count() - 1; i > 0; i--) ciaPending[i] = ciaPending[i - 1];
+          ciaPending[0] = pia;
+          continue;
+        }
+        if (iAnswer != 1) {
+          dlg_iResult = IDR_ERROR;
+          return;
+        }
+      }
+    }
+    // Cancelled while it ran: the undo pass takes this action back with the
+    // others, once; undoing it here as well would undo it twice.
+    if (dlg_iResult != IDR_NONE) return;
+    id.id_fDoneActionsLength += pia->ia_fApproximatedLength;
+  }
+}
+
+void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
+  CInstallationData &id = *GetSettings()->ins_pidData;
+  CDynamicContainer<CInstallAction> &ciaInstalled = id.id_ciaInstalledActions;
+  CBaseControl *pbcCancel = dlg_pbtnCancel.Get();
+  if (pbcCancel != nullptr && guiIsControlEnabled(pbcCancel)) guiDisableControl(pbcCancel);
+  SetStatus(strTranslate("ZODUInstaller.RollingBack=Rolling back changes..."));
+  while (ciaInstalled.Count() > 0) {
+    CInstallAction *pia = ciaInstalled[ciaInstalled.Count() - 1];
+    id.id_fDoneActionsLength -= pia->ia_fApproximatedLength;
+    if (!bPretend) {
+      try {
+        pia->Undo();
+      } catch (CException &ex) {
+        conError("%1\n", ex.GetMessage());
+      }
+    }
+    ciaInstalled.RemoveAt(ciaInstalled.Count() - 1);
+    id.id_ciaPendingActions.Add(pia);
+  }
+  if (dlg_iResult == IDR_NONE) {
+    dlg_iResult = IDR_NEXT;
+    id.id_istStatus = IST_UNINSTALLED;
+    dlg_strTarget = dlg_strNext;
+  } else {
+    dlg_iResult = IDR_ERROR;
+    id.id_istStatus = IST_ERROR;
+  }
+}
+
+BOOL insReportInstallingProgress(FLOAT fActionLength, FLOAT fFraction) {
+  CInstallerInstance *pins = insGetInstance();
+  CInstallerDialog *pdlg = pins != nullptr ? pins->GetDialog() : nullptr;
+  if (pdlg == nullptr || !CDataType::IsDerivedFrom(pdlg->mdGetDataType(), mdGetType<CInsDlgInstalling>())) {
+    return FALSE;
+  }
+  return static_cast<CInsDlgInstalling *>(pdlg)->ShowProgress(fActionLength, fFraction);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The wizard page that installs (or, with "Uninstalling" = "1", uninstalls):
+// it runs the action list with a status line and a progress bar, offers
+// Retry, Ignore and Abort when an action fails, and undoes the finished
+// actions, last first, when the installation is abandoned. It never waits
+// for a click of its own: input reaches it while actions report progress.
+
+#include "core/time/time.h"
+#include "installer/dialogs/wizard_page.h"
+
+class CInsDlgInstalling : public CInsDlgCommon {
+public:
+  MD_DECLARE_TYPE()
+  Handle<CBaseControl> dlg_plblStatus;
+  Handle<CBaseControl> dlg_ppcProgress;
+  Time dlg_tmLastProgress;
+  FLOAT dlg_fLastProgress = -1.0f;
+  BOOL dlg_bUninstalling = FALSE;
+
+  BOOL BuildContents(void) override;
+  void Run(void) override;
+
+  // The running action's fraction on the bar, weighed by its length; pumps
+  // the window's messages. FALSE once the installation was cancelled.
+  BOOL ShowProgress(FLOAT fActionLength, FLOAT fFraction);
+
+private:
+  void SetStatus(const CHAR *strText);
+  void RunInstallation(BOOL bPretend);
+  void RunUndoPass(BOOL bPretend);
+};
