@@ -77,7 +77,9 @@ INDEX CCollisionGrid::AllocateLink(void) {
 
 GridCellRange CCollisionGrid::GetCellRange(const Box3f &box) const {
   const FLOAT fMin = WorldMin(), fMax = -fMin, fSize = cgd_fGridWorldSize;
-  const auto Clamp = [&](FLOAT f) { return std::min(std::max(f, fMin), fMax); };
+  // A box that is not a number (a hull whose shape is unknown) lands in the
+  // first cell instead of converting NaN to a cell index.
+  const auto Clamp = [&](FLOAT f) { return f >= fMin ? std::min(f, fMax) : fMin; };
   const FLOAT a0 = (Clamp(box.x0) - fMin) / fSize, a1 = (Clamp(box.x1) - fMin) / fSize;
   const FLOAT b0 = (Clamp(box.z0) - fMin) / fSize, b1 = (Clamp(box.z1) - fMin) / fSize;
   const INDEX ctLevels = std::min(std::max(cgd_iGridLevels, INDEX(0)), MAX_LEVELS);

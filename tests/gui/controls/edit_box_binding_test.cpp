@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gui/core/gui_events.h"
@@ -131,8 +132,8 @@ TEST_F(EditBoxBinding, ValueDrag) {
   for (const auto &c : acase) {
     CEditTestRecord etr;
     etr.etr_fValue = FLOAT(c.dFrom);
-    etr.etr_ubValue = UBYTE(c.dFrom);
-    etr.etr_sbValue = SBYTE(c.dFrom);
+    etr.etr_ubValue = UBYTE(std::clamp(c.dFrom, 0.0, 255.0));
+    etr.etr_sbValue = SBYTE(std::clamp(c.dFrom, -128.0, 127.0));
     CEditControl *pec = BoundBox("Control.TextBox_Naked_SL_VC", c.strMember, {&etr});
     EXPECT_TRUE(pec->DragValue(c.slDX));
     const std::string strMember = c.strMember;
