@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -167,8 +168,19 @@ TEST_F(ZipNamesSetup, SetupWithAnAppendedArchiveOfUtf8NamesStartsListsAndReads) 
   }
   std::filesystem::permissions(zn_tt.Path("Bin/Setup"), std::filesystem::perms::owner_all);
 
+  // Without a payload the installer restarts itself from the temporary
+  // folder: keep its copy inside this test's tree.
+  zn_tt.MakeFolder("Temp");
+  const char *pstrTempBefore = getenv("TEMP");
+  const std::string strTempBefore = pstrTempBefore != nullptr ? pstrTempBefore : "";
+  setenv("TEMP", zn_tt.Path("Temp").c_str(), 1);
   const std::string strOutput = zn_tt.Path("setup.out");
   EXPECT_EQ(RunProgram({zn_tt.Path("Bin/Setup")}, strOutput), 0);
+  if (pstrTempBefore != nullptr) {
+    setenv("TEMP", strTempBefore.c_str(), 1);
+  } else {
+    unsetenv("TEMP");
+  }
   const std::string strLog = zn_tt.ReadFile("setup.out");
   EXPECT_NE(strLog.find(": 40 files"), std::string::npos) << strLog;
   EXPECT_EQ(strLog.find("xception"), std::string::npos) << strLog;
