@@ -1,5 +1,7 @@
 #include "core/lexer/lexer.h"
 
+#include <algorithm>
+
 #include "core/errors/exception.h"
 #include "core/files/data_buffer.h"
 #include "core/files/stream.h"
@@ -113,6 +115,7 @@ void CLexer::OpenStream(CStream &strm) {
   while (PopFront(li.li_pltConsumed) != nullptr) {}
 
   li.li_aslLineStarts.Clear();
+  li.li_aslLineStarts.Reserve(1 + INDEX(std::count(pchText, pchText + ctText, '\n')));
   li.li_aslLineStarts.Push(0);
   for (SLONG i = 0; i < ctText; i++) {
     if (pchText[i] == '\n') li.li_aslLineStarts.Push(i + 1);
@@ -166,6 +169,9 @@ CLexToken *CLexer::GetNextToken(void) {
   CLexToken *plt;
   if (bHistory) {
     plt = new CLexToken();
+    // A long text would copy the whole store once per grow step; growing it
+    // by its own size keeps the copies linear in the number of tokens.
+    if (li.li_apltStore.Count() >= 1024) li.li_apltStore.SetGrowStep(li.li_apltStore.Count());
     li.li_apltStore.Push(plt);
   } else {
     if (li.li_pltScratch == nullptr) li.li_pltScratch = new CLexToken();
