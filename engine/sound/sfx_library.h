@@ -99,8 +99,10 @@ struct SfxVoice {
 struct SfxFunctionTable {
   void (*sft_pfReserved1)(void);
   void (*sft_pfReserved2)(void);
-  ULONG(*sft_pfCreateStaticBuffer)
-  (const void *pvData, SLONG slSize, SLONG slFrequency, SLONG ctChannels, SfxFormat eFormat);
+  // clang-format off
+  ULONG (*sft_pfCreateStaticBuffer)(const void *pvData, SLONG slSize, SLONG slFrequency, SLONG ctChannels,
+                                    SfxFormat eFormat);
+  // clang-format on
   ULONG (*sft_pfCreateStreamBuffer)(SLONG slPacketSize, SLONG ctPackets, SLONG slFrequency, SLONG ctChannels);
   void (*sft_pfReleaseBuffer)(SfxBuffer *psb);
   BOOL (*sft_pfStreamWantsPacket)(SfxVoice *psv);
