@@ -6,6 +6,7 @@
 #include "core/memory/memory.h"
 
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 using QuorvelEngine::CFileException;
@@ -150,6 +151,33 @@ constexpr SLONG CT_TEXT_BLOCK = 256;
 
 }  // namespace
 
+namespace {
+
+// Printable ASCII (0x20 to 0x7E) reads the same in both 8-bit encodings, so a
+// block of it is copied sixteen bytes at a time; any other byte goes through
+// the byte-wise rule. Returns how many leading bytes of the block are plain.
+inline SLONG CopyPlainRun(const UBYTE *pub, SLONG ct, CHAR *pchOut) {
+  const __m128i vLow = _mm_set1_epi8(0x1F);
+  const __m128i vHigh = _mm_set1_epi8(0x7F);
+  SLONG i = 0;
+  for (; i + 16 <= ct; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pub + i));
+    // Bytes of 0x80 and up are negative as signed bytes and fail the first test.
+    const __m128i vPlain = _mm_and_si128(_mm_cmpgt_epi8(v, vLow), _mm_cmplt_epi8(v, vHigh));
+    const unsigned uMask = unsigned(_mm_movemask_epi8(vPlain));
+    if (uMask != 0xFFFFu) {
+      const SLONG ctPlain = SLONG(__builtin_ctz(~uMask));
+      std::memcpy(pchOut + i, pub + i, size_t(ctPlain));
+      return i + ctPlain;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(pchOut + i), v);
+  }
+  for (; i < ct && pub[i] > 0x1F && pub[i] < 0x7F; i++) pchOut[i] = CHAR(pub[i]);
+  return i;
+}
+
+}  // namespace
+
 // Reads the plain ASCII part of a line in blocks, exactly as the encoder
 // would character by character: bytes of 128 and up, and a line end at the
 // block's edge, are left to the character-wise path.
@@ -163,10 +191,17 @@ INDEX CStream::ReadAsciiRun(void *pvLine, BOOL &bAny) {
     const SLONG ct = ctLeft < ctBlock ? ctLeft : ctBlock;
     strm_pimp->Peek(aub, ct);
     CHAR *pchOut = lb.Reserve(ct);
-    SLONG i = 0;
     INDEX iResult = RUN_GO_ON;
     SLONG ctConsumed = 0;
-    for (; i < ct; i++) {
+    SLONG i = 0;
+    while (i < ct) {
+      const SLONG ctPlain = CopyPlainRun(aub + i, ct - i, pchOut + lb.lb_iWrite);
+      if (ctPlain > 0) {
+        lb.lb_iWrite += ctPlain;
+        i += ctPlain;
+        bAny = TRUE;
+        if (i >= ct) break;
+      }
       const UBYTE ub = aub[i];
       if (ub >= 0x80) break;
       if (ub == CH_CR || ub == CH_LF) {
@@ -179,6 +214,7 @@ INDEX CStream::ReadAsciiRun(void *pvLine, BOOL &bAny) {
       }
       pchOut[lb.lb_iWrite++] = bANSI ? CHAR(strWidenChar(CHAR(ub))) : (ub == '\t' ? ' ' : CHAR(ub));
       bAny = TRUE;
+      i++;
     }
     if (iResult != RUN_LINE_ENDED) ctConsumed = i;
     if (ctConsumed > 0) {

@@ -58,6 +58,33 @@ TEST(StreamText, ReadLineOfEveryLengthAndLineEnd) {
   EXPECT_EQ(astrLines, astrExpected);
 }
 
+// Without a byte-order mark the text is 8-bit: a tab reads as a space and
+// control and high bytes as the replacement, wherever they fall in a line.
+TEST(StreamText, ReadLineAnsiMapsOddBytesAnywhere) {
+  const char achOdd[] = {'\t', '\x01', '\x7F', '\x85', '\xFF'};
+  std::string strText;
+  std::vector<string> astrExpected;
+  for (int ct = 1; ct < 90; ct += 3) {
+    for (int iOdd = 0; iOdd < 5; iOdd++) {
+      string strLine, strWant;
+      for (int i = 0; i < ct; i++) {
+        const bool bOdd = i == (ct * 7 + iOdd) % ct;
+        const char ch = bOdd ? achOdd[iOdd] : char('A' + (i + ct) % 26);
+        strLine += ch;
+        strWant += !bOdd ? ch : (ch == '\t' ? ' ' : char(STR_REPLACEMENT_CHAR));
+      }
+      astrExpected.push_back(strWant);
+      strText += strLine + "\r\n";
+    }
+  }
+  CStream strm;
+  FillMemory(strm, strText);
+  strm.DetectTextEncoding();
+  std::vector<string> astrLines;
+  while (!strm.IsAtEOF()) astrLines.push_back(strm.ReadLine().Text());
+  EXPECT_EQ(astrLines, astrExpected);
+}
+
 TEST(StreamText, PutStringPrintAndScan) {
   CStream strm;
   strm.OpenMemory();
