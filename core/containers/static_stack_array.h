@@ -61,6 +61,23 @@ public:
     }
     return Push() = t;
   }
+  // As Push, for arrays that may hold many thousands of elements: a full
+  // storage grows by half its size when that is more than the step, so that
+  // filling the array stays linear in its size.
+  T &PushGrowing(void) {
+    const INDEX ctAllocated = ssa_saStorage.Count();
+    if (ssa_ctUsed == ctAllocated && ctAllocated / 2 > ssa_ctGrowStep) Reserve(ctAllocated + ctAllocated / 2);
+    return Push();
+  }
+  T &PushGrowing(const T &t) {
+    const INDEX ctAllocated = ssa_saStorage.Count();
+    if (ssa_ctUsed == ctAllocated && ctAllocated / 2 > ssa_ctGrowStep) {
+      T tCopy(t);
+      Reserve(ctAllocated + ctAllocated / 2);
+      return Push() = std::move(tCopy);
+    }
+    return Push(t);
+  }
   // Removes one element, keeping the order of the rest.
   void RemoveAt(INDEX i) {
     for (INDEX j = i; j < ssa_ctUsed - 1; j++) ssa_saStorage[j] = std::move(ssa_saStorage[j + 1]);

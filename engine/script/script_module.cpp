@@ -62,12 +62,12 @@ void CScriptModule::AddSourceFiles(const CStaticStackArray<CString> &astrFiles) 
 }
 
 void CScriptModule::AddUsedDataType(CDataType *pdt) {
-  scm_apdtUsedTypes.Push(pdt);
+  scm_apdtUsedTypes.PushGrowing(pdt);
   scm_ihtUsedTypes.Add(pdt);
 }
 
 void CScriptModule::AddFunction(CMetaGlobal *pmg) {
-  scm_apmgFunctions.Push(pmg);
+  scm_apmgFunctions.PushGrowing(pmg);
   scm_ihtFunctions.Add(pmg);
 }
 

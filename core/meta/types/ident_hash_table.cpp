@@ -5,6 +5,10 @@
 void CIdentHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth, KeyFunction pfKey) {
   iht_ihtIndex.Init(ctBuckets, ctFirstRoom, ctGrowth);
   iht_stRecords.Clear();
+  // The records grow by the nodes' step: by the default 16, a table of
+  // thousands of records would copy itself every sixteen additions.
+  iht_stRecords.st_aSlots.SetGrowStep(iht_ihtIndex.iht_aihnNodes.ssa_ctGrowStep);
+  iht_stRecords.st_aiFreeSlots.SetGrowStep(iht_ihtIndex.iht_aihnNodes.ssa_ctGrowStep);
   iht_pfKey = pfKey;
 }
 

@@ -41,7 +41,7 @@ void AddToModule(CDataType *pdt) {
 
 void QueueBody(CMetaGlobal *pmg, CParseNode *ppnBody, INDEX iKind) {
   CCompilationState &cs = sccGetState();
-  CPendingFunctionBody &pfb = cs.cs_apfbPendingBodies.Push();
+  CPendingFunctionBody &pfb = cs.cs_apfbPendingBodies.PushGrowing();
   pfb.pfb_pmgFunction = pmg;
   pfb.pfb_ppnBody = ppnBody;
   pfb.pfb_iKind = iKind;

@@ -124,7 +124,7 @@ CParseNode *CScriptCompiler::ParseVariable(void) {
     ppnAssign->pn_popOperator = peo;
     ppnDeclarator->AddChild(ppnAssign);
     CLexToken *ptokCopy = new CLexToken();
-    sc_apltCopies.Push(ptokCopy);
+    sc_apltCopies.PushGrowing(ptokCopy);
     sccCopyToken(*ptokCopy, *ptokName);
     ppnAssign->AddChild(new CParseNode(PNK_IDENTIFIER, ptokCopy));
     lx.GetNextToken();

@@ -242,7 +242,7 @@ void sccCompileStatement(CParseNode *ppn) {
   CCompilationState &cs = sccGetState();
   if (ppn->pn_ptokToken != nullptr) cs.cs_iLine = ppn->pn_ptokToken->lt_slLine;
   if (_vm_pscmCurrent != nullptr) {
-    CScriptLineRecord &lr = _vm_pscmCurrent->scm_alrLines.Push();
+    CScriptLineRecord &lr = _vm_pscmCurrent->scm_alrLines.PushGrowing();
     lr.slr_slFile = cs.cs_iSourceIndex;
     lr.slr_slLine = cs.cs_iLine;
     lr.slr_slCodePos = _vm_slIP;

@@ -99,6 +99,35 @@ TEST(ContainersStackArray, PushOfOwnElementSurvivesGrowth) {
   EXPECT_STREQ(ssa[0], "first");
 }
 
+// Growing by the step while small, then by half the storage: ten thousand
+// pushes reallocate a few dozen times instead of hundreds, and a pushed
+// element of the array itself survives the growth.
+TEST(ContainersStackArray, PushGrowingGrowsByHalfOnceLarge) {
+  CStaticStackArray<INDEX> ssa;
+  INDEX ctGrowths = 0;
+  for (INDEX i = 0; i < 10000; i++) {
+    const INDEX ctBefore = ssa.ssa_saStorage.Count();
+    ssa.PushGrowing(i);
+    if (ssa.ssa_saStorage.Count() != ctBefore) ctGrowths++;
+  }
+  EXPECT_LT(ctGrowths, 40);
+  EXPECT_EQ(ssa.ssa_ctGrowStep, 16);
+  for (INDEX i = 0; i < 10000; i += 999) EXPECT_EQ(ssa[i], i);
+  // Small arrays keep the fixed step.
+  CStaticStackArray<INDEX> ssaSmall;
+  for (INDEX i = 0; i < 17; i++) ssaSmall.PushGrowing(i);
+  EXPECT_EQ(ssaSmall.ssa_saStorage.Count(), 32);
+
+  CStaticStackArray<CString> astr;
+  astr.SetGrowStep(2);
+  for (INDEX i = 0; i < 8; i++) astr.PushGrowing(CString(i == 0 ? "first" : "next"));
+  const INDEX ctFull = astr.ssa_saStorage.Count();
+  while (astr.Count() < ctFull) astr.PushGrowing(CString("next"));
+  astr.PushGrowing(astr[0]);
+  EXPECT_EQ(astr.ssa_saStorage.Count(), ctFull + ctFull / 2);
+  EXPECT_STREQ(astr[ctFull], "first");
+}
+
 TEST(ContainersDynamicContainer, Removal) {
   int a = 0, b = 0, c = 0;
   struct Case {
