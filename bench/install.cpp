@@ -1,7 +1,9 @@
 // Installing a 300 MB payload (one 200 MB file and 3,000 small ones) from
 // the installer's appended archive with the copy actions, run by the
 // installing page on the offscreen window, against "unzip -q -d" of the same
-// archive into a fresh folder.
+// archive into a fresh folder. The installation writes no record (no
+// uninstaller), so the one volume sync that precedes a record is not part of
+// what is measured; unzip syncs nothing either.
 
 #include "bench/support/ratio_reporter.h"
 #include "core/files/archive_table.h"

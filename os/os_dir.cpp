@@ -20,6 +20,14 @@ SLONG osSyncDirectory(const char *strPath) {
   return slResult;
 }
 
+SLONG osSyncVolume(const char *strPath) {
+  const int hDir = open(strPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (hDir < 0) return errno;
+  const SLONG slResult = syncfs(hDir) == 0 ? 0 : errno;
+  close(hDir);
+  return slResult;
+}
+
 SLONG osListDirectory(const char *strPath, OsDirCallback pfCallback, void *pvData) {
   DIR *pdir = opendir(strPath);
   if (pdir == nullptr) return errno;

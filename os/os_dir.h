@@ -10,6 +10,8 @@ SLONG osCreateDirectory(const char *strPath);
 SLONG osRemoveDirectory(const char *strPath);
 // Makes the folder's entries (a rename or creation in it) durable.
 SLONG osSyncDirectory(const char *strPath);
+// Makes everything written to the volume that holds the folder durable.
+SLONG osSyncVolume(const char *strPath);
 
 // One folder entry; "." and ".." are never reported.
 struct OsDirEntry {

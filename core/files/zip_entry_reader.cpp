@@ -16,17 +16,22 @@ void CZipEntryReader::Open(const CZipEntry &ze) {
   zr_ze = ze;
   zr_slPackedPos = SLONG(ze.ze_ulDataPos);
   zr_slPos = 0;
-  zr_pubInput = (UBYTE *)memAllocateRaw(ZIP_INPUT_BUFFER_SIZE + ZIP_HISTORY_SIZE);
-  zr_pubHistory = zr_pubInput + ZIP_INPUT_BUFFER_SIZE;
   zr_ctRestarts = 0;
   zr_zs = z_stream{};
-  // Raw deflate data: negative window bits, no zlib header.
-  if (inflateInit2(&zr_zs, -MAX_WBITS) != Z_OK) {
-    memFreeRaw(zr_pubInput);
-    zr_pubInput = nullptr;
-    zr_pubHistory = nullptr;
-    zr_slPos = -1;
-    throw CSimpleException("Canot init inflation.");
+  // Stored data is read straight from the archive: only deflated data needs
+  // the buffers and the inflate state (an installer opens thousands of
+  // entries, and each buffer was a mapping of its own).
+  if (!(ze.ze_ulFlags & ZEF_STORED)) {
+    zr_pubInput = (UBYTE *)memAllocateRaw(ZIP_INPUT_BUFFER_SIZE + ZIP_HISTORY_SIZE);
+    zr_pubHistory = zr_pubInput + ZIP_INPUT_BUFFER_SIZE;
+    // Raw deflate data: negative window bits, no zlib header.
+    if (inflateInit2(&zr_zs, -MAX_WBITS) != Z_OK) {
+      memFreeRaw(zr_pubInput);
+      zr_pubInput = nullptr;
+      zr_pubHistory = nullptr;
+      zr_slPos = -1;
+      throw CSimpleException("Canot init inflation.");
+    }
   }
   zr_ulRunningCRC = ULONG(crc32(0, Z_NULL, 0));
   zr_slCheckedBytes = 0;
@@ -36,8 +41,10 @@ void CZipEntryReader::Open(const CZipEntry &ze) {
 void CZipEntryReader::Close(void) {
   if (!zr_bOpen) return;
   zr_bOpen = FALSE;
-  inflateEnd(&zr_zs);
-  memFreeRaw(zr_pubInput);
+  if (zr_pubInput != nullptr) {
+    inflateEnd(&zr_zs);
+    memFreeRaw(zr_pubInput);
+  }
   zr_pubInput = nullptr;
   zr_pubHistory = nullptr;
   zr_ze = CZipEntry();

@@ -7,7 +7,6 @@
 #include "core/files/virtual_paths.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
-#include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
 #include "core/text/compare.h"
@@ -15,6 +14,7 @@
 #include "os/os_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CFileException;
@@ -97,28 +97,33 @@ void CInstallActionCopyFile::Do(void) {
   // place only once whole, so no cut or corrupt file is ever left as if
   // installed, and the file it replaces is kept until then.
   const CString strTemporary = ia_strDstFile + ".quorvel-part";
+  // The folder was just made or found: its name on disk is looked up once,
+  // not again for every step of the copy.
+  const CString strFolderOnDisk = filGetDiskPath(strGetPath(ia_strDstFile));
+  if (strFolderOnDisk.IsEmpty()) insThrowFileError("Cannot create the file", strTemporary, ENOENT);
+  const CString strTemporaryOnDisk = strFolderOnDisk + strGetFileNameExt(strTemporary);
   BOOL bWhole = FALSE;
   try {
-    bWhole = CopyInto(strTemporary);
+    bWhole = CopyInto(strTemporaryOnDisk);
   } catch (CException &) {
-    if (filFileExistsOnDisk(strTemporary)) osDeleteFile(filGetDiskPath(strTemporary));
+    osDeleteFile(strTemporaryOnDisk);
     throw;
   }
   if (!bWhole) {
-    if (filFileExistsOnDisk(strTemporary)) osDeleteFile(filGetDiskPath(strTemporary));
+    osDeleteFile(strTemporaryOnDisk);
     return;
   }
 
   // The uninstaller must run; payload programs and scripts stay executable.
   // Nothing else is taken from the archive.
   const ULONG ulExecute = IsUninstaller(ia_strDstFile) ? 0111 : filGetArchiveFileMode(ia_strSrcFile) & 0111;
-  if (ulExecute != 0) osSetFileMode(filGetDiskPath(strTemporary), 0644 | ulExecute);
+  if (ulExecute != 0) osSetFileMode(strTemporaryOnDisk, 0644 | ulExecute);
 
   try {
     if (!IsUninstaller(ia_strDstFile)) ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
     insPlaceFile(strTemporary, ia_strDstFile);
   } catch (CException &) {
-    osDeleteFile(filGetDiskPath(strTemporary));
+    osDeleteFile(strTemporaryOnDisk);
     // A kept original goes straight back, so a retry starts from the same state.
     if (!ia_strBackupFile.IsEmpty() && !filFileExistsOnDisk(ia_strDstFile)) {
       osRenameNoReplace(filGetDiskPath(ia_strBackupFile), filVirtualToNativePath(ia_strDstFile));
@@ -129,7 +134,7 @@ void CInstallActionCopyFile::Do(void) {
   ia_iPlaced = 1;
 }
 
-BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporary) {
+BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
   // Streams are 32-bit: a larger file is refused before anything is written.
   const SQUAD sqSourceSize = filGetFileSize(ia_strSrcFile);
   if (sqSourceSize > CFA_STREAM_LIMIT) {
@@ -139,17 +144,25 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporary) {
   }
   CStream strmSource;
   strmSource.Open(ia_strSrcFile, "r");
-  CStream strmTarget;
-  strmTarget.Open(strTemporary, "w");
+  // Written straight to the file: nothing of it counts before it is renamed
+  // into place, so it is not made durable file by file (which cost a journal
+  // commit per payload file); the record action makes the installation
+  // durable as a whole before it stores the record.
+  const SLONG hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATE);
+  if (hTarget < 0) insThrowFileError("Cannot create the file", strTemporaryOnDisk, -hTarget);
   const SQUAD sqTotal = Min(SQUAD(strmSource.GetSize()), ia_sqMaxSize);
-  UBYTE *pubBlock = static_cast<UBYTE *>(memAllocateRaw(size_t(CFA_BLOCK_SIZE)));
+  // On the stack: the heap maps a block of this size on its own, and
+  // unmapping it after every file of a payload of thousands cost more than
+  // copying the file.
+  UBYTE aubBlock[CFA_BLOCK_SIZE];
   BOOL bWhole = TRUE;
   try {
     SQUAD sqDone = 0;
     while (sqDone < sqTotal) {
       const SLONG slBlock = SLONG(Min(CFA_BLOCK_SIZE, sqTotal - sqDone));
-      strmSource.Read(pubBlock, slBlock);
-      strmTarget.Write(pubBlock, slBlock);
+      strmSource.Read(aubBlock, slBlock);
+      const SLONG slError = osFileWriteAt(hTarget, aubBlock, size_t(slBlock), sqDone);
+      if (slError != 0) insThrowFileError("Cannot write the file", strTemporaryOnDisk, slError);
       const FLOAT fDone = FLOAT(DOUBLE(sqDone) / DOUBLE(sqTotal));
       sqDone += slBlock;
       if (!ReportProgress(fDone)) {
@@ -158,12 +171,12 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporary) {
       }
     }
   } catch (CException &) {
-    memFreeRaw(pubBlock);
+    osFileClose(hTarget);
     throw;
   }
-  memFreeRaw(pubBlock);
+  const SLONG slCloseError = osFileClose(hTarget);
+  if (slCloseError != 0) insThrowFileError("Cannot write the file", strTemporaryOnDisk, slCloseError);
   strmSource.Close();
-  strmTarget.Close();
   return bWhole;
 }
 

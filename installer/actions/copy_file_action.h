@@ -34,9 +34,9 @@ public:
   void SetMaxSize(SQUAD sqMaxSize) { ia_sqMaxSize = sqMaxSize; }
 
 private:
-  // Copies into the temporary file; FALSE when the installation was
-  // cancelled before the copy was whole.
-  BOOL CopyInto(const CHAR *strTemporary);
+  // Copies into the temporary file (a path on disk); FALSE when the
+  // installation was cancelled before the copy was whole.
+  BOOL CopyInto(const CHAR *strTemporaryOnDisk);
 };
 
 // Appends one copy action per file of the media list to the record's pending

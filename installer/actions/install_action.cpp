@@ -55,12 +55,11 @@ BOOL IsInside(const std::string &strPath, const CString &strRootVirtual) {
   return strPath.compare(0, strRoot.size(), strRoot) == 0;
 }
 
-// A failure of the system call as the file system's own kind of error.
-[[noreturn]] void ThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError) {
+}  // namespace
+
+void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError) {
   throw QuorvelEngine::CFileException(strPrintF("%1 (error code: %2)", strMessage, slError), strPath);
 }
-
-}  // namespace
 
 BOOL insMayUndoPath(const CHAR *strPath) {
   const CInstallerInstance *pins = insGetInstance();
@@ -86,14 +85,14 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   const CString strBackup = insBackupFileName(strPath);
   if (filFileExistsOnDisk(strBackup)) return strBackup;
   const SLONG slError = osRenameNoReplace(strNative, filVirtualToNativePath(strBackup));
-  if (slError != 0) ThrowFileError("Cannot keep the file it replaces", strPath, slError);
+  if (slError != 0) insThrowFileError("Cannot keep the file it replaces", strPath, slError);
   conLog("Keeping %1 as %2.\n", strFmt(strPath, "q"), strFmt(strBackup.Text(), "q"));
   return strBackup;
 }
 
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
   const SLONG slError = osRenameReplace(filVirtualToNativePath(strTemporary), filVirtualToNativePath(strDestination));
-  if (slError != 0) ThrowFileError("Cannot move the finished file into place", strDestination, slError);
+  if (slError != 0) insThrowFileError("Cannot move the finished file into place", strDestination, slError);
 }
 
 void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup) {
@@ -110,5 +109,5 @@ void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup) {
   }
   conLog("Restoring %1 from %2.\n", strFmt(strPath, "q"), strFmt(strBackup, "q"));
   const SLONG slError = osRenameReplace(filGetDiskPath(strBackup), filVirtualToNativePath(strPath));
-  if (slError != 0) ThrowFileError("Cannot bring the original back", strPath, slError);
+  if (slError != 0) insThrowFileError("Cannot bring the original back", strPath, slError);
 }

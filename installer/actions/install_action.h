@@ -43,6 +43,9 @@ CString insBackupFileName(const CHAR *strPath);
 // kept the first original), that backup is kept and the file in place is
 // overwritten later. Returns "" when there is nothing to keep.
 CString insKeepReplacedFile(const CHAR *strPath);
+// A failed system call on the path as a CFileException: the message and the
+// error number.
+[[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
 // Renames a finished temporary file over the destination (which may exist).
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);
 // Undo of a placed file: deletes it, then moves its backup (if any) back.

@@ -11,6 +11,7 @@
 #include "core/paths/paths.h"
 #include "installer/actions/record_file.h"
 #include "installer/installer_instance.h"
+#include "os/os_dir.h"
 
 using QuorvelEngine::CException;
 
@@ -100,6 +101,10 @@ void CInstallActionStoreDatFile::Do(void) {
     }
   }
   if (pidEarlier != nullptr) memDeleteObject(pidEarlier);
+  // Payload files are not synced one by one: what this installation wrote is
+  // made durable here, before the record that names it is.
+  const SLONG slSyncError = osSyncVolume(filGetDiskPath(strGetPath(ia_strDstFile)));
+  if (slSyncError != 0) insThrowFileError("Cannot make the installed files durable", ia_strDstFile, slSyncError);
   try {
     mdSaveObjectToFile(ia_strDstFile, CMetaPointer(mdGetType<CInstallationData>(), pid));
   } catch (CException &) {

@@ -13,8 +13,10 @@
 #include "installer/actions/installation_data.h"
 #include "installer/actions/record_file.h"
 #include "installer/dialogs/installing_page.h"
+#include "os/os_file.h"
 #include "tests/core/files/files_test_util.h"
 #include "tests/installer/installer_fixture.h"
+#include "tests/support/scoped_hook.h"
 #include "tests/support/zip_writer.h"
 
 #include <sys/stat.h>
@@ -316,4 +318,32 @@ TEST_F(InstallingPage, ArchivePayloadRetryAndBadChecksum) {
   EXPECT_EQ(if_tt.ReadFile("Game/Data/bad.bin"), "original");
   EXPECT_FALSE(if_tt.Exists("Game/Data/bad.bin.quorvel-part"));
   EXPECT_FALSE(if_tt.Exists("Game/Data/bad.bin.quorvel-backup"));
+}
+
+// The copy's own writes and its close are checked: a full disk or a failed
+// close is the file error box, and Abort leaves the original as it was.
+TEST_F(InstallingPage, AFailedWriteOfTheCopyIsAFileError) {
+  static INDEX s_iFailing;
+  for (INDEX iPoint : {INDEX(OFF_WRITE), INDEX(OFF_CLOSE)}) {
+    s_iFailing = iPoint;
+    CScopedHook shFault(os_pfFileFault, [](INDEX i) { return i == s_iFailing ? SLONG(28) : SLONG(0); });
+    if_tt.WriteFile("src/data.bin", std::string(70000, 'd'));
+    if_tt.WriteFile("Game/data.bin", "original");
+    MediaList("data.bin\n");
+    if_asbBoxes.clear();
+    ip_iAnswered = 0;
+    ip_iBoxesSeen = 0;
+    AnswerBoxes({2});
+    RunPage("Install");
+    EXPECT_EQ(Record().id_istStatus, IST_ERROR) << iPoint;
+    ASSERT_EQ(if_asbBoxes.size(), 1u) << iPoint;
+    // The box breaks long lines anywhere, so the checks hold no spaces.
+    std::string strText = if_asbBoxes[0].sb_strText;
+    std::erase(strText, '\n');
+    EXPECT_NE(strText.find("28)"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("Game/data.bin.quorvel-part"), std::string::npos) << strText;
+    EXPECT_EQ(if_tt.ReadFile("Game/data.bin"), "original");
+    EXPECT_FALSE(if_tt.Exists("Game/data.bin.quorvel-part"));
+    EXPECT_FALSE(if_tt.Exists("Game/data.bin.quorvel-backup"));
+  }
 }

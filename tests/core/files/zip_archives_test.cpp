@@ -236,6 +236,34 @@ TEST_F(ZipStream, LinesOfADeflatedEntryReadWithoutRestartingIt) {
   EXPECT_EQ(pzs->zs_zr.zr_ctRestarts, 1);
 }
 
+// A stored entry is read straight from the archive, with no inflate state
+// or buffers of its own, and its checksum is still checked at its end.
+TEST_F(ZipStream, StoredEntriesNeedNoInflateBuffers) {
+  const std::string strText = Text(70000, 5);
+  CZipWriter zw;
+  zw.AddFile("kept.bin", strText, 0);
+  zw.AddFile("bad.bin", strText, 0);
+  std::string strZip = zw.Finish();
+  zwPut32(strZip, zw.GetLayout().zwl_aDirHeaders[1] + 16, 0x12345678u);
+  zt_tt.WriteFile("s.gro", strZip);
+  Mount(FALSE, TRUE);
+  for (const char *strName : {"kept.bin", "bad.bin"}) {
+    CStream strm;
+    strm.Open(strName);
+    auto *pzs = dynamic_cast<CZipStream *>(strm.strm_pimp);
+    ASSERT_NE(pzs, nullptr);
+    EXPECT_EQ(pzs->zs_zr.zr_pubInput, nullptr);
+    std::string str(strText.size(), '\0');
+    const std::string strError = MessageOf([&] { strm.Read(&str[0], SLONG(str.size())); });
+    if (std::string(strName) == "kept.bin") {
+      EXPECT_EQ(strError, "");
+      EXPECT_EQ(str, strText);
+    } else {
+      EXPECT_NE(strError.find("Checksum mismatch"), std::string::npos) << strError;
+    }
+  }
+}
+
 TEST_F(ZipStream, DamagedDataFailsTheReadWithoutHanging) {
   CZipWriter zw;
   zw.AddFile("short.txt", Text(30000, 4));
