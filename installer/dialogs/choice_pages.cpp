@@ -11,6 +11,7 @@
 #include "gui/controls/holder_control.h"
 #include "gui/controls/image_control.h"
 #include "gui/controls/label_control.h"
+#include "gui/controls/radio_control.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
 #include "installer/installer_instance.h"
@@ -20,6 +21,9 @@ constexpr SLONG FAR(SLONG n) { return 300000 - n; }
 constexpr SLONG ROW_HEIGHT = 15;
 constexpr SLONG ROW_STEP = 20;
 constexpr SLONG LOGO_WIDTH = 163;
+constexpr INDEX MAX_RADIO_CHOICES = 10;
+constexpr SLONG RADIO_ITEM_HEIGHT = 15;
+constexpr SLONG RADIO_BOTTOM_GAP = 10;
 
 typedef CStaticStackArray<Handle<CBaseControl>> CheckBoxList;
 
@@ -78,10 +82,26 @@ ULONG WriteCheckBoxValue(CInstallerDialog *pdlg, const CheckBoxList &acb, CGuiOb
   }
   return 1;
 }
+
+// The item of the value, or the empty identifier. A SelectedChoice beyond
+// the choices is the settings' word, not a fault of the page, so the lookup
+// asks the control quietly instead of through its reporting query.
+IDENT ItemOfValue(IRadioControl *prci, INDEX iValue) {
+  CRadioControl *prc = guiGetTypedImpl<CRadioControl>(prci);
+  const INDEX iItem = prc != nullptr ? prc->FindItemOfValue(iValue) : -1;
+  return iItem >= 0 ? prc->rc_ariItems[iItem].ri_idIdent : IDENT();
+}
 }  // namespace
 
-MD_DECLARATIONS(Installer){MD_CLASS(CInsDlgCheckBoxes, CInsDlgCommon, 1) MD_END_CLASS()
-                               MD_CLASS(CInsDlgLogo, CInsDlgWizard, 1) MD_END_CLASS()}
+// clang-format off
+MD_DECLARATIONS(Installer) {
+  MD_CLASS(CInsDlgCheckBoxes, CInsDlgCommon, 1)
+  MD_END_CLASS()
+  MD_CLASS(CInsDlgLogo, CInsDlgWizard, 1)
+  MD_END_CLASS()
+  MD_CLASS(CInsDlgRadioChoice, CInsDlgLogo, 1)
+  MD_END_CLASS()
+}  // clang-format on
 
 BOOL CInsDlgCheckBoxes::BuildContents(void) {
   if (!CInsDlgCommon::BuildContents()) return FALSE;
@@ -130,3 +150,51 @@ BOOL CInsDlgLogo::BuildContents(void) {
 }
 
 ULONG CInsDlgLogo::OnCheckBoxChanged(CGuiObject *pgo) { return WriteCheckBoxValue(this, dlg_acbCheckBoxes, pgo); }
+
+IRadioControl *CInsDlgRadioChoice::GetChoices(void) {
+  CBaseControl *pbc = dlg_prcChoices.Get();
+  return pbc != nullptr ? static_cast<IRadioControl *>(guiGetObjectInterface(pbc)) : nullptr;
+}
+
+BOOL CInsDlgRadioChoice::BuildContents(void) {
+  if (!CInsDlgLogo::BuildContents()) return FALSE;
+  CBaseControl *pbcContent = dlg_pctContent.Get();
+  if (CODEGUARD_FAILS(pbcContent != nullptr)) return FALSE;
+  INDEX ctChoices = 0;
+  while (ctChoices < MAX_RADIO_CHOICES && !GetSetting(strPrintF("Choice%1", ctChoices)).IsEmpty()) ctChoices++;
+
+  // The group sits on the content area's bottom, one row per item.
+  CGNodeRect rc;
+  guiRectFromCodes(rc,
+                   Box2l(40, FAR(RADIO_ITEM_HEIGHT * ctChoices + RADIO_BOTTOM_GAP), FAR(40), FAR(RADIO_BOTTOM_GAP)));
+  IRadioControl *prci = guiCreateRadioControl(pbcContent, rc, IDENT());
+  CBaseControl *pbcChoices = prci != nullptr ? guiAsControl(guiGetNode(prci)) : nullptr;
+  if (CODEGUARD_FAILS(pbcChoices != nullptr)) return FALSE;
+  dlg_prcChoices = pbcChoices;
+  guiSetNodeOrder(pbcChoices, GNO_FRONT);
+  for (INDEX i = 0; i < ctChoices; i++) {
+    IRadioControl::AddItem(prci, GetSetting(strPrintF("Choice%1", i)).Text(), i, IDENT());
+  }
+
+  INDEX iSelected = 0;
+  if (strScanF(GetSetting("SelectedChoice").Text(), "%1", &iSelected) < 0) iSelected = 0;
+  IRadioControl::Select(prci, ItemOfValue(prci, iSelected));
+  // Subscribed after the first selection: only the user's choice is written.
+  CreateSimpleEvent(pbcChoices, IDENT::FromText("Message.SelectionChanged"),
+                    static_cast<DialogEventCallback>(&CInsDlgRadioChoice::OnSelectionChanged));
+  return TRUE;
+}
+
+ULONG CInsDlgRadioChoice::OnSelectionChanged(CGuiObject *) {
+  IRadioControl *prci = GetChoices();
+  if (prci == nullptr) return 1;
+  const IDENT idSelected = IRadioControl::GetSelected(prci);
+  for (INDEX i = 0; i < MAX_RADIO_CHOICES; i++) {
+    const IDENT idItem = ItemOfValue(prci, i);
+    if (idItem != IDENT() && idItem == idSelected) {
+      SetSetting("SelectedChoice", strPrintF("%1", i));
+      break;
+    }
+  }
+  return 1;
+}

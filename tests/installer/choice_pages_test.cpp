@@ -1,12 +1,16 @@
-// The check-box and logo pages on the offscreen window: the boxes the
-// Choice and Value settings make, and the values written back at once.
+// The check-box, logo and radio-choice pages on the offscreen window: the
+// boxes and items the Choice and Value settings make, and the choices
+// written back at once.
 
 #include <string>
 
 #include "gui/augments/background_augment.h"
 #include "gui/controls/check_box_control.h"
 #include "gui/controls/control_interface.h"
+#include "gui/controls/radio_control.h"
+#include "gui/core/gui_events.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
 #include "installer/dialogs/choice_pages.h"
 #include "tests/installer/installer_fixture.h"
 
@@ -31,6 +35,20 @@ protected:
   }
   static CheckBoxState State(const Handle<CBaseControl> &h) { return guiGetCheckBoxState(h.Get()); }
   std::string Value(INDEX i) { return if_pins->GetSetting(("Page.Value" + std::to_string(i)).c_str()).Text(); }
+  std::string Setting(const char *strKey) { return if_pins->GetSetting(strKey).Text(); }
+  static CRadioControl *Radio(CInsDlgRadioChoice *pdlg) { return guiGetTypedImpl<CRadioControl>(pdlg->GetChoices()); }
+  // The selected item's value, or -1 for none.
+  static INDEX SelectedValue(CInsDlgRadioChoice *pdlg) {
+    CRadioControl *prc = Radio(pdlg);
+    const INDEX iItem = prc->FindItem(prc->rc_idSelected);
+    return iItem >= 0 ? prc->rc_ariItems[iItem].ri_iValue : -1;
+  }
+  // The user picks the item of the value by its button's accelerator.
+  static void Pick(CInsDlgRadioChoice *pdlg, INDEX iValue) {
+    CRadioControl *prc = Radio(pdlg);
+    guiSendMessage(prc->rc_ariItems[prc->FindItemOfValue(iValue)].ri_hrbButton.Get(),
+                   IDENT::FromText("Message.Accelerate"));
+  }
 };
 }  // namespace
 
@@ -88,4 +106,63 @@ TEST_F(ChoicePages, TheLogoPagesArea) {
     EXPECT_EQ(static_cast<CBackgroundAugment *>(guiGetObjectImpl(pba))->ba_idColor, c.idExpected) << c.strBack;
     EXPECT_EQ(guiGetNodeParent(pdlg->dlg_plblTitle.Get()), pdlg->dlg_pctContent.Get());
   }
+}
+
+TEST_F(ChoicePages, RadioItemsComeFromTheChoicesBesideTheBoxes) {
+  // Value keys make the logo base's boxes too: the captions show twice.
+  CInsDlgRadioChoice *pdlg = static_cast<CInsDlgRadioChoice *>(MakePage("CInsDlgRadioChoice", Pairs(3)));
+  ASSERT_NE(pdlg, nullptr);
+  CRadioControl *prc = Radio(pdlg);
+  ASSERT_NE(prc, nullptr);
+  EXPECT_EQ(guiGetNodeParent(prc), pdlg->dlg_pctContent.Get());
+  ASSERT_EQ(prc->rc_ariItems.Count(), 3);
+  ASSERT_EQ(pdlg->dlg_acbCheckBoxes.Count(), 3);
+  for (INDEX i = 0; i < 3; i++) {
+    EXPECT_EQ(prc->rc_ariItems[i].ri_iValue, i);
+    const std::string strCaption = guiAsControl(prc->rc_ariItems[i].ri_hrbButton.Get())->GetCaption().Text();
+    EXPECT_EQ(strCaption, "Option " + std::to_string(i));
+    EXPECT_EQ(strCaption, pdlg->dlg_acbCheckBoxes[i].Get()->GetCaption().Text());
+  }
+}
+
+TEST_F(ChoicePages, SelectedChoiceIsReadAndWrittenOnlyOnAUsersChoice) {
+  const struct {
+    const char *strSelected;
+    INDEX iShown;  // -1: none
+  } acase[] = {{"", 0}, {"2", 2}, {"7", -1}, {"-1", -1}, {"two", 0}};
+  for (const auto &c : acase) {
+    CInsDlgRadioChoice *pdlg =
+        static_cast<CInsDlgRadioChoice *>(MakePage("CInsDlgRadioChoice", {{"Choice0", "A"},
+                                                                          {"Choice1", "B"},
+                                                                          {"Choice2", "C"},
+                                                                          {"Choice4", "beyond a gap"},
+                                                                          {"SelectedChoice", c.strSelected}}));
+    ASSERT_NE(pdlg, nullptr);
+    EXPECT_EQ(Radio(pdlg)->rc_ariItems.Count(), 3) << c.strSelected;
+    EXPECT_EQ(SelectedValue(pdlg), c.iShown) << c.strSelected;
+    EXPECT_EQ(Setting("Page.SelectedChoice"), c.strSelected);
+  }
+  // The last page showed none; the user's pick is written at once.
+  CInsDlgRadioChoice *pdlg = static_cast<CInsDlgRadioChoice *>(if_pins->GetDialog());
+  Pick(pdlg, 1);
+  EXPECT_EQ(SelectedValue(pdlg), 1);
+  EXPECT_EQ(Setting("Page.SelectedChoice"), "1");
+  Pick(pdlg, 0);
+  EXPECT_EQ(Setting("Page.SelectedChoice"), "0");
+}
+
+TEST_F(ChoicePages, TenRadioItemsMakeAGroup150PixelsHighAtTheBottom) {
+  std::vector<std::pair<std::string, std::string>> aKeys;
+  for (INDEX i = 0; i < 11; i++) aKeys.push_back({"Choice" + std::to_string(i), "Item " + std::to_string(i)});
+  CInsDlgRadioChoice *pdlg = static_cast<CInsDlgRadioChoice *>(MakePage("CInsDlgRadioChoice", aKeys));
+  ASSERT_NE(pdlg, nullptr);
+  EXPECT_EQ(Radio(pdlg)->rc_ariItems.Count(), 10);
+  guiRunResizePass();
+  Box2l box, boxContent;
+  guiGetNodeAbsoluteBox(box, Radio(pdlg));
+  guiGetNodeClientBox(boxContent, pdlg->dlg_pctContent.Get());
+  EXPECT_EQ(box.y1 - box.y0, 150);
+  EXPECT_EQ(box.y1, boxContent.y1 - 10);
+  EXPECT_EQ(box.x0 - boxContent.x0, 40);
+  EXPECT_EQ(boxContent.x1 - box.x1, 40);
 }
