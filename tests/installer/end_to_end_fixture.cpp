@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -15,23 +16,6 @@
 #include "tests/installer/installer_fixture.h"
 
 namespace fs = std::filesystem;
-
-const char *const E2E_ENGLISH_INSTALL =
-    "page DlgLanguage\n"
-    "key Enter\n"
-    "page DlgWelcome\n"
-    "key Enter\n"
-    "page DlgLicense\n"
-    "key Alt+A\n"
-    "key Alt+N\n"
-    "page DlgFolder\n"
-    "key Enter\n"
-    "page DlgTasks\n"
-    "key Enter\n"
-    "page DlgReady\n"
-    "key Enter\n"
-    "page DlgFinish\n"
-    "key Enter\n";
 
 const char *const E2E_UNINSTALL =
     "page DlgUninstall\n"
@@ -79,17 +63,22 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
 }
 }  // namespace
 
+std::string E2EEnglishInstall(void) {
+  std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
+  return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
+}
+
 std::vector<std::string> DrivenProcess::PageNames(void) const {
   std::vector<std::string> astr;
   for (const auto &page : dp_aPages) astr.push_back(page.first);
   return astr;
 }
 
-void InstallerEndToEndFixture::SetUp(void) {
+void CSampleRunner::Prepare(void) {
   InstallerRegisterMetadata();
   e2e_tt.MakeFolder("pkg");
-  fs::copy_file(QUORVEL_SAMPLE_PACKED, Setup());
-  fs::permissions(Setup(), fs::perms(0755), fs::perm_options::replace);
+  fs::copy_file(QUORVEL_SAMPLE_PACKED, Package());
+  fs::permissions(Package(), fs::perms(0755), fs::perm_options::replace);
   // A user's home has a desktop and a folder of launchers already.
   for (const char *strFolder : {"home/Desktop", "home/.local/share/applications", "tmp", "registry", "programs"}) {
     e2e_tt.MakeFolder(strFolder);
@@ -103,13 +92,13 @@ void InstallerEndToEndFixture::SetUp(void) {
   setenv("QUORVEL_REGISTRY_DIR", e2e_tt.Path("registry").c_str(), 1);
 }
 
-void InstallerEndToEndFixture::TearDown(void) {
+void CSampleRunner::Restore(bool bFailed) {
   if (e2e_bHadRegistry) {
     setenv("QUORVEL_REGISTRY_DIR", e2e_strOldRegistry.c_str(), 1);
   } else {
     unsetenv("QUORVEL_REGISTRY_DIR");
   }
-  if (!HasFailure()) return;
+  if (!bFailed) return;
   // What the runs logged tells why a scenario went another way.
   for (int i = 1; i <= e2e_ctRuns; i++) {
     std::istringstream iss(e2e_tt.ReadFile("run-" + std::to_string(i) + ".log"));
@@ -124,8 +113,8 @@ void InstallerEndToEndFixture::TearDown(void) {
   }
 }
 
-DrivenRun InstallerEndToEndFixture::Run(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
-                                        const std::string &strScript, const std::string &strPictures) {
+DrivenRun CSampleRunner::Drive(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
+                               const std::string &strScript, const std::string &strPictures) {
   const std::string strRun = std::to_string(++e2e_ctRuns);
   e2e_tt.WriteFile("script-" + strRun + ".txt", Replaced(strScript, "@ROOT@", e2e_tt.Root()));
   std::vector<std::string> astrEnv = {
@@ -179,7 +168,7 @@ DrivenRun InstallerEndToEndFixture::Run(const std::string &strExecutable, const 
   return dr;
 }
 
-std::vector<std::string> InstallerEndToEndFixture::OpenedDocuments(void) const {
+std::vector<std::string> CSampleRunner::OpenedDocuments(void) const {
   std::vector<std::string> astr;
   std::istringstream iss(e2e_tt.ReadFile("xdg-open.log"));
   std::string strLine;
@@ -188,7 +177,7 @@ std::vector<std::string> InstallerEndToEndFixture::OpenedDocuments(void) const {
   return astr;
 }
 
-std::string InstallerEndToEndFixture::RegistryValue(const std::string &strName) const {
+std::string CSampleRunner::RegistryValue(const std::string &strName) const {
   CString strValue;
   if (!sysRegReadString(("HKEY_CURRENT_USER\\Software\\Quorvel\\Sample\\" + strName).c_str(), strValue)) {
     return "(none)";
@@ -196,7 +185,7 @@ std::string InstallerEndToEndFixture::RegistryValue(const std::string &strName) 
   return strValue.Text();
 }
 
-std::vector<std::string> InstallerEndToEndFixture::FilesUnder(const std::string &strFolder) {
+std::vector<std::string> CSampleRunner::FilesUnder(const std::string &strFolder) {
   std::vector<std::string> astr;
   std::error_code ec;
   for (const fs::directory_entry &de : fs::recursive_directory_iterator(strFolder, ec)) {
@@ -206,7 +195,7 @@ std::vector<std::string> InstallerEndToEndFixture::FilesUnder(const std::string 
   return astr;
 }
 
-std::vector<std::string> InstallerEndToEndFixture::FindInTree(const std::string &strPart) const {
+std::vector<std::string> CSampleRunner::FindInTree(const std::string &strPart) const {
   std::vector<std::string> astr;
   std::error_code ec;
   for (const fs::directory_entry &de : fs::recursive_directory_iterator(e2e_tt.Root(), ec)) {

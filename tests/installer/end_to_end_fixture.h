@@ -30,17 +30,22 @@ struct DrivenRun {
   std::vector<DrivenProcess> dr_aProcesses;
 };
 
-class InstallerEndToEndFixture : public ::testing::Test {
+// The sample's package in a tree of its own, and its runs.
+class CSampleRunner {
 public:
-  void SetUp(void) override;
-  void TearDown(void) override;
+  // Copies the package and makes the folders; the registry this process
+  // reads becomes the tree's store until Restore.
+  void Prepare(void);
+  // Gives the process its registry back; after a failure, prints what the
+  // runs logged.
+  void Restore(bool bFailed);
 
   // Runs the executable with the arguments and the script; "@ROOT@" in the
   // script stands for the tree's folder (ending "/").
-  DrivenRun Run(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
-                const std::string &strScript, const std::string &strPictures = "");
-  // Setup, as the package was copied into the tree.
-  std::string Setup(void) const { return e2e_tt.Path("pkg/Setup"); }
+  DrivenRun Drive(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
+                  const std::string &strScript, const std::string &strPictures = "");
+  // The package, copied into the tree under the name Setup.
+  std::string Package(void) const { return e2e_tt.Path("pkg/Setup"); }
   // The default destination, native, ending "/".
   std::string Destination(void) const { return e2e_tt.Path("programs/QuorvelSample/"); }
   // A file of the user's home folder.
@@ -61,6 +66,13 @@ public:
   bool e2e_bHadRegistry = false;
 };
 
-// The scripts of the usual ways through the wizard.
-extern const char *const E2E_ENGLISH_INSTALL;
+class InstallerEndToEndFixture : public ::testing::Test, public CSampleRunner {
+public:
+  void SetUp(void) override { Prepare(); }
+  void TearDown(void) override { Restore(HasFailure()); }
+};
+
+// The usual ways through the wizard: the English installation with every
+// default (the demo plays the same script), and the uninstallation.
+std::string E2EEnglishInstall(void);
 extern const char *const E2E_UNINSTALL;

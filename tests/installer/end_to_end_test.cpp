@@ -57,7 +57,7 @@ class InstallerEndToEnd : public InstallerEndToEndFixture {
 public:
   // The English installation every scenario that needs one starts from.
   void InstallInEnglish(void) {
-    const DrivenRun dr = Run(Setup(), {}, E2E_ENGLISH_INSTALL);
+    const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
     ASSERT_EQ(dr.dr_iExitCode, 0);
     ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
     ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
@@ -92,7 +92,7 @@ TEST_F(InstallerEndToEnd, FreshEnglishInstall) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
 
   // The uninstaller is the installer without its payload.
-  const std::string strPacked = ReadWhole(Setup());
+  const std::string strPacked = ReadWhole(Package());
   const std::string strUninstaller = ReadWhole(strDst + "Bin/Uninstall.exe");
   ASSERT_GT(PayloadStart(strPacked), 0u);
   EXPECT_EQ(strUninstaller.size(), PayloadStart(strPacked));
@@ -115,7 +115,7 @@ TEST_F(InstallerEndToEnd, FreshEnglishInstall) {
 
 TEST_F(InstallerEndToEnd, UninstallerRemovesEverything) {
   InstallInEnglish();
-  const DrivenRun dr = Run(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
+  const DrivenRun dr = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
   EXPECT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
   EXPECT_EQ(dr.dr_aProcesses[0].dp_strName, "Uninstall.exe");
@@ -135,23 +135,23 @@ TEST_F(InstallerEndToEnd, UninstallerRemovesEverything) {
 TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
   e2e_tt.WriteFile("programs/QuorvelSample/Content/Config.txt", "original");
   ASSERT_TRUE(sysRegWriteString("HKEY_CURRENT_USER\\Software\\Quorvel\\Sample\\Version", "1.0"));
-  const DrivenRun dr = Run(Setup(), {},
-                           "page DlgLanguage\n"
-                           "key Alt+D\n"
-                           "key Alt+N\n"
-                           "page DlgWelcome\n"
-                           "key Alt+W\n"
-                           "page DlgLicense\n"
-                           "key Alt+S\n"
-                           "key Alt+W\n"
-                           "page DlgFolder\n"
-                           "key Enter\n"
-                           "page DlgTasks\n"
-                           "key Enter\n"
-                           "page DlgReady\n"
-                           "key Enter\n"
-                           "page DlgFinish\n"
-                           "key Enter\n");
+  const DrivenRun dr = Drive(Package(), {},
+                             "page DlgLanguage\n"
+                             "key Alt+D\n"
+                             "key Alt+N\n"
+                             "page DlgWelcome\n"
+                             "key Alt+W\n"
+                             "page DlgLicense\n"
+                             "key Alt+S\n"
+                             "key Alt+W\n"
+                             "page DlgFolder\n"
+                             "key Enter\n"
+                             "page DlgTasks\n"
+                             "key Enter\n"
+                             "page DlgReady\n"
+                             "key Enter\n"
+                             "page DlgFinish\n"
+                             "key Enter\n");
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const DrivenProcess &dp = dr.dr_aProcesses[0];
@@ -168,7 +168,7 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
   EXPECT_EQ(RegistryValue("Language"), "DEU");
   EXPECT_EQ(OpenedDocuments(), (StringList{Destination() + "Docs/ReadMe_DEU.txt", "https://quorvel.example/sample/"}));
 
-  const DrivenRun drUninstall = Run(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
+  const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
   EXPECT_EQ(drUninstall.dr_iExitCode, 0);
   ASSERT_EQ(drUninstall.dr_aProcesses.size(), 2u);
   EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), UNINSTALL_PAGES);
@@ -181,26 +181,26 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
 }
 
 TEST_F(InstallerEndToEnd, InstallCancelledWhileInstallingLeavesNothing) {
-  const DrivenRun dr = Run(Setup(), {},
-                           "page DlgLanguage\n"
-                           "key Enter\n"
-                           "page DlgWelcome\n"
-                           "key Enter\n"
-                           "page DlgLicense\n"
-                           "key Alt+A\n"
-                           "key Alt+N\n"
-                           "page DlgFolder\n"
-                           "key Enter\n"
-                           "page DlgTasks\n"
-                           "key Enter\n"
-                           "page DlgReady\n"
-                           "key Enter\n"
-                           "page DlgInstalling\n"
-                           "key Escape\n"
-                           "box Are you sure\n"
-                           "key Alt+Y\n"
-                           "page DlgFailed\n"
-                           "key Enter\n");
+  const DrivenRun dr = Drive(Package(), {},
+                             "page DlgLanguage\n"
+                             "key Enter\n"
+                             "page DlgWelcome\n"
+                             "key Enter\n"
+                             "page DlgLicense\n"
+                             "key Alt+A\n"
+                             "key Alt+N\n"
+                             "page DlgFolder\n"
+                             "key Enter\n"
+                             "page DlgTasks\n"
+                             "key Enter\n"
+                             "page DlgReady\n"
+                             "key Enter\n"
+                             "page DlgInstalling\n"
+                             "key Escape\n"
+                             "box Are you sure\n"
+                             "key Alt+Y\n"
+                             "page DlgFailed\n"
+                             "key Enter\n");
   EXPECT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const StringList astrPages = dr.dr_aProcesses[0].PageNames();
@@ -225,31 +225,31 @@ TEST_F(InstallerEndToEnd, RunningGameAndForbiddenFolder) {
   e2e_tt.WriteFile("game.pid", std::to_string(pidGame));
   e2e_tt.WriteFile("programs/QuorvelSample/Bin/OldVersion.marker", "1.0");
 
-  const DrivenRun dr = Run(Setup(), {},
-                           "box following applications are running\n"
-                           "kill @ROOT@game.pid\n"
-                           "key Enter\n"
-                           "page DlgLanguage\n"
-                           "key Enter\n"
-                           "page DlgWelcome\n"
-                           "key Enter\n"
-                           "page DlgLicense\n"
-                           "key Alt+A\n"
-                           "key Alt+N\n"
-                           "page DlgFolder\n"
-                           "key Enter\n"
-                           "box not compatible\n"
-                           "key Enter\n"
-                           "click 200 170\n"
-                           "key Ctrl+A\n"
-                           "type @ROOT@elsewhere/QuorvelSample/\n"
-                           "key Alt+N\n"
-                           "page DlgTasks\n"
-                           "key Enter\n"
-                           "page DlgReady\n"
-                           "key Enter\n"
-                           "page DlgFinish\n"
-                           "key Enter\n");
+  const DrivenRun dr = Drive(Package(), {},
+                             "box following applications are running\n"
+                             "kill @ROOT@game.pid\n"
+                             "key Enter\n"
+                             "page DlgLanguage\n"
+                             "key Enter\n"
+                             "page DlgWelcome\n"
+                             "key Enter\n"
+                             "page DlgLicense\n"
+                             "key Alt+A\n"
+                             "key Alt+N\n"
+                             "page DlgFolder\n"
+                             "key Enter\n"
+                             "box not compatible\n"
+                             "key Enter\n"
+                             "click 200 170\n"
+                             "key Ctrl+A\n"
+                             "type @ROOT@elsewhere/QuorvelSample/\n"
+                             "key Alt+N\n"
+                             "page DlgTasks\n"
+                             "key Enter\n"
+                             "page DlgReady\n"
+                             "key Enter\n"
+                             "page DlgFinish\n"
+                             "key Enter\n");
   int iStatus = 0;
   waitpid(pidGame, &iStatus, 0);
   EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
@@ -273,14 +273,14 @@ TEST_F(InstallerEndToEnd, MenuStartsTheToolOnlyWhenInstalled) {
       "page DlgMenu\n"
       "click 380 215\n"
       "click 380 265\n";
-  const DrivenRun drBefore = Run(Setup(), {strLauncher}, strMenu);
+  const DrivenRun drBefore = Drive(Package(), {strLauncher}, strMenu);
   EXPECT_EQ(drBefore.dr_iExitCode, 0);
   ASSERT_EQ(drBefore.dr_aProcesses.size(), 1u);
   EXPECT_EQ(drBefore.dr_aProcesses[0].PageNames(), StringList{"DlgMenu"});
   EXPECT_FALSE(fs::exists(Home("sample-tool.log")));
 
   InstallInEnglish();
-  const DrivenRun drAfter = Run(Setup(), {strLauncher}, strMenu);
+  const DrivenRun drAfter = Drive(Package(), {strLauncher}, strMenu);
   EXPECT_EQ(drAfter.dr_iExitCode, 0);
   EXPECT_EQ(ReadWhole(Home("sample-tool.log")), "sample-tool ran\n");
 }
