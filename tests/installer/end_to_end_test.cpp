@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -283,4 +284,88 @@ TEST_F(InstallerEndToEnd, MenuStartsTheToolOnlyWhenInstalled) {
   const DrivenRun drAfter = Drive(Package(), {strLauncher}, strMenu);
   EXPECT_EQ(drAfter.dr_iExitCode, 0);
   EXPECT_EQ(ReadWhole(Home("sample-tool.log")), "sample-tool ran\n");
+}
+
+namespace {
+struct PackedEntry {
+  std::string pe_strName;
+  uint32_t pe_ulMode;  // Unix mode; 0 when not made on Unix
+  uint32_t pe_ulTime;  // DOS date and time
+};
+
+// The entries of the archive that ends the bytes, from its directory.
+std::vector<PackedEntry> LastArchiveEntries(const std::string &strBytes) {
+  std::vector<PackedEntry> ape;
+  const size_t iEnd = strBytes.rfind(std::string("PK\x05\x06", 4));
+  if (iEnd == std::string::npos) return ape;
+  auto Read = [&](size_t i, int ct) {
+    uint32_t ul = 0;
+    for (int j = ct - 1; j >= 0; j--) ul = ul << 8 | uint8_t(strBytes[i + j]);
+    return ul;
+  };
+  size_t i = iEnd - Read(iEnd + 12, 4);
+  while (i + 46 <= iEnd && strBytes.compare(i, 4, "PK\x01\x02", 4) == 0) {
+    const bool bUnix = (Read(i + 4, 2) >> 8) == 3;
+    ape.push_back({strBytes.substr(i + 46, Read(i + 28, 2)), bUnix ? Read(i + 38, 4) >> 16 : 0, Read(i + 12, 4)});
+    i += 46 + Read(i + 28, 2) + Read(i + 30, 2) + Read(i + 32, 2);
+  }
+  return ape;
+}
+
+int RunPacker(const std::vector<std::string> &astrArgs) {
+  std::vector<std::string> astr = {"bash", QUORVEL_PACK_INSTALLER};
+  astr.insert(astr.end(), astrArgs.begin(), astrArgs.end());
+  std::vector<char *> apch;
+  for (std::string &str : astr) apch.push_back(str.data());
+  apch.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "bash", nullptr, nullptr, apch.data(), environ) != 0) return -1;
+  int iStatus = 0;
+  waitpid(pid, &iStatus, 0);
+  return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+}
+}  // namespace
+
+// The packer makes the same bytes from the same files whenever and by
+// whomever they were made: names sorted, one time for all, execute bits kept.
+TEST(InstallerEndToEndPacking, SameFilesGiveTheSameInstaller) {
+  CTempTree tt;
+  tt.WriteFile("exe", "an executable image");
+  tt.WriteFile("data/b.ini", "[[B]]\n");
+  tt.WriteFile("data/a.ini", "[[A]]\n");
+  tt.WriteFile("more/Images/x.tga", "picture");
+  tt.WriteFile("payload/Bin/tool.sh", "#!/bin/sh\n");
+  fs::permissions(tt.Path("payload/Bin/tool.sh"), fs::perms(0700), fs::perm_options::replace);
+  const std::vector<std::string> astrTrees = {"--data", tt.Path("data"), tt.Path("more"), "--payload",
+                                              tt.Path("payload")};
+  auto Pack = [&](const std::string &strOut) {
+    std::vector<std::string> astr = {tt.Path(strOut), tt.Path("exe")};
+    astr.insert(astr.end(), astrTrees.begin(), astrTrees.end());
+    return RunPacker(astr);
+  };
+  ASSERT_EQ(Pack("first"), 0);
+  // Other times and another umask on the same files.
+  fs::last_write_time(tt.Path("data/a.ini"), fs::file_time_type::clock::now() - std::chrono::hours(30));
+  fs::permissions(tt.Path("data/b.ini"), fs::perms(0600), fs::perm_options::replace);
+  ASSERT_EQ(Pack("second"), 0);
+  const std::string strPacked = tt.ReadFile("first");
+  EXPECT_TRUE(strPacked == tt.ReadFile("second"));
+  EXPECT_EQ(strPacked.substr(0, 19), "an executable image");
+
+  const std::vector<PackedEntry> apePayload = LastArchiveEntries(strPacked);
+  const std::vector<PackedEntry> apeData = LastArchiveEntries(strPacked.substr(0, PayloadStart(strPacked)));
+  StringList astrData, astrPayload;
+  for (const PackedEntry &pe : apeData) astrData.push_back(pe.pe_strName);
+  for (const PackedEntry &pe : apePayload) astrPayload.push_back(pe.pe_strName);
+  EXPECT_EQ(astrData, (StringList{"Images/", "Images/x.tga", "a.ini", "b.ini"}));
+  EXPECT_EQ(astrPayload, (StringList{"Bin/", "Bin/tool.sh"}));
+  ASSERT_EQ(apePayload.size(), 2u);
+  EXPECT_EQ(apePayload[1].pe_ulMode & 0777, 0755u);
+  EXPECT_EQ(apeData[3].pe_ulMode & 0777, 0644u);
+  for (const PackedEntry &pe : apeData) EXPECT_EQ(pe.pe_ulTime, apePayload[0].pe_ulTime) << pe.pe_strName;
+
+  // A folder that is not there packs nothing and leaves no file behind.
+  EXPECT_NE(RunPacker({tt.Path("third"), tt.Path("exe"), "--data", tt.Path("none"), "--payload", tt.Path("payload")}),
+            0);
+  EXPECT_FALSE(tt.Exists("third"));
 }
