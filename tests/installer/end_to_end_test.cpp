@@ -152,7 +152,8 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
                              "page DlgReady\n"
                              "key Enter\n"
                              "page DlgFinish\n"
-                             "key Enter\n");
+                             "click 185 177\n"
+                             "key Alt+F\n");
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const DrivenProcess &dp = dr.dr_aProcesses[0];
@@ -167,6 +168,8 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
   EXPECT_FALSE(fs::exists(Destination() + "Docs/ReadMe_ENU.txt"));
   EXPECT_EQ(RegistryValue("Version"), "1.1");
   EXPECT_EQ(RegistryValue("Language"), "DEU");
+  // "Start the tool", ticked on the last page, ran the installed tool.
+  EXPECT_EQ(ReadWhole(Home("sample-tool.log")), "sample-tool ran\n");
   EXPECT_EQ(OpenedDocuments(), (StringList{Destination() + "Docs/ReadMe_DEU.txt", "https://quorvel.example/sample/"}));
 
   const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
