@@ -14,6 +14,7 @@
 #include "core/text/compare.h"
 #include "core/translation/translation.h"
 #include "gui/core/scheduled_actions.h"
+#include "installer/actions/installation_data.h"
 #include "installer/installer_instance.h"
 
 namespace {
@@ -123,6 +124,9 @@ void CInstallerInstance::RunAction(const CHAR *strAction, BOOL bMustHaveConditio
     INDEX iLocale = 0;
     if (strScanF(GetSetting(strLocaleFromVar), "%1", &iLocale) < 0) iLocale = 0;
     str_strCurrentLocale = iLocale >= 0 && iLocale < astrLocales.Count() ? astrLocales[iLocale] : CString();
+    // The record carries the choice to the uninstaller, which shows its
+    // pages in the language the installation was made in.
+    if (ins_pidData != nullptr) ins_pidData->id_strLocale = str_strCurrentLocale;
     try {
       strLoadTransTables();
       LoadIniFiles(TRUE);

@@ -13,11 +13,13 @@
 #include "core/modules/executable_path.h"
 #include "core/modules/module.h"
 #include "core/modules/module_loader.h"
+#include "core/modules/service.h"
 #include "core/paths/paths.h"
 #include "core/system/process.h"
 #include "core/text/compare.h"
 #include "core/text/wildcard.h"
 #include "core/translation/translation.h"
+#include "engine/core/engine_startup.h"
 #include "gui/core/gui_module.h"
 #include "installer/actions/action_hooks.h"
 #include "installer/installer_instance.h"
@@ -29,8 +31,10 @@
 #include <vector>
 
 namespace {
-// The console channel of the installation's log.
+// The console channel of the installation's log, and the one of the
+// standard output that shows more than information lines.
 constexpr INDEX INS_LOG_CHANNEL = 3;
+constexpr INDEX INS_STDOUT_CHANNEL = 1;
 // Names Tmp0000 to Tmp1001 are tried in the temporary folder.
 constexpr INDEX MAX_TEMP_NUMBER = 1001;
 // The copy is ours alone while it is written, then runnable by its owner
@@ -228,4 +232,19 @@ void insRemoveRestartedCopy(void) {
   if (RestartedCopy().IsEmpty()) return;
   osDeleteFile(RestartedCopy());
   RestartedCopy().Clear();
+}
+
+SLONG insRunSetup(int argc, char **argv) {
+  // Run from a terminal, the log is what the user sees of the run: standard
+  // output takes the plain log lines too, not only the information and
+  // error lines it takes by default.
+  conSetChannelMask(INS_STDOUT_CHANNEL, conGetChannelMask(INS_STDOUT_CHANNEL) | CMT_LOG);
+  // The installer runs no scripts; their interface starts only on request.
+  svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
+  const CString strCommandLine = corJoinArguments(argc - 1, argv + 1);
+  const SLONG slExitCode =
+      engRunApplication(&insApplicationCallback, strCommandLine, 0, "nozips attachedzip norootdir");
+  conCloseLogFile(INS_LOG_CHANNEL);
+  insRemoveRestartedCopy();
+  return slExitCode;
 }

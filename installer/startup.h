@@ -20,3 +20,7 @@ void insMain(void);
 void insApplicationCallback(void);
 // After the run: a restarted copy in the temporary folder removes itself.
 void insRemoveRestartedCopy(void);
+// The Setup executable's whole life, from its arguments to its exit code:
+// the application run with the installer, then the log file closed and a
+// restarted copy removed.
+SLONG insRunSetup(int argc, char **argv);

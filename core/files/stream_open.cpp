@@ -8,6 +8,7 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/paths/paths.h"
+#include "core/text/compare.h"
 #include "core/translation/translation.h"
 
 using QuorvelEngine::CException;
@@ -69,8 +70,11 @@ void CStream::Open(const CHAR *strPath, const CHAR *strMode) {
   }
 
   CString strOpen = strPath;
-  // Without a chosen locale the locale folder holds no copy of anything.
-  if (!str_strCurrentLocale.IsEmpty()) {
+  // Without a chosen locale the locale folder holds no copy of anything. A
+  // module name counts as existing anywhere, so it would always be taken
+  // from the locale folder, where no module can be loaded from.
+  const BOOL bModule = strCompareNoCase(strGetFileExt(strPath), ".module") == 0;
+  if (!str_strCurrentLocale.IsEmpty() && !bModule) {
     const CString strLocalised = strGetLocaleFolder() + strPath;
     if (filFileExists(strLocalised)) strOpen = strLocalised;
   }

@@ -33,6 +33,8 @@
 #include "platform/gfx/draw_2d.h"
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/gfx_api_table.h"
+#include "platform/gfx/gfx_state.h"
 #include "platform/gfx/text.h"
 
 namespace {
@@ -479,6 +481,10 @@ BOOL CEditControl::PaintContent(CDrawPort *pdp) {
       gfuFillRectGradient(box, COL_SELECTION_BACK, COL_SELECTION_BACK, COL_SELECTION_BACK, COL_SELECTION_BACK);
     }
   }
+  // The glyphs are shapes in the font texture's alpha: drawn unblended,
+  // each would be a solid block.
+  gfx_ftAPI.EnableBlend();
+  gfuSetBlendType(GFU_BT_TRANSLUCENT);
   gfuSetFont(pfi);
   for (INDEX iLine = std::max(iFirst, INDEX(0)); iLine <= iLast; iLine++) {
     const EditLine &el = ael[iLine];
@@ -499,6 +505,7 @@ BOOL CEditControl::PaintContent(CDrawPort *pdp) {
       pixX += CellWidth(pfi, wc);
     }
   }
+  gfx_ftAPI.DisableBlend();
   if (bFocused && ec_bCaretShown && !ec_bValueDragging) {
     const Vector2l vCaret = CaretPoint(ec_iCursor);
     gfxClearRect(vCaret.x, vCaret.y, 2, pixCell, 0);

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "core/memory/memory.h"
 #include "core/translation/translation.h"
+#include "installer/actions/installation_data.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/support/console_capture.h"
 
@@ -140,6 +142,11 @@ TEST_F(DialogActions, LocalePositions) {
   Set("Position", "3");
   if_pins->RunAction("Act", FALSE);
   EXPECT_EQ(std::string(str_strCurrentLocale.Text()), "FRA");
+  // Once a record exists it keeps the choice, for the uninstaller to show.
+  if_pins->ins_pidData = new (mdGetType<CInstallationData>()) CInstallationData;
+  Set("Position", "2");
+  if_pins->RunAction("Act", FALSE);
+  EXPECT_EQ(std::string(if_pins->ins_pidData->id_strLocale.Text()), "DEU");
   // Past the end of the list, or not a number past it: no locale at all.
   for (const char *strPosition : {"6", "-1"}) {
     str_strCurrentLocale = "ENG";

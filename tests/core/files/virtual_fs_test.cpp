@@ -157,6 +157,11 @@ TEST(VirtualFsQueries, LocalisedCopyIsPreferredWithALocale) {
     CString str;
     str.LoadFromTextFile("Text.txt");
     EXPECT_STREQ(str.Text(), *strLocale != 0 ? "lokal" : "plain") << strLocale;
+    // Every module name exists, also in the locale folder; a module still
+    // opens under its own name, the only one it can be loaded from.
+    CStream strm;
+    strm.Open("Bin/Engine.MODULE");
+    EXPECT_STREQ(strm.GetDescription().Text(), "Bin/Engine.MODULE") << strLocale;
   }
   str_strLocaleDir = strOldDir;
   str_strCurrentLocale = strOldLocale;

@@ -14,6 +14,7 @@
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/node_functions.h"
+#include "platform/gfx/gfx_api_table.h"
 #include "tests/gui/controls/edit_box_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
@@ -272,6 +273,27 @@ TEST_F(EditBox, PaintsBackgroundSelectionAndCaret) {
   pec->PaintContent(cf_pdp);
   EXPECT_GT(CountColor(0xFF7F7F7Fu), 0);
   EXPECT_EQ(CountColor(0xFF00FF00u), 0);
+}
+
+// Glyphs are drawn through the font's alpha, whatever blending the frame's
+// earlier drawing left: between a glyph's strokes the background stays.
+TEST_F(EditBox, TextIsBlendedOverTheBackground) {
+  OpenCanvas(120, 20);
+  SetColor("Color.Back_Normal", 0xFF405060u);
+  SetColor("Color.Text_Normal", 0xFF00FF00u);
+  CEditControl *pec = NewBox("Control.TextBox_Naked_SL", {0, 0, 120, 20});
+  pec->SetText("HHHH");
+  pec->SetReadOnly(TRUE);
+  Idle();
+  ClearCanvas();
+  gfx_ftAPI.DisableBlend();
+  pec->PaintContent(cf_pdp);
+  // Each "H" (a five-pixel cell from the one-pixel margin): a stroke, and
+  // the background between its strokes, not the glyph's transparent texels.
+  for (SLONG i = 0; i < 4; i++) {
+    EXPECT_EQ(At(1 + 5 * i, 2), 0xFF00FF00u) << i;
+    EXPECT_EQ(At(2 + 5 * i, 2), 0xFF405060u) << i;
+  }
 }
 
 TEST_F(EditBox, ContentSizeAndScrollingTheCaretIntoView) {

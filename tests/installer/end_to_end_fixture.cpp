@@ -1,0 +1,205 @@
+#include "tests/installer/end_to_end_fixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "core/system/registry.h"
+#include "tests/installer/installer_fixture.h"
+
+namespace fs = std::filesystem;
+
+const char *const E2E_UNINSTALL =
+    "page DlgUninstall\n"
+    "key Enter\n"
+    "page DlgUninstallDone\n"
+    "key Enter\n";
+
+namespace {
+// The stand-in for the desktop's opener: notes its arguments and ends.
+const char *const FAKE_OPENER =
+    "#!/bin/sh\n"
+    "printf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../xdg-open.log\"\n";
+
+std::string Replaced(std::string str, const std::string &strWhat, const std::string &strWith) {
+  for (size_t i = str.find(strWhat); i != std::string::npos; i = str.find(strWhat, i + strWith.size())) {
+    str.replace(i, strWhat.size(), strWith);
+  }
+  return str;
+}
+
+std::vector<DrivenProcess> ParseResult(const std::string &strText) {
+  std::vector<DrivenProcess> adp;
+  std::istringstream iss(strText);
+  std::string strLine;
+  while (std::getline(iss, strLine)) {
+    if (strLine.rfind("process ", 0) == 0) {
+      DrivenProcess dp;
+      const size_t iSpace = strLine.rfind(' ');
+      dp.dp_strName = strLine.substr(8, iSpace - 8);
+      dp.dp_iExitCode = std::atoi(strLine.c_str() + iSpace + 1);
+      adp.push_back(dp);
+    } else if (adp.empty()) {
+      continue;
+    } else if (strLine.rfind("page ", 0) == 0) {
+      const size_t iTab = strLine.find('\t');
+      adp.back().dp_aPages.emplace_back(strLine.substr(5, iTab - 5),
+                                        iTab == std::string::npos ? "" : strLine.substr(iTab + 1));
+    } else if (strLine.rfind("box ", 0) == 0) {
+      adp.back().dp_astrBoxes.push_back(strLine.substr(4));
+    } else {
+      adp.back().dp_astrOther.push_back(strLine);
+    }
+  }
+  return adp;
+}
+}  // namespace
+
+std::string E2EEnglishInstall(void) {
+  std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
+  return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> DrivenProcess::PageNames(void) const {
+  std::vector<std::string> astr;
+  for (const auto &page : dp_aPages) astr.push_back(page.first);
+  return astr;
+}
+
+void CSampleRunner::Prepare(void) {
+  InstallerRegisterMetadata();
+  e2e_tt.MakeFolder("pkg");
+  fs::copy_file(QUORVEL_SAMPLE_PACKED, Package());
+  fs::permissions(Package(), fs::perms(0755), fs::perm_options::replace);
+  // A user's home has a desktop and a folder of launchers already.
+  for (const char *strFolder : {"home/Desktop", "home/.local/share/applications", "tmp", "registry", "programs"}) {
+    e2e_tt.MakeFolder(strFolder);
+  }
+  e2e_tt.WriteFile("bin/xdg-open", FAKE_OPENER);
+  fs::permissions(e2e_tt.Path("bin/xdg-open"), fs::perms(0755), fs::perm_options::replace);
+  // This process reads the registry store that the runs write.
+  const char *strOld = std::getenv("QUORVEL_REGISTRY_DIR");
+  e2e_bHadRegistry = strOld != nullptr;
+  if (strOld != nullptr) e2e_strOldRegistry = strOld;
+  setenv("QUORVEL_REGISTRY_DIR", e2e_tt.Path("registry").c_str(), 1);
+}
+
+void CSampleRunner::Restore(bool bFailed) {
+  if (e2e_bHadRegistry) {
+    setenv("QUORVEL_REGISTRY_DIR", e2e_strOldRegistry.c_str(), 1);
+  } else {
+    unsetenv("QUORVEL_REGISTRY_DIR");
+  }
+  if (!bFailed) return;
+  // What the runs logged tells why a scenario went another way.
+  for (int i = 1; i <= e2e_ctRuns; i++) {
+    std::istringstream iss(e2e_tt.ReadFile("run-" + std::to_string(i) + ".log"));
+    std::string strLine;
+    std::cerr << "--- run " << i << ": errors and warnings\n";
+    while (std::getline(iss, strLine)) {
+      if (strLine.rfind("ERR:", 0) == 0 || strLine.rfind("FTL:", 0) == 0 || strLine.rfind("WRN:", 0) == 0) {
+        std::cerr << strLine << "\n";
+      }
+    }
+    std::cerr << "--- run " << i << ": driver\n" << e2e_tt.ReadFile("result-" + std::to_string(i) + ".txt");
+  }
+}
+
+DrivenRun CSampleRunner::Drive(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
+                               const std::string &strScript, const std::string &strPictures) {
+  const std::string strRun = std::to_string(++e2e_ctRuns);
+  e2e_tt.WriteFile("script-" + strRun + ".txt", Replaced(strScript, "@ROOT@", e2e_tt.Root()));
+  std::vector<std::string> astrEnv = {
+      "PATH=" + e2e_tt.Path("bin") + ":/usr/local/bin:/usr/bin:/bin",
+      "HOME=" + e2e_tt.Path("home"),
+      "TEMP=" + e2e_tt.Path("tmp"),
+      "ProgramFiles=" + e2e_tt.Path("programs"),
+      "QUORVEL_REGISTRY_DIR=" + e2e_tt.Path("registry"),
+      "SDL_VIDEODRIVER=offscreen",
+      "LANG=en_US.UTF-8",
+      "QUORVEL_DRIVER_SCRIPT=" + e2e_tt.Path("script-" + strRun + ".txt"),
+      "QUORVEL_DRIVER_RESULT=" + e2e_tt.Path("result-" + strRun + ".txt"),
+  };
+  if (!strPictures.empty()) astrEnv.push_back("QUORVEL_DRIVER_PICTURES=" + strPictures);
+  for (const char *strKept : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (std::getenv(strKept) != nullptr) astrEnv.push_back(std::string(strKept) + "=" + std::getenv(strKept));
+  }
+  std::vector<char *> apchEnv, apchArgs;
+  for (std::string &str : astrEnv) apchEnv.push_back(str.data());
+  apchEnv.push_back(nullptr);
+  std::vector<std::string> astrArgv = {strExecutable};
+  astrArgv.insert(astrArgv.end(), astrArgs.begin(), astrArgs.end());
+  for (std::string &str : astrArgv) apchArgs.push_back(str.data());
+  apchArgs.push_back(nullptr);
+
+  // Every process of the run inherits the pipe's writing end; it reads as
+  // ended once the last of them is gone.
+  int aiPipe[2];
+  EXPECT_EQ(pipe2(aiPipe, O_CLOEXEC), 0);
+  fcntl(aiPipe[1], F_SETFD, 0);
+  const std::string strLog = e2e_tt.Path("run-" + strRun + ".log");
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int iError = posix_spawn(&pid, strExecutable.c_str(), &fa, nullptr, apchArgs.data(), apchEnv.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(aiPipe[1]);
+  DrivenRun dr;
+  EXPECT_EQ(iError, 0) << strExecutable;
+  if (iError == 0) {
+    char ach[64];
+    while (read(aiPipe[0], ach, sizeof(ach)) > 0) {}
+    int iStatus = 0;
+    waitpid(pid, &iStatus, 0);
+    dr.dr_iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
+  }
+  close(aiPipe[0]);
+  dr.dr_aProcesses = ParseResult(e2e_tt.ReadFile("result-" + strRun + ".txt"));
+  return dr;
+}
+
+std::vector<std::string> CSampleRunner::OpenedDocuments(void) const {
+  std::vector<std::string> astr;
+  std::istringstream iss(e2e_tt.ReadFile("xdg-open.log"));
+  std::string strLine;
+  while (std::getline(iss, strLine)) astr.push_back(strLine);
+  std::sort(astr.begin(), astr.end());
+  return astr;
+}
+
+std::string CSampleRunner::RegistryValue(const std::string &strName) const {
+  CString strValue;
+  if (!sysRegReadString(("HKEY_CURRENT_USER\\Software\\Quorvel\\Sample\\" + strName).c_str(), strValue)) {
+    return "(none)";
+  }
+  return strValue.Text();
+}
+
+std::vector<std::string> CSampleRunner::FilesUnder(const std::string &strFolder) {
+  std::vector<std::string> astr;
+  std::error_code ec;
+  for (const fs::directory_entry &de : fs::recursive_directory_iterator(strFolder, ec)) {
+    if (de.is_regular_file()) astr.push_back(fs::relative(de.path(), strFolder).string());
+  }
+  std::sort(astr.begin(), astr.end());
+  return astr;
+}
+
+std::vector<std::string> CSampleRunner::FindInTree(const std::string &strPart) const {
+  std::vector<std::string> astr;
+  std::error_code ec;
+  for (const fs::directory_entry &de : fs::recursive_directory_iterator(e2e_tt.Root(), ec)) {
+    if (de.path().filename().string().find(strPart) != std::string::npos) astr.push_back(de.path().string());
+  }
+  return astr;
+}

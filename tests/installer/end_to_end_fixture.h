@@ -1,0 +1,78 @@
+#pragma once
+// The sample installer, run whole as a user runs it: the packed SetupDriven
+// copied as "Setup" into a tree of the test's own, started as a process on
+// the offscreen driver with its own HOME, TEMP, registry store and program
+// folder, a stand-in "xdg-open" first in PATH that notes what it was asked
+// to open, and a driver script. A run ends when every process it started
+// (the restarted copy of an uninstaller included) has ended.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/temp_tree.h"
+
+// What the driver reported for one process.
+struct DrivenProcess {
+  std::string dp_strName;
+  int dp_iExitCode = -1;
+  std::vector<std::pair<std::string, std::string>> dp_aPages;  // name, title
+  std::vector<std::string> dp_astrBoxes;
+  std::vector<std::string> dp_astrOther;  // "gave up: ...", "left at: ..."
+
+  std::vector<std::string> PageNames(void) const;
+};
+
+struct DrivenRun {
+  int dr_iExitCode = -1;  // of the process the test started
+  std::vector<DrivenProcess> dr_aProcesses;
+};
+
+// The sample's package in a tree of its own, and its runs.
+class CSampleRunner {
+public:
+  // Copies the package and makes the folders; the registry this process
+  // reads becomes the tree's store until Restore.
+  void Prepare(void);
+  // Gives the process its registry back; after a failure, prints what the
+  // runs logged.
+  void Restore(bool bFailed);
+
+  // Runs the executable with the arguments and the script; "@ROOT@" in the
+  // script stands for the tree's folder (ending "/").
+  DrivenRun Drive(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
+                  const std::string &strScript, const std::string &strPictures = "");
+  // The package, copied into the tree under the name Setup.
+  std::string Package(void) const { return e2e_tt.Path("pkg/Setup"); }
+  // The default destination, native, ending "/".
+  std::string Destination(void) const { return e2e_tt.Path("programs/QuorvelSample/"); }
+  // A file of the user's home folder.
+  std::string Home(const std::string &strRelative) const { return e2e_tt.Path("home/" + strRelative); }
+  // The registry value under the sample's key; "(none)" when there is none.
+  std::string RegistryValue(const std::string &strName) const;
+  // What the stand-in "xdg-open" was given, one entry a call, sorted: the
+  // opener runs detached, so the calls may note themselves in any order.
+  std::vector<std::string> OpenedDocuments(void) const;
+  // Every file under a folder, as paths relative to it, sorted.
+  static std::vector<std::string> FilesUnder(const std::string &strFolder);
+  // Every path under the tree's folder whose name holds the text.
+  std::vector<std::string> FindInTree(const std::string &strPart) const;
+
+  CTempTree e2e_tt;
+  int e2e_ctRuns = 0;
+  std::string e2e_strOldRegistry;
+  bool e2e_bHadRegistry = false;
+};
+
+class InstallerEndToEndFixture : public ::testing::Test, public CSampleRunner {
+public:
+  void SetUp(void) override { Prepare(); }
+  void TearDown(void) override { Restore(HasFailure()); }
+};
+
+// The usual ways through the wizard: the English installation with every
+// default (the demo plays the same script), and the uninstallation.
+std::string E2EEnglishInstall(void);
+extern const char *const E2E_UNINSTALL;

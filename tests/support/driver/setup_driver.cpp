@@ -1,0 +1,383 @@
+#include "tests/support/driver/setup_driver.h"
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <strings.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/handles/handles.h"
+#include "gui/augments/dialog_augment.h"
+#include "gui/controls/message_box.h"
+#include "gui/core/gui_loop.h"
+#include "gui/core/gui_object.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
+#include "installer/dialogs/installer_dialog.h"
+#include "installer/installer_instance.h"
+#include "os/os_events.h"
+#include "os/os_window.h"
+#include "platform/window/window.h"
+
+namespace {
+// A wait that lasts longer than this means the run went another way.
+constexpr std::chrono::seconds WAIT_LIMIT(30);
+constexpr int EXIT_GAVE_UP = 3;
+// Idle passes a new page or box gets before it counts as shown: the first
+// ones may still carry layout and painting of the new controls.
+constexpr int SETTLE_IDLES = 3;
+
+// Set-1 scan codes of the keys a script names.
+constexpr SLONG SC_ALT = 0x38, SC_CTRL = 0x1D, SC_SHIFT = 0x2A;
+// A letter key without a shortcut of its own carries typed characters.
+constexpr SLONG SC_TYPING = 0x1E;
+
+struct NamedKey {
+  const char *nk_strName;
+  SLONG nk_slScanCode;
+};
+// clang-format off
+const NamedKey NAMED_KEYS[] = {
+    {"Escape", 0x01}, {"Enter", 0x1C}, {"Tab", 0x0F}, {"Space", 0x39}, {"Backspace", 0x0E},
+    {"Delete", 0x153}, {"Home", 0x147}, {"End", 0x14F}, {"Up", 0x148}, {"Down", 0x150},
+    {"Left", 0x14B}, {"Right", 0x14D},
+};
+// clang-format on
+const char *const LETTER_ROWS[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+constexpr SLONG LETTER_ROW_STARTS[] = {0x10, 0x1E, 0x2C};
+
+// The set-1 code of a key name ("Enter", "N", "7"); -1 when unknown.
+SLONG KeyCode(const std::string &strName) {
+  for (const NamedKey &nk : NAMED_KEYS) {
+    if (strcasecmp(nk.nk_strName, strName.c_str()) == 0) return nk.nk_slScanCode;
+  }
+  if (strName.size() != 1) return -1;
+  const char ch = char(std::toupper(static_cast<unsigned char>(strName[0])));
+  if (ch >= '1' && ch <= '9') return 0x02 + (ch - '1');
+  if (ch == '0') return 0x0B;
+  for (int iRow = 0; iRow < 3; iRow++) {
+    const char *pch = std::strchr(LETTER_ROWS[iRow], ch);
+    if (pch != nullptr && ch != 0) return LETTER_ROW_STARTS[iRow] + SLONG(pch - LETTER_ROWS[iRow]);
+  }
+  return -1;
+}
+
+struct DriverState {
+  std::string ds_strProcess;
+  std::string ds_strResultFile;
+  std::string ds_strPictureFolder;
+  std::vector<std::string> ds_astrScript;
+  size_t ds_iNext = 0;
+  bool ds_bWaiting = false;
+  std::chrono::steady_clock::time_point ds_tpWaitStart;
+  std::vector<std::string> ds_astrSeen;  // the result's lines after the first
+  const void *ds_pvPage = nullptr;       // the current dialog, as last seen
+  std::string ds_strPage;
+  int ds_ctPageIdles = 0;
+  int ds_ctPages = 0;
+  std::set<ULONG> ds_setBoxes;  // weak handles of the boxes already noted
+  std::vector<std::string> ds_astrBoxTexts;
+  int ds_ctBoxIdles = 0;
+  bool ds_bFinished = false;
+};
+
+DriverState &State(void) {
+  static DriverState ds;
+  return ds;
+}
+
+std::string Trimmed(const std::string &str) {
+  const size_t iFirst = str.find_first_not_of(" \t\r\n");
+  if (iFirst == std::string::npos) return std::string();
+  const size_t iLast = str.find_last_not_of(" \t\r\n");
+  return str.substr(iFirst, iLast - iFirst + 1);
+}
+
+std::string OneLine(std::string str) {
+  std::string strOut;
+  for (char ch : Trimmed(str)) {
+    if (ch == '\n') {
+      strOut += " | ";
+    } else if (ch != '\r') {
+      strOut += ch;
+    }
+  }
+  return strOut;
+}
+
+void WriteResult(SLONG slExitCode, const std::string &strLastLine) {
+  DriverState &ds = State();
+  if (ds.ds_bFinished) return;
+  ds.ds_bFinished = true;
+  if (ds.ds_strResultFile.empty()) return;
+  std::string strBlock = "process " + ds.ds_strProcess + " " + std::to_string(slExitCode) + "\n";
+  for (const std::string &strLine : ds.ds_astrSeen) strBlock += strLine + "\n";
+  if (!strLastLine.empty()) strBlock += strLastLine + "\n";
+  // One write, so that blocks of processes that end together stay whole.
+  const int fd = open(ds.ds_strResultFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const ssize_t ct = write(fd, strBlock.data(), strBlock.size());
+  (void)ct;
+  close(fd);
+}
+
+// A fatal error ends the process through exit(1) without returning to main.
+void WriteResultAtExit(void) { WriteResult(1, "ended by exit"); }
+
+[[noreturn]] void GiveUp(const std::string &strCommand) {
+  WriteResult(EXIT_GAVE_UP, "gave up: " + strCommand);
+  std::fflush(nullptr);
+  _exit(EXIT_GAVE_UP);
+}
+
+ULONG MainWindowID(void) {
+  COSWindow *pwnd = wndGetMainWindow();
+  return pwnd != nullptr ? osWindowID(pwnd->Native()) : 0;
+}
+
+void PushKey(SLONG slScanCode, bool bDown, const char *strText = nullptr) {
+  OsEvent oe;
+  oe.oe_eType = bDown ? OSE_KEY_DOWN : OSE_KEY_UP;
+  oe.oe_slScanCode = slScanCode;
+  oe.oe_ulWindowID = MainWindowID();
+  osEventPush(oe);
+  if (strText == nullptr) return;
+  OsEvent oeText;
+  oeText.oe_eType = OSE_TEXT;
+  oeText.oe_ulWindowID = oe.oe_ulWindowID;
+  std::strncpy(oeText.oe_achText, strText, OS_EVENT_TEXT_SIZE - 1);
+  osEventPush(oeText);
+}
+
+// "Alt+N": the modifiers go down first and up last.
+void PressChord(const std::string &strChord) {
+  std::vector<SLONG> aslModifiers;
+  std::string strRest = strChord;
+  for (;;) {
+    const size_t iPlus = strRest.find('+');
+    if (iPlus == std::string::npos || iPlus + 1 == strRest.size()) break;
+    const std::string strModifier = strRest.substr(0, iPlus);
+    strRest = strRest.substr(iPlus + 1);
+    if (strcasecmp(strModifier.c_str(), "Alt") == 0) aslModifiers.push_back(SC_ALT);
+    if (strcasecmp(strModifier.c_str(), "Ctrl") == 0) aslModifiers.push_back(SC_CTRL);
+    if (strcasecmp(strModifier.c_str(), "Shift") == 0) aslModifiers.push_back(SC_SHIFT);
+  }
+  const SLONG slKey = KeyCode(strRest);
+  if (slKey < 0) GiveUp("key " + strChord + " (unknown key)");
+  for (SLONG sl : aslModifiers) PushKey(sl, true);
+  PushKey(slKey, true);
+  PushKey(slKey, false);
+  for (auto it = aslModifiers.rbegin(); it != aslModifiers.rend(); ++it) PushKey(*it, false);
+}
+
+// Each UTF-8 character as the text of one key press.
+void TypeText(const std::string &strText) {
+  for (size_t i = 0; i < strText.size();) {
+    size_t ct = 1;
+    while (i + ct < strText.size() && (static_cast<unsigned char>(strText[i + ct]) & 0xC0) == 0x80) ct++;
+    const std::string strChar = strText.substr(i, ct);
+    PushKey(SC_TYPING, true, strChar.c_str());
+    PushKey(SC_TYPING, false);
+    i += ct;
+  }
+}
+
+void Click(SLONG x, SLONG y) {
+  OsEvent oe;
+  oe.oe_ulWindowID = MainWindowID();
+  oe.oe_slX = x;
+  oe.oe_slY = y;
+  oe.oe_eType = OSE_MOUSE_MOVE;
+  osEventPush(oe);
+  oe.oe_slButton = OSB_LEFT;
+  oe.oe_slClicks = 1;
+  oe.oe_eType = OSE_MOUSE_DOWN;
+  osEventPush(oe);
+  oe.oe_eType = OSE_MOUSE_UP;
+  osEventPush(oe);
+}
+
+// Ends the process and returns once it is gone (a zombie counts as gone:
+// it owns no window and no executable any more).
+void KillProcess(const std::string &strPidFile) {
+  std::ifstream ifs(strPidFile);
+  long lPid = 0;
+  if (!(ifs >> lPid) || lPid <= 0) GiveUp("kill " + strPidFile + " (no process id)");
+  const int fdProcess = int(syscall(SYS_pidfd_open, pid_t(lPid), 0));
+  kill(pid_t(lPid), SIGKILL);
+  if (fdProcess < 0) return;  // already gone
+  pollfd pfd = {fdProcess, POLLIN, 0};
+  const int iReady = poll(&pfd, 1, int(std::chrono::milliseconds(WAIT_LIMIT).count()));
+  close(fdProcess);
+  if (iReady != 1) GiveUp("kill " + strPidFile);
+}
+
+void SavePicture(const std::string &strPage) {
+  DriverState &ds = State();
+  COSWindow *pwnd = wndGetMainWindow();
+  if (ds.ds_strPictureFolder.empty() || pwnd == nullptr) return;
+  const bool bComposed = pwnd->wnd_aulComposed.Count() > 0;
+  ULONG *pul = bComposed ? &pwnd->wnd_aulComposed[0] : nullptr;
+  const SLONG w = bComposed ? pwnd->wnd_slComposedWidth : pwnd->wnd_slFrameWidth;
+  const SLONG h = bComposed ? pwnd->wnd_slComposedHeight : pwnd->wnd_slFrameHeight;
+  if (!bComposed && pwnd->wnd_aulFrame.Count() > 0) pul = &pwnd->wnd_aulFrame[0];
+  if (pul == nullptr || w <= 0 || h <= 0) return;
+  char achNumber[8];
+  std::snprintf(achNumber, sizeof(achNumber), "%02d", ds.ds_ctPages);
+  const std::string strPath = ds.ds_strPictureFolder + "/" + achNumber + "-" + strPage + ".bmp";
+  SDL_Surface *psur = SDL_CreateRGBSurfaceWithFormatFrom(pul, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (psur == nullptr) return;
+  SDL_SaveBMP(psur, strPath.c_str());
+  SDL_FreeSurface(psur);
+}
+
+// Notes a page the first time it is the current dialog.
+void NotePage(void) {
+  DriverState &ds = State();
+  CInstallerInstance *pins = insGetInstance();
+  CInstallerDialog *pdlg = pins != nullptr ? pins->GetDialog() : nullptr;
+  if (pdlg != ds.ds_pvPage) {
+    ds.ds_pvPage = pdlg;
+    ds.ds_strPage = pdlg != nullptr ? pdlg->dlg_strName.Text() : "";
+    ds.ds_ctPageIdles = 0;
+    if (pdlg != nullptr) {
+      ds.ds_ctPages++;
+      const CString strTitle = pins->ExpandText(pins->GetSetting(pdlg->dlg_strName + ".Title"));
+      ds.ds_astrSeen.push_back("page " + ds.ds_strPage + "\t" + OneLine(strTitle.Text()));
+    }
+  }
+  if (pdlg == nullptr) return;
+  if (++ds.ds_ctPageIdles == SETTLE_IDLES) SavePicture(ds.ds_strPage);
+}
+
+void FindBoxes(CGuiNode *pgn, std::vector<std::pair<ULONG, std::string>> &aBoxes) {
+  IDialogAugment *pda = guiGetDialogAugment(pgn);
+  if (pda != nullptr) {
+    CDialog *pdlg = static_cast<CDialogAugment *>(guiGetObjectImpl(pda))->da_pdlgDialog.Get();
+    CMessageBoxDlg *pmb = dynamic_cast<CMessageBoxDlg *>(pdlg);
+    if (pmb != nullptr) aBoxes.emplace_back(hdlPointerToHandle(pgn), pmb->mbd_strText.Text());
+  }
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) FindBoxes(apgn[i], aBoxes);
+}
+
+// Notes every message box the first time it shows; keeps the texts of the
+// ones on the screen now.
+void NoteBoxes(void) {
+  DriverState &ds = State();
+  std::vector<std::pair<ULONG, std::string>> aBoxes;
+  if (guiGetRootNode() != nullptr) FindBoxes(guiGetRootNode(), aBoxes);
+  ds.ds_astrBoxTexts.clear();
+  for (const auto &box : aBoxes) {
+    ds.ds_astrBoxTexts.push_back(box.second);
+    if (ds.ds_setBoxes.insert(box.first).second) {
+      ds.ds_ctBoxIdles = 0;
+      ds.ds_astrSeen.push_back("box " + OneLine(box.second));
+    }
+  }
+  ds.ds_ctBoxIdles++;
+}
+
+bool BoxShows(const std::string &strText) {
+  const DriverState &ds = State();
+  if (ds.ds_ctBoxIdles < SETTLE_IDLES) return false;
+  for (const std::string &str : ds.ds_astrBoxTexts) {
+    if (str.find(strText) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Runs the current command; true when it is done and the next may follow.
+bool RunCommand(const std::string &strLine) {
+  const size_t iSpace = strLine.find(' ');
+  const std::string strVerb = strLine.substr(0, iSpace);
+  const std::string strArgument = iSpace == std::string::npos ? std::string() : Trimmed(strLine.substr(iSpace + 1));
+  const DriverState &ds = State();
+  if (strVerb == "page") return ds.ds_strPage == strArgument && ds.ds_ctPageIdles >= SETTLE_IDLES;
+  if (strVerb == "box") return BoxShows(strArgument);
+  if (strVerb == "key") {
+    PressChord(strArgument);
+  } else if (strVerb == "type") {
+    TypeText(strArgument);
+  } else if (strVerb == "click") {
+    SLONG x = -1, y = -1;
+    std::istringstream iss(strArgument);
+    if (!(iss >> x >> y)) GiveUp(strLine + " (no point)");
+    Click(x, y);
+  } else if (strVerb == "kill") {
+    KillProcess(strArgument);
+  } else {
+    GiveUp(strLine + " (unknown command)");
+  }
+  return true;
+}
+
+void OnIdle(void *) {
+  DriverState &ds = State();
+  if (ds.ds_bFinished) return;
+  NotePage();
+  NoteBoxes();
+  if (ds.ds_iNext >= ds.ds_astrScript.size()) return;
+  const std::string &strLine = ds.ds_astrScript[ds.ds_iNext];
+  if (!ds.ds_bWaiting) {
+    ds.ds_bWaiting = true;
+    ds.ds_tpWaitStart = std::chrono::steady_clock::now();
+  }
+  if (RunCommand(strLine)) {
+    ds.ds_iNext++;
+    ds.ds_bWaiting = false;
+  } else if (std::chrono::steady_clock::now() - ds.ds_tpWaitStart > WAIT_LIMIT) {
+    GiveUp(strLine);
+  }
+  // Idle passes go on while the script has work left, also when no input
+  // or timer would wake the loop.
+  if (ds.ds_iNext < ds.ds_astrScript.size()) guiWakeMessageLoop();
+}
+
+std::string Environment(const char *strName) {
+  const char *str = std::getenv(strName);
+  return str != nullptr ? str : "";
+}
+}  // namespace
+
+void drvStart(void) {
+  DriverState &ds = State();
+  ds.ds_strResultFile = Environment("QUORVEL_DRIVER_RESULT");
+  ds.ds_strPictureFolder = Environment("QUORVEL_DRIVER_PICTURES");
+  const std::string strScript = Environment("QUORVEL_DRIVER_SCRIPT");
+  if (ds.ds_strResultFile.empty() && strScript.empty() && ds.ds_strPictureFolder.empty()) return;
+  std::error_code ec;
+  ds.ds_strProcess = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+  if (!strScript.empty()) {
+    std::ifstream ifs(strScript);
+    std::string strLine;
+    while (std::getline(ifs, strLine)) {
+      strLine = Trimmed(strLine);
+      if (!strLine.empty() && strLine[0] != '#') ds.ds_astrScript.push_back(strLine);
+    }
+  }
+  if (!ds.ds_strPictureFolder.empty()) std::filesystem::create_directories(ds.ds_strPictureFolder, ec);
+  guiAddIdleCallback(&OnIdle, nullptr);
+  std::atexit(&WriteResultAtExit);
+}
+
+void drvFinish(SLONG slExitCode) {
+  const DriverState &ds = State();
+  const std::string strLeft = ds.ds_iNext < ds.ds_astrScript.size() ? "left at: " + ds.ds_astrScript[ds.ds_iNext] : "";
+  WriteResult(slExitCode, strLeft);
+}

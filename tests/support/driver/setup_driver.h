@@ -1,0 +1,34 @@
+#pragma once
+// Drives the installer as a user would, for the end-to-end tests and the
+// headless demo. The script named by QUORVEL_DRIVER_SCRIPT is played from
+// the GUI's idle, one command a line:
+//
+//   page <name>      waits until the dialog of that name is the current one
+//   box <text>       waits until a message box whose text holds <text> shows
+//   key <chord>      presses a key, e.g. "Enter", "Escape", "Alt+N", "Y"
+//   type <text>      types the text (the rest of the line) into the focus
+//   click <x> <y>    clicks the left button at a point of the window
+//   kill <pid file>  ends the process whose id the file holds, and waits
+//                    until it is gone
+//
+// Empty lines and lines beginning with "#" are skipped. Input goes through
+// the system's event queue (osEventPush), as real input does. A wait gives
+// up after 30 seconds: the process then ends with exit code 3.
+//
+// When the process ends, one block is appended to QUORVEL_DRIVER_RESULT:
+//
+//   process <executable name> <exit code>
+//   page <name>\t<title>        for every page seen, in order
+//   box <text>                  for every message box seen (lines joined by " | ")
+//   gave up: <command>          when a wait ran out
+//
+// With QUORVEL_DRIVER_PICTURES set to a folder, each page's composed frame
+// is saved there as "<nn>-<name>.bmp", nn counting the pages from 01.
+
+#include "core/types.h"
+
+// Reads the environment and, when a script or a result file is named,
+// arranges to drive the run. Before the application run starts.
+void drvStart(void);
+// Appends this process's block to the result file. After the run.
+void drvFinish(SLONG slExitCode);
