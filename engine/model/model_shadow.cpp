@@ -15,6 +15,7 @@
 #include "core/modules/service.h"
 #include "engine/model/collision_mesh.h"
 #include "engine/model/mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_rendering.h"
 #include "engine/model/model_surface.h"

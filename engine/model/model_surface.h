@@ -11,8 +11,11 @@
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "core/types.h"
+#include "platform/gfx/gfx_types.h"
 
+class CRenderMesh;
 class CRenderMeshSurface;
+struct CRenderMeshElementPath;
 struct CSurfaceMorphMap;
 
 // Elements of a surface, as bits.
@@ -50,6 +53,18 @@ enum SurfaceTempBuffer : INDEX {
   STB_COUNT = 3,
 };
 
+// Elements that can be locked, each with the buffer it was locked in.
+enum SurfaceLockedElement : INDEX {
+  SLE_INDICES = 0,
+  SLE_POSITIONS = 1,
+  SLE_NORMALS = 2,
+  SLE_TANGENTS = 3,
+  SLE_BONE_WEIGHTS = 4,
+  SLE_BONE_INDICES = 5,
+  SLE_UV_MAP0 = 6,
+  SLE_COUNT = 14,
+};
+
 struct CurrentSurface {
   INDEX cs_iSurface = -1;  // in the precached surfaces; -1: none current
   CRenderMeshSurface *cs_prms = nullptr;
@@ -73,6 +88,8 @@ struct CurrentSurface {
   const Vector3f *cs_pvNormals = nullptr;
   const Vector4f *cs_pvTangents = nullptr;
   ULONG cs_aulTempBuffers[STB_COUNT] = {};  // graphics-layer handles, 0: none
+  // The buffer each locked element was locked in, to unlock it again.
+  ULONG cs_aulLocked[SLE_COUNT] = {};
 
   // What the deformers read of the precached model. The weight-map count is
   // already 0 when the model is not animated or has no bones.
@@ -88,6 +105,36 @@ extern CurrentSurface mdl_csCurrent;
 // and the material has room for all of its weight maps.
 BOOL mdlIsSkinnedByGraphics(void);
 
+// What bits 0 to 6 of an element path's type name: the size of one element
+// and its format in the graphics layer. FALSE for a number past the table
+// (a damaged mesh file).
+BOOL mdlGetElementFormat(const CRenderMeshElementPath &rmep, SLONG &slSize, GfxUsageType &eFormat);
+
+// Surface access, in this order: mdlBeginMesh, then per surface
+// mdlBeginSurface, mdlDeformSurface, reads of the current streams,
+// mdlUnlockSurfaceElements, mdlEndSurface; mdlResetMeshBuffers after the
+// mesh. Indices are into the precache tables.
+void mdlBeginMesh(INDEX iMesh);
+// Makes the surface current and locks the elements of the mask (limited by
+// the pass) that the surface has. FALSE when the graphics layer refused a
+// lock, or an element is not in the format the processor reads: the caller
+// skips the surface (and still unlocks and ends it).
+BOOL mdlBeginSurface(INDEX iSurface, ULONG ulMask);
+// Unlocks what mdlBeginSurface locked among the mask's elements.
+void mdlUnlockSurfaceElements(ULONG ulMask);
 // Deletes the temporary buffers and forgets the current surface (its
 // elements must already be unlocked).
 void mdlEndSurface(void);
+// Forgets the current mesh's buffer handles.
+void mdlResetMeshBuffers(void);
+// The buffer handles of the current mesh, in holder order (0: no holder).
+ULONG mdlGetMeshVertexBuffer(INDEX i);
+ULONG mdlGetMeshIndexBuffer(INDEX i);
+const ULONG *mdlGetLockedIndices32(void);
+const UWORD *mdlGetLockedIndices16(void);
+
+// Lock count elements of the path's format, from the path's offset in the
+// holder it names, for reading; null when there is no such buffer or the
+// graphics layer refuses. Unlocked with mdlUnlockElement.
+const void *mdlLockVertexElement(const CRenderMeshElementPath &rmep, CRenderMesh *prm, INDEX ctElements);
+const void *mdlLockIndexElement(const CRenderMeshElementPath &rmep, CRenderMesh *prm, INDEX ctElements);

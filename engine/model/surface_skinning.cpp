@@ -28,15 +28,17 @@ inline const Matrix34f &BoneMatrix(const Matrix34f *pmBones, INDEX ctBones, UBYT
 }
 
 struct Point {
-  static void Apply(FLOAT *pfOut, const Matrix34f &m, const FLOAT *pf) {
-    for (INDEX r = 0; r < 3; r++) {
-      pfOut[r] = m.m[r * 4] * pf[0] + m.m[r * 4 + 1] * pf[1] + m.m[r * 4 + 2] * pf[2] + m.m[r * 4 + 3];
-    }
+  static void Apply(FLOAT *pfOut, const Matrix34f &m, FLOAT x, FLOAT y, FLOAT z) {
+    pfOut[0] = m.m[0] * x + m.m[1] * y + m.m[2] * z + m.m[3];
+    pfOut[1] = m.m[4] * x + m.m[5] * y + m.m[6] * z + m.m[7];
+    pfOut[2] = m.m[8] * x + m.m[9] * y + m.m[10] * z + m.m[11];
   }
 };
 struct Direction {
-  static void Apply(FLOAT *pfOut, const Matrix34f &m, const FLOAT *pf) {
-    for (INDEX r = 0; r < 3; r++) pfOut[r] = m.m[r * 4] * pf[0] + m.m[r * 4 + 1] * pf[1] + m.m[r * 4 + 2] * pf[2];
+  static void Apply(FLOAT *pfOut, const Matrix34f &m, FLOAT x, FLOAT y, FLOAT z) {
+    pfOut[0] = m.m[0] * x + m.m[1] * y + m.m[2] * z;
+    pfOut[1] = m.m[4] * x + m.m[5] * y + m.m[6] * z;
+    pfOut[2] = m.m[8] * x + m.m[9] * y + m.m[10] * z;
   }
 };
 
@@ -49,36 +51,35 @@ void SkinStream(FLOAT *pfOut, const FLOAT *pfIn, const UBYTE *pubWeights, const 
   for (INDEX iv = 0; iv < ctVertices; iv++) {
     const FLOAT *pf = pfIn + iv * ctComponents;
     FLOAT *pfo = pfOut + iv * ctComponents;
+    const FLOAT x = pf[0], y = pf[1], z = pf[2];
     const UBYTE *pubB = pubBones + iv * 4;
-    FLOAT afR[3];
-    Kind::Apply(afR, BoneMatrix(pmBones, ctBones, pubB[0]), pf);
     if constexpr (ctWeights == 1) {
-      pfo[0] = afR[0];
-      pfo[1] = afR[1];
-      pfo[2] = afR[2];
+      Kind::Apply(pfo, BoneMatrix(pmBones, ctBones, pubB[0]), x, y, z);
     } else {
       const UBYTE *pubW = pubWeights + iv * 4;
+      FLOAT afA[ctWeights];
       FLOAT fLast = 1.0f;
-      FLOAT afSum[3];
-      const FLOAT a0 = afW[pubW[0]];
-      fLast = fLast - a0;
-      for (INDEX c = 0; c < 3; c++) afSum[c] = a0 * afR[c];
+      for (INDEX w = 0; w < ctWeights - 1; w++) {
+        afA[w] = afW[pubW[w]];
+        fLast = fLast - afA[w];
+      }
+      afA[ctWeights - 1] = fLast;
+      FLOAT afR[3], afSum[3];
+      Kind::Apply(afR, BoneMatrix(pmBones, ctBones, pubB[0]), x, y, z);
+      afSum[0] = afA[0] * afR[0];
+      afSum[1] = afA[0] * afR[1];
+      afSum[2] = afA[0] * afR[2];
       for (INDEX w = 1; w < ctWeights; w++) {
-        Kind::Apply(afR, BoneMatrix(pmBones, ctBones, pubB[w]), pf);
-        FLOAT a;
-        if (w == ctWeights - 1) {
-          a = fLast;
-        } else {
-          a = afW[pubW[w]];
-          fLast = fLast - a;
-        }
-        for (INDEX c = 0; c < 3; c++) afSum[c] = afSum[c] + a * afR[c];
+        Kind::Apply(afR, BoneMatrix(pmBones, ctBones, pubB[w]), x, y, z);
+        afSum[0] = afSum[0] + afA[w] * afR[0];
+        afSum[1] = afSum[1] + afA[w] * afR[1];
+        afSum[2] = afSum[2] + afA[w] * afR[2];
       }
       pfo[0] = afSum[0];
       pfo[1] = afSum[1];
       pfo[2] = afSum[2];
     }
-    for (INDEX c = 3; c < ctComponents; c++) pfo[c] = pf[c];
+    if constexpr (ctComponents == 4) pfo[3] = pf[3];
   }
 }
 

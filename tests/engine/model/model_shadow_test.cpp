@@ -14,6 +14,7 @@
 #include "engine/core/engine_startup.h"
 #include "engine/model/collision_mesh.h"
 #include "engine/model/mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/render_mesh.h"
 #include "engine/physics/hull_kinds.h"
