@@ -410,8 +410,7 @@ void shdRenderProjectedShadow(const Box3f &boxLight, const Matrix34f &mLight, co
     ULONG ulVertexBuffer = 0;
     CCollisionMesh *pcm = ReceiverMesh(phu, pmi, ulVertexBuffer);
     if (pcm == nullptr) continue;
-    Matrix34f mReceiver = renPlacementToMatrix(phu->as_qvAbsPlacement);
-    for (INDEX c = 0; c < 3; c++) mReceiver.SetColumn(c, mReceiver.Column(c) * pmi->mi_vStretch[c]);
+    const Matrix34f mReceiver = mdlStretchedMatrix(renPlacementToMatrix(phu->as_qvAbsPlacement), pmi->mi_vStretch);
     ss.ss_aiTriangles.ssa_ctUsed = 0;
     GetCollisionTriangles(pcm, FALSE, mthTransformBox(mthInvertMatrix34(mReceiver) * mLight, boxLight),
                           ss.ss_aiTriangles);
