@@ -11,6 +11,7 @@
 #include "engine/render/directional_light.h"
 #include "engine/render/frustum.h"
 #include "engine/render/resolve_in_place.h"
+#include "engine/render/texture_baker_light_map.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/shadow_depth_buffer.h"
 #include "platform/gfx/software_shaders.h"
@@ -141,5 +142,17 @@ MD_DECLARATIONS(Engine) {
   // clang-format on
 }
 
-void CShadowBuffer::LimitSize(void) {}
-void CShadowBuffer::ReduceForTarget(INDEX) {}
+void CShadowBuffer::LimitSize(void) {
+  bkr_iMaxOcclusionMapSize = std::clamp(bkr_iMaxOcclusionMapSize, 128, 2048);
+  // The editor keeps what it baked.
+  if (res_bEditorMode) return;
+  if (sb_pixWidth > bkr_iMaxOcclusionMapSize || sb_pixHeight > bkr_iMaxOcclusionMapSize) {
+    Downsample(bkr_iMaxOcclusionMapSize);
+  }
+}
+
+void CShadowBuffer::ReduceForTarget(INDEX iLevel) {
+  bkr_iMaxOcclusionMapSize = std::clamp(bkr_iMaxOcclusionMapSize, 128, 2048);
+  if (iLevel == 1) return;
+  if (sb_pixWidth > 256 || sb_pixHeight > 256) Downsample(256);
+}

@@ -11,9 +11,11 @@
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/resources/resource_file.h"
+#include "core/resources/stock.h"
 #include "engine/render/cube_gi.h"
 #include "engine/render/object_lighting.h"
 #include "engine/render/shadow_buffer.h"
+#include "engine/render/texture_baker_light_map.h"
 #include "platform/gfx/shadow_depth_buffer.h"
 #include "platform/textures/base_texture.h"
 #include "tests/engine/render/renderer_core_support.h"
@@ -331,4 +333,48 @@ TEST_F(ShadowBufferTest, StoredBuffersWhoseContentDoesNotMatchTheirSizeReadAsCle
     }
     memDeleteObject(prf);
   }
+}
+
+TEST_F(ShadowBufferTest, LimitsKeepBuffersWithinTheOcclusionMapSize) {
+  struct Case {
+    const char *strName;
+    INDEX iMaxSize;  // bkr_iMaxOcclusionMapSize before the call
+    BOOL bEditor;
+    INDEX iLevel;  // -1: LimitSize, else ReduceForTarget at that level
+    INDEX iWidth, iHeight;
+    INDEX iMaxStored;
+  };
+  // A 1024 x 512 buffer.
+  // clang-format off
+  const Case acase[] = {
+    {"limited to 512",          512,  FALSE, -1, 512,  256,  512},
+    {"limit raised to 128",     16,   FALSE, -1, 128,  64,   128},
+    {"limit lowered to 2048",   9999, FALSE, -1, 1024, 512,  2048},
+    {"the editor keeps it",     512,  TRUE,  -1, 1024, 512,  512},
+    {"reduced target, level 1", 9999, FALSE, 1,  1024, 512,  2048},
+    {"reduced target, level 2", 512,  FALSE, 2,  256,  128,  512},
+    {"reduced target, level 0", 512,  FALSE, 0,  256,  128,  512},
+  };
+  // clang-format on
+  const INDEX iSavedMax = bkr_iMaxOcclusionMapSize;
+  const BOOL bSavedEditor = res_bEditorMode;
+  for (const Case &c : acase) {
+    Ptr<CShadowBuffer> psb = NewResource<CShadowBuffer>();
+    psb->sb_pixWidth = 1024;
+    psb->sb_pixHeight = 512;
+    psb->sb_auwContent.New(1024 * 512);
+    bkr_iMaxOcclusionMapSize = c.iMaxSize;
+    res_bEditorMode = c.bEditor;
+    if (c.iLevel < 0) {
+      psb->LimitSize();
+    } else {
+      psb->ReduceForTarget(c.iLevel);
+    }
+    EXPECT_EQ(psb->sb_pixWidth, c.iWidth) << c.strName;
+    EXPECT_EQ(psb->sb_pixHeight, c.iHeight) << c.strName;
+    EXPECT_EQ(psb->sb_auwContent.Count(), c.iWidth * c.iHeight) << c.strName;
+    EXPECT_EQ(bkr_iMaxOcclusionMapSize, c.iMaxStored) << c.strName;
+  }
+  bkr_iMaxOcclusionMapSize = iSavedMax;
+  res_bEditorMode = bSavedEditor;
 }

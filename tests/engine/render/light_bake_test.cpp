@@ -1,0 +1,249 @@
+// How point, spot and directional lights set up their light-map bakes: the
+// views from the light, the depth-map sizes and clamps, and what the bake
+// writes back into the baker's settings.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/math/projection.h"
+#include "core/memory/memory.h"
+#include "engine/model/model_configuration.h"
+#include "engine/model/model_instance.h"
+#include "engine/render/cube_gi.h"
+#include "engine/render/directional_light.h"
+#include "engine/render/light_source.h"
+#include "engine/render/texture_baker.h"
+#include "engine/render/texture_baker_light_map.h"
+#include "platform/gfx/shadow_depth_buffer.h"
+#include "platform/gfx/software_shaders.h"
+#include "platform/textures/base_texture.h"
+#include "tests/engine/render/renderer_core_support.h"
+
+namespace {
+// A light map of the size for a model instance of a 2 m cube at the origin.
+// Maps larger than 1024 a side get no texels: only their size is baked with.
+class LightMapTarget {
+public:
+  Ptr<CModelConfiguration> lmt_pmc;
+  CModelInstance *lmt_pmi;
+  std::vector<COLOR> lmt_acolTexels;
+  CBakeTarget lmt_bt;
+
+  LightMapTarget(PIX pixWidth, PIX pixHeight, const Box3f &box = {-1, -1, -1, 1, 1, 1}) {
+    lmt_pmc = new (mdGetType<CModelConfiguration>()) CModelConfiguration;
+    lmt_pmc->mc_boxBoundingBox = box;
+    lmt_pmi = mdlNewModelInstance();
+    lmt_pmi->mi_pmcConfiguration = lmt_pmc;
+    if (pixWidth <= 1024 && pixHeight <= 1024) lmt_acolTexels.assign(size_t(pixWidth) * size_t(pixHeight), 0x12345678);
+    lmt_bt.bt_pixWidth = pixWidth;
+    lmt_bt.bt_pixHeight = pixHeight;
+    lmt_bt.bt_pcolTexels = lmt_acolTexels.empty() ? nullptr : lmt_acolTexels.data();
+    lmt_bt.bt_pmiInstance = lmt_pmi;
+  }
+  ~LightMapTarget() { mdlDeleteModelInstance(lmt_pmi); }
+  LightMapTarget(const LightMapTarget &) = delete;
+  LightMapTarget &operator=(const LightMapTarget &) = delete;
+};
+
+class LightBakeFixture : public RendererWorldTest {
+protected:
+  CTextureBakerLightMap *lmb_ptblm = nullptr;
+  void SetUp(void) override {
+    RendererWorldTest::SetUp();
+    lmb_ptblm = new (mdGetType<CTextureBakerLightMap>()) CTextureBakerLightMap;
+    lmb_ptblm->tb_bAmbientOcclusion = FALSE;
+  }
+  void TearDown(void) override {
+    swrFreeDepthBuffer();
+    swr_mLightView = MTH_IDENTITY34;
+    memDeleteObject(lmb_ptblm);
+    lmb_ptblm = nullptr;
+    RendererWorldTest::TearDown();
+  }
+  CTextureBakerLightMap &Settings(void) { return *lmb_ptblm; }
+};
+
+class PointLightBakeTest : public LightBakeFixture {};
+class DirectionalLightBakeTest : public LightBakeFixture {};
+
+// The half width of the projection's view at the near plane, over near.
+FLOAT TanOfHalfAngle(const Matrix44f &m) { return 1.0f / m(0, 0); }
+
+// Quaternion of a turn about the x axis.
+QuatVect TurnedAboutX(FLOAT fAngle, const Vector3f &v) {
+  return {{std::sin(fAngle / 2), 0.0f, 0.0f, std::cos(fAngle / 2)}, v};
+}
+}  // namespace
+
+TEST_F(PointLightBakeTest, ViewsAndDepthMapSizes) {
+  struct Case {
+    const char *strName;
+    Vector3f vLight;
+    FLOAT fConeAngle;
+    PIX pixMap;
+    FLOAT fPrecision;
+    INDEX ctViews;
+    PIX pixDepth;  // 0: not checked
+  };
+  // clang-format off
+  const Case acase[] = {
+    {"omni seeing the whole object",  {0, 0, 5},    REN_FULL_CIRCLE, 64,   0.5f, 1, 0},
+    {"omni inside the object's box",  {0.5f, 0, 0}, REN_FULL_CIRCLE, 64,   0.5f, 6, 0},
+    {"omni at the box's edge",        {0, 0, 1.05f}, REN_FULL_CIRCLE, 64,  0.5f, 6, 0},
+    {"a tiny map",                    {0.5f, 0, 0}, REN_FULL_CIRCLE, 1,    0.5f, 6, 32},
+    {"a huge map at precision 2",     {0, 0, 5},    REN_FULL_CIRCLE, 4096, 2.0f, 1, 2048},
+    {"a spot",                        {0, 0, 5},    1.0f,            64,   0.5f, 1, 0},
+  };
+  // clang-format on
+  for (const Case &c : acase) {
+    LightMapTarget lmt(c.pixMap, c.pixMap);
+    CPointLightSource *ppl = NewPlaced<CPointLightSource>(At(c.vLight.x, c.vLight.y, c.vLight.z));
+    ppl->ls_fConeAngle = c.fConeAngle;
+    ppl->ls_fSoftAngle = c.fConeAngle;
+    Settings().tb_fDepthPrecision = c.fPrecision;
+    EXPECT_TRUE(ppl->BakeLightMap(lmt.lmt_bt, Settings())) << c.strName;
+    EXPECT_EQ(swr_dbDepthBuffer.db_ctLayers, c.ctViews) << c.strName;
+    EXPECT_EQ(swr_dbDepthBuffer.db_pixWidth, swr_dbDepthBuffer.db_pixHeight) << c.strName;
+    EXPECT_GE(swr_dbDepthBuffer.db_pixWidth, 32) << c.strName;
+    EXPECT_LE(swr_dbDepthBuffer.db_pixWidth, 2048) << c.strName;
+    if (c.pixDepth != 0) {
+      EXPECT_EQ(swr_dbDepthBuffer.db_pixWidth, c.pixDepth) << c.strName;
+    }
+    // The light view looks from the light; the light pass leaves it there.
+    const Vector3f vEye = mthInvertMatrix34(swr_mLightView).Column(3);
+    EXPECT_NEAR(mthLength(vEye - c.vLight), 0.0f, 1e-4f) << c.strName;
+    Delete(ppl);
+    swrFreeDepthBuffer();
+  }
+}
+
+TEST_F(PointLightBakeTest, AimsAtTheObjectAndCapsTheSpotFrustum) {
+  LightMapTarget lmt(64, 64);
+  // An omni light beside the object turns its one view towards it.
+  CPointLightSource *ppl = NewPlaced<CPointLightSource>(At(6, 0, 0));
+  ppl->BakeLightMap(lmt.lmt_bt, Settings());
+  EXPECT_EQ(swr_dbDepthBuffer.db_ctLayers, 1);
+  const Vector3f vAxis = -mthInvertMatrix34(swr_mLightView).Column(2);
+  EXPECT_NEAR(vAxis.x, -1.0f, 1e-5f);
+  Delete(ppl);
+
+  // A spot light's frustum never opens to a half angle of 90 degrees or
+  // more, however wide its outer cone; narrow cones keep their angle.
+  struct Case {
+    FLOAT fSoftAngle;
+    FLOAT fTanHalf;
+  };
+  const Case acase[] = {
+      {1.0f, std::tan(0.5f)}, {6.0f, std::tan(3.1101768f * 0.5f)}, {6.2f, std::tan(3.1101768f * 0.5f)}};
+  for (const Case &c : acase) {
+    CPointLightSource *pps = NewPlaced<CPointLightSource>(At(0, 0, 5));
+    pps->ls_fConeAngle = 0.5f;
+    pps->ls_fSoftAngle = c.fSoftAngle;
+    pps->BakeLightMap(lmt.lmt_bt, Settings());
+    EXPECT_NEAR(TanOfHalfAngle(swr_mLightProjection), c.fTanHalf, c.fTanHalf * 1e-4f) << c.fSoftAngle;
+    Delete(pps);
+  }
+}
+
+TEST_F(PointLightBakeTest, PrecisionIsClampedAndStored) {
+  struct Case {
+    FLOAT fPrecision, fStored;
+  };
+  const Case acase[] = {{0.0f, 0.1f}, {5.0f, 2.0f}, {0.7f, 0.7f}};
+  for (const Case &c : acase) {
+    LightMapTarget lmt(64, 64);
+    CPointLightSource *ppl = NewPlaced<CPointLightSource>(At(0, 0, 5));
+    Settings().tb_fDepthPrecision = c.fPrecision;
+    ppl->BakeLightMap(lmt.lmt_bt, Settings());
+    EXPECT_EQ(Settings().tb_fDepthPrecision, c.fStored) << c.fPrecision;
+    Delete(ppl);
+  }
+}
+
+TEST_F(PointLightBakeTest, LightsOutOfTheBakeLeaveTheMapUntouched) {
+  struct Case {
+    const char *strName;
+    BOOL bLightMap;
+    QuatVect qv;
+    BOOL bResult;
+  };
+  // A spot at z = 5 turned half a circle points up, away from the object.
+  const Case acase[] = {{"not in light maps", FALSE, At(0, 0, 5), FALSE},
+                        {"object behind the spot", TRUE, TurnedAboutX(3.14159265f, {0, 0, 5}), TRUE}};
+  for (const Case &c : acase) {
+    LightMapTarget lmt(8, 8);
+    CPointLightSource *pps = NewPlaced<CPointLightSource>(c.qv);
+    pps->ls_fConeAngle = 1.0f;
+    pps->ls_fSoftAngle = 1.0f;
+    pps->ls_bLightMap = c.bLightMap;
+    EXPECT_EQ(pps->BakeLightMap(lmt.lmt_bt, Settings()), c.bResult) << c.strName;
+    EXPECT_EQ(swr_dbDepthBuffer.db_pfValues, nullptr) << c.strName;
+    for (COLOR col : lmt.lmt_acolTexels) ASSERT_EQ(col, 0x12345678u) << c.strName;
+    Delete(pps);
+  }
+}
+
+TEST_F(DirectionalLightBakeTest, DepthMapAndPrecision) {
+  struct Case {
+    const char *strName;
+    PIX pixMap;
+    Box3f boxObject;
+    FLOAT fPrecision, fStored;
+    PIX pixWidth, pixHeight;
+  };
+  // The object's part of the influence box sets the depth map's aspect.
+  // clang-format off
+  const Case acase[] = {
+    {"square",                256, {-1, -1, -1, 1, 1, 1},      1.0f,  1.0f, 256, 256},
+    {"twice as wide as high", 256, {-2, -1, -1, 2, 1, 1},      1.0f,  1.0f, 256, 128},
+    {"precision 5",           256, {-1, -1, -1, 1, 1, 1},      5.0f,  2.0f, 512, 512},
+    {"precision 0.01",        256, {-1, -1, -1, 1, 1, 1},      0.01f, 0.1f, 64,  64},
+    {"a huge map",            4096, {-1, -1, -1, 1, 1, 1},     2.0f,  2.0f, 4096, 4096},
+  };
+  // clang-format on
+  for (const Case &c : acase) {
+    LightMapTarget lmt(c.pixMap, c.pixMap, c.boxObject);
+    CDirectionalLightSource *pdl = NewPlaced<CDirectionalLightSource>(At(0, 0, 10));
+    pdl->ls_boxInfluence = {-50, -50, -50, 50, 50, 0};
+    Settings().tb_fDepthPrecision = c.fPrecision;
+    EXPECT_TRUE(pdl->BakeLightMap(lmt.lmt_bt, Settings())) << c.strName;
+    EXPECT_EQ(Settings().tb_fDepthPrecision, c.fStored) << c.strName;
+    EXPECT_EQ(swr_dbDepthBuffer.db_pixWidth, c.pixWidth) << c.strName;
+    EXPECT_NEAR(swr_dbDepthBuffer.db_pixHeight, c.pixHeight, 1) << c.strName;
+    Delete(pdl);
+    swrFreeDepthBuffer();
+  }
+}
+
+TEST_F(DirectionalLightBakeTest, RecomputesHarmonicsOnlyWhenTheCubeChanges) {
+  CStaticTexture *ptexCube = new (mdGetType<CStaticTexture>()) CStaticTexture;
+  Ptr<CResource> pHoldCube = ptexCube;
+  ptexCube->Create(4, 4, TXF_RGBA8, TXF_CUBEMAP);
+  std::vector<ULONG> aulGrey(6 * 16, 0xFF808080);
+  ptexCube->SetPixels(aulGrey.data());
+  CDirectionalLightSource *pdl = NewPlaced<CDirectionalLightSource>(At(0, 0, 10));
+  pdl->ls_boxInfluence = {-50, -50, -50, 50, 50, 0};
+  pdl->ls_ptxGICube = ptexCube;
+  pdl->ls_pcgiSHC = new (mdGetType<CCubeGISHC>()) CCubeGISHC;
+  Vector4f &v0 = pdl->ls_pcgiSHC->gi_avSHC[0];
+  LightMapTarget lmt(8, 8);
+
+  pdl->BakeLightMap(lmt.lmt_bt, Settings());
+  EXPECT_GT(v0.x, 0.1f) << "never computed before";
+  EXPECT_EQ(pdl->ls_sqCubeChanges, ptexCube->GetChangeCount());
+  v0 = {0, 0, 0, 0};
+  pdl->BakeLightMap(lmt.lmt_bt, Settings());
+  EXPECT_EQ(v0.x, 0.0f) << "the cube did not change";
+  ptexCube->AddChangeCount(1);
+  pdl->BakeLightMap(lmt.lmt_bt, Settings());
+  EXPECT_GT(v0.x, 0.1f);
+  EXPECT_EQ(pdl->ls_sqCubeChanges, ptexCube->GetChangeCount());
+
+  pdl->ls_bLightMap = FALSE;
+  v0 = {0, 0, 0, 0};
+  ptexCube->AddChangeCount(1);
+  EXPECT_FALSE(pdl->BakeLightMap(lmt.lmt_bt, Settings()));
+  EXPECT_EQ(v0.x, 0.0f) << "lights outside light maps bake nothing";
+}
