@@ -115,8 +115,9 @@ BOOL CPointLightSource::BakeLightMap(CBakeTarget &bt, CTextureBakerLightMap &tbl
   swr_mLightView = mView;
 
   // The pixel routine reads a cube of six depth maps exactly when the cone
-  // start is at -1 or below; one fitted view of an omni light has neither
-  // a cube nor a cone.
+  // start is at -1 or below. So an omni light (a cone of a full circle or
+  // more) has no cone and reads the cube only when it rendered one, and a
+  // spot whose cone nearly closes the circle never reads past its one view.
   const FLOAT h = std::max(ls_fHotSpot, 0.0f);
   const FLOAT f = std::max(h + 0.01f, ls_fFallOff);
   FLOAT afCone[3];

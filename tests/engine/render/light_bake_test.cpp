@@ -18,6 +18,7 @@
 #include "engine/render/texture_baker_light_map.h"
 #include "platform/gfx/shadow_depth_buffer.h"
 #include "platform/gfx/software_shaders.h"
+#include "platform/swr/rasterizer.h"
 #include "platform/textures/base_texture.h"
 #include "tests/engine/render/renderer_core_support.h"
 
@@ -246,4 +247,80 @@ TEST_F(DirectionalLightBakeTest, RecomputesHarmonicsOnlyWhenTheCubeChanges) {
   ptexCube->AddChangeCount(1);
   EXPECT_FALSE(pdl->BakeLightMap(lmt.lmt_bt, Settings()));
   EXPECT_EQ(v0.x, 0.0f) << "lights outside light maps bake nothing";
+}
+
+TEST_F(PointLightBakeTest, ConstantsOfThePixelRoutine) {
+  struct Case {
+    const char *strName;
+    Vector3f vLight;
+    FLOAT fCone, fSoft;
+    Vector4f v13xyz;  // w is the squared range
+  };
+  const FLOAT c = std::cos(0.5f), s = std::cos(0.75f);
+  // clang-format off
+  const Case acase[] = {
+    {"omni, six views", {0.5f, 0, 0}, REN_FULL_CIRCLE, REN_FULL_CIRCLE, {-1, -1, 0, 0}},
+    {"omni, one view",  {0, 0, 5},    7.0f,            7.0f,            {1, -1, 0, 0}},
+    {"spot",            {0, 0, 5},    1.0f,            1.5f,            {c, s, 1 / (s - c), 0}},
+  };
+  // clang-format on
+  for (const Case &cs : acase) {
+    LightMapTarget lmt(16, 16);
+    CPointLightSource *ppl = NewPlaced<CPointLightSource>(At(cs.vLight.x, cs.vLight.y, cs.vLight.z));
+    ppl->ls_colDiffuse = 0x00102030;
+    ppl->ls_colAmbient = 0x00405060;
+    ppl->ls_bDarkLight = TRUE;
+    ppl->ls_fHotSpot = -1.0f;  // taken as 0
+    ppl->ls_fFallOff = 8.0f;
+    ppl->ls_fConeAngle = cs.fCone;
+    ppl->ls_fSoftAngle = cs.fSoft;
+    ppl->BakeLightMap(lmt.lmt_bt, Settings());
+    const Vector4f *pv = ras_rs.rs_avConstants;
+    EXPECT_EQ(rasFloatBits(pv[11].x), 0x00102030u) << cs.strName;
+    EXPECT_EQ(rasFloatBits(pv[11].y), 0x00405060u) << cs.strName;
+    EXPECT_NE(pv[11].z, 0.0f) << cs.strName;
+    EXPECT_EQ(pv[12], (Vector4f{0, 8, 1.0f / 8, 0})) << cs.strName;
+    EXPECT_FLOAT_EQ(pv[13].x, cs.v13xyz.x) << cs.strName;
+    EXPECT_FLOAT_EQ(pv[13].y, cs.v13xyz.y) << cs.strName;
+    EXPECT_FLOAT_EQ(pv[13].z, cs.v13xyz.z) << cs.strName;
+    EXPECT_EQ(pv[13].w, 64.0f) << cs.strName;
+    Delete(ppl);
+    swrFreeDepthBuffer();
+  }
+}
+
+TEST_F(DirectionalLightBakeTest, ConstantsOfThePixelRoutine) {
+  LightMapTarget lmt(16, 8);
+  lmt.lmt_pmi->mi_vStretch = {1, 1, -1};
+  lmt.lmt_bt.bt_mPlacement.SetColumn(3, {1, 2, 3});
+  CDirectionalLightSource *pdl = NewPlaced<CDirectionalLightSource>(At(0, 0, 10));
+  pdl->ls_boxInfluence = {-50, -50, -50, 50, 50, 0};
+  pdl->ls_colDiffuse = 0x00102030;
+  pdl->ls_colAmbient = 0x80404040;
+  pdl->ls_fDiffuseBias = 2.0f;
+  pdl->ls_fGINormalSkew = 0.5f;
+  pdl->ls_pcgiSHC = new (mdGetType<CCubeGISHC>()) CCubeGISHC;
+  pdl->ls_pcgiSHC->gi_avSHC[8] = {0.25f, 0.5f, 0.75f, 0.0f};
+  Settings().tb_fAmbientBrightness = 1.0f;
+  Settings().tb_bAmbientOcclusion = TRUE;
+  Settings().tb_bAntiAliasing = FALSE;
+  Settings().tb_fMaskPrecision = 0.5f;
+  pdl->BakeLightMap(lmt.lmt_bt, Settings());
+
+  const Vector4f *pv = ras_rs.rs_avConstants;
+  // Towards the light, mirrored as the instance mirrors its z axis.
+  EXPECT_EQ(pv[11], (Vector4f{0, 0, -1, 2.0f}));
+  EXPECT_EQ(rasFloatBits(pv[12].x), 0x00102030u);
+  EXPECT_EQ(rasFloatBits(pv[12].y), 0x80808080u) << "the ambient's value doubled, alpha kept";
+  EXPECT_EQ(pv[12].z, 0.0f);
+  EXPECT_EQ(pv[12].w, 0.5f);
+  // The mask is half the map's size a side.
+  EXPECT_EQ(pv[13].x, 0.5f);
+  EXPECT_EQ(pv[13].y, 0.5f);
+  EXPECT_EQ(rasFloatBits(pv[13].z), 8u);
+  EXPECT_EQ(rasFloatBits(pv[13].w), 4u);
+  EXPECT_EQ(pv[14], (Vector4f{0, 0, 0, 1.0f})) << "sky light on";
+  EXPECT_EQ(pv[22], (Vector4f{0.5f, 1.0f, 1.5f, 0.0f}));
+  EXPECT_EQ(pv[23], (Vector4f{1, 0, 0, 1}));
+  EXPECT_EQ(pv[25], (Vector4f{0, 0, 1, 3}));
 }
