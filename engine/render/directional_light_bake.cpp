@@ -45,8 +45,11 @@ BOOL CDirectionalLightSource::BakeLightMap(CBakeTarget &bt, CTextureBakerLightMa
   Matrix34f mEye = mLight;
   mEye.SetColumn(3, mLight * Vector3f{cx, cy, 0.0f});
   const Matrix34f mView = mthInvertMatrix34(mEye);
+  const Matrix44f mProjection = mthOrthoProjection(x0 - cx, x1 - cx, y1 - cy, y0 - cy, 0.0f, -z0);
+  // An object at the light's own plane gives a view without depth.
+  if (!renIsFiniteProjection(mProjection)) return TRUE;
   swr_mLightView = mView;
-  swr_mLightProjection = mthOrthoProjection(x0 - cx, x1 - cx, y1 - cy, y0 - cy, 0.0f, -z0);
+  swr_mLightProjection = mProjection;
 
   // Sizes are computed in float and limited before they become integers.
   tblm.tb_fDepthPrecision = std::clamp(tblm.tb_fDepthPrecision, 0.1f, 2.0f);

@@ -34,6 +34,10 @@ COLOR renScaleLightColor(COLOR col, FLOAT f) {
   return colPack(SLONG(Scale(colRed(col))), SLONG(Scale(colGreen(col))), SLONG(Scale(colBlue(col))), 0);
 }
 
+BOOL renIsFiniteProjection(const Matrix44f &m) {
+  return std::all_of(std::begin(m.m), std::end(m.m), [](FLOAT f) { return std::isfinite(f); });
+}
+
 Matrix34f renLightMatrix(const CLightSource &ls) { return renPlacementToMatrix(ls.as_qvAbsPlacement); }
 
 // ---- CPointLightSource

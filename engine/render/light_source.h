@@ -66,5 +66,9 @@ public:
 // limited to 255; alpha 0. A negative or non-numeric factor gives black.
 COLOR renScaleLightColor(COLOR col, FLOAT f);
 
+// Whether every element is a finite number: a light whose box or angles give
+// a projection through infinities must not draw with it.
+BOOL renIsFiniteProjection(const Matrix44f &m);
+
 // The light's absolute placement as a matrix.
 Matrix34f renLightMatrix(const CLightSource &ls);

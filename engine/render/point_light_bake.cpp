@@ -89,6 +89,9 @@ BOOL CPointLightSource::BakeLightMap(CBakeTarget &bt, CTextureBakerLightMap &tbl
     fFar = ls_fFallOff;
   }
   const Matrix44f mProjection = mthFrustumProjection(fLeft, fRight, fTop, fBottom, fNear, fFar);
+  // A frustum without depth (far at near) or with angles that are not
+  // numbers has no view to draw.
+  if (!renIsFiniteProjection(mProjection)) return TRUE;
 
   // The depth map follows the light map's resolution, the precision asked
   // and the share of the frustum that the object fills. Sizes are computed

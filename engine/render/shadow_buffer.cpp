@@ -117,7 +117,9 @@ void CShadowBufferBaker::UpdateShaderModifiers(void) {
   swrClearDepthBuffer();
   rasSetColorBuffer(nullptr, reinterpret_cast<ULONG *>(swr_dbDepthBuffer.db_pfValues), w, h);
   rasSetViewport(0, 0, w, h);
-  renRenderWorldForLightView();
+  // An empty or flat influence box gives a projection through infinities:
+  // nothing is drawn with it, and the buffer stays open.
+  if (renIsFiniteProjection(mProjection)) renRenderWorldForLightView();
 
   psb->sb_auwContent.New(w * h);
   const FLOAT *pf = swr_dbDepthBuffer.db_pfValues;

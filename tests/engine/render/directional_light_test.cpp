@@ -199,8 +199,13 @@ TEST_F(ShadowBufferTest, BakedSizesFollowTheWidthAndTheInfluenceBox) {
     {"twice as wide as high", 512, {-10, -5, -20, 10, 5, 0},    512, 256},
     {"below the minimum",     32,  {-10, -10, -20, 10, 10, 0},  64,  64},
     {"no width to divide by", 512, {0, -10, -20, 0, 10, 0},     512, 64},
+    {"empty influence box",   128, {3e38f, 3e38f, 3e38f, -3e38f, -3e38f, -3e38f}, 128, 64},
+    {"influence box of zero", 128, {0, 0, 0, 0, 0, 0},          128, 64},
   };
   // clang-format on
+  // A caster in reach: a box that gives a projection through infinities
+  // draws nothing with it and leaves the buffer open.
+  NewCaster(At(0, 0, -5), 2.0f);
   for (const Case &c : acase) {
     CDirectionalLightSource *pdl = NewSunWithBuffer(c.iWidth, c.box);
     BakerOf(pdl)->UpdateShaderModifiers();
@@ -208,6 +213,9 @@ TEST_F(ShadowBufferTest, BakedSizesFollowTheWidthAndTheInfluenceBox) {
     EXPECT_EQ(sb.sb_pixWidth, c.iBakedWidth) << c.strName;
     EXPECT_EQ(sb.sb_pixHeight, c.iBakedHeight) << c.strName;
     EXPECT_EQ(sb.sb_auwContent.Count(), c.iBakedWidth * c.iBakedHeight) << c.strName;
+    if (!(c.box.x0 < c.box.x1)) {
+      for (INDEX i = 0; i < sb.sb_auwContent.Count(); i++) ASSERT_EQ(sb.sb_auwContent[i], 65535) << c.strName;
+    }
     EXPECT_EQ(swr_dbDepthBuffer.db_pfValues, nullptr) << c.strName << ": the depth buffer is freed";
     Delete(BakerOf(pdl));
     Delete(pdl);
@@ -243,10 +251,18 @@ TEST_F(ShadowBufferTest, LightsThatCastNoShadowFreeTheContent) {
     const char *strName;
     BOOL bDontCast;
     FLOAT fDynamic;
+    Box3f box;
   };
-  const Case acase[] = {{"no shadows", TRUE, 1.0f}, {"dynamic 0", FALSE, 0.0f}, {"dynamic below 0", FALSE, -1.0f}};
+  const Box3f boxUsual = {-10, -10, -20, 10, 10, 0};
+  // clang-format off
+  const Case acase[] = {
+    {"no shadows",            TRUE,  1.0f,  boxUsual},
+    {"dynamic 0",             FALSE, 0.0f,  boxUsual},
+    {"dynamic below 0",       FALSE, -1.0f, boxUsual},
+  };
+  // clang-format on
   for (const Case &c : acase) {
-    CDirectionalLightSource *pdl = NewSunWithBuffer(128, {-10, -10, -20, 10, 10, 0});
+    CDirectionalLightSource *pdl = NewSunWithBuffer(128, c.box);
     pdl->ls_psbDepth->sb_auwContent.New(4);
     pdl->ls_bDontCastShadows = c.bDontCast;
     pdl->ls_fDynamic = c.fDynamic;

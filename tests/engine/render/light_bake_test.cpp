@@ -168,16 +168,23 @@ TEST_F(PointLightBakeTest, LightsOutOfTheBakeLeaveTheMapUntouched) {
     const char *strName;
     BOOL bLightMap;
     QuatVect qv;
+    FLOAT fSoftAngle;
     BOOL bResult;
   };
   // A spot at z = 5 turned half a circle points up, away from the object.
-  const Case acase[] = {{"not in light maps", FALSE, At(0, 0, 5), FALSE},
-                        {"object behind the spot", TRUE, TurnedAboutX(3.14159265f, {0, 0, 5}), TRUE}};
+  // clang-format off
+  const Case acase[] = {
+    {"not in light maps",      FALSE, At(0, 0, 5),                             1.0f, FALSE},
+    {"object behind the spot", TRUE,  TurnedAboutX(3.14159265f, {0, 0, 5}),    1.0f, TRUE},
+    {"angle not a number",     TRUE,  At(0, 0, 5),                             NAN,  TRUE},
+  };
+  // clang-format on
+  NewCaster(At(0, 0, 3), 1.0f);
   for (const Case &c : acase) {
     LightMapTarget lmt(8, 8);
     CPointLightSource *pps = NewPlaced<CPointLightSource>(c.qv);
     pps->ls_fConeAngle = 1.0f;
-    pps->ls_fSoftAngle = 1.0f;
+    pps->ls_fSoftAngle = c.fSoftAngle;
     pps->ls_bLightMap = c.bLightMap;
     EXPECT_EQ(pps->BakeLightMap(lmt.lmt_bt, Settings()), c.bResult) << c.strName;
     EXPECT_EQ(swr_dbDepthBuffer.db_pfValues, nullptr) << c.strName;
