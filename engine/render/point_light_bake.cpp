@@ -1,0 +1,3 @@
+#include "engine/render/light_source.h"
+
+BOOL CPointLightSource::BakeLightMap(CBakeTarget &, CTextureBakerLightMap &) { return FALSE; }
