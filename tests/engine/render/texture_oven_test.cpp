@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/types/declare.h"
 #include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/render/modifier_stack.h"
 #include "engine/render/texture_baker_light_map.h"
+#include "engine/world/height_map.h"
+#include "platform/gfx/shadow_depth_buffer.h"
 #include "platform/textures/base_texture.h"
 #include "platform/textures/static_texture.h"
 #include "tests/engine/render/render_test_support.h"
@@ -212,4 +217,113 @@ TEST(TextureBakerLightMapWithoutWorld, BakesNothing) {
   ptb->Bake(bt);
   EXPECT_EQ(acol[7], 0x12345678u);
   memDeleteObject(ptb);
+}
+
+namespace {
+// A light that covers the first rows of every light map it bakes into and
+// remembers the order it was asked in.
+class CCoverageLight : public CTestBoxLight {
+public:
+  MD_DECLARE_TYPE()
+  INDEX cl_ctRows = 0;
+  COLOR cl_col = 0xFF102030;
+  BOOL BakeLightMap(CBakeTarget &bt, CTextureBakerLightMap &) override {
+    BakeOrder().push_back(this);
+    const INDEX ctRows = std::min(cl_ctRows, bt.bt_pixHeight);
+    for (SQUAD i = 0; i < SQUAD(ctRows) * bt.bt_pixWidth; i++) bt.bt_pcolTexels[i] = cl_col;
+    return TRUE;
+  }
+  static std::vector<CLightSource *> &BakeOrder(void) {
+    static std::vector<CLightSource *> s_apls;
+    return s_apls;
+  }
+};
+
+class TextureBakerLightMapLightsTest : public TextureBakerLightMapTest {
+protected:
+  void SetUp(void) override {
+    TextureBakerLightMapTest::SetUp();
+    CCoverageLight::BakeOrder().clear();
+  }
+  void TearDown(void) override {
+    CCoverageLight::BakeOrder().clear();
+    TextureBakerLightMapTest::TearDown();
+  }
+  CCoverageLight *NewCoverageLight(const QuatVect &qv, FLOAT fReach, INDEX ctRows, BOOL bDark = FALSE) {
+    CCoverageLight *pls = new (mdGetType<CCoverageLight>()) CCoverageLight;
+    pls->tbl_fReach = fReach;
+    pls->cl_ctRows = ctRows;
+    pls->ls_bDarkLight = bDark;
+    pls->as_qvRelPlacement = qv;
+    pls->Initialize();
+    rwt_apasMade.push_back(pls);
+    return pls;
+  }
+};
+}  // namespace
+
+// clang-format off
+MD_DECLARATIONS(RendererCoreTest) {
+  MD_CLASS(CCoverageLight, CTestBoxLight, 1)
+  MD_END_CLASS()
+}  // clang-format on
+
+TEST_F(TextureBakerLightMapLightsTest, LightsThatReachTheInstanceBakeDarkOnesLast) {
+  CCoverageLight *plsDark = NewCoverageLight(At(0, 0, 0), 1.0f, 0, TRUE);
+  CCoverageLight *plsNear = NewCoverageLight(At(0, 0.5f, 0), 1.0f, 0);
+  CCoverageLight *plsTouching = NewCoverageLight(At(2, 0, 0), 1.0f, 0);  // [1, 3] meets [-1, 1]
+  NewCoverageLight(At(2.6f, 0, 0), 0.5f, 0);                             // [2.1, 3.1] does not
+  CBakeTarget bt = Target(8, 8);
+  lmt_ptb->Bake(bt);
+  const std::vector<CLightSource *> &apls = CCoverageLight::BakeOrder();
+  ASSERT_EQ(apls.size(), 3u);
+  EXPECT_EQ(apls[2], plsDark);
+  EXPECT_TRUE((apls[0] == plsNear && apls[1] == plsTouching) || (apls[0] == plsTouching && apls[1] == plsNear));
+}
+
+TEST_F(TextureBakerLightMapLightsTest, LowCoverageIsReportedOnce) {
+  struct Case {
+    INDEX ctRows;  // of 64
+    size_t ctWarnings;
+  };
+  const Case acases[] = {{45, 1}, {64, 0}};  // 70 % and all of the texels
+  for (const Case &c : acases) {
+    CCoverageLight::BakeOrder().clear();
+    for (CAspect *pas : rwt_apasMade) memDeleteObject(pas);
+    rwt_apasMade.clear();
+    NewCoverageLight(At(0, 0, 0), 1.0f, c.ctRows);
+    lmt_ptb->tb_bAntiAliasing = FALSE;
+    lmt_ptb->tb_fBlurStrength = 0.0f;
+    CBakeTarget bt = Target(64, 64);
+    CConsoleCapture cc;
+    lmt_ptb->Bake(bt);
+    EXPECT_EQ(cc.Count(CMT_WARNING, "lightmap texture coverage"), c.ctWarnings) << c.ctRows;
+    EXPECT_EQ(lmt_acol[0], 0xFF102030u) << "covered texels keep what the lights gave them";
+    if (c.ctRows < 64) {
+      EXPECT_EQ(lmt_acol.back(), 0x7F7F7Fu);
+    }
+  }
+}
+
+namespace {
+using TextureBakerHeightMapTest = RendererWorldTest;
+}  // namespace
+
+TEST_F(TextureBakerHeightMapTest, TheWorldSeenFromAboveTheBox) {
+  // A horizontal square half-way up a 2 m box, over the middle of it.
+  const FLOAT s = std::sqrt(0.5f);
+  NewCaster({{s, 0.0f, 0.0f, s}, {0.0f, 0.5f, 0.0f}}, 0.5f);
+  std::vector<FLOAT> af(64, -1.0f);
+  terBakeHeightMap(MTH_IDENTITY34, 8, 8, {-1, -1, -1, 1, 1, 1}, af.data());
+  EXPECT_NEAR(af[4 * 8 + 4], 0.25f, 0.01f) << "a quarter of the way down";
+  EXPECT_NEAR(af[3 * 8 + 3], 0.25f, 0.01f);
+  EXPECT_EQ(af[0], 1.0f) << "nothing under the corner";
+  EXPECT_EQ(af[7 * 8 + 7], 1.0f);
+  // Shifted by the placement, the square lies under another part of the map.
+  Matrix34f mShifted = MTH_IDENTITY34;
+  mShifted.SetColumn(3, {1.0f, 0.0f, 1.0f});
+  terBakeHeightMap(mShifted, 8, 8, {-1, -1, -1, 1, 1, 1}, af.data());
+  EXPECT_NEAR(af[1 * 8 + 1], 0.25f, 0.01f);
+  EXPECT_EQ(af[4 * 8 + 4], 1.0f);
+  EXPECT_EQ(swr_dbDepthBuffer.db_pfValues, nullptr) << "the depth buffer is freed";
 }
