@@ -42,8 +42,6 @@ void LightMapAfterRead(CDataType *pdt, void *pvObject) {
   static_cast<CTextureBakerLightMap *>(static_cast<CObject *>(pvObject))->mdPostRead(iVersion);
 }
 
-void BakeLight(CLightSource *, CBakeTarget &, CTextureBakerLightMap *) {}
-
 // Frees the software depth buffer however a bake ends.
 class CDepthBufferScope {
 public:
@@ -141,9 +139,9 @@ void CTextureBakerLightMap::Bake(CBakeTarget &bt) {
         aplsDark.push_back(pls);
         continue;
       }
-      BakeLight(pls, btBake, this);
+      pls->BakeLightMap(btBake, *this);
     }
-    for (CLightSource *pls : aplsDark) BakeLight(pls, btBake, this);
+    for (CLightSource *pls : aplsDark) pls->BakeLightMap(btBake, *this);
   }
 
   COLOR *pcol = btBake.bt_pcolTexels;
