@@ -12,7 +12,12 @@
 #include "core/meta/types/type_operations.h"
 #include "core/meta/types/type_registry.h"
 #include "engine/core/engine_startup.h"
+#include "engine/model/model_configuration.h"
+#include "engine/model/model_instance.h"
 #include "engine/render/texture_baker_light_map.h"
+#include "platform/gfx/shadow_depth_buffer.h"
+#include "platform/gfx/software_shaders.h"
+#include "platform/swr/rasterizer.h"
 #include "tests/engine/render/render_test_support.h"
 #include "tests/support/code_guard_counter.h"
 #include "tests/support/console_capture.h"
@@ -109,6 +114,27 @@ TEST_F(AmbientMaskTest, TheMaskIsComputedOncePerSize) {
   ASSERT_NE(amt_ptb->tb_pamcDirectionalAmbientMask.Get(), nullptr);
   EXPECT_NE(amt_ptb->tb_pamcDirectionalAmbientMask.Get(), pamc);
   EXPECT_EQ(amt_ptb->tb_pamcDirectionalAmbientMask->amc_pixSizeX, 0);
+}
+
+TEST_F(AmbientMaskTest, TheSamplesGiveBackTheRasterizerAndTheDepthBuffer) {
+  swrStartInverseRendering();
+  ras_rs.rs_eCullFace = GFX_NONE;
+  CModelInstance *pmi = mdlNewModelInstance();
+  CModelConfiguration *pmc = new (mdGetType<CModelConfiguration>()) CModelConfiguration;
+  pmc->mc_boxBoundingBox = {-1, 0, -1, 1, 0, 1};  // flat: a view along it has no extent
+  pmi->mi_pmcConfiguration = pmc;
+  CBakeTarget bt = Target(16, 16);
+  bt.bt_pmiInstance = pmi;
+  amt_ptb->tb_bAntiAliasing = FALSE;
+  amt_ptb->tb_fDepthPrecision = 5.0f;
+  amt_ptb->UpdateAmbientMask(bt);
+  EXPECT_EQ(amt_ptb->tb_fDepthPrecision, 2.0f);
+  EXPECT_EQ(amt_ptb->tb_pamcDirectionalAmbientMask->amc_pixSizeX, 8);
+  EXPECT_EQ(swr_dbDepthBuffer.db_pfValues, nullptr) << "the depth buffer is freed";
+  EXPECT_EQ(ras_rs.rs_eCullFace, GFX_BACK) << "back faces are culled again";
+  EXPECT_TRUE(swr_pisaInverseArgs->sp_idUVMap.value == IDENT()) << "the UV map is emptied";
+  swrStopInverseRendering();
+  mdlDeleteModelInstance(pmi);
 }
 
 TEST_F(AmbientMaskTest, EditsKeepTheSettingsInRange) {
