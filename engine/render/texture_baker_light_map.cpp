@@ -120,9 +120,14 @@ void CTextureBakerLightMap::Bake(CBakeTarget &bt) {
 
   {
     const CBakeDepthBufferScope dbs;
-    const Box3f boxInstance = mthTransformBox(bt.bt_mPlacement, mdlGetModelInstanceBox(bt.bt_pmiInstance));
+    const Box3f boxInstance = bt.bt_pmiInstance != nullptr
+                                  ? mthTransformBox(bt.bt_mPlacement, mdlGetModelInstanceBox(bt.bt_pmiInstance))
+                                  : Box3f{};
     CStaticStackArray<CLightSource *> aplsFound;
-    if (pwo->wo_prdRendering != nullptr) pwo->wo_prdRendering->GetLightsInBox(aplsFound, boxInstance);
+    // Without an instance there is nothing for a light to reach.
+    if (pwo->wo_prdRendering != nullptr && bt.bt_pmiInstance != nullptr) {
+      pwo->wo_prdRendering->GetLightsInBox(aplsFound, boxInstance);
+    }
     std::vector<CLightSource *> aplsDark;
     for (INDEX i = 0; i < aplsFound.Count(); i++) {
       CLightSource *pls = aplsFound[i];
