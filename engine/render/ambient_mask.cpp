@@ -40,15 +40,6 @@ void AmbientMaskAfterRead(CDataType *, void *pv) {
   pamc->Clear();
 }
 
-// Frees the software depth buffer however the mask's computation ends.
-class CDepthBufferScope {
-public:
-  CDepthBufferScope(void) = default;
-  ~CDepthBufferScope() { swrFreeDepthBuffer(); }
-  CDepthBufferScope(const CDepthBufferScope &) = delete;
-  CDepthBufferScope &operator=(const CDepthBufferScope &) = delete;
-};
-
 FLOAT Sign(FLOAT f) { return f < 0.0f ? -1.0f : 1.0f; }
 }  // namespace
 
@@ -95,7 +86,7 @@ void CTextureBakerLightMap::UpdateAmbientMask(CBakeTarget &bt) {
   const INDEX N = std::clamp<INDEX>(tb_ctNumSamples, 6, 256);
 
   if (!aulMask.empty() && bt.bt_pmiInstance != nullptr) {
-    const CDepthBufferScope dbs;
+    const CBakeDepthBufferScope dbs;
     const Box3f boxModel = mdlGetModelInstanceBox(bt.bt_pmiInstance);
     const Vector3f vCentre = bt.bt_mPlacement * ((boxModel.Min() + boxModel.Max()) * 0.5f);
     const Vector3f vDiagonal = boxModel.Max() - boxModel.Min();
@@ -111,10 +102,14 @@ void CTextureBakerLightMap::UpdateAmbientMask(CBakeTarget &bt) {
       const Matrix34f mView = mthInvertRigidMatrix34(mCamera);
       const Matrix34f mModelInView = mView * bt.bt_mPlacement;
       const Box3f boxView = mthTransformBox(mModelInView, boxModel);
+      // Seen edge-on a flat model has no extent to project: no texel of it
+      // faces that direction, so the sample adds nothing and is passed over
+      // rather than dividing by zero.
+      const FLOAT fExtentX = boxView.x1 - boxView.x0, fExtentY = boxView.y1 - boxView.y0;
+      if (!(fExtentX > 0.0f && fExtentY > 0.0f && fExtentX < 3.0e38f && fExtentY < 3.0e38f)) continue;
       swr_mLightView = mView;
       swr_mLightProjection = bkrOrthoEnclosing(boxView);
 
-      const FLOAT fExtentX = boxView.x1 - boxView.x0, fExtentY = boxView.y1 - boxView.y0;
       const FLOAT fWidth = std::floor(std::ceil(std::sqrt(FLOAT(W) * FLOAT(H))) * tb_fDepthPrecision);
       const PIX pixDepthWidth = bkrClampSize(fWidth, 64, 4096);
       const PIX pixDepthHeight = bkrClampSize(std::floor(fExtentY * FLOAT(pixDepthWidth) / fExtentX), 64, 4096);

@@ -14,6 +14,7 @@
 #include "engine/render/light_source.h"
 #include "engine/render/renderable.h"
 #include "engine/render/rendering_domain.h"
+#include "engine/render/texture_baker_raster.h"
 #include "engine/world/world.h"
 #include "platform/gfx/shadow_depth_buffer.h"
 #include "platform/textures/base_texture.h"
@@ -42,14 +43,6 @@ void LightMapAfterRead(CDataType *pdt, void *pvObject) {
   static_cast<CTextureBakerLightMap *>(static_cast<CObject *>(pvObject))->mdPostRead(iVersion);
 }
 
-// Frees the software depth buffer however a bake ends.
-class CDepthBufferScope {
-public:
-  CDepthBufferScope(void) = default;
-  ~CDepthBufferScope() { swrFreeDepthBuffer(); }
-  CDepthBufferScope(const CDepthBufferScope &) = delete;
-  CDepthBufferScope &operator=(const CDepthBufferScope &) = delete;
-};
 }  // namespace
 
 void CTextureBakerLightMap::CopyFrom(const CTextureBaker &tb) {
@@ -126,10 +119,15 @@ void CTextureBakerLightMap::Bake(CBakeTarget &bt) {
   std::fill(btBake.bt_pcolTexels, btBake.bt_pcolTexels + ctBake, COLOR(0));
 
   {
-    const CDepthBufferScope dbs;
-    const Box3f boxInstance = mthTransformBox(bt.bt_mPlacement, mdlGetModelInstanceBox(bt.bt_pmiInstance));
+    const CBakeDepthBufferScope dbs;
+    const Box3f boxInstance = bt.bt_pmiInstance != nullptr
+                                  ? mthTransformBox(bt.bt_mPlacement, mdlGetModelInstanceBox(bt.bt_pmiInstance))
+                                  : Box3f{};
     CStaticStackArray<CLightSource *> aplsFound;
-    if (pwo->wo_prdRendering != nullptr) pwo->wo_prdRendering->GetLightsInBox(aplsFound, boxInstance);
+    // Without an instance there is nothing for a light to reach.
+    if (pwo->wo_prdRendering != nullptr && bt.bt_pmiInstance != nullptr) {
+      pwo->wo_prdRendering->GetLightsInBox(aplsFound, boxInstance);
+    }
     std::vector<CLightSource *> aplsDark;
     for (INDEX i = 0; i < aplsFound.Count(); i++) {
       CLightSource *pls = aplsFound[i];

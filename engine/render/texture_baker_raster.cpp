@@ -63,3 +63,5 @@ PIX bkrClampSize(FLOAT fSize, PIX pixMin, PIX pixMax) {
 Matrix44f bkrOrthoEnclosing(const Box3f &box) {
   return mthOrthoProjection(box.x0, box.x1, box.y1, box.y0, 0.0f, -box.z0);
 }
+
+CBakeDepthBufferScope::~CBakeDepthBufferScope() { swrFreeDepthBuffer(); }

@@ -34,3 +34,12 @@ PIX bkrClampSize(FLOAT fSize, PIX pixMin, PIX pixMax);
 // An orthographic projection enclosing a view-space box: its x and y
 // extents, near 0 and far at its far side.
 Matrix44f bkrOrthoEnclosing(const Box3f &boxInView);
+
+// Frees the software depth buffer however a bake ends.
+class CBakeDepthBufferScope {
+public:
+  CBakeDepthBufferScope(void) = default;
+  ~CBakeDepthBufferScope();
+  CBakeDepthBufferScope(const CBakeDepthBufferScope &) = delete;
+  CBakeDepthBufferScope &operator=(const CBakeDepthBufferScope &) = delete;
+};

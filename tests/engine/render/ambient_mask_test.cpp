@@ -10,9 +10,15 @@
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/type_operations.h"
+#include "core/meta/types/type_linking.h"
 #include "core/meta/types/type_registry.h"
 #include "engine/core/engine_startup.h"
+#include "engine/model/model_configuration.h"
+#include "engine/model/model_instance.h"
 #include "engine/render/texture_baker_light_map.h"
+#include "platform/gfx/shadow_depth_buffer.h"
+#include "platform/gfx/software_shaders.h"
+#include "platform/swr/rasterizer.h"
 #include "tests/engine/render/render_test_support.h"
 #include "tests/support/code_guard_counter.h"
 #include "tests/support/console_capture.h"
@@ -25,11 +31,20 @@ protected:
   CTextureBakerLightMap *amt_ptb = nullptr;
   std::vector<COLOR> amt_acolTexels;
 
+  BOOL amt_bKeepEditData = FALSE;
+  ULONG amt_ulMaskTypeFlags = 0;
+
   void SetUp(void) override {
     RegisterRenderTestTypes();
     amt_ptb = new (mdGetType<CTextureBakerLightMap>()) CTextureBakerLightMap;
+    amt_bKeepEditData = md_bKeepEditData;
+    amt_ulMaskTypeFlags = mdGetType<CAmbientMaskCache>()->dt_ulFlags;
   }
-  void TearDown(void) override { memDeleteObject(amt_ptb); }
+  void TearDown(void) override {
+    memDeleteObject(amt_ptb);
+    md_bKeepEditData = amt_bKeepEditData;
+    mdGetType<CAmbientMaskCache>()->dt_ulFlags = amt_ulMaskTypeFlags;
+  }
 
   // A target of that size with no instance: nothing is drawn, so every
   // texel of the mask stays uncovered.
@@ -109,6 +124,27 @@ TEST_F(AmbientMaskTest, TheMaskIsComputedOncePerSize) {
   ASSERT_NE(amt_ptb->tb_pamcDirectionalAmbientMask.Get(), nullptr);
   EXPECT_NE(amt_ptb->tb_pamcDirectionalAmbientMask.Get(), pamc);
   EXPECT_EQ(amt_ptb->tb_pamcDirectionalAmbientMask->amc_pixSizeX, 0);
+}
+
+TEST_F(AmbientMaskTest, TheSamplesGiveBackTheRasterizerAndTheDepthBuffer) {
+  swrStartInverseRendering();
+  ras_rs.rs_eCullFace = GFX_NONE;
+  CModelInstance *pmi = mdlNewModelInstance();
+  CModelConfiguration *pmc = new (mdGetType<CModelConfiguration>()) CModelConfiguration;
+  pmc->mc_boxBoundingBox = {-1, 0, -1, 1, 0, 1};  // flat: a view along it has no extent
+  pmi->mi_pmcConfiguration = pmc;
+  CBakeTarget bt = Target(16, 16);
+  bt.bt_pmiInstance = pmi;
+  amt_ptb->tb_bAntiAliasing = FALSE;
+  amt_ptb->tb_fDepthPrecision = 5.0f;
+  amt_ptb->UpdateAmbientMask(bt);
+  EXPECT_EQ(amt_ptb->tb_fDepthPrecision, 2.0f);
+  EXPECT_EQ(amt_ptb->tb_pamcDirectionalAmbientMask->amc_pixSizeX, 8);
+  EXPECT_EQ(swr_dbDepthBuffer.db_pfValues, nullptr) << "the depth buffer is freed";
+  EXPECT_EQ(ras_rs.rs_eCullFace, GFX_BACK) << "back faces are culled again";
+  EXPECT_TRUE(swr_pisaInverseArgs->sp_idUVMap.value == IDENT()) << "the UV map is emptied";
+  swrStopInverseRendering();
+  mdlDeleteModelInstance(pmi);
 }
 
 TEST_F(AmbientMaskTest, EditsKeepTheSettingsInRange) {
@@ -230,4 +266,40 @@ void CheckAmbientMaskType(void) {
 
 TEST(AmbientMaskWiring, AfterSetupsStartupTheCacheTypeHoldsEditObjects) {
   ExpectInFreshProcess([] { EXPECT_EQ(engRunApplication(&CheckAmbientMaskType, "", 0, "notimer nozips"), 0); });
+}
+
+TEST_F(AmbientMaskTest, AnEditorKeepsTheMaskThroughAFile) {
+  // As engine start-up marks the type: every cache is an edit object, saved
+  // with the baker that refers to it and read back where edit data is kept.
+  mdGetType<CAmbientMaskCache>()->dt_ulFlags |= DTF_EDITOBJECTS;
+  md_bKeepEditData = TRUE;
+  CBakeTarget bt = Target(8, 8);
+  amt_ptb->tb_bAntiAliasing = FALSE;
+  amt_ptb->UpdateAmbientMask(bt);
+  amt_ptb->tb_pamcDirectionalAmbientMask->amc_aubMask[3] = 0x42;
+
+  CTempTree tt;
+  const std::string strFile = "$" + tt.Path("Baker.bin");
+  mdSaveObjectToFile(strFile.c_str(), CMetaPointer(mdGetType<CTextureBakerLightMap>(), amt_ptb));
+  md_bKeepEditData = FALSE;
+  CMetaPointer mp = mdLoadObjectFromFile(strFile.c_str());
+  ASSERT_TRUE(mp.IsValid());
+  // Without edit data the baker starts with an empty cache, to fill at its
+  // first bake.
+  CTextureBakerLightMap *ptbGame = static_cast<CTextureBakerLightMap *>(static_cast<CObject *>(mp.mp_pvObject));
+  ASSERT_NE(ptbGame->tb_pamcDirectionalAmbientMask.Get(), nullptr);
+  EXPECT_EQ(ptbGame->tb_pamcDirectionalAmbientMask->amc_pixSizeX, 0);
+  memDeleteObject(ptbGame);
+
+  md_bKeepEditData = TRUE;
+  mp = mdLoadObjectFromFile(strFile.c_str());
+  ASSERT_TRUE(mp.IsValid());
+  CTextureBakerLightMap *ptbRead = static_cast<CTextureBakerLightMap *>(static_cast<CObject *>(mp.mp_pvObject));
+  ASSERT_NE(ptbRead->tb_pamcDirectionalAmbientMask.Get(), nullptr);
+  EXPECT_NE(ptbRead->tb_pamcDirectionalAmbientMask.Get(), amt_ptb->tb_pamcDirectionalAmbientMask.Get());
+  EXPECT_EQ(ptbRead->tb_pamcDirectionalAmbientMask->amc_pixSizeX, 4);
+  ASSERT_EQ(ptbRead->tb_pamcDirectionalAmbientMask->amc_aubMask.Count(), 16);
+  EXPECT_EQ(ptbRead->tb_pamcDirectionalAmbientMask->amc_aubMask[3], 0x42);
+  EXPECT_EQ(ptbRead->tb_fAmbientBrightness, 0.0f) << "written by this version";
+  memDeleteObject(ptbRead);
 }
