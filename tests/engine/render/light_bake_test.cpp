@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "engine/render/light_source.h"
 #include "engine/render/texture_baker.h"
 #include "engine/render/texture_baker_light_map.h"
+#include "platform/gfx/gfx_state.h"
 #include "platform/gfx/shadow_depth_buffer.h"
 #include "platform/gfx/software_shaders.h"
+#include "platform/swr/pixel_functions.h"
 #include "platform/swr/rasterizer.h"
 #include "platform/textures/base_texture.h"
 #include "tests/engine/render/renderer_core_support.h"
@@ -330,4 +333,87 @@ TEST_F(DirectionalLightBakeTest, ConstantsOfThePixelRoutine) {
   EXPECT_EQ(pv[22], (Vector4f{0.5f, 1.0f, 1.5f, 0.0f}));
   EXPECT_EQ(pv[23], (Vector4f{1, 0, 0, 1}));
   EXPECT_EQ(pv[25], (Vector4f{0, 0, 1, 3}));
+}
+
+namespace {
+// Draws a 4 x 4 plane in the xy plane at the placement into the target's
+// texels in its UV space, as the inverse shader draws a model's surface
+// once the bake has set its light up: models are drawn by their own code,
+// so this stands in for it with the same streams and constants.
+void DrawPlaneInUVSpace(CBakeTarget &bt, const Matrix34f &mModelInLight, RasPixelFunction pfnPixel) {
+  const FLOAT afPositions[] = {-2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0};
+  const FLOAT afNormals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const FLOAT afUVs[] = {0, 1, 1, 1, 1, 0, 0, 0};
+  const UWORD auwIndices[] = {0, 1, 2, 0, 2, 3};
+  const Matrix44f mProjectionModel = gfxMultiplyProjective(swr_mLightProjection, mModelInLight);
+  rasSetConstants(0, 4, mProjectionModel.m);
+  rasSetConstants(4, 4, swr_mLightProjection.m);
+  rasSetConstants(8, 3, mModelInLight.m);
+  for (INDEX i = 0; i < 4; i++) rasClearStream(i);
+  rasSetStream(0, sizeof(afUVs), GFX_FLOAT2, 8, afUVs);
+  rasSetStream(1, sizeof(afNormals), GFX_FLOAT3, 12, afNormals);
+  rasSetStream(2, sizeof(afPositions), GFX_FLOAT3, 12, afPositions);
+  rasSetColorBuffer(reinterpret_cast<ULONG *>(bt.bt_pcolTexels), nullptr, bt.bt_pixWidth, bt.bt_pixHeight);
+  rasSetViewport(0, 0, bt.bt_pixWidth, bt.bt_pixHeight);
+  ras_rs.rs_mModel = MTH_IDENTITY34;
+  ras_rs.rs_mView = MTH_IDENTITY34;
+  ras_rs.rs_mProjection = {{2, 0, 0, -1, 0, -2, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1}};
+  ras_rs.rs_eCullFace = GFX_NONE;
+  rasSetPixelFunction(pfnPixel);
+  rasDrawTriangles(2, auwIndices, TRUE, 4, 0);
+  ras_rs.rs_eCullFace = GFX_BACK;
+  for (INDEX i = 0; i < 4; i++) rasClearStream(i);
+}
+}  // namespace
+
+TEST_F(PointLightBakeTest, TexelsBehindACasterStayDarkerThanOpenOnes) {
+  // A plane under a square that shades its centre from a light above both.
+  NewCaster(At(0, 0, 2), 0.8f);
+  LightMapTarget lmt(64, 64, {-2, -2, -0.01f, 2, 2, 0.01f});
+  Settings().tb_fDepthPrecision = 2.0f;
+  struct Case {
+    const char *strName;
+    FLOAT fCone;
+  };
+  const Case acase[] = {{"omni", REN_FULL_CIRCLE}, {"spot", 2.5f}};
+  for (const Case &c : acase) {
+    std::fill(lmt.lmt_acolTexels.begin(), lmt.lmt_acolTexels.end(), 0);
+    CPointLightSource *ppl = NewPlaced<CPointLightSource>(At(0, 0, 5));
+    ppl->ls_colDiffuse = 0x00FFFFFF;
+    ppl->ls_fHotSpot = 20.0f;
+    ppl->ls_fFallOff = 30.0f;
+    ppl->ls_fConeAngle = c.fCone;
+    ppl->ls_fSoftAngle = c.fCone;
+    ppl->BakeLightMap(lmt.lmt_bt, Settings());
+    rasSetTexture(0, reinterpret_cast<const ULONG *>(swr_dbDepthBuffer.db_pfValues), swr_dbDepthBuffer.db_pixWidth,
+                  swr_dbDepthBuffer.db_pixHeight);
+    DrawPlaneInUVSpace(lmt.lmt_bt, swr_mLightView, &rasPixelBakePointLight);
+    rasSetTexture(0, nullptr, 1, 1);
+    const COLOR colShadowed = lmt.lmt_acolTexels[32 * 64 + 32], colOpen = lmt.lmt_acolTexels[4 * 64 + 4];
+    // Covered texels carry alpha 255; the depth map's resolution leaves the
+    // shadow's edges soft, its centre dark.
+    EXPECT_EQ(colAlpha(colShadowed), 255) << c.strName;
+    EXPECT_LT(colRed(colShadowed), 32) << c.strName;
+    EXPECT_GT(colRed(colOpen), 100) << c.strName;
+    Delete(ppl);
+    swrFreeDepthBuffer();
+  }
+}
+
+TEST_F(DirectionalLightBakeTest, TexelsBehindACasterStayDarkerThanOpenOnes) {
+  NewCaster(At(0, 0, 2), 0.8f);
+  LightMapTarget lmt(64, 64, {-2, -2, -0.01f, 2, 2, 0.01f});
+  std::fill(lmt.lmt_acolTexels.begin(), lmt.lmt_acolTexels.end(), 0);
+  CDirectionalLightSource *pdl = NewPlaced<CDirectionalLightSource>(At(0, 0, 10));
+  pdl->ls_boxInfluence = {-50, -50, -50, 50, 50, 0};
+  pdl->ls_colDiffuse = 0x00FFFFFF;
+  pdl->ls_colAmbient = 0;
+  pdl->BakeLightMap(lmt.lmt_bt, Settings());
+  rasSetTexture(0, reinterpret_cast<const ULONG *>(swr_dbDepthBuffer.db_pfValues), swr_dbDepthBuffer.db_pixWidth,
+                swr_dbDepthBuffer.db_pixHeight);
+  DrawPlaneInUVSpace(lmt.lmt_bt, swr_mLightView, &rasPixelBakeDirectional);
+  rasSetTexture(0, nullptr, 1, 1);
+  const COLOR colShadowed = lmt.lmt_acolTexels[32 * 64 + 32], colOpen = lmt.lmt_acolTexels[4 * 64 + 4];
+  EXPECT_EQ(colShadowed, 0xFF000000u);
+  EXPECT_GT(colRed(colOpen), 200);
 }
