@@ -13,6 +13,7 @@
 #include "engine/render/render_commands.h"
 #include "engine/render/shape_drawing.h"
 #include "engine/render/view_settings.h"
+#include "platform/gfx/software_shaders.h"
 
 void CTestBoxRenderable::Collect(void) {
   tbr_ctCollected++;
@@ -40,6 +41,14 @@ BOOL CTestBoxRenderable::TestRay(void) {
   return !tt.IsEmpty() && AcceptRayHit(tt.x0);
 }
 
+void CTestCasterRenderable::RenderForLightView(void) {
+  const FLOAT h = tcr_fHalfSize;
+  const FLOAT afPositions[] = {-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0};
+  const UWORD auwIndices[] = {0, 1, 2, 0, 2, 3};
+  swrRenderDepth(2, 4, auwIndices, TRUE, renPlacementToMatrix(as_qvAbsPlacement), FALSE, afPositions,
+                 sizeof(afPositions), nullptr, 0, 0, nullptr, 0);
+}
+
 std::vector<CRenderable *> &RenderedOrder(void) {
   static std::vector<CRenderable *> s_apre;
   return s_apre;
@@ -49,6 +58,8 @@ MD_DECLARATIONS(RendererCoreTest) {
   MD_CLASS(CTestBoxRenderable, CRenderable, 1)
   MD_END_CLASS()
   MD_CLASS(CTestBoxLight, CLightSource, 1)
+  MD_END_CLASS()
+  MD_CLASS(CTestCasterRenderable, CRenderable, 1)
   MD_END_CLASS()
   MD_CLASS(CTestViewEntity, CEntity, 1)
   MD_END_CLASS()
@@ -130,6 +141,12 @@ CTestBoxLight *RendererWorldTest::NewLight(const QuatVect &qv, FLOAT fReach) {
   CTestBoxLight *pls = new (mdGetType<CTestBoxLight>()) CTestBoxLight;
   pls->tbl_fReach = fReach;
   return Place(pls, qv, rwt_apasMade);
+}
+
+CTestCasterRenderable *RendererWorldTest::NewCaster(const QuatVect &qv, FLOAT fHalfSize) {
+  CTestCasterRenderable *pre = new (mdGetType<CTestCasterRenderable>()) CTestCasterRenderable;
+  pre->tcr_fHalfSize = fHalfSize;
+  return Place(pre, qv, rwt_apasMade);
 }
 
 void RendererWorldTest::Delete(CAspect *pas) {

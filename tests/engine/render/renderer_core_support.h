@@ -44,6 +44,21 @@ public:
   Box3f GetLocalBox(void) override {
     return {-tbl_fReach, -tbl_fReach, -tbl_fReach, tbl_fReach, tbl_fReach, tbl_fReach};
   }
+  BOOL BakeLightMap(CBakeTarget &, CTextureBakerLightMap &) override { return FALSE; }
+  BOOL AddToObjectLighting(void) override { return FALSE; }
+};
+
+// A square of the given half size in its xy plane that casts its depth into
+// light views, as a shadow caster does.
+class CTestCasterRenderable : public CRenderable {
+public:
+  MD_DECLARE_TYPE()
+  FLOAT tcr_fHalfSize = 1.0f;
+  Box3f GetLocalBox(void) override {
+    return {-tcr_fHalfSize, -tcr_fHalfSize, -0.01f, tcr_fHalfSize, tcr_fHalfSize, 0.01f};
+  }
+  void RenderForLightView(void) override;
+  BOOL TestRay(void) override { return FALSE; }
 };
 
 class CTestViewEntity : public CEntity {
@@ -73,6 +88,17 @@ protected:
   CTestBoxRenderable *NewBox(const QuatVect &qv, FLOAT fSize = 1.0f, ULONG ulFlags = 0);
   CVisBoxRenderable *NewGroup(const QuatVect &qv, FLOAT fSize);
   CTestBoxLight *NewLight(const QuatVect &qv, FLOAT fReach);
+  CTestCasterRenderable *NewCaster(const QuatVect &qv, FLOAT fHalfSize);
+  // Any aspect, set up, placed and initialised in the current world, deleted
+  // with the fixture.
+  template <class T> T *NewPlaced(const QuatVect &qv, void (*pfnSetUp)(T &) = nullptr) {
+    T *pas = new (mdGetType<T>()) T;
+    if (pfnSetUp != nullptr) pfnSetUp(*pas);
+    pas->as_qvRelPlacement = qv;
+    pas->Initialize();
+    rwt_apasMade.push_back(pas);
+    return pas;
+  }
   // Deletes what was made through the fixture and is still alive.
   void Delete(CAspect *pas);
 
