@@ -55,9 +55,6 @@ BOOL CModelInstance::GetBoneMatrix(IDENT, Matrix34f &mResult) {
   return FALSE;
 }
 
-// Neutral until instances carry shader modifiers.
-void CModelInstance::UpdateModifiers(CModelInstance *, const Matrix34f &) {}
-
 CAnimHost *CModelAnimQueue::GetAnimHost(void) {
   if (maq_pmiModel == nullptr) return nullptr;
   CModelConfiguration *pmc = renResolveInPlace(maq_pmiModel->mi_pmcConfiguration);

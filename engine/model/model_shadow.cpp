@@ -284,7 +284,7 @@ void CreateShadowImage(CCanvas *pcv, PIX pixSize, const Matrix44f &mProjection, 
     gfx_ftAPI.SetProjection(&mProjection);
     gfxSetViewMatrix(mView);
     CSilhouetteOverride so;
-    // Neutral until model rendering exists.
+    mdlRenderPrecachedModels();
     if (bFrame) gfx_ftAPI.SetScissor(-1, -1, -1, -1);
   }
   gfxSetDrawPort(pdpSaved);

@@ -7,6 +7,7 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_operations.h"
 #include "engine/model/skeleton.h"
+#include "engine/render/default_shader_args.h"
 #include "platform/gfx/fade_factor.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/shader_state.h"
@@ -50,8 +51,9 @@ SLONG CRecordingModelShader::Execute(CShaderArgs *psa) {
   SLONG slOffset, slSize, slStride;
   GfxUsageType eUsage;
   const ULONG ulPositions = shaGetInputStream(SHA_POSITION, slOffset, slSize, eUsage, slStride);
-  g_amdDraws.push_back(
-      {rms_iTag, gfx_mModel, ulPositions, shaGetWeightsPerVertex(), 0, gfxGetFadeFactor(), g_ctFlips, psa});
+  const CDefaultShaderArgs *pdsa = dynamic_cast<const CDefaultShaderArgs *>(psa);
+  g_amdDraws.push_back({rms_iTag, gfx_mModel, ulPositions, shaGetWeightsPerVertex(), gfxGetFadeFactor(), g_ctFlips,
+                        pdsa != nullptr ? pdsa->dsa_savcFrontFill.value : 0u});
   return 1;
 }
 

@@ -19,10 +19,9 @@ struct ModelDraw {
   Matrix34f md_mModel;
   ULONG md_ulPositions;         // the buffer of the position stream
   SLONG md_ctWeightsPerVertex;  // of the bone matrices handed over; 0: none
-  SLONG md_ctBoneMatrices;
   FLOAT md_fFade;
   INDEX md_ctFrontFaceFlips;  // at the draw
-  CShaderArgs *md_psa;
+  COLOR md_colFrontFill;      // when drawn with default shader arguments, else 0
 };
 
 class CRecordingModelShader : public CShader {
@@ -55,6 +54,7 @@ public:
 
   // The draws of debug drawing (the green box, bones).
   const std::vector<LayerDraw> &LayerDraws(void) const { return smrl_rgl.Draws(); }
+  Box3f ModelBox(void) const { return smrl_rgl.ModelBox(); }
 
 private:
   ScopedRecordingGfxLayer smrl_rgl;

@@ -141,6 +141,9 @@ TEST_F(ModelRenderableTest, RenderingPassesTheOverridesPerStretch) {
       {"no overrides", {1, 1, 1}, -1, -1, -1, -1, TRUE},
       {"stretch 0: no override, no division", {0, 0, 0}, 10, 50, -1, -1, FALSE},
   };
+  // Drawing consumes the overrides; with drawing off they stay as the
+  // renderable set them.
+  mdl_bAllowRendering = 0;
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.strName);
     ScopedView sv;
@@ -155,6 +158,7 @@ TEST_F(ModelRenderableTest, RenderingPassesTheOverridesPerStretch) {
     EXPECT_FLOAT_EQ(mdlGetFadeDistance(), -1.0f) << "set only around the render";
     Delete(pmr);
   }
+  mdl_bAllowRendering = 1;
   mdlSetFadeLength(-1.0f);
   mdlSetCullDistance(-1.0f);
 }
