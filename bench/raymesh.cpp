@@ -18,6 +18,7 @@
 #include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/type_linking.h"
 #include "engine/model/collision_mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/physics/ray_mesh.h"
 #include "engine/physics/ray_query.h"

@@ -25,6 +25,10 @@ extern IModelEditDataHandler *mdl_pehAnimHostEditData;
 // module of this system; empty: no mesh is being edited, none draws or
 // answers rays as edited, and its source text is "".
 extern IModelEditDataHandler *mdl_pehMeshEditData;
+// Editors' handler of model-configuration edit data
+// (engine/model/model_configuration.h); filled by no module of this system;
+// empty: no configuration is being edited, its edit data is deleted with it.
+extern IModelEditDataHandler *mdl_pehModelConfigEditData;
 // Editors' handler of mechanism-template-holder edit state
 // (engine/physics/mechanism_template.h); filled by no module of this system;
 // empty: nothing to release, the state is let go.

@@ -61,6 +61,7 @@ public:
   CResourceCustomData *rs_prcdCustomData = nullptr;  // owned
   CResourceFile *rs_prfOwner = nullptr;              // exposing file, the file read from, or the cached search result
   ULONG rs_ulCreationMarker = 0;                     // RCM_* bits
+  SQUAD rs_sqLoadedBytes = 0;                        // what loading brought in for it, as its parts report
 
   CResource(void) = default;
   // Drops queued main-thread work when flagged, deletes the custom data.

@@ -28,12 +28,6 @@ void CAnimQueue::AddMotionHandler(CMotionHandler *pmh) {
   aq_paqi->aq_ulAge++;
 }
 
-// Neutral until model configurations own anim hosts.
-CAnimHost *CModelAnimQueue::GetAnimHost(void) { return nullptr; }
-
-// Neutral until model configurations own anim hosts.
-CAnimHost *CModelAnimQueue::GetAnimHostForEvaluation(void) { return nullptr; }
-
 void anmRemoveMotionHandler(CAnimQueue *paq, CMotionHandler *pmh) {
   if (CODEGUARD_FAILS(paq != nullptr && paq->aq_paqi != nullptr)) return;
   CDynamicContainer<CMotionHandler> &cmh = paq->aq_paqi->aq_amhMotionHandlers;

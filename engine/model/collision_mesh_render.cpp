@@ -5,6 +5,7 @@
 #include "core/math/primitive.h"
 #include "engine/model/collision_mesh.h"
 #include "engine/model/render_mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/physics/physics_profile.h"
 #include "engine/render/shape_drawing.h"

@@ -1,5 +1,6 @@
 #include "core/meta/types/declare.h"
 #include "engine/model/collision_mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/physics/hull_kinds.h"
 #include "engine/physics/hull_shared.h"

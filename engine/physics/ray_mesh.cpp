@@ -7,6 +7,7 @@
 #include "core/math/ray_shapes.h"
 #include "core/math/ray_triangle.h"
 #include "engine/model/collision_mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/physics/physics_profile.h"
 #include "engine/physics/ray_query.h"

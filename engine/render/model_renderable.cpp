@@ -6,6 +6,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "engine/model/anim_queue.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_mutator.h"
 #include "engine/model/model_rendering.h"

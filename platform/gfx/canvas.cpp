@@ -1,6 +1,7 @@
 #include "platform/gfx/canvas.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -134,6 +135,11 @@ CCanvas *gfxCreateOffscreenCanvas(PIX pixWidth, PIX pixHeight, SLONG slA, GfxCol
   pcv->cv_pvWindow = pvHandle;
   pcv->cv_pdpDrawPort = new CDrawPort(pcv);
   return pcv;
+}
+
+ULONG gfxGetCanvasTexture(CCanvas *pcv) {
+  if (pcv == nullptr) return 0;
+  return ULONG(reinterpret_cast<uintptr_t>(pcv->cv_pvWindow));
 }
 
 BOOL gfxResizeCanvas(CCanvas *pcv) {

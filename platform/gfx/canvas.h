@@ -63,6 +63,9 @@ class COffscreenCanvas : public CCanvas {};
 CCanvas *gfxCreateCanvas(COSWindow *pwnd, GfxColorFormat eDepthFormat);
 // Null when the back end makes no off-screen buffer.
 CCanvas *gfxCreateOffscreenCanvas(PIX pixWidth, PIX pixHeight, SLONG slA, GfxColorFormat eFormat, SLONG slB);
+// The texture an off-screen canvas renders into: the handle its back end
+// returned for it (0 for none).
+ULONG gfxGetCanvasTexture(CCanvas *pcv);
 // Makes a window canvas follow its window's size; FALSE while its port is
 // current or when the back end cannot resize (retried later).
 BOOL gfxResizeCanvas(CCanvas *pcv);

@@ -12,6 +12,7 @@ struct CCanvasBuffer;
 // Capability flags a back end sets.
 constexpr ULONG GFX_CAP_FULLSCREEN = 0x1;
 constexpr ULONG GFX_CAP_GAMMATABLE = 0x2;
+constexpr ULONG GFX_CAP_BORDERCOLOR = 0x4;  // textures wrap with a border colour
 constexpr ULONG GFX_CAP_OCCLUSIONQUERIES = 0x800;
 
 // What the device can do, as the back end fills it when it starts.

@@ -14,6 +14,7 @@
 #include "core/resources/browse_info.h"
 #include "engine/core/engine_startup.h"
 #include "engine/model/mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/render_mesh.h"
 
 namespace {
@@ -45,6 +46,20 @@ void ApplicationMain(void) {
   if (pmsh == nullptr || pmsh->msh_prmRender == nullptr) return;
   CRenderMeshSurface *prms = pmsh->msh_prmRender->GetLOD(0)->GetSection(0)->GetSurface(0);
   Check(prms->rms_ctTriangles == 12 && prms->GetShaderPreset() != nullptr, "the default mesh is the cube");
+  // A configuration by class name shows that cube; its fade distances are
+  // derived when it is copied.
+  Check(FileType("CModelConfiguration") == "Models|*.mdl|Model",
+        "Service.ModelConfig registered '" + FileType("CModelConfiguration") + "'");
+  Ptr<CResource> presModel = mdCreateObjectByTypeName(IDENT::FromText("CModelConfiguration"));
+  CModelConfiguration *pmc = dynamic_cast<CModelConfiguration *>(presModel.Get());
+  Check(pmc != nullptr && pmc->mc_amshMeshes.Count() == 1 &&
+            CMesh::GetRenderMesh(pmc->mc_amshMeshes[0].mshi_spMesh) != nullptr,
+        "\"CModelConfiguration\" by class name shows the default mesh");
+  if (pmc == nullptr) return;
+  Ptr<CResource> presCopy = resCloneResource(pmc);
+  CModelConfiguration *pmcCopy = dynamic_cast<CModelConfiguration *>(presCopy.Get());
+  Check(pmcCopy != nullptr && pmcCopy->mc_fMaxDistance == 3.0e38f && pmcCopy->mc_fFadeOutStart == 3.0e38f,
+        "the copied default model is never faded");
 }
 
 void RunSetupStartup(void) {
@@ -52,6 +67,7 @@ void RunSetupStartup(void) {
   Check(FileType("CSkeleton").empty(), "Service.Skeleton removed its file type");
   Check(FileType("CDestructionHolder").empty(), "Service.Destruction removed its file type");
   Check(FileType("CMesh").empty(), "Service.Mesh removed its file type");
+  Check(FileType("CModelConfiguration").empty(), "Service.ModelConfig removed its file type");
   for (const std::string &str : g_astrFailures) std::fprintf(stderr, "failed: %s\n", str.c_str());
   std::exit(g_astrFailures.empty() ? 0 : 1);
 }

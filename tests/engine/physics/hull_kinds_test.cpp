@@ -6,6 +6,7 @@
 
 #include "core/memory/memory.h"
 #include "engine/model/collision_mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/physics/hull_shared.h"
 #include "engine/physics/inertia.h"

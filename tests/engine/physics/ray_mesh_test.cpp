@@ -9,6 +9,7 @@
 
 #include "core/math/ray_triangle.h"
 #include "engine/model/collision_mesh.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/physics/ray_query.h"
 #include "tests/engine/physics/physics_test_support.h"

@@ -1,6 +1,7 @@
 #include "engine/render/model_renderable.h"
 
 #include "core/resources/resource_file.h"
+#include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_mutator.h"
 #include "engine/model/model_rendering.h"
@@ -140,6 +141,9 @@ TEST_F(ModelRenderableTest, RenderingPassesTheOverridesPerStretch) {
       {"no overrides", {1, 1, 1}, -1, -1, -1, -1, TRUE},
       {"stretch 0: no override, no division", {0, 0, 0}, 10, 50, -1, -1, FALSE},
   };
+  // Drawing consumes the overrides; with drawing off they stay as the
+  // renderable set them.
+  mdl_bAllowRendering = 0;
   for (const auto &c : aCases) {
     SCOPED_TRACE(c.strName);
     ScopedView sv;
@@ -154,6 +158,7 @@ TEST_F(ModelRenderableTest, RenderingPassesTheOverridesPerStretch) {
     EXPECT_FLOAT_EQ(mdlGetFadeDistance(), -1.0f) << "set only around the render";
     Delete(pmr);
   }
+  mdl_bAllowRendering = 1;
   mdlSetFadeLength(-1.0f);
   mdlSetCullDistance(-1.0f);
 }
@@ -205,10 +210,25 @@ TEST_F(ModelRenderableTest, TheEnvelopeProviderWorksInWorldSpace) {
   // World back to model space: the owner's own placement is the model's origin.
   const Matrix34f mModel = pep->GetTargetRelativeMatrix(IDENT::FromText("Bone"), mRoot);
   for (INDEX i = 0; i < 12; i++) EXPECT_NEAR(mModel.m[i], MTH_IDENTITY34.m[i], 1e-5f) << i;
-  // Without a provider of the instance the model-space answer is the zero
-  // matrix; in world space it sits at the owner's position.
+  // A bone the instance's skeleton lacks is at the model's origin, which in
+  // world space is the owner's position.
   EXPECT_EQ(pep->GetTargetMatrix(IDENT::FromText("Bone")).Column(3), (Vector3f{1, 2, 3}));
-  EXPECT_EQ(pep->GetAnimQueue(), nullptr);
+  EXPECT_EQ(pep->GetAnimQueue(), &pmr->mr_pmiModelInstance->mi_aqAnimQueue);
   EXPECT_EQ(pep->GetTargetBox(IDENT::FromText("Bone")).x0, 3.0e38f);
+  Delete(pmr);
+}
+
+TEST_F(ModelRenderableTest, TheRenderableHoldsARealInstance) {
+  mrt_pmc->mc_boxBoundingBox = {-1, -2, -3, 1, 2, 3};
+  CModelRenderable *pmr = NewModel(-10, {2, -1, 0.5f});
+  CModelInstance *pmi = pmr->mr_pmiModelInstance;
+  ASSERT_NE(pmi, nullptr);
+  EXPECT_EQ(pmi->mi_aqAnimQueue.maq_pmiModel, pmi);
+  EXPECT_EQ(pmi->GetAnimQueue()->GetAnimHost(), mrt_pmc->mc_pmahAnimHost);
+  EXPECT_EQ(pmr->GetLocalBox(), (Box3f{-2, -2, -1.5f, 2, 2, 1.5f}));
+  EXPECT_EQ(mdlGetModelInstanceBox(pmi), (Box3f{-2, -2, -1.5f, 2, 2, 1.5f}));
+  CEnvelopeProvider *pep = pmi->GetEnvelopeProvider();
+  ASSERT_NE(pep, nullptr);
+  EXPECT_EQ(pep->GetAnimHost(), mrt_pmc->mc_pmahAnimHost);
   Delete(pmr);
 }

@@ -227,8 +227,10 @@ public:
   MD_DECLARE_TYPE()
   INDEX cl_ctRows = 0;
   COLOR cl_col = 0xFF102030;
+  INDEX cl_pixSeenWidth = 0;
   BOOL BakeLightMap(CBakeTarget &bt, CTextureBakerLightMap &) override {
     BakeOrder().push_back(this);
+    cl_pixSeenWidth = bt.bt_pixWidth;
     const INDEX ctRows = std::min(cl_ctRows, bt.bt_pixHeight);
     for (SQUAD i = 0; i < SQUAD(ctRows) * bt.bt_pixWidth; i++) bt.bt_pcolTexels[i] = cl_col;
     return TRUE;
@@ -303,6 +305,21 @@ TEST_F(TextureBakerLightMapLightsTest, LowCoverageIsReportedOnce) {
       EXPECT_EQ(lmt_acol.back(), 0x7F7F7Fu);
     }
   }
+}
+
+TEST_F(TextureBakerLightMapLightsTest, AntiAliasingBakesAtTwiceTheSize) {
+  // The light covers the top half of the large map: after the 2 x 2 average
+  // the top rows have its colour and the bottom ones the uncovered grey.
+  CCoverageLight *pls = NewCoverageLight(At(0, 0, 0), 1.0f, 16);
+  pls->cl_col = 0xFF4080C0;
+  lmt_ptb->tb_fBlurStrength = 0.0f;
+  CBakeTarget bt = Target(16, 16);
+  lmt_ptb->Bake(bt);
+  EXPECT_EQ(pls->cl_pixSeenWidth, 32);
+  EXPECT_TRUE(lmt_ptb->tb_bAntiAliasing);
+  EXPECT_EQ(lmt_acol[0], 0xFF4080C0u);
+  EXPECT_EQ(lmt_acol[4 * 16 + 7], 0xFF4080C0u);
+  EXPECT_EQ(lmt_acol[15 * 16 + 15], 0x7F7F7Fu);
 }
 
 namespace {
