@@ -6,9 +6,13 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_operations.h"
+#include "engine/model/model_cache.h"
 #include "engine/model/model_configuration.h"
 #include "engine/model/model_envelope_provider.h"
 #include "engine/model/model_mutator.h"
+#include "engine/model/model_precache.h"
+#include "engine/model/precache_matrices.h"
+#include "engine/model/precache_tables.h"
 #include "engine/render/resolve_in_place.h"
 #include "engine/render/shader_modifier.h"
 
@@ -31,6 +35,8 @@ CModelInstance::~CModelInstance() {
   DeleteOwned(mi_psmlModifiers);
   DeleteOwned(mi_pmepEnvProvider);
   DeleteOwned(mi_pmmMutator);
+  // The cache would otherwise age out a record whose owner is gone.
+  mdlReleaseModelInstanceCache(mi_pmicCache);
   mi_pmicCache = nullptr;
   mi_pmcConfiguration = nullptr;
 }
@@ -49,10 +55,19 @@ CEnvelopeProvider *CModelInstance::GetEnvelopeProvider(void) {
   return mi_pmepEnvProvider;
 }
 
-// Neutral until precaching exists.
-BOOL CModelInstance::GetBoneMatrix(IDENT, Matrix34f &mResult) {
+// With the identity placement, the bone's model placement holds the stretch
+// and the attachment chain.
+BOOL CModelInstance::GetBoneMatrix(IDENT idBone, Matrix34f &mResult) {
   mResult = MTH_IDENTITY34;
-  return FALSE;
+  PrecacheModelDataForBone(this, idBone, MTH_IDENTITY34, 0.0f);
+  const INDEX iBone = mdlFindPrecachedBone(idBone);
+  if (iBone >= 0) {
+    Matrix34f mAbsolute;
+    mdlGetBoneAbsoluteMatrix(iBone, mAbsolute);
+    mResult = mdlGetPrecachedModel(mdlGetPrecachedBone(iBone).pb_iModel).pm_mPlacement * mAbsolute;
+  }
+  mdlResetPrecache();
+  return iBone >= 0;
 }
 
 CAnimHost *CModelAnimQueue::GetAnimHost(void) {

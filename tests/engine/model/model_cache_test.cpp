@@ -185,6 +185,16 @@ TEST_F(ModelCacheTest, AReleasedRecordGoesToTheNextInstance) {
   EXPECT_EQ(mdlGetFreeModelInstanceCacheCount(), 1);
 }
 
+TEST_F(ModelCacheTest, ADeletedInstanceGivesItsRecordBack) {
+  CModelInstance *pmi = mdlNewModelInstance();
+  CModelInstanceCache *pmic = Fill(pmi);
+  EXPECT_EQ(mdlGetUsedModelInstanceCacheCount(), 1);
+  mdlDeleteModelInstance(pmi);
+  EXPECT_EQ(mdlGetUsedModelInstanceCacheCount(), 0);
+  EXPECT_EQ(mdlGetFreeModelInstanceCacheCount(), 1);
+  EXPECT_EQ(Fill(NewInstance()), pmic);
+}
+
 TEST_F(ModelCacheTest, RecordsHeldAtStopAreFreedWhenGivenBack) {
   CModelInstance *pmiKept = NewInstance();
   CModelInstance *pmiGone = NewInstance();

@@ -411,6 +411,14 @@ TEST_F(PrecacheTest, AnAnimatedBoneIsPlacedByItsEnvelope) {
   mTip = mdlGetPrecachedModel(mdlGetPrecachedBone(iTip).pb_iModel).pm_mPlacement * mTip;
   const Matrix34f mExpected = {{0.0f, 0.0f, 1.0f, -2.0f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f}};
   EXPECT_TRUE(MatrixNear(mTip, mExpected)) << Translation(mTip).x << " " << Translation(mTip).z;
+  // The instance's own bone query gives the same and empties the tables.
+  mdlResetPrecache();
+  Matrix34f mQueried;
+  EXPECT_TRUE(pmi->GetBoneMatrix(Id("Tip"), mQueried));
+  EXPECT_TRUE(MatrixNear(mQueried, mExpected));
+  EXPECT_EQ(mdlFindPrecachedBone(Id("Tip")), -1);
+  EXPECT_FALSE(pmi->GetBoneMatrix(Id("Nowhere"), mQueried));
+  EXPECT_TRUE(MatrixNear(mQueried, MTH_IDENTITY34));
 
   // Drawn, the model is animated and the tip skins by the same turn.
   Precache(pmi);
