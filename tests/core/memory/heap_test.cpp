@@ -86,12 +86,22 @@ TEST(HeapLayout, ChunkAndUsableSizes) {
 }
 
 TEST(HeapLayout, FreedChunkHasNoUsableSize) {
+  // Free chunks left by earlier tests (or another thread's allocations) can
+  // part two requests: take pairs until one is adjacent.
+  std::vector<void *> apvApart;
+  apvApart.reserve(64);
   void *pv = heapAlloc(200);
   void *pvGuard = heapAlloc(200);
+  while (!Adjacent({pv, pvGuard}) && apvApart.size() < 64) {
+    apvApart.push_back(pv);
+    pv = pvGuard;
+    pvGuard = heapAlloc(200);
+  }
   ASSERT_TRUE(Adjacent({pv, pvGuard}));
   heapFree(pv);
   EXPECT_EQ(heapUsableSize(pv), 0u);
   heapFree(pvGuard);
+  for (void *pvApart : apvApart) heapFree(pvApart);
 }
 
 TEST(HeapMapping, ChunkOfAPageBecomesAMappingWhenNothingFits) {
