@@ -144,42 +144,48 @@ COLOR Texel(const ULONG *pul, PIX x, PIX y) { return pul[y * MAP_SIZE + x]; }
 
 void BakeWithEachLight(void) {
   gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
-  enum class LightKind { POINT, DIRECTIONAL };
   struct Case {
     const char *strName;
-    LightKind eKind;
-    COLOR colDiffuse, colAmbient;
+    COLOR colPoint;  // 0: no point light
+    COLOR colSunDiffuse, colSunAmbient;
+    BOOL bSun;
     BOOL bAmbientOcclusion;
     UBYTE ubMargin;  // by which every open texel is brighter
   };
   // The sky light alone is darkened only by the occlusion of the box over
-  // the texel, blurred, which leaves a milder difference than a shadow.
+  // the texel, blurred, which leaves a milder difference than a shadow. Two
+  // lights of half strength reach the margin of 192 only together.
   // clang-format off
   const Case acase[] = {
-    {"point light",                              LightKind::POINT,       0x00FFFFFF, 0,          FALSE, 128},
-    {"directional light with ambient occlusion", LightKind::DIRECTIONAL, 0x00FFFFFF, 0x00404040, TRUE,  128},
-    {"sky light of a directional light only",    LightKind::DIRECTIONAL, 0,          0x00FFFFFF, TRUE,  16},
+    {"point light",                              0x00FFFFFF, 0,          0,          FALSE, FALSE, 128},
+    {"directional light with ambient occlusion", 0,          0x00FFFFFF, 0x00404040, TRUE,  TRUE,  128},
+    {"sky light of a directional light only",    0,          0,          0x00FFFFFF, TRUE,  TRUE,  16},
+    {"both lights at half strength",             0x007F7F7F, 0x007F7F7F, 0,          TRUE,  TRUE,  192},
   };
   // clang-format on
   for (const Case &c : acase) {
     Scene sc;
     sc.sc_ptbBaker->tb_bAmbientOcclusion = c.bAmbientOcclusion;
     sc.sc_ptbBaker->mdPostChange(&sc.sc_ptbBaker->tb_bAmbientOcclusion);
-    CLightSource *pls = nullptr;
-    if (c.eKind == LightKind::POINT) {
-      CPointLightSource *ppl = new (mdGetType<CPointLightSource>()) CPointLightSource;
+    CPointLightSource *ppl = nullptr;
+    CDirectionalLightSource *pdl = nullptr;
+    if (c.colPoint != 0) {
+      ppl = new (mdGetType<CPointLightSource>()) CPointLightSource;
+      ppl->ls_colDiffuse = c.colPoint;
+      ppl->ls_colAmbient = 0;
       ppl->ls_fHotSpot = 20.0f;
       ppl->ls_fFallOff = 30.0f;
-      pls = ppl;
-    } else {
-      CDirectionalLightSource *pdl = new (mdGetType<CDirectionalLightSource>()) CDirectionalLightSource;
-      pdl->ls_boxInfluence = {-50, -50, -50, 50, 50, 0};
-      pls = pdl;
+      ppl->as_qvRelPlacement = At(0, 0, 5);
+      ppl->Initialize();
     }
-    pls->ls_colDiffuse = c.colDiffuse;
-    pls->ls_colAmbient = c.colAmbient;
-    pls->as_qvRelPlacement = At(0, 0, 5);
-    pls->Initialize();
+    if (c.bSun) {
+      pdl = new (mdGetType<CDirectionalLightSource>()) CDirectionalLightSource;
+      pdl->ls_colDiffuse = c.colSunDiffuse;
+      pdl->ls_colAmbient = c.colSunAmbient;
+      pdl->ls_boxInfluence = {-50, -50, -50, 50, 50, 0};
+      pdl->as_qvRelPlacement = At(0, 0, 10);
+      pdl->Initialize();
+    }
 
     const ULONG *pul = sc.Bake();
     ASSERT_NE(pul, nullptr) << c.strName;
@@ -192,7 +198,8 @@ void BakeWithEachLight(void) {
       EXPECT_GT(colRed(colOpen), colRed(colShadowed) + c.ubMargin)
           << c.strName << std::hex << ": open " << colOpen << ", shadowed " << colShadowed;
     }
-    memDeleteObject(pls);
+    if (pdl != nullptr) memDeleteObject(pdl);
+    if (ppl != nullptr) memDeleteObject(ppl);
   }
   gfxShutdown();
 }
