@@ -74,7 +74,7 @@ void BaseTextureRead(CMetaValueContext &mvc) {
     throw CFileException("Cannot load texture in too old format; please recreate!", strName);
   }
   gfxReadStoredBaseLevels(pdtStored, pdtCurrent, mvc.mvc_pvValue, mvc.mvc_ulMemberFlags);
-  ptex->tx_slContentPos = mr.mr_pstrm->GetPos();
+  ptex->tx_slContentPos = mr.GetPos();
   ptex->tx_iReadVersion = pdtStored->dt_slVersion;
   gfxReadStoredOwnMembers(pdtStored, mvc.mvc_pvValue);
   AfterMembersRead(ptex, strName);

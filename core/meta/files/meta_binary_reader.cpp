@@ -17,6 +17,44 @@ CString PrintableTag(const UBYTE aub[4]) {
 }
 }  // namespace
 
+CBinaryMetaReader::~CBinaryMetaReader(void) {
+  if (bmr_iNext >= bmr_ctBlock) return;
+  // What the file holds after the items is its owner's to read. A stream
+  // that cannot seek has already failed a read, and is left as it is.
+  try {
+    mr_pstrm->SetPos(GetPos());
+  } catch (...) {}
+}
+
+SLONG CBinaryMetaReader::GetPos(void) { return mr_pstrm->GetPos() - (bmr_ctBlock - bmr_iNext); }
+
+void CBinaryMetaReader::TakeBeyondBlock(UBYTE *pubBuffer, SLONG ctBytes) {
+  const SLONG ctHeld = bmr_ctBlock - bmr_iNext;
+  std::memcpy(pubBuffer, bmr_aubBlock + bmr_iNext, size_t(ctHeld));
+  pubBuffer += ctHeld;
+  ctBytes -= ctHeld;
+  bmr_ctBlock = bmr_iNext = 0;
+  const SLONG ctLeft = mr_pstrm->GetSize() - mr_pstrm->GetPos();
+  // Large items go straight where they belong; a read past the end goes to
+  // the stream too, which reports it.
+  if (ctBytes >= BMR_BLOCK_SIZE || ctBytes > ctLeft) {
+    mr_pstrm->Read(pubBuffer, ctBytes);
+    return;
+  }
+  const SLONG ctRead = mr_pstrm->Read(bmr_aubBlock, ctLeft < BMR_BLOCK_SIZE ? ctLeft : BMR_BLOCK_SIZE);
+  bmr_ctBlock = ctRead > 0 ? ctRead : 0;
+  if (ctBytes > bmr_ctBlock) {
+    // The stream gave less than it said it holds.
+    const SLONG ctGot = bmr_ctBlock;
+    std::memcpy(pubBuffer, bmr_aubBlock, size_t(ctGot));
+    bmr_ctBlock = 0;
+    mr_pstrm->Read(pubBuffer + ctGot, ctBytes - ctGot);
+    return;
+  }
+  std::memcpy(pubBuffer, bmr_aubBlock, size_t(ctBytes));
+  bmr_iNext = ctBytes;
+}
+
 BOOL CBinaryMetaReader::Recognise(void) {
   if (mr_pstrm->GetSize() - mr_pstrm->GetPos() < 4) return FALSE;
   UBYTE aub[4] = {};
@@ -51,7 +89,7 @@ void CBinaryMetaReader::Finish(void) {
 
 void CBinaryMetaReader::ReadInt(const char *, SLONG &slValue) {
   UBYTE aub[4];
-  mr_pstrm->Read(aub, 4);
+  Take(aub, 4);
   slValue = SLONG(mdGetLE32(aub));
 }
 
@@ -64,20 +102,21 @@ void CBinaryMetaReader::ReadString(const char *strLabel, CString &strValue) {
   strValue.Clear();
   if (slLength == 0) return;
   strReallocBuffer(strValue, slLength);
-  mr_pstrm->Read(strValue.Buffer(), slLength);
+  Take(strValue.Buffer(), slLength);
   strValue.Buffer()[slLength] = 0;
   // A zero byte inside the text ends it, as for every CString.
-  strReallocBuffer(strValue, strLen(strValue.Text()));
+  const INDEX ctChars = strLen(strValue.Text());
+  if (ctChars != slLength) strReallocBuffer(strValue, ctChars);
 }
 
 void CBinaryMetaReader::ReadRaw(const char *, void *pvBuffer, SLONG ctBytes) {
   if (ctBytes <= 0) return;
-  mr_pstrm->Read(pvBuffer, ctBytes);
+  Take(pvBuffer, ctBytes);
 }
 
 void CBinaryMetaReader::ExpectTag(const char *strTag) {
   UBYTE aub[4];
-  mr_pstrm->Read(aub, 4);
+  Take(aub, 4);
   if (std::memcmp(aub, strTag, 4) == 0) return;
   ErrorF("Expected %1 but found %2.", strFmt(PrintableTag(reinterpret_cast<const UBYTE *>(strTag)).Text(), "q"),
          strFmt(PrintableTag(aub).Text(), "q"));

@@ -1,6 +1,13 @@
 #pragma once
 // The binary form's reader: little-endian 32-bit integers, length-prefixed
 // strings, four-byte tags; labels are not stored.
+//
+// Items are a few bytes each, and every read of a stream takes the file
+// mutex and finds its sector: the reader takes the stream's bytes a block at
+// a time and hands items out of that block. GetPos tells where the items
+// stand; the stream is put back there when the reader goes.
+
+#include <cstring>
 
 #include "core/meta/files/meta_format.h"
 #include "core/meta/files/meta_reader.h"
@@ -8,6 +15,7 @@
 class CBinaryMetaReader : public CMetaReader {
 public:
   explicit CBinaryMetaReader(CStream *pstrm) : CMetaReader(pstrm) {}
+  ~CBinaryMetaReader(void) override;
 
   SLONG ReadHeader(void) override;
   void Finish(void) override;
@@ -23,7 +31,25 @@ public:
   [[noreturn]] void Error(const char *strMessage) override;
   BOOL ReadsRawBlocks(void) const override { return TRUE; }
   SLONG GetBytesPerStoredByte(void) const override { return 1; }
+  SLONG GetPos(void) override;
 
   // Reads four bytes and errors unless they are the tag.
   void ExpectTag(const char *strTag);
+
+private:
+  static constexpr SLONG BMR_BLOCK_SIZE = 2048;
+  UBYTE bmr_aubBlock[BMR_BLOCK_SIZE];
+  SLONG bmr_ctBlock = 0;  // bytes of the block taken from the stream
+  SLONG bmr_iNext = 0;    // the first of them not handed out yet
+
+  // The next ctBytes bytes of the items.
+  void Take(void *pvBuffer, SLONG ctBytes) {
+    if (ctBytes <= bmr_ctBlock - bmr_iNext) {
+      std::memcpy(pvBuffer, bmr_aubBlock + bmr_iNext, size_t(ctBytes));
+      bmr_iNext += ctBytes;
+      return;
+    }
+    TakeBeyondBlock(static_cast<UBYTE *>(pvBuffer), ctBytes);
+  }
+  void TakeBeyondBlock(UBYTE *pubBuffer, SLONG ctBytes);
 };

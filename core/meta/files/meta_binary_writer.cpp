@@ -13,12 +13,31 @@ void CBinaryMetaWriter::WriteTag(const CHAR *strTag) {
   // identifiers are.
   CHAR ach[4] = {' ', ' ', ' ', ' '};
   for (INDEX i = 0; i < 4 && strTag[i] != 0; i++) ach[i] = strTag[i];
-  bmw_pstrm->Write(ach, 4);
+  Put(ach, 4);
+}
+
+void CBinaryMetaWriter::Flush(void) {
+  if (bmw_ctBlock == 0) return;
+  // Emptied first: a failing stream has reported what it could not take.
+  const SLONG ct = bmw_ctBlock;
+  bmw_ctBlock = 0;
+  bmw_pstrm->Write(bmw_aubBlock, ct);
+}
+
+void CBinaryMetaWriter::PutBeyondBlock(const void *pvBytes, SLONG ctBytes) {
+  Flush();
+  // Large items go to the stream as they are.
+  if (ctBytes >= BMW_BLOCK_SIZE) {
+    bmw_pstrm->Write(pvBytes, ctBytes);
+    return;
+  }
+  std::memcpy(bmw_aubBlock, pvBytes, size_t(ctBytes));
+  bmw_ctBlock = ctBytes;
 }
 
 void CBinaryMetaWriter::WriteHeader(void) {
-  bmw_pstrm->Write(MD_MAGIC_ENGINE, 4);
-  bmw_pstrm->Write(MD_MAGIC_META, 4);
+  Put(MD_MAGIC_ENGINE, 4);
+  Put(MD_MAGIC_META, 4);
   WriteInt("", SLONG(MD_ENDIAN_MARK));
   WriteInt("", MD_FORMAT_VERSION);
   WriteString("", mdGetMetaVersionText());
@@ -26,18 +45,19 @@ void CBinaryMetaWriter::WriteHeader(void) {
 
 void CBinaryMetaWriter::Finish(void) {
   EndBlock();
-  bmw_pstrm->Write(MD_MAGIC_META, 4);
-  bmw_pstrm->Write(MD_END_MARKER, 4);
+  Put(MD_MAGIC_META, 4);
+  Put(MD_END_MARKER, 4);
+  Flush();
 }
 
 void CBinaryMetaWriter::WriteInt(const CHAR *, SLONG slValue) {
   UBYTE aub[4];
   mdPutLE32(aub, ULONG(slValue));
-  bmw_pstrm->Write(aub, 4);
+  Put(aub, 4);
 }
 
 void CBinaryMetaWriter::WriteRaw(const CHAR *, const void *pvBytes, SLONG ctBytes) {
-  if (ctBytes > 0) bmw_pstrm->Write(pvBytes, ctBytes);
+  if (ctBytes > 0) Put(pvBytes, ctBytes);
 }
 
 void CBinaryMetaWriter::WriteKind(const CHAR *, SLONG slKind) { WriteInt("", slKind); }
@@ -45,7 +65,7 @@ void CBinaryMetaWriter::WriteKind(const CHAR *, SLONG slKind) { WriteInt("", slK
 void CBinaryMetaWriter::WriteString(const CHAR *, const CString &strText) {
   const INDEX ctChars = strText.Length();
   WriteInt("", ctChars);
-  if (ctChars > 0) bmw_pstrm->Write(strText.Text(), ctChars);
+  if (ctChars > 0) Put(strText.Text(), ctChars);
 }
 
 void CBinaryMetaWriter::BeginBlock(const CHAR *, const CHAR *strTag) { WriteTag(strTag); }

@@ -1,6 +1,11 @@
 #pragma once
 // The binary form of metadata files: labels vanish, tags are four bytes,
 // integers and counts are 32-bit little-endian, nothing is padded.
+//
+// Items are a few bytes each: they gather in a block that goes to the stream
+// when it is full, at Finish and at Flush.
+
+#include <cstring>
 
 #include "core/meta/files/meta_format.h"
 
@@ -24,8 +29,22 @@ public:
   void EndBlock(void) override {}
   void BeginList(const CHAR *strLabel, const CHAR *strTag, SLONG ctCount) override;
   void EndList(void) override {}
+  void Flush(void) override;
 
 private:
+  static constexpr SLONG BMW_BLOCK_SIZE = 2048;
+  UBYTE bmw_aubBlock[BMW_BLOCK_SIZE];
+  SLONG bmw_ctBlock = 0;
+
+  void Put(const void *pvBytes, SLONG ctBytes) {
+    if (ctBytes <= BMW_BLOCK_SIZE - bmw_ctBlock) {
+      std::memcpy(bmw_aubBlock + bmw_ctBlock, pvBytes, size_t(ctBytes));
+      bmw_ctBlock += ctBytes;
+      return;
+    }
+    PutBeyondBlock(pvBytes, ctBytes);
+  }
+  void PutBeyondBlock(const void *pvBytes, SLONG ctBytes);
   void WriteTag(const CHAR *strTag);
 };
 

@@ -61,6 +61,8 @@ class CWriteScope {
 public:
   CWriteScope(CStream &strm, ULONG ulMode, CResourceFile *prfOwning)
       : ws_pmwOuter(md_pmwCurrentWriter), ws_pstrmOuter(md_pstrmCurrentWrite), ws_bOuterBinary(md_bWritingBinary) {
+    // The outer write's items go first, should both go to one stream.
+    if (ws_pmwOuter != nullptr) ws_pmwOuter->Flush();
     ws_astrOuterNames.Swap(md_astrWriteFileNames);
     ws_aprfOuterFiles.Swap(md_aprfWriteFiles);
     ws_aulOuterFlags.Swap(md_aulWriteFileFlags);
@@ -131,11 +133,12 @@ void BuildFileTable(const CMetaIndex &mi) {
   }
 }
 
-void ApplyToStoredObjects(const CMetaIndex &mi, void (*pfApply)(CDataType *, void *)) {
+void ApplyToStoredObjects(const CMetaIndex &mi, INDEX iSlot) {
+  CSubobjectHooks sh(iSlot);
   for (INDEX i = 0; i < mi.GetObjectCount(); i++) {
     if (mi.IsObjectExternal(i)) continue;
     const CMetaPointer &mp = mi.GetObject(i);
-    pfApply(mp.mp_pdtType, mp.mp_pvObject);
+    sh.Apply(mp.mp_pdtType, mp.mp_pvObject);
   }
 }
 
@@ -273,7 +276,7 @@ void mdWriteMetaFile(CStream &strm, const CMetaPointer &mpRoot) {
   const INDEX ctEdit = CountPlace(mi, OBP_EDIT);
   const INDEX ctInternal = CountPlace(mi, OBP_INTERNAL);
   BuildFileTable(mi);
-  ApplyToStoredObjects(mi, &mdBeforeWrite);
+  ApplyToStoredObjects(mi, MDS_BEFOREWRITE);
 
   WriteInfo(mw, mi);
   WriteResourceFiles(mw, strm);
@@ -287,7 +290,7 @@ void mdWriteMetaFile(CStream &strm, const CMetaPointer &mpRoot) {
   WriteObjectEntries(mw, mi, OBP_EDIT, ctEditWritten, TRUE, MDL_EDIT_OBJECTS, MDT_EDIT_OBJECTS);
   mw.Finish();
 
-  ApplyToStoredObjects(mi, &mdAfterWrite);
+  ApplyToStoredObjects(mi, MDS_AFTERWRITE);
   for (INDEX i = 0; i < mi.GetObjectCount(); i++) {
     if (!mi.IsObjectExternal(i)) mdClearResourceChanges(mi.GetObject(i));
   }

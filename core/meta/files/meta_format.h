@@ -184,4 +184,6 @@ public:
   virtual void EndBlock(void) = 0;
   virtual void BeginList(const CHAR *strLabel, const CHAR *strTag, SLONG ctCount) = 0;
   virtual void EndList(void) = 0;
+  // Hands what the writer holds back to its stream.
+  virtual void Flush(void) {}
 };

@@ -292,10 +292,11 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
 
   CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
+  CSubobjectHooks sh(MDS_AFTERREAD);
   for (INDEX i = 0; i < ctObjects; i++) {
     const CMetaPointer mp = mdGetLoaderObject(i);
     if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
-    mdAfterRead(mdGetCurrentType(mp.mp_pdtType), mp.mp_pvObject);
+    sh.Apply(mdGetCurrentType(mp.mp_pdtType), mp.mp_pvObject);
     if (pdtResource != nullptr && CDataType::IsDerivedFrom(mp.mp_pdtType, pdtResource)) {
       mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
     }

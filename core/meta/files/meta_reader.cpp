@@ -5,8 +5,10 @@
 
 CMetaReader *md_pmrCurrentReader = nullptr;
 
+SLONG CMetaReader::GetPos(void) { return mr_pstrm->GetPos(); }
+
 SLONG CMetaReader::GetBytesLeft(void) {
-  const SLONG slLeft = mr_pstrm->GetSize() - mr_pstrm->GetPos();
+  const SLONG slLeft = mr_pstrm->GetSize() - GetPos();
   return slLeft > 0 ? slLeft : 0;
 }
 

@@ -54,6 +54,9 @@ public:
   }
   // Error, for callers that need to know it does not return.
   [[noreturn]] void ErrorText(const CString &strMessage);
+  // Where in the stream the next item starts. A form that reads ahead has
+  // taken the stream further; this is the position that items were read to.
+  virtual SLONG GetPos(void);
   // The bytes between the position and the end of the stream.
   SLONG GetBytesLeft(void);
   // Errors unless 0 <= count and count elements of at least the given stored

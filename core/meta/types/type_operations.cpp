@@ -97,7 +97,59 @@ void WalkParts(CDataType *pdt, void *pvObject, INDEX iSlot) {
     case DTT_UNKNOWN: return;
   }
 }
+// Elements are visited as their most-derived type, which only the object
+// knows: an element type that can tell one may lead anywhere.
+BOOL ElementsMayHaveHooks(CDataType *pdtElement, INDEX iSlot, INDEX iDepth) {
+  if (pdtElement == nullptr) return FALSE;
+  if (pdtElement->dt_pdtfFunctions != nullptr && pdtElement->dt_pdtfFunctions->Get<MDS_DYNAMICPOINTER>() != nullptr) {
+    return TRUE;
+  }
+  return mdSubobjectsMayHaveHooks(pdtElement, iSlot, iDepth + 1);
+}
+
+// What WalkParts would reach, asked of the types alone.
+BOOL PartsMayHaveHooks(CDataType *pdt, INDEX iSlot, INDEX iDepth) {
+  switch (pdt->dt_slKind) {
+    case DTT_STRUCT:
+      for (CDataType *pdtClass = pdt; pdtClass != nullptr; pdtClass = mdGetBaseClass(pdtClass)) {
+        const CDataType_Struct *pdts = static_cast<const CDataType_Struct *>(pdtClass);
+        for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
+          if (mdSubobjectsMayHaveHooks(pdts->dts_asmMembers[i].sm_dtrType.Resolve(), iSlot, iDepth + 1)) return TRUE;
+        }
+      }
+      return FALSE;
+    case DTT_ARRAY:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+      return ElementsMayHaveHooks(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), iSlot, iDepth);
+    case DTT_TYPEDEF:
+      return mdSubobjectsMayHaveHooks(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve(), iSlot,
+                                      iDepth + 1);
+    case DTT_NONE:
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+    case DTT_POINTER:
+    case DTT_REFERENCE:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return FALSE;
+  }
+  return TRUE;
+}
 }  // namespace
+
+BOOL mdSubobjectsMayHaveHooks(CDataType *pdt, INDEX iSlot, INDEX iDepth) {
+  if (pdt == nullptr) return FALSE;
+  // Deeper than any type is built: say yes rather than guess.
+  if (iDepth > 64) return TRUE;
+  if (pdt->dt_pdtfFunctions != nullptr && mdFindInheritedFunction(pdt, iSlot) != nullptr) return TRUE;
+  return PartsMayHaveHooks(pdt, iSlot, iDepth);
+}
 
 void mdConstructInPlace(CDataType *pdt, void *pvObject) {
   MetaObjectFunction pf = OwnFunction<MDS_CONSTRUCT>(pdt);

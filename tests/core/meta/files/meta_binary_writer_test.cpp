@@ -35,6 +35,7 @@ std::string BytesOf(const std::function<void(CBinaryMetaWriter &)> &fnWrite) {
   strm.OpenMemory();
   CBinaryMetaWriter bmw(&strm);
   fnWrite(bmw);
+  bmw.Flush();
   return GoldenStreamBytes(strm);
 }
 }  // namespace

@@ -280,7 +280,10 @@ CMetaPointer Read(const std::string &strBytes) {
 class MetaRoundTrip : public ::testing::Test {
 protected:
   void SetUp() override { RegisterRoundTripTypes(); }
-  void TearDown() override { md_bSaveAsText = FALSE; }
+  void TearDown() override {
+    md_bSaveAsText = FALSE;
+    md_bKeepEditData = FALSE;
+  }
 };
 }  // namespace
 
@@ -367,6 +370,39 @@ TEST_F(MetaRoundTrip, KindsThatCanBeARootReadBack) {
       }
       mdDeleteObject(pdt, mp.mp_pvObject);
     }
+  }
+  FreeGraph(prg);
+}
+
+// The binary reader takes the stream's bytes ahead of its items: items longer
+// than what it takes at a time, and items split across two takes, read back
+// whole, and the stream is left where the file's items end, not where the
+// reader stopped taking bytes.
+TEST_F(MetaRoundTrip, BinaryItemsOfAnyLengthAndTheStreamAfterTheFile) {
+  CRtGraph *prg = CGraphMaker(11).Make();
+  ASSERT_GT(prg->rg_crnNodes.Count(), 0);
+  std::string strLong;
+  for (INDEX i = 0; i < 5000; i++) strLong += char('a' + i % 26);
+  prg->rg_crnNodes[0]->rn_str = strLong.c_str();
+  // Without edit data the empty list of edit objects (tag and count) and the
+  // end marker stay unread.
+  for (BOOL bKeep : {TRUE, FALSE}) {
+    SCOPED_TRACE(bKeep ? "edit data kept" : "edit data dropped");
+    md_bKeepEditData = bKeep;
+    const std::string strFile = Write(CMetaPointer(mdGetType<CRtGraph>(), prg), FALSE);
+    ASSERT_GT(strFile.size(), 3 * 2048u);
+    CStream strm;
+    strm.OpenMemory();
+    const std::string strBytes = strFile + "TAIL";
+    strm.Write(strBytes.data(), SLONG(strBytes.size()));
+    strm.SetPos(0);
+    const CMetaPointer mp = mdReadMetaFile(strm);
+    ASSERT_EQ(mp.mp_pdtType, mdGetType<CRtGraph>());
+    CRtGraph *prgRead = static_cast<CRtGraph *>(mp.mp_pvObject);
+    EXPECT_STREQ(prgRead->rg_crnNodes[0]->rn_str.Text(), strLong.c_str());
+    EXPECT_TRUE(Write(mp, FALSE) == strFile);
+    EXPECT_EQ(strm.GetPos(), SLONG(strFile.size()) - (bKeep ? 0 : 16));
+    FreeGraph(prgRead);
   }
   FreeGraph(prg);
 }

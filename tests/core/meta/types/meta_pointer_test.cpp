@@ -9,6 +9,9 @@
 #include "core/meta/types/create_by_name.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
+#include "core/files/stream.h"
+#include "core/meta/files/meta_binary_writer_file.h"
+#include "core/meta/files/meta_loader_file.h"
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/type_linking.h"
 #include "core/meta/types/type_operations.h"
@@ -57,6 +60,13 @@ public:
 class CMptCaptioned : public CObject {
 public:
   MD_DECLARE_TYPE()
+};
+
+// Hooks only in the elements of a member array.
+class CMptBox : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  SMptTick mb_amtTicks[2];
 };
 
 class CMptShape : public CResource {
@@ -122,6 +132,10 @@ MD_DECLARATIONS(MetaPointerTest) {
 
   MD_CLASS(CMptCaptioned, CObject, 1)
     MD_CAPTION("var =")
+  MD_END_CLASS()
+
+  MD_CLASS(CMptBox, CObject, 1)
+    MD_MEMBER(SMptTick[2], mb_amtTicks, 1, 0)
   MD_END_CLASS()
 
   MD_CLASS(CMptShape, CResource, 1)
@@ -373,6 +387,49 @@ TEST_F(MetaPointer, HooksReachEveryPartButNotPointees) {
   mdConstructInPlace(mdGetType<CMptCounter>(), aub);
   EXPECT_EQ(reinterpret_cast<CMptCounter *>(aub)->mdGetDataType(), mdGetType<CMptCounter>());
   mdDestructInPlace(mdGetType<CMptCounter>(), aub);
+}
+
+// Whether the hooks of a type have anything to call is told from the type
+// alone and agrees with visiting an object of it; objects of a file whose
+// hooks sit only in their parts still get them after a read.
+TEST_F(MetaPointer, HookCheckAgreesWithTheVisit) {
+  CMptHolder mh;
+  mh.mh_amtMore.New(3);
+  CMptBox mb;
+  CMptCounter mc;
+  CMptCaptioned mcap;
+  // Elements are visited as the type each one tells, so a type with an array
+  // of elements that can tell one may always have hooks; the cases here are
+  // certain either way.
+  const struct {
+    CDataType *pdt;
+    void *pv;
+    INDEX iSlot;
+    BOOL bMay;
+  } aCases[] = {
+      {mdGetType<CMptHolder>(), &mh, MDS_AFTERREAD, TRUE},  // its own
+      {mdGetType<CMptBox>(), &mb, MDS_AFTERREAD, TRUE},     // only its array's elements
+      {mdGetType<CMptCounter>(), &mc, MDS_AFTERREAD, TRUE},
+      {mdGetType<CMptCounter>(), &mc, MDS_BEFOREWRITE, FALSE},
+      {mdGetType<CMptCaptioned>(), &mcap, MDS_AFTERREAD, FALSE},
+      {AnyType("CDynamicContainer<CMptCounter>"), &mh.mh_cmcAll, MDS_AFTERREAD, FALSE},  // pointees stay unvisited
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(testing::Message() << c.pdt->dt_idName.GetText() << ", slot " << c.iSlot);
+    EXPECT_EQ(mdSubobjectsMayHaveHooks(c.pdt, c.iSlot), c.bMay);
+    mpt_ctHookCalls = 0;
+    mdApplyToSubobjects(c.pdt, c.pv, c.iSlot);
+    EXPECT_EQ(mpt_ctHookCalls > 0, bool(c.bMay));
+  }
+
+  CStream strm;
+  strm.OpenMemory();
+  mdWriteMetaFile(strm, CMetaPointer(mdGetType<CMptBox>(), &mb));
+  strm.SetPos(0);
+  mpt_ctHookCalls = 0;
+  const CMetaPointer mp = mdReadMetaFile(strm);
+  EXPECT_EQ(mpt_ctHookCalls, 2);
+  mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
 }
 
 TEST_F(MetaPointer, DescriptionFallsBackToCaption) {
