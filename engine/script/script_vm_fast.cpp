@@ -489,7 +489,6 @@ VM_SEPARATE_DISPATCH void vmExecute(void) {
 
   CFastRegisters r;
   UQUAD ctFast = 0;
-  UWORD uwKinds = 0;
   for (;;) {
     if (!LoadRegisters(r)) goto lHandler;
 
@@ -499,15 +498,14 @@ VM_SEPARATE_DISPATCH void vmExecute(void) {
   do {                                                                        \
     if (ULONG(r.fr_slIP) > ULONG(_vm_fmRunning.fm_slLastHead)) goto lHandler; \
     const UWORD uwOpcode = Load<UWORD>(r.fr_pubCode + r.fr_slIP);             \
-    uwKinds = Load<UWORD>(r.fr_pubCode + r.fr_slIP + 2);                      \
     goto *(uwOpcode < VM_OPCODE_COUNT ? s_apvLabels[uwOpcode] : &&lHandler);  \
   } while (0)
 
     VM_DISPATCH();
 
-#define VM_FAST_BODY(op, ...)                           \
-  l_##op : if (!__VA_ARGS__(r, uwKinds)) goto lHandler; \
-  ctFast++;                                             \
+#define VM_FAST_BODY(op, ...)                                                             \
+  l_##op : if (!__VA_ARGS__(r, Load<UWORD>(r.fr_pubCode + r.fr_slIP + 2))) goto lHandler; \
+  ctFast++;                                                                               \
   VM_DISPATCH();
     VM_FAST_OPCODES(VM_FAST_BODY)
 #undef VM_FAST_BODY
