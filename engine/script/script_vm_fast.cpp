@@ -465,16 +465,7 @@ void StoreRegisters(const CFastRegisters &r) {
   X(OP_RET,         FastReturn)
 // clang-format on
 
-// GCC merges the copies of the dispatch at the end of each instruction into
-// one shared jump unless its common-subexpression pass is off here; one
-// jump per instruction predicts far better.
-#if defined(__GNUC__) && !defined(__clang__)
-#define VM_SEPARATE_DISPATCH __attribute__((optimize("no-gcse")))
-#else
-#define VM_SEPARATE_DISPATCH
-#endif
-
-VM_SEPARATE_DISPATCH void vmExecute(void) {
+void vmExecute(void) {
   // The labels are the function's own, so the table is filled on its first
   // run; every opcode without a label of its own goes to the handlers.
   static void *s_apvLabels[VM_OPCODE_COUNT];
