@@ -2,16 +2,12 @@
 
 #include "core/text/compare.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/opcodes_operations.h"
 #include "engine/script/script_vm.h"
 
-namespace {
-template <class T> BOOL Eq(T a, T b) { return a == b; }
-template <class T> BOOL Ne(T a, T b) { return a != b; }
-template <class T> BOOL Gt(T a, T b) { return a > b; }
-template <class T> BOOL Ge(T a, T b) { return a >= b; }
-template <class T> BOOL Lt(T a, T b) { return a < b; }
-template <class T> BOOL Le(T a, T b) { return a <= b; }
+using namespace VMOps;
 
+namespace {
 template <class T, BOOL (*pfRelation)(T, T)> void Compare(void) {
   BOOL *pb = vmWriteOperand<BOOL>();
   const T a = vmReadValue<T>();

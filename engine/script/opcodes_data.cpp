@@ -6,7 +6,10 @@
 
 #include "core/log/console.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/opcodes_operations.h"
 #include "engine/script/script_vm.h"
+
+using namespace VMOps;
 
 namespace {
 // ---- printing
@@ -42,34 +45,7 @@ void PrintIdent(void) {
 
 void PrintLine(void) { PrintOnChannel("\n"); }
 
-// ---- arithmetic
-
-template <class T> T Add(T a, T b) { return T(a + b); }
-template <class T> T Sub(T a, T b) { return T(a - b); }
-template <class T> T Mul(T a, T b) { return T(a * b); }
-template <class T> T Div(T a, T b) { return T(a / b); }
-
-// Integer division and modulo give 0 for a divisor of 0. The smallest
-// value divided by -1 gives itself and a remainder of 0.
-template <class T> T IntDiv(T a, T b) {
-  if (b == 0) return 0;
-  if constexpr (std::is_signed_v<T>) {
-    if (b == -1) return T(0 - std::make_unsigned_t<T>(a));
-  }
-  return T(a / b);
-}
-template <class T> T IntMod(T a, T b) {
-  if (b == 0) return 0;
-  if constexpr (std::is_signed_v<T>) {
-    if (b == -1) return 0;
-  }
-  return T(a % b);
-}
-// Unsigned multiplication keeps the low bits for both signs; done in 32
-// bits at least, so that 16-bit products do not overflow an int.
-template <class T> T IntMul(T a, T b) { return T(ULONG(a) * ULONG(b)); }
-template <class T> T IntNeg(T a, T) { return T(0u - ULONG(a)); }
-template <class T> T FloatNeg(T a, T) { return -a; }
+// ---- arithmetic, logical and bit operations
 
 template <class T, T (*pfOp)(T, T)> void Binary(void) {
   T *pd = vmWriteOperand<T>();
@@ -90,20 +66,6 @@ template <class T, T (*pfOp)(T, T)> void Compound(void) {
   const T a = vmReadValue<T>();
   vmStore(pd, pfOp(vmLoad<T>(pd), a));
 }
-
-// ---- logical and bit operations
-
-template <class T> T LogAnd(T a, T b) { return T(a != 0 && b != 0); }
-template <class T> T LogOr(T a, T b) { return T(a != 0 || b != 0); }
-template <class T> T LogNot(T a, T) { return T(a == 0); }
-template <class T> T BitAnd(T a, T b) { return T(a & b); }
-template <class T> T BitOr(T a, T b) { return T(a | b); }
-template <class T> T BitXor(T a, T b) { return T(a ^ b); }
-template <class T> T BitNot(T a, T) { return T(~a); }
-// Shifts count modulo 32; bits beyond the width are lost, right shifts fill
-// with zeros.
-template <class T> T Shl(T a, T b) { return T(ULONG(a) << (ULONG(b) & 31)); }
-template <class T> T Shr(T a, T b) { return T(ULONG(a) >> (ULONG(b) & 31)); }
 
 template <class U, class S> void InstallInteger(EOpcode opAdd) {
   // ADD SUB MUL DIV MOD INC DEC MUL_S DIV_S MOD_S INC_S DEC_S NEG, in order.

@@ -8,26 +8,12 @@
 #include "core/log/console.h"
 #include "core/objects/smart_object.h"
 #include "engine/script/bytecode.h"
+#include "engine/script/opcodes_operations.h"
 #include "engine/script/script_vm.h"
 
+using namespace VMOps;
+
 namespace {
-// Floating point to integer: toward zero into 64 bits, then the low bytes of
-// the destination. NaN and values outside the 64-bit range give the
-// processor's integer-indefinite value.
-SQUAD FloatToQuad(DOUBLE d) {
-  // Both ends are powers of two, exact in a double; NaN fails both tests.
-  if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) return SQUAD(d);
-  return SQUAD(0x8000000000000000ull);
-}
-
-template <class S, class D> D Convert(S s) {
-  if constexpr (std::is_floating_point_v<S> && std::is_integral_v<D>) {
-    return D(UQUAD(FloatToQuad(DOUBLE(s))));
-  } else {
-    return D(s);
-  }
-}
-
 template <class S, class D> void Move(void) {
   D *pd = vmWriteOperand<D>();
   const S s = vmReadValue<S>();

@@ -98,12 +98,7 @@ void CScriptVM::Run(void) {
   _vm_bSuspend = FALSE;
   _vm_bEnd = FALSE;
   try {
-    while (!_vm_bEnd && !_vm_bSuspend) {
-      _vm_ullInstructions++;
-      UWORD uwOpcode;
-      vmFetchOpcode(uwOpcode);
-      Dispatch(uwOpcode);
-    }
+    vmExecute();
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
     scrDumpScriptStack();

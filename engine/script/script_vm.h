@@ -103,6 +103,9 @@ CScriptVM *vmGetScriptVM(void);
 CScriptVM *vmPeekScriptVM(void);
 // The run loop as the core's generic call reaches it.
 void vmRun(void);
+// Executes the current module's code from _vm_slIP until an instruction
+// ends or suspends the run; what a handler throws passes through.
+void vmExecute(void);
 
 // Fills the core's hooks into the machine: the generic call's run loop and
 // the crash report's script stack section. The "ScriptMachine" service
