@@ -156,8 +156,14 @@ void CLexer::SetOption(SLONG slOption) {
   switch (slOption) {
     case LXO_HISTORY_OFF: li.li_lhmHistory = LHM_OFF; break;
     case LXO_HISTORY_ON: li.li_lhmHistory = LHM_ON; break;
-    case LXO_KEYWORDS_CASE_SENSITIVE: li.li_ctKeywords.ct_bCaseSensitive = TRUE; break;
-    case LXO_KEYWORDS_CASE_INSENSITIVE: li.li_ctKeywords.ct_bCaseSensitive = FALSE; break;
+    case LXO_KEYWORDS_CASE_SENSITIVE:
+      li.li_ctKeywords.ct_bCaseSensitive = TRUE;
+      li.li_aplteKeywordOfState.Clear();
+      break;
+    case LXO_KEYWORDS_CASE_INSENSITIVE:
+      li.li_ctKeywords.ct_bCaseSensitive = FALSE;
+      li.li_aplteKeywordOfState.Clear();
+      break;
     case LXO_NEWLINES_OFF: li.li_bNewlines = FALSE; break;
     case LXO_NEWLINES_ON: li.li_bNewlines = TRUE; break;
     default: break;
@@ -167,12 +173,14 @@ void CLexer::SetOption(SLONG slOption) {
 void CLexer::SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCodeTable *pectNames) {
   lx_pimp->li_alteOperators = alteOperators;
   lx_pimp->li_pectOperatorNames = pectNames;
+  lx_pimp->li_aplteOperatorOfState.Clear();
   InsertTable(lx_pimp->li_ctOperators, alteOperators);
 }
 
 void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames) {
   lx_pimp->li_alteKeywords = alteKeywords;
   lx_pimp->li_pectKeywordNames = pectNames;
+  lx_pimp->li_aplteKeywordOfState.Clear();
   InsertTable(lx_pimp->li_ctKeywords, alteKeywords);
 }
 

@@ -63,6 +63,11 @@ public:
   const LexTableEntry *li_alteKeywords = nullptr;
   const ErrorCodeTable *li_pectOperatorNames = nullptr;
   const ErrorCodeTable *li_pectKeywordNames = nullptr;
+  // The table entry of each trie state's text, found on the state's first
+  // token rather than on every token; cleared when a table or the case rule
+  // changes.
+  CStaticStackArray<const LexTableEntry *> li_aplteOperatorOfState;
+  CStaticStackArray<const LexTableEntry *> li_aplteKeywordOfState;
 
   LexHistoryMode li_lhmHistory = LHM_UNSET;
   BOOL li_bNewlines = FALSE;
@@ -83,6 +88,11 @@ public:
   CHAR PeekChar(void) const { return li_pchText[li_iPos]; }
   void UnreadChar(CHAR ch);
   void LogError(const CHAR *strMessage);
+
+  // The entry of the table whose text is the token text, which took the
+  // trie to the state; by the case rule.
+  const LexTableEntry *EntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
+                                    const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);
 
   // Fills the token from the current position (lexer_scan.cpp).
   void ScanToken(CLexToken &lt);
