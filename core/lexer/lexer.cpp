@@ -11,6 +11,7 @@
 #include "core/memory/memory.h"
 
 #include <climits>
+#include <new>
 #include <cstring>
 
 namespace {
@@ -47,14 +48,42 @@ void *CLexerImp::operator new(size_t size) { return memAllocate(size, nullptr); 
 void CLexerImp::operator delete(void *pv) { memFree(pv); }
 
 CLexerImp::CLexerImp(void) {
-  li_apltStore.SetGrowStep(1024);
+  li_apltBlocks.SetGrowStep(64);
   li_aslLineStarts.SetGrowStep(256);
 }
 
 CLexerImp::~CLexerImp(void) {
-  for (INDEX i = 0; i < li_apltStore.Count(); i++) delete li_apltStore[i];
+  FreeStoredTokens(TRUE);
   delete li_pltScratch;
   if (li_pchText != nullptr) memFreeRaw(li_pchText);
+}
+
+CLexToken *CLexerImp::NewStoredToken(void) {
+  if (li_ctBlocksInUse == 0 || li_ctInLastBlock == LEX_TOKENS_PER_BLOCK) {
+    if (li_ctBlocksInUse == li_apltBlocks.Count()) {
+      void *pvBlock = memAllocateRaw(sizeof(CLexToken) * size_t(LEX_TOKENS_PER_BLOCK));
+      li_apltBlocks.PushGrowing(static_cast<CLexToken *>(pvBlock));
+    }
+    li_ctBlocksInUse++;
+    li_ctInLastBlock = 0;
+  }
+  CLexToken *plt = li_apltBlocks[li_ctBlocksInUse - 1] + li_ctInLastBlock;
+  ::new (static_cast<void *>(plt)) CLexToken();
+  li_ctInLastBlock++;
+  return plt;
+}
+
+void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
+  for (INDEX iBlock = 0; iBlock < li_ctBlocksInUse; iBlock++) {
+    CLexToken *pltBlock = li_apltBlocks[iBlock];
+    const INDEX ctTokens = iBlock + 1 < li_ctBlocksInUse ? LEX_TOKENS_PER_BLOCK : li_ctInLastBlock;
+    for (INDEX i = 0; i < ctTokens; i++) pltBlock[i].~CLexToken();
+  }
+  li_ctBlocksInUse = 0;
+  li_ctInLastBlock = 0;
+  if (!bFreeBlocks) return;
+  for (INDEX iBlock = 0; iBlock < li_apltBlocks.Count(); iBlock++) memFreeRaw(li_apltBlocks[iBlock]);
+  li_apltBlocks.Clear();
 }
 
 CHAR CLexerImp::ReadChar(void) {
@@ -127,8 +156,14 @@ void CLexer::SetOption(SLONG slOption) {
   switch (slOption) {
     case LXO_HISTORY_OFF: li.li_lhmHistory = LHM_OFF; break;
     case LXO_HISTORY_ON: li.li_lhmHistory = LHM_ON; break;
-    case LXO_KEYWORDS_CASE_SENSITIVE: li.li_ctKeywords.ct_bCaseSensitive = TRUE; break;
-    case LXO_KEYWORDS_CASE_INSENSITIVE: li.li_ctKeywords.ct_bCaseSensitive = FALSE; break;
+    case LXO_KEYWORDS_CASE_SENSITIVE:
+      li.li_ctKeywords.ct_bCaseSensitive = TRUE;
+      li.li_aplteKeywordOfState.Clear();
+      break;
+    case LXO_KEYWORDS_CASE_INSENSITIVE:
+      li.li_ctKeywords.ct_bCaseSensitive = FALSE;
+      li.li_aplteKeywordOfState.Clear();
+      break;
     case LXO_NEWLINES_OFF: li.li_bNewlines = FALSE; break;
     case LXO_NEWLINES_ON: li.li_bNewlines = TRUE; break;
     default: break;
@@ -138,12 +173,14 @@ void CLexer::SetOption(SLONG slOption) {
 void CLexer::SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCodeTable *pectNames) {
   lx_pimp->li_alteOperators = alteOperators;
   lx_pimp->li_pectOperatorNames = pectNames;
+  lx_pimp->li_aplteOperatorOfState.Clear();
   InsertTable(lx_pimp->li_ctOperators, alteOperators);
 }
 
 void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames) {
   lx_pimp->li_alteKeywords = alteKeywords;
   lx_pimp->li_pectKeywordNames = pectNames;
+  lx_pimp->li_aplteKeywordOfState.Clear();
   InsertTable(lx_pimp->li_ctKeywords, alteKeywords);
 }
 
@@ -168,11 +205,7 @@ CLexToken *CLexer::GetNextToken(void) {
 
   CLexToken *plt;
   if (bHistory) {
-    plt = new CLexToken();
-    // A long text would copy the whole store once per grow step; growing it
-    // by its own size keeps the copies linear in the number of tokens.
-    if (li.li_apltStore.Count() >= 1024) li.li_apltStore.SetGrowStep(li.li_apltStore.Count());
-    li.li_apltStore.Push(plt);
+    plt = li.NewStoredToken();
   } else {
     if (li.li_pltScratch == nullptr) li.li_pltScratch = new CLexToken();
     plt = li.li_pltScratch;
@@ -222,8 +255,7 @@ void CLexer::FreeTokens(void) {
   li.li_pltCurrent = nullptr;
   li.li_pltConsumed = nullptr;
   li.li_pltWaiting = nullptr;
-  for (INDEX i = 0; i < li.li_apltStore.Count(); i++) delete li.li_apltStore[i];
-  li.li_apltStore.Clear();
+  li.FreeStoredTokens(FALSE);
   delete li.li_pltScratch;
   li.li_pltScratch = nullptr;
 }

@@ -9,6 +9,9 @@
 
 enum LexHistoryMode { LHM_UNSET, LHM_OFF, LHM_ON };
 
+// Tokens per block of the token store.
+constexpr INDEX LEX_TOKENS_PER_BLOCK = 512;
+
 // The longest lexeme kept; longer ones are cut.
 constexpr INDEX LEX_MAX_LEXEME = 1023;
 
@@ -39,10 +42,18 @@ public:
   CString li_strFileName;
 
   CLexToken *li_pltCurrent = nullptr;
-  CStaticStackArray<CLexToken *> li_apltStore;  // every token made with history on
-  CLexToken *li_pltConsumed = nullptr;          // most recent first
-  CLexToken *li_pltWaiting = nullptr;           // to be returned again, in order
-  CLexToken *li_pltScratch = nullptr;           // the one token of history off
+  // Every token made with history on, LEX_TOKENS_PER_BLOCK to a block: a
+  // long text has hundreds of thousands of tokens, which would otherwise each
+  // be an allocation of their own. Blocks stay with the lexer for the next
+  // text: giving them back to the heap after every text had it hand its
+  // pages back to the system and fault them in again. The first blocks in
+  // use hold tokens, only the last of them can be partly filled.
+  CStaticStackArray<CLexToken *> li_apltBlocks;
+  INDEX li_ctBlocksInUse = 0;
+  INDEX li_ctInLastBlock = 0;
+  CLexToken *li_pltConsumed = nullptr;  // most recent first
+  CLexToken *li_pltWaiting = nullptr;   // to be returned again, in order
+  CLexToken *li_pltScratch = nullptr;   // the one token of history off
   CStaticStackArray<SLONG> li_aslLineStarts;
   CLexeme li_lxLexeme;
 
@@ -52,12 +63,21 @@ public:
   const LexTableEntry *li_alteKeywords = nullptr;
   const ErrorCodeTable *li_pectOperatorNames = nullptr;
   const ErrorCodeTable *li_pectKeywordNames = nullptr;
+  // The table entry of each trie state's text, found on the state's first
+  // token rather than on every token; cleared when a table or the case rule
+  // changes.
+  CStaticStackArray<const LexTableEntry *> li_aplteOperatorOfState;
+  CStaticStackArray<const LexTableEntry *> li_aplteKeywordOfState;
 
   LexHistoryMode li_lhmHistory = LHM_UNSET;
   BOOL li_bNewlines = FALSE;
 
   CLexerImp(void);
   ~CLexerImp(void);
+  // A new token in the store; the store's tokens go together, the blocks
+  // are kept unless asked.
+  CLexToken *NewStoredToken(void);
+  void FreeStoredTokens(BOOL bFreeBlocks);
   static void *operator new(size_t size);
   static void operator delete(void *pv);
 
@@ -68,6 +88,11 @@ public:
   CHAR PeekChar(void) const { return li_pchText[li_iPos]; }
   void UnreadChar(CHAR ch);
   void LogError(const CHAR *strMessage);
+
+  // The entry of the table whose text is the token text, which took the
+  // trie to the state; by the case rule.
+  const LexTableEntry *EntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
+                                    const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);
 
   // Fills the token from the current position (lexer_scan.cpp).
   void ScanToken(CLexToken &lt);

@@ -92,6 +92,20 @@ const LexTableEntry *lexFindEntry(const LexTableEntry *alte, const CHAR *strText
   return nullptr;
 }
 
+namespace {
+// Marks a state whose entry is not looked up yet.
+const LexTableEntry _lteUnknown = {nullptr, TID_INVALID};
+}  // namespace
+
+const LexTableEntry *CLexerImp::EntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
+                                             const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive) {
+  // Every text that takes the trie to one state is the same text by the case
+  // rule, so the state stands for it.
+  while (aplteOfState.Count() <= iState) aplteOfState.PushGrowing(&_lteUnknown);
+  if (aplteOfState[iState] == &_lteUnknown) aplteOfState[iState] = lexFindEntry(alte, strText, bCaseSensitive);
+  return aplteOfState[iState];
+}
+
 void CLexerImp::ScanToken(CLexToken &lt) {
   for (;;) {
     lt.lt_slStart = li_iPos;
@@ -323,7 +337,8 @@ void CLexerImp::ScanIdentifier(CLexToken &lt, CHAR chFirst) {
     return;
   }
   lt.lt_slID = slKeyword;
-  lt.lt_plteKeyword = lexFindEntry(li_alteKeywords, strName, li_ctKeywords.ct_bCaseSensitive);
+  lt.lt_plteKeyword = EntryOfState(li_aplteKeywordOfState, li_ctKeywords.ct_iCurrent, li_alteKeywords, strName,
+                                   li_ctKeywords.ct_bCaseSensitive);
 }
 
 void CLexerImp::ScanOperator(CLexToken &lt) {
@@ -332,11 +347,13 @@ void CLexerImp::ScanOperator(CLexToken &lt) {
   const SLONG iStart = li_iPos - 1;
   SLONG iBestEnd = -1;
   SLONG slBestValue = TID_INVALID;
+  INDEX iBestState = 0;
   li_ctOperators.Reset();
   for (SLONG i = iStart; li_pchText[i] != 0 && li_ctOperators.Step(li_pchText[i]); i++) {
     if (li_ctOperators.GetValue() != -1) {
       iBestEnd = i + 1;
       slBestValue = li_ctOperators.GetValue();
+      iBestState = li_ctOperators.ct_iCurrent;
     }
   }
   lt.lt_strText.Clear();
@@ -348,5 +365,5 @@ void CLexerImp::ScanOperator(CLexToken &lt) {
   while (li_iPos < iBestEnd) ReadChar();
   lt.lt_slID = slBestValue;
   lt.lt_strText = CString(li_pchText + iStart, iBestEnd - iStart);
-  lt.lt_plteOperator = lexFindEntry(li_alteOperators, lt.lt_strText, FALSE);
+  lt.lt_plteOperator = EntryOfState(li_aplteOperatorOfState, iBestState, li_alteOperators, lt.lt_strText, FALSE);
 }

@@ -1,5 +1,6 @@
 #include "engine/script/script_lookup.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/meta/types/data_type.h"
@@ -106,8 +107,17 @@ INDEX sccFindModuleFunction(const CMetaGlobal *pmg) {
 
 INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
   if (pdt == nullptr) return -1;
-  for (INDEX i = 0; i < ARRAYCOUNT(gc_astrBasicTypes); i++) {
-    if (mdFindDataTypeByName(gc_astrBasicTypes[i]) == pdt) return i;
+  // The compiler asks this of nearly every operand: a type can be the
+  // registered one of a basic name only if it bears that name, so the
+  // registry is asked once, for that name, instead of once per basic name.
+  static const std::array<IDENT, ARRAYCOUNT(gc_astrBasicTypes)> _aidBasic = [] {
+    std::array<IDENT, ARRAYCOUNT(gc_astrBasicTypes)> aid;
+    for (size_t i = 0; i < aid.size(); i++) aid[i] = IDENT::FromStaticText(gc_astrBasicTypes[i]);
+    return aid;
+  }();
+  const IDENT idName = pdt->GetName();
+  for (INDEX i = 0; i < INDEX(_aidBasic.size()); i++) {
+    if (idName == _aidBasic[size_t(i)]) return mdFindDataType(idName) == pdt ? i : -1;
   }
   return -1;
 }

@@ -12,10 +12,12 @@ namespace {
 const CHAR *const _strUnsupported = "Unsupported constant type in expression!\n";
 
 // Four bytes appended to the module's constants, never merged with an equal
-// value: the machine reads them unaligned by offset.
+// value: the machine reads them unaligned by offset. A large module has
+// hundreds of kilobytes of them, so the pool grows by its size, not by a
+// step, as do its strings and identifiers.
 SLONG AppendFourBytes(CScriptModule &scm, const void *pvValue) {
   const SLONG slOffset = scm.scm_aubConstants.Count();
-  for (INDEX i = 0; i < 4; i++) scm.scm_aubConstants.Push(static_cast<const UBYTE *>(pvValue)[i]);
+  for (INDEX i = 0; i < 4; i++) scm.scm_aubConstants.PushGrowing(static_cast<const UBYTE *>(pvValue)[i]);
   return slOffset;
 }
 }  // namespace
@@ -48,7 +50,7 @@ INDEX CSymbolTable::AddStringConstant(const CHAR *strText) {
   sym.sym_iKind = SYK_STRING;
   sym.sym_slValue = scm.scm_astrStrings.Count();
   sym.sym_pdtType = sccGetBasicType(BTY_CSTRING);
-  scm.scm_astrStrings.Push(CString(strText));
+  scm.scm_astrStrings.PushGrowing(CString(strText));
   return AppendSymbol(sym);
 }
 
@@ -59,7 +61,7 @@ INDEX CSymbolTable::AddIdentConstant(IDENT idText) {
   sym.sym_iKind = SYK_IDENT;
   sym.sym_slValue = scm.scm_aidIdents.Count();
   sym.sym_pdtType = sccGetBasicType(BTY_IDENT);
-  scm.scm_aidIdents.Push(idText);
+  scm.scm_aidIdents.PushGrowing(idText);
   return AppendSymbol(sym);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include <sanitizer/asan_interface.h>
+
 namespace {
 CParseNode *NodeOf(CListNode *pln) {
   if (pln == nullptr || pln->ln_pNext == nullptr) return nullptr;
@@ -37,6 +39,96 @@ CParseNode *CParseNode::Child(INDEX i) {
   return ppn;
 }
 
-void *CParseNode::operator new(size_t size) { return memAllocate(size, nullptr); }
+namespace {
+// A module's trees have hundreds of thousands of nodes, made and deleted
+// together: they come from blocks of PN_NODES_PER_BLOCK instead of one
+// allocation each, and deleted nodes are kept for the next. When the last
+// node goes the blocks are kept for the next trees, until the compiler
+// stops: giving them back to the heap after every compilation had it hand
+// its pages back to the system and fault them in again, which cost more than
+// the parse. The trees belong to the compiler, which works on one thread at
+// a time.
+constexpr size_t PN_NODES_PER_BLOCK = 512;
 
-void CParseNode::operator delete(void *pv) { memFree(pv); }
+union NodeCell {
+  NodeCell *nc_pncNextFree;
+  alignas(CParseNode) UBYTE nc_aubNode[sizeof(CParseNode)];
+};
+
+struct NodeBlock {
+  NodeBlock *nb_pnbNext;
+  NodeCell nb_anc[PN_NODES_PER_BLOCK];
+};
+
+struct NodePool {
+  NodeBlock *np_pnbUsed = nullptr;   // blocks cells were taken from, newest first
+  NodeBlock *np_pnbSpare = nullptr;  // blocks kept for the next trees
+  size_t np_ctUsedInNewest = 0;      // cells of the newest used block ever handed out
+  NodeCell *np_pncFree = nullptr;
+  size_t np_ctLive = 0;
+};
+NodePool _pn_np;
+
+NodeBlock *TakeBlock(NodePool &np) {
+  NodeBlock *pnb = np.np_pnbSpare;
+  if (pnb != nullptr) {
+    np.np_pnbSpare = pnb->nb_pnbNext;
+  } else {
+    pnb = static_cast<NodeBlock *>(memAllocateRaw(sizeof(NodeBlock)));
+    ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+  }
+  pnb->nb_pnbNext = np.np_pnbUsed;
+  np.np_pnbUsed = pnb;
+  np.np_ctUsedInNewest = 0;
+  return pnb;
+}
+}  // namespace
+
+void *CParseNode::operator new(size_t size) {
+  static_assert(sizeof(NodeCell) >= sizeof(CParseNode));
+  (void)size;
+  NodePool &np = _pn_np;
+  NodeCell *pnc = np.np_pncFree;
+  if (pnc != nullptr) {
+    ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(NodeCell));
+    np.np_pncFree = pnc->nc_pncNextFree;
+  } else {
+    NodeBlock *pnb = np.np_pnbUsed;
+    if (pnb == nullptr || np.np_ctUsedInNewest == PN_NODES_PER_BLOCK) pnb = TakeBlock(np);
+    pnc = &pnb->nb_anc[np.np_ctUsedInNewest++];
+    ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(NodeCell));
+  }
+  np.np_ctLive++;
+  return pnc;
+}
+
+void CParseNode::operator delete(void *pv) {
+  if (pv == nullptr) return;
+  NodePool &np = _pn_np;
+  NodeCell *pnc = static_cast<NodeCell *>(pv);
+  pnc->nc_pncNextFree = np.np_pncFree;
+  np.np_pncFree = pnc;
+  // A node used after its deletion is caught by the address checker as if
+  // it were freed memory.
+  ASAN_POISON_MEMORY_REGION(pnc, sizeof(NodeCell));
+  if (--np.np_ctLive > 0) return;
+  // Every cell is free: the blocks start afresh.
+  while (np.np_pnbUsed != nullptr) {
+    NodeBlock *pnb = np.np_pnbUsed;
+    np.np_pnbUsed = pnb->nb_pnbNext;
+    pnb->nb_pnbNext = np.np_pnbSpare;
+    np.np_pnbSpare = pnb;
+  }
+  np.np_ctUsedInNewest = 0;
+  np.np_pncFree = nullptr;
+}
+
+void CParseNode::ReleaseSpareBlocks(void) {
+  NodePool &np = _pn_np;
+  while (np.np_pnbSpare != nullptr) {
+    NodeBlock *pnb = np.np_pnbSpare;
+    np.np_pnbSpare = pnb->nb_pnbNext;
+    ASAN_UNPOISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+    memFreeRaw(pnb);
+  }
+}

@@ -88,7 +88,10 @@ public:
   // Child i, or null.
   CParseNode *Child(INDEX i);
 
-  // Nodes live in the engine heap.
+  // Nodes live in blocks of the engine heap, kept for the next trees once
+  // every node is gone.
   static void *operator new(size_t size);
   static void operator delete(void *pv);
+  // Gives the kept blocks back to the heap.
+  static void ReleaseSpareBlocks(void);
 };

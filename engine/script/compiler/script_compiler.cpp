@@ -15,6 +15,7 @@ CScriptCompiler::CScriptCompiler(void) : sc_plxLexer(new CLexer()) { sc_apnUnits
 CScriptCompiler::~CScriptCompiler(void) {
   CleanUpParser();
   delete sc_plxLexer;
+  CParseNode::ReleaseSpareBlocks();
 }
 
 void *CScriptCompiler::operator new(size_t size) { return memAllocate(size, nullptr); }

@@ -188,6 +188,27 @@ TEST(LexerNames, KeywordsMatchWholeNames) {
   EXPECT_STREQ(ltLong.lt_lx.GetNextToken()->lt_strText.Text(), "x");
 }
 
+// Each token names the entry of the tables and case rule in force when it
+// is read, also for a text read before under other ones.
+TEST(LexerNames, EntriesFollowTheTablesInForce) {
+  CLexText lt("if IF << if << if");
+  EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_plteKeyword, &g_alteKeywords[0]);
+  EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_plteKeyword, nullptr);
+  EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_plteOperator, &g_alteOperators[1]);
+  const LexTableEntry alteKeywords[] = {{"IF", 7}, {"", -1}};
+  const LexTableEntry alteOperators[] = {{"<<", 8}, {"", -1}};
+  lt.lt_lx.SetKeywordTable(alteKeywords, nullptr);
+  lt.lt_lx.SetOption(LXO_KEYWORDS_CASE_INSENSITIVE);
+  lt.lt_lx.SetOperatorTable(alteOperators, nullptr);
+  const CLexToken *plt = lt.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_plteKeyword, &alteKeywords[0]);
+  plt = lt.lt_lx.GetNextToken();
+  EXPECT_EQ(plt->lt_slID, 8);
+  EXPECT_EQ(plt->lt_plteOperator, &alteOperators[0]);
+  lt.lt_lx.SetOption(LXO_KEYWORDS_CASE_SENSITIVE);
+  EXPECT_EQ(lt.lt_lx.GetNextToken()->lt_plteKeyword, nullptr);
+}
+
 TEST(LexerOperators, LongestMatchAndUnknowns) {
   CLexText lt("<<< <<= . @#");
   std::vector<SLONG> aslIDs;

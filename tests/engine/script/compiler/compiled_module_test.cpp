@@ -10,6 +10,7 @@
 #include "engine/script/script_module_file.h"
 #include "os/os_process.h"
 #include "tests/engine/script/compiler/module_test_support.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 constexpr const char *CM_SOURCE =
@@ -349,4 +350,112 @@ TEST_F(CompiledModule, TheFileHandlerCompilesSavesAndReadsAgain) {
   memDeleteObject(psmf);
   scc_bAllowCompile = bAllowWas;
   filInitPaths();
+}
+
+namespace {
+// A module of the shape of large game scripts: many functions with loops,
+// arithmetic and calls to each other, classes with members and functions,
+// and, once, the declarations of every kind above.
+std::string GeneratedModule(INDEX ctFunctions) {
+  std::string str = CM_SOURCE;
+  for (INDEX i = 0; i < ctFunctions; i++) {
+    const std::string strName = "GmF" + std::to_string(i);
+    const std::string strPrevious = i > 0 ? "GmF" + std::to_string(i - 1) + "(b, a - 1)" : "0";
+    str += "function SLONG " + strName +
+           "(SLONG a, SLONG b) {\n"
+           "  var SLONG s = 0;\n"
+           "  for (var SLONG i = 0; i < a; i++) {\n"
+           "    s = s + i * b - (i % 7);\n"
+           "    if (s > 1000) { s = s - 1000; }\n"
+           "  }\n"
+           "  if (a <= 0) { return s; }\n"
+           "  var SLONG t = " +
+           strPrevious +
+           ";\n"
+           "  return s + t;\n"
+           "}\n";
+    if (i % 10 == 0) {
+      str += "ver(1) class CGm" + std::to_string(i) +
+             " {\n"
+             "  var SLONG c_a;\n"
+             "  var FLOAT c_b;\n"
+             "  var CString c_str;\n"
+             "  function SLONG Get(SLONG n) { return c_a + n + GmF" +
+             std::to_string(i) +
+             "(n, 2); }\n"
+             "  function FLOAT Half() { c_str = \"half\"; return c_b * 0.5; }\n"
+             "};\n";
+    }
+  }
+  return str;
+}
+
+// 64-bit FNV-1a.
+UQUAD HashOf(const std::string &str) {
+  UQUAD uq = 0xCBF29CE484222325ull;
+  for (const char ch : str) uq = (uq ^ UBYTE(ch)) * 0x100000001B3ull;
+  return uq;
+}
+}  // namespace
+
+// The compiled bytes of a large module are pinned: a change that makes the
+// compiler faster must not change what it writes.
+TEST_F(CompiledModule, LargeGeneratedModuleKeepsItsBytes) {
+  const std::string strSource = GeneratedModule(300);
+  ASSERT_EQ(Compile(strSource), std::vector<std::string>{});
+  EXPECT_EQ(RunFunction("Main"), "107text5|1");
+  // The source's place is the temporary folder's.
+  ct_scm.scm_astrSourceFiles.Clear();
+  ct_scm.AddSourceFile(CString("Module.ssc"));
+  const std::string strFile = Written();
+  // What the compiler made: the line table before the numbered types, and
+  // the code, constants, strings, identifiers and used types after them.
+  // The engine's lists in between hold what earlier compilations of the
+  // process numbered.
+  const size_t iTypes = strFile.find("USDT");
+  const size_t iCode = strFile.find("CODE", iTypes);
+  const size_t iEngineList = strFile.find("DTLT", iCode);
+  ASSERT_NE(iEngineList, std::string::npos);
+  const std::string strMade = strFile.substr(0, iTypes) + strFile.substr(iCode, iEngineList - iCode);
+  EXPECT_EQ(strMade.size(), 157768u);
+  EXPECT_EQ(HashOf(strMade), 12170406016869686344ull);
+}
+
+// Errors keep their texts and lines, however far into a large source.
+TEST_F(CompiledModule, ErrorsInLargeModulesKeepTheirLines) {
+  const std::string strBody = GeneratedModule(120);
+  struct Case {
+    const char *strInsert;
+    std::vector<std::string> astrErrors;
+  };
+  const Case acs[] = {
+      {"function SLONG Bad() { return nope + 1; }\n",
+       {"672) : error : Unknown identifier: 'nope'.", "672) : error : error in expression"}},
+      {"function SLONG Bad( { return 1; }\n", {"672) : error : identifier name expected in argument list."}},
+      {"function SLONG Bad() { var SLONG a = \"x\" * 2; return a; }\n",
+       {"672) : error : invalid type combination in an expression.", "672) : error : error in expression"}},
+      {"function void Bad() { GmF3(1); }\n", {"672) : error : function GmF3 takes 2 argument(s), not 1."}},
+      {"ver(1) class CGm10 { var SLONG x; };\n", {"672) : error : redeclaration of type CGm10."}},
+      {"function void Bad() { var SLONG q = 0x; @ }\n",
+       {"672) : error : constant, identifier, open bracket or prefix operator expected in expression."}},
+      {"function SLONG Bad(SLONG a) {\n  var CString s = \"a\\q\";\n  return a +;\n}\n",
+       {"673) : error : Unknown escape sequence \\q.",
+        "674) : error : constant, identifier, open bracket or prefix operator expected in expression."}},
+  };
+  for (const Case &c : acs) {
+    // In the middle, so that what follows is compiled too.
+    const size_t iMiddle = strBody.find("function SLONG GmF60(");
+    const std::string strSource = strBody.substr(0, iMiddle) + c.strInsert + strBody.substr(iMiddle);
+    FreshModule({});
+    CConsoleCapture cc;
+    Compile(strSource);
+    std::vector<std::string> astr;
+    for (const CapturedLine &cl : cc.Lines()) {
+      const size_t iError = cl.cl_str.find(" : error : ");
+      const size_t iFile = cl.cl_str.find("Module.ssc(");
+      // The line and the message.
+      if (iError != std::string::npos && iFile != std::string::npos) astr.push_back(cl.cl_str.substr(iFile + 11));
+    }
+    EXPECT_EQ(astr, c.astrErrors) << c.strInsert;
+  }
 }

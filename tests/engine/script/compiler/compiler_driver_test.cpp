@@ -9,6 +9,7 @@
 #include "engine/script/compiled_files.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/opcodes.h"
+#include "tests/support/console_capture.h"
 #include "tests/core/ident/log_lines.h"
 #include "tests/engine/script/compiler/compiler_test_support.h"
 #include "tests/support/temp_tree.h"
@@ -125,11 +126,12 @@ TEST_F(CompilerDriver, SourcesAreRegisteredAndParseErrorsSkipCodeGeneration) {
   cd_tt.WriteFile("Broken.ssc", "\n\nbroken");
   scmBroken.AddSourceFile(CString(("$" + cd_tt.Path("Broken.ssc")).c_str()));
   scmBroken.AddSourceFile(ct_scm.scm_astrSourceFiles[0]);
+  // Only this compilation's lines count.
+  CConsoleCapture cc;
   EXPECT_FALSE(sccCompileModule(&scmBroken));
   EXPECT_FALSE(scmBroken.scm_bCompiled);
-  const std::vector<std::string> astr = LoggedLines();
-  EXPECT_EQ(CountLinesWith(astr, "Broken.ssc(3) : error : operator expected in expression."), 1u);
-  EXPECT_EQ(CountLinesWith(astr, "Code generation skipped: errors in parsing"), 1u);
+  EXPECT_EQ(cc.Count("Broken.ssc(3) : error : operator expected in expression."), 1u);
+  EXPECT_EQ(cc.Count("Code generation skipped: errors in parsing"), 1u);
   EXPECT_EQ(scrFindCompiledFile(scmBroken.scm_astrSourceFiles[0]), nullptr);
   EXPECT_EQ(_vm_pscmCurrent, pscmSaved);
   scrRemoveCompiledFiles(&scmBroken);
