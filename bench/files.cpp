@@ -19,6 +19,7 @@
 #include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
 #include "core/files/zip_archives.h"
+#include "core/meta/types/builtin_types.h"
 #include "tests/support/zip_writer.h"
 
 namespace {
@@ -174,6 +175,7 @@ BENCHMARK(LinesGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char **argv) {
+  mdRegisterBuiltInTypes();
   Files();
   return bench::RunWithRatios(argc, argv,
                               {{"Read4KStream", "Read4KSystem"},

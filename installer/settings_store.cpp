@@ -3,6 +3,7 @@
 #include "core/log/console.h"
 #include "core/text/char_class.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,8 @@ ULONG HashFolded(const CHAR *pch, INDEX ct) {
 }
 
 BOOL EqualFolded(const CHAR *pchA, const CHAR *pchB, INDEX ct) {
+  // Names are mostly asked for as they were assigned.
+  if (memcmp(pchA, pchB, size_t(ct)) == 0) return TRUE;
   for (INDEX i = 0; i < ct; i++) {
     if (str_aubLowerCase[UBYTE(pchA[i])] != str_aubLowerCase[UBYTE(pchB[i])]) return FALSE;
   }
@@ -28,6 +31,21 @@ BOOL EqualFolded(const CHAR *pchA, const CHAR *pchB, INDEX ct) {
 }
 
 BOOL IsTrimmed(CHAR ch) { return ch == ' ' || ch == '\n'; }
+
+// Installers assign the same settings again and again: a new value keeps
+// the old one's buffer where it fits. A value taken from the old one itself
+// is copied before the old one goes.
+void AssignValue(CString &str, const CHAR *strValue) {
+  const INDEX ct = strLen(strValue);
+  const uintptr_t uOld = uintptr_t(str.Text());
+  const uintptr_t uNew = uintptr_t(strValue);
+  if (str.IsEmpty() || ct == 0 || (uNew >= uOld && uNew <= uOld + uintptr_t(str.Length()))) {
+    str = strValue;
+    return;
+  }
+  strReallocBuffer(str, ct);
+  memcpy(str.Buffer(), strValue, size_t(ct));
+}
 }  // namespace
 
 ULONG insHashSettingName(const CHAR *strName, INDEX &ctName) {
@@ -101,7 +119,7 @@ void CSettingsStore::Assign(const CHAR *strName, const CHAR *strValue) {
   if (iEntry >= 0) {
     SettingEntry &se = sts_aseEntries[iEntry];
     if (strcmp(se.se_strName.Text(), strName) != 0) se.se_strName = strName;
-    se.se_strValue = strValue;
+    AssignValue(se.se_strValue, strValue);
     if (iEntry != sts_iLast) {
       Unlink(iEntry);
       LinkLast(iEntry);

@@ -60,6 +60,8 @@ void CFileStreamWin32::Open(const CHAR *strPath, const CHAR *strMode) {
   fs_strName = strPath;
   fs_strMode = strToLowerCopy(strMode);
   fs_slPos = iMode == OFM_OPENALWAYS ? fs_slFileSize : 0;
+  fs_bReading = iMode == OFM_READ;
+  fs_ctWindow = 0;
   if (iMode != OFM_READ) {
     if (fil_iWriteCacheSize < 0) fil_iWriteCacheSize = 0;
     if (fil_iWriteCacheSize > FS_MAX_CACHE_KB) fil_iWriteCacheSize = FS_MAX_CACHE_KB;
@@ -123,7 +125,61 @@ void CFileStreamWin32::WriteFromStream(CStream &strmSource) {
   memFreeRaw(pub);
 }
 
+INDEX CFileStreamWin32::BufferAtPosition(void) {
+  const SLONG slSector = fs_slPos - fs_slPos % FIL_SECTOR_SIZE;
+  const INDEX iBuffer = filRequestSector(*this, slSector, FALSE);
+  if (iBuffer < 0) throw CSimpleException("Internal error reading after the end of file.");
+  for (INDEX i = 1; i <= fil_ctReadAhead; i++) {
+    filRequestSector(*this, slSector + SLONG(i) * FIL_SECTOR_SIZE, TRUE);
+  }
+  filWaitForBuffer(iBuffer);
+  const CFileBuffer &fb = filGetFileBuffer(iBuffer);
+  if (fb.fb_pfsOwner != this || fs_slPos < fb.fb_slSector || fs_slPos >= fb.fb_slSector + FIL_SECTOR_SIZE) {
+    throw CSimpleException("Error while determining sector extents!");
+  }
+  return iBuffer;
+}
+
+BOOL CFileStreamWin32::FillWindow(SLONG ctNeeded) {
+  CMutexLocker ml(&filGetMutex(), TRUE);
+  const CFileBuffer &fb = filGetFileBuffer(BufferAtPosition());
+  const SLONG slInSector = fs_slPos - fb.fb_slSector;
+  // Only what this sector delivered: a read that goes on into the next
+  // sector, or past what a shrunk file still holds, takes the sector path,
+  // which reports it.
+  SLONG ct = fb.fb_ctValid - slInSector;
+  if (ct > FS_WINDOW_SIZE) ct = FS_WINDOW_SIZE;
+  if (ct > fs_slFileSize - fs_slPos) ct = fs_slFileSize - fs_slPos;
+  if (ct < ctNeeded) return FALSE;
+  std::memcpy(fs_aubWindow, fb.fb_pubData + slInSector, size_t(ct));
+  fs_slWindowPos = fs_slPos;
+  fs_ctWindow = ct;
+  return TRUE;
+}
+
+SLONG CFileStreamWin32::WindowAtPosition(SLONG ctNeeded) {
+  if (!fs_bReading || ctNeeded > FS_WINDOW_SIZE / 2 || fs_slPos < 0) return 0;
+  if (SQUAD(fs_slPos) + ctNeeded > fs_slFileSize) return 0;
+  if (fs_slPos < fs_slWindowPos || SQUAD(fs_slPos) + ctNeeded > SQUAD(fs_slWindowPos) + fs_ctWindow) {
+    if (!FillWindow(ctNeeded)) return 0;
+  }
+  return fs_slWindowPos + fs_ctWindow - fs_slPos;
+}
+
+SLONG CFileStreamWin32::PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
+  if (ctBytes <= 0) return 0;
+  const SLONG ctAt = WindowAtPosition(ctBytes);
+  if (ctAt == 0) return 0;
+  pub = fs_aubWindow + (fs_slPos - fs_slWindowPos);
+  return ctAt < ctBytes ? ctAt : ctBytes;
+}
+
 SLONG CFileStreamWin32::Read(void *pvBuffer, SLONG ctBytes) {
+  if (ctBytes > 0 && WindowAtPosition(ctBytes) > 0) {
+    std::memcpy(pvBuffer, fs_aubWindow + (fs_slPos - fs_slWindowPos), size_t(ctBytes));
+    fs_slPos += ctBytes;
+    return ctBytes;
+  }
   CMutexLocker ml(&filGetMutex(), TRUE);
   Flush();
   if (ctBytes <= 0) return 0;
@@ -131,17 +187,8 @@ SLONG CFileStreamWin32::Read(void *pvBuffer, SLONG ctBytes) {
   UBYTE *pubOut = static_cast<UBYTE *>(pvBuffer);
   SLONG ctDone = 0;
   while (ctDone < ctBytes) {
-    const SLONG slSector = fs_slPos - fs_slPos % FIL_SECTOR_SIZE;
-    const INDEX iBuffer = filRequestSector(*this, slSector, FALSE);
-    if (iBuffer < 0) throw CSimpleException("Internal error reading after the end of file.");
-    for (INDEX i = 1; i <= fil_ctReadAhead; i++) {
-      filRequestSector(*this, slSector + SLONG(i) * FIL_SECTOR_SIZE, TRUE);
-    }
-    filWaitForBuffer(iBuffer);
+    const INDEX iBuffer = BufferAtPosition();
     const CFileBuffer &fb = filGetFileBuffer(iBuffer);
-    if (fb.fb_pfsOwner != this || fs_slPos < fb.fb_slSector || fs_slPos >= fb.fb_slSector + FIL_SECTOR_SIZE) {
-      throw CSimpleException("Error while determining sector extents!");
-    }
     const SLONG slInSector = fs_slPos - fb.fb_slSector;
     SLONG ctNow = FIL_SECTOR_SIZE - slInSector;
     if (ctNow > ctBytes - ctDone) ctNow = ctBytes - ctDone;

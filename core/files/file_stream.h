@@ -3,8 +3,15 @@
 // writes are gathered in a cache of fil_iWriteCacheSize KB and written in
 // large blocks at the stream's position. The size is the file's size when
 // it was opened; writes do not change it.
+//
+// A stream opened for reading keeps a copy of the next bytes of the sector
+// it read last: the small reads and peeks of text and header parsing are
+// served from it without the file-system mutex and the sector lookup.
 
 #include "core/files/stream_imp.h"
+
+// Bytes of the read window; reads longer than half of it go to the sectors.
+constexpr SLONG FS_WINDOW_SIZE = 2048;
 
 class CFileStreamWin32 : public CStreamImp {
 public:
@@ -18,6 +25,10 @@ public:
   INDEX fs_iLastBuffer = -1;  // the sector buffer used last (a lookup hint)
   SLONG fs_slFileSize = 0;
   BOOL fs_bWriteFailed = FALSE;  // a write failed since the open
+  BOOL fs_bReading = FALSE;      // opened with "rb": the read window is used
+  SLONG fs_slWindowPos = 0;      // file offset of the window's first byte
+  SLONG fs_ctWindow = 0;         // bytes in the window; 0: empty
+  UBYTE fs_aubWindow[FS_WINDOW_SIZE];
 
   CFileStreamWin32(void) = default;
   // Flushes (a failure is only logged), closes and frees the buffers.
@@ -43,6 +54,8 @@ public:
   BOOL IsAtEOF(void) override;
   CString GetDescription(void) override;
   BOOL IsPeekCheap(void) override { return TRUE; }
+  // The read window's bytes at the position.
+  SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) override;
   // Flushes, makes a written file durable and closes; throws when anything
   // written since the open did not reach the disk.
   void Close(void) override;
@@ -52,6 +65,14 @@ public:
 
 private:
   BOOL IsWriting(void) const;
+  // The bytes that the read window holds from the position on, after
+  // filling it from the sector there when fewer than ctNeeded lie in it; 0
+  // leaves a read of ctNeeded bytes to the sector path.
+  SLONG WindowAtPosition(SLONG ctNeeded);
+  BOOL FillWindow(SLONG ctNeeded);
+  // Under the file-system mutex: the sector buffer holding the position,
+  // with the sectors after it asked for ahead.
+  INDEX BufferAtPosition(void);
   void WriteDirect(const void *pvBuffer, SLONG ctBytes);
   void CloseHandle(void);
   [[noreturn]] void Fail(const CHAR *strMessage);

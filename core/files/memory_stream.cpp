@@ -45,6 +45,12 @@ SLONG CMemoryStreamImp::Peek(void *pvBuffer, SLONG ctBytes) { return Copy(pvBuff
 
 SLONG CMemoryStreamImp::Read(void *pvBuffer, SLONG ctBytes) { return Copy(pvBuffer, ctBytes, TRUE); }
 
+SLONG CMemoryStreamImp::PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
+  if (ctBytes <= 0 || msi_slPos < 0 || msi_slPos >= msi_slSize) return 0;
+  pub = msi_pubData + msi_slPos;
+  return ctBytes < msi_slSize - msi_slPos ? ctBytes : msi_slSize - msi_slPos;
+}
+
 void CMemoryStreamImp::Write(const void *pvBuffer, SLONG ctBytes) {
   if (ctBytes <= 0) return;
   if (SQUAD(msi_slCapacity) - msi_slPos < ctBytes) {

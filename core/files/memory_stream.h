@@ -29,6 +29,7 @@ public:
   BOOL IsAtEOF(void) override { return msi_slPos == msi_slSize; }
   CString GetDescription(void) override { return CString("<memory stream>"); }
   BOOL IsPeekCheap(void) override { return TRUE; }
+  SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) override;
 
 private:
   SLONG Copy(void *pvBuffer, SLONG ctBytes, BOOL bAdvance);

@@ -59,13 +59,10 @@ void ListFolder(const std::string &strFolder, const OsFileInfo &ofi, FolderNames
   osListDirectory(strFolder.c_str(), AddName, &fn.fn_mapNames);
 }
 
-// The name in the folder that equals the component ignoring case, or empty.
-std::string FindInFolder(const std::string &strFolder, const std::string &strComponent) {
-  const std::string strListed = strFolder.empty() ? std::string(".") : strFolder;
-  OsFileInfo ofi;
-  if (osGetFileInfo(strListed.c_str(), ofi, TRUE) != 0 || !ofi.ofi_bDirectory) return std::string();
+// The name in the folder that equals the component ignoring case, or empty;
+// the folder's information has just been read.
+std::string FindInListedFolder(const std::string &strListed, const OsFileInfo &ofi, const std::string &strComponent) {
   const std::string strFolded = Fold(strComponent);
-
   CaseCache &cc = Cache();
   CMutexLocker ml(&cc.cc_mx, TRUE);
   if (cc.cc_mapFolders.size() >= CT_MAX_FOLDERS && cc.cc_mapFolders.find(strListed) == cc.cc_mapFolders.end()) {
@@ -86,18 +83,42 @@ std::string FindInFolder(const std::string &strFolder, const std::string &strCom
   return itName != fn.fn_mapNames.end() ? itName->second : std::string();
 }
 
+// The same for a folder not looked at yet.
+std::string FindInFolder(const std::string &strFolder, const std::string &strComponent) {
+  const std::string strListed = strFolder.empty() ? std::string(".") : strFolder;
+  OsFileInfo ofi;
+  if (osGetFileInfo(strListed.c_str(), ofi, TRUE) != 0 || !ofi.ofi_bDirectory) return std::string();
+  return FindInListedFolder(strListed, ofi, strComponent);
+}
+
+BOOL IsFolderCached(const std::string &strFolder) {
+  CaseCache &cc = Cache();
+  CMutexLocker ml(&cc.cc_mx, TRUE);
+  return cc.cc_mapFolders.find(strFolder) != cc.cc_mapFolders.end();
+}
+
 BOOL Exists(const std::string &strPath) {
   OsFileInfo ofi;
   return osGetFileInfo(strPath.c_str(), ofi, FALSE) == 0;
 }
 
+// A folder path, which ends in the separator: the separator makes even the
+// look that does not follow links resolve the last one.
+BOOL IsFolder(const std::string &strFolder, OsFileInfo &ofi) {
+  return osGetFileInfo(strFolder.c_str(), ofi, TRUE) == 0 && ofi.ofi_bDirectory;
+}
+
 }  // namespace
 
-CString filFindNativePath(const CHAR *strNative) {
+CString filResolveNativePath(const CHAR *strNative, INDEX &iExists) {
+  iExists = -1;
   if (strNative == nullptr || strNative[0] == 0) return CString();
   if (strHasPrefixExact(strNative, FIL_FORBIDDEN_ROOT)) return CString();
   const std::string strPath(strNative);
-  if (Exists(strPath)) return CString(strNative);
+  if (Exists(strPath)) {
+    iExists = 1;
+    return CString(strNative);
+  }
 
   // Split into the leading separator, the components and a final separator.
   const BOOL bAbsolute = strPath[0] == FIL_NATIVE_SEPARATOR;
@@ -112,7 +133,6 @@ CString filFindNativePath(const CHAR *strNative) {
   }
   const std::string strLead = bAbsolute ? std::string(1, FIL_NATIVE_SEPARATOR) : std::string();
 
-  // The longest prefix that exists as written: usually all but the last.
   auto Prefix = [&](size_t ctParts) {
     std::string str = strLead;
     for (size_t i = 0; i < ctParts; i++) {
@@ -121,24 +141,61 @@ CString filFindNativePath(const CHAR *strNative) {
     }
     return str;
   };
+  // The prefix and the components from iPart on as written.
+  auto WithRest = [&](std::string strResult, size_t iPart) {
+    for (; iPart < astrParts.size(); iPart++) {
+      strResult += astrParts[iPart];
+      if (iPart + 1 < astrParts.size()) strResult += FIL_NATIVE_SEPARATOR;
+    }
+    if (bFolder && !strResult.empty() && strResult.back() != FIL_NATIVE_SEPARATOR) strResult += FIL_NATIVE_SEPARATOR;
+    return CString(strResult.c_str());
+  };
+
+  // The longest prefix that exists as written: usually all but the last.
   size_t ctExisting = astrParts.empty() ? 0 : astrParts.size() - 1;
-  while (ctExisting > 0 && !Exists(Prefix(ctExisting))) ctExisting--;
+  if (ctExisting > 1 && !IsFolderCached(Prefix(ctExisting))) {
+    // Looking up the folders costs a look each. A folder further up whose
+    // names are cached and lack the next component, in any case, ends the
+    // search at once: nothing below it can exist.
+    for (size_t ct = ctExisting - 1; ct > 0; ct--) {
+      const std::string strFolder = Prefix(ct);
+      if (!IsFolderCached(strFolder)) continue;
+      OsFileInfo ofi;
+      if (IsFolder(strFolder, ofi) && FindInListedFolder(strFolder, ofi, astrParts[ct]).empty()) {
+        iExists = 0;
+        return WithRest(strFolder, ct);
+      }
+      break;
+    }
+  }
+  OsFileInfo ofiFolder;
+  BOOL bFolderSeen = ctExisting > 0 && IsFolder(Prefix(ctExisting), ofiFolder);
+  while (!bFolderSeen && ctExisting > 0) {
+    ctExisting--;
+    bFolderSeen = ctExisting > 0 && IsFolder(Prefix(ctExisting), ofiFolder);
+  }
 
   std::string strResult = Prefix(ctExisting);
   size_t iPart = ctExisting;
   for (; iPart < astrParts.size(); iPart++) {
-    std::string strFolder = strResult;
-    const std::string strOnDisk = FindInFolder(strFolder, astrParts[iPart]);
-    if (strOnDisk.empty()) break;
+    // The folder found above has been looked at already.
+    const std::string strOnDisk = iPart == ctExisting && bFolderSeen
+                                      ? FindInListedFolder(strResult, ofiFolder, astrParts[iPart])
+                                      : FindInFolder(strResult, astrParts[iPart]);
+    if (strOnDisk.empty()) {
+      // The folder holds nothing of that name, or is no folder.
+      iExists = 0;
+      break;
+    }
     strResult += strOnDisk;
     if (iPart + 1 < astrParts.size()) strResult += FIL_NATIVE_SEPARATOR;
   }
-  for (; iPart < astrParts.size(); iPart++) {
-    strResult += astrParts[iPart];
-    if (iPart + 1 < astrParts.size()) strResult += FIL_NATIVE_SEPARATOR;
-  }
-  if (bFolder && !strResult.empty() && strResult.back() != FIL_NATIVE_SEPARATOR) strResult += FIL_NATIVE_SEPARATOR;
-  return CString(strResult.c_str());
+  return WithRest(strResult, iPart);
+}
+
+CString filFindNativePath(const CHAR *strNative) {
+  INDEX iExists;
+  return filResolveNativePath(strNative, iExists);
 }
 
 void filClearNativeCaseCache(void) {

@@ -13,6 +13,10 @@
 // the result also names a file or folder about to be created. A path under
 // the forbidden root gives the empty text, which reaches no file.
 CString filFindNativePath(const CHAR *strNative);
+// The same, and what the search learnt of the path found: 1 when it exists
+// as written, 0 when one of its components is missing from its folder (so
+// the path does not exist), -1 when that takes another look.
+CString filResolveNativePath(const CHAR *strNative, INDEX &iExists);
 
 // Forgets every cached folder.
 void filClearNativeCaseCache(void);

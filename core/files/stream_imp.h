@@ -39,6 +39,15 @@ public:
   virtual void Close(void) {}
   // Whether Peek costs no more than Read (text is then read in blocks).
   virtual BOOL IsPeekCheap(void) { return FALSE; }
+  // Points at the next bytes where the implementation holds them itself, so
+  // that they can be looked at without a copy: how many (at most ctBytes),
+  // or 0 when it holds none at hand. Valid until the next call on the
+  // stream; the position does not move.
+  virtual SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
+    (void)pub;
+    (void)ctBytes;
+    return 0;
+  }
 };
 
 // Stands in when nothing is open: every data operation throws.

@@ -111,6 +111,7 @@ struct LineBuffer {
   CHAR *lb_pch = lb_achLocal;
   INDEX lb_ctCapacity = INDEX(sizeof(lb_achLocal)) - 1;  // bytes, the terminator not counted
   INDEX lb_iWrite = 0;
+  INDEX lb_iFirstNul = -1;  // where the first NUL character was written; -1: none
 
   // Room for ct more bytes.
   CHAR *Reserve(INDEX ct) {
@@ -122,11 +123,20 @@ struct LineBuffer {
     }
     return lb_pch;
   }
-  void Add(WCHAR wc) { strEncodeUTF8Char(wc, Reserve(3), lb_iWrite); }
+  // One byte where Reserve made room.
+  void Put(CHAR ch) {
+    if (ch == 0 && lb_iFirstNul < 0) lb_iFirstNul = lb_iWrite;
+    lb_pch[lb_iWrite++] = ch;
+  }
+  void Add(WCHAR wc) {
+    if (wc == 0 && lb_iFirstNul < 0) lb_iFirstNul = lb_iWrite;
+    strEncodeUTF8Char(wc, Reserve(3), lb_iWrite);
+  }
   CString Finish(BOOL &bHeldNul) {
     lb_pch[lb_iWrite] = 0;
-    const INDEX ctText = strLen(lb_pch);
-    bHeldNul = ctText != lb_iWrite;
+    // The text ends at the first NUL character.
+    bHeldNul = lb_iFirstNul >= 0;
+    const INDEX ctText = bHeldNul ? lb_iFirstNul : lb_iWrite;
     if (lb_pch == lb_achLocal) {
       if (ctText > 0) {
         strReallocBuffer(lb_str, ctText);
@@ -188,31 +198,40 @@ INDEX CStream::ReadAsciiRun(void *pvLine, BOOL &bAny) {
   for (SLONG ctBlock = CT_TEXT_FIRST_BLOCK;; ctBlock = ctBlock < CT_TEXT_BLOCK ? 2 * ctBlock : CT_TEXT_BLOCK) {
     const SLONG ctLeft = GetSize() - GetPos();
     if (ctLeft <= 0) return RUN_GO_ON;
-    const SLONG ct = ctLeft < ctBlock ? ctLeft : ctBlock;
-    strm_pimp->Peek(aub, ct);
+    SLONG ct = ctLeft < ctBlock ? ctLeft : ctBlock;
+    // Bytes the implementation holds at hand are scanned where they lie,
+    // as many as lie there in one piece.
+    const UBYTE *pub = nullptr;
+    const SLONG ctAtHand = strm_pimp->PeekInPlace(pub, ct);
+    if (ctAtHand > 0) {
+      ct = ctAtHand;
+    } else {
+      strm_pimp->Peek(aub, ct);
+      pub = aub;
+    }
     CHAR *pchOut = lb.Reserve(ct);
     INDEX iResult = RUN_GO_ON;
     SLONG ctConsumed = 0;
     SLONG i = 0;
     while (i < ct) {
-      const SLONG ctPlain = CopyPlainRun(aub + i, ct - i, pchOut + lb.lb_iWrite);
+      const SLONG ctPlain = CopyPlainRun(pub + i, ct - i, pchOut + lb.lb_iWrite);
       if (ctPlain > 0) {
         lb.lb_iWrite += ctPlain;
         i += ctPlain;
         bAny = TRUE;
         if (i >= ct) break;
       }
-      const UBYTE ub = aub[i];
+      const UBYTE ub = pub[i];
       if (ub >= 0x80) break;
       if (ub == CH_CR || ub == CH_LF) {
         if (i + 1 >= ct) break;
-        const UBYTE ubNext = aub[i + 1];
+        const UBYTE ubNext = pub[i + 1];
         const BOOL bPair = (ub == CH_CR && ubNext == CH_LF) || (ub == CH_LF && ubNext == CH_CR);
         ctConsumed = i + 1 + (bPair ? 1 : 0);
         iResult = RUN_LINE_ENDED;
         break;
       }
-      pchOut[lb.lb_iWrite++] = bANSI ? CHAR(strWidenChar(CHAR(ub))) : (ub == '\t' ? ' ' : CHAR(ub));
+      lb.Put(bANSI ? CHAR(strWidenChar(CHAR(ub))) : (ub == '\t' ? ' ' : CHAR(ub)));
       bAny = TRUE;
       i++;
     }

@@ -105,6 +105,25 @@ void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
   zr_slPos += ctBytes;
 }
 
+SLONG CZipEntryReader::PeekKept(const UBYTE *&pub, SLONG ctBytes, BOOL bInflate) {
+  if (!zr_bOpen || (zr_ze.ze_ulFlags & ZEF_STORED) || zr_slPos < 0 || zr_slPos >= GetSize() || ctBytes <= 0) return 0;
+  ctBytes = std::min(ctBytes, GetSize() - zr_slPos);
+  // Only a position among the kept bytes, or just behind them, is served.
+  if (uLong(zr_slPos) > zr_zs.total_out || zr_zs.total_out - uLong(zr_slPos) > uLong(ZIP_HISTORY_SIZE)) return 0;
+  if (zr_zs.total_out < uLong(zr_slPos + ctBytes)) {
+    if (!bInflate) return 0;
+    // Inflated ahead as a short read would; the oldest kept bytes that this
+    // overwrites lie before the position.
+    const uLong ulBehind = zr_zs.total_out - uLong(zr_slPos);
+    if (ulBehind + uLong(ZIP_READ_AHEAD) > uLong(ZIP_HISTORY_SIZE)) return 0;
+    UBYTE aubAhead[ZIP_READ_AHEAD];
+    InflateExactly(aubAhead, SLONG(std::min<uLong>(ZIP_READ_AHEAD, uLong(GetSize()) - zr_zs.total_out)));
+  }
+  const SLONG iRing = zr_slPos % ZIP_HISTORY_SIZE;
+  pub = zr_pubHistory + iRing;
+  return std::min(ctBytes, ZIP_HISTORY_SIZE - iRing);
+}
+
 void CZipEntryReader::InflateExactly(UBYTE *pubBuffer, SLONG ctBytes) {
   SLONG ctDone = 0;
   while (ctDone < ctBytes) {

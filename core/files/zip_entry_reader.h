@@ -47,6 +47,11 @@ public:
   SLONG Read(void *pvBuffer, SLONG ctBytes);
   // Read-ahead of the archive's bytes at the position.
   void Prefetch(SLONG ctBytes);
+  // Points at the kept bytes from the position on, inflating a block ahead
+  // when fewer than ctBytes are kept and bInflate allows (which reads the
+  // archive): how many lie there in one piece (at most ctBytes), 0 when none
+  // do (stored data keeps none). The position does not move.
+  SLONG PeekKept(const UBYTE *&pub, SLONG ctBytes, BOOL bInflate);
 
   SLONG GetSize(void) const { return SLONG(zr_ze.ze_ulSize); }
 

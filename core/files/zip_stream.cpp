@@ -25,6 +25,15 @@ SLONG CZipStream::Peek(void *pvBuffer, SLONG ctBytes) {
   return ctRead;
 }
 
+SLONG CZipStream::PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
+  // Bytes kept already are this stream's own; only inflating more reads the
+  // archive that the entries share.
+  const SLONG ct = zs_zr.PeekKept(pub, ctBytes, FALSE);
+  if (ct > 0) return ct;
+  CMutexLocker ml(&filGetMutex(), TRUE);
+  return zs_zr.PeekKept(pub, ctBytes, TRUE);
+}
+
 SLONG CZipStream::Read(void *pvBuffer, SLONG ctBytes) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   return zs_zr.Read(pvBuffer, ctBytes);
@@ -50,17 +59,12 @@ void CZipStream::Prefetch(SLONG ctBytes) {
   zs_zr.Prefetch(ctBytes);
 }
 
-SLONG CZipStream::GetSize(void) {
-  CMutexLocker ml(&filGetMutex(), TRUE);
-  return zs_zr.GetSize();
-}
+// The size and position belong to this stream alone.
+SLONG CZipStream::GetSize(void) { return zs_zr.GetSize(); }
 
 SLONG CZipStream::GetPos(void) { return zs_zr.zr_slPos; }
 
-BOOL CZipStream::IsAtEOF(void) {
-  CMutexLocker ml(&filGetMutex(), TRUE);
-  return zs_zr.zr_slPos == zs_zr.GetSize();
-}
+BOOL CZipStream::IsAtEOF(void) { return zs_zr.zr_slPos == zs_zr.GetSize(); }
 
 CString CZipStream::GetDescription(void) {
   CMutexLocker ml(&filGetMutex(), TRUE);

@@ -1,7 +1,8 @@
 #pragma once
 // CZipStream: a read-only stream over one entry of the mounted archives.
-// Deflated entries inflate on the fly; every operation takes the
-// file-system mutex, since all entries of an archive share its file stream.
+// Deflated entries inflate on the fly; every operation that reads the archive
+// takes the file-system mutex, since all entries of an archive share its file
+// stream.
 
 #include "core/files/stream_imp.h"
 #include "core/files/zip_entry_reader.h"
@@ -22,6 +23,7 @@ public:
   // The step back after a peek is served from the bytes the entry reader
   // kept, so text is read in blocks here too.
   BOOL IsPeekCheap(void) override { return TRUE; }
+  SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) override;
   void WriteFromStream(CStream &strmSource) override;
   void Write(const void *pvBuffer, SLONG ctBytes) override;
   // No check here; reads check the position.

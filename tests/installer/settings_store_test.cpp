@@ -23,6 +23,23 @@ TEST(InstallerSettings, ReassignmentMovesToTheEnd) {
   EXPECT_STREQ(sts.Get("A").Text(), "3");
 }
 
+// Values of every length replace each other exactly, also a value taken
+// from the setting's own text.
+TEST(InstallerSettings, ReassignedValuesOfAnyLength) {
+  CSettingsStore sts;
+  const std::string strLong(100, 'v');
+  for (const char *strValue : {"1", "a longer value of a setting", "", "xy", strLong.c_str(), "z", "1"}) {
+    sts.Assign("Key", strValue);
+    EXPECT_STREQ(sts.Get("key").Text(), strValue);
+  }
+  sts.Assign("Key", "prefix-and-rest");
+  sts.Assign("KEY", sts.Find("key")->Text() + 7);
+  EXPECT_STREQ(sts.Get("key").Text(), "and-rest");
+  sts.Assign("Key", sts.Find("key")->Text());
+  EXPECT_STREQ(sts.Get("key").Text(), "and-rest");
+  EXPECT_EQ(SettingsListing(sts), "Key=and-rest;");
+}
+
 TEST(InstallerSettings, WholeNamesOnly) {
   CSettingsStore sts;
   sts.Assign("DlgWelcome.Next", "DlgLicense");

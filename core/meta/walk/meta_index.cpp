@@ -57,17 +57,7 @@ void CMetaIndex::Empty(void) {
   mi_aidIdents.ssa_ctUsed = 0;
 }
 
-INDEX CMetaIndex::GetTypeIndex(CDataType *pdt) const {
-  if (pdt == nullptr) return -1;
-  const INDEX i = pdt->dt_slFileTypeID;
-  if (i >= 0 && i < mi_apdtTypes.Count() && mi_apdtTypes[i] == pdt) return i;
-  return -1;
-}
-
-INDEX CMetaIndex::RegisterType(CDataType *pdt) {
-  if (pdt == nullptr) return -1;
-  const INDEX iFound = GetTypeIndex(pdt);
-  if (iFound >= 0) return iFound;
+INDEX CMetaIndex::AppendType(CDataType *pdt) {
   const INDEX i = mi_apdtTypes.Count();
   miPush(mi_apdtTypes, pdt);
   miPush(mi_aulTypeFlags, ULONG(MITF_EXTERNAL));

@@ -8,10 +8,9 @@
 
 #include "core/containers/index_hash_table.h"
 #include "core/ident/ident.h"
+#include "core/meta/types/data_type.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/types.h"
-
-class CDataType;
 
 // Buckets of the address table of a new index; it doubles whenever it holds
 // more than MI_ADDRESS_CHAIN_LIMIT objects per bucket, and keeps that size.
@@ -27,6 +26,7 @@ enum : ULONG {
   MIOF_REACHED20000 = 0x8,   // reached through a member flagged 0x20000
   MIOF_REACHED40000 = 0x10,  // reached through a member flagged 0x40000
   MIOF_EXPANDED = 0x20,
+  MIOF_MOSTDERIVED = 0x40,  // indexed under the type its own dynamic type gave
 };
 // Type flags.
 enum : ULONG {
@@ -55,8 +55,16 @@ public:
 
   // Types: appended once (marked external), found through their file type
   // identifier.
-  INDEX RegisterType(CDataType *pdt);
-  INDEX GetTypeIndex(CDataType *pdt) const;
+  // Asked for every value walked: the lookup is inline.
+  INDEX RegisterType(CDataType *pdt) {
+    const INDEX iFound = GetTypeIndex(pdt);
+    return iFound >= 0 || pdt == nullptr ? iFound : AppendType(pdt);
+  }
+  INDEX GetTypeIndex(CDataType *pdt) const {
+    if (pdt == nullptr) return -1;
+    const INDEX i = pdt->dt_slFileTypeID;
+    return i >= 0 && i < mi_apdtTypes.Count() && mi_apdtTypes[i] == pdt ? i : -1;
+  }
   void SetTypeWalked(INDEX iType) { mi_aulTypeFlags[iType] &= ~ULONG(MITF_EXTERNAL); }
   // Identifiers: appended once.
   INDEX RegisterIdent(IDENT id);
@@ -96,6 +104,9 @@ public:
   // Sets the file type identifier of every indexed type: its index, or -1.
   void NumberTypes(void);
   void UnnumberTypes(void);
+
+private:
+  INDEX AppendType(CDataType *pdt);
 };
 
 // Appends to an index array. The step is 16 entries while the array is small

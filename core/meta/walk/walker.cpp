@@ -206,12 +206,23 @@ BOOL mdIsSkippedByWalk(ULONG ulMemberFlags) {
 
 INDEX mdCollectObject(CDataType *pdt, void *pvObject, ULONG ulMemberFlags, BOOL bMostDerived, BOOL bOwning) {
   if (pvObject == nullptr || pdt == nullptr || _pmiCurrent == nullptr || _pwcCurrent == nullptr) return -1;
-  if (bMostDerived) {
-    const CMetaPointer mp = mdGetDynamicPointer(pdt, pvObject);
-    pdt = mp.mp_pdtType;
-    pvObject = mp.mp_pvObject;
-  }
   CMetaIndex &mi = *_pmiCurrent;
+  INDEX i = mi.GetObjectIndex(pvObject);
+  BOOL bDerived = FALSE;  // the pair is the object's own type and start
+  if (bMostDerived) {
+    if (i >= 0 && (mi.GetObjectFlags(i) & MIOF_MOSTDERIVED)) {
+      // Objects are reached again and again through pointers to their
+      // start: one indexed under its own type need not be asked again,
+      // which spares touching it.
+      pdt = mi.GetObject(i).mp_pdtType;
+    } else {
+      bDerived = pdt->dt_pdtfFunctions != nullptr && pdt->dt_pdtfFunctions->Get<MDS_DYNAMICPOINTER>() != nullptr;
+      const CMetaPointer mp = mdGetDynamicPointer(pdt, pvObject);
+      if (mp.mp_pvObject != pvObject) i = mi.GetObjectIndex(mp.mp_pvObject);
+      pdt = mp.mp_pdtType;
+      pvObject = mp.mp_pvObject;
+    }
+  }
   const BOOL bOwningReference = (ulMemberFlags & SMF_OWNED) || bOwning;
   BOOL bEdit = FALSE;
   if (pdt->dt_ulFlags & DTF_EDITOBJECTS) {
@@ -221,10 +232,10 @@ INDEX mdCollectObject(CDataType *pdt, void *pvObject, ULONG ulMemberFlags, BOOL 
   }
 
   BOOL bPending = FALSE;
-  INDEX i = mi.GetObjectIndex(pvObject);
   if (i < 0) {
     i = mi.AddObject(pdt, pvObject);
     if (bEdit) mi.SetObjectFlags(i, MIOF_EDIT);
+    if (bDerived) mi.SetObjectFlags(i, MIOF_MOSTDERIVED);
     bPending = TRUE;
   } else if (mi.IsObjectEdit(i)) {
     if (bOwningReference && !bEdit) {

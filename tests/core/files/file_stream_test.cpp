@@ -80,6 +80,41 @@ TEST(FileStreamRead, AcrossSectorsForwardsAndAfterSeeks) {
   EXPECT_EQ(strm.GetPos(), 39999);
 }
 
+// Short reads and peeks give the file's bytes at every position, in steps of
+// every size that text and headers read in, across the sector edges, after
+// seeks back, and up to the end.
+TEST(FileStreamRead, ShortReadsAndPeeksEverywhere) {
+  CRootedTree tt;
+  const string strData = Pattern(70000);
+  tt.WriteFile("Big.bin", strData);
+  CStream strm;
+  strm.Open("Big.bin");
+  for (SLONG ctStep : {1, 7, 64, 1000, 1024, 1025}) {
+    strm.SetPos(0);
+    string strRead;
+    char ach[1100];
+    char achPeek[1100];
+    for (SLONG slLeft = 70000; slLeft > 0; slLeft -= ctStep) {
+      const SLONG ct = slLeft < ctStep ? slLeft : ctStep;
+      strm.strm_pimp->Peek(achPeek, ct);
+      strm.Read(ach, ct);
+      ASSERT_EQ(string(achPeek, size_t(ct)), string(ach, size_t(ct))) << ctStep << " at " << strRead.size();
+      strRead.append(ach, size_t(ct));
+    }
+    EXPECT_TRUE(strRead == strData) << ctStep;
+    EXPECT_TRUE(strm.IsAtEOF());
+  }
+  struct Case {
+    SLONG slPos, ct;
+  };
+  for (const Case &c : {Case{32760, 16}, Case{100, 50}, Case{65530, 12}, Case{120, 8}, Case{69990, 10}}) {
+    EXPECT_TRUE(ReadAt(strm, c.slPos, c.ct) == strData.substr(size_t(c.slPos), size_t(c.ct))) << c.slPos;
+  }
+  strm.SetPos(69995);
+  char achTooMuch[10];
+  EXPECT_EQ(ThrownMessage([&] { strm.Read(achTooMuch, 10); }), "Reading past the end of file. (Big.bin)");
+}
+
 TEST(FileStreamRead, ShrunkFileReportsThroughTheHook) {
   CRootedTree tt;
   tt.WriteFile("f.bin", Pattern(40000));

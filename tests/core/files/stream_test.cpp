@@ -85,6 +85,44 @@ TEST(StreamText, ReadLineAnsiMapsOddBytesAnywhere) {
   EXPECT_EQ(astrLines, astrExpected);
 }
 
+// In UTF-8 text a NUL character ends a line's text wherever it stands, and
+// the reader is told so; the rest of the line is read all the same. Read
+// from memory and from a file on disk.
+TEST(StreamText, ReadLineTextEndsAtNul) {
+  struct Case {
+    string strLine;
+    string strText;
+    bool bNul;
+  };
+  const string strLong(300, 'y');
+  const Case acase[] = {
+      {string("ab\0cd", 5), "ab", true},
+      {string("\0cd", 3), "", true},
+      {"plain", "plain", false},
+      {"", "", false},
+      {string("caf\xC3\xA9 \0x", 8), "caf\xC3\xA9 ", true},
+      {strLong + string("\0z", 2), strLong, true},
+      {strLong + "\xC3\xA9" + string("\0z", 2), strLong + "\xC3\xA9", true},
+  };
+  CRootedTree tt;
+  for (const Case &c : acase) {
+    const string strBytes = "\xEF\xBB\xBF" + c.strLine + "\r\nnext\r\n";
+    tt.WriteFile("nul.txt", strBytes);
+    CStream strmDisk;
+    strmDisk.Open("nul.txt");
+    CStream strmMemory;
+    FillMemory(strmMemory, strBytes);
+    for (CStream *pstrm : {&strmDisk, &strmMemory}) {
+      pstrm->DetectTextEncoding();
+      BOOL bHeldNul = !c.bNul;
+      EXPECT_EQ(string(pstrm->ReadLine(bHeldNul).Text()), c.strText);
+      EXPECT_EQ(bool(bHeldNul), c.bNul) << c.strText;
+      EXPECT_STREQ(pstrm->ReadLine().Text(), "next");
+      EXPECT_TRUE(pstrm->IsAtEOF());
+    }
+  }
+}
+
 TEST(StreamText, PutStringPrintAndScan) {
   CStream strm;
   strm.OpenMemory();

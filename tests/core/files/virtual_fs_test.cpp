@@ -117,6 +117,37 @@ TEST(VirtualFsCase, NamesMatchIgnoringCase) {
   EXPECT_STREQ(filFindNativePath((tt.Root() + "DATA/foo.txt").c_str()).Text(), (tt.Root() + "Data/Foo.TXT").c_str());
 }
 
+// A path below a folder that is missing in any case is found missing
+// without looking at every folder on the way; what exists as written wins
+// over other spellings, and folders made later are found.
+TEST(VirtualFsCase, MissingFoldersAndExactSpellings) {
+  CRootedTree tt;
+  tt.WriteFile("Data/Foo.txt", "a");
+  tt.WriteFile("data/foo.txt", "b");
+  tt.WriteFile("Deep/Er/File.txt", "c");
+  struct Case {
+    const char *strAsked;
+    const char *strFound;
+    bool bExists;
+  };
+  for (int iRound = 0; iRound < 2; iRound++) {
+    for (const Case &c :
+         {Case{"data/foo.txt", "data/foo.txt", true}, Case{"Data/Foo.txt", "Data/Foo.txt", true},
+          Case{"DATA/FOO.TXT", "Data/Foo.txt", true}, Case{"deep/er/file.TXT", "Deep/Er/File.txt", true},
+          Case{"deep/er/none.txt", "Deep/Er/none.txt", false}, Case{"none/er/x/file.txt", "none/er/x/file.txt", false},
+          Case{"deep/no/x/file.txt", "Deep/no/x/file.txt", false}, Case{"deep/ER/", "Deep/Er/", true},
+          Case{"none/x/", "none/x/", false}}) {
+      EXPECT_STREQ(filFindNativePath((tt.Root() + c.strAsked).c_str()).Text(), (tt.Root() + c.strFound).c_str())
+          << c.strAsked << " round " << iRound;
+      EXPECT_EQ(bool(filFileExistsOnDisk(c.strAsked)), c.bExists) << c.strAsked << " round " << iRound;
+    }
+  }
+  tt.WriteFile("NONE/Er/X/File.txt", "d");
+  EXPECT_TRUE(filFileExistsOnDisk("none/er/x/file.txt"));
+  EXPECT_STREQ(filFindNativePath((tt.Root() + "none/er/x/file.txt").c_str()).Text(),
+               (tt.Root() + "NONE/Er/X/File.txt").c_str());
+}
+
 TEST(VirtualFsQueries, SizesTimesAndArchives) {
   CRootedTree tt;
   tt.WriteFile("disk.txt", "12345");

@@ -188,6 +188,32 @@ TEST_F(Walker, OwnedObjectsAreIndexedOnceAndReferencesStayExternal) {
   EXPECT_EQ(mi.GetIdentIndex(IDENT::FromText("never")), -1);
 }
 
+// An object is indexed once, under the type it was first collected with:
+// its own type when the reference asked for the most-derived one.
+TEST_F(Walker, ReferencesFindTheObjectUnderTheTypeItWasIndexedWith) {
+  CWlkLeaf lfDerived, lfAsBase;
+  CWalkScope ws(WLKM_CLONE);
+  CMetaIndex &mi = *mdGetMetaIndex();
+  CDataType *pdtObject = mdGetType<CObject>();
+  CDataType *pdtLeaf = mdGetType<CWlkLeaf>();
+  const struct {
+    CWlkLeaf *plf;
+    CDataType *pdtReference;
+    BOOL bMostDerived;
+    INDEX iExpected;
+    CDataType *pdtIndexed;
+  } aCases[] = {
+      {&lfDerived, pdtObject, TRUE, 0, pdtLeaf},  {&lfDerived, pdtLeaf, TRUE, 0, pdtLeaf},
+      {&lfDerived, pdtObject, FALSE, 0, pdtLeaf}, {&lfAsBase, pdtObject, FALSE, 1, pdtObject},
+      {&lfAsBase, pdtObject, TRUE, 1, pdtObject}, {&lfAsBase, pdtLeaf, TRUE, 1, pdtObject},
+  };
+  for (const auto &c : aCases) {
+    EXPECT_EQ(mdCollectObject(c.pdtReference, c.plf, 0, c.bMostDerived, FALSE), c.iExpected);
+    EXPECT_EQ(mi.GetObject(c.iExpected).mp_pdtType, c.pdtIndexed) << c.iExpected;
+  }
+  EXPECT_EQ(mi.GetObjectCount(), 2);
+}
+
 TEST_F(Walker, EditMarksFollowCollectionOrder) {
   md_bKeepEditData = TRUE;
   const struct {
