@@ -88,7 +88,10 @@ protected:
     std::vector<std::string> astr;
     for (INDEX i = 0; i < dm_sl.sl_asleEntries.Count(); i++) {
       const CServiceLogEntry &sle = dm_sl.sl_asleEntries[i];
-      if (sle.sle_slKind == slKind) astr.push_back(sle.sle_psvcService->svc_idName.GetText() + 8);
+      if (sle.sle_slKind != slKind) continue;
+      // Without the "Service." prefix.
+      std::string strName = sle.sle_psvcService->svc_idName.GetText();
+      astr.push_back(strName.erase(0, 8));
     }
     return astr;
   }
