@@ -297,7 +297,4 @@ FLOAT mdlGetFadeLength(void) { return mdl_fFadeLength; }
 FLOAT mdlGetCullDistance(void) { return mdl_fCullDistance; }
 FLOAT mdlGetFadeDistance(void) { return mdl_fFadeDistance; }
 
-// Neutral until model ray tests exist.
-BOOL mdlCheckRayOnModel(CModelInstance *, const Matrix34f &, BOOL) { return FALSE; }
-
 MD_DECLARATIONS(Engine) { MD_VARIABLE(BOOL, mdl_bAllowRendering, 0) }

@@ -26,5 +26,3 @@ void mdlSetFadeDistance(FLOAT fDistance);
 FLOAT mdlGetFadeLength(void);
 FLOAT mdlGetCullDistance(void);
 FLOAT mdlGetFadeDistance(void);
-// Tests the current ray query against the model and records a nearer hit.
-BOOL mdlCheckRayOnModel(CModelInstance *pmi, const Matrix34f &mPlacement, BOOL bEditMode);

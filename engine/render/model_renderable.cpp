@@ -9,6 +9,7 @@
 #include "engine/model/model_configuration.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_mutator.h"
+#include "engine/model/model_ray.h"
 #include "engine/model/model_rendering.h"
 #include "engine/render/object_culling.h"
 #include "engine/render/view_settings.h"

@@ -24,7 +24,7 @@ std::string Describe(CDynamicContainer<CMacroVariant> &cmv) {
     if (vnt.IsString()) strValue = std::string("s") + vnt.GetString().Text();
     if (vnt.IsHandle()) strValue = vnt.GetHandle().mh_ulHandle == 0 ? "h0" : "h";
     if (!str.empty()) str += " ";
-    str += std::string(cmv[i]->mdGetDataType()->GetName().GetText() + strlen("CMacroVariant")) + ":" +
+    str += std::string(cmv[i]->mdGetDataType()->GetName().GetText()).erase(0, strlen("CMacroVariant")) + ":" +
            msrc.msrc_strSource.Text() + "=" + strValue;
   }
   return str;

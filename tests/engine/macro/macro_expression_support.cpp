@@ -96,5 +96,5 @@ std::string MacroExprTest::Describe(CMacroExpression *pme) {
   if (pme == nullptr) return "null";
   CMacroSource msrc;
   pme->Print(msrc);
-  return std::string(pme->mdGetDataType()->GetName().GetText() + 1) + ": " + msrc.msrc_strSource.Text();
+  return std::string(pme->mdGetDataType()->GetName().GetText()).erase(0, 1) + ": " + msrc.msrc_strSource.Text();
 }

@@ -32,7 +32,7 @@ std::string MarkerListing(const CMacroSource &msrc) {
   std::string str;
   for (INDEX i = 0; i < msrc.msrc_cmsmMarkers.Count(); i++) {
     const CMacroSourceMarker &msm = *msrc.msrc_cmsmMarkers[i];
-    std::string strClass = msm.mdGetDataType()->GetName().GetText() + 1;
+    std::string strClass = std::string(msm.mdGetDataType()->GetName().GetText()).erase(0, 1);
     const size_t iSuffix = strClass.find("SourceMarker");
     if (iSuffix != std::string::npos) strClass.erase(iSuffix);
     if (!str.empty()) str += "; ";
