@@ -1,18 +1,18 @@
 #pragma once
 // An open-addressed index over the entries of an array owned by someone else:
-// buckets of five slots that hold entry indexes (-1 when empty), probed
-// linearly from the key's bucket and kept at most 85 % full. The owner answers
-// three callbacks: whether an entry equals a key, the hash of a key, and the
-// re-insertion of every entry after the bucket array grew. Each slot also
-// keeps its entry's hash and the key it was stored with (which must stay
-// valid), so that a probe compares only entries whose hash is the key's, and
-// does so without going through the owner's array.
+// buckets of five slots, probed linearly from the key's bucket and kept at
+// most 85 % full. The owner answers three callbacks: whether a stored key
+// equals a key, the hash of a key, and the re-insertion of every entry after
+// the bucket array grew. A slot holds its entry's hash and the key it was
+// stored with (which must stay valid), so that a probe compares only entries
+// whose hash is the key's, and does so without going through the owner's
+// array. A bucket is one cache line: its five hashes, then its five keys.
 //
 // Insertions are serialised by the owner; finding may run at the same time
-// as an insertion. A slot is published by its entry index, written last, and
-// a grown index leaves the old slots in place until the index goes, so a
-// search that runs beside an insertion either finds a complete entry or
-// misses; the owner then asks again under its lock.
+// as an insertion. A slot is published by its key, written last, and a grown
+// index leaves the old slots in place until the index goes, so a search that
+// runs beside an insertion either finds a complete entry or misses; the owner
+// then asks again under its lock.
 
 #include <atomic>
 
@@ -32,35 +32,33 @@ public:
   CHashIndex(const CHashIndex &) = delete;
   CHashIndex &operator=(const CHashIndex &) = delete;
 
-  // The entry that equals the key, or -1.
-  INDEX Find(const void *pvKey) const;
   // The key stored with the entry that equals the key, or null.
   const void *FindStoredKey(const void *pvKey) const;
   // The same for a key whose hash the caller has already computed.
   const void *FindStoredKey(const void *pvKey, ULONG ulHash) const;
-  // Stores an entry whose key is given; grows first when the index is too full.
-  void Insert(INDEX iEntry, const void *pvKey);
-  void Insert(INDEX iEntry, const void *pvKey, ULONG ulHash);
+  // Stores an entry by its key (not null); grows first when the index is too
+  // full.
+  void Insert(const void *pvKey);
+  void Insert(const void *pvKey, ULONG ulHash);
 
   INDEX BucketCount(void) const { return hi_psaSlots.load(std::memory_order_relaxed)->sa_ctBuckets; }
   INDEX Count(void) const { return hi_ctStored; }
 
 private:
-  struct Slot {
-    std::atomic<SLONG> s_slEntry;  // -1 when empty; written last
-    ULONG s_ulHash;                // the entry's hash
-    const void *s_pvStoredKey;
+  struct alignas(64) Bucket {
+    ULONG b_aulHash[HI_SLOTS_PER_BUCKET];
+    std::atomic<const void *> b_apvKey[HI_SLOTS_PER_BUCKET];  // null when empty; written last
   };
-  // The slots of one size, with the size; retired arrays chain to the next.
+  // The buckets of one size, in the same block after this header; retired
+  // arrays chain to the next.
   struct SlotArray {
     INDEX sa_ctBuckets;
     SlotArray *sa_psaRetired;
-    Slot *Slots(void) { return reinterpret_cast<Slot *>(this + 1); }
+    Bucket *sa_abBuckets;
   };
 
   void Allocate(INDEX ctBuckets);
-  const Slot *FindSlot(const void *pvKey, ULONG ulHash) const;
-  BOOL TryInsert(INDEX iEntry, ULONG ulHash, const void *pvKey);
+  BOOL TryInsert(ULONG ulHash, const void *pvKey);
   void Grow(void);
 
   std::atomic<SlotArray *> hi_psaSlots;  // the current slots; older ones chained behind

@@ -48,30 +48,54 @@ BOOL CIdentTable::Equals(void *, const void *pvStoredKey, const void *pvKey) {
   return std::strcmp(static_cast<const char *>(pvStoredKey), static_cast<const char *>(pvKey)) == 0;
 }
 
-ULONG CIdentTable::Hash(void *, const void *pvKey) { return strHash(static_cast<const char *>(pvKey)); }
+// Every lookup hashes the whole name, so this hash takes eight bytes at a
+// step and mixes them by multiplication, where the text hash of stored
+// tables chains one step per byte. Only this index sees its values.
+ULONG HashText(const char *strText) {
+  const UQUAD ulMul = 0x9E3779B97F4A7C15ull;
+  const size_t ctChars = std::strlen(strText);
+  UQUAD ulHash = UQUAD(ctChars) * ulMul;
+  size_t i = 0;
+  for (; i + 8 <= ctChars; i += 8) {
+    UQUAD ulWord;
+    std::memcpy(&ulWord, strText + i, 8);
+    ulHash = (ulHash ^ ulWord) * ulMul;
+    ulHash ^= ulHash >> 32;
+  }
+  if (i < ctChars) {
+    UQUAD ulWord = 0;
+    for (size_t iByte = 0; i + iByte < ctChars; iByte++) ulWord |= UQUAD(UBYTE(strText[i + iByte])) << (8 * iByte);
+    ulHash = (ulHash ^ ulWord) * ulMul;
+  }
+  ulHash ^= ulHash >> 29;
+  ulHash *= 0xBF58476D1CE4E5B9ull;
+  return ULONG(ulHash >> 32);
+}
+
+ULONG CIdentTable::Hash(void *, const void *pvKey) { return HashText(static_cast<const char *>(pvKey)); }
 
 void CIdentTable::Rebuild(void *pvTable, CHashIndex &hi) {
   CIdentTable &it = *static_cast<CIdentTable *>(pvTable);
-  for (INDEX i = 0; i < it.it_astrTexts.Count(); i++) hi.Insert(i, it.it_astrTexts[i]);
+  for (INDEX i = 0; i < it.it_astrTexts.Count(); i++) hi.Insert(it.it_astrTexts[i]);
 }
 
 const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
   // Most texts are known: found without the lock, as the index allows.
-  const ULONG ulHash = strHash(strText);
+  const ULONG ulHash = HashText(strText);
   if (const void *pvFound = it_hiIndex.FindStoredKey(strText, ulHash)) return static_cast<const char *>(pvFound);
   CMutexLocker ml(&it_mxTable, TRUE);
   if (const void *pvFound = it_hiIndex.FindStoredKey(strText, ulHash)) return static_cast<const char *>(pvFound);
 
   const char *strInterned = strText;
   if (bCopy) {
-    const size_t size = size_t(strLen(strText)) + 1;
+    const size_t size = std::strlen(strText) + 1;
     CHAR *pchCopy = static_cast<CHAR *>(memAllocateTyped(size, strGetStringDataType()));
-    for (size_t i = 0; i < size; i++) pchCopy[i] = strText[i];
+    std::memcpy(pchCopy, strText, size);
     strInterned = pchCopy;
   }
   // Indexed before it is appended, so that a growth of the index, which
   // re-inserts the whole array, does not insert the new entry twice.
-  it_hiIndex.Insert(it_astrTexts.Count(), strInterned, ulHash);
+  it_hiIndex.Insert(strInterned, ulHash);
   it_astrTexts.Push() = strInterned;
   return strInterned;
 }

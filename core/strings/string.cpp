@@ -7,28 +7,53 @@
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
 #include "core/strings/string_buffer.h"
-#include "core/threads/mutex.h"
 
 namespace {
 const CHAR str_chSharedEmpty = 0;
 std::atomic<CDataType *> str_pdtString{nullptr};
-// Buffers charged untyped while the string type is not set, minus those
-// freed meanwhile; the type takes them over when it is set, since their
-// frees will be booked to it. Changed under the allocation mutex.
-SLONG str_ctUntypedLive = 0;
-SLONG str_slUntypedBytes = 0;
+
+// The buffers charged untyped while the string type is not set, minus those
+// freed meanwhile, in one word so that a string changes it with one atomic
+// step and never waits for another: the live count in bits 32-62 and their
+// bytes in bits 0-31. When the type is set, the word closes (bit 63) and the
+// type takes over what it held, since those buffers will be freed against it;
+// a string that finds the word closed books its own buffer with the type.
+constexpr UQUAD STR_UNTYPED_CLOSED = UQUAD(1) << 63;
+std::atomic<UQUAD> str_ulUntyped{0};
+
+// Adds one buffer of the given bytes (slSign 1) or takes it away (-1); the
+// bytes wrap within their half like the type's own 32-bit counters. FALSE
+// when the word is closed; nothing is changed then.
+BOOL ChangeUntyped(SLONG slSign, ULONG ulBytes) {
+  UQUAD ulOld = str_ulUntyped.load(std::memory_order_acquire);
+  UQUAD ulNew;
+  do {
+    if (ulOld & STR_UNTYPED_CLOSED) return FALSE;
+    const UQUAD ulCount = (ulOld & ~STR_UNTYPED_CLOSED) >> 32;
+    ulNew =
+        ((ulCount + UQUAD(SQUAD(slSign))) << 32 & ~STR_UNTYPED_CLOSED) | ULONG(ULONG(ulOld) + ULONG(slSign) * ulBytes);
+  } while (!str_ulUntyped.compare_exchange_weak(ulOld, ulNew, std::memory_order_acq_rel, std::memory_order_acquire));
+  return TRUE;
+}
 }  // namespace
 
 CDataType *strGetStringDataType(void) { return str_pdtString.load(std::memory_order_acquire); }
 
+// The type is published before the word closes, so that whoever finds the
+// word closed finds the type too.
 void strSetStringDataType(CDataType *pdt) {
-  CMutexLocker ml(&memGetAllocationMutex(), TRUE);
-  if (pdt != nullptr) {
-    memMoveUntypedCharges(pdt, str_ctUntypedLive, str_slUntypedBytes);
-    str_ctUntypedLive = 0;
-    str_slUntypedBytes = 0;
-  }
   str_pdtString.store(pdt, std::memory_order_release);
+  if (pdt == nullptr) {
+    // Counting starts afresh unless it still runs.
+    UQUAD ulClosed = STR_UNTYPED_CLOSED;
+    str_ulUntyped.compare_exchange_strong(ulClosed, 0, std::memory_order_acq_rel);
+    return;
+  }
+  const UQUAD ulHeld = str_ulUntyped.exchange(STR_UNTYPED_CLOSED, std::memory_order_acq_rel);
+  if (ulHeld & STR_UNTYPED_CLOSED) return;
+  // The count is 31 bits wide and may have wrapped below zero.
+  const SLONG ctLive = SLONG(ULONG(ulHeld >> 32) << 1) >> 1;
+  memMoveUntypedCharges(pdt, ctLive, SLONG(ULONG(ulHeld)));
 }
 
 CHAR *strSharedEmpty(void) { return const_cast<CHAR *>(&str_chSharedEmpty); }
@@ -38,38 +63,18 @@ CHAR *strAllocateBuffer(INDEX ctChars) {
   CHAR *pch = static_cast<CHAR *>(memAllocateTyped(size_t(ctChars) + 1, pdt));
   if (pdt != nullptr) return pch;
   // Charged untyped: noted for the type, or handed to it if it came meanwhile.
-  const SLONG slBytes = SLONG(ULONG(memGetUsableSize(pch)));
-  CMutexLocker ml(&memGetAllocationMutex(), TRUE);
-  if (CDataType *pdtNow = strGetStringDataType()) {
-    memMoveUntypedCharges(pdtNow, 1, slBytes);
-  } else {
-    str_ctUntypedLive++;
-    str_slUntypedBytes += slBytes;
-  }
+  const ULONG ulBytes = ULONG(memGetUsableSize(pch));
+  if (!ChangeUntyped(1, ulBytes)) memMoveUntypedCharges(strGetStringDataType(), 1, SLONG(ulBytes));
   return pch;
 }
 
 void strFreeBuffer(CHAR *pchBuffer) {
   if (pchBuffer == strSharedEmpty()) return;
   CDataType *pdt = strGetStringDataType();
-  if (pdt == nullptr) {
-    CMutexLocker ml(&memGetAllocationMutex(), TRUE);
-    pdt = strGetStringDataType();
-    if (pdt == nullptr) {
-      str_ctUntypedLive--;
-      str_slUntypedBytes -= SLONG(ULONG(memGetUsableSize(pchBuffer)));
-    }
-  }
+  // Booked untyped only while the type has not taken the untyped charges.
+  if (pdt == nullptr && !ChangeUntyped(-1, ULONG(memGetUsableSize(pchBuffer)))) pdt = strGetStringDataType();
   memFreeTyped(pchBuffer, pdt);
 }
-
-namespace {
-// A buffer stays while it fits without wasting more than about half of
-// itself, which also spares a copy for every small growth.
-inline BOOL BufferKeeps(size_t sizeOld, size_t sizeNeeded) {
-  return sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32;
-}
-}  // namespace
 
 void strReallocBuffer(CString &str, INDEX ctChars) {
   if (CODEGUARD_FAILS(ctChars >= 0)) return;
@@ -89,7 +94,7 @@ void strReallocBuffer(CString &str, INDEX ctChars) {
   // count exact.
   const size_t sizeNeeded = size_t(ctChars) + 1;
   const size_t sizeOld = memGetUsableSize(pchOld);
-  if (BufferKeeps(sizeOld, sizeNeeded)) {
+  if (strBufferKeeps(sizeOld, sizeNeeded)) {
     pchOld[ctChars] = 0;
     return;
   }
@@ -167,7 +172,7 @@ CString CString::FromWide(const WCHAR *wstr) {
 void CString::AssignText(const CHAR *str) {
   if (str != nullptr && str_pchBuffer != strSharedEmpty()) {
     const INDEX ctChars = strLen(str);
-    if (ctChars > 0 && BufferKeeps(memGetUsableSize(str_pchBuffer), size_t(ctChars) + 1)) {
+    if (ctChars > 0 && strBufferKeeps(memGetUsableSize(str_pchBuffer), size_t(ctChars) + 1)) {
       std::memmove(str_pchBuffer, str, size_t(ctChars) + 1);
       strTrackIfOn(str_pchBuffer, ctChars);
       return;
@@ -200,8 +205,6 @@ BOOL CString::EqualsString(const CString &str) const { return strCompareNoCase(s
 BOOL CString::EqualsText(const CHAR *str) const { return strCompareNoCase(str_pchBuffer, str) == 0; }
 
 CHAR CString::CharAt(INDEX i) const { return strCharAt(str_pchBuffer, i); }
-
-void CString::AppendText(const CHAR *str) { strAppendText(*this, str); }
 
 CString strFromChar(CHAR ch) { return CString(&ch, ch != 0 ? 1 : 0); }
 

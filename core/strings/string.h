@@ -77,8 +77,8 @@ public:
   // when the string was given a length by Allocate).
   CHAR *Buffer(void) { return str_pchBuffer; }
 
-  // Appends in place, enlarging the buffer.
-  void AppendText(const CHAR *str);
+  // Appends in place, enlarging the buffer (as strAppendText).
+  inline void AppendText(const CHAR *str);
   CString &operator+=(const CHAR *str) {
     AppendText(str);
     return *this;
@@ -98,6 +98,9 @@ public:
   void LoadFromTextFile(const CHAR *strPath);
   void SaveToFile(const CHAR *strPath) const;
 };
+
+void strAppendText(CString &str, const CHAR *strTail);
+inline void CString::AppendText(const CHAR *str) { strAppendText(*this, str); }
 
 template <> struct ContainerElementType<CString> {
   static CDataType *Get(void) { return strGetStringDataType(); }

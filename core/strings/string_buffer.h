@@ -13,6 +13,12 @@ CHAR *strAllocateBuffer(INDEX ctChars);
 // Frees a buffer unless it is the shared empty text.
 void strFreeBuffer(CHAR *pchBuffer);
 
+// A buffer stays while it fits without wasting more than about half of
+// itself, which also spares a copy for every small growth.
+inline BOOL strBufferKeeps(size_t sizeOld, size_t sizeNeeded) {
+  return sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32;
+}
+
 inline void strTrackIfOn(const CHAR *pchText, INDEX ctChars) {
   if (mmt_bTrackStrings) strTrackText(pchText, ctChars);
 }

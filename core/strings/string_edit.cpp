@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "core/errors/code_guard.h"
+#include "core/memory/memory.h"
 #include "core/strings/string_buffer.h"
 
 namespace {
@@ -209,18 +210,23 @@ void strPrepend(CString &str, const CHAR *strHead) { strInsertTextAt(str, 0, str
 // enlarged only when the text does not fit.
 void strAppendText(CString &str, const CHAR *strTail) {
   strTail = TextOrEmpty(strTail);
-  const INDEX ct = str.Length();
+  const INDEX ct = INDEX(std::strlen(str.str_pchBuffer));
   if (ct == 0) {
     str = CString(strTail);
     return;
   }
-  const INDEX ctTail = strLen(strTail);
+  const INDEX ctTail = INDEX(std::strlen(strTail));
   const std::less<const CHAR *> less;
   if (!less(strTail, str.str_pchBuffer) && !less(str.str_pchBuffer + ct, strTail)) {
     Splice(str, ct, ct, 0, strTail, ctTail);  // a part of itself
     return;
   }
   if (ctTail == 0) return;
+  // The terminator comes with the text when the buffer stays.
+  if (strBufferKeeps(memGetUsableSize(str.str_pchBuffer), size_t(ct) + size_t(ctTail) + 1)) {
+    std::memcpy(str.str_pchBuffer + ct, strTail, size_t(ctTail) + 1);
+    return;
+  }
   strReallocBuffer(str, ct + ctTail);
   std::memcpy(str.str_pchBuffer + ct, strTail, size_t(ctTail));
 }

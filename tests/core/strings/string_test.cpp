@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/memory/memory.h"
@@ -418,6 +420,58 @@ TEST(StringsMemory, BuffersFromBeforeTheTypeAreTakenOver) {
     EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 1);
     EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, SLONG(memGetUsableSize(strEarly.str_pchBuffer)));
   }
+  EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
+  EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
+  strSetStringDataType(pdtBefore);
+}
+
+// Threads keep making and freeing strings while the type is set: each buffer's
+// charge ends up where its free is booked, so the type holds exactly the
+// strings that live on, whichever side of the setting they were made.
+TEST(StringsMemory, TypeSetWhileThreadsMakeStrings) {
+  CDataType *pdtBefore = strGetStringDataType();
+  strSetStringDataType(nullptr);
+  CDataType dt;
+  const INDEX ctThreads = 4;
+  const INDEX ctKept = 16;
+  std::atomic<INDEX> ctMade{0};
+  std::atomic<bool> bStop{false};
+  std::vector<std::vector<CString>> aastrKept(ctThreads);
+  std::vector<std::thread> ath;
+  for (INDEX t = 0; t < ctThreads; t++) {
+    ath.emplace_back([&, t] {
+      std::vector<CString> &astrKept = aastrKept[size_t(t)];
+      for (INDEX i = 0; !bStop.load(); i++) {
+        CString str("made on a thread");
+        for (INDEX iPart = 0; iPart <= i % 5; iPart++) str += "/part";
+        // Some live on across the setting, taken over or charged to the type.
+        if (INDEX(astrKept.size()) < ctKept && i % 7 == 0) astrKept.push_back(str);
+        if (i % 11 == 0 && !astrKept.empty()) astrKept.erase(astrKept.begin());
+        ctMade.fetch_add(1);
+      }
+    });
+  }
+  auto waitForMore = [&](INDEX ct) {
+    const INDEX ctUntil = ctMade.load() + ct;
+    while (ctMade.load() < ctUntil) std::this_thread::yield();
+  };
+  waitForMore(2000);
+  strSetStringDataType(&dt);
+  waitForMore(2000);
+  bStop = true;
+  for (std::thread &th : ath) th.join();
+
+  SLONG ctLive = 0;
+  SLONG slBytes = 0;
+  for (const std::vector<CString> &astr : aastrKept) {
+    for (const CString &str : astr) {
+      ctLive++;
+      slBytes += SLONG(memGetUsableSize(str.str_pchBuffer));
+    }
+  }
+  EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, ctLive);
+  EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, slBytes);
+  aastrKept.clear();
   EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
   EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
   strSetStringDataType(pdtBefore);
