@@ -36,23 +36,51 @@ void InsertGrowing(CIndexHashTable &iht, INDEX iValue, ULONG ulHash) {
 }
 
 constexpr INDEX IDENT_BUCKETS = 256;
+
+BOOL IsOddPrime(INDEX ct) {
+  for (INDEX iDivisor = 3; iDivisor * iDivisor <= ct; iDivisor += 2) {
+    if (ct % iDivisor == 0) return FALSE;
+  }
+  return TRUE;
+}
+
+// A grown address table takes a prime number of buckets, over twice the old
+// one: addresses step by their objects' allocation size, and a count sharing
+// a factor with that step leaves buckets unused (records 48 bytes apart would
+// use only every second bucket of an even count, and chains twice as long).
+INDEX GrownBucketCount(INDEX ctBuckets) {
+  INDEX ct = 2 * ctBuckets + 1;
+  while (!IsOddPrime(ct)) ct += 2;
+  return ct;
+}
+
+void FillEmpty(CStaticArray<INDEX> &ai) {
+  for (INDEX i = 0; i < ai.Count(); i++) ai[i] = -1;
+}
 }  // namespace
 
 CMetaIndex::CMetaIndex(void) { Empty(); }
 
 void CMetaIndex::Empty(void) {
   // A table grown by an earlier walk keeps its size, as the arrays keep theirs.
-  const INDEX ctBuckets =
-      mi_ihtAddresses.iht_ctBuckets > MI_ADDRESS_BUCKETS ? mi_ihtAddresses.iht_ctBuckets : MI_ADDRESS_BUCKETS;
-  EmptyTable(mi_ihtAddresses, ctBuckets, mi_ampObjects.Count(),
-             [&](INDEX i) { return HashAddress(mi_ampObjects[i].mp_pvObject); });
+  // Only the buckets of the indexed objects can hold any, so a small walk does
+  // not pay for the whole table.
+  CStaticArray<INDEX> &aiBuckets = mi_aiAddressBuckets;
+  if (aiBuckets.Count() < MI_ADDRESS_BUCKETS) {
+    aiBuckets.Clear();
+    aiBuckets.New(MI_ADDRESS_BUCKETS);
+    FillEmpty(aiBuckets);
+  } else if (mi_amioObjects.Count() < aiBuckets.Count()) {
+    for (INDEX i = 0; i < mi_amioObjects.Count(); i++) aiBuckets[AddressBucket(mi_amioObjects[i].mio_pvObject)] = -1;
+  } else {
+    FillEmpty(aiBuckets);
+  }
   EmptyTable(mi_ihtIdents, IDENT_BUCKETS, mi_aidIdents.Count(),
              [&](INDEX i) { return HashAddress(mi_aidIdents[i].GetText()); });
   mi_apdtTypes.ssa_ctUsed = 0;
   mi_aulTypeFlags.ssa_ctUsed = 0;
-  mi_ampObjects.ssa_ctUsed = 0;
-  mi_aulObjectFlags.ssa_ctUsed = 0;
-  mi_aslRefCounts.ssa_ctUsed = 0;
+  mi_amioObjects.Empty();
+  mi_aslRefCounts.Empty();
   mi_ampClonePairs.ssa_ctUsed = 0;
   mi_aidIdents.ssa_ctUsed = 0;
 }
@@ -79,30 +107,65 @@ INDEX CMetaIndex::RegisterIdent(IDENT id) {
   return i;
 }
 
-INDEX CMetaIndex::AddObject(CDataType *pdt, void *pvObject) {
-  const INDEX i = mi_ampObjects.Count();
-  miPush(mi_ampObjects, CMetaPointer(pdt, pvObject));
-  miPush(mi_aulObjectFlags, ULONG(MIOF_EXTERNAL));
-  miPush(mi_aslRefCounts, SLONG(0));
-  // Walks must stay linear in the size of the graph: past a few objects per
-  // bucket the table doubles.
-  if (mi_ampObjects.Count() > MI_ADDRESS_CHAIN_LIMIT * mi_ihtAddresses.iht_ctBuckets) {
-    mi_ihtAddresses.Init(mi_ihtAddresses.iht_ctBuckets * 2, MI_ADDRESS_CHAIN_LIMIT, MI_ADDRESS_CHAIN_LIMIT);
-    for (INDEX iOld = 0; iOld < i; iOld++) mi_ihtAddresses.Insert(iOld, HashAddress(mi_ampObjects[iOld].mp_pvObject));
+INDEX CMetaIndex::AddressBucket(const void *pvObject) const {
+  return INDEX(HashAddress(pvObject) % ULONG(mi_aiAddressBuckets.Count()));
+}
+
+void CMetaIndex::RebuildAddressTable(INDEX ctBuckets) {
+  mi_aiAddressBuckets.Clear();
+  mi_aiAddressBuckets.New(ctBuckets);
+  FillEmpty(mi_aiAddressBuckets);
+  // In index order, so each chain starts with its newest object, as when the
+  // objects were added one by one.
+  for (INDEX i = 0; i < mi_amioObjects.Count(); i++) {
+    MetaIndexObject &mio = mi_amioObjects[i];
+    INDEX &iHead = mi_aiAddressBuckets[AddressBucket(mio.mio_pvObject)];
+    mio.mio_iNextInBucket = iHead;
+    iHead = i;
   }
-  InsertGrowing(mi_ihtAddresses, i, HashAddress(pvObject));
+}
+
+INDEX CMetaIndex::AddObject(CDataType *pdt, void *pvObject) {
+  const INDEX i = mi_amioObjects.Count();
+  MetaIndexObject &mio = mi_amioObjects.Push({pdt, pvObject, ULONG(MIOF_EXTERNAL), -1});
+  // Walks must stay linear in the size of the graph: past a few objects per
+  // bucket the table grows.
+  if (mi_amioObjects.Count() > MI_ADDRESS_CHAIN_LIMIT * mi_aiAddressBuckets.Count()) {
+    RebuildAddressTable(GrownBucketCount(mi_aiAddressBuckets.Count()));
+    return i;
+  }
+  INDEX &iHead = mi_aiAddressBuckets[AddressBucket(pvObject)];
+  mio.mio_iNextInBucket = iHead;
+  iHead = i;
   return i;
 }
 
 INDEX CMetaIndex::GetObjectIndex(const void *pvObject) {
   if (pvObject == nullptr) return -1;
-  return mi_ihtAddresses.Find(HashAddress(pvObject), [&](INDEX i) { return mi_ampObjects[i].mp_pvObject == pvObject; });
+  INDEX &iHead = mi_aiAddressBuckets[AddressBucket(pvObject)];
+  INDEX iPrevious = -1;
+  for (INDEX i = iHead; i >= 0;) {
+    MetaIndexObject &mio = mi_amioObjects[i];
+    if (mio.mio_pvObject != pvObject) {
+      iPrevious = i;
+      i = mio.mio_iNextInBucket;
+      continue;
+    }
+    // To the front: an object is usually looked up again soon.
+    if (iPrevious >= 0) {
+      mi_amioObjects[iPrevious].mio_iNextInBucket = mio.mio_iNextInBucket;
+      mio.mio_iNextInBucket = iHead;
+      iHead = i;
+    }
+    return i;
+  }
+  return -1;
 }
 
 void CMetaIndex::ResetClonePairs(void) {
   mi_ampClonePairs.ssa_ctUsed = 0;
-  mi_ampClonePairs.Reserve(mi_ampObjects.Count());
-  mi_ampClonePairs.ssa_ctUsed = mi_ampObjects.Count();
+  mi_ampClonePairs.Reserve(GetObjectCount());
+  mi_ampClonePairs.ssa_ctUsed = GetObjectCount();
   for (INDEX i = 0; i < mi_ampClonePairs.Count(); i++) mi_ampClonePairs[i] = CMetaPointer();
 }
 

@@ -1,18 +1,19 @@
 #pragma once
 // The meta index: the numbering of the objects, data types and identifiers
 // that one walk met. Objects are found by address through a hash table of
-// 5000 buckets (doubled as the walk grows) whose chains move what they find
-// to the front; types
-// keep their index in their file type identifier while they are indexed.
-// Nested walks get indices of their own; only the newest one numbers types.
+// 5000 buckets (grown as the walk grows) whose chains move what they find to
+// the front; types keep their index in their file type identifier while they
+// are indexed. Nested walks get indices of their own; only the newest one
+// numbers types.
 
 #include "core/containers/index_hash_table.h"
 #include "core/ident/ident.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/meta_pointer.h"
+#include "core/meta/walk/walk_blocks.h"
 #include "core/types.h"
 
-// Buckets of the address table of a new index; it doubles whenever it holds
+// Buckets of the address table of a new index; it grows whenever it holds
 // more than MI_ADDRESS_CHAIN_LIMIT objects per bucket, and keeps that size.
 constexpr INDEX MI_ADDRESS_BUCKETS = 5000;
 constexpr INDEX MI_ADDRESS_CHAIN_LIMIT = 4;
@@ -33,16 +34,28 @@ enum : ULONG {
   MITF_EXTERNAL = 0x1,  // no value of the type was walked
 };
 
+// One indexed object with its flags and the next object of its address
+// bucket: a lookup that follows a chain reads one record a step.
+struct MetaIndexObject {
+  CDataType *mio_pdtType;
+  void *mio_pvObject;
+  ULONG mio_ulFlags;
+  INDEX mio_iNextInBucket;  // -1 ends the chain
+};
+
 class CMetaIndex {
 public:
   CMetaIndex *mi_pmiPrevious = nullptr;
-  CIndexHashTable mi_ihtAddresses;  // object address -> object index
-  CIndexHashTable mi_ihtIdents;     // identifier text -> identifier index
+  // Object address -> object index: the first object of each bucket (-1
+  // for none), chained through the objects' records.
+  CStaticArray<INDEX> mi_aiAddressBuckets;
+  CIndexHashTable mi_ihtIdents;  // identifier text -> identifier index
   CStaticStackArray<CDataType *> mi_apdtTypes;
   CStaticStackArray<ULONG> mi_aulTypeFlags;
-  CStaticStackArray<CMetaPointer> mi_ampObjects;
-  CStaticStackArray<ULONG> mi_aulObjectFlags;
-  CStaticStackArray<SLONG> mi_aslRefCounts;
+  CWalkBlocks<MetaIndexObject> mi_amioObjects;
+  // Reference counts, as far as the last object that got one; the others
+  // have none. Most walks meet no smart pointer.
+  CWalkBlocks<SLONG> mi_aslRefCounts;
   CStaticStackArray<CMetaPointer> mi_ampClonePairs;
   CStaticStackArray<IDENT> mi_aidIdents;
 
@@ -77,21 +90,27 @@ public:
   // -1 when absent.
   INDEX GetObjectIndex(const void *pvObject);
 
-  INDEX GetObjectCount(void) const { return mi_ampObjects.Count(); }
+  INDEX GetObjectCount(void) const { return mi_amioObjects.Count(); }
   INDEX GetTypeCount(void) const { return mi_apdtTypes.Count(); }
   INDEX GetIdentCount(void) const { return mi_aidIdents.Count(); }
-  const CMetaPointer &GetObject(INDEX i) const { return mi_ampObjects[i]; }
+  CMetaPointer GetObject(INDEX i) const {
+    const MetaIndexObject &mio = mi_amioObjects[i];
+    return CMetaPointer(mio.mio_pdtType, mio.mio_pvObject);
+  }
   CDataType *GetType(INDEX i) const { return mi_apdtTypes[i]; }
   IDENT GetIdent(INDEX i) const { return mi_aidIdents[i]; }
-  ULONG GetObjectFlags(INDEX i) const { return mi_aulObjectFlags[i]; }
-  BOOL IsObjectExternal(INDEX i) const { return (mi_aulObjectFlags[i] & MIOF_EXTERNAL) != 0; }
-  BOOL IsObjectEdit(INDEX i) const { return (mi_aulObjectFlags[i] & MIOF_EDIT) != 0; }
-  BOOL IsObjectExpanded(INDEX i) const { return (mi_aulObjectFlags[i] & MIOF_EXPANDED) != 0; }
-  void SetObjectFlags(INDEX i, ULONG ulFlags) { mi_aulObjectFlags[i] |= ulFlags; }
-  void ClearObjectFlags(INDEX i, ULONG ulFlags) { mi_aulObjectFlags[i] &= ~ulFlags; }
+  ULONG GetObjectFlags(INDEX i) const { return mi_amioObjects[i].mio_ulFlags; }
+  BOOL IsObjectExternal(INDEX i) const { return (GetObjectFlags(i) & MIOF_EXTERNAL) != 0; }
+  BOOL IsObjectEdit(INDEX i) const { return (GetObjectFlags(i) & MIOF_EDIT) != 0; }
+  BOOL IsObjectExpanded(INDEX i) const { return (GetObjectFlags(i) & MIOF_EXPANDED) != 0; }
+  void SetObjectFlags(INDEX i, ULONG ulFlags) { mi_amioObjects[i].mio_ulFlags |= ulFlags; }
+  void ClearObjectFlags(INDEX i, ULONG ulFlags) { mi_amioObjects[i].mio_ulFlags &= ~ulFlags; }
   BOOL IsTypeExternal(INDEX i) const { return (mi_aulTypeFlags[i] & MITF_EXTERNAL) != 0; }
-  SLONG GetRefCount(INDEX i) const { return mi_aslRefCounts[i]; }
-  void AddRef(INDEX i) { mi_aslRefCounts[i]++; }
+  SLONG GetRefCount(INDEX i) const { return i < mi_aslRefCounts.Count() ? mi_aslRefCounts[i] : 0; }
+  void AddRef(INDEX i) {
+    while (mi_aslRefCounts.Count() <= i) mi_aslRefCounts.Push(0);
+    mi_aslRefCounts[i]++;
+  }
 
   // Clone pairs: sized to the objects, all empty.
   void ResetClonePairs(void);
@@ -107,6 +126,9 @@ public:
 
 private:
   INDEX AppendType(CDataType *pdt);
+  INDEX AddressBucket(const void *pvObject) const;
+  // Sizes the address table and chains every indexed object into it.
+  void RebuildAddressTable(INDEX ctBuckets);
 };
 
 // Appends to an index array. The step is 16 entries while the array is small

@@ -70,7 +70,7 @@ void EndMetaIndex(void) {
 
 CDataType *MostDerivedType(CDataType *pdt, void *pv) { return mdGetDynamicPointer(pdt, pv).mp_pdtType; }
 
-void PendObject(INDEX i) { miPush(_pwcCurrent->wc_aiPending, i); }
+void PendObject(INDEX i) { _pwcCurrent->wc_aiPending.Push(i); }
 
 void ExpandObject(INDEX i) {
   CMetaIndex &mi = *_pmiCurrent;
@@ -157,7 +157,7 @@ void mdPushWalkContext(void) {
   pwc->wc_prfOwningFile = nullptr;
   pwc->wc_ulMode = 0;
   pwc->wc_sqSize = 0;
-  pwc->wc_aiPending.ssa_ctUsed = 0;
+  pwc->wc_aiPending.Empty();
   pwc->wc_pwcPrevious = _pwcCurrent;
   _pwcCurrent = pwc;
   BeginMetaIndex();
@@ -169,7 +169,7 @@ void mdPopWalkContext(void) {
   CWalkContext *pwc = _pwcCurrent;
   _pwcCurrent = pwc->wc_pwcPrevious;
   pwc->wc_pwcPrevious = nullptr;
-  pwc->wc_aiPending.ssa_ctUsed = 0;
+  pwc->wc_aiPending.Empty();
   PoolOf(_pwpContexts).GiveBack(pwc);
 }
 
@@ -270,7 +270,7 @@ INDEX mdCollectRoot(CDataType *pdt, void *pvObject, ULONG ulMemberFlags) {
 
 void mdExpandWalk(void) {
   if (_pwcCurrent == nullptr || _pmiCurrent == nullptr) return;
-  CStaticStackArray<INDEX> &aiPending = _pwcCurrent->wc_aiPending;
+  CWalkBlocks<INDEX> &aiPending = _pwcCurrent->wc_aiPending;
   // Edit objects wait for the second pass, so that a plain owning reference
   // found anywhere in the graph can still make them plain objects.
   for (INDEX iPass = 1; iPass <= 2; iPass++) {
@@ -281,7 +281,7 @@ void mdExpandWalk(void) {
       ExpandObject(i);
     }
   }
-  aiPending.ssa_ctUsed = 0;
+  aiPending.Empty();
 }
 
 void mdWalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {

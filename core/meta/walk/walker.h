@@ -15,6 +15,7 @@
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
 #include "core/meta/walk/meta_index.h"
+#include "core/meta/walk/walk_blocks.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/types.h"
 
@@ -74,8 +75,8 @@ public:
   CResourceFile *wc_prfOwningFile = nullptr;  // resources of this file are walked into
   CWalkContext *wc_pwcPrevious = nullptr;
   ULONG wc_ulMode = 0;
-  SQUAD wc_sqSize = 0;                    // bytes added up by measuring
-  CStaticStackArray<INDEX> wc_aiPending;  // collected objects not yet expanded
+  SQUAD wc_sqSize = 0;              // bytes added up by measuring
+  CWalkBlocks<INDEX> wc_aiPending;  // collected objects not yet expanded
 };
 
 // The resource stock's expose mode: resources exposed by a file count like

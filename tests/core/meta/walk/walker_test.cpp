@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/errors/exception.h"
 #include "core/meta/types/builtin_records.h"
 #include "core/meta/types/builtin_types.h"
@@ -58,6 +60,14 @@ public:
   Ptr<CWlkTexture> wu_ptexSecond;
 };
 
+// A chain of owned links, each also referring to one further back.
+class CWlkLink : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  CWlkLink *wl_plkNext = nullptr;
+  CWlkLink *wl_plkBack = nullptr;
+};
+
 class CWlkBroken : public CObject {
 public:
   MD_DECLARE_TYPE()
@@ -105,6 +115,11 @@ MD_DECLARATIONS(WalkerTest) {
   MD_CLASS(CWlkUser, CObject, 1)
     MD_MEMBER(Ptr<CWlkTexture>, wu_ptexFirst, 1, 0)
     MD_MEMBER(Ptr<CWlkTexture>, wu_ptexSecond, 2, 0)
+  MD_END_CLASS()
+
+  MD_CLASS(CWlkLink, CObject, 1)
+    MD_MEMBER(CWlkLink *, wl_plkNext, 1, SMF_OWNED)
+    MD_MEMBER(CWlkLink *, wl_plkBack, 2, 0)
   MD_END_CLASS()
 
   MD_CLASS(CWlkBroken, CObject, 1)
@@ -335,6 +350,7 @@ TEST_F(Walker, SmartPointersCountReferencesAndResourcesFollowTheirFile) {
     ASSERT_GE(i, 0);
     EXPECT_EQ(bool(mdGetMetaIndex()->IsObjectExternal(i)), c.bExternal) << c.ulMode;
     EXPECT_EQ(mdGetMetaIndex()->GetRefCount(i), 2);
+    EXPECT_EQ(mdGetMetaIndex()->GetRefCount(IndexOf(&us)), 0);
   }
 
   // Exposed resources count as held only in the stock's expose mode.
@@ -353,6 +369,37 @@ TEST_F(Walker, SmartPointersCountReferencesAndResourcesFollowTheirFile) {
   md_bWalkExposeMode = FALSE;
   ptex->rs_prfOwner = nullptr;
   ptex->rs_iExposeID = -1;
+}
+
+// Large graphs grow the address table several times; numbers are given in
+// the order objects are met, whatever the table's size, and the grown table
+// serves the next walks of any size.
+TEST_F(Walker, NumberingKeepsItsOrderWhileTheIndexGrows) {
+  constexpr INDEX CT_LINKS = 50000;
+  std::vector<CWlkLink> alk(CT_LINKS);
+  for (INDEX i = 0; i + 1 < CT_LINKS; i++) {
+    alk[size_t(i)].wl_plkNext = &alk[size_t(i + 1)];
+    alk[size_t(i + 1)].wl_plkBack = &alk[size_t(i / 2)];
+  }
+  for (const INDEX ctWalked : {CT_LINKS, INDEX(3), CT_LINKS, INDEX(12000)}) {
+    // The walk ends at the link whose next is cut.
+    CWlkLink *plkCut = &alk[size_t(ctWalked - 1)];
+    CWlkLink *plkNext = plkCut->wl_plkNext;
+    plkCut->wl_plkNext = nullptr;
+    CWalkScope ws(WLKM_CLONE);
+    mdCollectRoot(mdGetType<CWlkLink>(), &alk[0], SMF_OWNED);
+    mdExpandWalk();
+    plkCut->wl_plkNext = plkNext;
+    CMetaIndex &mi = *mdGetMetaIndex();
+    ASSERT_EQ(mi.GetObjectCount(), ctWalked);
+    INDEX ctWrong = 0;
+    for (INDEX i = 0; i < CT_LINKS; i++) {
+      const INDEX iExpected = i < ctWalked ? i : -1;
+      if (IndexOf(&alk[size_t(i)]) != iExpected) ctWrong++;
+      if (i < ctWalked && (mi.GetObject(i).mp_pvObject != &alk[size_t(i)] || mi.IsObjectExternal(i))) ctWrong++;
+    }
+    EXPECT_EQ(ctWrong, 0) << ctWalked;
+  }
 }
 
 TEST_F(Walker, NestedWalkWarnsAndLeavesTheOuterNumbering) {
