@@ -81,6 +81,7 @@ void CMetaIndex::Empty(void) {
   mi_aulTypeFlags.ssa_ctUsed = 0;
   mi_amioObjects.Empty();
   mi_aslRefCounts.Empty();
+  mi_iLastFound = -1;
   mi_ampClonePairs.ssa_ctUsed = 0;
   mi_aidIdents.ssa_ctUsed = 0;
 }
@@ -142,6 +143,11 @@ INDEX CMetaIndex::AddObject(CDataType *pdt, void *pvObject) {
 
 INDEX CMetaIndex::GetObjectIndex(const void *pvObject) {
   if (pvObject == nullptr) return -1;
+  const INDEX iNext = mi_iLastFound + 1;
+  if (iNext < mi_amioObjects.Count() && mi_amioObjects[iNext].mio_pvObject == pvObject) {
+    mi_iLastFound = iNext;
+    return iNext;
+  }
   INDEX &iHead = mi_aiAddressBuckets[AddressBucket(pvObject)];
   INDEX iPrevious = -1;
   for (INDEX i = iHead; i >= 0;) {
@@ -157,6 +163,7 @@ INDEX CMetaIndex::GetObjectIndex(const void *pvObject) {
       mio.mio_iNextInBucket = iHead;
       iHead = i;
     }
+    mi_iLastFound = i;
     return i;
   }
   return -1;

@@ -16,7 +16,7 @@
 // Buckets of the address table of a new index; it grows whenever it holds
 // more than MI_ADDRESS_CHAIN_LIMIT objects per bucket, and keeps that size.
 constexpr INDEX MI_ADDRESS_BUCKETS = 5000;
-constexpr INDEX MI_ADDRESS_CHAIN_LIMIT = 4;
+constexpr INDEX MI_ADDRESS_CHAIN_LIMIT = 1;
 // Entries the index's arrays grow by at least.
 constexpr INDEX MI_GROW_STEP = 16;
 
@@ -56,6 +56,10 @@ public:
   // Reference counts, as far as the last object that got one; the others
   // have none. Most walks meet no smart pointer.
   CWalkBlocks<SLONG> mi_aslRefCounts;
+  // The object that the last lookup found: containers and chains are looked
+  // up in the order they were numbered, so the next lookup is often the next
+  // object.
+  INDEX mi_iLastFound = -1;
   CStaticStackArray<CMetaPointer> mi_ampClonePairs;
   CStaticStackArray<IDENT> mi_aidIdents;
 

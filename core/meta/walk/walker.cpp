@@ -77,7 +77,9 @@ void ExpandObject(INDEX i) {
   const CMetaPointer mp = mi.GetObject(i);
   const ULONG ulMode = _pwcCurrent->wc_ulMode;
   if (!(ulMode & WLKM_COPY)) {
-    CDataType *pdtMost = MostDerivedType(mp.mp_pdtType, mp.mp_pvObject);
+    // An object indexed under its own dynamic type need not be asked again.
+    CDataType *pdtMost =
+        (mi.GetObjectFlags(i) & MIOF_MOSTDERIVED) ? mp.mp_pdtType : MostDerivedType(mp.mp_pdtType, mp.mp_pvObject);
     if (mdIsResourceType(pdtMost)) {
       CResourceFile *prf = mdGetResourceHolder(mp.mp_pvObject);
       if (prf != nullptr && prf != _pwcCurrent->wc_prfOwningFile) {
