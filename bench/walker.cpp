@@ -1,8 +1,8 @@
 // The object walker numbering a graph of declared objects against a walk of
 // the same graph that numbers addresses in a std::unordered_map. The walker's
-// address table has a fixed 5000 buckets, so its chains grow with the graph:
-// the runs at 10,000, 100,000 and 1,000,000 objects show what that costs per
-// object (items per second in the report, ratios at the end).
+// address table starts at 5000 buckets and grows with the graph: the runs at
+// 10,000, 100,000 and 1,000,000 objects show what a walk costs per object as
+// the graph grows (items per second in the report, ratios at the end).
 
 #include <benchmark/benchmark.h>
 
