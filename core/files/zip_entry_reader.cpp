@@ -1,5 +1,6 @@
 #include "core/files/zip_entry_reader.h"
 
+#include "core/files/zip_crc.h"
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
 
@@ -203,7 +204,7 @@ void CZipEntryReader::Checksum(SLONG slAt, const UBYTE *pub, SLONG ct) {
     zr_slCheckedBytes = 0;
   }
   if (slAt != zr_slCheckedBytes || ct <= 0) return;
-  zr_ulRunningCRC = ULONG(crc32(zr_ulRunningCRC, pub, uInt(ct)));
+  zr_ulRunningCRC = zipCRC32(zr_ulRunningCRC, pub, size_t(ct));
   zr_slCheckedBytes += ct;
   if (zr_slCheckedBytes == GetSize() && zr_ulRunningCRC != zr_ze.ze_ulCRC) {
     excThrowF("%1/%2: Checksum mismatch in zip", zr_ze.ze_pzaArchive->za_strName, zr_ze.ze_strName);

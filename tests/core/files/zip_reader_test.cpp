@@ -1,4 +1,5 @@
 #include "core/errors/exception.h"
+#include "core/files/zip_crc.h"
 #include "core/files/zip_directory.h"
 #include "core/files/zip_entry_reader.h"
 #include "tests/support/zip_writer.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <zlib.h>
 #include "tests/support/thrown_message.h"
 
 using QuorvelEngine::CException;
@@ -225,5 +227,30 @@ TEST(ZipMalformed, UnsafeEntryNamesAreRefused) {
     zw.AddFile(strName, "x", 0);
     MemoryArchive ma(zw.Finish());
     EXPECT_EQ(MessageOf([&] { ma.Mount(); }), "") << strName;
+  }
+}
+
+TEST(ZipChecksum, EqualsZlibForEveryLengthOffsetAndStart) {
+  std::vector<UBYTE> aub(70000);
+  uint32_t ul = 12345;
+  for (UBYTE &ub : aub) ub = UBYTE((ul = ul * 1103515245u + 12345u) >> 24);
+  // Lengths around the block sizes of the folding, at every alignment, from
+  // a fresh and from a continued CRC.
+  std::vector<size_t> actLengths;
+  for (size_t ct = 0; ct <= 200; ct++) actLengths.push_back(ct);
+  for (size_t ct : {255u, 256u, 257u, 1023u, 4096u, 4111u, 65536u, 69983u}) actLengths.push_back(ct);
+  for (const ULONG ulStart : {0u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
+    for (size_t iOffset = 0; iOffset < 16; iOffset++) {
+      for (const size_t ct : actLengths) {
+        const ULONG ulZlib = ULONG(crc32_z(ulStart, aub.data() + iOffset, ct));
+        ASSERT_EQ(zipCRC32(ulStart, aub.data() + iOffset, ct), ulZlib)
+            << "start " << ulStart << ", offset " << iOffset << ", length " << ct;
+      }
+    }
+  }
+  // Continued in two parts of any split, the CRC is that of the whole.
+  const ULONG ulWhole = ULONG(crc32_z(0, aub.data(), 1000));
+  for (size_t ctFirst = 0; ctFirst <= 1000; ctFirst += 37) {
+    EXPECT_EQ(zipCRC32(zipCRC32(0, aub.data(), ctFirst), aub.data() + ctFirst, 1000 - ctFirst), ulWhole) << ctFirst;
   }
 }
