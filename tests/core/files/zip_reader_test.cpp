@@ -98,6 +98,49 @@ TEST(ZipReader, BackwardReadOfADeflatedEntryEqualsTheForwardRead) {
   }
 }
 
+// Entries opened one after another take over the inflation of the one
+// before, wherever it stopped (mid-way, or failed on a wrong checksum);
+// entries open side by side each inflate on their own.
+TEST(ZipReader, EntriesAfterAndBesideEachOtherReadTheirOwnBytes) {
+  const std::string astrText[3] = {Text(70000), Text(5000) + "x", Text(120000).substr(3)};
+  CZipWriter zw;
+  for (int i = 0; i < 3; i++) zw.AddFile("e" + std::to_string(i), astrText[i], 8);
+  zw.AddFile("bad", astrText[0], 8);
+  std::string strBytes = zw.Finish();
+  strBytes[size_t(zw.GetLayout().zwl_aDirHeaders[3] + 16)] ^= 1;
+  MemoryArchive ma(strBytes);
+  ASSERT_TRUE(ma.Mount());
+  for (INDEX i = 0; i < ma.ma_aze.Count(); i++) zipReadLocalHeader(ma.ma_aze[i]);
+  auto ReadAll = [](CZipEntryReader &zr) {
+    std::string str(size_t(zr.GetSize()), '\0');
+    for (SLONG slAt = 0; slAt < zr.GetSize();) slAt += zr.Read(&str[size_t(slAt)], 777);
+    return str;
+  };
+  CZipEntryReader zr;
+  for (int iRound = 0; iRound < 2; iRound++) {
+    zr.Open(ma.ma_aze[0]);
+    char ach[100];
+    zr.Read(ach, sizeof(ach));
+    zr.Open(ma.ma_aze[3]);
+    EXPECT_EQ(MessageOf([&] { ReadAll(zr); }), "test.gro/bad: Checksum mismatch in zip");
+    for (int i : {2, 1, 0}) {
+      zr.Open(ma.ma_aze[i]);
+      EXPECT_EQ(ReadAll(zr), astrText[i]) << i << " round " << iRound;
+    }
+  }
+  zr.Open(ma.ma_aze[2]);
+  CZipEntryReader zrBeside;
+  zrBeside.Open(ma.ma_aze[1]);
+  std::string strA, strB;
+  char ach[1000];
+  while (strA.size() < astrText[2].size() || strB.size() < astrText[1].size()) {
+    if (strA.size() < astrText[2].size()) strA.append(ach, size_t(zr.Read(ach, sizeof(ach))));
+    if (strB.size() < astrText[1].size()) strB.append(ach, size_t(zrBeside.Read(ach, 300)));
+  }
+  EXPECT_EQ(strA, astrText[2]);
+  EXPECT_EQ(strB, astrText[1]);
+}
+
 TEST(ZipReader, PositionsOutsideTheEntryThrow) {
   CZipWriter zw;
   zw.AddFile("s.txt", "stored", 0);
