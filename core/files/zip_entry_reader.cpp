@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 using QuorvelEngine::CFileException;
 using QuorvelEngine::CSimpleException;
@@ -45,15 +46,15 @@ void GiveBackInflater(ZipInflater *pzi) {
 
 }  // namespace
 
-void CZipEntryReader::Open(const CZipEntry &ze) {
+void CZipEntryReader::Open(CZipEntry ze) {
   Close();
-  zr_ze = ze;
-  zr_slPackedPos = SLONG(ze.ze_ulDataPos);
+  zr_ze = std::move(ze);
+  zr_slPackedPos = SLONG(zr_ze.ze_ulDataPos);
   zr_slPos = 0;
   zr_ctRestarts = 0;
   // Stored data is read straight from the archive: only deflated data needs
   // an inflater.
-  if (!(ze.ze_ulFlags & ZEF_STORED)) {
+  if (!(zr_ze.ze_ulFlags & ZEF_STORED)) {
     zr_pzi = TakeInflater();
     if (zr_pzi == nullptr) {
       zr_slPos = -1;

@@ -48,7 +48,7 @@ public:
   CZipEntryReader &operator=(const CZipEntryReader &) = delete;
 
   // The entry's local header must have been read (zipReadLocalHeader).
-  void Open(const CZipEntry &ze);
+  void Open(CZipEntry ze);
   void Close(void);
   // Up to ctBytes at the position, advancing it; the count read. Throws a
   // CFileException for positions outside the entry and a CSimpleException
