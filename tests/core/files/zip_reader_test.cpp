@@ -281,7 +281,8 @@ TEST(ZipChecksum, EqualsZlibForEveryLengthOffsetAndStart) {
   // a fresh and from a continued CRC.
   std::vector<size_t> actLengths;
   for (size_t ct = 0; ct <= 200; ct++) actLengths.push_back(ct);
-  for (size_t ct : {255u, 256u, 257u, 1023u, 4096u, 4111u, 65536u, 69983u}) actLengths.push_back(ct);
+  for (size_t ct : {255u, 256u, 257u, 319u, 511u, 512u, 575u, 1023u, 4096u, 4111u, 65536u, 69983u})
+    actLengths.push_back(ct);
   for (const ULONG ulStart : {0u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
     for (size_t iOffset = 0; iOffset < 16; iOffset++) {
       for (const size_t ct : actLengths) {
