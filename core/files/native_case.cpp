@@ -97,6 +97,17 @@ BOOL IsFolderCached(const std::string &strFolder) {
   return cc.cc_mapFolders.find(strFolder) != cc.cc_mapFolders.end();
 }
 
+// A name in a cached folder's names as they were listed: 1 when it lacks
+// the component in any case, 0 when it holds it, -1 when the folder is not
+// cached. The folder has not been looked at again.
+INDEX CachedFolderLacks(const std::string &strFolder, const std::string &strComponent) {
+  CaseCache &cc = Cache();
+  CMutexLocker ml(&cc.cc_mx, TRUE);
+  const auto it = cc.cc_mapFolders.find(strFolder);
+  if (it == cc.cc_mapFolders.end()) return -1;
+  return it->second.fn_mapNames.find(Fold(strComponent)) == it->second.fn_mapNames.end() ? 1 : 0;
+}
+
 BOOL Exists(const std::string &strPath) {
   OsFileInfo ofi;
   return osGetFileInfo(strPath.c_str(), ofi, FALSE) == 0;
@@ -108,6 +119,37 @@ BOOL IsFolder(const std::string &strFolder, OsFileInfo &ofi) {
   return osGetFileInfo(strFolder.c_str(), ofi, TRUE) == 0 && ofi.ofi_bDirectory;
 }
 
+// Whether the nearest cached folder on the path, looked at again, lacks the
+// next component in any case: then nothing below it exists, which spares
+// looking at the path itself (opening an archive entry asks the disk first).
+// Only plain paths qualify, whose folders are their own leading parts; the
+// cached names hold no "." or "..".
+BOOL FolderOnTheWayLacksNext(const std::string &strPath) {
+  if (strPath.find("//") != std::string::npos || strPath.find("/./") != std::string::npos ||
+      strPath.find("/../") != std::string::npos || strPath.rfind("./", 0) == 0 || strPath.rfind("../", 0) == 0) {
+    return FALSE;
+  }
+  size_t iEnd = strPath.size();
+  if (iEnd > 1 && strPath[iEnd - 1] == FIL_NATIVE_SEPARATOR) iEnd--;
+  // The root folder alone is never asked, as in the search below.
+  for (size_t iSeparator = strPath.rfind(FIL_NATIVE_SEPARATOR, iEnd - 1);
+       iSeparator != std::string::npos && iSeparator > 0;
+       iSeparator = strPath.rfind(FIL_NATIVE_SEPARATOR, iSeparator - 1)) {
+    const std::string strFolder = strPath.substr(0, iSeparator + 1);
+    const size_t iNext = iSeparator + 1;
+    size_t iNextEnd = strPath.find(FIL_NATIVE_SEPARATOR, iNext);
+    if (iNextEnd == std::string::npos) iNextEnd = strPath.size();
+    const std::string strNext = strPath.substr(iNext, iNextEnd - iNext);
+    if (strNext == "." || strNext == "..") return FALSE;
+    const INDEX iLacks = CachedFolderLacks(strFolder, strNext);
+    if (iLacks < 0) continue;
+    if (iLacks == 0) return FALSE;
+    OsFileInfo ofi;
+    return IsFolder(strFolder, ofi) && FindInListedFolder(strFolder, ofi, strNext).empty();
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 CString filResolveNativePath(const CHAR *strNative, INDEX &iExists) {
@@ -115,6 +157,10 @@ CString filResolveNativePath(const CHAR *strNative, INDEX &iExists) {
   if (strNative == nullptr || strNative[0] == 0) return CString();
   if (strHasPrefixExact(strNative, FIL_FORBIDDEN_ROOT)) return CString();
   const std::string strPath(strNative);
+  if (FolderOnTheWayLacksNext(strPath)) {
+    iExists = 0;
+    return CString(strNative);
+  }
   if (Exists(strPath)) {
     iExists = 1;
     return CString(strNative);

@@ -40,9 +40,9 @@ public:
   // Whether Peek costs no more than Read (text is then read in blocks).
   virtual BOOL IsPeekCheap(void) { return FALSE; }
   // Points at the next bytes where the implementation holds them itself, so
-  // that they can be looked at without a copy: how many (at most ctBytes),
-  // or 0 when it holds none at hand. Valid until the next call on the
-  // stream; the position does not move.
+  // that they can be looked at without a copy: how many (at most ctBytes,
+  // none past the end), or 0 when it holds none at hand. Valid until the next
+  // call on the stream; the position does not move.
   virtual SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
     (void)pub;
     (void)ctBytes;

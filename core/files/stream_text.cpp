@@ -196,16 +196,15 @@ INDEX CStream::ReadAsciiRun(void *pvLine, BOOL &bAny) {
   const BOOL bANSI = strm_pte->GetEncoding() == TEN_ANSI;
   UBYTE aub[CT_TEXT_BLOCK];
   for (SLONG ctBlock = CT_TEXT_FIRST_BLOCK;; ctBlock = ctBlock < CT_TEXT_BLOCK ? 2 * ctBlock : CT_TEXT_BLOCK) {
-    const SLONG ctLeft = GetSize() - GetPos();
-    if (ctLeft <= 0) return RUN_GO_ON;
-    SLONG ct = ctLeft < ctBlock ? ctLeft : ctBlock;
     // Bytes the implementation holds at hand are scanned where they lie,
-    // as many as lie there in one piece.
+    // as many as lie there in one piece (never past the end); only the others
+    // need the size and position.
     const UBYTE *pub = nullptr;
-    const SLONG ctAtHand = strm_pimp->PeekInPlace(pub, ct);
-    if (ctAtHand > 0) {
-      ct = ctAtHand;
-    } else {
+    SLONG ct = strm_pimp->PeekInPlace(pub, ctBlock);
+    if (ct <= 0) {
+      const SLONG ctLeft = GetSize() - GetPos();
+      if (ctLeft <= 0) return RUN_GO_ON;
+      ct = ctLeft < ctBlock ? ctLeft : ctBlock;
       strm_pimp->Peek(aub, ct);
       pub = aub;
     }

@@ -34,6 +34,9 @@ struct ArchiveState {
   CStaticStackArray<CZipEntry> as_azeFolders;
   // The executable's path as queued, when it was.
   CString as_strExecutable;
+  // The entry found last; -1 after any change of the entry table. Opening an
+  // entry asks whether it exists and then opens it: one search serves both.
+  INDEX as_iLastFound = -1;
 
   ArchiveState(void) {
     as_apza.SetGrowStep(16);
@@ -93,6 +96,7 @@ INDEX FindIn(const CStaticStackArray<CZipEntry> &aze, const CHAR *strPath) {
 // Opens one record: finds its archive, queues the region in front of it
 // and reads the directory.
 void OpenArchive(ArchiveState &as, CZipArchive &za) {
+  as.as_iLastFound = -1;
   const INDEX ctBefore = as.as_aze.Count();
   try {
     za.za_psrc = new CZipFileSource(za.za_strName);
@@ -128,6 +132,7 @@ void OpenArchive(ArchiveState &as, CZipArchive &za) {
 // Keeps the first of every run of equal names and puts the root record in
 // front; then adds a record for every folder of the entries' paths.
 void BuildTables(ArchiveState &as) {
+  as.as_iLastFound = -1;
   SortEntries(as.as_aze);
   CStaticStackArray<CZipEntry> azeKept;
   azeKept.SetGrowStep(16);
@@ -185,7 +190,19 @@ void filOpenQueuedArchives(void) {
   if (!strErrors.IsEmpty()) excThrowF("%1", strErrors);
 }
 
-INDEX filFindArchiveEntry(const CHAR *strPath) { return FindIn(State().as_aze, strPath); }
+INDEX filFindArchiveEntry(const CHAR *strPath) {
+  CMutexLocker ml(&filGetMutex(), TRUE);
+  ArchiveState &as = State();
+  // Names in the table are unique, so the entry of the name is the one the
+  // search would find.
+  const INDEX iLast = as.as_iLastFound;
+  if (iLast > 0 && iLast < as.as_aze.Count() && strCompareNoCase(strPath, as.as_aze[iLast].ze_strName) == 0) {
+    return iLast;
+  }
+  const INDEX iFound = FindIn(as.as_aze, strPath);
+  if (iFound > 0) as.as_iLastFound = iFound;
+  return iFound;
+}
 
 INDEX filFindArchiveFolder(const CHAR *strPath) { return FindIn(State().as_azeFolders, strPath); }
 
@@ -280,6 +297,7 @@ CStaticStackArray<CString> filListArchiveFolders(const CHAR *strFolder, const CH
 void filUnmountArchives(void) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   ArchiveState &as = State();
+  as.as_iLastFound = -1;
   CutBack(as.as_aze, 0);
   CutBack(as.as_azeFolders, 0);
   as.as_aze.Clear();

@@ -1,37 +1,70 @@
 #include "core/files/zip_entry_reader.h"
 
+#include "core/files/zip_crc.h"
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 using QuorvelEngine::CFileException;
 using QuorvelEngine::CSimpleException;
 
 CZipEntryReader::~CZipEntryReader(void) { Close(); }
 
-void CZipEntryReader::Open(const CZipEntry &ze) {
+namespace {
+
+// One inflater is kept idle for the next entry: an installer opens thousands
+// of entries one after another, and setting one up takes several allocations
+// and zlib's initialisation, where a reset is all the next entry needs.
+std::atomic<ZipInflater *> s_pziIdle{nullptr};
+
+ZipInflater *TakeInflater(void) {
+  ZipInflater *pzi = s_pziIdle.exchange(nullptr, std::memory_order_acquire);
+  if (pzi != nullptr) {
+    inflateReset(&pzi->zi_zs);
+    return pzi;
+  }
+  pzi = static_cast<ZipInflater *>(memAllocateRaw(sizeof(ZipInflater)));
+  pzi->zi_zs = z_stream{};
+  // Raw deflate data: negative window bits, no zlib header.
+  if (inflateInit2(&pzi->zi_zs, -MAX_WBITS) != Z_OK) {
+    memFreeRaw(pzi);
+    return nullptr;
+  }
+  return pzi;
+}
+
+void GiveBackInflater(ZipInflater *pzi) {
+  ZipInflater *pziNone = nullptr;
+  if (s_pziIdle.compare_exchange_strong(pziNone, pzi, std::memory_order_release)) return;
+  inflateEnd(&pzi->zi_zs);
+  memFreeRaw(pzi);
+}
+
+}  // namespace
+
+void CZipEntryReader::Open(CZipEntry ze) {
   Close();
-  zr_ze = ze;
-  zr_slPackedPos = SLONG(ze.ze_ulDataPos);
+  zr_ze = std::move(ze);
+  zr_slPackedPos = SLONG(zr_ze.ze_ulDataPos);
   zr_slPos = 0;
   zr_ctRestarts = 0;
-  zr_zs = z_stream{};
   // Stored data is read straight from the archive: only deflated data needs
-  // the buffers and the inflate state (an installer opens thousands of
-  // entries, and each buffer was a mapping of its own).
-  if (!(ze.ze_ulFlags & ZEF_STORED)) {
-    zr_pubInput = (UBYTE *)memAllocateRaw(ZIP_INPUT_BUFFER_SIZE + ZIP_HISTORY_SIZE);
-    zr_pubHistory = zr_pubInput + ZIP_INPUT_BUFFER_SIZE;
-    // Raw deflate data: negative window bits, no zlib header.
-    if (inflateInit2(&zr_zs, -MAX_WBITS) != Z_OK) {
-      memFreeRaw(zr_pubInput);
-      zr_pubInput = nullptr;
-      zr_pubHistory = nullptr;
+  // an inflater.
+  if (!(zr_ze.ze_ulFlags & ZEF_STORED)) {
+    zr_pzi = TakeInflater();
+    if (zr_pzi == nullptr) {
       zr_slPos = -1;
       throw CSimpleException("Canot init inflation.");
     }
+    zr_pzs = &zr_pzi->zi_zs;
+    zr_pzs->next_in = zr_pzi->zi_aubInput;
+    zr_pzs->avail_in = 0;
+    zr_pubInput = zr_pzi->zi_aubInput;
+    zr_pubHistory = zr_pzi->zi_aubHistory;
   }
   zr_ulRunningCRC = ULONG(crc32(0, Z_NULL, 0));
   zr_slCheckedBytes = 0;
@@ -41,10 +74,9 @@ void CZipEntryReader::Open(const CZipEntry &ze) {
 void CZipEntryReader::Close(void) {
   if (!zr_bOpen) return;
   zr_bOpen = FALSE;
-  if (zr_pubInput != nullptr) {
-    inflateEnd(&zr_zs);
-    memFreeRaw(zr_pubInput);
-  }
+  if (zr_pzi != nullptr) GiveBackInflater(zr_pzi);
+  zr_pzi = nullptr;
+  zr_pzs = nullptr;
   zr_pubInput = nullptr;
   zr_pubHistory = nullptr;
   zr_ze = CZipEntry();
@@ -75,21 +107,21 @@ void CZipEntryReader::ReadStored(UBYTE *pubBuffer, SLONG ctBytes) {
 }
 
 void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
-  if (uLong(zr_slPos) < zr_zs.total_out) {
+  if (uLong(zr_slPos) < zr_pzs->total_out) {
     const SLONG ctKept = ReadHistory(pubBuffer, ctBytes);
     pubBuffer += ctKept;
     ctBytes -= ctKept;
     zr_slPos += ctKept;
     if (ctBytes == 0) return;
   }
-  if (uLong(zr_slPos) < zr_zs.total_out) RestartInflate();
+  if (uLong(zr_slPos) < zr_pzs->total_out) RestartInflate();
   // A stream that ends early cannot make progress, so it ends the read
   // instead of being asked again.
   UBYTE aubSkip[ZIP_SKIP_BUFFER_SIZE];
-  while (zr_zs.total_out < uLong(zr_slPos)) {
-    const SLONG ctRoom = SLONG(std::min<uLong>(ZIP_SKIP_BUFFER_SIZE, uLong(zr_slPos) - zr_zs.total_out));
+  while (zr_pzs->total_out < uLong(zr_slPos)) {
+    const SLONG ctRoom = SLONG(std::min<uLong>(ZIP_SKIP_BUFFER_SIZE, uLong(zr_slPos) - zr_pzs->total_out));
     const int iResult = InflateInto(aubSkip, ctRoom);
-    if (iResult != Z_OK && (iResult != Z_STREAM_END || zr_zs.total_out < uLong(zr_slPos))) {
+    if (iResult != Z_OK && (iResult != Z_STREAM_END || zr_pzs->total_out < uLong(zr_slPos))) {
       throw CSimpleException("Error seeking in zip");
     }
   }
@@ -109,15 +141,15 @@ SLONG CZipEntryReader::PeekKept(const UBYTE *&pub, SLONG ctBytes, BOOL bInflate)
   if (!zr_bOpen || (zr_ze.ze_ulFlags & ZEF_STORED) || zr_slPos < 0 || zr_slPos >= GetSize() || ctBytes <= 0) return 0;
   ctBytes = std::min(ctBytes, GetSize() - zr_slPos);
   // Only a position among the kept bytes, or just behind them, is served.
-  if (uLong(zr_slPos) > zr_zs.total_out || zr_zs.total_out - uLong(zr_slPos) > uLong(ZIP_HISTORY_SIZE)) return 0;
-  if (zr_zs.total_out < uLong(zr_slPos + ctBytes)) {
+  if (uLong(zr_slPos) > zr_pzs->total_out || zr_pzs->total_out - uLong(zr_slPos) > uLong(ZIP_HISTORY_SIZE)) return 0;
+  if (zr_pzs->total_out < uLong(zr_slPos + ctBytes)) {
     if (!bInflate) return 0;
     // Inflated ahead as a short read would; the oldest kept bytes that this
     // overwrites lie before the position.
-    const uLong ulBehind = zr_zs.total_out - uLong(zr_slPos);
+    const uLong ulBehind = zr_pzs->total_out - uLong(zr_slPos);
     if (ulBehind + uLong(ZIP_READ_AHEAD) > uLong(ZIP_HISTORY_SIZE)) return 0;
     UBYTE aubAhead[ZIP_READ_AHEAD];
-    InflateExactly(aubAhead, SLONG(std::min<uLong>(ZIP_READ_AHEAD, uLong(GetSize()) - zr_zs.total_out)));
+    InflateExactly(aubAhead, SLONG(std::min<uLong>(ZIP_READ_AHEAD, uLong(GetSize()) - zr_pzs->total_out)));
   }
   const SLONG iRing = zr_slPos % ZIP_HISTORY_SIZE;
   pub = zr_pubHistory + iRing;
@@ -127,9 +159,9 @@ SLONG CZipEntryReader::PeekKept(const UBYTE *&pub, SLONG ctBytes, BOOL bInflate)
 void CZipEntryReader::InflateExactly(UBYTE *pubBuffer, SLONG ctBytes) {
   SLONG ctDone = 0;
   while (ctDone < ctBytes) {
-    const uLong ulBefore = zr_zs.total_out;
+    const uLong ulBefore = zr_pzs->total_out;
     const int iResult = InflateInto(pubBuffer + ctDone, ctBytes - ctDone);
-    ctDone += SLONG(zr_zs.total_out - ulBefore);
+    ctDone += SLONG(zr_pzs->total_out - ulBefore);
     if (iResult != Z_OK && (iResult != Z_STREAM_END || ctDone < ctBytes)) {
       throw CSimpleException("Error reading from zip");
     }
@@ -137,7 +169,7 @@ void CZipEntryReader::InflateExactly(UBYTE *pubBuffer, SLONG ctBytes) {
 }
 
 SLONG CZipEntryReader::ReadHistory(UBYTE *pubBuffer, SLONG ctBytes) {
-  const uLong ulBehind = zr_zs.total_out - uLong(zr_slPos);
+  const uLong ulBehind = zr_pzs->total_out - uLong(zr_slPos);
   if (ulBehind > uLong(ZIP_HISTORY_SIZE)) return 0;
   const SLONG ct = std::min(ctBytes, SLONG(ulBehind));
   for (SLONG ctDone = 0; ctDone < ct;) {
@@ -168,33 +200,33 @@ void CZipEntryReader::KeepHistory(SLONG slAt, const UBYTE *pub, SLONG ct) {
 
 void CZipEntryReader::RestartInflate(void) {
   zr_ctRestarts++;
-  inflateReset(&zr_zs);
-  zr_zs.next_in = zr_pubInput;
-  zr_zs.avail_in = 0;
+  inflateReset(zr_pzs);
+  zr_pzs->next_in = zr_pubInput;
+  zr_pzs->avail_in = 0;
   zr_slPackedPos = SLONG(zr_ze.ze_ulDataPos);
 }
 
 int CZipEntryReader::InflateInto(UBYTE *pubOut, SLONG ctRoom) {
-  if (zr_zs.avail_in == 0) RefillInput();
-  const uLong ulBefore = zr_zs.total_out;
-  zr_zs.next_out = pubOut;
-  zr_zs.avail_out = uInt(ctRoom);
-  const int iResult = inflate(&zr_zs, Z_SYNC_FLUSH);
-  KeepHistory(SLONG(ulBefore), pubOut, SLONG(zr_zs.total_out - ulBefore));
-  Checksum(SLONG(ulBefore), pubOut, SLONG(zr_zs.total_out - ulBefore));
+  if (zr_pzs->avail_in == 0) RefillInput();
+  const uLong ulBefore = zr_pzs->total_out;
+  zr_pzs->next_out = pubOut;
+  zr_pzs->avail_out = uInt(ctRoom);
+  const int iResult = inflate(zr_pzs, Z_SYNC_FLUSH);
+  KeepHistory(SLONG(ulBefore), pubOut, SLONG(zr_pzs->total_out - ulBefore));
+  Checksum(SLONG(ulBefore), pubOut, SLONG(zr_pzs->total_out - ulBefore));
   return iResult;
 }
 
 void CZipEntryReader::RefillInput(void) {
   const SLONG ctConsumed = zr_slPackedPos - SLONG(zr_ze.ze_ulDataPos);
   const SLONG ctRead = SLONG(std::min<ULONG>(zr_ze.ze_ulPackedSize - ULONG(ctConsumed), ZIP_INPUT_BUFFER_SIZE));
-  zr_zs.next_in = zr_pubInput;
-  zr_zs.avail_in = 0;
+  zr_pzs->next_in = zr_pubInput;
+  zr_pzs->avail_in = 0;
   if (ctRead <= 0) return;
   const CZipArchive &za = *zr_ze.ze_pzaArchive;
   za.za_psrc->ReadAt(za.za_slStart + zr_slPackedPos, zr_pubInput, ctRead);
   zr_slPackedPos += ctRead;
-  zr_zs.avail_in = uInt(ctRead);
+  zr_pzs->avail_in = uInt(ctRead);
 }
 
 void CZipEntryReader::Checksum(SLONG slAt, const UBYTE *pub, SLONG ct) {
@@ -203,7 +235,7 @@ void CZipEntryReader::Checksum(SLONG slAt, const UBYTE *pub, SLONG ct) {
     zr_slCheckedBytes = 0;
   }
   if (slAt != zr_slCheckedBytes || ct <= 0) return;
-  zr_ulRunningCRC = ULONG(crc32(zr_ulRunningCRC, pub, uInt(ct)));
+  zr_ulRunningCRC = zipCRC32(zr_ulRunningCRC, pub, size_t(ct));
   zr_slCheckedBytes += ct;
   if (zr_slCheckedBytes == GetSize() && zr_ulRunningCRC != zr_ze.ze_ulCRC) {
     excThrowF("%1/%2: Checksum mismatch in zip", zr_ze.ze_pzaArchive->za_strName, zr_ze.ze_strName);

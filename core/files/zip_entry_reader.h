@@ -19,15 +19,24 @@ constexpr SLONG ZIP_HISTORY_SIZE = 4096;
 // Reads shorter than this inflate this much ahead into the kept bytes.
 constexpr SLONG ZIP_READ_AHEAD = 1024;
 
+// What inflating an entry takes: zlib's state (whose window it allocates on
+// first use), the compressed input and the kept bytes.
+struct ZipInflater {
+  z_stream zi_zs;
+  UBYTE zi_aubInput[ZIP_INPUT_BUFFER_SIZE];
+  UBYTE zi_aubHistory[ZIP_HISTORY_SIZE];
+};
+
 class CZipEntryReader {
 public:
   BOOL zr_bOpen = FALSE;
-  CZipEntry zr_ze;  // a copy; its data position is the data's offset
-  z_stream zr_zs = {};
-  SLONG zr_slPackedPos = 0;  // compressed read position, from the archive start
-  SLONG zr_slPos = -1;       // uncompressed position; -1 before the open
-  UBYTE *zr_pubInput = nullptr;
-  UBYTE *zr_pubHistory = nullptr;  // ring of the last ZIP_HISTORY_SIZE bytes inflated
+  CZipEntry zr_ze;                 // a copy; its data position is the data's offset
+  ZipInflater *zr_pzi = nullptr;   // deflated entries only
+  z_stream *zr_pzs = nullptr;      // its state
+  SLONG zr_slPackedPos = 0;        // compressed read position, from the archive start
+  SLONG zr_slPos = -1;             // uncompressed position; -1 before the open
+  UBYTE *zr_pubInput = nullptr;    // in the inflater
+  UBYTE *zr_pubHistory = nullptr;  // in the inflater: ring of the last ZIP_HISTORY_SIZE bytes inflated
   INDEX zr_ctRestarts = 0;         // inflation restarted from the entry's start
   // The CRC-32 of the first zr_slCheckedBytes bytes of the entry.
   ULONG zr_ulRunningCRC = 0;
@@ -39,7 +48,7 @@ public:
   CZipEntryReader &operator=(const CZipEntryReader &) = delete;
 
   // The entry's local header must have been read (zipReadLocalHeader).
-  void Open(const CZipEntry &ze);
+  void Open(CZipEntry ze);
   void Close(void);
   // Up to ctBytes at the position, advancing it; the count read. Throws a
   // CFileException for positions outside the entry and a CSimpleException

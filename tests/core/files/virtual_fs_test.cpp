@@ -136,7 +136,9 @@ TEST(VirtualFsCase, MissingFoldersAndExactSpellings) {
           Case{"DATA/FOO.TXT", "Data/Foo.txt", true}, Case{"deep/er/file.TXT", "Deep/Er/File.txt", true},
           Case{"deep/er/none.txt", "Deep/Er/none.txt", false}, Case{"none/er/x/file.txt", "none/er/x/file.txt", false},
           Case{"deep/no/x/file.txt", "Deep/no/x/file.txt", false}, Case{"deep/ER/", "Deep/Er/", true},
-          Case{"none/x/", "none/x/", false}}) {
+          Case{"none/x/", "none/x/", false}, Case{"Deep/./Er/File.txt", "Deep/./Er/File.txt", true},
+          Case{"Deep/Er/../Er/File.txt", "Deep/Er/../Er/File.txt", true},
+          Case{"Deep//Er/File.txt", "Deep//Er/File.txt", true}}) {
       EXPECT_STREQ(filFindNativePath((tt.Root() + c.strAsked).c_str()).Text(), (tt.Root() + c.strFound).c_str())
           << c.strAsked << " round " << iRound;
       EXPECT_EQ(bool(filFileExistsOnDisk(c.strAsked)), c.bExists) << c.strAsked << " round " << iRound;

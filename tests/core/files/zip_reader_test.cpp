@@ -1,4 +1,5 @@
 #include "core/errors/exception.h"
+#include "core/files/zip_crc.h"
 #include "core/files/zip_directory.h"
 #include "core/files/zip_entry_reader.h"
 #include "tests/support/zip_writer.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <zlib.h>
 #include "tests/support/thrown_message.h"
 
 using QuorvelEngine::CException;
@@ -94,6 +96,49 @@ TEST(ZipReader, BackwardReadOfADeflatedEntryEqualsTheForwardRead) {
     EXPECT_EQ(std::string(ach, size_t(ct)), strText.substr(size_t(slPos), size_t(ct))) << slPos;
     EXPECT_EQ(zr.zr_slPos, slPos + ct);
   }
+}
+
+// Entries opened one after another take over the inflation of the one
+// before, wherever it stopped (mid-way, or failed on a wrong checksum);
+// entries open side by side each inflate on their own.
+TEST(ZipReader, EntriesAfterAndBesideEachOtherReadTheirOwnBytes) {
+  const std::string astrText[3] = {Text(70000), Text(5000) + "x", Text(120000).substr(3)};
+  CZipWriter zw;
+  for (int i = 0; i < 3; i++) zw.AddFile("e" + std::to_string(i), astrText[i], 8);
+  zw.AddFile("bad", astrText[0], 8);
+  std::string strBytes = zw.Finish();
+  strBytes[size_t(zw.GetLayout().zwl_aDirHeaders[3] + 16)] ^= 1;
+  MemoryArchive ma(strBytes);
+  ASSERT_TRUE(ma.Mount());
+  for (INDEX i = 0; i < ma.ma_aze.Count(); i++) zipReadLocalHeader(ma.ma_aze[i]);
+  auto ReadAll = [](CZipEntryReader &zr) {
+    std::string str(size_t(zr.GetSize()), '\0');
+    for (SLONG slAt = 0; slAt < zr.GetSize();) slAt += zr.Read(&str[size_t(slAt)], 777);
+    return str;
+  };
+  CZipEntryReader zr;
+  for (int iRound = 0; iRound < 2; iRound++) {
+    zr.Open(ma.ma_aze[0]);
+    char ach[100];
+    zr.Read(ach, sizeof(ach));
+    zr.Open(ma.ma_aze[3]);
+    EXPECT_EQ(MessageOf([&] { ReadAll(zr); }), "test.gro/bad: Checksum mismatch in zip");
+    for (int i : {2, 1, 0}) {
+      zr.Open(ma.ma_aze[i]);
+      EXPECT_EQ(ReadAll(zr), astrText[i]) << i << " round " << iRound;
+    }
+  }
+  zr.Open(ma.ma_aze[2]);
+  CZipEntryReader zrBeside;
+  zrBeside.Open(ma.ma_aze[1]);
+  std::string strA, strB;
+  char ach[1000];
+  while (strA.size() < astrText[2].size() || strB.size() < astrText[1].size()) {
+    if (strA.size() < astrText[2].size()) strA.append(ach, size_t(zr.Read(ach, sizeof(ach))));
+    if (strB.size() < astrText[1].size()) strB.append(ach, size_t(zrBeside.Read(ach, 300)));
+  }
+  EXPECT_EQ(strA, astrText[2]);
+  EXPECT_EQ(strB, astrText[1]);
 }
 
 TEST(ZipReader, PositionsOutsideTheEntryThrow) {
@@ -225,5 +270,31 @@ TEST(ZipMalformed, UnsafeEntryNamesAreRefused) {
     zw.AddFile(strName, "x", 0);
     MemoryArchive ma(zw.Finish());
     EXPECT_EQ(MessageOf([&] { ma.Mount(); }), "") << strName;
+  }
+}
+
+TEST(ZipChecksum, EqualsZlibForEveryLengthOffsetAndStart) {
+  std::vector<UBYTE> aub(70000);
+  uint32_t ul = 12345;
+  for (UBYTE &ub : aub) ub = UBYTE((ul = ul * 1103515245u + 12345u) >> 24);
+  // Lengths around the block sizes of the folding, at every alignment, from
+  // a fresh and from a continued CRC.
+  std::vector<size_t> actLengths;
+  for (size_t ct = 0; ct <= 200; ct++) actLengths.push_back(ct);
+  for (size_t ct : {255u, 256u, 257u, 319u, 511u, 512u, 575u, 1023u, 4096u, 4111u, 65536u, 69983u})
+    actLengths.push_back(ct);
+  for (const ULONG ulStart : {0u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
+    for (size_t iOffset = 0; iOffset < 16; iOffset++) {
+      for (const size_t ct : actLengths) {
+        const ULONG ulZlib = ULONG(crc32_z(ulStart, aub.data() + iOffset, ct));
+        ASSERT_EQ(zipCRC32(ulStart, aub.data() + iOffset, ct), ulZlib)
+            << "start " << ulStart << ", offset " << iOffset << ", length " << ct;
+      }
+    }
+  }
+  // Continued in two parts of any split, the CRC is that of the whole.
+  const ULONG ulWhole = ULONG(crc32_z(0, aub.data(), 1000));
+  for (size_t ctFirst = 0; ctFirst <= 1000; ctFirst += 37) {
+    EXPECT_EQ(zipCRC32(zipCRC32(0, aub.data(), ctFirst), aub.data() + ctFirst, 1000 - ctFirst), ulWhole) << ctFirst;
   }
 }
