@@ -1,12 +1,18 @@
 #pragma once
 // An open-addressed index over the entries of an array owned by someone else:
 // buckets of five slots, probed linearly from the key's bucket and kept at
-// most 85 % full. The owner answers three callbacks: whether a stored key
-// equals a key, the hash of a key, and the re-insertion of every entry after
-// the bucket array grew. A slot holds its entry's hash and the key it was
-// stored with (which must stay valid), so that a probe compares only entries
-// whose hash is the key's, and does so without going through the owner's
-// array. A bucket is one cache line: its five hashes, then its five keys.
+// most 85 % full. A slot holds its entry's hash and the key it was stored with
+// (which must stay valid), so that a probe compares only entries whose hash is
+// the key's, and does so without going through the owner's array. A bucket is
+// one cache line: its five hashes, then its five keys.
+//
+// The owner answers three calls, bound when the index is compiled so that a
+// lookup makes no call it cannot inline:
+//   static ULONG Owner::Hash(const Owner::Key &key);
+//   static BOOL Owner::Equals(const void *pvStoredKey, const Owner::Key &key);
+//     (asked only of a stored key whose hash is the key's)
+//   static void Owner::Rebuild(void *pvOwner, CHashIndex<Owner> &hi);
+//     (inserts every entry again after the bucket array grew)
 //
 // Insertions are serialised by the owner; finding may run at the same time
 // as an insertion. A slot is published by its key, written last, and a grown
@@ -18,33 +24,15 @@
 
 #include "core/types.h"
 
-class CHashIndex {
+// The buckets, which do not depend on the owner.
+class CHashSlots {
 public:
   enum { HI_SLOTS_PER_BUCKET = 5 };
-  // Whether the key an entry was stored with equals the key looked for.
-  typedef BOOL (*EqualsCallback)(void *pvOwner, const void *pvStoredKey, const void *pvKey);
-  typedef ULONG (*HashCallback)(void *pvOwner, const void *pvKey);
-  typedef void (*RebuildCallback)(void *pvOwner, CHashIndex &hi);
 
-  CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner, EqualsCallback pfEquals, HashCallback pfHash,
-             RebuildCallback pfRebuild);
-  ~CHashIndex();
-  CHashIndex(const CHashIndex &) = delete;
-  CHashIndex &operator=(const CHashIndex &) = delete;
+  INDEX BucketCount(void) const { return hs_psaSlots.load(std::memory_order_relaxed)->sa_ctBuckets; }
+  INDEX Count(void) const { return hs_ctStored; }
 
-  // The key stored with the entry that equals the key, or null.
-  const void *FindStoredKey(const void *pvKey) const;
-  // The same for a key whose hash the caller has already computed.
-  const void *FindStoredKey(const void *pvKey, ULONG ulHash) const;
-  // Stores an entry by its key (not null); grows first when the index is too
-  // full.
-  void Insert(const void *pvKey);
-  void Insert(const void *pvKey, ULONG ulHash);
-
-  INDEX BucketCount(void) const { return hi_psaSlots.load(std::memory_order_relaxed)->sa_ctBuckets; }
-  INDEX Count(void) const { return hi_ctStored; }
-
-private:
+protected:
   struct alignas(64) Bucket {
     ULONG b_aulHash[HI_SLOTS_PER_BUCKET];
     std::atomic<const void *> b_apvKey[HI_SLOTS_PER_BUCKET];  // null when empty; written last
@@ -57,15 +45,68 @@ private:
     Bucket *sa_abBuckets;
   };
 
-  void Allocate(INDEX ctBuckets);
-  BOOL TryInsert(ULONG ulHash, const void *pvKey);
-  void Grow(void);
+  CHashSlots(INDEX ctBuckets, INDEX ctGrowBuckets);
+  ~CHashSlots();
+  CHashSlots(const CHashSlots &) = delete;
+  CHashSlots &operator=(const CHashSlots &) = delete;
 
-  std::atomic<SlotArray *> hi_psaSlots;  // the current slots; older ones chained behind
-  INDEX hi_ctGrowBuckets;
-  INDEX hi_ctStored;
+  // The bucket of a hash: the hash scaled to the bucket count, which spreads
+  // a well-mixed hash as evenly as a remainder would, without a division.
+  static INDEX BucketOf(ULONG ulHash, INDEX ctBuckets) { return INDEX((UQUAD(ulHash) * UQUAD(ctBuckets)) >> 32); }
+
+  // Replaces the slots by an empty array of that many buckets.
+  void Allocate(INDEX ctBuckets);
+  // Stores a key in the first free slot from its bucket; false when full.
+  BOOL TryInsert(ULONG ulHash, const void *pvKey);
+  // Whether an insertion must grow first.
+  BOOL TooFull(void) const;
+
+  std::atomic<SlotArray *> hs_psaSlots;  // the current slots; older ones chained behind
+  INDEX hs_ctGrowBuckets;
+  INDEX hs_ctStored;
+};
+
+template <class Owner> class CHashIndex : public CHashSlots {
+public:
+  typedef typename Owner::Key Key;
+
+  CHashIndex(INDEX ctBuckets, INDEX ctGrowBuckets, void *pvOwner)
+      : CHashSlots(ctBuckets, ctGrowBuckets), hi_pvOwner(pvOwner) {}
+
+  // The key stored with the entry that equals the key, or null.
+  const void *FindStoredKey(const Key &key) const { return FindStoredKey(key, Owner::Hash(key)); }
+  // The same for a key whose hash the caller has already computed.
+  const void *FindStoredKey(const Key &key, ULONG ulHash) const {
+    const SlotArray *psa = hs_psaSlots.load(std::memory_order_acquire);
+    const INDEX ctBuckets = psa->sa_ctBuckets;
+    const INDEX iFirst = BucketOf(ulHash, ctBuckets);
+    // Every bucket once, from the key's own, wrapping at the end; an empty
+    // slot ends the search.
+    INDEX iBucket = iFirst;
+    do {
+      const Bucket &b = psa->sa_abBuckets[iBucket];
+      for (INDEX iSlot = 0; iSlot < HI_SLOTS_PER_BUCKET; iSlot++) {
+        const void *pvStored = b.b_apvKey[iSlot].load(std::memory_order_acquire);
+        if (pvStored == nullptr) return nullptr;
+        if (b.b_aulHash[iSlot] == ulHash && Owner::Equals(pvStored, key)) return pvStored;
+      }
+      if (++iBucket == ctBuckets) iBucket = 0;
+    } while (iBucket != iFirst);
+    return nullptr;
+  }
+
+  // Stores an entry by its key (not null) and hash; grows first when the
+  // index is too full, or when no slot is free.
+  void Insert(const void *pvStoredKey, ULONG ulHash) {
+    if (TooFull()) Grow();
+    while (!TryInsert(ulHash, pvStoredKey)) Grow();
+  }
+
+private:
+  void Grow(void) {
+    Allocate(BucketCount() + hs_ctGrowBuckets);
+    Owner::Rebuild(hi_pvOwner, *this);
+  }
+
   void *hi_pvOwner;
-  EqualsCallback hi_pfEquals;
-  HashCallback hi_pfHash;
-  RebuildCallback hi_pfRebuild;
 };

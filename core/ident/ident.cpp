@@ -15,11 +15,84 @@
 #include "core/threads/mutex.h"
 
 namespace {
+UQUAD LoadWord(const char *pch) {
+  UQUAD ulWord;
+  std::memcpy(&ulWord, pch, 8);
+  return ulWord;
+}
+
+ULONG LoadHalfWord(const char *pch) {
+  ULONG ulWord;
+  std::memcpy(&ulWord, pch, 4);
+  return ulWord;
+}
+}  // namespace
+
+// Every lookup hashes the whole name, so this hash takes eight bytes at a
+// step and mixes them by multiplication, where the text hash of stored
+// tables chains one step per byte. A tail shorter than a word is read as the
+// last eight bytes of the text, overlapping the words before, so that no
+// loop runs over single bytes. Only this index sees its values.
+//
+// The low byte is the length (255 for any longer text): texts that share a
+// hash then have the same length, so equality can compare a known number of
+// bytes.
+ULONG identHashText(const IdentText &text) {
+  const UQUAD ulMul = 0x9E3779B97F4A7C15ull;
+  const char *str = text.it_strText;
+  const size_t ctChars = text.it_ctChars;
+  UQUAD ulHash = UQUAD(ctChars) * ulMul;
+  if (ctChars >= 8) {
+    size_t i = 0;
+    for (; i + 8 < ctChars; i += 8) {
+      ulHash = (ulHash ^ LoadWord(str + i)) * ulMul;
+      ulHash ^= ulHash >> 32;
+    }
+    ulHash = (ulHash ^ LoadWord(str + ctChars - 8)) * ulMul;
+  } else if (ctChars >= 4) {
+    ulHash = (ulHash ^ (UQUAD(LoadHalfWord(str)) | UQUAD(LoadHalfWord(str + ctChars - 4)) << 32)) * ulMul;
+  } else if (ctChars > 0) {
+    const UQUAD ulWord =
+        UQUAD(UBYTE(str[0])) | UQUAD(UBYTE(str[ctChars / 2])) << 8 | UQUAD(UBYTE(str[ctChars - 1])) << 16;
+    ulHash = (ulHash ^ ulWord) * ulMul;
+  }
+  ulHash ^= ulHash >> 29;
+  ulHash *= 0xBF58476D1CE4E5B9ull;
+  const ULONG ulLength = ctChars < 255 ? ULONG(ctChars) : 255u;
+  return (ULONG(ulHash >> 32) & ~0xFFu) | ulLength;
+}
+
+// Asked only when the hashes agree, so the lengths agree too: below 255 the
+// stored text has exactly the key's length, and comparing that many bytes
+// (a word at a time, the last word overlapping) is equality under strCompare.
+BOOL identSameText(const char *strStored, const IdentText &text) {
+  const char *str = text.it_strText;
+  const size_t ctChars = text.it_ctChars;
+  if (ctChars >= 255) return std::strcmp(strStored, str) == 0;
+  if (ctChars >= 8) {
+    UQUAD ulDiff = 0;
+    for (size_t i = 0; i + 8 < ctChars; i += 8) ulDiff |= LoadWord(strStored + i) ^ LoadWord(str + i);
+    ulDiff |= LoadWord(strStored + ctChars - 8) ^ LoadWord(str + ctChars - 8);
+    return ulDiff == 0;
+  }
+  if (ctChars >= 4) {
+    return ((LoadHalfWord(strStored) ^ LoadHalfWord(str)) |
+            (LoadHalfWord(strStored + ctChars - 4) ^ LoadHalfWord(str + ctChars - 4))) == 0;
+  }
+  for (size_t i = 0; i < ctChars; i++) {
+    if (strStored[i] != str[i]) return FALSE;
+  }
+  return TRUE;
+}
+
+namespace {
 const INDEX _ctTextStep = 16384;      // room of the text array, first and each growth
 const INDEX _ctIndexBuckets = 16384;  // buckets of the hash index, first and each growth
 
 class CIdentTable {
 public:
+  typedef IdentText Key;
+
   CIdentTable();
 
   // The interned text equal to the text; a new one is kept as given or as a copy.
@@ -27,68 +100,43 @@ public:
   IdentTableStats Stats(void);
   void Dump(void);
 
-private:
-  static BOOL Equals(void *pvTable, const void *pvStoredKey, const void *pvKey);
-  static ULONG Hash(void *pvTable, const void *pvKey);
-  static void Rebuild(void *pvTable, CHashIndex &hi);
+  // What the hash index asks of its owner.
+  static ULONG Hash(const IdentText &text) { return identHashText(text); }
+  static BOOL Equals(const void *pvStoredKey, const IdentText &text) {
+    return identSameText(static_cast<const char *>(pvStoredKey), text);
+  }
+  static void Rebuild(void *pvTable, CHashIndex<CIdentTable> &hi);
 
+private:
   CStaticStackArray<const char *> it_astrTexts;  // an identifier's number is its index here
-  CHashIndex it_hiIndex;
+  CHashIndex<CIdentTable> it_hiIndex;
   CMutex it_mxTable;
 };
 
-CIdentTable::CIdentTable() : it_hiIndex(_ctIndexBuckets, _ctIndexBuckets, this, &Equals, &Hash, &Rebuild) {
+CIdentTable::CIdentTable() : it_hiIndex(_ctIndexBuckets, _ctIndexBuckets, this) {
   it_astrTexts.SetGrowStep(_ctTextStep);
   it_astrTexts.Reserve(_ctTextStep);
 }
 
-// The index keeps every entry's interned text as its stored key. Equal
-// under strCompare means the same bytes, which the C library tells fastest.
-BOOL CIdentTable::Equals(void *, const void *pvStoredKey, const void *pvKey) {
-  return std::strcmp(static_cast<const char *>(pvStoredKey), static_cast<const char *>(pvKey)) == 0;
-}
-
-// Every lookup hashes the whole name, so this hash takes eight bytes at a
-// step and mixes them by multiplication, where the text hash of stored
-// tables chains one step per byte. Only this index sees its values.
-ULONG HashText(const char *strText) {
-  const UQUAD ulMul = 0x9E3779B97F4A7C15ull;
-  const size_t ctChars = std::strlen(strText);
-  UQUAD ulHash = UQUAD(ctChars) * ulMul;
-  size_t i = 0;
-  for (; i + 8 <= ctChars; i += 8) {
-    UQUAD ulWord;
-    std::memcpy(&ulWord, strText + i, 8);
-    ulHash = (ulHash ^ ulWord) * ulMul;
-    ulHash ^= ulHash >> 32;
-  }
-  if (i < ctChars) {
-    UQUAD ulWord = 0;
-    for (size_t iByte = 0; i + iByte < ctChars; iByte++) ulWord |= UQUAD(UBYTE(strText[i + iByte])) << (8 * iByte);
-    ulHash = (ulHash ^ ulWord) * ulMul;
-  }
-  ulHash ^= ulHash >> 29;
-  ulHash *= 0xBF58476D1CE4E5B9ull;
-  return ULONG(ulHash >> 32);
-}
-
-ULONG CIdentTable::Hash(void *, const void *pvKey) { return HashText(static_cast<const char *>(pvKey)); }
-
-void CIdentTable::Rebuild(void *pvTable, CHashIndex &hi) {
+void CIdentTable::Rebuild(void *pvTable, CHashIndex<CIdentTable> &hi) {
   CIdentTable &it = *static_cast<CIdentTable *>(pvTable);
-  for (INDEX i = 0; i < it.it_astrTexts.Count(); i++) hi.Insert(it.it_astrTexts[i]);
+  for (INDEX i = 0; i < it.it_astrTexts.Count(); i++) {
+    const char *str = it.it_astrTexts[i];
+    hi.Insert(str, identHashText(IdentText{str, std::strlen(str)}));
+  }
 }
 
 const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
   // Most texts are known: found without the lock, as the index allows.
-  const ULONG ulHash = HashText(strText);
-  if (const void *pvFound = it_hiIndex.FindStoredKey(strText, ulHash)) return static_cast<const char *>(pvFound);
+  const IdentText key{strText, std::strlen(strText)};
+  const ULONG ulHash = identHashText(key);
+  if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
   CMutexLocker ml(&it_mxTable, TRUE);
-  if (const void *pvFound = it_hiIndex.FindStoredKey(strText, ulHash)) return static_cast<const char *>(pvFound);
+  if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
 
   const char *strInterned = strText;
   if (bCopy) {
-    const size_t size = std::strlen(strText) + 1;
+    const size_t size = key.it_ctChars + 1;
     CHAR *pchCopy = static_cast<CHAR *>(memAllocateTyped(size, strGetStringDataType()));
     std::memcpy(pchCopy, strText, size);
     strInterned = pchCopy;

@@ -1,5 +1,8 @@
 #pragma once
-// Figures of the identifier table, for diagnostics and tests.
+// Figures of the identifier table, and how its index hashes and compares
+// texts, for diagnostics and tests.
+
+#include <cstddef>
 
 #include "core/types.h"
 
@@ -9,3 +12,14 @@ struct IdentTableStats {
   INDEX its_ctIndexed;       // entries stored in the hash index
 };
 IdentTableStats identGetTableStats(void);
+
+// A text with its length, measured once per interning.
+struct IdentText {
+  const char *it_strText;
+  size_t it_ctChars;
+};
+// The index's hash of a text. Its low byte is the length (255 for any longer
+// text), so texts that share a hash have the same length.
+ULONG identHashText(const IdentText &text);
+// Whether a stored text equals a text that has the same hash.
+BOOL identSameText(const char *strStored, const IdentText &text);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ident/ident_table.h"
@@ -94,6 +95,80 @@ TEST(Ident, IndexGrowsAboveEightyFivePercent) {
   for (size_t i = 0; i < aid.size(); i++) {
     ASSERT_EQ(IDENT::FromText(astrTexts[i].c_str()), aid[i]);
     ASSERT_EQ(IDENT::FindOrAddText(astrTexts[i].c_str()), aid[i].GetText());
+  }
+}
+
+// Every length the comparison treats apart (under a word, a word, words with
+// an overlapping last one, 255 and more): a text differing in any one byte,
+// or one shorter, is another identifier, and a copy finds the same one.
+TEST(Ident, TextsDifferingInOneByteStayApart) {
+  for (size_t ctChars : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40, 254, 255, 256, 300}) {
+    std::string strBase = "Apart.";
+    while (strBase.size() < ctChars) strBase += char('a' + strBase.size() % 26);
+    strBase.resize(ctChars);
+    const IDENT idBase = IDENT::FromText(strBase.c_str());
+    for (size_t iPos = 0; iPos < ctChars; iPos++) {
+      std::string str = strBase;
+      str[iPos] = '#';
+      const IDENT id = IDENT::FromText(str.c_str());
+      ASSERT_NE(id, idBase) << ctChars << " chars, byte " << iPos;
+      ASSERT_STREQ(id.GetText(), str.c_str());
+      ASSERT_EQ(IDENT::FromText(std::string(str).c_str()), id);
+    }
+    EXPECT_NE(IDENT::FromText(strBase.substr(0, ctChars - 1).c_str()), idBase) << ctChars;
+    EXPECT_EQ(IDENT::FromText(std::string(strBase).c_str()), idBase) << ctChars;
+  }
+}
+
+// Two different texts with one hash, found by trying, are two identifiers:
+// the comparison decides, not the hash. Each case varies three characters
+// at one place: in a text shorter than a word, in either half of a text of
+// seven, in the first, a middle or the overlapping last word of a longer
+// one, and past the 255th byte of texts that then differ in length too,
+// which the hash cannot tell apart.
+TEST(Ident, TextsWithOneHashStayApart) {
+  struct ClashCase {
+    std::string cc_strHead;
+    std::string cc_strTail;
+  };
+  const std::string strPad(33, '_');
+  const ClashCase acc[] = {
+      {"", ""},
+      {"Clas", ""},
+      {"", "Clas"},
+      {"", strPad},
+      {strPad, ""},
+      {"Clash.Clash.", strPad.substr(8)},
+      {std::string(255, 'x'), "-"},
+  };
+  static const char achDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
+  for (const ClashCase &cc : acc) {
+    auto make = [&](unsigned n) {
+      std::string str = cc.cc_strHead;
+      for (unsigned iDigit = 0, nLeft = n; iDigit < 3; iDigit++, nLeft /= 64) str += achDigits[nLeft % 64];
+      // The long texts also end at different lengths.
+      if (cc.cc_strHead.size() >= 255) str += std::string(n % 4, '-');
+      return str + cc.cc_strTail;
+    };
+    std::unordered_map<ULONG, std::string> mapSeen;
+    std::string strFirst;
+    std::string strSecond;
+    for (unsigned n = 0; strSecond.empty(); n++) {
+      ASSERT_LT(n, 64u * 64 * 64) << "no two texts with one hash";
+      std::string str = make(n);
+      const auto [it, bNew] = mapSeen.emplace(identHashText(IdentText{str.c_str(), str.size()}), str);
+      if (!bNew) {
+        strFirst = it->second;
+        strSecond = str;
+      }
+    }
+    EXPECT_FALSE(identSameText(strFirst.c_str(), IdentText{strSecond.c_str(), strSecond.size()})) << strSecond;
+    const IDENT idFirst = IDENT::FromText(strFirst.c_str());
+    const IDENT idSecond = IDENT::FromText(strSecond.c_str());
+    EXPECT_NE(idFirst, idSecond) << strSecond;
+    EXPECT_STREQ(idSecond.GetText(), strSecond.c_str());
+    EXPECT_EQ(IDENT::FromText(std::string(strFirst).c_str()), idFirst);
+    EXPECT_EQ(IDENT::FromText(std::string(strSecond).c_str()), idSecond);
   }
 }
 
