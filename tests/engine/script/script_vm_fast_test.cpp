@@ -22,24 +22,24 @@ protected:
     std::vector<ULONG> st_aulOutside;
   };
 
-  // Locals at FP: 0..15 integers, 16 a float, 24 a pointer outside, 32 a
-  // null pointer, 48 a pointer into the stack; a caller's frame below FP (saved FP, return position 0,
-  // this pointing outside).
-  void Prepare(SLONG slPos) {
+  // Locals at slFP: 0..15 integers, 16 a float, 24 a pointer outside, 32 a
+  // null pointer, 48 a pointer into the stack; a caller's frame below (saved
+  // FP, return position 0, this pointing outside).
+  void Prepare(SLONG slPos, SLONG slFP = FP) {
     memset(_vm_aubStack, 0, size_t(VM_STACK_SIZE));
-    _vm_slFP = FP;
-    _vm_slSP = FP + 64;
-    SetLocal(0, SLONG(-7));
-    SetLocal(4, SLONG(3));
-    SetLocal(8, ULONG(0x80000000u));
-    SetLocal(12, SLONG(1));
-    SetLocal(16, FLOAT(-2.5f));
-    SetLocal<void *>(24, svsp_aulOutside);
-    SetLocal<void *>(32, nullptr);
-    SetLocal<void *>(48, LocalAddress(44));
-    vmSetAt<SQUAD>(FP - P, FP - 3 * P - 16);
-    vmSetAt<SQUAD>(FP - 2 * P, 0);
-    vmSetAt<void *>(FP - 3 * P, svsp_aulOutside);
+    _vm_slFP = slFP;
+    _vm_slSP = slFP + 64;
+    vmSetAt(slFP + 0, SLONG(-7));
+    vmSetAt(slFP + 4, SLONG(3));
+    vmSetAt(slFP + 8, ULONG(0x80000000u));
+    vmSetAt(slFP + 12, SLONG(1));
+    vmSetAt(slFP + 16, FLOAT(-2.5f));
+    vmSetAt<void *>(slFP + 24, svsp_aulOutside);
+    vmSetAt<void *>(slFP + 32, nullptr);
+    vmSetAt<void *>(slFP + 48, _vm_aubStack + slFP + 44);
+    vmSetAt<SQUAD>(slFP - P, slFP - 3 * P - 16);
+    vmSetAt<SQUAD>(slFP - 2 * P, 0);
+    vmSetAt<void *>(slFP - 3 * P, svsp_aulOutside);
     svsp_aulOutside[0] = 7;
     svsp_aulOutside[1] = 11;
     _vm_pscmCurrent = &smt_scm;
@@ -95,39 +95,44 @@ TEST_F(ScriptVMShortPath, InstructionsLeaveWhatTheirHandlersLeave) {
       {"return", [](CWriter &w) { w.Emit(OP_RET, {}); }},
       // clang-format on
   };
+  // The frame well inside the stack, and near either end, where frame
+  // cells are checked one by one.
+  const SLONG aslFrames[] = {FP, 3 * P + 16, VM_STACK_SIZE - 128};
   smt_scm.AddFunction(new CMetaGlobal("f", nullptr, 0, CDataTypeRef(), &smt_scm, MGF_SCRIPT, nullptr));
   for (const Case &c : acase) {
-    SCOPED_TRACE(c.strName);
     const SLONG slPos = smt_w.Position();
     c.fWrite(smt_w);
     // The instruction's own OP_END; the code goes on, so that the last
     // instruction is no nearer the code's end than ordinary code.
     smt_w.Emit(OP_END, {});
     for (INDEX i = 0; i < 4; i++) smt_w.Emit(OP_BREAK, {});
+    for (const SLONG slFP : aslFrames) {
+      SCOPED_TRACE(std::string(c.strName) + " at frame " + std::to_string(slFP));
 
-    // By its handler, then the OP_END wherever it went.
-    Prepare(slPos);
-    size_t ctReported = NewLinesWith("invalid pointer");
-    UQUAD ctSteps = 0;
-    do {
-      vmGetScriptVM()->Step();
-      ctSteps++;
-    } while (!_vm_bEnd);
-    const CState stByHandler = Capture();
-    const size_t ctByHandler = NewLinesWith("invalid pointer") - ctReported;
+      // By its handler, then the OP_END wherever it went.
+      Prepare(slPos, slFP);
+      size_t ctReported = NewLinesWith("invalid pointer");
+      UQUAD ctSteps = 0;
+      do {
+        vmGetScriptVM()->Step();
+        ctSteps++;
+      } while (!_vm_bEnd);
+      const CState stByHandler = Capture();
+      const size_t ctByHandler = NewLinesWith("invalid pointer") - ctReported;
 
-    Prepare(slPos);
-    ctReported = NewLinesWith("invalid pointer");
-    const UQUAD ullBefore = _vm_ullInstructions;
-    vmGetScriptVM()->Run();
-    EXPECT_EQ(_vm_ullInstructions - ullBefore, ctSteps);
-    const CState stRun = Capture();
-    EXPECT_EQ(NewLinesWith("invalid pointer") - ctReported, ctByHandler);
-    EXPECT_EQ(stRun.st_slIP, stByHandler.st_slIP);
-    EXPECT_EQ(stRun.st_slFP, stByHandler.st_slFP);
-    EXPECT_EQ(stRun.st_slSP, stByHandler.st_slSP);
-    EXPECT_EQ(stRun.st_aulOutside, stByHandler.st_aulOutside);
-    EXPECT_TRUE(stRun.st_aubStack == stByHandler.st_aubStack);
+      Prepare(slPos, slFP);
+      ctReported = NewLinesWith("invalid pointer");
+      const UQUAD ullBefore = _vm_ullInstructions;
+      vmGetScriptVM()->Run();
+      EXPECT_EQ(_vm_ullInstructions - ullBefore, ctSteps);
+      const CState stRun = Capture();
+      EXPECT_EQ(NewLinesWith("invalid pointer") - ctReported, ctByHandler);
+      EXPECT_EQ(stRun.st_slIP, stByHandler.st_slIP);
+      EXPECT_EQ(stRun.st_slFP, stByHandler.st_slFP);
+      EXPECT_EQ(stRun.st_slSP, stByHandler.st_slSP);
+      EXPECT_EQ(stRun.st_aulOutside, stByHandler.st_aulOutside);
+      EXPECT_TRUE(stRun.st_aubStack == stByHandler.st_aubStack);
+    }
   }
 }
 
@@ -183,6 +188,8 @@ TEST_F(ScriptVMShortPath, CallsAndFramesThatCannotRunAreTheHandlersToReport) {
     std::function<void(CWriter &)> fWrite;
     SLONG slSP;
     const char *strMessage;
+    SLONG slFP = FP;
+    SQUAD sqSavedFP = FP;  // a saved frame pointer no return accepts
   } acase[] = {
       // clang-format off
       {"function past the table", [](CWriter &w) { w.Emit(OP_CALL, {Frame(0), w.Constant(ULONG(5))}); }, FP + 64, "function 5"},
@@ -190,17 +197,27 @@ TEST_F(ScriptVMShortPath, CallsAndFramesThatCannotRunAreTheHandlersToReport) {
       {"exit below the stack", [](CWriter &w) { w.Emit(OP_CALL_EXIT, {w.Constant(UWORD(0x4000))}); }, FP + 64, "stack underflow"},
       {"saved frame above the frame", [](CWriter &w) { w.Emit(OP_RET, {}); }, FP + 64, "broken frame"},
       {"negative frame size", [](CWriter &w) { w.Emit(OP_CALL_ENTER, {w.Constant(SLONG(-4)), w.Constant(SLONG(-1))}); }, FP + 64, "Invalid frame size -4"},
+      {"jump past the code", [](CWriter &w) { w.Emit(OP_JUMP, {w.Constant(SLONG(0x10000))}); }, FP + 64, "Script code ends"},
+      {"branch before the code", [](CWriter &w) { w.Emit(OP_BRA_NE, {Frame(40), w.Constant(SLONG(-0x10000))}); }, FP + 64, "Script code ends"},
+      {"call of code past the end", [](CWriter &w) { w.Emit(OP_CALL, {Frame(0), w.Constant(ULONG(1))}); }, FP + 64, "Script code ends"},
+      {"an opcode past the table", [](CWriter &w) { w.Emit(EOpcode(OP_RET + 512), {}); }, FP + 64, "Invalid opcode"},
+      {"with another's low bits", [](CWriter &w) { w.Emit(EOpcode(OP_ADD_L + 512), {Frame(40), Frame(0), Frame(4)}); }, FP + 64, "Invalid opcode"},
+      {"return past the code", [](CWriter &w) { w.Emit(OP_RET, {}); }, FP + 64, "Script code ends", FP, FP - 3 * P - 16},
+      {"frame cell below the stack", [](CWriter &w) { w.Emit(OP_MOV_L2L, {Frame(40), Frame(-100)}); }, 40 + 64, "outside the stack", 40},
+      {"frame cell above the stack", [](CWriter &w) { w.Emit(OP_MOV_L2L, {Frame(126), Frame(4)}); }, VM_STACK_SIZE - 64, "outside the stack", VM_STACK_SIZE - 128},
       // clang-format on
   };
   smt_scm.AddFunction(new CMetaGlobal("f", nullptr, 0, CDataTypeRef(), &smt_scm, MGF_SCRIPT, nullptr));
+  smt_scm.AddFunction(new CMetaGlobal("g", nullptr, 0x10000, CDataTypeRef(), &smt_scm, MGF_SCRIPT, nullptr));
   for (const Case &c : acase) {
     SCOPED_TRACE(c.strName);
     const SLONG slPos = smt_w.Position();
     c.fWrite(smt_w);
     smt_w.Emit(OP_END, {});
     smt_w.Emit(OP_BREAK, {});
-    Prepare(slPos);
-    vmSetAt<SQUAD>(FP - P, FP);  // a saved frame pointer no return accepts
+    Prepare(slPos, c.slFP);
+    vmSetAt<SQUAD>(c.slFP - P, c.sqSavedFP);
+    vmSetAt<SQUAD>(c.slFP - 2 * P, 0x10000);
     _vm_slSP = c.slSP;
     const size_t ctBefore = NewLinesWith(c.strMessage);
     vmGetScriptVM()->Run();
