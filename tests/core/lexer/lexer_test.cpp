@@ -1,5 +1,7 @@
 #include "core/lexer/lexer.h"
 
+#include "core/lexer/char_trie.h"
+
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
 #include "core/log/console.h"
@@ -360,4 +362,27 @@ TEST(LexerHistory, TokensAfterFreeTokensReadAsNew) {
     if (ltR.lt_slID == TID_EOF) break;
   }
   EXPECT_EQ(ctTokens, 700 * 8);
+}
+
+// The root's edges are found through an index by character; under either
+// case rule a text must reach the state the first matching edge leads to.
+TEST(LexerTrie, RootEdgesFollowTheCaseRule) {
+  CCharTrie ct;
+  ct.Insert("Ab", 1);
+  ct.Insert("ab", 2);
+  ct.Insert("b", 3);
+  ct.Insert("\xE9", 4);
+  const struct {
+    BOOL bCaseSensitive;
+    const char *strText;
+    SLONG slValue;
+  } aCases[] = {
+      {TRUE, "Ab", 1},  {TRUE, "ab", 2}, {TRUE, "AB", -1},   {TRUE, "B", -1},  {TRUE, "b", 3}, {FALSE, "ab", 1},
+      {FALSE, "aB", 1}, {FALSE, "B", 3}, {FALSE, "\xE9", 4}, {FALSE, "c", -1}, {TRUE, "", -1}, {TRUE, "\xE9", 4},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(testing::Message() << c.bCaseSensitive << " " << c.strText);
+    ct.ct_bCaseSensitive = c.bCaseSensitive;
+    EXPECT_EQ(ct.Lookup(c.strText), c.slValue);
+  }
 }
