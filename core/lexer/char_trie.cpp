@@ -6,6 +6,10 @@ CCharTrie::CCharTrie(void) {
   ct_astStates.SetGrowStep(16);
   ct_aedEdges.SetGrowStep(16);
   ct_astStates.Push(State{-1, -1});
+  for (INDEX i = 0; i < 256; i++) {
+    ct_aiRootEdge[i] = -1;
+    ct_aiRootEdgeNoCase[i] = -1;
+  }
 }
 
 BOOL CCharTrie::SameChar(CHAR chEdge, CHAR ch) const {
@@ -13,6 +17,7 @@ BOOL CCharTrie::SameChar(CHAR chEdge, CHAR ch) const {
 }
 
 INDEX CCharTrie::FindEdge(INDEX iState, CHAR ch) const {
+  if (iState == 0) return ct_bCaseSensitive ? ct_aiRootEdge[UBYTE(ch)] : ct_aiRootEdgeNoCase[UBYTE(strToLower(ch))];
   for (INDEX iEdge = ct_astStates[iState].st_iFirstEdge; iEdge != -1; iEdge = ct_aedEdges[iEdge].ed_iNext) {
     if (SameChar(ct_aedEdges[iEdge].ed_ch, ch)) return iEdge;
   }
@@ -35,6 +40,13 @@ void CCharTrie::Insert(const CHAR *strText, SLONG slValue) {
     INDEX *piLink = &ct_astStates[iState].st_iFirstEdge;
     while (*piLink != -1) piLink = &ct_aedEdges[*piLink].ed_iNext;
     *piLink = iNewEdge;
+    // The chain's first edge of a character is the one the indexes keep.
+    if (iState == 0) {
+      INDEX &iExact = ct_aiRootEdge[UBYTE(*pch)];
+      INDEX &iNoCase = ct_aiRootEdgeNoCase[UBYTE(strToLower(*pch))];
+      if (iExact == -1) iExact = iNewEdge;
+      if (iNoCase == -1) iNoCase = iNewEdge;
+    }
     iState = iNewState;
   }
   ct_astStates[iState].st_slValue = slValue;

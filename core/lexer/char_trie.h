@@ -2,7 +2,7 @@
 // A character trie mapping texts to values, walked one character at a time.
 // States and edges live in two growable arrays; each state keeps the first of
 // its outgoing edges, and the edges of one state form a chain in insertion
-// order. State 0 is the root.
+// order. State 0 is the root, whose edges are also indexed by character.
 
 #include "core/containers/static_stack_array.h"
 
@@ -22,6 +22,11 @@ public:
   CStaticStackArray<Edge> ct_aedEdges;
   BOOL ct_bCaseSensitive = TRUE;
   INDEX ct_iCurrent = 0;
+  // The root's first edge for each character, exactly and by its lower case:
+  // the root has an edge for nearly every first character of the tables,
+  // and every token starts there.
+  INDEX ct_aiRootEdge[256];
+  INDEX ct_aiRootEdgeNoCase[256];
 
   CCharTrie(void);
 

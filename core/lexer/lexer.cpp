@@ -67,21 +67,42 @@ CLexToken *CLexerImp::NewStoredToken(void) {
     li_ctBlocksInUse++;
     li_ctInLastBlock = 0;
   }
+  const INDEX iSlot = (li_ctBlocksInUse - 1) * LEX_TOKENS_PER_BLOCK + li_ctInLastBlock;
   CLexToken *plt = li_apltBlocks[li_ctBlocksInUse - 1] + li_ctInLastBlock;
-  ::new (static_cast<void *>(plt)) CLexToken();
   li_ctInLastBlock++;
+  if (iSlot >= li_ctConstructed) {
+    ::new (static_cast<void *>(plt)) CLexToken();
+    li_ctConstructed++;
+    return plt;
+  }
+  // As new, but with the text buffer of the slot's earlier token.
+  plt->lt_slID = TID_INVALID;
+  plt->lt_pltNext = nullptr;
+  plt->lt_slLine = 0;
+  plt->lt_slStart = 0;
+  plt->lt_slEnd = 0;
+  plt->lt_pstrFileName = nullptr;
+  plt->lt_fValue = 0.0f;
+  plt->lt_ulValue = 0;
+  plt->lt_plteOperator = nullptr;
+  plt->lt_plteKeyword = nullptr;
   return plt;
 }
 
 void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
-  for (INDEX iBlock = 0; iBlock < li_ctBlocksInUse; iBlock++) {
-    CLexToken *pltBlock = li_apltBlocks[iBlock];
-    const INDEX ctTokens = iBlock + 1 < li_ctBlocksInUse ? LEX_TOKENS_PER_BLOCK : li_ctInLastBlock;
-    for (INDEX i = 0; i < ctTokens; i++) pltBlock[i].~CLexToken();
-  }
   li_ctBlocksInUse = 0;
   li_ctInLastBlock = 0;
+  for (INDEX iSlot = 0; iSlot < li_ctConstructed; iSlot++) {
+    CLexToken &lt = li_apltBlocks[iSlot / LEX_TOKENS_PER_BLOCK][iSlot % LEX_TOKENS_PER_BLOCK];
+    if (bFreeBlocks) {
+      lt.~CLexToken();
+    } else if (lt.lt_strText.Length() > LEX_KEPT_TEXT) {
+      // A long comment or string is not kept for the next text.
+      lt.lt_strText.Clear();
+    }
+  }
   if (!bFreeBlocks) return;
+  li_ctConstructed = 0;
   for (INDEX iBlock = 0; iBlock < li_apltBlocks.Count(); iBlock++) memFreeRaw(li_apltBlocks[iBlock]);
   li_apltBlocks.Clear();
 }

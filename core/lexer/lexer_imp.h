@@ -12,6 +12,9 @@ enum LexHistoryMode { LHM_UNSET, LHM_OFF, LHM_ON };
 // Tokens per block of the token store.
 constexpr INDEX LEX_TOKENS_PER_BLOCK = 512;
 
+// The longest token text whose buffer a freed token keeps for the next one.
+constexpr INDEX LEX_KEPT_TEXT = 32;
+
 // The longest lexeme kept; longer ones are cut.
 constexpr INDEX LEX_MAX_LEXEME = 1023;
 
@@ -48,9 +51,14 @@ public:
   // text: giving them back to the heap after every text had it hand its
   // pages back to the system and fault them in again. The first blocks in
   // use hold tokens, only the last of them can be partly filled.
+  // Tokens of an earlier text stay constructed in their slots, so that a
+  // slot's next token writes its text into the buffer the slot already has
+  // rather than allocating one per token. The constructed slots are the first
+  // ones of the store, in block order.
   CStaticStackArray<CLexToken *> li_apltBlocks;
   INDEX li_ctBlocksInUse = 0;
   INDEX li_ctInLastBlock = 0;
+  INDEX li_ctConstructed = 0;
   CLexToken *li_pltConsumed = nullptr;  // most recent first
   CLexToken *li_pltWaiting = nullptr;   // to be returned again, in order
   CLexToken *li_pltScratch = nullptr;   // the one token of history off
@@ -74,8 +82,8 @@ public:
 
   CLexerImp(void);
   ~CLexerImp(void);
-  // A new token in the store; the store's tokens go together, the blocks
-  // are kept unless asked.
+  // A new token in the store; the store's tokens go together. Unless asked
+  // to free the blocks, the freed tokens stay constructed for reuse.
   CLexToken *NewStoredToken(void);
   void FreeStoredTokens(BOOL bFreeBlocks);
   static void *operator new(size_t size);

@@ -356,14 +356,18 @@ void CLexerImp::ScanOperator(CLexToken &lt) {
       iBestState = li_ctOperators.ct_iCurrent;
     }
   }
-  lt.lt_strText.Clear();
   if (iBestEnd == -1) {
     // The one character is skipped.
     lt.lt_slID = TID_INVALID;
+    lt.lt_strText.Clear();
     return;
   }
-  while (li_iPos < iBestEnd) ReadChar();
+  // The first character is read already.
+  li_lxLexeme.Clear();
+  li_lxLexeme.Put(li_pchText[iStart]);
+  while (li_iPos < iBestEnd) li_lxLexeme.Put(ReadChar());
   lt.lt_slID = slBestValue;
-  lt.lt_strText = CString(li_pchText + iStart, iBestEnd - iStart);
+  // Into the buffer the token may have already.
+  lt.lt_strText = li_lxLexeme.Text();
   lt.lt_plteOperator = EntryOfState(li_aplteOperatorOfState, iBestState, li_alteOperators, lt.lt_strText, FALSE);
 }

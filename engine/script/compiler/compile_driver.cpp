@@ -59,6 +59,11 @@ public:
     }
     _vm_slSP = ce_slSavedSP;
     if (ce_bMuted && ce_bChannelWasEnabled) conEnableChannel(SCC_MUTED_CHANNEL);
+    if (ce_bReleaseNames && psc != nullptr) {
+      CSymbolTable &st = psc->sc_stSymbols;
+      while (st.st_assScopes.Count() > ce_ctScopes) st.PopScope();
+      st.ReleaseTo(ce_ssNames);
+    }
   }
   CCompilationExit(const CCompilationExit &) = delete;
   CCompilationExit &operator=(const CCompilationExit &) = delete;
@@ -66,6 +71,15 @@ public:
   void KeepCompiledModuleCurrent(void) { ce_bKeepCurrent = TRUE; }
   void RestorePreviousModule(void) { _vm_pscmCurrent = ce_pscmPrevious; }
   void RestoreFrameOffset(void) { _vm_slSP = ce_slSavedSP; }
+  // What the compilation declares from here on goes with it: a module's
+  // names may point at its types, which die with the module.
+  void ReleaseNamesOnExit(void) {
+    CScriptCompiler *psc = sccGetCompiler();
+    if (psc == nullptr) return;
+    ce_ssNames = psc->sc_stSymbols.Mark();
+    ce_ctScopes = psc->sc_stSymbols.st_assScopes.Count();
+    ce_bReleaseNames = TRUE;
+  }
 
 private:
   CScriptModule &ce_scm;
@@ -74,6 +88,9 @@ private:
   BOOL ce_bMuted;
   BOOL ce_bChannelWasEnabled = FALSE;
   BOOL ce_bKeepCurrent = FALSE;
+  BOOL ce_bReleaseNames = FALSE;
+  CSymbolScope ce_ssNames;
+  INDEX ce_ctScopes = 0;
 };
 
 void ResetPerCompilationState(void) {
@@ -168,6 +185,7 @@ BOOL sccCompileModule(CScriptModule *pscm) {
   cs.cs_bSucceeded = TRUE;
 
   sccRefreshBasicTypes();
+  ce.ReleaseNamesOnExit();
   sccDeclarePredefinedNames();
   vmInitStack();
   _vm_slSP = 0;

@@ -168,16 +168,23 @@ INDEX CSymbolTable::AddTemporary(CDataType *pdtType) {
   return iSymbol;
 }
 
-void CSymbolTable::PushScope(void) {
-  CSymbolScope &ss = st_assScopes.Push();
+CSymbolScope CSymbolTable::Mark(void) const {
+  CSymbolScope ss;
   ss.ss_ctBindings = st_asbBindings.Count();
   ss.ss_ctSymbols = st_asymSymbols.Count();
+  return ss;
 }
+
+void CSymbolTable::PushScope(void) { st_assScopes.Push(Mark()); }
 
 void CSymbolTable::PopScope(void) {
   if (CODEGUARD_FAILS(st_assScopes.Count() > 0)) return;
   const CSymbolScope ss = st_assScopes[st_assScopes.Count() - 1];
   st_assScopes.RemoveAt(st_assScopes.Count() - 1);
+  ReleaseTo(ss);
+}
+
+void CSymbolTable::ReleaseTo(const CSymbolScope &ss) {
   for (INDEX iBinding = st_asbBindings.Count() - 1; iBinding >= ss.ss_ctBindings; iBinding--) {
     const CSymbolBinding &sb = st_asbBindings[iBinding];
     if (sb.sb_iName >= 0) st_asnNames[sb.sb_iName].sn_iBinding = sb.sb_iPrevious;

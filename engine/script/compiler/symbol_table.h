@@ -113,6 +113,12 @@ public:
   void PopScope(void);
   INDEX GetScopeDepth(void) const { return st_assScopes.Count() - 1; }
 
+  // The binding and symbol counts now, and the release back to them: what a
+  // whole compilation declares outside any scope goes when it ends, without
+  // taking a scope level.
+  CSymbolScope Mark(void) const;
+  void ReleaseTo(const CSymbolScope &ss);
+
 private:
   INDEX LookUpName(IDENT idName);
   INDEX Bind(INDEX iName, const CSymbol &sym);

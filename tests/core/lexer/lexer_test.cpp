@@ -1,5 +1,7 @@
 #include "core/lexer/lexer.h"
 
+#include "core/lexer/char_trie.h"
+
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
 #include "core/log/console.h"
@@ -323,5 +325,64 @@ TEST(LexerErrors, ReadingWithoutText) {
     ADD_FAILURE();
   } catch (const QuorvelEngine::CException &ex) {
     EXPECT_STREQ(ex.GetMessage(), "Cannot read tokens past the end of file. File: \"\"\n");
+  }
+}
+
+// Tokens made after FreeTokens reuse the store of the earlier ones: each
+// must read exactly as the same token of a fresh lexer, whatever the slot
+// held before (longer or shorter text, a number, an operator entry).
+TEST(LexerHistory, TokensAfterFreeTokensReadAsNew) {
+  std::string strFirst, strSecond;
+  for (int i = 0; i < 700; i++) {
+    strFirst += "while a_rather_long_name_" + std::to_string(i) + " << \"a string constant longer than most\" 12 ";
+    strSecond += std::to_string(i) + " if x <<= \"s\" . y" + std::to_string(i % 3) + " 2.5 ";
+  }
+  CLexText ltReused(strFirst);
+  while (ltReused.lt_lx.GetNextToken()->lt_slID != TID_EOF) {}
+  ltReused.lt_lx.FreeTokens();
+  CStream strm;
+  strm.OpenMemory();
+  strm.Write(strSecond.data(), SLONG(strSecond.size()));
+  ltReused.lt_lx.OpenStream(strm);
+  CLexText ltFresh(strSecond);
+  INDEX ctTokens = 0;
+  for (;; ctTokens++) {
+    const CLexToken &ltR = *ltReused.lt_lx.GetNextToken();
+    const CLexToken &ltF = *ltFresh.lt_lx.GetNextToken();
+    SCOPED_TRACE(ctTokens);
+    ASSERT_EQ(ltR.lt_slID, ltF.lt_slID);
+    EXPECT_STREQ(ltR.lt_strText.Text(), ltF.lt_strText.Text());
+    EXPECT_EQ(ltR.lt_slLine, ltF.lt_slLine);
+    EXPECT_EQ(ltR.lt_slStart, ltF.lt_slStart);
+    EXPECT_EQ(ltR.lt_slEnd, ltF.lt_slEnd);
+    EXPECT_EQ(ltR.lt_ulValue, ltF.lt_ulValue);
+    EXPECT_EQ(ltR.lt_fValue, ltF.lt_fValue);
+    EXPECT_EQ(ltR.lt_plteOperator, ltF.lt_plteOperator);
+    EXPECT_EQ(ltR.lt_plteKeyword, ltF.lt_plteKeyword);
+    if (ltR.lt_slID == TID_EOF) break;
+  }
+  EXPECT_EQ(ctTokens, 700 * 8);
+}
+
+// The root's edges are found through an index by character; under either
+// case rule a text must reach the state the first matching edge leads to.
+TEST(LexerTrie, RootEdgesFollowTheCaseRule) {
+  CCharTrie ct;
+  ct.Insert("Ab", 1);
+  ct.Insert("ab", 2);
+  ct.Insert("b", 3);
+  ct.Insert("\xE9", 4);
+  const struct {
+    BOOL bCaseSensitive;
+    const char *strText;
+    SLONG slValue;
+  } aCases[] = {
+      {TRUE, "Ab", 1},  {TRUE, "ab", 2}, {TRUE, "AB", -1},   {TRUE, "B", -1},  {TRUE, "b", 3}, {FALSE, "ab", 1},
+      {FALSE, "aB", 1}, {FALSE, "B", 3}, {FALSE, "\xE9", 4}, {FALSE, "c", -1}, {TRUE, "", -1}, {TRUE, "\xE9", 4},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(testing::Message() << c.bCaseSensitive << " " << c.strText);
+    ct.ct_bCaseSensitive = c.bCaseSensitive;
+    EXPECT_EQ(ct.Lookup(c.strText), c.slValue);
   }
 }

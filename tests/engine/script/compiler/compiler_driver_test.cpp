@@ -209,3 +209,51 @@ TEST_F(CompilerDriver, NothingCompilesWhileTheServiceIsStopped) {
   EXPECT_FALSE(ct_scm.scm_bCompiled);
   EXPECT_EQ(_vm_pscmCurrent, &ct_scm);
 }
+
+// A module's own names (its globals, functions, classes) go with its
+// compilation: a later module neither sees them nor reaches what the first
+// module owned, and compiling many modules leaves the table as it was.
+TEST_F(CompilerDriver, ModuleNamesGoWithTheirCompilation) {
+  cd_tt.WriteFile("First.ssc",
+                  "var SLONG g_slFirst;\n"
+                  "function SLONG FirstOnly(SLONG a) { return a + g_slFirst; }\n"
+                  "ver(1) class CFirstOnly { var SLONG fo_a; };\n");
+  const CString strFirst(("$" + cd_tt.Path("First.ssc")).c_str());
+  INDEX ctBindings = -1;
+  INDEX ctSymbols = -1;
+  for (INDEX iRound = 0; iRound < 3; iRound++) {
+    CScriptModule *pscm = new (nullptr) CScriptModule();
+    pscm->AddSourceFile(strFirst);
+    EXPECT_TRUE(sccCompileModule(pscm));
+    scrRemoveCompiledFiles(pscm);
+    delete pscm;
+    // The first round seeds the engine's names; later rounds add nothing.
+    if (iRound > 0) {
+      EXPECT_EQ(Table().GetBindingCount(), ctBindings);
+      EXPECT_EQ(Table().GetSymbolCount(), ctSymbols);
+    }
+    ctBindings = Table().GetBindingCount();
+    ctSymbols = Table().GetSymbolCount();
+  }
+  EXPECT_EQ(Table().FindName("FirstOnly"), -1);
+  EXPECT_EQ(Table().FindName("g_slFirst"), -1);
+  EXPECT_EQ(Table().FindName("CFirstOnly"), -1);
+
+  const struct {
+    const char *strSource;
+    const char *strUnknown;
+  } aCases[] = {
+      {"function SLONG Second(void) { return FirstOnly(1); }\n", "FirstOnly"},
+      {"function SLONG Third(void) { return g_slFirst; }\n", "g_slFirst"},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strSource);
+    ct_scm.scm_astrSourceFiles.Clear();
+    cd_tt.WriteFile("Second.ssc", c.strSource);
+    ct_scm.AddSourceFile(CString(("$" + cd_tt.Path("Second.ssc")).c_str()));
+    CConsoleCapture cc;
+    EXPECT_FALSE(sccCompileModule(&ct_scm));
+    EXPECT_GE(cc.Count(c.strUnknown), 1u) << cc.Text();
+    scrRemoveCompiledFiles(&ct_scm);
+  }
+}
