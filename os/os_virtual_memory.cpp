@@ -5,6 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 #ifndef MAP_FIXED_NOREPLACE
 #define MAP_FIXED_NOREPLACE 0x100000
 #endif
@@ -18,6 +21,8 @@ constexpr uintptr_t VM_LOWEST_ADDRESS = uintptr_t(1) << 32;
 // need an explicit hint, which we never give).
 constexpr uintptr_t VM_USER_END = uintptr_t(1) << 47;
 constexpr size_t VM_MIN_REGION = 64 * 1024;
+// The most a commit faults in ahead of use.
+constexpr size_t VM_MAX_PREFAULT = size_t(256) << 20;
 
 uintptr_t UserLimit(void) { return VM_USER_END - osMemoryPageSize(); }
 
@@ -122,7 +127,16 @@ void *osMemoryReserve(void *pvAt, size_t slSize, VmStatus *pvms) {
   return pv;
 }
 
-bool osMemoryCommit(void *pv, size_t slSize) { return mprotect(pv, slSize, PROT_READ | PROT_WRITE) == 0; }
+// Whoever commits memory is about to write it. Faulting the pages in with one
+// call costs a fraction of a fault per page, which on a virtual machine is
+// tens of microseconds each. A huge commit may be used sparsely, so only its
+// start is faulted in ahead; the rest, and everything where the kernel cannot
+// do it, comes one fault at a time as before.
+bool osMemoryCommit(void *pv, size_t slSize) {
+  if (mprotect(pv, slSize, PROT_READ | PROT_WRITE) != 0) return false;
+  madvise(pv, slSize < VM_MAX_PREFAULT ? slSize : VM_MAX_PREFAULT, MADV_POPULATE_WRITE);
+  return true;
+}
 
 bool osMemoryDecommit(void *pv, size_t slSize) {
   bool bFreed = madvise(pv, slSize, MADV_DONTNEED) == 0;
