@@ -2,10 +2,10 @@
 
 #include "core/files/zip_crc.h"
 #include "core/errors/exception.h"
-#include "core/memory/memory.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -27,11 +27,15 @@ ZipInflater *TakeInflater(void) {
     inflateReset(&pzi->zi_zs);
     return pzi;
   }
-  pzi = static_cast<ZipInflater *>(memAllocateRaw(sizeof(ZipInflater)));
+  // In the C heap, beside the state and window that zlib allocates there
+  // and that the inflater points to, so that the one kept idle stays
+  // reachable through it to the end.
+  pzi = static_cast<ZipInflater *>(std::malloc(sizeof(ZipInflater)));
+  if (pzi == nullptr) return nullptr;
   pzi->zi_zs = z_stream{};
   // Raw deflate data: negative window bits, no zlib header.
   if (inflateInit2(&pzi->zi_zs, -MAX_WBITS) != Z_OK) {
-    memFreeRaw(pzi);
+    std::free(pzi);
     return nullptr;
   }
   return pzi;
@@ -41,7 +45,7 @@ void GiveBackInflater(ZipInflater *pzi) {
   ZipInflater *pziNone = nullptr;
   if (s_pziIdle.compare_exchange_strong(pziNone, pzi, std::memory_order_release)) return;
   inflateEnd(&pzi->zi_zs);
-  memFreeRaw(pzi);
+  std::free(pzi);
 }
 
 }  // namespace
