@@ -193,18 +193,23 @@ VM_FAST UBYTE *Operand(const CFastRegisters &r, ULONG ulKinds, const UBYTE *&pub
 // handler is to run it): it is to run from the checking set of labels.
 constexpr INDEX VM_OTHER_FORM = 2;
 
+template <class Run> __attribute__((cold)) VM_FAST INDEX OtherForm(const Run &run) { return run(Form<0, FALSE>()); }
+
 // Runs the instruction in the form of its kinds when they are one of the
 // two commonest of its opcode (one compare of the whole head each), else
 // decoded as they come.
 template <ULONG uFirst, ULONG uSecond, class Near, class Op, class Run>
 VM_FAST INDEX WithKinds(ULONG ulHead, Near, Op, const Run &run) {
-  if (ulHead == (uFirst << 16 | Op::value)) return run(Form<uFirst, Near::value>());
-  if (ulHead == (uSecond << 16 | Op::value)) return run(Form<uSecond, Near::value>());
-  // The other forms are decoded in one place, the checking set's.
+  if (ulHead == (uFirst << 16 | Op::value)) [[likely]]
+    return run(Form<uFirst, Near::value>());
+  if (ulHead == (uSecond << 16 | Op::value)) [[likely]]
+    return run(Form<uSecond, Near::value>());
+  // The other forms are decoded in one place, the checking set's, out of
+  // the common forms' way.
   if constexpr (Near::value) return VM_OTHER_FORM;
   // The tables are reached by the opcode's low bits only.
   if ((ulHead & 0xFFFF) != Op::value) return FALSE;
-  return run(Form<0, FALSE>());
+  return OtherForm(run);
 }
 
 // Whether the instruction at IP, its ctOperands operands of the form's
