@@ -172,8 +172,9 @@ VM_FAST UBYTE *Operand(const CFastRegisters &r, ULONG ulKinds, const UBYTE *&pub
   const ULONG uKind = F::uKinds != 0 ? uKnown : (ulKinds >> (4 * iOperand)) & 0xF;
   if (uKind == 1) {
     const SBYTE sb = SBYTE(*pub++);
-    if constexpr (F::bNear) return Valid(r.fr_pubFrame + sb);
-    return StackCell(r.fr_pubStack, SQUAD(FramePointer(r)) + sb, ctBytes);
+    UBYTE *pubCell = Displaced(r.fr_pubFrame, sb);
+    if constexpr (F::bNear) return Valid(pubCell);
+    return StackCell(r.fr_pubStack, Distance(pubCell, r.fr_pubStack), ctBytes);
   }
   if (uKind == 4) {
     const ULONG ul = Load<ULONG>(pub);
