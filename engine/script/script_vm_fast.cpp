@@ -172,8 +172,9 @@ VM_FAST UBYTE *Operand(const CFastRegisters &r, ULONG ulKinds, const UBYTE *&pub
   const ULONG uKind = F::uKinds != 0 ? uKnown : (ulKinds >> (4 * iOperand)) & 0xF;
   if (uKind == 1) {
     const SBYTE sb = SBYTE(*pub++);
-    if constexpr (F::bNear) return Valid(r.fr_pubFrame + sb);
-    return StackCell(r.fr_pubStack, SQUAD(FramePointer(r)) + sb, ctBytes);
+    UBYTE *pubCell = Displaced(r.fr_pubFrame, sb);
+    if constexpr (F::bNear) return Valid(pubCell);
+    return StackCell(r.fr_pubStack, Distance(pubCell, r.fr_pubStack), ctBytes);
   }
   if (uKind == 4) {
     const ULONG ul = Load<ULONG>(pub);
@@ -193,18 +194,24 @@ VM_FAST UBYTE *Operand(const CFastRegisters &r, ULONG ulKinds, const UBYTE *&pub
 // handler is to run it): it is to run from the checking set of labels.
 constexpr INDEX VM_OTHER_FORM = 2;
 
+// An instruction decoded as its kinds come, placed away from the hot code.
+template <class Run> __attribute__((cold)) VM_FAST INDEX OtherForm(const Run &run) { return run(Form<0, FALSE>()); }
+
 // Runs the instruction in the form of its kinds when they are one of the
 // two commonest of its opcode (one compare of the whole head each), else
 // decoded as they come.
 template <ULONG uFirst, ULONG uSecond, class Near, class Op, class Run>
 VM_FAST INDEX WithKinds(ULONG ulHead, Near, Op, const Run &run) {
-  if (ulHead == (uFirst << 16 | Op::value)) return run(Form<uFirst, Near::value>());
-  if (ulHead == (uSecond << 16 | Op::value)) return run(Form<uSecond, Near::value>());
-  // The other forms are decoded in one place, the checking set's.
+  if (ulHead == (uFirst << 16 | Op::value)) [[likely]]
+    return run(Form<uFirst, Near::value>());
+  if (ulHead == (uSecond << 16 | Op::value)) [[likely]]
+    return run(Form<uSecond, Near::value>());
+  // The other forms are decoded in one place, the checking set's, out of
+  // the common forms' way.
   if constexpr (Near::value) return VM_OTHER_FORM;
   // The tables are reached by the opcode's low bits only.
   if ((ulHead & 0xFFFF) != Op::value) return FALSE;
-  return run(Form<0, FALSE>());
+  return OtherForm(run);
 }
 
 // Whether the instruction at IP, its ctOperands operands of the form's
@@ -231,7 +238,8 @@ VM_FAST BOOL Holds(const CFastRegisters &r, SQUAD ctBytes) {
 
 // First operand of the instruction at IP.
 VM_FAST const UBYTE *Operands(const CFastRegisters &r) { return r.fr_pubIP + 4; }
-// Continues at the code position, which a jump's dispatch checks.
+// Continues at the code position; a head fits there (the instruction has
+// checked, or after a handler the loop does).
 VM_FAST void JumpTo(CFastRegisters &r, SLONG slPosition) {
   r.fr_pubIP = Displaced(_vm_fmRunning.fm_pubCode, slPosition);
 }
@@ -529,9 +537,8 @@ VM_FAST void StoreRegisters(const CFastRegisters &r) {
 }
 }  // namespace
 
-// The opcodes of the short path with the instruction each runs and where
-// it leaves the code position: at the next instruction, or anywhere (a jump,
-// whose landing is checked), or with a new frame as well.
+// The opcodes of the short path with the instruction each runs, and whether
+// it leaves a new frame (after which the set of labels is chosen again).
 // clang-format off
 #define VM_FAST_OPCODES(X)                                        \
   X(OP_ADD_L,       NEXT,  FastBinary<ULONG, Add<ULONG>>)         \
@@ -592,11 +599,11 @@ VM_FAST void StoreRegisters(const CFastRegisters &r) {
   X(OP_POP_L,       NEXT,  FastPop<ULONG>)                        \
   X(OP_POP_F,       NEXT,  FastPop<ULONG>)                        \
   X(OP_POP_P,       NEXT,  FastPop<uintptr_t>)                    \
-  X(OP_BRA_EQ,      JUMP,  FastBranch<TRUE>)                      \
-  X(OP_BRA_NE,      JUMP,  FastBranch<FALSE>)                     \
-  X(OP_JUMP,        JUMP,  FastJump)                              \
+  X(OP_BRA_EQ,      NEXT,  FastBranch<TRUE>)                      \
+  X(OP_BRA_NE,      NEXT,  FastBranch<FALSE>)                     \
+  X(OP_JUMP,        NEXT,  FastJump)                              \
   X(OP_ARRAY,       NEXT,  FastArray)                             \
-  X(OP_CALL,        JUMP,  FastCall)                              \
+  X(OP_CALL,        NEXT,  FastCall)                              \
   X(OP_CALL_ENTER,  FRAME, FastCallEnter)                         \
   X(OP_CALL_EXIT,   NEXT,  FastCallExit)                          \
   X(OP_RET,         FRAME, FastReturn)
@@ -636,9 +643,7 @@ void vmExecute(void) {
     ulHead = Load<ULONG>(r.fr_pubIP);         \
     goto *apv[ulHead & (VM_LABEL_COUNT - 1)]; \
   } while (0)
-// With a new frame, the set of labels is chosen again.
 #define VM_CONTINUE_NEXT(apv) VM_FETCH(apv)
-#define VM_CONTINUE_JUMP(apv) VM_FETCH(apv)
 #define VM_CONTINUE_FRAME(apv)                   \
   do {                                           \
     if (FrameWellInside(r)) VM_FETCH(s_apvNear); \
@@ -663,7 +668,6 @@ void vmExecute(void) {
     VM_FAST_OPCODES(VM_FAST_BODY)
 #undef VM_FAST_BODY
 #undef VM_CONTINUE_FRAME
-#undef VM_CONTINUE_JUMP
 #undef VM_CONTINUE_NEXT
 #undef VM_FETCH
 
