@@ -96,7 +96,7 @@ void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
     CLexToken &lt = li_apltBlocks[iSlot / LEX_TOKENS_PER_BLOCK][iSlot % LEX_TOKENS_PER_BLOCK];
     if (bFreeBlocks) {
       lt.~CLexToken();
-    } else if (lt.lt_strText.Length() > LEX_KEPT_TEXT) {
+    } else if (strnlen(lt.lt_strText.Text(), LEX_KEPT_TEXT + 1) > size_t(LEX_KEPT_TEXT)) {
       // A long comment or string is not kept for the next text.
       lt.lt_strText.Clear();
     }

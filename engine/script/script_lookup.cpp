@@ -102,7 +102,25 @@ INDEX sccFindDataInstance(const CMetaGlobal *pmg) {
   return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apmgDataInstances, pmg) : -1;
 }
 INDEX sccFindModuleFunction(const CMetaGlobal *pmg) {
-  return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apmgFunctions, pmg) : -1;
+  CScriptModule *pscm = _vm_pscmCurrent;
+  if (pscm == nullptr) return -1;
+  const CStaticStackArray<CMetaGlobal *> &apmg = pscm->scm_apmgFunctions;
+  CCompilationState &cs = sccGetState();
+  // Functions are only appended while a module compiles; another module or
+  // a shorter list starts the positions afresh.
+  if (cs.cs_pscmIndexedFunctions != pscm || cs.cs_ctIndexedFunctions > apmg.Count()) {
+    cs.cs_pscmIndexedFunctions = pscm;
+    cs.cs_ctIndexedFunctions = 0;
+    cs.cs_mapFunctionIndexes.clear();
+  }
+  for (; cs.cs_ctIndexedFunctions < apmg.Count(); cs.cs_ctIndexedFunctions++) {
+    cs.cs_mapFunctionIndexes.emplace(apmg[cs.cs_ctIndexedFunctions], cs.cs_ctIndexedFunctions);
+  }
+  // A position is used only while the list still holds the function there;
+  // anything else is looked for the slow way.
+  const auto it = cs.cs_mapFunctionIndexes.find(pmg);
+  if (it != cs.cs_mapFunctionIndexes.end() && apmg[it->second] == pmg) return it->second;
+  return FindIn(apmg, pmg);
 }
 
 INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
@@ -115,9 +133,25 @@ INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
     for (size_t i = 0; i < aid.size(); i++) aid[i] = IDENT::FromStaticText(gc_astrBasicTypes[i]);
     return aid;
   }();
+  // The registered types of the basic names are remembered with the
+  // registry's generation, which changes with every registration and removal.
+  struct CBasicTypes {
+    BOOL bt_bKnown = FALSE;
+    ULONG bt_ulGeneration = 0;
+    std::array<CDataType *, ARRAYCOUNT(gc_astrBasicTypes)> bt_apdt{};
+  };
+  thread_local CBasicTypes _bt;
   const IDENT idName = pdt->GetName();
   for (INDEX i = 0; i < INDEX(_aidBasic.size()); i++) {
-    if (idName == _aidBasic[size_t(i)]) return mdFindDataType(idName) == pdt ? i : -1;
+    if (idName != _aidBasic[size_t(i)]) continue;
+    const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+    if (!_bt.bt_bKnown || _bt.bt_ulGeneration != ulGeneration) {
+      for (size_t iBasic = 0; iBasic < _aidBasic.size(); iBasic++)
+        _bt.bt_apdt[iBasic] = mdFindDataType(_aidBasic[iBasic]);
+      _bt.bt_ulGeneration = ulGeneration;
+      _bt.bt_bKnown = TRUE;
+    }
+    return _bt.bt_apdt[size_t(i)] == pdt ? i : -1;
   }
   return -1;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/errors/exception.h"
@@ -59,6 +60,7 @@ private:
   std::vector<std::function<void(void)>> mr_afnLinks;
   std::vector<SLONG> mr_aslCodePositions;  // to check once the code is known
   std::vector<CDataType *> mr_apdtReferenced;
+  std::unordered_set<const CDataType *> mr_setReferenced;  // the same types, to test membership
   std::vector<CDataType *> mr_apdtListed;
   std::vector<CMetaGlobal *> mr_apmgListed;
   std::vector<CMetaGlobal *> mr_apmgOwn;
@@ -176,6 +178,8 @@ void CModuleReader::ReadSourceFileList(void) {
 void CModuleReader::ReadDebugInfo(void) {
   Expect(SCB_DBGI);
   const INDEX ct = Count(12, "line table");
+  // Counts are checked against the bytes left before anything is reserved.
+  mr_scm.scm_alrLines.Reserve(mr_scm.scm_alrLines.Count() + ct);
   for (INDEX i = 0; i < ct; i++) {
     CScriptLineRecord lr;
     lr.slr_slFile = Long();
@@ -495,6 +499,7 @@ void CModuleReader::ReadTables(void) {
   if (ctCode > 0) {
     std::vector<UBYTE> aub(static_cast<size_t>(ctCode));
     mr_strm.Read(aub.data(), ctCode);
+    scm.scm_aubCode.Reserve(scm.scm_aubCode.Count() + ctCode);
     for (INDEX i = 0; i < ctCode; i++) scm.scm_aubCode.Push() = aub[size_t(i)];
   }
   for (SLONG slPos : mr_aslCodePositions) {
@@ -505,13 +510,16 @@ void CModuleReader::ReadTables(void) {
   if (ctConstants > 0) {
     std::vector<UBYTE> aub(static_cast<size_t>(ctConstants));
     mr_strm.Read(aub.data(), ctConstants);
+    scm.scm_aubConstants.Reserve(scm.scm_aubConstants.Count() + ctConstants);
     for (INDEX i = 0; i < ctConstants; i++) scm.scm_aubConstants.Push() = aub[size_t(i)];
   }
   Expect(SCB_CSTR);
   const INDEX ctStrings = Count(2, "strings");
+  scm.scm_astrStrings.Reserve(scm.scm_astrStrings.Count() + ctStrings);
   for (INDEX i = 0; i < ctStrings; i++) scm.scm_astrStrings.Push() = Text();
   Expect(SCB_CIDS);
   const INDEX ctIdents = Count(2, "identifiers");
+  scm.scm_aidIdents.Reserve(scm.scm_aidIdents.Count() + ctIdents);
   for (INDEX i = 0; i < ctIdents; i++) scm.scm_aidIdents.Push() = Ident();
   Expect(SCB_DTTY);
   const INDEX ctReferenced = Count(4, "referenced types");
@@ -519,9 +527,7 @@ void CModuleReader::ReadTables(void) {
     CDataType *pdt = TypeAt(TypeNumber(FALSE));
     // The module frees what it references: only types of this file.
     if ((pdt->dt_ulFlags & DTF_SCRIPTDEFINED) == 0) Damaged("referenced type");
-    for (CDataType *pdtSeen : mr_apdtReferenced) {
-      if (pdtSeen == pdt) Damaged("referenced type listed twice");
-    }
+    if (!mr_setReferenced.insert(pdt).second) Damaged("referenced type listed twice");
     mr_apdtReferenced.push_back(pdt);
   }
   Expect(SCB_DTLT);
@@ -616,11 +622,11 @@ void CModuleReader::Commit(void) {
   // every other type of the file after them.
   for (CDataType *pdt : mr_apdtReferenced) scm.AddUsedDataType(pdt);
   for (CDataType *pdt : mr_apdtCreated) {
-    BOOL bReferenced = FALSE;
-    for (CDataType *pdtReferenced : mr_apdtReferenced) bReferenced |= pdtReferenced == pdt;
-    if (!bReferenced) scm.AddUsedDataType(pdt);
+    if (mr_setReferenced.count(pdt) == 0) scm.AddUsedDataType(pdt);
   }
   mr_apdtCreated.clear();
+  scm.scm_apdtExternalTypes.Reserve(scm.scm_apdtExternalTypes.Count() + INDEX(mr_apdtListed.size()));
+  scm.scm_apmgDataInstances.Reserve(scm.scm_apmgDataInstances.Count() + INDEX(mr_apmgListed.size()));
   for (CDataType *pdt : mr_apdtListed) scm.scm_apdtExternalTypes.Push() = pdt;
   for (CMetaGlobal *pmg : mr_apmgListed) scm.scm_apmgDataInstances.Push() = pmg;
   for (CMetaGlobal *pmg : mr_apmgOwn) {

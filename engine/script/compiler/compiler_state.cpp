@@ -40,6 +40,9 @@ void sccResetModuleLists(void) {
   cs.cs_apdtOrderedStructs.Clear();
   cs.cs_apmgFlaggedInstances.Clear();
   cs.cs_atpParserPairs.Clear();
+  cs.cs_pscmIndexedFunctions = nullptr;
+  cs.cs_ctIndexedFunctions = 0;
+  cs.cs_mapFunctionIndexes.clear();
 }
 
 namespace {

@@ -11,10 +11,13 @@
 #include "core/meta/script/script_stack.h"
 #include "core/strings/string.h"
 
+#include <unordered_map>
+
 class CDataType;
 class CMetaGlobal;
 class CParseNode;
 class CScriptCompiler;
+class CScriptModule;
 
 // Below a body's frame base lie three machine slots of call linkage, the
 // lowest holding the object ("this", and "super" typed as the base class);
@@ -113,6 +116,12 @@ public:
   CStaticStackArray<CMetaGlobal *> cs_apmgFlaggedInstances;  // script data instances flagged 8
   CStaticStackArray<CTextPair> cs_atpParserPairs;
 
+  // Where the current module's functions stand in its function list, learnt
+  // as the list grows: every call to a module function asks.
+  CScriptModule *cs_pscmIndexedFunctions = nullptr;
+  INDEX cs_ctIndexedFunctions = 0;
+  std::unordered_map<const CMetaGlobal *, INDEX> cs_mapFunctionIndexes;
+
   static constexpr const char *cs_strReturnValue = "#ReturnValue";
   static constexpr const char *cs_strLabelStateStart = "#LabelStateStart";
 };
@@ -128,7 +137,7 @@ CDataType *sccGetBasicType(EBasicType eType);
 // An engine type the compiler knows by position, the same way.
 CDataType *sccGetEngineType(EEngineType eType);
 
-// Empties the four bookkeeping lists.
+// Empties the four bookkeeping lists and forgets the function positions.
 void sccResetModuleLists(void);
 // Each adds the entry unless the list holds it.
 void sccRecordNativeValueField(CDataType *pdt);

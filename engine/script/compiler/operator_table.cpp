@@ -16,6 +16,46 @@ const CExpressionOperator *FindRow(SLONG slToken, const CExpressionOperator *aeo
   }
   return nullptr;
 }
+
+// The parsers ask for every token whether it is an operator of a fixity: the
+// two languages' tables are indexed by token and fixity once, their first
+// rows kept as a walk would find them.
+constexpr SLONG OPR_INDEXED_TOKENS = 1024;
+
+class CRowIndex {
+public:
+  SWORD ri_aswRow[3][OPR_INDEXED_TOKENS];
+
+  explicit CRowIndex(const CExpressionOperator *aeoTable) {
+    for (auto &asw : ri_aswRow) {
+      for (SWORD &sw : asw) sw = -1;
+    }
+    for (SWORD swRow = 0; aeoTable[swRow].eo_slToken != -1; swRow++) {
+      const CExpressionOperator &eo = aeoTable[swRow];
+      if (eo.eo_slToken < 0 || eo.eo_slToken >= OPR_INDEXED_TOKENS) continue;
+      if (eo.eo_slFixity < OPF_PREFIX || eo.eo_slFixity > OPF_POSTFIX) continue;
+      SWORD &swFirst = ri_aswRow[eo.eo_slFixity][eo.eo_slToken];
+      if (swFirst == -1) swFirst = swRow;
+    }
+  }
+};
+
+const CRowIndex *IndexOf(const CExpressionOperator *aeoTable) {
+  static const CRowIndex _riScript(opr_aeoScript);
+  static const CRowIndex _riMacro(opr_aeoMacro);
+  if (aeoTable == opr_aeoScript) return &_riScript;
+  if (aeoTable == opr_aeoMacro) return &_riMacro;
+  return nullptr;
+}
+
+template <class Accepts>
+const CExpressionOperator *FindRow(SLONG slToken, const CExpressionOperator *aeoTable, EOperatorFixity eFixity,
+                                   Accepts bAccepts) {
+  const CRowIndex *pri = IndexOf(aeoTable);
+  if (pri == nullptr || slToken < 0 || slToken >= OPR_INDEXED_TOKENS) return FindRow(slToken, aeoTable, bAccepts);
+  const SWORD swRow = pri->ri_aswRow[eFixity][slToken];
+  return swRow >= 0 ? &aeoTable[swRow] : nullptr;
+}
 }  // namespace
 
 // Assignments are left-associative and "++"/"--" bind as loosely as
@@ -46,15 +86,15 @@ constinit const CExpressionOperator opr_aeoMacro[OPR_MACRO_ROWS + 1] = {
 
 const CExpressionOperator *oprFindPrefix(SLONG slToken, const CExpressionOperator *aeoTable) {
   if (CODEGUARD_FAILS(aeoTable != nullptr)) return nullptr;
-  return FindRow(slToken, aeoTable, [](const CExpressionOperator &eo) { return eo.IsPrefix(); });
+  return FindRow(slToken, aeoTable, OPF_PREFIX, [](const CExpressionOperator &eo) { return eo.IsPrefix(); });
 }
 
 const CExpressionOperator *oprFindInfix(SLONG slToken, const CExpressionOperator *aeoTable) {
   if (CODEGUARD_FAILS(aeoTable != nullptr)) return nullptr;
-  return FindRow(slToken, aeoTable, [](const CExpressionOperator &eo) { return eo.IsInfix(); });
+  return FindRow(slToken, aeoTable, OPF_INFIX, [](const CExpressionOperator &eo) { return eo.IsInfix(); });
 }
 
 const CExpressionOperator *oprFindPostfix(SLONG slToken, const CExpressionOperator *aeoTable) {
   if (CODEGUARD_FAILS(aeoTable != nullptr)) return nullptr;
-  return FindRow(slToken, aeoTable, [](const CExpressionOperator &eo) { return eo.IsPostfix(); });
+  return FindRow(slToken, aeoTable, OPF_POSTFIX, [](const CExpressionOperator &eo) { return eo.IsPostfix(); });
 }

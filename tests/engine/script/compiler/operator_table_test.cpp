@@ -92,3 +92,26 @@ TEST(OperatorTable, NullTableReportsOncePerLookup) {
   }
   EXPECT_EQ(cgc.Count(), 3);
 }
+
+// Whatever the lookup keeps to be fast, every token of every table (a
+// caller's own table too) finds the row a walk from the top finds.
+TEST(OperatorTable, EveryTokenFindsWhatAWalkFinds) {
+  const CExpressionOperator aeoOwn[] = {
+      {'+', 0, 10, OPF_INFIX, 2, OPA_LEFT},
+      {'+', 1, 20, OPF_INFIX, 2, OPA_LEFT},
+      {5000, 2, 30, OPF_PREFIX, 1, OPA_RIGHT},
+      {'+', 3, 40, OPF_PREFIX, 1, OPA_RIGHT},
+      {-1, -1, -1, -1, -1, -1},
+  };
+  for (const CExpressionOperator *aeo : {opr_aeoScript, opr_aeoMacro, &aeoOwn[0]}) {
+    for (SLONG slToken = -3; slToken <= 5100; slToken++) {
+      for (ELookup eLookup : {PREFIX, INFIX, POSTFIX}) {
+        const CExpressionOperator *peoWalk = nullptr;
+        for (const CExpressionOperator *peo = aeo; peo->eo_slToken != -1 && peoWalk == nullptr; peo++) {
+          if (peo->eo_slToken == slToken && peo->eo_slFixity == SLONG(eLookup)) peoWalk = peo;
+        }
+        ASSERT_EQ(Find(eLookup, slToken, aeo), peoWalk) << slToken << " " << eLookup;
+      }
+    }
+  }
+}
