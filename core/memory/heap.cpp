@@ -3,6 +3,7 @@
 #include "core/memory/heap_core.h"
 #include "os/os_virtual_memory.h"
 
+#include <cstddef>
 #include <cstring>
 
 // Free chunks live in bins: ten single-linked fast bins of small chunks that
@@ -67,6 +68,9 @@ struct HeapState {
 HeapState _hs;
 
 // Chunk arithmetic.
+
+// heapChunkHeader reads the size word as the word in front of the block.
+static_assert(offsetof(HeapChunk, hc_slSize) == HEAP_WORD);
 
 inline HeapChunk *hpChunkOf(const void *pv) {
   return reinterpret_cast<HeapChunk *>(const_cast<char *>(static_cast<const char *>(pv)) - 2 * HEAP_WORD);
@@ -634,5 +638,3 @@ HeapInfo heapInfo(void) {
   hi.hi_slTopBytes = hpSize(_hs.hs_phcTop);
   return hi;
 }
-
-size_t &heapChunkHeader(void *pv) { return hpChunkOf(pv)->hc_slSize; }

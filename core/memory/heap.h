@@ -61,7 +61,7 @@ HeapInfo heapInfo(void);
 bool heapIsBlockStart(const void *pv);
 
 // The chunk size word in front of a block; bit 2 belongs to the memory manager.
-size_t &heapChunkHeader(void *pv);
+inline size_t &heapChunkHeader(void *pv) { return static_cast<size_t *>(pv)[-1]; }
 
 // The chunk a request of slRequest bytes takes: request + 8 rounded up to 16,
 // at least the minimal chunk.

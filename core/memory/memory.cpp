@@ -6,6 +6,7 @@
 #include "core/log/fatal.h"
 #include "core/memory/heap.h"
 #include "core/memory/memory_cache.h"
+#include "core/memory/memory_tally.h"
 #include "core/memory/memory_thread.h"
 #include "core/meta/types/data_type.h"
 #include "core/objects/object.h"
@@ -20,18 +21,15 @@ static_assert(MEM_HANDLE_FLAG == HEAP_HANDLE_FLAG);
 
 namespace {
 
-// The tallies change only under the allocation mutex, the pending counters by
-// atomic additions. The blocks that go through the thread caches are booked
+// The tallies change only under the allocation mutex. The blocks that go through the thread caches are booked
 // in the caches' own deltas (core/memory/memory_cache.h), which readers add
 // to ms_slAllocated.
 struct MemState {
   SQUAD ms_slAllocated;
   SQUAD ms_slExternal;
   SQUAD ms_slExternalSlack;
-  CDataTypeMemory ms_mcPending;  // untyped charges until the "Unknown" type exists (atomic additions)
-  std::atomic<CDataType *> ms_pdtUnknown;
 };
-constinit MemState mem_st = {0, 0, 0, {}, nullptr};
+constinit MemState mem_st = {0, 0, 0};
 
 const char *const mem_strNotEnough = "Not enough memory (%1 bytes needed)!";
 const char *const mem_strNotEnoughKeyed = "ZODUMemory.NotEnough01=Not enough memory (%1 bytes needed)!";
@@ -96,54 +94,18 @@ public:
 
 inline size_t &Header(void *pvBlock) { return heapChunkHeader(pvBlock); }
 
-// A type's counters change without the allocation mutex, by atomic
-// additions, so that threads charging one type never wait for each other and
-// the counters are right as soon as a call returns. They wrap like the
-// 32-bit words they are.
-inline void AddCounter(SLONG &sl, SLONG slDelta) {
-  if (slDelta != 0) std::atomic_ref<SLONG>(sl).fetch_add(slDelta, std::memory_order_relaxed);
-}
-
-void AddCounters(CDataTypeMemory &mc, SLONG ctLive, SLONG ctArrays, SLONG ctChanges, SLONG slBytes) {
-  AddCounter(mc.dtm_ctLive, ctLive);
-  AddCounter(mc.dtm_ctArrays, ctArrays);
-  AddCounter(mc.dtm_ctChanges, ctChanges);
-  AddCounter(mc.dtm_slBytes, slBytes);
-}
-
-// Under the allocation mutex: the counters that an untyped charge goes to.
-// They are the "Unknown" type's once it exists, after the pending ones are
-// moved there.
-// A pending charge made while the type came goes with the next flush.
-inline SLONG TakeCounter(SLONG &sl) { return std::atomic_ref<SLONG>(sl).exchange(0, std::memory_order_relaxed); }
-
-CDataTypeMemory &UntypedCountersLocked(void) {
-  CDataType *pdtUnknown = mem_st.ms_pdtUnknown.load(std::memory_order_relaxed);
-  if (pdtUnknown == nullptr) return mem_st.ms_mcPending;
-  CDataTypeMemory &mcPending = mem_st.ms_mcPending;
-  AddCounters(pdtUnknown->dt_mcMemory, TakeCounter(mcPending.dtm_ctLive), TakeCounter(mcPending.dtm_ctArrays),
-              TakeCounter(mcPending.dtm_ctChanges), TakeCounter(mcPending.dtm_slBytes));
-  return pdtUnknown->dt_mcMemory;
-}
-
 // Books an allocation (slSign 1) or a free (slSign -1) of one object
-// (bArray FALSE, ctElements 1) or of an array. Untyped charges before the
-// "Unknown" type exists go to the pending counters as atomic additions too;
-// once it exists they take the allocation mutex, under which the pending
-// ones move over.
-void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t slUsable) {
+// (bArray FALSE, ctElements 1) or of an array, in the calling thread's cells
+// of the type (core/memory/memory_tally.h); untyped charges go to the untyped
+// cells, which the "Unknown" type reads once it exists.
+inline void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t slUsable) {
   const SLONG ctArrays = bArray ? slSign : 0;
-  const SLONG slBytes = slSign * SLONG(ULONG(slUsable));
+  const SLONG slBytes = SLONG(ULONG(slSign) * ULONG(slUsable));
   if (pdt != nullptr) {
-    AddCounters(pdt->dt_mcMemory, slSign * ctElements, ctArrays, 1, slBytes);
-    return;
+    memTallyAdd(pdt->dt_mcMemory, slSign * ctElements, ctArrays, 1, slBytes);
+  } else {
+    memTallyAddUntyped(slSign * ctElements, ctArrays, 1, slBytes);
   }
-  if (mem_st.ms_pdtUnknown.load(std::memory_order_acquire) == nullptr) {
-    AddCounters(mem_st.ms_mcPending, slSign * ctElements, ctArrays, 1, slBytes);
-    return;
-  }
-  CAllocationLock al;
-  AddCounters(UntypedCountersLocked(), slSign * ctElements, ctArrays, 1, slBytes);
 }
 
 // The usable size of a block in use, read without the allocation mutex.
@@ -378,22 +340,9 @@ MemTallies memGetTallies(void) {
   return MemTallies{mem_st.ms_slAllocated + memCacheAllocatedDelta(), mem_st.ms_slExternal, mem_st.ms_slExternalSlack};
 }
 
-CDataTypeMemory memGetPendingUntyped(void) {
-  CAllocationLock al;
-  return memReadCounters(mem_st.ms_mcPending);
-}
+CDataTypeMemory memGetPendingUntyped(void) { return memTallyPending(); }
 
-void memSetUnknownType(CDataType *pdt) {
-  CAllocationLock al;
-  mem_st.ms_pdtUnknown.store(pdt, std::memory_order_release);
-}
-
-// A live block's size word tells its usable size; the heap changes only
-// bit 0 of it while the block lives, so no lock is needed to read it.
-size_t memGetUsableSize(const void *pvBlock) {
-  if (pvBlock == nullptr) return 0;
-  return UsableInUse(pvBlock);
-}
+void memSetUnknownType(CDataType *pdt) { memTallySetUnknown(pdt != nullptr ? &pdt->dt_mcMemory : nullptr); }
 
 // The heap rewrites header words of neighbouring chunks under the allocation
 // mutex; the handle flag shares those words, so it changes only under it too.
@@ -403,21 +352,11 @@ BOOL memHasHandleFlag(const void *pvBlock) {
   return (Header(const_cast<void *>(pvBlock)) & MEM_HANDLE_FLAG) ? TRUE : FALSE;
 }
 
-CDataTypeMemory memReadCounters(const CDataTypeMemory &mc) {
-  CDataTypeMemory &mcShared = const_cast<CDataTypeMemory &>(mc);
-  CDataTypeMemory mcRead;
-  mcRead.dtm_ctLive = std::atomic_ref<SLONG>(mcShared.dtm_ctLive).load(std::memory_order_relaxed);
-  mcRead.dtm_ctArrays = std::atomic_ref<SLONG>(mcShared.dtm_ctArrays).load(std::memory_order_relaxed);
-  mcRead.dtm_ctChanges = std::atomic_ref<SLONG>(mcShared.dtm_ctChanges).load(std::memory_order_relaxed);
-  mcRead.dtm_slBytes = std::atomic_ref<SLONG>(mcShared.dtm_slBytes).load(std::memory_order_relaxed);
-  return mcRead;
-}
+CDataTypeMemory memReadCounters(const CDataTypeMemory &mc) { return mc; }
 
 void memMoveUntypedCharges(CDataType *pdt, SLONG ctLive, SLONG slBytes) {
   if (CODEGUARD_FAILS(pdt != nullptr)) return;
-  CAllocationLock al;
-  AddCounters(UntypedCountersLocked(), -ctLive, 0, 0, -slBytes);
-  AddCounters(pdt->dt_mcMemory, ctLive, 0, 0, slBytes);
+  memTallyMoveUntyped(pdt->dt_mcMemory, ctLive, slBytes);
 }
 
 BOOL memIsHeapBlock(const void *pvBlock) {

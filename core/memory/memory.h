@@ -15,6 +15,7 @@
 // never calls out while holding it (except into the fatal error, which does
 // not return).
 
+#include "core/memory/heap.h"
 #include "core/types.h"
 
 class CDataType;
@@ -105,7 +106,11 @@ CDataTypeMemory memGetPendingUntyped(void);
 // A caller saves the old value, sets 1, calls the foreign component and
 // restores the old value.
 BOOL *memGetThreadHeapSwitch(void);
-size_t memGetUsableSize(const void *pvBlock);
+// A live block's size word tells its usable size; the heap changes only
+// bit 0 of it while the block lives, so no lock is needed to read it.
+inline size_t memGetUsableSize(const void *pvBlock) {
+  return pvBlock != nullptr ? heapUsableSizeInUse(heapLoadHeader(pvBlock)) : 0;
+}
 CMutex &memGetAllocationMutex(void);
 // True for a live block of the engine heap, given by its start; false for an
 // address inside a block, on the stack, static, or from the C runtime heap.
@@ -115,8 +120,8 @@ void memSetHandleFlag(void *pvBlock);
 void memClearHandleFlag(void *pvBlock);
 BOOL memCheckMemory(void);
 
-// A type's counters, each read whole: other threads change them with atomic
-// additions, without the allocation mutex.
+// A type's four counters, read at one moment (every thread's cells added up,
+// core/memory/memory_tally.h).
 CDataTypeMemory memReadCounters(const CDataTypeMemory &mc);
 
 // Moves live objects and bytes charged untyped to the type, for blocks that

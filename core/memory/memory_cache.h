@@ -14,8 +14,8 @@
 // of the chunks a thread holds (memCacheHeld). A thread that ends gives its
 // blocks back to the heap and leaves its delta behind in a total.
 //
-// Per-type counters are not kept here: the memory manager changes them with
-// atomic additions, so that they are right the moment the call returns.
+// Per-type counters are not kept here but in per-thread cells of their own
+// (core/memory/memory_tally.h).
 
 #include "core/types.h"
 

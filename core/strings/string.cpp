@@ -6,6 +6,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
+#include "core/memory/memory_tally.h"
 #include "core/strings/string_buffer.h"
 
 namespace {
@@ -13,47 +14,24 @@ const CHAR str_chSharedEmpty = 0;
 std::atomic<CDataType *> str_pdtString{nullptr};
 
 // The buffers charged untyped while the string type is not set, minus those
-// freed meanwhile, in one word so that a string changes it with one atomic
-// step and never waits for another: the live count in bits 32-62 and their
-// bytes in bits 0-31. When the type is set, the word closes (bit 63) and the
-// type takes over what it held, since those buffers will be freed against it;
-// a string that finds the word closed books its own buffer with the type.
-constexpr UQUAD STR_UNTYPED_CLOSED = UQUAD(1) << 63;
-std::atomic<UQUAD> str_ulUntyped{0};
-
-// Adds one buffer of the given bytes (slSign 1) or takes it away (-1); the
-// bytes wrap within their half like the type's own 32-bit counters. FALSE
-// when the word is closed; nothing is changed then.
-BOOL ChangeUntyped(SLONG slSign, ULONG ulBytes) {
-  UQUAD ulOld = str_ulUntyped.load(std::memory_order_acquire);
-  UQUAD ulNew;
-  do {
-    if (ulOld & STR_UNTYPED_CLOSED) return FALSE;
-    const UQUAD ulCount = (ulOld & ~STR_UNTYPED_CLOSED) >> 32;
-    ulNew =
-        ((ulCount + UQUAD(SQUAD(slSign))) << 32 & ~STR_UNTYPED_CLOSED) | ULONG(ULONG(ulOld) + ULONG(slSign) * ulBytes);
-  } while (!str_ulUntyped.compare_exchange_weak(ulOld, ulNew, std::memory_order_acq_rel, std::memory_order_acquire));
-  return TRUE;
-}
+// freed meanwhile, noted apart in per-thread counters. The type takes them
+// over from the untyped charges when it is set, since those buffers will be
+// freed against it; a buffer noted by a string that found no type just
+// before counts with the type all the same. Never destroyed: strings live
+// on while globals are destroyed.
+union StrNoted {
+  CDataTypeMemory sn_mc;
+  constexpr StrNoted(void) : sn_mc() {}
+  ~StrNoted() {}
+};
+constinit StrNoted str_noted;
 }  // namespace
 
 CDataType *strGetStringDataType(void) { return str_pdtString.load(std::memory_order_acquire); }
 
-// The type is published before the word closes, so that whoever finds the
-// word closed finds the type too.
 void strSetStringDataType(CDataType *pdt) {
+  memTallyHandOver(str_noted.sn_mc, pdt);
   str_pdtString.store(pdt, std::memory_order_release);
-  if (pdt == nullptr) {
-    // Counting starts afresh unless it still runs.
-    UQUAD ulClosed = STR_UNTYPED_CLOSED;
-    str_ulUntyped.compare_exchange_strong(ulClosed, 0, std::memory_order_acq_rel);
-    return;
-  }
-  const UQUAD ulHeld = str_ulUntyped.exchange(STR_UNTYPED_CLOSED, std::memory_order_acq_rel);
-  if (ulHeld & STR_UNTYPED_CLOSED) return;
-  // The count is 31 bits wide and may have wrapped below zero.
-  const SLONG ctLive = SLONG(ULONG(ulHeld >> 32) << 1) >> 1;
-  memMoveUntypedCharges(pdt, ctLive, SLONG(ULONG(ulHeld)));
 }
 
 CHAR *strSharedEmpty(void) { return const_cast<CHAR *>(&str_chSharedEmpty); }
@@ -61,18 +39,14 @@ CHAR *strSharedEmpty(void) { return const_cast<CHAR *>(&str_chSharedEmpty); }
 CHAR *strAllocateBuffer(INDEX ctChars) {
   CDataType *pdt = strGetStringDataType();
   CHAR *pch = static_cast<CHAR *>(memAllocateTyped(size_t(ctChars) + 1, pdt));
-  if (pdt != nullptr) return pch;
-  // Charged untyped: noted for the type, or handed to it if it came meanwhile.
-  const ULONG ulBytes = ULONG(memGetUsableSize(pch));
-  if (!ChangeUntyped(1, ulBytes)) memMoveUntypedCharges(strGetStringDataType(), 1, SLONG(ulBytes));
+  if (pdt == nullptr) memTallyAdd(str_noted.sn_mc, 1, 0, 0, SLONG(memGetUsableSize(pch)));
   return pch;
 }
 
 void strFreeBuffer(CHAR *pchBuffer) {
   if (pchBuffer == strSharedEmpty()) return;
   CDataType *pdt = strGetStringDataType();
-  // Booked untyped only while the type has not taken the untyped charges.
-  if (pdt == nullptr && !ChangeUntyped(-1, ULONG(memGetUsableSize(pchBuffer)))) pdt = strGetStringDataType();
+  if (pdt == nullptr) memTallyAdd(str_noted.sn_mc, -1, 0, 0, -SLONG(memGetUsableSize(pchBuffer)));
   memFreeTyped(pchBuffer, pdt);
 }
 
