@@ -73,13 +73,22 @@ TEST(HeapLayout, ChunkAndUsableSizes) {
       {0, 32}, {1, 32}, {24, 32}, {25, 48}, {40, 48}, {64, 80}, {65, 80}, {73, 96}, {500, 512}, {4000, 4016},
   };
   for (const Case &c : acs) {
+    // Earlier tests of the process may have left a free chunk that is too
+    // small to split, which a request takes whole; such chunks are held
+    // until one is cut to the request's own size.
+    std::vector<void *> apvLarger;
     void *pv = heapAlloc(c.slRequest);
+    while (pv != nullptr && ChunkSize(pv) > c.slChunk && apvLarger.size() < 1000) {
+      apvLarger.push_back(pv);
+      pv = heapAlloc(c.slRequest);
+    }
     ASSERT_NE(pv, nullptr);
     EXPECT_EQ(uintptr_t(pv) % HEAP_ALIGNMENT, 0u) << c.slRequest;
     EXPECT_EQ(ChunkSize(pv), c.slChunk) << c.slRequest;
     EXPECT_EQ(heapUsableSize(pv), c.slChunk - HEAP_WORD) << c.slRequest;
     EXPECT_EQ(heapChunkHeader(pv) & HEAP_MAPPED, 0u);
     heapFree(pv);
+    for (void *pvLarger : apvLarger) heapFree(pvLarger);
   }
   EXPECT_EQ(heapUsableSize(nullptr), 0u);
   heapFree(nullptr);
@@ -412,7 +421,9 @@ TEST(HeapCore, GrowsAndShrinksInWholePages) {
   EXPECT_EQ(heapMoreCore(50), pch + 3 * slPage + 100);
   EXPECT_EQ(heapMoreCore(-ptrdiff_t(3 * slPage + 150)), pch);
   EXPECT_EQ(heapMoreCore(0), pch);
-  EXPECT_EQ(StateAt(pch + slPage), VMST_RESERVED);
+  // Given back: decommitted, or released with its region when the growth
+  // had to start a new one because the last had no room left.
+  EXPECT_NE(StateAt(pch + slPage), VMST_COMMITTED);
 }
 
 TEST(HeapCore, GrowsPastTheReservationContiguouslyOrElsewhere) {
