@@ -50,6 +50,22 @@ protected:
     return {std::vector<UBYTE>(_vm_aubStack, _vm_aubStack + VM_STACK_SIZE), _vm_slIP, _vm_slFP, _vm_slSP,
             std::vector<ULONG>(svsp_aulOutside, svsp_aulOutside + 4)};
   }
+  // Runs instruction by instruction through the handlers; the count of steps.
+  static UQUAD StepToEnd(void) {
+    UQUAD ctSteps = 0;
+    do {
+      vmGetScriptVM()->Step();
+      ctSteps++;
+    } while (!_vm_bEnd);
+    return ctSteps;
+  }
+  static void ExpectSameMachine(const CState &stRun, const CState &stByHandler) {
+    EXPECT_EQ(stRun.st_slIP, stByHandler.st_slIP);
+    EXPECT_EQ(stRun.st_slFP, stByHandler.st_slFP);
+    EXPECT_EQ(stRun.st_slSP, stByHandler.st_slSP);
+    EXPECT_EQ(stRun.st_aulOutside, stByHandler.st_aulOutside);
+    EXPECT_TRUE(stRun.st_aubStack == stByHandler.st_aubStack);
+  }
 };
 }  // namespace
 
@@ -112,11 +128,7 @@ TEST_F(ScriptVMShortPath, InstructionsLeaveWhatTheirHandlersLeave) {
       // By its handler, then the OP_END wherever it went.
       Prepare(slPos, slFP);
       size_t ctReported = NewLinesWith("invalid pointer");
-      UQUAD ctSteps = 0;
-      do {
-        vmGetScriptVM()->Step();
-        ctSteps++;
-      } while (!_vm_bEnd);
+      const UQUAD ctSteps = StepToEnd();
       const CState stByHandler = Capture();
       const size_t ctByHandler = NewLinesWith("invalid pointer") - ctReported;
 
@@ -127,11 +139,7 @@ TEST_F(ScriptVMShortPath, InstructionsLeaveWhatTheirHandlersLeave) {
       EXPECT_EQ(_vm_ullInstructions - ullBefore, ctSteps);
       const CState stRun = Capture();
       EXPECT_EQ(NewLinesWith("invalid pointer") - ctReported, ctByHandler);
-      EXPECT_EQ(stRun.st_slIP, stByHandler.st_slIP);
-      EXPECT_EQ(stRun.st_slFP, stByHandler.st_slFP);
-      EXPECT_EQ(stRun.st_slSP, stByHandler.st_slSP);
-      EXPECT_EQ(stRun.st_aulOutside, stByHandler.st_aulOutside);
-      EXPECT_TRUE(stRun.st_aubStack == stByHandler.st_aubStack);
+      ExpectSameMachine(stRun, stByHandler);
     }
   }
 }
@@ -159,11 +167,7 @@ TEST_F(ScriptVMShortPath, AProgramRunsAsByItsHandlers) {
   smt_w.Emit(OP_END, {});
 
   Prepare(slStart);
-  UQUAD ctSteps = 0;
-  do {
-    vmGetScriptVM()->Step();
-    ctSteps++;
-  } while (!_vm_bEnd);
+  const UQUAD ctSteps = StepToEnd();
   const CState stByHandler = Capture();
 
   Prepare(slStart);
@@ -173,11 +177,7 @@ TEST_F(ScriptVMShortPath, AProgramRunsAsByItsHandlers) {
   const CState stRun = Capture();
   EXPECT_EQ(svsp_aulOutside[0], 7u + 20u);
   EXPECT_EQ(Local<ULONG>(44), 9u + 11u + 13u + 15u + 17u + 19u + 21u + 23u + 25u + 27u);
-  EXPECT_EQ(stRun.st_slIP, stByHandler.st_slIP);
-  EXPECT_EQ(stRun.st_slFP, stByHandler.st_slFP);
-  EXPECT_EQ(stRun.st_slSP, stByHandler.st_slSP);
-  EXPECT_EQ(stRun.st_aulOutside, stByHandler.st_aulOutside);
-  EXPECT_TRUE(stRun.st_aubStack == stByHandler.st_aubStack);
+  ExpectSameMachine(stRun, stByHandler);
 }
 
 // What the run loop does not execute itself reaches the handlers, which
