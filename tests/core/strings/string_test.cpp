@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,52 @@ TEST(StringsConcatenation, ManyAppendsKeepEveryPart) {
     ASSERT_EQ(std::string(str.Text()), strExpected) << i;
     ASSERT_GE(memGetUsableSize(str.str_pchBuffer), strExpected.size() + 1) << i;
   }
+}
+
+// Appends go on from wherever the text ends now: a writer through Buffer()
+// may have cut it short or written a longer text into the room it was given,
+// between appends. The string type's charge stays that of the one buffer
+// while the string grows across blocks.
+TEST(StringsConcatenation, AppendsGoOnFromWhatBufferWritersLeft) {
+  CDataType *pdtBefore = strGetStringDataType();
+  CDataType dt;
+  strSetStringDataType(&dt);
+  struct Step {
+    const char *strAppend;  // null: write strWrite at iWrite through Buffer()
+    INDEX iWrite;
+    const char *strWrite;
+    const char *strWant;
+  };
+  const Step asteps[] = {
+      {"alpha", 0, nullptr, "alpha"},
+      {"/beta", 0, nullptr, "alpha/beta"},
+      {nullptr, 5, "", "alpha"},  // cut short, the old bytes stay behind the terminator
+      {"!", 0, nullptr, "alpha!"},
+      {nullptr, 0, "", ""},
+      {"x", 0, nullptr, "x"},
+      {nullptr, 1, "yz", "xyz"},  // longer, within the room of the buffer
+      {"0123456789", 0, nullptr, "xyz0123456789"},
+      {"0123456789abcdefghijklmnopqrstuvwxyz", 0, nullptr, "xyz01234567890123456789abcdefghijklmnopqrstuvwxyz"},
+      {nullptr, 3, "", "xyz"},
+      {"+", 0, nullptr, "xyz+"},
+  };
+  {
+    CString str;
+    for (const Step &step : asteps) {
+      if (step.strAppend != nullptr) {
+        str += step.strAppend;
+      } else {
+        ASSERT_LT(size_t(step.iWrite) + strlen(step.strWrite), memGetUsableSize(str.str_pchBuffer));
+        std::memcpy(str.Buffer() + step.iWrite, step.strWrite, strlen(step.strWrite) + 1);
+      }
+      EXPECT_STREQ(str, step.strWant);
+      EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 1) << step.strWant;
+      EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, SLONG(memGetUsableSize(str.str_pchBuffer))) << step.strWant;
+    }
+  }
+  EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
+  EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
+  strSetStringDataType(pdtBefore);
 }
 
 // Assigning a text, a part of the string itself included, gives exactly that
