@@ -27,6 +27,7 @@ namespace {
 
 // Names that equal ignoring case hash alike, as the entry table compares them.
 struct FoldedNameHash {
+  using is_transparent = void;
   size_t operator()(std::string_view str) const {
     size_t ulHash = 14695981039346656037ull;
     for (const CHAR ch : str) ulHash = (ulHash ^ UBYTE(strToLower(ch))) * 1099511628211ull;
@@ -34,6 +35,7 @@ struct FoldedNameHash {
   }
 };
 struct FoldedNameEqual {
+  using is_transparent = void;
   bool operator()(std::string_view strA, std::string_view strB) const {
     if (strA.size() != strB.size()) return false;
     for (size_t i = 0; i < strA.size(); i++) {
@@ -59,10 +61,10 @@ struct ArchiveState {
   // The entry found last; -1 after any change of the entry table. Opening an
   // entry asks whether it exists and then opens it: one search serves both.
   INDEX as_iLastFound = -1;
-  // The built entry table's names (viewing its records' own texts) with
-  // their indices: every entry opened is looked up, and an installer opens
-  // thousands. Empty while the table is not built.
-  std::unordered_map<std::string_view, INDEX, FoldedNameHash, FoldedNameEqual> as_mapIndex;
+  // The built entry table's names with their indices: every entry opened is
+  // looked up, and an installer opens thousands. Empty while the table is
+  // not built.
+  std::unordered_map<std::string, INDEX, FoldedNameHash, FoldedNameEqual> as_mapIndex;
 
   ArchiveState(void) {
     as_apza.SetGrowStep(16);
@@ -199,7 +201,7 @@ void BuildTables(ArchiveState &as) {
   as.as_mapIndex.reserve(size_t(as.as_aze.Count()));
   for (INDEX i = 1; i < as.as_aze.Count(); i++) {
     const CString &strName = as.as_aze[i].ze_strName;
-    const auto [it, bNew] = as.as_mapIndex.try_emplace(std::string_view(strName.Text(), size_t(strName.Length())), i);
+    const auto [it, bNew] = as.as_mapIndex.try_emplace(std::string(strName.Text(), size_t(strName.Length())), i);
     // Files are kept once and folders are records of their own, so names
     // do not repeat; should two ever agree, the search decides as before.
     if (!bNew) it->second = NAME_IN_SEVERAL;

@@ -335,6 +335,7 @@ TEST_F(ZipArchives, EveryNameIsFoundInAnySpellingAndForgottenWithTheArchive) {
   EXPECT_EQ(ReadEntry("DOCS/READ ME.TXT"), "r");
 
   filUnmountArchives();
+  EXPECT_EQ(filFindArchiveEntry("z.txt"), -1);
   zt_tt.WriteFile("one.gro", ZipOf({{"other.txt", "o"}}));
   Mount(FALSE, TRUE);
   EXPECT_EQ(filFindArchiveEntry("z.txt"), -1);
