@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,16 +16,24 @@ namespace {
 // Folders kept at most; the cache starts over when it is full.
 constexpr size_t CT_MAX_FOLDERS = 256;
 
+// Looked up by views as well: every archive entry opened asks about its
+// folders, and building a string per question cost more than the question.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view str) const { return std::hash<std::string_view>{}(str); }
+};
+template <class Value> using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
 struct FolderNames {
   SQUAD fn_slModifiedSec = 0;
   SLONG fn_slModifiedNsec = 0;
   SQUAD fn_slListedSec = 0;
-  std::unordered_map<std::string, std::string> fn_mapNames;  // folded -> on disk
+  NameMap<std::string> fn_mapNames;  // folded -> on disk
 };
 
 struct CaseCache {
   CMutex cc_mx;
-  std::unordered_map<std::string, FolderNames> cc_mapFolders;
+  NameMap<FolderNames> cc_mapFolders;
 };
 
 CaseCache &Cache(void) {
@@ -32,20 +41,39 @@ CaseCache &Cache(void) {
   return _cc;
 }
 
-std::string Fold(const std::string &str) {
-  std::string strFolded(str);
-  for (char &ch : strFolded) {
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+// A name folded to lower case, on the stack unless it is long.
+class CFoldedName {
+public:
+  explicit CFoldedName(std::string_view str) {
+    char *pch = fo_achShort;
+    if (str.size() > sizeof(fo_achShort)) {
+      fo_strLong.resize(str.size());
+      pch = fo_strLong.data();
+    }
+    for (size_t i = 0; i < str.size(); i++) {
+      const char ch = str[i];
+      pch[i] = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+    }
+    fo_str = std::string_view(pch, str.size());
   }
-  return strFolded;
-}
+  CFoldedName(const CFoldedName &) = delete;
+  CFoldedName &operator=(const CFoldedName &) = delete;
+  std::string_view View(void) const { return fo_str; }
+
+private:
+  char fo_achShort[128];
+  std::string fo_strLong;
+  std::string_view fo_str;
+};
+
+std::string Fold(const std::string &str) { return std::string(CFoldedName(str).View()); }
 
 SQUAD NowSeconds(void) {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void AddName(const OsDirEntry &ode, void *pvData) {
-  auto &mapNames = *static_cast<std::unordered_map<std::string, std::string> *>(pvData);
+  auto &mapNames = *static_cast<NameMap<std::string> *>(pvData);
   const std::string strName(ode.ode_strName);
   auto [it, bNew] = mapNames.emplace(Fold(strName), strName);
   if (!bNew && strName < it->second) it->second = strName;
@@ -61,8 +89,9 @@ void ListFolder(const std::string &strFolder, const OsFileInfo &ofi, FolderNames
 
 // The name in the folder that equals the component ignoring case, or empty;
 // the folder's information has just been read.
-std::string FindInListedFolder(const std::string &strListed, const OsFileInfo &ofi, const std::string &strComponent) {
-  const std::string strFolded = Fold(strComponent);
+std::string FindInListedFolder(const std::string &strListed, const OsFileInfo &ofi, std::string_view strComponent) {
+  const CFoldedName fnFolded(strComponent);
+  const std::string_view strFolded = fnFolded.View();
   CaseCache &cc = Cache();
   CMutexLocker ml(&cc.cc_mx, TRUE);
   if (cc.cc_mapFolders.size() >= CT_MAX_FOLDERS && cc.cc_mapFolders.find(strListed) == cc.cc_mapFolders.end()) {
@@ -91,7 +120,7 @@ std::string FindInFolder(const std::string &strFolder, const std::string &strCom
   return FindInListedFolder(strListed, ofi, strComponent);
 }
 
-BOOL IsFolderCached(const std::string &strFolder) {
+BOOL IsFolderCached(std::string_view strFolder) {
   CaseCache &cc = Cache();
   CMutexLocker ml(&cc.cc_mx, TRUE);
   return cc.cc_mapFolders.find(strFolder) != cc.cc_mapFolders.end();
@@ -100,12 +129,13 @@ BOOL IsFolderCached(const std::string &strFolder) {
 // A name in a cached folder's names as they were listed: 1 when it lacks
 // the component in any case, 0 when it holds it, -1 when the folder is not
 // cached. The folder has not been looked at again.
-INDEX CachedFolderLacks(const std::string &strFolder, const std::string &strComponent) {
+INDEX CachedFolderLacks(std::string_view strFolder, std::string_view strComponent) {
   CaseCache &cc = Cache();
   CMutexLocker ml(&cc.cc_mx, TRUE);
   const auto it = cc.cc_mapFolders.find(strFolder);
   if (it == cc.cc_mapFolders.end()) return -1;
-  return it->second.fn_mapNames.find(Fold(strComponent)) == it->second.fn_mapNames.end() ? 1 : 0;
+  const CFoldedName fnFolded(strComponent);
+  return it->second.fn_mapNames.find(fnFolded.View()) == it->second.fn_mapNames.end() ? 1 : 0;
 }
 
 BOOL Exists(const std::string &strPath) {
@@ -125,27 +155,31 @@ BOOL IsFolder(const std::string &strFolder, OsFileInfo &ofi) {
 // Only plain paths qualify, whose folders are their own leading parts; the
 // cached names hold no "." or "..".
 BOOL FolderOnTheWayLacksNext(const std::string &strPath) {
-  if (strPath.find("//") != std::string::npos || strPath.find("/./") != std::string::npos ||
-      strPath.find("/../") != std::string::npos || strPath.rfind("./", 0) == 0 || strPath.rfind("../", 0) == 0) {
-    return FALSE;
-  }
   size_t iEnd = strPath.size();
   if (iEnd > 1 && strPath[iEnd - 1] == FIL_NATIVE_SEPARATOR) iEnd--;
+  const std::string_view strPlain(strPath.data(), iEnd);
+  // No empty component but a leading one, no "." or "..".
+  for (size_t iStart = 0; iStart <= strPlain.size();) {
+    size_t iStop = strPlain.find(FIL_NATIVE_SEPARATOR, iStart);
+    if (iStop == std::string_view::npos) iStop = strPlain.size();
+    const std::string_view strPart = strPlain.substr(iStart, iStop - iStart);
+    if ((strPart.empty() && iStart > 0) || strPart == "." || strPart == "..") return FALSE;
+    iStart = iStop + 1;
+  }
   // The root folder alone is never asked, as in the search below.
-  for (size_t iSeparator = strPath.rfind(FIL_NATIVE_SEPARATOR, iEnd - 1);
-       iSeparator != std::string::npos && iSeparator > 0;
-       iSeparator = strPath.rfind(FIL_NATIVE_SEPARATOR, iSeparator - 1)) {
-    const std::string strFolder = strPath.substr(0, iSeparator + 1);
-    const size_t iNext = iSeparator + 1;
-    size_t iNextEnd = strPath.find(FIL_NATIVE_SEPARATOR, iNext);
-    if (iNextEnd == std::string::npos) iNextEnd = strPath.size();
-    const std::string strNext = strPath.substr(iNext, iNextEnd - iNext);
-    if (strNext == "." || strNext == "..") return FALSE;
+  for (size_t iSeparator = strPlain.rfind(FIL_NATIVE_SEPARATOR, iEnd - 1);
+       iSeparator != std::string_view::npos && iSeparator > 0;
+       iSeparator = strPlain.rfind(FIL_NATIVE_SEPARATOR, iSeparator - 1)) {
+    const std::string_view strFolder = strPlain.substr(0, iSeparator + 1);
+    size_t iNextEnd = strPlain.find(FIL_NATIVE_SEPARATOR, iSeparator + 1);
+    if (iNextEnd == std::string_view::npos) iNextEnd = strPlain.size();
+    const std::string_view strNext = strPlain.substr(iSeparator + 1, iNextEnd - iSeparator - 1);
     const INDEX iLacks = CachedFolderLacks(strFolder, strNext);
     if (iLacks < 0) continue;
     if (iLacks == 0) return FALSE;
+    const std::string strListed(strFolder);
     OsFileInfo ofi;
-    return IsFolder(strFolder, ofi) && FindInListedFolder(strFolder, ofi, strNext).empty();
+    return IsFolder(strListed, ofi) && FindInListedFolder(strListed, ofi, strNext).empty();
   }
   return FALSE;
 }

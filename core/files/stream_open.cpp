@@ -73,7 +73,8 @@ void CStream::Open(const CHAR *strPath, const CHAR *strMode) {
   // Without a chosen locale the locale folder holds no copy of anything. A
   // module name counts as existing anywhere, so it would always be taken
   // from the locale folder, where no module can be loaded from.
-  const BOOL bModule = strCompareNoCase(strGetFileExt(strPath), ".module") == 0;
+  // (The name's extension is ".module" exactly when the path ends so.)
+  const BOOL bModule = strHasSuffix(strPath, ".module");
   if (!str_strCurrentLocale.IsEmpty() && !bModule) {
     const CString strLocalised = strGetLocaleFolder() + strPath;
     if (filFileExists(strLocalised)) strOpen = strLocalised;

@@ -17,11 +17,35 @@
 #include "core/threads/mutex.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CSimpleException;
 
 namespace {
+
+// Names that equal ignoring case hash alike, as the entry table compares them.
+struct FoldedNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view str) const {
+    size_t ulHash = 14695981039346656037ull;
+    for (const CHAR ch : str) ulHash = (ulHash ^ UBYTE(strToLower(ch))) * 1099511628211ull;
+    return ulHash;
+  }
+};
+struct FoldedNameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view strA, std::string_view strB) const {
+    if (strA.size() != strB.size()) return false;
+    for (size_t i = 0; i < strA.size(); i++) {
+      if (strToLower(strA[i]) != strToLower(strB[i])) return false;
+    }
+    return true;
+  }
+};
+// Marks a name that occurs more than once in the built table.
+constexpr INDEX NAME_IN_SEVERAL = -2;
 
 struct ArchiveState {
   // The records in queue order; records live in the engine heap.
@@ -37,6 +61,10 @@ struct ArchiveState {
   // The entry found last; -1 after any change of the entry table. Opening an
   // entry asks whether it exists and then opens it: one search serves both.
   INDEX as_iLastFound = -1;
+  // The built entry table's names with their indices: every entry opened is
+  // looked up, and an installer opens thousands. Empty while the table is
+  // not built.
+  std::unordered_map<std::string, INDEX, FoldedNameHash, FoldedNameEqual> as_mapIndex;
 
   ArchiveState(void) {
     as_apza.SetGrowStep(16);
@@ -48,6 +76,12 @@ struct ArchiveState {
 ArchiveState &State(void) {
   static ArchiveState s_as;
   return s_as;
+}
+
+// Before any change of the entry table.
+void ForgetLookups(ArchiveState &as) {
+  as.as_iLastFound = -1;
+  as.as_mapIndex.clear();
 }
 
 void CutBack(CStaticStackArray<CZipEntry> &aze, INDEX ct) {
@@ -96,7 +130,7 @@ INDEX FindIn(const CStaticStackArray<CZipEntry> &aze, const CHAR *strPath) {
 // Opens one record: finds its archive, queues the region in front of it
 // and reads the directory.
 void OpenArchive(ArchiveState &as, CZipArchive &za) {
-  as.as_iLastFound = -1;
+  ForgetLookups(as);
   const INDEX ctBefore = as.as_aze.Count();
   try {
     za.za_psrc = new CZipFileSource(za.za_strName);
@@ -132,7 +166,7 @@ void OpenArchive(ArchiveState &as, CZipArchive &za) {
 // Keeps the first of every run of equal names and puts the root record in
 // front; then adds a record for every folder of the entries' paths.
 void BuildTables(ArchiveState &as) {
-  as.as_iLastFound = -1;
+  ForgetLookups(as);
   SortEntries(as.as_aze);
   CStaticStackArray<CZipEntry> azeKept;
   azeKept.SetGrowStep(16);
@@ -163,6 +197,15 @@ void BuildTables(ArchiveState &as) {
   for (INDEX i = 0; i < as.as_azeFolders.Count(); i++) azeKept.Push(as.as_azeFolders[i]);
   SortEntries(azeKept);
   as.as_aze = std::move(azeKept);
+  // The root record (index 0) is found by the search's own first test.
+  as.as_mapIndex.reserve(size_t(as.as_aze.Count()));
+  for (INDEX i = 1; i < as.as_aze.Count(); i++) {
+    const CString &strName = as.as_aze[i].ze_strName;
+    const auto [it, bNew] = as.as_mapIndex.try_emplace(std::string(strName.Text(), size_t(strName.Length())), i);
+    // Files are kept once and folders are records of their own, so names
+    // do not repeat; should two ever agree, the search decides as before.
+    if (!bNew) it->second = NAME_IN_SEVERAL;
+  }
 }
 
 }  // namespace
@@ -199,7 +242,13 @@ INDEX filFindArchiveEntry(const CHAR *strPath) {
   if (iLast > 0 && iLast < as.as_aze.Count() && strCompareNoCase(strPath, as.as_aze[iLast].ze_strName) == 0) {
     return iLast;
   }
-  const INDEX iFound = FindIn(as.as_aze, strPath);
+  INDEX iFound = -1;
+  if (as.as_mapIndex.empty() || strIsEmpty(strPath)) {
+    iFound = FindIn(as.as_aze, strPath);
+  } else {
+    const auto it = as.as_mapIndex.find(std::string_view(strPath));
+    if (it != as.as_mapIndex.end()) iFound = it->second != NAME_IN_SEVERAL ? it->second : FindIn(as.as_aze, strPath);
+  }
   if (iFound > 0) as.as_iLastFound = iFound;
   return iFound;
 }
@@ -297,7 +346,7 @@ CStaticStackArray<CString> filListArchiveFolders(const CHAR *strFolder, const CH
 void filUnmountArchives(void) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   ArchiveState &as = State();
-  as.as_iLastFound = -1;
+  ForgetLookups(as);
   CutBack(as.as_aze, 0);
   CutBack(as.as_azeFolders, 0);
   as.as_aze.Clear();

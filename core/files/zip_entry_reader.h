@@ -10,7 +10,7 @@
 #include <zlib.h>
 
 // Compressed bytes taken from the archive at a time.
-constexpr SLONG ZIP_INPUT_BUFFER_SIZE = 16384;
+constexpr SLONG ZIP_INPUT_BUFFER_SIZE = 65536;
 // Room of the area into which skipped bytes are inflated.
 constexpr SLONG ZIP_SKIP_BUFFER_SIZE = 256;
 // The last bytes inflated, kept so that a read that steps back a little (the

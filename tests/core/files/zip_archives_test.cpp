@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -314,4 +315,30 @@ TEST_F(ZipArchives, PermissionBitsOfUnixEntries) {
   EXPECT_EQ(filGetArchiveFileMode("DATA.txt"), 0644u);
   EXPECT_EQ(filGetArchiveFileMode("dos.exe"), 0u);
   EXPECT_EQ(filGetArchiveFileMode("missing"), 0u);
+}
+
+TEST_F(ZipArchives, EveryNameIsFoundInAnySpellingAndForgottenWithTheArchive) {
+  zt_tt.WriteFile("one.gro", ZipOf({{"Docs/Read Me.txt", "r"}, {"docs/x/Y.txt", "y"}, {"z.txt", "z"}}));
+  Mount(FALSE, TRUE);
+  const std::vector<std::string> astrNames = EntryNames();
+  ASSERT_EQ(astrNames.size(), 6u);
+  for (INDEX i = 1; i < INDEX(astrNames.size()); i++) {
+    std::string strUpper = astrNames[size_t(i)];
+    for (char &ch : strUpper) ch = char(std::toupper(UBYTE(ch)));
+    EXPECT_EQ(filFindArchiveEntry(strUpper.c_str()), i) << strUpper;
+    EXPECT_EQ(filFindArchiveEntry(astrNames[size_t(i)].c_str()), i) << strUpper;
+  }
+  for (const CHAR *strMissing : {"Docs", "docs/x", "z.tx", "z.txt/", "zz.txt", "x/Y.txt"}) {
+    EXPECT_EQ(filFindArchiveEntry(strMissing), -1) << strMissing;
+  }
+  EXPECT_EQ(filFindArchiveEntry(""), 0);
+  EXPECT_EQ(ReadEntry("DOCS/READ ME.TXT"), "r");
+
+  filUnmountArchives();
+  EXPECT_EQ(filFindArchiveEntry("z.txt"), -1);
+  zt_tt.WriteFile("one.gro", ZipOf({{"other.txt", "o"}}));
+  Mount(FALSE, TRUE);
+  EXPECT_EQ(filFindArchiveEntry("z.txt"), -1);
+  EXPECT_EQ(filFindArchiveEntry("Docs/Read Me.txt"), -1);
+  EXPECT_EQ(ReadEntry("OTHER.txt"), "o");
 }
