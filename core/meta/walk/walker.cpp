@@ -197,7 +197,7 @@ void ExpandObject(INDEX i) {
   const BOOL bOwnsTargets = (slKind == DTT_DYNAMICCONTAINER || slKind == DTT_POINTER) && !md_bCloneKeepsReferences;
   ULONG ulFlags = bOwnsTargets ? ULONG(WLKF_ELEMENT) | ULONG(SMF_OWNED) : ULONG(WLKF_ELEMENT);
   if (mio.mio_ulFlags & MIOF_EDIT) ulFlags |= SMF_EDIT;
-  WalkValue(pdt, pvObject, ulFlags);
+  mdWalkValue(pdt, pvObject, ulFlags);
 }
 
 void WalkElements(CDataType *pdtElement, UBYTE *pub, INDEX ct, ULONG ulFlags) {
