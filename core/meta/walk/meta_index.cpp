@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
+#include "core/meta/walk/walker_resources.h"
 
 namespace {
 // The address rotated right by 3 bits: heap blocks are aligned, so their low
@@ -63,14 +65,12 @@ CMetaIndex::CMetaIndex(void) { Empty(); }
 
 void CMetaIndex::Empty(void) {
   // A table grown by an earlier walk keeps its size, as the arrays keep theirs.
-  // Only the buckets of the indexed objects can hold any, so a small walk does
-  // not pay for the whole table.
+  // A small walk clears only the buckets of its objects; past one object per
+  // sixteen buckets, clearing them all is cheaper than hashing each object.
   CStaticArray<INDEX> &aiBuckets = mi_aiAddressBuckets;
   if (aiBuckets.Count() < MI_ADDRESS_BUCKETS) {
-    aiBuckets.Clear();
-    aiBuckets.New(MI_ADDRESS_BUCKETS);
-    FillEmpty(aiBuckets);
-  } else if (mi_amioObjects.Count() < aiBuckets.Count()) {
+    SizeAddressTable(MI_ADDRESS_BUCKETS);
+  } else if (mi_amioObjects.Count() < aiBuckets.Count() / 16) {
     for (INDEX i = 0; i < mi_amioObjects.Count(); i++) aiBuckets[AddressBucket(mi_amioObjects[i].mio_pvObject)] = -1;
   } else {
     FillEmpty(aiBuckets);
@@ -84,6 +84,7 @@ void CMetaIndex::Empty(void) {
   mi_iLastFound = -1;
   mi_ampClonePairs.ssa_ctUsed = 0;
   mi_aidIdents.ssa_ctUsed = 0;
+  ForgetResourceKinds();
 }
 
 INDEX CMetaIndex::AppendType(CDataType *pdt) {
@@ -109,13 +110,21 @@ INDEX CMetaIndex::RegisterIdent(IDENT id) {
 }
 
 INDEX CMetaIndex::AddressBucket(const void *pvObject) const {
-  return INDEX(HashAddress(pvObject) % ULONG(mi_aiAddressBuckets.Count()));
+  // The remainder from the fraction part of hash / count (exact for every
+  // 32-bit hash and count).
+  const uint64_t uqFraction = mi_uqBucketReciprocal * HashAddress(pvObject);
+  return INDEX((static_cast<unsigned __int128>(uqFraction) * ULONG(mi_aiAddressBuckets.Count())) >> 64);
+}
+
+void CMetaIndex::SizeAddressTable(INDEX ctBuckets) {
+  mi_aiAddressBuckets.Clear();
+  mi_aiAddressBuckets.New(ctBuckets);
+  mi_uqBucketReciprocal = UINT64_MAX / ULONG(ctBuckets) + 1;
+  FillEmpty(mi_aiAddressBuckets);
 }
 
 void CMetaIndex::RebuildAddressTable(INDEX ctBuckets) {
-  mi_aiAddressBuckets.Clear();
-  mi_aiAddressBuckets.New(ctBuckets);
-  FillEmpty(mi_aiAddressBuckets);
+  SizeAddressTable(ctBuckets);
   // In index order, so each chain starts with its newest object, as when the
   // objects were added one by one.
   for (INDEX i = 0; i < mi_amioObjects.Count(); i++) {
@@ -141,13 +150,8 @@ INDEX CMetaIndex::AddObject(CDataType *pdt, void *pvObject) {
   return i;
 }
 
-INDEX CMetaIndex::GetObjectIndex(const void *pvObject) {
+INDEX CMetaIndex::FindObject(const void *pvObject) {
   if (pvObject == nullptr) return -1;
-  const INDEX iNext = mi_iLastFound + 1;
-  if (iNext < mi_amioObjects.Count() && mi_amioObjects[iNext].mio_pvObject == pvObject) {
-    mi_iLastFound = iNext;
-    return iNext;
-  }
   INDEX &iHead = mi_aiAddressBuckets[AddressBucket(pvObject)];
   INDEX iPrevious = -1;
   for (INDEX i = iHead; i >= 0;) {
@@ -167,6 +171,29 @@ INDEX CMetaIndex::GetObjectIndex(const void *pvObject) {
     return i;
   }
   return -1;
+}
+
+void CMetaIndex::ForgetResourceKinds(void) {
+  for (TypeKinds &tk : mi_atkKinds) tk = {nullptr, 0};
+  mi_ulKindsGeneration = mdGetTypeRegistryGeneration();
+}
+
+ULONG CMetaIndex::GetResourceKinds(CDataType *pdt) {
+  if (pdt == nullptr) return 0;
+  const auto Kinds = [](CDataType *pdtAsked) {
+    return (mdIsResourceType(pdtAsked) ? ULONG(MIRK_RESOURCE) : 0) |
+           (mdIsResourceProxyType(pdtAsked) ? ULONG(MIRK_PROXY) : 0);
+  };
+  // A type read from a file takes its ancestry from its twin, which a read
+  // may change: it is asked each time.
+  if ((pdt->dt_ulFlags & DTF_STORED) || pdt->dt_pdtTwin != pdt) return Kinds(pdt);
+  // Registering a type can make any type a resource (a base resolved late),
+  // and a type's address may be reused after it is unregistered.
+  if (mi_ulKindsGeneration != mdGetTypeRegistryGeneration()) ForgetResourceKinds();
+  const uintptr_t uiAddress = uintptr_t(pdt);
+  TypeKinds &tk = mi_atkKinds[((uiAddress >> 6) ^ (uiAddress >> 12)) % MI_KIND_CACHE];
+  if (tk.tk_pdt != pdt) tk = {pdt, Kinds(pdt)};
+  return tk.tk_ulKinds;
 }
 
 void CMetaIndex::ResetClonePairs(void) {

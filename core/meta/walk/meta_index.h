@@ -6,6 +6,8 @@
 // are indexed. Nested walks get indices of their own; only the newest one
 // numbers types.
 
+#include <cstdint>
+
 #include "core/containers/index_hash_table.h"
 #include "core/ident/ident.h"
 #include "core/meta/types/data_type.h"
@@ -33,6 +35,13 @@ enum : ULONG {
 enum : ULONG {
   MITF_EXTERNAL = 0x1,  // no value of the type was walked
 };
+// What a type is to the walk's resource rules.
+enum : ULONG {
+  MIRK_RESOURCE = 0x1,  // derives from "CResource"
+  MIRK_PROXY = 0x2,     // derives from "CResourceProxy"
+};
+// Types whose resource kinds an index remembers at a time.
+constexpr INDEX MI_KIND_CACHE = 32;
 
 // One indexed object with its flags and the next object of its address
 // bucket: a lookup that follows a chain reads one record a step.
@@ -92,7 +101,16 @@ public:
   // be indexed yet.
   INDEX AddObject(CDataType *pdt, void *pvObject);
   // -1 when absent.
-  INDEX GetObjectIndex(const void *pvObject);
+  INDEX GetObjectIndex(const void *pvObject) {
+    // Containers and chains are looked up in the order they were numbered:
+    // the object after the last one found comes first.
+    const INDEX iNext = mi_iLastFound + 1;
+    if (iNext < mi_amioObjects.Count() && mi_amioObjects[iNext].mio_pvObject == pvObject && pvObject != nullptr) {
+      mi_iLastFound = iNext;
+      return iNext;
+    }
+    return FindObject(pvObject);
+  }
 
   INDEX GetObjectCount(void) const { return mi_amioObjects.Count(); }
   INDEX GetTypeCount(void) const { return mi_apdtTypes.Count(); }
@@ -101,6 +119,9 @@ public:
     const MetaIndexObject &mio = mi_amioObjects[i];
     return CMetaPointer(mio.mio_pdtType, mio.mio_pvObject);
   }
+  // An object's record, for a walk that asks several things of it; records
+  // never move while the index grows.
+  MetaIndexObject &GetRecord(INDEX i) { return mi_amioObjects[i]; }
   CDataType *GetType(INDEX i) const { return mi_apdtTypes[i]; }
   IDENT GetIdent(INDEX i) const { return mi_aidIdents[i]; }
   ULONG GetObjectFlags(INDEX i) const { return mi_amioObjects[i].mio_ulFlags; }
@@ -116,6 +137,10 @@ public:
     mi_aslRefCounts[i]++;
   }
 
+  // The MIRK_ kinds of a type: asked for nearly every object a walk meets,
+  // remembered for the walk's types while the type registry stays as it is.
+  ULONG GetResourceKinds(CDataType *pdt);
+
   // Clone pairs: sized to the objects, all empty.
   void ResetClonePairs(void);
   const CMetaPointer &GetClonePair(INDEX i) const { return mi_ampClonePairs[i]; }
@@ -129,8 +154,21 @@ public:
   void UnnumberTypes(void);
 
 private:
+  // The bucket count's reciprocal: a bucket is the hash modulo the count,
+  // taken with two multiplications instead of a division.
+  uint64_t mi_uqBucketReciprocal = 0;
+  struct TypeKinds {
+    CDataType *tk_pdt;
+    ULONG tk_ulKinds;
+  };
+  TypeKinds mi_atkKinds[MI_KIND_CACHE];
+  ULONG mi_ulKindsGeneration = 0;
+
   INDEX AppendType(CDataType *pdt);
   INDEX AddressBucket(const void *pvObject) const;
+  INDEX FindObject(const void *pvObject);
+  void SizeAddressTable(INDEX ctBuckets);
+  void ForgetResourceKinds(void);
   // Sizes the address table and chains every indexed object into it.
   void RebuildAddressTable(INDEX ctBuckets);
 };

@@ -2,12 +2,14 @@
 // CWalkBlocks<T>: an append-only array for the per-object records of a walk,
 // kept in blocks that never move. The first two blocks hold WB_FIRST elements
 // and every later block as many as all the blocks before it, so an element's
-// block and place follow from its index with one bit scan. Growing copies
+// block follows from its index with one bit scan, and its address from the
+// block's base (where element 0 would lie if the block went that far back). Growing copies
 // nothing and touches no memory twice: on walks of millions of objects the
 // copies and fresh page faults of a reallocated array cost more than the walk.
 // Emptying keeps the blocks for the next walk.
 
 #include <bit>
+#include <cstdint>
 
 #include "core/containers/static_array.h"
 #include "core/types.h"
@@ -43,19 +45,24 @@ private:
   static constexpr INDEX WB_MAX_BLOCKS = 32 - WB_FIRST_SHIFT;
 
   CStaticArray<T> wb_asaBlocks[WB_MAX_BLOCKS];
+  // Per block: its address less the size of the elements before it, as a
+  // number (the address itself may lie outside any allocation).
+  uintptr_t wb_auiBases[WB_MAX_BLOCKS] = {};
   INDEX wb_ctBlocks = 0;
   INDEX wb_ctUsed = 0;
   ULONG wb_ulAllocated = 0;
 
   T &At(INDEX i) {
     const ULONG ul = ULONG(i);
-    const INDEX iBlock = INDEX(std::bit_width(ul >> WB_FIRST_SHIFT));
-    const ULONG ulStart = iBlock == 0 ? 0 : ULONG(1) << (WB_FIRST_SHIFT + iBlock - 1);
-    return wb_asaBlocks[iBlock][INDEX(ul - ulStart)];
+    // Indices below 2 * WB_FIRST give blocks 0 and 1, every later power of
+    // two the next block.
+    const INDEX iBlock = INDEX(std::bit_width(ul | ULONG(WB_FIRST - 1))) - WB_FIRST_SHIFT;
+    return *reinterpret_cast<T *>(wb_auiBases[iBlock] + uintptr_t(ul) * sizeof(T));
   }
   void AddBlock(void) {
     const INDEX ct = wb_ctBlocks == 0 ? WB_FIRST : INDEX(wb_ulAllocated);
     wb_asaBlocks[wb_ctBlocks].New(ct);
+    wb_auiBases[wb_ctBlocks] = uintptr_t(wb_asaBlocks[wb_ctBlocks].sa_pArray) - uintptr_t(wb_ulAllocated) * sizeof(T);
     wb_ctBlocks++;
     wb_ulAllocated += ULONG(ct);
   }

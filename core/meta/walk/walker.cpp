@@ -70,42 +70,134 @@ void EndMetaIndex(void) {
 
 CDataType *MostDerivedType(CDataType *pdt, void *pv) { return mdGetDynamicPointer(pdt, pv).mp_pdtType; }
 
-void PendObject(INDEX i) { _pwcCurrent->wc_aiPending.Push(i); }
+// Whether a value with these member flags is skipped in a walk of this mode.
+BOOL IsSkipped(ULONG ulMode, ULONG ulMemberFlags) {
+  // Most members carry none of the flags that skip.
+  constexpr ULONG ulSkipping = SMF_TEMPORARY | SMF_DONTSAVE | SMF_DONTCOPY | SMF_NOCLIPBOARD;
+  if (!(ulMemberFlags & ulSkipping)) return FALSE;
+  if (ulMemberFlags & SMF_TEMPORARY) return TRUE;
+  if (!(ulMode & WLKM_COPY)) return (ulMemberFlags & SMF_DONTSAVE) != 0;
+  if (ulMemberFlags & SMF_DONTCOPY) return TRUE;
+  return (ulMemberFlags & SMF_NOCLIPBOARD) && md_bClipboardCopy;
+}
+
+// Declared types are resolved once linked; only a reference still unresolved
+// goes to the registry (and throws when the type stays unknown).
+CDataType *Resolved(const CDataTypeRef &dtr) {
+  CDataType *pdt = dtr.dtr_pdtType;
+  return pdt != nullptr ? pdt : dtr.ResolveOrThrow();
+}
+CDataType *ElementType(CDataType *pdt) { return Resolved(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement); }
+
+// mdCollectObject within a walk, for an object and type that are not null.
+INDEX Collect(CDataType *pdt, void *pvObject, ULONG ulMemberFlags, BOOL bMostDerived, BOOL bOwning) {
+  CMetaIndex &mi = *_pmiCurrent;
+  INDEX i = mi.GetObjectIndex(pvObject);
+  MetaIndexObject *pmio = i >= 0 ? &mi.GetRecord(i) : nullptr;
+  BOOL bDerived = FALSE;  // the pair is the object's own type and start
+  if (bMostDerived) {
+    if (pmio != nullptr && (pmio->mio_ulFlags & MIOF_MOSTDERIVED)) {
+      // Objects are reached again and again through pointers to their
+      // start: one indexed under its own type need not be asked again,
+      // which spares touching it.
+      pdt = pmio->mio_pdtType;
+    } else {
+      const MetaDynamicPointerFunction pfDynamic =
+          pdt->dt_pdtfFunctions != nullptr ? pdt->dt_pdtfFunctions->Get<MDS_DYNAMICPOINTER>() : nullptr;
+      if (pfDynamic != nullptr) {
+        bDerived = TRUE;
+        const CMetaPointer mp = pfDynamic(pdt, pvObject);
+        if (mp.mp_pvObject != pvObject) {
+          i = mi.GetObjectIndex(mp.mp_pvObject);
+          pmio = i >= 0 ? &mi.GetRecord(i) : nullptr;
+        }
+        pdt = mp.mp_pdtType;
+        pvObject = mp.mp_pvObject;
+      }
+    }
+  }
+  const BOOL bOwningReference = (ulMemberFlags & SMF_OWNED) || bOwning;
+  BOOL bEdit = FALSE;
+  if (pdt->dt_ulFlags & DTF_EDITOBJECTS) {
+    bEdit = TRUE;
+  } else if (bOwningReference) {
+    bEdit = (ulMemberFlags & SMF_EDIT) != 0;
+  }
+
+  BOOL bPending = FALSE;
+  if (pmio == nullptr) {
+    i = mi.AddObject(pdt, pvObject);
+    pmio = &mi.GetRecord(i);
+    if (bEdit) pmio->mio_ulFlags |= MIOF_EDIT;
+    if (bDerived) pmio->mio_ulFlags |= MIOF_MOSTDERIVED;
+    bPending = TRUE;
+  } else if (pmio->mio_ulFlags & MIOF_EDIT) {
+    if (bOwningReference && !bEdit) {
+      pmio->mio_ulFlags &= ~ULONG(MIOF_EDIT);
+      bPending = TRUE;
+    }
+  } else if (bEdit && !bOwning) {
+    conDebug("Object %1 has lost SMF_EDIT qualifier due to collection order!\n", mdDescribeValue(pdt, pvObject));
+  }
+
+  const ULONG ulMode = _pwcCurrent->wc_ulMode;
+  // Only an object still external can become internal.
+  if ((ulMode & WLKM_COPY) && (pmio->mio_ulFlags & MIOF_EXTERNAL)) {
+    BOOL bInternal = (ulMemberFlags & SMF_OWNED) != 0;
+    // A proxy in a Ptr is indexed under the pointer's resource type; it is no resource a file could hold.
+    if (!bInternal && !(ulMode & WLKM_FREEEXTERNAL) && (mi.GetResourceKinds(pdt) & MIRK_RESOURCE) &&
+        !(mi.GetResourceKinds(static_cast<CObject *>(pvObject)->mdGetDataType()) & MIRK_PROXY) &&
+        !mdIsHeldResource(pvObject)) {
+      bInternal = TRUE;
+    }
+    if (bInternal) {
+      pmio->mio_ulFlags &= ~ULONG(MIOF_EXTERNAL);
+      bPending = TRUE;
+    }
+  }
+  if (ulMemberFlags & WLKF_REACHED20000) pmio->mio_ulFlags |= MIOF_REACHED20000;
+  if (ulMemberFlags & WLKF_REACHED40000) pmio->mio_ulFlags |= MIOF_REACHED40000;
+  if (bPending) _pwcCurrent->wc_aiPending.Push(i);
+  return i;
+}
+
+void WalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags);
 
 void ExpandObject(INDEX i) {
   CMetaIndex &mi = *_pmiCurrent;
-  const CMetaPointer mp = mi.GetObject(i);
+  MetaIndexObject &mio = mi.GetRecord(i);
+  CDataType *pdt = mio.mio_pdtType;
+  void *pvObject = mio.mio_pvObject;
   const ULONG ulMode = _pwcCurrent->wc_ulMode;
   if (!(ulMode & WLKM_COPY)) {
     // An object indexed under its own dynamic type need not be asked again.
-    CDataType *pdtMost =
-        (mi.GetObjectFlags(i) & MIOF_MOSTDERIVED) ? mp.mp_pdtType : MostDerivedType(mp.mp_pdtType, mp.mp_pvObject);
-    if (mdIsResourceType(pdtMost)) {
-      CResourceFile *prf = mdGetResourceHolder(mp.mp_pvObject);
+    CDataType *pdtMost = (mio.mio_ulFlags & MIOF_MOSTDERIVED) ? pdt : MostDerivedType(pdt, pvObject);
+    const ULONG ulKinds = mi.GetResourceKinds(pdtMost);
+    if (ulKinds & MIRK_RESOURCE) {
+      CResourceFile *prf = mdGetResourceHolder(pvObject);
       if (prf != nullptr && prf != _pwcCurrent->wc_prfOwningFile) {
-        mi.RegisterType(mp.mp_pdtType);
+        mi.RegisterType(pdt);
         return;
       }
     }
-    if (mdIsResourceProxyType(pdtMost)) {
+    if (ulKinds & MIRK_PROXY) {
       CDataType *pdtResource = nullptr;
-      mdGetProxyResource(mp.mp_pvObject, pdtResource);
+      mdGetProxyResource(pvObject, pdtResource);
       mi.RegisterType(pdtResource);
       return;
     }
-  } else if (mi.IsObjectExternal(i)) {
-    mi.RegisterType(mp.mp_pdtType);
+  } else if (mio.mio_ulFlags & MIOF_EXTERNAL) {
+    mi.RegisterType(pdt);
     return;
   }
-  mi.ClearObjectFlags(i, MIOF_EXTERNAL);
-  mi.SetObjectFlags(i, MIOF_EXPANDED);
+  mio.mio_ulFlags = (mio.mio_ulFlags & ~ULONG(MIOF_EXTERNAL)) | MIOF_EXPANDED;
   // An object that is a pointer or a container owns what it points to, except
   // while container edits move elements: a moved reference stays a reference.
-  const SLONG slKind = mp.mp_pdtType->dt_slKind;
+  const SLONG slKind = pdt->dt_slKind;
   const BOOL bOwnsTargets = (slKind == DTT_DYNAMICCONTAINER || slKind == DTT_POINTER) && !md_bCloneKeepsReferences;
   ULONG ulFlags = bOwnsTargets ? ULONG(WLKF_ELEMENT) | ULONG(SMF_OWNED) : ULONG(WLKF_ELEMENT);
-  if (mi.IsObjectEdit(i)) ulFlags |= SMF_EDIT;
-  mdWalkValue(mp.mp_pdtType, mp.mp_pvObject, ulFlags);
+  if (mio.mio_ulFlags & MIOF_EDIT) ulFlags |= SMF_EDIT;
+  mdWalkValue(pdt, pvObject, ulFlags);
 }
 
 void WalkElements(CDataType *pdtElement, UBYTE *pub, INDEX ct, ULONG ulFlags) {
@@ -124,22 +216,24 @@ void WalkArrayElements(CDataType *pdtElement, UBYTE *pub, INDEX ct, ULONG ulFlag
 
 void WalkStruct(CDataType *pdt, UBYTE *pub, ULONG ulFlags) {
   CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
-  if (!pdts->dts_dtrBase.IsEmpty()) mdWalkValue(pdts->dts_dtrBase.ResolveOrThrow(), pub, ulFlags);
+  if (!pdts->dts_dtrBase.IsEmpty()) WalkValue(Resolved(pdts->dts_dtrBase), pub, ulFlags);
   const BOOL bStripEdit = !md_bKeepEditData || (_pwcCurrent->wc_ulMode & WLKM_STRIPEDIT);
-  for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
+  const ULONG ulEdit = ulFlags & SMF_EDIT;
+  const INDEX ctMembers = pdts->dts_asmMembers.Count();
+  for (INDEX i = 0; i < ctMembers; i++) {
     const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
     if (bStripEdit && ((sm.sm_ulFlags | ulFlags) & SMF_EDIT)) continue;
-    mdWalkValue(sm.sm_dtrType.ResolveOrThrow(), pub + sm.sm_slOffset, sm.sm_ulFlags | (ulFlags & SMF_EDIT));
+    WalkValue(Resolved(sm.sm_dtrType), pub + sm.sm_slOffset, sm.sm_ulFlags | ulEdit);
   }
 }
 
 void WalkSmartPointer(CDataType *pdt, void *pv, ULONG ulFlags) {
-  CDataType *pdtTarget = mdElementType(pdt);
-  mdRegisterWalkType(pdtTarget);
-  mdAddWalkSize(WLK_POINTER_SIZE);
+  CDataType *pdtTarget = ElementType(pdt);
+  _pmiCurrent->RegisterType(pdtTarget);
+  _pwcCurrent->wc_sqSize += WLK_POINTER_SIZE;
   CSmartObject *pso = *static_cast<CSmartObject **>(pv);
   if (pso == nullptr) return;
-  BOOL bProxy = mdIsResourceProxyType(pso->mdGetDataType());
+  BOOL bProxy = (_pmiCurrent->GetResourceKinds(pso->mdGetDataType()) & MIRK_PROXY) != 0;
   if (bProxy && !(_pwcCurrent->wc_ulMode & WLKM_KEEPPROXIES)) {
     CDataType *pdtResource = nullptr;
     void *pvResource = mdGetProxyResource(pso, pdtResource);
@@ -151,6 +245,80 @@ void WalkSmartPointer(CDataType *pdt, void *pv, ULONG ulFlags) {
   }
   const INDEX i = mdCollectObject(pdtTarget, pso, ulFlags, !bProxy, TRUE);
   if (i >= 0) _pmiCurrent->AddRef(i);
+}
+
+// mdWalkValue within a walk, for a value and type that are not null: every
+// member of every object comes through here.
+void WalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
+  if (IsSkipped(_pwcCurrent->wc_ulMode, ulMemberFlags)) return;
+  CMetaIndex &mi = *_pmiCurrent;
+  mi.SetTypeWalked(mi.RegisterType(pdt));
+  if (pdt->dt_pdtfFunctions != nullptr) {
+    MetaValueFunction pfMeasure = pdt->dt_pdtfFunctions->Get<MDS_MEASURE>();
+    if (pfMeasure != nullptr) {
+      CMetaValueContext mvc(pdt, pvValue, ulMemberFlags);
+      pfMeasure(mvc);
+      return;
+    }
+  }
+  UBYTE *pub = static_cast<UBYTE *>(pvValue);
+  switch (pdt->dt_slKind) {
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD: _pwcCurrent->wc_sqSize += pdt->dt_slSize; return;
+    case DTT_POINTER:
+    case DTT_HANDLE: {
+      const BOOL bHandle = pdt->dt_slKind == DTT_HANDLE;
+      CDataType *pdtTarget = ElementType(pdt);
+      mi.RegisterType(pdtTarget);
+      _pwcCurrent->wc_sqSize += bHandle ? WLK_HANDLE_SIZE : WLK_POINTER_SIZE;
+      void *pvTarget = bHandle ? hdlHandleToPointer(*static_cast<ULONG *>(pvValue)) : *static_cast<void **>(pvValue);
+      if (pvTarget != nullptr) Collect(pdtTarget, pvTarget, ulMemberFlags, TRUE, FALSE);
+      return;
+    }
+    case DTT_SMARTPOINTER: WalkSmartPointer(pdt, pvValue, ulMemberFlags); return;
+    case DTT_ARRAY: {
+      CDataType *pdtElement = ElementType(pdt);
+      mi.RegisterType(pdtElement);
+      if (pdtElement->dt_slSize > 0)
+        WalkElements(pdtElement, pub, pdt->dt_slSize / pdtElement->dt_slSize, ulMemberFlags);
+      return;
+    }
+    case DTT_STRUCT: WalkStruct(pdt, pub, ulMemberFlags); return;
+    case DTT_STATICARRAY: {
+      CDataType *pdtElement = ElementType(pdt);
+      mi.RegisterType(pdtElement);
+      _pwcCurrent->wc_sqSize += WLK_STATICARRAY_HEADER;
+      const CAnyStaticArray &sa = *static_cast<const CAnyStaticArray *>(pvValue);
+      WalkArrayElements(pdtElement, sa.sa_pArray, sa.sa_ctCount, ulMemberFlags & SMF_EDIT);
+      return;
+    }
+    case DTT_STATICSTACKARRAY: {
+      CDataType *pdtElement = ElementType(pdt);
+      mi.RegisterType(pdtElement);
+      _pwcCurrent->wc_sqSize += WLK_STACKARRAY_HEADER;
+      const CAnyStackArray &ssa = *static_cast<const CAnyStackArray *>(pvValue);
+      WalkArrayElements(pdtElement, ssa.ssa_saStorage.sa_pArray, ssa.ssa_ctUsed, ulMemberFlags & SMF_EDIT);
+      return;
+    }
+    case DTT_DYNAMICCONTAINER: {
+      CDataType *pdtElement = ElementType(pdt);
+      mi.RegisterType(pdtElement);
+      const CAnyContainer &c = *static_cast<const CAnyContainer *>(pvValue);
+      _pwcCurrent->wc_sqSize += WLK_CONTAINER_HEADER + SQUAD(WLK_POINTER_SIZE) * c.ssa_saStorage.sa_ctCount;
+      for (INDEX i = 0; i < c.Count(); i++) {
+        if (c[i] != nullptr) Collect(pdtElement, c[i], ulMemberFlags, TRUE, FALSE);
+      }
+      return;
+    }
+    case DTT_TYPEDEF: mdWalkValue(ElementType(pdt), pvValue, 0); return;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return;
+  }
 }
 }  // namespace
 
@@ -199,71 +367,12 @@ INDEX mdRegisterWalkType(CDataType *pdt) { return _pmiCurrent != nullptr ? _pmiC
 INDEX mdRegisterWalkIdent(IDENT id) { return _pmiCurrent != nullptr ? _pmiCurrent->RegisterIdent(id) : -1; }
 
 BOOL mdIsSkippedByWalk(ULONG ulMemberFlags) {
-  if (ulMemberFlags & SMF_TEMPORARY) return TRUE;
-  const ULONG ulMode = _pwcCurrent != nullptr ? _pwcCurrent->wc_ulMode : 0;
-  if (!(ulMode & WLKM_COPY)) return (ulMemberFlags & SMF_DONTSAVE) != 0;
-  if (ulMemberFlags & SMF_DONTCOPY) return TRUE;
-  return (ulMemberFlags & SMF_NOCLIPBOARD) && md_bClipboardCopy;
+  return IsSkipped(_pwcCurrent != nullptr ? _pwcCurrent->wc_ulMode : 0, ulMemberFlags);
 }
 
 INDEX mdCollectObject(CDataType *pdt, void *pvObject, ULONG ulMemberFlags, BOOL bMostDerived, BOOL bOwning) {
   if (pvObject == nullptr || pdt == nullptr || _pmiCurrent == nullptr || _pwcCurrent == nullptr) return -1;
-  CMetaIndex &mi = *_pmiCurrent;
-  INDEX i = mi.GetObjectIndex(pvObject);
-  BOOL bDerived = FALSE;  // the pair is the object's own type and start
-  if (bMostDerived) {
-    if (i >= 0 && (mi.GetObjectFlags(i) & MIOF_MOSTDERIVED)) {
-      // Objects are reached again and again through pointers to their
-      // start: one indexed under its own type need not be asked again,
-      // which spares touching it.
-      pdt = mi.GetObject(i).mp_pdtType;
-    } else {
-      bDerived = pdt->dt_pdtfFunctions != nullptr && pdt->dt_pdtfFunctions->Get<MDS_DYNAMICPOINTER>() != nullptr;
-      const CMetaPointer mp = mdGetDynamicPointer(pdt, pvObject);
-      if (mp.mp_pvObject != pvObject) i = mi.GetObjectIndex(mp.mp_pvObject);
-      pdt = mp.mp_pdtType;
-      pvObject = mp.mp_pvObject;
-    }
-  }
-  const BOOL bOwningReference = (ulMemberFlags & SMF_OWNED) || bOwning;
-  BOOL bEdit = FALSE;
-  if (pdt->dt_ulFlags & DTF_EDITOBJECTS) {
-    bEdit = TRUE;
-  } else if (bOwningReference) {
-    bEdit = (ulMemberFlags & SMF_EDIT) != 0;
-  }
-
-  BOOL bPending = FALSE;
-  if (i < 0) {
-    i = mi.AddObject(pdt, pvObject);
-    if (bEdit) mi.SetObjectFlags(i, MIOF_EDIT);
-    if (bDerived) mi.SetObjectFlags(i, MIOF_MOSTDERIVED);
-    bPending = TRUE;
-  } else if (mi.IsObjectEdit(i)) {
-    if (bOwningReference && !bEdit) {
-      mi.ClearObjectFlags(i, MIOF_EDIT);
-      bPending = TRUE;
-    }
-  } else if (bEdit && !bOwning) {
-    conDebug("Object %1 has lost SMF_EDIT qualifier due to collection order!\n", mdDescribeValue(pdt, pvObject));
-  }
-
-  if (_pwcCurrent->wc_ulMode & WLKM_COPY) {
-    BOOL bInternal = (ulMemberFlags & SMF_OWNED) != 0;
-    // A proxy in a Ptr is indexed under the pointer's resource type; it is no resource a file could hold.
-    if (!bInternal && !(_pwcCurrent->wc_ulMode & WLKM_FREEEXTERNAL) && mdIsResourceType(pdt) &&
-        !mdIsResourceProxyType(static_cast<CObject *>(pvObject)->mdGetDataType()) && !mdIsHeldResource(pvObject)) {
-      bInternal = TRUE;
-    }
-    if (bInternal && mi.IsObjectExternal(i)) {
-      mi.ClearObjectFlags(i, MIOF_EXTERNAL);
-      bPending = TRUE;
-    }
-  }
-  if (ulMemberFlags & WLKF_REACHED20000) mi.SetObjectFlags(i, MIOF_REACHED20000);
-  if (ulMemberFlags & WLKF_REACHED40000) mi.SetObjectFlags(i, MIOF_REACHED40000);
-  if (bPending) PendObject(i);
-  return i;
+  return Collect(pdt, pvObject, ulMemberFlags, bMostDerived, bOwning);
 }
 
 INDEX mdCollectRoot(CDataType *pdt, void *pvObject, ULONG ulMemberFlags) {
@@ -278,8 +387,9 @@ void mdExpandWalk(void) {
   for (INDEX iPass = 1; iPass <= 2; iPass++) {
     for (INDEX k = 0; k < aiPending.Count(); k++) {
       const INDEX i = aiPending[k];
-      if (_pmiCurrent->IsObjectExpanded(i)) continue;
-      if (iPass == 1 && _pmiCurrent->IsObjectEdit(i)) continue;
+      const ULONG ulFlags = _pmiCurrent->GetObjectFlags(i);
+      if (ulFlags & MIOF_EXPANDED) continue;
+      if (iPass == 1 && (ulFlags & MIOF_EDIT)) continue;
       ExpandObject(i);
     }
   }
@@ -288,72 +398,7 @@ void mdExpandWalk(void) {
 
 void mdWalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
   if (pdt == nullptr || pvValue == nullptr || _pwcCurrent == nullptr || _pmiCurrent == nullptr) return;
-  if (mdIsSkippedByWalk(ulMemberFlags)) return;
-  _pmiCurrent->SetTypeWalked(_pmiCurrent->RegisterType(pdt));
-  if (pdt->dt_pdtfFunctions != nullptr) {
-    MetaValueFunction pfMeasure = pdt->dt_pdtfFunctions->Get<MDS_MEASURE>();
-    if (pfMeasure != nullptr) {
-      CMetaValueContext mvc(pdt, pvValue, ulMemberFlags);
-      pfMeasure(mvc);
-      return;
-    }
-  }
-  UBYTE *pub = static_cast<UBYTE *>(pvValue);
-  switch (pdt->dt_slKind) {
-    case DTT_SIMPLE:
-    case DTT_VALUEFIELD: mdAddWalkSize(pdt->dt_slSize); return;
-    case DTT_POINTER:
-    case DTT_HANDLE: {
-      const BOOL bHandle = pdt->dt_slKind == DTT_HANDLE;
-      CDataType *pdtTarget = mdElementType(pdt);
-      mdRegisterWalkType(pdtTarget);
-      mdAddWalkSize(bHandle ? WLK_HANDLE_SIZE : WLK_POINTER_SIZE);
-      void *pvTarget = bHandle ? hdlHandleToPointer(*static_cast<ULONG *>(pvValue)) : *static_cast<void **>(pvValue);
-      mdCollectObject(pdtTarget, pvTarget, ulMemberFlags, TRUE, FALSE);
-      return;
-    }
-    case DTT_SMARTPOINTER: WalkSmartPointer(pdt, pvValue, ulMemberFlags); return;
-    case DTT_ARRAY: {
-      CDataType *pdtElement = mdElementType(pdt);
-      mdRegisterWalkType(pdtElement);
-      if (pdtElement->dt_slSize > 0)
-        WalkElements(pdtElement, pub, pdt->dt_slSize / pdtElement->dt_slSize, ulMemberFlags);
-      return;
-    }
-    case DTT_STRUCT: WalkStruct(pdt, pub, ulMemberFlags); return;
-    case DTT_STATICARRAY: {
-      CDataType *pdtElement = mdElementType(pdt);
-      mdRegisterWalkType(pdtElement);
-      mdAddWalkSize(WLK_STATICARRAY_HEADER);
-      const CAnyStaticArray &sa = *static_cast<const CAnyStaticArray *>(pvValue);
-      WalkArrayElements(pdtElement, sa.sa_pArray, sa.sa_ctCount, ulMemberFlags & SMF_EDIT);
-      return;
-    }
-    case DTT_STATICSTACKARRAY: {
-      CDataType *pdtElement = mdElementType(pdt);
-      mdRegisterWalkType(pdtElement);
-      mdAddWalkSize(WLK_STACKARRAY_HEADER);
-      const CAnyStackArray &ssa = *static_cast<const CAnyStackArray *>(pvValue);
-      WalkArrayElements(pdtElement, ssa.ssa_saStorage.sa_pArray, ssa.ssa_ctUsed, ulMemberFlags & SMF_EDIT);
-      return;
-    }
-    case DTT_DYNAMICCONTAINER: {
-      CDataType *pdtElement = mdElementType(pdt);
-      mdRegisterWalkType(pdtElement);
-      const CAnyContainer &c = *static_cast<const CAnyContainer *>(pvValue);
-      mdAddWalkSize(WLK_CONTAINER_HEADER + SQUAD(WLK_POINTER_SIZE) * c.ssa_saStorage.sa_ctCount);
-      for (INDEX i = 0; i < c.Count(); i++) mdCollectObject(pdtElement, c[i], ulMemberFlags, TRUE, FALSE);
-      return;
-    }
-    case DTT_TYPEDEF: mdWalkValue(mdElementType(pdt), pvValue, 0); return;
-    case DTT_NONE:
-    case DTT_REFERENCE:
-    case DTT_FUNCTION:
-    case DTT_VOID:
-    case DTT_SCRIPTSTATE:
-    case DTT_SCRIPTLATENT:
-    case DTT_UNKNOWN: return;
-  }
+  WalkValue(pdt, pvValue, ulMemberFlags);
 }
 
 SQUAD mdGetObjectMemoryUsage(CObject *pobj) {

@@ -371,6 +371,41 @@ TEST_F(Walker, SmartPointersCountReferencesAndResourcesFollowTheirFile) {
   ptex->rs_iExposeID = -1;
 }
 
+// What a type is to the resource rules follows the registry, also while a
+// walk runs: a base registered later makes a type a resource.
+TEST_F(Walker, ResourceKindsFollowBasesRegisteredLater) {
+  CDataType_Struct *pdtsLate = NewTypeRecord<CDataType_Struct>(
+      "CWlkLate", 1, nullptr, ULONG(0), SLONG(sizeof(CWlkTexture)), CDataTypeRef("CWlkLateBase"));
+  CDataType_Struct *pdtsBase = NewTypeRecord<CDataType_Struct>("CWlkLateBase", 1, nullptr, ULONG(0),
+                                                               SLONG(sizeof(CResource)), CDataTypeRef("CResource"));
+  mdRegisterDataType(pdtsLate);
+  CWlkTexture tex;
+  CResourceFile rfHolder, rfOther;
+  tex.rs_prf = &rfHolder;
+  tex.rs_iID = 1;
+  {
+    CWalkScope ws(WLKM_SAVE, &rfOther);
+    CMetaIndex &mi = *mdGetMetaIndex();
+    EXPECT_EQ(mi.GetResourceKinds(pdtsLate), 0u);
+    EXPECT_EQ(mi.GetResourceKinds(mdGetType<CWlkTexture>()), ULONG(MIRK_RESOURCE));
+    EXPECT_EQ(mi.GetResourceKinds(mdGetType<CWlkLeaf>()), 0u);
+    mdRegisterDataType(pdtsBase);
+    EXPECT_EQ(mi.GetResourceKinds(pdtsLate), ULONG(MIRK_RESOURCE));
+    // Another file's resource stays external: its members are not walked.
+    mdCollectRoot(pdtsLate, &tex, 0);
+    mdExpandWalk();
+    ASSERT_EQ(mi.GetObjectCount(), 1);
+    EXPECT_TRUE(mi.IsObjectExternal(0));
+    EXPECT_FALSE(mi.IsObjectExpanded(0));
+  }
+  tex.rs_prf = nullptr;
+  tex.rs_iID = -1;
+  mdUnregisterDataType(pdtsBase);
+  mdUnregisterDataType(pdtsLate);
+  memDeleteObject(pdtsBase);
+  memDeleteObject(pdtsLate);
+}
+
 // Large graphs grow the address table several times; numbers are given in
 // the order objects are met, whatever the table's size, and the grown table
 // serves the next walks of any size.
