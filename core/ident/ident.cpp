@@ -97,6 +97,8 @@ public:
 
   // The interned text equal to the text; a new one is kept as given or as a copy.
   const char *Intern(const char *strText, BOOL bCopy);
+  // The interned text equal to the text, or null; adds nothing.
+  const char *Find(const char *strText);
   IdentTableStats Stats(void);
   void Dump(void);
 
@@ -124,6 +126,16 @@ void CIdentTable::Rebuild(void *pvTable, CHashIndex<CIdentTable> &hi) {
     const char *str = it.it_astrTexts[i];
     hi.Insert(str, identHashText(IdentText{str, std::strlen(str)}));
   }
+}
+
+const char *CIdentTable::Find(const char *strText) {
+  // Found without the lock, as the index allows; a miss may be an insertion
+  // under way, so it is asked again under the lock.
+  const IdentText key{strText, std::strlen(strText)};
+  const ULONG ulHash = identHashText(key);
+  if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
+  CMutexLocker ml(&it_mxTable, TRUE);
+  return static_cast<const char *>(it_hiIndex.FindStoredKey(key, ulHash));
 }
 
 const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
@@ -199,6 +211,15 @@ const char *IDENT::FindOrAddText(const char *strText) {
   if (IsNullText(strText)) return ident_strEmpty;
   if (strText[0] == 0) return strText;
   return GetTable().Intern(strText, FALSE);
+}
+
+BOOL IDENT::FindText(const char *strText, IDENT &idFound) {
+  idFound = IDENT();
+  if (IsNullText(strText) || strText[0] == 0) return TRUE;
+  const char *strInterned = GetTable().Find(strText);
+  if (strInterned == nullptr) return FALSE;
+  idFound = IDENT(strInterned);
+  return TRUE;
 }
 
 void IDENT::SetFromString(IDENT &id, const char *strText) { id = FromText(strText); }

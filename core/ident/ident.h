@@ -21,6 +21,12 @@ public:
   // The interned address equal to the text; a new text is registered by the
   // address given. An empty text comes back as it was given.
   static const char *FindOrAddText(const char *strText);
+  // The identifier of a text that is already interned, without adding it:
+  // FALSE for a text never interned, which therefore names nothing that is
+  // found by identifier. Otherwise the answer is FromText's (the empty text,
+  // and a null one after its report, give the empty identifier). Adds no
+  // entry and allocates nothing.
+  static BOOL FindText(const char *strText, IDENT &idFound);
   // Sets the identifier from a text, as FromText.
   static void SetFromString(IDENT &id, const char *strText);
 

@@ -9,23 +9,27 @@
 #include "engine/script/script_module.h"
 
 namespace {
+// Makes the code storage hold at least ctNeeded bytes, at least doubling it.
+void GrowCode(CStaticStackArray<UBYTE> &aub, INDEX ctNeeded) {
+  const INDEX ctCapacity = aub.ssa_saStorage.Count();
+  if (ctNeeded <= ctCapacity) return;
+  const INDEX ctStep = aub.ssa_ctGrowStep;
+  // The buffer at least doubles: growing by the step alone copied the whole
+  // code again every step, which made compiling a large module quadratic.
+  INDEX ctNew = ctStep * ((ctNeeded - 1) / ctStep + 1);
+  if (ctNew < 2 * ctCapacity) ctNew = 2 * ctCapacity;
+  aub.ssa_saStorage.Resize(ctNew);
+  // Bytes past the code belong to no instruction; they read as zeros.
+  memset(aub.ssa_saStorage.sa_pArray + ctCapacity, 0, size_t(ctNew - ctCapacity));
+}
+
 // Room for ctBytes at the write position; the used count grows by them.
 UBYTE *Claim(INDEX ctBytes) {
   if (CODEGUARD_FAILS(_vm_pscmCurrent != nullptr && _vm_slIP >= 0 && ctBytes >= 0)) return nullptr;
   CStaticStackArray<UBYTE> &aub = _vm_pscmCurrent->scm_aubCode;
   const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
   const INDEX ctNeeded = ctUsed > _vm_slIP + ctBytes ? ctUsed : _vm_slIP + ctBytes;
-  const INDEX ctCapacity = aub.ssa_saStorage.Count();
-  if (ctNeeded > ctCapacity) {
-    const INDEX ctStep = aub.ssa_ctGrowStep;
-    // The buffer at least doubles: growing by the step alone copied the whole
-    // code again every step, which made compiling a large module quadratic.
-    INDEX ctNew = ctStep * ((ctNeeded - 1) / ctStep + 1);
-    if (ctNew < 2 * ctCapacity) ctNew = 2 * ctCapacity;
-    aub.ssa_saStorage.Resize(ctNew);
-    // Bytes past the code belong to no instruction; they read as zeros.
-    memset(aub.ssa_saStorage.sa_pArray + ctCapacity, 0, size_t(ctNew - ctCapacity));
-  }
+  if (ctNeeded > aub.ssa_saStorage.Count()) GrowCode(aub, ctNeeded);
   aub.ssa_ctUsed = ctUsed;
   return aub.ssa_saStorage.sa_pArray + _vm_slIP;
 }
@@ -67,6 +71,17 @@ SymbolOperand OperandOf(const CScriptSymbol &sym) {
   }
 }
 }  // namespace
+
+void sccReserveCode(INDEX ctSourceBytes) {
+  if (_vm_pscmCurrent == nullptr || ctSourceBytes <= 0) return;
+  CStaticStackArray<UBYTE> &aub = _vm_pscmCurrent->scm_aubCode;
+  // Functions with loops, arithmetic and calls compile to about 1.2 bytes of
+  // code per byte of source; a source that compiles to more grows the buffer
+  // as usual.
+  if (ctSourceBytes > 0x20000000 || aub.ssa_ctUsed > 0x20000000) return;
+  const INDEX ctMore = ctSourceBytes + ctSourceBytes / 4;
+  GrowCode(aub, aub.ssa_ctUsed + ctMore);
+}
 
 BOOL sccEmitOpcode(INDEX iOpcode, INDEX ctReserve) {
   UBYTE *pub = Claim(4 + ctReserve);

@@ -25,6 +25,10 @@ struct CScriptSymbol {
 // Writes the opcode and a zero kind word, and leaves room for ctReserve bytes
 // of operands written later; the next operand is operand 0.
 BOOL sccEmitOpcode(INDEX iOpcode, INDEX ctReserve);
+// Room in the current module's code for what a source of that many bytes
+// compiles to, so that the code is not copied over and over while it
+// doubles. Changes no byte of the code.
+void sccReserveCode(INDEX ctSourceBytes);
 // Sets the 4-bit kind of an operand in the current kind word.
 BOOL sccSetOperandKind(INDEX iOperand, INDEX iKind);
 // A frame cell: kind 3 and 2 bytes when indirect, else kind 1 and 1 byte when

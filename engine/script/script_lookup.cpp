@@ -19,7 +19,8 @@ CDataType *scrFindDataType(IDENT idName) {
 
 CDataType *scrFindDataTypeByName(const char *strName) {
   if (strName == nullptr || strName[0] == 0) return nullptr;
-  return scrFindDataType(IDENT::FromText(strName));
+  IDENT idName;
+  return IDENT::FindText(strName, idName) ? scrFindDataType(idName) : nullptr;
 }
 
 namespace {
@@ -60,7 +61,8 @@ CMetaGlobal *scrFindFunction(IDENT idName) {
 
 CMetaGlobal *scrFindFunctionByName(const char *strName) {
   if (strName == nullptr || strName[0] == 0) return nullptr;
-  return scrFindFunction(IDENT::FromText(strName));
+  IDENT idName;
+  return IDENT::FindText(strName, idName) ? scrFindFunction(idName) : nullptr;
 }
 
 INDEX scrFindFunctionInList(const char *strName, CMetaGlobal *const *apmgFunctions, INDEX ctFunctions) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/containers/counted_container.h"
 #include "core/errors/code_guard.h"
 #include "core/meta/types/ident_hash_table.h"
 #include "core/meta/types/lasting_object.h"
@@ -11,11 +12,13 @@ namespace {
 IDENT NameOf(const void *pv) { return static_cast<const CMetaGlobal *>(pv)->mg_idName; }
 
 struct MetaGlobalRegistry {
-  CDynamicContainer<CMetaGlobal> mgr_cmgGlobals;
+  // Counted: a script module unregisters its thousands of functions newest
+  // first, each found at once from the end.
+  CCountedContainer<CMetaGlobal> mgr_cmgGlobals;
   CIdentHashTable mgr_ihtByName;
 
   MetaGlobalRegistry(void) {
-    mgr_cmgGlobals.SetGrowStep(16);
+    mgr_cmgGlobals.cc_cList.SetGrowStep(16);
     mgr_ihtByName.Init(1000, 10, 10, &NameOf);
   }
 };
@@ -36,7 +39,7 @@ CMetaGlobal::CMetaGlobal(const char *strName, void *pvAddress, SLONG slScriptCod
 
 CModule *mdGetRegistrationModule(void) { return modGetRegistrationModule(); }
 
-CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void) { return Registry().mgr_cmgGlobals; }
+CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void) { return Registry().mgr_cmgGlobals.cc_cList; }
 
 void mdRegisterMetaGlobal(CMetaGlobal *pmg) {
   if (pmg == nullptr) return;
@@ -47,23 +50,27 @@ void mdRegisterMetaGlobal(CMetaGlobal *pmg) {
 
 void mdUnregisterMetaGlobal(CMetaGlobal *pmg) {
   MetaGlobalRegistry &mgr = Registry();
-  if (pmg == nullptr || mgr.mgr_cmgGlobals.Find(pmg) < 0) return;
-  mgr.mgr_cmgGlobals.Remove(pmg);
+  if (pmg == nullptr || !mgr.mgr_cmgGlobals.Remove(pmg)) return;
   mgr.mgr_ihtByName.Remove(pmg);
 }
 
 void mdUnregisterModuleGlobals(CModule *pmod) {
   if (CODEGUARD_FAILS(pmod != nullptr)) return;
-  CDynamicContainer<CMetaGlobal> &cmg = Registry().mgr_cmgGlobals;
+  MetaGlobalRegistry &mgr = Registry();
+  CDynamicContainer<CMetaGlobal> &cmg = mgr.mgr_cmgGlobals.cc_cList;
   for (INDEX i = cmg.Count() - 1; i >= 0; i--) {
     // A removal moves the last record into the slot, which was already seen.
-    if (i < cmg.Count() && cmg[i]->mg_pmodModule == pmod) mdUnregisterMetaGlobal(cmg[i]);
+    if (i >= cmg.Count() || cmg[i]->mg_pmodModule != pmod) continue;
+    CMetaGlobal *pmg = cmg[i];
+    mgr.mgr_cmgGlobals.Remove(pmg, i);
+    mgr.mgr_ihtByName.Remove(pmg);
   }
 }
 
 CMetaGlobal *mdFindMetaGlobal(const char *strName) {
   if (strName == nullptr || strName[0] == 0) return nullptr;
-  return mdFindMetaGlobal(IDENT::FromText(strName));
+  IDENT idName;
+  return IDENT::FindText(strName, idName) ? mdFindMetaGlobal(idName) : nullptr;
 }
 
 CMetaGlobal *mdFindMetaGlobal(IDENT idName) {
@@ -72,7 +79,7 @@ CMetaGlobal *mdFindMetaGlobal(IDENT idName) {
 
 CMetaGlobal *mdFindMetaGlobalByAlias(const char *strAlias) {
   if (strAlias == nullptr || strAlias[0] == 0) return nullptr;
-  CDynamicContainer<CMetaGlobal> &cmg = Registry().mgr_cmgGlobals;
+  CDynamicContainer<CMetaGlobal> &cmg = Registry().mgr_cmgGlobals.cc_cList;
   for (INDEX i = 0; i < cmg.Count(); i++) {
     const char *strOwn = cmg[i]->mg_idAlias.GetText();
     if (strOwn != nullptr && std::strcmp(strOwn, strAlias) == 0) return cmg[i];

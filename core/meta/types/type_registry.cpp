@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/containers/counted_container.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/ident_hash_table.h"
 #include "core/meta/types/lasting_object.h"
@@ -13,12 +14,14 @@ IDENT NameOf(const void *pv) { return static_cast<const CDataType *>(pv)->dt_idN
 IDENT FormerNameOf(const void *pv) { return static_cast<const CDataType_Struct *>(pv)->dts_idFormerName; }
 
 struct TypeRegistry {
-  CDynamicContainer<CDataType> tr_cdtTypes;
+  // Counted: a script module unregisters its types newest first, each found
+  // at once from the end.
+  CCountedContainer<CDataType> tr_cdtTypes;
   CIdentHashTable tr_ihtByName;
   CIdentHashTable tr_ihtByFormerName;
 
   TypeRegistry(void) {
-    tr_cdtTypes.SetGrowStep(16);
+    tr_cdtTypes.cc_cList.SetGrowStep(16);
     tr_ihtByName.Init(1000, 10, 10, &NameOf);
     tr_ihtByFormerName.Init(1000, 10, 10, &FormerNameOf);
   }
@@ -35,7 +38,7 @@ BOOL HasFormerName(const CDataType *pdt) {
 
 CMutex &mdGetTypeRegistryMutex(void) { return mdLastingObject<CMutex>(); }
 
-CDynamicContainer<CDataType> &mdGetDataTypeList(void) { return Registry().tr_cdtTypes; }
+CDynamicContainer<CDataType> &mdGetDataTypeList(void) { return Registry().tr_cdtTypes.cc_cList; }
 
 void mdRegisterDataType(CDataType *pdt) {
   if (pdt == nullptr) return;
@@ -50,8 +53,7 @@ void mdRegisterDataType(CDataType *pdt) {
 void mdUnregisterDataType(CDataType *pdt) {
   CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
   TypeRegistry &tr = Registry();
-  if (pdt == nullptr || tr.tr_cdtTypes.Find(pdt) < 0) return;
-  tr.tr_cdtTypes.Remove(pdt);
+  if (pdt == nullptr || !tr.tr_cdtTypes.Remove(pdt)) return;
   tr.tr_ihtByName.Remove(pdt);
   if (HasFormerName(pdt)) tr.tr_ihtByFormerName.Remove(pdt);
   _ulGeneration.fetch_add(1, std::memory_order_release);
@@ -66,7 +68,8 @@ CDataType *mdFindDataType(IDENT idName) {
 
 CDataType *mdFindDataTypeByName(const char *strName) {
   if (strName == nullptr || strName[0] == 0) return nullptr;
-  return mdFindDataType(IDENT::FromText(strName));
+  IDENT idName;
+  return IDENT::FindText(strName, idName) ? mdFindDataType(idName) : nullptr;
 }
 
 CDataType *mdFindDataTypeByFormerName(IDENT idFormerName) {
@@ -76,7 +79,8 @@ CDataType *mdFindDataTypeByFormerName(IDENT idFormerName) {
 
 CDataType *mdFindDataTypeByFormerName(const char *strFormerName) {
   if (strFormerName == nullptr || strFormerName[0] == 0) return nullptr;
-  return mdFindDataTypeByFormerName(IDENT::FromText(strFormerName));
+  IDENT idFormerName;
+  return IDENT::FindText(strFormerName, idFormerName) ? mdFindDataTypeByFormerName(idFormerName) : nullptr;
 }
 
 CDataType *mdFindStoredDataType(const char *strName, BOOL bIgnoreCase) {
@@ -86,7 +90,7 @@ CDataType *mdFindStoredDataType(const char *strName, BOOL bIgnoreCase) {
   CDataType *pdt = mdFindDataType(idName);
   if (pdt == nullptr) pdt = mdFindDataTypeByFormerName(idName);
   if (pdt != nullptr || !bIgnoreCase) return pdt;
-  CDynamicContainer<CDataType> &cdt = Registry().tr_cdtTypes;
+  CDynamicContainer<CDataType> &cdt = Registry().tr_cdtTypes.cc_cList;
   for (INDEX i = 0; i < cdt.Count(); i++) {
     if (strCompareNoCase(cdt[i]->dt_idName.GetText(), strName) == 0) return cdt[i];
   }

@@ -198,6 +198,7 @@ BOOL sccCompileModule(CScriptModule *pscm) {
     try {
       CStream strm;
       strm.Open(pscm->scm_astrSourceFiles[iSource].Text(), "r");
+      sccReserveCode(strm.GetSize());
       psc->OpenSourceStream(strm);
       strm.Close();
     } catch (CException &ex) {

@@ -74,7 +74,8 @@ INDEX CSymbolTable::LookUpName(IDENT idName) {
 }
 
 INDEX CSymbolTable::FindName(const CHAR *strName) {
-  const INDEX iName = LookUpName(IDENT::FromText(strName));
+  IDENT idName;
+  const INDEX iName = IDENT::FindText(strName, idName) ? LookUpName(idName) : -1;
   return iName >= 0 ? st_asnNames[iName].sn_iBinding : -1;
 }
 

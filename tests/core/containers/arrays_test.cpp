@@ -163,6 +163,24 @@ TEST(ContainersDynamicContainer, RemovingAStrangerChangesNothing) {
   EXPECT_EQ(dc[0], &a);
 }
 
+TEST(ContainersDynamicContainer, FindsTheFirstAndTheLastSlotOfAPointer) {
+  int a = 0, b = 0, x = 0;
+  CDynamicContainer<int> dc;
+  dc.Add(&a);
+  dc.Add(&b);
+  dc.Add(&a);
+  EXPECT_EQ(dc.Find(&a), 0);
+  EXPECT_EQ(dc.FindLast(&a), 2);
+  EXPECT_EQ(dc.Find(&b), 1);
+  EXPECT_EQ(dc.FindLast(&b), 1);
+  EXPECT_EQ(dc.Find(&x), -1);
+  EXPECT_EQ(dc.FindLast(&x), -1);
+  dc.RemoveSlot(0);  // the last pointer takes the slot
+  ASSERT_EQ(dc.Count(), 2);
+  EXPECT_EQ(dc[0], &a);
+  EXPECT_EQ(dc[1], &b);
+}
+
 TEST(ContainersHelpers, SortAndCompare) {
   INDEX ai[] = {3, -1, 2};
   sysSortArray(ai, 3, sizeof(INDEX), [](const void *pvA, const void *pvB) {

@@ -51,9 +51,43 @@ TEST(Ident, NullTextReportsOnceForAllOperations) {
     EXPECT_EQ(cgc.Count(), 1);
     EXPECT_EQ(IDENT::FromStaticText(nullptr), IDENT());
     EXPECT_STREQ(IDENT::FindOrAddText(nullptr), "");
+    IDENT idFound = IDENT::FromText("Found.Before");
+    EXPECT_TRUE(IDENT::FindText(nullptr, idFound));
+    EXPECT_EQ(idFound, IDENT());
     EXPECT_EQ(IDENT::FromText(nullptr), IDENT());
     EXPECT_EQ(cgc.Count(), 1);
   });
+}
+
+TEST(Ident, FindingATextAddsNothing) {
+  const IDENT idKnown = IDENT::FromText("Find.KnownText");
+  const INDEX ctBefore = identGetTableStats().its_ctIdents;
+  const struct {
+    const char *strText;
+    BOOL bFound;
+    IDENT idExpected;
+  } aCases[] = {
+      {"Find.KnownText", TRUE, idKnown},      {"", TRUE, IDENT()}, {"find.knowntext", FALSE, IDENT()},  // case matters
+      {"Find.KnownTex", FALSE, IDENT()},                                                                // a prefix
+      {"Find.KnownTextX", FALSE, IDENT()},  // one character more
+      {"Find.NeverInterned", FALSE, IDENT()},
+  };
+  for (const auto &c : aCases) {
+    const std::string strCopy = c.strText;  // found by text, not by address
+    IDENT idFound = idKnown;
+    EXPECT_EQ(IDENT::FindText(strCopy.c_str(), idFound), c.bFound) << c.strText;
+    EXPECT_EQ(idFound, c.idExpected) << c.strText;
+  }
+  EXPECT_EQ(identGetTableStats().its_ctIdents, ctBefore);
+  // Once interned, the same text is found as that identifier (a new text on
+  // every run of the test).
+  static INDEX _iRun = 0;
+  const std::string strLater = "Find.Later." + std::to_string(_iRun++);
+  IDENT idFound;
+  EXPECT_FALSE(IDENT::FindText(strLater.c_str(), idFound));
+  const IDENT idLater = IDENT::FromText(strLater.c_str());
+  EXPECT_TRUE(IDENT::FindText(strLater.c_str(), idFound));
+  EXPECT_EQ(idFound, idLater);
 }
 
 TEST(Ident, StaticTextKeptByAddressUnlessAlreadyInterned) {

@@ -104,6 +104,39 @@ TEST_F(MetaGlobal, ModuleGlobalsAreRemovedFromTheEnd) {
   EXPECT_EQ(cmg.Count(), ctBefore);
 }
 
+TEST_F(MetaGlobal, UnregisteringTakesTheFirstSlotAndTheLastEntryMovesIn) {
+  CDynamicContainer<CMetaGlobal> &cmg = mdGetMetaGlobals();
+  const INDEX ctBefore = cmg.Count();
+  const char *astrNames[] = {"mgu_a", "mgu_b", "mgu_c", "mgu_d"};
+  CMetaGlobal amg[4];
+  for (INDEX i = 0; i < 4; i++)
+    amg[i] = CMetaGlobal(astrNames[i], nullptr, -1, CDataTypeRef("SLONG"), nullptr, 0, nullptr);
+  const auto Order = [&]() {
+    std::string str;
+    for (INDEX i = ctBefore; i < cmg.Count(); i++) str += cmg[i]->mg_idName.GetText() + std::string(" ");
+    return str;
+  };
+  // b is registered twice, so its first slot is the one that goes.
+  const INDEX aiRegistered[] = {0, 1, 2, 1, 3};
+  for (INDEX i : aiRegistered) mdRegisterMetaGlobal(&amg[i]);
+  const struct {
+    INDEX iRemoved;
+    const char *strAfter;
+  } aSteps[] = {
+      {1, "mgu_a mgu_d mgu_c mgu_b "},  // first of two slots; the last entry moves in
+      {0, "mgu_b mgu_d mgu_c "},
+      {0, "mgu_b mgu_d mgu_c "},  // no longer registered: nothing
+      {2, "mgu_b mgu_d "},
+      {1, "mgu_d "},
+      {3, ""},
+  };
+  for (const auto &step : aSteps) {
+    mdUnregisterMetaGlobal(&amg[step.iRemoved]);
+    EXPECT_EQ(Order(), step.strAfter) << astrNames[step.iRemoved];
+  }
+  EXPECT_EQ(mdFindMetaGlobal("mgu_b"), nullptr);
+}
+
 TEST_F(MetaGlobal, StaticArrayEditsByType) {
   CDataType *pdt = MemberType(0);
   ASSERT_EQ(pdt->dt_slKind, DTT_STATICARRAY);
