@@ -5,6 +5,7 @@
 #include "os/os_process_id.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,13 @@ namespace {
 class ConsoleLogFile : public testing::Test {
 protected:
   void SetUp() override {
-    lf_path = std::filesystem::temp_directory_path() / ("quorvel_log_" + std::to_string(osGetProcessID()) + "_" +
+    // A test rerun in a fresh process uses its parent's folder, which the
+    // parent's TearDown removes: the child exits without one.
+    const bool bChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const long iOwner = bChild ? long(getppid()) : long(osGetProcessID());
+    lf_path = std::filesystem::temp_directory_path() / ("quorvel_log_" + std::to_string(iOwner) + "_" +
                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    if (bChild) return;
     std::filesystem::remove_all(lf_path);
   }
   void TearDown() override {
