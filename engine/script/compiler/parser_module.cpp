@@ -123,7 +123,10 @@ CParseNode *CScriptCompiler::ParseVariable(void) {
     CParseNode *ppnAssign = new CParseNode(PNK_OPERATOR, ptok);
     ppnAssign->pn_popOperator = peo;
     ppnDeclarator->AddChild(ppnAssign);
-    ppnAssign->AddChild(new CParseNode(PNK_IDENTIFIER, NewTokenCopy(*ptokName)));
+    CLexToken *ptokCopy = new CLexToken();
+    sc_apltCopies.PushGrowing(ptokCopy);
+    sccCopyToken(*ptokCopy, *ptokName);
+    ppnAssign->AddChild(new CParseNode(PNK_IDENTIFIER, ptokCopy));
     lx.GetNextToken();
     ppnAssign->AddChild(ParseExpression(peo->eo_slPrecedence));
   } else if (ptok->lt_slID == '[') {

@@ -14,7 +14,6 @@ CScriptCompiler::CScriptCompiler(void) : sc_plxLexer(new CLexer()) { sc_apnUnits
 
 CScriptCompiler::~CScriptCompiler(void) {
   CleanUpParser();
-  for (INDEX i = 0; i < sc_apltCopies.Count(); i++) delete sc_apltCopies[i];
   delete sc_plxLexer;
   CParseNode::ReleaseSpareBlocks();
 }
@@ -33,7 +32,8 @@ void CScriptCompiler::SetTokenTables(void) {
 void CScriptCompiler::CleanUpParser(void) {
   for (INDEX i = 0; i < sc_apnUnits.Count(); i++) delete sc_apnUnits[i];
   sc_apnUnits.Clear();
-  sc_ctCopiesInUse = 0;
+  for (INDEX i = 0; i < sc_apltCopies.Count(); i++) delete sc_apltCopies[i];
+  sc_apltCopies.Clear();
   sc_plxLexer->FreeTokens();
 }
 
@@ -47,13 +47,6 @@ void sccStopCompilerService(void) {
   CCompilationState &cs = sccGetState();
   delete cs.cs_pscCompiler;
   cs.cs_pscCompiler = nullptr;
-}
-
-CLexToken *CScriptCompiler::NewTokenCopy(const CLexToken &tok) {
-  if (sc_ctCopiesInUse == sc_apltCopies.Count()) sc_apltCopies.PushGrowing(new CLexToken());
-  CLexToken *ptokCopy = sc_apltCopies[sc_ctCopiesInUse++];
-  sccCopyToken(*ptokCopy, tok);
-  return ptokCopy;
 }
 
 void sccCopyToken(CLexToken &tokDestination, const CLexToken &tokSource) {

@@ -22,14 +22,11 @@ public:
   CLexer *sc_plxLexer = nullptr;
   CStaticStackArray<CParseNode *> sc_apnUnits;  // one root per source, in parse order
   CSymbolTable sc_stSymbols;
-  CString sc_strClassName;      // structure whose members are being read
-  CString sc_strStateName;      // state whose members are being read
-  INDEX sc_iTemplateDepth = 0;  // inside "Handle<...>" or "Ptr<...>"
-  INDEX sc_iNestingDepth = 0;   // open statements, expressions and types
-  // Tokens the parser made; the first sc_ctCopiesInUse belong to the trees.
-  // The others stay made for the next trees, which reuse their text buffers.
-  CStaticStackArray<CLexToken *> sc_apltCopies;
-  INDEX sc_ctCopiesInUse = 0;
+  CString sc_strClassName;                       // structure whose members are being read
+  CString sc_strStateName;                       // state whose members are being read
+  INDEX sc_iTemplateDepth = 0;                   // inside "Handle<...>" or "Ptr<...>"
+  INDEX sc_iNestingDepth = 0;                    // open statements, expressions and types
+  CStaticStackArray<CLexToken *> sc_apltCopies;  // tokens the parser made, freed with the trees
 
   CScriptCompiler(void);
   ~CScriptCompiler(void);
@@ -102,8 +99,6 @@ public:
   CParseNode *ParseCallArguments(void);
   CParseNode *ParseCast(void);
   CParseNode *ParseIdentConstant(void);
-  // A copy of the token for the trees, valid until they are cleaned up.
-  CLexToken *NewTokenCopy(const CLexToken &tok);
   // Deletes every unit's tree and the lexer's tokens.
   void CleanUpParser(void);
 
