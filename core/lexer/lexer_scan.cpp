@@ -105,12 +105,6 @@ const LexTableEntry *CLexerImp::FindEntryOfState(CStaticStackArray<const LexTabl
 
 void CLexerImp::ScanToken(CLexToken &lt) {
   for (;;) {
-    // Most characters between tokens are blanks: they are passed in place.
-    for (CHAR chBlank = li_pchText[li_iPos]; chBlank == ' ' || chBlank == '\t' || (chBlank == '\n' && !li_bNewlines);
-         chBlank = li_pchText[li_iPos]) {
-      li_iPos++;
-      if (chBlank == '\n') li_slLine++;
-    }
     lt.lt_slStart = li_iPos;
     const CHAR ch = ReadChar();
     if (ch == 0) {
