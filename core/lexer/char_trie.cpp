@@ -12,18 +12,6 @@ CCharTrie::CCharTrie(void) {
   }
 }
 
-BOOL CCharTrie::SameChar(CHAR chEdge, CHAR ch) const {
-  return ct_bCaseSensitive ? chEdge == ch : strToLower(chEdge) == strToLower(ch);
-}
-
-INDEX CCharTrie::FindEdge(INDEX iState, CHAR ch) const {
-  if (iState == 0) return ct_bCaseSensitive ? ct_aiRootEdge[UBYTE(ch)] : ct_aiRootEdgeNoCase[UBYTE(strToLower(ch))];
-  for (INDEX iEdge = ct_astStates[iState].st_iFirstEdge; iEdge != -1; iEdge = ct_aedEdges[iEdge].ed_iNext) {
-    if (SameChar(ct_aedEdges[iEdge].ed_ch, ch)) return iEdge;
-  }
-  return -1;
-}
-
 void CCharTrie::Insert(const CHAR *strText, SLONG slValue) {
   INDEX iState = 0;
   for (const CHAR *pch = strText; *pch != 0; pch++) {
@@ -50,19 +38,4 @@ void CCharTrie::Insert(const CHAR *strText, SLONG slValue) {
     iState = iNewState;
   }
   ct_astStates[iState].st_slValue = slValue;
-}
-
-BOOL CCharTrie::Step(CHAR ch) {
-  const INDEX iEdge = FindEdge(ct_iCurrent, ch);
-  if (iEdge == -1) return FALSE;
-  ct_iCurrent = ct_aedEdges[iEdge].ed_iTarget;
-  return TRUE;
-}
-
-SLONG CCharTrie::Lookup(const CHAR *strText) {
-  Reset();
-  for (const CHAR *pch = strText; *pch != 0; pch++) {
-    if (!Step(*pch)) return -1;
-  }
-  return GetValue();
 }

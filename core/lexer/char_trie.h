@@ -5,6 +5,7 @@
 // order. State 0 is the root, whose edges are also indexed by character.
 
 #include "core/containers/static_stack_array.h"
+#include "core/text/char_class.h"
 
 class CCharTrie {
 public:
@@ -36,14 +37,34 @@ public:
   void Reset(void) { ct_iCurrent = 0; }
   // Follows the edge of the character from the current state; false (the
   // state unchanged) when there is none.
-  BOOL Step(CHAR ch);
+  BOOL Step(CHAR ch) {
+    const INDEX iEdge = FindEdge(ct_iCurrent, ch);
+    if (iEdge == -1) return FALSE;
+    ct_iCurrent = ct_aedEdges[iEdge].ed_iTarget;
+    return TRUE;
+  }
   // The current state's value, -1 for none.
   SLONG GetValue(void) const { return ct_astStates[ct_iCurrent].st_slValue; }
   // The value of the whole text, -1 unless every character was followed and
   // the final state has a value.
-  SLONG Lookup(const CHAR *strText);
+  SLONG Lookup(const CHAR *strText) {
+    Reset();
+    for (const CHAR *pch = strText; *pch != 0; pch++) {
+      if (!Step(*pch)) return -1;
+    }
+    return GetValue();
+  }
 
 private:
-  INDEX FindEdge(INDEX iState, CHAR ch) const;
-  BOOL SameChar(CHAR chEdge, CHAR ch) const;
+  // Every character of every token passes here.
+  INDEX FindEdge(INDEX iState, CHAR ch) const {
+    if (iState == 0) return ct_bCaseSensitive ? ct_aiRootEdge[UBYTE(ch)] : ct_aiRootEdgeNoCase[UBYTE(strToLower(ch))];
+    for (INDEX iEdge = ct_astStates[iState].st_iFirstEdge; iEdge != -1; iEdge = ct_aedEdges[iEdge].ed_iNext) {
+      if (SameChar(ct_aedEdges[iEdge].ed_ch, ch)) return iEdge;
+    }
+    return -1;
+  }
+  BOOL SameChar(CHAR chEdge, CHAR ch) const {
+    return ct_bCaseSensitive ? chEdge == ch : strToLower(chEdge) == strToLower(ch);
+  }
 };

@@ -1,7 +1,5 @@
 #include "core/lexer/lexer.h"
 
-#include <algorithm>
-
 #include "core/errors/exception.h"
 #include "core/files/data_buffer.h"
 #include "core/files/stream.h"
@@ -35,6 +33,12 @@ void InsertTable(CCharTrie &ct, const LexTableEntry *alte) {
   for (const LexTableEntry *plte = alte; plte->lte_strText != nullptr && plte->lte_strText[0] != 0; plte++) {
     ct.Insert(plte->lte_strText, plte->lte_slID);
   }
+}
+
+// The character after the next line break from pch on, null when none.
+const CHAR *NextLineStart(const CHAR *pch, const CHAR *pchEnd) {
+  const CHAR *pchBreak = static_cast<const CHAR *>(std::memchr(pch, '\n', size_t(pchEnd - pch)));
+  return pchBreak != nullptr ? pchBreak + 1 : nullptr;
 }
 
 }  // namespace
@@ -92,35 +96,33 @@ CLexToken *CLexerImp::NewStoredToken(void) {
 void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
   li_ctBlocksInUse = 0;
   li_ctInLastBlock = 0;
-  for (INDEX iSlot = 0; iSlot < li_ctConstructed; iSlot++) {
-    CLexToken &lt = li_apltBlocks[iSlot / LEX_TOKENS_PER_BLOCK][iSlot % LEX_TOKENS_PER_BLOCK];
-    if (bFreeBlocks) {
-      lt.~CLexToken();
-    } else if (strnlen(lt.lt_strText.Text(), LEX_KEPT_TEXT + 1) > size_t(LEX_KEPT_TEXT)) {
-      // A long comment or string is not kept for the next text.
-      lt.lt_strText.Clear();
-    }
+  if (!bFreeBlocks) {
+    // A long comment or string is not kept for the next text.
+    for (INDEX i = 0; i < li_apltLongTexts.Count(); i++) li_apltLongTexts[i]->lt_strText.Clear();
+    li_apltLongTexts.Clear();
+    return;
   }
-  if (!bFreeBlocks) return;
+  li_apltLongTexts.Clear();
+  for (INDEX iSlot = 0; iSlot < li_ctConstructed; iSlot++) {
+    li_apltBlocks[iSlot / LEX_TOKENS_PER_BLOCK][iSlot % LEX_TOKENS_PER_BLOCK].~CLexToken();
+  }
   li_ctConstructed = 0;
   for (INDEX iBlock = 0; iBlock < li_apltBlocks.Count(); iBlock++) memFreeRaw(li_apltBlocks[iBlock]);
   li_apltBlocks.Clear();
 }
 
-CHAR CLexerImp::ReadChar(void) {
-  const CHAR ch = li_pchText[li_iPos];
-  if (ch == 0) {
-    // A zero byte inside the text is no end of it: what follows would be
-    // lost without a word.
-    if (li_iPos < li_ctText) {
-      excThrowF("%1(%2) : error : NUL character in the text.", li_strFileName, li_slLine);
-    }
-    return 0;
+void CLexerImp::SetText(CLexToken &lt, const CHAR *strText, INDEX ctChars) {
+  lt.lt_strText.AssignText(strText);
+  if (ctChars > LEX_KEPT_TEXT && &lt != li_pltScratch) li_apltLongTexts.PushGrowing(&lt);
+}
+
+CHAR CLexerImp::ReadZero(void) {
+  // A zero byte inside the text is no end of it: what follows would be
+  // lost without a word.
+  if (li_iPos < li_ctText) {
+    excThrowF("%1(%2) : error : NUL character in the text.", li_strFileName, li_slLine);
   }
-  li_iPos++;
-  if (ch == '\n') li_slLine++;
-  li_chCurrent = ch;
-  return ch;
+  return 0;
 }
 
 void CLexerImp::UnreadChar(CHAR ch) {
@@ -145,9 +147,14 @@ void CLexer::OpenStream(CStream &strm) {
   // The stream's bytes without carriage returns, one blank and a zero byte.
   CHAR *pchText = static_cast<CHAR *>(memAllocateRaw(size_t(ctBytes) + 2));
   const CHAR *pchSource = static_cast<const CHAR *>(db.db_pvData);
+  const CHAR *pchSourceEnd = pchSource + ctBytes;
   SLONG ctText = 0;
-  for (SLONG i = 0; i < ctBytes; i++) {
-    if (pchSource[i] != '\r') pchText[ctText++] = pchSource[i];
+  while (pchSource < pchSourceEnd) {
+    const CHAR *pchReturn = static_cast<const CHAR *>(std::memchr(pchSource, '\r', size_t(pchSourceEnd - pchSource)));
+    const CHAR *pchStop = pchReturn != nullptr ? pchReturn : pchSourceEnd;
+    std::memcpy(pchText + ctText, pchSource, size_t(pchStop - pchSource));
+    ctText += SLONG(pchStop - pchSource);
+    pchSource = pchStop + (pchReturn != nullptr ? 1 : 0);
   }
   pchText[ctText++] = ' ';
   pchText[ctText] = 0;
@@ -156,7 +163,6 @@ void CLexer::OpenStream(CStream &strm) {
   li.li_pchText = pchText;
   li.li_ctText = ctText;
   li.li_iPos = 0;
-  li.li_chCurrent = 0;
   li.li_slLine = 1;
   li.li_strFileName = strm.GetDescription();
   // Tokens of the previous text are not returned into this one.
@@ -164,11 +170,15 @@ void CLexer::OpenStream(CStream &strm) {
   while (PopFront(li.li_pltWaiting) != nullptr) {}
   while (PopFront(li.li_pltConsumed) != nullptr) {}
 
+  // Counted first, so the table is made once.
+  const CHAR *pchEnd = pchText + ctText;
+  INDEX ctLines = 1;
+  for (const CHAR *pch = pchText; (pch = NextLineStart(pch, pchEnd)) != nullptr;) ctLines++;
   li.li_aslLineStarts.Clear();
-  li.li_aslLineStarts.Reserve(1 + INDEX(std::count(pchText, pchText + ctText, '\n')));
+  li.li_aslLineStarts.Reserve(ctLines);
   li.li_aslLineStarts.Push(0);
-  for (SLONG i = 0; i < ctText; i++) {
-    if (pchText[i] == '\n') li.li_aslLineStarts.Push(i + 1);
+  for (const CHAR *pch = pchText; (pch = NextLineStart(pch, pchEnd)) != nullptr;) {
+    li.li_aslLineStarts.Push(SLONG(pch - pchText));
   }
 }
 

@@ -40,7 +40,6 @@ public:
   CHAR *li_pchText = nullptr;
   SLONG li_ctText = 0;  // without the zero byte
   SLONG li_iPos = 0;    // offset of the next character
-  CHAR li_chCurrent = 0;
   SLONG li_slLine = 1;
   CString li_strFileName;
 
@@ -59,6 +58,9 @@ public:
   INDEX li_ctBlocksInUse = 0;
   INDEX li_ctInLastBlock = 0;
   INDEX li_ctConstructed = 0;
+  // Stored tokens given a text longer than LEX_KEPT_TEXT since the store was
+  // last freed: only theirs are cleared then, not every slot's.
+  CStaticStackArray<CLexToken *> li_apltLongTexts;
   CLexToken *li_pltConsumed = nullptr;  // most recent first
   CLexToken *li_pltWaiting = nullptr;   // to be returned again, in order
   CLexToken *li_pltScratch = nullptr;   // the one token of history off
@@ -92,20 +94,37 @@ public:
   // Characters. At the end of the text ReadChar gives 0 and stays there; at
   // a zero byte inside the text it throws, naming the line. UnreadChar takes
   // back what ReadChar gave.
-  CHAR ReadChar(void);
+  CHAR ReadChar(void) {
+    const CHAR ch = li_pchText[li_iPos];
+    if (ch == 0) return ReadZero();
+    li_iPos++;
+    if (ch == '\n') li_slLine++;
+    return ch;
+  }
   CHAR PeekChar(void) const { return li_pchText[li_iPos]; }
   void UnreadChar(CHAR ch);
+  // Gives the token its text of ctChars characters, remembering a long one.
+  void SetText(CLexToken &lt, const CHAR *strText, INDEX ctChars);
   void LogError(const CHAR *strMessage);
 
   // The entry of the table whose text is the token text, which took the
   // trie to the state; by the case rule.
   const LexTableEntry *EntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
-                                    const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);
+                                    const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive) {
+    if (iState < aplteOfState.Count() && aplteOfState[iState] != &li_lteUnknown) return aplteOfState[iState];
+    return FindEntryOfState(aplteOfState, iState, alte, strText, bCaseSensitive);
+  }
 
   // Fills the token from the current position (lexer_scan.cpp).
   void ScanToken(CLexToken &lt);
 
 private:
+  // Marks a state whose entry is not looked up yet.
+  static const LexTableEntry li_lteUnknown;
+
+  const LexTableEntry *FindEntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
+                                        const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);
+  CHAR ReadZero(void);
   void ScanNumber(CLexToken &lt, CHAR chFirst);
   void ScanDecimalOrFloat(CLexToken &lt);
   void ScanFloat(CLexToken &lt);
@@ -117,7 +136,7 @@ private:
   BOOL ScanStringBody(void);
   CHAR ScanEscape(void);
   void ScanComment(CLexToken &lt, CHAR chSecond);
-  void ScanIdentifier(CLexToken &lt, CHAR chFirst);
+  void ScanIdentifier(CLexToken &lt);
   void ScanOperator(CLexToken &lt);
 };
 

@@ -92,17 +92,14 @@ const LexTableEntry *lexFindEntry(const LexTableEntry *alte, const CHAR *strText
   return nullptr;
 }
 
-namespace {
-// Marks a state whose entry is not looked up yet.
-const LexTableEntry _lteUnknown = {nullptr, TID_INVALID};
-}  // namespace
+const LexTableEntry CLexerImp::li_lteUnknown = {nullptr, TID_INVALID};
 
-const LexTableEntry *CLexerImp::EntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
-                                             const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive) {
+const LexTableEntry *CLexerImp::FindEntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
+                                                 const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive) {
   // Every text that takes the trie to one state is the same text by the case
   // rule, so the state stands for it.
-  while (aplteOfState.Count() <= iState) aplteOfState.PushGrowing(&_lteUnknown);
-  if (aplteOfState[iState] == &_lteUnknown) aplteOfState[iState] = lexFindEntry(alte, strText, bCaseSensitive);
+  while (aplteOfState.Count() <= iState) aplteOfState.PushGrowing(&li_lteUnknown);
+  if (aplteOfState[iState] == &li_lteUnknown) aplteOfState[iState] = lexFindEntry(alte, strText, bCaseSensitive);
   return aplteOfState[iState];
 }
 
@@ -134,7 +131,7 @@ void CLexerImp::ScanToken(CLexToken &lt) {
     } else if (ch == '\'') {
       ScanCharConstant(lt);
     } else if (strIsAlpha(ch) || ch == '_') {
-      ScanIdentifier(lt, ch);
+      ScanIdentifier(lt);
     } else if (ch == '#') {
       lt.lt_slID = TID_INVALID;
       lt.lt_strText.Clear();
@@ -306,7 +303,7 @@ void CLexerImp::ScanStringConstant(CLexToken &lt) {
     break;
   }
   lt.lt_slID = TID_CONST_STRING;
-  lt.lt_strText = li_lxLexeme.Text();
+  SetText(lt, li_lxLexeme.Text(), li_lxLexeme.lx_ctChars);
 }
 
 void CLexerImp::ScanComment(CLexToken &lt, CHAR chSecond) {
@@ -322,15 +319,21 @@ void CLexerImp::ScanComment(CLexToken &lt, CHAR chSecond) {
     }
   }
   lt.lt_slID = TID_COMMENT;
-  lt.lt_strText = li_lxLexeme.Text();
+  SetText(lt, li_lxLexeme.Text(), li_lxLexeme.lx_ctChars);
 }
 
-void CLexerImp::ScanIdentifier(CLexToken &lt, CHAR chFirst) {
-  li_lxLexeme.Clear();
-  li_lxLexeme.Put(chFirst);
-  while (IsNameChar(PeekChar())) li_lxLexeme.Put(ReadChar());
+void CLexerImp::ScanIdentifier(CLexToken &lt) {
+  // A name holds no line break nor zero byte: it is taken from the text as
+  // it stands, the lexeme keeping its first LEX_MAX_LEXEME characters.
+  const SLONG iStart = li_iPos - 1;
+  SLONG iEnd = li_iPos;
+  while (IsNameChar(li_pchText[iEnd])) iEnd++;
+  li_iPos = iEnd;
+  const INDEX ctChars = iEnd - iStart < LEX_MAX_LEXEME ? iEnd - iStart : LEX_MAX_LEXEME;
+  std::memcpy(li_lxLexeme.lx_achBuffer, li_pchText + iStart, size_t(ctChars));
+  li_lxLexeme.lx_ctChars = ctChars;
   const CHAR *strName = li_lxLexeme.Text();
-  lt.lt_strText = strName;
+  SetText(lt, strName, ctChars);
   const SLONG slKeyword = li_ctKeywords.Lookup(strName);
   if (slKeyword == -1) {
     lt.lt_slID = TID_IDENTIFIER;
@@ -362,12 +365,12 @@ void CLexerImp::ScanOperator(CLexToken &lt) {
     lt.lt_strText.Clear();
     return;
   }
-  // The first character is read already.
+  // The first character is read already; a table may hold line breaks.
   li_lxLexeme.Clear();
   li_lxLexeme.Put(li_pchText[iStart]);
   while (li_iPos < iBestEnd) li_lxLexeme.Put(ReadChar());
   lt.lt_slID = slBestValue;
   // Into the buffer the token may have already.
-  lt.lt_strText = li_lxLexeme.Text();
+  SetText(lt, li_lxLexeme.Text(), li_lxLexeme.lx_ctChars);
   lt.lt_plteOperator = EntryOfState(li_aplteOperatorOfState, iBestState, li_alteOperators, lt.lt_strText, FALSE);
 }

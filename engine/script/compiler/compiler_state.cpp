@@ -6,9 +6,11 @@
 
 #include <new>
 
-CCompilationState &sccGetState(void) {
+CCompilationState &sccMakeState(void) {
+  // Made in place once and never destroyed.
   alignas(CCompilationState) static unsigned char _aubStorage[sizeof(CCompilationState)];
   static CCompilationState *_pcs = new (_aubStorage) CCompilationState;
+  _scc_pcsState = _pcs;
   return *_pcs;
 }
 
@@ -20,12 +22,6 @@ void sccRefreshBasicTypes(void) {
   CCompilationState &cs = sccGetState();
   for (INDEX i = 0; i < ETY_COUNT; i++) cs.cs_apdtEngineTypes[i] = mdFindDataTypeByName(_astrEngine[i]);
   for (INDEX i = 0; i < BTY_COUNT; i++) cs.cs_apdtBasicTypes[i] = mdFindDataTypeByName(_astrBasic[i]);
-}
-
-CDataType *sccGetBasicType(EBasicType eType) {
-  CCompilationState &cs = sccGetState();
-  if (cs.cs_apdtBasicTypes[eType] == nullptr) sccRefreshBasicTypes();
-  return cs.cs_apdtBasicTypes[eType];
 }
 
 CDataType *sccGetEngineType(EEngineType eType) {

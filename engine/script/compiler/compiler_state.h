@@ -126,14 +126,21 @@ public:
   static constexpr const char *cs_strLabelStateStart = "#LabelStateStart";
 };
 
-// The one compilation state; made on first use and kept to the end.
-CCompilationState &sccGetState(void);
+// The one compilation state; made on first use and kept to the end. Inline:
+// nearly every step of every pass asks for it.
+inline CCompilationState *_scc_pcsState = nullptr;
+CCompilationState &sccMakeState(void);
+inline CCompilationState &sccGetState(void) { return _scc_pcsState != nullptr ? *_scc_pcsState : sccMakeState(); }
 
 // Copies the registered types into the two type tables; the registry may
 // have gained types since the last compilation.
 void sccRefreshBasicTypes(void);
 // A basic script type, refreshing the tables when they were never filled.
-CDataType *sccGetBasicType(EBasicType eType);
+inline CDataType *sccGetBasicType(EBasicType eType) {
+  CCompilationState &cs = sccGetState();
+  if (cs.cs_apdtBasicTypes[eType] == nullptr) sccRefreshBasicTypes();
+  return cs.cs_apdtBasicTypes[eType];
+}
 // An engine type the compiler knows by position, the same way.
 CDataType *sccGetEngineType(EEngineType eType);
 

@@ -26,7 +26,7 @@ class CRowIndex {
 public:
   SWORD ri_aswRow[3][OPR_INDEXED_TOKENS];
 
-  explicit CRowIndex(const CExpressionOperator *aeoTable) {
+  explicit constexpr CRowIndex(const CExpressionOperator *aeoTable) : ri_aswRow{} {
     for (auto &asw : ri_aswRow) {
       for (SWORD &sw : asw) sw = -1;
     }
@@ -40,11 +40,13 @@ public:
   }
 };
 
+// Made when the program is built, after the tables (below).
+extern const CRowIndex _opr_riScript;
+extern const CRowIndex _opr_riMacro;
+
 const CRowIndex *IndexOf(const CExpressionOperator *aeoTable) {
-  static const CRowIndex _riScript(opr_aeoScript);
-  static const CRowIndex _riMacro(opr_aeoMacro);
-  if (aeoTable == opr_aeoScript) return &_riScript;
-  if (aeoTable == opr_aeoMacro) return &_riMacro;
+  if (aeoTable == opr_aeoScript) return &_opr_riScript;
+  if (aeoTable == opr_aeoMacro) return &_opr_riMacro;
   return nullptr;
 }
 
@@ -60,7 +62,7 @@ const CExpressionOperator *FindRow(SLONG slToken, const CExpressionOperator *aeo
 
 // Assignments are left-associative and "++"/"--" bind as loosely as
 // assignment: scripts rely on how these group.
-constinit const CExpressionOperator opr_aeoScript[OPR_SCRIPT_ROWS + 1] = {
+constexpr CExpressionOperator opr_aeoScript[OPR_SCRIPT_ROWS + 1] = {
     {'+', 0, 6000, IN, 2, L},   {'-', 1, 6000, IN, 2, L},   {'*', 2, 7000, IN, 2, L},    {'/', 3, 7000, IN, 2, L},
     {'%', 4, 7000, IN, 2, L},   {'-', 5, 9000, PRE, 1, R},  {'+', 6, 9000, PRE, 1, R},   {261, 7, 1000, PRE, 1, R},
     {262, 8, 1000, PRE, 1, R},  {261, 9, 1000, POST, 1, R}, {262, 10, 1000, POST, 1, R}, {'=', 11, 1000, IN, 2, L},
@@ -75,7 +77,7 @@ constinit const CExpressionOperator opr_aeoScript[OPR_SCRIPT_ROWS + 1] = {
 };
 
 // Token ids of the macro lexer.
-constinit const CExpressionOperator opr_aeoMacro[OPR_MACRO_ROWS + 1] = {
+constexpr CExpressionOperator opr_aeoMacro[OPR_MACRO_ROWS + 1] = {
     {'=', 0, 1000, IN, 2, L},   {'+', 1, 6000, IN, 2, L},   {'-', 2, 6000, IN, 2, L},   {'*', 3, 7000, IN, 2, L},
     {'/', 4, 7000, IN, 2, L},   {'-', 5, 9000, PRE, 1, R},  {258, 6, 3000, IN, 2, L},   {259, 7, 3000, IN, 2, L},
     {'>', 8, 3500, IN, 2, L},   {257, 9, 3500, IN, 2, L},   {'<', 10, 3500, IN, 2, L},  {256, 11, 3500, IN, 2, L},
@@ -83,6 +85,11 @@ constinit const CExpressionOperator opr_aeoMacro[OPR_MACRO_ROWS + 1] = {
     {523, 16, 5000, PRE, 1, L}, {540, 17, 5000, PRE, 1, L}, {541, 18, 5000, PRE, 1, L}, {542, 19, 5000, PRE, 1, L},
     {'.', 20, 10000, IN, 2, L}, {-1, -1, -1, -1, -1, -1},
 };
+
+namespace {
+constexpr CRowIndex _opr_riScript(opr_aeoScript);
+constexpr CRowIndex _opr_riMacro(opr_aeoMacro);
+}  // namespace
 
 const CExpressionOperator *oprFindPrefix(SLONG slToken, const CExpressionOperator *aeoTable) {
   if (CODEGUARD_FAILS(aeoTable != nullptr)) return nullptr;

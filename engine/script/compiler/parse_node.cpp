@@ -3,6 +3,7 @@
 #include "core/memory/memory.h"
 
 #include <cstddef>
+#include <type_traits>
 
 #include <sanitizer/asan_interface.h>
 
@@ -13,18 +14,31 @@ CParseNode *NodeOf(CListNode *pln) {
 }
 }  // namespace
 
+namespace {
+// Puts the node's children on the list of nodes to free, linked through
+// their data pointers: the nodes go, so their fields are free to use.
+void PushChildren(CParseNode &pn, CParseNode *&ppnPending) {
+  for (CListNode *pln = pn.pn_lhChildren.First(); pln->ln_pNext != nullptr; pln = pln->ln_pNext) {
+    CParseNode *ppnChild = NodeOf(pln);
+    ppnChild->pn_pData = ppnPending;
+    ppnPending = ppnChild;
+  }
+}
+}  // namespace
+
+static_assert(std::is_trivially_destructible_v<CListHead> && std::is_trivially_destructible_v<CListNode>);
+
 CParseNode::~CParseNode(void) {
-  // Deep trees are deleted without recursion: each child's children are
-  // moved up into this node's list before the child goes.
-  while (!pn_lhChildren.IsEmpty()) {
-    CParseNode *ppnChild = NodeOf(pn_lhChildren.First());
-    ppnChild->pn_lnSibling.Unlink();
-    while (!ppnChild->pn_lhChildren.IsEmpty()) {
-      CParseNode *ppnGrandChild = NodeOf(ppnChild->pn_lhChildren.Last());
-      ppnGrandChild->pn_lnSibling.Unlink();
-      pn_lhChildren.AddHead(ppnGrandChild->pn_lnSibling);
-    }
-    delete ppnChild;
+  // The whole subtree goes with the node, so its nodes are freed as they are,
+  // without unlinking them from one another; and without recursion, for deep
+  // trees. Their members need no destruction.
+  CParseNode *ppnPending = nullptr;
+  PushChildren(*this, ppnPending);
+  while (ppnPending != nullptr) {
+    CParseNode *ppn = ppnPending;
+    ppnPending = static_cast<CParseNode *>(ppn->pn_pData);
+    PushChildren(*ppn, ppnPending);
+    CParseNode::operator delete(ppn);
   }
   pn_lnSibling.UnlinkIfLinked();
 }

@@ -37,8 +37,6 @@ void CScriptCompiler::CleanUpParser(void) {
   sc_plxLexer->FreeTokens();
 }
 
-CScriptCompiler *sccGetCompiler(void) { return sccGetState().cs_pscCompiler; }
-
 void sccStartCompilerService(void) {
   CCompilationState &cs = sccGetState();
   if (cs.cs_pscCompiler != nullptr) return;

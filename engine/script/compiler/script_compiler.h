@@ -5,6 +5,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/strings/string.h"
+#include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/symbol_table.h"
 
 #include <cstddef>
@@ -106,7 +107,7 @@ public:
 };
 
 // The service's compiler; null while the service is stopped.
-CScriptCompiler *sccGetCompiler(void);
+inline CScriptCompiler *sccGetCompiler(void) { return sccGetState().cs_pscCompiler; }
 void sccStartCompilerService(void);
 void sccStopCompilerService(void);
 

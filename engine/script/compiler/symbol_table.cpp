@@ -59,16 +59,6 @@ CSymbolTable::CSymbolTable(void) {
   st_ihtNames.Init(ST_BUCKETS, ST_INDEX_GROWTH, ST_INDEX_GROWTH);
 }
 
-CSymbol *CSymbolTable::GetSymbol(INDEX iSymbol) {
-  if (iSymbol < 0 || iSymbol >= st_asymSymbols.Count()) return nullptr;
-  return &st_asymSymbols[iSymbol];
-}
-
-CSymbolBinding *CSymbolTable::GetBinding(INDEX iBinding) {
-  if (iBinding < 0 || iBinding >= st_asbBindings.Count()) return nullptr;
-  return &st_asbBindings[iBinding];
-}
-
 INDEX CSymbolTable::LookUpName(IDENT idName) {
   return st_ihtNames.Find(sccHashName(idName), [&](INDEX iName) { return st_asnNames[iName].sn_idName == idName; });
 }

@@ -74,9 +74,15 @@ public:
   CSymbolTable(const CSymbolTable &) = delete;
   CSymbolTable &operator=(const CSymbolTable &) = delete;
 
-  // The record, or null outside the table.
-  CSymbol *GetSymbol(INDEX iSymbol);
-  CSymbolBinding *GetBinding(INDEX iBinding);
+  // The record, or null outside the table. Inline: every operand asks.
+  CSymbol *GetSymbol(INDEX iSymbol) {
+    if (iSymbol < 0 || iSymbol >= st_asymSymbols.Count()) return nullptr;
+    return &st_asymSymbols[iSymbol];
+  }
+  CSymbolBinding *GetBinding(INDEX iBinding) {
+    if (iBinding < 0 || iBinding >= st_asbBindings.Count()) return nullptr;
+    return &st_asbBindings[iBinding];
+  }
   INDEX GetSymbolCount(void) const { return st_asymSymbols.Count(); }
   INDEX GetBindingCount(void) const { return st_asbBindings.Count(); }
 

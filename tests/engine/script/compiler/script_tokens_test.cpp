@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,4 +109,26 @@ TEST(ScriptTokens, DeletingAUnitRootFreesItsWholeTree) {
   delete ppnArguments;
   EXPECT_EQ(ppnFunction->ChildCount(), 2);
   delete ppnUnit;
+}
+
+TEST(ScriptTokens, DeletingATreeGivesBackEveryNode) {
+  // A node kept alive holds the pool, so freed cells are handed out again.
+  CParseNode *ppnKeep = new CParseNode(PNK_NONE, nullptr);
+  CParseNode *ppnRoot = new CParseNode(PNK_BLOCK, nullptr);
+  std::set<CParseNode *> setNodes = {ppnRoot};
+  CParseNode *ppnDeep = ppnRoot;
+  for (INDEX i = 0; i < 300; i++) {
+    CParseNode *ppn = new CParseNode(i % 3 == 0 ? PNK_STATEMENT : PNK_OPERATOR, nullptr);
+    (i % 3 == 0 ? ppnRoot : ppnDeep)->AddChild(ppn);
+    setNodes.insert(ppn);
+    if (i % 5 != 0) ppnDeep = ppn;
+  }
+  delete ppnRoot;
+  std::vector<CParseNode *> appnAgain;
+  for (size_t i = 0; i < setNodes.size(); i++) {
+    appnAgain.push_back(new CParseNode(PNK_NONE, nullptr));
+    EXPECT_EQ(setNodes.count(appnAgain.back()), 1u) << "node " << i;
+  }
+  for (CParseNode *ppn : appnAgain) delete ppn;
+  delete ppnKeep;
 }
