@@ -3,10 +3,10 @@
 // kept in blocks that never move. The first two blocks hold WB_FIRST elements
 // and every later block as many as all the blocks before it, so an element's
 // block follows from its index with one bit scan, and its address from the
-// block's base (where element 0 would lie if the block went that far back). Growing copies
-// nothing and touches no memory twice: on walks of millions of objects the
-// copies and fresh page faults of a reallocated array cost more than the walk.
-// Emptying keeps the blocks for the next walk.
+// block's base (where element 0 would lie if the block went that far back).
+// Growing copies nothing and touches no memory twice: on walks of millions of
+// objects the copies and fresh page faults of a reallocated array cost more
+// than the walk. Emptying keeps the blocks for the next walk.
 
 #include <bit>
 #include <cstdint>
@@ -54,8 +54,8 @@ private:
 
   T &At(INDEX i) {
     const ULONG ul = ULONG(i);
-    // Indices below 2 * WB_FIRST give blocks 0 and 1, every later power of
-    // two the next block.
+    // Indices below WB_FIRST are in block 0, those below 2 * WB_FIRST in
+    // block 1, and each later power of two starts the next block.
     const INDEX iBlock = INDEX(std::bit_width(ul | ULONG(WB_FIRST - 1))) - WB_FIRST_SHIFT;
     return *reinterpret_cast<T *>(wb_auiBases[iBlock] + uintptr_t(ul) * sizeof(T));
   }
