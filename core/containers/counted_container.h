@@ -19,7 +19,6 @@ public:
     cc_cList.Add(pt);
     cc_mapSlots[pt]++;
   }
-  BOOL Contains(const T *pt) const { return cc_mapSlots.find(pt) != cc_mapSlots.end(); }
   // Removes the pointer from its first slot; iSlot names that slot when the
   // caller knows it holds the pointer, else is -1. FALSE when the pointer is
   // not held.

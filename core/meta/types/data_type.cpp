@@ -53,13 +53,13 @@ CDataTypeRef::CDataTypeRef(const char *strName) {
   if (strName != nullptr && strName[0] != 0) dtr_idName = IDENT::FromText(strName);
 }
 
-CDataType *CDataTypeRef::Resolve(void) const {
+CDataType *CDataTypeRef::ResolveByName(void) const {
   if (dtr_pdtType == nullptr && dtr_idName != IDENT()) dtr_pdtType = mdFindDataType(dtr_idName);
   return dtr_pdtType;
 }
 
-CDataType *CDataTypeRef::ResolveOrThrow(void) const {
-  CDataType *pdt = Resolve();
+CDataType *CDataTypeRef::ResolveByNameOrThrow(void) const {
+  CDataType *pdt = ResolveByName();
   if (pdt == nullptr) excThrowF("Cannot resolve type '%1'", GetName().GetText());
   return pdt;
 }

@@ -136,11 +136,16 @@ public:
   explicit CDataTypeRef(IDENT idName) : dtr_idName(idName) {}
 
   BOOL IsEmpty(void) const { return dtr_pdtType == nullptr && dtr_idName == IDENT(); }
-  // The type, looked up by name while it is still unknown.
-  CDataType *Resolve(void) const;
+  // The type, looked up by name while it is still unknown. Inline: walks and
+  // copies ask it for every member of every object.
+  CDataType *Resolve(void) const { return dtr_pdtType != nullptr ? dtr_pdtType : ResolveByName(); }
   // As Resolve; a CSimpleException "Cannot resolve type '%1'" when the type
   // stays unknown.
-  CDataType *ResolveOrThrow(void) const;
+  CDataType *ResolveOrThrow(void) const { return dtr_pdtType != nullptr ? dtr_pdtType : ResolveByNameOrThrow(); }
   // The stored name, else the resolved type's name, else the empty identifier.
   IDENT GetName(void) const;
+
+private:
+  CDataType *ResolveByName(void) const;
+  CDataType *ResolveByNameOrThrow(void) const;
 };

@@ -81,13 +81,11 @@ BOOL IsSkipped(ULONG ulMode, ULONG ulMemberFlags) {
   return (ulMemberFlags & SMF_NOCLIPBOARD) && md_bClipboardCopy;
 }
 
-// Declared types are resolved once linked; only a reference still unresolved
-// goes to the registry (and throws when the type stays unknown).
-CDataType *Resolved(const CDataTypeRef &dtr) {
-  CDataType *pdt = dtr.dtr_pdtType;
-  return pdt != nullptr ? pdt : dtr.ResolveOrThrow();
+// mdElementType without the call: pointers and containers ask it for every
+// value.
+CDataType *ElementType(CDataType *pdt) {
+  return static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.ResolveOrThrow();
 }
-CDataType *ElementType(CDataType *pdt) { return Resolved(static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement); }
 
 // mdCollectObject within a walk, for an object and type that are not null.
 INDEX Collect(CDataType *pdt, void *pvObject, ULONG ulMemberFlags, BOOL bMostDerived, BOOL bOwning) {
@@ -216,14 +214,14 @@ void WalkArrayElements(CDataType *pdtElement, UBYTE *pub, INDEX ct, ULONG ulFlag
 
 void WalkStruct(CDataType *pdt, UBYTE *pub, ULONG ulFlags) {
   CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
-  if (!pdts->dts_dtrBase.IsEmpty()) WalkValue(Resolved(pdts->dts_dtrBase), pub, ulFlags);
+  if (!pdts->dts_dtrBase.IsEmpty()) WalkValue(pdts->dts_dtrBase.ResolveOrThrow(), pub, ulFlags);
   const BOOL bStripEdit = !md_bKeepEditData || (_pwcCurrent->wc_ulMode & WLKM_STRIPEDIT);
   const ULONG ulEdit = ulFlags & SMF_EDIT;
   const INDEX ctMembers = pdts->dts_asmMembers.Count();
   for (INDEX i = 0; i < ctMembers; i++) {
     const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
     if (bStripEdit && ((sm.sm_ulFlags | ulFlags) & SMF_EDIT)) continue;
-    WalkValue(Resolved(sm.sm_dtrType), pub + sm.sm_slOffset, sm.sm_ulFlags | ulEdit);
+    WalkValue(sm.sm_dtrType.ResolveOrThrow(), pub + sm.sm_slOffset, sm.sm_ulFlags | ulEdit);
   }
 }
 
