@@ -8,18 +8,12 @@
 #include <sanitizer/asan_interface.h>
 
 namespace {
-CParseNode *NodeOf(CListNode *pln) {
-  if (pln == nullptr || pln->ln_pNext == nullptr) return nullptr;
-  return reinterpret_cast<CParseNode *>(reinterpret_cast<UBYTE *>(pln) - offsetof(CParseNode, pn_lnSibling));
-}
-}  // namespace
-
-namespace {
 // Puts the node's children on the list of nodes to free, linked through
 // their data pointers: the nodes go, so their fields are free to use.
 void PushChildren(CParseNode &pn, CParseNode *&ppnPending) {
   for (CListNode *pln = pn.pn_lhChildren.First(); pln->ln_pNext != nullptr; pln = pln->ln_pNext) {
-    CParseNode *ppnChild = NodeOf(pln);
+    CParseNode *ppnChild =
+        reinterpret_cast<CParseNode *>(reinterpret_cast<UBYTE *>(pln) - offsetof(CParseNode, pn_lnSibling));
     ppnChild->pn_pData = ppnPending;
     ppnPending = ppnChild;
   }
@@ -40,17 +34,11 @@ CParseNode::~CParseNode(void) {
     PushChildren(*ppn, ppnPending);
     CParseNode::operator delete(ppn);
   }
-  pn_lnSibling.UnlinkIfLinked();
-}
-
-CParseNode *CParseNode::FirstChild(void) { return NodeOf(pn_lhChildren.First()); }
-
-CParseNode *CParseNode::NextSibling(void) { return NodeOf(pn_lnSibling.ln_pNext); }
-
-CParseNode *CParseNode::Child(INDEX i) {
-  CParseNode *ppn = FirstChild();
-  for (; ppn != nullptr && i > 0; i--) ppn = ppn->NextSibling();
-  return ppn;
+  if (pn_lnSibling.IsLinked()) {
+    pn_lnSibling.Unlink();
+  } else {
+    pn_ctRoots--;
+  }
 }
 
 namespace {
@@ -96,6 +84,20 @@ NodeBlock *TakeBlock(NodePool &np) {
   np.np_ctUsedInNewest = 0;
   return pnb;
 }
+
+// Once no cell is in use, the blocks start afresh.
+void StartAfresh(NodePool &np) {
+  while (np.np_pnbUsed != nullptr) {
+    NodeBlock *pnb = np.np_pnbUsed;
+    np.np_pnbUsed = pnb->nb_pnbNext;
+    ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+    pnb->nb_pnbNext = np.np_pnbSpare;
+    np.np_pnbSpare = pnb;
+  }
+  np.np_ctUsedInNewest = 0;
+  np.np_pncFree = nullptr;
+  np.np_ctLive = 0;
+}
 }  // namespace
 
 void *CParseNode::operator new(size_t size) {
@@ -125,16 +127,18 @@ void CParseNode::operator delete(void *pv) {
   // A node used after its deletion is caught by the address checker as if
   // it were freed memory.
   ASAN_POISON_MEMORY_REGION(pnc, sizeof(NodeCell));
-  if (--np.np_ctLive > 0) return;
-  // Every cell is free: the blocks start afresh.
-  while (np.np_pnbUsed != nullptr) {
-    NodeBlock *pnb = np.np_pnbUsed;
-    np.np_pnbUsed = pnb->nb_pnbNext;
-    pnb->nb_pnbNext = np.np_pnbSpare;
-    np.np_pnbSpare = pnb;
+  if (--np.np_ctLive == 0) StartAfresh(np);
+}
+
+void CParseNode::DeleteTrees(CParseNode *const *appnRoots, INDEX ctRoots) {
+  if (ctRoots != pn_ctRoots) {
+    for (INDEX i = 0; i < ctRoots; i++) delete appnRoots[i];
+    return;
   }
-  np.np_ctUsedInNewest = 0;
-  np.np_pncFree = nullptr;
+  // Every node there is hangs under these roots, so no cell stays in use;
+  // the trees, cold after the passes over them, are not walked again.
+  StartAfresh(_pn_np);
+  pn_ctRoots = 0;
 }
 
 void CParseNode::ReleaseSpareBlocks(void) {

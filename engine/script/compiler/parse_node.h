@@ -6,6 +6,8 @@
 #include "core/containers/list.h"
 #include "core/types.h"
 
+#include <cstddef>
+
 class CLexToken;
 class CExpressionOperator;
 
@@ -72,26 +74,52 @@ public:
   CListNode pn_lnSibling;
   const CExpressionOperator *pn_popOperator = nullptr;
 
-  CParseNode(SLONG eKind, CLexToken *ptok) : pn_ptokToken(ptok), pn_eKind(eKind) {}
+  CParseNode(SLONG eKind, CLexToken *ptok) : pn_ptokToken(ptok), pn_eKind(eKind) { pn_ctRoots++; }
   // Deletes the children, then leaves the parent's list.
   ~CParseNode(void);
   CParseNode(const CParseNode &) = delete;
   CParseNode &operator=(const CParseNode &) = delete;
 
-  void AddChild(CParseNode *ppn) { pn_lhChildren.AddTail(ppn->pn_lnSibling); }
+  // The child must be a root: it stops being one.
+  void AddChild(CParseNode *ppn) {
+    pn_lhChildren.AddTail(ppn->pn_lnSibling);
+    pn_ctRoots--;
+  }
   // Before the children already there (lists held last first).
-  void AddChildFirst(CParseNode *ppn) { pn_lhChildren.AddHead(ppn->pn_lnSibling); }
+  void AddChildFirst(CParseNode *ppn) {
+    pn_lhChildren.AddHead(ppn->pn_lnSibling);
+    pn_ctRoots--;
+  }
   INDEX ChildCount(void) const { return pn_lhChildren.Count(); }
   // The first child, the next sibling; null past the end.
-  CParseNode *FirstChild(void);
-  CParseNode *NextSibling(void);
+  CParseNode *FirstChild(void) { return NodeOf(pn_lhChildren.First()); }
+  CParseNode *NextSibling(void) { return NodeOf(pn_lnSibling.ln_pNext); }
   // Child i, or null.
-  CParseNode *Child(INDEX i);
+  CParseNode *Child(INDEX i) {
+    CParseNode *ppn = FirstChild();
+    for (; ppn != nullptr && i > 0; i--) ppn = ppn->NextSibling();
+    return ppn;
+  }
 
   // Nodes live in blocks of the engine heap, kept for the next trees once
   // every node is gone.
   static void *operator new(size_t size);
   static void operator delete(void *pv);
+  // Deletes the trees under these roots, made with new; when they are the
+  // only trees left, their blocks start afresh without a walk through them.
+  static void DeleteTrees(CParseNode *const *appnRoots, INDEX ctRoots);
   // Gives the kept blocks back to the heap.
   static void ReleaseSpareBlocks(void);
+
+private:
+  // Nodes that are in no parent's list, wherever they live.
+  static inline INDEX pn_ctRoots = 0;
+
+  // The node whose sibling link this is; null for a list's end.
+  static CParseNode *NodeOf(CListNode *pln);
 };
+
+inline CParseNode *CParseNode::NodeOf(CListNode *pln) {
+  if (pln == nullptr || pln->ln_pNext == nullptr) return nullptr;
+  return reinterpret_cast<CParseNode *>(reinterpret_cast<UBYTE *>(pln) - offsetof(CParseNode, pn_lnSibling));
+}

@@ -123,10 +123,7 @@ CParseNode *CScriptCompiler::ParseVariable(void) {
     CParseNode *ppnAssign = new CParseNode(PNK_OPERATOR, ptok);
     ppnAssign->pn_popOperator = peo;
     ppnDeclarator->AddChild(ppnAssign);
-    CLexToken *ptokCopy = new CLexToken();
-    sc_apltCopies.PushGrowing(ptokCopy);
-    sccCopyToken(*ptokCopy, *ptokName);
-    ppnAssign->AddChild(new CParseNode(PNK_IDENTIFIER, ptokCopy));
+    ppnAssign->AddChild(new CParseNode(PNK_IDENTIFIER, sc_tcCopies.Copy(*ptokName)));
     lx.GetNextToken();
     ppnAssign->AddChild(ParseExpression(peo->eo_slPrecedence));
   } else if (ptok->lt_slID == '[') {

@@ -30,10 +30,9 @@ void CScriptCompiler::SetTokenTables(void) {
 }
 
 void CScriptCompiler::CleanUpParser(void) {
-  for (INDEX i = 0; i < sc_apnUnits.Count(); i++) delete sc_apnUnits[i];
+  if (sc_apnUnits.Count() > 0) CParseNode::DeleteTrees(&sc_apnUnits[0], sc_apnUnits.Count());
   sc_apnUnits.Clear();
-  for (INDEX i = 0; i < sc_apltCopies.Count(); i++) delete sc_apltCopies[i];
-  sc_apltCopies.Clear();
+  sc_tcCopies.Clear();
   sc_plxLexer->FreeTokens();
 }
 

@@ -7,6 +7,7 @@
 #include "core/strings/string.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/symbol_table.h"
+#include "engine/script/compiler/token_copies.h"
 
 #include <cstddef>
 
@@ -22,11 +23,11 @@ public:
   CLexer *sc_plxLexer = nullptr;
   CStaticStackArray<CParseNode *> sc_apnUnits;  // one root per source, in parse order
   CSymbolTable sc_stSymbols;
-  CString sc_strClassName;                       // structure whose members are being read
-  CString sc_strStateName;                       // state whose members are being read
-  INDEX sc_iTemplateDepth = 0;                   // inside "Handle<...>" or "Ptr<...>"
-  INDEX sc_iNestingDepth = 0;                    // open statements, expressions and types
-  CStaticStackArray<CLexToken *> sc_apltCopies;  // tokens the parser made, freed with the trees
+  CString sc_strClassName;      // structure whose members are being read
+  CString sc_strStateName;      // state whose members are being read
+  INDEX sc_iTemplateDepth = 0;  // inside "Handle<...>" or "Ptr<...>"
+  INDEX sc_iNestingDepth = 0;   // open statements, expressions and types
+  CTokenCopies sc_tcCopies;     // tokens the parser made, freed with the trees
 
   CScriptCompiler(void);
   ~CScriptCompiler(void);

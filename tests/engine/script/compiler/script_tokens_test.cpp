@@ -132,3 +132,36 @@ TEST(ScriptTokens, DeletingATreeGivesBackEveryNode) {
   for (CParseNode *ppn : appnAgain) delete ppn;
   delete ppnKeep;
 }
+
+TEST(ScriptTokens, DeletingTreesTogetherSparesTreesOutsideThem) {
+  // Trees of three nodes each: a root with a child that has a child.
+  const auto Tree = [](std::set<CParseNode *> &setNodes) {
+    CParseNode *ppnRoot = new CParseNode(PNK_NONE, nullptr);
+    CParseNode *ppnChild = new CParseNode(PNK_BLOCK, nullptr);
+    CParseNode *ppnGrandChild = new CParseNode(PNK_STATEMENT, nullptr);
+    ppnChild->AddChild(ppnGrandChild);
+    ppnRoot->AddChild(ppnChild);
+    setNodes.insert({ppnRoot, ppnChild, ppnGrandChild});
+    return ppnRoot;
+  };
+  std::set<CParseNode *> setIgnored;
+  // A tree beside the ones deleted: they go one by one and it stays whole.
+  CParseNode *ppnOther = Tree(setIgnored);
+  CParseNode *appnRoots[2] = {Tree(setIgnored), Tree(setIgnored)};
+  CParseNode::DeleteTrees(appnRoots, 2);
+  ASSERT_EQ(ppnOther->ChildCount(), 1);
+  EXPECT_EQ(ppnOther->FirstChild()->FirstChild()->pn_eKind, PNK_STATEMENT);
+  delete ppnOther;
+
+  // The only trees there are: every node they had is handed out again.
+  std::set<CParseNode *> setNodes;
+  appnRoots[0] = Tree(setNodes);
+  appnRoots[1] = Tree(setNodes);
+  CParseNode::DeleteTrees(appnRoots, 2);
+  std::vector<CParseNode *> appnAgain;
+  for (size_t i = 0; i < setNodes.size(); i++) {
+    appnAgain.push_back(new CParseNode(PNK_NONE, nullptr));
+    EXPECT_EQ(setNodes.count(appnAgain.back()), 1u) << "node " << i;
+  }
+  for (CParseNode *ppn : appnAgain) delete ppn;
+}

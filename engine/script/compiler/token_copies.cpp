@@ -1,0 +1,36 @@
+#include "engine/script/compiler/token_copies.h"
+
+#include "core/memory/memory.h"
+#include "engine/script/compiler/script_compiler.h"
+
+#include <new>
+
+CTokenCopies::~CTokenCopies(void) {
+  for (INDEX iBlock = 0; iBlock < tc_apltBlocks.Count(); iBlock++) {
+    CLexToken *altBlock = tc_apltBlocks[iBlock];
+    for (INDEX i = 0; i < TC_TOKENS_PER_BLOCK; i++) altBlock[i].~CLexToken();
+    memFreeRaw(altBlock);
+  }
+}
+
+CLexToken *CTokenCopies::Copy(const CLexToken &tokSource) {
+  const INDEX iBlock = tc_ctUsed / TC_TOKENS_PER_BLOCK;
+  if (iBlock == tc_apltBlocks.Count()) {
+    CLexToken *altBlock = static_cast<CLexToken *>(memAllocateRaw(sizeof(CLexToken) * TC_TOKENS_PER_BLOCK));
+    for (INDEX i = 0; i < TC_TOKENS_PER_BLOCK; i++) ::new (&altBlock[i]) CLexToken();
+    tc_apltBlocks.Push(altBlock);
+  }
+  CLexToken &tok = tc_apltBlocks[iBlock][tc_ctUsed % TC_TOKENS_PER_BLOCK];
+  tc_ctUsed++;
+  sccCopyToken(tok, tokSource);
+  return &tok;
+}
+
+void CTokenCopies::Clear(void) {
+  // A kept token holds no text: a copy starts like a new token.
+  for (INDEX i = 0; i < tc_ctUsed; i++) {
+    CLexToken &tok = tc_apltBlocks[i / TC_TOKENS_PER_BLOCK][i % TC_TOKENS_PER_BLOCK];
+    tok = CLexToken();
+  }
+  tc_ctUsed = 0;
+}
