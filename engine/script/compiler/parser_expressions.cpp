@@ -20,12 +20,13 @@ CParseNode *CScriptCompiler::ParseExpression(SLONG slMinPrecedence) {
     if (ptok->lt_plteOperator == nullptr && slID != TID_KWD_CROSS && slID != TID_KWD_DOT) {
       ReportParseError("operator expected in expression.");
     }
+    // No operator row is on a token that ends an expression: such a token,
+    // met by every expression, needs no look-up.
+    if (EndsExpression(slID)) return pnLeft.release();
     const CExpressionOperator *peoInfix = oprFindInfix(slID, opr_aeoScript);
+    if (peoInfix != nullptr && peoInfix->eo_slPrecedence < slMinPrecedence) return pnLeft.release();
     const CExpressionOperator *peoPostfix = oprFindPostfix(slID, opr_aeoScript);
-    if ((peoInfix != nullptr && peoInfix->eo_slPrecedence < slMinPrecedence) ||
-        (peoPostfix != nullptr && peoPostfix->eo_slPrecedence < slMinPrecedence)) {
-      return pnLeft.release();
-    }
+    if (peoPostfix != nullptr && peoPostfix->eo_slPrecedence < slMinPrecedence) return pnLeft.release();
     if (slID == '(') {
       if (slMinPrecedence > SCC_CALL_PRECEDENCE) return pnLeft.release();
       CNodePtr pnCall(new CParseNode(PNK_CALL, ptok));
@@ -34,7 +35,6 @@ CParseNode *CScriptCompiler::ParseExpression(SLONG slMinPrecedence) {
       pnLeft = std::move(pnCall);
       continue;
     }
-    if (EndsExpression(slID)) return pnLeft.release();
     if (slID == '[') {
       CNodePtr pnIndex(new CParseNode(PNK_INDEX, ptok));
       pnIndex->AddChild(pnLeft.release());
