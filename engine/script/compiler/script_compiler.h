@@ -27,7 +27,7 @@ public:
   CString sc_strStateName;      // state whose members are being read
   INDEX sc_iTemplateDepth = 0;  // inside "Handle<...>" or "Ptr<...>"
   INDEX sc_iNestingDepth = 0;   // open statements, expressions and types
-  CTokenCopies sc_tcCopies;     // tokens the parser made, freed with the trees
+  CTokenCopies sc_tcCopies;     // tokens the parser made, valid as long as the trees
 
   CScriptCompiler(void);
   ~CScriptCompiler(void);

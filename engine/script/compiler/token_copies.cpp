@@ -27,10 +27,7 @@ CLexToken *CTokenCopies::Copy(const CLexToken &tokSource) {
 }
 
 void CTokenCopies::Clear(void) {
-  // A kept token holds no text: a copy starts like a new token.
-  for (INDEX i = 0; i < tc_ctUsed; i++) {
-    CLexToken &tok = tc_apltBlocks[i / TC_TOKENS_PER_BLOCK][i % TC_TOKENS_PER_BLOCK];
-    tok = CLexToken();
-  }
+  // The texts stay with their tokens, as the lexer's do: the copy the next
+  // trees make in the same place writes over its text in place when it fits.
   tc_ctUsed = 0;
 }
