@@ -14,6 +14,7 @@
 #include "engine/script/compiler/conversions.h"
 #include "engine/script/compiler/declarations.h"
 #include "engine/script/compiler/expression_types.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/operator_code.h"
 #include "engine/script/compiler/operator_table.h"
 #include "engine/script/compiler/parse_node.h"
@@ -222,7 +223,7 @@ INDEX EvaluateInner(CParseNode *ppn, INDEX *piObject) {
   const SLONG slToken = TokenOf(ppn);
   if (ppn->pn_eKind == PNK_CONSTANT) return sccCompileConstant(ppn);
   if (ppn->pn_eKind == PNK_IDENTIFIER) {
-    const INDEX iSymbol = sccFindNameSymbol(TextOf(ppn));
+    const INDEX iSymbol = sccFindNodeSymbol(ppn);
     if (iSymbol < 0) sccError("Unknown identifier: '%1'.", TextOf(ppn));
     return iSymbol;
   }
