@@ -14,8 +14,9 @@ using QuorvelEngine::CException;
 namespace {
 // A large module declares thousands of types and functions, each found by
 // name while it compiles. An odd bucket count: the names' hashes come from
-// aligned addresses, whose low bit hardly varies. Room grows by thousands at
-// a time, so that a growing table is not copied over and over.
+// aligned addresses, whose low bit hardly varies. Room grows by about a
+// thousand records at a time, so that a growing table is not copied over and
+// over.
 constexpr INDEX SCM_NAME_BUCKETS = 1021;
 constexpr INDEX SCM_NAME_ROOM = 1;
 

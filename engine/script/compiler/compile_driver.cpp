@@ -103,20 +103,20 @@ void ResetPerCompilationState(void) {
 
 void EmitEnd(void) { sccEmitOpcode(OP_END, 0); }
 
-// Room in the module's line table, constant pool and function and type
-// lists for what a source of that many bytes compiles to, as the code has
-// (sccReserveCode): functions with loops, arithmetic and calls give a line
-// record for about every 28 bytes of source, about 0.28 bytes of constants a
-// byte and a function or type for about every 200 bytes. Each of these
-// grows by half when full, and every growth of a block this large maps new
-// pages, copies and unmaps the old ones; a source that needs more grows them
-// as usual.
+// Room for that many more records in a name table and its index.
 void ReserveRecords(CIdentHashTable &iht, INDEX ctMore) {
   CStaticStackArray<IndexHashNode> &aihn = iht.iht_ihtIndex.iht_aihnNodes;
   aihn.Reserve(aihn.Count() + ctMore);
   iht.iht_stRecords.st_aSlots.Reserve(iht.iht_stRecords.Count() + ctMore);
 }
 
+// Room in the module's line table, constant pool and function and type
+// tables for what a source of that many bytes compiles to, as
+// sccReserveCode gives the code: functions with loops, arithmetic and calls
+// make a line record for about every 28 bytes of source, about 0.28 bytes of
+// constants a byte, and a function and a type for about every 200 bytes.
+// Every growth of a block this large maps new pages, copies and unmaps the
+// old ones; a source that needs more still grows them as usual.
 void ReserveModuleRoom(CScriptModule &scm, INDEX ctSourceBytes) {
   if (ctSourceBytes <= 0 || ctSourceBytes > 0x20000000) return;
   const INDEX ctDeclarations = ctSourceBytes / 160;
