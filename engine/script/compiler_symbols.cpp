@@ -46,6 +46,12 @@ INDEX sccDeclareIntConstant(const CHAR *strName, SLONG slValue) {
   return pst->DeclareIntConstant(strName, slValue);
 }
 
+INDEX sccDeclareName(IDENT idName, INDEX iKind, CDataType *pdtType) {
+  CSymbolTable *pst = CurrentTable();
+  if (CODEGUARD_FAILS(pst != nullptr)) return -1;
+  return pst->DeclareName(idName, iKind, pdtType);
+}
+
 INDEX sccAddConstant(INDEX iConstantKind, const void *pvValue) {
   CSymbolTable *pst = CurrentTable();
   if (CODEGUARD_FAILS(pst != nullptr)) return -1;
@@ -66,6 +72,16 @@ INDEX sccFindName(const CHAR *strName) {
 INDEX sccFindNameSymbol(const CHAR *strName) {
   CSymbolTable *pst = CurrentTable();
   return pst != nullptr ? pst->FindNameSymbol(strName) : -1;
+}
+
+INDEX sccFindNameSymbol(IDENT idName) {
+  CSymbolTable *pst = CurrentTable();
+  return pst != nullptr ? pst->FindNameSymbol(idName) : -1;
+}
+
+BOOL sccIsDeclaredInCurrentScope(IDENT idName) {
+  CSymbolTable *pst = CurrentTable();
+  return pst != nullptr && pst->IsDeclaredInCurrentScope(idName);
 }
 
 CSymbolBinding *sccGetBinding(INDEX iBinding) {

@@ -20,11 +20,17 @@ CDataType *sccGetSymbolType(INDEX iSymbol);
 INDEX sccDeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType);
 INDEX sccDeclareMember(const CHAR *strName, CDataType *pdtType, SLONG slOffset);
 INDEX sccDeclareIntConstant(const CHAR *strName, SLONG slValue);
+// Registers the name when it is new and declares it, in one lookup.
+INDEX sccDeclareName(IDENT idName, INDEX iKind, CDataType *pdtType);
 INDEX sccAddConstant(INDEX iConstantKind, const void *pvValue);
 INDEX sccAddTemporary(CDataType *pdtType);
 // Lookups: -1 when absent or without a compiler.
 INDEX sccFindName(const CHAR *strName);
 INDEX sccFindNameSymbol(const CHAR *strName);
+INDEX sccFindNameSymbol(IDENT idName);
+// Whether the name was bound inside the innermost open scope; FALSE without
+// a compiler.
+BOOL sccIsDeclaredInCurrentScope(IDENT idName);
 // The binding record at the index; null without a compiler.
 CSymbolBinding *sccGetBinding(INDEX iBinding);
 CSymbolBinding *sccGetSymbolExtra(INDEX iBinding);

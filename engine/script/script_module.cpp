@@ -12,6 +12,14 @@
 using QuorvelEngine::CException;
 
 namespace {
+// A large module declares thousands of types and functions, each found by
+// name while it compiles. An odd bucket count: the names' hashes come from
+// aligned addresses, whose low bit hardly varies. Room grows by about a
+// thousand records at a time, so that a growing table is not copied over and
+// over.
+constexpr INDEX SCM_NAME_BUCKETS = 1021;
+constexpr INDEX SCM_NAME_ROOM = 1;
+
 IDENT TypeKey(const void *pv) { return static_cast<const CDataType *>(pv)->GetName(); }
 IDENT FunctionKey(const void *pv) { return static_cast<const CMetaGlobal *>(pv)->mg_idName; }
 }  // namespace
@@ -25,9 +33,9 @@ CScriptModule::CScriptModule(IDENT idName) : CModule(idName) {
   scm_astrStrings.SetGrowStep(128);
   scm_aidIdents.SetGrowStep(128);
   scm_apdtUsedTypes.SetGrowStep(128);
-  scm_ihtUsedTypes.Init(100, 3, 2, &TypeKey);
+  scm_ihtUsedTypes.Init(SCM_NAME_BUCKETS, SCM_NAME_ROOM, SCM_NAME_ROOM, &TypeKey);
   scm_apmgFunctions.SetGrowStep(128);
-  scm_ihtFunctions.Init(100, 3, 2, &FunctionKey);
+  scm_ihtFunctions.Init(SCM_NAME_BUCKETS, SCM_NAME_ROOM, SCM_NAME_ROOM, &FunctionKey);
   scm_apdtExternalTypes.SetGrowStep(1024);
   scm_apmgDataInstances.SetGrowStep(1024);
   scm_ascrCompilerRecords.SetGrowStep(16);

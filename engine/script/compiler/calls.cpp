@@ -13,6 +13,7 @@
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/conversions.h"
 #include "engine/script/compiler/expression_types.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler/script_tokens.h"
 #include "engine/script/compiler/statements.h"
@@ -168,7 +169,7 @@ INDEX sccCompileSpecialExpression(CParseNode *ppn, INDEX *piObject) {
   }
   if (TokenOf(ppn) == TID_KWD_MEMNEW) return sccCompileNew(ppn);
   if (TokenOf(ppn) == TID_KWD_CLONE) return sccCompileClone(ppn);
-  if (ppn->pn_eKind == PNK_IDENTIFIER && sccSymbolKind(sccFindNameSymbol(TextOf(ppn))) == SYK_NAMEDINT) {
+  if (ppn->pn_eKind == PNK_IDENTIFIER && sccSymbolKind(sccFindNodeSymbol(ppn)) == SYK_NAMEDINT) {
     return sccCompileComponent(ppn);
   }
   return -1;
@@ -310,7 +311,9 @@ void sccEmitGlobalCall(INDEX iCallee, CDataType_Function *pdtf) {
     sccEmitInstruction(OP_CALL_EXTERN, {sccIntConstant(0), sccIntConstant(sccGetSymbolValue(iCallee))});
     return;
   }
-  CMetaGlobal *pmg = scrFindFunctionByName(pdtf->GetName().GetText());
+  // The type's name is interned: found without hashing its text again.
+  const IDENT idFunction = pdtf->GetName();
+  CMetaGlobal *pmg = idFunction.GetText()[0] != 0 ? scrFindFunction(idFunction) : nullptr;
   if (pmg != nullptr && (pmg->mg_ulFlags & MGF_SCRIPT) != 0) {
     sccEmitInstruction(OP_CALL, {sccIntConstant(0), sccIntConstant(sccFindModuleFunction(pmg))});
   } else {

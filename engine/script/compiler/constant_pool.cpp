@@ -16,8 +16,15 @@ const CHAR *const _strUnsupported = "Unsupported constant type in expression!\n"
 // hundreds of kilobytes of them, so the pool grows by its size, not by a
 // step, as do its strings and identifiers.
 SLONG AppendFourBytes(CScriptModule &scm, const void *pvValue) {
-  const SLONG slOffset = scm.scm_aubConstants.Count();
-  for (INDEX i = 0; i < 4; i++) scm.scm_aubConstants.PushGrowing(static_cast<const UBYTE *>(pvValue)[i]);
+  CStaticStackArray<UBYTE> &aub = scm.scm_aubConstants;
+  const SLONG slOffset = aub.Count();
+  const INDEX ctAllocated = aub.ssa_saStorage.Count();
+  if (ctAllocated - slOffset < 4) {
+    const INDEX ctHalf = ctAllocated / 2;
+    aub.Reserve(slOffset + 4 + (ctHalf > aub.ssa_ctGrowStep ? ctHalf : aub.ssa_ctGrowStep));
+  }
+  std::memcpy(&aub.ssa_saStorage[slOffset], pvValue, 4);
+  aub.ssa_ctUsed += 4;
   return slOffset;
 }
 }  // namespace

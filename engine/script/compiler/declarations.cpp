@@ -12,6 +12,7 @@
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/expression_types.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/operator_table.h"
 #include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler/script_tokens.h"
@@ -94,8 +95,7 @@ void DeclareFunctionNamed(CParseNode *ppnFunction, const CString &strFull, const
   CMetaGlobal *pmg = NewDataInstance(strFull, pdtf);
   // Module functions are known by name to the code that calls them.
   if (bBindName) {
-    sccRegisterName(TextOf(ppnFunction));
-    const INDEX iSymbol = sccDeclareSymbol(TextOf(ppnFunction), SYK_CODE, pdtf);
+    const INDEX iSymbol = sccDeclareNodeName(ppnFunction, SYK_CODE, pdtf);
     if (CSymbol *psym = sccGetSymbol(iSymbol)) psym->sym_slValue = -1;
   }
   QueueBody(pmg, ppnBody, BDK_FUNCTION);
@@ -151,8 +151,7 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
   CParseNode *ppnDeclarator = ppnType != nullptr ? ppnType->NextSibling() : nullptr;
   if (ppnDeclarator == nullptr) return;
   const CHAR *strName = TextOf(ppnDeclarator);
-  CSymbolTable &st = sccGetCompiler()->sc_stSymbols;
-  if (st.IsDeclaredInCurrentScope(strName) && st.GetScopeDepth() >= 0) {
+  if (sccIsNodeDeclaredInCurrentScope(ppnDeclarator) && sccGetScopeDepth() >= 0) {
     sccError("multiple defition of %1. Already defined in this scope.", strName);
   }
   INDEX iKind = SYK_LOCAL;
@@ -173,10 +172,9 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
   INDEX iSymbol;
   if (bStateBody) {
     // The class holds the state's variables; their short names are bound.
-    iSymbol = sccFindNameSymbol(strName);
+    iSymbol = sccFindNodeSymbol(ppnDeclarator);
   } else {
-    sccRegisterName(strName);
-    iSymbol = sccDeclareSymbol(strName, iKind, pdt);
+    iSymbol = sccDeclareNodeName(ppnDeclarator, iKind, pdt);
     if ((pdt->dt_ulFlags & DTF_SCRIPTDEFINED) == 0 && _vm_pscmCurrent != nullptr) _vm_pscmCurrent->NumberDataType(pdt);
   }
   if (iSymbol >= 0 && iKind != SYK_REFERENCE && scrIsObjectType(pdt)) {

@@ -11,6 +11,7 @@
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/declarations.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler/statements.h"
 #include "engine/script/compiler/type_resolution.h"
@@ -57,23 +58,35 @@ CDataType *OwnerOf(CDataType *pdtFunction, INDEX iKind) {
   return pdtOwner;
 }
 
-INDEX DeclareObject(const CHAR *strName, INDEX iKind, CDataType *pdtType) {
-  sccRegisterName(strName);
-  const INDEX iSymbol = sccDeclareSymbol(strName, iKind, pdtType);
+INDEX DeclareObject(IDENT idName, INDEX iKind, CDataType *pdtType) {
+  const INDEX iSymbol = sccDeclareName(idName, iKind, pdtType);
   if (CSymbol *psym = sccGetSymbol(iSymbol)) psym->sym_slValue = SCC_THIS_OFFSET;
   return iSymbol;
 }
 
-INDEX DeclareThis(CDataType *pdtClass) { return DeclareObject("this", SYK_OBJECT, sccMakePointerType(pdtClass)); }
+// Every body of a class declares these; their texts are hashed once.
+IDENT ThisName(void) {
+  static const IDENT _id = IDENT::FromStaticText("this");
+  return _id;
+}
+IDENT SuperName(void) {
+  static const IDENT _id = IDENT::FromStaticText("super");
+  return _id;
+}
+IDENT ReturnValueName(void) {
+  static const IDENT _id = IDENT::FromStaticText(CCompilationState::cs_strReturnValue);
+  return _id;
+}
+
+INDEX DeclareThis(CDataType *pdtClass) { return DeclareObject(ThisName(), SYK_OBJECT, sccMakePointerType(pdtClass)); }
 
 CDataType *BaseOf(CDataType *pdtClass) {
   return sccTypeKind(pdtClass) == DTT_STRUCT ? static_cast<CDataType_Struct *>(pdtClass)->dts_dtrBase.Resolve()
                                              : nullptr;
 }
 
-INDEX DeclareArgument(const CHAR *strName, CDataType *pdtType, SLONG slOffset) {
-  sccRegisterName(strName);
-  const INDEX iSymbol = sccDeclareSymbol(strName, SYK_ARGUMENT, pdtType);
+INDEX DeclareArgument(IDENT idName, CDataType *pdtType, SLONG slOffset) {
+  const INDEX iSymbol = sccDeclareName(idName, SYK_ARGUMENT, pdtType);
   if (CSymbol *psym = sccGetSymbol(iSymbol)) psym->sym_slValue = slOffset;
   return iSymbol;
 }
@@ -105,8 +118,7 @@ void sccDeclareFrame(CDataType *pdtFunction, const CPendingFunctionBody &pfb) {
   cs.cs_bHasReturn = FALSE;
   CDataType *pdtReturn = sccResolveTypeRef(pdtf->dtfn_dtrReturn);
   const SLONG slReturn = pdtReturn->dt_slSize;
-  cs.cs_iReturnValueSymbol =
-      DeclareArgument(CCompilationState::cs_strReturnValue, pdtReturn, -slReturn - SCC_CALL_LINKAGE);
+  cs.cs_iReturnValueSymbol = DeclareArgument(ReturnValueName(), pdtReturn, -slReturn - SCC_CALL_LINKAGE);
   const CStaticArray<CDataType_FunctionArgument> *paarg = &pdtf->dtfn_aargArguments;
   CDataType *pdtOwner = pdtf->dtfn_dtrOwner.Resolve();
   // Below a latent part's own linkage lies the latent call's: the object and
@@ -126,7 +138,7 @@ void sccDeclareFrame(CDataType *pdtFunction, const CPendingFunctionBody &pfb) {
   for (INDEX i = 0; i < paarg->Count(); i++) {
     SLONG slBelow = 0;
     for (INDEX j = i; j < paarg->Count(); j++) slBelow += sccResolveTypeRef((*paarg)[j].arg_dtrType)->dt_slSize;
-    DeclareArgument((*paarg)[i].arg_strName.Text(), (*paarg)[i].arg_dtrType.Resolve(),
+    DeclareArgument(IDENT::FromText((*paarg)[i].arg_strName.Text()), (*paarg)[i].arg_dtrType.Resolve(),
                     -slBelowLinkage - slBelow - SCC_CALL_LINKAGE);
   }
   CDataType *pdtClass = OwnerOf(pdtFunction, pfb.pfb_iKind);
@@ -226,8 +238,7 @@ void sccCompileBody(const CPendingFunctionBody &pfb) {
     cs.cs_pdtCurrentClass = pdtClass;
   } else {
     CloseClassScope();
-    sccRegisterName(sccTypeName(pdtFunction));
-    sccDeclareSymbol(sccTypeName(pdtFunction), SYK_CODE, pdtFunction);
+    sccDeclareName(pdtFunction != nullptr ? pdtFunction->GetName() : IDENT(), SYK_CODE, pdtFunction);
   }
 
   sccPushScope();
@@ -240,7 +251,7 @@ void sccCompileBody(const CPendingFunctionBody &pfb) {
       iThis = DeclareThis(pdtClass);
       if (pdtBase != nullptr) {
         sccMakePointerType(pdtBase);
-        DeclareObject("super", SYK_SUPER, pdtBase);
+        DeclareObject(SuperName(), SYK_SUPER, pdtBase);
       }
     }
 

@@ -4,6 +4,7 @@
 // up) and owns its children; deleting a node deletes its whole subtree.
 
 #include "core/containers/list.h"
+#include "core/ident/ident.h"
 #include "core/types.h"
 
 #include <cstddef>
@@ -73,6 +74,9 @@ public:
   CListHead pn_lhChildren;
   CListNode pn_lnSibling;
   const CExpressionOperator *pn_popOperator = nullptr;
+  // The token's text as an identifier, kept by the first pass that looks the
+  // name up; empty until then.
+  IDENT pn_idName;
 
   CParseNode(SLONG eKind, CLexToken *ptok) : pn_ptokToken(ptok), pn_eKind(eKind) { pn_ctRoots++; }
   // Deletes the children, then leaves the parent's list.

@@ -14,6 +14,7 @@
 #include "engine/script/compiler/conversions.h"
 #include "engine/script/compiler/declarations.h"
 #include "engine/script/compiler/expression_types.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/operator_code.h"
 #include "engine/script/compiler/operator_table.h"
 #include "engine/script/compiler/parse_node.h"
@@ -216,16 +217,30 @@ INDEX AsLogicalOperand(INDEX iSymbol) {
   return iSymbol;
 }
 
+// The symbol a name is bound to; an unknown name is an error.
+INDEX KnownSymbol(CParseNode *ppn, INDEX iSymbol) {
+  if (iSymbol < 0) sccError("Unknown identifier: '%1'.", TextOf(ppn));
+  return iSymbol;
+}
+
 INDEX EvaluateInner(CParseNode *ppn, INDEX *piObject) {
+  const SLONG slToken = TokenOf(ppn);
+  const BOOL bName = ppn->pn_eKind == PNK_IDENTIFIER;
+  // A name is looked up once, here: a component's name is bound to its index,
+  // a named integer, and compiles as the component. "memNew" and "clone" are
+  // special whatever their node.
+  if (bName && slToken != TID_KWD_MEMNEW && slToken != TID_KWD_CLONE) {
+    const INDEX iSymbol = sccFindNodeSymbol(ppn);
+    if (sccSymbolKind(iSymbol) == SYK_NAMEDINT) {
+      const INDEX iComponent = sccCompileComponent(ppn);
+      if (iComponent >= 0) return iComponent;
+    }
+    return KnownSymbol(ppn, iSymbol);
+  }
   const INDEX iSpecial = sccCompileSpecialExpression(ppn, piObject);
   if (iSpecial >= 0) return iSpecial;
-  const SLONG slToken = TokenOf(ppn);
   if (ppn->pn_eKind == PNK_CONSTANT) return sccCompileConstant(ppn);
-  if (ppn->pn_eKind == PNK_IDENTIFIER) {
-    const INDEX iSymbol = sccFindNameSymbol(TextOf(ppn));
-    if (iSymbol < 0) sccError("Unknown identifier: '%1'.", TextOf(ppn));
-    return iSymbol;
-  }
+  if (bName) return KnownSymbol(ppn, sccFindNodeSymbol(ppn));
   const BOOL bOperatorToken = ppn->pn_ptokToken != nullptr && ppn->pn_ptokToken->lt_plteOperator != nullptr;
   if (!bOperatorToken && slToken != TID_KWD_CROSS && slToken != TID_KWD_DOT) sccError("Invalid expression.");
   const CExpressionOperator *peo = ppn->pn_popOperator;

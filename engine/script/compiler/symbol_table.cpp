@@ -15,8 +15,13 @@ namespace {
 constexpr INDEX ST_FIRST_ROOM = 4096;
 constexpr INDEX ST_GROWTH = 2048;
 constexpr INDEX ST_SCOPE_GROWTH = 128;
-constexpr INDEX ST_BUCKETS = 1000;
-constexpr INDEX ST_INDEX_GROWTH = 10;
+// The engine's globals and enumeration values and a large module's names
+// come to thousands, each looked up at every use: about one name a bucket
+// keeps the chains short. Interned texts are aligned, so the hash's low bit
+// hardly varies and an even count would leave half the buckets empty.
+constexpr INDEX ST_BUCKETS = 4093;
+constexpr INDEX ST_INDEX_FIRST_ROOM = 2;
+constexpr INDEX ST_INDEX_GROWTH = 1;
 
 SLONG SizeOf(const CDataType *pdt) { return pdt != nullptr ? pdt->dt_slSize : 0; }
 
@@ -56,7 +61,7 @@ CSymbolTable::CSymbolTable(void) {
   st_asbBindings.Reserve(ST_FIRST_ROOM);
   st_asymSymbols.Reserve(ST_FIRST_ROOM);
   st_assScopes.SetGrowStep(ST_SCOPE_GROWTH);
-  st_ihtNames.Init(ST_BUCKETS, ST_INDEX_GROWTH, ST_INDEX_GROWTH);
+  st_ihtNames.Init(ST_BUCKETS, ST_INDEX_FIRST_ROOM, ST_INDEX_GROWTH);
 }
 
 INDEX CSymbolTable::LookUpName(IDENT idName) {
@@ -65,17 +70,31 @@ INDEX CSymbolTable::LookUpName(IDENT idName) {
 
 INDEX CSymbolTable::FindName(const CHAR *strName) {
   IDENT idName;
-  const INDEX iName = IDENT::FindText(strName, idName) ? LookUpName(idName) : -1;
-  return iName >= 0 ? st_asnNames[iName].sn_iBinding : -1;
+  return IDENT::FindText(strName, idName) ? FindName(idName) : -1;
 }
 
 INDEX CSymbolTable::FindNameSymbol(const CHAR *strName) {
-  const INDEX iBinding = FindName(strName);
-  return iBinding >= 0 ? st_asbBindings[iBinding].sb_iSymbol : -1;
+  IDENT idName;
+  return IDENT::FindText(strName, idName) ? FindNameSymbol(idName) : -1;
 }
 
 BOOL CSymbolTable::IsDeclaredInCurrentScope(const CHAR *strName) {
-  const INDEX iBinding = FindName(strName);
+  IDENT idName;
+  return IDENT::FindText(strName, idName) && IsDeclaredInCurrentScope(idName);
+}
+
+INDEX CSymbolTable::FindName(IDENT idName) {
+  const INDEX iName = LookUpName(idName);
+  return iName >= 0 ? st_asnNames[iName].sn_iBinding : -1;
+}
+
+INDEX CSymbolTable::FindNameSymbol(IDENT idName) {
+  const INDEX iBinding = FindName(idName);
+  return iBinding >= 0 ? st_asbBindings[iBinding].sb_iSymbol : -1;
+}
+
+BOOL CSymbolTable::IsDeclaredInCurrentScope(IDENT idName) {
+  const INDEX iBinding = FindName(idName);
   if (iBinding < 0) return FALSE;
   if (st_assScopes.Count() == 0) return TRUE;
   return iBinding >= st_assScopes[st_assScopes.Count() - 1].ss_ctBindings;
@@ -111,6 +130,14 @@ INDEX CSymbolTable::BindSymbol(INDEX iName, INDEX iSymbol) {
 INDEX CSymbolTable::DeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType) {
   const INDEX iName = LookUpName(IDENT::FromText(strName));
   if (CODEGUARD_FAILS(iName >= 0)) return -1;
+  return BindNew(iName, iKind, pdtType);
+}
+
+INDEX CSymbolTable::DeclareName(IDENT idName, INDEX iKind, CDataType *pdtType) {
+  return BindNew(RegisterName(idName), iKind, pdtType);
+}
+
+INDEX CSymbolTable::BindNew(INDEX iName, INDEX iKind, CDataType *pdtType) {
   CSymbol sym;
   sym.sym_iKind = iKind;
   sym.sym_pdtType = pdtType;

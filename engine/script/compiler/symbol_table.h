@@ -87,11 +87,16 @@ public:
   INDEX GetBindingCount(void) const { return st_asbBindings.Count(); }
 
   // The name's current binding, or its symbol; -1 when unknown or unbound.
+  // A text never interned names nothing and is not interned by the lookup.
   INDEX FindName(const CHAR *strName);
   INDEX FindNameSymbol(const CHAR *strName);
   // Whether the name was bound inside the innermost open scope (at the
   // outermost level, whether it is bound at all).
   BOOL IsDeclaredInCurrentScope(const CHAR *strName);
+  // The same for a caller that holds the interned name: no text is hashed.
+  INDEX FindName(IDENT idName);
+  INDEX FindNameSymbol(IDENT idName);
+  BOOL IsDeclaredInCurrentScope(IDENT idName);
 
   // Adds the name unless it is known; its index.
   INDEX RegisterName(IDENT idName);
@@ -102,6 +107,9 @@ public:
   INDEX DeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType);
   INDEX DeclareMember(const CHAR *strName, CDataType *pdtType, SLONG slOffset);
   INDEX DeclareIntConstant(const CHAR *strName, SLONG slValue);
+  // Registers the name when it is new and binds it as DeclareSymbol does, in
+  // one lookup: how the compiler declares what it reads from the source.
+  INDEX DeclareName(IDENT idName, INDEX iKind, CDataType *pdtType);
   // An anonymous frame temporary.
   INDEX AddTemporary(CDataType *pdtType);
 
@@ -127,6 +135,7 @@ public:
 
 private:
   INDEX LookUpName(IDENT idName);
+  INDEX BindNew(INDEX iName, INDEX iKind, CDataType *pdtType);
   INDEX Bind(INDEX iName, const CSymbol &sym);
   INDEX BindSymbol(INDEX iName, INDEX iSymbol);
   INDEX AppendSymbol(const CSymbol &sym);

@@ -1,5 +1,6 @@
 #include "engine/script/compiler/type_resolution.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/lexer/lex_token.h"
@@ -11,6 +12,7 @@
 #include "engine/script/compiler/codegen_support.h"
 #include "engine/script/compiler/compile_error.h"
 #include "engine/script/compiler/declarations.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler/script_tokens.h"
 #include "engine/script/script_lookup.h"
@@ -23,17 +25,23 @@ CStaticStackArray<IDENT> &NestingStack(void) {
   return _aid;
 }
 
-const char *KeywordTypeName(SLONG slToken) {
+// The name of the type a keyword token stands for, or null for other
+// tokens. Nearly every declaration names one: each name is interned once.
+const IDENT *KeywordTypeName(SLONG slToken) {
+  static const std::array<IDENT, 9> _aid = {
+      IDENT::FromStaticText("void"),  IDENT::FromStaticText("SBYTE"), IDENT::FromStaticText("UBYTE"),
+      IDENT::FromStaticText("SWORD"), IDENT::FromStaticText("UWORD"), IDENT::FromStaticText("SLONG"),
+      IDENT::FromStaticText("ULONG"), IDENT::FromStaticText("FLOAT"), IDENT::FromStaticText("DOUBLE")};
   switch (slToken) {
-    case TID_KWD_VOID: return "void";
-    case TID_KWD_SBYTE: return "SBYTE";
-    case TID_KWD_UBYTE: return "UBYTE";
-    case TID_KWD_SWORD: return "SWORD";
-    case TID_KWD_UWORD: return "UWORD";
-    case TID_KWD_SLONG: return "SLONG";
-    case TID_KWD_ULONG: return "ULONG";
-    case TID_KWD_FLOAT: return "FLOAT";
-    case TID_KWD_DOUBLE: return "DOUBLE";
+    case TID_KWD_VOID: return &_aid[0];
+    case TID_KWD_SBYTE: return &_aid[1];
+    case TID_KWD_UBYTE: return &_aid[2];
+    case TID_KWD_SWORD: return &_aid[3];
+    case TID_KWD_UWORD: return &_aid[4];
+    case TID_KWD_SLONG: return &_aid[5];
+    case TID_KWD_ULONG: return &_aid[6];
+    case TID_KWD_FLOAT: return &_aid[7];
+    case TID_KWD_DOUBLE: return &_aid[8];
     default: return nullptr;
   }
 }
@@ -152,8 +160,8 @@ CDataTypeRef sccReadTypeExpression(CParseNode *ppnType, INDEX &iSymbolKind) {
   if (ppnType == nullptr || ppnType->pn_ptokToken == nullptr) return CDataTypeRef();
   const CLexToken &tok = *ppnType->pn_ptokToken;
   CDataTypeRef dtr;
-  if (const char *strKeyword = KeywordTypeName(tok.lt_slID)) {
-    dtr = CDataTypeRef(strKeyword);
+  if (const IDENT *pidKeyword = KeywordTypeName(tok.lt_slID)) {
+    dtr = CDataTypeRef(*pidKeyword);
   } else if (tok.lt_slID == TID_KWD_HANDLE || tok.lt_slID == TID_KWD_SMARTPOINTER) {
     CParseNode *ppnTemplate = ppnType->FirstChild();
     CParseNode *ppnInner = ppnTemplate != nullptr ? ppnTemplate->FirstChild() : nullptr;
@@ -172,7 +180,7 @@ CDataTypeRef sccReadTypeExpression(CParseNode *ppnType, INDEX &iSymbolKind) {
       dtr = sccMakeSmartPointerType(dtrInner);
     }
   } else {
-    dtr = CDataTypeRef(tok.lt_strText.Text());
+    dtr = CDataTypeRef(sccNodeName(ppnType));
   }
   BindRef(dtr);
   return sccApplyDeclaratorSuffixes(ppnType, dtr, iSymbolKind);

@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "core/ident/ident_table.h"
 #include "core/lexer/lex_token.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_registry.h"
+#include "engine/script/compiler/node_names.h"
+#include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/opcodes.h"
 #include "tests/engine/script/compiler/compiler_test_support.h"
@@ -86,7 +89,7 @@ TEST_F(SymbolTable, ScopesBindingsAndFrameSlots) {
 TEST_F(SymbolTable, NameIndexFindsEveryNameAndMovesHitsToTheFront) {
   CSymbolTable &st = Table();
   // More names than buckets, so that chains form.
-  constexpr INDEX ctNames = 3000;
+  constexpr INDEX ctNames = 6000;
   std::vector<IDENT> aid;
   for (INDEX i = 0; i < ctNames; i++) aid.push_back(IDENT::FromText(("stName" + std::to_string(i)).c_str()));
   for (const IDENT &id : aid) {
@@ -111,7 +114,67 @@ TEST_F(SymbolTable, NameIndexFindsEveryNameAndMovesHitsToTheFront) {
   const uint64_t uqAddress = uint64_t(reinterpret_cast<uintptr_t>(aid[0].GetText()));
   const ULONG ulFolded = ULONG(uqAddress) ^ ULONG(uqAddress >> 32);
   EXPECT_EQ(sccHashName(aid[0]), (ulFolded >> 3) | (ulFolded << 29));
-  EXPECT_EQ(st.st_ihtNames.iht_ctBuckets, 1000);
+  EXPECT_EQ(st.st_ihtNames.iht_ctBuckets, 4093);
+}
+
+TEST_F(SymbolTable, IdentifierLookupsAgreeWithTextAndDeclaringRegisters) {
+  CSymbolTable &st = Table();
+  const IDENT id = IDENT::FromText("stByIdentifier");
+  const INDEX ctNames = st.st_asnNames.Count();
+  EXPECT_EQ(st.FindNameSymbol(id), -1);
+
+  // Registered and bound at once, then found either way.
+  const INDEX iOuter = st.DeclareName(id, SYK_LOCAL, Slong());
+  ASSERT_GE(iOuter, 0);
+  EXPECT_EQ(st.st_asnNames.Count(), ctNames + 1);
+  EXPECT_EQ(Symbol(iOuter).sym_iKind, SYK_LOCAL);
+  EXPECT_EQ(Symbol(iOuter).sym_slValue, 0);
+  EXPECT_EQ(st.FindNameSymbol(id), iOuter);
+  EXPECT_EQ(st.FindNameSymbol("stByIdentifier"), iOuter);
+  EXPECT_EQ(st.FindName(id), st.FindName("stByIdentifier"));
+  EXPECT_TRUE(st.IsDeclaredInCurrentScope(id));
+
+  // Shadowed in an inner scope under the same name entry, given back after.
+  st.PushScope();
+  EXPECT_FALSE(st.IsDeclaredInCurrentScope(id));
+  const INDEX iInner = st.DeclareName(id, SYK_CODE, nullptr);
+  EXPECT_EQ(st.st_asnNames.Count(), ctNames + 1);
+  EXPECT_EQ(Symbol(iInner).sym_slValue, _vm_slIP);
+  EXPECT_EQ(st.FindNameSymbol(id), iInner);
+  EXPECT_TRUE(st.IsDeclaredInCurrentScope(id));
+  st.PopScope();
+  EXPECT_EQ(st.FindNameSymbol(id), iOuter);
+}
+
+TEST_F(SymbolTable, NodeNamesAreKeptInTheNodeAndNeverInternedByLookups) {
+  CLexToken tokUnknown;
+  tokUnknown.lt_strText = "stNodeNameNeverDeclared";
+  CParseNode pnUnknown(PNK_IDENTIFIER, &tokUnknown);
+  const INDEX ctIdents = identGetTableStats().its_ctIdents;
+  EXPECT_EQ(sccFindNodeSymbol(&pnUnknown), -1);
+  EXPECT_FALSE(sccIsNodeDeclaredInCurrentScope(&pnUnknown));
+  EXPECT_EQ(identGetTableStats().its_ctIdents, ctIdents);
+  EXPECT_EQ(pnUnknown.pn_idName, IDENT());
+
+  CLexToken tokDeclared;
+  tokDeclared.lt_strText = "stNodeName";
+  CParseNode pnDeclarator(PNK_DECLARATOR, &tokDeclared);
+  const INDEX iSymbol = sccDeclareNodeName(&pnDeclarator, SYK_LOCAL, Slong());
+  ASSERT_GE(iSymbol, 0);
+  EXPECT_EQ(pnDeclarator.pn_idName, IDENT::FromText("stNodeName"));
+  EXPECT_EQ(Table().FindNameSymbol("stNodeName"), iSymbol);
+  EXPECT_TRUE(sccIsNodeDeclaredInCurrentScope(&pnDeclarator));
+
+  // A use found once keeps the name: the token's text is not read again.
+  CLexToken tokUse;
+  tokUse.lt_strText = "stNodeName";
+  CParseNode pnUse(PNK_IDENTIFIER, &tokUse);
+  EXPECT_EQ(sccFindNodeSymbol(&pnUse), iSymbol);
+  EXPECT_EQ(pnUse.pn_idName, pnDeclarator.pn_idName);
+  tokUse.lt_strText = "stSomethingElse";
+  EXPECT_EQ(sccFindNodeSymbol(&pnUse), iSymbol);
+  EXPECT_EQ(sccFindNodeSymbol(nullptr), -1);
+  EXPECT_EQ(sccNodeName(nullptr), IDENT());
 }
 
 TEST_F(SymbolTable, UnregisteredNameIsRefusedByTheCodeGuard) {

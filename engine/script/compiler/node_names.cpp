@@ -1,0 +1,43 @@
+#include "engine/script/compiler/node_names.h"
+
+#include "core/lexer/lex_token.h"
+#include "engine/script/compiler/parse_node.h"
+#include "engine/script/compiler_symbols.h"
+
+namespace {
+const CHAR *TextOf(const CParseNode *ppn) {
+  return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
+}
+
+// The node's identifier when its text is interned. The empty identifier is
+// never kept, so an empty node field means "not looked up yet".
+BOOL FindNodeName(CParseNode *ppn, IDENT &idName) {
+  if (ppn != nullptr && ppn->pn_idName != IDENT()) {
+    idName = ppn->pn_idName;
+    return TRUE;
+  }
+  if (!IDENT::FindText(TextOf(ppn), idName)) return FALSE;
+  if (ppn != nullptr) ppn->pn_idName = idName;
+  return TRUE;
+}
+}  // namespace
+
+IDENT sccNodeName(CParseNode *ppn) {
+  if (ppn == nullptr) return IDENT();
+  if (ppn->pn_idName == IDENT()) ppn->pn_idName = IDENT::FromText(TextOf(ppn));
+  return ppn->pn_idName;
+}
+
+INDEX sccFindNodeSymbol(CParseNode *ppn) {
+  IDENT idName;
+  return FindNodeName(ppn, idName) ? sccFindNameSymbol(idName) : -1;
+}
+
+BOOL sccIsNodeDeclaredInCurrentScope(CParseNode *ppn) {
+  IDENT idName;
+  return FindNodeName(ppn, idName) && sccIsDeclaredInCurrentScope(idName);
+}
+
+INDEX sccDeclareNodeName(CParseNode *ppn, INDEX iKind, CDataType *pdtType) {
+  return sccDeclareName(sccNodeName(ppn), iKind, pdtType);
+}
