@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "bench/support/ratio_reporter.h"
 #include "core/files/stream.h"
@@ -112,16 +115,27 @@ void StartCompiler(void) {
   sccRefreshBasicTypes();
 }
 
-// The generated source, written once to a temporary file.
-const std::string &SourcePath(int &ctLines) {
-  static std::string _strPath;
-  static int _ctLines = 0;
-  if (_strPath.empty()) {
-    _strPath = (std::filesystem::temp_directory_path() / "quorvel_bench_script_compiler.ssc").string();
-    std::ofstream(_strPath, std::ios::binary) << ScriptSource(_ctLines);
+// The generated source, written once to a temporary file of this process's
+// own, so that two runs at once never read each other's half-written file.
+struct GeneratedSource {
+  std::string gs_strPath;
+  int gs_ctLines = 0;
+  GeneratedSource(void) {
+    gs_strPath = (std::filesystem::temp_directory_path() /
+                  ("quorvel_bench_script_compiler_" + std::to_string(getpid()) + ".ssc"))
+                     .string();
+    std::ofstream(gs_strPath, std::ios::binary) << ScriptSource(gs_ctLines);
   }
-  ctLines = _ctLines;
-  return _strPath;
+  ~GeneratedSource(void) {
+    std::error_code ec;
+    std::filesystem::remove(gs_strPath, ec);
+  }
+};
+
+const std::string &SourcePath(int &ctLines) {
+  static GeneratedSource _gs;
+  ctLines = _gs.gs_ctLines;
+  return _gs.gs_strPath;
 }
 
 CScriptModule *CompileModule(const std::string &strPath) {

@@ -85,8 +85,14 @@ CParseNode *CScriptCompiler::ParseOperand(void) {
     return new CParseNode(PNK_CONSTANT, ptok);
   }
   if (sccIsIdentifier(ptok)) {
+    // Looked up while the token's text is still in the cache; a text that
+    // was never interned stays so and is looked up again when used.
+    IDENT idName;
+    IDENT::FindText(ptok->lt_strText.Text(), idName);
     lx.GetNextToken();
-    return new CParseNode(PNK_IDENTIFIER, ptok);
+    CParseNode *ppn = new CParseNode(PNK_IDENTIFIER, ptok);
+    ppn->pn_idName = idName;
+    return ppn;
   }
   if (ptok->lt_slID == '(') {
     lx.GetNextToken();

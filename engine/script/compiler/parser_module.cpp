@@ -115,7 +115,8 @@ CParseNode *CScriptCompiler::ParseVariable(void) {
   if (!sccIsIdentifier(ptokName)) ReportParseError("Identifier expected in declaration list.");
   CParseNode *ppnDeclarator = new CParseNode(PNK_DECLARATOR, ptokName);
   pn->AddChild(ppnDeclarator);
-  sc_stSymbols.RegisterName(IDENT::FromText(ptokName->lt_strText.Text()));
+  ppnDeclarator->pn_idName = IDENT::FromText(ptokName->lt_strText.Text());
+  sc_stSymbols.RegisterName(ppnDeclarator->pn_idName);
 
   CLexToken *ptok = lx.GetNextToken();
   if (ptok->lt_slID == '=') {
@@ -123,7 +124,9 @@ CParseNode *CScriptCompiler::ParseVariable(void) {
     CParseNode *ppnAssign = new CParseNode(PNK_OPERATOR, ptok);
     ppnAssign->pn_popOperator = peo;
     ppnDeclarator->AddChild(ppnAssign);
-    ppnAssign->AddChild(new CParseNode(PNK_IDENTIFIER, sc_tcCopies.Copy(*ptokName)));
+    CParseNode *ppnTarget = new CParseNode(PNK_IDENTIFIER, sc_tcCopies.Copy(*ptokName));
+    ppnTarget->pn_idName = ppnDeclarator->pn_idName;
+    ppnAssign->AddChild(ppnTarget);
     lx.GetNextToken();
     ppnAssign->AddChild(ParseExpression(peo->eo_slPrecedence));
   } else if (ptok->lt_slID == '[') {
@@ -406,7 +409,8 @@ CParseNode *CScriptCompiler::ParseMemberVariable(void) {
   if (!sccIsIdentifier(ptokName)) ReportParseError("Identifier expected in declaration list.");
   CParseNode *ppnDeclarator = new CParseNode(PNK_DECLARATOR, ptokName);
   pn->AddChild(ppnDeclarator);
-  sc_stSymbols.RegisterName(IDENT::FromText(ptokName->lt_strText.Text()));
+  ppnDeclarator->pn_idName = IDENT::FromText(ptokName->lt_strText.Text());
+  sc_stSymbols.RegisterName(ppnDeclarator->pn_idName);
   if (lx.GetNextToken()->lt_slID == '[') ParseArrayDimensions(ppnDeclarator);
   if (lx.GetCurrentToken()->lt_slID != ';') ReportRecoverableError("';' expected at the end of declaration list.");
 
