@@ -91,13 +91,8 @@ BOOL filNativeDirectoryExists(const CHAR *strNative) {
 
 BOOL filFileExistsOnDisk(const CHAR *strPath) {
   if (strHasSuffix(strPath, ".module")) return TRUE;
-  // Every open asks, for archive entries too: what finding the path on disk
-  // learnt spares looking at it again.
-  INDEX iExists;
-  const CString strDisk = filResolveNativePath(filVirtualToNativePath(strPath), iExists);
-  if (iExists >= 0) return iExists == 1;
-  OsFileInfo ofi;
-  return osGetFileInfo(strDisk, ofi, FALSE) == 0;
+  // Every open asks, for archive entries too.
+  return filNativePathExists(filVirtualToNativePath(strPath));
 }
 
 BOOL filIsFileReadOnly(const CHAR *strPath) {

@@ -201,6 +201,24 @@ SLONG CFileStreamWin32::Read(void *pvBuffer, SLONG ctBytes) {
   return ctBytes;
 }
 
+SLONG CFileStreamWin32::ViewSector(SLONG slOffset, SLONG ctMax, const UBYTE *&pub) {
+  CMutexLocker ml(&filGetMutex(), TRUE);
+  Flush();
+  fs_slPos = slOffset;
+  if (ctMax <= 0) return 0;
+  if (SQUAD(slOffset) + ctMax > fs_slFileSize) Fail("Reading past the end of file.");
+  const INDEX iBuffer = BufferAtPosition();
+  const CFileBuffer &fb = filGetFileBuffer(iBuffer);
+  const SLONG slInSector = fs_slPos - fb.fb_slSector;
+  SLONG ct = FIL_SECTOR_SIZE - slInSector;
+  if (ct > ctMax) ct = ctMax;
+  // The file got shorter since it was opened.
+  if (slInSector + ct > fb.fb_ctValid) filFailBufferRead(iBuffer);
+  pub = fb.fb_pubData + slInSector;
+  fs_slPos += ct;
+  return ct;
+}
+
 SLONG CFileStreamWin32::Peek(void *pvBuffer, SLONG ctBytes) {
   Flush();
   const SLONG ctRead = Read(pvBuffer, ctBytes);

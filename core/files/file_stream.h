@@ -56,6 +56,12 @@ public:
   BOOL IsPeekCheap(void) override { return TRUE; }
   // The read window's bytes at the position.
   SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) override;
+  // Reads as Read does up to the end of the sector at the offset (at most
+  // ctMax bytes), but hands out the sector buffer instead of a copy: how
+  // many bytes lie at pub. The position moves behind them. The buffer stays
+  // the stream's only while the caller holds the file-system mutex: the
+  // archive readers inflate straight from it.
+  SLONG ViewSector(SLONG slOffset, SLONG ctMax, const UBYTE *&pub);
   // Flushes, makes a written file durable and closes; throws when anything
   // written since the open did not reach the disk.
   void Close(void) override;

@@ -5,6 +5,7 @@
 #include "os/os_dir.h"
 #include "os/os_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -126,18 +127,6 @@ BOOL IsFolderCached(std::string_view strFolder) {
   return cc.cc_mapFolders.find(strFolder) != cc.cc_mapFolders.end();
 }
 
-// A name in a cached folder's names as they were listed: 1 when it lacks
-// the component in any case, 0 when it holds it, -1 when the folder is not
-// cached. The folder has not been looked at again.
-INDEX CachedFolderLacks(std::string_view strFolder, std::string_view strComponent) {
-  CaseCache &cc = Cache();
-  CMutexLocker ml(&cc.cc_mx, TRUE);
-  const auto it = cc.cc_mapFolders.find(strFolder);
-  if (it == cc.cc_mapFolders.end()) return -1;
-  const CFoldedName fnFolded(strComponent);
-  return it->second.fn_mapNames.find(fnFolded.View()) == it->second.fn_mapNames.end() ? 1 : 0;
-}
-
 BOOL Exists(const std::string &strPath) {
   OsFileInfo ofi;
   return osGetFileInfo(strPath.c_str(), ofi, FALSE) == 0;
@@ -149,12 +138,47 @@ BOOL IsFolder(const std::string &strFolder, OsFileInfo &ofi) {
   return osGetFileInfo(strFolder.c_str(), ofi, TRUE) == 0 && ofi.ofi_bDirectory;
 }
 
+// What a cached folder's names, as they were listed, say of the next
+// component of a path through it.
+struct CachedVerdict {
+  size_t cv_ctFolder = 0;  // the folder's length in the path, separator included
+  BOOL cv_bLacks = FALSE;  // the folder lacks the next component in any case
+  SQUAD cv_slModifiedSec = 0;
+  SLONG cv_slModifiedNsec = 0;
+  BOOL cv_bTrustedForMiss = FALSE;
+};
+
+// What the nearest cached folder on the plain path says of the next
+// component; false when no folder on the way is cached. The root folder
+// alone is never asked, as in the search below.
+BOOL NearestCachedFolder(std::string_view strPlain, CachedVerdict &cv) {
+  CaseCache &cc = Cache();
+  CMutexLocker ml(&cc.cc_mx, TRUE);
+  for (size_t iSeparator = strPlain.rfind(FIL_NATIVE_SEPARATOR, strPlain.size() - 1);
+       iSeparator != std::string_view::npos && iSeparator > 0;
+       iSeparator = strPlain.rfind(FIL_NATIVE_SEPARATOR, iSeparator - 1)) {
+    const auto it = cc.cc_mapFolders.find(strPlain.substr(0, iSeparator + 1));
+    if (it == cc.cc_mapFolders.end()) continue;
+    size_t iNextEnd = strPlain.find(FIL_NATIVE_SEPARATOR, iSeparator + 1);
+    if (iNextEnd == std::string_view::npos) iNextEnd = strPlain.size();
+    const CFoldedName fnNext(strPlain.substr(iSeparator + 1, iNextEnd - iSeparator - 1));
+    const FolderNames &fn = it->second;
+    cv.cv_ctFolder = iSeparator + 1;
+    cv.cv_bLacks = fn.fn_mapNames.find(fnNext.View()) == fn.fn_mapNames.end();
+    cv.cv_slModifiedSec = fn.fn_slModifiedSec;
+    cv.cv_slModifiedNsec = fn.fn_slModifiedNsec;
+    cv.cv_bTrustedForMiss = fn.fn_slListedSec > fn.fn_slModifiedSec + 1;
+    return TRUE;
+  }
+  return FALSE;
+}
+
 // Whether the nearest cached folder on the path, looked at again, lacks the
 // next component in any case: then nothing below it exists, which spares
 // looking at the path itself (opening an archive entry asks the disk first).
 // Only plain paths qualify, whose folders are their own leading parts; the
 // cached names hold no "." or "..".
-BOOL FolderOnTheWayLacksNext(const std::string &strPath) {
+BOOL FolderOnTheWayLacksNext(std::string_view strPath) {
   size_t iEnd = strPath.size();
   if (iEnd > 1 && strPath[iEnd - 1] == FIL_NATIVE_SEPARATOR) iEnd--;
   const std::string_view strPlain(strPath.data(), iEnd);
@@ -166,35 +190,42 @@ BOOL FolderOnTheWayLacksNext(const std::string &strPath) {
     if ((strPart.empty() && iStart > 0) || strPart == "." || strPart == "..") return FALSE;
     iStart = iStop + 1;
   }
-  // The root folder alone is never asked, as in the search below.
-  for (size_t iSeparator = strPlain.rfind(FIL_NATIVE_SEPARATOR, iEnd - 1);
-       iSeparator != std::string_view::npos && iSeparator > 0;
-       iSeparator = strPlain.rfind(FIL_NATIVE_SEPARATOR, iSeparator - 1)) {
-    const std::string_view strFolder = strPlain.substr(0, iSeparator + 1);
-    size_t iNextEnd = strPlain.find(FIL_NATIVE_SEPARATOR, iSeparator + 1);
-    if (iNextEnd == std::string_view::npos) iNextEnd = strPlain.size();
-    const std::string_view strNext = strPlain.substr(iSeparator + 1, iNextEnd - iSeparator - 1);
-    const INDEX iLacks = CachedFolderLacks(strFolder, strNext);
-    if (iLacks < 0) continue;
-    if (iLacks == 0) return FALSE;
-    const std::string strListed(strFolder);
-    OsFileInfo ofi;
-    return IsFolder(strListed, ofi) && FindInListedFolder(strListed, ofi, strNext).empty();
+  CachedVerdict cv;
+  if (!NearestCachedFolder(strPlain, cv) || !cv.cv_bLacks) return FALSE;
+  // Every archive entry opened comes here: the folder's path is written on
+  // the stack unless it is long.
+  char achFolder[256];
+  std::string strLong;
+  const char *strFolder = achFolder;
+  if (cv.cv_ctFolder < sizeof(achFolder)) {
+    strPlain.copy(achFolder, cv.cv_ctFolder);
+    achFolder[cv.cv_ctFolder] = 0;
+  } else {
+    strLong.assign(strPlain.substr(0, cv.cv_ctFolder));
+    strFolder = strLong.c_str();
   }
-  return FALSE;
+  OsFileInfo ofi;
+  if (osGetFileInfo(strFolder, ofi, TRUE) != 0 || !ofi.ofi_bDirectory) return FALSE;
+  // Unchanged since a listing that is trusted for a miss: the names just
+  // looked at are the folder's.
+  if (cv.cv_bTrustedForMiss && ofi.ofi_slModifiedSec == cv.cv_slModifiedSec &&
+      ofi.ofi_slModifiedNsec == cv.cv_slModifiedNsec) {
+    return TRUE;
+  }
+  const size_t iNextEnd = std::min(strPlain.find(FIL_NATIVE_SEPARATOR, cv.cv_ctFolder), strPlain.size());
+  return FindInListedFolder(std::string(strFolder), ofi, strPlain.substr(cv.cv_ctFolder, iNextEnd - cv.cv_ctFolder))
+      .empty();
 }
 
-}  // namespace
+// A path that reaches no file: empty, or under the forbidden root.
+BOOL ReachesNothing(const CHAR *strNative) {
+  return strNative == nullptr || strNative[0] == 0 || strHasPrefixExact(strNative, FIL_FORBIDDEN_ROOT);
+}
 
-CString filResolveNativePath(const CHAR *strNative, INDEX &iExists) {
-  iExists = -1;
-  if (strNative == nullptr || strNative[0] == 0) return CString();
-  if (strHasPrefixExact(strNative, FIL_FORBIDDEN_ROOT)) return CString();
+// The rest of the search, for a path that no cached folder on the way rules
+// out.
+CString ResolveSearched(const CHAR *strNative, INDEX &iExists) {
   const std::string strPath(strNative);
-  if (FolderOnTheWayLacksNext(strPath)) {
-    iExists = 0;
-    return CString(strNative);
-  }
   if (Exists(strPath)) {
     iExists = 1;
     return CString(strNative);
@@ -271,6 +302,27 @@ CString filResolveNativePath(const CHAR *strNative, INDEX &iExists) {
     if (iPart + 1 < astrParts.size()) strResult += FIL_NATIVE_SEPARATOR;
   }
   return WithRest(strResult, iPart);
+}
+
+}  // namespace
+
+CString filResolveNativePath(const CHAR *strNative, INDEX &iExists) {
+  iExists = -1;
+  if (ReachesNothing(strNative)) return CString();
+  if (FolderOnTheWayLacksNext(strNative)) {
+    iExists = 0;
+    return CString(strNative);
+  }
+  return ResolveSearched(strNative, iExists);
+}
+
+BOOL filNativePathExists(const CHAR *strNative) {
+  if (ReachesNothing(strNative) || FolderOnTheWayLacksNext(strNative)) return FALSE;
+  INDEX iExists = -1;
+  const CString strDisk = ResolveSearched(strNative, iExists);
+  if (iExists >= 0) return iExists == 1;
+  OsFileInfo ofi;
+  return osGetFileInfo(strDisk, ofi, FALSE) == 0;
 }
 
 CString filFindNativePath(const CHAR *strNative) {

@@ -17,6 +17,10 @@ CString filFindNativePath(const CHAR *strNative);
 // as written, 0 when one of its components is missing from its folder (so
 // the path does not exist), -1 when that takes another look.
 CString filResolveNativePath(const CHAR *strNative, INDEX &iExists);
+// Whether the path, found as above, exists (a symbolic link itself counts).
+// Every archive entry opened asks this first: a path that a cached folder on
+// the way rules out costs one look at that folder and no text built.
+BOOL filNativePathExists(const CHAR *strNative);
 
 // Forgets every cached folder.
 void filClearNativeCaseCache(void);

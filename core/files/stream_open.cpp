@@ -69,25 +69,25 @@ void CStream::Open(const CHAR *strPath, const CHAR *strMode) {
     filCreateDirectoryPath(strGetPath(strPath));
   }
 
-  CString strOpen = strPath;
   // Without a chosen locale the locale folder holds no copy of anything. A
   // module name counts as existing anywhere, so it would always be taken
   // from the locale folder, where no module can be loaded from.
   // (The name's extension is ".module" exactly when the path ends so.)
-  const BOOL bModule = strHasSuffix(strPath, ".module");
-  if (!str_strCurrentLocale.IsEmpty() && !bModule) {
-    const CString strLocalised = strGetLocaleFolder() + strPath;
+  CString strLocalised;
+  const CHAR *strOpen = strPath;
+  if (!str_strCurrentLocale.IsEmpty() && !strHasSuffix(strPath, ".module")) {
+    strLocalised = strGetLocaleFolder() + strPath;
     if (filFileExists(strLocalised)) strOpen = strLocalised;
   }
 
   const BOOL bInArchive = bWrite || filFileExistsInArchive(strOpen);
   const BOOL bOnDisk = bWrite || filFileExistsOnDisk(strOpen);
-  const CString strDiskMode = strToLowerCopy(strMode);
+  auto TryDisk = [&]() { return bOnDisk && OpenOnDisk(strOpen, strToLowerCopy(strMode)); };
   BOOL bOpened = FALSE;
   if (fil_bPreferZips) {
-    bOpened = (bInArchive && OpenFromArchive(strOpen)) || (bOnDisk && OpenOnDisk(strOpen, strDiskMode));
+    bOpened = (bInArchive && OpenFromArchive(strOpen)) || TryDisk();
   } else {
-    bOpened = (bOnDisk && OpenOnDisk(strOpen, strDiskMode)) || (bInArchive && OpenFromArchive(strOpen));
+    bOpened = TryDisk() || (bInArchive && OpenFromArchive(strOpen));
   }
   if (!bOpened) throw CFileException(strTranslate("ZODUStream.CannotOpenFile=Could not open file!"), strOpen);
 }

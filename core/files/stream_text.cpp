@@ -42,7 +42,12 @@ BOOL ScanSourceChar(char *pchCell, void *pvData) {
 }  // namespace
 
 void CStream::SetEncoding(INDEX iEncoding) {
-  filFreeTextEncoder(strm_pte);
+  // Every open sets one: encoders are records of one size, so the block is
+  // used again.
+  if (strm_pte != nullptr) {
+    filInitTextEncoder(strm_pte, iEncoding, this);
+    return;
+  }
   strm_pte = filNewTextEncoder(iEncoding, this);
 }
 

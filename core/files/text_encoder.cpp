@@ -151,7 +151,10 @@ CTextEncoderUTF16LE::CTextEncoderUTF16LE(CStream *pstrm) : CTextEncoder{&_tefUTF
 CTextEncoderUTF16BE::CTextEncoderUTF16BE(CStream *pstrm) : CTextEncoder{&_tefUTF16BE, pstrm} {}
 
 CTextEncoder *filNewTextEncoder(INDEX iEncoding, CStream *pstrm) {
-  void *pv = memAllocate(sizeof(CTextEncoder), nullptr);
+  return filInitTextEncoder(memAllocate(sizeof(CTextEncoder), nullptr), iEncoding, pstrm);
+}
+
+CTextEncoder *filInitTextEncoder(void *pv, INDEX iEncoding, CStream *pstrm) {
   switch (iEncoding) {
     case TEN_UTF8: return new (pv) CTextEncoderUTF8(pstrm);
     case TEN_UTF16LE: return new (pv) CTextEncoderUTF16LE(pstrm);

@@ -58,4 +58,7 @@ struct CTextEncoderUTF16BE : CTextEncoder {
 
 // A new encoder of the kind (TEN_...) bound to the stream, in the engine heap.
 CTextEncoder *filNewTextEncoder(INDEX iEncoding, CStream *pstrm);
+// Makes the block (of an encoder's size) an encoder of the kind bound to the
+// stream.
+CTextEncoder *filInitTextEncoder(void *pv, INDEX iEncoding, CStream *pstrm);
 void filFreeTextEncoder(CTextEncoder *pte);

@@ -35,18 +35,16 @@ CString filGetBinarySoftPath(void) { return BinarySoftPath(); }
 CString filGetBinaryName(void) { return BinaryName(); }
 
 CString filVirtualToNativePath(const CHAR *strVirtual) {
-  CString strPath = strVirtual;
-  if (IsModuleInBin(strPath)) {
-    CString strName = strGetFileNameExt(strPath);
+  if (strVirtual == nullptr) return RootDirectory() + CString(strVirtual);
+  if (IsModuleInBin(strVirtual)) {
+    CString strName = strGetFileNameExt(strVirtual);
     strRemoveSuffix(strName, ".module");
-    strPath = BinarySoftPath() + strName + FIL_MODULE_LIBRARY_EXT;
+    return filVirtualToNativePath(BinarySoftPath() + strName + FIL_MODULE_LIBRARY_EXT);
   }
-  // Virtual and native separators agree here; nothing to replace.
-  if (strPath.CharAt(0) == '$') {
-    strDeleteHead(strPath, 1);
-    return strPath;
-  }
-  return RootDirectory() + strPath;
+  // Virtual and native separators agree here; nothing to replace. Every
+  // open asks, so the path is built in one piece.
+  if (strVirtual[0] == '$') return CString(strVirtual + 1);
+  return RootDirectory() + strVirtual;
 }
 
 CString filNativeToVirtualPath(const CHAR *strNative) {

@@ -7,6 +7,7 @@
 #include "core/files/virtual_paths.h"
 #include "core/files/zip_directory.h"
 #include "core/files/zip_file_source.h"
+#include "core/files/zip_name_index.h"
 #include "core/files/zip_stream.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
@@ -17,35 +18,11 @@
 #include "core/threads/mutex.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CSimpleException;
 
 namespace {
-
-// Names that equal ignoring case hash alike, as the entry table compares them.
-struct FoldedNameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view str) const {
-    size_t ulHash = 14695981039346656037ull;
-    for (const CHAR ch : str) ulHash = (ulHash ^ UBYTE(strToLower(ch))) * 1099511628211ull;
-    return ulHash;
-  }
-};
-struct FoldedNameEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view strA, std::string_view strB) const {
-    if (strA.size() != strB.size()) return false;
-    for (size_t i = 0; i < strA.size(); i++) {
-      if (strToLower(strA[i]) != strToLower(strB[i])) return false;
-    }
-    return true;
-  }
-};
-// Marks a name that occurs more than once in the built table.
-constexpr INDEX NAME_IN_SEVERAL = -2;
 
 struct ArchiveState {
   // The records in queue order; records live in the engine heap.
@@ -58,13 +35,13 @@ struct ArchiveState {
   CStaticStackArray<CZipEntry> as_azeFolders;
   // The executable's path as queued, when it was.
   CString as_strExecutable;
-  // The entry found last; -1 after any change of the entry table. Opening an
-  // entry asks whether it exists and then opens it: one search serves both.
+  // The entry found last and the hash of its name; -1 after any change of
+  // the entry table. Opening an entry asks whether it exists and then opens
+  // it: one search serves both.
   INDEX as_iLastFound = -1;
-  // The built entry table's names with their indices: every entry opened is
-  // looked up, and an installer opens thousands. Empty while the table is
-  // not built.
-  std::unordered_map<std::string, INDEX, FoldedNameHash, FoldedNameEqual> as_mapIndex;
+  ULONG as_ulLastHash = 0;
+  // The built entry table's names. Unusable while the table is not built.
+  CZipNameIndex as_zni;
 
   ArchiveState(void) {
     as_apza.SetGrowStep(16);
@@ -81,7 +58,7 @@ ArchiveState &State(void) {
 // Before any change of the entry table.
 void ForgetLookups(ArchiveState &as) {
   as.as_iLastFound = -1;
-  as.as_mapIndex.clear();
+  as.as_zni.Clear();
 }
 
 void CutBack(CStaticStackArray<CZipEntry> &aze, INDEX ct) {
@@ -198,14 +175,7 @@ void BuildTables(ArchiveState &as) {
   SortEntries(azeKept);
   as.as_aze = std::move(azeKept);
   // The root record (index 0) is found by the search's own first test.
-  as.as_mapIndex.reserve(size_t(as.as_aze.Count()));
-  for (INDEX i = 1; i < as.as_aze.Count(); i++) {
-    const CString &strName = as.as_aze[i].ze_strName;
-    const auto [it, bNew] = as.as_mapIndex.try_emplace(std::string(strName.Text(), size_t(strName.Length())), i);
-    // Files are kept once and folders are records of their own, so names
-    // do not repeat; should two ever agree, the search decides as before.
-    if (!bNew) it->second = NAME_IN_SEVERAL;
-  }
+  as.as_zni.Build(as.as_aze);
 }
 
 }  // namespace
@@ -236,20 +206,20 @@ void filOpenQueuedArchives(void) {
 INDEX filFindArchiveEntry(const CHAR *strPath) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   ArchiveState &as = State();
+  if (strIsEmpty(strPath)) return FindIn(as.as_aze, strPath);
+  const ULONG ulHash = zipHashFoldedName(strPath);
   // Names in the table are unique, so the entry of the name is the one the
   // search would find.
   const INDEX iLast = as.as_iLastFound;
-  if (iLast > 0 && iLast < as.as_aze.Count() && strCompareNoCase(strPath, as.as_aze[iLast].ze_strName) == 0) {
+  if (iLast > 0 && ulHash == as.as_ulLastHash && iLast < as.as_aze.Count() &&
+      strCompareNoCase(strPath, as.as_aze[iLast].ze_strName) == 0) {
     return iLast;
   }
-  INDEX iFound = -1;
-  if (as.as_mapIndex.empty() || strIsEmpty(strPath)) {
-    iFound = FindIn(as.as_aze, strPath);
-  } else {
-    const auto it = as.as_mapIndex.find(std::string_view(strPath));
-    if (it != as.as_mapIndex.end()) iFound = it->second != NAME_IN_SEVERAL ? it->second : FindIn(as.as_aze, strPath);
+  const INDEX iFound = as.as_zni.IsUsable() ? as.as_zni.Find(as.as_aze, strPath, ulHash) : FindIn(as.as_aze, strPath);
+  if (iFound > 0) {
+    as.as_iLastFound = iFound;
+    as.as_ulLastHash = ulHash;
   }
-  if (iFound > 0) as.as_iLastFound = iFound;
   return iFound;
 }
 

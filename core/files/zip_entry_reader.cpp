@@ -67,6 +67,7 @@ void CZipEntryReader::Open(CZipEntry ze) {
     zr_pzs = &zr_pzi->zi_zs;
     zr_pzs->next_in = zr_pzi->zi_aubInput;
     zr_pzs->avail_in = 0;
+    zr_bInputViewed = FALSE;
     zr_pubInput = zr_pzi->zi_aubInput;
     zr_pubHistory = zr_pzi->zi_aubHistory;
   }
@@ -82,6 +83,7 @@ void CZipEntryReader::Close(void) {
   zr_pzi = nullptr;
   zr_pzs = nullptr;
   zr_pubInput = nullptr;
+  zr_bInputViewed = FALSE;
   zr_pubHistory = nullptr;
   zr_ze = CZipEntry();
   zr_slPos = -1;
@@ -207,11 +209,16 @@ void CZipEntryReader::RestartInflate(void) {
   inflateReset(zr_pzs);
   zr_pzs->next_in = zr_pubInput;
   zr_pzs->avail_in = 0;
+  zr_bInputViewed = FALSE;
   zr_slPackedPos = SLONG(zr_ze.ze_ulDataPos);
 }
 
 int CZipEntryReader::InflateInto(UBYTE *pubOut, SLONG ctRoom) {
-  if (zr_pzs->avail_in == 0) RefillInput();
+  if (zr_pzs->avail_in == 0) {
+    RefillInput();
+  } else if (zr_bInputViewed) {
+    ViewInputAgain();
+  }
   const uLong ulBefore = zr_pzs->total_out;
   zr_pzs->next_out = pubOut;
   zr_pzs->avail_out = uInt(ctRoom);
@@ -226,11 +233,37 @@ void CZipEntryReader::RefillInput(void) {
   const SLONG ctRead = SLONG(std::min<ULONG>(zr_ze.ze_ulPackedSize - ULONG(ctConsumed), ZIP_INPUT_BUFFER_SIZE));
   zr_pzs->next_in = zr_pubInput;
   zr_pzs->avail_in = 0;
+  zr_bInputViewed = FALSE;
   if (ctRead <= 0) return;
   const CZipArchive &za = *zr_ze.ze_pzaArchive;
+  // Inflated where the source holds the bytes, when it does: copying the
+  // whole compressed data once more cost a tenth of what inflating it does.
+  const UBYTE *pubView = nullptr;
+  const SLONG ctViewed = za.za_psrc->ViewAt(za.za_slStart + zr_slPackedPos, ctRead, pubView);
+  if (ctViewed > 0) {
+    zr_pzs->next_in = const_cast<UBYTE *>(pubView);
+    zr_pzs->avail_in = uInt(ctViewed);
+    zr_slPackedPos += ctViewed;
+    zr_bInputViewed = TRUE;
+    return;
+  }
   za.za_psrc->ReadAt(za.za_slStart + zr_slPackedPos, zr_pubInput, ctRead);
   zr_slPackedPos += ctRead;
   zr_pzs->avail_in = uInt(ctRead);
+}
+
+void CZipEntryReader::ViewInputAgain(void) {
+  const CZipArchive &za = *zr_ze.ze_pzaArchive;
+  const SLONG ctLeft = SLONG(zr_pzs->avail_in);
+  const SLONG slAt = za.za_slStart + zr_slPackedPos - ctLeft;
+  const UBYTE *pubView = nullptr;
+  if (za.za_psrc->ViewAt(slAt, ctLeft, pubView) == ctLeft) {
+    zr_pzs->next_in = const_cast<UBYTE *>(pubView);
+    return;
+  }
+  za.za_psrc->ReadAt(slAt, zr_pubInput, ctLeft);
+  zr_pzs->next_in = zr_pubInput;
+  zr_bInputViewed = FALSE;
 }
 
 void CZipEntryReader::Checksum(SLONG slAt, const UBYTE *pub, SLONG ct) {

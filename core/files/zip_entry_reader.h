@@ -30,12 +30,15 @@ struct ZipInflater {
 class CZipEntryReader {
 public:
   BOOL zr_bOpen = FALSE;
-  CZipEntry zr_ze;                 // a copy; its data position is the data's offset
-  ZipInflater *zr_pzi = nullptr;   // deflated entries only
-  z_stream *zr_pzs = nullptr;      // its state
-  SLONG zr_slPackedPos = 0;        // compressed read position, from the archive start
-  SLONG zr_slPos = -1;             // uncompressed position; -1 before the open
-  UBYTE *zr_pubInput = nullptr;    // in the inflater
+  CZipEntry zr_ze;                // a copy; its data position is the data's offset
+  ZipInflater *zr_pzi = nullptr;  // deflated entries only
+  z_stream *zr_pzs = nullptr;     // its state
+  SLONG zr_slPackedPos = 0;       // compressed read position, from the archive start
+  SLONG zr_slPos = -1;            // uncompressed position; -1 before the open
+  UBYTE *zr_pubInput = nullptr;   // in the inflater
+  // The input left to inflate lies in the archive source's own bytes (a
+  // view, valid only until the source's next use), not in zr_pubInput.
+  BOOL zr_bInputViewed = FALSE;
   UBYTE *zr_pubHistory = nullptr;  // in the inflater: ring of the last ZIP_HISTORY_SIZE bytes inflated
   INDEX zr_ctRestarts = 0;         // inflation restarted from the entry's start
   // The CRC-32 of the first zr_slCheckedBytes bytes of the entry.
@@ -71,6 +74,9 @@ private:
   // One inflate call into the area; the zlib result.
   int InflateInto(UBYTE *pubOut, SLONG ctRoom);
   void RefillInput(void);
+  // Points the input left to inflate at the source's bytes again, or copies
+  // it into the input buffer: other entries may have used the source since.
+  void ViewInputAgain(void);
   // Inflates exactly ctBytes into the area; throws for damaged data.
   void InflateExactly(UBYTE *pubBuffer, SLONG ctBytes);
   void KeepHistory(SLONG slAt, const UBYTE *pub, SLONG ct);

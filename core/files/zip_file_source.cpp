@@ -1,6 +1,11 @@
 #include "core/files/zip_file_source.h"
 
-CZipFileSource::CZipFileSource(const CHAR *strPath) { zfs_strm.Open(strPath, "r"); }
+#include "core/files/file_stream.h"
+
+CZipFileSource::CZipFileSource(const CHAR *strPath) {
+  zfs_strm.Open(strPath, "r");
+  zfs_pfs = dynamic_cast<CFileStreamWin32 *>(zfs_strm.strm_pimp);
+}
 
 SLONG CZipFileSource::GetSize(void) { return zfs_strm.GetSize(); }
 
@@ -15,4 +20,8 @@ void CZipFileSource::ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) {
 void CZipFileSource::Prefetch(SLONG slOffset, SLONG ctBytes) {
   zfs_strm.SetPos(slOffset);
   zfs_strm.Prefetch(ctBytes);
+}
+
+SLONG CZipFileSource::ViewAt(SLONG slOffset, SLONG ctMax, const UBYTE *&pub) {
+  return zfs_pfs != nullptr ? zfs_pfs->ViewSector(slOffset, ctMax, pub) : 0;
 }

@@ -15,3 +15,12 @@ void CZipMemorySource::ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) {
   }
   std::memcpy(pvBuffer, zms_pubData + slOffset, size_t(ctBytes));
 }
+
+SLONG CZipMemorySource::ViewAt(SLONG slOffset, SLONG ctMax, const UBYTE *&pub) {
+  if (ctMax <= 0) return 0;
+  if (slOffset < 0 || SQUAD(slOffset) + ctMax > zms_slSize) {
+    throw QuorvelEngine::CSimpleException("Reading past the end of the zip data");
+  }
+  pub = zms_pubData + slOffset;
+  return ctMax;
+}

@@ -16,6 +16,16 @@ public:
   virtual void ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) = 0;
   // Hint that the bytes at the offset will be read soon.
   virtual void Prefetch(SLONG slOffset, SLONG ctBytes) = 0;
+  // Points at the bytes at the offset where the source holds them itself,
+  // so that they need no copy: how many lie there in one piece (at least
+  // one, at most ctMax), or 0 when they must be read. Valid until the
+  // source's next use; throws as ReadAt does.
+  virtual SLONG ViewAt(SLONG slOffset, SLONG ctMax, const UBYTE *&pub) {
+    (void)slOffset;
+    (void)ctMax;
+    (void)pub;
+    return 0;
+  }
 };
 
 // A source over bytes that the caller keeps alive.
@@ -28,4 +38,5 @@ public:
   SLONG GetSize(void) override { return zms_slSize; }
   void ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) override;
   void Prefetch(SLONG, SLONG) override {}
+  SLONG ViewAt(SLONG slOffset, SLONG ctMax, const UBYTE *&pub) override;
 };

@@ -265,6 +265,31 @@ TEST_F(ZipStream, StoredEntriesNeedNoInflateBuffers) {
   }
 }
 
+// Deflated entries inflate straight from the shared sector buffers; one
+// entry's reads in between recycle the sector that the other was inflating
+// from, which must be read again and not taken as it now is.
+TEST_F(ZipStream, EntriesReadInTurnsThroughTheSharedSectorsReadTheirOwnBytes) {
+  const std::string astrData[2] = {zwNoise(1 << 20, 1), zwNoise(1 << 20, 2)};
+  zt_tt.WriteFile("s.gro", ZipOf({{"a.bin", astrData[0]}, {"b.bin", astrData[1]}}));
+  Mount(FALSE, TRUE);
+  CStream astrm[2];
+  astrm[0].Open("a.bin");
+  astrm[1].Open("b.bin");
+  std::string astrRead[2];
+  const SLONG actChunk[2] = {3000, 400000};
+  std::string strChunk(size_t(actChunk[1]), '\0');
+  while (astrRead[0].size() < astrData[0].size() || astrRead[1].size() < astrData[1].size()) {
+    for (INDEX i = 0; i < 2; i++) {
+      const SLONG ct = std::min<SLONG>(actChunk[i], SLONG(astrData[i].size() - astrRead[i].size()));
+      if (ct == 0) continue;
+      astrm[i].Read(&strChunk[0], ct);
+      astrRead[i].append(strChunk, 0, size_t(ct));
+    }
+  }
+  EXPECT_TRUE(astrRead[0] == astrData[0]);
+  EXPECT_TRUE(astrRead[1] == astrData[1]);
+}
+
 TEST_F(ZipStream, DamagedDataFailsTheReadWithoutHanging) {
   CZipWriter zw;
   zw.AddFile("short.txt", Text(30000, 4));
