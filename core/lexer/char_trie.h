@@ -54,6 +54,14 @@ public:
     }
     return GetValue();
   }
+  // The same for the first ctChars characters of a text.
+  SLONG Lookup(const CHAR *pchText, INDEX ctChars) {
+    Reset();
+    for (INDEX i = 0; i < ctChars; i++) {
+      if (!Step(pchText[i])) return -1;
+    }
+    return GetValue();
+  }
 
 private:
   // Every character of every token passes here.

@@ -27,16 +27,19 @@ struct LexTableEntry {
   SLONG lte_slID;
 };
 
+// The numbers come first and the pointers after them, so that a token fills
+// one cache line's worth of bytes with no padding: a long text has hundreds
+// of thousands of them.
 class CLexToken {
 public:
   SLONG lt_slID = TID_INVALID;
-  CLexToken *lt_pltNext = nullptr;  // link in the lexer's step-back lists
   SLONG lt_slLine = 0;
   SLONG lt_slStart = 0;  // offset of the first character in the text
   SLONG lt_slEnd = 0;    // offset of the last character
-  const CString *lt_pstrFileName = nullptr;
   FLOAT lt_fValue = 0.0f;
   ULONG lt_ulValue = 0;
+  CLexToken *lt_pltNext = nullptr;  // link in the lexer's step-back lists
+  const CString *lt_pstrFileName = nullptr;
   CString lt_strText;
   const LexTableEntry *lt_plteOperator = nullptr;
   const LexTableEntry *lt_plteKeyword = nullptr;
@@ -47,3 +50,4 @@ public:
   static void *operator new(size_t size);
   static void operator delete(void *pv);
 };
+static_assert(sizeof(void *) != 8 || sizeof(CLexToken) == 64, "a token fills 64 bytes");

@@ -1,7 +1,6 @@
 #include "core/lexer/lexer.h"
 
 #include "core/errors/exception.h"
-#include "core/files/data_buffer.h"
 #include "core/files/stream.h"
 #include "core/format/translate.h"
 #include "core/lexer/lexer_imp.h"
@@ -79,15 +78,24 @@ CLexToken *CLexerImp::NewStoredToken(void) {
     li_ctConstructed++;
     return plt;
   }
+  // The text buffers of the slots were last touched by the previous text,
+  // and are long out of the cache: the buffer of a slot some tokens ahead is
+  // asked for now, so that it has arrived by the time that slot's token is
+  // given its text (which reads the heap's size word in front of it).
+  if (li_ctInLastBlock + LEX_PREFETCH_AHEAD <= LEX_TOKENS_PER_BLOCK && iSlot + LEX_PREFETCH_AHEAD < li_ctConstructed) {
+    const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
+    __builtin_prefetch(pchAhead - sizeof(size_t), 1);
+    __builtin_prefetch(pchAhead, 1);
+  }
   // As new, but with the text buffer of the slot's earlier token.
   plt->lt_slID = TID_INVALID;
-  plt->lt_pltNext = nullptr;
   plt->lt_slLine = 0;
   plt->lt_slStart = 0;
   plt->lt_slEnd = 0;
-  plt->lt_pstrFileName = nullptr;
   plt->lt_fValue = 0.0f;
   plt->lt_ulValue = 0;
+  plt->lt_pltNext = nullptr;
+  plt->lt_pstrFileName = nullptr;
   plt->lt_plteOperator = nullptr;
   plt->lt_plteKeyword = nullptr;
   return plt;
@@ -109,11 +117,6 @@ void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
   li_ctConstructed = 0;
   for (INDEX iBlock = 0; iBlock < li_apltBlocks.Count(); iBlock++) memFreeRaw(li_apltBlocks[iBlock]);
   li_apltBlocks.Clear();
-}
-
-void CLexerImp::SetText(CLexToken &lt, const CHAR *strText, INDEX ctChars) {
-  lt.lt_strText.AssignText(strText);
-  if (ctChars > LEX_KEPT_TEXT && &lt != li_pltScratch) li_apltLongTexts.PushGrowing(&lt);
 }
 
 CHAR CLexerImp::ReadZero(void) {
@@ -141,26 +144,40 @@ CLexer::~CLexer(void) { delete lx_pimp; }
 
 void CLexer::OpenStream(CStream &strm) {
   CLexerImp &li = *lx_pimp;
-  CDataBuffer db;
-  strm.ReadWholeIntoBuffer(db, -1);
-  const SLONG ctBytes = db.db_slSize > 0 ? db.db_slSize : 0;
-  // The stream's bytes without carriage returns, one blank and a zero byte.
-  CHAR *pchText = static_cast<CHAR *>(memAllocateRaw(size_t(ctBytes) + 2));
-  const CHAR *pchSource = static_cast<const CHAR *>(db.db_pvData);
-  const CHAR *pchSourceEnd = pchSource + ctBytes;
-  SLONG ctText = 0;
-  while (pchSource < pchSourceEnd) {
+  // The stream's bytes go straight into the text, which keeps its buffer
+  // from one text to the next: a text of some size is a mapping of its own
+  // in the heap, given back and faulted in again on every text otherwise.
+  const SLONG slSize = strm.GetSize();
+  const SLONG ctBytes = slSize > 0 ? slSize : 0;
+  if (li.li_pchText == nullptr || li.li_slTextRoom < ctBytes + 2) {
+    CHAR *pchNew = static_cast<CHAR *>(memAllocateRaw(size_t(ctBytes) + 2));
+    if (li.li_pchText != nullptr) memFreeRaw(li.li_pchText);
+    li.li_pchText = pchNew;
+    li.li_slTextRoom = ctBytes + 2;
+  }
+  CHAR *pchText = li.li_pchText;
+  // Should the stream fail, the lexer is left at the end of an empty text.
+  li.li_ctText = 0;
+  li.li_iPos = 0;
+  pchText[0] = 0;
+  strm.SetPos(0);
+  const SLONG ctRead = ctBytes > 0 ? strm.Read(pchText, ctBytes) : 0;
+  const SLONG ctSource = ctRead < 0 ? 0 : (ctRead < ctBytes ? ctRead : ctBytes);
+  // Carriage returns are dropped in place.
+  const CHAR *pchSourceEnd = pchText + ctSource;
+  const CHAR *pchSource = static_cast<const CHAR *>(std::memchr(pchText, '\r', size_t(ctSource)));
+  SLONG ctText = pchSource != nullptr ? SLONG(pchSource - pchText) : ctSource;
+  while (pchSource != nullptr && pchSource < pchSourceEnd) {
+    pchSource++;
     const CHAR *pchReturn = static_cast<const CHAR *>(std::memchr(pchSource, '\r', size_t(pchSourceEnd - pchSource)));
     const CHAR *pchStop = pchReturn != nullptr ? pchReturn : pchSourceEnd;
-    std::memcpy(pchText + ctText, pchSource, size_t(pchStop - pchSource));
+    std::memmove(pchText + ctText, pchSource, size_t(pchStop - pchSource));
     ctText += SLONG(pchStop - pchSource);
-    pchSource = pchStop + (pchReturn != nullptr ? 1 : 0);
+    pchSource = pchStop;
   }
   pchText[ctText++] = ' ';
   pchText[ctText] = 0;
 
-  if (li.li_pchText != nullptr) memFreeRaw(li.li_pchText);
-  li.li_pchText = pchText;
   li.li_ctText = ctText;
   li.li_iPos = 0;
   li.li_slLine = 1;
@@ -174,7 +191,8 @@ void CLexer::OpenStream(CStream &strm) {
   const CHAR *pchEnd = pchText + ctText;
   INDEX ctLines = 1;
   for (const CHAR *pch = pchText; (pch = NextLineStart(pch, pchEnd)) != nullptr;) ctLines++;
-  li.li_aslLineStarts.Clear();
+  // Emptied, not freed: the table of a long text is a mapping of its own too.
+  li.li_aslLineStarts.ssa_ctUsed = 0;
   li.li_aslLineStarts.Reserve(ctLines);
   li.li_aslLineStarts.Push(0);
   for (const CHAR *pch = pchText; (pch = NextLineStart(pch, pchEnd)) != nullptr;) {

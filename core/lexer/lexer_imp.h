@@ -12,6 +12,11 @@ enum LexHistoryMode { LHM_UNSET, LHM_OFF, LHM_ON };
 // Tokens per block of the token store.
 constexpr INDEX LEX_TOKENS_PER_BLOCK = 512;
 
+// How many slots ahead of the one being filled the store fetches a text
+// buffer into the cache: enough to cover a miss to memory at the pace tokens
+// are made.
+constexpr INDEX LEX_PREFETCH_AHEAD = 16;
+
 // The longest token text whose buffer a freed token keeps for the next one.
 constexpr INDEX LEX_KEPT_TEXT = 32;
 
@@ -38,8 +43,9 @@ class CLexerImp {
 public:
   // The text: the stream's contents, one blank and a zero byte.
   CHAR *li_pchText = nullptr;
-  SLONG li_ctText = 0;  // without the zero byte
-  SLONG li_iPos = 0;    // offset of the next character
+  SLONG li_ctText = 0;      // without the zero byte
+  SLONG li_slTextRoom = 0;  // bytes the buffer holds
+  SLONG li_iPos = 0;        // offset of the next character
   SLONG li_slLine = 1;
   CString li_strFileName;
 
@@ -104,7 +110,10 @@ public:
   CHAR PeekChar(void) const { return li_pchText[li_iPos]; }
   void UnreadChar(CHAR ch);
   // Gives the token its text of ctChars characters, remembering a long one.
-  void SetText(CLexToken &lt, const CHAR *strText, INDEX ctChars);
+  void SetText(CLexToken &lt, const CHAR *pchText, INDEX ctChars) {
+    lt.lt_strText.AssignText(pchText, ctChars);
+    if (ctChars > LEX_KEPT_TEXT && &lt != li_pltScratch) li_apltLongTexts.PushGrowing(&lt);
+  }
   void LogError(const CHAR *strMessage);
 
   // The entry of the table whose text is the token text, which took the

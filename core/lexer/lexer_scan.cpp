@@ -12,7 +12,12 @@
 
 namespace {
 
-BOOL IsNameChar(CHAR ch) { return strIsAlpha(ch) || strIsDigit(ch) || ch == '_'; }
+// Letters, digits and the underscore, by one look-up: every character of
+// every name is tested.
+constexpr std::array<UBYTE, 256> _aubNameChar = QuorvelEngine::MakeByteTable(
+    [](int i) { return i < 0x80 && ((QuorvelEngine::ByteClass(i) & (CCB_ALPHA | CCB_DIGIT)) != 0 || i == '_'); });
+
+BOOL IsNameChar(CHAR ch) { return _aubNameChar[UBYTE(ch)] != 0; }
 
 BOOL IsBlank(CHAR ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
 
@@ -105,6 +110,15 @@ const LexTableEntry *CLexerImp::FindEntryOfState(CStaticStackArray<const LexTabl
 
 void CLexerImp::ScanToken(CLexToken &lt) {
   for (;;) {
+    // Blanks that make no token are passed over here, most of them being
+    // indentation.
+    for (CHAR chBlank = li_pchText[li_iPos];; chBlank = li_pchText[++li_iPos]) {
+      if (chBlank == '\n' && !li_bNewlines) {
+        li_slLine++;
+      } else if (chBlank != ' ' && chBlank != '\t') {
+        break;
+      }
+    }
     lt.lt_slStart = li_iPos;
     const CHAR ch = ReadChar();
     if (ch == 0) {
@@ -303,7 +317,9 @@ void CLexerImp::ScanStringConstant(CLexToken &lt) {
     break;
   }
   lt.lt_slID = TID_CONST_STRING;
-  SetText(lt, li_lxLexeme.Text(), li_lxLexeme.lx_ctChars);
+  // An escaped zero character ends the token's text.
+  const CHAR *strText = li_lxLexeme.Text();
+  SetText(lt, strText, INDEX(std::strlen(strText)));
 }
 
 void CLexerImp::ScanComment(CLexToken &lt, CHAR chSecond) {
@@ -324,23 +340,20 @@ void CLexerImp::ScanComment(CLexToken &lt, CHAR chSecond) {
 
 void CLexerImp::ScanIdentifier(CLexToken &lt) {
   // A name holds no line break nor zero byte: it is taken from the text as
-  // it stands, the lexeme keeping its first LEX_MAX_LEXEME characters.
-  const SLONG iStart = li_iPos - 1;
-  SLONG iEnd = li_iPos;
-  while (IsNameChar(li_pchText[iEnd])) iEnd++;
-  li_iPos = iEnd;
-  const INDEX ctChars = iEnd - iStart < LEX_MAX_LEXEME ? iEnd - iStart : LEX_MAX_LEXEME;
-  std::memcpy(li_lxLexeme.lx_achBuffer, li_pchText + iStart, size_t(ctChars));
-  li_lxLexeme.lx_ctChars = ctChars;
-  const CHAR *strName = li_lxLexeme.Text();
-  SetText(lt, strName, ctChars);
-  const SLONG slKeyword = li_ctKeywords.Lookup(strName);
+  // it stands, keeping its first LEX_MAX_LEXEME characters.
+  const CHAR *pchStart = li_pchText + li_iPos - 1;
+  const CHAR *pchEnd = pchStart + 1;
+  while (IsNameChar(*pchEnd)) pchEnd++;
+  li_iPos = SLONG(pchEnd - li_pchText);
+  const INDEX ctChars = pchEnd - pchStart < LEX_MAX_LEXEME ? INDEX(pchEnd - pchStart) : LEX_MAX_LEXEME;
+  SetText(lt, pchStart, ctChars);
+  const SLONG slKeyword = li_ctKeywords.Lookup(pchStart, ctChars);
   if (slKeyword == -1) {
     lt.lt_slID = TID_IDENTIFIER;
     return;
   }
   lt.lt_slID = slKeyword;
-  lt.lt_plteKeyword = EntryOfState(li_aplteKeywordOfState, li_ctKeywords.ct_iCurrent, li_alteKeywords, strName,
+  lt.lt_plteKeyword = EntryOfState(li_aplteKeywordOfState, li_ctKeywords.ct_iCurrent, li_alteKeywords, lt.lt_strText,
                                    li_ctKeywords.ct_bCaseSensitive);
 }
 
@@ -365,12 +378,15 @@ void CLexerImp::ScanOperator(CLexToken &lt) {
     lt.lt_strText.Clear();
     return;
   }
-  // The first character is read already; a table may hold line breaks.
-  li_lxLexeme.Clear();
-  li_lxLexeme.Put(li_pchText[iStart]);
-  while (li_iPos < iBestEnd) li_lxLexeme.Put(ReadChar());
+  // The first character is read already, and is no line break; the rest
+  // hold no zero byte, but a table may hold line breaks.
+  for (SLONG i = li_iPos; i < iBestEnd; i++) {
+    if (li_pchText[i] == '\n') li_slLine++;
+  }
+  li_iPos = iBestEnd;
+  const INDEX ctChars = iBestEnd - iStart < LEX_MAX_LEXEME ? iBestEnd - iStart : LEX_MAX_LEXEME;
   lt.lt_slID = slBestValue;
   // Into the buffer the token may have already.
-  SetText(lt, li_lxLexeme.Text(), li_lxLexeme.lx_ctChars);
+  SetText(lt, li_pchText + iStart, ctChars);
   lt.lt_plteOperator = EntryOfState(li_aplteOperatorOfState, iBestState, li_alteOperators, lt.lt_strText, FALSE);
 }

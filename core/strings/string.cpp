@@ -140,19 +140,24 @@ CString CString::FromWide(const WCHAR *wstr) {
   return strResult;
 }
 
+void CString::AssignText(const CHAR *str) {
+  // A null text is reported by the measuring and becomes the empty string.
+  AssignText(str, strLen(str));
+}
+
 // A text that fits the string's own buffer goes into it, as the buffer
 // would stay for an edit to that length; it may be a part of the string
 // itself, hence the move.
-void CString::AssignText(const CHAR *str) {
-  if (str != nullptr && str_pchBuffer != strSharedEmpty()) {
-    const INDEX ctChars = strLen(str);
-    if (ctChars > 0 && strBufferKeeps(memGetUsableSize(str_pchBuffer), size_t(ctChars) + 1)) {
-      std::memmove(str_pchBuffer, str, size_t(ctChars) + 1);
-      strTrackIfOn(str_pchBuffer, ctChars);
-      return;
-    }
+void CString::AssignText(const CHAR *pchText, INDEX ctChars) {
+  if (CODEGUARD_FAILS(pchText != nullptr || ctChars <= 0)) ctChars = 0;
+  if (ctChars > 0 && str_pchBuffer != strSharedEmpty() &&
+      strBufferKeeps(memGetUsableSize(str_pchBuffer), size_t(ctChars) + 1)) {
+    strMoveShortText(str_pchBuffer, pchText, ctChars);
+    str_pchBuffer[ctChars] = 0;
+    strTrackIfOn(str_pchBuffer, ctChars);
+    return;
   }
-  CString strNew(str);
+  CString strNew(pchText, ctChars);
   *this = std::move(strNew);
 }
 

@@ -48,6 +48,9 @@ public:
 
   // Copy the new text first, then release the old buffer (self-assignment safe).
   void AssignText(const CHAR *str);
+  // The same for a text whose length the caller knows: ctChars bytes (the
+  // empty string for 0 or less), which may lie inside this string.
+  void AssignText(const CHAR *pchText, INDEX ctChars);
   void AssignString(const CString &str);
   // Becomes the shared empty text.
   void Clear(void);

@@ -4,6 +4,8 @@
 #include "core/strings/string.h"
 #include "core/strings/string_tracking.h"
 
+#include <cstring>
+
 // The shared empty text: a single terminator, never written, never freed.
 CHAR *strSharedEmpty(void);
 
@@ -17,6 +19,32 @@ void strFreeBuffer(CHAR *pchBuffer);
 // itself, which also spares a copy for every small growth.
 inline BOOL strBufferKeeps(size_t sizeOld, size_t sizeNeeded) {
   return sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32;
+}
+
+// Copies ct bytes where the two ranges may overlap. The texts of names and
+// operators are a few bytes long, for which a call into the C library costs
+// more than the copy: they are read whole before anything is written.
+inline void strMoveShortText(CHAR *pchTo, const CHAR *pchFrom, INDEX ct) {
+  if (ct > 16) {
+    std::memmove(pchTo, pchFrom, size_t(ct));
+  } else if (ct >= 8) {
+    UQUAD uqHead, uqTail;
+    std::memcpy(&uqHead, pchFrom, 8);
+    std::memcpy(&uqTail, pchFrom + ct - 8, 8);
+    std::memcpy(pchTo, &uqHead, 8);
+    std::memcpy(pchTo + ct - 8, &uqTail, 8);
+  } else if (ct >= 4) {
+    ULONG ulHead, ulTail;
+    std::memcpy(&ulHead, pchFrom, 4);
+    std::memcpy(&ulTail, pchFrom + ct - 4, 4);
+    std::memcpy(pchTo, &ulHead, 4);
+    std::memcpy(pchTo + ct - 4, &ulTail, 4);
+  } else if (ct > 0) {
+    const CHAR chFirst = pchFrom[0], chMiddle = pchFrom[ct / 2], chLast = pchFrom[ct - 1];
+    pchTo[0] = chFirst;
+    pchTo[ct / 2] = chMiddle;
+    pchTo[ct - 1] = chLast;
+  }
 }
 
 inline void strTrackIfOn(const CHAR *pchText, INDEX ctChars) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -273,6 +274,42 @@ TEST(LexerLines, CommentsNewlinesAndCarriageReturns) {
   EXPECT_EQ(slColumn, 0);
   EXPECT_EQ(ltOffsets.lt_lx.GetLine(), 4);
   EXPECT_STREQ(ltOffsets.lt_lx.GetFileName().Text(), "<memory stream>");
+}
+
+// A lexer keeps its text buffer for the next text: each text, longer or
+// shorter than the one before, with or without carriage returns anywhere,
+// reads exactly as it does in a lexer of its own.
+TEST(LexerLines, TextsOpenedOneAfterAnotherReadAsAlone) {
+  std::string strLong;
+  for (int i = 0; i < 500; i++) strLong += "name" + std::to_string(i) + " << 7\r\n";
+  const std::string astrTexts[] = {strLong, "a\r\nb", "\r\r\rq\r", "", "\r", strLong + "\r\r", "if\nwhile"};
+  CLexer lxShared;
+  lxShared.SetOperatorTable(g_alteOperators, nullptr);
+  lxShared.SetKeywordTable(g_alteKeywords, nullptr);
+  for (const std::string &strText : astrTexts) {
+    SCOPED_TRACE(strText.substr(0, 20));
+    CStream strm;
+    strm.OpenMemory();
+    strm.Write(strText.data(), SLONG(strText.size()));
+    lxShared.OpenStream(strm);
+    CLexText ltAlone(strText);
+    EXPECT_STREQ(lxShared.GetSubstring(0, INT_MAX).Text(), ltAlone.lt_lx.GetSubstring(0, INT_MAX).Text());
+    for (;;) {
+      const CLexToken &ltS = *lxShared.GetNextToken();
+      const CLexToken &ltA = *ltAlone.lt_lx.GetNextToken();
+      ASSERT_EQ(ltS.lt_slID, ltA.lt_slID);
+      EXPECT_STREQ(ltS.lt_strText.Text(), ltA.lt_strText.Text());
+      EXPECT_EQ(ltS.lt_slLine, ltA.lt_slLine);
+      EXPECT_EQ(ltS.lt_slStart, ltA.lt_slStart);
+      SLONG slLineS = -1, slColumnS = -1, slLineA = -2, slColumnA = -2;
+      lxShared.GetLineAndColumn(ltS.lt_slStart, slLineS, slColumnS);
+      ltAlone.lt_lx.GetLineAndColumn(ltA.lt_slStart, slLineA, slColumnA);
+      EXPECT_EQ(slLineS, slLineA);
+      EXPECT_EQ(slColumnS, slColumnA);
+      if (ltS.lt_slID == TID_EOF) break;
+    }
+    lxShared.FreeTokens();
+  }
 }
 
 TEST(LexerHistory, StepBackAndForget) {

@@ -170,6 +170,28 @@ TEST(StringsAssignment, TextsThatFitAndTextsThatDoNot) {
   }
 }
 
+TEST(StringsAssignment, TextsOfKnownLength) {
+  // Every length the short copies tell apart, from another text and from a
+  // part of the string itself, overlapping its start or not.
+  const std::string strSource = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (INDEX ctChars = 0; ctChars <= 40; ctChars++) {
+    for (INDEX iFrom : {0, 1, 5}) {
+      CString strOther("a buffer that holds forty-odd characters.");
+      strOther.AssignText(strSource.c_str() + iFrom, ctChars);
+      EXPECT_EQ(std::string(strOther.Text()), strSource.substr(size_t(iFrom), size_t(ctChars))) << ctChars;
+      CString strSelf(strSource.c_str());
+      strSelf.AssignText(strSelf.Text() + iFrom, ctChars);
+      EXPECT_EQ(std::string(strSelf.Text()), strSource.substr(size_t(iFrom), size_t(ctChars))) << ctChars;
+      if (ctChars > 0) {
+        EXPECT_GE(memGetUsableSize(strSelf.str_pchBuffer), size_t(ctChars) + 1);
+      }
+    }
+  }
+  CString strEmpty("text");
+  strEmpty.AssignText("abc", -1);
+  EXPECT_EQ(strEmpty.str_pchBuffer, CString().str_pchBuffer);
+}
+
 TEST(StringsEditing, Parts) {
   struct Case {
     CString strGot;
