@@ -2,13 +2,60 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+void RemoveTree(const std::string &strRoot) {
+  std::error_code ec;
+  // Written-protected folders inside must not keep their content.
+  for (auto it = fs::recursive_directory_iterator(strRoot, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(strRoot, ec);
+}
+
+// A death test's child runs its test again in a fresh process and ends
+// there without the fixture's teardown, so the folders it made are removed
+// when it exits.
+struct ChildTrees {
+  std::mutex ct_mx;
+  std::vector<std::string> ct_astrRoots;
+};
+
+ChildTrees &ChildTreesToRemove(void) {
+  static ChildTrees *_pct = new ChildTrees;  // outlives every static destructor
+  return *_pct;
+}
+
+void RemoveChildTrees(void) {
+  ChildTrees &ct = ChildTreesToRemove();
+  std::lock_guard<std::mutex> lg(ct.ct_mx);
+  for (const std::string &strRoot : ct.ct_astrRoots) RemoveTree(strRoot);
+  ct.ct_astrRoots.clear();
+}
+
+void RemoveAtExitInDeathTestChild(const std::string &strRoot) {
+  if (GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+  static const bool _bRegistered = std::atexit(&RemoveChildTrees) == 0;
+  if (!_bRegistered) return;
+  ChildTrees &ct = ChildTreesToRemove();
+  std::lock_guard<std::mutex> lg(ct.ct_mx);
+  ct.ct_astrRoots.push_back(strRoot);
+}
+}  // namespace
 
 CTempTree::CTempTree(void) {
   static std::atomic<unsigned> _ctTrees{0};
@@ -19,21 +66,14 @@ CTempTree::CTempTree(void) {
     std::error_code ec;
     if (fs::create_directory(path, ec)) {
       tt_strRoot = path.string() + "/";
+      RemoveAtExitInDeathTestChild(tt_strRoot);
       return;
     }
   }
   throw std::runtime_error("cannot create a temporary folder");
 }
 
-CTempTree::~CTempTree(void) {
-  std::error_code ec;
-  // Written-protected folders inside must not keep their content.
-  for (auto it = fs::recursive_directory_iterator(tt_strRoot, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  fs::remove_all(tt_strRoot, ec);
-}
+CTempTree::~CTempTree(void) { RemoveTree(tt_strRoot); }
 
 void CTempTree::WriteFile(const std::string &strRelative, const std::string &strBytes) const {
   const fs::path path(Path(strRelative));
