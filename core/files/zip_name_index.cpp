@@ -1,17 +1,7 @@
 #include "core/files/zip_name_index.h"
 
 #include "core/text/char_class.h"
-
-namespace {
-
-BOOL EqualFolded(const CHAR *strA, const CHAR *strB) {
-  for (;; strA++, strB++) {
-    if (strToLower(*strA) != strToLower(*strB)) return FALSE;
-    if (*strA == 0) return TRUE;
-  }
-}
-
-}  // namespace
+#include "core/text/compare.h"
 
 ULONG zipHashFoldedName(const CHAR *strName) {
   // FNV-1a.
@@ -46,7 +36,7 @@ void CZipNameIndex::Build(const CStaticStackArray<CZipEntry> &aze) {
       const Slot &slot = zni_aslot[iSlot];
       // Files are kept once and folders are records of their own, so names
       // do not repeat; should two ever agree, the search decides as before.
-      if (slot.s_ulHash == ulHash && EqualFolded(aze[slot.s_iEntry].ze_strName, strName)) {
+      if (slot.s_ulHash == ulHash && strCompareNoCase(aze[slot.s_iEntry].ze_strName, strName) == 0) {
         Clear();
         return;
       }
@@ -61,7 +51,8 @@ INDEX CZipNameIndex::Find(const CStaticStackArray<CZipEntry> &aze, const CHAR *s
   for (ULONG iSlot = FirstSlot(ulHash);; iSlot = (iSlot + 1) & zni_ulMask) {
     const Slot &slot = zni_aslot[iSlot];
     if (slot.s_iEntry < 0) return -1;
-    if (slot.s_ulHash == ulHash && slot.s_iEntry < aze.Count() && EqualFolded(aze[slot.s_iEntry].ze_strName, strName)) {
+    if (slot.s_ulHash == ulHash && slot.s_iEntry < aze.Count() &&
+        strCompareNoCase(aze[slot.s_iEntry].ze_strName, strName) == 0) {
       return slot.s_iEntry;
     }
   }
