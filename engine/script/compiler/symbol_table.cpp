@@ -2,13 +2,11 @@
 
 #include "core/errors/code_guard.h"
 #include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
 #include "core/meta/script/script_stack.h"
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/script_lookup.h"
 #include "engine/script/script_module.h"
-
-#include <bit>
-#include <cstdint>
 
 namespace {
 // Names and symbols of a large module fit without reallocating.
@@ -16,28 +14,43 @@ constexpr INDEX ST_FIRST_ROOM = 4096;
 constexpr INDEX ST_GROWTH = 2048;
 constexpr INDEX ST_SCOPE_GROWTH = 128;
 // The engine's globals and enumeration values and a large module's names
-// come to thousands, each looked up at every use: about one name a bucket
-// keeps the chains short. Interned texts are aligned, so the hash's low bit
-// hardly varies and an even count would leave half the buckets empty.
-constexpr INDEX ST_BUCKETS = 4093;
-constexpr INDEX ST_INDEX_FIRST_ROOM = 2;
-constexpr INDEX ST_INDEX_GROWTH = 1;
+// come to thousands, each looked up at every use: the index starts with room
+// for four thousand names at half load.
+constexpr INDEX ST_INDEX_FIRST_SLOTS = 8192;
 
 SLONG SizeOf(const CDataType *pdt) { return pdt != nullptr ? pdt->dt_slSize : 0; }
 
-// Takes the next frame cell for a value of the type. Numbers are packed (the
+// Whether a value of the type is packed in the frame: numbers are (the
 // machine reads them byte-wise); strings, identifiers, pointers and objects
 // hold pointers that are constructed in place, so their cells start on a
-// machine slot.
+// machine slot. Nearly every temporary has one of a few types, so the basic
+// type's index is remembered per type with the registry's generation, which
+// changes with every registration and removal.
+BOOL IsPacked(const CDataType *pdt) {
+  if (pdt == nullptr) return TRUE;
+  const SLONG slKind = pdt->dt_slKind;
+  if (slKind == DTT_VALUEFIELD || slKind == DTT_HANDLE || slKind == DTT_NONE || pdt->dt_slSize == 0) return TRUE;
+  struct CKnownBasic {
+    const CDataType *kb_pdt = nullptr;
+    ULONG kb_ulGeneration = 0;
+    INDEX kb_iBasic = -1;
+  };
+  static CKnownBasic _akb[16];
+  CKnownBasic &kb = _akb[(reinterpret_cast<uintptr_t>(pdt) >> 4) & 15];
+  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+  if (kb.kb_pdt != pdt || kb.kb_ulGeneration != ulGeneration) {
+    kb.kb_pdt = pdt;
+    kb.kb_ulGeneration = ulGeneration;
+    kb.kb_iBasic = sccGetBasicTypeIndex(pdt);
+  }
+  return kb.kb_iBasic >= 0 && kb.kb_iBasic < BTY_CSTRING;
+}
+
+// Takes the next frame cell for a value of the type.
 SLONG TakeFrameCell(const CDataType *pdt) {
-  const SLONG slSize = SizeOf(pdt);
-  const SLONG slKind = pdt != nullptr ? pdt->dt_slKind : DTT_NONE;
-  const INDEX iBasic = sccGetBasicTypeIndex(pdt);
-  const BOOL bPacked = slKind == DTT_VALUEFIELD || slKind == DTT_HANDLE || (iBasic >= 0 && iBasic < BTY_CSTRING) ||
-                       slKind == DTT_NONE || slSize == 0;
-  if (!bPacked) _vm_slSP = (_vm_slSP + VM_SLOT_SIZE - 1) & ~(VM_SLOT_SIZE - 1);
+  if (!IsPacked(pdt)) _vm_slSP = (_vm_slSP + VM_SLOT_SIZE - 1) & ~(VM_SLOT_SIZE - 1);
   const SLONG slCell = _vm_slSP;
-  _vm_slSP += slSize;
+  _vm_slSP += SizeOf(pdt);
   return slCell;
 }
 
@@ -48,11 +61,6 @@ BOOL IsNumberedEngineKind(const CDataType *pdt) {
 }
 }  // namespace
 
-ULONG sccHashName(IDENT idName) {
-  const uint64_t uqAddress = uint64_t(reinterpret_cast<uintptr_t>(idName.GetText()));
-  return std::rotr(ULONG(uqAddress) ^ ULONG(uqAddress >> 32), 3);
-}
-
 CSymbolTable::CSymbolTable(void) {
   st_asnNames.SetGrowStep(ST_GROWTH);
   st_asbBindings.SetGrowStep(ST_GROWTH);
@@ -61,11 +69,25 @@ CSymbolTable::CSymbolTable(void) {
   st_asbBindings.Reserve(ST_FIRST_ROOM);
   st_asymSymbols.Reserve(ST_FIRST_ROOM);
   st_assScopes.SetGrowStep(ST_SCOPE_GROWTH);
-  st_ihtNames.Init(ST_BUCKETS, ST_INDEX_FIRST_ROOM, ST_INDEX_GROWTH);
+  st_anslIndex.New(ST_INDEX_FIRST_SLOTS);
+  st_iIndexShift = 32 - std::countr_zero(ULONG(ST_INDEX_FIRST_SLOTS));
 }
 
-INDEX CSymbolTable::LookUpName(IDENT idName) {
-  return st_ihtNames.Find(sccHashName(idName), [&](INDEX iName) { return st_asnNames[iName].sn_idName == idName; });
+void CSymbolTable::IndexName(IDENT idName, INDEX iName) {
+  const INDEX iMask = st_anslIndex.Count() - 1;
+  INDEX iSlot = FirstSlotOf(idName);
+  while (st_anslIndex[iSlot].nsl_iName >= 0) iSlot = (iSlot + 1) & iMask;
+  st_anslIndex[iSlot].nsl_idName = idName;
+  st_anslIndex[iSlot].nsl_iName = iName;
+}
+
+void CSymbolTable::GrowIndex(void) {
+  CStaticArray<CSymbolNameSlot> anslOld = std::move(st_anslIndex);
+  st_anslIndex.New(anslOld.Count() * 2);
+  st_iIndexShift--;
+  for (INDEX i = 0; i < anslOld.Count(); i++) {
+    if (anslOld[i].nsl_iName >= 0) IndexName(anslOld[i].nsl_idName, anslOld[i].nsl_iName);
+  }
 }
 
 INDEX CSymbolTable::FindName(const CHAR *strName) {
@@ -83,16 +105,6 @@ BOOL CSymbolTable::IsDeclaredInCurrentScope(const CHAR *strName) {
   return IDENT::FindText(strName, idName) && IsDeclaredInCurrentScope(idName);
 }
 
-INDEX CSymbolTable::FindName(IDENT idName) {
-  const INDEX iName = LookUpName(idName);
-  return iName >= 0 ? st_asnNames[iName].sn_iBinding : -1;
-}
-
-INDEX CSymbolTable::FindNameSymbol(IDENT idName) {
-  const INDEX iBinding = FindName(idName);
-  return iBinding >= 0 ? st_asbBindings[iBinding].sb_iSymbol : -1;
-}
-
 BOOL CSymbolTable::IsDeclaredInCurrentScope(IDENT idName) {
   const INDEX iBinding = FindName(idName);
   if (iBinding < 0) return FALSE;
@@ -107,24 +119,9 @@ INDEX CSymbolTable::RegisterName(IDENT idName) {
   CSymbolName &sn = st_asnNames.Push();
   sn.sn_idName = idName;
   sn.sn_iBinding = -1;
-  st_ihtNames.Insert(iName, sccHashName(idName));
+  if (2 * (iName + 1) > st_anslIndex.Count()) GrowIndex();
+  IndexName(idName, iName);
   return iName;
-}
-
-INDEX CSymbolTable::AppendSymbol(const CSymbol &sym) {
-  st_asymSymbols.Push(sym);
-  return st_asymSymbols.Count() - 1;
-}
-
-INDEX CSymbolTable::Bind(INDEX iName, const CSymbol &sym) { return BindSymbol(iName, AppendSymbol(sym)); }
-
-INDEX CSymbolTable::BindSymbol(INDEX iName, INDEX iSymbol) {
-  CSymbolBinding &sb = st_asbBindings.Push();
-  sb.sb_iName = iName;
-  sb.sb_iPrevious = iName >= 0 ? st_asnNames[iName].sn_iBinding : -1;
-  sb.sb_iSymbol = iSymbol;
-  if (iName >= 0) st_asnNames[iName].sn_iBinding = st_asbBindings.Count() - 1;
-  return iSymbol;
 }
 
 INDEX CSymbolTable::DeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType) {
@@ -174,9 +171,11 @@ INDEX CSymbolTable::AddTemporary(CDataType *pdtType) {
   const INDEX iSymbol = Bind(-1, sym);
 
   CScriptModule *pscm = _vm_pscmCurrent;
-  if (pscm != nullptr && IsNumberedEngineKind(pdtType)) {
-    pscm->NumberDataType(pdtType);
+  if (pscm != nullptr && pscm->scm_bNumberingAllowed && IsNumberedEngineKind(pdtType)) {
+    // A numbered type without an inner type has nothing left to number: the
+    // common case of a number is decided here without the call.
     CDataType *pdtInner = CDataType::GetInnerType(pdtType);
+    if (pdtType->dt_slModuleIndex == -1 || pdtInner != nullptr) pscm->NumberDataType(pdtType);
     if (IsNumberedEngineKind(pdtInner)) pscm->NumberDataType(pdtInner);
   }
   if (sccGetState().cs_bNative && pdtType != nullptr && pdtType->dt_slKind == DTT_VALUEFIELD &&
@@ -193,7 +192,7 @@ CSymbolScope CSymbolTable::Mark(void) const {
   return ss;
 }
 
-void CSymbolTable::PushScope(void) { st_assScopes.Push(Mark()); }
+void CSymbolTable::PushScope(void) { st_assScopes.Push() = Mark(); }
 
 void CSymbolTable::PopScope(void) {
   if (CODEGUARD_FAILS(st_assScopes.Count() > 0)) return;
@@ -203,10 +202,12 @@ void CSymbolTable::PopScope(void) {
 }
 
 void CSymbolTable::ReleaseTo(const CSymbolScope &ss) {
+  // Newest first, so that a name shadowed twice gets its first binding back.
   for (INDEX iBinding = st_asbBindings.Count() - 1; iBinding >= ss.ss_ctBindings; iBinding--) {
     const CSymbolBinding &sb = st_asbBindings[iBinding];
     if (sb.sb_iName >= 0) st_asnNames[sb.sb_iName].sn_iBinding = sb.sb_iPrevious;
-    st_asbBindings.RemoveAt(iBinding);
   }
-  while (st_asymSymbols.Count() > ss.ss_ctSymbols) st_asymSymbols.RemoveAt(st_asymSymbols.Count() - 1);
+  // Both are plain records taken off the top: only the counts go back.
+  if (st_asbBindings.ssa_ctUsed > ss.ss_ctBindings) st_asbBindings.ssa_ctUsed = ss.ss_ctBindings;
+  if (st_asymSymbols.ssa_ctUsed > ss.ss_ctSymbols) st_asymSymbols.ssa_ctUsed = ss.ss_ctSymbols;
 }

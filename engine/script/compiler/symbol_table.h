@@ -9,10 +9,13 @@
 // Constants, strings and identifiers that code refers to go into the current
 // module's pools and are represented by unnamed symbols.
 
-#include "core/containers/index_hash_table.h"
+#include "core/containers/static_array.h"
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
 #include "engine/script/emit.h"
+
+#include <bit>
+#include <cstdint>
 
 class CDataType;
 class CLexToken;
@@ -43,6 +46,13 @@ enum EConstantKind : INDEX {
   CNK_IDENT = 3,
 };
 
+// The name index's hash of an identifier: its address folded to 32 bits and
+// rotated right by 3 (the low bits of an address say little).
+inline ULONG sccHashName(IDENT idName) {
+  const uint64_t uqAddress = uint64_t(reinterpret_cast<uintptr_t>(idName.GetText()));
+  return std::rotr(ULONG(uqAddress) ^ ULONG(uqAddress >> 32), 3);
+}
+
 // The symbol record is the one the emitters read.
 using CSymbol = CScriptSymbol;
 
@@ -57,6 +67,12 @@ struct CSymbolBinding {
   INDEX sb_iSymbol = -1;
 };
 
+// A slot of the name index; a free slot has no entry.
+struct CSymbolNameSlot {
+  IDENT nsl_idName;
+  INDEX nsl_iName = -1;
+};
+
 struct CSymbolScope {
   INDEX ss_ctBindings = 0;
   INDEX ss_ctSymbols = 0;
@@ -65,7 +81,11 @@ struct CSymbolScope {
 class CSymbolTable {
 public:
   CStaticStackArray<CSymbolName> st_asnNames;
-  CIndexHashTable st_ihtNames;  // name index by the identifier's address
+  // The name entries by the identifier's address, open addressed: a lookup
+  // mostly reads one slot. At most half the slots are taken, the count is a
+  // power of two and the slot is the top bits of the hash times a constant.
+  CStaticArray<CSymbolNameSlot> st_anslIndex;
+  INDEX st_iIndexShift = 32;
   CStaticStackArray<CSymbolBinding> st_asbBindings;
   CStaticStackArray<CSymbol> st_asymSymbols;
   CStaticStackArray<CSymbolScope> st_assScopes;
@@ -94,8 +114,14 @@ public:
   // outermost level, whether it is bound at all).
   BOOL IsDeclaredInCurrentScope(const CHAR *strName);
   // The same for a caller that holds the interned name: no text is hashed.
-  INDEX FindName(IDENT idName);
-  INDEX FindNameSymbol(IDENT idName);
+  INDEX FindName(IDENT idName) {
+    const INDEX iName = LookUpName(idName);
+    return iName >= 0 ? st_asnNames[iName].sn_iBinding : -1;
+  }
+  INDEX FindNameSymbol(IDENT idName) {
+    const INDEX iBinding = FindName(idName);
+    return iBinding >= 0 ? st_asbBindings[iBinding].sb_iSymbol : -1;
+  }
   BOOL IsDeclaredInCurrentScope(IDENT idName);
 
   // Adds the name unless it is known; its index.
@@ -134,16 +160,43 @@ public:
   void ReleaseTo(const CSymbolScope &ss);
 
 private:
-  INDEX LookUpName(IDENT idName);
+  // The slot where the name's probe starts: the top bits of the hash times
+  // the golden ratio's fraction, which spreads neighbouring addresses.
+  INDEX FirstSlotOf(IDENT idName) const { return INDEX((sccHashName(idName) * 0x9E3779B1u) >> st_iIndexShift); }
+  // The name's entry, or -1. Inline with the binding steps: every use and
+  // every declaration of a name and every temporary goes through them.
+  INDEX LookUpName(IDENT idName) const {
+    if (st_anslIndex.Count() == 0) return -1;
+    const INDEX iMask = st_anslIndex.Count() - 1;
+    for (INDEX iSlot = FirstSlotOf(idName);; iSlot = (iSlot + 1) & iMask) {
+      const CSymbolNameSlot &nsl = st_anslIndex[iSlot];
+      if (nsl.nsl_iName < 0 || nsl.nsl_idName == idName) return nsl.nsl_iName;
+    }
+  }
+  void IndexName(IDENT idName, INDEX iName);
+  void GrowIndex(void);
   INDEX BindNew(INDEX iName, INDEX iKind, CDataType *pdtType);
-  INDEX Bind(INDEX iName, const CSymbol &sym);
-  INDEX BindSymbol(INDEX iName, INDEX iSymbol);
-  INDEX AppendSymbol(const CSymbol &sym);
+  INDEX AppendSymbol(const CSymbol &sym) {
+    st_asymSymbols.Push() = sym;
+    return st_asymSymbols.Count() - 1;
+  }
+  INDEX BindSymbol(INDEX iName, INDEX iSymbol) {
+    const INDEX iBinding = st_asbBindings.Count();
+    CSymbolBinding &sb = st_asbBindings.Push();
+    sb.sb_iName = iName;
+    sb.sb_iSymbol = iSymbol;
+    if (iName < 0) {
+      sb.sb_iPrevious = -1;
+    } else {
+      CSymbolName &sn = st_asnNames[iName];
+      sb.sb_iPrevious = sn.sn_iBinding;
+      sn.sn_iBinding = iBinding;
+    }
+    return iSymbol;
+  }
+  INDEX Bind(INDEX iName, const CSymbol &sym) { return BindSymbol(iName, AppendSymbol(sym)); }
 };
 
-// The name index's hash of an identifier: its address folded to 32 bits and
-// rotated right by 3 (the low bits of an address say little).
-ULONG sccHashName(IDENT idName);
 // Seeds the table with the engine's globals, types' enumeration values and
 // TRUE, FALSE and NULL for the current module, once per module.
 void sccDeclarePredefinedNames(void);

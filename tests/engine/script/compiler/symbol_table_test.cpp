@@ -1,5 +1,6 @@
 #include "engine/script/compiler/symbol_table.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/ident/ident_table.h"
@@ -86,35 +87,44 @@ TEST_F(SymbolTable, ScopesBindingsAndFrameSlots) {
   EXPECT_EQ(st.GetScopeDepth(), -1);
 }
 
-TEST_F(SymbolTable, NameIndexFindsEveryNameAndMovesHitsToTheFront) {
+TEST_F(SymbolTable, NameIndexFindsEveryNameAndGrowsAtHalfLoad) {
   CSymbolTable &st = Table();
-  // More names than buckets, so that chains form.
+  // More names than the index holds at first, so that it grows and probes
+  // run past taken slots.
   constexpr INDEX ctNames = 6000;
+  const INDEX ctFirstSlots = st.st_anslIndex.Count();
   std::vector<IDENT> aid;
   for (INDEX i = 0; i < ctNames; i++) aid.push_back(IDENT::FromText(("stName" + std::to_string(i)).c_str()));
   for (const IDENT &id : aid) {
     st.RegisterName(id);
     st.DeclareSymbol(id.GetText(), SYK_NAME, nullptr);
   }
-  EXPECT_LT(st.st_ihtNames.iht_ctBuckets, ctNames);
-  EXPECT_EQ(st.st_ihtNames.Count(), ctNames);
+  const INDEX ctAll = st.st_asnNames.Count();
+  EXPECT_GT(st.st_anslIndex.Count(), ctFirstSlots);
+  EXPECT_LE(2 * ctAll, st.st_anslIndex.Count());
+  EXPECT_EQ(std::popcount(ULONG(st.st_anslIndex.Count())), 1);
   for (INDEX i = ctNames - 1; i >= 0; i -= 7) {
     const IDENT &id = aid[size_t(i)];
     const INDEX iSymbol = st.FindNameSymbol(id.GetText());
     ASSERT_GE(iSymbol, 0) << id.GetText();
     EXPECT_EQ(st.st_asnNames[st.GetBinding(st.FindName(id.GetText()))->sb_iName].sn_idName, id);
-    // The hit now heads its bucket.
-    const INDEX iBucket = INDEX(sccHashName(id) % ULONG(st.st_ihtNames.iht_ctBuckets));
-    EXPECT_EQ(st.st_asnNames[st.st_ihtNames.iht_aihnNodes[iBucket].ihn_iValue].sn_idName, id);
   }
+  // Every entry is in the index once, under its own name.
+  INDEX ctIndexed = 0;
+  for (INDEX i = 0; i < st.st_anslIndex.Count(); i++) {
+    const CSymbolNameSlot &nsl = st.st_anslIndex[i];
+    if (nsl.nsl_iName < 0) continue;
+    ctIndexed++;
+    EXPECT_EQ(st.st_asnNames[nsl.nsl_iName].sn_idName, nsl.nsl_idName);
+  }
+  EXPECT_EQ(ctIndexed, ctAll);
   // Registering again adds nothing.
   st.RegisterName(aid[5]);
-  EXPECT_EQ(st.st_ihtNames.Count(), ctNames);
+  EXPECT_EQ(st.st_asnNames.Count(), ctAll);
   // The hash folds both halves of the address and rotates right by 3.
   const uint64_t uqAddress = uint64_t(reinterpret_cast<uintptr_t>(aid[0].GetText()));
   const ULONG ulFolded = ULONG(uqAddress) ^ ULONG(uqAddress >> 32);
   EXPECT_EQ(sccHashName(aid[0]), (ulFolded >> 3) | (ulFolded << 29));
-  EXPECT_EQ(st.st_ihtNames.iht_ctBuckets, 4093);
 }
 
 TEST_F(SymbolTable, IdentifierLookupsAgreeWithTextAndDeclaringRegisters) {
