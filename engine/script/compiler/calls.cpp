@@ -30,7 +30,15 @@ SLONG TokenOf(CParseNode *ppn) {
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
-CDataType *TypeOf(INDEX iSymbol) { return CDataType::SkipTypedefs(sccGetSymbolType(iSymbol)); }
+// A symbol's type with aliases skipped, read from the table here: nearly
+// every node asks for its operands' types. An alias takes the calls.
+CDataType *TypeOf(INDEX iSymbol) {
+  CScriptCompiler *psc = sccGetCompiler();
+  const CSymbol *psym = psc != nullptr ? psc->sc_stSymbols.GetSymbol(iSymbol) : nullptr;
+  CDataType *pdt = psym != nullptr ? psym->sym_pdtType : nullptr;
+  if (pdt != nullptr && pdt->dt_slKind == DTT_TYPEDEF) pdt = CDataType::SkipTypedefs(CDataType::SkipTypedefs(pdt));
+  return pdt;
+}
 CDataType_Struct *AsClass(CDataType *pdt) {
   return sccTypeKind(pdt) == DTT_STRUCT ? static_cast<CDataType_Struct *>(pdt) : nullptr;
 }

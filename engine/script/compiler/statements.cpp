@@ -33,7 +33,26 @@ SLONG TokenOf(CParseNode *ppn) {
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
-CDataType *TypeOf(INDEX iSymbol) { return CDataType::SkipTypedefs(sccGetSymbolType(iSymbol)); }
+CSymbolTable *Symbols(void) {
+  CScriptCompiler *psc = sccGetCompiler();
+  return psc != nullptr ? &psc->sc_stSymbols : nullptr;
+}
+const CSymbol *SymbolOf(INDEX iSymbol) {
+  CSymbolTable *pst = Symbols();
+  return pst != nullptr ? pst->GetSymbol(iSymbol) : nullptr;
+}
+INDEX KindOf(INDEX iSymbol) {
+  const CSymbol *psym = SymbolOf(iSymbol);
+  return psym != nullptr ? psym->sym_iKind : -1;
+}
+// A symbol's type with aliases skipped, read from the table here: nearly
+// every node asks for its operands' types. An alias takes the calls.
+CDataType *TypeOf(INDEX iSymbol) {
+  const CSymbol *psym = SymbolOf(iSymbol);
+  CDataType *pdt = psym != nullptr ? psym->sym_pdtType : nullptr;
+  if (pdt != nullptr && pdt->dt_slKind == DTT_TYPEDEF) pdt = CDataType::SkipTypedefs(CDataType::SkipTypedefs(pdt));
+  return pdt;
+}
 CDataType *Basic(EBasicType e) { return sccGetBasicType(e); }
 
 // A scope opened here is closed on every way out, an error included.
@@ -230,14 +249,22 @@ INDEX EvaluateInner(CParseNode *ppn, INDEX *piObject) {
   // a named integer, and compiles as the component. "memNew" and "clone" are
   // special whatever their node.
   if (bName && slToken != TID_KWD_MEMNEW && slToken != TID_KWD_CLONE) {
-    const INDEX iSymbol = sccFindNodeSymbol(ppn);
-    if (sccSymbolKind(iSymbol) == SYK_NAMEDINT) {
+    // The parser keeps a name's interned identifier in its node.
+    CSymbolTable *pst = Symbols();
+    const INDEX iSymbol =
+        pst != nullptr && ppn->pn_idName != IDENT() ? pst->FindNameSymbol(ppn->pn_idName) : sccFindNodeSymbol(ppn);
+    if (KindOf(iSymbol) == SYK_NAMEDINT) {
       const INDEX iComponent = sccCompileComponent(ppn);
       if (iComponent >= 0) return iComponent;
     }
     return KnownSymbol(ppn, iSymbol);
   }
-  const INDEX iSpecial = sccCompileSpecialExpression(ppn, piObject);
+  // Only calls, indexing, casts, identifier constants, "memNew", "clone" and
+  // names are special; operators and constants skip the question.
+  const SLONG eKind = ppn->pn_eKind;
+  const BOOL bSpecial = eKind == PNK_CALL || eKind == PNK_INDEX || eKind == PNK_CAST || eKind == PNK_IDENT_CONSTANT ||
+                        bName || slToken == TID_KWD_MEMNEW || slToken == TID_KWD_CLONE;
+  const INDEX iSpecial = bSpecial ? sccCompileSpecialExpression(ppn, piObject) : -1;
   if (iSpecial >= 0) return iSpecial;
   if (ppn->pn_eKind == PNK_CONSTANT) return sccCompileConstant(ppn);
   if (bName) return KnownSymbol(ppn, sccFindNodeSymbol(ppn));
