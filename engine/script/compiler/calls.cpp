@@ -245,7 +245,15 @@ INDEX sccCompileCall(CParseNode *ppn) {
 }
 
 SLONG sccCompileArguments(CParseNode *ppnArguments, CDataType_Function *pdtf) {
-  CStaticStackArray<INDEX> aiArguments;
+  // The values wait on the compilation's shared stack above those of the
+  // calls around this one: a call allocates nothing for its arguments.
+  CStaticStackArray<INDEX> &aiArguments = sccGetState().cs_aiArgumentValues;
+  const INDEX iFirst = aiArguments.Count();
+  struct CRelease {
+    CStaticStackArray<INDEX> &r_ai;
+    INDEX r_ct;
+    ~CRelease(void) { r_ai.ssa_ctUsed = r_ct; }
+  } rel{aiArguments, iFirst};
   INDEX iArgument = 0;
   for (CParseNode *ppn = ppnArguments != nullptr ? ppnArguments->FirstChild() : nullptr; ppn != nullptr;
        ppn = ppn->NextSibling(), iArgument++) {
@@ -265,7 +273,7 @@ SLONG sccCompileArguments(CParseNode *ppnArguments, CDataType_Function *pdtf) {
     aiArguments.Push(iValue);
   }
   SLONG slBytes = 0;
-  for (INDEX i = 0; i < aiArguments.Count(); i++) slBytes += sccEmitPush(aiArguments[i]);
+  for (INDEX i = iFirst; i < aiArguments.Count(); i++) slBytes += sccEmitPush(aiArguments[i]);
   return slBytes;
 }
 

@@ -94,6 +94,7 @@ public:
   CStaticStackArray<CPendingFunctionBody> cs_apfbPendingBodies;
   CStaticStackArray<CPendingJump> cs_apjPendingJumps;
   CStaticStackArray<SLONG> cs_aslEnclosingStatements;  // scope levels of breakable statements
+  CStaticStackArray<INDEX> cs_aiArgumentValues;        // of the calls being compiled, innermost last
 
   // The body being compiled.
   CDataType *cs_pdtCurrentClass = nullptr;

@@ -28,9 +28,8 @@ const CHAR *TextOf(CParseNode *ppn) {
 
 // A function, state, latent or latent part's record: added to the module
 // (which owns it) and registered.
-CMetaGlobal *NewDataInstance(const CString &strName, CDataType *pdtType) {
-  CMetaGlobal *pmg =
-      new CMetaGlobal(strName.Text(), nullptr, -1, CDataTypeRef(pdtType), _vm_pscmCurrent, MGF_SCRIPT, nullptr);
+CMetaGlobal *NewDataInstance(const CHAR *strName, CDataType *pdtType) {
+  CMetaGlobal *pmg = new CMetaGlobal(strName, nullptr, -1, CDataTypeRef(pdtType), _vm_pscmCurrent, MGF_SCRIPT, nullptr);
   if (_vm_pscmCurrent != nullptr) _vm_pscmCurrent->AddFunction(pmg);
   mdRegisterMetaGlobal(pmg);
   return pmg;
@@ -77,7 +76,7 @@ CDataType_Function *NewFunctionType(CParseNode *ppnFunction, const CDataTypeRef 
 }
 
 // Declares a function of a class, a state or the module under its full name.
-void DeclareFunctionNamed(CParseNode *ppnFunction, const CString &strFull, const CDataTypeRef &dtrOwner,
+void DeclareFunctionNamed(CParseNode *ppnFunction, const CHAR *strFull, const CDataTypeRef &dtrOwner,
                           CDataTypeRef *pdtrType, BOOL bBindName) {
   CCompilationState &cs = sccGetState();
   if (cs.cs_strCurrentFunction.Text()[0] != 0) sccError("local function definitions are not allowed.");
@@ -88,7 +87,7 @@ void DeclareFunctionNamed(CParseNode *ppnFunction, const CString &strFull, const
     pdtrType->dtr_idName = pdtf->GetName();
     pdtrType->dtr_pdtType = pdtf;
   }
-  if (mdFindMetaGlobal(strFull.Text()) != nullptr) {
+  if (mdFindMetaGlobal(strFull) != nullptr) {
     EndDeclaration();
     sccError("redefinition of function %1.", strFull);
   }
@@ -139,9 +138,13 @@ void sccDeclareArguments(CParseNode *ppnArguments, CStaticArray<CDataType_Functi
 
 void sccDeclareFunction(CParseNode *ppnFunction, const CHAR *strOwner, CDataTypeRef *pdtrType) {
   if (ppnFunction == nullptr) return;
-  const BOOL bMember = strOwner != nullptr && strOwner[0] != 0;
-  const CString strFull = bMember ? strPrintF("%1::%2", strOwner, TextOf(ppnFunction)) : CString(TextOf(ppnFunction));
-  DeclareFunctionNamed(ppnFunction, strFull, bMember ? CDataTypeRef(strOwner) : CDataTypeRef(), pdtrType, !bMember);
+  // A module function's full name is its token's text, used as it is.
+  if (strOwner == nullptr || strOwner[0] == 0) {
+    DeclareFunctionNamed(ppnFunction, TextOf(ppnFunction), CDataTypeRef(), pdtrType, TRUE);
+    return;
+  }
+  const CString strFull = strPrintF("%1::%2", strOwner, TextOf(ppnFunction));
+  DeclareFunctionNamed(ppnFunction, strFull.Text(), CDataTypeRef(strOwner), pdtrType, FALSE);
 }
 
 void sccDeclareVariables(CParseNode *ppnVariable) {
@@ -291,7 +294,7 @@ void sccDeclareState(CParseNode *ppnState, CDataTypeRef *pdtrType, const CHAR *s
       if (cs.cs_strCurrentFunction.Text()[0] != 0) sccError("local function definitions are not allowed.");
       _vm_slSP = 0;
       const CString strFull = strPrintF("%1::%2::%3", strClass, strState, TextOf(ppn));
-      DeclareFunctionNamed(ppn, strFull, CDataTypeRef(pdtst), &pdtst->dtst_adtrFunctions[iFunction++], FALSE);
+      DeclareFunctionNamed(ppn, strFull.Text(), CDataTypeRef(pdtst), &pdtst->dtst_adtrFunctions[iFunction++], FALSE);
     }
   } catch (...) {
     sccPopScope();
@@ -303,7 +306,7 @@ void sccDeclareState(CParseNode *ppnState, CDataTypeRef *pdtrType, const CHAR *s
   if (pdtrType != nullptr) *pdtrType = CDataTypeRef(pdtst);
   sccRegisterName(strState);
   sccDeclareSymbol(strState, SYK_NAME, pdtst);
-  CMetaGlobal *pmg = NewDataInstance(strPrintF("%1::%2", strClass, strState), pdtst);
+  CMetaGlobal *pmg = NewDataInstance(strPrintF("%1::%2", strClass, strState).Text(), pdtst);
   if (ppnBody != nullptr && ppnBody->ChildCount() > 0) QueueBody(pmg, ppnBody, BDK_STATE);
 }
 
@@ -323,14 +326,14 @@ void sccDeclareLatent(CParseNode *ppnLatent, CDataTypeRef *pdtrType, const CHAR 
   if (pdtrType != nullptr) *pdtrType = CDataTypeRef(pdtsl);
   sccRegisterName(TextOf(ppnLatent));
   sccDeclareSymbol(TextOf(ppnLatent), SYK_NAME, pdtsl);
-  NewDataInstance(strFull, pdtsl);
+  NewDataInstance(strFull.Text(), pdtsl);
   for (CParseNode *ppnPart = ppnLatent->Child(1); ppnPart != nullptr; ppnPart = ppnPart->NextSibling()) {
     const CHAR *strPart = TextOf(ppnPart);
     const CString strPartName = strPrintF("%1::%2", strFull, strPart);
     CDataType_Function *pdtf = new (mdGetType<CDataType_Function>()) CDataType_Function(
         strPartName.Text(), 1, nullptr, DTF_SCRIPTDEFINED, CDataTypeRef(pdtsl), CDataTypeRef("void"));
     AddToModule(pdtf);
-    CMetaGlobal *pmg = NewDataInstance(strPartName, pdtf);
+    CMetaGlobal *pmg = NewDataInstance(strPartName.Text(), pdtf);
     if (strcmp(strPart, "Begin") == 0) {
       pdtsl->dtsl_pmgBegin = pmg;
     } else if (strcmp(strPart, "Run") == 0) {

@@ -13,15 +13,16 @@ namespace {
 // A constant under a name: the name is declared and then takes the constant
 // symbol's place, so it reads the value from this module's constants.
 void DeclareNamedConstant(CSymbolTable &st, const CHAR *strName, SLONG slValue) {
-  st.RegisterName(IDENT::FromText(strName));
-  const INDEX iDeclared = st.DeclareSymbol(strName, SYK_NAME, sccGetBasicType(BTY_SLONG));
+  const INDEX iDeclared = st.DeclareName(IDENT::FromText(strName), SYK_NAME, sccGetBasicType(BTY_SLONG));
   const INDEX iConstant = st.AddConstant(CNK_SLONG, &slValue);
   if (iDeclared < 0 || iConstant < 0) return;
   *st.GetSymbol(iDeclared) = *st.GetSymbol(iConstant);
 }
 
-void DeclareGlobal(CSymbolTable &st, const CHAR *strName, CDataType *pdt, INDEX iInstance) {
-  const INDEX iSymbol = st.DeclareSymbol(strName, SYK_GLOBAL, pdt);
+// The names are interned already: they are declared without hashing their
+// texts again.
+void DeclareGlobal(CSymbolTable &st, IDENT idName, CDataType *pdt, INDEX iInstance) {
+  const INDEX iSymbol = st.DeclareName(idName, SYK_GLOBAL, pdt);
   if (iSymbol >= 0) st.GetSymbol(iSymbol)->sym_slValue = iInstance;
 }
 }  // namespace
@@ -40,17 +41,13 @@ void sccDeclarePredefinedNames(void) {
     CMetaGlobal *pmg = apmg[i];
     const INDEX iInstance = pscm->scm_apmgDataInstances.Count();
     pscm->scm_apmgDataInstances.Push(pmg);
-    const CHAR *strName = pmg->mg_idName.GetText();
     st.RegisterName(pmg->mg_idName);
-    const INDEX iBound = st.FindNameSymbol(strName);
+    const INDEX iBound = st.FindNameSymbol(pmg->mg_idName);
     if (iBound >= 0 && st.GetSymbol(iBound)->sym_iKind == SYK_GLOBAL) continue;
     CDataType *pdt = pmg->mg_dtrType.Resolve();
-    DeclareGlobal(st, strName, pdt, iInstance);
+    DeclareGlobal(st, pmg->mg_idName, pdt, iInstance);
     const CHAR *strAlias = pmg->mg_idAlias.GetText();
-    if (strAlias[0] != 0 && strchr(strAlias, ' ') == nullptr) {
-      st.RegisterName(pmg->mg_idAlias);
-      DeclareGlobal(st, strAlias, pdt, iInstance);
-    }
+    if (strAlias[0] != 0 && strchr(strAlias, ' ') == nullptr) DeclareGlobal(st, pmg->mg_idAlias, pdt, iInstance);
   }
 
   {

@@ -55,15 +55,33 @@ CDataType *TypeOf(INDEX iSymbol) {
 }
 CDataType *Basic(EBasicType e) { return sccGetBasicType(e); }
 
-// A scope opened here is closed on every way out, an error included.
+// A scope opened here is closed on every way out, an error included. Every
+// block and expression statement opens one: the table is used directly.
 class CScope {
 public:
-  CScope(void) { sccPushScope(); }
-  ~CScope(void) { sccPopScope(); }
+  CScope(void) : sc_pst(Symbols()) {
+    if (sc_pst != nullptr) {
+      sc_pst->PushScope();
+    } else {
+      sccPushScope();
+    }
+  }
+  ~CScope(void) {
+    if (sc_pst != nullptr) {
+      sc_pst->PopScope();
+    } else {
+      sccPopScope();
+    }
+  }
   CScope(const CScope &) = delete;
   CScope &operator=(const CScope &) = delete;
   // Destroys the objects bound inside the scope.
-  void DestroyObjects(void) { sccEmitScopeDestruction(sccGetScopeDepth()); }
+  void DestroyObjects(void) {
+    sccEmitScopeDestruction(sc_pst != nullptr ? sc_pst->GetScopeDepth() : sccGetScopeDepth());
+  }
+
+private:
+  CSymbolTable *sc_pst;
 };
 
 // ---- forward jumps: emitted with room for their operands, rewritten once
