@@ -75,7 +75,8 @@ CDataType_Function *NewFunctionType(CParseNode *ppnFunction, const CDataTypeRef 
   return pdtf;
 }
 
-// Declares a function of a class, a state or the module under its full name.
+// Declares a function of a class, a state or the module under its full name;
+// a module function (bound by name) is named by its token's text.
 void DeclareFunctionNamed(CParseNode *ppnFunction, const CHAR *strFull, const CDataTypeRef &dtrOwner,
                           CDataTypeRef *pdtrType, BOOL bBindName) {
   CCompilationState &cs = sccGetState();
@@ -87,14 +88,24 @@ void DeclareFunctionNamed(CParseNode *ppnFunction, const CHAR *strFull, const CD
     pdtrType->dtr_idName = pdtf->GetName();
     pdtrType->dtr_pdtType = pdtf;
   }
-  if (mdFindMetaGlobal(strFull) != nullptr) {
+  // A module function's full name is its token's text, which its type has
+  // interned already: it is looked up and bound without hashing the text.
+  const IDENT idModuleFunction = bBindName ? pdtf->GetName() : IDENT();
+  CMetaGlobal *pmgKnown = nullptr;
+  if (!bBindName) {
+    pmgKnown = mdFindMetaGlobal(strFull);
+  } else if (strFull[0] != 0) {
+    pmgKnown = mdFindMetaGlobal(idModuleFunction);
+  }
+  if (pmgKnown != nullptr) {
     EndDeclaration();
     sccError("redefinition of function %1.", strFull);
   }
   CMetaGlobal *pmg = NewDataInstance(strFull, pdtf);
   // Module functions are known by name to the code that calls them.
   if (bBindName) {
-    const INDEX iSymbol = sccDeclareNodeName(ppnFunction, SYK_CODE, pdtf);
+    if (ppnFunction->pn_idName == IDENT()) ppnFunction->pn_idName = idModuleFunction;
+    const INDEX iSymbol = sccDeclareName(ppnFunction->pn_idName, SYK_CODE, pdtf);
     if (CSymbol *psym = sccGetSymbol(iSymbol)) psym->sym_slValue = -1;
   }
   QueueBody(pmg, ppnBody, BDK_FUNCTION);
