@@ -170,13 +170,15 @@ void sccEmitSpecialPrologue(CDataType *pdtClass, const CPendingFunctionBody &pfb
       sccEmitInstruction(OP_STOSB, {iThis, sccIntConstant(slOwn), sccIntConstant(slBase), sccIntConstant(0)});
     }
   }
-  EmitStoreClassType(pdtClass, sccFindUsedDataType(pdtClass));
+  // The module's type list is searched once: it holds thousands of types.
+  const INDEX iUsed = sccFindUsedDataType(pdtClass);
+  EmitStoreClassType(pdtClass, iUsed);
   if (bConstructor) {
     // A new object is in no state yet.
     const SWORD swState = SWORD(sccGetAdapterDataOffset(pdtClass) + SLONG(sizeof(void *)));
     sccEmitOpcode(OP_LCSI, 0);
     sccEmitMemberOperand(&swState);
-    sccEmitSymbolOperand(sccIntConstant(sccFindUsedDataType(pdtClass)));
+    sccEmitSymbolOperand(sccIntConstant(iUsed));
     sccEmitSymbolOperand(sccIntConstant(-1));
   }
   for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
