@@ -22,6 +22,9 @@
 #include "engine/script/script_module.h"
 
 namespace {
+SLONG TokenOf(CParseNode *ppn) {
+  return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_slID : -1;
+}
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
@@ -112,6 +115,18 @@ void DeclareFunctionNamed(CParseNode *ppnFunction, const CHAR *strFull, const CD
   EndDeclaration();
 }
 
+// An initializer's assignment; the target's symbol when the caller knows
+// it, else -1 and the target is evaluated.
+void CompileInitializer(CParseNode *ppnAssign, INDEX iKnownTarget) {
+  if (ppnAssign == nullptr || ppnAssign->pn_popOperator == nullptr || ppnAssign->pn_popOperator->eo_slIndex != 11) {
+    sccError("'=' expected to mark identifier initialization");
+  }
+  INDEX iLeft = iKnownTarget >= 0 ? iKnownTarget : sccEvaluateExpression(ppnAssign->Child(0));
+  INDEX iRight = sccEvaluateExpression(ppnAssign->Child(1));
+  if (iLeft < 0 || iRight < 0) sccError("error in expression");
+  sccCompileAssignmentOperation(ppnAssign, iLeft, iRight, TRUE);
+}
+
 // Counts the labels of a state's blocks, or names them in source order from
 // the index on.
 INDEX CountLabels(CParseNode *ppn, CDataType_ScriptState *pdtst, INDEX iNext) {
@@ -170,7 +185,7 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
   }
   INDEX iKind = SYK_LOCAL;
   CDataTypeRef dtr = sccReadTypeExpression(ppnType, iKind);
-  BOOL bModified = ppnType->ChildCount() > 0;
+  BOOL bModified = ppnType->FirstChild() != nullptr;
   CParseNode *ppnInitializer = nullptr;
   for (CParseNode *ppn = ppnDeclarator->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
     if (ppn->pn_eKind == PNK_ARRAY_DIMENSION) bModified = TRUE;
@@ -195,18 +210,17 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
     if (bStateBody) sccEmitConstructDestruct(pdt, iSymbol, CSM_DESTRUCT);
     sccEmitConstructDestruct(pdt, iSymbol, CSM_CONSTRUCT);
   }
-  if (ppnInitializer != nullptr) sccCompileInitializer(ppnInitializer);
+  if (ppnInitializer == nullptr) return;
+  // The initializer's target names the variable just bound: its symbol is
+  // known without looking the name up again.
+  CParseNode *ppnTarget = ppnInitializer->FirstChild();
+  const BOOL bKnownTarget = !bStateBody && iSymbol >= 0 && ppnTarget != nullptr &&
+                            ppnTarget->pn_eKind == PNK_IDENTIFIER && TokenOf(ppnTarget) == TID_IDENTIFIER &&
+                            ppnTarget->pn_idName != IDENT() && ppnTarget->pn_idName == ppnDeclarator->pn_idName;
+  CompileInitializer(ppnInitializer, bKnownTarget ? iSymbol : -1);
 }
 
-void sccCompileInitializer(CParseNode *ppnAssign) {
-  if (ppnAssign == nullptr || ppnAssign->pn_popOperator == nullptr || ppnAssign->pn_popOperator->eo_slIndex != 11) {
-    sccError("'=' expected to mark identifier initialization");
-  }
-  INDEX iLeft = sccEvaluateExpression(ppnAssign->Child(0));
-  INDEX iRight = sccEvaluateExpression(ppnAssign->Child(1));
-  if (iLeft < 0 || iRight < 0) sccError("error in expression");
-  sccCompileAssignmentOperation(ppnAssign, iLeft, iRight, TRUE);
-}
+void sccCompileInitializer(CParseNode *ppnAssign) { CompileInitializer(ppnAssign, -1); }
 
 void sccDeclareEnum(CParseNode *ppnEnum) {
   if (ppnEnum == nullptr) return;
