@@ -32,7 +32,7 @@ const CHAR *TextOf(CParseNode *ppn) {
 }
 // A symbol's type with aliases skipped, read from the table here: nearly
 // every node asks for its operands' types. An alias takes the calls.
-CDataType *TypeOf(INDEX iSymbol) {
+inline CDataType *TypeOf(INDEX iSymbol) {
   CScriptCompiler *psc = sccGetCompiler();
   const CSymbol *psym = psc != nullptr ? psc->sc_stSymbols.GetSymbol(iSymbol) : nullptr;
   CDataType *pdt = psym != nullptr ? psym->sym_pdtType : nullptr;

@@ -33,21 +33,21 @@ SLONG TokenOf(CParseNode *ppn) {
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
-CSymbolTable *Symbols(void) {
+inline CSymbolTable *Symbols(void) {
   CScriptCompiler *psc = sccGetCompiler();
   return psc != nullptr ? &psc->sc_stSymbols : nullptr;
 }
-const CSymbol *SymbolOf(INDEX iSymbol) {
+inline const CSymbol *SymbolOf(INDEX iSymbol) {
   CSymbolTable *pst = Symbols();
   return pst != nullptr ? pst->GetSymbol(iSymbol) : nullptr;
 }
-INDEX KindOf(INDEX iSymbol) {
+inline INDEX KindOf(INDEX iSymbol) {
   const CSymbol *psym = SymbolOf(iSymbol);
   return psym != nullptr ? psym->sym_iKind : -1;
 }
 // A symbol's type with aliases skipped, read from the table here: nearly
 // every node asks for its operands' types. An alias takes the calls.
-CDataType *TypeOf(INDEX iSymbol) {
+inline CDataType *TypeOf(INDEX iSymbol) {
   const CSymbol *psym = SymbolOf(iSymbol);
   CDataType *pdt = psym != nullptr ? psym->sym_pdtType : nullptr;
   if (pdt != nullptr && pdt->dt_slKind == DTT_TYPEDEF) pdt = CDataType::SkipTypedefs(CDataType::SkipTypedefs(pdt));

@@ -26,7 +26,7 @@ SLONG SizeOf(const CDataType *pdt) { return pdt != nullptr ? pdt->dt_slSize : 0;
 // machine slot. Nearly every temporary has one of a few types, so the basic
 // type's index is remembered per type with the registry's generation, which
 // changes with every registration and removal.
-BOOL IsPacked(const CDataType *pdt) {
+inline BOOL IsPacked(const CDataType *pdt) {
   if (pdt == nullptr) return TRUE;
   const SLONG slKind = pdt->dt_slKind;
   if (slKind == DTT_VALUEFIELD || slKind == DTT_HANDLE || slKind == DTT_NONE || pdt->dt_slSize == 0) return TRUE;
@@ -47,7 +47,7 @@ BOOL IsPacked(const CDataType *pdt) {
 }
 
 // Takes the next frame cell for a value of the type.
-SLONG TakeFrameCell(const CDataType *pdt) {
+inline SLONG TakeFrameCell(const CDataType *pdt) {
   if (!IsPacked(pdt)) _vm_slSP = (_vm_slSP + VM_SLOT_SIZE - 1) & ~(VM_SLOT_SIZE - 1);
   const SLONG slCell = _vm_slSP;
   _vm_slSP += SizeOf(pdt);
