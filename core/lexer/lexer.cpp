@@ -39,6 +39,7 @@ void CLexerImp::operator delete(void *pv) { memFree(pv); }
 CLexerImp::CLexerImp(void) {
   li_apltBlocks.SetGrowStep(64);
   li_aslLineStarts.SetGrowStep(256);
+  MakeTables();
 }
 
 CLexerImp::~CLexerImp(void) {
@@ -179,12 +180,12 @@ void CLexer::SetOption(SLONG slOption) {
     case LXO_KEYWORDS_CASE_SENSITIVE:
       li.li_ctKeywords.ct_bCaseSensitive = TRUE;
       li.li_aplteKeywordOfState.Clear();
-      li.li_bTablesChanged = TRUE;
+      li.MakeTables();
       break;
     case LXO_KEYWORDS_CASE_INSENSITIVE:
       li.li_ctKeywords.ct_bCaseSensitive = FALSE;
       li.li_aplteKeywordOfState.Clear();
-      li.li_bTablesChanged = TRUE;
+      li.MakeTables();
       break;
     case LXO_NEWLINES_OFF: li.li_bNewlines = FALSE; break;
     case LXO_NEWLINES_ON: li.li_bNewlines = TRUE; break;
@@ -197,7 +198,7 @@ void CLexer::SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCod
   lx_pimp->li_pectOperatorNames = pectNames;
   lx_pimp->li_aplteOperatorOfState.Clear();
   InsertTable(lx_pimp->li_ctOperators, alteOperators);
-  lx_pimp->li_bTablesChanged = TRUE;
+  lx_pimp->MakeTables();
 }
 
 void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames) {
@@ -205,7 +206,7 @@ void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeT
   lx_pimp->li_pectKeywordNames = pectNames;
   lx_pimp->li_aplteKeywordOfState.Clear();
   InsertTable(lx_pimp->li_ctKeywords, alteKeywords);
-  lx_pimp->li_bTablesChanged = TRUE;
+  lx_pimp->MakeTables();
 }
 
 void CLexer::ThrowNoText(void) const {

@@ -82,11 +82,10 @@ public:
 
   CCharTrie li_ctOperators;
   CCharTrie li_ctKeywords;
-  // The tries laid out for walking, made again before the next token once a
-  // table or the case rule changed.
+  // The tries laid out for walking, made again whenever a table or the case
+  // rule changes.
   CTrieTable li_ttOperators;
   CTrieTable li_ttKeywords;
-  BOOL li_bTablesChanged = TRUE;
   const LexTableEntry *li_alteOperators = nullptr;
   const LexTableEntry *li_alteKeywords = nullptr;
   const ErrorCodeTable *li_pectOperatorNames = nullptr;
@@ -171,6 +170,8 @@ public:
     return FindEntryOfState(aplteOfState, iState, alte, strText, bCaseSensitive);
   }
 
+  // Lays out the tries that changed (lexer_scan.cpp).
+  void MakeTables(void);
   // Fills the token from the current position (lexer_scan.cpp).
   inline void ScanToken(CLexToken &lt);
 
@@ -181,7 +182,6 @@ private:
   const LexTableEntry *FindEntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
                                         const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);
   CLexToken *NextBlock(void);
-  void MakeTables(void);
   CHAR ReadZero(void);
   void ScanNumber(CLexToken &lt, CHAR chFirst);
   void ScanDecimalOrFloat(CLexToken &lt);

@@ -152,7 +152,7 @@ void ScanName(CLexerImp &li, CLexToken &lt) {
   if (!li.li_ttKeywords.IsEmpty()) {
     const UBYTE *aubClass = li.li_ttKeywords.tt_aubClass.data();
     const INDEX *aiCells = &li.li_ttKeywords.tt_aiCells[0];
-    INDEX iRow = li.li_ttKeywords.tt_iRootRow;
+    size_t iRow = size_t(li.li_ttKeywords.tt_iRootRow);
     for (UBYTE ubClass = aubClass[UBYTE(*pchEnd)]; ubClass != 0; ubClass = aubClass[UBYTE(*++pchEnd)]) {
       iRow = aiCells[iRow + ubClass];
     }
@@ -186,7 +186,7 @@ void ScanOperator(CLexerImp &li, CLexToken &lt) {
   if (!li.li_ttOperators.IsEmpty()) {
     const UBYTE *aubClass = li.li_ttOperators.tt_aubClass.data();
     const INDEX *aiCells = &li.li_ttOperators.tt_aiCells[0];
-    INDEX iRow = li.li_ttOperators.tt_iRootRow;
+    size_t iRow = size_t(li.li_ttOperators.tt_iRootRow);
     for (SLONG i = iStart;; i++) {
       const UBYTE ubClass = aubClass[UBYTE(pchText[i])];
       if (ubClass == 0) break;
@@ -230,14 +230,12 @@ void ScanOperator(CLexerImp &li, CLexToken &lt) {
 }  // namespace
 
 void CLexerImp::MakeTables(void) {
-  li_bTablesChanged = FALSE;
   if (!li_ttKeywords.IsMadeFrom(li_ctKeywords)) li_ttKeywords.Make(li_ctKeywords, _aubNameChar);
   if (!li_ttOperators.IsMadeFrom(li_ctOperators)) li_ttOperators.Make(li_ctOperators, _aubOperatorChar);
 }
 
 // Inline in GetNextToken, which is all that calls it.
 [[gnu::always_inline]] inline void CLexerImp::ScanToken(CLexToken &lt) {
-  if (li_bTablesChanged) MakeTables();
   for (;;) {
     // Blanks that make no token are passed over here, most of them being
     // indentation.

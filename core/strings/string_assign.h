@@ -27,8 +27,12 @@
 
 // How many bytes the padded assignment below may read from a text.
 constexpr INDEX STR_TEXT_PADDING = 16;
-// Every buffer of the heap has room for them.
+// Every buffer of the heap has room for them; one of the smallest chunk,
+// which every short text gets, keeps for every text shorter than them.
 static_assert(HEAP_MIN_CHUNK - HEAP_WORD >= size_t(STR_TEXT_PADDING), "a buffer holds a padded copy");
+static_assert(strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, 2) &&
+                  strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, size_t(STR_TEXT_PADDING)),
+              "the smallest buffer keeps for every short text");
 
 // As strAssignText, for a text of at least one character that lies outside
 // the string and can be read STR_TEXT_PADDING bytes from its start whatever
@@ -36,8 +40,13 @@ static_assert(HEAP_MIN_CHUNK - HEAP_WORD >= size_t(STR_TEXT_PADDING), "a buffer 
 // bytes, the bytes after its terminator left as they come.
 [[gnu::always_inline]] inline void strAssignPaddedText(CString &str, const CHAR *pchText, INDEX ctChars) {
   CHAR *pchBuffer = str.str_pchBuffer;
-  if (ctChars >= STR_TEXT_PADDING || pchBuffer == strSharedEmpty() ||
-      !strBufferKeeps(heapUsableSizeInUse(heapLoadHeader(pchBuffer)), size_t(ctChars) + 1)) {
+  if (ctChars >= STR_TEXT_PADDING || pchBuffer == strSharedEmpty()) {
+    strAssignText(str, pchText, ctChars);
+    return;
+  }
+  const size_t slHeader = heapLoadHeader(pchBuffer);
+  if ((slHeader & ~HEAP_SIZE_FLAGS) != HEAP_MIN_CHUNK &&
+      !strBufferKeeps(heapUsableSizeInUse(slHeader), size_t(ctChars) + 1)) {
     strAssignText(str, pchText, ctChars);
     return;
   }

@@ -18,7 +18,7 @@ void strFreeBuffer(CHAR *pchBuffer);
 
 // A buffer stays while it fits without wasting more than about half of
 // itself, which also spares a copy for every small growth.
-inline BOOL strBufferKeeps(size_t sizeOld, size_t sizeNeeded) {
+constexpr BOOL strBufferKeeps(size_t sizeOld, size_t sizeNeeded) {
   return sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32;
 }
 
