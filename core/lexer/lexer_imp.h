@@ -160,6 +160,10 @@ public:
     if (ctChars > LEX_KEPT_TEXT) RememberLongText(lt);
   }
   void RememberLongText(CLexToken &lt);
+  // Empties a token's text, which is most often empty already.
+  static void ClearText(CLexToken &lt) {
+    if (lt.lt_strText.str_pchBuffer != strSharedEmpty()) lt.lt_strText.Clear();
+  }
   void LogError(const CHAR *strMessage);
 
   // The entry of the table whose text is the token text, which took the
@@ -184,6 +188,7 @@ private:
   CLexToken *NextBlock(void);
   CHAR ReadZero(void);
   void ScanNumber(CLexToken &lt, CHAR chFirst);
+  BOOL ScanPlainInteger(CLexToken &lt, CHAR chFirst);
   void ScanDecimalOrFloat(CLexToken &lt);
   void ScanFloat(CLexToken &lt);
   void ScanInteger(CLexToken &lt, ULONG ulBase, const CHAR *strError);

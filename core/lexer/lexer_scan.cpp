@@ -210,7 +210,7 @@ void ScanOperator(CLexerImp &li, CLexToken &lt) {
     // The one character is skipped.
     li.li_iPos = iStart + 1;
     lt.lt_slID = TID_INVALID;
-    lt.lt_strText.Clear();
+    li.ClearText(lt);
     return;
   }
   // The first character is no line break; the rest hold no zero byte, but a
@@ -284,13 +284,13 @@ void CLexerImp::MakeTables(void) {
       case LCK_HASH:
         ReadChar();
         lt.lt_slID = TID_INVALID;
-        lt.lt_strText.Clear();
+        ClearText(lt);
         break;
       case LCK_ZERO:
         // Throws at a zero byte inside the text.
         ReadChar();
         lt.lt_slID = TID_EOF;
-        lt.lt_strText.Clear();
+        ClearText(lt);
         lt.lt_slEnd = li_iPos;
         return;
       case LCK_BLANK:
@@ -343,7 +343,27 @@ void CLexerImp::CheckNumberEnd(const CHAR *strError) {
   if (IsNameChar(PeekChar())) LogError(strError);
 }
 
+BOOL CLexerImp::ScanPlainInteger(CLexToken &lt, CHAR chFirst) {
+  // Read straight from the text; anything but a decimal integer (a lone 0
+  // counting as one) is left to the general rules, nothing read.
+  const CHAR *pch = li_pchText + li_iPos;
+  UQUAD uqValue = UQUAD(chFirst - '0');
+  if (chFirst == '0') {
+    const CHAR chNext = *pch;
+    if (strIsDigit(chNext) || chNext == 'x' || chNext == 'X' || chNext == 'b' || chNext == 'B' || chNext == '.') {
+      return FALSE;
+    }
+  } else {
+    for (; strIsDigit(*pch); pch++) uqValue = AddDigit(uqValue, 10, *pch - '0');
+    if (*pch == '.' || *pch == 'e' || *pch == 'E') return FALSE;
+  }
+  li_iPos = SLONG(pch - li_pchText);
+  FinishInteger(lt, uqValue, "a non-decimal digit in a decimal number.");
+  return TRUE;
+}
+
 void CLexerImp::ScanNumber(CLexToken &lt, CHAR chFirst) {
+  if (chFirst != '.' && ScanPlainInteger(lt, chFirst)) return;
   li_lxLexeme.Clear();
   li_lxLexeme.Put(chFirst);
   if (chFirst == '.') {
@@ -386,7 +406,7 @@ void CLexerImp::FinishInteger(CLexToken &lt, UQUAD uqValue, const CHAR *strError
   if (PeekChar() == 'l' || PeekChar() == 'L') ReadChar();
   lt.lt_slID = TID_CONST_INT;
   lt.lt_ulValue = uqValue > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(uqValue);
-  lt.lt_strText.Clear();
+  ClearText(lt);
   CheckNumberEnd(strError);
 }
 
@@ -421,7 +441,7 @@ void CLexerImp::ScanFloat(CLexToken &lt) {
   if (chSuffix == 'f' || chSuffix == 'F' || chSuffix == 'l' || chSuffix == 'L') ReadChar();
   lt.lt_slID = TID_CONST_FLOAT;
   lt.lt_fValue = DecimalToFloat(li_lxLexeme.Text());
-  lt.lt_strText.Clear();
+  ClearText(lt);
   if (bExponent && PeekChar() == '.') {
     LogError("floating point exponent must be integral");
   } else {

@@ -59,6 +59,7 @@ std::vector<std::string> ErrorsSince(const CConsoleCapture &cc) {
 }  // namespace
 
 TEST(LexerNumbers, ValuesOfEveryForm) {
+  const std::string strManyDigits(1100, '7');
   struct Case {
     const char *strText;
     SLONG slID;
@@ -71,6 +72,8 @@ TEST(LexerNumbers, ValuesOfEveryForm) {
       {"017", TID_CONST_INT, 15, 0},
       {"09", TID_CONST_INT, 9, 0},
       {"0", TID_CONST_INT, 0, 0},
+      {"0U", TID_CONST_INT, 0, 0},
+      {strManyDigits.c_str(), TID_CONST_INT, 0xFFFFFFFFu, 0},
       {"4294967295", TID_CONST_INT, 0xFFFFFFFFu, 0},
       {"99999999999", TID_CONST_INT, 0xFFFFFFFFu, 0},  // saturates
       {"0x123456789", TID_CONST_INT, 0xFFFFFFFFu, 0},
@@ -118,6 +121,7 @@ TEST(LexerNumbers, ErrorsNameTheLineAndLeaveTheCharacter) {
       {"\n\n0x1g", "a non-hexadecimal digit in a hexadecimal number.", TID_IDENTIFIER},
       {"\n\n1.5x", "illegal character in a floating point number.", TID_IDENTIFIER},
       {"\n\n5lu", "a non-decimal digit in a decimal number.", TID_IDENTIFIER},
+      {"\n\n0e5", "a non-decimal digit in a decimal number.", TID_IDENTIFIER},
       {"\n\n1e5.5", "floating point exponent must be integral", TID_CONST_FLOAT},
   };
   for (const Case &c : acases) {
