@@ -148,13 +148,13 @@ public:
   CHAR PeekChar(void) const { return li_pchText[li_iPos]; }
   void UnreadChar(CHAR ch);
   // Gives the token its text of ctChars characters, remembering a long one.
-  // Inline in the scanning of names and operators, whatever its size: a
-  // call per token costs more than the copy.
-  [[gnu::always_inline]] void SetText(CLexToken &lt, const CHAR *pchText, INDEX ctChars) {
+  void SetText(CLexToken &lt, const CHAR *pchText, INDEX ctChars) {
     strAssignText(lt.lt_strText, pchText, ctChars);
     if (ctChars > LEX_KEPT_TEXT) RememberLongText(lt);
   }
-  // The same for a name or operator, taken from the text.
+  // The same for a name or operator, taken from the text; inline in their
+  // scanning whatever its size, since a call per token costs more than the
+  // copy.
   [[gnu::always_inline]] void SetTextFromText(CLexToken &lt, const CHAR *pchText, INDEX ctChars) {
     strAssignPaddedText(lt.lt_strText, pchText, ctChars);
     if (ctChars > LEX_KEPT_TEXT) RememberLongText(lt);
