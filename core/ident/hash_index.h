@@ -75,8 +75,9 @@ public:
 
   // The key stored with the entry that equals the key, or null.
   const void *FindStoredKey(const Key &key) const { return FindStoredKey(key, Owner::Hash(key)); }
-  // The same for a key whose hash the caller has already computed.
-  const void *FindStoredKey(const Key &key, ULONG ulHash) const {
+  // The same for a key whose hash the caller has already computed; inline,
+  // since a search that hits is a few instructions beside a call.
+  [[gnu::always_inline]] const void *FindStoredKey(const Key &key, ULONG ulHash) const {
     const SlotArray *psa = hs_psaSlots.load(std::memory_order_acquire);
     const INDEX ctBuckets = psa->sa_ctBuckets;
     const INDEX iFirst = BucketOf(ulHash, ctBuckets);

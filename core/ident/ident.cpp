@@ -37,7 +37,8 @@ ULONG LoadHalfWord(const char *pch) {
 // The low byte is the length (255 for any longer text): texts that share a
 // hash then have the same length, so equality can compare a known number of
 // bytes.
-ULONG identHashText(const IdentText &text) {
+namespace {
+inline ULONG HashText(const IdentText &text) {
   const UQUAD ulMul = 0x9E3779B97F4A7C15ull;
   const char *str = text.it_strText;
   const size_t ctChars = text.it_ctChars;
@@ -65,7 +66,7 @@ ULONG identHashText(const IdentText &text) {
 // Asked only when the hashes agree, so the lengths agree too: below 255 the
 // stored text has exactly the key's length, and comparing that many bytes
 // (a word at a time, the last word overlapping) is equality under strCompare.
-BOOL identSameText(const char *strStored, const IdentText &text) {
+inline BOOL SameText(const char *strStored, const IdentText &text) {
   const char *str = text.it_strText;
   const size_t ctChars = text.it_ctChars;
   if (ctChars >= 255) return std::strcmp(strStored, str) == 0;
@@ -84,6 +85,11 @@ BOOL identSameText(const char *strStored, const IdentText &text) {
   }
   return TRUE;
 }
+}  // namespace
+
+ULONG identHashText(const IdentText &text) { return HashText(text); }
+
+BOOL identSameText(const char *strStored, const IdentText &text) { return SameText(strStored, text); }
 
 namespace {
 const INDEX _ctTextStep = 16384;      // room of the text array, first and each growth
@@ -103,13 +109,18 @@ public:
   void Dump(void);
 
   // What the hash index asks of its owner.
-  static ULONG Hash(const IdentText &text) { return identHashText(text); }
+  static ULONG Hash(const IdentText &text) { return HashText(text); }
   static BOOL Equals(const void *pvStoredKey, const IdentText &text) {
-    return identSameText(static_cast<const char *>(pvStoredKey), text);
+    return SameText(static_cast<const char *>(pvStoredKey), text);
   }
   static void Rebuild(void *pvTable, CHashIndex<CIdentTable> &hi);
 
 private:
+  // The same under the lock, after a search without it missed; apart, so
+  // that the lock's work stays out of the searches that hit.
+  const char *FindLocked(const IdentText &key, ULONG ulHash);
+  const char *InternLocked(const IdentText &key, ULONG ulHash, BOOL bCopy);
+
   CStaticStackArray<const char *> it_astrTexts;  // an identifier's number is its index here
   CHashIndex<CIdentTable> it_hiIndex;
   CMutex it_mxTable;
@@ -124,7 +135,7 @@ void CIdentTable::Rebuild(void *pvTable, CHashIndex<CIdentTable> &hi) {
   CIdentTable &it = *static_cast<CIdentTable *>(pvTable);
   for (INDEX i = 0; i < it.it_astrTexts.Count(); i++) {
     const char *str = it.it_astrTexts[i];
-    hi.Insert(str, identHashText(IdentText{str, std::strlen(str)}));
+    hi.Insert(str, HashText(IdentText{str, std::strlen(str)}));
   }
 }
 
@@ -132,8 +143,12 @@ const char *CIdentTable::Find(const char *strText) {
   // Found without the lock, as the index allows; a miss may be an insertion
   // under way, so it is asked again under the lock.
   const IdentText key{strText, std::strlen(strText)};
-  const ULONG ulHash = identHashText(key);
+  const ULONG ulHash = HashText(key);
   if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
+  return FindLocked(key, ulHash);
+}
+
+__attribute__((noinline)) const char *CIdentTable::FindLocked(const IdentText &key, ULONG ulHash) {
   CMutexLocker ml(&it_mxTable, TRUE);
   return static_cast<const char *>(it_hiIndex.FindStoredKey(key, ulHash));
 }
@@ -141,8 +156,13 @@ const char *CIdentTable::Find(const char *strText) {
 const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
   // Most texts are known: found without the lock, as the index allows.
   const IdentText key{strText, std::strlen(strText)};
-  const ULONG ulHash = identHashText(key);
+  const ULONG ulHash = HashText(key);
   if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
+  return InternLocked(key, ulHash, bCopy);
+}
+
+__attribute__((noinline)) const char *CIdentTable::InternLocked(const IdentText &key, ULONG ulHash, BOOL bCopy) {
+  const char *strText = key.it_strText;
   CMutexLocker ml(&it_mxTable, TRUE);
   if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
 

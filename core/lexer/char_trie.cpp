@@ -36,6 +36,8 @@ void CCharTrie::Insert(const CHAR *strText, SLONG slValue) {
       if (iNoCase == -1) iNoCase = iNewEdge;
     }
     iState = iNewState;
+    ct_ulChanges++;
   }
+  if (ct_astStates[iState].st_slValue != slValue) ct_ulChanges++;
   ct_astStates[iState].st_slValue = slValue;
 }

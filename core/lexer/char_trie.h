@@ -23,6 +23,9 @@ public:
   CStaticStackArray<Edge> ct_aedEdges;
   BOOL ct_bCaseSensitive = TRUE;
   INDEX ct_iCurrent = 0;
+  // Counts the insertions that added a state or changed a value, so that a
+  // table made from the trie can tell whether it still stands for it.
+  ULONG ct_ulChanges = 0;
   // The root's first edge for each character, exactly and by its lower case:
   // the root has an edge for nearly every first character of the tables,
   // and every token starts there.
@@ -42,6 +45,11 @@ public:
     if (iEdge == -1) return FALSE;
     ct_iCurrent = ct_aedEdges[iEdge].ed_iTarget;
     return TRUE;
+  }
+  // The state the character leads to from a state, -1 for none.
+  INDEX Target(INDEX iState, CHAR ch) const {
+    const INDEX iEdge = FindEdge(iState, ch);
+    return iEdge == -1 ? -1 : ct_aedEdges[iEdge].ed_iTarget;
   }
   // The current state's value, -1 for none.
   SLONG GetValue(void) const { return ct_astStates[ct_iCurrent].st_slValue; }

@@ -13,20 +13,6 @@
 
 namespace {
 
-void PushFront(CLexToken *&pltList, CLexToken *plt) {
-  plt->lt_pltNext = pltList;
-  pltList = plt;
-}
-
-CLexToken *PopFront(CLexToken *&pltList) {
-  CLexToken *plt = pltList;
-  if (plt != nullptr) {
-    pltList = plt->lt_pltNext;
-    plt->lt_pltNext = nullptr;
-  }
-  return plt;
-}
-
 void InsertTable(CCharTrie &ct, const LexTableEntry *alte) {
   if (alte == nullptr) return;
   for (const LexTableEntry *plte = alte; plte->lte_strText != nullptr && plte->lte_strText[0] != 0; plte++) {
@@ -53,6 +39,7 @@ void CLexerImp::operator delete(void *pv) { memFree(pv); }
 CLexerImp::CLexerImp(void) {
   li_apltBlocks.SetGrowStep(64);
   li_aslLineStarts.SetGrowStep(256);
+  MakeTables();
 }
 
 CLexerImp::~CLexerImp(void) {
@@ -61,49 +48,27 @@ CLexerImp::~CLexerImp(void) {
   if (li_pchText != nullptr) memFreeRaw(li_pchText);
 }
 
-CLexToken *CLexerImp::NewStoredToken(void) {
-  if (li_ctBlocksInUse == 0 || li_ctInLastBlock == LEX_TOKENS_PER_BLOCK) {
-    if (li_ctBlocksInUse == li_apltBlocks.Count()) {
-      void *pvBlock = memAllocateRaw(sizeof(CLexToken) * size_t(LEX_TOKENS_PER_BLOCK));
-      li_apltBlocks.PushGrowing(static_cast<CLexToken *>(pvBlock));
-    }
-    li_ctBlocksInUse++;
-    li_ctInLastBlock = 0;
+CLexToken *CLexerImp::NextBlock(void) {
+  if (li_ctBlocksInUse == li_apltBlocks.Count()) {
+    void *pvBlock = memAllocateRaw(sizeof(CLexToken) * size_t(LEX_TOKENS_PER_BLOCK));
+    li_apltBlocks.PushGrowing(static_cast<CLexToken *>(pvBlock));
   }
-  const INDEX iSlot = (li_ctBlocksInUse - 1) * LEX_TOKENS_PER_BLOCK + li_ctInLastBlock;
-  CLexToken *plt = li_apltBlocks[li_ctBlocksInUse - 1] + li_ctInLastBlock;
-  li_ctInLastBlock++;
-  if (iSlot >= li_ctConstructed) {
-    ::new (static_cast<void *>(plt)) CLexToken();
-    li_ctConstructed++;
-    return plt;
-  }
-  // The text buffers of the slots were last touched by the previous text,
-  // and are long out of the cache: the buffer of a slot some tokens ahead is
-  // asked for now, so that it has arrived by the time that slot's token is
-  // given its text (which reads the heap's size word in front of it).
-  if (li_ctInLastBlock + LEX_PREFETCH_AHEAD <= LEX_TOKENS_PER_BLOCK && iSlot + LEX_PREFETCH_AHEAD < li_ctConstructed) {
-    const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
-    __builtin_prefetch(pchAhead - sizeof(size_t), 1);
-    __builtin_prefetch(pchAhead, 1);
-  }
-  // As new, but with the text buffer of the slot's earlier token.
-  plt->lt_slID = TID_INVALID;
-  plt->lt_slLine = 0;
-  plt->lt_slStart = 0;
-  plt->lt_slEnd = 0;
-  plt->lt_fValue = 0.0f;
-  plt->lt_ulValue = 0;
-  plt->lt_pltNext = nullptr;
-  plt->lt_pstrFileName = nullptr;
-  plt->lt_plteOperator = nullptr;
-  plt->lt_plteKeyword = nullptr;
-  return plt;
+  CLexToken *pltBlock = li_apltBlocks[li_ctBlocksInUse];
+  const INDEX ctConstructedBefore = li_ctBlocksInUse * LEX_TOKENS_PER_BLOCK;
+  li_ctBlocksInUse++;
+  INDEX ctConstructed = li_ctConstructed - ctConstructedBefore;
+  if (ctConstructed < 0) ctConstructed = 0;
+  if (ctConstructed > LEX_TOKENS_PER_BLOCK) ctConstructed = LEX_TOKENS_PER_BLOCK;
+  li_pltBlockEnd = pltBlock + LEX_TOKENS_PER_BLOCK;
+  li_pltConstructedEnd = pltBlock + ctConstructed;
+  return pltBlock;
 }
 
 void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
   li_ctBlocksInUse = 0;
-  li_ctInLastBlock = 0;
+  li_pltFreeSlot = nullptr;
+  li_pltBlockEnd = nullptr;
+  li_pltConstructedEnd = nullptr;
   if (!bFreeBlocks) {
     // A long comment or string is not kept for the next text.
     for (INDEX i = 0; i < li_apltLongTexts.Count(); i++) li_apltLongTexts[i]->lt_strText.Clear();
@@ -117,6 +82,10 @@ void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
   li_ctConstructed = 0;
   for (INDEX iBlock = 0; iBlock < li_apltBlocks.Count(); iBlock++) memFreeRaw(li_apltBlocks[iBlock]);
   li_apltBlocks.Clear();
+}
+
+void CLexerImp::RememberLongText(CLexToken &lt) {
+  if (&lt != li_pltScratch) li_apltLongTexts.PushGrowing(&lt);
 }
 
 CHAR CLexerImp::ReadZero(void) {
@@ -149,11 +118,14 @@ void CLexer::OpenStream(CStream &strm) {
   // in the heap, given back and faulted in again on every text otherwise.
   const SLONG slSize = strm.GetSize();
   const SLONG ctBytes = slSize > 0 ? slSize : 0;
-  if (li.li_pchText == nullptr || li.li_slTextRoom < ctBytes + 2) {
-    CHAR *pchNew = static_cast<CHAR *>(memAllocateRaw(size_t(ctBytes) + 2));
+  // Names and operators are copied out of the text in blocks that may reach
+  // past its end, hence the padding.
+  const SLONG slRoom = ctBytes + 2 + STR_TEXT_PADDING;
+  if (li.li_pchText == nullptr || li.li_slTextRoom < slRoom) {
+    CHAR *pchNew = static_cast<CHAR *>(memAllocateRaw(size_t(slRoom)));
     if (li.li_pchText != nullptr) memFreeRaw(li.li_pchText);
     li.li_pchText = pchNew;
-    li.li_slTextRoom = ctBytes + 2;
+    li.li_slTextRoom = slRoom;
   }
   CHAR *pchText = li.li_pchText;
   // Should the stream fail, the lexer is left at the end of an empty text.
@@ -176,16 +148,16 @@ void CLexer::OpenStream(CStream &strm) {
     pchSource = pchStop;
   }
   pchText[ctText++] = ' ';
-  pchText[ctText] = 0;
+  std::memset(pchText + ctText, 0, size_t(1 + STR_TEXT_PADDING));
 
   li.li_ctText = ctText;
   li.li_iPos = 0;
   li.li_slLine = 1;
   li.li_strFileName = strm.GetDescription();
   // Tokens of the previous text are not returned into this one.
-  li.li_pltCurrent = nullptr;
-  while (PopFront(li.li_pltWaiting) != nullptr) {}
-  while (PopFront(li.li_pltConsumed) != nullptr) {}
+  lx_pltCurrent = nullptr;
+  while (lexPopToken(li.li_pltWaiting) != nullptr) {}
+  while (lexPopToken(li.li_pltConsumed) != nullptr) {}
 
   // Counted first, so the table is made once.
   const CHAR *pchEnd = pchText + ctText;
@@ -208,10 +180,12 @@ void CLexer::SetOption(SLONG slOption) {
     case LXO_KEYWORDS_CASE_SENSITIVE:
       li.li_ctKeywords.ct_bCaseSensitive = TRUE;
       li.li_aplteKeywordOfState.Clear();
+      li.MakeTables();
       break;
     case LXO_KEYWORDS_CASE_INSENSITIVE:
       li.li_ctKeywords.ct_bCaseSensitive = FALSE;
       li.li_aplteKeywordOfState.Clear();
+      li.MakeTables();
       break;
     case LXO_NEWLINES_OFF: li.li_bNewlines = FALSE; break;
     case LXO_NEWLINES_ON: li.li_bNewlines = TRUE; break;
@@ -224,6 +198,7 @@ void CLexer::SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCod
   lx_pimp->li_pectOperatorNames = pectNames;
   lx_pimp->li_aplteOperatorOfState.Clear();
   InsertTable(lx_pimp->li_ctOperators, alteOperators);
+  lx_pimp->MakeTables();
 }
 
 void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames) {
@@ -231,51 +206,17 @@ void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeT
   lx_pimp->li_pectKeywordNames = pectNames;
   lx_pimp->li_aplteKeywordOfState.Clear();
   InsertTable(lx_pimp->li_ctKeywords, alteKeywords);
+  lx_pimp->MakeTables();
 }
 
-CLexToken *CLexer::GetNextToken(void) {
-  CLexerImp &li = *lx_pimp;
-  if (li.li_lhmHistory == LHM_UNSET) li.li_lhmHistory = LHM_ON;
-  const BOOL bHistory = li.li_lhmHistory == LHM_ON;
-  if (bHistory) {
-    if (li.li_pltCurrent != nullptr && li.li_pltCurrent != li.li_pltScratch) {
-      PushFront(li.li_pltConsumed, li.li_pltCurrent);
-    }
-    li.li_pltCurrent = nullptr;
-    if (li.li_pltWaiting != nullptr) {
-      li.li_pltCurrent = PopFront(li.li_pltWaiting);
-      return li.li_pltCurrent;
-    }
-  }
-  if (li.li_pchText == nullptr) {
-    excThrowF(strTranslate("ZODULexer.ErrorGetNextToken=Cannot read tokens past the end of file. File: %1\n"),
-              strFmt(li.li_strFileName, "q"));
-  }
-
-  CLexToken *plt;
-  if (bHistory) {
-    plt = li.NewStoredToken();
-  } else {
-    if (li.li_pltScratch == nullptr) li.li_pltScratch = new CLexToken();
-    plt = li.li_pltScratch;
-    plt->lt_slID = TID_INVALID;
-    plt->lt_plteOperator = nullptr;
-    plt->lt_plteKeyword = nullptr;
-    plt->lt_strText.Clear();
-  }
-  plt->lt_pstrFileName = &li.li_strFileName;
-  li.ScanToken(*plt);
-  plt->lt_slLine = li.li_slLine;
-  li.li_pltCurrent = plt;
-  return plt;
+void CLexer::ThrowNoText(void) const {
+  excThrowF(strTranslate("ZODULexer.ErrorGetNextToken=Cannot read tokens past the end of file. File: %1\n"),
+            strFmt(lx_pimp->li_strFileName, "q"));
 }
 
-CLexToken *CLexer::GetCurrentToken(void) {
-  if (lx_pimp->li_pltCurrent == nullptr) {
-    excThrowF(strTranslate("ZODULexer.ErrorGetCurrentChar=Cannot read tokens past the end of file. File: %1\n"),
-              strFmt(lx_pimp->li_strFileName, "q"));
-  }
-  return lx_pimp->li_pltCurrent;
+void CLexer::ThrowNoCurrentToken(void) const {
+  excThrowF(strTranslate("ZODULexer.ErrorGetCurrentChar=Cannot read tokens past the end of file. File: %1\n"),
+            strFmt(lx_pimp->li_strFileName, "q"));
 }
 
 void CLexer::UngetTokens(INDEX ctTokens) {
@@ -284,24 +225,25 @@ void CLexer::UngetTokens(INDEX ctTokens) {
   INDEX ctLeft = ctTokens == -1 ? INT_MAX : ctTokens;
   // Taken from the back of what was read, so the waiting list keeps the
   // reading order.
-  if (li.li_pltCurrent != nullptr && li.li_pltCurrent != li.li_pltScratch) {
-    PushFront(li.li_pltWaiting, li.li_pltCurrent);
+  if (lx_pltCurrent != nullptr && lx_pltCurrent != li.li_pltScratch) {
+    lexPushToken(li.li_pltWaiting, lx_pltCurrent);
     ctLeft--;
   }
-  li.li_pltCurrent = nullptr;
+  lx_pltCurrent = nullptr;
   for (; ctLeft > 0 && li.li_pltConsumed != nullptr; ctLeft--) {
-    PushFront(li.li_pltWaiting, PopFront(li.li_pltConsumed));
+    lexPushToken(li.li_pltWaiting, lexPopToken(li.li_pltConsumed));
   }
-  li.li_pltCurrent = PopFront(li.li_pltConsumed);
+  lx_pltCurrent = lexPopToken(li.li_pltConsumed);
 }
 
 void CLexer::ForgetHistory(void) {
-  while (PopFront(lx_pimp->li_pltConsumed) != nullptr) {}
+  // The links the forgotten tokens keep are never followed again.
+  lx_pimp->li_pltConsumed = nullptr;
 }
 
 void CLexer::FreeTokens(void) {
   CLexerImp &li = *lx_pimp;
-  li.li_pltCurrent = nullptr;
+  lx_pltCurrent = nullptr;
   li.li_pltConsumed = nullptr;
   li.li_pltWaiting = nullptr;
   li.FreeStoredTokens(FALSE);

@@ -47,7 +47,10 @@ public:
   // History is switched on by the first call unless an option chose.
   CLexToken *GetNextToken(void);
   // Throws when there is none.
-  CLexToken *GetCurrentToken(void);
+  CLexToken *GetCurrentToken(void) {
+    if (lx_pltCurrent == nullptr) ThrowNoCurrentToken();
+    return lx_pltCurrent;
+  }
   // With history on: the current token and up to ctTokens - 1 tokens before
   // it will be returned again, in reading order, and the token before them
   // becomes current (none when there is none). -1 steps back over all.
@@ -69,4 +72,10 @@ public:
 
 private:
   CLexerImp *lx_pimp;
+  // Kept here rather than with the rest, since the parsers ask for it
+  // between any two tokens.
+  CLexToken *lx_pltCurrent = nullptr;
+
+  [[noreturn]] void ThrowNoText(void) const;
+  [[noreturn]] void ThrowNoCurrentToken(void) const;
 };

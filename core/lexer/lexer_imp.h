@@ -4,8 +4,11 @@
 
 #include "core/lexer/char_trie.h"
 #include "core/lexer/lexer.h"
+#include "core/lexer/trie_table.h"
+#include "core/strings/string_assign.h"
 
 #include <cstddef>
+#include <new>
 
 enum LexHistoryMode { LHM_UNSET, LHM_OFF, LHM_ON };
 
@@ -41,7 +44,8 @@ public:
 
 class CLexerImp {
 public:
-  // The text: the stream's contents, one blank and a zero byte.
+  // The text: the stream's contents, one blank and a zero byte, then zero
+  // bytes for reading names and operators in blocks (STR_TEXT_PADDING).
   CHAR *li_pchText = nullptr;
   SLONG li_ctText = 0;      // without the zero byte
   SLONG li_slTextRoom = 0;  // bytes the buffer holds
@@ -49,7 +53,6 @@ public:
   SLONG li_slLine = 1;
   CString li_strFileName;
 
-  CLexToken *li_pltCurrent = nullptr;
   // Every token made with history on, LEX_TOKENS_PER_BLOCK to a block: a
   // long text has hundreds of thousands of tokens, which would otherwise each
   // be an allocation of their own. Blocks stay with the lexer for the next
@@ -62,8 +65,12 @@ public:
   // ones of the store, in block order.
   CStaticStackArray<CLexToken *> li_apltBlocks;
   INDEX li_ctBlocksInUse = 0;
-  INDEX li_ctInLastBlock = 0;
   INDEX li_ctConstructed = 0;
+  // In the last block in use: the next free slot, the end of the block, and
+  // the end of its constructed slots.
+  CLexToken *li_pltFreeSlot = nullptr;
+  CLexToken *li_pltBlockEnd = nullptr;
+  CLexToken *li_pltConstructedEnd = nullptr;
   // Stored tokens given a text longer than LEX_KEPT_TEXT since the store was
   // last freed: only theirs are cleared then, not every slot's.
   CStaticStackArray<CLexToken *> li_apltLongTexts;
@@ -75,6 +82,10 @@ public:
 
   CCharTrie li_ctOperators;
   CCharTrie li_ctKeywords;
+  // The tries laid out for walking, made again whenever a table or the case
+  // rule changes.
+  CTrieTable li_ttOperators;
+  CTrieTable li_ttKeywords;
   const LexTableEntry *li_alteOperators = nullptr;
   const LexTableEntry *li_alteKeywords = nullptr;
   const ErrorCodeTable *li_pectOperatorNames = nullptr;
@@ -91,8 +102,35 @@ public:
   CLexerImp(void);
   ~CLexerImp(void);
   // A new token in the store; the store's tokens go together. Unless asked
-  // to free the blocks, the freed tokens stay constructed for reuse.
-  CLexToken *NewStoredToken(void);
+  // to free the blocks, the freed tokens stay constructed for reuse. The
+  // token's identifier, offsets, line and text are left for the scan to set.
+  CLexToken *NewStoredToken(void) {
+    CLexToken *plt = li_pltFreeSlot;
+    if (plt == li_pltBlockEnd) plt = NextBlock();
+    li_pltFreeSlot = plt + 1;
+    if (plt == li_pltConstructedEnd) {
+      ::new (static_cast<void *>(plt)) CLexToken();
+      li_pltConstructedEnd = plt + 1;
+      li_ctConstructed++;
+      return plt;
+    }
+    // The text buffers of the slots were last touched by the previous text,
+    // and are long out of the cache: the buffer of a slot some tokens ahead
+    // is asked for now, so that it has arrived by the time that slot's token
+    // is given its text (which reads the heap's size word in front of it).
+    if (plt + LEX_PREFETCH_AHEAD < li_pltConstructedEnd) {
+      const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
+      __builtin_prefetch(pchAhead - sizeof(size_t), 1);
+      __builtin_prefetch(pchAhead, 1);
+    }
+    // As new, but with the text buffer of the slot's earlier token.
+    plt->lt_fValue = 0.0f;
+    plt->lt_ulValue = 0;
+    plt->lt_pltNext = nullptr;
+    plt->lt_plteOperator = nullptr;
+    plt->lt_plteKeyword = nullptr;
+    return plt;
+  }
   void FreeStoredTokens(BOOL bFreeBlocks);
   static void *operator new(size_t size);
   static void operator delete(void *pv);
@@ -111,8 +149,20 @@ public:
   void UnreadChar(CHAR ch);
   // Gives the token its text of ctChars characters, remembering a long one.
   void SetText(CLexToken &lt, const CHAR *pchText, INDEX ctChars) {
-    lt.lt_strText.AssignText(pchText, ctChars);
-    if (ctChars > LEX_KEPT_TEXT && &lt != li_pltScratch) li_apltLongTexts.PushGrowing(&lt);
+    strAssignText(lt.lt_strText, pchText, ctChars);
+    if (ctChars > LEX_KEPT_TEXT) RememberLongText(lt);
+  }
+  // The same for a name or operator, taken from the text; inline in their
+  // scanning whatever its size, since a call per token costs more than the
+  // copy.
+  [[gnu::always_inline]] void SetTextFromText(CLexToken &lt, const CHAR *pchText, INDEX ctChars) {
+    strAssignPaddedText(lt.lt_strText, pchText, ctChars);
+    if (ctChars > LEX_KEPT_TEXT) RememberLongText(lt);
+  }
+  void RememberLongText(CLexToken &lt);
+  // Empties a token's text, which is most often empty already.
+  static void ClearText(CLexToken &lt) {
+    if (lt.lt_strText.str_pchBuffer != strSharedEmpty()) lt.lt_strText.Clear();
   }
   void LogError(const CHAR *strMessage);
 
@@ -124,8 +174,10 @@ public:
     return FindEntryOfState(aplteOfState, iState, alte, strText, bCaseSensitive);
   }
 
+  // Lays out the tries that changed (lexer_scan.cpp).
+  void MakeTables(void);
   // Fills the token from the current position (lexer_scan.cpp).
-  void ScanToken(CLexToken &lt);
+  inline void ScanToken(CLexToken &lt);
 
 private:
   // Marks a state whose entry is not looked up yet.
@@ -133,8 +185,10 @@ private:
 
   const LexTableEntry *FindEntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
                                         const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);
+  CLexToken *NextBlock(void);
   CHAR ReadZero(void);
   void ScanNumber(CLexToken &lt, CHAR chFirst);
+  BOOL ScanPlainInteger(CLexToken &lt, CHAR chFirst);
   void ScanDecimalOrFloat(CLexToken &lt);
   void ScanFloat(CLexToken &lt);
   void ScanInteger(CLexToken &lt, ULONG ulBase, const CHAR *strError);
@@ -145,9 +199,22 @@ private:
   BOOL ScanStringBody(void);
   CHAR ScanEscape(void);
   void ScanComment(CLexToken &lt, CHAR chSecond);
-  void ScanIdentifier(CLexToken &lt);
-  void ScanOperator(CLexToken &lt);
 };
+
+// The step-back lists, linked through the tokens.
+inline void lexPushToken(CLexToken *&pltList, CLexToken *plt) {
+  plt->lt_pltNext = pltList;
+  pltList = plt;
+}
+
+inline CLexToken *lexPopToken(CLexToken *&pltList) {
+  CLexToken *plt = pltList;
+  if (plt != nullptr) {
+    pltList = plt->lt_pltNext;
+    plt->lt_pltNext = nullptr;
+  }
+  return plt;
+}
 
 // The first entry of a table whose text equals the given one, by the case rule.
 const LexTableEntry *lexFindEntry(const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);

@@ -19,6 +19,38 @@ constexpr std::array<UBYTE, 256> _aubNameChar = QuorvelEngine::MakeByteTable(
 
 BOOL IsNameChar(CHAR ch) { return _aubNameChar[UBYTE(ch)] != 0; }
 
+// Every character but the zero byte may continue an operator.
+constexpr std::array<UBYTE, 256> _aubOperatorChar = QuorvelEngine::MakeByteTable([](int i) { return i != 0; });
+
+// What a token's first character makes of it, by one look-up.
+enum LexCharKind : UBYTE {
+  LCK_OPERATOR,
+  LCK_NAME,
+  LCK_DIGIT,
+  LCK_BLANK,  // a space or tab
+  LCK_LINE_BREAK,
+  LCK_ZERO,   // the end of the text, or a zero byte inside it
+  LCK_DOT,    // a number or an operator
+  LCK_SLASH,  // a comment or an operator
+  LCK_QUOTE,
+  LCK_APOSTROPHE,
+  LCK_HASH,
+};
+
+constexpr std::array<UBYTE, 256> _aubCharKind = QuorvelEngine::MakeByteTable([](int i) {
+  if (i == 0) return LCK_ZERO;
+  if (i == ' ' || i == '\t') return LCK_BLANK;
+  if (i == '\n') return LCK_LINE_BREAK;
+  if (i == '.') return LCK_DOT;
+  if (i == '/') return LCK_SLASH;
+  if (i == '"') return LCK_QUOTE;
+  if (i == '\'') return LCK_APOSTROPHE;
+  if (i == '#') return LCK_HASH;
+  if (i < 0x80 && (QuorvelEngine::ByteClass(i) & CCB_DIGIT) != 0) return LCK_DIGIT;
+  if (i == '_' || (i < 0x80 && (QuorvelEngine::ByteClass(i) & CCB_ALPHA) != 0)) return LCK_NAME;
+  return LCK_OPERATOR;
+});
+
 BOOL IsBlank(CHAR ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
 
 // The value of a digit in a base, -1 when it is none.
@@ -108,60 +140,230 @@ const LexTableEntry *CLexerImp::FindEntryOfState(CStaticStackArray<const LexTabl
   return aplteOfState[iState];
 }
 
-void CLexerImp::ScanToken(CLexToken &lt) {
+namespace {
+
+void ScanName(CLexerImp &li, CLexToken &lt) {
+  // A name holds no line break nor zero byte: it is taken from the text as
+  // it stands, keeping its first LEX_MAX_LEXEME characters. The keyword
+  // table is walked along with the name's characters.
+  const CHAR *pchStart = li.li_pchText + li.li_iPos;
+  const CHAR *pchEnd = pchStart;
+  INDEX iState = -1;
+  if (!li.li_ttKeywords.IsEmpty()) {
+    const UBYTE *aubClass = li.li_ttKeywords.tt_aubClass.data();
+    const INDEX *aiCells = &li.li_ttKeywords.tt_aiCells[0];
+    size_t iRow = size_t(li.li_ttKeywords.tt_iRootRow);
+    for (UBYTE ubClass = aubClass[UBYTE(*pchEnd)]; ubClass != 0; ubClass = aubClass[UBYTE(*++pchEnd)]) {
+      iRow = aiCells[iRow + ubClass];
+    }
+    iState = aiCells[iRow];
+  } else {
+    while (IsNameChar(*pchEnd)) pchEnd++;
+  }
+  li.li_iPos = SLONG(pchEnd - li.li_pchText);
+  INDEX ctChars = INDEX(pchEnd - pchStart);
+  if (ctChars > LEX_MAX_LEXEME || li.li_ttKeywords.IsEmpty()) {
+    if (ctChars > LEX_MAX_LEXEME) ctChars = LEX_MAX_LEXEME;
+    iState = li.li_ctKeywords.Lookup(pchStart, ctChars) != -1 ? li.li_ctKeywords.ct_iCurrent : -1;
+  }
+  li.SetTextFromText(lt, pchStart, ctChars);
+  if (iState == -1) {
+    lt.lt_slID = TID_IDENTIFIER;
+    return;
+  }
+  lt.lt_slID = li.li_ctKeywords.ct_astStates[iState].st_slValue;
+  lt.lt_plteKeyword = li.EntryOfState(li.li_aplteKeywordOfState, iState, li.li_alteKeywords, lt.lt_strText,
+                                      li.li_ctKeywords.ct_bCaseSensitive);
+}
+
+void ScanOperator(CLexerImp &li, CLexToken &lt) {
+  // Longest match: walk the table as far as it goes, remembering the last
+  // state that ends an operator.
+  const CHAR *pchText = li.li_pchText;
+  const SLONG iStart = li.li_iPos;
+  SLONG iBestEnd = -1;
+  INDEX iBestState = -1;
+  if (!li.li_ttOperators.IsEmpty()) {
+    const UBYTE *aubClass = li.li_ttOperators.tt_aubClass.data();
+    const INDEX *aiCells = &li.li_ttOperators.tt_aiCells[0];
+    size_t iRow = size_t(li.li_ttOperators.tt_iRootRow);
+    for (SLONG i = iStart;; i++) {
+      const UBYTE ubClass = aubClass[UBYTE(pchText[i])];
+      if (ubClass == 0) break;
+      iRow = aiCells[iRow + ubClass];
+      if (iRow == 0) break;
+      if (aiCells[iRow] != -1) {
+        iBestEnd = i + 1;
+        iBestState = aiCells[iRow];
+      }
+    }
+  } else {
+    li.li_ctOperators.Reset();
+    for (SLONG i = iStart; pchText[i] != 0 && li.li_ctOperators.Step(pchText[i]); i++) {
+      if (li.li_ctOperators.GetValue() != -1) {
+        iBestEnd = i + 1;
+        iBestState = li.li_ctOperators.ct_iCurrent;
+      }
+    }
+  }
+  if (iBestEnd == -1) {
+    // The one character is skipped.
+    li.li_iPos = iStart + 1;
+    lt.lt_slID = TID_INVALID;
+    li.ClearText(lt);
+    return;
+  }
+  // The first character is no line break; the rest hold no zero byte, but a
+  // table may hold line breaks.
+  for (SLONG i = iStart + 1; i < iBestEnd; i++) {
+    if (pchText[i] == '\n') li.li_slLine++;
+  }
+  li.li_iPos = iBestEnd;
+  const INDEX ctChars = iBestEnd - iStart < LEX_MAX_LEXEME ? iBestEnd - iStart : LEX_MAX_LEXEME;
+  lt.lt_slID = li.li_ctOperators.ct_astStates[iBestState].st_slValue;
+  // Into the buffer the token may have already.
+  li.SetTextFromText(lt, pchText + iStart, ctChars);
+  lt.lt_plteOperator =
+      li.EntryOfState(li.li_aplteOperatorOfState, iBestState, li.li_alteOperators, lt.lt_strText, FALSE);
+}
+
+}  // namespace
+
+void CLexerImp::MakeTables(void) {
+  if (!li_ttKeywords.IsMadeFrom(li_ctKeywords)) li_ttKeywords.Make(li_ctKeywords, _aubNameChar);
+  if (!li_ttOperators.IsMadeFrom(li_ctOperators)) li_ttOperators.Make(li_ctOperators, _aubOperatorChar);
+}
+
+// Inline in GetNextToken, which is all that calls it.
+[[gnu::always_inline]] inline void CLexerImp::ScanToken(CLexToken &lt) {
   for (;;) {
     // Blanks that make no token are passed over here, most of them being
     // indentation.
-    for (CHAR chBlank = li_pchText[li_iPos];; chBlank = li_pchText[++li_iPos]) {
-      if (chBlank == '\n' && !li_bNewlines) {
-        li_slLine++;
-      } else if (chBlank != ' ' && chBlank != '\t') {
+    const CHAR *pchText = li_pchText;
+    SLONG iPos = li_iPos;
+    LexCharKind lck;
+    for (;; iPos++) {
+      lck = LexCharKind(_aubCharKind[UBYTE(pchText[iPos])]);
+      if (lck == LCK_BLANK) continue;
+      if (lck != LCK_LINE_BREAK || li_bNewlines) break;
+      li_slLine++;
+    }
+    li_iPos = iPos;
+    lt.lt_slStart = iPos;
+    // The operators, most of the tokens with the names, are scanned in one
+    // place below, which keeps that path free of calls.
+    BOOL bOperator = FALSE;
+    switch (lck) {
+      case LCK_NAME: ScanName(*this, lt); break;
+      case LCK_OPERATOR: bOperator = TRUE; break;
+      case LCK_DIGIT: ScanNumber(lt, ReadChar()); break;
+      case LCK_DOT:
+        if (strIsDigit(pchText[iPos + 1])) {
+          ScanNumber(lt, ReadChar());
+        } else {
+          bOperator = TRUE;
+        }
         break;
-      }
-    }
-    lt.lt_slStart = li_iPos;
-    const CHAR ch = ReadChar();
-    if (ch == 0) {
-      lt.lt_slID = TID_EOF;
-      lt.lt_strText.Clear();
-      lt.lt_slEnd = li_iPos;
-      return;
-    }
-    if (IsBlank(ch)) {
-      if (ch == '\n' && li_bNewlines) {
+      case LCK_SLASH:
+        if (pchText[iPos + 1] != '/' && pchText[iPos + 1] != '*') {
+          bOperator = TRUE;
+          break;
+        }
+        ReadChar();
+        ScanComment(lt, ReadChar());
+        if (!li_bNewlines) continue;
+        break;
+      case LCK_QUOTE:
+        ReadChar();
+        ScanStringConstant(lt);
+        break;
+      case LCK_APOSTROPHE:
+        ReadChar();
+        ScanCharConstant(lt);
+        break;
+      case LCK_HASH:
+        ReadChar();
+        lt.lt_slID = TID_INVALID;
+        ClearText(lt);
+        break;
+      case LCK_ZERO:
+        // Throws at a zero byte inside the text.
+        ReadChar();
+        lt.lt_slID = TID_EOF;
+        ClearText(lt);
+        lt.lt_slEnd = li_iPos;
+        return;
+      case LCK_BLANK:
+      case LCK_LINE_BREAK:
+        // Only a line break in newline mode stops the blanks.
+        ReadChar();
         lt.lt_slID = TID_NEWLINE;
         lt.lt_strText = "\n";
         break;
-      }
-      continue;
     }
-    if (strIsDigit(ch) || (ch == '.' && strIsDigit(PeekChar()))) {
-      ScanNumber(lt, ch);
-    } else if (ch == '/' && (PeekChar() == '/' || PeekChar() == '*')) {
-      ScanComment(lt, ReadChar());
-      if (!li_bNewlines) continue;
-    } else if (ch == '"') {
-      ScanStringConstant(lt);
-    } else if (ch == '\'') {
-      ScanCharConstant(lt);
-    } else if (strIsAlpha(ch) || ch == '_') {
-      ScanIdentifier(lt);
-    } else if (ch == '#') {
-      lt.lt_slID = TID_INVALID;
-      lt.lt_strText.Clear();
-    } else {
-      ScanOperator(lt);
-    }
+    if (bOperator) ScanOperator(*this, lt);
     break;
   }
   lt.lt_slEnd = li_iPos - 1;
+}
+
+CLexToken *CLexer::GetNextToken(void) {
+  CLexerImp &li = *lx_pimp;
+  if (li.li_lhmHistory == LHM_UNSET) li.li_lhmHistory = LHM_ON;
+  const BOOL bHistory = li.li_lhmHistory == LHM_ON;
+  if (bHistory) {
+    if (lx_pltCurrent != nullptr && lx_pltCurrent != li.li_pltScratch) lexPushToken(li.li_pltConsumed, lx_pltCurrent);
+    lx_pltCurrent = nullptr;
+    if (li.li_pltWaiting != nullptr) {
+      lx_pltCurrent = lexPopToken(li.li_pltWaiting);
+      return lx_pltCurrent;
+    }
+  }
+  if (li.li_pchText == nullptr) ThrowNoText();
+
+  CLexToken *plt;
+  if (bHistory) {
+    plt = li.NewStoredToken();
+  } else {
+    if (li.li_pltScratch == nullptr) li.li_pltScratch = new CLexToken();
+    plt = li.li_pltScratch;
+    plt->lt_slID = TID_INVALID;
+    plt->lt_plteOperator = nullptr;
+    plt->lt_plteKeyword = nullptr;
+    plt->lt_strText.Clear();
+  }
+  plt->lt_pstrFileName = &li.li_strFileName;
+  li.ScanToken(*plt);
+  plt->lt_slLine = li.li_slLine;
+  lx_pltCurrent = plt;
+  return plt;
 }
 
 void CLexerImp::CheckNumberEnd(const CHAR *strError) {
   if (IsNameChar(PeekChar())) LogError(strError);
 }
 
+BOOL CLexerImp::ScanPlainInteger(CLexToken &lt, CHAR chFirst) {
+  // Read straight from the text; anything but a decimal integer (a lone 0
+  // counting as one) is left to the general rules, nothing read.
+  const CHAR *pch = li_pchText + li_iPos;
+  UQUAD uqValue = UQUAD(chFirst - '0');
+  if (chFirst == '0') {
+    const CHAR chNext = *pch;
+    if (strIsDigit(chNext) || chNext == 'x' || chNext == 'X' || chNext == 'b' || chNext == 'B' || chNext == '.') {
+      return FALSE;
+    }
+  } else {
+    for (; strIsDigit(*pch); pch++) uqValue = AddDigit(uqValue, 10, *pch - '0');
+    if (*pch == '.' || *pch == 'e' || *pch == 'E') return FALSE;
+  }
+  li_iPos = SLONG(pch - li_pchText);
+  FinishInteger(lt, uqValue, "a non-decimal digit in a decimal number.");
+  return TRUE;
+}
+
 void CLexerImp::ScanNumber(CLexToken &lt, CHAR chFirst) {
+  if (chFirst != '.' && ScanPlainInteger(lt, chFirst)) return;
   li_lxLexeme.Clear();
   li_lxLexeme.Put(chFirst);
   if (chFirst == '.') {
@@ -204,7 +406,7 @@ void CLexerImp::FinishInteger(CLexToken &lt, UQUAD uqValue, const CHAR *strError
   if (PeekChar() == 'l' || PeekChar() == 'L') ReadChar();
   lt.lt_slID = TID_CONST_INT;
   lt.lt_ulValue = uqValue > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(uqValue);
-  lt.lt_strText.Clear();
+  ClearText(lt);
   CheckNumberEnd(strError);
 }
 
@@ -239,7 +441,7 @@ void CLexerImp::ScanFloat(CLexToken &lt) {
   if (chSuffix == 'f' || chSuffix == 'F' || chSuffix == 'l' || chSuffix == 'L') ReadChar();
   lt.lt_slID = TID_CONST_FLOAT;
   lt.lt_fValue = DecimalToFloat(li_lxLexeme.Text());
-  lt.lt_strText.Clear();
+  ClearText(lt);
   if (bExponent && PeekChar() == '.') {
     LogError("floating point exponent must be integral");
   } else {
@@ -336,57 +538,4 @@ void CLexerImp::ScanComment(CLexToken &lt, CHAR chSecond) {
   }
   lt.lt_slID = TID_COMMENT;
   SetText(lt, li_lxLexeme.Text(), li_lxLexeme.lx_ctChars);
-}
-
-void CLexerImp::ScanIdentifier(CLexToken &lt) {
-  // A name holds no line break nor zero byte: it is taken from the text as
-  // it stands, keeping its first LEX_MAX_LEXEME characters.
-  const CHAR *pchStart = li_pchText + li_iPos - 1;
-  const CHAR *pchEnd = pchStart + 1;
-  while (IsNameChar(*pchEnd)) pchEnd++;
-  li_iPos = SLONG(pchEnd - li_pchText);
-  const INDEX ctChars = pchEnd - pchStart < LEX_MAX_LEXEME ? INDEX(pchEnd - pchStart) : LEX_MAX_LEXEME;
-  SetText(lt, pchStart, ctChars);
-  const SLONG slKeyword = li_ctKeywords.Lookup(pchStart, ctChars);
-  if (slKeyword == -1) {
-    lt.lt_slID = TID_IDENTIFIER;
-    return;
-  }
-  lt.lt_slID = slKeyword;
-  lt.lt_plteKeyword = EntryOfState(li_aplteKeywordOfState, li_ctKeywords.ct_iCurrent, li_alteKeywords, lt.lt_strText,
-                                   li_ctKeywords.ct_bCaseSensitive);
-}
-
-void CLexerImp::ScanOperator(CLexToken &lt) {
-  // Longest match: walk the trie as far as it goes, remembering the last
-  // state that ends an operator.
-  const SLONG iStart = li_iPos - 1;
-  SLONG iBestEnd = -1;
-  SLONG slBestValue = TID_INVALID;
-  INDEX iBestState = 0;
-  li_ctOperators.Reset();
-  for (SLONG i = iStart; li_pchText[i] != 0 && li_ctOperators.Step(li_pchText[i]); i++) {
-    if (li_ctOperators.GetValue() != -1) {
-      iBestEnd = i + 1;
-      slBestValue = li_ctOperators.GetValue();
-      iBestState = li_ctOperators.ct_iCurrent;
-    }
-  }
-  if (iBestEnd == -1) {
-    // The one character is skipped.
-    lt.lt_slID = TID_INVALID;
-    lt.lt_strText.Clear();
-    return;
-  }
-  // The first character is read already, and is no line break; the rest
-  // hold no zero byte, but a table may hold line breaks.
-  for (SLONG i = li_iPos; i < iBestEnd; i++) {
-    if (li_pchText[i] == '\n') li_slLine++;
-  }
-  li_iPos = iBestEnd;
-  const INDEX ctChars = iBestEnd - iStart < LEX_MAX_LEXEME ? iBestEnd - iStart : LEX_MAX_LEXEME;
-  lt.lt_slID = slBestValue;
-  // Into the buffer the token may have already.
-  SetText(lt, li_pchText + iStart, ctChars);
-  lt.lt_plteOperator = EntryOfState(li_aplteOperatorOfState, iBestState, li_alteOperators, lt.lt_strText, FALSE);
 }

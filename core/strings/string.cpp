@@ -7,10 +7,12 @@
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
 #include "core/memory/memory_tally.h"
+#include "core/strings/string_assign.h"
 #include "core/strings/string_buffer.h"
 
-namespace {
 const CHAR str_chSharedEmpty = 0;
+
+namespace {
 std::atomic<CDataType *> str_pdtString{nullptr};
 
 // The buffers charged untyped while the string type is not set, minus those
@@ -33,8 +35,6 @@ void strSetStringDataType(CDataType *pdt) {
   memTallyHandOver(str_noted.sn_mc, pdt);
   str_pdtString.store(pdt, std::memory_order_release);
 }
-
-CHAR *strSharedEmpty(void) { return const_cast<CHAR *>(&str_chSharedEmpty); }
 
 CHAR *strAllocateBuffer(INDEX ctChars) {
   CDataType *pdt = strGetStringDataType();
@@ -150,13 +150,7 @@ void CString::AssignText(const CHAR *str) {
 // itself, hence the move.
 void CString::AssignText(const CHAR *pchText, INDEX ctChars) {
   if (CODEGUARD_FAILS(pchText != nullptr || ctChars <= 0)) ctChars = 0;
-  if (ctChars > 0 && str_pchBuffer != strSharedEmpty() &&
-      strBufferKeeps(memGetUsableSize(str_pchBuffer), size_t(ctChars) + 1)) {
-    strMoveShortText(str_pchBuffer, pchText, ctChars);
-    str_pchBuffer[ctChars] = 0;
-    strTrackIfOn(str_pchBuffer, ctChars);
-    return;
-  }
+  if (strAssignIntoBuffer(*this, pchText, ctChars)) return;
   CString strNew(pchText, ctChars);
   *this = std::move(strNew);
 }

@@ -7,7 +7,8 @@
 #include <cstring>
 
 // The shared empty text: a single terminator, never written, never freed.
-CHAR *strSharedEmpty(void);
+extern const CHAR str_chSharedEmpty;
+inline CHAR *strSharedEmpty(void) { return const_cast<CHAR *>(&str_chSharedEmpty); }
 
 // A buffer for ctChars characters and the terminator, charged to the string
 // data type; ctChars must be positive.
@@ -17,14 +18,14 @@ void strFreeBuffer(CHAR *pchBuffer);
 
 // A buffer stays while it fits without wasting more than about half of
 // itself, which also spares a copy for every small growth.
-inline BOOL strBufferKeeps(size_t sizeOld, size_t sizeNeeded) {
+constexpr BOOL strBufferKeeps(size_t sizeOld, size_t sizeNeeded) {
   return sizeNeeded <= sizeOld && sizeOld <= 2 * sizeNeeded + 32;
 }
 
 // Copies ct bytes where the two ranges may overlap. The texts of names and
 // operators are a few bytes long, for which a call into the C library costs
 // more than the copy: they are read whole before anything is written.
-inline void strMoveShortText(CHAR *pchTo, const CHAR *pchFrom, INDEX ct) {
+[[gnu::always_inline]] inline void strMoveShortText(CHAR *pchTo, const CHAR *pchFrom, INDEX ct) {
   if (ct > 16) {
     std::memmove(pchTo, pchFrom, size_t(ct));
   } else if (ct >= 8) {

@@ -1,6 +1,7 @@
 #include "core/lexer/lexer.h"
 
 #include "core/lexer/char_trie.h"
+#include "core/lexer/trie_table.h"
 
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -57,6 +59,7 @@ std::vector<std::string> ErrorsSince(const CConsoleCapture &cc) {
 }  // namespace
 
 TEST(LexerNumbers, ValuesOfEveryForm) {
+  const std::string strManyDigits(1100, '7');
   struct Case {
     const char *strText;
     SLONG slID;
@@ -69,6 +72,8 @@ TEST(LexerNumbers, ValuesOfEveryForm) {
       {"017", TID_CONST_INT, 15, 0},
       {"09", TID_CONST_INT, 9, 0},
       {"0", TID_CONST_INT, 0, 0},
+      {"0U", TID_CONST_INT, 0, 0},
+      {strManyDigits.c_str(), TID_CONST_INT, 0xFFFFFFFFu, 0},
       {"4294967295", TID_CONST_INT, 0xFFFFFFFFu, 0},
       {"99999999999", TID_CONST_INT, 0xFFFFFFFFu, 0},  // saturates
       {"0x123456789", TID_CONST_INT, 0xFFFFFFFFu, 0},
@@ -116,6 +121,7 @@ TEST(LexerNumbers, ErrorsNameTheLineAndLeaveTheCharacter) {
       {"\n\n0x1g", "a non-hexadecimal digit in a hexadecimal number.", TID_IDENTIFIER},
       {"\n\n1.5x", "illegal character in a floating point number.", TID_IDENTIFIER},
       {"\n\n5lu", "a non-decimal digit in a decimal number.", TID_IDENTIFIER},
+      {"\n\n0e5", "a non-decimal digit in a decimal number.", TID_IDENTIFIER},
       {"\n\n1e5.5", "floating point exponent must be integral", TID_CONST_FLOAT},
   };
   for (const Case &c : acases) {
@@ -422,4 +428,49 @@ TEST(LexerTrie, RootEdgesFollowTheCaseRule) {
     ct.ct_bCaseSensitive = c.bCaseSensitive;
     EXPECT_EQ(ct.Lookup(c.strText), c.slValue);
   }
+}
+
+// The table laid out from a trie reaches, for every text, the state the
+// trie's own walk reaches, under either case rule; it tells when the trie or
+// its case rule changed since it was made.
+TEST(LexerTrie, TableWalksAsTheTrie) {
+  CCharTrie ct;
+  for (const auto &[strText, slValue] : std::vector<std::pair<const char *, SLONG>>{
+           {"Ab", 1}, {"ab", 2}, {"b", 3}, {"\xE9-", 4}, {"a", 5}, {"aBa", 6}, {"-", 7}}) {
+    ct.Insert(strText, slValue);
+  }
+  std::array<UBYTE, 256> aubEveryByte{};
+  aubEveryByte.fill(1);
+  const std::string strAlphabet = "aAbB-\xE9z";
+  std::vector<std::string> astrTexts = {""};
+  for (size_t iFrom = 0; astrTexts.back().size() < 3; iFrom++) {
+    for (char ch : strAlphabet) astrTexts.push_back(astrTexts[iFrom] + ch);
+  }
+  for (BOOL bCaseSensitive : {TRUE, FALSE}) {
+    ct.ct_bCaseSensitive = bCaseSensitive;
+    CTrieTable tt;
+    EXPECT_FALSE(tt.IsMadeFrom(ct));
+    tt.Make(ct, aubEveryByte);
+    ASSERT_TRUE(tt.IsMadeFrom(ct));
+    for (const std::string &strText : astrTexts) {
+      SCOPED_TRACE(testing::Message() << bCaseSensitive << " " << strText);
+      INDEX iRow = tt.tt_iRootRow;
+      for (char ch : strText) iRow = tt.tt_aiCells[iRow + tt.tt_aubClass[UBYTE(ch)]];
+      const INDEX iWanted = ct.Lookup(strText.c_str()) != -1 ? ct.ct_iCurrent : -1;
+      EXPECT_EQ(tt.tt_aiCells[iRow], iWanted);
+    }
+  }
+  ct.ct_bCaseSensitive = TRUE;
+  CTrieTable tt;
+  tt.Make(ct, aubEveryByte);
+  ct.Insert("ab", 2);
+  EXPECT_TRUE(tt.IsMadeFrom(ct));
+  ct.Insert("ab", 8);
+  EXPECT_FALSE(tt.IsMadeFrom(ct));
+  tt.Make(ct, aubEveryByte);
+  ct.Insert("abc", 9);
+  EXPECT_FALSE(tt.IsMadeFrom(ct));
+  tt.Make(ct, aubEveryByte);
+  ct.ct_bCaseSensitive = FALSE;
+  EXPECT_FALSE(tt.IsMadeFrom(ct));
 }

@@ -10,6 +10,7 @@
 
 #include "core/memory/memory.h"
 #include "core/meta/types/data_type.h"
+#include "core/strings/string_assign.h"
 #include "core/strings/string_tracking.h"
 #include "core/strings/wstring.h"
 
@@ -190,6 +191,25 @@ TEST(StringsAssignment, TextsOfKnownLength) {
   CString strEmpty("text");
   strEmpty.AssignText("abc", -1);
   EXPECT_EQ(strEmpty.str_pchBuffer, CString().str_pchBuffer);
+}
+
+// A short text is copied in one block that reaches past its end, yet comes
+// out as the plain assignment gives it: the same text, in the buffer that one
+// would keep or in a new one.
+TEST(StringsAssignment, PaddedTextsAsPlainOnes) {
+  const std::string strSource = "0123456789abcdefghijklmnopqrstuvwxyz" + std::string(STR_TEXT_PADDING, '#');
+  const std::string strLong(300, 'L');
+  for (const char *strBefore : {"", "ab", "a buffer that holds forty-odd characters.", strLong.c_str()}) {
+    for (INDEX ctChars = 1; ctChars <= 36; ctChars++) {
+      SCOPED_TRACE(testing::Message() << strBefore << " " << ctChars);
+      CString strPlain(strBefore), strPadded(strBefore);
+      const CHAR *pchPlainBefore = strPlain.str_pchBuffer, *pchPaddedBefore = strPadded.str_pchBuffer;
+      strPlain.AssignText(strSource.c_str(), ctChars);
+      strAssignPaddedText(strPadded, strSource.c_str(), ctChars);
+      EXPECT_STREQ(strPadded, strPlain);
+      EXPECT_EQ(strPadded.str_pchBuffer == pchPaddedBefore, strPlain.str_pchBuffer == pchPlainBefore);
+    }
+  }
 }
 
 TEST(StringsEditing, Parts) {
