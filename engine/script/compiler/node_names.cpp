@@ -5,6 +5,11 @@
 #include "engine/script/compiler_symbols.h"
 
 namespace {
+// Recent names by a hash of their text, one to a slot; the empty identifier
+// for none.
+constexpr ULONG SCC_RECENT_NAMES = 256;
+IDENT _aidRecentNames[SCC_RECENT_NAMES];
+
 const CHAR *TextOf(const CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
@@ -16,11 +21,31 @@ BOOL FindNodeName(CParseNode *ppn, IDENT &idName) {
     idName = ppn->pn_idName;
     return TRUE;
   }
-  if (!IDENT::FindText(TextOf(ppn), idName)) return FALSE;
+  if (!sccFindName(TextOf(ppn), idName)) return FALSE;
   if (ppn != nullptr) ppn->pn_idName = idName;
   return TRUE;
 }
 }  // namespace
+
+BOOL sccFindName(const CHAR *strText, IDENT &idFound) {
+  if (strText == nullptr || strText[0] == 0) return IDENT::FindText(strText, idFound);
+  ULONG ulHash = 0;
+  for (const CHAR *pch = strText; *pch != 0; pch++) ulHash = ulHash * 31 + UBYTE(*pch);
+  IDENT &idRecent = _aidRecentNames[(ulHash ^ (ulHash >> 8)) % SCC_RECENT_NAMES];
+  const CHAR *pchRecent = idRecent.GetText();
+  const CHAR *pch = strText;
+  while (*pch != 0 && *pch == *pchRecent) {
+    pch++;
+    pchRecent++;
+  }
+  if (*pch == *pchRecent) {
+    idFound = idRecent;
+    return TRUE;
+  }
+  if (!IDENT::FindText(strText, idFound)) return FALSE;
+  idRecent = idFound;
+  return TRUE;
+}
 
 IDENT sccNodeName(CParseNode *ppn) {
   if (ppn == nullptr) return IDENT();

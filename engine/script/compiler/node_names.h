@@ -8,6 +8,12 @@
 class CDataType;
 class CParseNode;
 
+// The identifier of an interned text, as IDENT::FindText gives it: FALSE
+// for a text never interned. The compiler's passes look the same few names
+// up over and over, so the answers for recent names are kept; interned
+// texts never change or go, so a kept answer stays right. Like the syntax
+// trees, this belongs to the compiler, which works on one thread at a time.
+BOOL sccFindName(const CHAR *strText, IDENT &idFound);
 // The node's token text as an identifier, interned when new; the empty
 // identifier for a node without a token.
 IDENT sccNodeName(CParseNode *ppn);
