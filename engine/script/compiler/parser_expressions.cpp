@@ -92,15 +92,15 @@ CParseNode *ReadCallArguments(CScriptCompiler &sc, CParseCursor &pc) {
 // A name operand. Its identifier is looked up while the token's text is
 // still in the cache; a text that was never interned stays so and is looked
 // up again when used.
-CParseNode *NameOperand(CLexToken *ptok) {
+inline CParseNode *NameOperand(CLexToken *ptok) {
   IDENT idName;
-  sccFindName(ptok->lt_strText.Text(), idName);
+  sccLookUpName(ptok->lt_strText.Text(), idName);
   CParseNode *ppn = new CParseNode(PNK_IDENTIFIER, ptok);
   ppn->pn_idName = idName;
   return ppn;
 }
 
-CParseNode *ReadExpression(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPrecedence, CLexToken *ptokName);
+CParseNode *ReadLevel(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPrecedence, CParseNode *ppnFirst);
 
 // An operand other than a constant or a name.
 CParseNode *ReadOtherOperand(CScriptCompiler &sc, CParseCursor &pc) {
@@ -108,7 +108,7 @@ CParseNode *ReadOtherOperand(CScriptCompiler &sc, CParseCursor &pc) {
   const SLONG slID = ptok->lt_slID;
   if (slID == '(') {
     pc.Next();
-    CNodePtr pnInner(ReadExpression(sc, pc, 1, nullptr));
+    CNodePtr pnInner(ReadLevel(sc, pc, 1, nullptr));
     if (pc.ID() != ')') sc.ReportParseError("closed bracket expected in expression.");
     pc.Next();
     return pnInner.release();
@@ -118,7 +118,7 @@ CParseNode *ReadOtherOperand(CScriptCompiler &sc, CParseCursor &pc) {
     CNodePtr pn(new CParseNode(PNK_OPERATOR, ptok));
     pn->pn_popOperator = peoPrefix;
     pc.Next();
-    pn->AddChild(ReadExpression(sc, pc, peoPrefix->eo_slPrecedence, nullptr));
+    pn->AddChild(ReadLevel(sc, pc, peoPrefix->eo_slPrecedence, nullptr));
     return pn.release();
   }
   switch (slID) {
@@ -134,7 +134,7 @@ CParseNode *ReadOtherOperand(CScriptCompiler &sc, CParseCursor &pc) {
     case TID_KWD_CLONE: {
       CNodePtr pn(new CParseNode(PNK_OPERATOR, ptok));
       pc.Next();
-      pn->AddChild(ReadExpression(sc, pc, 0, nullptr));
+      pn->AddChild(ReadLevel(sc, pc, 0, nullptr));
       return pn.release();
     }
     case TID_KWD_CAST: {
@@ -152,9 +152,9 @@ CParseNode *ReadOtherOperand(CScriptCompiler &sc, CParseCursor &pc) {
   sc.ReportParseError("constant, identifier, open bracket or prefix operator expected in expression.");
 }
 
-// Constants and names, most operands, are read here and in ReadExpression
-// without a call.
-CParseNode *ReadOperand(CScriptCompiler &sc, CParseCursor &pc) {
+// A constant or a name, the operands most expressions are made of, read
+// without a call; null, with the token left unread, on any other.
+inline CParseNode *ReadSimpleOperand(CParseCursor &pc) {
   CLexToken *ptok = pc.pc_ptok;
   if (ptok->IsConstant()) {
     pc.Next();
@@ -165,30 +165,41 @@ CParseNode *ReadOperand(CScriptCompiler &sc, CParseCursor &pc) {
     pc.Next();
     return pn.release();
   }
-  return ReadOtherOperand(sc, pc);
+  return nullptr;
 }
 
-// An expression, from the cursor's token or, when a name is given, from the
-// token after that name, its first operand: the operand and the operators
+CParseNode *ReadOperand(CScriptCompiler &sc, CParseCursor &pc) {
+  CParseNode *ppn = ReadSimpleOperand(pc);
+  return ppn != nullptr ? ppn : ReadOtherOperand(sc, pc);
+}
+
+// Whether an expression whose operators bind tighter than the minimum ends
+// before the token, as its operator loop finds, without an error.
+inline BOOL EndsBefore(const CLexToken *ptok, SLONG slMinPrecedence) {
+  const SLONG slID = ptok->lt_slID;
+  if (ptok->lt_plteOperator == nullptr && slID != TID_KWD_CROSS && slID != TID_KWD_DOT) return FALSE;
+  return slMinPrecedence > OperatorsOf(slID).to_slStop;
+}
+
+// An infix operator's right side. Most are a single constant or name: then
+// the expression level that would read it is not entered, and only the
+// nesting it counts is checked.
+CParseNode *ReadRightSide(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPrecedence) {
+  if (sc.sc_iNestingDepth >= SCC_MAX_NESTING) return ReadLevel(sc, pc, slMinPrecedence, nullptr);
+  CParseNode *ppn = ReadSimpleOperand(pc);
+  if (ppn == nullptr) return ReadLevel(sc, pc, slMinPrecedence, nullptr);
+  if (EndsBefore(pc.pc_ptok, slMinPrecedence)) return ppn;
+  return ReadLevel(sc, pc, slMinPrecedence, ppn);
+}
+
+// An expression level, from the cursor's token or, when its first operand
+// was read already, from the token after it: the operand and the operators
 // after it, with what they apply to, as far as they bind tighter than the
 // minimum.
-CParseNode *ReadExpression(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPrecedence, CLexToken *ptokName) {
+CParseNode *ReadLevel(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPrecedence, CParseNode *ppnFirst) {
+  CNodePtr pnLeft(ppnFirst);
   CNestingLevel nl(sc);
-  CNodePtr pnLeft;
-  if (ptokName != nullptr) {
-    pnLeft.reset(NameOperand(ptokName));
-  } else {
-    CLexToken *ptok = pc.pc_ptok;
-    if (ptok->IsConstant()) {
-      pc.Next();
-      pnLeft.reset(new CParseNode(PNK_CONSTANT, ptok));
-    } else if (sccIsIdentifier(ptok)) {
-      pnLeft.reset(NameOperand(ptok));
-      pc.Next();
-    } else {
-      pnLeft.reset(ReadOtherOperand(sc, pc));
-    }
-  }
+  if (pnLeft == nullptr) pnLeft.reset(ReadOperand(sc, pc));
   for (;;) {
     CLexToken *ptok = pc.pc_ptok;
     const SLONG slID = ptok->lt_slID;
@@ -209,7 +220,7 @@ CParseNode *ReadExpression(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPre
         CNodePtr pnIndex(new CParseNode(PNK_INDEX, ptok));
         pnIndex->AddChild(pnLeft.release());
         pc.Next();
-        pnIndex->AddChild(ReadExpression(sc, pc, 0, nullptr));
+        pnIndex->AddChild(ReadLevel(sc, pc, 0, nullptr));
         if (pc.ID() != ']') sc.ReportParseError("missing ']' in array access.");
         pc.Next();
         pnLeft = std::move(pnIndex);
@@ -220,7 +231,7 @@ CParseNode *ReadExpression(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPre
         pnOperator->pn_popOperator = to.to_peoOperator;
         pnOperator->AddChild(pnLeft.release());
         pc.Next();
-        pnOperator->AddChild(ReadExpression(sc, pc, to.to_slRight, nullptr));
+        pnOperator->AddChild(ReadRightSide(sc, pc, to.to_slRight));
         pnLeft = std::move(pnOperator);
         break;
       }
@@ -247,14 +258,15 @@ CParseNode *ReadExpression(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPre
     }
   }
 }
+
 }  // namespace
 
 CParseNode *sccParseExpression(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPrecedence) {
-  return ReadExpression(sc, pc, slMinPrecedence, nullptr);
+  return ReadLevel(sc, pc, slMinPrecedence, nullptr);
 }
 
 CParseNode *sccParseExpressionAfterName(CScriptCompiler &sc, CParseCursor &pc, CLexToken *ptokName) {
-  return ReadExpression(sc, pc, 0, ptokName);
+  return ReadLevel(sc, pc, 0, NameOperand(ptokName));
 }
 
 CParseNode *CScriptCompiler::ParseExpression(SLONG slMinPrecedence) {

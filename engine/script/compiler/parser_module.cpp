@@ -3,6 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/log/console.h"
 #include "engine/script/compiler/compiler_state.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/operator_table.h"
 #include "engine/script/compiler/parser_support.h"
 
@@ -116,7 +117,7 @@ CParseNode *sccParseVariable(CScriptCompiler &sc, CParseCursor &pc) {
   if (!sccIsIdentifier(ptokName)) sc.ReportParseError("Identifier expected in declaration list.");
   CParseNode *ppnDeclarator = new CParseNode(PNK_DECLARATOR, ptokName);
   pn->AddChild(ppnDeclarator);
-  ppnDeclarator->pn_idName = IDENT::FromText(ptokName->lt_strText.Text());
+  ppnDeclarator->pn_idName = sccInternName(ptokName->lt_strText.Text());
   sc.sc_stSymbols.RegisterName(ppnDeclarator->pn_idName);
 
   CLexToken *ptok = pc.Next();
@@ -423,7 +424,7 @@ CParseNode *CScriptCompiler::ParseMemberVariable(void) {
   if (!sccIsIdentifier(ptokName)) ReportParseError("Identifier expected in declaration list.");
   CParseNode *ppnDeclarator = new CParseNode(PNK_DECLARATOR, ptokName);
   pn->AddChild(ppnDeclarator);
-  ppnDeclarator->pn_idName = IDENT::FromText(ptokName->lt_strText.Text());
+  ppnDeclarator->pn_idName = sccInternName(ptokName->lt_strText.Text());
   sc_stSymbols.RegisterName(ppnDeclarator->pn_idName);
   if (lx.GetNextToken()->lt_slID == '[') ParseArrayDimensions(ppnDeclarator);
   if (lx.GetCurrentToken()->lt_slID != ';') ReportRecoverableError("';' expected at the end of declaration list.");

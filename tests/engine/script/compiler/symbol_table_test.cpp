@@ -179,7 +179,7 @@ TEST_F(SymbolTable, NodeNamesAreKeptInTheNodeAndNeverInternedByLookups) {
   EXPECT_EQ(sccNodeName(nullptr), IDENT());
 }
 
-TEST_F(SymbolTable, RecentNameLookupsAgreeWithTheIdentifierTable) {
+TEST_F(SymbolTable, RecentNamesAgreeWithTheIdentifierTable) {
   // Enough names, prefixes of one another among them, that many share a
   // kept slot; every other one interned, the rest never.
   std::vector<std::string> astrNames = {"", "st", "stR", "stRe", "stRecent"};
@@ -191,16 +191,17 @@ TEST_F(SymbolTable, RecentNameLookupsAgreeWithTheIdentifierTable) {
       IDENT idExpected;
       const BOOL bExpected = IDENT::FindText(str.c_str(), idExpected);
       IDENT idFound;
-      EXPECT_EQ(sccFindName(str.c_str(), idFound), bExpected) << str;
+      EXPECT_EQ(sccLookUpName(str.c_str(), idFound), bExpected) << str;
       EXPECT_EQ(idFound, idExpected) << str;
     }
   }
   EXPECT_EQ(identGetTableStats().its_ctIdents, ctIdents);
+  for (const std::string &str : astrNames) EXPECT_EQ(sccInternName(str.c_str()), IDENT::FromText(str.c_str())) << str;
   // A name interned after it was missed is found from then on.
   IDENT id;
-  EXPECT_FALSE(sccFindName("stRecentLate", id));
+  EXPECT_FALSE(sccLookUpName("stRecentLate", id));
   const IDENT idNew = IDENT::FromText("stRecentLate");
-  EXPECT_TRUE(sccFindName("stRecentLate", id));
+  EXPECT_TRUE(sccLookUpName("stRecentLate", id));
   EXPECT_EQ(id, idNew);
 }
 
