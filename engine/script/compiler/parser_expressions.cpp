@@ -258,7 +258,6 @@ CParseNode *ReadLevel(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPreceden
     }
   }
 }
-
 }  // namespace
 
 CParseNode *sccParseExpression(CScriptCompiler &sc, CParseCursor &pc, SLONG slMinPrecedence) {

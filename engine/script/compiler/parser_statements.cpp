@@ -10,9 +10,7 @@ CParseNode *AsStatement(CParseNode *ppn) {
   ppn->pn_eKind = PNK_STATEMENT;
   return ppn;
 }
-}  // namespace
 
-namespace {
 CParseNode *ReadIf(CScriptCompiler &sc, CParseCursor &pc) {
   CNodePtr pn(new CParseNode(PNK_NONE, pc.pc_ptok));
   if (pc.Next()->lt_slID != '(') sc.ReportParseError("Open bracket expected after 'if'.");
