@@ -71,13 +71,11 @@ class CParseNode {
 public:
   CLexToken *pn_ptokToken;
   SLONG pn_eKind;
+  void *pn_pData = nullptr;  // free for the passes after parsing
+  const CExpressionOperator *pn_popOperator = nullptr;
   // The token's text as an identifier, kept by the first pass that looks the
   // name up; empty until then.
   IDENT pn_idName;
-  // The fields from here on start as zeros: kept together, a new node clears
-  // them with a few wide stores.
-  void *pn_pData = nullptr;  // free for the passes after parsing
-  const CExpressionOperator *pn_popOperator = nullptr;
 
   CParseNode(SLONG eKind, CLexToken *ptok) : pn_ptokToken(ptok), pn_eKind(eKind) { pn_ctRoots++; }
   // Deletes the children, then leaves the parent's list.
