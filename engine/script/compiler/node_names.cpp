@@ -12,8 +12,8 @@ IDENT _aidRecentNames[SCC_RECENT_NAMES];
 
 // The slot of recent names for a text that is not empty.
 inline IDENT &RecentName(const CHAR *strText) {
-  ULONG ulHash = 0;
-  for (const CHAR *pch = strText; *pch != 0; pch++) ulHash = ulHash * 31 + UBYTE(*pch);
+  ULONG ulHash = 2166136261u;
+  for (const CHAR *pch = strText; *pch != 0; pch++) ulHash = (ulHash ^ UBYTE(*pch)) * 16777619u;
   return _aidRecentNames[(ulHash ^ (ulHash >> 8)) % SCC_RECENT_NAMES];
 }
 
