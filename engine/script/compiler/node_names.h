@@ -8,6 +8,16 @@
 class CDataType;
 class CParseNode;
 
+// A function's body names the same few names over and over, so the
+// identifiers of recent names are kept, which spares hashing into the
+// identifier table; interned texts never change or go, so a kept
+// identifier stays right. Like the syntax trees, the kept names belong to
+// the compiler, which works on one thread at a time.
+// The identifier of an interned text, as IDENT::FindText gives it: FALSE for
+// a text never interned.
+BOOL sccLookUpName(const CHAR *strText, IDENT &idFound);
+// The identifier of a text, interned when new, as IDENT::FromText gives it.
+IDENT sccInternName(const CHAR *strText);
 // The node's token text as an identifier, interned when new; the empty
 // identifier for a node without a token.
 IDENT sccNodeName(CParseNode *ppn);

@@ -11,16 +11,14 @@ namespace {
 // Puts the node's children on the list of nodes to free, linked through
 // their data pointers: the nodes go, so their fields are free to use.
 void PushChildren(CParseNode &pn, CParseNode *&ppnPending) {
-  for (CListNode *pln = pn.pn_lhChildren.First(); pln->ln_pNext != nullptr; pln = pln->ln_pNext) {
-    CParseNode *ppnChild =
-        reinterpret_cast<CParseNode *>(reinterpret_cast<UBYTE *>(pln) - offsetof(CParseNode, pn_lnSibling));
+  for (CParseNode *ppnChild = pn.FirstChild(); ppnChild != nullptr; ppnChild = ppnChild->NextSibling()) {
     ppnChild->pn_pData = ppnPending;
     ppnPending = ppnChild;
   }
 }
 }  // namespace
 
-static_assert(std::is_trivially_destructible_v<CListHead> && std::is_trivially_destructible_v<CListNode>);
+static_assert(std::is_trivially_destructible_v<IDENT>);
 
 CParseNode::~CParseNode(void) {
   // The whole subtree goes with the node, so its nodes are freed as they are,
@@ -34,10 +32,19 @@ CParseNode::~CParseNode(void) {
     PushChildren(*ppn, ppnPending);
     CParseNode::operator delete(ppn);
   }
-  if (pn_lnSibling.IsLinked()) {
-    pn_lnSibling.Unlink();
-  } else {
+  if (pn_ppnParent == nullptr) {
     pn_ctRoots--;
+    return;
+  }
+  if (pn_ppnPrevious != nullptr) {
+    pn_ppnPrevious->pn_ppnNext = pn_ppnNext;
+  } else {
+    pn_ppnParent->pn_ppnFirstChild = pn_ppnNext;
+  }
+  if (pn_ppnNext != nullptr) {
+    pn_ppnNext->pn_ppnPrevious = pn_ppnPrevious;
+  } else {
+    pn_ppnParent->pn_ppnLastChild = pn_ppnPrevious;
   }
 }
 
@@ -51,83 +58,60 @@ namespace {
 // the parse. The trees belong to the compiler, which works on one thread at
 // a time.
 constexpr size_t PN_NODES_PER_BLOCK = 512;
-
-union NodeCell {
-  NodeCell *nc_pncNextFree;
-  alignas(CParseNode) UBYTE nc_aubNode[sizeof(CParseNode)];
-};
-
-struct NodeBlock {
-  NodeBlock *nb_pnbNext;
-  NodeCell nb_anc[PN_NODES_PER_BLOCK];
-};
-
-struct NodePool {
-  NodeBlock *np_pnbUsed = nullptr;   // blocks cells were taken from, newest first
-  NodeBlock *np_pnbSpare = nullptr;  // blocks kept for the next trees
-  size_t np_ctUsedInNewest = 0;      // cells of the newest used block ever handed out
-  NodeCell *np_pncFree = nullptr;
-  size_t np_ctLive = 0;
-};
-NodePool _pn_np;
-
-NodeBlock *TakeBlock(NodePool &np) {
-  NodeBlock *pnb = np.np_pnbSpare;
-  if (pnb != nullptr) {
-    np.np_pnbSpare = pnb->nb_pnbNext;
-  } else {
-    pnb = static_cast<NodeBlock *>(memAllocateRaw(sizeof(NodeBlock)));
-    ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
-  }
-  pnb->nb_pnbNext = np.np_pnbUsed;
-  np.np_pnbUsed = pnb;
-  np.np_ctUsedInNewest = 0;
-  return pnb;
-}
-
-// Once no cell is in use, the blocks start afresh.
-void StartAfresh(NodePool &np) {
-  while (np.np_pnbUsed != nullptr) {
-    NodeBlock *pnb = np.np_pnbUsed;
-    np.np_pnbUsed = pnb->nb_pnbNext;
-    ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
-    pnb->nb_pnbNext = np.np_pnbSpare;
-    np.np_pnbSpare = pnb;
-  }
-  np.np_ctUsedInNewest = 0;
-  np.np_pncFree = nullptr;
-  np.np_ctLive = 0;
-}
 }  // namespace
 
-void *CParseNode::operator new(size_t size) {
-  static_assert(sizeof(NodeCell) >= sizeof(CParseNode));
-  (void)size;
-  NodePool &np = _pn_np;
-  NodeCell *pnc = np.np_pncFree;
+struct CParseNode::CNodeBlock {
+  CNodeBlock *nb_pnbNext;
+  CNodeCell nb_anc[PN_NODES_PER_BLOCK];
+};
+
+void *CParseNode::NewFromPool(void) {
+  CNodeCell *pnc = pn_pncFree;
   if (pnc != nullptr) {
-    ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(NodeCell));
-    np.np_pncFree = pnc->nc_pncNextFree;
+    ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(CNodeCell));
+    pn_pncFree = pnc->nc_pncNextFree;
   } else {
-    NodeBlock *pnb = np.np_pnbUsed;
-    if (pnb == nullptr || np.np_ctUsedInNewest == PN_NODES_PER_BLOCK) pnb = TakeBlock(np);
-    pnc = &pnb->nb_anc[np.np_ctUsedInNewest++];
-    ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(NodeCell));
+    CNodeBlock *pnb = pn_pnbSpare;
+    if (pnb != nullptr) {
+      pn_pnbSpare = pnb->nb_pnbNext;
+    } else {
+      pnb = static_cast<CNodeBlock *>(memAllocateRaw(sizeof(CNodeBlock)));
+      ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+    }
+    pnb->nb_pnbNext = pn_pnbUsed;
+    pn_pnbUsed = pnb;
+    pnc = &pnb->nb_anc[0];
+    pn_pncNextUnused = pnc + 1;
+    pn_pncBlockEnd = pnc + PN_NODES_PER_BLOCK;
+    ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(CNodeCell));
   }
-  np.np_ctLive++;
+  pn_ctLive++;
   return pnc;
 }
 
 void CParseNode::operator delete(void *pv) {
   if (pv == nullptr) return;
-  NodePool &np = _pn_np;
-  NodeCell *pnc = static_cast<NodeCell *>(pv);
-  pnc->nc_pncNextFree = np.np_pncFree;
-  np.np_pncFree = pnc;
+  CNodeCell *pnc = static_cast<CNodeCell *>(pv);
+  pnc->nc_pncNextFree = pn_pncFree;
+  pn_pncFree = pnc;
   // A node used after its deletion is caught by the address checker as if
   // it were freed memory.
-  ASAN_POISON_MEMORY_REGION(pnc, sizeof(NodeCell));
-  if (--np.np_ctLive == 0) StartAfresh(np);
+  ASAN_POISON_MEMORY_REGION(pnc, sizeof(CNodeCell));
+  if (--pn_ctLive == 0) StartAfresh();
+}
+
+void CParseNode::StartAfresh(void) {
+  while (pn_pnbUsed != nullptr) {
+    CNodeBlock *pnb = pn_pnbUsed;
+    pn_pnbUsed = pnb->nb_pnbNext;
+    ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+    pnb->nb_pnbNext = pn_pnbSpare;
+    pn_pnbSpare = pnb;
+  }
+  pn_pncNextUnused = nullptr;
+  pn_pncBlockEnd = nullptr;
+  pn_pncFree = nullptr;
+  pn_ctLive = 0;
 }
 
 void CParseNode::DeleteTrees(CParseNode *const *appnRoots, INDEX ctRoots) {
@@ -137,15 +121,14 @@ void CParseNode::DeleteTrees(CParseNode *const *appnRoots, INDEX ctRoots) {
   }
   // Every node there is hangs under these roots, so no cell stays in use;
   // the trees, cold after the passes over them, are not walked again.
-  StartAfresh(_pn_np);
+  StartAfresh();
   pn_ctRoots = 0;
 }
 
 void CParseNode::ReleaseSpareBlocks(void) {
-  NodePool &np = _pn_np;
-  while (np.np_pnbSpare != nullptr) {
-    NodeBlock *pnb = np.np_pnbSpare;
-    np.np_pnbSpare = pnb->nb_pnbNext;
+  while (pn_pnbSpare != nullptr) {
+    CNodeBlock *pnb = pn_pnbSpare;
+    pn_pnbSpare = pnb->nb_pnbNext;
     ASAN_UNPOISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
     memFreeRaw(pnb);
   }

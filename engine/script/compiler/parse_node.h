@@ -3,11 +3,12 @@
 // stands for a token (owned by the lexer, valid until the parser is cleaned
 // up) and owns its children; deleting a node deletes its whole subtree.
 
-#include "core/containers/list.h"
 #include "core/ident/ident.h"
 #include "core/types.h"
 
 #include <cstddef>
+
+#include <sanitizer/asan_interface.h>
 
 class CLexToken;
 class CExpressionOperator;
@@ -68,11 +69,9 @@ enum EParseNodeKind : SLONG {
 
 class CParseNode {
 public:
-  CLexToken *pn_ptokToken = nullptr;
-  SLONG pn_eKind = PNK_NONE;
+  CLexToken *pn_ptokToken;
+  SLONG pn_eKind;
   void *pn_pData = nullptr;  // free for the passes after parsing
-  CListHead pn_lhChildren;
-  CListNode pn_lnSibling;
   const CExpressionOperator *pn_popOperator = nullptr;
   // The token's text as an identifier, kept by the first pass that looks the
   // name up; empty until then.
@@ -86,27 +85,46 @@ public:
 
   // The child must be a root: it stops being one.
   void AddChild(CParseNode *ppn) {
-    pn_lhChildren.AddTail(ppn->pn_lnSibling);
+    ppn->pn_ppnParent = this;
+    ppn->pn_ppnPrevious = pn_ppnLastChild;
+    if (pn_ppnLastChild != nullptr) {
+      pn_ppnLastChild->pn_ppnNext = ppn;
+    } else {
+      pn_ppnFirstChild = ppn;
+    }
+    pn_ppnLastChild = ppn;
     pn_ctRoots--;
   }
   // Before the children already there (lists held last first).
   void AddChildFirst(CParseNode *ppn) {
-    pn_lhChildren.AddHead(ppn->pn_lnSibling);
+    ppn->pn_ppnParent = this;
+    ppn->pn_ppnNext = pn_ppnFirstChild;
+    if (pn_ppnFirstChild != nullptr) {
+      pn_ppnFirstChild->pn_ppnPrevious = ppn;
+    } else {
+      pn_ppnLastChild = ppn;
+    }
+    pn_ppnFirstChild = ppn;
     pn_ctRoots--;
   }
-  INDEX ChildCount(void) const { return pn_lhChildren.Count(); }
+  INDEX ChildCount(void) const {
+    INDEX ct = 0;
+    for (const CParseNode *ppn = pn_ppnFirstChild; ppn != nullptr; ppn = ppn->pn_ppnNext) ct++;
+    return ct;
+  }
   // The first child, the next sibling; null past the end.
-  CParseNode *FirstChild(void) { return NodeOf(pn_lhChildren.First()); }
-  CParseNode *NextSibling(void) { return NodeOf(pn_lnSibling.ln_pNext); }
+  CParseNode *FirstChild(void) { return pn_ppnFirstChild; }
+  CParseNode *NextSibling(void) { return pn_ppnNext; }
   // Child i, or null.
   CParseNode *Child(INDEX i) {
-    CParseNode *ppn = FirstChild();
-    for (; ppn != nullptr && i > 0; i--) ppn = ppn->NextSibling();
+    CParseNode *ppn = pn_ppnFirstChild;
+    for (; ppn != nullptr && i > 0; i--) ppn = ppn->pn_ppnNext;
     return ppn;
   }
 
   // Nodes live in blocks of the engine heap, kept for the next trees once
-  // every node is gone.
+  // every node is gone. A parse makes one node every token or two, so taking
+  // the next cell of the newest block is inline.
   static void *operator new(size_t size);
   static void operator delete(void *pv);
   // Deletes the trees under these roots, made with new; when they are the
@@ -116,14 +134,48 @@ public:
   static void ReleaseSpareBlocks(void);
 
 private:
+  // Children are linked through their parent, so that a node deleted on its
+  // own leaves its parent's list without a walk.
+  CParseNode *pn_ppnParent = nullptr;
+  CParseNode *pn_ppnFirstChild = nullptr;
+  CParseNode *pn_ppnLastChild = nullptr;
+  CParseNode *pn_ppnNext = nullptr;
+  CParseNode *pn_ppnPrevious = nullptr;
+
+  union CNodeCell;
+  struct CNodeBlock;
+
   // Nodes that are in no parent's list, wherever they live.
   static inline INDEX pn_ctRoots = 0;
+  // The pool: cells given back, and the unused cells of the newest block.
+  static inline CNodeCell *pn_pncFree = nullptr;
+  static inline CNodeCell *pn_pncNextUnused = nullptr;
+  static inline CNodeCell *pn_pncBlockEnd = nullptr;
+  static inline size_t pn_ctLive = 0;
+  // Blocks cells were taken from, newest first; blocks kept for the next
+  // trees.
+  static inline CNodeBlock *pn_pnbUsed = nullptr;
+  static inline CNodeBlock *pn_pnbSpare = nullptr;
 
-  // The node whose sibling link this is; null for a list's end.
-  static CParseNode *NodeOf(CListNode *pln);
+  // A cell from the free list or a new block.
+  static void *NewFromPool(void);
+  // Once no cell is in use, the blocks start afresh.
+  static void StartAfresh(void);
 };
 
-inline CParseNode *CParseNode::NodeOf(CListNode *pln) {
-  if (pln == nullptr || pln->ln_pNext == nullptr) return nullptr;
-  return reinterpret_cast<CParseNode *>(reinterpret_cast<UBYTE *>(pln) - offsetof(CParseNode, pn_lnSibling));
+// A node's room in a block; a free cell links to the next free one.
+union CParseNode::CNodeCell {
+  CNodeCell *nc_pncNextFree;
+  alignas(CParseNode) UBYTE nc_aubNode[sizeof(CParseNode)];
+};
+
+inline void *CParseNode::operator new(size_t size) {
+  (void)size;
+  if (pn_pncFree == nullptr && pn_pncNextUnused != pn_pncBlockEnd) {
+    CNodeCell *pnc = pn_pncNextUnused++;
+    pn_ctLive++;
+    ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(CNodeCell));
+    return pnc;
+  }
+  return NewFromPool();
 }

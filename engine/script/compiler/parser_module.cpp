@@ -3,6 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/log/console.h"
 #include "engine/script/compiler/compiler_state.h"
+#include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/operator_table.h"
 #include "engine/script/compiler/parser_support.h"
 
@@ -42,6 +43,9 @@ BOOL IsFunctionQualifier(SLONG slID) {
 }
 
 BOOL IsKeyword(const CLexToken *ptok) { return ptok->lt_plteKeyword != nullptr; }
+
+// The row of an initialised declaration's "=".
+const CExpressionOperator *const _peoAssign = oprFindInfix('=', opr_aeoScript);
 }  // namespace
 
 BOOL CScriptCompiler::ParseUnit(void) {
@@ -70,7 +74,6 @@ BOOL CScriptCompiler::ParseUnit(void) {
       try {
         ptok = lx.GetCurrentToken();
         while (ptok->lt_slID != ';' && ptok->lt_slID != TID_EOF) ptok = lx.GetNextToken();
-        lx.ForgetHistory();
       } catch (CException &) {
         conError("Syntax error.\n");
         sc_bNoErrors = FALSE;
@@ -106,78 +109,114 @@ CParseNode *CScriptCompiler::ParseTopLevelItem(void) {
   }
 }
 
-CParseNode *CScriptCompiler::ParseVariable(void) {
-  CLexer &lx = *sc_plxLexer;
-  CNodePtr pn(new CParseNode(PNK_VARIABLE, lx.GetCurrentToken()));
-  lx.GetNextToken();
-  pn->AddChild(ParseType());
-  CLexToken *ptokName = lx.GetCurrentToken();
-  if (!sccIsIdentifier(ptokName)) ReportParseError("Identifier expected in declaration list.");
+CParseNode *sccParseVariable(CScriptCompiler &sc, CParseCursor &pc) {
+  CNodePtr pn(new CParseNode(PNK_VARIABLE, pc.pc_ptok));
+  pc.Next();
+  pn->AddChild(sccParseType(sc, pc));
+  CLexToken *ptokName = pc.pc_ptok;
+  if (!sccIsIdentifier(ptokName)) sc.ReportParseError("Identifier expected in declaration list.");
   CParseNode *ppnDeclarator = new CParseNode(PNK_DECLARATOR, ptokName);
   pn->AddChild(ppnDeclarator);
-  ppnDeclarator->pn_idName = IDENT::FromText(ptokName->lt_strText.Text());
-  sc_stSymbols.RegisterName(ppnDeclarator->pn_idName);
+  ppnDeclarator->pn_idName = sccInternName(ptokName->lt_strText.Text());
+  sc.sc_stSymbols.RegisterName(ppnDeclarator->pn_idName);
 
-  CLexToken *ptok = lx.GetNextToken();
+  CLexToken *ptok = pc.Next();
   if (ptok->lt_slID == '=') {
-    const CExpressionOperator *peo = oprFindInfix('=', opr_aeoScript);
     CParseNode *ppnAssign = new CParseNode(PNK_OPERATOR, ptok);
-    ppnAssign->pn_popOperator = peo;
+    ppnAssign->pn_popOperator = _peoAssign;
     ppnDeclarator->AddChild(ppnAssign);
-    CParseNode *ppnTarget = new CParseNode(PNK_IDENTIFIER, sc_tcCopies.Copy(*ptokName));
+    CParseNode *ppnTarget = new CParseNode(PNK_IDENTIFIER, sc.sc_tcCopies.Copy(*ptokName));
     ppnTarget->pn_idName = ppnDeclarator->pn_idName;
     ppnAssign->AddChild(ppnTarget);
-    lx.GetNextToken();
-    ppnAssign->AddChild(ParseExpression(peo->eo_slPrecedence));
+    pc.Next();
+    ppnAssign->AddChild(sccParseExpression(sc, pc, _peoAssign->eo_slPrecedence));
   } else if (ptok->lt_slID == '[') {
-    ParseArrayDimensions(ppnDeclarator);
+    sc.ParseArrayDimensions(ppnDeclarator);
+    pc.Sync();
   }
-  if (lx.GetCurrentToken()->lt_slID != ';') ReportRecoverableError("';' expected at the end of declaration list.");
+  if (pc.ID() != ';') sc.ReportRecoverableError("';' expected at the end of declaration list.");
   return pn.release();
+}
+
+CParseNode *sccParseType(CScriptCompiler &sc, CParseCursor &pc) {
+  CNestingLevel nl(sc);
+  CLexToken *ptok = pc.pc_ptok;
+  CNodePtr pn(new CParseNode(PNK_TYPE, ptok));
+  if (ptok->lt_slID == TID_KWD_HANDLE || ptok->lt_slID == TID_KWD_SMARTPOINTER) {
+    if (sc.sc_iTemplateDepth > 0) sc.ReportParseError("nested templates are not allowed.");
+    CParseNode *ppnTemplate = new CParseNode(PNK_TEMPLATE, ptok);
+    pn->AddChild(ppnTemplate);
+    if (pc.Next()->lt_slID != '<') sc.ReportParseError("'<' expected after container name.");
+    pc.Next();
+    {
+      CTemplateLevel tl(sc.sc_iTemplateDepth);
+      ppnTemplate->AddChild(sccParseType(sc, pc));
+    }
+    if (pc.ID() != '>') sc.ReportParseError("'>' expected after container type.");
+  }
+  ptok = pc.Next();
+  while (ptok->lt_slID == '*' || ptok->lt_slID == '&') {
+    pn->AddChild(new CParseNode(PNK_TYPE, ptok));
+    ptok = pc.Next();
+  }
+  return pn.release();
+}
+
+CParseNode *sccParseArgumentList(CScriptCompiler &sc, CParseCursor &pc) {
+  if (pc.Next()->lt_slID != '(') sc.ReportParseError("argument list expected.");
+  CLexToken *ptok = pc.Next();
+  if (ptok->lt_slID == TID_KWD_VOID) {
+    ptok = pc.Next();
+    if (ptok->lt_plteOperator != nullptr && ptok->lt_slID != ')') {
+      sc.ReportParseError("Invalid use of \"void\" in function argument list.");
+    }
+  }
+  CNodePtr pn(new CParseNode(PNK_ARGUMENT_LIST, ptok));
+  while (ptok->lt_slID != ')' && ptok->lt_slID != TID_EOF) {
+    CNodePtr pnType(sccParseType(sc, pc));
+    CLexToken *ptokName = pc.pc_ptok;
+    if (!sccIsIdentifier(ptokName)) sc.ReportParseError("identifier name expected in argument list.");
+    CParseNode *ppnArgument = new CParseNode(PNK_ARGUMENT, ptokName);
+    ppnArgument->AddChild(pnType.release());
+    pn->AddChildFirst(ppnArgument);
+    ptok = pc.Next();
+    if (ptok->lt_slID == TID_KWD_CONTEXT) {
+      ppnArgument->AddChild(sc.ParseContext());
+      ptok = pc.Next();
+    }
+    if (ptok->lt_slID == ',') ptok = pc.Next();
+  }
+  if (ptok->lt_slID != ')') sc.ReportParseError("closing bracket expected at the end of argument list.");
+  return pn.release();
+}
+
+CParseNode *CScriptCompiler::ParseVariable(void) {
+  CParseCursor pc(*sc_plxLexer);
+  return sccParseVariable(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseType(void) {
-  CNestingLevel nl(*this);
-  CLexer &lx = *sc_plxLexer;
-  CLexToken *ptok = lx.GetCurrentToken();
-  CNodePtr pn(new CParseNode(PNK_TYPE, ptok));
-  if (ptok->lt_slID == TID_KWD_HANDLE || ptok->lt_slID == TID_KWD_SMARTPOINTER) {
-    if (sc_iTemplateDepth > 0) ReportParseError("nested templates are not allowed.");
-    CParseNode *ppnTemplate = new CParseNode(PNK_TEMPLATE, ptok);
-    pn->AddChild(ppnTemplate);
-    if (lx.GetNextToken()->lt_slID != '<') ReportParseError("'<' expected after container name.");
-    lx.GetNextToken();
-    {
-      CTemplateLevel tl(sc_iTemplateDepth);
-      ppnTemplate->AddChild(ParseType());
-    }
-    if (lx.GetCurrentToken()->lt_slID != '>') ReportParseError("'>' expected after container type.");
-  }
-  ptok = lx.GetNextToken();
-  while (ptok->lt_slID == '*' || ptok->lt_slID == '&') {
-    pn->AddChild(new CParseNode(PNK_TYPE, ptok));
-    ptok = lx.GetNextToken();
-  }
-  return pn.release();
+  CParseCursor pc(*sc_plxLexer);
+  return sccParseType(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseFunction(void) {
-  CLexer &lx = *sc_plxLexer;
+  CParseCursor pc(*sc_plxLexer);
   CNodePtr pnModifiers;
   BOOL bNative = FALSE;
-  CLexToken *ptok = lx.GetCurrentToken();
+  CLexToken *ptok = pc.pc_ptok;
   while (IsKeyword(ptok) && ptok->lt_slID != TID_KWD_FUNCTION) {
     if (IsFunctionQualifier(ptok->lt_slID)) {
       if (pnModifiers == nullptr) pnModifiers.reset(new CParseNode(PNK_MODIFIERS, nullptr));
       pnModifiers->AddChild(new CParseNode(PNK_MODIFIER, ptok));
       if (ptok->lt_slID == TID_KWD_NATIVE) bNative = TRUE;
     }
-    ptok = lx.GetNextToken();
+    ptok = pc.Next();
   }
   if (ptok->lt_slID != TID_KWD_FUNCTION) ReportParseError("'function' expected as a part of function declaration.");
-  lx.GetNextToken();
-  CNodePtr pnType(ParseType());
-  CLexToken *ptokName = lx.GetCurrentToken();
+  pc.Next();
+  CNodePtr pnType(sccParseType(*this, pc));
+  CLexToken *ptokName = pc.pc_ptok;
   if (!sccIsIdentifier(ptokName)) ReportParseError("function name expected after 'function'.");
   CNodePtr pn(new CParseNode(PNK_FUNCTION, ptokName));
   if (pnModifiers != nullptr) pn->AddChild(pnModifiers.release());
@@ -185,46 +224,22 @@ CParseNode *CScriptCompiler::ParseFunction(void) {
   SLONG slNativeStart = 0;
   if (bNative) {
     if (sc_strStateName.Text()[0] != 0) ReportParseError("native functions are not allowed within state declarations.");
-    slNativeStart = lx.GetCurrentOffset();
+    slNativeStart = pc.pc_lx.GetCurrentOffset();
   }
-  pn->AddChild(ParseArgumentList());
-  if (lx.GetNextToken()->lt_slID != '{') ReportParseError("'{' expected after the argument list.");
-  pn->AddChild(ParseBlock());
+  pn->AddChild(sccParseArgumentList(*this, pc));
+  if (pc.Next()->lt_slID != '{') ReportParseError("'{' expected after the argument list.");
+  pn->AddChild(sccParseBlock(*this, pc));
   if (bNative) {
     CString strName = ptokName->lt_strText;
     if (sc_strClassName.Text()[0] != 0) strName = sc_strClassName + "::" + strName;
-    sccRecordParserPair(strName, lx.GetSubstring(slNativeStart, lx.GetCurrentOffset()));
+    sccRecordParserPair(strName, pc.pc_lx.GetSubstring(slNativeStart, pc.pc_lx.GetCurrentOffset()));
   }
   return pn.release();
 }
 
 CParseNode *CScriptCompiler::ParseArgumentList(void) {
-  CLexer &lx = *sc_plxLexer;
-  if (lx.GetNextToken()->lt_slID != '(') ReportParseError("argument list expected.");
-  CLexToken *ptok = lx.GetNextToken();
-  if (ptok->lt_slID == TID_KWD_VOID) {
-    ptok = lx.GetNextToken();
-    if (ptok->lt_plteOperator != nullptr && ptok->lt_slID != ')') {
-      ReportParseError("Invalid use of \"void\" in function argument list.");
-    }
-  }
-  CNodePtr pn(new CParseNode(PNK_ARGUMENT_LIST, ptok));
-  while (ptok->lt_slID != ')' && ptok->lt_slID != TID_EOF) {
-    CNodePtr pnType(ParseType());
-    CLexToken *ptokName = lx.GetCurrentToken();
-    if (!sccIsIdentifier(ptokName)) ReportParseError("identifier name expected in argument list.");
-    CParseNode *ppnArgument = new CParseNode(PNK_ARGUMENT, ptokName);
-    ppnArgument->AddChild(pnType.release());
-    pn->AddChildFirst(ppnArgument);
-    ptok = lx.GetNextToken();
-    if (ptok->lt_slID == TID_KWD_CONTEXT) {
-      ppnArgument->AddChild(ParseContext());
-      ptok = lx.GetNextToken();
-    }
-    if (ptok->lt_slID == ',') ptok = lx.GetNextToken();
-  }
-  if (ptok->lt_slID != ')') ReportParseError("closing bracket expected at the end of argument list.");
-  return pn.release();
+  CParseCursor pc(*sc_plxLexer);
+  return sccParseArgumentList(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseEnum(void) {
@@ -409,13 +424,12 @@ CParseNode *CScriptCompiler::ParseMemberVariable(void) {
   if (!sccIsIdentifier(ptokName)) ReportParseError("Identifier expected in declaration list.");
   CParseNode *ppnDeclarator = new CParseNode(PNK_DECLARATOR, ptokName);
   pn->AddChild(ppnDeclarator);
-  ppnDeclarator->pn_idName = IDENT::FromText(ptokName->lt_strText.Text());
+  ppnDeclarator->pn_idName = sccInternName(ptokName->lt_strText.Text());
   sc_stSymbols.RegisterName(ppnDeclarator->pn_idName);
   if (lx.GetNextToken()->lt_slID == '[') ParseArrayDimensions(ppnDeclarator);
   if (lx.GetCurrentToken()->lt_slID != ';') ReportRecoverableError("';' expected at the end of declaration list.");
 
   // A member's meta tags follow its ";".
-  lx.ForgetHistory();
   ptok = lx.GetNextToken();
   switch (ptok->lt_slID) {
     case TID_KWD_VAR:
@@ -496,7 +510,6 @@ CParseNode *CScriptCompiler::ParseAlias(void) {
   CLexToken *ptok = lx.GetNextToken();
   if (!sccIsIdentifier(ptok)) ReportParseError("alias name expected in 'alias()'.");
   if (lx.GetNextToken()->lt_slID != ')') ReportParseError("')' expected after 'alias'.");
-  lx.ForgetHistory();
   return new CParseNode(PNK_ALIAS, ptok);
 }
 
@@ -506,7 +519,6 @@ CParseNode *CScriptCompiler::ParseContext(void) {
   CLexToken *ptok = lx.GetNextToken();
   if (!sccIsIdentifier(ptok)) ReportParseError("Context name expected in 'context()'.");
   if (lx.GetNextToken()->lt_slID != ')') ReportParseError("')' expected after 'context'.");
-  lx.ForgetHistory();
   return new CParseNode(PNK_CONTEXT, ptok);
 }
 
@@ -534,7 +546,6 @@ CParseNode *CScriptCompiler::ParseState(void) {
     ptok = lx.GetCurrentToken();
   }
   if (ptok->lt_slID != '{') ReportParseError("'{' expected after state name.");
-  lx.ForgetHistory();
   for (;;) {
     ptok = lx.GetNextToken();
     switch (ptok->lt_slID) {
@@ -627,6 +638,5 @@ CParseNode *CScriptCompiler::ParseGroup(void) {
   if (ptok->lt_slID != TID_CONST_STRING) ReportParseError("group name expected in 'group()'.");
   if (lx.GetNextToken()->lt_slID != ')') ReportParseError("')' expected after 'group'.");
   if (lx.GetNextToken()->lt_slID != ';') ReportParseError("';' expected after member group declaration.");
-  lx.ForgetHistory();
   return new CParseNode(PNK_GROUP, ptok);
 }

@@ -10,12 +10,75 @@ CParseNode *AsStatement(CParseNode *ppn) {
   ppn->pn_eKind = PNK_STATEMENT;
   return ppn;
 }
+
+CParseNode *ReadIf(CScriptCompiler &sc, CParseCursor &pc) {
+  CNodePtr pn(new CParseNode(PNK_NONE, pc.pc_ptok));
+  if (pc.Next()->lt_slID != '(') sc.ReportParseError("Open bracket expected after 'if'.");
+  pn->AddChild(sccParseExpression(sc, pc, 1));
+  pn->AddChild(sccParseBlock(sc, pc));
+  if (pc.Next()->lt_slID == TID_KWD_ELSE) {
+    if (pc.Next()->lt_slID == TID_KWD_IF) {
+      CParseNode *ppnElseIf = sccParseStatement(sc, pc);
+      if (ppnElseIf != nullptr) pn->AddChild(ppnElseIf);
+    } else {
+      pn->AddChild(sccParseBlock(sc, pc));
+      pc.Next();
+    }
+  }
+  return pn.release();
+}
+
+CParseNode *ReadWhile(CScriptCompiler &sc, CParseCursor &pc) {
+  CNodePtr pn(new CParseNode(PNK_NONE, pc.pc_ptok));
+  if (pc.Next()->lt_slID != '(') sc.ReportParseError("Open bracket expected after 'while'.");
+  pn->AddChild(sccParseExpression(sc, pc, 1));
+  pn->AddChild(sccParseBlock(sc, pc));
+  pc.Next();
+  return pn.release();
+}
+
+CParseNode *ReadFor(CScriptCompiler &sc, CParseCursor &pc) {
+  CNodePtr pn(new CParseNode(PNK_NONE, pc.pc_ptok));
+  if (pc.Next()->lt_slID != '(') sc.ReportParseError("Open bracket expected after 'for'.");
+  pc.Next();
+  CParseNode *ppnInit = sccParseStatement(sc, pc);
+  // A "}" has no statement: the initialisation is missing.
+  if (ppnInit == nullptr)
+    sc.ReportParseError("constant, identifier, open bracket or prefix operator expected in expression.");
+  pn->AddChild(ppnInit);
+  CNodePtr pnCondition(sccParseExpression(sc, pc, 1));
+  if (pc.ID() != ';') sc.ReportParseError("Semicolon expected after the 'for' condition.");
+  pc.Next();
+  CNodePtr pnIterator(sccParseExpression(sc, pc, 1));
+  if (pc.ID() != ')') sc.ReportParseError("Cloese bracket expected after the 'for' iterator.");
+  pc.Next();
+  pn->AddChild(pnCondition.release());
+  pn->AddChild(sccParseBlock(sc, pc));
+  pn->AddChild(pnIterator.release());
+  pc.Next();
+  return pn.release();
+}
+
+CParseNode *ReadReturn(CScriptCompiler &sc, CParseCursor &pc) {
+  CNodePtr pn(new CParseNode(PNK_NONE, pc.pc_ptok));
+  if (pc.Next()->lt_slID != ';') {
+    pn->AddChild(sccParseExpression(sc, pc, 0));
+    if (pc.ID() != ';') sc.ReportRecoverableError("';' expected after 'return'.");
+  }
+  return pn.release();
+}
+
+// A construct of a member function that reads the lexer itself.
+CParseNode *ReadByMember(CParseCursor &pc, CParseNode *ppn) {
+  CNodePtr pn(ppn);
+  pc.Sync();
+  return pn.release();
+}
 }  // namespace
 
-CParseNode *CScriptCompiler::ParseStatement(void) {
-  CNestingLevel nl(*this);
-  CLexer &lx = *sc_plxLexer;
-  CLexToken *ptok = lx.GetCurrentToken();
+CParseNode *sccParseStatement(CScriptCompiler &sc, CParseCursor &pc) {
+  CNestingLevel nl(sc);
+  CLexToken *ptok = pc.pc_ptok;
   CParseNode *ppn = nullptr;
   switch (ptok->lt_slID) {
     case TID_KWD_CONLOG:
@@ -23,78 +86,81 @@ CParseNode *CScriptCompiler::ParseStatement(void) {
     case TID_KWD_CONTRACE:
     case TID_KWD_CONDEBUG:
     case TID_KWD_CONWARNING:
-    case TID_KWD_CONERROR: ppn = ParsePrint(); break;
-    case TID_KWD_IF: return AsStatement(ParseIf());
-    case TID_KWD_FOR: return AsStatement(ParseFor());
-    case TID_KWD_WHILE: return AsStatement(ParseWhile());
-    case TID_KWD_DO: return AsStatement(ParseDo());
-    case TID_KWD_SWITCH: ppn = AsStatement(ParseSwitch()); break;
-    case TID_KWD_BREAK: ppn = AsStatement(ParseBreak()); break;
-    case TID_KWD_CONTINUE: ppn = AsStatement(ParseContinue()); break;
-    case TID_KWD_RETURN: ppn = AsStatement(ParseReturn()); break;
-    case TID_KWD_MEMDELETE: ppn = AsStatement(ParseMemDelete()); break;
-    case TID_KWD_COPY: ppn = AsStatement(ParseCopy()); break;
-    case TID_KWD_GOTOSTATE: ppn = AsStatement(ParseGotoState()); break;
-    case TID_KWD_SLEEP: ppn = AsStatement(ParseSleep()); break;
-    case TID_KWD_YIELD: ppn = AsStatement(ParseYield()); break;
-    case '{': ppn = ParseBlock(); break;
-    case TID_KWD_VAR: ppn = ParseVariable(); break;
-    case TID_KWD_PROFILE: ppn = ParseProfile(); break;
+    case TID_KWD_CONERROR: ppn = sc.ParsePrint(); break;
+    case TID_KWD_IF: return AsStatement(ReadIf(sc, pc));
+    case TID_KWD_FOR: return AsStatement(ReadFor(sc, pc));
+    case TID_KWD_WHILE: return AsStatement(ReadWhile(sc, pc));
+    case TID_KWD_DO: return AsStatement(ReadByMember(pc, sc.ParseDo()));
+    case TID_KWD_SWITCH: ppn = AsStatement(sc.ParseSwitch()); break;
+    case TID_KWD_BREAK: ppn = AsStatement(sc.ParseBreak()); break;
+    case TID_KWD_CONTINUE: ppn = AsStatement(sc.ParseContinue()); break;
+    case TID_KWD_RETURN: ppn = AsStatement(ReadReturn(sc, pc)); break;
+    case TID_KWD_MEMDELETE: ppn = AsStatement(sc.ParseMemDelete()); break;
+    case TID_KWD_COPY: ppn = AsStatement(sc.ParseCopy()); break;
+    case TID_KWD_GOTOSTATE: ppn = AsStatement(sc.ParseGotoState()); break;
+    case TID_KWD_SLEEP: ppn = AsStatement(sc.ParseSleep()); break;
+    case TID_KWD_YIELD: ppn = AsStatement(sc.ParseYield()); break;
+    case '{': ppn = sccParseBlock(sc, pc); break;
+    case TID_KWD_VAR: ppn = sccParseVariable(sc, pc); break;
+    case TID_KWD_PROFILE: ppn = sc.ParseProfile(); break;
     case TID_KWD_VM_TRACEON:
-    case TID_KWD_VM_TRACEOFF: return ParseVmTrace();
-    case TID_KWD_VM_BREAK: return ParseVmBreak();
+    case TID_KWD_VM_TRACEOFF: return ReadByMember(pc, sc.ParseVmTrace());
+    case TID_KWD_VM_BREAK: return ReadByMember(pc, sc.ParseVmBreak());
     case '}': return nullptr;
     default: {
+      CNodePtr pn;
       if (sccIsIdentifier(ptok)) {
-        if (lx.GetNextToken()->lt_slID == ':') {
+        // A name is a label when a ":" follows; else it starts the
+        // expression, which goes on from the token after it.
+        if (pc.Next()->lt_slID == ':') {
           CNodePtr pnLabel(new CParseNode(PNK_LABEL, ptok));
-          if (sc_bInState) {
-            lx.ForgetHistory();
-            lx.GetNextToken();
+          if (sc.sc_bInState) {
+            pc.Next();
           } else {
-            ReportRecoverableError("label found outside a state.");
+            sc.ReportRecoverableError("label found outside a state.");
           }
           return pnLabel.release();
         }
-        lx.UngetTokens(1);
+        pn.reset(sccParseExpressionAfterName(sc, pc, ptok));
+      } else {
+        pn.reset(sccParseExpression(sc, pc, 0));
       }
-      CNodePtr pn(ParseExpression(0));
       // An expression statement's terminator is passed over untested.
-      lx.ForgetHistory();
-      lx.GetNextToken();
+      pc.Next();
       return pn.release();
     }
   }
+  // The statements read by members leave the lexer on their last token,
+  // which is passed over.
   CNodePtr pn(ppn);
-  lx.GetNextToken();
+  pc.Next();
   return pn.release();
 }
 
-CParseNode *CScriptCompiler::ParseBlock(void) {
-  CLexer &lx = *sc_plxLexer;
-  if (lx.GetCurrentToken()->lt_slID == '{') {
-    lx.ForgetHistory();
-    lx.GetNextToken();
+CParseNode *sccParseBlock(CScriptCompiler &sc, CParseCursor &pc) {
+  if (pc.ID() == '{') {
+    pc.Next();
   } else {
-    ReportRecoverableError("'{' expected at the start of statement block.");
+    sc.ReportRecoverableError("'{' expected at the start of statement block.");
   }
-  CLexToken *ptokStart = lx.GetCurrentToken();
-  CNodePtr pnStatement(ParseStatement());
+  CLexToken *ptokStart = pc.pc_ptok;
+  CNodePtr pnStatement(sccParseStatement(sc, pc));
   CNodePtr pn(new CParseNode(PNK_BLOCK, ptokStart));
   while (ptokStart->lt_slID != '}' && pnStatement != nullptr) {
     pn->AddChild(pnStatement.release());
-    if (lx.GetCurrentToken()->lt_slID == ';') lx.GetNextToken();
+    if (pc.ID() == ';') pc.Next();
     for (;;) {
-      ptokStart = lx.GetCurrentToken();
+      ptokStart = pc.pc_ptok;
       try {
-        pnStatement.reset(ParseStatement());
+        pnStatement.reset(sccParseStatement(sc, pc));
         break;
       } catch (CException &) {
         // Reported; the statement is dropped and the block goes on after
         // the next ";", or stops at its "}".
-        CLexToken *ptok = lx.GetCurrentToken();
-        while (ptok->lt_slID != ';' && ptok->lt_slID != '}' && ptok->lt_slID != TID_EOF) ptok = lx.GetNextToken();
-        if (ptok->lt_slID == ';') lx.GetNextToken();
+        pc.Sync();
+        CLexToken *ptok = pc.pc_ptok;
+        while (ptok->lt_slID != ';' && ptok->lt_slID != '}' && ptok->lt_slID != TID_EOF) ptok = pc.Next();
+        if (ptok->lt_slID == ';') pc.Next();
         if (ptok->lt_slID == TID_EOF) {
           ptokStart = ptok;
           break;
@@ -102,59 +168,33 @@ CParseNode *CScriptCompiler::ParseBlock(void) {
       }
     }
   }
-  if (lx.GetCurrentToken()->lt_slID != '}') ReportRecoverableError("'}' expected at the end of statement block.");
+  if (pc.ID() != '}') sc.ReportRecoverableError("'}' expected at the end of statement block.");
   return pn.release();
+}
+
+CParseNode *CScriptCompiler::ParseStatement(void) {
+  CParseCursor pc(*sc_plxLexer);
+  return sccParseStatement(*this, pc);
+}
+
+CParseNode *CScriptCompiler::ParseBlock(void) {
+  CParseCursor pc(*sc_plxLexer);
+  return sccParseBlock(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseIf(void) {
-  CLexer &lx = *sc_plxLexer;
-  CNodePtr pn(new CParseNode(PNK_NONE, lx.GetCurrentToken()));
-  if (lx.GetNextToken()->lt_slID != '(') ReportParseError("Open bracket expected after 'if'.");
-  pn->AddChild(ParseExpression(1));
-  pn->AddChild(ParseBlock());
-  if (lx.GetNextToken()->lt_slID == TID_KWD_ELSE) {
-    if (lx.GetNextToken()->lt_slID == TID_KWD_IF) {
-      CParseNode *ppnElseIf = ParseStatement();
-      if (ppnElseIf != nullptr) pn->AddChild(ppnElseIf);
-    } else {
-      pn->AddChild(ParseBlock());
-      lx.GetNextToken();
-    }
-  }
-  return pn.release();
+  CParseCursor pc(*sc_plxLexer);
+  return ReadIf(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseWhile(void) {
-  CLexer &lx = *sc_plxLexer;
-  CNodePtr pn(new CParseNode(PNK_NONE, lx.GetCurrentToken()));
-  if (lx.GetNextToken()->lt_slID != '(') ReportParseError("Open bracket expected after 'while'.");
-  pn->AddChild(ParseExpression(1));
-  pn->AddChild(ParseBlock());
-  lx.GetNextToken();
-  return pn.release();
+  CParseCursor pc(*sc_plxLexer);
+  return ReadWhile(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseFor(void) {
-  CLexer &lx = *sc_plxLexer;
-  CNodePtr pn(new CParseNode(PNK_NONE, lx.GetCurrentToken()));
-  if (lx.GetNextToken()->lt_slID != '(') ReportParseError("Open bracket expected after 'for'.");
-  lx.GetNextToken();
-  CParseNode *ppnInit = ParseStatement();
-  // A "}" has no statement: the initialisation is missing.
-  if (ppnInit == nullptr)
-    ReportParseError("constant, identifier, open bracket or prefix operator expected in expression.");
-  pn->AddChild(ppnInit);
-  CNodePtr pnCondition(ParseExpression(1));
-  if (lx.GetCurrentToken()->lt_slID != ';') ReportParseError("Semicolon expected after the 'for' condition.");
-  lx.GetNextToken();
-  CNodePtr pnIterator(ParseExpression(1));
-  if (lx.GetCurrentToken()->lt_slID != ')') ReportParseError("Cloese bracket expected after the 'for' iterator.");
-  lx.GetNextToken();
-  pn->AddChild(pnCondition.release());
-  pn->AddChild(ParseBlock());
-  pn->AddChild(pnIterator.release());
-  lx.GetNextToken();
-  return pn.release();
+  CParseCursor pc(*sc_plxLexer);
+  return ReadFor(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseDo(void) {
@@ -213,13 +253,8 @@ CParseNode *CScriptCompiler::ParseContinue(void) { return ParseBare(*this, "';' 
 CParseNode *CScriptCompiler::ParseYield(void) { return ParseBare(*this, "';' expected after 'yield'."); }
 
 CParseNode *CScriptCompiler::ParseReturn(void) {
-  CLexer &lx = *sc_plxLexer;
-  CNodePtr pn(new CParseNode(PNK_NONE, lx.GetCurrentToken()));
-  if (lx.GetNextToken()->lt_slID != ';') {
-    pn->AddChild(ParseExpression(0));
-    if (lx.GetCurrentToken()->lt_slID != ';') ReportRecoverableError("';' expected after 'return'.");
-  }
-  return pn.release();
+  CParseCursor pc(*sc_plxLexer);
+  return ReadReturn(*this, pc);
 }
 
 CParseNode *CScriptCompiler::ParseGotoState(void) {

@@ -14,20 +14,26 @@ CTokenCopies::~CTokenCopies(void) {
 }
 
 CLexToken *CTokenCopies::Copy(const CLexToken &tokSource) {
-  const INDEX iBlock = tc_ctUsed / TC_TOKENS_PER_BLOCK;
-  if (iBlock == tc_apltBlocks.Count()) {
+  if (tc_ptokNext == tc_ptokBlockEnd) NextBlock();
+  CLexToken &tok = *tc_ptokNext++;
+  sccCopyToken(tok, tokSource);
+  return &tok;
+}
+
+void CTokenCopies::NextBlock(void) {
+  if (tc_iNextBlock == tc_apltBlocks.Count()) {
     CLexToken *altBlock = static_cast<CLexToken *>(memAllocateRaw(sizeof(CLexToken) * TC_TOKENS_PER_BLOCK));
     for (INDEX i = 0; i < TC_TOKENS_PER_BLOCK; i++) ::new (&altBlock[i]) CLexToken();
     tc_apltBlocks.Push(altBlock);
   }
-  CLexToken &tok = tc_apltBlocks[iBlock][tc_ctUsed % TC_TOKENS_PER_BLOCK];
-  tc_ctUsed++;
-  sccCopyToken(tok, tokSource);
-  return &tok;
+  tc_ptokNext = tc_apltBlocks[tc_iNextBlock++];
+  tc_ptokBlockEnd = tc_ptokNext + TC_TOKENS_PER_BLOCK;
 }
 
 void CTokenCopies::Clear(void) {
   // The texts stay with their tokens, as the lexer's do: the copy the next
   // trees make in the same place writes over its text in place when it fits.
-  tc_ctUsed = 0;
+  tc_ptokNext = nullptr;
+  tc_ptokBlockEnd = nullptr;
+  tc_iNextBlock = 0;
 }

@@ -25,5 +25,11 @@ private:
   static constexpr INDEX TC_TOKENS_PER_BLOCK = 3072 / sizeof(CLexToken);
 
   CStaticStackArray<CLexToken *> tc_apltBlocks;
-  INDEX tc_ctUsed = 0;
+  // The next free slot and the end of its block; the block after it.
+  CLexToken *tc_ptokNext = nullptr;
+  CLexToken *tc_ptokBlockEnd = nullptr;
+  INDEX tc_iNextBlock = 0;
+
+  // Moves on to the next block, made when there is none.
+  void NextBlock(void);
 };

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/ident/ident_table.h"
 #include "core/lexer/lex_token.h"
@@ -185,6 +187,32 @@ TEST_F(SymbolTable, NodeNamesAreKeptInTheNodeAndNeverInternedByLookups) {
   EXPECT_EQ(sccFindNodeSymbol(&pnUse), iSymbol);
   EXPECT_EQ(sccFindNodeSymbol(nullptr), -1);
   EXPECT_EQ(sccNodeName(nullptr), IDENT());
+}
+
+TEST_F(SymbolTable, RecentNamesAgreeWithTheIdentifierTable) {
+  // Enough names, prefixes of one another among them, that many share a
+  // kept slot; every other one interned, the rest never.
+  std::vector<std::string> astrNames = {"", "st", "stR", "stRe", "stRecent"};
+  for (int i = 0; i < 1000; i++) astrNames.push_back("stRecent" + std::to_string(i));
+  for (size_t i = 1; i < astrNames.size(); i += 2) IDENT::FromText(astrNames[i].c_str());
+  const INDEX ctIdents = identGetTableStats().its_ctIdents;
+  for (int iRound = 0; iRound < 2; iRound++) {
+    for (const std::string &str : astrNames) {
+      IDENT idExpected;
+      const BOOL bExpected = IDENT::FindText(str.c_str(), idExpected);
+      IDENT idFound;
+      EXPECT_EQ(sccLookUpName(str.c_str(), idFound), bExpected) << str;
+      EXPECT_EQ(idFound, idExpected) << str;
+    }
+  }
+  EXPECT_EQ(identGetTableStats().its_ctIdents, ctIdents);
+  for (const std::string &str : astrNames) EXPECT_EQ(sccInternName(str.c_str()), IDENT::FromText(str.c_str())) << str;
+  // A name interned after it was missed is found from then on.
+  IDENT id;
+  EXPECT_FALSE(sccLookUpName("stRecentLate", id));
+  const IDENT idNew = IDENT::FromText("stRecentLate");
+  EXPECT_TRUE(sccLookUpName("stRecentLate", id));
+  EXPECT_EQ(id, idNew);
 }
 
 TEST_F(SymbolTable, UnregisteredNameIsRefusedByTheCodeGuard) {
