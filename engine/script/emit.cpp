@@ -34,7 +34,9 @@ UBYTE *Claim(INDEX ctBytes) {
   return aub.ssa_saStorage.sa_pArray + _vm_slIP;
 }
 
-BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
+// The operand with every guard checked on its own: the way for whatever the
+// direct way below does not take.
+BOOL EmitOperandChecked(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
   if (CODEGUARD_FAILS(_vm_ubOperand < 4)) return FALSE;
   UBYTE *pub = Claim(ctBytes);
   if (pub == nullptr) return FALSE;
@@ -42,6 +44,35 @@ BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
   memcpy(pub, pvBytes, size_t(ctBytes));
   _vm_slIP += ctBytes;
   _vm_ubOperand++;
+  return TRUE;
+}
+
+// Nearly every operand of a compile finds a module, a valid write position,
+// a free operand and its kind word in the code: then no guard can fire and
+// the operand goes in with one test of them all.
+BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
+  CScriptModule *pscm = _vm_pscmCurrent;
+  const SLONG slIP = _vm_slIP;
+  const SLONG slKindWord = _vm_slKindWord;
+  const INDEX iOperand = _vm_ubOperand;
+  if (pscm == nullptr || slIP < 0 || ctBytes < 0 || iOperand >= 4 || slKindWord < 0 ||
+      slKindWord + 2 > pscm->scm_aubCode.ssa_saStorage.Count()) {
+    return EmitOperandChecked(iKind, pvBytes, ctBytes);
+  }
+  CStaticStackArray<UBYTE> &aub = pscm->scm_aubCode;
+  const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
+  const INDEX ctNeeded = ctUsed > slIP + ctBytes ? ctUsed : slIP + ctBytes;
+  if (ctNeeded > aub.ssa_saStorage.Count()) GrowCode(aub, ctNeeded);
+  aub.ssa_ctUsed = ctUsed;
+  UBYTE *pubCode = aub.ssa_saStorage.sa_pArray;
+  UWORD uw;
+  memcpy(&uw, pubCode + slKindWord, 2);
+  const INDEX iShift = 4 * iOperand;
+  uw = UWORD((uw & ~(0xF << iShift)) | ((iKind & 0xF) << iShift));
+  memcpy(pubCode + slKindWord, &uw, 2);
+  memcpy(pubCode + slIP, pvBytes, size_t(ctBytes));
+  _vm_slIP = slIP + ctBytes;
+  _vm_ubOperand = UBYTE(iOperand + 1);
   return TRUE;
 }
 
@@ -152,6 +183,76 @@ BOOL sccEmitSymbolRecordOperand(const CScriptSymbol &sym) {
     case 12: return sccEmitIdentConstantOperand(&swValue);
     default: return FALSE;  // 13, a named integer, has no operand of its own
   }
+}
+
+namespace {
+// The operand kind and size sccEmitSymbolRecordOperand writes for each symbol
+// kind; a frame cell (2 to 4) takes the wide kind 2 and 2 bytes when its
+// offset does not fit a byte.
+constexpr INDEX CT_SYMBOL_KINDS = 15;
+constexpr UBYTE _aubOperandKind[CT_SYMBOL_KINDS] = {0, 5, 1, 1, 1, 3, 4, 4, 6, 7, 8, 9, 10, 0, 8};
+constexpr UBYTE _aubOperandSize[CT_SYMBOL_KINDS] = {0, 4, 1, 1, 1, 2, 4, 4, 4, 2, 2, 2, 2, 0, 2};
+}  // namespace
+
+BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *const *apsym, INDEX ctSymbols) {
+  CScriptModule *pscm = _vm_pscmCurrent;
+  const SLONG slIP = _vm_slIP;
+  // The longest instruction fits the code as it is, so that the operands go
+  // straight into place; the rare one at the end of the buffer takes the
+  // checked way, which grows it.
+  constexpr INDEX CT_LONGEST = 4 + 4 * 4;
+  if (pscm == nullptr || slIP < 0 || ctSymbols < 0 || ctSymbols > 4 ||
+      slIP > pscm->scm_aubCode.ssa_saStorage.Count() - CT_LONGEST) {
+    return FALSE;
+  }
+  UBYTE *pubStart = pscm->scm_aubCode.ssa_saStorage.sa_pArray + slIP;
+  UBYTE *pub = pubStart + 4;
+  INDEX ctOperands = 0;
+  ULONG ulKinds = 0;
+  BOOL bInstance = FALSE;
+  for (INDEX i = 0; i < ctSymbols; i++) {
+    const CScriptSymbol *psym = apsym[i];
+    // What is written so far is what the checked way writes again.
+    if (psym == nullptr) return FALSE;
+    const ULONG ulSymbolKind = ULONG(psym->sym_iKind);
+    if (ulSymbolKind >= ULONG(CT_SYMBOL_KINDS) || _aubOperandKind[ulSymbolKind] == 0) continue;
+    ULONG ulKind = _aubOperandKind[ulSymbolKind];
+    const SLONG slValue = psym->sym_slValue;
+    const SWORD swValue = SWORD(slValue);
+    if (_aubOperandSize[ulSymbolKind] == 4) {
+      memcpy(pub, &slValue, 4);
+      pub += 4;
+    } else if (ulKind == 1 && FitsByte(swValue)) {
+      *pub++ = UBYTE(swValue);
+    } else {
+      if (ulKind == 1) ulKind = 2;
+      memcpy(pub, &swValue, 2);
+      pub += 2;
+    }
+    bInstance |= ulSymbolKind == 8;
+    ulKinds |= ulKind << (4 * ctOperands);
+    ctOperands++;
+  }
+  const UWORD auwHead[2] = {UWORD(iOpcode), UWORD(ulKinds)};
+  memcpy(pubStart, auwHead, 4);
+  const INDEX ctBytes = INDEX(pub - pubStart);
+  if (bInstance) {
+    for (INDEX i = 0; i < ctSymbols; i++) {
+      const SLONG slInstance = apsym[i]->sym_slValue;
+      if (apsym[i]->sym_iKind == 8 && slInstance >= 0 && slInstance < pscm->scm_apmgDataInstances.Count()) {
+        pscm->NumberObject(pscm->scm_apmgDataInstances[slInstance]);
+      }
+    }
+  }
+  // The used count may lie past the end of the code, and past the buffer.
+  CStaticStackArray<UBYTE> &aub = pscm->scm_aubCode;
+  const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
+  if (ctUsed > aub.ssa_saStorage.Count()) GrowCode(aub, ctUsed);
+  aub.ssa_ctUsed = ctUsed;
+  _vm_slKindWord = slIP + 2;
+  _vm_slIP = slIP + ctBytes;
+  _vm_ubOperand = UBYTE(ctOperands);
+  return TRUE;
 }
 
 INDEX sccGetSymbolRecordOperandSize(const CScriptSymbol &sym) {
