@@ -9,6 +9,12 @@
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/emit.h"
 
+// CDataType::SkipTypedefs without a call for the type that is no alias, as
+// nearly every type the compiler asks about.
+inline CDataType *sccSkipTypedefs(CDataType *pdt) {
+  return pdt == nullptr || pdt->dt_slKind != DTT_TYPEDEF ? pdt : CDataType::SkipTypedefs(pdt);
+}
+
 // Entry points into the current compiler's table: a symbol, its value, its
 // type with aliases skipped; null, 0 or null without a compiler.
 // Inline: code generation asks for a record several times per operand.
@@ -22,7 +28,7 @@ inline SLONG sccGetSymbolValue(INDEX iSymbol) {
 }
 inline CDataType *sccGetSymbolType(INDEX iSymbol) {
   const CScriptSymbol *psym = sccGetSymbol(iSymbol);
-  return psym != nullptr ? CDataType::SkipTypedefs(psym->sym_pdtType) : nullptr;
+  return psym != nullptr ? sccSkipTypedefs(psym->sym_pdtType) : nullptr;
 }
 // Declarations give the new symbol's index; without a compiler a code guard
 // and -1.

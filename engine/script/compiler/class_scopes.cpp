@@ -68,10 +68,19 @@ void DeclareScope(CDataType_Struct &dts, INDEX iDepth) {
 }
 
 BOOL IsDestroyed(CDataType *pdt) {
-  pdt = CDataType::SkipTypedefs(pdt);
-  if (sccTypeKind(pdt) == DTT_ARRAY) pdt = sccTargetOf(pdt);
-  return sccTypeKind(pdt) == DTT_STRUCT || sccTypeKind(pdt) == DTT_SMARTPOINTER ||
-         pdt == sccGetBasicType(BTY_CSTRING) || pdt == sccGetBasicType(BTY_IDENT);
+  pdt = sccSkipTypedefs(pdt);
+  SLONG slKind = sccTypeKind(pdt);
+  if (slKind == DTT_ARRAY) {
+    pdt = sccTargetOf(pdt);
+    slKind = sccTypeKind(pdt);
+  }
+  if (slKind == DTT_STRUCT || slKind == DTT_SMARTPOINTER) return TRUE;
+  // The two basic types kept where the compiler's state holds them.
+  const CCompilationState &cs = sccGetState();
+  if (cs.cs_apdtBasicTypes[BTY_CSTRING] != nullptr && cs.cs_apdtBasicTypes[BTY_IDENT] != nullptr) {
+    return pdt == cs.cs_apdtBasicTypes[BTY_CSTRING] || pdt == cs.cs_apdtBasicTypes[BTY_IDENT];
+  }
+  return pdt == sccGetBasicType(BTY_CSTRING) || pdt == sccGetBasicType(BTY_IDENT);
 }
 }  // namespace
 
@@ -171,8 +180,11 @@ void sccEmitScopeDestruction(INDEX iScopeLevel) {
   CSymbolTable &st = sccGetCompiler()->sc_stSymbols;
   if (iScopeLevel >= st.st_assScopes.Count()) return;
   const INDEX ctKept = st.st_assScopes[iScopeLevel].ss_ctBindings;
+  // Every block end and return passes over the scope's bindings, nearly all
+  // of them plain numbers, so the test of each is kept short. The records
+  // are read afresh after each destruction, which may add to them.
   for (INDEX iBinding = st.GetBindingCount() - 1; iBinding >= ctKept; iBinding--) {
-    const INDEX iSymbol = st.GetBinding(iBinding)->sb_iSymbol;
+    const INDEX iSymbol = st.st_asbBindings[iBinding].sb_iSymbol;
     const CSymbol *psym = st.GetSymbol(iSymbol);
     if (psym == nullptr || psym->sym_iKind < SYK_ARGUMENT || psym->sym_iKind > SYK_TEMPORARY) continue;
     if (IsDestroyed(psym->sym_pdtType)) sccEmitConstructDestruct(psym->sym_pdtType, iSymbol, CSM_DESTRUCT);

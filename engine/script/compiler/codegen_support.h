@@ -15,9 +15,7 @@ inline BOOL sccIsPointerLike(const CDataType *pdt) {
   return sccTypeKind(pdt) == DTT_POINTER || sccTypeKind(pdt) == DTT_SMARTPOINTER;
 }
 // The type a pointer, handle, reference or array wraps, aliases skipped.
-inline CDataType *sccTargetOf(CDataType *pdt) {
-  return CDataType::SkipTypedefs(CDataType::GetInnerType(CDataType::SkipTypedefs(pdt)));
-}
+inline CDataType *sccTargetOf(CDataType *pdt) { return sccSkipTypedefs(CDataType::GetInnerType(sccSkipTypedefs(pdt))); }
 inline INDEX sccSymbolKind(INDEX iSymbol) {
   const CSymbol *psym = sccGetSymbol(iSymbol);
   return psym != nullptr ? psym->sym_iKind : -1;
