@@ -186,15 +186,28 @@ BOOL sccEmitSymbolRecordOperand(const CScriptSymbol &sym) {
 }
 
 namespace {
-// The operand kind and size sccEmitSymbolRecordOperand writes for each symbol
-// kind; a frame cell (2 to 4) takes the wide kind 2 and 2 bytes when its
-// offset does not fit a byte.
+// The operand sccEmitSymbolRecordOperand writes for each symbol kind: its
+// kind in the low four bits and its size in the high four, 0 for none. A
+// frame cell (2 to 4) is given as kind 1 of 1 byte; when its offset does not
+// fit a byte it takes kind 2 and 2 bytes.
 constexpr INDEX CT_SYMBOL_KINDS = 15;
-constexpr UBYTE _aubOperandKind[CT_SYMBOL_KINDS] = {0, 5, 1, 1, 1, 3, 4, 4, 6, 7, 8, 9, 10, 0, 8};
-constexpr UBYTE _aubOperandSize[CT_SYMBOL_KINDS] = {0, 4, 1, 1, 1, 2, 4, 4, 4, 2, 2, 2, 2, 0, 2};
+constexpr UBYTE _aubOperandForm[CT_SYMBOL_KINDS] = {0x00, 0x45, 0x11, 0x11, 0x11, 0x23, 0x44, 0x44,
+                                                    0x46, 0x27, 0x28, 0x29, 0x2A, 0x00, 0x28};
+
+// Data instances met as operands are numbered for the module, in order.
+[[gnu::noinline]] void NumberInstanceOperands(CScriptModule &scm, const CScriptSymbol *asymTable,
+                                              const INDEX *aiSymbols, INDEX ctSymbols) {
+  for (INDEX i = 0; i < ctSymbols; i++) {
+    const CScriptSymbol &sym = asymTable[aiSymbols[i]];
+    if (sym.sym_iKind == 8 && sym.sym_slValue >= 0 && sym.sym_slValue < scm.scm_apmgDataInstances.Count()) {
+      scm.NumberObject(scm.scm_apmgDataInstances[sym.sym_slValue]);
+    }
+  }
+}
 }  // namespace
 
-BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *const *apsym, INDEX ctSymbols) {
+BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, INDEX ctTable, const INDEX *aiSymbols,
+                                 INDEX ctSymbols) {
   CScriptModule *pscm = _vm_pscmCurrent;
   const SLONG slIP = _vm_slIP;
   // The longest instruction fits the code as it is, so that the operands go
@@ -207,43 +220,38 @@ BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *const *apsy
   }
   UBYTE *pubStart = pscm->scm_aubCode.ssa_saStorage.sa_pArray + slIP;
   UBYTE *pub = pubStart + 4;
-  INDEX ctOperands = 0;
   ULONG ulKinds = 0;
+  INDEX iShift = 0;
   BOOL bInstance = FALSE;
   for (INDEX i = 0; i < ctSymbols; i++) {
-    const CScriptSymbol *psym = apsym[i];
     // What is written so far is what the checked way writes again.
-    if (psym == nullptr) return FALSE;
-    const ULONG ulSymbolKind = ULONG(psym->sym_iKind);
-    if (ulSymbolKind >= ULONG(CT_SYMBOL_KINDS) || _aubOperandKind[ulSymbolKind] == 0) continue;
-    ULONG ulKind = _aubOperandKind[ulSymbolKind];
-    const SLONG slValue = psym->sym_slValue;
-    const SWORD swValue = SWORD(slValue);
-    if (_aubOperandSize[ulSymbolKind] == 4) {
+    const INDEX iSymbol = aiSymbols[i];
+    if (ULONG(iSymbol) >= ULONG(ctTable)) return FALSE;
+    const CScriptSymbol &sym = asymTable[iSymbol];
+    const ULONG ulSymbolKind = ULONG(sym.sym_iKind);
+    if (ulSymbolKind >= ULONG(CT_SYMBOL_KINDS)) continue;
+    const ULONG ulForm = _aubOperandForm[ulSymbolKind];
+    if (ulForm == 0) continue;
+    ULONG ulKind = ulForm & 0xF;
+    const SLONG slValue = sym.sym_slValue;
+    if (ulForm >= 0x40) {
       memcpy(pub, &slValue, 4);
       pub += 4;
-    } else if (ulKind == 1 && FitsByte(swValue)) {
-      *pub++ = UBYTE(swValue);
+    } else if (ulKind == 1 && FitsByte(SWORD(slValue))) {
+      *pub++ = UBYTE(slValue);
     } else {
       if (ulKind == 1) ulKind = 2;
+      const SWORD swValue = SWORD(slValue);
       memcpy(pub, &swValue, 2);
       pub += 2;
     }
     bInstance |= ulSymbolKind == 8;
-    ulKinds |= ulKind << (4 * ctOperands);
-    ctOperands++;
+    ulKinds |= ulKind << iShift;
+    iShift += 4;
   }
-  const UWORD auwHead[2] = {UWORD(iOpcode), UWORD(ulKinds)};
-  memcpy(pubStart, auwHead, 4);
+  const ULONG ulHead = ULONG(UWORD(iOpcode)) | (ulKinds << 16);
+  memcpy(pubStart, &ulHead, 4);
   const INDEX ctBytes = INDEX(pub - pubStart);
-  if (bInstance) {
-    for (INDEX i = 0; i < ctSymbols; i++) {
-      const SLONG slInstance = apsym[i]->sym_slValue;
-      if (apsym[i]->sym_iKind == 8 && slInstance >= 0 && slInstance < pscm->scm_apmgDataInstances.Count()) {
-        pscm->NumberObject(pscm->scm_apmgDataInstances[slInstance]);
-      }
-    }
-  }
   // The used count may lie past the end of the code, and past the buffer.
   CStaticStackArray<UBYTE> &aub = pscm->scm_aubCode;
   const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
@@ -251,7 +259,8 @@ BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *const *apsy
   aub.ssa_ctUsed = ctUsed;
   _vm_slKindWord = slIP + 2;
   _vm_slIP = slIP + ctBytes;
-  _vm_ubOperand = UBYTE(ctOperands);
+  _vm_ubOperand = UBYTE(ULONG(iShift) >> 2);
+  if (bInstance) NumberInstanceOperands(*pscm, asymTable, aiSymbols, ctSymbols);
   return TRUE;
 }
 

@@ -3,15 +3,15 @@
 #include "engine/script/compiler/compiler_state.h"
 
 void sccEmitInstruction(SLONG slOpcode, std::initializer_list<INDEX> aiSymbols) {
-  // The records are fetched once and the instruction written in one piece;
-  // an index outside the table or more operands than an instruction holds
-  // take the way that reports them.
+  // The instruction is written in one piece; an index outside the table or
+  // more operands than an instruction holds take the way that reports them.
   CScriptCompiler *psc = sccGetCompiler();
-  if (psc != nullptr && aiSymbols.size() <= 4) {
-    const CSymbol *apsym[4];
-    INDEX ctSymbols = 0;
-    for (INDEX iSymbol : aiSymbols) apsym[ctSymbols++] = psc->sc_stSymbols.GetSymbol(iSymbol);
-    if (sccTryEmitSymbolInstruction(slOpcode, apsym, ctSymbols)) return;
+  if (psc != nullptr) {
+    const CStaticStackArray<CSymbol> &asym = psc->sc_stSymbols.st_asymSymbols;
+    if (sccTryEmitSymbolInstruction(slOpcode, asym.ssa_saStorage.sa_pArray, asym.Count(), aiSymbols.begin(),
+                                    INDEX(aiSymbols.size()))) {
+      return;
+    }
   }
   sccEmitOpcode(slOpcode, 0);
   for (INDEX iSymbol : aiSymbols) sccEmitSymbolOperand(iSymbol);
