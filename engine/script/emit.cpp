@@ -70,7 +70,14 @@ BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
   const INDEX iShift = 4 * iOperand;
   uw = UWORD((uw & ~(0xF << iShift)) | ((iKind & 0xF) << iShift));
   memcpy(pubCode + slKindWord, &uw, 2);
-  memcpy(pubCode + slIP, pvBytes, size_t(ctBytes));
+  // Operands are 1, 2 or 4 bytes: copies of a known size take no call.
+  if (ctBytes == 4) {
+    memcpy(pubCode + slIP, pvBytes, 4);
+  } else if (ctBytes == 2) {
+    memcpy(pubCode + slIP, pvBytes, 2);
+  } else {
+    memcpy(pubCode + slIP, pvBytes, size_t(ctBytes));
+  }
   _vm_slIP = slIP + ctBytes;
   _vm_ubOperand = UBYTE(iOperand + 1);
   return TRUE;

@@ -74,13 +74,8 @@ BOOL IsDestroyed(CDataType *pdt) {
     pdt = sccTargetOf(pdt);
     slKind = sccTypeKind(pdt);
   }
-  if (slKind == DTT_STRUCT || slKind == DTT_SMARTPOINTER) return TRUE;
-  // The two basic types kept where the compiler's state holds them.
-  const CCompilationState &cs = sccGetState();
-  if (cs.cs_apdtBasicTypes[BTY_CSTRING] != nullptr && cs.cs_apdtBasicTypes[BTY_IDENT] != nullptr) {
-    return pdt == cs.cs_apdtBasicTypes[BTY_CSTRING] || pdt == cs.cs_apdtBasicTypes[BTY_IDENT];
-  }
-  return pdt == sccGetBasicType(BTY_CSTRING) || pdt == sccGetBasicType(BTY_IDENT);
+  return slKind == DTT_STRUCT || slKind == DTT_SMARTPOINTER || pdt == sccGetBasicType(BTY_CSTRING) ||
+         pdt == sccGetBasicType(BTY_IDENT);
 }
 }  // namespace
 
@@ -181,13 +176,28 @@ void sccEmitScopeDestruction(INDEX iScopeLevel) {
   if (iScopeLevel >= st.st_assScopes.Count()) return;
   const INDEX ctKept = st.st_assScopes[iScopeLevel].ss_ctBindings;
   // Every block end and return passes over the scope's bindings, nearly all
-  // of them plain numbers, so the test of each is kept short. The records
-  // are read afresh after each destruction, which may add to them.
+  // of them plain numbers, so the test of each is kept short: a simple type
+  // is destroyed only as CString or IDENT. The records are read afresh after
+  // each destruction, which may add to them.
+  CDataType *pdtString = nullptr;
+  CDataType *pdtIdent = nullptr;
+  BOOL bBasicsKnown = FALSE;
   for (INDEX iBinding = st.GetBindingCount() - 1; iBinding >= ctKept; iBinding--) {
     const INDEX iSymbol = st.st_asbBindings[iBinding].sb_iSymbol;
     const CSymbol *psym = st.GetSymbol(iSymbol);
     if (psym == nullptr || psym->sym_iKind < SYK_ARGUMENT || psym->sym_iKind > SYK_TEMPORARY) continue;
-    if (IsDestroyed(psym->sym_pdtType)) sccEmitConstructDestruct(psym->sym_pdtType, iSymbol, CSM_DESTRUCT);
+    CDataType *pdt = psym->sym_pdtType;
+    if (pdt != nullptr && pdt->dt_slKind == DTT_SIMPLE) {
+      if (!bBasicsKnown) {
+        pdtString = sccGetBasicType(BTY_CSTRING);
+        pdtIdent = sccGetBasicType(BTY_IDENT);
+        bBasicsKnown = TRUE;
+      }
+      if (pdt != pdtString && pdt != pdtIdent) continue;
+    } else if (!IsDestroyed(pdt)) {
+      continue;
+    }
+    sccEmitConstructDestruct(pdt, iSymbol, CSM_DESTRUCT);
   }
 }
 
