@@ -23,9 +23,15 @@ void GrowCode(CStaticStackArray<UBYTE> &aub, INDEX ctNeeded) {
   memset(aub.ssa_saStorage.sa_pArray + ctCapacity, 0, size_t(ctNew - ctCapacity));
 }
 
+// A claim without a module, a write position or a size: reported, refused.
+[[gnu::noinline]] UBYTE *RefuseClaim(void) {
+  (void)CODEGUARD_FAILS(false);
+  return nullptr;
+}
+
 // Room for ctBytes at the write position; the used count grows by them.
-UBYTE *Claim(INDEX ctBytes) {
-  if (CODEGUARD_FAILS(_vm_pscmCurrent != nullptr && _vm_slIP >= 0 && ctBytes >= 0)) return nullptr;
+inline UBYTE *Claim(INDEX ctBytes) {
+  if (_vm_pscmCurrent == nullptr || _vm_slIP < 0 || ctBytes < 0) return RefuseClaim();
   CStaticStackArray<UBYTE> &aub = _vm_pscmCurrent->scm_aubCode;
   const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
   const INDEX ctNeeded = ctUsed > _vm_slIP + ctBytes ? ctUsed : _vm_slIP + ctBytes;

@@ -35,7 +35,8 @@ BOOL IsComparison(SLONG slToken) {
     default: return FALSE;
   }
 }
-CDataType *TypeOf(INDEX iSymbol) { return sccSkipTypedefs(sccGetSymbolType(iSymbol)); }
+// Inline: every operand's type is asked for several times.
+[[gnu::always_inline]] inline CDataType *TypeOf(INDEX iSymbol) { return sccSkipTypedefs(sccGetSymbolType(iSymbol)); }
 CDataType *Basic(EBasicType e) { return sccGetBasicType(e); }
 BOOL IsKind(CDataType *pdt, SLONG slKind) { return sccTypeKind(pdt) == slKind; }
 BOOL IsLong(CDataType *pdt) { return pdt == Basic(BTY_ULONG) || pdt == Basic(BTY_SLONG); }
