@@ -206,17 +206,10 @@ namespace {
 constexpr INDEX CT_SYMBOL_KINDS = 15;
 constexpr UBYTE _aubOperandForm[CT_SYMBOL_KINDS] = {0x00, 0x45, 0x11, 0x11, 0x11, 0x23, 0x44, 0x44,
                                                     0x46, 0x27, 0x28, 0x29, 0x2A, 0x00, 0x28};
+constexpr ULONG FORM_FRAME = 0x11;
+constexpr ULONG FORM_WIDE_FRAME = 0x22;
+constexpr ULONG FORM_INSTANCE = 0x46;
 
-// Data instances met as operands are numbered for the module, in order.
-[[gnu::noinline]] void NumberInstanceOperands(CScriptModule &scm, const CScriptSymbol *asymTable,
-                                              const INDEX *aiSymbols, INDEX ctSymbols) {
-  for (INDEX i = 0; i < ctSymbols; i++) {
-    const CScriptSymbol &sym = asymTable[aiSymbols[i]];
-    if (sym.sym_iKind == 8 && sym.sym_slValue >= 0 && sym.sym_slValue < scm.scm_apmgDataInstances.Count()) {
-      scm.NumberObject(scm.scm_apmgDataInstances[sym.sym_slValue]);
-    }
-  }
-}
 }  // namespace
 
 BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, INDEX ctTable, const INDEX *aiSymbols,
@@ -235,31 +228,31 @@ BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, 
   UBYTE *pub = pubStart + 4;
   ULONG ulKinds = 0;
   INDEX iShift = 0;
-  BOOL bInstance = FALSE;
   for (INDEX i = 0; i < ctSymbols; i++) {
-    // What is written so far is what the checked way writes again.
+    // What is written so far is what the piece-by-piece way writes again.
     const INDEX iSymbol = aiSymbols[i];
     if (ULONG(iSymbol) >= ULONG(ctTable)) return FALSE;
     const CScriptSymbol &sym = asymTable[iSymbol];
     const ULONG ulSymbolKind = ULONG(sym.sym_iKind);
     if (ulSymbolKind >= ULONG(CT_SYMBOL_KINDS)) continue;
-    const ULONG ulForm = _aubOperandForm[ulSymbolKind];
+    ULONG ulForm = _aubOperandForm[ulSymbolKind];
     if (ulForm == 0) continue;
-    ULONG ulKind = ulForm & 0xF;
+    // A data instance is numbered for the module as it is written: that is
+    // left to the piece-by-piece way.
+    if (ulForm == FORM_INSTANCE) return FALSE;
     const SLONG slValue = sym.sym_slValue;
     if (ulForm >= 0x40) {
       memcpy(pub, &slValue, 4);
       pub += 4;
-    } else if (ulKind == 1 && FitsByte(SWORD(slValue))) {
+    } else if (ulForm == FORM_FRAME && FitsByte(SWORD(slValue))) {
       *pub++ = UBYTE(slValue);
     } else {
-      if (ulKind == 1) ulKind = 2;
+      if (ulForm == FORM_FRAME) ulForm = FORM_WIDE_FRAME;
       const SWORD swValue = SWORD(slValue);
       memcpy(pub, &swValue, 2);
       pub += 2;
     }
-    bInstance |= ulSymbolKind == 8;
-    ulKinds |= ulKind << iShift;
+    ulKinds |= (ulForm & 0xF) << iShift;
     iShift += 4;
   }
   const ULONG ulHead = ULONG(UWORD(iOpcode)) | (ulKinds << 16);
@@ -273,7 +266,6 @@ BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, 
   _vm_slKindWord = slIP + 2;
   _vm_slIP = slIP + ctBytes;
   _vm_ubOperand = UBYTE(ULONG(iShift) >> 2);
-  if (bInstance) NumberInstanceOperands(*pscm, asymTable, aiSymbols, ctSymbols);
   return TRUE;
 }
 

@@ -55,8 +55,9 @@ BOOL sccEmitSymbolRecordOperand(const CScriptSymbol &sym);
 // ctTable records), as sccEmitOpcode and sccEmitSymbolRecordOperand for each
 // would write them, claimed at once. Only when nothing can go wrong on the
 // way: a current module, a valid write position, every index inside the
-// table and at most four symbols; else FALSE, with the code the same as the
-// caller's piece-by-piece emission leaves it.
+// table, no data instance (numbered as it is written) and at most four
+// symbols; else FALSE, with the code the same as the caller's
+// piece-by-piece emission leaves it.
 BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, INDEX ctTable, const INDEX *aiSymbols,
                                  INDEX ctSymbols);
 // The bytes sccEmitSymbolRecordOperand writes; 0 and a code guard for kind

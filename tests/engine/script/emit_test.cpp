@@ -131,8 +131,8 @@ TEST_F(EmitOperands, AWholeInstructionWritesWhatItsPiecesWrite) {
                                 {9, 12, nullptr},   {10, 8, nullptr},  {11, 1, nullptr},   {12, 2, nullptr},
                                 {13, 4, nullptr},   {14, -8, nullptr}, {4, -129, nullptr}, {2, 65663, nullptr}};
   const INDEX ctTable = INDEX(ARRAYCOUNT(asym));
-  const std::vector<std::vector<INDEX>> aaiCases = {{},           {0, 1, 2, 3}, {4, 5, 6},  {7, 8, 9, 10},
-                                                    {11, 12, 13}, {14, 15, 12}, {13, 13, 1}};
+  const std::vector<std::vector<INDEX>> aaiCases = {{},          {0, 1, 2, 3}, {4, 5, 6},  {8, 9, 10, 11},
+                                                    {12, 13, 1}, {14, 15, 12}, {13, 13, 1}};
   for (const std::vector<INDEX> &ai : aaiCases) {
     // The pieces first, then the whole over the same place.
     const SLONG slStart = _vm_slIP;
@@ -152,13 +152,15 @@ TEST_F(EmitOperands, AWholeInstructionWritesWhatItsPiecesWrite) {
     EXPECT_EQ(_vm_ubOperand, ubOperands);
     EXPECT_EQ(eo_scm.GetCodeSize() - ctUsedBefore - ctUsedByPieces, ctUsedByPieces);
   }
-  EXPECT_EQ(mg.mg_slSecondIndex, 0);
-  EXPECT_EQ(eo_scm.scm_apmgNumberedObjects.Count(), 1);
-  // What it cannot write whole it leaves to the pieces: an index outside the
-  // table, more than four symbols, no module, no write position.
+  // What it cannot write whole it leaves to the pieces, with nothing
+  // numbered: a data instance, an index outside the table, more than four
+  // symbols, no module, no write position.
   const SLONG slBefore = _vm_slIP;
+  const INDEX aiInstance[] = {1, 7};
   const INDEX aiOutside[] = {1, ctTable};
   const INDEX aiFive[] = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiInstance, 2));
+  EXPECT_EQ(mg.mg_slSecondIndex, -1);
   EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiOutside, 2));
   EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiFive, 5));
   _vm_pscmCurrent = nullptr;
