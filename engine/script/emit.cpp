@@ -81,6 +81,8 @@ BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
     memcpy(pubCode + slIP, pvBytes, 4);
   } else if (ctBytes == 2) {
     memcpy(pubCode + slIP, pvBytes, 2);
+  } else if (ctBytes == 1) {
+    pubCode[slIP] = *static_cast<const UBYTE *>(pvBytes);
   } else {
     memcpy(pubCode + slIP, pvBytes, size_t(ctBytes));
   }
