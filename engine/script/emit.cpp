@@ -211,7 +211,6 @@ constexpr UBYTE _aubOperandForm[CT_SYMBOL_KINDS] = {0x00, 0x45, 0x11, 0x11, 0x11
 constexpr ULONG FORM_FRAME = 0x11;
 constexpr ULONG FORM_WIDE_FRAME = 0x22;
 constexpr ULONG FORM_INSTANCE = 0x46;
-
 }  // namespace
 
 BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, INDEX ctTable, const INDEX *aiSymbols,
