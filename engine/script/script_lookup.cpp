@@ -11,8 +11,34 @@
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/script_module.h"
 
+namespace {
+// The registry's answers for names, remembered with its generation, which
+// changes with every registration and removal: every declaration names a
+// type, nearly always one of a few, and the registry locks for each look.
+constexpr INDEX CT_REMEMBERED_NAMES = 16;
+struct CRememberedType {
+  IDENT rt_idName;
+  CDataType *rt_pdt = nullptr;
+  ULONG rt_ulGeneration = 0;
+  BOOL rt_bKnown = FALSE;
+};
+thread_local std::array<CRememberedType, CT_REMEMBERED_NAMES> _art;
+
+CDataType *FindRegisteredType(IDENT idName) {
+  const uintptr_t ulAddress = uintptr_t(idName.GetText());
+  CRememberedType &rt = _art[size_t((ulAddress ^ (ulAddress >> 7)) & (CT_REMEMBERED_NAMES - 1))];
+  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+  if (rt.rt_bKnown && rt.rt_idName == idName && rt.rt_ulGeneration == ulGeneration) return rt.rt_pdt;
+  rt.rt_pdt = mdFindDataType(idName);
+  rt.rt_idName = idName;
+  rt.rt_ulGeneration = ulGeneration;
+  rt.rt_bKnown = TRUE;
+  return rt.rt_pdt;
+}
+}  // namespace
+
 CDataType *scrFindDataType(IDENT idName) {
-  CDataType *pdt = mdFindDataType(idName);
+  CDataType *pdt = FindRegisteredType(idName);
   if (pdt != nullptr || _vm_pscmCurrent == nullptr) return pdt;
   return _vm_pscmCurrent->FindDataType(idName);
 }

@@ -67,6 +67,21 @@ TEST_F(ScriptNumberingTypes, BasicIndicesBelongToTheRegisteredTypesOfTheBasicNam
   EXPECT_EQ(sccGetBasicTypeIndex(Type("SLONG")), 3);
 }
 
+TEST_F(ScriptNumberingTypes, TypeLookupsFollowRegistrationAndRemoval) {
+  CScriptModule *pscmSaved = _vm_pscmCurrent;
+  _vm_pscmCurrent = nullptr;
+  const IDENT idName = IDENT::FromText("CSntLater");
+  EXPECT_EQ(scrFindDataType(idName), nullptr);
+  CDataType_Struct *pdt = NewType<CDataType_Struct>("CSntLater", 1, nullptr, 0UL, 8, CDataTypeRef());
+  mdRegisterDataType(pdt);
+  EXPECT_EQ(scrFindDataType(idName), pdt);
+  EXPECT_EQ(scrFindDataType(idName), pdt);
+  mdUnregisterDataType(pdt);
+  EXPECT_EQ(scrFindDataType(idName), nullptr);
+  EXPECT_EQ(scrFindDataType(IDENT::FromText("SLONG")), Type("SLONG"));
+  _vm_pscmCurrent = pscmSaved;
+}
+
 TEST_F(ScriptNumbering, TypesAndObjectsAreNumberedOnceAndResetToMinusOne) {
   CDataType_Struct *pdtBase = NewType<CDataType_Struct>("CSntBase", 1, nullptr, 0UL, 8, CDataTypeRef());
   CDataType_Struct *pdtScript =
