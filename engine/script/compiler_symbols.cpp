@@ -13,21 +13,6 @@ CSymbolTable *CurrentTable(void) {
 }
 }  // namespace
 
-CScriptSymbol *sccGetSymbol(INDEX iSymbol) {
-  CSymbolTable *pst = CurrentTable();
-  return pst != nullptr ? pst->GetSymbol(iSymbol) : nullptr;
-}
-
-SLONG sccGetSymbolValue(INDEX iSymbol) {
-  const CScriptSymbol *psym = sccGetSymbol(iSymbol);
-  return psym != nullptr ? psym->sym_slValue : 0;
-}
-
-CDataType *sccGetSymbolType(INDEX iSymbol) {
-  const CScriptSymbol *psym = sccGetSymbol(iSymbol);
-  return psym != nullptr ? CDataType::SkipTypedefs(psym->sym_pdtType) : nullptr;
-}
-
 INDEX sccDeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType) {
   CSymbolTable *pst = CurrentTable();
   if (CODEGUARD_FAILS(pst != nullptr)) return -1;

@@ -3,18 +3,33 @@
 // compiler and its symbol table, the command flags, and compiling a module
 // or a command.
 
+#include "core/meta/types/data_type.h"
 #include "core/strings/string.h"
 #include "engine/script/compiler/compile_driver.h"
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/emit.h"
 
-class CDataType;
+// CDataType::SkipTypedefs without a call for the type that is no alias, as
+// nearly every type the compiler asks about.
+inline CDataType *sccSkipTypedefs(CDataType *pdt) {
+  return pdt == nullptr || pdt->dt_slKind != DTT_TYPEDEF ? pdt : CDataType::SkipTypedefs(pdt);
+}
 
 // Entry points into the current compiler's table: a symbol, its value, its
 // type with aliases skipped; null, 0 or null without a compiler.
-CScriptSymbol *sccGetSymbol(INDEX iSymbol);
-SLONG sccGetSymbolValue(INDEX iSymbol);
-CDataType *sccGetSymbolType(INDEX iSymbol);
+// Inline: code generation asks for a record several times per operand.
+inline CScriptSymbol *sccGetSymbol(INDEX iSymbol) {
+  CScriptCompiler *psc = sccGetCompiler();
+  return psc != nullptr ? psc->sc_stSymbols.GetSymbol(iSymbol) : nullptr;
+}
+inline SLONG sccGetSymbolValue(INDEX iSymbol) {
+  const CScriptSymbol *psym = sccGetSymbol(iSymbol);
+  return psym != nullptr ? psym->sym_slValue : 0;
+}
+inline CDataType *sccGetSymbolType(INDEX iSymbol) {
+  const CScriptSymbol *psym = sccGetSymbol(iSymbol);
+  return psym != nullptr ? sccSkipTypedefs(psym->sym_pdtType) : nullptr;
+}
 // Declarations give the new symbol's index; without a compiler a code guard
 // and -1.
 INDEX sccDeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *pdtType);

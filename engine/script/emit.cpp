@@ -23,9 +23,15 @@ void GrowCode(CStaticStackArray<UBYTE> &aub, INDEX ctNeeded) {
   memset(aub.ssa_saStorage.sa_pArray + ctCapacity, 0, size_t(ctNew - ctCapacity));
 }
 
+// A claim without a module, a write position or a size: reported, refused.
+[[gnu::noinline]] UBYTE *RefuseClaim(void) {
+  (void)CODEGUARD_FAILS(false);
+  return nullptr;
+}
+
 // Room for ctBytes at the write position; the used count grows by them.
-UBYTE *Claim(INDEX ctBytes) {
-  if (CODEGUARD_FAILS(_vm_pscmCurrent != nullptr && _vm_slIP >= 0 && ctBytes >= 0)) return nullptr;
+inline UBYTE *Claim(INDEX ctBytes) {
+  if (_vm_pscmCurrent == nullptr || _vm_slIP < 0 || ctBytes < 0) return RefuseClaim();
   CStaticStackArray<UBYTE> &aub = _vm_pscmCurrent->scm_aubCode;
   const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
   const INDEX ctNeeded = ctUsed > _vm_slIP + ctBytes ? ctUsed : _vm_slIP + ctBytes;
@@ -34,7 +40,9 @@ UBYTE *Claim(INDEX ctBytes) {
   return aub.ssa_saStorage.sa_pArray + _vm_slIP;
 }
 
-BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
+// The operand with every guard checked on its own: the way for whatever the
+// direct way below does not take.
+BOOL EmitOperandChecked(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
   if (CODEGUARD_FAILS(_vm_ubOperand < 4)) return FALSE;
   UBYTE *pub = Claim(ctBytes);
   if (pub == nullptr) return FALSE;
@@ -42,6 +50,44 @@ BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
   memcpy(pub, pvBytes, size_t(ctBytes));
   _vm_slIP += ctBytes;
   _vm_ubOperand++;
+  return TRUE;
+}
+
+// Nearly every operand of a compile finds a module, a valid write position,
+// a free operand and its kind word in the code: then no guard can fire and
+// the operand goes in with one test of them all.
+BOOL EmitOperand(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
+  CScriptModule *pscm = _vm_pscmCurrent;
+  const SLONG slIP = _vm_slIP;
+  const SLONG slKindWord = _vm_slKindWord;
+  const INDEX iOperand = _vm_ubOperand;
+  if (pscm == nullptr || slIP < 0 || ctBytes < 0 || iOperand >= 4 || slKindWord < 0 ||
+      slKindWord + 2 > pscm->scm_aubCode.ssa_saStorage.Count()) {
+    return EmitOperandChecked(iKind, pvBytes, ctBytes);
+  }
+  CStaticStackArray<UBYTE> &aub = pscm->scm_aubCode;
+  const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
+  const INDEX ctNeeded = ctUsed > slIP + ctBytes ? ctUsed : slIP + ctBytes;
+  if (ctNeeded > aub.ssa_saStorage.Count()) GrowCode(aub, ctNeeded);
+  aub.ssa_ctUsed = ctUsed;
+  UBYTE *pubCode = aub.ssa_saStorage.sa_pArray;
+  UWORD uw;
+  memcpy(&uw, pubCode + slKindWord, 2);
+  const INDEX iShift = 4 * iOperand;
+  uw = UWORD((uw & ~(0xF << iShift)) | ((iKind & 0xF) << iShift));
+  memcpy(pubCode + slKindWord, &uw, 2);
+  // Operands are 1, 2 or 4 bytes: copies of a known size take no call.
+  if (ctBytes == 4) {
+    memcpy(pubCode + slIP, pvBytes, 4);
+  } else if (ctBytes == 2) {
+    memcpy(pubCode + slIP, pvBytes, 2);
+  } else if (ctBytes == 1) {
+    pubCode[slIP] = *static_cast<const UBYTE *>(pvBytes);
+  } else {
+    memcpy(pubCode + slIP, pvBytes, size_t(ctBytes));
+  }
+  _vm_slIP = slIP + ctBytes;
+  _vm_ubOperand = UBYTE(iOperand + 1);
   return TRUE;
 }
 
@@ -152,6 +198,76 @@ BOOL sccEmitSymbolRecordOperand(const CScriptSymbol &sym) {
     case 12: return sccEmitIdentConstantOperand(&swValue);
     default: return FALSE;  // 13, a named integer, has no operand of its own
   }
+}
+
+namespace {
+// The operand sccEmitSymbolRecordOperand writes for each symbol kind: its
+// kind in the low four bits and its size in the high four, 0 for none. A
+// frame cell (2 to 4) is given as kind 1 of 1 byte; when its offset does not
+// fit a byte it takes kind 2 and 2 bytes.
+constexpr INDEX CT_SYMBOL_KINDS = 15;
+constexpr UBYTE _aubOperandForm[CT_SYMBOL_KINDS] = {0x00, 0x45, 0x11, 0x11, 0x11, 0x23, 0x44, 0x44,
+                                                    0x46, 0x27, 0x28, 0x29, 0x2A, 0x00, 0x28};
+constexpr ULONG FORM_FRAME = 0x11;
+constexpr ULONG FORM_WIDE_FRAME = 0x22;
+constexpr ULONG FORM_INSTANCE = 0x46;
+}  // namespace
+
+BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, INDEX ctTable, const INDEX *aiSymbols,
+                                 INDEX ctSymbols) {
+  CScriptModule *pscm = _vm_pscmCurrent;
+  const SLONG slIP = _vm_slIP;
+  // The longest instruction fits the code as it is, so that the operands go
+  // straight into place; the rare one at the end of the buffer takes the
+  // checked way, which grows it.
+  constexpr INDEX CT_LONGEST = 4 + 4 * 4;
+  if (pscm == nullptr || slIP < 0 || ctSymbols < 0 || ctSymbols > 4 ||
+      slIP > pscm->scm_aubCode.ssa_saStorage.Count() - CT_LONGEST) {
+    return FALSE;
+  }
+  UBYTE *pubStart = pscm->scm_aubCode.ssa_saStorage.sa_pArray + slIP;
+  UBYTE *pub = pubStart + 4;
+  ULONG ulKinds = 0;
+  INDEX iShift = 0;
+  for (INDEX i = 0; i < ctSymbols; i++) {
+    // What is written so far is what the piece-by-piece way writes again.
+    const INDEX iSymbol = aiSymbols[i];
+    if (ULONG(iSymbol) >= ULONG(ctTable)) return FALSE;
+    const CScriptSymbol &sym = asymTable[iSymbol];
+    const ULONG ulSymbolKind = ULONG(sym.sym_iKind);
+    if (ulSymbolKind >= ULONG(CT_SYMBOL_KINDS)) continue;
+    ULONG ulForm = _aubOperandForm[ulSymbolKind];
+    if (ulForm == 0) continue;
+    // A data instance is numbered for the module as it is written: that is
+    // left to the piece-by-piece way.
+    if (ulForm == FORM_INSTANCE) return FALSE;
+    const SLONG slValue = sym.sym_slValue;
+    if (ulForm >= 0x40) {
+      memcpy(pub, &slValue, 4);
+      pub += 4;
+    } else if (ulForm == FORM_FRAME && FitsByte(SWORD(slValue))) {
+      *pub++ = UBYTE(slValue);
+    } else {
+      if (ulForm == FORM_FRAME) ulForm = FORM_WIDE_FRAME;
+      const SWORD swValue = SWORD(slValue);
+      memcpy(pub, &swValue, 2);
+      pub += 2;
+    }
+    ulKinds |= (ulForm & 0xF) << iShift;
+    iShift += 4;
+  }
+  const ULONG ulHead = ULONG(UWORD(iOpcode)) | (ulKinds << 16);
+  memcpy(pubStart, &ulHead, 4);
+  const INDEX ctBytes = INDEX(pub - pubStart);
+  // The used count may lie past the end of the code, and past the buffer.
+  CStaticStackArray<UBYTE> &aub = pscm->scm_aubCode;
+  const INDEX ctUsed = aub.ssa_ctUsed + ctBytes;
+  if (ctUsed > aub.ssa_saStorage.Count()) GrowCode(aub, ctUsed);
+  aub.ssa_ctUsed = ctUsed;
+  _vm_slKindWord = slIP + 2;
+  _vm_slIP = slIP + ctBytes;
+  _vm_ubOperand = UBYTE(ULONG(iShift) >> 2);
+  return TRUE;
 }
 
 INDEX sccGetSymbolRecordOperandSize(const CScriptSymbol &sym) {

@@ -51,6 +51,15 @@ BOOL sccEmitIdentConstantOperand(const SWORD *pswIndex);
 // 8 kind 6 (4); 9 kind 7 (2); 10 and 14 kind 8 (2); 11 kind 9 (2); 12 kind
 // 10 (2); 13 (a named integer) nothing. FALSE when nothing was written.
 BOOL sccEmitSymbolRecordOperand(const CScriptSymbol &sym);
+// The opcode and the operands of the symbols (indices into a table of
+// ctTable records), as sccEmitOpcode and sccEmitSymbolRecordOperand for each
+// would write them, claimed at once. Only when nothing can go wrong on the
+// way: a current module, a valid write position, every index inside the
+// table, no data instance (numbered as it is written) and at most four
+// symbols; else FALSE, with the code the same as the caller's
+// piece-by-piece emission leaves it.
+BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, INDEX ctTable, const INDEX *aiSymbols,
+                                 INDEX ctSymbols);
 // The bytes sccEmitSymbolRecordOperand writes; 0 and a code guard for kind
 // 13 and kinds without an operand.
 INDEX sccGetSymbolRecordOperandSize(const CScriptSymbol &sym);

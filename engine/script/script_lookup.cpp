@@ -11,8 +11,34 @@
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/script_module.h"
 
+namespace {
+// The registry's answers for names, remembered with its generation, which
+// changes with every registration and removal: every declaration names a
+// type, nearly always one of a few, and the registry locks for each look.
+constexpr INDEX CT_REMEMBERED_NAMES = 16;
+struct CRememberedType {
+  IDENT rt_idName;
+  CDataType *rt_pdt = nullptr;
+  ULONG rt_ulGeneration = 0;
+  BOOL rt_bKnown = FALSE;
+};
+thread_local std::array<CRememberedType, CT_REMEMBERED_NAMES> _art;
+
+CDataType *FindRegisteredType(IDENT idName) {
+  const uintptr_t ulAddress = uintptr_t(idName.GetText());
+  CRememberedType &rt = _art[size_t((ulAddress ^ (ulAddress >> 7)) & (CT_REMEMBERED_NAMES - 1))];
+  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+  if (rt.rt_bKnown && rt.rt_idName == idName && rt.rt_ulGeneration == ulGeneration) return rt.rt_pdt;
+  rt.rt_pdt = mdFindDataType(idName);
+  rt.rt_idName = idName;
+  rt.rt_ulGeneration = ulGeneration;
+  rt.rt_bKnown = TRUE;
+  return rt.rt_pdt;
+}
+}  // namespace
+
 CDataType *scrFindDataType(IDENT idName) {
-  CDataType *pdt = mdFindDataType(idName);
+  CDataType *pdt = FindRegisteredType(idName);
   if (pdt != nullptr || _vm_pscmCurrent == nullptr) return pdt;
   return _vm_pscmCurrent->FindDataType(idName);
 }
@@ -125,35 +151,63 @@ INDEX sccFindModuleFunction(const CMetaGlobal *pmg) {
   return FindIn(apmg, pmg);
 }
 
+namespace {
+// The registered types of the basic names, remembered with the registry's
+// generation, which changes with every registration and removal. The
+// compiler asks about nearly every operand, so they are also placed in a
+// small table by address, with the shift of the address that gives each its
+// own place: a type is then found or ruled out with one look.
+constexpr INDEX CT_PLACES = 32;
+constexpr INDEX PLACE_NONE = -1;
+constexpr INDEX PLACE_SHARED = -2;
+struct CBasicTypes {
+  BOOL bt_bKnown = FALSE;
+  ULONG bt_ulGeneration = 0;
+  std::array<IDENT, ARRAYCOUNT(gc_astrBasicTypes)> bt_aid{};
+  std::array<CDataType *, ARRAYCOUNT(gc_astrBasicTypes)> bt_apdt{};
+  INDEX bt_iShift = 5;
+  std::array<INDEX, CT_PLACES> bt_aiPlaces{};
+  INDEX PlaceOf(const CDataType *pdt) const { return INDEX((uintptr_t(pdt) >> bt_iShift) & (CT_PLACES - 1)); }
+};
+thread_local CBasicTypes _bt;
+
+[[gnu::noinline]] void LearnBasicTypes(ULONG ulGeneration) {
+  for (size_t i = 0; i < _bt.bt_aid.size(); i++) {
+    _bt.bt_aid[i] = IDENT::FromStaticText(gc_astrBasicTypes[i]);
+    _bt.bt_apdt[i] = mdFindDataType(_bt.bt_aid[i]);
+  }
+  // The first shift that parts them all; two on one place (or one type under
+  // two names) are looked for one by one.
+  for (INDEX iShift = 3; iShift < 16; iShift++) {
+    _bt.bt_iShift = iShift;
+    _bt.bt_aiPlaces.fill(PLACE_NONE);
+    BOOL bShared = FALSE;
+    for (size_t i = 0; i < _bt.bt_apdt.size(); i++) {
+      if (_bt.bt_apdt[i] == nullptr) continue;
+      INDEX &iPlace = _bt.bt_aiPlaces[size_t(_bt.PlaceOf(_bt.bt_apdt[i]))];
+      bShared |= iPlace != PLACE_NONE;
+      iPlace = iPlace == PLACE_NONE ? INDEX(i) : PLACE_SHARED;
+    }
+    if (!bShared) break;
+  }
+  _bt.bt_ulGeneration = ulGeneration;
+  _bt.bt_bKnown = TRUE;
+}
+}  // namespace
+
 INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
   if (pdt == nullptr) return -1;
-  // The compiler asks this of nearly every operand: a type can be the
-  // registered one of a basic name only if it bears that name, so the
-  // registry is asked once, for that name, instead of once per basic name.
-  static const std::array<IDENT, ARRAYCOUNT(gc_astrBasicTypes)> _aidBasic = [] {
-    std::array<IDENT, ARRAYCOUNT(gc_astrBasicTypes)> aid;
-    for (size_t i = 0; i < aid.size(); i++) aid[i] = IDENT::FromStaticText(gc_astrBasicTypes[i]);
-    return aid;
-  }();
-  // The registered types of the basic names are remembered with the
-  // registry's generation, which changes with every registration and removal.
-  struct CBasicTypes {
-    BOOL bt_bKnown = FALSE;
-    ULONG bt_ulGeneration = 0;
-    std::array<CDataType *, ARRAYCOUNT(gc_astrBasicTypes)> bt_apdt{};
-  };
-  thread_local CBasicTypes _bt;
-  const IDENT idName = pdt->GetName();
-  for (INDEX i = 0; i < INDEX(_aidBasic.size()); i++) {
-    if (idName != _aidBasic[size_t(i)]) continue;
-    const ULONG ulGeneration = mdGetTypeRegistryGeneration();
-    if (!_bt.bt_bKnown || _bt.bt_ulGeneration != ulGeneration) {
-      for (size_t iBasic = 0; iBasic < _aidBasic.size(); iBasic++)
-        _bt.bt_apdt[iBasic] = mdFindDataType(_aidBasic[iBasic]);
-      _bt.bt_ulGeneration = ulGeneration;
-      _bt.bt_bKnown = TRUE;
-    }
-    return _bt.bt_apdt[size_t(i)] == pdt ? i : -1;
+  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+  if (!_bt.bt_bKnown || _bt.bt_ulGeneration != ulGeneration) LearnBasicTypes(ulGeneration);
+  // A type is basic when it is the registered type of a basic name and bears
+  // that name.
+  const INDEX iPlace = _bt.bt_aiPlaces[size_t(_bt.PlaceOf(pdt))];
+  if (iPlace == PLACE_NONE) return -1;
+  if (iPlace >= 0) {
+    return _bt.bt_apdt[size_t(iPlace)] == pdt && pdt->GetName() == _bt.bt_aid[size_t(iPlace)] ? iPlace : -1;
+  }
+  for (size_t i = 0; i < _bt.bt_apdt.size(); i++) {
+    if (_bt.bt_apdt[i] == pdt && pdt->GetName() == _bt.bt_aid[i]) return INDEX(i);
   }
   return -1;
 }

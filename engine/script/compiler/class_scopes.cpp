@@ -68,10 +68,14 @@ void DeclareScope(CDataType_Struct &dts, INDEX iDepth) {
 }
 
 BOOL IsDestroyed(CDataType *pdt) {
-  pdt = CDataType::SkipTypedefs(pdt);
-  if (sccTypeKind(pdt) == DTT_ARRAY) pdt = sccTargetOf(pdt);
-  return sccTypeKind(pdt) == DTT_STRUCT || sccTypeKind(pdt) == DTT_SMARTPOINTER ||
-         pdt == sccGetBasicType(BTY_CSTRING) || pdt == sccGetBasicType(BTY_IDENT);
+  pdt = sccSkipTypedefs(pdt);
+  SLONG slKind = sccTypeKind(pdt);
+  if (slKind == DTT_ARRAY) {
+    pdt = sccTargetOf(pdt);
+    slKind = sccTypeKind(pdt);
+  }
+  return slKind == DTT_STRUCT || slKind == DTT_SMARTPOINTER || pdt == sccGetBasicType(BTY_CSTRING) ||
+         pdt == sccGetBasicType(BTY_IDENT);
 }
 }  // namespace
 
@@ -171,11 +175,29 @@ void sccEmitScopeDestruction(INDEX iScopeLevel) {
   CSymbolTable &st = sccGetCompiler()->sc_stSymbols;
   if (iScopeLevel >= st.st_assScopes.Count()) return;
   const INDEX ctKept = st.st_assScopes[iScopeLevel].ss_ctBindings;
+  // Every block end and return passes over the scope's bindings, nearly all
+  // of them plain numbers, so the test of each is kept short: a simple type
+  // is destroyed only as CString or IDENT. The records are read afresh after
+  // each destruction, which may add to them.
+  CDataType *pdtString = nullptr;
+  CDataType *pdtIdent = nullptr;
+  BOOL bBasicsKnown = FALSE;
   for (INDEX iBinding = st.GetBindingCount() - 1; iBinding >= ctKept; iBinding--) {
-    const INDEX iSymbol = st.GetBinding(iBinding)->sb_iSymbol;
+    const INDEX iSymbol = st.st_asbBindings[iBinding].sb_iSymbol;
     const CSymbol *psym = st.GetSymbol(iSymbol);
     if (psym == nullptr || psym->sym_iKind < SYK_ARGUMENT || psym->sym_iKind > SYK_TEMPORARY) continue;
-    if (IsDestroyed(psym->sym_pdtType)) sccEmitConstructDestruct(psym->sym_pdtType, iSymbol, CSM_DESTRUCT);
+    CDataType *pdt = psym->sym_pdtType;
+    if (pdt != nullptr && pdt->dt_slKind == DTT_SIMPLE) {
+      if (!bBasicsKnown) {
+        pdtString = sccGetBasicType(BTY_CSTRING);
+        pdtIdent = sccGetBasicType(BTY_IDENT);
+        bBasicsKnown = TRUE;
+      }
+      if (pdt != pdtString && pdt != pdtIdent) continue;
+    } else if (!IsDestroyed(pdt)) {
+      continue;
+    }
+    sccEmitConstructDestruct(pdt, iSymbol, CSM_DESTRUCT);
   }
 }
 

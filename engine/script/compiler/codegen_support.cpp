@@ -2,7 +2,7 @@
 
 #include "engine/script/compiler/compiler_state.h"
 
-void sccEmitInstruction(SLONG slOpcode, std::initializer_list<INDEX> aiSymbols) {
+void sccEmitInstructionByPieces(SLONG slOpcode, std::initializer_list<INDEX> aiSymbols) {
   sccEmitOpcode(slOpcode, 0);
   for (INDEX iSymbol : aiSymbols) sccEmitSymbolOperand(iSymbol);
 }

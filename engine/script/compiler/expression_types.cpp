@@ -35,7 +35,8 @@ BOOL IsComparison(SLONG slToken) {
     default: return FALSE;
   }
 }
-CDataType *TypeOf(INDEX iSymbol) { return CDataType::SkipTypedefs(sccGetSymbolType(iSymbol)); }
+// Inline: every operand's type is asked for several times.
+[[gnu::always_inline]] inline CDataType *TypeOf(INDEX iSymbol) { return sccSkipTypedefs(sccGetSymbolType(iSymbol)); }
 CDataType *Basic(EBasicType e) { return sccGetBasicType(e); }
 BOOL IsKind(CDataType *pdt, SLONG slKind) { return sccTypeKind(pdt) == slKind; }
 BOOL IsLong(CDataType *pdt) { return pdt == Basic(BTY_ULONG) || pdt == Basic(BTY_SLONG); }
@@ -288,19 +289,27 @@ void sccCompilePostfixOperation(CParseNode *ppn, INDEX iResult, INDEX iOperand) 
 
 void sccCompileBasicInfix(CParseNode *ppn, INDEX &iResult, INDEX iLeft, INDEX iRight) {
   if (iLeft < 0 || iRight < 0) sccError("invalid expression (infix operation).");
-  if (sccGetOperandColumn(TypeOf(iLeft)) < 0 || sccGetOperandColumn(TypeOf(iRight)) < 0) {
+  // The operands' types are read once and again only when balancing changed
+  // an operand.
+  CDataType *pdtLeft = TypeOf(iLeft);
+  CDataType *pdtRight = TypeOf(iRight);
+  INDEX iColumn = sccGetOperandColumn(pdtLeft);
+  if (iColumn < 0 || sccGetOperandColumn(pdtRight) < 0) {
     sccCompileBinaryOperatorCall(ppn, iResult, iLeft, iRight);
     return;
   }
-  if (!scrAreTypesCompatible(TypeOf(iLeft), TypeOf(iRight))) sccBalanceOperands(iLeft, iRight);
-  CDataType *pdtLeft = TypeOf(iLeft);
+  if (pdtLeft != pdtRight && !scrAreTypesCompatible(pdtLeft, pdtRight)) {
+    sccBalanceOperands(iLeft, iRight);
+    pdtLeft = TypeOf(iLeft);
+    iColumn = sccGetOperandColumn(pdtLeft);
+  }
   if (IsComparison(TokenOf(ppn))) {
     iResult = sccAddTemporary(Basic(BTY_ULONG));
   } else {
     iResult = sccAddTemporary(pdtLeft);
     if (pdtLeft == Basic(BTY_CSTRING)) sccEmitConstructDestruct(pdtLeft, iResult, CSM_CONSTRUCT);
   }
-  const SLONG slOpcode = sccGetOperatorOpcode(OperatorOf(ppn), sccGetOperandColumn(pdtLeft));
+  const SLONG slOpcode = sccGetOperatorOpcode(OperatorOf(ppn), iColumn);
   if (slOpcode == OPM_UNSUPPORTED) sccError("invalid type combination in an expression.");
   if (slOpcode == OPM_NO_CODE) return;
   sccEmitInstruction(slOpcode, {iResult, iLeft, iRight});

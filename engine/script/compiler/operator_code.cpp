@@ -216,7 +216,7 @@ SLONG sccGetOperatorOpcode(INDEX iOperator, INDEX iBasicType) {
 }
 
 INDEX sccGetOperandColumn(CDataType *pdt) {
-  CDataType *pdtPlain = CDataType::SkipTypedefs(pdt);
+  CDataType *pdtPlain = sccSkipTypedefs(pdt);
   if (sccTypeKind(pdtPlain) == DTT_VALUEFIELD) return BTY_ULONG;
   return sccGetBasicTypeIndex(pdtPlain);
 }

@@ -1,5 +1,8 @@
 #include "engine/script/emit.h"
 
+#include <cstring>
+#include <vector>
+
 #include "core/meta/types/meta_global.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/compiler_symbols.h"
@@ -114,4 +117,57 @@ TEST_F(EmitOperands, DataInstancesAreNumberedWhileNumberingIsAllowed) {
   EXPECT_EQ(mg.mg_slSecondIndex, 0);
   EXPECT_EQ(eo_scm.scm_apmgNumberedObjects.Count(), 1);
   EXPECT_EQ(vmLoad<ULONG>(eo_scm.GetCode() + 4), 0u);
+}
+
+TEST_F(EmitOperands, AWholeInstructionWritesWhatItsPiecesWrite) {
+  ULONG ul = 0;
+  CMetaGlobal mg("eot_ulWhole", &ul, -1, CDataTypeRef(), nullptr, 0, nullptr);
+  eo_scm.scm_apmgDataInstances.Push(&mg);
+  eo_scm.scm_bNumberingAllowed = TRUE;
+  // Every symbol kind, a frame offset past a byte and past a word, and a
+  // named integer that has no operand.
+  const CScriptSymbol asym[] = {{1, -300, nullptr}, {2, 127, nullptr}, {3, 128, nullptr},  {4, 70000, nullptr},
+                                {5, 40, nullptr},   {6, 16, nullptr},  {7, 99, nullptr},   {8, 0, nullptr},
+                                {9, 12, nullptr},   {10, 8, nullptr},  {11, 1, nullptr},   {12, 2, nullptr},
+                                {13, 4, nullptr},   {14, -8, nullptr}, {4, -129, nullptr}, {2, 65663, nullptr}};
+  const INDEX ctTable = INDEX(ARRAYCOUNT(asym));
+  const std::vector<std::vector<INDEX>> aaiCases = {{},          {0, 1, 2, 3}, {4, 5, 6},  {8, 9, 10, 11},
+                                                    {12, 13, 1}, {14, 15, 12}, {13, 13, 1}};
+  for (const std::vector<INDEX> &ai : aaiCases) {
+    // The pieces first, then the whole over the same place.
+    const SLONG slStart = _vm_slIP;
+    const INDEX ctUsedBefore = eo_scm.GetCodeSize();
+    sccEmitOpcode(OP_STOSB, 0);
+    for (INDEX i : ai) sccEmitSymbolRecordOperand(asym[i]);
+    const std::vector<UBYTE> aubPieces(eo_scm.GetCode() + slStart, eo_scm.GetCode() + _vm_slIP);
+    const SLONG slEnd = _vm_slIP;
+    const UBYTE ubOperands = _vm_ubOperand;
+    const INDEX ctUsedByPieces = eo_scm.GetCodeSize() - ctUsedBefore;
+    memset(eo_scm.GetCode() + slStart, 0xEE, aubPieces.size());
+    _vm_slIP = slStart;
+    ASSERT_TRUE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, ai.data(), INDEX(ai.size())));
+    EXPECT_EQ(std::vector<UBYTE>(eo_scm.GetCode() + slStart, eo_scm.GetCode() + _vm_slIP), aubPieces);
+    EXPECT_EQ(_vm_slIP, slEnd);
+    EXPECT_EQ(_vm_slKindWord, slStart + 2);
+    EXPECT_EQ(_vm_ubOperand, ubOperands);
+    EXPECT_EQ(eo_scm.GetCodeSize() - ctUsedBefore - ctUsedByPieces, ctUsedByPieces);
+  }
+  // What it cannot write whole it leaves to the pieces, with nothing
+  // numbered: a data instance, an index outside the table, more than four
+  // symbols, no module, no write position.
+  const SLONG slBefore = _vm_slIP;
+  const INDEX aiInstance[] = {1, 7};
+  const INDEX aiOutside[] = {1, ctTable};
+  const INDEX aiFive[] = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiInstance, 2));
+  EXPECT_EQ(mg.mg_slSecondIndex, -1);
+  EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiOutside, 2));
+  EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiFive, 5));
+  _vm_pscmCurrent = nullptr;
+  EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiFive, 1));
+  _vm_pscmCurrent = &eo_scm;
+  _vm_slIP = -1;
+  EXPECT_FALSE(sccTryEmitSymbolInstruction(OP_STOSB, asym, ctTable, aiFive, 1));
+  _vm_slIP = slBefore;
+  EXPECT_EQ(NewLinesWith("Code guard"), 0u);
 }

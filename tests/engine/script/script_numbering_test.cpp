@@ -52,6 +52,36 @@ TEST_F(ScriptNumberingTypes, CompatibilityBasicIndicesAndObjectTypes) {
   EXPECT_TRUE(scrIsObjectType(pdtArray));
 }
 
+TEST_F(ScriptNumberingTypes, BasicIndicesBelongToTheRegisteredTypesOfTheBasicNames) {
+  const char *const astrBasic[] = {"DOUBLE", "FLOAT", "ULONG", "SLONG",   "UWORD",
+                                   "SWORD",  "UBYTE", "SBYTE", "CString", "IDENT"};
+  for (INDEX i = 0; i < INDEX(ARRAYCOUNT(astrBasic)); i++) {
+    SCOPED_TRACE(astrBasic[i]);
+    EXPECT_EQ(sccGetBasicTypeIndex(Type(astrBasic[i])), i);
+  }
+  // A type that only bears a basic name is none, nor is any other type.
+  CDataType *pdtLookAlike = NewType<CDataType>(DTT_SIMPLE, "SLONG", 1, nullptr, 0UL, 4);
+  EXPECT_EQ(sccGetBasicTypeIndex(pdtLookAlike), -1);
+  EXPECT_EQ(sccGetBasicTypeIndex(Type("COLOR")), -1);
+  EXPECT_EQ(sccGetBasicTypeIndex(nullptr), -1);
+  EXPECT_EQ(sccGetBasicTypeIndex(Type("SLONG")), 3);
+}
+
+TEST_F(ScriptNumberingTypes, TypeLookupsFollowRegistrationAndRemoval) {
+  CScriptModule *pscmSaved = _vm_pscmCurrent;
+  _vm_pscmCurrent = nullptr;
+  const IDENT idName = IDENT::FromText("CSntLater");
+  EXPECT_EQ(scrFindDataType(idName), nullptr);
+  CDataType_Struct *pdt = NewType<CDataType_Struct>("CSntLater", 1, nullptr, 0UL, 8, CDataTypeRef());
+  mdRegisterDataType(pdt);
+  EXPECT_EQ(scrFindDataType(idName), pdt);
+  EXPECT_EQ(scrFindDataType(idName), pdt);
+  mdUnregisterDataType(pdt);
+  EXPECT_EQ(scrFindDataType(idName), nullptr);
+  EXPECT_EQ(scrFindDataType(IDENT::FromText("SLONG")), Type("SLONG"));
+  _vm_pscmCurrent = pscmSaved;
+}
+
 TEST_F(ScriptNumbering, TypesAndObjectsAreNumberedOnceAndResetToMinusOne) {
   CDataType_Struct *pdtBase = NewType<CDataType_Struct>("CSntBase", 1, nullptr, 0UL, 8, CDataTypeRef());
   CDataType_Struct *pdtScript =
