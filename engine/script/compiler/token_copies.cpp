@@ -1,7 +1,7 @@
 #include "engine/script/compiler/token_copies.h"
 
 #include "core/memory/memory.h"
-#include "engine/script/compiler/script_compiler.h"
+#include "core/strings/string_assign.h"
 
 #include <new>
 
@@ -13,10 +13,28 @@ CTokenCopies::~CTokenCopies(void) {
   }
 }
 
+// Every field of a token is copied below, and a token gaining one must be
+// copied in full there as well.
+static_assert(sizeof(void *) != 8 || sizeof(CLexToken) == 64, "every field of a token is copied");
+
 CLexToken *CTokenCopies::Copy(const CLexToken &tokSource) {
   if (tc_ptokNext == tc_ptokBlockEnd) NextBlock();
   CLexToken &tok = *tc_ptokNext++;
-  sccCopyToken(tok, tokSource);
+  // The assignment sccCopyToken makes, field by field: the text goes into
+  // the buffer the slot kept from the copy made there before, which the
+  // whole string's assignment would measure and compare first.
+  tok.lt_slID = tokSource.lt_slID;
+  tok.lt_slLine = tokSource.lt_slLine;
+  tok.lt_slStart = tokSource.lt_slStart;
+  tok.lt_slEnd = tokSource.lt_slEnd;
+  tok.lt_fValue = tokSource.lt_fValue;
+  tok.lt_ulValue = tokSource.lt_ulValue;
+  tok.lt_pltNext = nullptr;
+  tok.lt_pstrFileName = tokSource.lt_pstrFileName;
+  const CHAR *strText = tokSource.lt_strText.Text();
+  strAssignText(tok.lt_strText, strText, strLen(strText));
+  tok.lt_plteOperator = tokSource.lt_plteOperator;
+  tok.lt_plteKeyword = tokSource.lt_plteKeyword;
   return &tok;
 }
 

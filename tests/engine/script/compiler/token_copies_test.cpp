@@ -7,13 +7,21 @@
 #include "engine/script/compiler/token_copies.h"
 
 namespace {
+const LexTableEntry _lteRow = {"+", '+'};
+const CString _strFile("Module.ssc");
+
 CLexToken Source(INDEX i, const std::string &strText) {
   CLexToken tok;
   tok.lt_slID = TID_IDENTIFIER;
   tok.lt_slLine = i;
   tok.lt_slStart = i * 10;
   tok.lt_slEnd = i * 10 + SLONG(strText.size()) - 1;
+  tok.lt_fValue = FLOAT(i) + 0.5f;
+  tok.lt_ulValue = ULONG(i) * 3;
   tok.lt_strText = strText.c_str();
+  tok.lt_plteOperator = &_lteRow;
+  tok.lt_plteKeyword = &_lteRow + 1;
+  tok.lt_pstrFileName = &_strFile;
   return tok;
 }
 
@@ -32,6 +40,12 @@ void CopyAndCheck(CTokenCopies &tc, INDEX ct, const std::string &strStem) {
     EXPECT_EQ(tok.lt_slID, TID_IDENTIFIER) << i;
     EXPECT_EQ(tok.lt_slLine, i) << i;
     EXPECT_EQ(tok.lt_slStart, i * 10) << i;
+    EXPECT_EQ(tok.lt_slEnd, i * 10 + SLONG(strStem.size() + std::to_string(i).size()) - 1) << i;
+    EXPECT_EQ(tok.lt_fValue, FLOAT(i) + 0.5f) << i;
+    EXPECT_EQ(tok.lt_ulValue, ULONG(i) * 3) << i;
+    EXPECT_EQ(tok.lt_plteOperator, &_lteRow) << i;
+    EXPECT_EQ(tok.lt_plteKeyword, &_lteRow + 1) << i;
+    EXPECT_EQ(tok.lt_pstrFileName, &_strFile) << i;
     EXPECT_STREQ(tok.lt_strText.Text(), (strStem + std::to_string(i)).c_str()) << i;
     // The lexer's link is not copied.
     EXPECT_EQ(tok.lt_pltNext, nullptr) << i;
