@@ -43,22 +43,33 @@ BOOL FindNodeName(CParseNode *ppn, IDENT &idName) {
 }
 }  // namespace
 
+namespace {
+// The look-ups of names that are not recent, out of line: the recent ones
+// then need no registers saved, and most names are recent.
+[[gnu::noinline]] BOOL FindAndKeep(const CHAR *strText, IDENT &idFound, IDENT &idRecent) {
+  if (!IDENT::FindText(strText, idFound)) return FALSE;
+  idRecent = idFound;
+  return TRUE;
+}
+
+[[gnu::noinline]] IDENT InternAndKeep(const CHAR *strText, IDENT &idRecent) {
+  idRecent = IDENT::FromText(strText);
+  return idRecent;
+}
+}  // namespace
+
 BOOL sccLookUpName(const CHAR *strText, IDENT &idFound) {
   if (strText == nullptr || strText[0] == 0) return IDENT::FindText(strText, idFound);
   IDENT &idRecent = RecentName(strText);
-  if (IsNameOf(idRecent, strText)) {
-    idFound = idRecent;
-    return TRUE;
-  }
-  if (!IDENT::FindText(strText, idFound)) return FALSE;
-  idRecent = idFound;
+  if (!IsNameOf(idRecent, strText)) return FindAndKeep(strText, idFound, idRecent);
+  idFound = idRecent;
   return TRUE;
 }
 
 IDENT sccInternName(const CHAR *strText) {
   if (strText == nullptr || strText[0] == 0) return IDENT::FromText(strText);
   IDENT &idRecent = RecentName(strText);
-  if (!IsNameOf(idRecent, strText)) idRecent = IDENT::FromText(strText);
+  if (!IsNameOf(idRecent, strText)) return InternAndKeep(strText, idRecent);
   return idRecent;
 }
 
