@@ -137,6 +137,16 @@ CParseNode *sccParseStatement(CScriptCompiler &sc, CParseCursor &pc) {
   return pn.release();
 }
 
+namespace {
+// A block's next statement, or null at its "}": about one statement in three
+// is the end of a block, seen here without the call while the nesting the
+// call counts has room.
+inline CParseNode *ReadBlockStatement(CScriptCompiler &sc, CParseCursor &pc) {
+  if (pc.ID() == '}' && sc.sc_iNestingDepth < SCC_MAX_NESTING) return nullptr;
+  return sccParseStatement(sc, pc);
+}
+}  // namespace
+
 CParseNode *sccParseBlock(CScriptCompiler &sc, CParseCursor &pc) {
   if (pc.ID() == '{') {
     pc.Next();
@@ -144,7 +154,7 @@ CParseNode *sccParseBlock(CScriptCompiler &sc, CParseCursor &pc) {
     sc.ReportRecoverableError("'{' expected at the start of statement block.");
   }
   CLexToken *ptokStart = pc.pc_ptok;
-  CNodePtr pnStatement(sccParseStatement(sc, pc));
+  CNodePtr pnStatement(ReadBlockStatement(sc, pc));
   CNodePtr pn(new CParseNode(PNK_BLOCK, ptokStart));
   while (ptokStart->lt_slID != '}' && pnStatement != nullptr) {
     pn->AddChild(pnStatement.release());
@@ -152,7 +162,7 @@ CParseNode *sccParseBlock(CScriptCompiler &sc, CParseCursor &pc) {
     for (;;) {
       ptokStart = pc.pc_ptok;
       try {
-        pnStatement.reset(sccParseStatement(sc, pc));
+        pnStatement.reset(ReadBlockStatement(sc, pc));
         break;
       } catch (CException &) {
         // Reported; the statement is dropped and the block goes on after
