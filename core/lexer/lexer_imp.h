@@ -104,12 +104,17 @@ public:
   // A new token in the store; the store's tokens go together. Unless asked
   // to free the blocks, the freed tokens stay constructed for reuse. The
   // token's identifier, offsets, line and text are left for the scan to set.
+  // Its link is left as it is: it is set when the token joins a step-back
+  // list, and read only in one.
   CLexToken *NewStoredToken(void) {
     CLexToken *plt = li_pltFreeSlot;
     if (plt == li_pltBlockEnd) plt = NextBlock();
     li_pltFreeSlot = plt + 1;
     if (plt == li_pltConstructedEnd) {
+      // The file name lives as long as the lexer, so a slot's token points
+      // to it from its first text on.
       ::new (static_cast<void *>(plt)) CLexToken();
+      plt->lt_pstrFileName = &li_strFileName;
       li_pltConstructedEnd = plt + 1;
       li_ctConstructed++;
       return plt;
@@ -126,7 +131,6 @@ public:
     // As new, but with the text buffer of the slot's earlier token.
     plt->lt_fValue = 0.0f;
     plt->lt_ulValue = 0;
-    plt->lt_pltNext = nullptr;
     plt->lt_plteOperator = nullptr;
     plt->lt_plteKeyword = nullptr;
     return plt;

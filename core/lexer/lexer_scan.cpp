@@ -240,14 +240,15 @@ void CLexerImp::MakeTables(void) {
     // Blanks that make no token are passed over here, most of them being
     // indentation.
     const CHAR *pchText = li_pchText;
-    SLONG iPos = li_iPos;
+    const CHAR *pch = pchText + li_iPos;
     LexCharKind lck;
-    for (;; iPos++) {
-      lck = LexCharKind(_aubCharKind[UBYTE(pchText[iPos])]);
+    for (;; pch++) {
+      lck = LexCharKind(_aubCharKind[UBYTE(*pch)]);
       if (lck == LCK_BLANK) continue;
       if (lck != LCK_LINE_BREAK || li_bNewlines) break;
       li_slLine++;
     }
+    const SLONG iPos = SLONG(pch - pchText);
     li_iPos = iPos;
     lt.lt_slStart = iPos;
     // The operators, most of the tokens with the names, are scanned in one
@@ -309,30 +310,35 @@ void CLexerImp::MakeTables(void) {
 
 CLexToken *CLexer::GetNextToken(void) {
   CLexerImp &li = *lx_pimp;
-  if (li.li_lhmHistory == LHM_UNSET) li.li_lhmHistory = LHM_ON;
-  const BOOL bHistory = li.li_lhmHistory == LHM_ON;
-  if (bHistory) {
-    if (lx_pltCurrent != nullptr && lx_pltCurrent != li.li_pltScratch) lexPushToken(li.li_pltConsumed, lx_pltCurrent);
+  CLexToken *plt;
+  // Most often history is on and no token waits: that path comes first.
+  if (li.li_lhmHistory != LHM_ON) [[unlikely]] {
+    if (li.li_lhmHistory == LHM_UNSET) li.li_lhmHistory = LHM_ON;
+  }
+  if (li.li_lhmHistory == LHM_ON) [[likely]] {
+    CLexToken *pltCurrent = lx_pltCurrent;
+    if (pltCurrent != nullptr && pltCurrent != li.li_pltScratch) lexPushToken(li.li_pltConsumed, pltCurrent);
+    // None is current should the text end in an error.
     lx_pltCurrent = nullptr;
-    if (li.li_pltWaiting != nullptr) {
+    if (li.li_pltWaiting != nullptr) [[unlikely]] {
       lx_pltCurrent = lexPopToken(li.li_pltWaiting);
       return lx_pltCurrent;
     }
-  }
-  if (li.li_pchText == nullptr) ThrowNoText();
-
-  CLexToken *plt;
-  if (bHistory) {
+    if (li.li_pchText == nullptr) [[unlikely]]
+      ThrowNoText();
     plt = li.NewStoredToken();
   } else {
-    if (li.li_pltScratch == nullptr) li.li_pltScratch = new CLexToken();
+    if (li.li_pchText == nullptr) ThrowNoText();
+    if (li.li_pltScratch == nullptr) {
+      li.li_pltScratch = new CLexToken();
+      li.li_pltScratch->lt_pstrFileName = &li.li_strFileName;
+    }
     plt = li.li_pltScratch;
     plt->lt_slID = TID_INVALID;
     plt->lt_plteOperator = nullptr;
     plt->lt_plteKeyword = nullptr;
     plt->lt_strText.Clear();
   }
-  plt->lt_pstrFileName = &li.li_strFileName;
   li.ScanToken(*plt);
   plt->lt_slLine = li.li_slLine;
   lx_pltCurrent = plt;
