@@ -202,6 +202,7 @@ void CLexer::SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCod
   lx_pimp->li_aplteOperatorOfState.Clear();
   InsertTable(lx_pimp->li_ctOperators, alteOperators);
   lx_pimp->MakeTables();
+  lx_pimp->MakeOperatorStates();
 }
 
 void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames) {

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <new>
 
-enum LexHistoryMode { LHM_UNSET, LHM_OFF, LHM_ON };
+enum LexHistoryMode { LHM_OFF, LHM_ON };
 
 // Tokens per block of the token store.
 constexpr INDEX LEX_TOKENS_PER_BLOCK = 512;
@@ -40,6 +40,15 @@ public:
     lx_achBuffer[lx_ctChars] = 0;
     return lx_achBuffer;
   }
+};
+
+// What a token of one operator gets, worked out with the table: its
+// identifier, its table entry and, when it is one to three characters with
+// no line break, its text and terminator as one word.
+struct LexOperatorState {
+  const LexTableEntry *los_plteEntry = nullptr;
+  SLONG los_slID = TID_INVALID;
+  ULONG los_ulText = 0;  // 0 when the text is none of those
 };
 
 class CLexerImp {
@@ -95,8 +104,11 @@ public:
   // changes.
   CStaticStackArray<const LexTableEntry *> li_aplteOperatorOfState;
   CStaticStackArray<const LexTableEntry *> li_aplteKeywordOfState;
+  // One for each state of the operator trie, made with the operator table.
+  CStaticArray<LexOperatorState> li_alosOperators;
 
-  LexHistoryMode li_lhmHistory = LHM_UNSET;
+  // On until an option says otherwise.
+  LexHistoryMode li_lhmHistory = LHM_ON;
   BOOL li_bNewlines = FALSE;
 
   CLexerImp(void);
@@ -123,7 +135,7 @@ public:
     // and are long out of the cache: the buffer of a slot some tokens ahead
     // is asked for now, so that it has arrived by the time that slot's token
     // is given its text (which reads the heap's size word in front of it).
-    if (plt + LEX_PREFETCH_AHEAD < li_pltConstructedEnd) {
+    if (plt + LEX_PREFETCH_AHEAD < li_pltConstructedEnd) [[likely]] {
       const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
       __builtin_prefetch(pchAhead - sizeof(size_t), 1);
       __builtin_prefetch(pchAhead, 1);
@@ -180,6 +192,8 @@ public:
 
   // Lays out the tries that changed (lexer_scan.cpp).
   void MakeTables(void);
+  // Fills li_alosOperators for the operator trie and table (lexer_scan.cpp).
+  void MakeOperatorStates(void);
   // Fills the token from the current position (lexer_scan.cpp).
   inline void ScanToken(CLexToken &lt);
 

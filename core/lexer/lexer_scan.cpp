@@ -206,6 +206,16 @@ void ScanOperator(CLexerImp &li, CLexToken &lt) {
       }
     }
   }
+  if (iBestEnd != -1) {
+    const LexOperatorState &los = li.li_alosOperators[iBestState];
+    if (los.los_ulText != 0) {
+      li.li_iPos = iBestEnd;
+      lt.lt_slID = los.los_slID;
+      strAssignShortWord(lt.lt_strText, los.los_ulText, iBestEnd - iStart);
+      lt.lt_plteOperator = los.los_plteEntry;
+      return;
+    }
+  }
   if (iBestEnd == -1) {
     // The one character is skipped.
     li.li_iPos = iStart + 1;
@@ -232,6 +242,26 @@ void ScanOperator(CLexerImp &li, CLexToken &lt) {
 void CLexerImp::MakeTables(void) {
   if (!li_ttKeywords.IsMadeFrom(li_ctKeywords)) li_ttKeywords.Make(li_ctKeywords, _aubNameChar);
   if (!li_ttOperators.IsMadeFrom(li_ctOperators)) li_ttOperators.Make(li_ctOperators, _aubOperatorChar);
+}
+
+void CLexerImp::MakeOperatorStates(void) {
+  li_alosOperators.Clear();
+  li_alosOperators.New(li_ctOperators.ct_astStates.Count());
+  if (li_alteOperators == nullptr) return;
+  // Operators match with case, so the one text that reaches a state is the
+  // text of the entries that made it.
+  for (const LexTableEntry *plte = li_alteOperators; plte->lte_strText != nullptr && plte->lte_strText[0] != 0;
+       plte++) {
+    const CHAR *strText = plte->lte_strText;
+    const INDEX ctChars = INDEX(std::strlen(strText));
+    if (ctChars > 3 || std::memchr(strText, '\n', size_t(ctChars)) != nullptr) continue;
+    if (li_ctOperators.Lookup(strText, ctChars) == -1) continue;
+    LexOperatorState &los = li_alosOperators[li_ctOperators.ct_iCurrent];
+    if (los.los_ulText != 0) continue;
+    los.los_plteEntry = lexFindEntry(li_alteOperators, strText, FALSE);
+    los.los_slID = li_ctOperators.ct_astStates[li_ctOperators.ct_iCurrent].st_slValue;
+    for (INDEX i = 0; i < ctChars; i++) los.los_ulText |= ULONG(UBYTE(strText[i])) << (8 * i);
+  }
 }
 
 // Inline in GetNextToken, which is all that calls it.
@@ -312,9 +342,6 @@ CLexToken *CLexer::GetNextToken(void) {
   CLexerImp &li = *lx_pimp;
   CLexToken *plt;
   // Most often history is on and no token waits: that path comes first.
-  if (li.li_lhmHistory != LHM_ON) [[unlikely]] {
-    if (li.li_lhmHistory == LHM_UNSET) li.li_lhmHistory = LHM_ON;
-  }
   if (li.li_lhmHistory == LHM_ON) [[likely]] {
     CLexToken *pltCurrent = lx_pltCurrent;
     if (pltCurrent != nullptr && pltCurrent != li.li_pltScratch) lexPushToken(li.li_pltConsumed, pltCurrent);
