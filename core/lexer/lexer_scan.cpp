@@ -176,6 +176,22 @@ void ScanName(CLexerImp &li, CLexToken &lt) {
                                       li.li_ctKeywords.ct_bCaseSensitive);
 }
 
+// A decimal integer that no suffix, point, exponent or name character
+// follows, and that is no octal one: most numbers of a script, read here
+// without the calls of the general rules. False, nothing read, otherwise.
+BOOL ScanPlainDecimal(CLexerImp &li, CLexToken &lt) {
+  const CHAR *pchStart = li.li_pchText + li.li_iPos;
+  const CHAR *pch = pchStart;
+  UQUAD uqValue = 0;
+  for (; strIsDigit(*pch); pch++) uqValue = AddDigit(uqValue, 10, *pch - '0');
+  if (IsNameChar(*pch) || *pch == '.' || (*pchStart == '0' && pch - pchStart > 1)) return FALSE;
+  li.li_iPos = SLONG(pch - li.li_pchText);
+  lt.lt_slID = TID_CONST_INT;
+  lt.lt_ulValue = uqValue > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(uqValue);
+  li.ClearText(lt);
+  return TRUE;
+}
+
 void ScanOperator(CLexerImp &li, CLexToken &lt) {
   // Longest match: walk the table as far as it goes, remembering the last
   // state that ends an operator.
@@ -287,7 +303,9 @@ void CLexerImp::MakeOperatorStates(void) {
     switch (lck) {
       case LCK_NAME: ScanName(*this, lt); break;
       case LCK_OPERATOR: bOperator = TRUE; break;
-      case LCK_DIGIT: ScanNumber(lt, ReadChar()); break;
+      case LCK_DIGIT:
+        if (!ScanPlainDecimal(*this, lt)) ScanNumber(lt, ReadChar());
+        break;
       case LCK_DOT:
         if (strIsDigit(pchText[iPos + 1])) {
           ScanNumber(lt, ReadChar());
