@@ -8,6 +8,7 @@
 #include "core/memory/memory.h"
 
 #include <climits>
+#include <emmintrin.h>
 #include <new>
 #include <cstring>
 
@@ -20,10 +21,21 @@ void InsertTable(CCharTrie &ct, const LexTableEntry *alte) {
   }
 }
 
-// The character after the next line break from pch on, null when none.
-const CHAR *NextLineStart(const CHAR *pch, const CHAR *pchEnd) {
-  const CHAR *pchBreak = static_cast<const CHAR *>(std::memchr(pch, '\n', size_t(pchEnd - pch)));
-  return pchBreak != nullptr ? pchBreak + 1 : nullptr;
+// Fills the table with the offset of every line's start, in one pass over
+// the text sixteen bytes at a time: a text has a line break every few dozen
+// bytes, and a search per line costs a call each. The padding after the
+// text holds no line break, so the last block may reach into it.
+void FindLineStarts(const CHAR *pchText, SLONG ctText, CStaticStackArray<SLONG> &aslStarts) {
+  static_assert(STR_TEXT_PADDING >= 16, "the last block of the text is read whole");
+  aslStarts.ssa_ctUsed = 0;
+  aslStarts.Push(0);
+  const __m128i vBreak = _mm_set1_epi8('\n');
+  for (SLONG iBlock = 0; iBlock < ctText; iBlock += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pchText + iBlock));
+    for (unsigned uMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vBreak))); uMask != 0; uMask &= uMask - 1) {
+      aslStarts.PushGrowing(iBlock + SLONG(__builtin_ctz(uMask)) + 1);
+    }
+  }
 }
 
 }  // namespace
@@ -159,17 +171,8 @@ void CLexer::OpenStream(CStream &strm) {
   while (lexPopToken(li.li_pltWaiting) != nullptr) {}
   while (lexPopToken(li.li_pltConsumed) != nullptr) {}
 
-  // Counted first, so the table is made once.
-  const CHAR *pchEnd = pchText + ctText;
-  INDEX ctLines = 1;
-  for (const CHAR *pch = pchText; (pch = NextLineStart(pch, pchEnd)) != nullptr;) ctLines++;
   // Emptied, not freed: the table of a long text is a mapping of its own too.
-  li.li_aslLineStarts.ssa_ctUsed = 0;
-  li.li_aslLineStarts.Reserve(ctLines);
-  li.li_aslLineStarts.Push(0);
-  for (const CHAR *pch = pchText; (pch = NextLineStart(pch, pchEnd)) != nullptr;) {
-    li.li_aslLineStarts.Push(SLONG(pch - pchText));
-  }
+  FindLineStarts(pchText, ctText, li.li_aslLineStarts);
 }
 
 void CLexer::SetOption(SLONG slOption) {
@@ -199,6 +202,7 @@ void CLexer::SetOperatorTable(const LexTableEntry *alteOperators, const ErrorCod
   lx_pimp->li_aplteOperatorOfState.Clear();
   InsertTable(lx_pimp->li_ctOperators, alteOperators);
   lx_pimp->MakeTables();
+  lx_pimp->MakeOperatorStates();
 }
 
 void CLexer::SetKeywordTable(const LexTableEntry *alteKeywords, const ErrorCodeTable *pectNames) {

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <new>
 
-enum LexHistoryMode { LHM_UNSET, LHM_OFF, LHM_ON };
+enum LexHistoryMode { LHM_OFF, LHM_ON };
 
 // Tokens per block of the token store.
 constexpr INDEX LEX_TOKENS_PER_BLOCK = 512;
@@ -40,6 +40,15 @@ public:
     lx_achBuffer[lx_ctChars] = 0;
     return lx_achBuffer;
   }
+};
+
+// What a token of one operator gets, worked out with the table: its
+// identifier, its table entry and, when it is one to three characters with
+// no line break, its text and terminator as one word.
+struct LexOperatorState {
+  const LexTableEntry *los_plteEntry = nullptr;
+  SLONG los_slID = TID_INVALID;
+  ULONG los_ulText = 0;  // 0 when the text is none of those
 };
 
 class CLexerImp {
@@ -95,8 +104,11 @@ public:
   // changes.
   CStaticStackArray<const LexTableEntry *> li_aplteOperatorOfState;
   CStaticStackArray<const LexTableEntry *> li_aplteKeywordOfState;
+  // One for each state of the operator trie, made with the operator table.
+  CStaticArray<LexOperatorState> li_alosOperators;
 
-  LexHistoryMode li_lhmHistory = LHM_UNSET;
+  // On until an option says otherwise.
+  LexHistoryMode li_lhmHistory = LHM_ON;
   BOOL li_bNewlines = FALSE;
 
   CLexerImp(void);
@@ -104,12 +116,17 @@ public:
   // A new token in the store; the store's tokens go together. Unless asked
   // to free the blocks, the freed tokens stay constructed for reuse. The
   // token's identifier, offsets, line and text are left for the scan to set.
+  // Its link is left as it is: it is set when the token joins a step-back
+  // list, and read only in one.
   CLexToken *NewStoredToken(void) {
     CLexToken *plt = li_pltFreeSlot;
     if (plt == li_pltBlockEnd) plt = NextBlock();
     li_pltFreeSlot = plt + 1;
     if (plt == li_pltConstructedEnd) {
+      // The file name lives as long as the lexer, so a slot's token points
+      // to it from its first text on.
       ::new (static_cast<void *>(plt)) CLexToken();
+      plt->lt_pstrFileName = &li_strFileName;
       li_pltConstructedEnd = plt + 1;
       li_ctConstructed++;
       return plt;
@@ -118,7 +135,7 @@ public:
     // and are long out of the cache: the buffer of a slot some tokens ahead
     // is asked for now, so that it has arrived by the time that slot's token
     // is given its text (which reads the heap's size word in front of it).
-    if (plt + LEX_PREFETCH_AHEAD < li_pltConstructedEnd) {
+    if (plt + LEX_PREFETCH_AHEAD < li_pltConstructedEnd) [[likely]] {
       const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
       __builtin_prefetch(pchAhead - sizeof(size_t), 1);
       __builtin_prefetch(pchAhead, 1);
@@ -126,7 +143,6 @@ public:
     // As new, but with the text buffer of the slot's earlier token.
     plt->lt_fValue = 0.0f;
     plt->lt_ulValue = 0;
-    plt->lt_pltNext = nullptr;
     plt->lt_plteOperator = nullptr;
     plt->lt_plteKeyword = nullptr;
     return plt;
@@ -176,6 +192,8 @@ public:
 
   // Lays out the tries that changed (lexer_scan.cpp).
   void MakeTables(void);
+  // Fills li_alosOperators for the operator trie and table (lexer_scan.cpp).
+  void MakeOperatorStates(void);
   // Fills the token from the current position (lexer_scan.cpp).
   inline void ScanToken(CLexToken &lt);
 

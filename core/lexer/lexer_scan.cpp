@@ -176,6 +176,22 @@ void ScanName(CLexerImp &li, CLexToken &lt) {
                                       li.li_ctKeywords.ct_bCaseSensitive);
 }
 
+// A decimal integer that no suffix, point, exponent or name character
+// follows, and that is no octal one: most numbers of a script, read here
+// without the calls of the general rules. False, nothing read, otherwise.
+BOOL ScanPlainDecimal(CLexerImp &li, CLexToken &lt) {
+  const CHAR *pchStart = li.li_pchText + li.li_iPos;
+  const CHAR *pch = pchStart;
+  UQUAD uqValue = 0;
+  for (; strIsDigit(*pch); pch++) uqValue = AddDigit(uqValue, 10, *pch - '0');
+  if (IsNameChar(*pch) || *pch == '.' || (*pchStart == '0' && pch - pchStart > 1)) return FALSE;
+  li.li_iPos = SLONG(pch - li.li_pchText);
+  lt.lt_slID = TID_CONST_INT;
+  lt.lt_ulValue = uqValue > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(uqValue);
+  li.ClearText(lt);
+  return TRUE;
+}
+
 void ScanOperator(CLexerImp &li, CLexToken &lt) {
   // Longest match: walk the table as far as it goes, remembering the last
   // state that ends an operator.
@@ -206,6 +222,16 @@ void ScanOperator(CLexerImp &li, CLexToken &lt) {
       }
     }
   }
+  if (iBestEnd != -1) {
+    const LexOperatorState &los = li.li_alosOperators[iBestState];
+    if (los.los_ulText != 0) {
+      li.li_iPos = iBestEnd;
+      lt.lt_slID = los.los_slID;
+      strAssignShortWord(lt.lt_strText, los.los_ulText, iBestEnd - iStart);
+      lt.lt_plteOperator = los.los_plteEntry;
+      return;
+    }
+  }
   if (iBestEnd == -1) {
     // The one character is skipped.
     li.li_iPos = iStart + 1;
@@ -234,20 +260,41 @@ void CLexerImp::MakeTables(void) {
   if (!li_ttOperators.IsMadeFrom(li_ctOperators)) li_ttOperators.Make(li_ctOperators, _aubOperatorChar);
 }
 
+void CLexerImp::MakeOperatorStates(void) {
+  li_alosOperators.Clear();
+  li_alosOperators.New(li_ctOperators.ct_astStates.Count());
+  if (li_alteOperators == nullptr) return;
+  // Operators match with case, so the one text that reaches a state is the
+  // text of the entries that made it.
+  for (const LexTableEntry *plte = li_alteOperators; plte->lte_strText != nullptr && plte->lte_strText[0] != 0;
+       plte++) {
+    const CHAR *strText = plte->lte_strText;
+    const INDEX ctChars = INDEX(std::strlen(strText));
+    if (ctChars > 3 || std::memchr(strText, '\n', size_t(ctChars)) != nullptr) continue;
+    if (li_ctOperators.Lookup(strText, ctChars) == -1) continue;
+    LexOperatorState &los = li_alosOperators[li_ctOperators.ct_iCurrent];
+    if (los.los_ulText != 0) continue;
+    los.los_plteEntry = lexFindEntry(li_alteOperators, strText, FALSE);
+    los.los_slID = li_ctOperators.ct_astStates[li_ctOperators.ct_iCurrent].st_slValue;
+    for (INDEX i = 0; i < ctChars; i++) los.los_ulText |= ULONG(UBYTE(strText[i])) << (8 * i);
+  }
+}
+
 // Inline in GetNextToken, which is all that calls it.
 [[gnu::always_inline]] inline void CLexerImp::ScanToken(CLexToken &lt) {
   for (;;) {
     // Blanks that make no token are passed over here, most of them being
     // indentation.
     const CHAR *pchText = li_pchText;
-    SLONG iPos = li_iPos;
+    const CHAR *pch = pchText + li_iPos;
     LexCharKind lck;
-    for (;; iPos++) {
-      lck = LexCharKind(_aubCharKind[UBYTE(pchText[iPos])]);
+    for (;; pch++) {
+      lck = LexCharKind(_aubCharKind[UBYTE(*pch)]);
       if (lck == LCK_BLANK) continue;
       if (lck != LCK_LINE_BREAK || li_bNewlines) break;
       li_slLine++;
     }
+    const SLONG iPos = SLONG(pch - pchText);
     li_iPos = iPos;
     lt.lt_slStart = iPos;
     // The operators, most of the tokens with the names, are scanned in one
@@ -256,7 +303,9 @@ void CLexerImp::MakeTables(void) {
     switch (lck) {
       case LCK_NAME: ScanName(*this, lt); break;
       case LCK_OPERATOR: bOperator = TRUE; break;
-      case LCK_DIGIT: ScanNumber(lt, ReadChar()); break;
+      case LCK_DIGIT:
+        if (!ScanPlainDecimal(*this, lt)) ScanNumber(lt, ReadChar());
+        break;
       case LCK_DOT:
         if (strIsDigit(pchText[iPos + 1])) {
           ScanNumber(lt, ReadChar());
@@ -309,30 +358,32 @@ void CLexerImp::MakeTables(void) {
 
 CLexToken *CLexer::GetNextToken(void) {
   CLexerImp &li = *lx_pimp;
-  if (li.li_lhmHistory == LHM_UNSET) li.li_lhmHistory = LHM_ON;
-  const BOOL bHistory = li.li_lhmHistory == LHM_ON;
-  if (bHistory) {
-    if (lx_pltCurrent != nullptr && lx_pltCurrent != li.li_pltScratch) lexPushToken(li.li_pltConsumed, lx_pltCurrent);
+  CLexToken *plt;
+  // Most often history is on and no token waits: that path comes first.
+  if (li.li_lhmHistory == LHM_ON) [[likely]] {
+    CLexToken *pltCurrent = lx_pltCurrent;
+    if (pltCurrent != nullptr && pltCurrent != li.li_pltScratch) lexPushToken(li.li_pltConsumed, pltCurrent);
+    // None is current should the text end in an error.
     lx_pltCurrent = nullptr;
-    if (li.li_pltWaiting != nullptr) {
+    if (li.li_pltWaiting != nullptr) [[unlikely]] {
       lx_pltCurrent = lexPopToken(li.li_pltWaiting);
       return lx_pltCurrent;
     }
-  }
-  if (li.li_pchText == nullptr) ThrowNoText();
-
-  CLexToken *plt;
-  if (bHistory) {
+    if (li.li_pchText == nullptr) [[unlikely]]
+      ThrowNoText();
     plt = li.NewStoredToken();
   } else {
-    if (li.li_pltScratch == nullptr) li.li_pltScratch = new CLexToken();
+    if (li.li_pchText == nullptr) ThrowNoText();
+    if (li.li_pltScratch == nullptr) {
+      li.li_pltScratch = new CLexToken();
+      li.li_pltScratch->lt_pstrFileName = &li.li_strFileName;
+    }
     plt = li.li_pltScratch;
     plt->lt_slID = TID_INVALID;
     plt->lt_plteOperator = nullptr;
     plt->lt_plteKeyword = nullptr;
     plt->lt_strText.Clear();
   }
-  plt->lt_pstrFileName = &li.li_strFileName;
   li.ScanToken(*plt);
   plt->lt_slLine = li.li_slLine;
   lx_pltCurrent = plt;

@@ -30,6 +30,7 @@ constexpr INDEX STR_TEXT_PADDING = 16;
 // Every buffer of the heap has room for them; one of the smallest chunk,
 // which every short text gets, keeps for every text shorter than them.
 static_assert(HEAP_MIN_CHUNK - HEAP_WORD >= size_t(STR_TEXT_PADDING), "a buffer holds a padded copy");
+static_assert(size_t(STR_TEXT_PADDING) >= sizeof(ULONG), "a buffer holds a text word");
 static_assert(strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, 2) &&
                   strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, size_t(STR_TEXT_PADDING)),
               "the smallest buffer keeps for every short text");
@@ -53,4 +54,24 @@ static_assert(strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, 2) &&
   __builtin_memcpy(pchBuffer, pchText, size_t(STR_TEXT_PADDING));
   pchBuffer[ctChars] = 0;
   strTrackIfOn(pchBuffer, ctChars);
+}
+
+// As strAssignText, for a text of one to three characters given as one word
+// that holds them in its low bytes, in order, and zero above them: the text
+// and its terminator go into the buffer with one store. Every buffer of the
+// heap has room for the word.
+[[gnu::always_inline]] inline void strAssignShortWord(CString &str, ULONG ulText, INDEX ctChars) {
+  CHAR *pchBuffer = str.str_pchBuffer;
+  if (pchBuffer != strSharedEmpty()) {
+    const size_t slHeader = heapLoadHeader(pchBuffer);
+    if ((slHeader & ~HEAP_SIZE_FLAGS) == HEAP_MIN_CHUNK ||
+        strBufferKeeps(heapUsableSizeInUse(slHeader), size_t(ctChars) + 1)) {
+      __builtin_memcpy(pchBuffer, &ulText, sizeof(ulText));
+      strTrackIfOn(pchBuffer, ctChars);
+      return;
+    }
+  }
+  CHAR achText[sizeof(ulText)];
+  __builtin_memcpy(achText, &ulText, sizeof(ulText));
+  str.AssignText(achText, ctChars);
 }

@@ -236,6 +236,46 @@ TEST(LexerOperators, LongestMatchAndUnknowns) {
   EXPECT_EQ(ltEntry.lt_lx.GetCurrentOffset(), 3);
 }
 
+// Operators of every length, and one holding a line break, read into store
+// slots whose earlier tokens had texts long and short.
+TEST(LexerOperators, TextsIntoSlotsOfEarlierTokens) {
+  const LexTableEntry alteOperators[] = {{"<", 1},    {"<<", 2}, {"<<=", 3}, {"<<<=", 4},
+                                         {"-\n-", 5}, {"<<", 6}, {"", -1}};
+  CLexer lx;
+  lx.SetOperatorTable(alteOperators, nullptr);
+  const std::string astrTexts[] = {
+      "a_name_of_forty_characters_or_so_in_all_ x_name_of_seventeen y_name_of_twenty_five_chars ab",
+      "<<<= <<= << < -\n- <"};
+  for (const std::string &strText : astrTexts) {
+    CStream strm;
+    strm.OpenMemory();
+    strm.Write(strText.data(), SLONG(strText.size()));
+    lx.OpenStream(strm);
+    std::vector<const CLexToken *> aplt;
+    for (const CLexToken *plt = lx.GetNextToken(); plt->lt_slID != TID_EOF; plt = lx.GetNextToken())
+      aplt.push_back(plt);
+    if (&strText == &astrTexts[0]) {
+      lx.FreeTokens();
+      continue;
+    }
+    struct Expected {
+      SLONG slID;
+      const char *strText;
+      INDEX iEntry;
+      SLONG slLine;
+    };
+    const Expected aex[] = {{4, "<<<=", 3, 1}, {3, "<<=", 2, 1},  {6, "<<", 1, 1},
+                            {1, "<", 0, 1},    {5, "-\n-", 4, 2}, {1, "<", 0, 2}};
+    ASSERT_EQ(aplt.size(), std::size(aex));
+    for (size_t i = 0; i < aplt.size(); i++) {
+      EXPECT_EQ(aplt[i]->lt_slID, aex[i].slID) << i;
+      EXPECT_STREQ(aplt[i]->lt_strText.Text(), aex[i].strText) << i;
+      EXPECT_EQ(aplt[i]->lt_plteOperator, &alteOperators[aex[i].iEntry]) << i;
+      EXPECT_EQ(aplt[i]->lt_slLine, aex[i].slLine) << i;
+    }
+  }
+}
+
 TEST(LexerLines, CommentsNewlinesAndCarriageReturns) {
   const char *strText = "a // one\r\nb /* two\nlines */ c\r\n\r\n/* open";
   CLexText lt(strText);
