@@ -196,13 +196,11 @@ CSymbolScope CSymbolTable::Mark(void) const {
   return ss;
 }
 
-void CSymbolTable::PushScope(void) { st_assScopes.Push() = Mark(); }
-
 void CSymbolTable::PopScope(void) {
   if (CODEGUARD_FAILS(st_assScopes.Count() > 0)) return;
-  const CSymbolScope ss = st_assScopes[st_assScopes.Count() - 1];
-  st_assScopes.RemoveAt(st_assScopes.Count() - 1);
-  ReleaseTo(ss);
+  // The innermost scope is the last record: taking it off is a count.
+  st_assScopes.ssa_ctUsed--;
+  ReleaseTo(st_assScopes.ssa_saStorage.sa_pArray[st_assScopes.ssa_ctUsed]);
 }
 
 void CSymbolTable::ReleaseTo(const CSymbolScope &ss) {

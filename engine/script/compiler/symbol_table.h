@@ -163,7 +163,12 @@ public:
   INDEX AddIdentConstant(IDENT idText);
   INDEX AddConstantFromToken(const CLexToken &tok);
 
-  void PushScope(void);
+  // Inline: every block and expression statement opens one.
+  void PushScope(void) {
+    CSymbolScope &ss = sccNextRecord(st_assScopes);
+    ss.ss_ctBindings = st_asbBindings.Count();
+    ss.ss_ctSymbols = st_asymSymbols.Count();
+  }
   // Removes the bindings made since the scope opened, newest first, giving
   // each name back what it shadowed, and the symbols; frame slots stay taken.
   void PopScope(void);
