@@ -348,8 +348,32 @@ void sccCompileBlock(CParseNode *ppn) {
   sc.DestroyObjects();
 }
 
-INDEX sccEvaluateExpression(CParseNode *ppn, INDEX *piObject) {
-  if (ppn == nullptr) return -1;
+namespace {
+// A leaf that cannot fail: a name bound to anything but a named integer, or
+// a number or string constant. Most operands are one; they are answered
+// without setting up the error recovery. FALSE for anything else.
+inline BOOL EvaluateSafeLeaf(CParseNode *ppn, INDEX &iResult) {
+  const CLexToken *ptok = ppn->pn_ptokToken;
+  if (ptok == nullptr) return FALSE;
+  const SLONG slToken = ptok->lt_slID;
+  if (slToken == TID_KWD_MEMNEW || slToken == TID_KWD_CLONE) return FALSE;
+  if (ppn->pn_eKind == PNK_CONSTANT) {
+    if (slToken != TID_CONST_INT && slToken != TID_CONST_FLOAT && slToken != TID_CONST_STRING) return FALSE;
+    iResult = sccGetCompiler()->sc_stSymbols.AddConstantFromToken(*ptok);
+    return TRUE;
+  }
+  if (ppn->pn_eKind != PNK_IDENTIFIER || ppn->pn_idName == IDENT()) return FALSE;
+  CSymbolTable *pst = Symbols();
+  if (pst == nullptr) return FALSE;
+  const INDEX iSymbol = pst->FindNameSymbol(ppn->pn_idName);
+  const CSymbol *psym = pst->GetSymbol(iSymbol);
+  if (psym == nullptr || psym->sym_iKind == SYK_NAMEDINT) return FALSE;
+  iResult = iSymbol;
+  return TRUE;
+}
+
+// Everything else, where an error unwinds to here.
+[[gnu::noinline]] INDEX EvaluateGuarded(CParseNode *ppn, INDEX *piObject) {
   const INDEX ctEarlyOut = sccGetState().cs_ctEarlyOut;
   try {
     return EvaluateInner(ppn, piObject);
@@ -358,6 +382,13 @@ INDEX sccEvaluateExpression(CParseNode *ppn, INDEX *piObject) {
     sccGetState().cs_ctEarlyOut = ctEarlyOut;
     return -1;
   }
+}
+}  // namespace
+
+INDEX sccEvaluateExpression(CParseNode *ppn, INDEX *piObject) {
+  if (ppn == nullptr) return -1;
+  INDEX iLeaf = -1;
+  return EvaluateSafeLeaf(ppn, iLeaf) ? iLeaf : EvaluateGuarded(ppn, piObject);
 }
 
 INDEX sccCompileConstant(CParseNode *ppn) {

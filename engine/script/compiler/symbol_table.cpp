@@ -112,9 +112,7 @@ BOOL CSymbolTable::IsDeclaredInCurrentScope(IDENT idName) {
   return iBinding >= st_assScopes[st_assScopes.Count() - 1].ss_ctBindings;
 }
 
-INDEX CSymbolTable::RegisterName(IDENT idName) {
-  const INDEX iKnown = LookUpName(idName);
-  if (iKnown >= 0) return iKnown;
+INDEX CSymbolTable::AddName(IDENT idName) {
   const INDEX iName = st_asnNames.Count();
   CSymbolName &sn = st_asnNames.Push();
   sn.sn_idName = idName;
@@ -130,22 +128,21 @@ INDEX CSymbolTable::DeclareSymbol(const CHAR *strName, INDEX iKind, CDataType *p
   return BindNew(iName, iKind, pdtType);
 }
 
-INDEX CSymbolTable::DeclareName(IDENT idName, INDEX iKind, CDataType *pdtType) {
-  return BindNew(RegisterName(idName), iKind, pdtType);
-}
-
 INDEX CSymbolTable::BindNew(INDEX iName, INDEX iKind, CDataType *pdtType) {
-  CSymbol sym;
-  sym.sym_iKind = iKind;
-  sym.sym_pdtType = pdtType;
+  SLONG slValue = 0;
   switch (iKind) {
     case SYK_LOCAL:
     case SYK_TEMPORARY:
-    case SYK_REFERENCE: sym.sym_slValue = TakeFrameCell(pdtType); break;
-    case SYK_CODE: sym.sym_slValue = _vm_slIP; break;
+    case SYK_REFERENCE: slValue = TakeFrameCell(pdtType); break;
+    case SYK_CODE: slValue = _vm_slIP; break;
     default: break;
   }
-  return Bind(iName, sym);
+  const INDEX iSymbol = st_asymSymbols.Count();
+  CSymbol &sym = sccNextRecord(st_asymSymbols);
+  sym.sym_iKind = iKind;
+  sym.sym_slValue = slValue;
+  sym.sym_pdtType = pdtType;
+  return BindSymbol(iName, iSymbol);
 }
 
 INDEX CSymbolTable::DeclareMember(const CHAR *strName, CDataType *pdtType, SLONG slOffset) {
@@ -164,17 +161,24 @@ INDEX CSymbolTable::DeclareIntConstant(const CHAR *strName, SLONG slValue) {
 }
 
 INDEX CSymbolTable::AddTemporary(CDataType *pdtType) {
-  CSymbol sym;
+  // Written in place: a temporary is the commonest record.
+  const INDEX iSymbol = st_asymSymbols.Count();
+  CSymbol &sym = sccNextRecord(st_asymSymbols);
   sym.sym_iKind = SYK_TEMPORARY;
   sym.sym_slValue = TakeFrameCell(pdtType);
   sym.sym_pdtType = pdtType;
-  const INDEX iSymbol = Bind(-1, sym);
+  CSymbolBinding &sb = sccNextRecord(st_asbBindings);
+  sb.sb_iName = -1;
+  sb.sb_iPrevious = -1;
+  sb.sb_iSymbol = iSymbol;
 
   CScriptModule *pscm = _vm_pscmCurrent;
   if (pscm != nullptr && pscm->scm_bNumberingAllowed && IsNumberedEngineKind(pdtType)) {
     // A numbered type without an inner type has nothing left to number: the
-    // common case of a number is decided here without the call.
-    CDataType *pdtInner = CDataType::GetInnerType(pdtType);
+    // common case of a number is decided here without the call (numbers and
+    // value fields have none).
+    const SLONG slKind = pdtType->dt_slKind;
+    CDataType *pdtInner = slKind == DTT_SIMPLE || slKind == DTT_VALUEFIELD ? nullptr : CDataType::GetInnerType(pdtType);
     if (pdtType->dt_slModuleIndex == -1 || pdtInner != nullptr) pscm->NumberDataType(pdtType);
     if (IsNumberedEngineKind(pdtInner)) pscm->NumberDataType(pdtInner);
   }
@@ -192,13 +196,11 @@ CSymbolScope CSymbolTable::Mark(void) const {
   return ss;
 }
 
-void CSymbolTable::PushScope(void) { st_assScopes.Push() = Mark(); }
-
 void CSymbolTable::PopScope(void) {
   if (CODEGUARD_FAILS(st_assScopes.Count() > 0)) return;
-  const CSymbolScope ss = st_assScopes[st_assScopes.Count() - 1];
-  st_assScopes.RemoveAt(st_assScopes.Count() - 1);
-  ReleaseTo(ss);
+  // The innermost scope is the last record: taking it off is a count.
+  st_assScopes.ssa_ctUsed--;
+  ReleaseTo(st_assScopes.ssa_saStorage.sa_pArray[st_assScopes.ssa_ctUsed]);
 }
 
 void CSymbolTable::ReleaseTo(const CSymbolScope &ss) {

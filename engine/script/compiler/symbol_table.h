@@ -53,6 +53,17 @@ inline ULONG sccHashName(IDENT idName) {
   return std::rotr(ULONG(uqAddress) ^ ULONG(uqAddress >> 32), 3);
 }
 
+// The next record of a stack array, taken as its Push takes it. The storage
+// grows out of line, so that the common step, which every declaration and
+// temporary takes, puts no registers aside.
+template <class T> [[gnu::noinline]] void sccGrowRecords(CStaticStackArray<T> &ssa) {
+  ssa.ssa_saStorage.Resize(ssa.ssa_saStorage.Count() + ssa.ssa_ctGrowStep);
+}
+template <class T> inline T &sccNextRecord(CStaticStackArray<T> &ssa) {
+  if (ssa.ssa_ctUsed >= ssa.ssa_saStorage.Count()) sccGrowRecords(ssa);
+  return ssa.ssa_saStorage.sa_pArray[ssa.ssa_ctUsed++];
+}
+
 // The symbol record is the one the emitters read.
 using CSymbol = CScriptSymbol;
 
@@ -125,7 +136,10 @@ public:
   BOOL IsDeclaredInCurrentScope(IDENT idName);
 
   // Adds the name unless it is known; its index.
-  INDEX RegisterName(IDENT idName);
+  INDEX RegisterName(IDENT idName) {
+    const INDEX iKnown = LookUpName(idName);
+    return iKnown >= 0 ? iKnown : AddName(idName);
+  }
   // Each binds a registered name to a new symbol and gives the symbol's
   // index; an unregistered name is a caller's fault (code guard, -1).
   // Locals, temporaries and references take the next frame slot, code
@@ -135,7 +149,9 @@ public:
   INDEX DeclareIntConstant(const CHAR *strName, SLONG slValue);
   // Registers the name when it is new and binds it as DeclareSymbol does, in
   // one lookup: how the compiler declares what it reads from the source.
-  INDEX DeclareName(IDENT idName, INDEX iKind, CDataType *pdtType);
+  INDEX DeclareName(IDENT idName, INDEX iKind, CDataType *pdtType) {
+    return BindNew(RegisterName(idName), iKind, pdtType);
+  }
   // An anonymous frame temporary.
   INDEX AddTemporary(CDataType *pdtType);
 
@@ -147,7 +163,12 @@ public:
   INDEX AddIdentConstant(IDENT idText);
   INDEX AddConstantFromToken(const CLexToken &tok);
 
-  void PushScope(void);
+  // Inline: every block and expression statement opens one.
+  void PushScope(void) {
+    CSymbolScope &ss = sccNextRecord(st_assScopes);
+    ss.ss_ctBindings = st_asbBindings.Count();
+    ss.ss_ctSymbols = st_asymSymbols.Count();
+  }
   // Removes the bindings made since the scope opened, newest first, giving
   // each name back what it shadowed, and the symbols; frame slots stay taken.
   void PopScope(void);
@@ -173,16 +194,19 @@ private:
       if (nsl.nsl_iName < 0 || nsl.nsl_idName == idName) return nsl.nsl_iName;
     }
   }
+  // A name not yet known: its entry and index.
+  INDEX AddName(IDENT idName);
   void IndexName(IDENT idName, INDEX iName);
   void GrowIndex(void);
   INDEX BindNew(INDEX iName, INDEX iKind, CDataType *pdtType);
   INDEX AppendSymbol(const CSymbol &sym) {
-    st_asymSymbols.Push() = sym;
-    return st_asymSymbols.Count() - 1;
+    const INDEX iSymbol = st_asymSymbols.Count();
+    sccNextRecord(st_asymSymbols) = sym;
+    return iSymbol;
   }
   INDEX BindSymbol(INDEX iName, INDEX iSymbol) {
     const INDEX iBinding = st_asbBindings.Count();
-    CSymbolBinding &sb = st_asbBindings.Push();
+    CSymbolBinding &sb = sccNextRecord(st_asbBindings);
     sb.sb_iName = iName;
     sb.sb_iSymbol = iSymbol;
     if (iName < 0) {
