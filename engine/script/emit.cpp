@@ -10,7 +10,7 @@
 
 namespace {
 // Makes the code storage hold at least ctNeeded bytes, at least doubling it.
-void GrowCode(CStaticStackArray<UBYTE> &aub, INDEX ctNeeded) {
+[[gnu::noinline]] void GrowCode(CStaticStackArray<UBYTE> &aub, INDEX ctNeeded) {
   const INDEX ctCapacity = aub.ssa_saStorage.Count();
   if (ctNeeded <= ctCapacity) return;
   const INDEX ctStep = aub.ssa_ctGrowStep;
@@ -41,8 +41,9 @@ inline UBYTE *Claim(INDEX ctBytes) {
 }
 
 // The operand with every guard checked on its own: the way for whatever the
-// direct way below does not take.
-BOOL EmitOperandChecked(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
+// direct way below does not take. Kept apart, so that the direct way saves
+// no registers for it.
+[[gnu::noinline]] BOOL EmitOperandChecked(INDEX iKind, const void *pvBytes, INDEX ctBytes) {
   if (CODEGUARD_FAILS(_vm_ubOperand < 4)) return FALSE;
   UBYTE *pub = Claim(ctBytes);
   if (pub == nullptr) return FALSE;

@@ -1,7 +1,9 @@
 #include "engine/script/script_lookup.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/data_type_kinds.h"
@@ -120,8 +122,78 @@ INDEX scrFindLatentIndex(CDataType *pdtClass, const char *strName) {
   return FindInClassTable(static_cast<CDataType_Struct *>(pdtClass)->dts_apmgLatentTable, strName);
 }
 
+namespace {
+// Positions in a module's used types by address, in an open-addressed table
+// kept in step with the list: a module holds thousands of types and every
+// class's special functions look for theirs. Types are only appended while a
+// module compiles, each once; another module or a shorter list starts the
+// positions afresh. A position is used only while the list
+// still holds the type there, and anything not placed is looked for the slow
+// way, so a stale table can never give a wrong answer.
+struct CUsedTypePositions {
+  const CScriptModule *utp_pscm = nullptr;
+  INDEX utp_ctPlaced = 0;
+  std::vector<const CDataType *> utp_apdt;
+  std::vector<INDEX> utp_ai;
+
+  static size_t Hash(const CDataType *pdt) {
+    const uintptr_t ul = uintptr_t(pdt);
+    return size_t((ul >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+  }
+  void Clear(size_t ctSlots) {
+    utp_apdt.assign(ctSlots, nullptr);
+    utp_ai.assign(ctSlots, -1);
+    utp_ctPlaced = 0;
+  }
+  // The first position of each type stays.
+  void Place(const CDataType *pdt, INDEX iPosition) {
+    const size_t ulMask = utp_apdt.size() - 1;
+    for (size_t i = Hash(pdt) & ulMask;; i = (i + 1) & ulMask) {
+      if (utp_apdt[i] == pdt) return;
+      if (utp_apdt[i] == nullptr) {
+        utp_apdt[i] = pdt;
+        utp_ai[i] = iPosition;
+        return;
+      }
+    }
+  }
+  INDEX Find(const CDataType *pdt) const {
+    const size_t ulMask = utp_apdt.size() - 1;
+    for (size_t i = Hash(pdt) & ulMask;; i = (i + 1) & ulMask) {
+      if (utp_apdt[i] == pdt) return utp_ai[i];
+      if (utp_apdt[i] == nullptr) return -1;
+    }
+  }
+};
+thread_local CUsedTypePositions _utp;
+}  // namespace
+
 INDEX sccFindUsedDataType(const CDataType *pdt) {
-  return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apdtUsedTypes, pdt) : -1;
+  const CScriptModule *pscm = _vm_pscmCurrent;
+  if (pscm == nullptr) return -1;
+  const CStaticStackArray<CDataType *> &apdt = pscm->scm_apdtUsedTypes;
+  const INDEX ctTypes = apdt.Count();
+  if (pdt == nullptr) return FindIn(apdt, pdt);
+  CUsedTypePositions &utp = _utp;
+  if (utp.utp_pscm != pscm || utp.utp_ctPlaced > ctTypes) {
+    utp.utp_pscm = pscm;
+    utp.Clear(64);
+  }
+  if (utp.utp_ctPlaced < ctTypes) {
+    // At most half full.
+    if (size_t(ctTypes) * 2 > utp.utp_apdt.size()) {
+      size_t ctSlots = utp.utp_apdt.size();
+      while (size_t(ctTypes) * 2 > ctSlots) ctSlots *= 2;
+      utp.Clear(ctSlots);
+    }
+    for (INDEX i = utp.utp_ctPlaced; i < ctTypes; i++) {
+      if (apdt[i] != nullptr) utp.Place(apdt[i], i);
+    }
+    utp.utp_ctPlaced = ctTypes;
+  }
+  const INDEX iPosition = utp.Find(pdt);
+  if (iPosition >= 0 && iPosition < ctTypes && apdt[iPosition] == pdt) return iPosition;
+  return FindIn(apdt, pdt);
 }
 INDEX sccFindExternalType(const CDataType *pdt) {
   return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apdtExternalTypes, pdt) : -1;
@@ -151,63 +223,37 @@ INDEX sccFindModuleFunction(const CMetaGlobal *pmg) {
   return FindIn(apmg, pmg);
 }
 
-namespace {
-// The registered types of the basic names, remembered with the registry's
-// generation, which changes with every registration and removal. The
-// compiler asks about nearly every operand, so they are also placed in a
-// small table by address, with the shift of the address that gives each its
-// own place: a type is then found or ruled out with one look.
-constexpr INDEX CT_PLACES = 32;
-constexpr INDEX PLACE_NONE = -1;
-constexpr INDEX PLACE_SHARED = -2;
-struct CBasicTypes {
-  BOOL bt_bKnown = FALSE;
-  ULONG bt_ulGeneration = 0;
-  std::array<IDENT, ARRAYCOUNT(gc_astrBasicTypes)> bt_aid{};
-  std::array<CDataType *, ARRAYCOUNT(gc_astrBasicTypes)> bt_apdt{};
-  INDEX bt_iShift = 5;
-  std::array<INDEX, CT_PLACES> bt_aiPlaces{};
-  INDEX PlaceOf(const CDataType *pdt) const { return INDEX((uintptr_t(pdt) >> bt_iShift) & (CT_PLACES - 1)); }
-};
-thread_local CBasicTypes _bt;
+static_assert(ARRAYCOUNT(gc_astrBasicTypes) == CBasicTypePlaces::CT_BASIC_TYPES);
+constinit thread_local CBasicTypePlaces _scc_btpBasicTypes;
 
-[[gnu::noinline]] void LearnBasicTypes(ULONG ulGeneration) {
-  for (size_t i = 0; i < _bt.bt_aid.size(); i++) {
-    _bt.bt_aid[i] = IDENT::FromStaticText(gc_astrBasicTypes[i]);
-    _bt.bt_apdt[i] = mdFindDataType(_bt.bt_aid[i]);
+void sccLearnBasicTypes(ULONG ulGeneration) {
+  CBasicTypePlaces &btp = _scc_btpBasicTypes;
+  for (size_t i = 0; i < btp.btp_aid.size(); i++) {
+    btp.btp_aid[i] = IDENT::FromStaticText(gc_astrBasicTypes[i]);
+    btp.btp_apdt[i] = mdFindDataType(btp.btp_aid[i]);
   }
   // The first shift that parts them all; two on one place (or one type under
   // two names) are looked for one by one.
   for (INDEX iShift = 3; iShift < 16; iShift++) {
-    _bt.bt_iShift = iShift;
-    _bt.bt_aiPlaces.fill(PLACE_NONE);
+    btp.btp_iShift = iShift;
+    btp.btp_aiPlaces.fill(CBasicTypePlaces::PLACE_NONE);
     BOOL bShared = FALSE;
-    for (size_t i = 0; i < _bt.bt_apdt.size(); i++) {
-      if (_bt.bt_apdt[i] == nullptr) continue;
-      INDEX &iPlace = _bt.bt_aiPlaces[size_t(_bt.PlaceOf(_bt.bt_apdt[i]))];
-      bShared |= iPlace != PLACE_NONE;
-      iPlace = iPlace == PLACE_NONE ? INDEX(i) : PLACE_SHARED;
+    for (size_t i = 0; i < btp.btp_apdt.size(); i++) {
+      if (btp.btp_apdt[i] == nullptr) continue;
+      INDEX &iPlace = btp.btp_aiPlaces[size_t(btp.PlaceOf(btp.btp_apdt[i]))];
+      bShared |= iPlace != CBasicTypePlaces::PLACE_NONE;
+      iPlace = iPlace == CBasicTypePlaces::PLACE_NONE ? INDEX(i) : CBasicTypePlaces::PLACE_SHARED;
     }
     if (!bShared) break;
   }
-  _bt.bt_ulGeneration = ulGeneration;
-  _bt.bt_bKnown = TRUE;
+  btp.btp_ulGeneration = ulGeneration;
+  btp.btp_bKnown = TRUE;
 }
-}  // namespace
 
-INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
-  if (pdt == nullptr) return -1;
-  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
-  if (!_bt.bt_bKnown || _bt.bt_ulGeneration != ulGeneration) LearnBasicTypes(ulGeneration);
-  // A type is basic when it is the registered type of a basic name and bears
-  // that name.
-  const INDEX iPlace = _bt.bt_aiPlaces[size_t(_bt.PlaceOf(pdt))];
-  if (iPlace == PLACE_NONE) return -1;
-  if (iPlace >= 0) {
-    return _bt.bt_apdt[size_t(iPlace)] == pdt && pdt->GetName() == _bt.bt_aid[size_t(iPlace)] ? iPlace : -1;
-  }
-  for (size_t i = 0; i < _bt.bt_apdt.size(); i++) {
-    if (_bt.bt_apdt[i] == pdt && pdt->GetName() == _bt.bt_aid[i]) return INDEX(i);
+INDEX sccFindSharedBasicTypeIndex(const CDataType *pdt) {
+  const CBasicTypePlaces &btp = _scc_btpBasicTypes;
+  for (size_t i = 0; i < btp.btp_apdt.size(); i++) {
+    if (btp.btp_apdt[i] == pdt && pdt->GetName() == btp.btp_aid[i]) return INDEX(i);
   }
   return -1;
 }

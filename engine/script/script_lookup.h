@@ -2,9 +2,13 @@
 // Finding data types and functions for script code: the metadata registry
 // first, then the current module's own declarations.
 
-#include "core/ident/ident.h"
+#include <array>
+#include <cstdint>
 
-class CDataType;
+#include "core/ident/ident.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
+
 class CMetaGlobal;
 
 CDataType *scrFindDataType(IDENT idName);
@@ -31,10 +35,46 @@ INDEX sccFindExternalType(const CDataType *pdt);
 INDEX sccFindDataInstance(const CMetaGlobal *pmg);
 INDEX sccFindModuleFunction(const CMetaGlobal *pmg);
 
+// The registered types of the basic names, remembered with the registry's
+// generation, which changes with every registration and removal. The
+// compiler asks about nearly every operand, so they are also placed in a
+// small table by address, with the shift of the address that gives each its
+// own place: a type is then found or ruled out with one look, inline.
+struct CBasicTypePlaces {
+  static constexpr INDEX CT_BASIC_TYPES = 10;
+  static constexpr INDEX CT_PLACES = 32;
+  static constexpr INDEX PLACE_NONE = -1;
+  static constexpr INDEX PLACE_SHARED = -2;
+  BOOL btp_bKnown = FALSE;
+  ULONG btp_ulGeneration = 0;
+  std::array<IDENT, CT_BASIC_TYPES> btp_aid{};
+  std::array<CDataType *, CT_BASIC_TYPES> btp_apdt{};
+  INDEX btp_iShift = 5;
+  std::array<INDEX, CT_PLACES> btp_aiPlaces{};
+  INDEX PlaceOf(const CDataType *pdt) const { return INDEX((uintptr_t(pdt) >> btp_iShift) & (CT_PLACES - 1)); }
+};
+extern constinit thread_local CBasicTypePlaces _scc_btpBasicTypes;
+// Fills the places for the registry of that generation.
+[[gnu::noinline]] void sccLearnBasicTypes(ULONG ulGeneration);
+// The index of a type on a place two basic types share.
+INDEX sccFindSharedBasicTypeIndex(const CDataType *pdt);
+
 // The basic script types in the order of the opcode suffixes: DOUBLE, FLOAT,
 // ULONG, SLONG, UWORD, SWORD, UBYTE, SBYTE, CString, IDENT; their index, or
-// -1 for any other type.
-INDEX sccGetBasicTypeIndex(const CDataType *pdt);
+// -1 for any other type. A type is basic when it is the registered type of a
+// basic name and bears that name.
+inline INDEX sccGetBasicTypeIndex(const CDataType *pdt) {
+  if (pdt == nullptr) return -1;
+  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+  CBasicTypePlaces &btp = _scc_btpBasicTypes;
+  if (!btp.btp_bKnown || btp.btp_ulGeneration != ulGeneration) sccLearnBasicTypes(ulGeneration);
+  const INDEX iPlace = btp.btp_aiPlaces[size_t(btp.PlaceOf(pdt))];
+  if (iPlace == CBasicTypePlaces::PLACE_NONE) return -1;
+  if (iPlace >= 0) {
+    return btp.btp_apdt[size_t(iPlace)] == pdt && pdt->GetName() == btp.btp_aid[size_t(iPlace)] ? iPlace : -1;
+  }
+  return sccFindSharedBasicTypeIndex(pdt);
+}
 // Whether the compiler is compiling a state's code outside any label.
 BOOL sccIsImmediateStateChange(void);
 

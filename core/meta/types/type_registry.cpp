@@ -29,8 +29,6 @@ struct TypeRegistry {
 
 TypeRegistry &Registry(void) { return mdLastingObject<TypeRegistry>(); }
 
-std::atomic<ULONG> _ulGeneration{0};
-
 BOOL HasFormerName(const CDataType *pdt) {
   return pdt->dt_slKind == DTT_STRUCT && static_cast<const CDataType_Struct *>(pdt)->dts_idFormerName != IDENT();
 }
@@ -47,7 +45,7 @@ void mdRegisterDataType(CDataType *pdt) {
   tr.tr_cdtTypes.Add(pdt);
   tr.tr_ihtByName.Add(pdt);
   if (HasFormerName(pdt)) tr.tr_ihtByFormerName.Add(pdt);
-  _ulGeneration.fetch_add(1, std::memory_order_release);
+  _md_ulTypeRegistryGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void mdUnregisterDataType(CDataType *pdt) {
@@ -56,10 +54,8 @@ void mdUnregisterDataType(CDataType *pdt) {
   if (pdt == nullptr || !tr.tr_cdtTypes.Remove(pdt)) return;
   tr.tr_ihtByName.Remove(pdt);
   if (HasFormerName(pdt)) tr.tr_ihtByFormerName.Remove(pdt);
-  _ulGeneration.fetch_add(1, std::memory_order_release);
+  _md_ulTypeRegistryGeneration.fetch_add(1, std::memory_order_release);
 }
-
-ULONG mdGetTypeRegistryGeneration(void) { return _ulGeneration.load(std::memory_order_acquire); }
 
 CDataType *mdFindDataType(IDENT idName) {
   CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);

@@ -4,6 +4,8 @@
 // name. Registration, removal and lookups take the registry mutex; code that
 // walks the list holds it.
 
+#include <atomic>
+
 #include "core/containers/dynamic_container.h"
 #include "core/ident/ident.h"
 #include "core/types.h"
@@ -27,8 +29,10 @@ void mdRegisterDataType(CDataType *pdt);
 void mdUnregisterDataType(CDataType *pdt);
 
 // Changes with every registration and removal: a lookup by name remembered
-// with it stays right while it is the same.
-ULONG mdGetTypeRegistryGeneration(void);
+// with it stays right while it is the same. Inline: the compiler compares it
+// for nearly every operand.
+inline std::atomic<ULONG> _md_ulTypeRegistryGeneration{0};
+inline ULONG mdGetTypeRegistryGeneration(void) { return _md_ulTypeRegistryGeneration.load(std::memory_order_acquire); }
 
 CDataType *mdFindDataType(IDENT idName);
 // Null for a null or empty text, without interning it.

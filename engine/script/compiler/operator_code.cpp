@@ -215,12 +215,6 @@ SLONG sccGetOperatorOpcode(INDEX iOperator, INDEX iBasicType) {
   return sccGetMatrixOpcode(OPM_OPERATOR_ROW + iOperator, iBasicType);
 }
 
-INDEX sccGetOperandColumn(CDataType *pdt) {
-  CDataType *pdtPlain = sccSkipTypedefs(pdt);
-  if (sccTypeKind(pdtPlain) == DTT_VALUEFIELD) return BTY_ULONG;
-  return sccGetBasicTypeIndex(pdtPlain);
-}
-
 CString sccGetOperatorFunctionPrefix(SLONG slToken) {
   const COperatorName *pon = FindName(slToken);
   return pon != nullptr ? CString(pon->on_strPrefix) : UnknownText();

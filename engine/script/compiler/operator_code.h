@@ -2,10 +2,12 @@
 // Which instruction an operator compiles to on the basic types, and calls of
 // operator functions for every other operand type.
 
+#include "core/meta/types/data_type.h"
 #include "core/strings/string.h"
 #include "core/types.h"
+#include "engine/script/compiler/compiler_state.h"
+#include "engine/script/script_lookup.h"
 
-class CDataType;
 class CParseNode;
 
 constexpr INDEX OPM_ROWS = 55;
@@ -35,7 +37,12 @@ SLONG sccGetMatrixOpcode(INDEX iRow, INDEX iBasicType);
 // The entry of the operator index's row.
 SLONG sccGetOperatorOpcode(INDEX iOperator, INDEX iBasicType);
 // The column of a type: its basic index, ULONG's for an enumeration, -1 else.
-INDEX sccGetOperandColumn(CDataType *pdt);
+// Inline: every operand of every operator asks for it.
+inline INDEX sccGetOperandColumn(CDataType *pdt) {
+  if (pdt != nullptr && pdt->dt_slKind == DTT_TYPEDEF) pdt = CDataType::SkipTypedefs(pdt);
+  if (pdt != nullptr && pdt->dt_slKind == DTT_VALUEFIELD) return BTY_ULONG;
+  return sccGetBasicTypeIndex(pdt);
+}
 
 // The operator-function prefix of a token ("operatorAdd"); the translated
 // unknown-error text for a token without one.

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/declaration_blocks.h"
@@ -119,6 +122,45 @@ TEST_F(ScriptNumbering, TypesAndObjectsAreNumberedOnceAndResetToMinusOne) {
   EXPECT_EQ(mgInstance.mg_slSecondIndex, -1);
   EXPECT_EQ(smt_scm.scm_apdtNumberedTypes.Count(), 0);
   EXPECT_EQ(mdFindDataTypeByName("CSntScript"), nullptr);
+}
+
+TEST_F(ScriptNumbering, UsedTypesAreFoundAtTheirPositionsWhileTheListGrows) {
+  CScriptModule *pscmSaved = _vm_pscmCurrent;
+  _vm_pscmCurrent = &smt_scm;
+  std::vector<CDataType *> apdt;
+  for (INDEX i = 0; i < 300; i++) {
+    const std::string strName = "CSntUsed" + std::to_string(i);
+    CDataType *pdt = NewType<CDataType_Struct>(strName.c_str(), 1, nullptr, 0UL, 8, CDataTypeRef());
+    smt_scm.AddUsedDataType(pdt);
+    apdt.push_back(pdt);
+    // Asked between appends, as a compile asks.
+    if (i % 37 == 0) {
+      EXPECT_EQ(sccFindUsedDataType(pdt), i);
+    }
+  }
+  for (INDEX i = 0; i < INDEX(apdt.size()); i++) {
+    EXPECT_EQ(sccFindUsedDataType(apdt[size_t(i)]), i);
+  }
+  EXPECT_EQ(sccFindUsedDataType(Type("SLONG")), -1);
+  EXPECT_EQ(sccFindUsedDataType(nullptr), -1);
+
+  // Another module's list, and a list cut short, give their own positions.
+  CScriptModule *pscmOther = new (nullptr) CScriptModule();
+  CDataType *pdtOther = NewType<CDataType_Struct>("CSntOther", 1, nullptr, 0UL, 8, CDataTypeRef());
+  pscmOther->AddUsedDataType(pdtOther);
+  _vm_pscmCurrent = pscmOther;
+  EXPECT_EQ(sccFindUsedDataType(apdt[0]), -1);
+  EXPECT_EQ(sccFindUsedDataType(pdtOther), 0);
+  _vm_pscmCurrent = &smt_scm;
+  smt_scm.scm_apdtUsedTypes.ssa_ctUsed = 100;
+  EXPECT_EQ(sccFindUsedDataType(apdt[150]), -1);
+  EXPECT_EQ(sccFindUsedDataType(apdt[99]), 99);
+  smt_scm.scm_apdtUsedTypes.ssa_ctUsed = 300;
+  EXPECT_EQ(sccFindUsedDataType(apdt[150]), 150);
+  _vm_pscmCurrent = nullptr;
+  EXPECT_EQ(sccFindUsedDataType(apdt[0]), -1);
+  delete pscmOther;
+  _vm_pscmCurrent = pscmSaved;
 }
 
 TEST_F(ScriptNumbering, FunctionsAreFoundInTheRegistryThenInTheModule) {
