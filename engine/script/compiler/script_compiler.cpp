@@ -47,8 +47,3 @@ void sccStopCompilerService(void) {
   delete cs.cs_pscCompiler;
   cs.cs_pscCompiler = nullptr;
 }
-
-void sccCopyToken(CLexToken &tokDestination, const CLexToken &tokSource) {
-  tokDestination = tokSource;
-  tokDestination.lt_pltNext = nullptr;
-}

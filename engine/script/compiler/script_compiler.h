@@ -111,6 +111,3 @@ public:
 inline CScriptCompiler *sccGetCompiler(void) { return sccGetState().cs_pscCompiler; }
 void sccStartCompilerService(void);
 void sccStopCompilerService(void);
-
-// The parser's copy of a token it keeps: everything but the lexer's link.
-void sccCopyToken(CLexToken &tokDestination, const CLexToken &tokSource);

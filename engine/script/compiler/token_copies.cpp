@@ -20,9 +20,9 @@ static_assert(sizeof(void *) != 8 || sizeof(CLexToken) == 64, "every field of a 
 CLexToken *CTokenCopies::Copy(const CLexToken &tokSource) {
   if (tc_ptokNext == tc_ptokBlockEnd) NextBlock();
   CLexToken &tok = *tc_ptokNext++;
-  // The assignment sccCopyToken makes, field by field: the text goes into
-  // the buffer the slot kept from the copy made there before, which the
-  // whole string's assignment would measure and compare first.
+  // Field by field, all but the lexer's link: the text goes into the buffer
+  // the slot kept from the copy made there before, which the whole string's
+  // assignment would measure and compare first.
   tok.lt_slID = tokSource.lt_slID;
   tok.lt_slLine = tokSource.lt_slLine;
   tok.lt_slStart = tokSource.lt_slStart;

@@ -12,7 +12,7 @@ public:
   CTokenCopies(const CTokenCopies &) = delete;
   CTokenCopies &operator=(const CTokenCopies &) = delete;
 
-  // A new token with the source's content (sccCopyToken).
+  // A new token with the source's content, without the lexer's link.
   CLexToken *Copy(const CLexToken &tokSource);
   // Every copy goes; the room stays for the next trees.
   void Clear(void);
