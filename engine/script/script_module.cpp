@@ -1,5 +1,7 @@
 #include "engine/script/script_module.h"
 
+#include <cstring>
+
 #include "core/errors/exception.h"
 #include "core/files/replacing_file.h"
 #include "core/log/console.h"
@@ -28,6 +30,10 @@ CScriptModule::CScriptModule(IDENT idName) : CModule(idName) {
   scm_alrLines.SetGrowStep(128);
   scm_aubCode.SetGrowStep(1024);
   scm_aubCode.Reserve(1024);
+  // The used count can run past the last instruction, and what lies there is
+  // written to the compiled file: it reads as zeros, as room grown later
+  // does, never as what the block's last owner left in it.
+  memset(scm_aubCode.ssa_saStorage.sa_pArray, 0, size_t(scm_aubCode.ssa_saStorage.Count()));
   scm_aubConstants.SetGrowStep(4096);
   scm_aubConstants.Reserve(0x4000);
   scm_astrStrings.SetGrowStep(128);

@@ -459,3 +459,23 @@ TEST_F(CompiledModule, ErrorsInLargeModulesKeepTheirLines) {
     EXPECT_EQ(astr, c.astrErrors) << c.strInsert;
   }
 }
+
+// The code's used count can run past its last instruction (room reserved and
+// written later counts twice), and what lies there goes into the file: it
+// must not be whatever an earlier module left in the memory.
+TEST_F(CompiledModule, CodePastTheLastInstructionIsTheSameAfterAnyEarlierModule) {
+  const std::vector<std::string> astrSources = Sources();
+  std::vector<std::string> astrCode;
+  for (const INDEX ctEarlier : {0, 40}) {
+    FreshModule(astrSources);
+    ASSERT_EQ(Compile(GeneratedModule(ctEarlier)), std::vector<std::string>{});
+    FreshModule(astrSources);
+    ASSERT_EQ(Compile(CM_SOURCE), std::vector<std::string>{});
+    const std::string strFile = Written();
+    const size_t iCode = strFile.find("CODE", strFile.find("USDT"));
+    const size_t iConstants = strFile.find("CNST", iCode);
+    ASSERT_NE(iConstants, std::string::npos);
+    astrCode.push_back(strFile.substr(iCode, iConstants - iCode));
+  }
+  EXPECT_EQ(astrCode[0], astrCode[1]);
+}
