@@ -35,6 +35,13 @@ static_assert(strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, 2) &&
                   strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, size_t(STR_TEXT_PADDING)),
               "the smallest buffer keeps for every short text");
 
+// Whether the buffer under the heap header keeps for a text shorter than
+// STR_TEXT_PADDING: a buffer of the smallest chunk always does.
+[[gnu::always_inline]] inline BOOL strShortBufferKeeps(size_t slHeader, INDEX ctChars) {
+  return (slHeader & ~HEAP_SIZE_FLAGS) == HEAP_MIN_CHUNK ||
+         strBufferKeeps(heapUsableSizeInUse(slHeader), size_t(ctChars) + 1);
+}
+
 // As strAssignText, for a text of at least one character that lies outside
 // the string and can be read STR_TEXT_PADDING bytes from its start whatever
 // its length: a shorter one goes into the buffer with one copy of that many
@@ -45,9 +52,7 @@ static_assert(strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, 2) &&
     strAssignText(str, pchText, ctChars);
     return;
   }
-  const size_t slHeader = heapLoadHeader(pchBuffer);
-  if ((slHeader & ~HEAP_SIZE_FLAGS) != HEAP_MIN_CHUNK &&
-      !strBufferKeeps(heapUsableSizeInUse(slHeader), size_t(ctChars) + 1)) {
+  if (!strShortBufferKeeps(heapLoadHeader(pchBuffer), ctChars)) {
     strAssignText(str, pchText, ctChars);
     return;
   }
@@ -62,14 +67,10 @@ static_assert(strBufferKeeps(HEAP_MIN_CHUNK - HEAP_WORD, 2) &&
 // heap has room for the word.
 [[gnu::always_inline]] inline void strAssignShortWord(CString &str, ULONG ulText, INDEX ctChars) {
   CHAR *pchBuffer = str.str_pchBuffer;
-  if (pchBuffer != strSharedEmpty()) {
-    const size_t slHeader = heapLoadHeader(pchBuffer);
-    if ((slHeader & ~HEAP_SIZE_FLAGS) == HEAP_MIN_CHUNK ||
-        strBufferKeeps(heapUsableSizeInUse(slHeader), size_t(ctChars) + 1)) {
-      __builtin_memcpy(pchBuffer, &ulText, sizeof(ulText));
-      strTrackIfOn(pchBuffer, ctChars);
-      return;
-    }
+  if (pchBuffer != strSharedEmpty() && strShortBufferKeeps(heapLoadHeader(pchBuffer), ctChars)) {
+    __builtin_memcpy(pchBuffer, &ulText, sizeof(ulText));
+    strTrackIfOn(pchBuffer, ctChars);
+    return;
   }
   CHAR achText[sizeof(ulText)];
   __builtin_memcpy(achText, &ulText, sizeof(ulText));

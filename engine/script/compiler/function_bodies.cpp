@@ -34,22 +34,6 @@ BOOL &ClassScopeOpen(void) {
   return _b;
 }
 
-// A class's place in the module's list of used types, which holds thousands
-// and each type once. A class's constructor and destructor ask one after the
-// other, so the last answer is kept and checked against the list.
-INDEX UsedTypeIndex(CDataType *pdtClass) {
-  static const CScriptModule *_pscmLast = nullptr;
-  static INDEX _iLast = -1;
-  const CScriptModule *pscm = _vm_pscmCurrent;
-  if (pscm != nullptr && pscm == _pscmLast && _iLast >= 0 && _iLast < pscm->scm_apdtUsedTypes.Count() &&
-      pscm->scm_apdtUsedTypes[_iLast] == pdtClass) {
-    return _iLast;
-  }
-  _pscmLast = pscm;
-  _iLast = sccFindUsedDataType(pdtClass);
-  return _iLast;
-}
-
 void CloseClassScope(void) {
   if (ClassScopeOpen()) sccPopScope();
   ClassScopeOpen() = FALSE;
@@ -186,8 +170,7 @@ void sccEmitSpecialPrologue(CDataType *pdtClass, const CPendingFunctionBody &pfb
       sccEmitInstruction(OP_STOSB, {iThis, sccIntConstant(slOwn), sccIntConstant(slBase), sccIntConstant(0)});
     }
   }
-  // The module's type list is searched once: it holds thousands of types.
-  const INDEX iUsed = UsedTypeIndex(pdtClass);
+  const INDEX iUsed = sccFindUsedDataType(pdtClass);
   EmitStoreClassType(pdtClass, iUsed);
   if (bConstructor) {
     // A new object is in no state yet.

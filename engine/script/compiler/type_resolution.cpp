@@ -1,7 +1,6 @@
 #include "engine/script/compiler/type_resolution.h"
 
 #include <array>
-#include <cstdint>
 #include <cstring>
 
 #include "core/lexer/lex_token.h"
@@ -65,34 +64,10 @@ template <class T> CDataTypeRef FindOrMake(const CString &strName, const CDataTy
   return CDataTypeRef(pdt);
 }
 
-// The type of the name, registered or else the current module's. Nearly
-// every declaration names one of a few types, so the registry's answer is
-// remembered per name with its generation, which changes with every
-// registration and removal.
-CDataType *FindType(IDENT idName) {
-  struct CKnownType {
-    IDENT kt_idName;
-    ULONG kt_ulGeneration = 0;
-    BOOL kt_bKnown = FALSE;
-    CDataType *kt_pdt = nullptr;
-  };
-  static CKnownType _akt[16];
-  CKnownType &kt = _akt[(reinterpret_cast<uintptr_t>(idName.GetText()) >> 4) & 15];
-  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
-  if (!kt.kt_bKnown || kt.kt_idName != idName || kt.kt_ulGeneration != ulGeneration) {
-    kt.kt_idName = idName;
-    kt.kt_ulGeneration = ulGeneration;
-    kt.kt_bKnown = TRUE;
-    kt.kt_pdt = mdFindDataType(idName);
-  }
-  if (kt.kt_pdt != nullptr || _vm_pscmCurrent == nullptr) return kt.kt_pdt;
-  return _vm_pscmCurrent->FindDataType(idName);
-}
-
 // The referenced type of a reference's target, bound once found.
 CDataType *BindRef(const CDataTypeRef &dtr) {
   if (dtr.dtr_pdtType != nullptr) return dtr.dtr_pdtType;
-  CDataType *pdt = FindType(dtr.dtr_idName);
+  CDataType *pdt = scrFindDataType(dtr.dtr_idName);
   if (pdt != nullptr) dtr.dtr_pdtType = pdt;
   return pdt;
 }
