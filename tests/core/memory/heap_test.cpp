@@ -319,7 +319,11 @@ TEST(HeapTrim, TopOf256KBReturnsWholePages) {
 }
 
 TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
-  const std::vector<void *> apvTaken = ExhaustFreeMemory();
+  std::vector<void *> apvTaken = ExhaustFreeMemory();
+  // A block below the gap needs room for it above the break: what earlier
+  // tests of the process left of the reservation may be less, and then it is
+  // used up, so that the heap grows into room of its own first.
+  while (OursAbove(static_cast<char *>(heapMoreCore(0))) < 2 * 4096) apvTaken.push_back(heapAlloc(4000));
   const HeapInfo hi0 = heapInfo();
   // Someone else takes the address space right after the heap's reservation.
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
