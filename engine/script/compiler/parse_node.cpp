@@ -3,6 +3,7 @@
 #include "core/memory/memory.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include <sanitizer/asan_interface.h>
@@ -32,20 +33,28 @@ CParseNode::~CParseNode(void) {
     PushChildren(*ppn, ppnPending);
     CParseNode::operator delete(ppn);
   }
-  if (pn_ppnParent == nullptr) {
+  if (pn_ppnNext == nullptr) {
     pn_ctRoots--;
     return;
   }
-  if (pn_ppnPrevious != nullptr) {
+  CParseNode *ppnParent = ParentOfChild();
+  CParseNode *ppnNext = NextSibling();
+  if (ppnParent->pn_ppnFirstChild == this) {
+    ppnParent->pn_ppnFirstChild = ppnNext;
+  } else {
     pn_ppnPrevious->pn_ppnNext = pn_ppnNext;
-  } else {
-    pn_ppnParent->pn_ppnFirstChild = pn_ppnNext;
   }
-  if (pn_ppnNext != nullptr) {
-    pn_ppnNext->pn_ppnPrevious = pn_ppnPrevious;
-  } else {
-    pn_ppnParent->pn_ppnLastChild = pn_ppnPrevious;
+  if (ppnNext != nullptr) {
+    ppnNext->pn_ppnPrevious = pn_ppnPrevious;
+  } else if (ppnParent->pn_ppnFirstChild != nullptr) {
+    ppnParent->pn_ppnFirstChild->pn_ppnPrevious = pn_ppnPrevious;
   }
+}
+
+CParseNode *CParseNode::ParentOfChild(void) {
+  CParseNode *ppn = this;
+  while (ppn->NextSibling() != nullptr) ppn = ppn->pn_ppnNext;
+  return reinterpret_cast<CParseNode *>(reinterpret_cast<uintptr_t>(ppn->pn_ppnNext) & ~PN_PARENT_MARK);
 }
 
 namespace {
@@ -58,11 +67,15 @@ namespace {
 // the parse. The trees belong to the compiler, which works on one thread at
 // a time.
 constexpr size_t PN_NODES_PER_BLOCK = 512;
+constexpr size_t PN_CACHE_LINE = 64;
 }  // namespace
 
+// The cells start on a cache line, so that no node straddles two; the heap
+// aligns less, so a block is placed at the first line of its allocation.
 struct CParseNode::CNodeBlock {
+  alignas(PN_CACHE_LINE) CNodeCell nb_anc[PN_NODES_PER_BLOCK];
   CNodeBlock *nb_pnbNext;
-  CNodeCell nb_anc[PN_NODES_PER_BLOCK];
+  void *nb_pvAllocation;
 };
 
 void *CParseNode::NewFromPool(void) {
@@ -75,7 +88,10 @@ void *CParseNode::NewFromPool(void) {
     if (pnb != nullptr) {
       pn_pnbSpare = pnb->nb_pnbNext;
     } else {
-      pnb = static_cast<CNodeBlock *>(memAllocateRaw(sizeof(CNodeBlock)));
+      void *pvAllocation = memAllocateRaw(sizeof(CNodeBlock) + PN_CACHE_LINE - 1);
+      pnb = reinterpret_cast<CNodeBlock *>((reinterpret_cast<uintptr_t>(pvAllocation) + PN_CACHE_LINE - 1) &
+                                           ~uintptr_t(PN_CACHE_LINE - 1));
+      pnb->nb_pvAllocation = pvAllocation;
       ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
     }
     pnb->nb_pnbNext = pn_pnbUsed;
@@ -130,6 +146,6 @@ void CParseNode::ReleaseSpareBlocks(void) {
     CNodeBlock *pnb = pn_pnbSpare;
     pn_pnbSpare = pnb->nb_pnbNext;
     ASAN_UNPOISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
-    memFreeRaw(pnb);
+    memFreeRaw(pnb->nb_pvAllocation);
   }
 }

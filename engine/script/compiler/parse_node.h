@@ -7,6 +7,7 @@
 #include "core/types.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include <sanitizer/asan_interface.h>
 
@@ -85,40 +86,45 @@ public:
 
   // The child must be a root: it stops being one.
   void AddChild(CParseNode *ppn) {
-    ppn->pn_ppnParent = this;
-    ppn->pn_ppnPrevious = pn_ppnLastChild;
-    if (pn_ppnLastChild != nullptr) {
-      pn_ppnLastChild->pn_ppnNext = ppn;
+    ppn->pn_ppnNext = EndOfList();
+    if (pn_ppnFirstChild != nullptr) {
+      CParseNode *ppnLast = pn_ppnFirstChild->pn_ppnPrevious;
+      ppnLast->pn_ppnNext = ppn;
+      ppn->pn_ppnPrevious = ppnLast;
+      pn_ppnFirstChild->pn_ppnPrevious = ppn;
     } else {
+      ppn->pn_ppnPrevious = ppn;
       pn_ppnFirstChild = ppn;
     }
-    pn_ppnLastChild = ppn;
     pn_ctRoots--;
   }
   // Before the children already there (lists held last first).
   void AddChildFirst(CParseNode *ppn) {
-    ppn->pn_ppnParent = this;
-    ppn->pn_ppnNext = pn_ppnFirstChild;
     if (pn_ppnFirstChild != nullptr) {
+      ppn->pn_ppnNext = pn_ppnFirstChild;
+      ppn->pn_ppnPrevious = pn_ppnFirstChild->pn_ppnPrevious;
       pn_ppnFirstChild->pn_ppnPrevious = ppn;
     } else {
-      pn_ppnLastChild = ppn;
+      ppn->pn_ppnNext = EndOfList();
+      ppn->pn_ppnPrevious = ppn;
     }
     pn_ppnFirstChild = ppn;
     pn_ctRoots--;
   }
   INDEX ChildCount(void) const {
     INDEX ct = 0;
-    for (const CParseNode *ppn = pn_ppnFirstChild; ppn != nullptr; ppn = ppn->pn_ppnNext) ct++;
+    for (const CParseNode *ppn = pn_ppnFirstChild; ppn != nullptr; ppn = ppn->NextSibling()) ct++;
     return ct;
   }
   // The first child, the next sibling; null past the end.
-  CParseNode *FirstChild(void) { return pn_ppnFirstChild; }
-  CParseNode *NextSibling(void) { return pn_ppnNext; }
+  CParseNode *FirstChild(void) const { return pn_ppnFirstChild; }
+  CParseNode *NextSibling(void) const {
+    return (reinterpret_cast<uintptr_t>(pn_ppnNext) & PN_PARENT_MARK) != 0 ? nullptr : pn_ppnNext;
+  }
   // Child i, or null.
-  CParseNode *Child(INDEX i) {
+  CParseNode *Child(INDEX i) const {
     CParseNode *ppn = pn_ppnFirstChild;
-    for (; ppn != nullptr && i > 0; i--) ppn = ppn->pn_ppnNext;
+    for (; ppn != nullptr && i > 0; i--) ppn = ppn->NextSibling();
     return ppn;
   }
 
@@ -134,13 +140,21 @@ public:
   static void ReleaseSpareBlocks(void);
 
 private:
-  // Children are linked through their parent, so that a node deleted on its
-  // own leaves its parent's list without a walk.
-  CParseNode *pn_ppnParent = nullptr;
+  // A node fills one cache line: the passes after parsing walk hundreds of
+  // thousands of them long after they were made. So the children's list
+  // keeps no pointer to its last child nor each child one to its parent: the
+  // first child's previous one is the last child, and the last child's next
+  // link is its parent, marked. A node deleted on its own (seldom: a whole
+  // tree goes at once) walks to the end of its list for its parent.
+  static constexpr uintptr_t PN_PARENT_MARK = 1;
   CParseNode *pn_ppnFirstChild = nullptr;
-  CParseNode *pn_ppnLastChild = nullptr;
-  CParseNode *pn_ppnNext = nullptr;
+  CParseNode *pn_ppnNext = nullptr;  // null for a root
   CParseNode *pn_ppnPrevious = nullptr;
+
+  CParseNode *EndOfList(void) {
+    return reinterpret_cast<CParseNode *>(reinterpret_cast<uintptr_t>(this) | PN_PARENT_MARK);
+  }
+  CParseNode *ParentOfChild(void);
 
   union CNodeCell;
   struct CNodeBlock;
@@ -168,6 +182,7 @@ union CParseNode::CNodeCell {
   CNodeCell *nc_pncNextFree;
   alignas(CParseNode) UBYTE nc_aubNode[sizeof(CParseNode)];
 };
+static_assert(sizeof(void *) != 8 || sizeof(CParseNode) == 64, "a node fills 64 bytes");
 
 inline void *CParseNode::operator new(size_t size) {
   (void)size;

@@ -111,6 +111,33 @@ TEST(ScriptTokens, DeletingAUnitRootFreesItsWholeTree) {
   delete ppnUnit;
 }
 
+TEST(ScriptTokens, ADeletedChildLeavesItsSiblingsInOrder) {
+  // Every place in lists of one to four children; the list then still takes
+  // children at both ends.
+  for (INDEX ctChildren = 1; ctChildren <= 4; ctChildren++) {
+    for (INDEX iDeleted = 0; iDeleted < ctChildren; iDeleted++) {
+      CParseNode *ppnParent = new CParseNode(PNK_BLOCK, nullptr);
+      std::vector<CParseNode *> appnExpected;
+      for (INDEX i = 0; i < ctChildren; i++) {
+        appnExpected.push_back(new CParseNode(PNK_STATEMENT, nullptr));
+        ppnParent->AddChild(appnExpected.back());
+      }
+      delete appnExpected[size_t(iDeleted)];
+      appnExpected.erase(appnExpected.begin() + iDeleted);
+      appnExpected.push_back(new CParseNode(PNK_OPERATOR, nullptr));
+      ppnParent->AddChild(appnExpected.back());
+      appnExpected.insert(appnExpected.begin(), new CParseNode(PNK_CONSTANT, nullptr));
+      ppnParent->AddChildFirst(appnExpected.front());
+      std::vector<CParseNode *> appnFound;
+      for (CParseNode *ppn = ppnParent->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
+        appnFound.push_back(ppn);
+      }
+      EXPECT_EQ(appnFound, appnExpected) << ctChildren << " children, deleted " << iDeleted;
+      delete ppnParent;
+    }
+  }
+}
+
 TEST(ScriptTokens, DeletingATreeGivesBackEveryNode) {
   // A node kept alive holds the pool, so freed cells are handed out again.
   CParseNode *ppnKeep = new CParseNode(PNK_NONE, nullptr);
