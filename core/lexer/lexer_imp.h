@@ -19,6 +19,9 @@ constexpr INDEX LEX_TOKENS_PER_BLOCK = 512;
 // buffer into the cache: enough to cover a miss to memory at the pace tokens
 // are made.
 constexpr INDEX LEX_PREFETCH_AHEAD = 16;
+// How many slots ahead the store fetches a slot itself, early enough for
+// that slot to be in the cache when its buffer is asked for.
+constexpr INDEX LEX_SLOT_PREFETCH_AHEAD = 4 * LEX_PREFETCH_AHEAD;
 
 // The longest token text whose buffer a freed token keeps for the next one.
 constexpr INDEX LEX_KEPT_TEXT = 32;
@@ -135,6 +138,11 @@ public:
     // and are long out of the cache: the buffer of a slot some tokens ahead
     // is asked for now, so that it has arrived by the time that slot's token
     // is given its text (which reads the heap's size word in front of it).
+    // The slot itself is fetched further ahead still, for writing: read in
+    // order to find its buffer while out of the cache, it held up every
+    // instruction after it until it arrived. Past the store's end the fetch
+    // is wasted, never wrong.
+    __builtin_prefetch(plt + LEX_SLOT_PREFETCH_AHEAD, 1);
     if (plt + LEX_PREFETCH_AHEAD < li_pltConstructedEnd) [[likely]] {
       const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
       __builtin_prefetch(pchAhead - sizeof(size_t), 1);

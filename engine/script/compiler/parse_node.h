@@ -147,6 +147,8 @@ private:
   // link is its parent, marked. A node deleted on its own (seldom: a whole
   // tree goes at once) walks to the end of its list for its parent.
   static constexpr uintptr_t PN_PARENT_MARK = 1;
+  // How many cells ahead of the one given out the pool fetches one.
+  static constexpr INDEX PN_PREFETCH_AHEAD = 8;
   CParseNode *pn_ppnFirstChild = nullptr;
   CParseNode *pn_ppnNext = nullptr;  // null for a root
   CParseNode *pn_ppnPrevious = nullptr;
@@ -188,6 +190,11 @@ inline void *CParseNode::operator new(size_t size) {
   (void)size;
   if (pn_pncFree == nullptr && pn_pncNextUnused != pn_pncBlockEnd) {
     CNodeCell *pnc = pn_pncNextUnused++;
+    // The cells were last written by the previous trees and are long out of
+    // the cache: one some nodes ahead is fetched for writing now, so that it
+    // has arrived when its node is made. Past the block's end the fetch is
+    // wasted, never wrong.
+    __builtin_prefetch(pnc + PN_PREFETCH_AHEAD, 1);
     pn_ctLive++;
     ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(CNodeCell));
     return pnc;
