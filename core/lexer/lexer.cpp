@@ -8,6 +8,7 @@
 #include "core/memory/memory.h"
 
 #include <climits>
+#include <cstdint>
 #include <emmintrin.h>
 #include <new>
 #include <cstring>
@@ -50,6 +51,7 @@ void CLexerImp::operator delete(void *pv) { memFree(pv); }
 
 CLexerImp::CLexerImp(void) {
   li_apltBlocks.SetGrowStep(64);
+  li_apvBlockAllocations.SetGrowStep(64);
   li_aslLineStarts.SetGrowStep(256);
   MakeTables();
 }
@@ -62,8 +64,12 @@ CLexerImp::~CLexerImp(void) {
 
 CLexToken *CLexerImp::NextBlock(void) {
   if (li_ctBlocksInUse == li_apltBlocks.Count()) {
-    void *pvBlock = memAllocateRaw(sizeof(CLexToken) * size_t(LEX_TOKENS_PER_BLOCK));
-    li_apltBlocks.PushGrowing(static_cast<CLexToken *>(pvBlock));
+    // A token fills a cache line's worth of bytes: the block starts on a
+    // line, so that no token straddles two for the passes that read it.
+    void *pvAllocation = memAllocateRaw(sizeof(CLexToken) * size_t(LEX_TOKENS_PER_BLOCK) + LEX_CACHE_LINE - 1);
+    li_apvBlockAllocations.PushGrowing(pvAllocation);
+    li_apltBlocks.PushGrowing(reinterpret_cast<CLexToken *>(
+        (reinterpret_cast<uintptr_t>(pvAllocation) + LEX_CACHE_LINE - 1) & ~uintptr_t(LEX_CACHE_LINE - 1)));
   }
   CLexToken *pltBlock = li_apltBlocks[li_ctBlocksInUse];
   const INDEX ctConstructedBefore = li_ctBlocksInUse * LEX_TOKENS_PER_BLOCK;
@@ -92,7 +98,10 @@ void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
     li_apltBlocks[iSlot / LEX_TOKENS_PER_BLOCK][iSlot % LEX_TOKENS_PER_BLOCK].~CLexToken();
   }
   li_ctConstructed = 0;
-  for (INDEX iBlock = 0; iBlock < li_apltBlocks.Count(); iBlock++) memFreeRaw(li_apltBlocks[iBlock]);
+  for (INDEX iBlock = 0; iBlock < li_apvBlockAllocations.Count(); iBlock++) {
+    memFreeRaw(li_apvBlockAllocations[iBlock]);
+  }
+  li_apvBlockAllocations.Clear();
   li_apltBlocks.Clear();
 }
 

@@ -23,6 +23,9 @@ constexpr INDEX LEX_PREFETCH_AHEAD = 16;
 // that slot to be in the cache when its buffer is asked for.
 constexpr INDEX LEX_SLOT_PREFETCH_AHEAD = 4 * LEX_PREFETCH_AHEAD;
 
+// The alignment of the store's blocks.
+constexpr size_t LEX_CACHE_LINE = 64;
+
 // The longest token text whose buffer a freed token keeps for the next one.
 constexpr INDEX LEX_KEPT_TEXT = 32;
 
@@ -76,6 +79,7 @@ public:
   // rather than allocating one per token. The constructed slots are the first
   // ones of the store, in block order.
   CStaticStackArray<CLexToken *> li_apltBlocks;
+  CStaticStackArray<void *> li_apvBlockAllocations;  // what the heap gave for each block
   INDEX li_ctBlocksInUse = 0;
   INDEX li_ctConstructed = 0;
   // In the last block in use: the next free slot, the end of the block, and
