@@ -17,6 +17,7 @@
 #include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler/script_tokens.h"
 #include "engine/script/compiler/statements.h"
+#include "engine/script/compiler/tree_prefetch.h"
 #include "engine/script/compiler/type_resolution.h"
 #include "engine/script/script_lookup.h"
 #include "engine/script/script_module.h"
@@ -159,6 +160,19 @@ void sccDeclareArguments(CParseNode *ppnArguments, CStaticArray<CDataType_Functi
       arg.arg_ubFlag = UBYTE(sccReadMetaContext(ppnContext));
     }
     sccRegisterName(TextOf(ppn));
+  }
+}
+
+void sccPrefetchDeclarationTexts(CParseNode *ppnItem) {
+  if (ppnItem == nullptr) return;
+  sccPrefetchTokenText(ppnItem->pn_ptokToken);
+  if (ppnItem->pn_eKind != PNK_FUNCTION) return;
+  CParseNode *ppnChild = ppnItem->FirstChild();
+  if (ppnChild != nullptr && ppnChild->pn_eKind == PNK_MODIFIERS) ppnChild = ppnChild->NextSibling();
+  CParseNode *ppnArguments = ppnChild != nullptr ? ppnChild->NextSibling() : nullptr;
+  if (ppnArguments == nullptr) return;
+  for (CParseNode *ppn = ppnArguments->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
+    sccPrefetchTokenText(ppn->pn_ptokToken);
   }
 }
 
