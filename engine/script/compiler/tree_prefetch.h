@@ -49,10 +49,8 @@ inline void sccPrefetchTokensAround(const CLexToken *ptok, size_t ctBefore, size
   sccPrefetchBytes(reinterpret_cast<const void *>(ul), (ctBefore + ctAfter + 1) * sizeof(CLexToken));
 }
 
-// A token's text with the length kept just before it; reads the token.
+// The start of a token's text, for reading it; reads the token.
 inline void sccPrefetchTokenText(const CLexToken *ptok) {
   if (ptok == nullptr) return;
-  const CHAR *pch = ptok->lt_strText.str_pchBuffer;
-  __builtin_prefetch(pch - sizeof(size_t));
-  __builtin_prefetch(pch);
+  __builtin_prefetch(ptok->lt_strText.str_pchBuffer);
 }
