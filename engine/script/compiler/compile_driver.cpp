@@ -17,6 +17,7 @@
 #include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/compiler/statements.h"
+#include "engine/script/compiler/tree_prefetch.h"
 #include "engine/script/compiler/type_resolution.h"
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/emit.h"
@@ -169,6 +170,23 @@ void CompileTopLevelNode(CParseNode &pn) {
   if (_scc_bCompilingCommand && iSymbol >= 0) PrintCommandValue(iSymbol);
 }
 
+// A large source's items were parsed long ago and are out of the cache; each
+// is asked for in three steps, one item apart, each step reading only what
+// the one before brought in: the nodes of the third item ahead, the tokens
+// of the second (their addresses are in its nodes), the texts of the next
+// (their addresses are in its tokens). The siblings are read anew every
+// item, as declaring one may change the list.
+void PrefetchItemsAhead(CParseNode *ppn) {
+  CParseNode *ppnAhead1 = ppn->NextSibling();
+  if (ppnAhead1 == nullptr) return;
+  CParseNode *ppnAhead2 = ppnAhead1->NextSibling();
+  if (ppnAhead2 != nullptr) {
+    sccPrefetchNodesAround(ppnAhead2->NextSibling(), SCC_HEADER_NODES_BEFORE, SCC_HEADER_NODES_AFTER);
+    sccPrefetchTokensAround(ppnAhead2->pn_ptokToken, SCC_HEADER_TOKENS_BEFORE, SCC_HEADER_TOKENS_AFTER);
+  }
+  sccPrefetchDeclarationTexts(ppnAhead1);
+}
+
 }  // namespace
 
 void sccCompileUnits(void) {
@@ -187,6 +205,7 @@ void sccCompileUnits(void) {
     // module fails, but later sources still show their errors.
     try {
       for (CParseNode *ppn = psc->sc_apnUnits[iUnit]->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
+        PrefetchItemsAhead(ppn);
         if (ppn->pn_ptokToken != nullptr) cs.cs_iLine = ppn->pn_ptokToken->lt_slLine;
         CompileTopLevelNode(*ppn);
       }

@@ -15,8 +15,10 @@
 #include "engine/script/compiler/node_names.h"
 #include "engine/script/compiler/operator_table.h"
 #include "engine/script/compiler/parse_node.h"
+#include "engine/script/compiler/script_compiler.h"
 #include "engine/script/compiler/script_tokens.h"
 #include "engine/script/compiler/statements.h"
+#include "engine/script/compiler/tree_prefetch.h"
 #include "engine/script/compiler/type_resolution.h"
 #include "engine/script/script_lookup.h"
 #include "engine/script/script_module.h"
@@ -27,6 +29,13 @@ SLONG TokenOf(CParseNode *ppn) {
 }
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
+}
+
+// Enters the node's name into the compiler's name list.
+void RegisterNodeName(CParseNode *ppn) {
+  CScriptCompiler *psc = sccGetCompiler();
+  if (psc == nullptr) return sccRegisterName(TextOf(ppn));
+  psc->sc_stSymbols.RegisterName(sccNodeName(ppn));
 }
 
 // A function, state, latent or latent part's record: added to the module
@@ -158,7 +167,22 @@ void sccDeclareArguments(CParseNode *ppnArguments, CStaticArray<CDataType_Functi
       if (ppnContext->pn_eKind != PNK_CONTEXT) sccError("'context' expected at the end of argument declaration.");
       arg.arg_ubFlag = UBYTE(sccReadMetaContext(ppnContext));
     }
-    sccRegisterName(TextOf(ppn));
+    // The node keeps the name for the body's declarations; the compiler's
+    // short list of recent names has the usual argument names at hand.
+    RegisterNodeName(ppn);
+  }
+}
+
+void sccPrefetchDeclarationTexts(CParseNode *ppnItem) {
+  if (ppnItem == nullptr) return;
+  sccPrefetchTokenText(ppnItem->pn_ptokToken);
+  if (ppnItem->pn_eKind != PNK_FUNCTION) return;
+  CParseNode *ppnChild = ppnItem->FirstChild();
+  if (ppnChild != nullptr && ppnChild->pn_eKind == PNK_MODIFIERS) ppnChild = ppnChild->NextSibling();
+  CParseNode *ppnArguments = ppnChild != nullptr ? ppnChild->NextSibling() : nullptr;
+  if (ppnArguments == nullptr) return;
+  for (CParseNode *ppn = ppnArguments->FirstChild(); ppn != nullptr; ppn = ppn->NextSibling()) {
+    sccPrefetchTokenText(ppn->pn_ptokToken);
   }
 }
 
