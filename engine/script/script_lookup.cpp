@@ -211,15 +211,15 @@ INDEX sccFindModuleFunction(const CMetaGlobal *pmg) {
   if (cs.cs_pscmIndexedFunctions != pscm || cs.cs_ctIndexedFunctions > apmg.Count()) {
     cs.cs_pscmIndexedFunctions = pscm;
     cs.cs_ctIndexedFunctions = 0;
-    cs.cs_mapFunctionIndexes.clear();
+    cs.cs_fpFunctionIndexes.Clear();
   }
   for (; cs.cs_ctIndexedFunctions < apmg.Count(); cs.cs_ctIndexedFunctions++) {
-    cs.cs_mapFunctionIndexes.emplace(apmg[cs.cs_ctIndexedFunctions], cs.cs_ctIndexedFunctions);
+    cs.cs_fpFunctionIndexes.Add(apmg[cs.cs_ctIndexedFunctions], cs.cs_ctIndexedFunctions);
   }
   // A position is used only while the list still holds the function there;
   // anything else is looked for the slow way.
-  const auto it = cs.cs_mapFunctionIndexes.find(pmg);
-  if (it != cs.cs_mapFunctionIndexes.end() && apmg[it->second] == pmg) return it->second;
+  const INDEX iPosition = cs.cs_fpFunctionIndexes.Find(pmg);
+  if (iPosition >= 0 && iPosition < apmg.Count() && apmg[iPosition] == pmg) return iPosition;
   return FindIn(apmg, pmg);
 }
 

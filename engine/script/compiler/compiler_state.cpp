@@ -38,7 +38,7 @@ void sccResetModuleLists(void) {
   cs.cs_atpParserPairs.Clear();
   cs.cs_pscmIndexedFunctions = nullptr;
   cs.cs_ctIndexedFunctions = 0;
-  cs.cs_mapFunctionIndexes.clear();
+  cs.cs_fpFunctionIndexes.Clear();
 }
 
 namespace {

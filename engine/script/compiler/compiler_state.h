@@ -10,8 +10,7 @@
 #include "core/containers/static_stack_array.h"
 #include "core/meta/script/script_stack.h"
 #include "core/strings/string.h"
-
-#include <unordered_map>
+#include "engine/script/compiler/function_positions.h"
 
 class CDataType;
 class CMetaGlobal;
@@ -121,7 +120,7 @@ public:
   // as the list grows: every call to a module function asks.
   CScriptModule *cs_pscmIndexedFunctions = nullptr;
   INDEX cs_ctIndexedFunctions = 0;
-  std::unordered_map<const CMetaGlobal *, INDEX> cs_mapFunctionIndexes;
+  CFunctionPositions cs_fpFunctionIndexes;
 
   static constexpr const char *cs_strReturnValue = "#ReturnValue";
   static constexpr const char *cs_strLabelStateStart = "#LabelStateStart";

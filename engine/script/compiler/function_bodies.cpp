@@ -6,6 +6,7 @@
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
+#include "engine/script/compiler/body_prefetch.h"
 #include "engine/script/compiler/class_scopes.h"
 #include "engine/script/compiler/codegen_support.h"
 #include "engine/script/compiler/compile_error.h"
@@ -338,8 +339,10 @@ void sccCompilePendingBodies(void) {
   CCompilationState &cs = sccGetState();
   CloseClassScope();
   const INDEX ctBodies = cs.cs_apfbPendingBodies.Count();
+  auto BlockOf = [&](INDEX iBody) { return iBody < ctBodies ? cs.cs_apfbPendingBodies[iBody].pfb_ppnBody : nullptr; };
   for (INDEX i = 0; i < ctBodies; i++) {
     const CPendingFunctionBody pfb = cs.cs_apfbPendingBodies[i];
+    sccStartBodyPrefetch(BlockOf(i + 1), BlockOf(i + 2), BlockOf(i + 3));
     cs.cs_iSourceIndex = pfb.pfb_iSourceIndex;
     cs.cs_bNative = FALSE;
     try {
@@ -348,6 +351,7 @@ void sccCompilePendingBodies(void) {
       // Reported and counted; the next body follows.
     }
   }
+  sccEndBodyPrefetch();
   sccEmitOpcode(OP_END, 0);
   CloseClassScope();
 }

@@ -6,6 +6,7 @@
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_registry.h"
 #include "core/text/compare.h"
+#include "engine/script/compiler/body_prefetch.h"
 #include "engine/script/compiler/calls.h"
 #include "engine/script/compiler/class_scopes.h"
 #include "engine/script/compiler/codegen_support.h"
@@ -299,6 +300,7 @@ INDEX EvaluateInner(CParseNode *ppn, INDEX *piObject) {
 
 void sccCompileStatement(CParseNode *ppn) {
   if (ppn == nullptr) return;
+  sccPrefetchStep();
   CCompilationState &cs = sccGetState();
   if (ppn->pn_ptokToken != nullptr) cs.cs_iLine = ppn->pn_ptokToken->lt_slLine;
   if (_vm_pscmCurrent != nullptr) {
