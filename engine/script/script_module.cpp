@@ -62,6 +62,7 @@ CScriptModule::~CScriptModule(void) {
     mdUnregisterMetaGlobal(scm_apmgFunctions[i]);
     delete scm_apmgFunctions[i];
   }
+  KeepRoom();
 }
 
 void CScriptModule::AddSourceFile(const CString &strFile) {
