@@ -131,6 +131,8 @@ public:
   UBYTE *GetCode(void) { return scm_aubCode.ssa_saStorage.sa_pArray; }
 
 private:
+  // The first room of the constants and the two name tables.
+  void StartRoom(void);
   // Hands the large tables' storage to the next module (the destructor's
   // last step).
   void KeepRoom(void);

@@ -12,6 +12,16 @@ void CIdentHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth, K
   iht_pfKey = pfKey;
 }
 
+void CIdentHashTable::Empty(void) {
+  CIndexHashTable &ihtIndex = iht_ihtIndex;
+  ihtIndex.iht_aihnNodes.ssa_ctUsed = 0;
+  ihtIndex.iht_aiFreeNodes.ssa_ctUsed = 0;
+  ihtIndex.iht_ctValues = 0;
+  for (INDEX i = 0; i < ihtIndex.iht_ctBuckets; i++) ihtIndex.iht_aihnNodes.Push() = {IHT_EMPTY, -1, 0};
+  iht_stRecords.st_aSlots.ssa_ctUsed = 0;
+  iht_stRecords.st_aiFreeSlots.ssa_ctUsed = 0;
+}
+
 ULONG CIdentHashTable::Hash(IDENT idKey) {
   const UQUAD uqAddress = UQUAD(uintptr_t(idKey.GetText()));
   const ULONG ul = ULONG(uqAddress) ^ ULONG(uqAddress >> 32);

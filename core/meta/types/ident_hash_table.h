@@ -20,6 +20,9 @@ public:
   // Buckets, first room and growth factor as the index hash table takes them
   // (each below 1 counts as 1). Empties the table.
   void Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth, KeyFunction pfKey);
+  // Empties the table as Init with the numbers it was made with would, but
+  // keeps its storage for the records to come.
+  void Empty(void);
   void Add(void *pvRecord);
   void *Find(IDENT idKey);
   // FALSE when the record is not in the table.
