@@ -47,3 +47,17 @@ BOOL CIdentHashTable::Remove(void *pvRecord) {
   iht_stRecords.Remove(iSlot, nullptr);
   return TRUE;
 }
+
+INDEX CIdentHashTable::CountRecord(const void *pvRecord) const {
+  const CIndexHashTable &ihtIndex = iht_ihtIndex;
+  if (pvRecord == nullptr || iht_pfKey == nullptr || ihtIndex.iht_ctBuckets <= 0) return 0;
+  const ULONG ulHash = Hash(iht_pfKey(pvRecord));
+  INDEX iNode = INDEX(ulHash % ULONG(ihtIndex.iht_ctBuckets));
+  if (ihtIndex.iht_aihnNodes[iNode].ihn_iNext == IHT_EMPTY) return 0;
+  INDEX ct = 0;
+  for (; iNode != IHT_END; iNode = ihtIndex.iht_aihnNodes[iNode].ihn_iNext) {
+    const IndexHashNode &ihn = ihtIndex.iht_aihnNodes[iNode];
+    if (ihn.ihn_ulHash == ulHash && iht_stRecords[ihn.ihn_iValue] == pvRecord) ct++;
+  }
+  return ct;
+}

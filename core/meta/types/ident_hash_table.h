@@ -27,6 +27,9 @@ public:
   void *Find(IDENT idKey);
   // FALSE when the record is not in the table.
   BOOL Remove(void *pvRecord);
+  // How many times the record is in the table; the order in which equal
+  // keys are found stays as it is.
+  INDEX CountRecord(const void *pvRecord) const;
   INDEX Count(void) const { return iht_ihtIndex.Count(); }
 
   // The identifier's interned address folded to 32 bits, rotated right by 3.

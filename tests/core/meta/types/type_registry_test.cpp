@@ -116,6 +116,25 @@ TEST(TypeRegistry, AnEmptiedIdentTableKeepsItsStorageAndWorksAsANewOne) {
   EXPECT_EQ(iht.Count(), 3);
 }
 
+TEST(TypeRegistry, IdentTablesCountARecordWithoutReorderingEqualKeys) {
+  CIdentHashTable iht;
+  iht.Init(1, 1, 1, &KeyOf);
+  // Two records with one key, the older one held twice.
+  IDENT aid[3] = {IDENT::FromText("same"), IDENT::FromText("same"), IDENT::FromText("other")};
+  for (INDEX i : {0, 0, 1, 2}) iht.Add(&aid[i]);
+  const struct {
+    INDEX iRecord;
+    INDEX ct;
+  } acs[] = {{0, 2}, {1, 1}, {2, 1}};
+  for (const auto &c : acs) EXPECT_EQ(iht.CountRecord(&aid[c.iRecord]), c.ct) << c.iRecord;
+  // The newest of the equal keys is still found first.
+  EXPECT_EQ(iht.Find(aid[0]), &aid[1]);
+  EXPECT_TRUE(iht.Remove(&aid[0]));
+  EXPECT_EQ(iht.CountRecord(&aid[0]), 1);
+  IDENT idAbsent = IDENT::FromText("absent");
+  EXPECT_EQ(iht.CountRecord(&idAbsent), 0);
+}
+
 TEST_F(TypeRegistryLinking, EmptyAndUndeclaredReferencesFail) {
   EXPECT_FALSE(mdLinkDataType(CDataTypeRef(), "Somewhere"));
   EXPECT_FALSE(mdLinkDataType(CDataTypeRef("NoSuchType"), "Elsewhere"));
