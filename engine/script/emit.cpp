@@ -126,8 +126,9 @@ void sccReserveCode(INDEX ctSourceBytes) {
   // code per byte of source; a source that compiles to more grows the buffer
   // as usual.
   if (ctSourceBytes > 0x20000000 || aub.ssa_ctUsed > 0x20000000) return;
-  const INDEX ctMore = ctSourceBytes + ctSourceBytes / 4;
-  GrowCode(aub, aub.ssa_ctUsed + ctMore);
+  const INDEX ctNeeded = aub.ssa_ctUsed + ctSourceBytes + ctSourceBytes / 4;
+  _vm_pscmCurrent->TakeKeptCodeRoom(ctNeeded);
+  GrowCode(aub, ctNeeded);
 }
 
 BOOL sccEmitOpcode(INDEX iOpcode, INDEX ctReserve) {

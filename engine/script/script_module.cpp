@@ -13,19 +13,6 @@
 
 using QuorvelEngine::CException;
 
-namespace {
-// A large module declares thousands of types and functions, each found by
-// name while it compiles. An odd bucket count: the names' hashes come from
-// aligned addresses, whose low bit hardly varies. Room grows by about a
-// thousand records at a time, so that a growing table is not copied over and
-// over.
-constexpr INDEX SCM_NAME_BUCKETS = 1021;
-constexpr INDEX SCM_NAME_ROOM = 1;
-
-IDENT TypeKey(const void *pv) { return static_cast<const CDataType *>(pv)->GetName(); }
-IDENT FunctionKey(const void *pv) { return static_cast<const CMetaGlobal *>(pv)->mg_idName; }
-}  // namespace
-
 CScriptModule::CScriptModule(IDENT idName) : CModule(idName) {
   scm_alrLines.SetGrowStep(128);
   scm_aubCode.SetGrowStep(1024);
@@ -35,13 +22,11 @@ CScriptModule::CScriptModule(IDENT idName) : CModule(idName) {
   // does, never as what the block's last owner left in it.
   memset(scm_aubCode.ssa_saStorage.sa_pArray, 0, size_t(scm_aubCode.ssa_saStorage.Count()));
   scm_aubConstants.SetGrowStep(4096);
-  scm_aubConstants.Reserve(0x4000);
   scm_astrStrings.SetGrowStep(128);
   scm_aidIdents.SetGrowStep(128);
   scm_apdtUsedTypes.SetGrowStep(128);
-  scm_ihtUsedTypes.Init(SCM_NAME_BUCKETS, SCM_NAME_ROOM, SCM_NAME_ROOM, &TypeKey);
   scm_apmgFunctions.SetGrowStep(128);
-  scm_ihtFunctions.Init(SCM_NAME_BUCKETS, SCM_NAME_ROOM, SCM_NAME_ROOM, &FunctionKey);
+  StartRoom();
   scm_apdtExternalTypes.SetGrowStep(1024);
   scm_apmgDataInstances.SetGrowStep(1024);
   scm_ascrCompilerRecords.SetGrowStep(16);
@@ -62,6 +47,7 @@ CScriptModule::~CScriptModule(void) {
     mdUnregisterMetaGlobal(scm_apmgFunctions[i]);
     delete scm_apmgFunctions[i];
   }
+  KeepRoom();
 }
 
 void CScriptModule::AddSourceFile(const CString &strFile) {

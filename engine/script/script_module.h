@@ -116,6 +116,24 @@ public:
   void WriteLatentType(CStream &strm, CDataType *pdt);
   void WriteDataInstances(CStream &strm);
 
+  // Room for what a source of that many bytes compiles to in the line
+  // table, the constants and the function and type tables; the storage a
+  // deleted module left goes first (see script_module_room.cpp).
+  void ReserveRoom(INDEX ctSourceBytes);
+  // The code storage a deleted module left, when it holds at least that many
+  // bytes and the code's own does not; the code stays as it is and the room
+  // past it reads as zeros.
+  void TakeKeptCodeRoom(INDEX ctBytes);
+  // Frees the storage deleted modules left for the next one.
+  static void ReleaseKeptRoom(void);
+
   INDEX GetCodeSize(void) const { return scm_aubCode.ssa_ctUsed; }
   UBYTE *GetCode(void) { return scm_aubCode.ssa_saStorage.sa_pArray; }
+
+private:
+  // The first room of the constants and the two name tables.
+  void StartRoom(void);
+  // Hands the large tables' storage to the next module (the destructor's
+  // last step).
+  void KeepRoom(void);
 };

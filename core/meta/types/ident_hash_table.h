@@ -20,10 +20,16 @@ public:
   // Buckets, first room and growth factor as the index hash table takes them
   // (each below 1 counts as 1). Empties the table.
   void Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth, KeyFunction pfKey);
+  // Empties the table as Init with the numbers it was made with would, but
+  // keeps its storage for the records to come.
+  void Empty(void);
   void Add(void *pvRecord);
   void *Find(IDENT idKey);
   // FALSE when the record is not in the table.
   BOOL Remove(void *pvRecord);
+  // How many times the record is in the table; the order in which equal
+  // keys are found stays as it is.
+  INDEX CountRecord(const void *pvRecord) const;
   INDEX Count(void) const { return iht_ihtIndex.Count(); }
 
   // The identifier's interned address folded to 32 bits, rotated right by 3.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/containers/counted_container.h"
+#include "core/containers/dynamic_container.h"
 #include "core/errors/code_guard.h"
 #include "core/meta/types/ident_hash_table.h"
 #include "core/meta/types/lasting_object.h"
@@ -11,15 +11,30 @@
 namespace {
 IDENT NameOf(const void *pv) { return static_cast<const CMetaGlobal *>(pv)->mg_idName; }
 
+// Every global is in the list and, by its name, in the table. A script
+// module unregisters its thousands of functions newest first: the table
+// tells whether a global is held more than once, so a global held once is
+// found at once from the end of the list.
 struct MetaGlobalRegistry {
-  // Counted: a script module unregisters its thousands of functions newest
-  // first, each found at once from the end.
-  CCountedContainer<CMetaGlobal> mgr_cmgGlobals;
+  CDynamicContainer<CMetaGlobal> mgr_cmgGlobals;
   CIdentHashTable mgr_ihtByName;
 
   MetaGlobalRegistry(void) {
-    mgr_cmgGlobals.cc_cList.SetGrowStep(16);
+    mgr_cmgGlobals.SetGrowStep(16);
     mgr_ihtByName.Init(1000, 10, 10, &NameOf);
+  }
+
+  // Takes the global out of the table; FALSE when it was not held.
+  BOOL Remove(CMetaGlobal *pmg, INDEX iSlot) {
+    if (!mgr_ihtByName.Remove(pmg)) return FALSE;
+    // The first slot holding it goes, the last global moving into it.
+    if (mgr_ihtByName.CountRecord(pmg) > 0) {
+      iSlot = mgr_cmgGlobals.Find(pmg);
+    } else if (iSlot < 0) {
+      iSlot = mgr_cmgGlobals.FindLast(pmg);
+    }
+    mgr_cmgGlobals.RemoveSlot(iSlot);
+    return TRUE;
   }
 };
 
@@ -39,31 +54,29 @@ CMetaGlobal::CMetaGlobal(const char *strName, void *pvAddress, SLONG slScriptCod
 
 CModule *mdGetRegistrationModule(void) { return modGetRegistrationModule(); }
 
-CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void) { return Registry().mgr_cmgGlobals.cc_cList; }
+CDynamicContainer<CMetaGlobal> &mdGetMetaGlobals(void) { return Registry().mgr_cmgGlobals; }
 
 void mdRegisterMetaGlobal(CMetaGlobal *pmg) {
   if (pmg == nullptr) return;
   MetaGlobalRegistry &mgr = Registry();
-  mgr.mgr_cmgGlobals.Add(pmg);
+  mgr.mgr_cmgGlobals.PushGrowing(pmg);
   mgr.mgr_ihtByName.Add(pmg);
 }
 
 void mdUnregisterMetaGlobal(CMetaGlobal *pmg) {
   MetaGlobalRegistry &mgr = Registry();
-  if (pmg == nullptr || !mgr.mgr_cmgGlobals.Remove(pmg)) return;
-  mgr.mgr_ihtByName.Remove(pmg);
+  if (pmg != nullptr) mgr.Remove(pmg, -1);
 }
 
 void mdUnregisterModuleGlobals(CModule *pmod) {
   if (CODEGUARD_FAILS(pmod != nullptr)) return;
   MetaGlobalRegistry &mgr = Registry();
-  CDynamicContainer<CMetaGlobal> &cmg = mgr.mgr_cmgGlobals.cc_cList;
+  CDynamicContainer<CMetaGlobal> &cmg = mgr.mgr_cmgGlobals;
   for (INDEX i = cmg.Count() - 1; i >= 0; i--) {
     // A removal moves the last record into the slot, which was already seen.
     if (i >= cmg.Count() || cmg[i]->mg_pmodModule != pmod) continue;
     CMetaGlobal *pmg = cmg[i];
-    mgr.mgr_cmgGlobals.Remove(pmg, i);
-    mgr.mgr_ihtByName.Remove(pmg);
+    mgr.Remove(pmg, i);
   }
 }
 
@@ -79,7 +92,7 @@ CMetaGlobal *mdFindMetaGlobal(IDENT idName) {
 
 CMetaGlobal *mdFindMetaGlobalByAlias(const char *strAlias) {
   if (strAlias == nullptr || strAlias[0] == 0) return nullptr;
-  CDynamicContainer<CMetaGlobal> &cmg = Registry().mgr_cmgGlobals.cc_cList;
+  CDynamicContainer<CMetaGlobal> &cmg = Registry().mgr_cmgGlobals;
   for (INDEX i = 0; i < cmg.Count(); i++) {
     const char *strOwn = cmg[i]->mg_idAlias.GetText();
     if (strOwn != nullptr && std::strcmp(strOwn, strAlias) == 0) return cmg[i];

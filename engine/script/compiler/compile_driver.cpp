@@ -104,31 +104,6 @@ void ResetPerCompilationState(void) {
 
 void EmitEnd(void) { sccEmitOpcode(OP_END, 0); }
 
-// Room for that many more records in a name table and its index.
-void ReserveRecords(CIdentHashTable &iht, INDEX ctMore) {
-  CStaticStackArray<IndexHashNode> &aihn = iht.iht_ihtIndex.iht_aihnNodes;
-  aihn.Reserve(aihn.Count() + ctMore);
-  iht.iht_stRecords.st_aSlots.Reserve(iht.iht_stRecords.Count() + ctMore);
-}
-
-// Room in the module's line table, constant pool and function and type
-// tables for what a source of that many bytes compiles to, as
-// sccReserveCode gives the code: functions with loops, arithmetic and calls
-// make a line record for about every 28 bytes of source, about 0.28 bytes of
-// constants a byte, and a function and a type for about every 200 bytes.
-// Every growth of a block this large maps new pages, copies and unmaps the
-// old ones; a source that needs more still grows them as usual.
-void ReserveModuleRoom(CScriptModule &scm, INDEX ctSourceBytes) {
-  if (ctSourceBytes <= 0 || ctSourceBytes > 0x20000000) return;
-  const INDEX ctDeclarations = ctSourceBytes / 160;
-  scm.scm_alrLines.Reserve(scm.scm_alrLines.Count() + ctSourceBytes / 24);
-  scm.scm_aubConstants.Reserve(scm.scm_aubConstants.Count() + ctSourceBytes / 3);
-  scm.scm_apmgFunctions.Reserve(scm.scm_apmgFunctions.Count() + ctDeclarations);
-  scm.scm_apdtUsedTypes.Reserve(scm.scm_apdtUsedTypes.Count() + ctDeclarations);
-  ReserveRecords(scm.scm_ihtFunctions, ctDeclarations);
-  ReserveRecords(scm.scm_ihtUsedTypes, ctDeclarations);
-}
-
 // The list keeps its room for the next module: a large module queues
 // thousands of bodies, and growing the list anew every time maps and unmaps
 // its storage again and again.
@@ -248,7 +223,7 @@ BOOL sccCompileModule(CScriptModule *pscm) {
       CStream strm;
       strm.Open(pscm->scm_astrSourceFiles[iSource].Text(), "r");
       sccReserveCode(strm.GetSize());
-      ReserveModuleRoom(*pscm, strm.GetSize());
+      pscm->ReserveRoom(strm.GetSize());
       psc->OpenSourceStream(strm);
       strm.Close();
     } catch (CException &ex) {

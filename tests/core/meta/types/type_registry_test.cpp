@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/ident/ident_table.h"
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/data_type_functions.h"
@@ -88,6 +90,49 @@ TEST(TypeRegistry, IdentTableChainsMoveFoundRecordsToTheFront) {
   EXPECT_EQ(iht.Find(aid[2]), nullptr);
   for (INDEX i : {0, 1, 3}) EXPECT_EQ(iht.Find(aid[i]), &aid[i]);
   EXPECT_EQ(iht.Find(IDENT::FromText("k4")), nullptr);
+}
+
+TEST(TypeRegistry, AnEmptiedIdentTableKeepsItsStorageAndWorksAsANewOne) {
+  CIdentHashTable iht;
+  iht.Init(3, 2, 2, &KeyOf);
+  IDENT aid[8];
+  for (INDEX i = 0; i < 8; i++) {
+    aid[i] = IDENT::FromText(("e" + std::to_string(i)).c_str());
+    iht.Add(&aid[i]);
+  }
+  EXPECT_TRUE(iht.Remove(&aid[5]));
+  const IndexHashNode *pihnStorage = iht.iht_ihtIndex.iht_aihnNodes.ssa_saStorage.sa_pArray;
+  iht.Empty();
+  EXPECT_EQ(iht.Count(), 0);
+  EXPECT_EQ(iht.iht_stRecords.Count(), 0);
+  EXPECT_EQ(iht.iht_stRecords.CountFree(), 0);
+  EXPECT_EQ(iht.iht_ihtIndex.iht_aihnNodes.ssa_saStorage.sa_pArray, pihnStorage);
+  for (INDEX i = 0; i < 8; i++) EXPECT_EQ(iht.Find(aid[i]), nullptr);
+  // Records go in from the first slot, as in a new table.
+  for (INDEX i : {6, 1, 5}) iht.Add(&aid[i]);
+  EXPECT_EQ(iht.iht_stRecords[0], &aid[6]);
+  for (INDEX i : {6, 1, 5}) EXPECT_EQ(iht.Find(aid[i]), &aid[i]);
+  EXPECT_EQ(iht.Find(aid[0]), nullptr);
+  EXPECT_EQ(iht.Count(), 3);
+}
+
+TEST(TypeRegistry, IdentTablesCountARecordWithoutReorderingEqualKeys) {
+  CIdentHashTable iht;
+  iht.Init(1, 1, 1, &KeyOf);
+  // Two records with one key, the older one held twice.
+  IDENT aid[3] = {IDENT::FromText("same"), IDENT::FromText("same"), IDENT::FromText("other")};
+  for (INDEX i : {0, 0, 1, 2}) iht.Add(&aid[i]);
+  const struct {
+    INDEX iRecord;
+    INDEX ct;
+  } acs[] = {{0, 2}, {1, 1}, {2, 1}};
+  for (const auto &c : acs) EXPECT_EQ(iht.CountRecord(&aid[c.iRecord]), c.ct) << c.iRecord;
+  // The newest of the equal keys is still found first.
+  EXPECT_EQ(iht.Find(aid[0]), &aid[1]);
+  EXPECT_TRUE(iht.Remove(&aid[0]));
+  EXPECT_EQ(iht.CountRecord(&aid[0]), 1);
+  IDENT idAbsent = IDENT::FromText("absent");
+  EXPECT_EQ(iht.CountRecord(&idAbsent), 0);
 }
 
 TEST_F(TypeRegistryLinking, EmptyAndUndeclaredReferencesFail) {

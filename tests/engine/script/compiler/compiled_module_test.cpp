@@ -1,5 +1,6 @@
 // The compiled module's file: written, read back into a new module and run.
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -466,7 +467,7 @@ TEST_F(CompiledModule, ErrorsInLargeModulesKeepTheirLines) {
 TEST_F(CompiledModule, CodePastTheLastInstructionIsTheSameAfterAnyEarlierModule) {
   const std::vector<std::string> astrSources = Sources();
   std::vector<std::string> astrCode;
-  for (const INDEX ctEarlier : {0, 40}) {
+  for (const INDEX ctEarlier : {0, 40, 300}) {
     FreshModule(astrSources);
     ASSERT_EQ(Compile(GeneratedModule(ctEarlier)), std::vector<std::string>{});
     FreshModule(astrSources);
@@ -478,4 +479,36 @@ TEST_F(CompiledModule, CodePastTheLastInstructionIsTheSameAfterAnyEarlierModule)
     astrCode.push_back(strFile.substr(iCode, iConstants - iCode));
   }
   EXPECT_EQ(astrCode[0], astrCode[1]);
+}
+
+// A deleted module leaves the storage of its large tables to the next one:
+// what that module compiles there is what it compiles in fresh memory, and
+// its room past the code reads as zeros.
+TEST_F(CompiledModule, AModuleInTheRoomOfADeletedOneCompilesTheSame) {
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strSource = GeneratedModule(200);
+  std::vector<std::string> astrMade;
+  std::vector<INDEX> actRoom;
+  for (const INDEX ctEarlier : {0, 300}) {
+    FreshModule(astrSources);
+    ASSERT_EQ(Compile(GeneratedModule(ctEarlier)), std::vector<std::string>{});
+    FreshModule(astrSources);
+    if (ctEarlier == 0) CScriptModule::ReleaseKeptRoom();
+    ASSERT_EQ(Compile(strSource), std::vector<std::string>{});
+    const CStaticStackArray<UBYTE> &aubCode = ct_scm.scm_aubCode;
+    actRoom.push_back(aubCode.ssa_saStorage.Count());
+    EXPECT_EQ(std::count(aubCode.ssa_saStorage.sa_pArray + aubCode.Count(),
+                         aubCode.ssa_saStorage.sa_pArray + aubCode.ssa_saStorage.Count(), 0),
+              aubCode.ssa_saStorage.Count() - aubCode.Count());
+    const std::string strFile = Written();
+    const size_t iTypes = strFile.find("USDT");
+    const size_t iCode = strFile.find("CODE", iTypes);
+    const size_t iEngineList = strFile.find("DTLT", iCode);
+    ASSERT_NE(iEngineList, std::string::npos);
+    astrMade.push_back(strFile.substr(0, iTypes) + strFile.substr(iCode, iEngineList - iCode));
+  }
+  // The second module took the larger room the first one left.
+  EXPECT_GT(actRoom[1], actRoom[0]);
+  EXPECT_EQ(astrMade[0], astrMade[1]);
+  CScriptModule::ReleaseKeptRoom();
 }
