@@ -5,8 +5,6 @@
 // thousand lines. A deleted module therefore leaves its largest blocks here,
 // and the next module takes them over. A module never sees what another one
 // left: the tables start empty and the code's room reads as zeros.
-// Modules are made and deleted on the thread that registers their functions
-// as meta globals, the same one that touches this store.
 
 #include "engine/script/script_module.h"
 
@@ -16,6 +14,7 @@
 
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/meta_global.h"
+#include "core/threads/mutex.h"
 
 namespace {
 // Smaller blocks come from the heap's bins, which recycle them cheaply.
@@ -48,6 +47,13 @@ struct KeptRoom {
 KeptRoom &Kept(void) {
   static KeptRoom kr;
   return kr;
+}
+
+// Modules may be loaded as resources on other threads than the one that
+// compiles: the kept room changes hands under a lock.
+CMutex &KeptRoomMutex(void) {
+  static CMutex mx;
+  return mx;
 }
 
 template <class T> BOOL WorthKeeping(const CStaticArray<T> &sa, const CStaticArray<T> &saKept) {
@@ -118,6 +124,7 @@ void ReserveRecords(CIdentHashTable &ihtKept, CIdentHashTable &iht, CIdentHashTa
 }  // namespace
 
 void CScriptModule::StartRoom(void) {
+  CMutexLocker ml(&KeptRoomMutex(), TRUE);
   KeptRoom &kr = Kept();
   TakeAndReserve(kr.kr_aubConstants, scm_aubConstants, SCM_FIRST_CONSTANTS);
   StartNameTable(kr.kr_ihtUsedTypes, scm_ihtUsedTypes, &TypeKey);
@@ -131,6 +138,7 @@ void CScriptModule::StartRoom(void) {
 // more still grows them as usual.
 void CScriptModule::ReserveRoom(INDEX ctSourceBytes) {
   if (ctSourceBytes <= 0 || ctSourceBytes > 0x20000000) return;
+  CMutexLocker ml(&KeptRoomMutex(), TRUE);
   KeptRoom &kr = Kept();
   const INDEX ctDeclarations = ctSourceBytes / 160;
   TakeAndReserve(kr.kr_alrLines, scm_alrLines, scm_alrLines.Count() + ctSourceBytes / 24);
@@ -143,11 +151,18 @@ void CScriptModule::ReserveRoom(INDEX ctSourceBytes) {
 
 // The code's bytes past its used count go into the compiled file: the room
 // taken over is cleared.
-void CScriptModule::TakeKeptCodeRoom(INDEX ctBytes) { Take(Kept().kr_aubCode, scm_aubCode, ctBytes, TRUE); }
+void CScriptModule::TakeKeptCodeRoom(INDEX ctBytes) {
+  CMutexLocker ml(&KeptRoomMutex(), TRUE);
+  Take(Kept().kr_aubCode, scm_aubCode, ctBytes, TRUE);
+}
 
-void CScriptModule::ReleaseKeptRoom(void) { Kept() = KeptRoom(); }
+void CScriptModule::ReleaseKeptRoom(void) {
+  CMutexLocker ml(&KeptRoomMutex(), TRUE);
+  Kept() = KeptRoom();
+}
 
 void CScriptModule::KeepRoom(void) {
+  CMutexLocker ml(&KeptRoomMutex(), TRUE);
   KeptRoom &kr = Kept();
   Keep(kr.kr_aubCode, scm_aubCode);
   Keep(kr.kr_alrLines, scm_alrLines);

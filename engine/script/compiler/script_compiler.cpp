@@ -6,6 +6,7 @@
 #include "engine/script/compiler/compiler_state.h"
 #include "engine/script/compiler/parse_node.h"
 #include "engine/script/compiler/script_tokens.h"
+#include "engine/script/script_module.h"
 
 SVC_SERVICE(Engine, scc_svcCompiler, "Compiler", "Application", 10, 100, SST_AUTOMATIC, &sccStartCompilerService,
             &sccStopCompilerService)
@@ -46,4 +47,6 @@ void sccStopCompilerService(void) {
   CCompilationState &cs = sccGetState();
   delete cs.cs_pscCompiler;
   cs.cs_pscCompiler = nullptr;
+  // What deleted modules left for the next compile goes back with the rest.
+  CScriptModule::ReleaseKeptRoom();
 }
