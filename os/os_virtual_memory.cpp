@@ -138,6 +138,8 @@ bool osMemoryCommit(void *pv, size_t slSize) {
   return true;
 }
 
+void osMemoryPreferLargePages(void *pv, size_t slSize) { madvise(pv, slSize, MADV_HUGEPAGE); }
+
 bool osMemoryDecommit(void *pv, size_t slSize) {
   bool bFreed = madvise(pv, slSize, MADV_DONTNEED) == 0;
   return mprotect(pv, slSize, PROT_NONE) == 0 && bFreed;

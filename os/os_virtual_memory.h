@@ -40,6 +40,9 @@ size_t osMemoryRegionSize(void);
 void *osMemoryReserve(void *pvAt, size_t slSize, VmStatus *pvms);
 // Gives read and write access to whole pages of a reservation.
 bool osMemoryCommit(void *pv, size_t slSize);
+// Asks that a reservation not yet committed be backed by large pages where
+// the system has them; a hint that may be ignored.
+void osMemoryPreferLargePages(void *pv, size_t slSize);
 // Returns the pages' memory to the system and takes their access away; the
 // range stays reserved.
 bool osMemoryDecommit(void *pv, size_t slSize);

@@ -66,18 +66,21 @@ CLexToken *CLexerImp::NextBlock(void) {
   if (li_ctBlocksInUse == li_apltBlocks.Count()) {
     // A token fills a cache line's worth of bytes: the block starts on a
     // line, so that no token straddles two for the passes that read it.
-    void *pvAllocation = memAllocateRaw(sizeof(CLexToken) * size_t(LEX_TOKENS_PER_BLOCK) + LEX_CACHE_LINE - 1);
+    const INDEX ctTokens = lexTokensInBlock(li_apltBlocks.Count());
+    void *pvAllocation = memAllocateRaw(sizeof(CLexToken) * size_t(ctTokens) + LEX_CACHE_LINE - 1);
     li_apvBlockAllocations.PushGrowing(pvAllocation);
     li_apltBlocks.PushGrowing(reinterpret_cast<CLexToken *>(
         (reinterpret_cast<uintptr_t>(pvAllocation) + LEX_CACHE_LINE - 1) & ~uintptr_t(LEX_CACHE_LINE - 1)));
   }
   CLexToken *pltBlock = li_apltBlocks[li_ctBlocksInUse];
-  const INDEX ctConstructedBefore = li_ctBlocksInUse * LEX_TOKENS_PER_BLOCK;
+  INDEX ctConstructedBefore = 0;
+  for (INDEX iBlock = 0; iBlock < li_ctBlocksInUse; iBlock++) ctConstructedBefore += lexTokensInBlock(iBlock);
+  const INDEX ctTokens = lexTokensInBlock(li_ctBlocksInUse);
   li_ctBlocksInUse++;
   INDEX ctConstructed = li_ctConstructed - ctConstructedBefore;
   if (ctConstructed < 0) ctConstructed = 0;
-  if (ctConstructed > LEX_TOKENS_PER_BLOCK) ctConstructed = LEX_TOKENS_PER_BLOCK;
-  li_pltBlockEnd = pltBlock + LEX_TOKENS_PER_BLOCK;
+  if (ctConstructed > ctTokens) ctConstructed = ctTokens;
+  li_pltBlockEnd = pltBlock + ctTokens;
   li_pltConstructedEnd = pltBlock + ctConstructed;
   return pltBlock;
 }
@@ -94,8 +97,11 @@ void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
     return;
   }
   li_apltLongTexts.Clear();
-  for (INDEX iSlot = 0; iSlot < li_ctConstructed; iSlot++) {
-    li_apltBlocks[iSlot / LEX_TOKENS_PER_BLOCK][iSlot % LEX_TOKENS_PER_BLOCK].~CLexToken();
+  INDEX ctLeft = li_ctConstructed;
+  for (INDEX iBlock = 0; ctLeft > 0; iBlock++) {
+    const INDEX ctInBlock = ctLeft < lexTokensInBlock(iBlock) ? ctLeft : lexTokensInBlock(iBlock);
+    for (INDEX i = 0; i < ctInBlock; i++) li_apltBlocks[iBlock][i].~CLexToken();
+    ctLeft -= ctInBlock;
   }
   li_ctConstructed = 0;
   for (INDEX iBlock = 0; iBlock < li_apvBlockAllocations.Count(); iBlock++) {

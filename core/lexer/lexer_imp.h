@@ -12,8 +12,21 @@
 
 enum LexHistoryMode { LHM_OFF, LHM_ON };
 
-// Tokens per block of the token store.
+// Tokens in the token store's first block; each later block holds twice as
+// many as the one before, up to LEX_TOKENS_PER_LARGE_BLOCK.
 constexpr INDEX LEX_TOKENS_PER_BLOCK = 512;
+// The most tokens in a block: together with the heap's word and the room for
+// aligning the block, they fill a mapping of 2 MB, which the system can back
+// with one large page. A long text then walks its tokens through a handful
+// of page-table entries instead of thousands.
+constexpr INDEX LEX_TOKENS_PER_LARGE_BLOCK = 32764;
+
+// The tokens that the store's block of that index holds.
+inline INDEX lexTokensInBlock(INDEX iBlock) {
+  INDEX ct = LEX_TOKENS_PER_BLOCK;
+  for (INDEX i = 0; i < iBlock && ct < LEX_TOKENS_PER_LARGE_BLOCK; i++) ct *= 2;
+  return ct < LEX_TOKENS_PER_LARGE_BLOCK ? ct : LEX_TOKENS_PER_LARGE_BLOCK;
+}
 
 // How many slots ahead of the one being filled the store fetches a text
 // buffer into the cache: enough to cover a miss to memory at the pace tokens
@@ -68,9 +81,9 @@ public:
   SLONG li_slLine = 1;
   CString li_strFileName;
 
-  // Every token made with history on, LEX_TOKENS_PER_BLOCK to a block: a
-  // long text has hundreds of thousands of tokens, which would otherwise each
-  // be an allocation of their own. Blocks stay with the lexer for the next
+  // Every token made with history on, in blocks of lexTokensInBlock tokens:
+  // a long text has hundreds of thousands of tokens, which would otherwise
+  // each be an allocation of their own. Blocks stay with the lexer for the next
   // text: giving them back to the heap after every text had it hand its
   // pages back to the system and fault them in again. The first blocks in
   // use hold tokens, only the last of them can be partly filled.

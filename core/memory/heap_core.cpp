@@ -6,6 +6,9 @@
 
 namespace {
 
+// The size of a large page: mappings of at least this much ask for them.
+constexpr size_t HEAP_LARGE_PAGE = size_t(2) << 20;
+
 // One reservation of the break, newest first. The first record, made on the
 // first call, is all zero: it owns no memory and is never dropped.
 struct HeapRegion {
@@ -171,6 +174,10 @@ bool heapCoreContains(const void *pv, size_t slSize) {
 void *heapMapPages(size_t slSize) {
   void *pv = osMemoryReserve(nullptr, slSize, nullptr);
   if (pv == nullptr) return heapCoreFailure();
+  // A mapping this large is a pool of records walked again and again (the
+  // lexer's tokens, the parse nodes): one large page spares the walks
+  // through the page tables that 512 small pages cost on every pass.
+  if (slSize >= HEAP_LARGE_PAGE) osMemoryPreferLargePages(pv, slSize);
   if (!osMemoryCommit(pv, slSize)) {
     osMemoryRelease(pv, slSize);
     return heapCoreFailure();

@@ -59,23 +59,34 @@ CParseNode *CParseNode::ParentOfChild(void) {
 
 namespace {
 // A module's trees have hundreds of thousands of nodes, made and deleted
-// together: they come from blocks of PN_NODES_PER_BLOCK instead of one
-// allocation each, and deleted nodes are kept for the next. When the last
-// node goes the blocks are kept for the next trees, until the compiler
-// stops: giving them back to the heap after every compilation had it hand
-// its pages back to the system and fault them in again, which cost more than
-// the parse. The trees belong to the compiler, which works on one thread at
-// a time.
+// together: they come from blocks of cells instead of one allocation each,
+// and deleted nodes are kept for the next. When the last node goes the
+// blocks are kept for the next trees, until the compiler stops: giving them
+// back to the heap after every compilation had it hand its pages back to the
+// system and fault them in again, which cost more than the parse. The trees
+// belong to the compiler, which works on one thread at a time.
+// The first block has PN_NODES_PER_BLOCK cells and each later one twice as
+// many as the one before, up to PN_NODES_PER_LARGE_BLOCK: with the block's
+// header, the heap's word and the room for aligning, those fill a mapping of
+// 2 MB, which the system can back with one large page, so that the passes
+// over a large tree do not walk thousands of page-table entries. A small
+// script never gets that far.
 constexpr size_t PN_NODES_PER_BLOCK = 512;
+constexpr size_t PN_NODES_PER_LARGE_BLOCK = 32763;
 constexpr size_t PN_CACHE_LINE = 64;
+// Blocks made so far, which sizes the next one.
+size_t _ctNodeBlocks = 0;
 }  // namespace
 
-// The cells start on a cache line, so that no node straddles two; the heap
-// aligns less, so a block is placed at the first line of its allocation.
+// The header fills the block's first cache line and the cells follow it, so
+// that no node straddles two lines; the heap aligns less, so a block is
+// placed at the first line of its allocation.
 struct CParseNode::CNodeBlock {
-  alignas(PN_CACHE_LINE) CNodeCell nb_anc[PN_NODES_PER_BLOCK];
   CNodeBlock *nb_pnbNext;
   void *nb_pvAllocation;
+  size_t nb_ctCells;
+  CNodeCell *Cells(void) { return reinterpret_cast<CNodeCell *>(reinterpret_cast<UBYTE *>(this) + PN_CACHE_LINE); }
+  size_t CellBytes(void) const { return nb_ctCells * sizeof(CNodeCell); }
 };
 
 void *CParseNode::NewFromPool(void) {
@@ -88,17 +99,22 @@ void *CParseNode::NewFromPool(void) {
     if (pnb != nullptr) {
       pn_pnbSpare = pnb->nb_pnbNext;
     } else {
-      void *pvAllocation = memAllocateRaw(sizeof(CNodeBlock) + PN_CACHE_LINE - 1);
+      size_t ctCells = PN_NODES_PER_BLOCK;
+      for (size_t i = 0; i < _ctNodeBlocks && ctCells < PN_NODES_PER_LARGE_BLOCK; i++) ctCells *= 2;
+      if (ctCells > PN_NODES_PER_LARGE_BLOCK) ctCells = PN_NODES_PER_LARGE_BLOCK;
+      _ctNodeBlocks++;
+      void *pvAllocation = memAllocateRaw(PN_CACHE_LINE + ctCells * sizeof(CNodeCell) + PN_CACHE_LINE - 1);
       pnb = reinterpret_cast<CNodeBlock *>((reinterpret_cast<uintptr_t>(pvAllocation) + PN_CACHE_LINE - 1) &
                                            ~uintptr_t(PN_CACHE_LINE - 1));
       pnb->nb_pvAllocation = pvAllocation;
-      ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+      pnb->nb_ctCells = ctCells;
+      ASAN_POISON_MEMORY_REGION(pnb->Cells(), pnb->CellBytes());
     }
     pnb->nb_pnbNext = pn_pnbUsed;
     pn_pnbUsed = pnb;
-    pnc = &pnb->nb_anc[0];
+    pnc = pnb->Cells();
     pn_pncNextUnused = pnc + 1;
-    pn_pncBlockEnd = pnc + PN_NODES_PER_BLOCK;
+    pn_pncBlockEnd = pnc + pnb->nb_ctCells;
     ASAN_UNPOISON_MEMORY_REGION(pnc, sizeof(CNodeCell));
   }
   pn_ctLive++;
@@ -120,7 +136,7 @@ void CParseNode::StartAfresh(void) {
   while (pn_pnbUsed != nullptr) {
     CNodeBlock *pnb = pn_pnbUsed;
     pn_pnbUsed = pnb->nb_pnbNext;
-    ASAN_POISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+    ASAN_POISON_MEMORY_REGION(pnb->Cells(), pnb->CellBytes());
     pnb->nb_pnbNext = pn_pnbSpare;
     pn_pnbSpare = pnb;
   }
@@ -145,7 +161,8 @@ void CParseNode::ReleaseSpareBlocks(void) {
   while (pn_pnbSpare != nullptr) {
     CNodeBlock *pnb = pn_pnbSpare;
     pn_pnbSpare = pnb->nb_pnbNext;
-    ASAN_UNPOISON_MEMORY_REGION(pnb->nb_anc, sizeof(pnb->nb_anc));
+    ASAN_UNPOISON_MEMORY_REGION(pnb->Cells(), pnb->CellBytes());
     memFreeRaw(pnb->nb_pvAllocation);
+    _ctNodeBlocks--;
   }
 }
