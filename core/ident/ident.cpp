@@ -94,6 +94,12 @@ BOOL identSameText(const char *strStored, const IdentText &text) { return SameTe
 namespace {
 const INDEX _ctTextStep = 16384;      // room of the text array, first and each growth
 const INDEX _ctIndexBuckets = 16384;  // buckets of the hash index, first and each growth
+// Copied texts are packed one after another into blocks of this size, so that
+// names interned together (a module's functions, in source order) share cache
+// lines and the text compare of a lookup that follows another one nearby
+// usually finds its line loaded; a text too long to pack gets a block alone.
+const size_t _slTextBlock = 16384;
+const size_t _slMaxPackedText = 256;
 
 class CIdentTable {
 public:
@@ -120,10 +126,14 @@ private:
   // that the lock's work stays out of the searches that hit.
   const char *FindLocked(const IdentText &key, ULONG ulHash);
   const char *InternLocked(const IdentText &key, ULONG ulHash, BOOL bCopy);
+  // A kept copy of the text; under the lock.
+  const char *CopyLocked(const IdentText &key);
 
   CStaticStackArray<const char *> it_astrTexts;  // an identifier's number is its index here
   CHashIndex<CIdentTable> it_hiIndex;
   CMutex it_mxTable;
+  CHAR *it_pchFreeText = nullptr;  // the rest of the current text block
+  size_t it_slFreeText = 0;
 };
 
 CIdentTable::CIdentTable() : it_hiIndex(_ctIndexBuckets, _ctIndexBuckets, this) {
@@ -166,18 +176,30 @@ __attribute__((noinline)) const char *CIdentTable::InternLocked(const IdentText 
   CMutexLocker ml(&it_mxTable, TRUE);
   if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
 
-  const char *strInterned = strText;
-  if (bCopy) {
-    const size_t size = key.it_ctChars + 1;
-    CHAR *pchCopy = static_cast<CHAR *>(memAllocateTyped(size, strGetStringDataType()));
-    std::memcpy(pchCopy, strText, size);
-    strInterned = pchCopy;
-  }
+  const char *strInterned = bCopy ? CopyLocked(key) : strText;
   // Indexed before it is appended, so that a growth of the index, which
   // re-inserts the whole array, does not insert the new entry twice.
   it_hiIndex.Insert(strInterned, ulHash);
   it_astrTexts.Push() = strInterned;
   return strInterned;
+}
+
+const char *CIdentTable::CopyLocked(const IdentText &key) {
+  const size_t size = key.it_ctChars + 1;
+  CHAR *pchCopy = nullptr;
+  if (size > _slMaxPackedText) {
+    pchCopy = static_cast<CHAR *>(memAllocateTyped(size, strGetStringDataType()));
+  } else {
+    if (size > it_slFreeText) {
+      it_pchFreeText = static_cast<CHAR *>(memAllocateTyped(_slTextBlock, strGetStringDataType()));
+      it_slFreeText = _slTextBlock;
+    }
+    pchCopy = it_pchFreeText;
+    it_pchFreeText += size;
+    it_slFreeText -= size;
+  }
+  std::memcpy(pchCopy, key.it_strText, size);
+  return pchCopy;
 }
 
 IdentTableStats CIdentTable::Stats(void) {
