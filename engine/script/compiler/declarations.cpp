@@ -24,9 +24,6 @@
 #include "engine/script/script_module.h"
 
 namespace {
-SLONG TokenOf(CParseNode *ppn) {
-  return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_slID : -1;
-}
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
@@ -203,9 +200,10 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
   CParseNode *ppnType = ppnVariable->FirstChild();
   CParseNode *ppnDeclarator = ppnType != nullptr ? ppnType->NextSibling() : nullptr;
   if (ppnDeclarator == nullptr) return;
-  const CHAR *strName = TextOf(ppnDeclarator);
+  // The name's token is read only to report it: the node holds the name's
+  // identifier, and the token lies far off in the token store.
   if (sccIsNodeDeclaredInCurrentScope(ppnDeclarator) && sccGetScopeDepth() >= 0) {
-    sccError("multiple defition of %1. Already defined in this scope.", strName);
+    sccError("multiple defition of %1. Already defined in this scope.", TextOf(ppnDeclarator));
   }
   INDEX iKind = SYK_LOCAL;
   CDataTypeRef dtr = sccReadTypeExpression(ppnType, iKind);
@@ -236,11 +234,14 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
   }
   if (ppnInitializer == nullptr) return;
   // The initializer's target names the variable just bound: its symbol is
-  // known without looking the name up again.
+  // known without looking the name up again. The target is a name node made
+  // from a copy of the declarator's token, which the parser accepted only as
+  // an identifier, so its node alone tells it; the copy lies apart from the
+  // tree and is not read.
   CParseNode *ppnTarget = ppnInitializer->FirstChild();
   const BOOL bKnownTarget = !bStateBody && iSymbol >= 0 && ppnTarget != nullptr &&
-                            ppnTarget->pn_eKind == PNK_IDENTIFIER && TokenOf(ppnTarget) == TID_IDENTIFIER &&
-                            ppnTarget->pn_idName != IDENT() && ppnTarget->pn_idName == ppnDeclarator->pn_idName;
+                            ppnTarget->pn_eKind == PNK_IDENTIFIER && ppnTarget->pn_idName != IDENT() &&
+                            ppnTarget->pn_idName == ppnDeclarator->pn_idName;
   CompileInitializer(ppnInitializer, bKnownTarget ? iSymbol : -1);
 }
 
