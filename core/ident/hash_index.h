@@ -96,6 +96,13 @@ public:
     return nullptr;
   }
 
+  // Asks for the bucket where a search for the hash starts, without
+  // reading it.
+  void PrefetchBucket(ULONG ulHash) const {
+    const SlotArray *psa = hs_psaSlots.load(std::memory_order_acquire);
+    __builtin_prefetch(&psa->sa_abBuckets[BucketOf(ulHash, psa->sa_ctBuckets)]);
+  }
+
   // Stores an entry by its key (not null) and hash; grows first when the
   // index is too full, or when no slot is free.
   void Insert(const void *pvStoredKey, ULONG ulHash) {

@@ -111,6 +111,9 @@ public:
   const char *Intern(const char *strText, BOOL bCopy);
   // The interned text equal to the text, or null; adds nothing.
   const char *Find(const char *strText);
+  void Prefetch(const char *strText) const {
+    it_hiIndex.PrefetchBucket(HashText(IdentText{strText, std::strlen(strText)}));
+  }
   IdentTableStats Stats(void);
   void Dump(void);
 
@@ -267,5 +270,9 @@ BOOL IDENT::FindText(const char *strText, IDENT &idFound) {
 void IDENT::SetFromString(IDENT &id, const char *strText) { id = FromText(strText); }
 
 IdentTableStats identGetTableStats(void) { return GetTable().Stats(); }
+
+void identPrefetchText(const char *strText) {
+  if (strText != nullptr && strText[0] != 0) GetTable().Prefetch(strText);
+}
 
 void dbgDumpIDENTs(void) { GetTable().Dump(); }

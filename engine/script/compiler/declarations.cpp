@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/errors/exception.h"
+#include "core/ident/ident_table.h"
 #include "core/lexer/lex_token.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_registry.h"
@@ -188,6 +189,11 @@ void sccDeclareFunction(CParseNode *ppnFunction, const CHAR *strOwner, CDataType
   // A module function's full name is its token's text, used as it is.
   if (strOwner == nullptr || strOwner[0] == 0) {
     DeclareFunctionNamed(ppnFunction, TextOf(ppnFunction), CDataTypeRef(), pdtrType, TRUE);
+    // The next function's name is interned first thing when it is declared,
+    // and its hash bucket is far out of the cache: it is asked for now. The
+    // name's text was asked for before this function was declared.
+    CParseNode *ppnNext = ppnFunction->NextSibling();
+    if (ppnNext != nullptr && ppnNext->pn_eKind == PNK_FUNCTION) identPrefetchText(TextOf(ppnNext));
     return;
   }
   const CString strFull = strPrintF("%1::%2", strOwner, TextOf(ppnFunction));
