@@ -152,12 +152,19 @@ void CIdentTable::Rebuild(void *pvTable, CHashIndex<CIdentTable> &hi) {
   }
 }
 
+// The index bucket of this thread's last hit: a compile looks up the names
+// of a source in the same order each time, so each hit asks for the bucket
+// that followed it before.
+thread_local const void *_pvLastHit = nullptr;
+
 const char *CIdentTable::Find(const char *strText) {
   // Found without the lock, as the index allows; a miss may be an insertion
   // under way, so it is asked again under the lock.
   const IdentText key{strText, std::strlen(strText)};
   const ULONG ulHash = HashText(key);
-  if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
+  if (const void *pvFound = it_hiIndex.FindStoredKeyInOrder(key, ulHash, _pvLastHit)) {
+    return static_cast<const char *>(pvFound);
+  }
   return FindLocked(key, ulHash);
 }
 
@@ -170,7 +177,9 @@ const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
   // Most texts are known: found without the lock, as the index allows.
   const IdentText key{strText, std::strlen(strText)};
   const ULONG ulHash = HashText(key);
-  if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
+  if (const void *pvFound = it_hiIndex.FindStoredKeyInOrder(key, ulHash, _pvLastHit)) {
+    return static_cast<const char *>(pvFound);
+  }
   return InternLocked(key, ulHash, bCopy);
 }
 
