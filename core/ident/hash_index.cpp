@@ -35,6 +35,7 @@ void CHashSlots::Allocate(INDEX ctBuckets) {
       pb->b_aulHash[iSlot] = 0;
       pb->b_apvKey[iSlot].store(nullptr, std::memory_order_relaxed);
     }
+    pb->b_ulNextBucket.store(ULONG(ctBuckets), std::memory_order_relaxed);
   }
   SlotArray *psa = new (pv) SlotArray{ctBuckets, hs_psaSlots.load(std::memory_order_relaxed), ab};
   hs_ctStored = 0;

@@ -21,6 +21,7 @@
 // then asks again under its lock.
 
 #include <atomic>
+#include <cstdint>
 
 #include "core/types.h"
 
@@ -35,6 +36,9 @@ public:
 protected:
   struct alignas(64) Bucket {
     ULONG b_aulHash[HI_SLOTS_PER_BUCKET];
+    // The bucket of the hit that followed the last hit here, in the room
+    // that would otherwise pad the keys' alignment; a hint only.
+    std::atomic<ULONG> b_ulNextBucket;
     std::atomic<const void *> b_apvKey[HI_SLOTS_PER_BUCKET];  // null when empty; written last
   };
   // The buckets of one size, in the same block after this header; retired
@@ -78,22 +82,41 @@ public:
   // The same for a key whose hash the caller has already computed; inline,
   // since a search that hits is a few instructions beside a call.
   [[gnu::always_inline]] const void *FindStoredKey(const Key &key, ULONG ulHash) const {
+    const Bucket *pbFound = nullptr;
+    return FindIn(hs_psaSlots.load(std::memory_order_acquire), key, ulHash, pbFound);
+  }
+
+  // The same, for a caller whose searches come in an order that repeats
+  // (a compile looks its names up in the order the source names them): a hit
+  // notes its bucket in the bucket of the caller's hit before (pvLastHit,
+  // the caller's, null at first) and asks for the bucket that followed it
+  // last time, so that the next search is likely to find its bucket loaded.
+  [[gnu::always_inline]] const void *FindStoredKeyInOrder(const Key &key, ULONG ulHash, const void *&pvLastHit) const {
     const SlotArray *psa = hs_psaSlots.load(std::memory_order_acquire);
-    const INDEX ctBuckets = psa->sa_ctBuckets;
-    const INDEX iFirst = BucketOf(ulHash, ctBuckets);
-    // Every bucket once, from the key's own, wrapping at the end; an empty
-    // slot ends the search.
-    INDEX iBucket = iFirst;
-    do {
-      const Bucket &b = psa->sa_abBuckets[iBucket];
-      for (INDEX iSlot = 0; iSlot < HI_SLOTS_PER_BUCKET; iSlot++) {
-        const void *pvStored = b.b_apvKey[iSlot].load(std::memory_order_acquire);
-        if (pvStored == nullptr) return nullptr;
-        if (b.b_aulHash[iSlot] == ulHash && Owner::Equals(pvStored, key)) return pvStored;
-      }
-      if (++iBucket == ctBuckets) iBucket = 0;
-    } while (iBucket != iFirst);
-    return nullptr;
+    const Bucket *pbFound = nullptr;
+    const void *pvFound = FindIn(psa, key, ulHash, pbFound);
+    const Bucket *pbLast = static_cast<const Bucket *>(pvLastHit);
+    if (pvFound == nullptr || pbFound == pbLast) return pvFound;
+    const Bucket *abBuckets = psa->sa_abBuckets;
+    const ULONG ctBuckets = ULONG(psa->sa_ctBuckets);
+    const ULONG iFound = ULONG(pbFound - abBuckets);
+    // A bucket of slots since replaced by a larger array learns nothing.
+    const uintptr_t ulLastOffset = reinterpret_cast<uintptr_t>(pbLast) - reinterpret_cast<uintptr_t>(abBuckets);
+    if (ulLastOffset < uintptr_t(ctBuckets) * sizeof(Bucket) &&
+        pbLast->b_ulNextBucket.load(std::memory_order_relaxed) != iFound) {
+      const_cast<Bucket *>(pbLast)->b_ulNextBucket.store(iFound, std::memory_order_relaxed);
+    }
+    pvLastHit = pbFound;
+    const ULONG iNext = pbFound->b_ulNextBucket.load(std::memory_order_relaxed);
+    if (iNext < ctBuckets) __builtin_prefetch(&abBuckets[iNext]);
+    return pvFound;
+  }
+
+  // Asks for the bucket where a search for the hash starts, without
+  // reading it.
+  void PrefetchBucket(ULONG ulHash) const {
+    const SlotArray *psa = hs_psaSlots.load(std::memory_order_acquire);
+    __builtin_prefetch(&psa->sa_abBuckets[BucketOf(ulHash, psa->sa_ctBuckets)]);
   }
 
   // Stores an entry by its key (not null) and hash; grows first when the
@@ -104,6 +127,29 @@ public:
   }
 
 private:
+  // The stored key equal to the key, and the bucket it was found in.
+  [[gnu::always_inline]] static const void *FindIn(const SlotArray *psa, const Key &key, ULONG ulHash,
+                                                   const Bucket *&pbFound) {
+    const INDEX ctBuckets = psa->sa_ctBuckets;
+    const INDEX iFirst = BucketOf(ulHash, ctBuckets);
+    // Every bucket once, from the key's own, wrapping at the end; an empty
+    // slot ends the search.
+    INDEX iBucket = iFirst;
+    do {
+      const Bucket &b = psa->sa_abBuckets[iBucket];
+      for (INDEX iSlot = 0; iSlot < HI_SLOTS_PER_BUCKET; iSlot++) {
+        const void *pvStored = b.b_apvKey[iSlot].load(std::memory_order_acquire);
+        if (pvStored == nullptr) return nullptr;
+        if (b.b_aulHash[iSlot] == ulHash && Owner::Equals(pvStored, key)) {
+          pbFound = &b;
+          return pvStored;
+        }
+      }
+      if (++iBucket == ctBuckets) iBucket = 0;
+    } while (iBucket != iFirst);
+    return nullptr;
+  }
+
   void Grow(void) {
     Allocate(BucketCount() + hs_ctGrowBuckets);
     Owner::Rebuild(hi_pvOwner, *this);

@@ -94,6 +94,12 @@ BOOL identSameText(const char *strStored, const IdentText &text) { return SameTe
 namespace {
 const INDEX _ctTextStep = 16384;      // room of the text array, first and each growth
 const INDEX _ctIndexBuckets = 16384;  // buckets of the hash index, first and each growth
+// Copied texts are packed one after another into blocks of this size, so that
+// names interned together (a module's functions, in source order) share cache
+// lines and the text compare of a lookup that follows another one nearby
+// usually finds its line loaded; a text too long to pack gets a block alone.
+const size_t _slTextBlock = 16384;
+const size_t _slMaxPackedText = 256;
 
 class CIdentTable {
 public:
@@ -105,6 +111,9 @@ public:
   const char *Intern(const char *strText, BOOL bCopy);
   // The interned text equal to the text, or null; adds nothing.
   const char *Find(const char *strText);
+  void Prefetch(const char *strText) const {
+    it_hiIndex.PrefetchBucket(HashText(IdentText{strText, std::strlen(strText)}));
+  }
   IdentTableStats Stats(void);
   void Dump(void);
 
@@ -120,10 +129,14 @@ private:
   // that the lock's work stays out of the searches that hit.
   const char *FindLocked(const IdentText &key, ULONG ulHash);
   const char *InternLocked(const IdentText &key, ULONG ulHash, BOOL bCopy);
+  // A kept copy of the text; under the lock.
+  const char *CopyLocked(const IdentText &key);
 
   CStaticStackArray<const char *> it_astrTexts;  // an identifier's number is its index here
   CHashIndex<CIdentTable> it_hiIndex;
   CMutex it_mxTable;
+  CHAR *it_pchFreeText = nullptr;  // the rest of the current text block
+  size_t it_slFreeText = 0;
 };
 
 CIdentTable::CIdentTable() : it_hiIndex(_ctIndexBuckets, _ctIndexBuckets, this) {
@@ -139,12 +152,19 @@ void CIdentTable::Rebuild(void *pvTable, CHashIndex<CIdentTable> &hi) {
   }
 }
 
+// The index bucket of this thread's last hit: a compile looks up the names
+// of a source in the same order each time, so each hit asks for the bucket
+// that followed it before.
+thread_local const void *_pvLastHit = nullptr;
+
 const char *CIdentTable::Find(const char *strText) {
   // Found without the lock, as the index allows; a miss may be an insertion
   // under way, so it is asked again under the lock.
   const IdentText key{strText, std::strlen(strText)};
   const ULONG ulHash = HashText(key);
-  if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
+  if (const void *pvFound = it_hiIndex.FindStoredKeyInOrder(key, ulHash, _pvLastHit)) {
+    return static_cast<const char *>(pvFound);
+  }
   return FindLocked(key, ulHash);
 }
 
@@ -157,7 +177,9 @@ const char *CIdentTable::Intern(const char *strText, BOOL bCopy) {
   // Most texts are known: found without the lock, as the index allows.
   const IdentText key{strText, std::strlen(strText)};
   const ULONG ulHash = HashText(key);
-  if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
+  if (const void *pvFound = it_hiIndex.FindStoredKeyInOrder(key, ulHash, _pvLastHit)) {
+    return static_cast<const char *>(pvFound);
+  }
   return InternLocked(key, ulHash, bCopy);
 }
 
@@ -166,18 +188,30 @@ __attribute__((noinline)) const char *CIdentTable::InternLocked(const IdentText 
   CMutexLocker ml(&it_mxTable, TRUE);
   if (const void *pvFound = it_hiIndex.FindStoredKey(key, ulHash)) return static_cast<const char *>(pvFound);
 
-  const char *strInterned = strText;
-  if (bCopy) {
-    const size_t size = key.it_ctChars + 1;
-    CHAR *pchCopy = static_cast<CHAR *>(memAllocateTyped(size, strGetStringDataType()));
-    std::memcpy(pchCopy, strText, size);
-    strInterned = pchCopy;
-  }
+  const char *strInterned = bCopy ? CopyLocked(key) : strText;
   // Indexed before it is appended, so that a growth of the index, which
   // re-inserts the whole array, does not insert the new entry twice.
   it_hiIndex.Insert(strInterned, ulHash);
   it_astrTexts.Push() = strInterned;
   return strInterned;
+}
+
+const char *CIdentTable::CopyLocked(const IdentText &key) {
+  const size_t size = key.it_ctChars + 1;
+  CHAR *pchCopy = nullptr;
+  if (size > _slMaxPackedText) {
+    pchCopy = static_cast<CHAR *>(memAllocateTyped(size, strGetStringDataType()));
+  } else {
+    if (size > it_slFreeText) {
+      it_pchFreeText = static_cast<CHAR *>(memAllocateTyped(_slTextBlock, strGetStringDataType()));
+      it_slFreeText = _slTextBlock;
+    }
+    pchCopy = it_pchFreeText;
+    it_pchFreeText += size;
+    it_slFreeText -= size;
+  }
+  std::memcpy(pchCopy, key.it_strText, size);
+  return pchCopy;
 }
 
 IdentTableStats CIdentTable::Stats(void) {
@@ -245,5 +279,9 @@ BOOL IDENT::FindText(const char *strText, IDENT &idFound) {
 void IDENT::SetFromString(IDENT &id, const char *strText) { id = FromText(strText); }
 
 IdentTableStats identGetTableStats(void) { return GetTable().Stats(); }
+
+void identPrefetchText(const char *strText) {
+  if (strText != nullptr && strText[0] != 0) GetTable().Prefetch(strText);
+}
 
 void dbgDumpIDENTs(void) { GetTable().Dump(); }

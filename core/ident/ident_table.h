@@ -23,3 +23,6 @@ struct IdentText {
 ULONG identHashText(const IdentText &text);
 // Whether a stored text equals a text that has the same hash.
 BOOL identSameText(const char *strStored, const IdentText &text);
+// Asks for the part of the index where the text would be found, so that a
+// lookup of it soon after finds it in the cache; a hint only.
+void identPrefetchText(const char *strText);

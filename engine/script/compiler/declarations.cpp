@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/errors/exception.h"
+#include "core/ident/ident_table.h"
 #include "core/lexer/lex_token.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_registry.h"
@@ -24,9 +25,6 @@
 #include "engine/script/script_module.h"
 
 namespace {
-SLONG TokenOf(CParseNode *ppn) {
-  return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_slID : -1;
-}
 const CHAR *TextOf(CParseNode *ppn) {
   return ppn != nullptr && ppn->pn_ptokToken != nullptr ? ppn->pn_ptokToken->lt_strText.Text() : "";
 }
@@ -191,6 +189,11 @@ void sccDeclareFunction(CParseNode *ppnFunction, const CHAR *strOwner, CDataType
   // A module function's full name is its token's text, used as it is.
   if (strOwner == nullptr || strOwner[0] == 0) {
     DeclareFunctionNamed(ppnFunction, TextOf(ppnFunction), CDataTypeRef(), pdtrType, TRUE);
+    // The next function's name is interned first thing when it is declared,
+    // and its hash bucket is far out of the cache: it is asked for now. The
+    // name's text was asked for before this function was declared.
+    CParseNode *ppnNext = ppnFunction->NextSibling();
+    if (ppnNext != nullptr && ppnNext->pn_eKind == PNK_FUNCTION) identPrefetchText(TextOf(ppnNext));
     return;
   }
   const CString strFull = strPrintF("%1::%2", strOwner, TextOf(ppnFunction));
@@ -203,9 +206,10 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
   CParseNode *ppnType = ppnVariable->FirstChild();
   CParseNode *ppnDeclarator = ppnType != nullptr ? ppnType->NextSibling() : nullptr;
   if (ppnDeclarator == nullptr) return;
-  const CHAR *strName = TextOf(ppnDeclarator);
+  // The name's token is read only to report it: the node holds the name's
+  // identifier, and the token lies far off in the token store.
   if (sccIsNodeDeclaredInCurrentScope(ppnDeclarator) && sccGetScopeDepth() >= 0) {
-    sccError("multiple defition of %1. Already defined in this scope.", strName);
+    sccError("multiple defition of %1. Already defined in this scope.", TextOf(ppnDeclarator));
   }
   INDEX iKind = SYK_LOCAL;
   CDataTypeRef dtr = sccReadTypeExpression(ppnType, iKind);
@@ -236,11 +240,14 @@ void sccDeclareVariables(CParseNode *ppnVariable) {
   }
   if (ppnInitializer == nullptr) return;
   // The initializer's target names the variable just bound: its symbol is
-  // known without looking the name up again.
+  // known without looking the name up again. The target is a name node made
+  // from a copy of the declarator's token, which the parser accepted only as
+  // an identifier, so its node alone tells it; the copy lies apart from the
+  // tree and is not read.
   CParseNode *ppnTarget = ppnInitializer->FirstChild();
   const BOOL bKnownTarget = !bStateBody && iSymbol >= 0 && ppnTarget != nullptr &&
-                            ppnTarget->pn_eKind == PNK_IDENTIFIER && TokenOf(ppnTarget) == TID_IDENTIFIER &&
-                            ppnTarget->pn_idName != IDENT() && ppnTarget->pn_idName == ppnDeclarator->pn_idName;
+                            ppnTarget->pn_eKind == PNK_IDENTIFIER && ppnTarget->pn_idName != IDENT() &&
+                            ppnTarget->pn_idName == ppnDeclarator->pn_idName;
   CompileInitializer(ppnInitializer, bKnownTarget ? iSymbol : -1);
 }
 
