@@ -7,6 +7,7 @@
 #include "core/lexer/trie_table.h"
 #include "core/strings/string_assign.h"
 
+#include <array>
 #include <cstddef>
 #include <new>
 
@@ -117,6 +118,10 @@ public:
   CStaticStackArray<const LexTableEntry *> li_aplteKeywordOfState;
   // One for each state of the operator trie, made with the operator table.
   CStaticArray<LexOperatorState> li_alosOperators;
+  // For each character: the state of the operator that is that one
+  // character when no longer operator starts with it, as most punctuation
+  // is; none otherwise. Such an operator is taken without walking the table.
+  std::array<const LexOperatorState *, 256> li_aplosSingle{};
 
   // On until an option says otherwise.
   LexHistoryMode li_lhmHistory = LHM_ON;
