@@ -134,6 +134,8 @@ public:
   // token's identifier, offsets, line and text are left for the scan to set.
   // Its link is left as it is: it is set when the token joins a step-back
   // list, and read only in one.
+  // Whether NewStoredToken goes the short way.
+  BOOL HasReusableSlot(void) const { return li_pltFreeSlot < li_pltReuseEnd; }
   CLexToken *NewStoredToken(void) {
     CLexToken *plt = li_pltFreeSlot;
     if (plt >= li_pltReuseEnd) [[unlikely]]

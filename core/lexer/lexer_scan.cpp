@@ -381,7 +381,9 @@ CLexToken *CLexer::GetNextToken(void) {
       lx_pltCurrent = lexPopToken(li.li_pltWaiting);
       return lx_pltCurrent;
     }
-    if (li.li_pchText == nullptr) [[unlikely]]
+    // A slot to reuse means a text was open when its block was taken, and
+    // a text once open stays so: only without one is there none to test.
+    if (!li.HasReusableSlot() && li.li_pchText == nullptr) [[unlikely]]
       ThrowNoText();
     plt = li.NewStoredToken();
   } else {
