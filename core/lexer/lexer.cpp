@@ -82,7 +82,31 @@ CLexToken *CLexerImp::NextBlock(void) {
   if (ctConstructed > ctTokens) ctConstructed = ctTokens;
   li_pltBlockEnd = pltBlock + ctTokens;
   li_pltConstructedEnd = pltBlock + ctConstructed;
+  li_pltReuseEnd = ctConstructed > LEX_PREFETCH_AHEAD ? li_pltConstructedEnd - LEX_PREFETCH_AHEAD : pltBlock;
   return pltBlock;
+}
+
+CLexToken *CLexerImp::NewStoredTokenAtEnd(void) {
+  CLexToken *plt = li_pltFreeSlot;
+  if (plt == li_pltBlockEnd) {
+    plt = NextBlock();
+    li_pltFreeSlot = plt;
+    if (plt < li_pltReuseEnd) return NewStoredToken();
+  }
+  li_pltFreeSlot = plt + 1;
+  if (plt == li_pltConstructedEnd) {
+    // The file name lives as long as the lexer, so a slot's token points to
+    // it from its first text on.
+    ::new (static_cast<void *>(plt)) CLexToken();
+    plt->lt_pstrFileName = &li_strFileName;
+    li_pltConstructedEnd = plt + 1;
+    li_ctConstructed++;
+    return plt;
+  }
+  // The last constructed slots of the block have none to fetch ahead for.
+  __builtin_prefetch(plt + LEX_SLOT_PREFETCH_AHEAD, 1);
+  ClearValues(*plt);
+  return plt;
 }
 
 void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
@@ -90,6 +114,7 @@ void CLexerImp::FreeStoredTokens(BOOL bFreeBlocks) {
   li_pltFreeSlot = nullptr;
   li_pltBlockEnd = nullptr;
   li_pltConstructedEnd = nullptr;
+  li_pltReuseEnd = nullptr;
   if (!bFreeBlocks) {
     // A long comment or string is not kept for the next text.
     for (INDEX i = 0; i < li_apltLongTexts.Count(); i++) li_apltLongTexts[i]->lt_strText.Clear();

@@ -7,6 +7,7 @@
 #include "core/lexer/trie_table.h"
 #include "core/strings/string_assign.h"
 
+#include <array>
 #include <cstddef>
 #include <new>
 
@@ -100,6 +101,10 @@ public:
   CLexToken *li_pltFreeSlot = nullptr;
   CLexToken *li_pltBlockEnd = nullptr;
   CLexToken *li_pltConstructedEnd = nullptr;
+  // In the last block in use: the end of the slots that are constructed and
+  // have a constructed slot LEX_PREFETCH_AHEAD slots on in the block, which
+  // is most of them. One test sends a slot before it down the short way.
+  CLexToken *li_pltReuseEnd = nullptr;
   // Stored tokens given a text longer than LEX_KEPT_TEXT since the store was
   // last freed: only theirs are cleared then, not every slot's.
   CStaticStackArray<CLexToken *> li_apltLongTexts;
@@ -126,6 +131,10 @@ public:
   CStaticStackArray<const LexTableEntry *> li_aplteKeywordOfState;
   // One for each state of the operator trie, made with the operator table.
   CStaticArray<LexOperatorState> li_alosOperators;
+  // For each character: the state of the operator that is that one
+  // character when no longer operator starts with it, as most punctuation
+  // is; none otherwise. Such an operator is taken without walking the table.
+  std::array<const LexOperatorState *, 256> li_aplosSingle{};
 
   // On until an option says otherwise.
   LexHistoryMode li_lhmHistory = LHM_ON;
@@ -138,19 +147,13 @@ public:
   // token's identifier, offsets, line and text are left for the scan to set.
   // Its link is left as it is: it is set when the token joins a step-back
   // list, and read only in one.
+  // Whether NewStoredToken goes the short way.
+  BOOL HasReusableSlot(void) const { return li_pltFreeSlot < li_pltReuseEnd; }
   CLexToken *NewStoredToken(void) {
     CLexToken *plt = li_pltFreeSlot;
-    if (plt == li_pltBlockEnd) plt = NextBlock();
+    if (plt >= li_pltReuseEnd) [[unlikely]]
+      return NewStoredTokenAtEnd();
     li_pltFreeSlot = plt + 1;
-    if (plt == li_pltConstructedEnd) {
-      // The file name lives as long as the lexer, so a slot's token points
-      // to it from its first text on.
-      ::new (static_cast<void *>(plt)) CLexToken();
-      plt->lt_pstrFileName = &li_strFileName;
-      li_pltConstructedEnd = plt + 1;
-      li_ctConstructed++;
-      return plt;
-    }
     // The text buffers of the slots were last touched by the previous text,
     // and are long out of the cache: the buffer of a slot some tokens ahead
     // is asked for now, so that it has arrived by the time that slot's token
@@ -160,16 +163,10 @@ public:
     // instruction after it until it arrived. Past the store's end the fetch
     // is wasted, never wrong.
     __builtin_prefetch(plt + LEX_SLOT_PREFETCH_AHEAD, 1);
-    if (plt + LEX_PREFETCH_AHEAD < li_pltConstructedEnd) [[likely]] {
-      const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
-      __builtin_prefetch(pchAhead - sizeof(size_t), 1);
-      __builtin_prefetch(pchAhead, 1);
-    }
-    // As new, but with the text buffer of the slot's earlier token.
-    plt->lt_fValue = 0.0f;
-    plt->lt_ulValue = 0;
-    plt->lt_plteOperator = nullptr;
-    plt->lt_plteKeyword = nullptr;
+    const CHAR *pchAhead = plt[LEX_PREFETCH_AHEAD].lt_strText.str_pchBuffer;
+    __builtin_prefetch(pchAhead - sizeof(size_t), 1);
+    __builtin_prefetch(pchAhead, 1);
+    ClearValues(*plt);
     return plt;
   }
   void FreeStoredTokens(BOOL bFreeBlocks);
@@ -229,6 +226,15 @@ private:
   const LexTableEntry *FindEntryOfState(CStaticStackArray<const LexTableEntry *> &aplteOfState, INDEX iState,
                                         const LexTableEntry *alte, const CHAR *strText, BOOL bCaseSensitive);
   CLexToken *NextBlock(void);
+  // NewStoredToken for the slots from li_pltReuseEnd on.
+  CLexToken *NewStoredTokenAtEnd(void);
+  // As new, but with the text buffer of the slot's earlier token.
+  static void ClearValues(CLexToken &lt) {
+    lt.lt_fValue = 0.0f;
+    lt.lt_ulValue = 0;
+    lt.lt_plteOperator = nullptr;
+    lt.lt_plteKeyword = nullptr;
+  }
   CHAR ReadZero(void);
   void ScanNumber(CLexToken &lt, CHAR chFirst);
   BOOL ScanPlainInteger(CLexToken &lt, CHAR chFirst);

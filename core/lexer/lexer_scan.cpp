@@ -197,6 +197,14 @@ void ScanOperator(CLexerImp &li, CLexToken &lt) {
   // state that ends an operator.
   const CHAR *pchText = li.li_pchText;
   const SLONG iStart = li.li_iPos;
+  const LexOperatorState *plosSingle = li.li_aplosSingle[UBYTE(pchText[iStart])];
+  if (plosSingle != nullptr) {
+    li.li_iPos = iStart + 1;
+    lt.lt_slID = plosSingle->los_slID;
+    strAssignShortWord(lt.lt_strText, plosSingle->los_ulText, 1);
+    lt.lt_plteOperator = plosSingle->los_plteEntry;
+    return;
+  }
   SLONG iBestEnd = -1;
   INDEX iBestState = -1;
   if (!li.li_ttOperators.IsEmpty()) {
@@ -262,6 +270,7 @@ void CLexerImp::MakeTables(void) {
 
 void CLexerImp::MakeOperatorStates(void) {
   li_alosOperators.Clear();
+  li_aplosSingle.fill(nullptr);
   li_alosOperators.New(li_ctOperators.ct_astStates.Count());
   if (li_alteOperators == nullptr) return;
   // Operators match with case, so the one text that reaches a state is the
@@ -277,6 +286,9 @@ void CLexerImp::MakeOperatorStates(void) {
     los.los_plteEntry = lexFindEntry(li_alteOperators, strText, FALSE);
     los.los_slID = li_ctOperators.ct_astStates[li_ctOperators.ct_iCurrent].st_slValue;
     for (INDEX i = 0; i < ctChars; i++) los.los_ulText |= ULONG(UBYTE(strText[i])) << (8 * i);
+    if (ctChars == 1 && li_ctOperators.ct_astStates[li_ctOperators.ct_iCurrent].st_iFirstEdge == -1) {
+      li_aplosSingle[UBYTE(strText[0])] = &los;
+    }
   }
 }
 
@@ -369,7 +381,9 @@ CLexToken *CLexer::GetNextToken(void) {
       lx_pltCurrent = lexPopToken(li.li_pltWaiting);
       return lx_pltCurrent;
     }
-    if (li.li_pchText == nullptr) [[unlikely]]
+    // A slot to reuse means a text was open when its block was taken, and
+    // a text once open stays so: only without one is there none to test.
+    if (!li.HasReusableSlot() && li.li_pchText == nullptr) [[unlikely]]
       ThrowNoText();
     plt = li.NewStoredToken();
   } else {

@@ -236,6 +236,48 @@ TEST(LexerOperators, LongestMatchAndUnknowns) {
   EXPECT_EQ(ltEntry.lt_lx.GetCurrentOffset(), 3);
 }
 
+// A one-character operator no longer one starts with is read as the rest
+// are, also once a later table starts a longer one with it or leaves it out.
+TEST(LexerOperators, SingleCharactersUnderLaterTables) {
+  const LexTableEntry alteFirst[] = {{";", 1}, {"(", 2}, {"", -1}};
+  const LexTableEntry alteSecond[] = {{";;", 3}, {"", -1}};
+  CLexer lx;
+  CStream strm;
+  strm.OpenMemory();
+  strm.Write(";(;; ;", 6);
+  struct Expected {
+    SLONG slID;
+    const char *strText;
+    const LexTableEntry *plte;
+    SLONG slEnd;
+  };
+  struct Pass {
+    const LexTableEntry *alte;
+    std::vector<Expected> aex;
+  };
+  const Pass apass[] = {
+      {alteFirst,
+       {{1, ";", &alteFirst[0], 0},
+        {2, "(", &alteFirst[1], 1},
+        {1, ";", &alteFirst[0], 2},
+        {1, ";", &alteFirst[0], 3},
+        {1, ";", &alteFirst[0], 5}}},
+      {alteSecond, {{1, ";", nullptr, 0}, {2, "(", nullptr, 1}, {3, ";;", &alteSecond[0], 3}, {1, ";", nullptr, 5}}}};
+  for (const Pass &pass : apass) {
+    lx.SetOperatorTable(pass.alte, nullptr);
+    lx.OpenStream(strm);
+    const std::vector<Expected> &aex = pass.aex;
+    for (size_t i = 0; i < aex.size(); i++) {
+      const CLexToken *plt = lx.GetNextToken();
+      EXPECT_EQ(plt->lt_slID, aex[i].slID) << i;
+      EXPECT_STREQ(plt->lt_strText.Text(), aex[i].strText) << i;
+      EXPECT_EQ(plt->lt_plteOperator, aex[i].plte) << i;
+      EXPECT_EQ(plt->lt_slEnd, aex[i].slEnd) << i;
+    }
+    EXPECT_EQ(lx.GetNextToken()->lt_slID, TID_EOF);
+  }
+}
+
 // Operators of every length, and one holding a line break, read into store
 // slots whose earlier tokens had texts long and short.
 TEST(LexerOperators, TextsIntoSlotsOfEarlierTokens) {
