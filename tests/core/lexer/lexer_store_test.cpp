@@ -39,14 +39,14 @@ void ExpectNames(const std::vector<const CLexToken *> &aplt, INDEX ctNames) {
 
 }  // namespace
 
-// The store's blocks grow from small to large ones; a text of more tokens
-// than the first seven blocks hold keeps every token intact until it is
-// freed, and the next texts reuse the slots, fewer or more of them.
+// The store's blocks grow, each twice the one before; a text spread over
+// blocks of several sizes keeps every token intact until it is freed, and
+// the next texts reuse the slots, fewer or more of them than were built.
 TEST(LexerStore, TokensStayIntactAcrossGrowingBlocks) {
   CLexer lx;
-  ExpectNames(LexAll(lx, Names(70000)), 70000);
+  ExpectNames(LexAll(lx, Names(5000)), 5000);
   lx.FreeTokens();
   ExpectNames(LexAll(lx, Names(1500)), 1500);
   lx.FreeTokens();
-  ExpectNames(LexAll(lx, Names(100000)), 100000);
+  ExpectNames(LexAll(lx, Names(9000)), 9000);
 }

@@ -300,6 +300,9 @@ TEST(HeapStatistics, CountsBinsAndTop) {
 }
 
 TEST(HeapTrim, TopOf256KBReturnsWholePages) {
+  // Free chunks that earlier tests of the process left in the bins would
+  // serve the blocks below before the break does: they are used up first.
+  const std::vector<void *> apvTaken = ExhaustFreeMemory();
   const size_t ctMappedBefore = heapInfo().hi_ctMapped;
   std::vector<void *> apv;
   for (int i = 0; i < 200; i++) apv.push_back(heapAlloc(3000));  // 600 KB through the break
@@ -316,6 +319,7 @@ TEST(HeapTrim, TopOf256KBReturnsWholePages) {
   char *pchBreak = static_cast<char *>(heapMoreCore(0));
   EXPECT_EQ(StateAt(pchBreak), VMST_RESERVED);
   EXPECT_EQ(StateAt(pchBreak - osMemoryPageSize()), VMST_COMMITTED);
+  FreeAll(apvTaken);
 }
 
 TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
