@@ -13,6 +13,7 @@
 
 #include "core/lexer/lex_token.h"
 #include "engine/script/compiler/parse_node.h"
+#include "engine/script/compiler/tree_prefetch.h"
 
 // The lines still to ask for: the nodes of the body after next and the tokens
 // of the next body.
@@ -25,7 +26,7 @@ struct CBodyPrefetch {
 constinit inline thread_local CBodyPrefetch _scc_bpPrefetch;
 
 namespace scc_prefetch {
-constexpr uintptr_t CB_LINE = 64;
+constexpr uintptr_t CB_LINE = SCC_PREFETCH_LINE;
 // Longer than any body's records: the next records began a new block, or the
 // bodies do not follow each other in the source (a class's constructor and
 // destructor stand for its declaration).
