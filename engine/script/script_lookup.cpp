@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/data_type_kinds.h"
@@ -11,6 +10,7 @@
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/type_registry.h"
 #include "engine/script/compiler/compiler_state.h"
+#include "engine/script/compiler/list_positions.h"
 #include "engine/script/script_module.h"
 
 namespace {
@@ -123,77 +123,16 @@ INDEX scrFindLatentIndex(CDataType *pdtClass, const char *strName) {
 }
 
 namespace {
-// Positions in a module's used types by address, in an open-addressed table
-// kept in step with the list: a module holds thousands of types and every
-// class's special functions look for theirs. Types are only appended while a
-// module compiles, each once; another module or a shorter list starts the
-// positions afresh. A position is used only while the list
-// still holds the type there, and anything not placed is looked for the slow
-// way, so a stale table can never give a wrong answer.
-struct CUsedTypePositions {
-  const CScriptModule *utp_pscm = nullptr;
-  INDEX utp_ctPlaced = 0;
-  std::vector<const CDataType *> utp_apdt;
-  std::vector<INDEX> utp_ai;
-
-  static size_t Hash(const CDataType *pdt) {
-    const uintptr_t ul = uintptr_t(pdt);
-    return size_t((ul >> 4) * 0x9E3779B97F4A7C15ull >> 32);
-  }
-  void Clear(size_t ctSlots) {
-    utp_apdt.assign(ctSlots, nullptr);
-    utp_ai.assign(ctSlots, -1);
-    utp_ctPlaced = 0;
-  }
-  // The first position of each type stays.
-  void Place(const CDataType *pdt, INDEX iPosition) {
-    const size_t ulMask = utp_apdt.size() - 1;
-    for (size_t i = Hash(pdt) & ulMask;; i = (i + 1) & ulMask) {
-      if (utp_apdt[i] == pdt) return;
-      if (utp_apdt[i] == nullptr) {
-        utp_apdt[i] = pdt;
-        utp_ai[i] = iPosition;
-        return;
-      }
-    }
-  }
-  INDEX Find(const CDataType *pdt) const {
-    const size_t ulMask = utp_apdt.size() - 1;
-    for (size_t i = Hash(pdt) & ulMask;; i = (i + 1) & ulMask) {
-      if (utp_apdt[i] == pdt) return utp_ai[i];
-      if (utp_apdt[i] == nullptr) return -1;
-    }
-  }
-};
-thread_local CUsedTypePositions _utp;
+// Where the current module's used types and functions stand in its lists:
+// every class's special functions look for their types, and every call to a
+// module function for the function.
+thread_local CListPositions<CDataType> _lpUsedTypes;
+thread_local CListPositions<CMetaGlobal> _lpFunctions;
 }  // namespace
 
 INDEX sccFindUsedDataType(const CDataType *pdt) {
   const CScriptModule *pscm = _vm_pscmCurrent;
-  if (pscm == nullptr) return -1;
-  const CStaticStackArray<CDataType *> &apdt = pscm->scm_apdtUsedTypes;
-  const INDEX ctTypes = apdt.Count();
-  if (pdt == nullptr) return FindIn(apdt, pdt);
-  CUsedTypePositions &utp = _utp;
-  if (utp.utp_pscm != pscm || utp.utp_ctPlaced > ctTypes) {
-    utp.utp_pscm = pscm;
-    utp.Clear(64);
-  }
-  if (utp.utp_ctPlaced < ctTypes) {
-    // At most half full.
-    if (size_t(ctTypes) * 2 > utp.utp_apdt.size()) {
-      size_t ctSlots = utp.utp_apdt.size();
-      while (size_t(ctTypes) * 2 > ctSlots) ctSlots *= 2;
-      utp.Clear(ctSlots);
-    }
-    for (INDEX i = utp.utp_ctPlaced; i < ctTypes; i++) {
-      if (apdt[i] != nullptr) utp.Place(apdt[i], i);
-    }
-    utp.utp_ctPlaced = ctTypes;
-  }
-  const INDEX iPosition = utp.Find(pdt);
-  if (iPosition >= 0 && iPosition < ctTypes && apdt[iPosition] == pdt) return iPosition;
-  return FindIn(apdt, pdt);
+  return pscm != nullptr ? _lpUsedTypes.Find(pscm, pscm->scm_apdtUsedTypes, pdt) : -1;
 }
 INDEX sccFindExternalType(const CDataType *pdt) {
   return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apdtExternalTypes, pdt) : -1;
@@ -202,25 +141,13 @@ INDEX sccFindDataInstance(const CMetaGlobal *pmg) {
   return _vm_pscmCurrent != nullptr ? FindIn(_vm_pscmCurrent->scm_apmgDataInstances, pmg) : -1;
 }
 INDEX sccFindModuleFunction(const CMetaGlobal *pmg) {
-  CScriptModule *pscm = _vm_pscmCurrent;
-  if (pscm == nullptr) return -1;
-  const CStaticStackArray<CMetaGlobal *> &apmg = pscm->scm_apmgFunctions;
-  CCompilationState &cs = sccGetState();
-  // Functions are only appended while a module compiles; another module or
-  // a shorter list starts the positions afresh.
-  if (cs.cs_pscmIndexedFunctions != pscm || cs.cs_ctIndexedFunctions > apmg.Count()) {
-    cs.cs_pscmIndexedFunctions = pscm;
-    cs.cs_ctIndexedFunctions = 0;
-    cs.cs_fpFunctionIndexes.Clear();
-  }
-  for (; cs.cs_ctIndexedFunctions < apmg.Count(); cs.cs_ctIndexedFunctions++) {
-    cs.cs_fpFunctionIndexes.Add(apmg[cs.cs_ctIndexedFunctions], cs.cs_ctIndexedFunctions);
-  }
-  // A position is used only while the list still holds the function there;
-  // anything else is looked for the slow way.
-  const INDEX iPosition = cs.cs_fpFunctionIndexes.Find(pmg);
-  if (iPosition >= 0 && iPosition < apmg.Count() && apmg[iPosition] == pmg) return iPosition;
-  return FindIn(apmg, pmg);
+  const CScriptModule *pscm = _vm_pscmCurrent;
+  return pscm != nullptr ? _lpFunctions.Find(pscm, pscm->scm_apmgFunctions, pmg) : -1;
+}
+
+void sccForgetModulePositions(void) {
+  _lpUsedTypes.Forget();
+  _lpFunctions.Forget();
 }
 
 static_assert(ARRAYCOUNT(gc_astrBasicTypes) == CBasicTypePlaces::CT_BASIC_TYPES);

@@ -34,6 +34,9 @@ INDEX sccFindUsedDataType(const CDataType *pdt);
 INDEX sccFindExternalType(const CDataType *pdt);
 INDEX sccFindDataInstance(const CMetaGlobal *pmg);
 INDEX sccFindModuleFunction(const CMetaGlobal *pmg);
+// The used types' and functions' positions learnt so far go; before each
+// compile, since a new module may take the address of the one before.
+void sccForgetModulePositions(void);
 
 // The registered types of the basic names, remembered with the registry's
 // generation, which changes with every registration and removal. The

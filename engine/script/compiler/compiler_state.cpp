@@ -1,6 +1,7 @@
 #include "engine/script/compiler/compiler_state.h"
 
 #include "core/meta/types/type_registry.h"
+#include "engine/script/script_lookup.h"
 
 #include <cstring>
 
@@ -36,9 +37,7 @@ void sccResetModuleLists(void) {
   cs.cs_apdtOrderedStructs.Clear();
   cs.cs_apmgFlaggedInstances.Clear();
   cs.cs_atpParserPairs.Clear();
-  cs.cs_pscmIndexedFunctions = nullptr;
-  cs.cs_ctIndexedFunctions = 0;
-  cs.cs_fpFunctionIndexes.Clear();
+  sccForgetModulePositions();
 }
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/containers/static_stack_array.h"
 #include "core/meta/script/script_stack.h"
 #include "core/strings/string.h"
-#include "engine/script/compiler/function_positions.h"
 
 class CDataType;
 class CMetaGlobal;
@@ -115,12 +114,6 @@ public:
   CStaticStackArray<CDataType *> cs_apdtOrderedStructs;      // each after its base and member types
   CStaticStackArray<CMetaGlobal *> cs_apmgFlaggedInstances;  // script data instances flagged 8
   CStaticStackArray<CTextPair> cs_atpParserPairs;
-
-  // Where the current module's functions stand in its function list, learnt
-  // as the list grows: every call to a module function asks.
-  CScriptModule *cs_pscmIndexedFunctions = nullptr;
-  INDEX cs_ctIndexedFunctions = 0;
-  CFunctionPositions cs_fpFunctionIndexes;
 
   static constexpr const char *cs_strReturnValue = "#ReturnValue";
   static constexpr const char *cs_strLabelStateStart = "#LabelStateStart";

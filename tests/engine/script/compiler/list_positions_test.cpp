@@ -1,8 +1,10 @@
-#include "engine/script/compiler/function_positions.h"
+#include "engine/script/compiler/list_positions.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
+
+class CMetaGlobal;
 
 namespace {
 // Stand-ins for functions: only their addresses are used.
@@ -16,7 +18,7 @@ const CMetaGlobal *FunctionAt(std::vector<CFakeFunction> &aff, size_t i) {
 
 TEST(FunctionPositions, TheFirstPositionOfAFunctionIsKeptAndAnUnknownOneIsMissing) {
   std::vector<CFakeFunction> aff(3);
-  CFunctionPositions fp;
+  CAddressPositions<CMetaGlobal> fp;
   EXPECT_EQ(fp.Find(FunctionAt(aff, 0)), -1);
   fp.Add(FunctionAt(aff, 0), 0);
   fp.Add(FunctionAt(aff, 1), 1);
@@ -29,7 +31,7 @@ TEST(FunctionPositions, TheFirstPositionOfAFunctionIsKeptAndAnUnknownOneIsMissin
 TEST(FunctionPositions, ManyFunctionsAreFoundAfterTheTableGrowsAndNoneAfterAClear) {
   constexpr size_t CT_FUNCTIONS = 5000;
   std::vector<CFakeFunction> aff(CT_FUNCTIONS + 1);
-  CFunctionPositions fp;
+  CAddressPositions<CMetaGlobal> fp;
   for (size_t i = 0; i < CT_FUNCTIONS; i++) fp.Add(FunctionAt(aff, i), INDEX(i));
   for (size_t i = 0; i < CT_FUNCTIONS; i++) ASSERT_EQ(fp.Find(FunctionAt(aff, i)), INDEX(i));
   EXPECT_EQ(fp.Find(FunctionAt(aff, CT_FUNCTIONS)), -1);
