@@ -22,6 +22,13 @@ void CIndexHashTable::Clear(void) {
   iht_ctValues = 0;
 }
 
+void CIndexHashTable::Empty(void) {
+  iht_aihnNodes.ssa_ctUsed = 0;
+  iht_aiFreeNodes.ssa_ctUsed = 0;
+  iht_ctValues = 0;
+  for (INDEX i = 0; i < iht_ctBuckets; i++) iht_aihnNodes.Push() = {IHT_EMPTY, -1, 0};
+}
+
 void CIndexHashTable::Insert(INDEX iValue, ULONG ulHash) {
   if (CODEGUARD_FAILS(iht_ctBuckets > 0)) return;
   const INDEX iHead = BucketOf(ulHash);

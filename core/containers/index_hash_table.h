@@ -32,6 +32,8 @@ public:
   void Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth);
   // Frees everything; Init must run again before the next use.
   void Clear(void);
+  // Empties the table as Init with its numbers would, keeping the storage.
+  void Empty(void);
 
   void Insert(INDEX iValue, ULONG ulHash);
   // The value whose hash equals and that the predicate accepts, moved to its
@@ -40,6 +42,9 @@ public:
   // Removes the node holding the value; false when the value is not stored.
   BOOL Remove(INDEX iValue, ULONG ulHash);
   INDEX Count(void) const { return iht_ctValues; }
+  // How many values whose hash equals the predicate accepts; unlike Find,
+  // it moves nothing.
+  template <class Matches> INDEX CountMatches(ULONG ulHash, Matches bMatches) const;
 
 private:
   INDEX BucketOf(ULONG ulHash) const { return INDEX(ulHash % ULONG(iht_ctBuckets)); }
@@ -59,4 +64,16 @@ template <class Matches> INDEX CIndexHashTable::Find(ULONG ulHash, Matches bMatc
     return iht_aihnNodes[iHead].ihn_iValue;
   }
   return -1;
+}
+
+template <class Matches> INDEX CIndexHashTable::CountMatches(ULONG ulHash, Matches bMatches) const {
+  if (iht_ctBuckets <= 0) return 0;
+  INDEX iNode = BucketOf(ulHash);
+  if (iht_aihnNodes[iNode].ihn_iNext == IHT_EMPTY) return 0;
+  INDEX ct = 0;
+  for (; iNode != IHT_END; iNode = iht_aihnNodes[iNode].ihn_iNext) {
+    const IndexHashNode &ihn = iht_aihnNodes[iNode];
+    if (ihn.ihn_ulHash == ulHash && bMatches(ihn.ihn_iValue)) ct++;
+  }
+  return ct;
 }

@@ -13,11 +13,7 @@ void CIdentHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth, K
 }
 
 void CIdentHashTable::Empty(void) {
-  CIndexHashTable &ihtIndex = iht_ihtIndex;
-  ihtIndex.iht_aihnNodes.ssa_ctUsed = 0;
-  ihtIndex.iht_aiFreeNodes.ssa_ctUsed = 0;
-  ihtIndex.iht_ctValues = 0;
-  for (INDEX i = 0; i < ihtIndex.iht_ctBuckets; i++) ihtIndex.iht_aihnNodes.Push() = {IHT_EMPTY, -1, 0};
+  iht_ihtIndex.Empty();
   iht_stRecords.st_aSlots.ssa_ctUsed = 0;
   iht_stRecords.st_aiFreeSlots.ssa_ctUsed = 0;
 }
@@ -49,15 +45,7 @@ BOOL CIdentHashTable::Remove(void *pvRecord) {
 }
 
 INDEX CIdentHashTable::CountRecord(const void *pvRecord) const {
-  const CIndexHashTable &ihtIndex = iht_ihtIndex;
-  if (pvRecord == nullptr || iht_pfKey == nullptr || ihtIndex.iht_ctBuckets <= 0) return 0;
-  const ULONG ulHash = Hash(iht_pfKey(pvRecord));
-  INDEX iNode = INDEX(ulHash % ULONG(ihtIndex.iht_ctBuckets));
-  if (ihtIndex.iht_aihnNodes[iNode].ihn_iNext == IHT_EMPTY) return 0;
-  INDEX ct = 0;
-  for (; iNode != IHT_END; iNode = ihtIndex.iht_aihnNodes[iNode].ihn_iNext) {
-    const IndexHashNode &ihn = ihtIndex.iht_aihnNodes[iNode];
-    if (ihn.ihn_ulHash == ulHash && iht_stRecords[ihn.ihn_iValue] == pvRecord) ct++;
-  }
-  return ct;
+  if (pvRecord == nullptr || iht_pfKey == nullptr) return 0;
+  return iht_ihtIndex.CountMatches(Hash(iht_pfKey(pvRecord)),
+                                   [&](INDEX iSlot) { return iht_stRecords[iSlot] == pvRecord; });
 }
