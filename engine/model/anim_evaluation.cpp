@@ -70,7 +70,12 @@ BOOL SelectAnimation(const PlayedListImp &pl, PlayedAnimImp &pa, CAnimation *pan
   FLOAT fStrength = pa.pai_fAnimStrength;
   FLOAT fPosition;
   BOOL bPastEnd = FALSE;
-  if (bLooping) {
+  // A loop without frames (its last frame is the one before its first)
+  // holds its first frame.
+  const BOOL bEmptyLoop = bLooping && ctLoop <= 0;
+  if (bEmptyLoop) {
+    fPosition = FLOAT(iFirst);
+  } else if (bLooping) {
     FLOAT fInLoop = std::fmod(fPlayed, FLOAT(ctLoop));
     if (fInLoop < 0.0f) fInLoop += FLOAT(ctLoop);
     fPosition = FLOAT(iFirst) + fInLoop;
@@ -99,7 +104,9 @@ BOOL SelectAnimation(const PlayedListImp &pl, PlayedAnimImp &pa, CAnimation *pan
   // outside the frames never reaches the integer conversion.
   const FLOAT fFloor = std::floor(fPosition);
   INDEX iFrame = iFirst;
-  if (fFloor >= FLOAT(iLast)) {
+  if (bEmptyLoop) {
+    iFrame = iFirst;
+  } else if (fFloor >= FLOAT(iLast)) {
     iFrame = iLast;
   } else if (fFloor > FLOAT(iFirst)) {
     iFrame = INDEX(fFloor);

@@ -1,6 +1,7 @@
 #include "engine/model/anim_queue.h"
 
 #include "core/errors/code_guard.h"
+#include "core/memory/memory.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
 #include "engine/model/anim_event.h"
@@ -10,7 +11,26 @@ CAnimQueueImp::CAnimQueueImp(void) {
   aq_aplLists.SetGrowStep(16);
   aq_amhMotionHandlers.SetGrowStep(16);
   aq_aaaeActiveEvents.SetGrowStep(16);
+  aq_apmhOwned.SetGrowStep(16);
 }
+
+CAnimQueueImp::~CAnimQueueImp() {
+  for (INDEX i = 0; i < aq_apmhOwned.Count(); i++) {
+    CMotionHandler *pmh = aq_apmhOwned[i];
+    if (aq_amhMotionHandlers.Find(pmh) >= 0) memDeleteObject(pmh);
+  }
+}
+
+namespace {
+// The reader and the copier made the handlers the queue now holds.
+void AnimQueueImpAfterReadOrCopy(CDataType *, void *pv) {
+  CAnimQueueImp &aqi = *static_cast<CAnimQueueImp *>(pv);
+  aqi.aq_apmhOwned.ssa_ctUsed = 0;
+  for (INDEX i = 0; i < aqi.aq_amhMotionHandlers.Count(); i++) {
+    if (aqi.aq_amhMotionHandlers[i] != nullptr) aqi.aq_apmhOwned.Push() = aqi.aq_amhMotionHandlers[i];
+  }
+}
+}  // namespace
 
 CAnimQueue::CAnimQueue(void)
     : aq_paqi(static_cast<CAnimQueueImp *>(mdCreateObject(mdGetType<CAnimQueueImp>()).mp_pvObject)) {}
@@ -93,6 +113,8 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(ULONG, aq_ulPlayedLists, 7, 0)
     MD_MEMBER(ULONG, aq_ulPlayedAnims, 8, 0)
     MD_MEMBER(ULONG, aq_ulEventCounter, 5, 0)
+    MD_OPERATION(MDF_AFTERREAD, &AnimQueueImpAfterReadOrCopy)
+    MD_OPERATION(MDF_AFTERCOPY, &AnimQueueImpAfterReadOrCopy)
   MD_END_CLASS()
 
   MD_CLASS(CAnimQueue, CObject, 2)

@@ -75,15 +75,22 @@ struct ActiveAnimEvent {
 struct CAnimQueueImp {
   ULONG aq_ulAge = 0;
   CStaticStackArray<PlayedListImp> aq_aplLists;  // oldest first
-  // Borrowed: the queue frees only the array; whoever added a handler
-  // removes and deletes it.
+  // Whoever added a handler removes and deletes it; the handlers the queue
+  // brought along when it was read or copied are its own.
   CDynamicContainer<CMotionHandler> aq_amhMotionHandlers;
   CStaticStackArray<ActiveAnimEvent> aq_aaaeActiveEvents;
   ULONG aq_ulPlayedLists = 0;
   ULONG aq_ulPlayedAnims = 0;
   ULONG aq_ulEventCounter = 0;
+  // Not stored: the handlers that came with a read or a copy. One that is
+  // removed from the queue goes with whoever removed it.
+  CStaticStackArray<CMotionHandler *> aq_apmhOwned;
 
   CAnimQueueImp(void);
+  // Deletes the queue's own handlers that are still registered.
+  ~CAnimQueueImp();
+  CAnimQueueImp(const CAnimQueueImp &) = delete;
+  CAnimQueueImp &operator=(const CAnimQueueImp &) = delete;
 };
 
 class CAnimQueue : public CObject {

@@ -122,15 +122,23 @@ void CCollisionMesh::CheckReadStructure(const CString &strFileName) const {
     }
   }
   const INDEX ctNodes = cm_aNodes.Count();
+  // Children come after their parent, so every walk ends, and each node has
+  // one parent, so that a walk visits it once: shared children would make
+  // the walks take a path for every way down to them.
+  std::vector<bool> abHasParent(size_t(ctNodes), false);
   for (INDEX i = 0; i < ctNodes; i++) {
     const CCollisionMeshNode &nd = cm_aNodes[i];
     if (INDEX(nd.mnd_iFirstTri) + INDEX(nd.mnd_ctTriCount) > cm_aiTriangles.Count()) {
       Fail("A collision node's triangles run past the triangle list.", strFileName);
     }
-    // Children come after their parent, so every walk ends.
-    if (nd.GetAxis() != CM_AXIS_LEAF && (nd.mnd_uwFrontNodeIndex <= i || nd.mnd_uwFrontNodeIndex + 1 >= ctNodes)) {
-      Fail("A collision node's child lies outside the node list.", strFileName);
+    if (nd.GetAxis() == CM_AXIS_LEAF) continue;
+    const INDEX iFront = nd.mnd_uwFrontNodeIndex;
+    if (iFront <= i || iFront + 1 >= ctNodes) Fail("A collision node's child lies outside the node list.", strFileName);
+    if (abHasParent[size_t(iFront)] || abHasParent[size_t(iFront + 1)]) {
+      Fail("A collision node is the child of more than one node.", strFileName);
     }
+    abHasParent[size_t(iFront)] = true;
+    abHasParent[size_t(iFront + 1)] = true;
   }
   for (INDEX i = 0; i < cm_aiTriangles.Count(); i++) {
     if (cm_aiTriangles[i] < 0 || cm_aiTriangles[i] >= ctTriangles) {
@@ -219,11 +227,12 @@ void GetCollisionTriangles(CCollisionMesh *pcm, BOOL b32Bit, const Box3f &box, C
   if (CODEGUARD_FAILS(pcm != nullptr)) return;
   CPhysicsProfileScope pps("GetCollisionTriangles()");
   const INDEX ctBefore = aiTriangles.Count();
+  // Consumers read a surface for every triangle, however it was found.
+  pcm->EnsureSurfaces();
   if (!cld_bUseCollisionMeshTree) {
     const INDEX ct = (b32Bit ? pcm->cm_aulIndices.Count() : pcm->cm_auwIndices.Count()) / 3;
     for (INDEX i = 0; i < ct; i++) aiTriangles.Push() = ctBefore + i;
   } else if (pcm->cm_aNodes.Count() > 0) {
-    pcm->EnsureSurfaces();
     const Vector3f vMin = box.Min(), vMax = box.Max();
     std::vector<INDEX> &aiStack = NodeStack();
     const size_t iBase = aiStack.size();

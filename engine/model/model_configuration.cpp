@@ -1,6 +1,7 @@
 #include "engine/model/model_configuration.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
@@ -34,6 +35,29 @@ constexpr FLOAT mdl_fInfinite = 3.0e38f;
 // one of them again (a cycle in a damaged file) contributes nothing instead
 // of recursing without end. The computation runs on the main thread only.
 CStaticStackArray<CModelConfiguration *> mdl_apmcComputing;
+// The configurations the outermost computation has finished: one reached
+// again through another child takes part with the values it has, so that
+// children shared level after level are measured once, not once per path.
+std::unordered_set<const CModelConfiguration *> mdl_spmcMeasured;
+
+// Keeps the two sets right however the computation is left.
+class CFadeComputationScope {
+public:
+  explicit CFadeComputationScope(CModelConfiguration *pmc) : fcs_bOutermost(mdl_apmcComputing.Count() == 0) {
+    if (fcs_bOutermost) mdl_spmcMeasured.clear();
+    mdl_apmcComputing.Push(pmc);
+  }
+  ~CFadeComputationScope() {
+    mdl_spmcMeasured.insert(mdl_apmcComputing[mdl_apmcComputing.Count() - 1]);
+    mdl_apmcComputing.RemoveAt(mdl_apmcComputing.Count() - 1);
+    if (fcs_bOutermost) mdl_spmcMeasured.clear();
+  }
+  CFadeComputationScope(const CFadeComputationScope &) = delete;
+  CFadeComputationScope &operator=(const CFadeComputationScope &) = delete;
+
+private:
+  BOOL fcs_bOutermost;
+};
 
 BOOL IsEmptyName(IDENT id) { return id.GetText()[0] == 0; }
 
@@ -224,7 +248,7 @@ BOOL CModelConfiguration::IsComputingFades(void) const {
 }
 
 void CModelConfiguration::ComputeFadeDistances(void) {
-  mdl_apmcComputing.Push(this);
+  const CFadeComputationScope fcs(this);
   FadeValues fv = {mdl_fInfinite, -mdl_fInfinite, -mdl_fInfinite};
   for (INDEX i = 0; i < mc_amshMeshes.Count(); i++) {
     CRenderMesh *prm = CMesh::GetRenderMesh(renResolveInPlace(mc_amshMeshes[i].mshi_spMesh));
@@ -240,10 +264,9 @@ void CModelConfiguration::ComputeFadeDistances(void) {
       conWarning("Model '%1' is attached to itself; the attachment is left out of its fading.\n", GetFileName());
       continue;
     }
-    pmcChild->ComputeFadeDistances();
+    if (mdl_spmcMeasured.count(pmcChild) == 0) pmcChild->ComputeFadeDistances();
     Fold(fv, pmcChild->mc_fFadeOutStart, pmcChild->mc_fFadeOutEnd, pmcChild->mc_fMaxDistance);
   }
-  mdl_apmcComputing.RemoveAt(mdl_apmcComputing.Count() - 1);
   mc_fMaxDistance = std::max(0.0f, fv.fv_fMax);
   if (mc_fMaxDistance == 0.0f) mc_fMaxDistance = mdl_fInfinite;
   mc_fFadeOutStart = std::clamp(fv.fv_fStart, 0.0f, mc_fMaxDistance);

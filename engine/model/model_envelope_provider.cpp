@@ -4,8 +4,8 @@
 #include "core/meta/types/declare.h"
 #include "engine/model/model_configuration.h"
 #include "engine/render/resolve_in_place.h"
-#include "platform/gfx/draw_2d.h"
 #include "platform/gfx/gfx_state.h"
+#include "platform/gfx/placement_marker.h"
 
 namespace {
 constexpr Box3f mep_boxEmpty = {3.0e38f, 3.0e38f, 3.0e38f, -3.0e38f, -3.0e38f, -3.0e38f};
@@ -112,7 +112,7 @@ void CModelEnvelopeProvider::RenderTarget(const Matrix34f &mPlacement, IDENT idT
   } else if (bHighlighted) {
     col = 0xFF003080;
   }
-  gfuDrawBone(mPlacement, psb->sb_fLength, col);
+  gfuDrawPlacementMarker(mPlacement, psb->sb_fLength, col);
 }
 
 MD_DECLARATIONS(Engine) {

@@ -185,12 +185,25 @@ BOOL IsAncestorConfiguration(INDEX iModel, const CModelConfiguration *pmc) {
   return FALSE;
 }
 
+// A child (the one instance it embeds) is gathered once: a configuration
+// reached again through another path holds the same children, and shown
+// level after level they would be gathered once for every path down to
+// them. Children that show one configuration side by side are each
+// gathered.
+BOOL IsGatheredChild(const CModelConfigChild *pmcc) {
+  const CStaticStackArray<PrecachedModel> &apm = mdlPrecacheState().ps_apmModels;
+  for (INDEX i = 1; i < apm.Count(); i++) {
+    if (apm[i].pm_pmccChild == pmcc) return TRUE;
+  }
+  return FALSE;
+}
+
 void GatherChildren(INDEX iModel, CDynamicContainer<CModelConfigChild> &cmi, FLOAT fLODDistance, FLOAT fFadeDistance) {
   for (INDEX i = 0; i < cmi.Count(); i++) {
     CModelConfigChild *pmcc = cmi[i];
     if (pmcc == nullptr || pmcc->mcc_bHidden) continue;
     CModelConfiguration *pmcChild = pmcc->mcc_miChild.GetConfiguration();
-    if (pmcChild == nullptr || IsAncestorConfiguration(iModel, pmcChild)) continue;
+    if (pmcChild == nullptr || IsAncestorConfiguration(iModel, pmcChild) || IsGatheredChild(pmcc)) continue;
     mdlGatherModel(&pmcc->mcc_miChild, pmcc, iModel, fLODDistance, fFadeDistance);
   }
 }

@@ -80,7 +80,8 @@ INDEX TestSurfaceTriangles(const Ray3f &ray) {
   const Vector3f *pv = mdlGetCurrentPositions();
   const ULONG *pul = mdlGetLockedIndices32();
   const UWORD *puw = mdlGetLockedIndices16();
-  if (pv == nullptr || (pul == nullptr && puw == nullptr)) return -1;
+  // A negative count would let every index through.
+  if (pv == nullptr || (pul == nullptr && puw == nullptr) || mdl_csCurrent.cs_ctVertices <= 0) return -1;
   const ULONG ctVertices = ULONG(mdl_csCurrent.cs_ctVertices);
   INDEX iHit = -1;
   for (INDEX iTriangle = 0; iTriangle < mdl_csCurrent.cs_ctTriangles; iTriangle++) {

@@ -84,8 +84,10 @@ void BindPath(ShaChannel eChannel, const CRenderMeshElementPath &rmep, INDEX ctE
   SLONG slSize;
   GfxUsageType eFormat;
   if (!mdlGetElementFormat(rmep, slSize, eFormat)) return;
+  const SQUAD sqLength = SQUAD(slSize) * ctElements;
+  if (ctElements < 0 || sqLength > 0x7FFFFFFF || rmep.rmep_ulOffset > 0x7FFFFFFFu) return;
   const ULONG ulBuffer = bIndex ? mdlGetMeshIndexBuffer(rmep.rmep_ubIndex) : mdlGetMeshVertexBuffer(rmep.rmep_ubIndex);
-  shaSetInputStream(eChannel, ulBuffer, eFormat, SLONG(rmep.rmep_ulOffset), slSize * ctElements, slSize, idName);
+  shaSetInputStream(eChannel, ulBuffer, eFormat, SLONG(rmep.rmep_ulOffset), SLONG(sqLength), slSize, idName);
 }
 
 // A deformed stream from its temporary buffer, else the mesh's own.

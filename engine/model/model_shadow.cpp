@@ -34,6 +34,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/draw_2d.h"
 #include "platform/gfx/draw_port.h"
+#include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
@@ -193,6 +194,13 @@ BOOL IsDrawable(const CCollisionMesh &cm, INDEX iTriangle, INDEX ctVertices) {
   return TRUE;
 }
 
+// Whether the buffer holds that many packed vectors from the offset; the
+// offset of an element that is not there (all bits set) never fits.
+BOOL VerticesFit(ULONG ulVertexBuffer, ULONG ulOffset, INDEX ctVertices) {
+  const SQUAD sqEnd = SQUAD(ulOffset) + SQUAD(ctVertices) * SQUAD(sizeof(Vector3f));
+  return ulOffset != 0xFFFFFFFFu && ctVertices >= 0 && sqEnd <= SQUAD(gfxGetBufferLength(ulVertexBuffer));
+}
+
 // Draws the listed triangles of one receiver with the shadow programs.
 void DrawReceiverTriangles(CCollisionMesh &cm, ULONG ulVertexBuffer) {
   ShadowState &ss = State();
@@ -226,11 +234,17 @@ void DrawReceiverTriangles(CCollisionMesh &cm, ULONG ulVertexBuffer) {
   }
   const INDEX ctIndices = ss.ss_auwIndices.Count();
   if (ctIndices == 0) return;
+  // Without its positions in the buffer the receiver draws nothing; without
+  // its normals (none stored, or a range past the buffer) it is drawn
+  // without them.
+  if (!VerticesFit(ulVertexBuffer, cm.cm_ulPositionsOffset, cm.cm_ctVertices)) return;
   gfx_ftAPI.SetIndexArray(&ss.ss_auwIndices[0], ctIndices, GFX_UWORD);
   gfx_ftAPI.SetArrayFromBuffer(0, ulVertexBuffer, GFX_FLOAT3, cm.cm_ulPositionsOffset, cm.cm_ctVertices,
                                sizeof(Vector3f));
-  gfx_ftAPI.SetArrayFromBuffer(1, ulVertexBuffer, GFX_FLOAT3, cm.cm_ulNormalsOffset, cm.cm_ctVertices,
-                               sizeof(Vector3f));
+  if (VerticesFit(ulVertexBuffer, cm.cm_ulNormalsOffset, cm.cm_ctVertices)) {
+    gfx_ftAPI.SetArrayFromBuffer(1, ulVertexBuffer, GFX_FLOAT3, cm.cm_ulNormalsOffset, cm.cm_ctVertices,
+                                 sizeof(Vector3f));
+  }
   gfx_ftAPI.DrawElements(GFX_TRIANGLES, ctIndices / 3, cm.cm_ctVertices, 0);
 }
 

@@ -40,7 +40,11 @@ const void *LockElement(ULONG ulBuffer, const CRenderMeshElementPath &rmep, INDE
   SLONG slSize;
   GfxUsageType eFormat;
   if (ulBuffer == 0 || !mdlGetElementFormat(rmep, slSize, eFormat)) return nullptr;
-  return gfxLockBuffer(ulBuffer, GFX_READONLY, slSize * ctElements, SLONG(rmep.rmep_ulOffset));
+  // Counts come from files: a length that a negative count or a wrapped
+  // product would give is refused, not taken as the whole buffer.
+  const SQUAD sqLength = SQUAD(slSize) * ctElements;
+  if (ctElements < 0 || sqLength > 0x7FFFFFFF || rmep.rmep_ulOffset > 0x7FFFFFFFu) return nullptr;
+  return gfxLockBuffer(ulBuffer, GFX_READONLY, SLONG(sqLength), SLONG(rmep.rmep_ulOffset));
 }
 
 ULONG PathBuffer(const CRenderMeshElementPath &rmep, CRenderMesh *prm, BOOL bIndex) {

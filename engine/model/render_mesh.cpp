@@ -7,8 +7,10 @@
 #include "core/meta/files/meta_loader_file.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
+#include "engine/model/model_surface.h"
 #include "engine/render/shader_modifier.h"
 #include "engine/render/shader_preset.h"
+#include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/vertex_buffers.h"
 
 namespace {
@@ -330,6 +332,26 @@ void CRenderMesh::CheckReadGeometry(const CString &strFileName) const {
       throw QuorvelEngine::CFileException("A surface refers to a buffer the mesh does not have.", strFileName);
     }
   };
+  // The elements a count spans, in 64 bits, against the bytes of the buffer
+  // when they are at hand (a buffer still to come from another file is
+  // checked when it is locked); a path of no elements reads nothing.
+  const auto CheckSpan = [&](const CRenderMeshElementPath &rmep, const CStaticArray<VBufferHolder> &avbh,
+                             SQUAD ctElements) {
+    SLONG slSize;
+    GfxUsageType eFormat;
+    if (ctElements == 0 || !rmep.IsPresent() || rmep.rmep_ubIndex == RMEP_NO_BUFFER ||
+        !mdlGetElementFormat(rmep, slSize, eFormat)) {
+      return;
+    }
+    const CVertexBuffer *pvb = avbh[rmep.rmep_ubIndex].vbh_vb.Get();
+    if (pvb == nullptr || (pvb->so_ulFlags & RSF_RESOLVE)) return;
+    const SQUAD sqBytes = pvb->vb_aubContent.Count() > 0 ? SQUAD(pvb->vb_aubContent.Count())
+                                                         : SQUAD(gfxGetBufferLength(pvb->vb_ulBuffer));
+    if (sqBytes == 0) return;
+    if (SQUAD(rmep.rmep_ulOffset) + ctElements * slSize > sqBytes) {
+      throw QuorvelEngine::CFileException("A surface's elements run past the end of their buffer.", strFileName);
+    }
+  };
   const INDEX ctVB = rm_avbVertexBuffers.Count();
   for (INDEX iLOD = 0; iLOD < rm_aMeshLODs.Count(); iLOD++) {
     const CStaticArray<CRenderMeshSection> &asec = rm_aMeshLODs[iLOD].rml_armsecSections;
@@ -347,6 +369,19 @@ void CRenderMesh::CheckReadGeometry(const CString &strFileName) const {
           CheckPath(rms.rms_armepUVMaps[i], ctVB);
           CheckPath(rms.rms_armepColorMaps[i], ctVB);
         }
+        if (rms.rms_ctVertices < 0 || rms.rms_ctTriangles < 0) {
+          throw QuorvelEngine::CFileException("A surface's vertex or triangle count is negative.", strFileName);
+        }
+        const SQUAD ctVertices = rms.rms_ctVertices;
+        CheckSpan(rms.rms_rmepIndices, rm_avbIndexBuffers, SQUAD(rms.rms_ctTriangles) * 3);
+        for (const CRenderMeshElementPath *prmep : {&rms.rms_rmepPositions, &rms.rms_rmepNormals, &rms.rms_rmepTangents,
+                                                    &rms.rms_rmepBoneWeights, &rms.rms_rmepBoneIndices}) {
+          CheckSpan(*prmep, rm_avbVertexBuffers, ctVertices);
+        }
+        for (INDEX i = 0; i < RM_MAX_MAPS; i++) {
+          CheckSpan(rms.rms_armepUVMaps[i], rm_avbVertexBuffers, ctVertices);
+          CheckSpan(rms.rms_armepColorMaps[i], rm_avbVertexBuffers, ctVertices);
+        }
         for (INDEX iMorph = 0; iMorph < rms.rms_asmmMorphs.Count(); iMorph++) {
           const CSurfaceMorphMap &smm = rms.rms_asmmMorphs[iMorph];
           const INDEX ct = smm.smm_aulIndices.Count();
@@ -355,7 +390,7 @@ void CRenderMesh::CheckReadGeometry(const CString &strFileName) const {
             throw QuorvelEngine::CFileException("A morph map's arrays differ in length.", strFileName);
           }
           for (INDEX i = 0; i < ct; i++) {
-            if (smm.smm_aulIndices[i] >= ULONG(rms.rms_ctVertices)) {
+            if (SQUAD(smm.smm_aulIndices[i]) >= ctVertices) {
               throw QuorvelEngine::CFileException("A morph map names a vertex the surface does not have.", strFileName);
             }
           }

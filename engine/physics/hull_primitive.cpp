@@ -25,7 +25,9 @@ void CPrimitiveHull::SetMaterialAndMass(CMaterialAttributes *pma, FLOAT fMass) {
     }
   }
   const FLOAT fDensity = hu_pmaMaterial.Get() != nullptr ? hu_pmaMaterial->ma_fBuoyancyDensity : 10000.0f;
-  hu_fBuoyancyAdjustment = fMass / hu_pdPrimitive.GetVolume() / fDensity;
+  // An empty shape (a size of 0) displaces nothing and floats on nothing.
+  const FLOAT fVolume = hu_pdPrimitive.GetVolume();
+  hu_fBuoyancyAdjustment = fVolume != 0.0f ? fMass / fVolume / fDensity : 0.0f;
 }
 
 Box3f CPrimitiveHull::GetLocalBox(void) { return hu_pdPrimitive.GetBox(); }

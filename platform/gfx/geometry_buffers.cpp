@@ -26,9 +26,11 @@ BOOL IsStatic(const GfxBufferRecord &br) { return (br.br_ubType & GFX_BT_TYPE_MA
 BOOL IsIndex(UBYTE ubType) { return (ubType & (GFX_BT_INDEX16 | GFX_BT_INDEX32)) != 0; }
 
 // Checked in 64 bits, so that a huge offset plus length never wraps into
-// range. A length of 0 or less means the whole length.
+// range. A length of 0 means the whole length; a negative one (a count or a
+// product gone wrong) is refused rather than widened.
 BOOL RangeFits(const GfxBufferRecord &br, SLONG &slLength, SLONG slOffset) {
-  if (slLength <= 0) slLength = br.br_slLength;
+  if (slLength < 0) return FALSE;
+  if (slLength == 0) slLength = br.br_slLength;
   return slOffset >= 0 && SQUAD(slOffset) + SQUAD(slLength) <= SQUAD(br.br_slLength);
 }
 

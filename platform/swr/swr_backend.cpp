@@ -239,12 +239,29 @@ void SetArray(INDEX iSlot, const void *pvData, GfxUsageType eType, INDEX ctEleme
   SetArrayField(iSlot, UQUAD(SLONG(eType) - 129));
 }
 
+// The elements must lie inside the buffer: offsets and counts come from
+// files (and 0xFFFFFFFF is the offset of an element that is not there), so
+// a range that does not fit binds no data instead of pointing past the
+// bytes.
+BOOL ElementsFit(ULONG ulBuffer, GfxUsageType eType, size_t sizeOffset, INDEX ctElements, SLONG slStride) {
+  const SQUAD sqLength = gfxGetBufferLength(ulBuffer);
+  const SLONG slElement = DefaultElementSize(eType);
+  if (slStride == 0) slStride = slElement;
+  if (ctElements < 0 || slStride < 0 || sizeOffset > size_t(sqLength)) return FALSE;
+  if (ctElements == 0) return TRUE;
+  const SQUAD sqEnd = SQUAD(sizeOffset) + SQUAD(ctElements - 1) * slStride + slElement;
+  return sqEnd <= sqLength;
+}
+
 void SetArrayFromBuffer(INDEX iSlot, ULONG ulBuffer, GfxUsageType eType, size_t sizeOffset, INDEX ctElements,
                         SLONG slStride) {
   const UBYTE *pubBase = static_cast<const UBYTE *>(gfxGetBufferMemory(ulBuffer));
-  const void *pvData = ulBuffer == 0        ? reinterpret_cast<const void *>(sizeOffset)
-                       : pubBase != nullptr ? pubBase + sizeOffset
-                                            : nullptr;
+  const void *pvData = nullptr;
+  if (ulBuffer == 0) {
+    pvData = reinterpret_cast<const void *>(sizeOffset);
+  } else if (pubBase != nullptr && ElementsFit(ulBuffer, eType, sizeOffset, ctElements, slStride)) {
+    pvData = pubBase + sizeOffset;
+  }
   SetArray(iSlot, pvData, eType, ctElements, slStride);
 }
 

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
+#include "core/resources/resource_file.h"
 #include "engine/model/anim_evaluation.h"
 #include "engine/model/evaluation_query.h"
 #include "engine/model/motion_handler.h"
 #include "tests/engine/model/anim_test_support.h"
 #include "tests/engine/model/model_test_support.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 // A handler that counts the calls around evaluations.
@@ -155,4 +160,36 @@ TEST_F(AnimQueueTest, MotionHandlersAreCalledAroundEvaluationsAndRemovedInOrder)
   for (CCountingHandler *pch : apch) anmRemoveMotionHandler(&aqt_aq, pch);
   EXPECT_EQ(cmh.Count(), 0);
   for (CCountingHandler *pch : apch) memDeleteObject(pch);
+}
+
+namespace {
+class AnimLoops : public AnimQueueTest {};
+}  // namespace
+
+// An animation read from a file whose last frame is its first minus one has
+// a loop of no frames: looping, it holds its first frame instead of taking
+// every value to "not a number".
+TEST_F(AnimLoops, ALoopWithoutFramesHoldsItsFirstFrame) {
+  CTempTree tt;
+  const std::string strPath = "$" + tt.Path("Empty.bin");
+  SaveResourceFile(strPath, NewAnimSet({NewAnimation("Empty", 5, 4, {NewFloatEnvelope("Level", {{5, 7.0f}, {6, 9.0f}})})}));
+  CResourceFile *prf = LoadResourceFile(strPath);
+  ASSERT_NE(prf, nullptr);
+  CAnimSet *pas = static_cast<CAnimSet *>(prf->GetDefaultResource().Get());
+  ASSERT_NE(pas, nullptr);
+  CAnimHost *pah = NewObject<CAnimHost>();
+  SetHostAnimSets(*pah, {pas});
+  aqt_aq.taq_pah = pah;
+  for (const ULONG ulFlags : {ULONG(PAF_LOOPING), ULONG(PAF_LOOPING | PAF_REVERSE)}) {
+    aqt_aq.aq_paqi->aq_aplLists.Clear();
+    AddPlayedAnim(aqt_aq, AddPlayedList(aqt_aq, 0.0f, 0.0f), "Empty", 0.0f, ulFlags);
+    for (const FLOAT fTime : {0.0f, 0.5f, 12.25f}) {
+      const FLOAT fLevel = Level(fTime);
+      EXPECT_FALSE(std::isnan(fLevel)) << ulFlags << " at " << fTime;
+      EXPECT_FLOAT_EQ(fLevel, 7.0f) << ulFlags << " at " << fTime;
+    }
+  }
+  aqt_aq.taq_pah = aqt_pah;
+  memDeleteObject(pah);
+  memDeleteObject(prf);
 }

@@ -283,3 +283,93 @@ TEST_F(CollisionMeshTest, ReadingClearsStoredMarks) {
   EXPECT_EQ(Query(pmshRead->msh_pcmCollision, FALSE, BOX_ALL), (std::vector<INDEX>{0, 1, 2}));
   memDeleteObject(prf);
 }
+
+namespace {
+class CollisionTreeShape : public CollisionMeshTest {
+protected:
+  CTempTree cts_tt;
+
+  // Writes a mesh holding the collision mesh and the render mesh's one
+  // level, reads it back and hands over the file; the read's error
+  // message, else "".
+  std::string RoundTrip(const char *strName, CCollisionMesh *pcm, CResourceFile *&prf) {
+    CMesh *pmsh = NewObject<CMesh>();
+    pmsh->msh_pcmCollision = pcm;
+    pmsh->msh_prmRender = static_cast<CRenderMesh *>(mdCreateObject(mdGetType<CRenderMesh>()).mp_pvObject);
+    pmsh->msh_prmRender->rm_aMeshLODs.New(1);
+    const std::string strPath = "$" + cts_tt.Path(strName);
+    SaveResourceFile(strPath, pmsh);
+    prf = nullptr;
+    try {
+      prf = LoadResourceFile(strPath);
+    } catch (const QuorvelEngine::CException &ex) {
+      return ex.GetMessage();
+    }
+    return "";
+  }
+};
+}  // namespace
+
+// A node of the split tree has one parent: children shared between nodes
+// would make every walk take each path down to them, which a lattice of a
+// few dozen nodes makes endless.
+TEST_F(CollisionTreeShape, SharedChildrenFailToLoad) {
+  const UWORD uwLeaf = UWORD(CM_AXIS_LEAF << 14);
+  const UWORD uwSplit = tstSplitWord(0, 0.5f);
+  // clang-format off
+  const struct { const char *strCase; std::vector<CCollisionMeshNode> and_; } aCases[] = {
+    {"both children shared", {{uwSplit, 1, 0, 0}, {uwSplit, 3, 0, 0}, {uwSplit, 3, 0, 0},
+                              {uwLeaf, 0, 3, 0}, {uwLeaf, 0, 0, 0}}},
+    {"one child shared", {{uwSplit, 1, 0, 0}, {uwSplit, 3, 0, 0}, {uwSplit, 4, 0, 0},
+                          {uwLeaf, 0, 3, 0}, {uwLeaf, 0, 0, 0}, {uwLeaf, 0, 0, 0}}},
+  };
+  // clang-format on
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strCase);
+    CCollisionMesh *pcm = NewSplitStrip();
+    pcm->cm_aNodes.Clear();
+    pcm->cm_aNodes.New(INDEX(c.and_.size()));
+    for (INDEX i = 0; i < INDEX(c.and_.size()); i++) pcm->cm_aNodes[i] = c.and_[size_t(i)];
+    CResourceFile *prf = nullptr;
+    const std::string strError = RoundTrip("Lattice.bmf", pcm, prf);
+    EXPECT_NE(strError.find("child of more than one node"), std::string::npos) << strError;
+    EXPECT_NE(strError.find("Lattice.bmf"), std::string::npos) << strError;
+    EXPECT_EQ(prf, nullptr);
+    if (prf != nullptr) memDeleteObject(prf);
+  }
+  // A proper tree still loads.
+  CResourceFile *prf = nullptr;
+  EXPECT_EQ(RoundTrip("Tree.bmf", NewSplitStrip(), prf), "");
+  ASSERT_NE(prf, nullptr);
+  memDeleteObject(prf);
+}
+
+// A mesh stored without surface bytes gets its plain surface on the
+// treeless path as well as on the tree's.
+TEST_F(CollisionTreeShape, TrianglesWithoutStoredSurfacesArePlainWithoutTheTree) {
+  CCollisionMesh *pcm = NewSplitStrip();
+  pcm->cm_aubSurfaceIndices.Clear();
+  pcm->cm_acmsSurfaces.Clear();
+  CResourceFile *prf = nullptr;
+  ASSERT_EQ(RoundTrip("Plain.bmf", pcm, prf), "");
+  ASSERT_NE(prf, nullptr);
+  CMesh *pmsh = static_cast<CMesh *>(prf->GetDefaultResource().Get());
+  ASSERT_EQ(pmsh->msh_pcmCollision->cm_aubSurfaceIndices.Count(), 0);
+  CModelConfiguration *pmc = NewObject<CModelConfiguration>();
+  pmc->mc_amshMeshes.New(1);
+  pmc->mc_amshMeshes[0].mshi_spMesh = pmsh;
+  CModelInstance *pmi = mdlNewModelInstance();
+  pmi->mi_pmcConfiguration = pmc;
+  for (const BOOL bTree : {FALSE, TRUE}) {
+    SCOPED_TRACE(bTree);
+    cld_bUseCollisionMeshTree = bTree;
+    CallbackRecord cr;
+    TransformCollisionVertices(pmi, MTH_IDENTITY34, BOX_ALL, &Record, &cr);
+    ASSERT_EQ(cr.cr_aaiIndices.size(), 3u);
+    EXPECT_FALSE(cr.cr_abDoubleSided[2]);
+    EXPECT_EQ(cr.cr_apma[2], nullptr);
+    EXPECT_FALSE(AnyMarked(*pmsh->msh_pcmCollision));
+  }
+  mdlDeleteModelInstance(pmi);
+  memDeleteObject(prf);
+}

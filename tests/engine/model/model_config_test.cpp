@@ -348,3 +348,37 @@ TEST_F(ModelConfigTest, ByClassNameItShowsTheDefaultMesh) {
   EXPECT_NE(CMesh::GetRenderMesh(pmc->mc_amshMeshes[0].mshi_spMesh), nullptr);
   EXPECT_EQ(pmc->mc_amshMeshes[0].mshi_pmmlModifiers, nullptr);
 }
+
+namespace {
+class ConfigurationSharing : public ModelConfigTest {};
+}  // namespace
+
+// Forty levels, each showing the next one twice: the fade computation on
+// loading measures every configuration once, not once for each of the 2^40
+// paths down to the last.
+TEST_F(ConfigurationSharing, ALatticeOfChildrenIsMeasuredOnceOnLoading) {
+  CTempTree tt;
+  const std::string strPath = tt.Path("lattice.mdl");
+  {
+    CModelConfiguration *pmcNext = NewConfig();
+    AddMesh(*pmcNext, NewMesh({20, 60, 150}, {}, 10));
+    for (INDEX i = 0; i < 40; i++) {
+      CModelConfiguration *pmc = NewConfig();
+      AddChild(*pmc, pmcNext);
+      AddChild(*pmc, pmcNext);
+      pmcNext = pmc;
+    }
+    SaveResourceFile(strPath, pmcNext);
+  }
+  CResourceFile *prf = LoadResourceFile(strPath);
+  ASSERT_NE(prf, nullptr);
+  CModelConfiguration *pmcRead = dynamic_cast<CModelConfiguration *>(prf->GetDefaultResource().Get());
+  ASSERT_NE(pmcRead, nullptr);
+  EXPECT_EQ(Fades(*pmcRead), (std::vector<FLOAT>{140, 150, 150}));
+  // Both children show the same configuration, which has its own values.
+  ASSERT_EQ(pmcRead->mc_cmiChildren.Count(), 2);
+  CModelConfiguration *pmcChild = pmcRead->mc_cmiChildren[0]->mcc_miChild.GetConfiguration();
+  EXPECT_EQ(pmcRead->mc_cmiChildren[1]->mcc_miChild.GetConfiguration(), pmcChild);
+  EXPECT_EQ(Fades(*pmcChild), (std::vector<FLOAT>{140, 150, 150}));
+  memDeleteObject(prf);
+}

@@ -14,6 +14,7 @@
 #include "engine/render/shader_modifier.h"
 #include "tests/engine/model/model_test_support.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/recording_gfx_layer.h"
 
 namespace {
 constexpr Box3f EMPTY_BOX = {3.0e38f, 3.0e38f, 3.0e38f, -3.0e38f, -3.0e38f, -3.0e38f};
@@ -186,6 +187,27 @@ TEST_F(ModelInstanceTest, ChannelDefaultsComeFromTheLastLevelWithTheBone) {
     }
     EXPECT_EQ(astrNames, (std::vector<std::string>{"Pos.X", "Pos.Y", "Pos.Z", "Rot.H", "Rot.P", "Rot.B"}));
     EXPECT_EQ(afValues, c.afExpected);
+  }
+  mdlDeleteModelInstance(pmi);
+}
+
+// An editor's bone marker is the placement marker: the placement's three
+// axes, as long as the bone, in the colour of the selection.
+TEST_F(ModelInstanceTest, BoneMarkersAreThePlacementsAxes) {
+  CModelInstance *pmi = mdlNewModelInstance();
+  pmi->mi_pmcConfiguration = NewSkinnedConfig();
+  CEnvelopeProvider *pep = pmi->GetEnvelopeProvider();
+  const Matrix34f m = {{0, 0, 1, 1, 0, 1, 0, 2, -1, 0, 0, 3}};
+  ScopedRecordingGfxLayer rgl;
+  pep->RenderTarget(m, IDENT::FromText("Hips"), TRUE, FALSE);
+  ASSERT_EQ(rgl.Draws().size(), 3u);
+  for (INDEX i = 0; i < 3; i++) {
+    const LayerDraw &ld = rgl.Draws()[size_t(i)];
+    ASSERT_EQ(ld.ld_avPositions.size(), 2u);
+    EXPECT_EQ(ld.ld_mModel, MTH_IDENTITY34);
+    EXPECT_EQ(ld.ld_avPositions[0], m.Column(3));
+    EXPECT_EQ(ld.ld_avPositions[1], m.Column(3) + m.Column(i) * 9.0f) << i;
+    EXPECT_EQ(ld.ld_colCurrent, 0xFFFF0000u);
   }
   mdlDeleteModelInstance(pmi);
 }

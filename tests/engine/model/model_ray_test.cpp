@@ -346,3 +346,28 @@ void RayApplicationMain(void) {
 TEST(ModelRayWiring, AModelRenderableIsHitOnItsCube) {
   ExpectInFreshProcess([] { EXPECT_EQ(engRunApplication(&RayApplicationMain, "", 0, "notimer nozips"), 0); });
 }
+
+namespace {
+class ModelFileLimitsRay : public ModelRayTest {};
+}  // namespace
+
+// A vertex count that is negative, or whose bytes overflow 32 bits, locks
+// nothing: the ray meets no triangle instead of reading past the positions.
+TEST_F(ModelFileLimitsRay, CountsThatDoNotFitTheBuffersHitNothing) {
+  // clang-format off
+  const struct { INDEX ctVertices; INDEX ctTriangles; BOOL bHit; } aCases[] = {
+    {3, 1, TRUE}, {-1, 1, FALSE}, {0x15555556, 1, FALSE}, {3, 0x2AAAAAAB, FALSE}, {3, -1, FALSE},
+  };
+  // clang-format on
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.ctVertices);
+    SCOPED_TRACE(c.ctTriangles);
+    CModelConfiguration *pmc = Keep(NewTestConfiguration(nullptr, {NewTriangleMesh()}));
+    CRenderMeshSurface &rms = RenderMeshOf(pmc)->rm_aMeshLODs[0].rml_armsecSections[0].rmsec_amsrfSurfaces[0];
+    rms.rms_ctVertices = c.ctVertices;
+    rms.rms_ctTriangles = c.ctTriangles;
+    CModelInstance *pmi = NewInstance(pmc);
+    SetRay({0.1f, 0.1f, 5.0f}, DOWN);
+    EXPECT_EQ(mdlCheckRayOnModel(pmi, MTH_IDENTITY34, FALSE), c.bHit);
+  }
+}

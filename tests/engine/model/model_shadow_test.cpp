@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/memory/memory.h"
+#include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/type_linking.h"
 #include "core/modules/service.h"
@@ -20,9 +22,14 @@
 #include "engine/physics/hull_kinds.h"
 #include "engine/physics/ray_query.h"
 #include "engine/render/object_lighting.h"
+#include "engine/render/shader_preset.h"
 #include "engine/render/view_settings.h"
 #include "engine/world/world.h"
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/draw_port.h"
+#include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/gfx_api.h"
+#include "platform/gfx/gfx_state.h"
 #include "platform/gfx/vertex_buffers.h"
 #include "platform/window/window.h"
 #include "tests/engine/model/model_test_support.h"
@@ -30,6 +37,7 @@
 #include "tests/support/median_split_builder.h"
 #include "tests/support/recording_gfx_layer.h"
 #include "tests/support/scoped_hook.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/test_box_hull.h"
 
 namespace {
@@ -377,19 +385,32 @@ TEST_F(ModelShadowProjectionTest, ReceiversOnRenderingGeometryDrawFromTheirVerte
   pcm->cm_ctVertices = 4;
   pmsh->msh_prmRender->rm_avbVertexBuffers.New(1);
   CVertexBuffer *pvb = new (mdGetType<CVertexBuffer>()) CVertexBuffer;
-  pvb->vb_ulBuffer = 77;
+  const ULONG ulBuffer = gfxCreateBuffer(96, GFX_SYSTEM, nullptr);
+  pvb->vb_ulBuffer = ulBuffer;
   pvb->vb_bNotOwned = TRUE;
   pmsh->msh_prmRender->rm_avbVertexBuffers[0].vbh_vb = pvb;
+  struct CReleased {
+    ULONG r_ul;
+    ~CReleased() { gfxReleaseBuffer(r_ul); }
+  } rel{ulBuffer};
   {
     ScopedRecordingGfxLayer rgl;
     Render(At(0, 0, 0), 10.0f);
     ASSERT_EQ(rgl.Draws().size(), 1u);
     const LayerDraw &ld = rgl.Draws()[0];
     EXPECT_TRUE(ld.ld_bIndexed);
-    EXPECT_EQ(ld.ld_ulPositionBuffer, 77u);
+    EXPECT_EQ(ld.ld_ulPositionBuffer, ulBuffer);
     EXPECT_EQ(ld.ld_auwIndices, (std::vector<UWORD>{0, 1, 2, 0, 2, 3}));
   }
-  // A reference to no buffer receives nothing.
+  // Positions past the buffer's end, and a reference to no buffer, receive
+  // nothing.
+  pcm->cm_ulPositionsOffset = 60;
+  {
+    ScopedRecordingGfxLayer rgl;
+    Render(At(0, 0, 0), 10.0f);
+    EXPECT_TRUE(rgl.Draws().empty());
+  }
+  pcm->cm_ulPositionsOffset = 0;
   pcm->cm_ubVtxBufferIndex = 255;
   ScopedRecordingGfxLayer rgl;
   Render(At(0, 0, 0), 10.0f);
@@ -503,4 +524,90 @@ void ShadowApplicationMain(void) {
 
 TEST(ModelShadowWiring, TheGraphicsGroupMakesTheProgramsAndTheSoftwareBackEndMakesNoImage) {
   ExpectInFreshProcess([] { EXPECT_EQ(engRunApplication(&ShadowApplicationMain, "", 0, "notimer nozips"), 0); });
+}
+
+namespace {
+// A floor whose collision mesh uses the render mesh's four positions and a
+// surface stored without normals, so that the collision mesh has none
+// either (all bits set in its normals offset).
+CMesh *NewFloorOnRenderingGeometry(void) {
+  CMesh *pmsh = new (mdGetType<CMesh>()) CMesh;
+  CRenderMesh *prm = static_cast<CRenderMesh *>(mdCreateObject(mdGetType<CRenderMesh>()).mp_pvObject);
+  pmsh->msh_prmRender = prm;
+  const Vector3f av[4] = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+  CVertexBuffer *pvb = prm->GetVertexBuffer(prm->AddVertexBuffer(SLONG(sizeof(av))));
+  std::memcpy(pvb->vb_aubContent.sa_pArray, av, sizeof(av));
+  prm->rm_aMeshLODs.New(1);
+  prm->rm_aMeshLODs[0].rml_armsecSections.New(1);
+  prm->rm_aMeshLODs[0].rml_armsecSections[0].rmsec_amsrfSurfaces.New(1);
+  CRenderMeshSurface &rms = prm->rm_aMeshLODs[0].rml_armsecSections[0].rmsec_amsrfSurfaces[0];
+  rms.rms_ctVertices = 4;
+  rms.SetElementPath(RME_POSITIONS, mdlMakeElementPath(5, 0, 0), 0, IDENT());
+  CCollisionMesh *pcm = FloorMesh(FALSE);
+  pcm->cm_bUseRenderingGeometry = TRUE;
+  pcm->cm_ubVtxBufferIndex = 0;
+  pcm->cm_ulPositionsOffset = 0;
+  pcm->cm_ctVertices = 4;
+  pmsh->msh_pcmCollision = pcm;
+  return pmsh;
+}
+
+void ReceiverWithoutNormalsApplicationMain(void) {
+  wndInitialize();
+  COSWindow *pwnd = wndCreateWindow(nullptr, "Main", {0, 0, 64, 48}, WCF_APPWINDOW, WRM_CLIENT);
+  wndSetMainWindow(pwnd);
+  gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
+  CCanvas *pcv = gfxCreateCanvas(pwnd, GFX_DMAIN);
+  ASSERT_NE(pcv, nullptr);
+  CScopedHook<void (*)(void)> shLights(ren_pfCollectObjectLights, &CollectTestLight);
+  Ptr<CWorld> pwo = new (mdGetType<CWorld>()) CWorld;
+  wldSetCurrentWorld(pwo);
+
+  CTempTree tt;
+  const std::string strPath = "$" + tt.Path("Floor.bmf");
+  SaveResourceFile(strPath, NewFloorOnRenderingGeometry());
+  CResourceFile *prf = LoadResourceFile(strPath);
+  ASSERT_NE(prf, nullptr);
+  CMesh *pmsh = static_cast<CMesh *>(prf->GetDefaultResource().Get());
+  EXPECT_EQ(pmsh->msh_pcmCollision->cm_ulNormalsOffset, 0xFFFFFFFFu);
+  CModelConfiguration *pmcFloor = new (mdGetType<CModelConfiguration>()) CModelConfiguration;
+  pmcFloor->mc_amshMeshes.New(1);
+  pmcFloor->mc_amshMeshes[0].mshi_spMesh = pmsh;
+  CModelHull *phu = new (mdGetType<CModelHull>()) CModelHull;
+  phu->hu_idCategory = IDENT::FromText("solid");
+  phu->hu_pmiModel->mi_pmcConfiguration = pmcFloor;
+  phu->SetRelPlacement({{0, 0, 0, 1}, {0, 0, 0}});
+  phu->Initialize();
+  CModelInstance *pmi = mdlNewModelInstance();
+  CModelConfiguration *pmcCaster = new (mdGetType<CModelConfiguration>()) CModelConfiguration;
+  pmcCaster->mc_boxBoundingBox = {-0.5f, 0.0f, -0.5f, 0.5f, 1.0f, 0.5f};
+  pmi->mi_pmcConfiguration = pmcCaster;
+
+  // The floor seen from above, in pixels.
+  gfxBeginDrawPort(pcv->cv_pdpDrawPort, TRUE);
+  gfxSetViewMatrix({{1, 0, 0, 30, 0, 0, 1, 24, 0, -1, 0, -5}});
+  const INDEX iQuality = ren_iDynamicShadowQuality;
+  ren_iDynamicShadowQuality = 2;
+  gfx_mProjection = Perspective();
+  RenderModelShadow(pmi, MTH_IDENTITY34, 1.0f);
+  ren_iDynamicShadowQuality = iQuality;
+  gfxEndDrawPort();
+
+  mdlDeleteModelInstance(pmi);
+  memDeleteObject(phu);
+  memDeleteObject(prf);
+  wldSetCurrentWorld(nullptr);
+  pwo.Reset();
+  gfxEmptyDrawPortStack();
+  gfxDestroyCanvas(pcv);
+  gfxShutdown();
+  wndDestroyWindow(pwnd);
+}
+}  // namespace
+
+// A receiver read from a file without normals is drawn without them on the
+// software back end, which binds no range past a buffer's end.
+TEST(ShadowReceivers, AReceiverWithoutNormalsIsDrawnWithoutThem) {
+  ExpectInFreshProcess(
+      [] { EXPECT_EQ(engRunApplication(&ReceiverWithoutNormalsApplicationMain, "", 0, "notimer nozips"), 0); });
 }

@@ -9,6 +9,8 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_memory.h"
 #include "engine/model/anim_evaluation.h"
 #include "engine/model/evaluation_query.h"
 #include "tests/engine/model/anim_test_support.h"
@@ -195,4 +197,30 @@ TEST_F(MotionHandlerTest, StoredQueuesBringTheirListsAndHandlers) {
   anmRemoveMotionHandler(paqRead, pikmhRead);
   memDeleteObject(pikmhRead);
   memDeleteObject(paqRead);
+}
+
+// The handlers a stored queue brings along are the queue's own and go with
+// it; one added by a user stays the user's.
+TEST_F(MotionHandlerTest, ReadHandlersGoWithTheirQueue) {
+  CTempTree tt;
+  const std::string strPath = "$" + tt.Path("Queue.bin");
+  CModelAnimQueue *paq = NewObject<CModelAnimQueue>();
+  CIKMotionHandler *pikmh = NewIKHandler();
+  paq->AddMotionHandler(pikmh);
+  mdSaveObjectToFile(strPath.c_str(), CMetaPointer(mdGetType<CModelAnimQueue>(), paq));
+  anmRemoveMotionHandler(paq, pikmh);
+  memDeleteObject(paq);
+
+  const CDataTypeMemory &mc = mdGetType<CIKMotionHandler>()->dt_mcMemory;
+  const SLONG ctLive = memReadCounters(mc).dtm_ctLive;
+  CMetaPointer mp = mdLoadObjectFromFile(strPath.c_str());
+  ASSERT_EQ(mp.mp_pdtType, mdGetType<CModelAnimQueue>());
+  CModelAnimQueue *paqRead = static_cast<CModelAnimQueue *>(static_cast<CObject *>(mp.mp_pvObject));
+  ASSERT_EQ(paqRead->aq_paqi->aq_amhMotionHandlers.Count(), 1);
+  EXPECT_EQ(memReadCounters(mc).dtm_ctLive, ctLive + 1);
+  // The user's handler is left alone.
+  paqRead->AddMotionHandler(pikmh);
+  memDeleteObject(paqRead);
+  EXPECT_EQ(memReadCounters(mc).dtm_ctLive, ctLive);
+  memDeleteObject(pikmh);
 }

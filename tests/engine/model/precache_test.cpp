@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/memory/memory.h"
@@ -12,6 +13,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/type_operations.h"
 #include "core/objects/ptr.h"
+#include "core/resources/resource_file.h"
 #include "engine/model/anim_time.h"
 #include "engine/model/model_cache.h"
 #include "engine/model/model_mutator.h"
@@ -23,6 +25,7 @@
 #include "tests/engine/model/model_test_support.h"
 #include "tests/engine/model/precache_test_support.h"
 #include "tests/support/scoped_hook.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 const Vector3f VNULL = {0.0f, 0.0f, 0.0f};
@@ -488,4 +491,50 @@ TEST_F(PrecacheTest, SteadyDrawingAllocatesNothing) {
   Draw(0.4f);
   EXPECT_EQ(memReadCounters(mc).dtm_ctChanges, ctChanges);
   EXPECT_EQ(memGetStatistics().ms_slUsedBytes, slUsed);
+}
+
+namespace {
+class ConfigurationSharingGather : public PrecacheTest {};
+}  // namespace
+
+// Forty levels read from a file, each showing the next one twice: every
+// child is gathered once, not once for each of the 2^40 paths down to the
+// last; the two children of a level are both gathered.
+TEST_F(ConfigurationSharingGather, ALatticeOfChildrenIsGatheredOnce) {
+  CTempTree tt;
+  const std::string strPath = "$" + tt.Path("lattice.mdl");
+  {
+    CModelConfiguration *pmcNext = NewTestConfiguration(nullptr, {NewTestMesh({1e6f}, 1000.0f, 0.0f)});
+    for (INDEX i = 0; i < 40; i++) {
+      CModelConfiguration *pmc = NewTestConfiguration(nullptr, {});
+      AddTestChild(pmc->mc_cmiChildren, "", pmcNext);
+      AddTestChild(pmc->mc_cmiChildren, "", pmcNext);
+      pmcNext = pmc;
+    }
+    SaveResourceFile(strPath, pmcNext);
+  }
+  CResourceFile *prf = LoadResourceFile(strPath);
+  ASSERT_NE(prf, nullptr);
+  CModelConfiguration *pmcRead = dynamic_cast<CModelConfiguration *>(prf->GetDefaultResource().Get());
+  ASSERT_NE(pmcRead, nullptr);
+  CModelInstance *pmi = NewInstance(pmcRead);
+  Precache(pmi);
+  // The world, the root and both children of each of the forty levels.
+  ASSERT_EQ(mdlGetPrecachedModelCount(), 82);
+  CModelConfiguration *pmcLevel = pmcRead;
+  for (INDEX iLevel = 0; iLevel < 40; iLevel++) {
+    for (INDEX iChild = 0; iChild < 2; iChild++) {
+      INDEX ct = 0;
+      for (INDEX i = 2; i < 82; i++) ct += mdlGetPrecachedModel(i).pm_pmccChild == pmcLevel->mc_cmiChildren[iChild];
+      EXPECT_EQ(ct, 1) << iLevel << " " << iChild;
+    }
+    pmcLevel = pmcLevel->mc_cmiChildren[0]->mcc_miChild.GetConfiguration();
+  }
+  // The last level's mesh, once for each of the two children showing it.
+  EXPECT_EQ(mdlGetPrecachedMeshCount(), 2);
+  mdlResetPrecache();
+  mdlReleaseModelInstanceCache(pmi->mi_pmicCache);
+  mdlDeleteModelInstance(pmi);
+  pt_apmi.clear();
+  memDeleteObject(prf);
 }

@@ -326,3 +326,49 @@ TEST_F(RenderMeshTest, ATruncatedFileIsRefusedNamingTheFile) {
     EXPECT_NE(std::string(ex.GetMessage()).find("Cut.bmf"), std::string::npos) << ex.GetMessage();
   }
 }
+
+namespace {
+class ModelFileLimits : public RenderMeshTest {};
+}  // namespace
+
+// Counts come from files: negative ones, and ones whose elements run past
+// their buffer's bytes (counted in 64 bits, where 32 would wrap into range),
+// fail the read naming the file.
+TEST_F(ModelFileLimits, CountsBeyondTheBuffersFailToLoad) {
+  // clang-format off
+  const struct { const char *strName; INDEX ctVertices; INDEX ctTriangles; ULONG ulOffset; const char *strMessage; }
+      acases[] = {
+    {"Fits.bmf", 3, 1, 0, ""},
+    {"NegativeVertices.bmf", -1, 1, 0, "count is negative"},
+    {"NegativeTriangles.bmf", 3, -1, 0, "count is negative"},
+    {"MoreVertices.bmf", 4, 1, 0, "run past the end"},
+    {"WrappingVertices.bmf", 0x15555556, 1, 0, "run past the end"},
+    {"MoreTriangles.bmf", 3, 2, 0, "run past the end"},
+    {"WrappingTriangles.bmf", 3, 0x2AAAAAAB, 0, "run past the end"},
+    {"NoOffset.bmf", 3, 1, 0xFFFFFFFF, "run past the end"},
+  };
+  // clang-format on
+  for (const auto &c : acases) {
+    SCOPED_TRACE(c.strName);
+    CRenderMesh *prm = NewMeshWithSurfaces(1);
+    prm->AddVertexBuffer(36);
+    prm->AddIndexBuffer(6, GFX_INDEX16);
+    CRenderMeshSurface &rms = Surface(prm, 0);
+    rms.rms_ctVertices = c.ctVertices;
+    rms.rms_ctTriangles = c.ctTriangles;
+    rms.SetElementPath(RME_POSITIONS, mdlMakeElementPath(5, 0, 0), 0, IDENT());
+    rms.SetElementPath(RME_NORMALS, mdlMakeElementPath(5, 0, c.ulOffset), 0, IDENT());
+    rms.SetElementPath(RME_INDICES, mdlMakeElementPath(7, 0, 0), 0, IDENT());
+    CResourceFile *prf = nullptr;
+    const std::string strError = RoundTrip(c.strName, prm, prf);
+    if (c.strMessage[0] == 0) {
+      EXPECT_EQ(strError, "");
+      EXPECT_NE(prf, nullptr);
+    } else {
+      EXPECT_NE(strError.find(c.strMessage), std::string::npos) << strError;
+      EXPECT_NE(strError.find(c.strName), std::string::npos) << strError;
+      EXPECT_EQ(prf, nullptr);
+    }
+    if (prf != nullptr) memDeleteObject(prf);
+  }
+}

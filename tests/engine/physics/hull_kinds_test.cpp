@@ -239,3 +239,15 @@ TEST_F(HullKindTest, PrimitivesAnswerRaysWithTheirSurfaceNormal) {
   EXPECT_TRUE(pht.CheckRay(Placement(0, 0, -3), {{0, 0, 0}, {0, 0, -1}}));
   EXPECT_FLOAT_EQ(cldGetRayHitDistance(), 2.0f);
 }
+
+TEST_F(HullKindTest, ShapesWithoutVolumeFloatOnNothing) {
+  CPrimitiveHullTemplate &pht = *NewObject<CPrimitiveHullTemplate>();
+  hkt_apobj.push_back(&pht);
+  for (const CPrimitiveDesc &pd :
+       {CPrimitiveDesc{PRT_CONE, 1, 2, 1}, CPrimitiveDesc{PRT_ELLIPSOID, 1, 2, 3}, CPrimitiveDesc{PRT_BOX, 1, 0, 1}}) {
+    pht.pht_pdPrimitive = pd;
+    CPrimitiveHull *phu = static_cast<CPrimitiveHull *>(pht.CreateHull(nullptr, 6.0f, {1, 1, 1}));
+    hkt_apobj.push_back(phu);
+    EXPECT_EQ(phu->hu_fBuoyancyAdjustment, 0.0f) << pd.pd_prtType;
+  }
+}

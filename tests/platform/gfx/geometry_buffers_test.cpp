@@ -52,6 +52,8 @@ TEST_F(GeoBufferTest, LockRangesAndAccess) {
   EXPECT_EQ(gfxLockBuffer(ul, GFX_READONLY, 0, 10), nullptr);
   EXPECT_EQ(gfxLockBuffer(ul, GFX_READONLY, 10, 0x7FFFFFF8), nullptr);
   EXPECT_EQ(gfxLockBuffer(ul, GFX_READONLY, 10, -1), nullptr);
+  // A negative length (a count gone wrong) is refused, not widened to all.
+  EXPECT_EQ(gfxLockBuffer(ul, GFX_READONLY, -12, 0), nullptr);
   EXPECT_EQ(gfxLockBuffer(ul, GFX_READONLY, 10, 90), pub + 90);
   // Reading nests; writing waits for the reads to end.
   EXPECT_NE(gfxLockBuffer(ul, GFX_READONLY, 10, 0), nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/draw_port.h"
+#include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
@@ -169,4 +170,30 @@ TEST(SoftwareBackendFullScreen, SwitchesTheModeAndRestoresItAtShutdown) {
   EXPECT_EQ(gfx_eCurrentAPI, GFX_API_NULL);
   os_padmTestDisplayModes = nullptr;
   wndDestroyWindow(pwnd);
+}
+
+namespace {
+class ShadowReceiversBackEnd : public SoftwareBackendTest {};
+}  // namespace
+
+// A stream bound from a buffer must lie inside it: offsets and counts come
+// from files, and the offset of an element that is not there has all bits
+// set.
+TEST_F(ShadowReceiversBackEnd, StreamsPastTheBufferBindNoData) {
+  const ULONG ul = gfxCreateBuffer(36, GFX_SYSTEM, nullptr);
+  ASSERT_NE(ul, 0u);
+  const UBYTE *pub = static_cast<const UBYTE *>(gfxGetBufferMemory(ul));
+  // clang-format off
+  const struct { size_t sizeOffset; INDEX ct; SLONG slStride; BOOL bBound; } aCases[] = {
+    {0, 3, 12, TRUE}, {0, 2, 24, TRUE}, {12, 2, 0, TRUE}, {12, 3, 12, FALSE},
+    {0xFFFFFFFF, 3, 12, FALSE}, {0, 3, 24, FALSE}, {0, 0x15555556, 12, FALSE}, {40, 0, 12, FALSE},
+  };
+  // clang-format on
+  for (const auto &c : aCases) {
+    gfx_ftAPI.SetArrayFromBuffer(1, ul, GFX_FLOAT3, c.sizeOffset, c.ct, c.slStride);
+    const void *pvExpected = c.bBound ? pub + c.sizeOffset : nullptr;
+    EXPECT_EQ(ras_rs.rs_astStreams[1].st_pvData, pvExpected) << c.sizeOffset << " " << c.ct << " " << c.slStride;
+  }
+  gfx_ftAPI.DisableAllArrays();
+  gfxReleaseBuffer(ul);
 }
