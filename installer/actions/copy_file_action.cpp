@@ -183,13 +183,12 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
 void CInstallActionCopyFile::Undo(void) {
   ReportProgress(0.0f);
   conLog("Deleting file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  if (insMayUndoPath(ia_strDstFile)) {
-    if (ia_iPlaced != 0) {
-      insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
-      ia_iPlaced = 0;
-      ia_strBackupFile.Clear();
-    }
-    ia_iaCreateDir.Undo();
+  insRequireUndoPath(ia_strDstFile);
+  if (ia_iPlaced != 0) {
+    insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+    ia_iPlaced = 0;
+    ia_strBackupFile.Clear();
   }
+  ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }

@@ -121,10 +121,9 @@ void CInstallActionStoreDatFile::Do(void) {
 void CInstallActionStoreDatFile::Undo(void) {
   ReportProgress(0.0f);
   conLog("Deleting installation data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  if (insMayUndoPath(ia_strDstFile)) {
-    filDeleteFile(ia_strDstFile);
-    ia_iaCreateDir.Undo();
-  }
+  insRequireUndoPath(ia_strDstFile);
+  filDeleteFile(ia_strDstFile);
+  ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }
 
@@ -152,10 +151,9 @@ void CInstallActionStoreLogFile::Do(void) {
 void CInstallActionStoreLogFile::Undo(void) {
   ReportProgress(0.0f);
   conLog("Deleting log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  if (insMayUndoPath(ia_strDstFile)) {
-    conCloseLogFile(INS_LOG_CHANNEL);
-    filDeleteFile(ia_strDstFile);
-    ia_iaCreateDir.Undo();
-  }
+  insRequireUndoPath(ia_strDstFile);
+  conCloseLogFile(INS_LOG_CHANNEL);
+  filDeleteFile(ia_strDstFile);
+  ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }
