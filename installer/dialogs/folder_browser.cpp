@@ -149,8 +149,8 @@ void CInsDlgFolderChooser::Enter(const std::string &strFolder) {
     if (strName.empty() || !IsValidUTF8(strName.c_str())) continue;
     astrNames.push_back(strName);
   }
-  // The first names in order are shown, whatever order the disk lists them
-  // in; a last line tells how many are left out.
+  // The first names in the chooser's own order are shown, whatever order the
+  // listing gave; a last line tells how many are left out.
   std::sort(astrNames.begin(), astrNames.end());
   const size_t ctLeftOut = astrNames.size() > size_t(MAX_SUBFOLDERS) ? astrNames.size() - MAX_SUBFOLDERS : 0;
   astrNames.resize(astrNames.size() - ctLeftOut);
