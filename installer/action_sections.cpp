@@ -91,7 +91,11 @@ void CInstallerInstance::RunAction(const CHAR *strAction, BOOL bMustHaveConditio
     const CString strProgram = ExpandText(strRun);
     conLog("Running program %1.\n", strProgram);
     const SQUAD hProcess = sysStartProcess(filVirtualToNativePath(strProgram), CStaticStackArray<CString>());
-    if (Key("Wait") == "1") sysWaitForProcess(hProcess);
+    if (Key("Wait") == "1") {
+      sysWaitForProcess(hProcess);
+    } else {
+      sysReleaseProcess(hProcess);
+    }
   }
 
   const CString strSetVar = Key("SetVar");

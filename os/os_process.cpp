@@ -42,11 +42,17 @@ SLONG osWaitForProcess(SQUAD slProcess) {
   return -1;
 }
 
+void osReleaseProcess(SQUAD slProcess) {
+  // A wait for this one child only: a process-wide SIGCHLD handler reaping
+  // every child would take the exit codes that other waits are after.
+  if (slProcess > 0) std::thread([slProcess] { osWaitForProcess(slProcess); }).detach();
+}
+
 BOOL osStartDetachedProcess(const char *strProgram, const char *const *apstrArgs) {
   std::string strError;
   const SQUAD slProcess = osStartProcess(strProgram, apstrArgs, strError);
   if (slProcess < 0) return FALSE;
-  std::thread([slProcess] { osWaitForProcess(slProcess); }).detach();
+  osReleaseProcess(slProcess);
   return TRUE;
 }
 

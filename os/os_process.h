@@ -17,6 +17,11 @@ SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::
 // when a signal ended it), or -1 when it cannot be waited for.
 SLONG osWaitForProcess(SQUAD slProcess);
 
+// Leaves a process started above to run on its own: nobody waits for it, and
+// it is reaped in the background when it ends, so it never lingers as a
+// zombie. Nothing happens for an id of 0 or less.
+void osReleaseProcess(SQUAD slProcess);
+
 // Starts a program that nobody waits for: it is reaped in the background.
 BOOL osStartDetachedProcess(const char *strProgram, const char *const *apstrArgs);
 

@@ -29,6 +29,8 @@ SQUAD sysStartProcess(const CHAR *strProgram, const CStaticStackArray<CString> &
 
 SLONG sysWaitForProcess(SQUAD hProcess) { return osWaitForProcess(hProcess); }
 
+void sysReleaseProcess(SQUAD hProcess) { osReleaseProcess(hProcess); }
+
 SLONG sysRunShellCommand(const CStaticStackArray<CString> &astrCommand, const CHAR *strOutputFile) {
   if (astrCommand.Count() == 0) return -1;
   CStaticStackArray<const CHAR *> apstrArgs;

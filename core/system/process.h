@@ -13,6 +13,11 @@ SQUAD sysStartProcess(const CHAR *strProgram, const CStaticStackArray<CString> &
 // (an invalid handle returns at once).
 SLONG sysWaitForProcess(SQUAD hProcess);
 
+// Gives up a started process that nobody will wait for: it runs on, and is
+// reaped when it ends instead of lingering as a zombie. An invalid handle
+// changes nothing.
+void sysReleaseProcess(SQUAD hProcess);
+
 // Runs a command and waits for it: the command's exit code, or -1 when it
 // cannot be started. The command is an argument vector, never a text for a
 // command interpreter, so that no file name can change what runs. With

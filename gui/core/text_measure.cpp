@@ -36,6 +36,12 @@ SLONG guiGetTextWidth(const char *strText, IDENT idFont) {
   return SLONG(gfuGetTextWidth(strText, pfi));
 }
 
+INDEX guiGetFittingTextLength(const char *strText, IDENT idFont, SLONG slWidth) {
+  CFontInstance *pfi = guiGetFont(idFont);
+  if (CODEGUARD_FAILS(pfi != nullptr)) return 0;
+  return gfuGetFittingLength(strText, pfi, slWidth);
+}
+
 SLONG guiGetTextHeight(const char *strText, IDENT idFont) {
   CFontInstance *pfi = guiGetFont(idFont);
   if (CODEGUARD_FAILS(pfi != nullptr)) return 0;

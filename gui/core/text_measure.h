@@ -12,6 +12,10 @@ class CDrawPort;
 Vector2l guiGetTextExtent(const char *strText, IDENT idFont);
 SLONG guiGetTextWidth(const char *strText, IDENT idFont);
 SLONG guiGetTextHeight(const char *strText, IDENT idFont);
+// The bytes of the text's longest head of whole characters, before any line
+// feed, that is at most slWidth wide; read in one pass up to where it stops
+// fitting.
+INDEX guiGetFittingTextLength(const char *strText, IDENT idFont, SLONG slWidth);
 // A '&' before another character marks it and is not measured; "&&" and a
 // '&' before a line break or at the end are measured as '&'.
 Vector2l guiGetAcceleratedTextExtent(const char *strText, IDENT idFont);

@@ -25,8 +25,7 @@ constexpr SLONG CFA_BLOCK_SIZE = 65536;
 constexpr SQUAD CFA_STREAM_LIMIT = 0x7FFFFFFF;
 constexpr const CHAR *CFA_UNINSTALLER = "Bin/Uninstall.exe";
 
-// The uninstaller is the installer's own image, replaced at every
-// installation: it is never kept as an original.
+// The uninstaller is the installer's own image: it is always executable.
 BOOL IsUninstaller(const CHAR *strDestination) { return strHasSuffix(strDestination, CFA_UNINSTALLER); }
 
 SQUAD Min(SQUAD a, SQUAD b) { return a < b ? a : b; }
@@ -120,7 +119,9 @@ void CInstallActionCopyFile::Do(void) {
   if (ulExecute != 0) osSetFileMode(strTemporaryOnDisk, 0644 | ulExecute);
 
   try {
-    if (!IsUninstaller(ia_strDstFile)) ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
+    // An earlier installation's uninstaller is kept like any file: a
+    // rolled-back installation over it must leave it able to uninstall.
+    ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
     insPlaceFile(strTemporary, ia_strDstFile);
   } catch (CException &) {
     osDeleteFile(strTemporaryOnDisk);
@@ -183,13 +184,12 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
 void CInstallActionCopyFile::Undo(void) {
   ReportProgress(0.0f);
   conLog("Deleting file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  if (insMayUndoPath(ia_strDstFile)) {
-    if (ia_iPlaced != 0) {
-      insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
-      ia_iPlaced = 0;
-      ia_strBackupFile.Clear();
-    }
-    ia_iaCreateDir.Undo();
+  insRequireUndoPath(ia_strDstFile);
+  if (ia_iPlaced != 0) {
+    insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+    ia_iPlaced = 0;
+    ia_strBackupFile.Clear();
   }
+  ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }

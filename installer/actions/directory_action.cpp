@@ -43,7 +43,7 @@ void CInstallActionCreateDirectory::CreatePath(const CHAR *strPath) {
 void CInstallActionCreateDirectory::Undo(void) {
   CString strPath = ia_strPath;
   for (INDEX i = 0; i < 100 && !strPath.IsEmpty() && strPath != ia_strPathFound; i++) {
-    if (!insMayUndoPath(strPath)) return;
+    insRequireUndoPath(strPath);
     conLog("Removing directory %1.\n", strFmt(strPath.Text(), "q"));
     filDeleteDirectory(strPath);
     strPath = filGetParentDirectory(strPath);

@@ -33,26 +33,61 @@ BOOL CInstallAction::ReportProgress(FLOAT fFraction) {
 
 namespace {
 
+std::string NativeWithoutSlash(const CHAR *strVirtual) {
+  std::string strNative = filVirtualToNativePath(strVirtual).Text();
+  while (strNative.size() > 1 && strNative.back() == '/') strNative.pop_back();
+  return strNative;
+}
+
 // The native path with every symbolic link of its folders resolved; the last
 // name stays itself, so that a link placed by an action is judged where it
 // lies, not where it points.
 std::string ResolvedPath(const CHAR *strVirtual) {
-  std::string strNative = filVirtualToNativePath(strVirtual).Text();
-  while (strNative.size() > 1 && strNative.back() == '/') strNative.pop_back();
-  const std::filesystem::path pth(strNative);
+  const std::filesystem::path pth(NativeWithoutSlash(strVirtual));
   std::error_code ec;
   const std::filesystem::path pthFolder = std::filesystem::weakly_canonical(pth.parent_path(), ec);
   if (ec) return std::string();
   return (pthFolder / pth.filename()).lexically_normal().string();
 }
 
+// The native path with every symbolic link resolved, the last name too.
+std::string CanonicalPath(const CHAR *strVirtual) {
+  std::error_code ec;
+  std::string str =
+      std::filesystem::weakly_canonical(std::filesystem::path(NativeWithoutSlash(strVirtual)), ec).string();
+  if (ec) return std::string();
+  while (str.size() > 1 && str.back() == '/') str.pop_back();
+  return str;
+}
+
+// A root is compared in its resolved form, so that the files behind a root
+// that is itself a link (a linked destination or desktop) count as inside;
+// the root's own entry, judged like any path, is inside as well.
 BOOL IsInside(const std::string &strPath, const CString &strRootVirtual) {
   if (strRootVirtual.IsEmpty() || strPath.empty()) return FALSE;
-  std::string strRoot = ResolvedPath(strRootVirtual);
+  if (strPath == ResolvedPath(strRootVirtual)) return TRUE;
+  std::string strRoot = CanonicalPath(strRootVirtual);
   if (strRoot.empty()) return FALSE;
   if (strPath == strRoot) return TRUE;
   if (strRoot.back() != '/') strRoot += '/';
   return strPath.compare(0, strRoot.size(), strRoot) == 0;
+}
+
+BOOL IsUndoable(const CHAR *strPath) {
+  const CInstallerInstance *pins = insGetInstance();
+  if (pins == nullptr) return FALSE;
+  const std::string strResolved = ResolvedPath(strPath);
+  const CHAR *const astrRoots[] = {"DestinationFolder", "StartPrograms", "Desktop", "CommonStartPrograms",
+                                   "CommonDesktop"};
+  for (const CHAR *strRoot : astrRoots) {
+    if (IsInside(strResolved, pins->GetSetting(strRoot))) return TRUE;
+  }
+  return IsInside(strResolved, pins->ins_strRecordFolder);
+}
+
+CString RefusalText(const CHAR *strPath) {
+  return strPrintF("Not undoing %1: it lies outside the installation folder and the shortcut folders.",
+                   strFmt(strPath, "q"));
 }
 
 }  // namespace
@@ -62,18 +97,13 @@ void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slErro
 }
 
 BOOL insMayUndoPath(const CHAR *strPath) {
-  const CInstallerInstance *pins = insGetInstance();
-  const std::string strResolved = ResolvedPath(strPath);
-  if (pins != nullptr) {
-    const CHAR *const astrRoots[] = {"DestinationFolder", "StartPrograms", "Desktop", "CommonStartPrograms",
-                                     "CommonDesktop"};
-    for (const CHAR *strRoot : astrRoots) {
-      if (IsInside(strResolved, pins->GetSetting(strRoot))) return TRUE;
-    }
-    if (IsInside(strResolved, pins->ins_strRecordFolder)) return TRUE;
-  }
-  conError("Not undoing %1: it lies outside the installation folder and the shortcut folders.\n", strFmt(strPath, "q"));
+  if (IsUndoable(strPath)) return TRUE;
+  conError("%1\n", RefusalText(strPath).Text());
   return FALSE;
+}
+
+void insRequireUndoPath(const CHAR *strPath) {
+  if (!IsUndoable(strPath)) throw CUndoRefusedException(RefusalText(strPath).Text());
 }
 
 CString insBackupFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-backup"; }

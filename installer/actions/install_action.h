@@ -5,6 +5,7 @@
 // undoes the finished ones, last first, when the installation is abandoned;
 // an uninstallation undoes the actions an installation recorded.
 
+#include "core/errors/exception.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
@@ -31,9 +32,19 @@ public:
 
 // Whether an undo may touch the path: only files inside the installation
 // folder or one of the shell folders a shortcut may go to, with symbolic
-// links resolved, so that an edited record cannot delete anything else.
+// links resolved on both sides (a root that is itself a link holds what lies
+// behind it), so that an edited record cannot delete anything else.
 // Logs an error line naming a refused path.
 BOOL insMayUndoPath(const CHAR *strPath);
+
+// An undo that would reach outside the installation: the path is left as it
+// is, and the run that met it has not taken the installation back whole.
+class CUndoRefusedException : public QuorvelEngine::CSimpleException {
+public:
+  using CSimpleException::CSimpleException;
+};
+// Throws CUndoRefusedException naming the path unless an undo may touch it.
+void insRequireUndoPath(const CHAR *strPath);
 
 // The name under which a file that an action replaces is kept until the
 // action is undone.

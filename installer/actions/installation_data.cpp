@@ -86,45 +86,50 @@ void CInstallActionStoreDatFile::Do(void) {
   conLog("Storing installation data file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
   const CInstallerInstance *pins = insGetInstance();
   CInstallationData *pid = pins != nullptr ? pins->ins_pidData : nullptr;
+  ia_bEarlierRecordInPlace = filFileExistsOnDisk(ia_strDstFile);
+  // Payload files are not synced one by one: what this installation wrote is
+  // made durable here, before the record that names it is.
+  const SLONG slSyncError = osSyncVolume(filGetDiskPath(strGetPath(ia_strDstFile)));
+  if (slSyncError != 0) insThrowFileError("Cannot make the installed files durable", ia_strDstFile, slSyncError);
   // Installed over an earlier installation: its record's actions that this
   // one did not repeat are carried along, so that uninstalling removes what
   // either placed.
   CInstallationData *pidEarlier = nullptr;
-  CDynamicContainer<CInstallAction> ciaCarried;
-  if (pid != nullptr && filFileExistsOnDisk(ia_strDstFile)) {
+  CCarriedActions ca;
+  if (pid != nullptr && ia_bEarlierRecordInPlace) {
     try {
       pidEarlier = insReadRecordFile(ia_strDstFile);
-      insCarryEarlierActions(*pid, *pidEarlier, ciaCarried);
-      conLog("Keeping %1 actions of the earlier installation.\n", ciaCarried.Count());
+      insCarryEarlierActions(*pid, *pidEarlier, ca);
+      conLog("Keeping %1 actions of the earlier installation.\n", ca.ca_ciaCarried.Count());
     } catch (CException &ex) {
       conError("The earlier installation's record is not kept: %1\n", ex.GetMessage());
     }
   }
   if (pidEarlier != nullptr) memDeleteObject(pidEarlier);
-  // Payload files are not synced one by one: what this installation wrote is
-  // made durable here, before the record that names it is.
-  const SLONG slSyncError = osSyncVolume(filGetDiskPath(strGetPath(ia_strDstFile)));
-  if (slSyncError != 0) insThrowFileError("Cannot make the installed files durable", ia_strDstFile, slSyncError);
   try {
     mdSaveObjectToFile(ia_strDstFile, CMetaPointer(mdGetType<CInstallationData>(), pid));
   } catch (CException &) {
-    // The earlier record stays whole on disk; a retry carries its actions
-    // again, and a rollback must not undo them.
-    for (INDEX i = 0; i < ciaCarried.Count(); i++) {
-      pid->id_ciaInstalledActions.RemoveOrdered(ciaCarried[i]);
-      memDeleteObject(ciaCarried[i]);
-    }
+    // The earlier record stays whole on disk and keeps what it lists: a
+    // retry carries its actions again, and a rollback undoes only what this
+    // installation did.
+    if (pid != nullptr) ca.Revert(*pid);
     throw;
   }
+  ia_bEarlierRecordInPlace = FALSE;
+  ca.Commit();
 }
 
 void CInstallActionStoreDatFile::Undo(void) {
   ReportProgress(0.0f);
-  conLog("Deleting installation data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  if (insMayUndoPath(ia_strDstFile)) {
-    filDeleteFile(ia_strDstFile);
-    ia_iaCreateDir.Undo();
+  if (ia_bEarlierRecordInPlace) {
+    conLog("Keeping the earlier installation's data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+    ReportProgress(1.0f);
+    return;
   }
+  conLog("Deleting installation data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  insRequireUndoPath(ia_strDstFile);
+  filDeleteFile(ia_strDstFile);
+  ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }
 
@@ -144,6 +149,7 @@ void CInstallActionStoreLogFile::SetDstFile(const CHAR *strPath) {
 void CInstallActionStoreLogFile::Do(void) {
   ia_iaCreateDir.Do();
   conLog("Storing log file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  ia_bEarlierLogInPlace = filFileExistsOnDisk(ia_strDstFile);
   conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
   conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
   conWriteHistoryToChannel(INS_LOG_CHANNEL);
@@ -151,11 +157,16 @@ void CInstallActionStoreLogFile::Do(void) {
 
 void CInstallActionStoreLogFile::Undo(void) {
   ReportProgress(0.0f);
-  conLog("Deleting log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  if (insMayUndoPath(ia_strDstFile)) {
+  if (ia_bEarlierLogInPlace) {
+    conLog("Keeping the earlier log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
     conCloseLogFile(INS_LOG_CHANNEL);
-    filDeleteFile(ia_strDstFile);
-    ia_iaCreateDir.Undo();
+    ReportProgress(1.0f);
+    return;
   }
+  conLog("Deleting log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  insRequireUndoPath(ia_strDstFile);
+  conCloseLogFile(INS_LOG_CHANNEL);
+  filDeleteFile(ia_strDstFile);
+  ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }

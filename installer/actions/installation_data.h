@@ -38,6 +38,9 @@ public:
   MD_DECLARE_TYPE()
   CString ia_strDstFile;
   CInstallActionCreateDirectory ia_iaCreateDir;
+  // Not stored: the file holds an earlier installation's record that this
+  // action has not replaced yet, so undoing it must leave the file alone.
+  BOOL ia_bEarlierRecordInPlace = FALSE;
 
   CString GetDescription(void) override;
   FLOAT GetApproximatedLength(void) override;
@@ -51,6 +54,9 @@ public:
   MD_DECLARE_TYPE()
   CString ia_strDstFile;
   CInstallActionCreateDirectory ia_iaCreateDir;
+  // Not stored: the log went on at the end of a file that was there before
+  // (an earlier installation's log), which undoing leaves in place.
+  BOOL ia_bEarlierLogInPlace = FALSE;
 
   CString GetDescription(void) override;
   FLOAT GetApproximatedLength(void) override;

@@ -82,8 +82,39 @@ CInstallActionCreateDirectory *FolderOf(CInstallAction *pia) {
   return nullptr;
 }
 
+// What a repeated action holds that taking over can change.
+CCarriedActions::Repeat Snapshot(CInstallAction *pia) {
+  CCarriedActions::Repeat r{pia, CString(), 2, CString(), CString()};
+  if (CInstallActionCreateDirectory *piaFolder = FolderOf(pia)) r.r_strPathFound = piaFolder->ia_strPathFound;
+  if (auto *p = dynamic_cast<CInstallActionSetRegKey *>(pia)) {
+    r.r_iReplaced = p->ia_iReplaced;
+    r.r_strOldValue = p->ia_strOldValue;
+  } else if (auto *p = dynamic_cast<CInstallActionCopyFile *>(pia)) {
+    r.r_strBackupFile = p->ia_strBackupFile;
+  } else if (auto *p = dynamic_cast<CInstallActionCreateShortcut *>(pia)) {
+    r.r_strBackupFile = p->ia_strBackupFile;
+  }
+  return r;
+}
+
+void Restore(const CCarriedActions::Repeat &r) {
+  CInstallAction *pia = r.r_pia;
+  if (CInstallActionCreateDirectory *piaFolder = FolderOf(pia)) piaFolder->ia_strPathFound = r.r_strPathFound;
+  if (auto *p = dynamic_cast<CInstallActionSetRegKey *>(pia)) {
+    p->ia_iReplaced = r.r_iReplaced;
+    p->ia_strOldValue = r.r_strOldValue;
+  } else if (auto *p = dynamic_cast<CInstallActionCopyFile *>(pia)) {
+    p->ia_strBackupFile = r.r_strBackupFile;
+  } else if (auto *p = dynamic_cast<CInstallActionCreateShortcut *>(pia)) {
+    p->ia_strBackupFile = r.r_strBackupFile;
+  }
+}
+
 // The state before the earlier installation is what undoing must bring back.
-void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier) {
+// Only the record in memory changes here; a kept copy that is no longer
+// needed is noted and goes once the record is stored.
+void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier, CCarriedActions &ca) {
+  ca.ca_arRepeats.push_back(Snapshot(piaNew));
   // The folders the earlier installation made are the ones to remove.
   CInstallActionCreateDirectory *piaFolderNew = FolderOf(piaNew);
   CInstallActionCreateDirectory *piaFolderEarlier = FolderOf(piaEarlier);
@@ -113,19 +144,43 @@ void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier) {
   // The file was new to the first installation: what this one kept of it
   // is only that installation's copy, and undoing must remove the file.
   if (pstrNewBackup != nullptr && bEarlierFileWasNew && !pstrNewBackup->IsEmpty()) {
-    if (insMayUndoPath(*pstrNewBackup) && filFileExistsOnDisk(*pstrNewBackup)) filDeleteFile(*pstrNewBackup);
+    ca.ca_astrDroppedBackups.push_back(*pstrNewBackup);
     pstrNewBackup->Clear();
   }
 }
 }  // namespace
 
-void insCarryEarlierActions(CInstallationData &id, CInstallationData &idEarlier,
-                            CDynamicContainer<CInstallAction> &ciaCarried) {
+void CCarriedActions::Revert(CInstallationData &id) {
+  for (INDEX i = 0; i < ca_ciaCarried.Count(); i++) {
+    id.id_ciaInstalledActions.RemoveOrdered(ca_ciaCarried[i]);
+    memDeleteObject(ca_ciaCarried[i]);
+  }
+  ca_ciaCarried.Clear();
+  for (const Repeat &r : ca_arRepeats) Restore(r);
+  ca_arRepeats.clear();
+  ca_astrDroppedBackups.clear();
+}
+
+void CCarriedActions::Commit(void) {
+  for (const CString &strBackup : ca_astrDroppedBackups) {
+    try {
+      if (insMayUndoPath(strBackup) && filFileExistsOnDisk(strBackup)) filDeleteFile(strBackup);
+    } catch (CException &ex) {
+      conError("%1\n", ex.GetMessage());
+    }
+  }
+  ca_ciaCarried.Clear();
+  ca_arRepeats.clear();
+  ca_astrDroppedBackups.clear();
+}
+
+void insCarryEarlierActions(CInstallationData &id, CInstallationData &idEarlier, CCarriedActions &ca) {
   CDynamicContainer<CInstallAction> &ciaEarlier = idEarlier.id_ciaInstalledActions;
+  CDynamicContainer<CInstallAction> &ciaCarried = ca.ca_ciaCarried;
   for (INDEX i = 0; i < ciaEarlier.Count(); i++) {
     CInstallAction *piaRepeat = FindRepeat(id.id_ciaInstalledActions, ciaEarlier[i]);
     if (piaRepeat != nullptr) {
-      TakeOverOriginal(piaRepeat, ciaEarlier[i]);
+      TakeOverOriginal(piaRepeat, ciaEarlier[i], ca);
     } else {
       ciaCarried.Add(ciaEarlier[i]);
     }

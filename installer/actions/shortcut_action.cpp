@@ -136,14 +136,13 @@ void CInstallActionCreateShortcut::Do(void) {
 void CInstallActionCreateShortcut::Undo(void) {
   ReportProgress(0.0f);
   conLog("Deleting shortcut %1.\n", strFmt(ia_strLinkFile.Text(), "q"));
-  if (insMayUndoPath(ia_strLinkFile)) {
-    if (ia_iPlaced != 0) {
-      insRemovePlacedFile(ia_strLinkFile, ia_strBackupFile);
-      ia_iPlaced = 0;
-      ia_strBackupFile.Clear();
-    }
-    ia_iaCreateDir.Undo();
+  insRequireUndoPath(ia_strLinkFile);
+  if (ia_iPlaced != 0) {
+    insRemovePlacedFile(ia_strLinkFile, ia_strBackupFile);
+    ia_iPlaced = 0;
+    ia_strBackupFile.Clear();
   }
+  ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }
 

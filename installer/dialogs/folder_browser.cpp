@@ -7,6 +7,7 @@
 
 #include "core/files/file_ops.h"
 #include "core/files/virtual_paths.h"
+#include "core/format/print.h"
 #include "core/format/translate.h"
 #include "core/handles/typed_handle.h"
 #include "core/meta/types/declare.h"
@@ -20,6 +21,7 @@
 #include "gui/controls/dialog.h"
 #include "gui/controls/edit_control.h"
 #include "gui/controls/holder_control.h"
+#include "gui/controls/label_control.h"
 #include "gui/core/gui_focus.h"
 #include "gui/core/node_functions.h"
 
@@ -139,7 +141,7 @@ void CInsDlgFolderChooser::Enter(const std::string &strFolder) {
   std::vector<std::string> astrNames;
   const CString strVirtual = filNativeToVirtualPath(fcd_strFolder.c_str());
   const CStaticStackArray<CString> astrListed = filListDiskDirectory(strVirtual.Text(), "*");
-  for (INDEX i = 0; i < astrListed.Count() && INDEX(astrNames.size()) < MAX_SUBFOLDERS; i++) {
+  for (INDEX i = 0; i < astrListed.Count(); i++) {
     std::string strEntry = astrListed[i].Text();
     if (strEntry.empty() || strEntry.back() != '/') continue;
     strEntry.pop_back();
@@ -147,7 +149,11 @@ void CInsDlgFolderChooser::Enter(const std::string &strFolder) {
     if (strName.empty() || !IsValidUTF8(strName.c_str())) continue;
     astrNames.push_back(strName);
   }
+  // The first names in the chooser's own order are shown, whatever order the
+  // listing gave; a last line tells how many are left out.
   std::sort(astrNames.begin(), astrNames.end());
+  const size_t ctLeftOut = astrNames.size() > size_t(MAX_SUBFOLDERS) ? astrNames.size() - MAX_SUBFOLDERS : 0;
+  astrNames.resize(astrNames.size() - ctLeftOut);
   for (const std::string &strName : astrNames) fcd_astrEntries.push_back(fcd_strFolder + strName + "/");
   for (size_t i = 0; i < fcd_astrEntries.size(); i++) {
     const std::string strCaption = i == 0 ? std::string("..") : astrNames[i - 1];
@@ -162,6 +168,17 @@ void CInsDlgFolderChooser::Enter(const std::string &strFolder) {
     guiSetControlIdentifier(pbc, IDENT::FromText(("Ident.FolderChooserEntry" + std::to_string(i)).c_str()));
     CreateSimpleEvent(pbc, IDENT::FromText("Execute event"),
                       static_cast<DialogEventCallback>(&CInsDlgFolderChooser::OnEntry));
+  }
+  if (ctLeftOut > 0) {
+    const SLONG slTop = SLONG(fcd_astrEntries.size()) * ENTRY_HEIGHT;
+    CGNodeRect rc;
+    guiRectFromCodes(rc, Box2l(0, slTop, FAR(0), slTop + ENTRY_HEIGHT));
+    ILabelControl *plci = guiCreateLabelControl(pbcList, rc, IDENT::FromText("Ident.FolderChooserLeftOut"));
+    CBaseControl *pbc = plci != nullptr ? guiAsControl(guiGetNode(plci)) : nullptr;
+    if (pbc != nullptr) {
+      guiSetControlCaption(
+          pbc, strPrintF(strTranslate("ZODUInstaller.FoldersLeftOut=(%1 more folders not shown)"), INDEX(ctLeftOut)));
+    }
   }
   guiInvalidateLayout(pbcList);
 }

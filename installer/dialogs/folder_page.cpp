@@ -62,9 +62,21 @@ SQUAD insParseRequiredSpace(const CHAR *strSetting) {
     str.resize(str.size() - 2);
     sqMultiplier = 1024;
   }
-  SQUAD sqNumber = 0;
-  strScanF(str.c_str(), "%1", &sqNumber);
-  return sqNumber * sqMultiplier;
+  // Read as the integer scanner reads it (spaces, a sign, digits), but a
+  // number beyond 64 bits must not wrap to a small requirement that every
+  // disk meets: it saturates.
+  constexpr UQUAD UQ_LIMIT = UQUAD(0x7FFFFFFFFFFFFFFFLL);
+  size_t i = 0;
+  while (i < str.size() && (str[i] == ' ' || str[i] == '\n')) i++;
+  const BOOL bNegative = i < str.size() && str[i] == '-';
+  if (i < str.size() && (str[i] == '-' || str[i] == '+')) i++;
+  UQUAD uqNumber = 0;
+  for (; i < str.size() && str[i] >= '0' && str[i] <= '9'; i++) {
+    const UQUAD uqDigit = UQUAD(str[i] - '0');
+    uqNumber = uqNumber > (UQ_LIMIT - uqDigit) / 10 ? UQ_LIMIT : uqNumber * 10 + uqDigit;
+  }
+  uqNumber = uqNumber > UQ_LIMIT / UQUAD(sqMultiplier) ? UQ_LIMIT : uqNumber * UQUAD(sqMultiplier);
+  return bNegative ? -SQUAD(uqNumber) : SQUAD(uqNumber);
 }
 
 BOOL CInsDlgFolder::BuildContents(void) {

@@ -1,5 +1,6 @@
 #include "installer/dialogs/installer_message.h"
 
+#include "core/text/utf8.h"
 #include "gui/augments/work_panel.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/message_box.h"
@@ -7,6 +8,7 @@
 #include "gui/core/text_measure.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 // What a message box adds around its text: the icon column, the label's
@@ -15,67 +17,78 @@ namespace {
 constexpr PIX MESSAGE_BOX_SIDES = 120;
 constexpr PIX MESSAGE_BOX_ROWS = 110;
 
-// The longest head of the word that fits, at least one character.
-INDEX FittingChars(const CString &strWord, IDENT idFont, PIX pixWidth) {
-  INDEX ct = strWord.Length();
-  while (ct > 1 && guiGetTextWidth(strLeft(strWord, ct), idFont) > pixWidth) ct--;
-  return ct;
-}
-
-// One paragraph (no line feed) broken into lines appended to astrLines.
-void BreakParagraph(const CString &strParagraph, IDENT idFont, PIX pixWidth, CStaticStackArray<CString> &astrLines) {
-  CString strLine;
-  const CHAR *pch = strParagraph.Text();
-  for (;;) {
-    while (*pch == ' ') pch++;
-    if (*pch == 0) break;
-    const CHAR *pchEnd = pch;
-    while (*pchEnd != 0 && *pchEnd != ' ') pchEnd++;
-    CString strWord(pch, INDEX(pchEnd - pch));
-    pch = pchEnd;
-    for (;;) {
-      const CString strJoined = strLine.IsEmpty() ? strWord : strLine + " " + strWord;
-      if (guiGetTextWidth(strJoined, idFont) <= pixWidth) {
-        strLine = strJoined;
-        break;
-      }
-      if (!strLine.IsEmpty()) {
-        astrLines.Push() = strLine;
-        strLine.Clear();
-        continue;
-      }
-      // A word wider than a whole line is cut where it stops fitting.
-      const INDEX ctFit = FittingChars(strWord, idFont, pixWidth);
-      astrLines.Push() = strLeft(strWord, ctFit);
-      strWord = strMid(strWord, ctFit, strWord.Length() - ctFit);
-      if (strWord.IsEmpty()) break;
+// One paragraph (no line feed) broken into lines appended to astrLines, up
+// to ctMax lines: as many whole words as fit on a line, and a word wider than
+// a whole line cut where it stops fitting (at least one character a line).
+// Every line is measured once from its start up to where it stops fitting,
+// so even a long path without spaces costs one pass.
+void BreakParagraph(const CHAR *pchParagraph, INDEX ctParagraph, IDENT idFont, PIX pixWidth, INDEX ctMax,
+                    CStaticStackArray<CString> &astrLines) {
+  // The words joined by single spaces, as the lines show them.
+  std::string strWords;
+  for (INDEX i = 0; i < ctParagraph; i++) {
+    const CHAR ch = pchParagraph[i];
+    if (ch != ' ') {
+      strWords += ch;
+    } else if (!strWords.empty() && strWords.back() != ' ') {
+      strWords += ' ';
     }
   }
-  astrLines.Push() = strLine;
+  if (!strWords.empty() && strWords.back() == ' ') strWords.pop_back();
+  if (strWords.empty()) {
+    astrLines.Push() = CString();
+    return;
+  }
+  const CHAR *pchText = strWords.c_str();
+  const INDEX ctText = INDEX(strWords.size());
+  INDEX iStart = 0;
+  while (iStart < ctText && astrLines.Count() < ctMax) {
+    if (pchText[iStart] == ' ') iStart++;
+    const INDEX iFitEnd = iStart + guiGetFittingTextLength(pchText + iStart, idFont, pixWidth);
+    INDEX iEnd = iFitEnd, iNext = iFitEnd;
+    if (iFitEnd < ctText && pchText[iFitEnd] != ' ') {
+      // The head ends inside a word: the line ends before that word, unless
+      // the word is the line's first and has to be cut.
+      INDEX iSpace = iFitEnd - 1;
+      while (iSpace > iStart && pchText[iSpace] != ' ') iSpace--;
+      if (iSpace > iStart) {
+        iEnd = iSpace;
+        iNext = iSpace + 1;
+      } else if (iFitEnd == iStart) {
+        INDEX iChar = iStart;
+        strDecodeUTF8Char(pchText, iChar);
+        iEnd = iNext = iChar;
+      }
+    }
+    astrLines.Push() = CString(pchText + iStart, iEnd - iStart);
+    iStart = iNext;
+  }
 }
 }  // namespace
 
 CString insFitMessageText(const CHAR *strText, IDENT idFont, PIX pixWidth, PIX pixHeight) {
-  CStaticStackArray<CString> astrLines;
-  CString strRest = strText;
-  for (;;) {
-    const BOOL bLast = strchr(strRest.Text(), '\n') == nullptr;
-    const CString strParagraph = strCutLine(strRest);
-    BreakParagraph(strParagraph, idFont, pixWidth, astrLines);
-    if (bLast) break;
-  }
   const PIX pixLine = guiGetTextHeight("Ay", idFont);
-  INDEX ctFit = pixLine > 0 ? INDEX(pixHeight / pixLine) : astrLines.Count();
+  const CHAR *pch = strText != nullptr ? strText : "";
+  // One line more than fit is enough to know that the text is cut.
+  INDEX ctFit = pixLine > 0 ? INDEX(pixHeight / pixLine) : INDEX(strlen(pch)) + 1;
   if (ctFit < 1) ctFit = 1;
+  CStaticStackArray<CString> astrLines;
+  for (;;) {
+    const CHAR *pchEnd = strchr(pch, '\n');
+    const INDEX ctParagraph = pchEnd != nullptr ? INDEX(pchEnd - pch) : INDEX(strlen(pch));
+    BreakParagraph(pch, ctParagraph, idFont, pixWidth, ctFit + 1, astrLines);
+    if (pchEnd == nullptr || astrLines.Count() > ctFit) break;
+    pch = pchEnd + 1;
+  }
   const BOOL bCut = astrLines.Count() > ctFit;
   const INDEX ctLines = bCut ? ctFit - 1 : astrLines.Count();
-  CString strResult;
+  std::string strResult;
   for (INDEX i = 0; i < ctLines; i++) {
-    if (i > 0) strResult += "\n";
-    strResult += astrLines[i];
+    if (i > 0) strResult += '\n';
+    strResult += astrLines[i].Text();
   }
   if (bCut) strResult += ctLines > 0 ? "\n..." : "...";
-  return strResult;
+  return CString(strResult.c_str());
 }
 
 INDEX insMessageBox(const CHAR *strTitle, const CHAR *strText, IDENT idIcon, std::initializer_list<CString> astrButtons,

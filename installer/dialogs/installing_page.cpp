@@ -180,12 +180,18 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   CBaseControl *pbcCancel = dlg_pbtnCancel.Get();
   if (pbcCancel != nullptr && guiIsControlEnabled(pbcCancel)) guiDisableControl(pbcCancel);
   SetStatus(strTranslate("ZODUInstaller.RollingBack=Rolling back changes..."));
+  // A path the undo would not touch is a part of the installation left in
+  // place: the run did not take it back whole.
+  BOOL bRefused = FALSE;
   while (ciaInstalled.Count() > 0) {
     CInstallAction *pia = ciaInstalled[ciaInstalled.Count() - 1];
     id.id_fDoneActionsLength -= pia->ia_fApproximatedLength;
     if (!bPretend) {
       try {
         pia->Undo();
+      } catch (CUndoRefusedException &ex) {
+        conError("%1\n", ex.GetMessage());
+        bRefused = TRUE;
       } catch (CException &ex) {
         conError("%1\n", ex.GetMessage());
       }
@@ -194,9 +200,12 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
     id.id_ciaPendingActions.Add(pia);
   }
   if (dlg_iResult == IDR_NONE) {
+    // The wizard goes on to its last page either way, which tells the user
+    // how it went.
     dlg_iResult = IDR_NEXT;
-    id.id_istStatus = IST_UNINSTALLED;
+    id.id_istStatus = bRefused ? IST_ERROR : IST_UNINSTALLED;
     dlg_strTarget = dlg_strNext;
+    if (bRefused) conError("The installation was not removed completely.\n");
   } else {
     dlg_iResult = IDR_ERROR;
     id.id_istStatus = IST_ERROR;

@@ -48,6 +48,15 @@ void AddQuad(const GlyphQuad &gq, FLOAT fDX, FLOAT fDY, FLOAT fItalic, FLOAT fBo
 }
 
 FLOAT CellWidth(const CFontCharacter *pfc) { return pfc != nullptr ? FLOAT(pfc->fc_ulScrCellWidth) : 0.0f; }
+
+// The width of the widest line from its cells (bold extras included) and its
+// character count.
+FLOAT WidthOfLine(const CFontInstance *pfi, FLOAT fWidest, INDEX ctWidest) {
+  FLOAT fWidth = (FLOAT(ctWidest - 1) * FLOAT(pfi->fi_slTracking) + fWidest + pfi->fi_fShadowFactorX) *
+                 pfi->fi_fAspect * pfi->fi_fScale;
+  if (pfi->HasFlag(FNT_ITALIC)) fWidth += FLOAT(pfi->GetFixedWidth()) * pfi->fi_fAspect * pfi->fi_fScale * 0.2f;
+  return fWidth;
+}
 }  // namespace
 
 void gfuSetFont(CFontInstance *pfi) { gfu_pfiCurrent = pfi; }
@@ -86,9 +95,7 @@ Vector2f gfuGetTextExtent(const char *strText, CFontInstance *pfi) {
   }
   const size_t sizeText = std::strlen(strText);
   if (sizeText > 0 && strText[sizeText - 1] == '\n') ctLines--;
-  FLOAT fWidth = (FLOAT(ctWidest - 1) * FLOAT(pfi->fi_slTracking) + fWidest + pfi->fi_fShadowFactorX) *
-                 pfi->fi_fAspect * pfi->fi_fScale;
-  if (pfi->HasFlag(FNT_ITALIC)) fWidth += fFixed * pfi->fi_fAspect * pfi->fi_fScale * 0.2f;
+  const FLOAT fWidth = WidthOfLine(pfi, fWidest, ctWidest);
   CFont *pfnt = pfi->GetFont();
   const FLOAT fCellHeight = pfnt != nullptr ? FLOAT(pfnt->fnt_pixScrCellHeight) : 0.0f;
   const FLOAT fHeight =
@@ -98,6 +105,28 @@ Vector2f gfuGetTextExtent(const char *strText, CFontInstance *pfi) {
 }
 
 FLOAT gfuGetTextWidth(const char *strText, CFontInstance *pfi) { return gfuGetTextExtent(strText, pfi).x; }
+
+INDEX gfuGetFittingLength(const char *strText, CFontInstance *pfi, SLONG slMaxWidth) {
+  if (strText == nullptr) return 0;
+  if (pfi == nullptr) pfi = gfu_pfiCurrent;
+  const FLOAT fBold = pfi != nullptr && pfi->HasFlag(FNT_BOLD) ? 0.2f * FLOAT(pfi->GetFixedWidth()) : 0.0f;
+  // Each head is measured from the one before it, by the sums the extent
+  // itself adds up, so a long text costs one pass.
+  FLOAT fLine = 0.0f;
+  INDEX ct = 0, iRead = 0, iFitting = 0;
+  for (;;) {
+    const WCHAR wc = strDecodeUTF8Char(strText, iRead);
+    if (wc == 0 || wc == 10) break;
+    if (pfi != nullptr) {
+      fLine += CellWidth(pfi->GetCharacter(INDEX(wc))) + fBold;
+      ct++;
+      // A line of no width counts no characters, as in the extent.
+      if (SLONG(WidthOfLine(pfi, fLine, fLine > 0.0f ? ct : 0)) > slMaxWidth) break;
+    }
+    iFitting = iRead;
+  }
+  return iFitting;
+}
 
 FLOAT gfuGetTextHeight(const char *strText, CFontInstance *pfi) { return gfuGetTextExtent(strText, pfi).y; }
 

@@ -16,6 +16,11 @@ CFontInstance *gfuGetFont(void);
 Vector2f gfuGetTextExtent(const char *strText, CFontInstance *pfi);
 FLOAT gfuGetTextWidth(const char *strText, CFontInstance *pfi);
 FLOAT gfuGetTextHeight(const char *strText, CFontInstance *pfi);
+// The bytes of the text's longest head of whole characters, before any line
+// feed, whose width in whole pixels (as gfuGetTextWidth gives it, cut to an
+// integer) is at most slMaxWidth; the text is read only up to the first
+// character that does not fit.
+INDEX gfuGetFittingLength(const char *strText, CFontInstance *pfi, SLONG slMaxWidth);
 // Draws the text with the current font instance, its top-left at the
 // position; line feeds start new lines.
 void gfuPrintText(const char *strText, const Vector3f &vPos, COLOR col);

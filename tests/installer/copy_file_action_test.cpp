@@ -146,7 +146,7 @@ TEST_F(InstallActionsFolders, UndoStaysInsideTheInstallation) {
   CInstallActionCopyFile ia;
   ia.Set(V("Game/escape/victim.txt").c_str(), V("Game/escape/victim.txt").c_str(), -1);
   ia.ia_iPlaced = 1;
-  ia.Undo();
+  EXPECT_THROW(ia.Undo(), CUndoRefusedException);
   EXPECT_EQ(iaf_tree.ReadFile("Outside/victim.txt"), "mine");
   EXPECT_NE(RecentLog(10).find("Not undoing"), std::string::npos);
 }

@@ -252,7 +252,8 @@ TEST_F(InstallingPage, PretendModeTouchesNothing) {
 }
 
 // An uninstallation undoes what lies inside the installation, logs what it
-// cannot undo (a file gone already, a path outside), and still ends well.
+// cannot undo (a file gone already, a path outside), and goes on to its next
+// page; the path it had to leave alone keeps it from counting as complete.
 TEST_F(InstallingPage, UninstallGoesOnPastFailuresAndOutsidePaths) {
   if_tt.WriteFile("Game/inside.txt", "placed");
   if_tt.WriteFile("Outside/victim.txt", "mine");
@@ -270,7 +271,7 @@ TEST_F(InstallingPage, UninstallGoesOnPastFailuresAndOutsidePaths) {
   if_pins->SetSetting("DestinationFolder", "");
   CInsDlgInstalling *pdlg = RunPage("Uninstall");
   EXPECT_EQ(pdlg->dlg_iResult, IDR_NEXT);
-  EXPECT_EQ(Record().id_istStatus, IST_UNINSTALLED);
+  EXPECT_EQ(Record().id_istStatus, IST_ERROR);
   EXPECT_EQ(Record().id_ciaPendingActions.Count(), 3);
   EXPECT_FALSE(if_tt.Exists("Game/inside.txt"));
   EXPECT_EQ(if_tt.ReadFile("Outside/victim.txt"), "mine");
