@@ -34,6 +34,16 @@ void SetBlockParent(CMacroStatementBlock *pmsb, CMacroStatement *pmsParent) {
 
 BOOL IsFulfilled(CBoolMacroExpression *pbme) { return pbme != nullptr && pbme->IsFulfilled(); }
 
+// A loop's body becomes current for another round: its first statement
+// starts waiting now (an event it waits for is registered from here on), as
+// a statement does that the thread moves to, and forgets what it waited for
+// in the round before.
+void EnterBody(CMacroStatementBlock *pmsb) {
+  macMakeCurrentDirectly(pmsb);
+  if (pmsb->mp_cStatements.Count() > 0) pmsb->mp_cStatements[0]->Deactivate();
+  pmsb->Activate();
+}
+
 // A loop variable's name marked as a variable; "?" when it is empty.
 void PrintLoopVariable(CMacroSource &msrc, IDENT idName) {
   if (idName != IDENT()) {
@@ -211,7 +221,7 @@ BOOL CMacroStatementForeach::Advance(void) {
       pmsi->msi_vntGroupVar = vntGroup;
       pmsi->msi_iCurrent = -1;
       if (NextElement() && ms_pmsStatementBlock != nullptr) {
-        macMakeCurrentDirectly(ms_pmsStatementBlock);
+        EnterBody(ms_pmsStatementBlock);
         return TRUE;
       }
     }
@@ -222,7 +232,7 @@ BOOL CMacroStatementForeach::Advance(void) {
 
 BOOL CMacroStatementForeach::AdvanceAfterChild(void) {
   if (NextElement() && ms_pmsStatementBlock != nullptr) {
-    macMakeCurrentDirectly(ms_pmsStatementBlock);
+    EnterBody(ms_pmsStatementBlock);
     return TRUE;
   }
   macMakeCurrentDirectly(this);
@@ -282,7 +292,7 @@ BOOL CMacroStatementFor::Advance(void) {
   CVariant vntDropped;
   if (ms_poeInitializer != nullptr) ms_poeInitializer->Evaluate(vntDropped);
   if (ms_pmsStatementBlock != nullptr && IsFulfilled(ms_pbmeCondition)) {
-    macMakeCurrentDirectly(ms_pmsStatementBlock);
+    EnterBody(ms_pmsStatementBlock);
     return TRUE;
   }
   return AdvanceParent(this);
@@ -292,7 +302,7 @@ BOOL CMacroStatementFor::AdvanceAfterChild(void) {
   CVariant vntDropped;
   if (ms_poeStepper != nullptr) ms_poeStepper->Evaluate(vntDropped);
   if (ms_pmsStatementBlock != nullptr && IsFulfilled(ms_pbmeCondition)) {
-    macMakeCurrentDirectly(ms_pmsStatementBlock);
+    EnterBody(ms_pmsStatementBlock);
     return TRUE;
   }
   macMakeCurrentDirectly(this);

@@ -27,6 +27,37 @@ public:
   CExpressionDepth &operator=(const CExpressionDepth &) = delete;
 };
 
+// The depth of the deepest tree that the parses nested in the one under way
+// built, so far. A parse reports its own tree's depth here when it ends: an
+// operand's nodes stand at most two levels above the trees nested in them,
+// and each infix operator of a chain adds a level.
+INDEX _iNestedTreeDepth = 0;
+
+class CTreeDepth {
+public:
+  CTreeDepth(void) : td_iOuter(_iNestedTreeDepth) { _iNestedTreeDepth = 0; }
+  ~CTreeDepth(void) { _iNestedTreeDepth = td_iOuter > td_iDepth ? td_iOuter : td_iDepth; }
+  CTreeDepth(const CTreeDepth &) = delete;
+  CTreeDepth &operator=(const CTreeDepth &) = delete;
+
+  // The primary operand is read: its nested trees are known.
+  void AfterOperand(void) { Raise(_iNestedTreeDepth + 2); }
+  // Another level over the tree so far and what the parses since nested.
+  void AddLevel(void) {
+    Raise((td_iDepth > _iNestedTreeDepth ? td_iDepth : _iNestedTreeDepth) + 1);
+    _iNestedTreeDepth = 0;
+  }
+
+private:
+  INDEX td_iOuter;
+  INDEX td_iDepth = 0;
+
+  void Raise(INDEX iDepth) {
+    td_iDepth = iDepth;
+    if (td_iDepth > MAC_MAX_EXPRESSION_DEPTH) macThrowParseError("Expression nested too deeply.", macCurrentLine());
+  }
+};
+
 void DeleteMarker(CMacroSourceMarker *pmsm) { memDeleteObject(pmsm); }
 
 void MarkToken(CMacroSourceMarker *pmsm, const CLexToken *plt) {
@@ -103,8 +134,10 @@ CMacroSourceMarker *VariableMarker(IDENT idName) {
 CMacroExpression *macParseExpression(INDEX iMinPrecedence) {
   const CExpressionDepth ed;
   if (_ctExpressionDepth > MAC_MAX_BLOCK_NESTING) macThrowParseError("Statements nested too deeply.", macCurrentLine());
+  CTreeDepth td;
   CMacroExpression *pme = macParsePrimary();
   try {
+    td.AfterOperand();
     CLexToken *plt = nullptr;
     for (;;) {
       CLexToken *pltOperator = macCurrentToken();
@@ -127,6 +160,7 @@ CMacroExpression *macParseExpression(INDEX iMinPrecedence) {
       CMacroExpression *pmeLeft = pme;
       pme = nullptr;
       pme = macParseInfix(peoInfix, pmeLeft, pltOperator);
+      td.AddLevel();
       if (macCurrentToken()->lt_slID == TID_MOP_BR_ROUND_CLOSED) return pme;
     }
     if (plt->lt_slID != TID_MKWD_SEC) macThrowParseError("Invalid expression part.", macCurrentLine());
@@ -134,6 +168,7 @@ CMacroExpression *macParseExpression(INDEX iMinPrecedence) {
     CMacroExpression *pmePeriod = pme;
     pme = ptme;
     ptme->me_poePeriodValue = macSetObjectOperand(pmePeriod);
+    td.AddLevel();
     macNextToken();
     return ptme;
   } catch (...) {
@@ -348,7 +383,8 @@ CMacroExpression *macParseConstant(CLexToken *plt) {
     pmsm = macNewMarker<CBoolExpressionSourceMarker>();
   } else if (slNext == TID_MKWD_TIMES) {
     CCounterMacroExpression *pcme = macNewNode<CCounterMacroExpression>();
-    pcme->me_ctCountTo = INDEX(fNumber);
+    // Counts beyond the counter's range wait as long as it can count.
+    pcme->me_ctCountTo = fNumber >= 2147483648.0f ? INDEX(0x7FFFFFFF) : INDEX(fNumber);
     pme = pcme;
     pmsm = macNewMarker<CBoolExpressionSourceMarker>();
   } else {

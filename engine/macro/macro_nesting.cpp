@@ -19,6 +19,7 @@ namespace {
 struct Node {
   CMetaPointer n_mp;
   INDEX n_iBlocks;  // blocks on the path down to the node, itself included
+  INDEX n_iParts;   // nodes other than statements directly above it, itself included
 };
 
 // The members through which a node owns its children: pointers and
@@ -60,12 +61,16 @@ void TakeApart(std::vector<CMetaPointer> &ampReached) {
 
 void macCheckLoadedProgram(CMacroProgram *pmp) {
   CDataType *pdtBlock = mdGetType<CMacroStatementBlock>();
+  CDataType *pdtStatement = mdGetType<CMacroStatement>();
   std::vector<Node> anToVisit;
   std::vector<CMetaPointer> ampReached;
   std::unordered_set<void *> setReached;
   BOOL bShared = FALSE;
   INDEX iDeepest = 0;
-  anToVisit.push_back(Node{CMetaPointer(pmp->mdGetDataType(), static_cast<CObject *>(pmp)), 0});
+  // Expression trees hang below statements: the run of other nodes down to
+  // a node is the depth of the expression it lies in.
+  INDEX iDeepestExpression = 0;
+  anToVisit.push_back(Node{CMetaPointer(pmp->mdGetDataType(), static_cast<CObject *>(pmp)), 0, 0});
   while (!anToVisit.empty()) {
     const Node n = anToVisit.back();
     anToVisit.pop_back();
@@ -81,17 +86,25 @@ void macCheckLoadedProgram(CMacroProgram *pmp) {
         if (mpChild.mp_pdtType == nullptr || mpChild.mp_pdtType->dt_slKind != DTT_STRUCT) continue;
         const INDEX iBlocks = n.n_iBlocks + (CDataType::IsDerivedFrom(mpChild.mp_pdtType, pdtBlock) ? 1 : 0);
         if (iBlocks > iDeepest) iDeepest = iBlocks;
-        anToVisit.push_back(Node{mpChild, iBlocks});
+        const INDEX iParts = CDataType::IsDerivedFrom(mpChild.mp_pdtType, pdtStatement) ? 0 : n.n_iParts + 1;
+        if (iParts > iDeepestExpression) iDeepestExpression = iParts;
+        anToVisit.push_back(Node{mpChild, iBlocks, iParts});
       }
     });
   }
-  if (!bShared && iDeepest <= MAC_MAX_BLOCK_NESTING) return;
+  // The parser's bound on expressions counts a little more than their
+  // nodes: what it accepted is accepted here.
+  if (!bShared && iDeepest <= MAC_MAX_BLOCK_NESTING && iDeepestExpression <= MAC_MAX_EXPRESSION_DEPTH) return;
   // Every node is reached, so no deletion recurses down a deep tree.
   TakeApart(ampReached);
   const CString strFile = mdGetCurrentReadStreamDescription();
   if (bShared) {
     excThrowF(strTranslate("ZODUMacro.SharedNode=Macro program %1 is damaged: a node has two owners."), strFile);
   }
-  excThrowF(strTranslate("ZODUMacro.NestedTooDeeply=Macro program %1 nests statements deeper than %2 levels."), strFile,
-            MAC_MAX_BLOCK_NESTING);
+  if (iDeepest > MAC_MAX_BLOCK_NESTING) {
+    excThrowF(strTranslate("ZODUMacro.NestedTooDeeply=Macro program %1 nests statements deeper than %2 levels."),
+              strFile, MAC_MAX_BLOCK_NESTING);
+  }
+  excThrowF(strTranslate("ZODUMacro.ExpressionTooDeep=Macro program %1 nests an expression deeper than %2 levels."),
+            strFile, MAC_MAX_EXPRESSION_DEPTH);
 }

@@ -162,15 +162,16 @@ void CFunctionObjectExpression::Evaluate(CVariant &vntResult) {
     avntArguments.Push(vnt);
   }
   macPushArguments(avntArguments);
+  // The arguments' frame goes whichever way the call ends.
+  struct CArgumentFrame {
+    ~CArgumentFrame(void) { macPopArguments(); }
+  } af;
   try {
     vntResult = vmGenericFunctionCall(pdtObject, pvObject, foe_idFunction.GetText(), &vlArguments, TRUE);
   } catch (const QuorvelEngine::CException &ex) {
-    macPopArguments();
     conWarning("%1\n", ex.GetMessage());
     vntResult = CVariant();
-    return;
   }
-  macPopArguments();
 }
 
 CDataType *CFunctionObjectExpression::GetValueType(void) {

@@ -82,3 +82,7 @@ template <class Parse> void macParseGuarded(const Parse &parse) {
 
 // Blocks nested deeper stop with a parse error.
 constexpr INDEX MAC_MAX_BLOCK_NESTING = 256;
+// Expression trees deeper than this stop with a parse error, and a program
+// read from a file that holds one is refused: printing, numbering and
+// deleting a tree descend it level by level.
+constexpr INDEX MAC_MAX_EXPRESSION_DEPTH = 1024;

@@ -6,6 +6,7 @@
 #include "core/meta/types/meta_global.h"
 #include "core/meta/script/script_stack.h"
 #include "engine/script/compiler_symbols.h"
+#include "engine/script/operand_range.h"
 #include "engine/script/script_module.h"
 
 namespace {
@@ -184,6 +185,11 @@ BOOL sccEmitIdentConstantOperand(const SWORD *pswIndex) { return EmitOperand(10,
 BOOL sccEmitSymbolRecordOperand(const CScriptSymbol &sym) {
   const SLONG slValue = sym.sym_slValue;
   const SWORD swValue = SWORD(slValue);
+  // A member of this and a string or identifier constant have a 16-bit field
+  // and nothing wider; frame offsets never pass the stack's size.
+  if (swValue != slValue && (sym.sym_iKind == 9 || sym.sym_iKind == 11 || sym.sym_iKind == 12)) {
+    sccReportOperandOutOfRange(sym);
+  }
   switch (sym.sym_iKind) {
     case 1: return sccEmitIndirectOperand(&slValue);
     case 2:
@@ -213,6 +219,10 @@ constexpr UBYTE _aubOperandForm[CT_SYMBOL_KINDS] = {0x00, 0x45, 0x11, 0x11, 0x11
 constexpr ULONG FORM_FRAME = 0x11;
 constexpr ULONG FORM_WIDE_FRAME = 0x22;
 constexpr ULONG FORM_INSTANCE = 0x46;
+// Forms 0x27 to 0x2A: a member of this, a pointer slot, a string and an
+// identifier constant.
+constexpr ULONG FORM_MEMBER = 0x27;
+constexpr ULONG FORM_POINTER_SLOT = 0x28;
 }  // namespace
 
 BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, INDEX ctTable, const INDEX *aiSymbols,
@@ -247,6 +257,9 @@ BOOL sccTryEmitSymbolInstruction(INDEX iOpcode, const CScriptSymbol *asymTable, 
     if (ulForm >= 0x40) {
       memcpy(pub, &slValue, 4);
       pub += 4;
+    } else if (ulForm >= FORM_MEMBER && ulForm != FORM_POINTER_SLOT && !sccFitsWord(slValue)) {
+      // Reported by the piece-by-piece way.
+      return FALSE;
     } else if (ulForm == FORM_FRAME && FitsByte(SWORD(slValue))) {
       *pub++ = UBYTE(slValue);
     } else {

@@ -275,6 +275,8 @@ const char *const gc_astrOpcodeNames[VM_OPCODE_COUNT] = {
     "OP_CMP_LT_P",
     "OP_CMP_LE_P",
     "OP_SUB_P",
+    "OP_INC_P",
+    "OP_DEC_P",
 };
 }  // namespace
 

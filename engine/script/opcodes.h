@@ -1,8 +1,9 @@
 #pragma once
 // The opcodes of the script machine. An instruction's first word is its
 // opcode, an index into the machine's opcode table; 252 is no opcode. The
-// pointer-width forms from 262 on move, push, pop, compare and subtract
-// pointer-sized values, which the 32-bit forms would cut.
+// pointer-width forms from 262 on move, push, pop, compare, subtract,
+// increment and decrement pointer-sized values, which the 32-bit forms would
+// cut.
 
 #include "core/types.h"
 
@@ -279,10 +280,12 @@ enum EOpcode : UWORD {
   OP_CMP_LT_P = 270,
   OP_CMP_LE_P = 271,
   OP_SUB_P = 272,
+  OP_INC_P = 273,
+  OP_DEC_P = 274,
 };
 
 // Entries of the opcode table.
-constexpr INDEX VM_OPCODE_COUNT = 273;
+constexpr INDEX VM_OPCODE_COUNT = 275;
 
 // The opcode's name ("OP_CALL_VIRTUAL"); the empty text for 252 and for
 // numbers past the table.

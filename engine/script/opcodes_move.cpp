@@ -122,6 +122,14 @@ void SubtractPointers(void) {
   vmStore(psl, SLONG(ULONG(uA - uB)));
 }
 
+// Steps a pointer cell by a signed byte count, on the whole pointer: the
+// carry out of the low half is kept.
+template <SLONG slSign> void StepPointer(void) {
+  uintptr_t *pu = vmWriteOperand<uintptr_t>();
+  const SLONG slStep = vmReadValue<SLONG>();
+  vmStore(pu, uintptr_t(vmLoad<uintptr_t>(pu) + uintptr_t(intptr_t(slStep) * slSign)));
+}
+
 // ---- blocks and arrays
 
 void MoveBlock(void) {
@@ -237,4 +245,6 @@ void vmInstallMoveHandlers(void) {
   vmSetHandler(OP_MOV_P2P, &Move<uintptr_t, uintptr_t>);
   vmSetHandler(OP_MOV_L2P, &MoveLongToPointer);
   vmSetHandler(OP_SUB_P, &SubtractPointers);
+  vmSetHandler(OP_INC_P, &StepPointer<1>);
+  vmSetHandler(OP_DEC_P, &StepPointer<-1>);
 }

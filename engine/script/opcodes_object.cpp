@@ -95,10 +95,25 @@ void LoadClassStateIndex(void) {
   vmStore(pi, iState);
 }
 
+// A class of another module runs its constructor or destructor in its own
+// module's code; the instruction's module is current again afterwards,
+// whichever way the call ends.
+class CModuleKept {
+public:
+  CModuleKept(void) : mk_pscm(_vm_pscmCurrent) {}
+  ~CModuleKept(void) { _vm_pscmCurrent = mk_pscm; }
+  CModuleKept(const CModuleKept &) = delete;
+  CModuleKept &operator=(const CModuleKept &) = delete;
+
+private:
+  CScriptModule *mk_pscm;
+};
+
 void NewObject(CDataType *pdt, ULONG *pulHandle) {
   CMetaPointer mp;
   {
     CVMProfilePause pp;
+    CModuleKept mk;
     mp = mdNewObject(CDataTypeRef(pdt));
   }
   vmStore(pulHandle, hdlPointerToHandle(mp.mp_pvObject));
@@ -118,6 +133,7 @@ void Delete(void) {
   void *pv = ResolveHandle(ulHandle, TRUE);
   if (pv == nullptr) return;
   CVMProfilePause pp;
+  CModuleKept mk;
   mdDeleteObject(StoredType(pv, swOffset), pv);
 }
 void DeleteExtern(void) {
@@ -126,6 +142,7 @@ void DeleteExtern(void) {
   void *pv = ResolveHandle(ulHandle, TRUE);
   if (pv == nullptr) return;
   CVMProfilePause pp;
+  CModuleKept mk;
   mdDeleteObject(pdt, pv);
 }
 
@@ -160,6 +177,7 @@ void CloneAs(CDataType *pdt, ULONG *pulHandle, void *pvSrcCell) {
   CMetaPointer mpNew;
   {
     CVMProfilePause pp;
+    CModuleKept mk;
     mpNew = mdNewObject(CDataTypeRef(mpSrc.mp_pdtType));
   }
   vmStore(pulHandle, hdlPointerToHandle(mpNew.mp_pvObject));

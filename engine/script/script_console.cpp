@@ -52,6 +52,7 @@ void CScriptVM::ExecuteCommand(const CString &strCommand, BOOL bAddToHistory) {
 
   const SLONG slSP = _vm_slSP;
   const SLONG slIP = _vm_slIP;
+  const SLONG slFP = _vm_slFP;
   // The outermost frame's linkage: a null this word and return position 0.
   vmPushZeros(2 * VM_SLOT_SIZE);
   _vm_pscmCurrent = svm_pscmConsole;
@@ -59,6 +60,7 @@ void CScriptVM::ExecuteCommand(const CString &strCommand, BOOL bAddToHistory) {
   Run();
   _vm_slSP = slSP;
   _vm_slIP = slIP;
+  _vm_slFP = slFP;
 }
 
 void CScriptVM::ResetConsoleModule(void) {

@@ -7,6 +7,7 @@
 #include "core/modules/dynamic_module_loader.h"
 #include "core/modules/service.h"
 #include "core/time/tick_handlers.h"
+#include "engine/script/config_commands.h"
 
 using QuorvelEngine::CException;
 
@@ -71,11 +72,14 @@ INDEX scrCallLuaInterface(intptr_t iArgument0, intptr_t iArgument1) {
 }
 
 void scrStartScriptInterface(void) {
+  // From here on configuration sections run as commands of the machine.
+  scrInstallConfigurationHooks();
   scrLoadLuaInterface();
   timAddTickHandler(&TickInterface, nullptr);
 }
 
 void scrStopScriptInterface(void) {
+  scrRemoveConfigurationHooks();
   timRemoveTickHandler(&TickInterface, nullptr);
   if (scr_psiInterface != nullptr) {
     scr_psiInterface->Shutdown();

@@ -23,6 +23,7 @@
 #include "core/meta/types/type_registry.h"
 #include "core/text/compare.h"
 #include "engine/script/class_functions.h"
+#include "engine/script/code_check.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_module_chunks.h"
 #include "engine/script/script_module_file.h"
@@ -152,6 +153,7 @@ private:
   void ReadTables(void);
   void CheckTypes(void);
   void CheckClass(CDataType_Struct &dts);
+  void CheckCode(void);
   void Commit(void);
 };
 
@@ -616,6 +618,20 @@ void CModuleReader::CheckTypes(void) {
   }
 }
 
+void CModuleReader::CheckCode(void) {
+  const CScriptModule &scm = mr_scm;
+  CModuleCodeTables mct;
+  mct.mct_pubCode = scm.scm_aubCode.ssa_saStorage.sa_pArray;
+  mct.mct_ctCode = scm.scm_aubCode.Count();
+  mct.mct_pubConstants = scm.scm_aubConstants.ssa_saStorage.sa_pArray;
+  mct.mct_ctConstants = scm.scm_aubConstants.Count();
+  mct.mct_ctStrings = scm.scm_astrStrings.Count();
+  mct.mct_ctIdents = scm.scm_aidIdents.Count();
+  mct.mct_ctDataInstances = scm.scm_apmgDataInstances.Count() + INDEX(mr_apmgListed.size());
+  const CString strFault = scrCheckModuleCode(mct, mr_aslCodePositions);
+  if (strFault != "") Damaged(strPrintF("code: %1", strFault));
+}
+
 void CModuleReader::Commit(void) {
   CScriptModule &scm = mr_scm;
   // The referenced types keep the positions the code names; the module owns
@@ -680,6 +696,7 @@ BOOL CModuleReader::Read(void) {
   // Every number of the file names something now.
   for (const std::function<void(void)> &fn : mr_afnLinks) fn();
   CheckTypes();
+  CheckCode();
   memcpy(mr_scm.scm_aubHash, aubHash, 16);
   Commit();
   return TRUE;

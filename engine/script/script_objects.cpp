@@ -80,16 +80,26 @@ CDataTypeFunctions *scrMakeScriptClassFunctions(CDataType *pdtBase) {
 }
 
 void scrRunScriptFunction(CMetaGlobal *pmg, void *pvObject) {
-  const SLONG slSP = _vm_slSP;
-  const SLONG slIP = _vm_slIP;
+  // The caller may be a run of another module, in the middle of a frame: it
+  // gets every register back, also when the function fails or throws past us.
+  struct CSaved {
+    SLONG s_slSP = _vm_slSP;
+    SLONG s_slFP = _vm_slFP;
+    SLONG s_slIP = _vm_slIP;
+    CScriptModule *s_pscm = _vm_pscmCurrent;
+    ~CSaved(void) {
+      _vm_slIP = s_slIP;
+      _vm_slSP = s_slSP;
+      _vm_slFP = s_slFP;
+      _vm_pscmCurrent = s_pscm;
+      _vm_bEnd = FALSE;
+    }
+  } saved;
   vmPushPointer(pvObject);
   vmPushZeros(VM_SLOT_SIZE);
   _vm_pscmCurrent = reinterpret_cast<CScriptModule *>(pmg->mg_pmodModule);
   _vm_slIP = pmg->mg_slScriptCodePos;
   vmGetScriptVM()->Run();
-  _vm_slIP = slIP;
-  _vm_slSP = slSP;
-  _vm_bEnd = FALSE;
 }
 
 void scrConstructScriptObject(CDataType *pdt, void *pvObject) {

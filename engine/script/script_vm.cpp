@@ -97,11 +97,21 @@ void CScriptVM::Run(void) {
   ppn->pn_ctCount++;
   _vm_bSuspend = FALSE;
   _vm_bEnd = FALSE;
+  // A failed run leaves no half-built frame behind: whoever runs next finds
+  // the registers as this run found them.
+  const SLONG slSP = _vm_slSP;
+  const SLONG slFP = _vm_slFP;
+  const SLONG slIP = _vm_slIP;
+  CScriptModule *pscm = _vm_pscmCurrent;
   try {
     vmExecute();
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
     scrDumpScriptStack();
+    _vm_slSP = slSP;
+    _vm_slFP = slFP;
+    _vm_slIP = slIP;
+    _vm_pscmCurrent = pscm;
   }
   // A run nested in a handler may have changed or freed the code the outer
   // instruction was fetched from: its remaining operands decode afresh.

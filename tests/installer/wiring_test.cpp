@@ -23,6 +23,7 @@ struct WiringSeen {
   BOOL ws_bWindowRunning = FALSE;
   BOOL ws_bWindowSystemRunning = FALSE;
   BOOL ws_bScriptHooksFilled = FALSE;
+  BOOL ws_bConfigHooksFilled = FALSE;
   std::string ws_strMissingVariables;
   INDEX ws_iWorkersFromConfig = -1;
   GfxAPI ws_eGraphicsAPI = GfxAPI(-1);
@@ -52,6 +53,7 @@ void InspectingMain(void) {
   _ws.ws_bWindowRunning = IsRunning("Service.Window");
   _ws.ws_bWindowSystemRunning = IsRunning("Service.Window_System");
   _ws.ws_bScriptHooksFilled = vm_pfRun != nullptr && crh_pfScriptStackHook != nullptr;
+  _ws.ws_bConfigHooksFilled = cfg_pfExecuteConsoleCommand != nullptr && cfg_pfResetConsoleModule != nullptr;
   // Engine start-up selects the API that draws nothing.
   _ws.ws_eGraphicsAPI = gfx_eCurrentAPI;
 
@@ -88,7 +90,9 @@ TEST(WiringSetup, TheRealProgramIsWhole) {
   // runs, and emptied when its service stops with the core.
   EXPECT_TRUE(_ws.ws_bScriptHooksFilled);
   EXPECT_EQ(vm_pfRun, nullptr);
-  // The fillers of the rest are not part of the program yet: their hooks stay
-  // empty and give their neutral results.
+  // Configuration sections ran as commands of the script machine while its
+  // interface's service ran, and the hooks are empty once it stopped.
+  EXPECT_TRUE(_ws.ws_bConfigHooksFilled);
   EXPECT_EQ(cfg_pfExecuteConsoleCommand, nullptr);
+  EXPECT_EQ(cfg_pfResetConsoleModule, nullptr);
 }

@@ -77,6 +77,7 @@ struct CSavedMachine {
   SLONG sm_slCodePos;
   CScriptModule *sm_psmCurrent;
   INDEX sm_iTop;
+  SLONG sm_slFrame;
 };
 
 // After a failure the stop flag is cleared too, so that the machine does not
@@ -86,6 +87,7 @@ void Restore(const CSavedMachine &sm, BOOL bFailed) {
   _vm_slIP = sm.sm_slCodePos;
   if (bFailed) _vm_bEnd = FALSE;
   _vm_slSP = sm.sm_iTop;
+  _vm_slFP = sm.sm_slFrame;
 }
 
 // Runs the function on the frame laid out so far.
@@ -158,7 +160,7 @@ CVariant vmGenericFunctionCall(CDataType *pdtObject, void *pvObject, const char 
   if (pmg == nullptr) return CVariant();
   CDataType_Function *pdtf = SignatureOf(pmg);
 
-  const CSavedMachine sm = {_vm_slIP, _vm_pscmCurrent, _vm_slSP};
+  const CSavedMachine sm = {_vm_slIP, _vm_pscmCurrent, _vm_slSP, _vm_slFP};
   try {
     vmPushArguments(pdtf, pvlArguments);
   } catch (...) {

@@ -56,6 +56,15 @@ SLONG PointerWide(SLONG slOpcode) {
   }
 }
 
+// A pointer steps by its target's size on the whole pointer cell.
+SLONG PointerStep(SLONG slOpcode) {
+  switch (slOpcode) {
+    case OP_INC_L: return OP_INC_P;
+    case OP_DEC_L: return OP_DEC_P;
+    default: return slOpcode;
+  }
+}
+
 // An object slot as an ordinary pointer value.
 INDEX LoadObjectAddress(INDEX iSymbol) {
   if (sccSymbolKind(iSymbol) != SYK_OBJECT) return iSymbol;
@@ -259,7 +268,8 @@ INDEX sccCompilePrefixOperation(CParseNode *ppn, INDEX iOperand) {
 void sccCompilePrefixIncrement(CParseNode *ppn, INDEX iOperand) {
   if (iOperand < 0) sccError("invalid expression (increment)\n");
   CDataType *pdt = TypeOf(iOperand);
-  const INDEX iColumn = IsKind(pdt, DTT_POINTER) ? INDEX(BTY_ULONG) : sccGetOperandColumn(pdt);
+  const BOOL bPointer = IsKind(pdt, DTT_POINTER);
+  const INDEX iColumn = bPointer ? INDEX(BTY_ULONG) : sccGetOperandColumn(pdt);
   if (iColumn < 0) {
     sccCompileUnaryOperatorCall(ppn, iOperand, iOperand);
     return;
@@ -267,7 +277,7 @@ void sccCompilePrefixIncrement(CParseNode *ppn, INDEX iOperand) {
   const SLONG slOpcode = sccGetOperatorOpcode(OperatorOf(ppn), iColumn);
   if (slOpcode == OPM_UNSUPPORTED) sccError("prefix operation on non-compatible type.");
   if (slOpcode == OPM_NO_CODE) return;
-  sccEmitInstruction(slOpcode, {iOperand, StepOf(pdt)});
+  sccEmitInstruction(bPointer ? PointerStep(slOpcode) : slOpcode, {iOperand, StepOf(pdt)});
 }
 
 void sccCompilePostfixOperation(CParseNode *ppn, INDEX iResult, INDEX iOperand) {
@@ -284,7 +294,7 @@ void sccCompilePostfixOperation(CParseNode *ppn, INDEX iResult, INDEX iOperand) 
   if (slOpcode == OPM_NO_CODE) return;
   // The old value first; a pointer is copied whole.
   sccEmitInstruction(bPointer ? SLONG(OP_MOV_P2P) : sccGetMatrixOpcode(iColumn, iColumn), {iResult, iOperand});
-  sccEmitInstruction(slOpcode, {iOperand, StepOf(pdt)});
+  sccEmitInstruction(bPointer ? PointerStep(slOpcode) : slOpcode, {iOperand, StepOf(pdt)});
 }
 
 void sccCompileBasicInfix(CParseNode *ppn, INDEX &iResult, INDEX iLeft, INDEX iRight) {

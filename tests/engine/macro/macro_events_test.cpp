@@ -2,6 +2,7 @@
 
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "engine/macro/macro_control_flow.h"
 #include "engine/macro/macro_domain.h"
 #include "engine/macro/macro_event_expression.h"
 #include "engine/macro/macro_simple_statements.h"
@@ -48,6 +49,7 @@ protected:
   }
   void MarkAfterWait(void) { AddMark(*MainBlock(*mrt_pmp), "got"); }
 };
+using MacroLoopEvents = MacroEvents;
 }  // namespace
 
 TEST_F(MacroEvents, AnyAndAllWaitForTheirPairs) {
@@ -197,4 +199,44 @@ TEST_F(MacroEvents, ADoorProgramRunsAsTheSimulationSteps) {
   memDeleteObject(psim);
   wldSetCurrentWorld(ev_pwo.Get());
   mac_ctPrintCounter = ctPrintsBefore;
+}
+
+TEST_F(MacroLoopEvents, AWaitFirstInALoopBodyWakesInEveryRound) {
+  struct Case {
+    const char *strLoop;
+    std::vector<INDEX> aiOpened;  // whose Open is delivered, in order
+    const char *strLog;
+  } const acases[] = {
+      {"foreach door in g {\n    Wait (event(door.Open))\n  }", {2, 3, 4}, "opened#2 opened#3 opened#4 got"},
+      // A delivery to a door the round does not wait for wakes nothing.
+      {"foreach door in g {\n    Wait (event(door.Open))\n  }", {3, 2}, "opened#2"},
+      {"for (i = 0; i < 2; i = i + 1) {\n    Wait (event(a.Open))\n  }", {0, 0}, "opened#0 opened#0 got"},
+  };
+  for (const Case &c : acases) {
+    SCOPED_TRACE(c.strLoop);
+    run_astrLog.clear();
+    mrt_pmp = NewProgram();
+    Run((std::string("Macro Main ?\n{\n  ") + c.strLoop + "\n}\n").c_str());
+    CMacroStatementBlock &msb = *MainBlock(*mrt_pmp);
+    ASSERT_EQ(msb.mp_cStatements.Count(), 1);
+    CMacroStatement *pmsLoop = msb.mp_cStatements[0];
+    CMacroStatementBlock *pmsbBody = nullptr;
+    if (CMacroStatementForeach *pfe = dynamic_cast<CMacroStatementForeach *>(pmsLoop)) {
+      pmsbBody = pfe->ms_pmsStatementBlock;
+      AddMark(*pmsbBody, "opened", "door");
+    } else if (CMacroStatementFor *pfo = dynamic_cast<CMacroStatementFor *>(pmsLoop)) {
+      pmsbBody = pfo->ms_pmsStatementBlock;
+      AddMark(*pmsbBody, "opened", "a");
+    }
+    ASSERT_NE(pmsbBody, nullptr);
+    MarkAfterWait();
+    mac_pmpCurrentProgram = mrt_pmp;
+    mrt_pmp->AssignIDs();
+    mac_pmpCurrentProgram = nullptr;
+    Step();  // into the loop's first round, whose wait registers
+    for (const INDEX i : c.aiOpened) Send(i, "Open");
+    EXPECT_EQ(Log(), c.strLog);
+    ExitAllOf(Imp());
+    Step();
+  }
 }

@@ -1,5 +1,7 @@
 #include "tests/engine/macro/macro_expression_support.h"
 
+#include <stdexcept>
+
 #include "core/meta/script/script_stack.h"
 #include "core/meta/types/declare.h"
 #include "engine/macro/macro_parse_errors.h"
@@ -15,6 +17,8 @@ void StubTwice(void) {
   vmSetAt(iResult, SLONG(2 * sl));
   _vm_slSP -= VM_SLOT_SIZE;
 }
+// mtfThrow(INDEX i) fails with an error that is none of the engine's.
+void StubThrow(void) { throw std::runtime_error("not an engine error"); }
 void StubCount(void) {
   const INDEX iResult = _vm_slSP - VM_SLOT_SIZE - INDEX(sizeof(SLONG));
   vmSetAt(iResult, SLONG(++expr_ctCountCalls));
@@ -28,6 +32,9 @@ MD_DECLARATIONS(MacroTest) {
     MD_ARG(INDEX, i)
   MD_END_FUNCTION()
   MD_FUNCTION(INDEX, mtfCount, &StubCount, 0)
+  MD_END_FUNCTION()
+  MD_FUNCTION(INDEX, mtfThrow, &StubThrow, 0)
+    MD_ARG(INDEX, i)
   MD_END_FUNCTION()
 }
 // clang-format on

@@ -1,5 +1,7 @@
 #include "tests/engine/macro/macro_expression_support.h"
 
+#include <stdexcept>
+
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "engine/macro/macro_markers.h"
@@ -181,6 +183,17 @@ TEST_F(MacroBoolExpr, CountedOnceAndThenConditionsKeepPerThreadState) {
   EXPECT_FALSE(Test(pme));
 }
 
+TEST_F(MacroBoolExpr, ACountPastTheCountersRangeSaturates) {
+  for (const char *strText : {"3000000000 times a\n", "4294967295 times a\n", "1e20 times a\n"}) {
+    CCounterMacroExpression *pcme = dynamic_cast<CCounterMacroExpression *>(Parse(strText));
+    ASSERT_NE(pcme, nullptr) << strText << et_strError;
+    EXPECT_EQ(pcme->me_ctCountTo, 0x7FFFFFFF) << strText;
+  }
+  CCounterMacroExpression *pcme = dynamic_cast<CCounterMacroExpression *>(Parse("2147483647 times a\n"));
+  ASSERT_NE(pcme, nullptr) << et_strError;
+  EXPECT_EQ(pcme->me_ctCountTo, 0x7FFFFFFF);
+}
+
 TEST_F(MacroBoolExpr, CountedConditionsResetTheirConditionAfterEachSuccess) {
   CCounterMacroExpression *pcme = macNewNode<CCounterMacroExpression>();
   et_pme = pcme;
@@ -274,6 +287,14 @@ TEST_F(MacroObjectExpr, ACallOnAFreedObjectWarnsAndCallsNothing) {
   EXPECT_EQ(cc.Count(CMT_WARNING, "mtfCount"), 1u) << cc.Text();
   pme = Parse("mtfCount()\n");
   EXPECT_EQ(Value(pme).GetIndex(), 1);
+}
+
+TEST_F(MacroObjectExpr, ACallFailingWithAnyErrorPopsItsArguments) {
+  CMacroExpression *pme = Parse("mtfThrow(1)\n");
+  ASSERT_NE(pme, nullptr) << et_strError;
+  const size_t ctFrames = mac_aArgumentFrames.size();
+  EXPECT_THROW(Value(pme), std::runtime_error);
+  EXPECT_EQ(mac_aArgumentFrames.size(), ctFrames);
 }
 
 TEST_F(MacroObjectExpr, PrintsOfConstantsAndVariables) {

@@ -11,6 +11,7 @@
 #include "core/time/tick_handlers.h"
 #include "engine/rcon/local_protocol.h"
 #include "engine/rcon/rcon_server.h"
+#include "engine/script/compiler/script_compiler.h"
 #include "engine/script/script_language.h"
 #include "tests/core/files/files_test_util.h"
 #include "tests/engine/rcon/rcon_test_support.h"
@@ -51,6 +52,9 @@ protected:
     static CStaticSymbol ssStartup("ScriptLua_Startup_t", &ScriptLua_Startup_t);
     static CStaticSymbol ssInitialize("scrInitializeModule", &TestInitializeModule);
     static CStaticSymbol ssCreate("scrCreateInterface", &TestCreateInterface);
+    // In the program the compiler's service starts before the interface's,
+    // whose configuration files then run as script commands.
+    sccStartCompilerService();
     scrStartScriptInterface();
     g_astrScriptCalls.clear();
     rct_iExecuted = 0;
@@ -60,6 +64,7 @@ protected:
   void TearDown() override {
     for (CLocalRConClientProtocol *plcp : rs_aplcp) memDeleteObject(plcp);
     scrStopScriptInterface();
+    sccStopCompilerService();
     RConServerTest::TearDown();
   }
   CLocalRConClientProtocol &NewClient(void) {

@@ -77,9 +77,10 @@ TEST_F(ScriptVMFrames, LocalsMayEndJustBelowTheStacksEnd) {
   smt_w.Emit(OP_END, {});
   Run(slOverflows);
   EXPECT_EQ(NewLinesWith("Fatal error in script execution: stack overflow."), 1u);
-  // Only that run ended: the next one runs.
-  _vm_slSP = 0;
-  _vm_slFP = 0;
+  // Only that run ended, and it left the registers as it found them: the
+  // next one runs.
+  EXPECT_EQ(_vm_slSP, 0);
+  EXPECT_EQ(_vm_slFP, 0);
   Run(slFits);
   EXPECT_EQ(_vm_slSP, 0x3FFF);
 }

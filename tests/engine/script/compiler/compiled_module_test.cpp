@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "core/files/stream.h"
@@ -511,4 +512,95 @@ TEST_F(CompiledModule, AModuleInTheRoomOfADeletedOneCompilesTheSame) {
   EXPECT_GT(actRoom[1], actRoom[0]);
   EXPECT_EQ(astrMade[0], astrMade[1]);
   CScriptModule::ReleaseKeptRoom();
+}
+
+namespace {
+using CompiledModuleCode = CompiledModule;
+
+constexpr const char *CMC_SOURCE =
+    "ver(1) class CCmcLamp {\n"
+    "  var SLONG l_n;\n"
+    "  function SLONG Count() { var SLONG i = 0; while (i < l_n) { i++; } return i; }\n"
+    "};\n"
+    "function void Main() {\n"
+    "  var CCmcLamp lamp;\n"
+    "  lamp.l_n = 3;\n"
+    "  var CString s = \"lit\";\n"
+    "  conLog(s, lamp.Count());\n"
+    "}\n";
+}  // namespace
+
+TEST_F(CompiledModuleCode, DamagedCodeIsRefusedBeforeAnythingRuns) {
+  ASSERT_EQ(Compile(CMC_SOURCE), std::vector<std::string>{});
+  EXPECT_EQ(RunFunction("Main"), "lit3");
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  const size_t iCode = strFile.find("CODE", strFile.find("USDT")) + 8;
+  const size_t iConstants = strFile.find("CNST", iCode) + 8;
+  // The instructions, where each lies in the file.
+  const std::vector<CInstruction> ain = Decode(ct_scm, 0, ct_scm.GetCodeSize());
+  std::vector<size_t> aiAt;
+  for (SLONG slPos = 0, i = 0; i < SLONG(ain.size()); i++) {
+    aiAt.push_back(iCode + size_t(slPos));
+    slPos += 4;
+    for (const INDEX iKind : ain[size_t(i)].in_aiKinds) slPos += VM_KIND_SIZES_TEST[iKind];
+  }
+  // Where the first instruction with an operand of the kind lies, and the
+  // operand's place in the file.
+  const auto Operand = [&](INDEX iKind, UWORD uwOpcode = 0xFFFF) -> size_t {
+    for (size_t i = 0; i < ain.size(); i++) {
+      if (uwOpcode != 0xFFFF && ain[i].in_uwOpcode != uwOpcode) continue;
+      size_t iAt = aiAt[i] + 4;
+      for (const INDEX iOperandKind : ain[i].in_aiKinds) {
+        if (iOperandKind == iKind) return iAt;
+        iAt += size_t(VM_KIND_SIZES_TEST[iOperandKind]);
+      }
+    }
+    return std::string::npos;
+  };
+  ASSERT_NE(Operand(9), std::string::npos);
+  const size_t iJump = Operand(4, OP_JUMP);
+  ASSERT_NE(iJump, std::string::npos);
+  const auto Set = [](std::string &str, size_t iAt, auto value) { memcpy(&str[iAt], &value, sizeof(value)); };
+  SLONG slDisplacement = 0;
+  ULONG ulPoolOffset = 0;
+  memcpy(&ulPoolOffset, &strFile[iJump], 4);
+  memcpy(&slDisplacement, &strFile[iConstants + ulPoolOffset], 4);
+
+  const struct {
+    const char *strName;
+    const char *strFault;  // how the refusal begins
+    std::function<void(std::string &)> fDamage;
+  } aCases[] = {
+      {"unknown opcode", "unknown opcode 252", [&](std::string &str) { Set(str, aiAt[1], UWORD(252)); }},
+      {"opcode past the table", "unknown opcode",
+       [&](std::string &str) { Set(str, aiAt[2], UWORD(VM_OPCODE_COUNT)); }},
+      {"invalid operand kind", "invalid operand kind",
+       [&](std::string &str) { Set(str, aiAt[1] + 2, UWORD(0x00B1)); }},
+      {"string past its table", "operand",
+       [&](std::string &str) { Set(str, Operand(9), SWORD(ct_scm.scm_astrStrings.Count())); }},
+      {"constant past the pool", "operand",
+       [&](std::string &str) { Set(str, iJump, ULONG(ct_scm.scm_aubConstants.Count())); }},
+      {"jump into an instruction", "branch to",
+       [&](std::string &str) { Set(str, iConstants + ulPoolOffset, SLONG(slDisplacement + 2)); }},
+      {"jump past the code", "branch to",
+       [&](std::string &str) { Set(str, iConstants + ulPoolOffset, SLONG(ct_scm.GetCodeSize())); }},
+      {"instruction cut short", "instruction cut short",
+       [&](std::string &str) { Set(str, aiAt.back() + 2, UWORD(0x4444)); }},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strName);
+    std::string str = strFile;
+    c.fDamage(str);
+    FreshModule(astrSources);
+    EXPECT_EQ(Read(str), 0);
+    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strFault),
+              std::string::npos)
+        << LoggedLines().back();
+    EXPECT_EQ(mdFindDataTypeByName("CCmcLamp"), nullptr);
+    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
+  }
+  FreshModule(astrSources);
+  ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
+  EXPECT_EQ(RunFunction("Main"), "lit3");
 }

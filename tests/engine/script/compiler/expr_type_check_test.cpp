@@ -48,7 +48,7 @@ TEST_F(ExprTypeCheck, OperationsCompileToTheirInstructions) {
   // Pointers step by their target's size.
   CommandOpcodes("{ var CEtBase *p; p++; ++p; p--; }");
   for (const CInstruction &in : Decode(ct_scm, ct_scm.scm_slEntryPos, _vm_slIP)) {
-    if (in.in_uwOpcode == OP_INC_L || in.in_uwOpcode == OP_DEC_L) {
+    if (in.in_uwOpcode == OP_INC_P || in.in_uwOpcode == OP_DEC_P) {
       EXPECT_EQ(PoolValue(in.in_aslOperands[1]), 12);
     }
   }
