@@ -7,6 +7,7 @@
 #include "gui/core/gui_fonts.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
 #include "gui/core/node_services.h"
 #include "platform/gfx/font.h"
 #include "platform/window/cursor.h"
@@ -120,6 +121,22 @@ TEST_F(InfoTip, HoldingF2ShowsANewRequestInTheSamePhase) {
   guiTickInfoTips();
   EXPECT_EQ(gwf_strLog.find("create"), std::string::npos) << gwf_strLog;
   EXPECT_NE(guiGetPendingInfoTip(), nullptr);
+}
+
+TEST_F(InfoTip, AWaitingRequestShownByItsNodeIsNoLongerWaiting) {
+  wndSetCursorPos({150, 50});
+  Idle();
+  CBaseInfoTip *pbit = guiGetPendingInfoTip();
+  ASSERT_NE(pbit, nullptr);
+  // The node builds its tip before the delay ran out.
+  EXPECT_TRUE(guiSendMessage(it_pstnRight, IDENT::FromText("Message.CreateInfoTip")));
+  EXPECT_EQ(guiGetCurrentInfoTip(), pbit);
+  EXPECT_EQ(guiGetPendingInfoTip(), nullptr);
+  // Away from the node the tip goes, and nothing of it is left waiting.
+  wndSetCursorPos({50, 50});
+  guiTickInfoTips();
+  EXPECT_EQ(guiGetCurrentInfoTip(), nullptr);
+  EXPECT_EQ(guiGetPendingInfoTip(), nullptr);
 }
 
 TEST_F(InfoTip, RequestsOfOnePhase) {
