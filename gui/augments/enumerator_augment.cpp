@@ -69,9 +69,8 @@ IEnumeratorAugment *guiObtainEnumeratorAugment(CGuiObject *pgo) {
   if (CODEGUARD_FAILS(pgo != nullptr)) return nullptr;
   IEnumeratorAugment *pea = guiGetEnumeratorAugment(pgo);
   if (pea != nullptr) return pea;
-  pea = guiCreateAttachedAugment<IEnumeratorAugment>(pgo, Kind());
-  if (CODEGUARD_FAILS(pea != nullptr)) return nullptr;
-  return pea;
+  // A failed creation is reported by the creation itself.
+  return guiCreateAttachedAugment<IEnumeratorAugment>(pgo, Kind());
 }
 
 INDEX guiGetEnumClientNumber(CGuiObject *pgo, IDENT idGroup) {
