@@ -161,6 +161,13 @@ IInfoTipPanel *Show(CBaseInfoTip *pbit, CInfoTipData *pitd, const Box2l &boxTrig
     DiscardData(pitd);
     return nullptr;
   }
+  // A waiting request that its source shows at once is the shown tip from
+  // now on, and the shown tip's panel alone ends it.
+  if (its.its_pbitPending == pbit) {
+    its.its_pbitPending = nullptr;
+    StopTimer(its);
+  }
+  if (its.its_pbitRequest == pbit) its.its_pbitRequest = nullptr;
   CInfoTipImp *piti = pbit->bit_pitiImp;
   piti->iti_boxTrigger = boxTrigger;
   its.its_pbitCurrent = pbit;

@@ -215,10 +215,16 @@ void guiPushJournalHolder(CJournalBatchHolder *pjbh) {
   Holders().Push(pjbh);
 }
 
-void guiPopJournalHolder(void) {
+void guiPopJournalHolder(CJournalBatchHolder *pjbh) {
   CStaticStackArray<CJournalBatchHolder *> &apjbh = Holders();
-  if (CODEGUARD_FAILS(apjbh.Count() > 0)) return;
-  apjbh.RemoveAt(apjbh.Count() - 1);
+  // Owners come and go in any order (two editors' activations may cross):
+  // the holder leaves from wherever it lies, and the others keep their order.
+  for (INDEX i = apjbh.Count() - 1; i >= 0; i--) {
+    if (apjbh[i] != pjbh) continue;
+    apjbh.RemoveAt(i);
+    return;
+  }
+  CODEGUARD_FAILS(FALSE);
 }
 
 CJournalBatchHolder *guiGetCurrentJournalHolder(void) {

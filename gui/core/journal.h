@@ -104,9 +104,10 @@ public:
 };
 
 // The holder's owner (the journaling augment) makes it current while its node
-// edits.
+// edits. Popping removes the holder's topmost entry wherever it lies; a
+// holder that is not on the stack is a report.
 void guiPushJournalHolder(CJournalBatchHolder *pjbh);
-void guiPopJournalHolder(void);
+void guiPopJournalHolder(CJournalBatchHolder *pjbh);
 CJournalBatchHolder *guiGetCurrentJournalHolder(void);
 // Takes the action over; without a holder or an open batch it is deleted.
 void guiJournalAddAction(CJournalAction *pja);

@@ -4,9 +4,12 @@
 
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
+#include "gui/core/gui_fonts.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
 #include "gui/core/node_services.h"
+#include "platform/gfx/font.h"
 #include "platform/window/cursor.h"
 #include "tests/gui/core/gui_window_fixture.h"
 #include "tests/gui/core/service_test_node.h"
@@ -45,6 +48,9 @@ class InfoTip : public GuiWindowFixture {
 protected:
   void SetUp(void) override {
     GuiWindowFixture::SetUp();
+    // A shown text tip lays its label out in the default font; the built-in
+    // font stands for the skin's.
+    guiRegisterFont(IDENT::FromText("Font.Default_Normal"), Ptr<CFont>(fntCreateDefaultFont()));
     it_ptnMain = Windowed("Main", {0, 0, 200, 100});
     it_pstnLeft = NewServiceTestNode("Left", &gwf_strLog, it_ptnMain, {0, 0, 100, 100});
     it_pstnRight = NewServiceTestNode("Right", &gwf_strLog, it_ptnMain, {100, 0, 200, 100});
@@ -100,17 +106,37 @@ TEST_F(InfoTip, HoldingF2ShowsANewRequestInTheSamePhase) {
   EXPECT_TRUE(guiIsInfoTipForced());
   wndSetCursorPos({150, 50});
   guiTickInfoTips();
-  // The node was asked to build its tip at once; until a panel can be made
-  // nothing shows and the request is let go.
+  // The node was asked to build its tip at once, and the tip shows.
   EXPECT_EQ(gwf_strLog, "Right:create ");
   EXPECT_EQ(guiGetPendingInfoTip(), nullptr);
-  EXPECT_EQ(guiGetCurrentInfoTip(), nullptr);
+  EXPECT_NE(guiGetCurrentInfoTip(), nullptr);
   Key(KEY_F2, FALSE);
   EXPECT_FALSE(guiIsInfoTipForced());
+  // Away from the node the shown tip goes; back over it a new request waits.
+  wndSetCursorPos({50, 50});
+  guiTickInfoTips();
+  EXPECT_EQ(guiGetCurrentInfoTip(), nullptr);
+  wndSetCursorPos({150, 50});
   gwf_strLog.clear();
   guiTickInfoTips();
-  EXPECT_EQ(gwf_strLog, "");
+  EXPECT_EQ(gwf_strLog.find("create"), std::string::npos) << gwf_strLog;
   EXPECT_NE(guiGetPendingInfoTip(), nullptr);
+}
+
+TEST_F(InfoTip, AWaitingRequestShownByItsNodeIsNoLongerWaiting) {
+  wndSetCursorPos({150, 50});
+  Idle();
+  CBaseInfoTip *pbit = guiGetPendingInfoTip();
+  ASSERT_NE(pbit, nullptr);
+  // The node builds its tip before the delay ran out.
+  EXPECT_TRUE(guiSendMessage(it_pstnRight, IDENT::FromText("Message.CreateInfoTip")));
+  EXPECT_EQ(guiGetCurrentInfoTip(), pbit);
+  EXPECT_EQ(guiGetPendingInfoTip(), nullptr);
+  // Away from the node the tip goes, and nothing of it is left waiting.
+  wndSetCursorPos({50, 50});
+  guiTickInfoTips();
+  EXPECT_EQ(guiGetCurrentInfoTip(), nullptr);
+  EXPECT_EQ(guiGetPendingInfoTip(), nullptr);
 }
 
 TEST_F(InfoTip, RequestsOfOnePhase) {

@@ -34,7 +34,7 @@ protected:
     guiPushJournalHolder(j_pjbh);
   }
   void TearDown(void) override {
-    if (guiGetCurrentJournalHolder() == j_pjbh) guiPopJournalHolder();
+    if (guiGetCurrentJournalHolder() == j_pjbh) guiPopJournalHolder(j_pjbh);
     delete j_pjbh;
     GuiFixture::TearDown();
   }
@@ -151,7 +151,7 @@ TEST_F(Journal, ANestedScopeJoinsTheOuterBatch) {
 }
 
 TEST_F(Journal, WithoutAHolderJournalingIsOff) {
-  guiPopJournalHolder();
+  guiPopJournalHolder(j_pjbh);
   CCodeGuardCounter cgc;
   {
     CJournalBatchScope jbs;
