@@ -89,8 +89,13 @@ void osWindowGetClientRect(OsWindow *pow, SLONG &slX, SLONG &slY, SLONG &slWidth
 void osWindowPresent(OsWindow *pow, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight) {
   SDL_Surface *ps = SDL_GetWindowSurface(Sdl(pow));
   if (ps == nullptr || pulPixels == nullptr) return;
-  SDL_Surface *psFrame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<ULONG *>(pulPixels), slWidth, slHeight, 32,
-                                                            slWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  // A window surface without alpha but with our layout of the colours takes
+  // the frame as it is, row by row: the alpha bits are not shown anyway, and
+  // a conversion would go pixel by pixel.
+  const Uint32 ulFormat =
+      ps->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface *psFrame =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<ULONG *>(pulPixels), slWidth, slHeight, 32, slWidth * 4, ulFormat);
   if (psFrame == nullptr) return;
   SDL_SetSurfaceBlendMode(psFrame, SDL_BLENDMODE_NONE);
   SDL_BlitSurface(psFrame, nullptr, ps, nullptr);

@@ -18,6 +18,8 @@ void CIndexHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth) {
 void CIndexHashTable::Clear(void) {
   iht_aihnNodes.Clear();
   iht_aiFreeNodes.Clear();
+  iht_aiNodeOfValue.Clear();
+  iht_aiPrevNode.Clear();
   iht_ctBuckets = 0;
   iht_ctValues = 0;
 }
@@ -25,8 +27,55 @@ void CIndexHashTable::Clear(void) {
 void CIndexHashTable::Empty(void) {
   iht_aihnNodes.ssa_ctUsed = 0;
   iht_aiFreeNodes.ssa_ctUsed = 0;
+  iht_aiNodeOfValue.ssa_ctUsed = 0;
+  iht_aiPrevNode.ssa_ctUsed = 0;
   iht_ctValues = 0;
   for (INDEX i = 0; i < iht_ctBuckets; i++) iht_aihnNodes.Push() = {IHT_EMPTY, -1, 0};
+}
+
+void CIndexHashTable::TrackValues(void) {
+  Empty();
+  iht_bTrackValues = TRUE;
+}
+
+void CIndexHashTable::SetNodeOf(INDEX iValue, INDEX iNode) {
+  CStaticStackArray<INDEX> &ai = iht_aiNodeOfValue;
+  if (iValue >= ai.Count()) {
+    // Doubling: values come one after another, often thousands of them.
+    const INDEX ctRoom = ai.ssa_saStorage.Count();
+    if (iValue >= ctRoom) ai.Reserve(iValue + 1 > 2 * ctRoom ? iValue + 1 : 2 * ctRoom);
+    while (ai.Count() <= iValue) ai.Push() = -1;
+  }
+  ai[iValue] = iNode;
+}
+
+void CIndexHashTable::SetPrev(INDEX iNode, INDEX iPrev) {
+  CStaticStackArray<INDEX> &ai = iht_aiPrevNode;
+  if (iNode >= ai.Count()) {
+    const INDEX ctRoom = ai.ssa_saStorage.Count();
+    if (iNode >= ctRoom) ai.Reserve(iNode + 1 > 2 * ctRoom ? iNode + 1 : 2 * ctRoom);
+    while (ai.Count() <= iNode) ai.Push() = -1;
+  }
+  ai[iNode] = iPrev;
+}
+
+INDEX CIndexHashTable::FindNode(INDEX iHead, INDEX iValue, INDEX &iPrev) const {
+  iPrev = -1;
+  if (iht_bTrackValues) {
+    if (iValue < 0 || iValue >= iht_aiNodeOfValue.Count()) return IHT_END;
+    const INDEX iNode = iht_aiNodeOfValue[iValue];
+    // In this chain: the chain of the bucket of its hash.
+    if (iNode < 0 || iht_aihnNodes[iNode].ihn_iValue != iValue) return IHT_END;
+    if (BucketOf(iht_aihnNodes[iNode].ihn_ulHash) != iHead) return IHT_END;
+    iPrev = iht_aiPrevNode[iNode];
+    return iNode;
+  }
+  INDEX iNode = iHead;
+  while (iNode != IHT_END && iht_aihnNodes[iNode].ihn_iValue != iValue) {
+    iPrev = iNode;
+    iNode = iht_aihnNodes[iNode].ihn_iNext;
+  }
+  return iNode;
 }
 
 void CIndexHashTable::Insert(INDEX iValue, ULONG ulHash) {
@@ -35,6 +84,10 @@ void CIndexHashTable::Insert(INDEX iValue, ULONG ulHash) {
   iht_ctValues++;
   if (iht_aihnNodes[iHead].ihn_iNext == IHT_EMPTY) {
     iht_aihnNodes[iHead] = {IHT_END, iValue, ulHash};
+    if (iht_bTrackValues) {
+      SetNodeOf(iValue, iHead);
+      SetPrev(iHead, -1);
+    }
     return;
   }
   INDEX iNode;
@@ -47,6 +100,15 @@ void CIndexHashTable::Insert(INDEX iValue, ULONG ulHash) {
   }
   iht_aihnNodes[iNode] = iht_aihnNodes[iHead];
   iht_aihnNodes[iHead] = {iNode, iValue, ulHash};
+  if (iht_bTrackValues) {
+    // The head's former value moved to the new node, second in the chain.
+    const IndexHashNode &ihn = iht_aihnNodes[iNode];
+    SetNodeOf(ihn.ihn_iValue, iNode);
+    SetPrev(iNode, iHead);
+    if (ihn.ihn_iNext != IHT_END) SetPrev(ihn.ihn_iNext, iNode);
+    SetNodeOf(iValue, iHead);
+    SetPrev(iHead, -1);
+  }
 }
 
 void CIndexHashTable::MoveToHead(INDEX iHead, INDEX iPrev, INDEX iNode) {
@@ -54,35 +116,46 @@ void CIndexHashTable::MoveToHead(INDEX iHead, INDEX iPrev, INDEX iNode) {
   IndexHashNode &ihnHead = iht_aihnNodes[iHead];
   IndexHashNode &ihn = iht_aihnNodes[iNode];
   if (iPrev != iHead) {
+    if (iht_bTrackValues) {
+      if (ihn.ihn_iNext != IHT_END) SetPrev(ihn.ihn_iNext, iPrev);
+      if (ihnHead.ihn_iNext != IHT_END) SetPrev(ihnHead.ihn_iNext, iNode);
+      SetPrev(iNode, iHead);
+    }
     iht_aihnNodes[iPrev].ihn_iNext = ihn.ihn_iNext;
     ihn.ihn_iNext = ihnHead.ihn_iNext;
     ihnHead.ihn_iNext = iNode;
   }
   std::swap(ihn.ihn_iValue, ihnHead.ihn_iValue);
   std::swap(ihn.ihn_ulHash, ihnHead.ihn_ulHash);
+  if (iht_bTrackValues) {
+    SetNodeOf(ihn.ihn_iValue, iNode);
+    SetNodeOf(ihnHead.ihn_iValue, iHead);
+  }
 }
 
 BOOL CIndexHashTable::Remove(INDEX iValue, ULONG ulHash) {
   if (CODEGUARD_FAILS(iht_ctBuckets > 0)) return FALSE;
   const INDEX iHead = BucketOf(ulHash);
   if (iht_aihnNodes[iHead].ihn_iNext == IHT_EMPTY) return FALSE;
-  INDEX iPrev = -1;
-  INDEX iNode = iHead;
-  while (iNode != IHT_END && iht_aihnNodes[iNode].ihn_iValue != iValue) {
-    iPrev = iNode;
-    iNode = iht_aihnNodes[iNode].ihn_iNext;
-  }
+  INDEX iPrev;
+  const INDEX iNode = FindNode(iHead, iValue, iPrev);
   if (iNode == IHT_END) return FALSE;
   iht_ctValues--;
   IndexHashNode &ihn = iht_aihnNodes[iNode];
+  if (iht_bTrackValues) iht_aiNodeOfValue[iValue] = -1;
   if (iNode != iHead) {
     iht_aihnNodes[iPrev].ihn_iNext = ihn.ihn_iNext;
+    if (iht_bTrackValues && ihn.ihn_iNext != IHT_END) iht_aiPrevNode[ihn.ihn_iNext] = iPrev;
     ReleaseNode(iNode);
   } else if (ihn.ihn_iNext == IHT_END) {
     ihn = {IHT_EMPTY, -1, 0};
   } else {
     const INDEX iNext = ihn.ihn_iNext;
     ihn = iht_aihnNodes[iNext];
+    if (iht_bTrackValues) {
+      iht_aiNodeOfValue[ihn.ihn_iValue] = iHead;
+      if (ihn.ihn_iNext != IHT_END) iht_aiPrevNode[ihn.ihn_iNext] = iHead;
+    }
     ReleaseNode(iNext);
   }
   return TRUE;

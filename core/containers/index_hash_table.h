@@ -26,6 +26,12 @@ public:
   CStaticStackArray<IndexHashNode> iht_aihnNodes;
   CStaticStackArray<INDEX> iht_aiFreeNodes;
   INDEX iht_ctValues = 0;
+  // Kept only for a table that tracks its values (TrackValues): the node of
+  // each value (-1: none) and the node before each node in its chain (-1: a
+  // head), so that Remove unlinks a value without walking its chain.
+  BOOL iht_bTrackValues = FALSE;
+  CStaticStackArray<INDEX> iht_aiNodeOfValue;
+  CStaticStackArray<INDEX> iht_aiPrevNode;
 
   // Room for ctFirstRoom x buckets nodes at first, then growth by ctGrowth x
   // buckets nodes at a time; numbers below 1 count as 1. Empties the table.
@@ -34,6 +40,12 @@ public:
   void Clear(void);
   // Empties the table as Init with its numbers would, keeping the storage.
   void Empty(void);
+
+  // For a table that removes values from long chains: from now on Remove
+  // finds a value's node at once. Values must be non-negative and each
+  // stored once; the bookkeeping grows with the largest value. Empties the
+  // table.
+  void TrackValues(void);
 
   void Insert(INDEX iValue, ULONG ulHash);
   // The value whose hash equals and that the predicate accepts, moved to its
@@ -50,6 +62,12 @@ private:
   INDEX BucketOf(ULONG ulHash) const { return INDEX(ulHash % ULONG(iht_ctBuckets)); }
   void MoveToHead(INDEX iHead, INDEX iPrev, INDEX iNode);
   void ReleaseNode(INDEX iNode);
+  // The tracked bookkeeping.
+  void SetNodeOf(INDEX iValue, INDEX iNode);
+  void SetPrev(INDEX iNode, INDEX iPrev);
+  // The node of the value in the chain of the head and the node before it
+  // (-1 for the head); IHT_END when the chain does not hold the value.
+  INDEX FindNode(INDEX iHead, INDEX iValue, INDEX &iPrev) const;
 };
 
 template <class Matches> INDEX CIndexHashTable::Find(ULONG ulHash, Matches bMatches) {

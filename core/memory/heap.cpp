@@ -1,4 +1,5 @@
 #include "core/memory/heap.h"
+#include "core/memory/heap_unmapped.h"
 
 #include "core/memory/heap_core.h"
 #include "os/os_virtual_memory.h"
@@ -279,8 +280,8 @@ void hpUnmapChunk(HeapChunk *phc) {
 
 // Neither the bins nor the top chunk can serve slChunk: map it on its own or
 // grow the heap.
-void *hpSystemAllocate(size_t slChunk) {
-  if (slChunk >= HEAP_MAP_THRESHOLD && _hs.hs_ctMapped < HEAP_MAX_MAPPINGS) {
+void *hpSystemAllocate(size_t slChunk, bool bMayMap) {
+  if (bMayMap && slChunk >= HEAP_MAP_THRESHOLD && _hs.hs_ctMapped < HEAP_MAX_MAPPINGS) {
     if (void *pv = hpMapChunk(slChunk)) return pv;
   }
   if (slChunk > HEAP_MAX_CORE) return nullptr;
@@ -340,7 +341,7 @@ void *hpSystemAllocate(size_t slChunk) {
 
 // Everything after the fast and exact small bins: sorts the unsorted bin,
 // then best fit from the bins, then the top chunk, then the system.
-__attribute__((noinline)) void *hpAllocateSlow(size_t slChunk, int iBin) {
+__attribute__((noinline)) void *hpAllocateSlow(size_t slChunk, int iBin, bool bMayMap) {
   HeapChunk *const phcUnsorted = hpBin(HEAP_UNSORTED);
   for (;;) {
     HeapChunk *phc;
@@ -439,7 +440,7 @@ __attribute__((noinline)) void *hpAllocateSlow(size_t slChunk, int iBin) {
       hpSetNewHead(phcRest, (slTop - slChunk) | HEAP_PREV_INUSE);
       return hpMemOf(phc);
     }
-    if (!_hs.hs_bHaveFast) return hpSystemAllocate(slChunk);
+    if (!_hs.hs_bHaveFast) return hpSystemAllocate(slChunk, bMayMap);
     hpConsolidate();
     iBin = hpBinIndex(slChunk);
   }
@@ -496,7 +497,8 @@ bool heapIsBlockStart(const void *pv) {
   return hpPrevInUse(reinterpret_cast<HeapChunk *>(ulNext));
 }
 
-void *heapAlloc(size_t size) {
+namespace {
+__attribute__((always_inline)) inline void *hpAllocate(size_t size, bool bMayMap) {
   if (size >= HEAP_LARGEST_REQUEST) return nullptr;
   if (__builtin_expect(!_hs.hs_bInitialized, 0)) hpInitialize();
   const size_t slChunk = hpChunkForRequest(size);
@@ -523,8 +525,13 @@ void *heapAlloc(size_t size) {
     iBin = hpLargeIndex(slChunk);
     if (_hs.hs_bHaveFast) hpConsolidate();
   }
-  return hpAllocateSlow(slChunk, iBin);
+  return hpAllocateSlow(slChunk, iBin, bMayMap);
 }
+}  // namespace
+
+void *heapAlloc(size_t size) { return hpAllocate(size, true); }
+
+void *heapAllocUnmapped(size_t size) { return hpAllocate(size, false); }
 
 void heapFree(void *pv) {
   if (pv == nullptr) return;

@@ -1,6 +1,7 @@
 #include "core/memory/memory_cache.h"
 
 #include "core/memory/heap.h"
+#include "core/memory/heap_unmapped.h"
 #include "core/memory/memory.h"
 #include "core/threads/mutex.h"
 
@@ -188,8 +189,13 @@ void memCacheRefillLocked(size_t size) {
   if (ptc == nullptr) return;
   const int iClass = mcCeilClass(heapChunkForRequest(size));
   const size_t slRequest = mcLowerBound(iClass) - HEAP_WORD;
+  // The blocks come from free memory or a grown heap, never from mappings
+  // of their own: the largest class's chunks reach the mapping threshold,
+  // and a mapped block would have to be unmapped at once, so that the class
+  // would stay empty and every request of its sizes would map and unmap
+  // pages under the allocation mutex.
   for (INDEX ct = ptc->tc_amb[iClass].mb_ctBlocks; ct < mcCapacity(iClass) / 2; ct++) {
-    void *pv = heapAlloc(slRequest);
+    void *pv = heapAllocUnmapped(slRequest);
     if (pv == nullptr) return;
     size_t &slHeader = heapChunkHeader(pv);
     slHeader &= ~HEAP_HANDLE_FLAG;

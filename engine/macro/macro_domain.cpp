@@ -18,14 +18,63 @@ CMacroDomain *CurrentDomain(void) {
 }
 }  // namespace
 
+namespace {
+// Indexes every record; with two of one ID the index stays empty, and the
+// records are scanned as long as that lasts.
+BOOL IndexWaits(CMacroDomain &md) {
+  md.md_mapPositionOfID.clear();
+  const CStaticStackArray<CThreadEvent> &ate = md.md_ateEvents;
+  for (INDEX i = 0; i < ate.Count(); i++) {
+    if (!md.md_mapPositionOfID.emplace(ate[i].te_ulEventID, i).second) {
+      md.md_mapPositionOfID.clear();
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+BOOL IsIndexed(const CMacroDomain &md) { return md.md_mapPositionOfID.size() == size_t(md.md_ateEvents.Count()); }
+
+BOOL IsWait(const CThreadEvent &te, CMacroThread *pmtThread, IDENT idEvent, ULONG ulEventID) {
+  // The ID first: it is the cheapest test and tells the records apart.
+  return te.te_ulEventID == ulEventID && te.te_idEvent == idEvent && te.te_hThread.Get() == pmtThread;
+}
+
+// The position of the first record of the wait; -1 when there is none.
+INDEX FindWait(CMacroDomain &md, CMacroThread *pmtThread, IDENT idEvent, ULONG ulEventID) {
+  const CStaticStackArray<CThreadEvent> &ate = md.md_ateEvents;
+  const BOOL bIndexed = IsIndexed(md) || IndexWaits(md);
+  if (bIndexed) {
+    // The IDs are unique: the one record of the ID is the first.
+    const auto it = md.md_mapPositionOfID.find(ulEventID);
+    const INDEX i = it != md.md_mapPositionOfID.end() ? it->second : -1;
+    if (i >= 0 && i < ate.Count() && ate[i].te_ulEventID == ulEventID) {
+      return IsWait(ate[i], pmtThread, idEvent, ulEventID) ? i : -1;
+    }
+  }
+  for (INDEX i = 0; i < ate.Count(); i++) {
+    if (!IsWait(ate[i], pmtThread, idEvent, ulEventID)) continue;
+    // Not where the index has it: the records changed behind its back, and
+    // it is built again at the next use.
+    if (bIndexed) md.md_mapPositionOfID.clear();
+    return i;
+  }
+  return -1;
+}
+}  // namespace
+
 ULONG macRegisterEventWait(CObject *pobObject, CMacroThread *pmtThread, IDENT idEvent) {
   CMacroDomain *pmd = CurrentDomain();
   if (CODEGUARD_FAILS(pmd != nullptr)) return ULONG(-1);
+  const BOOL bIndexed = IsIndexed(*pmd);
   CThreadEvent &te = pmd->md_ateEvents.Push();
   te.te_hobObject = pobObject;
   te.te_hThread = pmtThread;
   te.te_idEvent = idEvent;
   te.te_ulEventID = ++pmd->md_ulUniqueEventID;
+  if (bIndexed && !pmd->md_mapPositionOfID.emplace(te.te_ulEventID, pmd->md_ateEvents.Count() - 1).second) {
+    pmd->md_mapPositionOfID.clear();
+  }
   return te.te_ulEventID;
 }
 
@@ -33,14 +82,16 @@ void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEven
   CMacroDomain *pmd = CurrentDomain();
   if (CODEGUARD_FAILS(pmd != nullptr)) return;
   CStaticStackArray<CThreadEvent> &ate = pmd->md_ateEvents;
-  for (INDEX i = 0; i < ate.Count(); i++) {
-    const CThreadEvent &te = ate[i];
-    // The ID first: it is the cheapest test and tells the records apart.
-    if (te.te_ulEventID != ulEventID || te.te_idEvent != idEvent || te.te_hThread.Get() != pmtThread) continue;
-    ate[i] = ate[ate.Count() - 1];
-    ate.RemoveAt(ate.Count() - 1);
-    return;
-  }
+  const INDEX i = FindWait(*pmd, pmtThread, idEvent, ulEventID);
+  if (i == -1) return;
+  // The last record takes the place of the removed one.
+  const BOOL bIndexed = IsIndexed(*pmd);
+  const INDEX iLast = ate.Count() - 1;
+  ate[i] = ate[iLast];
+  ate.RemoveAt(iLast);
+  if (!bIndexed) return;
+  pmd->md_mapPositionOfID.erase(ulEventID);
+  if (i != iLast) pmd->md_mapPositionOfID[ate[i].te_ulEventID] = i;
 }
 
 void macDeliverEvent(CObject *pobSender, IDENT idEvent) {

@@ -2,6 +2,8 @@
 // The per-world registry of the events that macro threads wait for, and the
 // delivery of an event to the threads waiting for it.
 
+#include <unordered_map>
+
 #include "core/containers/static_stack_array.h"
 #include "core/handles/typed_handle.h"
 #include "core/ident/ident.h"
@@ -23,6 +25,12 @@ class CMacroDomain {
 public:
   CStaticStackArray<CThreadEvent> md_ateEvents;
   ULONG md_ulUniqueEventID = 0;  // the last ID given; the first is 1
+  // Beside the records, not saved: where the record of each ID is, so that a
+  // thread leaving its wait does not scan them all. It holds every record
+  // while the IDs are unique and nothing else changed the records; a count
+  // that differs has it built again, and each position is checked against
+  // its record before use.
+  std::unordered_map<ULONG, INDEX> md_mapPositionOfID;
 
   CMacroDomain(void);
   CMacroDomain(const CMacroDomain &) = delete;

@@ -10,12 +10,17 @@ namespace {
 // list is empty; the new indices go on in descending order so that the
 // lowest is handed out first. The growth is a whole number of steps of 16 but
 // at least the current count, so that filling the grid copies each element a
-// bounded number of times instead of once per 16 new elements.
+// bounded number of times instead of once per 16 new elements. The free list
+// gets its room for the new indices first, still a whole number of its steps:
+// pushing them one by one would grow it a step at a time, copying it once per
+// 16 indices.
 template <class T> INDEX PopFree(CStaticArray<T> &aElements, CStaticStackArray<INDEX> &aiFree) {
   if (aiFree.Count() == 0) {
     const INDEX iFirst = aElements.Count();
     const INDEX ctGrow = iFirst < 16 ? 16 : (iFirst + 15) / 16 * 16;
     aElements.Resize(iFirst + ctGrow);
+    const INDEX ctStep = aiFree.ssa_ctGrowStep;
+    aiFree.Reserve((ctGrow + ctStep - 1) / ctStep * ctStep);
     for (INDEX i = iFirst + ctGrow - 1; i >= iFirst; i--) aiFree.Push() = i;
   }
   const INDEX i = aiFree[aiFree.Count() - 1];

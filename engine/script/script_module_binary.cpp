@@ -31,6 +31,16 @@
 #include "engine/script/short_string.h"
 
 namespace {
+// Appends the bytes read whole: code runs to megabytes, one push per byte
+// was most of the reading.
+void AppendBytes(CStaticStackArray<UBYTE> &aub, const std::vector<UBYTE> &aubRead) {
+  const INDEX iFirst = aub.Count();
+  const INDEX ct = INDEX(aubRead.size());
+  aub.Reserve(iFirst + ct);
+  aub.ssa_ctUsed = iFirst + ct;
+  std::memcpy(&aub[iFirst], aubRead.data(), aubRead.size());
+}
+
 // A refusal: the file must not be used. The text is logged as it is.
 struct CRefusal {
   CString rf_strLine;
@@ -501,8 +511,7 @@ void CModuleReader::ReadTables(void) {
   if (ctCode > 0) {
     std::vector<UBYTE> aub(static_cast<size_t>(ctCode));
     mr_strm.Read(aub.data(), ctCode);
-    scm.scm_aubCode.Reserve(scm.scm_aubCode.Count() + ctCode);
-    for (INDEX i = 0; i < ctCode; i++) scm.scm_aubCode.Push() = aub[size_t(i)];
+    AppendBytes(scm.scm_aubCode, aub);
   }
   for (SLONG slPos : mr_aslCodePositions) {
     if (slPos != -1 && (slPos < 0 || slPos > ctCode)) Damaged("code position");
@@ -512,8 +521,7 @@ void CModuleReader::ReadTables(void) {
   if (ctConstants > 0) {
     std::vector<UBYTE> aub(static_cast<size_t>(ctConstants));
     mr_strm.Read(aub.data(), ctConstants);
-    scm.scm_aubConstants.Reserve(scm.scm_aubConstants.Count() + ctConstants);
-    for (INDEX i = 0; i < ctConstants; i++) scm.scm_aubConstants.Push() = aub[size_t(i)];
+    AppendBytes(scm.scm_aubConstants, aub);
   }
   Expect(SCB_CSTR);
   const INDEX ctStrings = Count(2, "strings");

@@ -15,6 +15,10 @@ CEntityPairTable::CEntityPairTable(void) {
   ept_aiFreeSlots.SetGrowStep(ept_ctGrowthStep);
   ept_ihtByFirst.Init(1000, 10, 10);
   ept_ihtBySecond.Init(1000, 10, 10);
+  // A thousand buckets hold chains of a hundred pairs in a world of a
+  // hundred thousand; removing a pair should not walk them.
+  ept_ihtByFirst.TrackValues();
+  ept_ihtBySecond.TrackValues();
 }
 
 void CEntityPairTable::AddPair(CEntityProperties *pepReferrer, CEntityProperties *pepReferenced) {

@@ -134,7 +134,7 @@ INDEX CEntryList::Find(ULONG ulHandle, CDataType *pdt) const {
   return -1;
 }
 
-INDEX CEntryList::FindInsertPosition(Time tm) const {
+INDEX CEntryList::WalkToInsertPosition(Time tm) const {
   // From the tail: objects mostly schedule themselves at or after the others,
   // and the list is in time order, so the first entry not later than the time
   // is the last one.
@@ -143,13 +143,79 @@ INDEX CEntryList::FindInsertPosition(Time tm) const {
   return i;
 }
 
+BOOL CEntryList::IsInsertPosition(INDEX i, Time tm) const {
+  const INDEX ctEntries = enl_asmeEntries.Count();
+  INDEX iNext = enl_iHead;
+  if (i != -1) {
+    if (i < 0 || i >= ctEntries) return FALSE;
+    const CSMEntry &sme = enl_asmeEntries[i];
+    if (sme.sme_tmNextThink.value > tm.value) return FALSE;
+    // Still linked: what is before it leads to it.
+    const INDEX iPrev = sme.sme_iPrevEntry;
+    if (iPrev == -1 ? enl_iHead != i : iPrev < 0 || iPrev >= ctEntries || enl_asmeEntries[iPrev].sme_iNextEntry != i) {
+      return FALSE;
+    }
+    iNext = sme.sme_iNextEntry;
+    if (iNext == -1) return enl_iTail == i;
+  }
+  if (iNext == -1) return TRUE;
+  if (iNext < 0 || iNext >= ctEntries) return FALSE;
+  const CSMEntry &smeNext = enl_asmeEntries[iNext];
+  return smeNext.sme_iPrevEntry == i && smeNext.sme_tmNextThink.value > tm.value;
+}
+
+BOOL CEntryList::BuildIndex(void) {
+  DropIndex();
+  const INDEX ctEntries = enl_asmeEntries.Count();
+  INDEX ctVisited = 0;
+  for (INDEX i = enl_iHead; i != -1; i = enl_asmeEntries[i].sme_iNextEntry) {
+    if (i < 0 || i >= ctEntries || ++ctVisited > ctEntries) break;
+    const SQUAD slTime = enl_asmeEntries[i].sme_tmNextThink.value;
+    if (!enl_mapLastOfTime.empty() && std::prev(enl_mapLastOfTime.end())->first > slTime) break;
+    enl_mapLastOfTime.insert_or_assign(enl_mapLastOfTime.end(), slTime, i);
+    if (i == enl_iTail) {
+      enl_bIndexed = TRUE;
+      return TRUE;
+    }
+  }
+  DropIndex();
+  return FALSE;
+}
+
+void CEntryList::DropIndex(void) {
+  enl_mapLastOfTime.clear();
+  enl_bIndexed = FALSE;
+}
+
+INDEX CEntryList::IndexedInsertPosition(Time tm) const {
+  if (!enl_bIndexed) return -2;
+  const auto it = enl_mapLastOfTime.upper_bound(tm.value);
+  const INDEX i = it == enl_mapLastOfTime.begin() ? -1 : std::prev(it)->second;
+  return IsInsertPosition(i, tm) ? i : -2;
+}
+
+INDEX CEntryList::FindInsertPosition(Time tm) const {
+  if (enl_iTail == -1 || enl_asmeEntries[enl_iTail].sme_tmNextThink.value <= tm.value) return enl_iTail;
+  const INDEX i = IndexedInsertPosition(tm);
+  return i != -2 ? i : WalkToInsertPosition(tm);
+}
+
 INDEX CEntryList::Insert(const CSMEntry &sme) {
   if (enl_iHead == -1) {
+    DropIndex();
     enl_aiFreeSlots.Clear();
     enl_aiFreeSlots.Reserve(enl_asmeEntries.Count());
     for (INDEX i = 0; i < enl_asmeEntries.Count(); i++) enl_aiFreeSlots.Push(i);
   }
-  const INDEX iAfter = FindInsertPosition(sme.sme_tmNextThink);
+  const Time tm = sme.sme_tmNextThink;
+  INDEX iAfter = enl_iTail;
+  if (iAfter != -1 && enl_asmeEntries[iAfter].sme_tmNextThink.value > tm.value) {
+    // Before the tail the index finds the place; one that no longer fits
+    // the list is built again, and a list out of time order is walked.
+    iAfter = IndexedInsertPosition(tm);
+    if (iAfter == -2 && BuildIndex()) iAfter = IndexedInsertPosition(tm);
+    if (iAfter == -2) iAfter = WalkToInsertPosition(tm);
+  }
   INDEX iSlot;
   if (enl_aiFreeSlots.Count() > 0) {
     iSlot = enl_aiFreeSlots[enl_aiFreeSlots.Count() - 1];
@@ -173,11 +239,25 @@ INDEX CEntryList::Insert(const CSMEntry &sme) {
   } else {
     enl_iTail = iSlot;
   }
+  // The new entry goes after the others of its time.
+  if (enl_bIndexed) enl_mapLastOfTime.insert_or_assign(tm.value, iSlot);
   return iSlot;
 }
 
 void CEntryList::Remove(INDEX iEntry) {
   CSMEntry &sme = enl_asmeEntries[iEntry];
+  if (enl_bIndexed) {
+    // The entry before it becomes the last of its time, or the time goes.
+    const auto it = enl_mapLastOfTime.find(sme.sme_tmNextThink.value);
+    if (it != enl_mapLastOfTime.end() && it->second == iEntry) {
+      const INDEX iPrev = sme.sme_iPrevEntry;
+      if (iPrev != -1 && enl_asmeEntries[iPrev].sme_tmNextThink.value == it->first) {
+        it->second = iPrev;
+      } else {
+        enl_mapLastOfTime.erase(it);
+      }
+    }
+  }
   if (sme.sme_iPrevEntry != -1) {
     enl_asmeEntries[sme.sme_iPrevEntry].sme_iNextEntry = sme.sme_iNextEntry;
   } else {
@@ -191,6 +271,7 @@ void CEntryList::Remove(INDEX iEntry) {
   sme = CSMEntry();
   RoomForOneMore(enl_aiFreeSlots);
   enl_aiFreeSlots.Push(iEntry);
+  if (enl_iHead == -1) DropIndex();
 }
 
 CStateManager::CStateManager(void) {

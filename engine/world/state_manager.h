@@ -4,6 +4,8 @@
 // and the desired states and transition traces kept for debugging. The
 // current state manager follows the current world.
 
+#include <map>
+
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
 #include "core/meta/types/meta_pointer.h"
@@ -35,6 +37,13 @@ public:
   CStaticStackArray<INDEX> enl_aiFreeSlots;
   INDEX enl_iHead = -1;
   INDEX enl_iTail = -1;
+  // Beside the list, for entries that go before its tail: the last entry of
+  // each time in it, by time. Built at the first such insertion, kept by
+  // Insert and Remove while the list has entries, and checked against the
+  // list at each use, so that a list that changed behind its back (read
+  // from a file, emptied) is never misplaced into; only the list is saved.
+  std::map<SQUAD, INDEX> enl_mapLastOfTime;
+  BOOL enl_bIndexed = FALSE;
 
   CEntryList(void);
   // The index of the object's entry, from the head; -1 when it has none.
@@ -47,6 +56,18 @@ public:
   INDEX Insert(const CSMEntry &sme);
   // Unlinks the entry, resets its slot and frees it.
   void Remove(INDEX iEntry);
+
+private:
+  // The index's answer when the list confirms it, else -2.
+  INDEX IndexedInsertPosition(Time tm) const;
+  // The list's own answer: walking from the tail.
+  INDEX WalkToInsertPosition(Time tm) const;
+  // Whether i (or -1, before the head) is where an entry of the time goes
+  // in a list in time order.
+  BOOL IsInsertPosition(INDEX i, Time tm) const;
+  // Indexes the list; FALSE (and no index) when it is not in time order.
+  BOOL BuildIndex(void);
+  void DropIndex(void);
 };
 
 class CStateDebugEntry {

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "core/errors/code_guard.h"
 #include "os/os_window.h"
 #include "platform/window/window.h"
@@ -21,17 +23,21 @@ void ComposeWindow(const ComposeTarget &ct, COSWindow *pwnd, Vector2l vOrigin, B
   const SLONG slH = pwnd->wnd_boxClient.y1 - pwnd->wnd_boxClient.y0;
   boxClip = Intersect(boxClip, {vOrigin.x, vOrigin.y, vOrigin.x + slW, vOrigin.y + slH});
   const BOOL bFrame = pwnd->wnd_bHasFrame && !(pwnd->wnd_ulFlags & WCF_PLAIN);
+  // Within the clip, the frame covers the columns up to its width and the
+  // rows up to its height; the background fills the rest. Each row is one
+  // copy of the frame's row and one fill.
+  const SLONG slFrameX1 = bFrame ? vOrigin.x + pwnd->wnd_slFrameWidth : boxClip.x0;
+  const SLONG slFrameY1 = bFrame ? vOrigin.y + pwnd->wnd_slFrameHeight : boxClip.y0;
   for (SLONG y = boxClip.y0; y < boxClip.y1; y++) {
     ULONG *pulRow = ct.ct_pul + size_t(y) * size_t(ct.ct_slWidth);
-    const SLONG slFrameY = y - vOrigin.y;
-    for (SLONG x = boxClip.x0; x < boxClip.x1; x++) {
-      const SLONG slFrameX = x - vOrigin.x;
-      ULONG ul = WND_BACKGROUND_COLOR;
-      if (bFrame && slFrameX < pwnd->wnd_slFrameWidth && slFrameY < pwnd->wnd_slFrameHeight) {
-        ul = pwnd->wnd_aulFrame[slFrameY * pwnd->wnd_slFrameWidth + slFrameX];
-      }
-      pulRow[x] = ul;
+    SLONG x = boxClip.x0;
+    if (y < slFrameY1 && x < slFrameX1) {
+      const SLONG xEnd = slFrameX1 < boxClip.x1 ? slFrameX1 : boxClip.x1;
+      const ULONG *pulFrame = &pwnd->wnd_aulFrame[(y - vOrigin.y) * pwnd->wnd_slFrameWidth + (x - vOrigin.x)];
+      std::memcpy(pulRow + x, pulFrame, size_t(xEnd - x) * sizeof(ULONG));
+      x = xEnd;
     }
+    for (; x < boxClip.x1; x++) pulRow[x] = WND_BACKGROUND_COLOR;
   }
   const CStaticStackArray<COSWindow *> &apwnd = wndState().wls_apwndZOrder;
   for (INDEX i = 0; i < apwnd.Count(); i++) {
@@ -51,7 +57,7 @@ void wndRecompose(COSWindow *pwnd) {
   if (slW <= 0 || slH <= 0) return;
   CStaticStackArray<ULONG> &aul = pwndTop->wnd_aulComposed;
   aul.Reserve(slW * slH);
-  while (aul.Count() < slW * slH) aul.Push(0);
+  if (aul.Count() < slW * slH) aul.ssa_ctUsed = slW * slH;
   pwndTop->wnd_slComposedWidth = slW;
   pwndTop->wnd_slComposedHeight = slH;
   const ComposeTarget ct = {&aul[0], slW, slH};
@@ -75,8 +81,8 @@ void wndCopyFrame(COSWindow *pwnd, const ULONG *pulPixels, SLONG slWidth, SLONG 
   if (CODEGUARD_FAILS(pulPixels != nullptr && slWidth > 0 && slHeight > 0)) return;
   CStaticStackArray<ULONG> &aul = pwnd->wnd_aulFrame;
   aul.Reserve(slWidth * slHeight);
-  while (aul.Count() < slWidth * slHeight) aul.Push(0);
-  for (INDEX i = 0; i < slWidth * slHeight; i++) aul[i] = pulPixels[i];
+  if (aul.Count() < slWidth * slHeight) aul.ssa_ctUsed = slWidth * slHeight;
+  std::memcpy(&aul[0], pulPixels, size_t(slWidth) * size_t(slHeight) * sizeof(ULONG));
   pwnd->wnd_slFrameWidth = slWidth;
   pwnd->wnd_slFrameHeight = slHeight;
   pwnd->wnd_bHasFrame = TRUE;

@@ -80,3 +80,52 @@ TEST(ContainersIndexHash, GrowsByTheGrowthStep) {
   EXPECT_EQ(iht.iht_aihnNodes.ssa_saStorage.Count(), 8);
   for (INDEX i = 0; i < 5; i++) EXPECT_EQ(iht.Find(0, [i](INDEX iValue) { return iValue == i; }), i);
 }
+
+// A table that tracks its values does exactly what one that walks its chains
+// does: the same nodes, free nodes and answers after every insertion, lookup
+// (which moves the found value to the head) and removal, also of a value
+// stored under another hash or not stored at all.
+TEST(ContainersIndexHash, TrackedValuesChangeNothingButTheWalk) {
+  CIndexHashTable ihtWalked, ihtTracked;
+  ihtWalked.Init(7, 2, 1);
+  ihtTracked.Init(7, 2, 1);
+  ihtTracked.TrackValues();
+  std::vector<ULONG> aulHashOf(400, 0);
+  std::vector<bool> abStored(400, false);
+  ULONG ulSeed = 5;
+  auto Next = [&ulSeed](ULONG ulRange) {
+    ulSeed = ulSeed * 1664525u + 1013904223u;
+    return (ulSeed >> 8) % ulRange;
+  };
+  for (INDEX iStep = 0; iStep < 4000; iStep++) {
+    const INDEX iValue = INDEX(Next(400));
+    const ULONG ulOp = Next(4);
+    if (!abStored[size_t(iValue)] && ulOp != 3) {
+      aulHashOf[size_t(iValue)] = Next(60);
+      ihtWalked.Insert(iValue, aulHashOf[size_t(iValue)]);
+      ihtTracked.Insert(iValue, aulHashOf[size_t(iValue)]);
+      abStored[size_t(iValue)] = true;
+    } else if (ulOp == 0) {
+      const ULONG ulHash = aulHashOf[size_t(iValue)];
+      auto Matches = [iValue](INDEX i) { return i == iValue; };
+      ASSERT_EQ(ihtTracked.Find(ulHash, Matches), ihtWalked.Find(ulHash, Matches));
+    } else {
+      // Now and then under a wrong hash, which may share the bucket.
+      const ULONG ulHash = ulOp == 1 ? aulHashOf[size_t(iValue)] + 7 * Next(2) : aulHashOf[size_t(iValue)];
+      const BOOL bRemoved = ihtWalked.Remove(iValue, ulHash);
+      ASSERT_EQ(ihtTracked.Remove(iValue, ulHash), bRemoved);
+      if (bRemoved) abStored[size_t(iValue)] = false;
+    }
+    ASSERT_EQ(ihtTracked.Count(), ihtWalked.Count());
+    ASSERT_EQ(ihtTracked.iht_aihnNodes.Count(), ihtWalked.iht_aihnNodes.Count()) << "step " << iStep;
+    for (INDEX i = 0; i < ihtWalked.iht_aihnNodes.Count(); i++) {
+      const IndexHashNode &a = ihtWalked.iht_aihnNodes[i], &b = ihtTracked.iht_aihnNodes[i];
+      ASSERT_TRUE(a.ihn_iNext == b.ihn_iNext && a.ihn_iValue == b.ihn_iValue && a.ihn_ulHash == b.ihn_ulHash)
+          << "step " << iStep << " node " << i;
+    }
+    ASSERT_EQ(ihtTracked.iht_aiFreeNodes.Count(), ihtWalked.iht_aiFreeNodes.Count());
+    for (INDEX i = 0; i < ihtWalked.iht_aiFreeNodes.Count(); i++) {
+      ASSERT_EQ(ihtTracked.iht_aiFreeNodes[i], ihtWalked.iht_aiFreeNodes[i]);
+    }
+  }
+}

@@ -193,3 +193,41 @@ TEST(MemoryCacheThreads, AnEndingThreadGivesItsBlocksBack) {
   EXPECT_EQ(Allocated(), slBefore);
   EXPECT_EQ(CachedChunks(), ctCachedBefore);
 }
+
+// The largest class's chunks reach the heap's mapping threshold. When no free
+// chunk of the heap can serve them, a refill still fills the class (growing
+// the heap) instead of mapping a block, unmapping it at once and leaving the
+// class empty for the next request to do the same.
+TEST(MemoryCacheRefill, TheLargestClassFillsWhenNoFreeChunkServesIt) {
+  constexpr size_t slLargest = 4088;
+  // Every free chunk that could serve the largest class is taken first, so
+  // that the next one would have to come from the system.
+  std::vector<void *> apvTaken;
+  CMutex &mx = memGetAllocationMutex();
+  mx.Lock();
+  for (;;) {
+    void *pv = heapAlloc(slLargest);
+    ASSERT_NE(pv, nullptr);
+    if ((heapChunkHeader(pv) & HEAP_MAPPED) != 0) {
+      heapFree(pv);
+      break;
+    }
+    apvTaken.push_back(pv);
+  }
+  mx.Unlock();
+
+  size_t ctRefilled = 0;
+  std::thread th([&] {
+    const size_t ctBefore = CachedChunks();
+    void *pv = memAllocateRaw(4000);  // a chunk below 4096 taken from the class of 4096
+    ctRefilled = CachedChunks() - ctBefore;
+    memFreeRaw(pv);
+  });
+  th.join();
+
+  mx.Lock();
+  for (void *pv : apvTaken) heapFree(pv);
+  mx.Unlock();
+  // Half the class's room of 16 blocks.
+  EXPECT_EQ(ctRefilled, 8u);
+}

@@ -1,5 +1,8 @@
 #include "tests/engine/macro/macro_expression_support.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "engine/macro/macro_control_flow.h"
@@ -238,5 +241,53 @@ TEST_F(MacroLoopEvents, AWaitFirstInALoopBodyWakesInEveryRound) {
     EXPECT_EQ(Log(), c.strLog);
     ExitAllOf(Imp());
     Step();
+  }
+}
+
+// Waits left in random order: the records left are those of a scan that puts
+// the last record in the place of each removed one, also after the records
+// were replaced behind the domain's back (as reading a world does), and a
+// wait of another thread or event under a given ID is not taken.
+TEST_F(MacroEvents, LeavingWaitsKeepsTheRecordsAsAScanWould) {
+  Group(1);
+  CMacroThread &mt = Enter();
+  const IDENT idE = IDENT::FromText("E"), idOther = IDENT::FromText("Other");
+  std::vector<ULONG> aulModel;  // IDs in record order
+  for (INDEX i = 0; i < 200; i++) aulModel.push_back(macRegisterEventWait(run_apobObjects[0], &mt, idE));
+  auto Remove = [&aulModel](ULONG ulID) {
+    for (size_t i = 0; i < aulModel.size(); i++) {
+      if (aulModel[i] != ulID) continue;
+      aulModel[i] = aulModel.back();
+      aulModel.pop_back();
+      return;
+    }
+  };
+  auto Ids = [this] {
+    std::vector<ULONG> aul;
+    for (INDEX i = 0; i < Domain().md_ateEvents.Count(); i++) aul.push_back(Domain().md_ateEvents[i].te_ulEventID);
+    return aul;
+  };
+  ULONG ulSeed = 7;
+  for (INDEX iStep = 0; iStep < 150; iStep++) {
+    ulSeed = ulSeed * 1664525u + 1013904223u;
+    const ULONG ulID = aulModel[(ulSeed >> 8) % aulModel.size()];
+    if (iStep == 75) {
+      // Another domain's records, in another order, take the place of these.
+      std::vector<CThreadEvent> ate;
+      for (INDEX i = 0; i < Domain().md_ateEvents.Count(); i++) ate.push_back(Domain().md_ateEvents[i]);
+      std::reverse(ate.begin(), ate.end());
+      for (INDEX i = 0; i < INDEX(ate.size()); i++) Domain().md_ateEvents[i] = ate[size_t(i)];
+      std::reverse(aulModel.begin(), aulModel.end());
+    }
+    macUnregisterEventWait(&mt, idOther, ulID);  // not this event's wait
+    macUnregisterEventWait(&mt, idE, ulID);
+    Remove(ulID);
+    ASSERT_EQ(Ids(), aulModel) << "step " << iStep;
+    const ULONG ulNew = macRegisterEventWait(run_apobObjects[0], &mt, idE);
+    if (iStep % 3 == 0) {
+      aulModel.push_back(ulNew);
+    } else {
+      macUnregisterEventWait(&mt, idE, ulNew);
+    }
   }
 }

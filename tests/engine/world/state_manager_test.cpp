@@ -321,3 +321,108 @@ TEST_F(StateManagerDumps, EntityStatesAndTheScheduleAsTheConsoleShowsThem) {
             }));
   EXPECT_STREQ(stb_pfGetThinker(mhIdle.mh_ulHandle).Text(), "No thinker");
 }
+
+namespace {
+// The handles of the schedule's entries from the head.
+std::vector<ULONG> ListOrder(const CEntryList &enl) {
+  std::vector<ULONG> aul;
+  for (INDEX i = enl.enl_iHead; i != -1; i = enl.enl_asmeEntries[i].sme_iNextEntry) {
+    aul.push_back(enl.enl_asmeEntries[i].sme_mhObject.mh_ulHandle);
+  }
+  return aul;
+}
+
+CSMEntry TimedEntry(ULONG ulHandle, SQUAD slTime) {
+  CSMEntry sme;
+  sme.sme_mhObject.mh_ulHandle = ulHandle;
+  sme.sme_tmNextThink = Time(slTime);
+  return sme;
+}
+
+// What the schedule must hold: (time, handle) in time order, equal times in
+// the order of insertion.
+struct ScheduleModel {
+  std::vector<std::pair<SQUAD, ULONG>> sm_a;
+  void Insert(SQUAD slTime, ULONG ulHandle) {
+    auto it = sm_a.begin();
+    while (it != sm_a.end() && it->first <= slTime) ++it;
+    sm_a.insert(it, {slTime, ulHandle});
+  }
+  void Remove(ULONG ulHandle) {
+    for (auto it = sm_a.begin(); it != sm_a.end(); ++it) {
+      if (it->second == ulHandle) {
+        sm_a.erase(it);
+        return;
+      }
+    }
+  }
+  std::vector<ULONG> Order(void) const {
+    std::vector<ULONG> aul;
+    for (const auto &p : sm_a) aul.push_back(p.second);
+    return aul;
+  }
+};
+}  // namespace
+
+// Entries at random times among few (so that many share one), removed from
+// the head, the tail and the middle: the list stays in time order with equal
+// times in the order they came, and the insert position is the last entry
+// not later than the time.
+TEST(ScheduleOrder, RandomInsertionsAndRemovalsKeepTimeAndArrivalOrder) {
+  CEntryList enl;
+  ScheduleModel model;
+  std::vector<std::pair<ULONG, INDEX>> aLinked;  // handle, slot
+  ULONG ulSeed = 99;
+  auto Next = [&ulSeed](ULONG ulRange) {
+    ulSeed = ulSeed * 1664525u + 1013904223u;
+    return (ulSeed >> 8) % ulRange;
+  };
+  ULONG ulHandle = 1;
+  for (INDEX iStep = 0; iStep < 3000; iStep++) {
+    if (aLinked.empty() || Next(3) != 0) {
+      const SQUAD slTime = SQUAD(Next(40));
+      aLinked.push_back({ulHandle, enl.Insert(TimedEntry(ulHandle, slTime))});
+      model.Insert(slTime, ulHandle);
+      ulHandle++;
+    } else {
+      const size_t i = Next(ULONG(aLinked.size()));
+      enl.Remove(aLinked[i].second);
+      model.Remove(aLinked[i].first);
+      aLinked.erase(aLinked.begin() + ptrdiff_t(i));
+    }
+    ASSERT_EQ(ListOrder(enl), model.Order()) << "step " << iStep;
+    const SQUAD slProbe = SQUAD(Next(42)) - 1;
+    INDEX iExpected = -1;
+    for (INDEX i = enl.enl_iHead; i != -1; i = enl.enl_asmeEntries[i].sme_iNextEntry) {
+      if (enl.enl_asmeEntries[i].sme_tmNextThink.value <= slProbe) iExpected = i;
+    }
+    ASSERT_EQ(enl.FindInsertPosition(Time(slProbe)), iExpected) << "step " << iStep;
+  }
+}
+
+// A schedule whose members are replaced behind its back (as reading it from
+// a file or emptying it does) still takes new entries at their places.
+TEST(ScheduleOrder, AScheduleChangedBehindItsBackStillInsertsInOrder) {
+  CEntryList enl;
+  for (ULONG ul = 1; ul <= 8; ul++) enl.Insert(TimedEntry(ul, SQUAD(9 - ul) * 10));
+  // Another schedule's list takes its place, its slots used differently.
+  CEntryList enlOther;
+  for (ULONG ul = 11; ul <= 16; ul++) enlOther.Insert(TimedEntry(ul, SQUAD(ul) * 10));
+  enl.enl_asmeEntries = enlOther.enl_asmeEntries;
+  enl.enl_aiFreeSlots = enlOther.enl_aiFreeSlots;
+  enl.enl_iHead = enlOther.enl_iHead;
+  enl.enl_iTail = enlOther.enl_iTail;
+  enl.Insert(TimedEntry(21, 125));
+  enl.Insert(TimedEntry(22, 15));
+  enl.Insert(TimedEntry(23, 140));
+  EXPECT_EQ(ListOrder(enl), (std::vector<ULONG>{22, 11, 12, 21, 13, 14, 23, 15, 16}));
+  // Emptied the way a refused file empties it.
+  enl.enl_asmeEntries.Clear();
+  enl.enl_aiFreeSlots.Clear();
+  enl.enl_iHead = enl.enl_iTail = -1;
+  enl.Insert(TimedEntry(31, 50));
+  enl.Insert(TimedEntry(32, 20));
+  enl.Insert(TimedEntry(33, 50));
+  enl.Insert(TimedEntry(34, 10));
+  EXPECT_EQ(ListOrder(enl), (std::vector<ULONG>{34, 32, 31, 33}));
+}

@@ -275,3 +275,40 @@ TEST_F(Window, FocusMovingBetweenOurWindowsIsPairedAcrossOtherEvents) {
   }
   wndDestroyWindow(pwndOther);
 }
+
+// Every pixel of the composition: a frame smaller than its window leaves the
+// background to its right and below, and a child's frame, cut by its
+// parent's edge, lands with each pixel at its place.
+TEST_F(Window, FramesAreComposedPixelForPixel) {
+  const Box2l boxMain = wndGetRect(wf_pwndMain);
+  const SLONG slW = boxMain.x1 - boxMain.x0, slH = boxMain.y1 - boxMain.y0;
+  auto Pattern = [](SLONG x, SLONG y, ULONG ulBase) { return ulBase + ULONG(y) * 4096u + ULONG(x); };
+  auto Frame = [&Pattern](COSWindow *pwnd, SLONG slFrameW, SLONG slFrameH, ULONG ulBase) {
+    std::vector<ULONG> aul;
+    for (SLONG y = 0; y < slFrameH; y++) {
+      for (SLONG x = 0; x < slFrameW; x++) aul.push_back(Pattern(x, y, ulBase));
+    }
+    wndGetDC(pwnd);
+    wndCopyFrame(pwnd, aul.data(), slFrameW, slFrameH);
+    wndReleaseDC(pwnd);
+  };
+  const Box2l boxChild = {slW - 30, slH - 20, slW + 50, slH + 40};
+  COSWindow *pwndChild = Child(wf_pwndMain, boxChild);
+  Frame(wf_pwndMain, slW - 7, slH - 5, 0x10000000);
+  Frame(pwndChild, 80, 60, 0x20000000);
+  ASSERT_EQ(wf_pwndMain->wnd_slComposedWidth, slW);
+  ASSERT_EQ(wf_pwndMain->wnd_slComposedHeight, slH);
+  INDEX ctWrong = 0;
+  for (SLONG y = 0; y < slH; y++) {
+    for (SLONG x = 0; x < slW; x++) {
+      ULONG ulExpected = WND_BACKGROUND_COLOR;
+      if (x >= boxChild.x0 && y >= boxChild.y0) {
+        ulExpected = Pattern(x - boxChild.x0, y - boxChild.y0, 0x20000000);
+      } else if (x < slW - 7 && y < slH - 5) {
+        ulExpected = Pattern(x, y, 0x10000000);
+      }
+      if (Composed(x, y) != ulExpected) ctWrong++;
+    }
+  }
+  EXPECT_EQ(ctWrong, 0);
+}
