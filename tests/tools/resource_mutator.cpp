@@ -10,7 +10,7 @@
 //   resource_mutator check <kind> <patch-file>         read the damaged file once
 //
 // Kinds: texture, font (the skin's own files), model, skeleton, animset,
-// mesh. A read that neither crashes nor hangs ends with the file refused
+// mesh; and macro, a program's text parsed and released. A read that neither crashes nor hangs ends with the file refused
 // (exit 1 for check) or read and released (exit 0). A damaged file whose
 // read and release keep engine memory when done twice is written to
 // <dir>/leak-<n>.patch. A read that takes longer than 20 seconds aborts.
@@ -32,6 +32,8 @@
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
+#include "engine/macro/macro_parse_errors.h"
+#include "engine/macro/macro_program.h"
 #include "tests/engine/model/model_test_support.h"
 #include "tests/engine/model/resource_seeds.h"
 #include "tests/support/mutation_harness.h"
@@ -50,10 +52,40 @@ void WriteWhole(const std::string &strPath, const std::string &strBytes) {
   os.write(strBytes.data(), std::streamsize(strBytes.size()));
 }
 
+// Macro programs are damaged as text and parsed into a program of their own.
+const ResourceSeedKind _rskMacro = {"macro", ".mac", [] {
+                                      return std::string(
+                                          "Macro Main ?\n{\n"
+                                          "  x=5\n  y=x+1\n  global var INDEX g\n  var INDEX h\n  Print \"text\"\n"
+                                          "  If (a) {\n  } else If (b==1) {\n  } else {\n    Break\n  }\n"
+                                          "  foreach x in group {\n    Break\n  }\n"
+                                          "  Wait (Not a and 3 times b)\n  Wait (once (a) or every (b))\n"
+                                          "  Wait (2.00 sec)\n  RunAsync each group.Sub\n  door.Open(1,\"a\")\n}\n"
+                                          "Macro Sub ?\n{\n  Wait ?\n} On (event(a.Ping)) do {\n"
+                                          "} On (every event(a.Ping)) do {\n}\n");
+                                    }};
+
+const ResourceSeedKind *FindKind(const std::string &strName) {
+  return strName == _rskMacro.rsk_strName ? &_rskMacro : FindResourceSeedKind(strName);
+}
+
+// TRUE when the text parsed without errors. The parse's error records go
+// with the program, or every damaged text would look like a leak.
+bool ParseAndRelease(const std::string &strText) {
+  bool bClean = false;
+  {
+    Ptr<CMacroProgram> pmp(new (mdGetType<CMacroProgram>()) CMacroProgram);
+    pmp->ParseText(strText.c_str());
+    bClean = !pmp->mp_bHasErrors;
+  }
+  macClearParseErrors();
+  return bClean;
+}
 
 // Reads the bytes through the stock as a file of the kind and releases what
 // was read; TRUE when the file was read.
 bool ReadAndRelease(const CTempTree &tt, const ResourceSeedKind &k, const std::string &strBytes) {
+  if (&k == &_rskMacro) return ParseAndRelease(strBytes);
   const std::string strName = std::string("Mutants/File") + k.rsk_strExtension;
   tt.WriteFile(strName, strBytes);
   bool bRead = false;
@@ -183,7 +215,7 @@ int Usage(void) {
 int main(int argc, char **argv) {
   const std::vector<std::string> astrArgs(argv + 1, argv + argc);
   if (astrArgs.size() < 2) return Usage();
-  const ResourceSeedKind *pk = FindResourceSeedKind(astrArgs[1]);
+  const ResourceSeedKind *pk = FindKind(astrArgs[1]);
   if (pk == nullptr) return Usage();
   RegisterModelTestTypes();
   if (astrArgs[0] == "seed" && astrArgs.size() == 3) {
