@@ -1,8 +1,10 @@
 #include "engine/script/script_objects.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
@@ -69,8 +71,11 @@ CDataTypeFunctions *scrMakeScriptClassFunctions(CDataType *pdtBase) {
   // A table differs only by the base's dynamic-pointer operation, and tables
   // live as long as the process: one per such operation serves every class,
   // however often classes are declared, compiled and read.
-  static std::mutex _mxTables;
-  static std::map<MetaCode, CDataTypeFunctions *> _mapTables;
+  // Built in place and never destroyed, as the tables are: a class may be
+  // deleted while global objects are destroyed.
+  static std::mutex &_mxTables = *new (std::malloc(sizeof(std::mutex))) std::mutex;
+  static std::map<MetaCode, CDataTypeFunctions *> &_mapTables =
+      *new (std::malloc(sizeof(std::map<MetaCode, CDataTypeFunctions *>))) std::map<MetaCode, CDataTypeFunctions *>;
   const MetaCode pfDynamic = pdtBase != nullptr && pdtBase->dt_pdtfFunctions != nullptr
                                  ? pdtBase->dt_pdtfFunctions->dtfs_apfSlots[MDS_DYNAMICPOINTER]
                                  : nullptr;
