@@ -37,6 +37,22 @@ if(QUORVEL_SANITIZE)
   add_link_options(${QUORVEL_SANITIZER_FLAGS})
 endif()
 
+# The leak checker sees only blocks of the C runtime's allocator: this mode
+# takes the engine heap's blocks from malloc and free and turns off the
+# per-thread caches in front of the heap, so that a leak of an engine object
+# is reported as one. For sanitizer builds only.
+option(QUORVEL_SYSTEM_HEAP "Take the engine heap's blocks from malloc, for the leak checker" OFF)
+if(QUORVEL_SYSTEM_HEAP)
+  if(NOT QUORVEL_SANITIZE)
+    message(FATAL_ERROR "QUORVEL_SYSTEM_HEAP is for sanitizer builds (QUORVEL_SANITIZE=ON)")
+  endif()
+  # The switch reaches only the sources that read it (core/memory/heap_system.h),
+  # so that turning it on rebuilds those alone.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/core/memory/heap.cpp ${PROJECT_SOURCE_DIR}/core/memory/heap_system.cpp
+                              ${PROJECT_SOURCE_DIR}/core/memory/memory_cache.cpp
+                              PROPERTIES COMPILE_DEFINITIONS QUORVEL_SYSTEM_HEAP)
+endif()
+
 # Applied to the project's own code only (not to third-party headers).
 function(quorvel_target_options target)
   target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS} ${QUORVEL_CODEGEN})

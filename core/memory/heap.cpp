@@ -2,6 +2,7 @@
 #include "core/memory/heap_unmapped.h"
 
 #include "core/memory/heap_core.h"
+#include "core/memory/heap_system.h"
 #include "os/os_virtual_memory.h"
 
 #include <cstddef>
@@ -483,6 +484,7 @@ __attribute__((no_sanitize("address"))) bool hpIsMappedBlock(const void *pv) {
 }  // namespace
 
 bool heapIsBlockStart(const void *pv) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemIsBlockStart(pv);
   if (pv == nullptr || !_hs.hs_bInitialized || (uintptr_t(pv) & HEAP_ALIGN_MASK) != 0) return false;
   HeapChunk *phc = hpChunkOf(pv);
   if (!hpInCore(phc, 2 * HEAP_WORD)) return hpIsMappedBlock(pv);
@@ -499,6 +501,7 @@ bool heapIsBlockStart(const void *pv) {
 
 namespace {
 __attribute__((always_inline)) inline void *hpAllocate(size_t size, bool bMayMap) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemAlloc(size);
   if (size >= HEAP_LARGEST_REQUEST) return nullptr;
   if (__builtin_expect(!_hs.hs_bInitialized, 0)) hpInitialize();
   const size_t slChunk = hpChunkForRequest(size);
@@ -534,6 +537,7 @@ void *heapAlloc(size_t size) { return hpAllocate(size, true); }
 void *heapAllocUnmapped(size_t size) { return hpAllocate(size, false); }
 
 void heapFree(void *pv) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemFree(pv);
   if (pv == nullptr) return;
   HeapChunk *phc = hpChunkOf(pv);
   const size_t slSize = hpSize(phc);
@@ -548,6 +552,7 @@ void heapFree(void *pv) {
 }
 
 void *heapRealloc(void *pv, size_t size) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemRealloc(pv, size);
   if (size >= HEAP_LARGEST_REQUEST) return nullptr;
   if (pv == nullptr) return heapAlloc(size);
   const size_t slChunk = hpChunkForRequest(size);
@@ -608,6 +613,7 @@ void *heapRealloc(void *pv, size_t size) {
 }
 
 size_t heapUsableSize(const void *pv) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemUsableSize(pv);
   if (pv == nullptr) return 0;
   HeapChunk *phc = hpChunkOf(pv);
   const size_t slSize = hpSize(phc);
@@ -617,6 +623,7 @@ size_t heapUsableSize(const void *pv) {
 }
 
 HeapInfo heapInfo(void) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemInfo();
   if (!_hs.hs_bInitialized) hpInitialize();
   HeapInfo hi{};
   size_t slFree = hpSize(_hs.hs_phcTop);

@@ -1,6 +1,7 @@
 #include "core/memory/memory_cache.h"
 
 #include "core/memory/heap.h"
+#include "core/memory/heap_system.h"
 #include "core/memory/heap_unmapped.h"
 #include "core/memory/memory.h"
 #include "core/threads/mutex.h"
@@ -172,6 +173,7 @@ inline MemThreadCache *OwnCache(void) {
 }  // namespace
 
 void *memCacheAllocate(size_t size) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return nullptr;
   if (size > MEM_CACHE_MAX_CHUNK - HEAP_WORD) return nullptr;
   MemThreadCache *ptc = OwnCache();
   if (ptc == nullptr) return nullptr;
@@ -184,6 +186,7 @@ void *memCacheAllocate(size_t size) {
 }
 
 void memCacheRefillLocked(size_t size) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return;
   if (size > MEM_CACHE_MAX_CHUNK - HEAP_WORD) return;
   MemThreadCache *ptc = mc_ptcOwn;
   if (ptc == nullptr) return;
@@ -210,6 +213,7 @@ void memCacheRefillLocked(size_t size) {
 }
 
 BOOL memCacheFree(void *pvBlock) {
+  if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return FALSE;
   const size_t slHeader = heapLoadHeader(pvBlock);
   const size_t slChunk = slHeader & ~HEAP_SIZE_FLAGS;
   if ((slHeader & (HEAP_MAPPED | HEAP_HANDLE_FLAG)) != 0 || slChunk > MEM_CACHE_MAX_CHUNK) return FALSE;

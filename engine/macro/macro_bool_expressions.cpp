@@ -118,6 +118,12 @@ BOOL CAndThenBoolMacroExpression::IsFulfilled(void) {
 // ---- not, counter, once, every
 
 CUnaryLogicMacroExpression::~CUnaryLogicMacroExpression() {}
+// Each owns its operand under a member of its own, which the base cannot
+// reach once the derived part is gone.
+CNotBoolMacroExpression::~CNotBoolMacroExpression() { macDeleteNode(me_pbmeOperand); }
+CCounterMacroExpression::~CCounterMacroExpression() { macDeleteNode(me_pbmeCondition); }
+COnceMacroExpression::~COnceMacroExpression() { macDeleteNode(me_pbmeCondition); }
+CEveryMacroExpression::~CEveryMacroExpression() { macDeleteNode(me_pbmeCondition); }
 
 void CUnaryLogicMacroExpression::GatherChildVariables(CStaticStackArray<IDENT> &aidVariables) {
   GatherOf(Operand(), aidVariables);

@@ -83,6 +83,7 @@ class CNotBoolMacroExpression : public CUnaryLogicMacroExpression {
 public:
   MD_DECLARE_TYPE()
   CBoolMacroExpression *me_pbmeOperand = nullptr;  // owned
+  ~CNotBoolMacroExpression() override;
   CNotBoolMacroExpression(void) { me_iPrecedence = 9000; }
   CBoolMacroExpression *&Operand(void) override { return me_pbmeOperand; }
   // Without an operand: false.
@@ -99,6 +100,7 @@ public:
   MD_DECLARE_TYPE()
   INDEX me_ctCountTo = 1;
   CBoolMacroExpression *me_pbmeCondition = nullptr;  // owned
+  ~CCounterMacroExpression() override;
   CCounterMacroExpression(void) { me_iPrecedence = 5000; }
   CBoolMacroExpression *&Operand(void) override { return me_pbmeCondition; }
   BOOL IsFulfilled(void) override;
@@ -113,6 +115,7 @@ class COnceMacroExpression : public CUnaryLogicMacroExpression {
 public:
   MD_DECLARE_TYPE()
   CBoolMacroExpression *me_pbmeCondition = nullptr;  // owned
+  ~COnceMacroExpression() override;
   COnceMacroExpression(void) { me_iPrecedence = 5000; }
   CBoolMacroExpression *&Operand(void) override { return me_pbmeCondition; }
   BOOL IsFulfilled(void) override;
@@ -127,6 +130,7 @@ class CEveryMacroExpression : public CUnaryLogicMacroExpression {
 public:
   MD_DECLARE_TYPE()
   CBoolMacroExpression *me_pbmeCondition = nullptr;  // owned
+  ~CEveryMacroExpression() override;
   CEveryMacroExpression(void) { me_iPrecedence = 5000; }
   CBoolMacroExpression *&Operand(void) override { return me_pbmeCondition; }
   BOOL IsFulfilled(void) override;

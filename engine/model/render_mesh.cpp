@@ -95,12 +95,29 @@ void CollectMapNames(const CStaticArray<CRenderMeshSection> &asec, CStaticStackA
 
 void SectionAfterReadOrCopy(CDataType *, void *pv) { static_cast<CRenderMeshSection *>(pv)->ResolveMasterSurfaces(); }
 
+// Every holder of a mesh has a buffer of its own: the format shares none, and
+// a holder's release must not free what another holder still uses.
+void CheckBuffersNotShared(CRenderMesh &rm, const CString &strFileName) {
+  std::vector<const CVertexBuffer *> apvb;
+  for (CStaticArray<VBufferHolder> *pavbh : {&rm.rm_avbIndexBuffers, &rm.rm_avbVertexBuffers}) {
+    for (INDEX i = 0; i < pavbh->Count(); i++) {
+      const CVertexBuffer *pvb = (*pavbh)[i].vbh_vb.Get();
+      if (pvb == nullptr) continue;
+      if (std::find(apvb.begin(), apvb.end(), pvb) != apvb.end()) {
+        throw QuorvelEngine::CFileException("Two buffer holders of the mesh share one buffer.", strFileName);
+      }
+      apvb.push_back(pvb);
+    }
+  }
+}
+
 // Files of class version 5 and older embed their buffers by value.
 void RenderMeshAfterRead(CDataType *pdt, void *pv) {
   CRenderMesh *prm = static_cast<CRenderMesh *>(pv);
   const CDataType *pdtStored = pdt != nullptr ? pdt->dt_pdtTwin : nullptr;
   if (pdtStored != nullptr && pdtStored->dt_slVersion <= 5) prm->ConvertLegacyBuffers();
   prm->CheckReadGeometry(mdGetCurrentReadStreamDescription());
+  CheckBuffersNotShared(*prm, mdGetCurrentReadStreamDescription());
 }
 }  // namespace
 

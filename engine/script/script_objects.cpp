@@ -1,6 +1,10 @@
 #include "engine/script/script_objects.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
 
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
@@ -64,18 +68,24 @@ size_t ObjectSize(CDataType *pdt) {
 }  // namespace
 
 CDataTypeFunctions *scrMakeScriptClassFunctions(CDataType *pdtBase) {
-  static CDataTypeFunctions *_pdtfShared = nullptr;
-  if (pdtBase == nullptr || pdtBase->dt_pdtfFunctions == nullptr) {
-    if (_pdtfShared == nullptr) {
-      _pdtfShared = mdNewFunctions();
-      FillScriptSlots(*_pdtfShared);
-    }
-    return _pdtfShared;
+  // A table differs only by the base's dynamic-pointer operation, and tables
+  // live as long as the process: one per such operation serves every class,
+  // however often classes are declared, compiled and read.
+  // Built in place and never destroyed, as the tables are: a class may be
+  // deleted while global objects are destroyed.
+  static std::mutex &_mxTables = *new (std::malloc(sizeof(std::mutex))) std::mutex;
+  static std::map<MetaCode, CDataTypeFunctions *> &_mapTables =
+      *new (std::malloc(sizeof(std::map<MetaCode, CDataTypeFunctions *>))) std::map<MetaCode, CDataTypeFunctions *>;
+  const MetaCode pfDynamic = pdtBase != nullptr && pdtBase->dt_pdtfFunctions != nullptr
+                                 ? pdtBase->dt_pdtfFunctions->dtfs_apfSlots[MDS_DYNAMICPOINTER]
+                                 : nullptr;
+  std::lock_guard<std::mutex> lock(_mxTables);
+  CDataTypeFunctions *&pdtf = _mapTables[pfDynamic];
+  if (pdtf == nullptr) {
+    pdtf = mdNewFunctions();
+    FillScriptSlots(*pdtf);
+    if (pfDynamic != nullptr) pdtf->dtfs_apfSlots[MDS_DYNAMICPOINTER] = pfDynamic;
   }
-  CDataTypeFunctions *pdtf = mdNewFunctions();
-  FillScriptSlots(*pdtf);
-  if (MetaCode pf = pdtBase->dt_pdtfFunctions->dtfs_apfSlots[MDS_DYNAMICPOINTER])
-    pdtf->dtfs_apfSlots[MDS_DYNAMICPOINTER] = pf;
   return pdtf;
 }
 

@@ -14,6 +14,7 @@
 
 class CDataType;
 class CMetaReader;
+class CResourceFile;
 
 // ---- tables
 
@@ -61,6 +62,14 @@ void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner);
 // an object would outlive every read of the file, reached only by pointers
 // that do not own it.
 void mdCheckLoaderObjectsOwned(void);
+// Errors (a CFileException naming the file) when an internal object other
+// than the root is a resource file, and when the root file's lists hold
+// anything but its own objects once each: an object of another file, one
+// listed twice or in both lists, one that another object owns, a shared
+// resource whose file link does not point back to the root, an exposed one
+// without an expose ID or held by a file. Its release would delete such an
+// object twice, or a resource delete itself while the file lists it.
+void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile);
 // The object whose value is being read, -1 outside the object sections.
 extern INDEX md_iLoaderObjectBeingRead;
 

@@ -22,6 +22,8 @@
 #include "core/meta/files/type_matching.h"
 #include "core/meta/types/type_operations.h"
 #include "core/meta/types/type_registry.h"
+#include "core/meta/types/type_variable.h"
+#include "core/objects/smart_object.h"
 #include "core/threads/mutex.h"
 #include "core/time/time.h"
 
@@ -77,6 +79,26 @@ BOOL IsCreatable(CDataType *pdt, INDEX iDepth) {
   return FALSE;
 }
 
+BOOL IsDerivedFromKnown(CDataType *pdt, CDataType *pdtBase) {
+  return pdtBase != nullptr && CDataType::IsDerivedFrom(pdt, pdtBase);
+}
+
+// The object is made and deleted by its registered type, but its value is read
+// by the file's description: the two must be of one kind, and agree on the
+// bases by which the loader and the release treat an object as counted or as
+// a resource.
+BOOL AgreesWithRegisteredType(CDataType *pdtStored) {
+  CDataType *pdtCurrent = pdtStored->dt_pdtTwin;
+  if (pdtCurrent == pdtStored) return TRUE;
+  if (pdtCurrent == nullptr || pdtCurrent->dt_slKind != pdtStored->dt_slKind) return FALSE;
+  if (pdtStored->dt_slKind != DTT_STRUCT) return TRUE;
+  // A stored base without a registered type counts as no base at all.
+  for (CDataType *pdtBase : {mdGetType<CSmartObject>(), md_lktKnownTypes.lkt_pdtResource}) {
+    if (IsDerivedFromKnown(pdtStored, pdtBase) != IsDerivedFromKnown(pdtCurrent, pdtBase)) return FALSE;
+  }
+  return TRUE;
+}
+
 // Step 13 and 14: an internal object made from its type entry.
 void CreateInternalObject(SLONG slObject, SLONG slType) {
   CMetaReader &mr = mdGetCurrentMetaReader();
@@ -86,6 +108,9 @@ void CreateInternalObject(SLONG slObject, SLONG slType) {
   CDataType *pdt = mdGetLoaderType(slType);
   if (pdt == nullptr || mdIsCurrentLoaderType(slType)) mr.ErrorF("Object %1 has no described type", slObject);
   if (!IsCreatable(pdt, 0)) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
+  if (!AgreesWithRegisteredType(pdt)) {
+    mr.ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject, pdt->dt_idName.GetText());
+  }
   const CMetaPointer mp = mdCreateObject(pdt->dt_pdtTwin);
   mdSetLoaderObject(slObject, pdt, mp.mp_pvObject);
   mdMarkLoaderObjectInternal(slObject);
@@ -284,11 +309,14 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
               mpRoot.mp_pdtType != nullptr ? mpRoot.mp_pdtType->dt_idName.GetText() : "");
   }
   mdMarkLoaderObjectUsed(0);
-  mdCheckLoaderObjectsOwned();
+  // What an object is comes from its registered type, never from the file's
+  // description of it.
   CDataType *pdtResourceFile = md_lktKnownTypes.lkt_pdtResourceFile;
-  CResourceFile *prfRoot = pdtResourceFile != nullptr && CDataType::IsDerivedFrom(mpRoot.mp_pdtType, pdtResourceFile)
+  CResourceFile *prfRoot = pdtResourceFile != nullptr && CDataType::IsDerivedFrom(pdtRoot, pdtResourceFile)
                                ? static_cast<CResourceFile *>(mpRoot.mp_pvObject)
                                : nullptr;
+  mdCheckLoaderResourceFile(prfRoot, mdGetCurrentReadStreamDescription());
+  mdCheckLoaderObjectsOwned();
   if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
 
   CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
@@ -296,8 +324,9 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   for (INDEX i = 0; i < ctObjects; i++) {
     const CMetaPointer mp = mdGetLoaderObject(i);
     if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
-    sh.Apply(mdGetCurrentType(mp.mp_pdtType), mp.mp_pvObject);
-    if (pdtResource != nullptr && CDataType::IsDerivedFrom(mp.mp_pdtType, pdtResource)) {
+    CDataType *pdtCurrent = mdGetCurrentType(mp.mp_pdtType);
+    sh.Apply(pdtCurrent, mp.mp_pvObject);
+    if (pdtResource != nullptr && CDataType::IsDerivedFrom(pdtCurrent, pdtResource)) {
       mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
     }
   }

@@ -13,6 +13,9 @@
 #include "core/meta/types/type_registry.h"
 #include "core/objects/smart_object.h"
 #include "core/resources/load_tasks.h"
+#include "core/resources/resource_file.h"
+
+#include <unordered_map>
 
 CLoaderKnownTypes md_lktKnownTypes;
 
@@ -67,6 +70,11 @@ BOOL IsResourceType(CDataType *pdt) {
   return pdtResource != nullptr && CDataType::IsDerivedFrom(pdt, pdtResource);
 }
 
+BOOL IsResourceFileType(CDataType *pdt) {
+  CDataType *pdtFile = md_lktKnownTypes.lkt_pdtResourceFile;
+  return pdtFile != nullptr && CDataType::IsDerivedFrom(pdt, pdtFile);
+}
+
 // Lowers a count without running the object's unreferenced operation: the
 // read's reference goes, the object stays for whoever takes it next.
 class CReferenceLowering : public CSmartObject {
@@ -93,6 +101,23 @@ void DeleteEveryInternalObject(void) {
   };
   std::vector<Doomed> adDoomed;
   CDataType *pdtSmart = mdGetType<CSmartObject>();
+  // What a file made of this read lists is among the objects below, each
+  // deleted once there; the file's own release would delete it a second time,
+  // or a resource that the lists hold twice. Nor may a resource whose last
+  // reference goes turn to a file deleted before it.
+  for (const ObjectEntry &oe : _aoeObjects) {
+    if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
+    CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
+    if (IsResourceFileType(pdt)) {
+      CResourceFile *prf = static_cast<CResourceFile *>(oe.oe_mp.mp_pvObject);
+      prf->rf_crsShared.Clear();
+      prf->rf_crsExposed.Clear();
+    } else if (IsResourceType(pdt)) {
+      CResource *pres = static_cast<CResource *>(oe.oe_mp.mp_pvObject);
+      pres->rs_iExposeID = -1;
+      pres->rs_prfOwner = nullptr;
+    }
+  }
   for (const ObjectEntry &oe : _aoeObjects) {
     if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
     CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
@@ -182,7 +207,8 @@ void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
   oe.oe_bExternal = TRUE;
   oe.oe_bUsed = FALSE;
   oe.oe_bReferenceTaken = FALSE;
-  if (pvObject != nullptr && IsResourceType(pdt)) {
+  // The object's registered type decides, not what the file says of it.
+  if (pvObject != nullptr && IsResourceType(DeletionType(pdt))) {
     CSmartObject::AddRef(static_cast<CSmartObject *>(pvObject));
     oe.oe_bReferenceTaken = TRUE;
   }
@@ -245,6 +271,53 @@ void mdCheckLoaderObjectsOwned(void) {
     LoaderError(strPrintF("Object %1 of type '%2' is referenced, but no object owns it", INDEX(i),
                           pdt != nullptr ? pdt->dt_idName.GetText() : ""));
   }
+}
+
+void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
+  std::unordered_map<const void *, INDEX> mapIndices;
+  for (size_t i = 0; i < _aoeObjects.size(); i++) {
+    const ObjectEntry &oe = _aoeObjects[i];
+    if (oe.oe_mp.mp_pvObject == nullptr) continue;
+    mapIndices.emplace(oe.oe_mp.mp_pvObject, INDEX(i));
+    // Another file made by the read would delete what it lists when the read
+    // frees it as unused, or with the file that owns it.
+    if (i != 0 && !oe.oe_bExternal && IsResourceFileType(DeletionType(oe.oe_mp.mp_pdtType))) {
+      throw QuorvelEngine::CFileException(
+          strPrintF("Object %1 is a resource file, but not the file's root.", INDEX(i)).Text(), strFile);
+    }
+  }
+  if (prfRoot == nullptr) return;
+  // The release deletes each listed resource, and a resource that thinks
+  // itself outside the file deletes itself when its last reference goes: a
+  // listed resource must be one of this file's own objects, listed once, owned
+  // by no other object, and know the list it is in.
+  std::unordered_map<const void *, BOOL> mapListed;
+  const auto CheckList = [&](const CDynamicContainer<CResource> &crs, BOOL bShared) {
+    for (INDEX i = 0; i < crs.Count(); i++) {
+      CResource *pres = crs[i];
+      if (pres == nullptr) continue;
+      const auto it = mapIndices.find(pres);
+      const INDEX iObject = it != mapIndices.end() ? it->second : -1;
+      const char *strFault = nullptr;
+      if (iObject < 0 || _aoeObjects[size_t(iObject)].oe_bExternal) {
+        strFault = "is not an object of the file";
+      } else if (!mapListed.emplace(pres, TRUE).second) {
+        strFault = "is listed twice";
+      } else if (_aoeObjects[size_t(iObject)].oe_iOwner >= 0) {
+        strFault = "is owned by another object";
+      } else if (bShared && (pres->rs_iID == -1 || pres->rs_prf != prfRoot)) {
+        strFault = "does not name the file as its own";
+      } else if (!bShared && (pres->rs_iExposeID == -1 || pres->IsInFile())) {
+        strFault = "is not exposed by the file";
+      }
+      if (strFault != nullptr) {
+        throw QuorvelEngine::CFileException(
+            strPrintF("Resource %1 listed by the file %2.", iObject, strFault).Text(), strFile);
+      }
+    }
+  };
+  CheckList(prfRoot->rf_crsShared, TRUE);
+  CheckList(prfRoot->rf_crsExposed, FALSE);
 }
 
 void mdSetLoaderIdent(INDEX i, IDENT id) {

@@ -122,7 +122,9 @@ void ReadPlain(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
   std::vector<UBYTE> aub(size_t(slStored > 0 ? slStored : 0));
   mr.ReadRaw(pdtStored->dt_idName.GetText(), aub.data(), slStored);
   std::memset(pvValue, 0, size_t(slCurrent));
-  std::memcpy(pvValue, aub.data(), size_t(slStored < slCurrent ? slStored : slCurrent));
+  // An enumeration stored with no bytes leaves nothing to copy, and no buffer.
+  const SLONG slCommon = slStored < slCurrent ? slStored : slCurrent;
+  if (slCommon > 0) std::memcpy(pvValue, aub.data(), size_t(slCommon));
 }
 
 void ReadPointer(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent, ULONG ulFlags) {

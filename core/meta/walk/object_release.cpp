@@ -16,6 +16,8 @@
 #include "core/resources/resource.h"
 #include "core/resources/resource_file.h"
 
+#include <unordered_map>
+
 namespace {
 CStaticStackArray<ULONG> _aulReleaseList;
 BOOL _bDeleting = FALSE;
@@ -84,19 +86,46 @@ void DeleteResource(CResource *pres) {
   if (pres != nullptr) memDeleteObject(pres);
 }
 
-void DetachListed(CDynamicContainer<CResource> &crs) {
+// The weak handles of what the file lists, taken before anything is
+// released: a resource that a release, an owner's destructor or an earlier
+// slot of the lists has deleted meanwhile no longer resolves, so each object
+// is deleted once, whatever the lists held. Keyed by address, since an
+// exposed resource that a release unexposes moves another into its slot.
+class CListedHandles {
+public:
+  std::unordered_map<const void *, ULONG> lh_mapHandles;
+  explicit CListedHandles(CResourceFile *prf) {
+    Take(prf->rf_crsShared);
+    Take(prf->rf_crsExposed);
+  }
+  void Take(CDynamicContainer<CResource> &crs) {
+    for (INDEX i = 0; i < crs.Count(); i++) {
+      CResource *pres = crs[i];
+      // Objects outside the engine heap have no handle; only code puts them
+      // in a list, never a file.
+      if (pres != nullptr && memIsHeapBlock(pres)) lh_mapHandles.emplace(pres, hdlPointerToHandle(pres));
+    }
+  }
+  BOOL IsAlive(CResource *pres) const {
+    if (pres == nullptr) return FALSE;
+    const auto it = lh_mapHandles.find(pres);
+    return it == lh_mapHandles.end() || hdlHandleToPointer(it->second) == pres;
+  }
+};
+
+void DetachListed(CDynamicContainer<CResource> &crs, const CListedHandles &lh) {
   for (INDEX i = 0; i < crs.Count(); i++) {
     CResource *pres = crs[i];
-    if (pres != nullptr) mdDetachObject(pres->mdGetDataType(), pres);
+    if (lh.IsAlive(pres)) mdDetachObject(pres->mdGetDataType(), pres);
   }
 }
 
 // Takes each resource out of the list (its slot becomes null) and deletes it.
-void DeleteListed(CDynamicContainer<CResource> &crs) {
+void DeleteListed(CDynamicContainer<CResource> &crs, const CListedHandles &lh) {
   for (INDEX i = 0; i < crs.Count(); i++) {
     CResource *pres = crs[i];
     crs[i] = nullptr;
-    DeleteResource(pres);
+    if (lh.IsAlive(pres)) DeleteResource(pres);
   }
   crs.Clear();
 }
@@ -145,20 +174,24 @@ void mdDetachObject(CDataType *pdt, void *pvObject) {
 void mdDeleteFileObjects(CResourceFile *prf) {
   if (prf == nullptr) return;
   if (md_bKeepEditData) {
-    DetachListed(prf->rf_crsShared);
-    for (INDEX i = 0; i < prf->rf_crsShared.Count(); i++) DeleteResource(prf->rf_crsShared[i]);
+    const CListedHandles lh(prf);
+    DetachListed(prf->rf_crsShared, lh);
+    for (INDEX i = 0; i < prf->rf_crsShared.Count(); i++) {
+      if (lh.IsAlive(prf->rf_crsShared[i])) DeleteResource(prf->rf_crsShared[i]);
+    }
     prf->rf_crsShared.Clear();
     return;
   }
   if (CODEGUARD_FAILS(!_bDeleting)) return;
   _bDeleting = TRUE;
   const BOOL bPrevious = obj_bQueueReleasedObjects.exchange(TRUE);
+  const CListedHandles lh(prf);
   // Resources of one file may hold each other; a destructor must not release
   // a resource deleted before it, so their references are broken first.
-  DetachListed(prf->rf_crsShared);
-  DetachListed(prf->rf_crsExposed);
-  DeleteListed(prf->rf_crsShared);
-  DeleteListed(prf->rf_crsExposed);
+  DetachListed(prf->rf_crsShared, lh);
+  DetachListed(prf->rf_crsExposed, lh);
+  DeleteListed(prf->rf_crsShared, lh);
+  DeleteListed(prf->rf_crsExposed, lh);
   // Objects that the destructors released but that stayed alive: their own
   // references among each other are broken now. Detaching may queue more.
   for (INDEX i = 0; i < _aulReleaseList.Count(); i++) {

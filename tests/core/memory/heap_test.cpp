@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 #include "tests/support/fresh_process.h"
+#include "tests/support/system_heap_skip.h"
 
 // Every test runs in a process of its own, so each starts on a fresh heap
 // where blocks are carved one after another from the top; tests that rely on
@@ -67,6 +68,7 @@ size_t OursAbove(char *pch) {
 }  // namespace
 
 TEST(HeapLayout, ChunkAndUsableSizes) {
+  SKIP_ON_SYSTEM_HEAP();
   struct Case {
     size_t slRequest, slChunk;
   } acs[] = {
@@ -95,6 +97,7 @@ TEST(HeapLayout, ChunkAndUsableSizes) {
 }
 
 TEST(HeapLayout, FreedChunkHasNoUsableSize) {
+  SKIP_ON_SYSTEM_HEAP();
   // Free chunks left by earlier tests (or another thread's allocations) can
   // part two requests: take pairs until one is adjacent.
   std::vector<void *> apvApart;
@@ -114,6 +117,7 @@ TEST(HeapLayout, FreedChunkHasNoUsableSize) {
 }
 
 TEST(HeapMapping, ChunkOfAPageBecomesAMappingWhenNothingFits) {
+  SKIP_ON_SYSTEM_HEAP();
   const std::vector<void *> apvTaken = ExhaustFreeMemory();
   const size_t slPage = osMemoryPageSize();
   HeapInfo hi0 = heapInfo();
@@ -149,6 +153,7 @@ TEST(HeapMapping, ChunkOfAPageBecomesAMappingWhenNothingFits) {
 }
 
 TEST(HeapHandleFlag, ReallocSplitKeepsItOnThePartInPlace) {
+  SKIP_ON_SYSTEM_HEAP();
   void *pv = heapAlloc(1000);
   void *pvGuard = heapAlloc(16);
   heapChunkHeader(pv) |= HEAP_HANDLE_FLAG;
@@ -160,6 +165,7 @@ TEST(HeapHandleFlag, ReallocSplitKeepsItOnThePartInPlace) {
 }
 
 TEST(HeapHandleFlag, ReallocGrowingInPlaceKeepsIt) {
+  SKIP_ON_SYSTEM_HEAP();
   // The heap's chunks as this test alone lays them out.
   ExpectInFreshProcess([&] {
     void *pv = heapAlloc(200);
@@ -188,6 +194,7 @@ TEST(HeapHandleFlag, ReallocGrowingInPlaceKeepsIt) {
 }
 
 TEST(HeapHandleFlag, FreeKeepsItInTheWordsItRewrites) {
+  SKIP_ON_SYSTEM_HEAP();
   // The heap's chunks as this test alone lays them out.
   ExpectInFreshProcess([&] {
     void *pvA = heapAlloc(200);
@@ -213,6 +220,7 @@ TEST(HeapHandleFlag, FreeKeepsItInTheWordsItRewrites) {
 }
 
 TEST(HeapRealloc, InPlaceAndMoving) {
+  SKIP_ON_SYSTEM_HEAP();
   void *pv = heapRealloc(nullptr, 100);
   ASSERT_NE(pv, nullptr);
   memset(pv, 0x11, 100);
@@ -237,6 +245,7 @@ TEST(HeapRealloc, InPlaceAndMoving) {
 }
 
 TEST(HeapRealloc, MappedChunkStaysWhileLargeEnough) {
+  SKIP_ON_SYSTEM_HEAP();
   const size_t ctMappedBefore = heapInfo().hi_ctMapped;
   const std::vector<void *> apvTaken = ExhaustFreeMemory();
   void *pv = heapAlloc(100000);
@@ -257,6 +266,7 @@ TEST(HeapRealloc, MappedChunkStaysWhileLargeEnough) {
 }
 
 TEST(HeapLimits, HugeRequestsFail) {
+  SKIP_ON_SYSTEM_HEAP();
   const size_t aslSizes[] = {
       SIZE_MAX, HEAP_LARGEST_REQUEST, HEAP_LARGEST_REQUEST - 1, size_t(1) << 62, size_t(PTRDIFF_MAX),
   };
@@ -272,6 +282,7 @@ TEST(HeapLimits, HugeRequestsFail) {
 }
 
 TEST(HeapStatistics, CountsBinsAndTop) {
+  SKIP_ON_SYSTEM_HEAP();
   // The heap's chunks as this test alone lays them out.
   ExpectInFreshProcess([&] {
     const bool bFresh = heapInfo().hi_slSbrkBytes == 0;
@@ -300,6 +311,7 @@ TEST(HeapStatistics, CountsBinsAndTop) {
 }
 
 TEST(HeapTrim, TopOf256KBReturnsWholePages) {
+  SKIP_ON_SYSTEM_HEAP();
   // Free chunks that earlier tests of the process left in the bins would
   // serve the blocks below before the break does: they are used up first.
   const std::vector<void *> apvTaken = ExhaustFreeMemory();
@@ -323,6 +335,7 @@ TEST(HeapTrim, TopOf256KBReturnsWholePages) {
 }
 
 TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
+  SKIP_ON_SYSTEM_HEAP();
   std::vector<void *> apvTaken = ExhaustFreeMemory();
   // A block below the gap needs room for it above the break: what earlier
   // tests of the process left of the reservation may be less, and then it is
@@ -354,6 +367,7 @@ TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
 }
 
 TEST(HeapStress, RandomAllocFreeReallocWithContents) {
+  SKIP_ON_SYSTEM_HEAP();
   struct Block {
     UBYTE *pub;
     size_t sl;

@@ -7,6 +7,7 @@
 #include "core/memory/heap.h"
 #include "core/meta/types/data_type.h"
 #include "core/threads/mutex.h"
+#include "tests/support/system_heap_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ struct SMailbox {
 // and frees it. Afterwards every tally is back where it started, and the
 // per-type counters saw exactly one change per allocation and per free.
 TEST(MemoryCacheStress, EightThreadsFreeEachOthersBlocks) {
+  SKIP_ON_SYSTEM_HEAP();
   constexpr INDEX ctThreads = 8;
   constexpr INDEX ctBlocksPerThread = 4000;
   CDataType adt[2];
@@ -169,6 +171,7 @@ TEST(MemoryCacheStress, EightThreadsFreeEachOthersBlocks) {
 // as free; when the thread ends they go back to the heap, and what it
 // allocated and freed leaves the tally as it was.
 TEST(MemoryCacheThreads, AnEndingThreadGivesItsBlocksBack) {
+  SKIP_ON_SYSTEM_HEAP();
   const SQUAD slBefore = Allocated();
   const size_t ctCachedBefore = CachedChunks();
   SQUAD slAllocatedInside = 0;

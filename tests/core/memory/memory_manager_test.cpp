@@ -8,6 +8,7 @@
 #include "core/threads/mutex.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/system_heap_skip.h"
 
 #include <atomic>
 #include <cstdint>
@@ -303,6 +304,7 @@ TEST(MemoryManagerFree, NullIsIgnored) {
 }
 
 TEST(MemoryManagerHeap, LargeBlockIsMapped) {
+  SKIP_ON_SYSTEM_HEAP();
   const SQUAD slBefore = Allocated();
   const size_t size = 64u << 20;
   void *pv = memAllocateRaw(size);
@@ -435,6 +437,7 @@ void NoteOutOfMemory(size_t size) { std::fprintf(stderr, "callback %zu, ", size)
 }  // namespace
 
 TEST(MemoryManagerDeathTest, ExhaustedMemoryIsFatal) {
+  SKIP_ON_SYSTEM_HEAP();
   const size_t sizeHuge = SIZE_MAX / 2;
   struct Case {
     const char *strName;
@@ -483,6 +486,7 @@ void StartPrinterAndWait(size_t) {
 }  // namespace
 
 TEST(MemoryManagerDeathTest, ExhaustedMemoryEndsWhileAnotherThreadPrints) {
+  SKIP_ON_SYSTEM_HEAP();
   EXPECT_EXIT(
       {
         mem_pfOutOfMemory = StartPrinterAndWait;
