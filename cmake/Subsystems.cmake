@@ -41,6 +41,26 @@ function(quorvel_split_spec spec out_folder out_excl)
   endif()
 endfunction()
 
+# The headers nearly every file of the engine includes, compiled once for all
+# libraries but the OS layer's, whose files include the system's headers
+# instead. The first library to ask builds them; the others reuse them.
+set(QUORVEL_ENGINE_HEADERS <algorithm> <cmath> <cstring> <string> <vector>
+    ${PROJECT_SOURCE_DIR}/core/meta/types/declare.h ${PROJECT_SOURCE_DIR}/core/errors/code_guard.h
+    ${PROJECT_SOURCE_DIR}/core/memory/memory.h ${PROJECT_SOURCE_DIR}/core/log/console.h
+    ${PROJECT_SOURCE_DIR}/core/errors/exception.h ${PROJECT_SOURCE_DIR}/core/modules/service.h)
+function(quorvel_engine_headers target)
+  if(target STREQUAL "q_os")
+    return()
+  endif()
+  get_property(_owner GLOBAL PROPERTY QUORVEL_ENGINE_HEADERS_OWNER)
+  if(_owner)
+    target_precompile_headers(${target} REUSE_FROM ${_owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${QUORVEL_ENGINE_HEADERS})
+    set_property(GLOBAL PROPERTY QUORVEL_ENGINE_HEADERS_OWNER ${target})
+  endif()
+endfunction()
+
 macro(quorvel_module NAME)
   set(QUORVEL_${NAME}_LIBS "")
   foreach(_spec ${ARGN})
@@ -53,6 +73,7 @@ macro(quorvel_module NAME)
       add_library(${_lib} OBJECT ${_src})
       quorvel_target_options(${_lib})
       target_link_libraries(${_lib} PUBLIC Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS})
+      quorvel_engine_headers(${_lib})
       list(APPEND QUORVEL_${NAME}_LIBS ${_lib})
     endif()
   endforeach()

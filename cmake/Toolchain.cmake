@@ -2,8 +2,18 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # The precompiled headers are cached too: their defines and the time macros
+  # they never use must not make every use a miss.
+  set(_quorvel_ccache ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_quorvel_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_quorvel_ccache})
+endif()
+
+# LLVM's linker, when the machine has it, links the sanitizer builds' large
+# executables in a fraction of the default linker's time.
+find_program(QUORVEL_LLD ld.lld)
+if(QUORVEL_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Results are fixed down to rounding and hashes rely on 32-bit wrap-around:

@@ -321,6 +321,9 @@ bool RunCommand(const std::string &strLine) {
     Click(x, y);
   } else if (strVerb == "kill") {
     KillProcess(strArgument);
+  } else if (strVerb == "quit") {
+    WriteResult(0, "");
+    std::_Exit(0);
   } else {
     GiveUp(strLine + " (unknown command)");
   }

@@ -10,6 +10,8 @@
 //   click <x> <y>    clicks the left button at a point of the window
 //   kill <pid file>  ends the process whose id the file holds, and waits
 //                    until it is gone
+//   quit             writes the result and ends this process at once, with
+//                    exit code 0 and no shut-down (the start-up benchmark)
 //
 // Empty lines and lines beginning with "#" are skipped. Input goes through
 // the system's event queue (osEventPush), as real input does. A wait gives
