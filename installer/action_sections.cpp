@@ -105,14 +105,14 @@ void CInstallerInstance::RunAction(const CHAR *strAction, BOOL bMustHaveConditio
   if (!strShellExec.IsEmpty()) {
     const CString strDocument = ExpandText(strShellExec);
     conLog("Shell-executing %1.\n", strDocument);
-    sysShellExecute("\"" + strDocument + "\"");
+    sysShellOpen(strDocument);
   }
 
   const CString strShellExecLoc = Key("ShellExecLoc");
   if (!strShellExecLoc.IsEmpty()) {
     const CString strDocument = strGetLocalizedFileName(ExpandText(strShellExecLoc));
     conLog("Shell-executing %1.\n", strDocument);
-    sysShellExecute("\"" + strDocument + "\"");
+    sysShellOpen(strDocument);
   }
 
   CStaticStackArray<CString> astrLocales;

@@ -14,6 +14,7 @@
 #include "core/memory/memory.h"
 #include "installer/actions/installation_data.h"
 #include "installer/installer_instance.h"
+#include "installer/run_lock.h"
 
 namespace {
 constexpr INDEX MAX_NUMBERED_ACTIONS = 100;
@@ -24,6 +25,10 @@ CString NumberedName(const CHAR *strFamily, INDEX i) { return strPrintF(strFamil
 void CInstallerInstance::Run(void) {
   InitializeSettings();
   SetupWindow();
+  if (!insTakeRunLock()) {
+    Shutdown();
+    return;
+  }
   for (INDEX i = 0; i < MAX_NUMBERED_ACTIONS; i++) {
     const CString strAction = GetSetting(NumberedName("PreAction%1", i));
     if (strAction.IsEmpty()) break;

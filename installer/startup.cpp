@@ -1,9 +1,11 @@
 #include "installer/startup.h"
 
 #include "core/errors/exception.h"
+#include "core/errors/report_file.h"
 #include "core/files/virtual_paths.h"
 #include "core/files/zip_archives.h"
 #include "core/format/print.h"
+#include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declaration_blocks.h"
@@ -23,10 +25,13 @@
 #include "gui/core/gui_module.h"
 #include "installer/actions/action_hooks.h"
 #include "installer/installer_instance.h"
+#include "installer/run_lock.h"
 #include "os/os_file.h"
+#include "os/os_window.h"
 #include "platform/swr/swr_backend.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -119,6 +124,21 @@ void insRestartFromTempFolder(const CHAR *strCustomIniFile) {
   const CString strBase = BaseName(strExecutable);
   const CString strTemp = TempFolder();
 
+  // An uninstaller in an installation's "Bin/" passes the installation.
+  CString strFolder = strGetPath(strExecutable);
+  strRemoveSuffix(strFolder, "Bin/");
+  CStaticStackArray<CString> astrArgs;
+  astrArgs.Push() = WithSlash(filVirtualToNativePath(strFolder));
+  if (strCustomIniFile != nullptr && strCustomIniFile[0] != 0) {
+    astrArgs.Push() = filVirtualToNativePath(strCustomIniFile);
+  }
+  // The copy reads its arguments back from one command line of limited
+  // length: a cut folder would send it to the wrong place.
+  const CHAR *astrLine[2] = {astrArgs[0].Text(), astrArgs.Count() > 1 ? astrArgs[1].Text() : ""};
+  if (corJoinArguments(astrArgs.Count(), astrLine).Length() >= COR_COMMAND_LINE_SIZE) {
+    excThrowF("The folder path is too long to pass to the copy in the temporary folder.");
+  }
+
   // Each name is created only when nothing has it, links included: a link
   // planted under a guessable name cannot send the copy anywhere else.
   CString strCopy;
@@ -146,14 +166,6 @@ void insRestartFromTempFolder(const CHAR *strCustomIniFile) {
     ThrowFileError("write", strCopy, slError);
   }
 
-  // An uninstaller in an installation's "Bin/" passes the installation.
-  CString strFolder = strGetPath(strExecutable);
-  strRemoveSuffix(strFolder, "Bin/");
-  CStaticStackArray<CString> astrArgs;
-  astrArgs.Push() = WithSlash(filVirtualToNativePath(strFolder));
-  if (strCustomIniFile != nullptr && strCustomIniFile[0] != 0) {
-    astrArgs.Push() = filVirtualToNativePath(strCustomIniFile);
-  }
   conLog("Re-starting self from temporary directory. Command line is:\n'%1 %2'\n", strCopy,
          astrArgs.Count() > 1 ? astrArgs[0] + " " + astrArgs[1] : astrArgs[0]);
   if (sysStartProcess(strCopy, astrArgs) < 0) {
@@ -169,6 +181,17 @@ void insLoadGuiModule(void) {
 
 void insMain(void) {
   insRegisterModule();
+  // Without a screen the pages would run where nobody sees them, for ever.
+  if (!osVideoHasDisplay()) {
+    conFatalError("%1\n", strTranslate("ZODUInstaller.NoDisplay=Setup needs a graphical desktop, and none answers here "
+                                        "(DISPLAY or WAYLAND_DISPLAY names no running display). Start it from a "
+                                        "desktop session."));
+  }
+  // Every setup and uninstaller carries at least its data archive; without
+  // it the file was cut or damaged, and nothing it would do makes sense.
+  if (filGetAttachedArchiveOffset(1) < 0) {
+    conFatalError("%1\n", strTranslate("ZODUInstaller.DamagedSetup=The setup file is damaged or incomplete."));
+  }
   const CString strExecutable = filGetExecutablePath();
   const CString strBase = BaseName(strExecutable);
   CString strSource = strGetPath(strExecutable);
@@ -193,6 +216,8 @@ void insMain(void) {
   if (bRestarted) {
     strSource = WithSlash(filNativeToVirtualPath(corGetArgument(1)));
     RestartedCopy() = filVirtualToNativePath(strExecutable);
+    // Fatal errors end the process through exit: the copy goes then too.
+    std::atexit(&insRemoveRestartedCopy);
     if (strMatchWildcards(strBase, "*Uninstall")) {
       try {
         conOpenLogFile(INS_LOG_CHANNEL, strSource + "Installation.log", "a");
@@ -217,6 +242,7 @@ void insMain(void) {
   insLoadGuiModule();
 
   CInstallerInstance *pins = new (mdGetType<CInstallerInstance>()) CInstallerInstance;
+  insUseRunLock();
   pins->SetSetting("SourceFolder", strSource);
   pins->SetSetting("CustomIniFile", strCustomIni);
   if (filGetAttachedArchiveOffset(2) > 0) pins->SetSetting("SFXInstaller", "1");
@@ -239,6 +265,9 @@ SLONG insRunSetup(int argc, char **argv) {
   // output takes the plain log lines too, not only the information and
   // error lines it takes by default.
   conSetChannelMask(INS_STDOUT_CHANNEL, conGetChannelMask(INS_STDOUT_CHANNEL) | CMT_LOG);
+  // Beside the program, a report would land in the folder the user installed
+  // into (or, for a restarted copy, in the temporary folder).
+  dbgSetReportFolder(dbgGetUserLogFolder());
   // The installer runs no scripts; their interface starts only on request.
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   const CString strCommandLine = corJoinArguments(argc - 1, argv + 1);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,22 @@ SLONG osFileOpen(const char *strPath, INDEX iMode) {
     iError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   }
   if (iError != 0) {
+    close(hFile);
+    return -iError;
+  }
+  return hFile;
+}
+
+SLONG osFileLockExclusive(const char *strPath) {
+  int hFile;
+  do {
+    hFile = open(strPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode_t(0600));
+  } while (hFile < 0 && errno == EINTR);
+  if (hFile < 0) return -errno;
+  int iLocked;
+  while ((iLocked = flock(hFile, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+  if (iLocked != 0) {
+    const int iError = errno;
     close(hFile);
     return -iError;
   }

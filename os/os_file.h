@@ -20,6 +20,11 @@ SLONG osFileOpen(const char *strPath, INDEX iMode);
 // symbolic link) has the name, with the permission bits ulMode: a
 // descriptor, or -errno (EEXIST when the name is taken).
 SLONG osFileCreateExclusive(const char *strPath, ULONG ulMode);
+// Opens (creating when missing, never through a symbolic link) the file and
+// takes an exclusive lock on it that lasts until the descriptor is closed or
+// the process ends: the descriptor, -EWOULDBLOCK when another holds the
+// lock, or -errno.
+SLONG osFileLockExclusive(const char *strPath);
 // Gives the open file the permission bits: 0 or errno.
 SLONG osFileChangeMode(SLONG hFile, ULONG ulMode);
 // 0 or errno; the descriptor is gone either way.

@@ -21,6 +21,15 @@ BOOL osVideoInitialize(void) {
   return bVideo;
 }
 
+BOOL osVideoHasDisplay(void) {
+  if (!osVideoInitialize()) return FALSE;
+  const char *strDriver = SDL_GetCurrentVideoDriver();
+  if (strDriver == nullptr) return FALSE;
+  if (std::strcmp(strDriver, "offscreen") != 0 && std::strcmp(strDriver, "dummy") != 0) return TRUE;
+  const char *strAsked = SDL_getenv("SDL_VIDEODRIVER");
+  return strAsked != nullptr && SDL_strcasecmp(strAsked, strDriver) == 0;
+}
+
 OsWindow *osWindowCreate(const char *strTitle, SLONG slX, SLONG slY, SLONG slWidth, SLONG slHeight, BOOL bBorderless,
                          BOOL bResizable, OsWindowRole owr) {
   if (!osVideoInitialize()) return nullptr;
@@ -55,6 +64,9 @@ void osWindowHide(OsWindow *pow) { SDL_HideWindow(Sdl(pow)); }
 void osWindowMaximize(OsWindow *pow) { SDL_MaximizeWindow(Sdl(pow)); }
 void osWindowMinimize(OsWindow *pow) { SDL_MinimizeWindow(Sdl(pow)); }
 void osWindowRaise(OsWindow *pow) { SDL_RaiseWindow(Sdl(pow)); }
+void osWindowTakeFocus(OsWindow *pow) {
+  if ((SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_SHOWN) != 0) SDL_SetWindowInputFocus(Sdl(pow));
+}
 
 BOOL osWindowIsMaximized(OsWindow *pow) { return (SDL_GetWindowFlags(Sdl(pow)) & SDL_WINDOW_MAXIMIZED) != 0; }
 

@@ -9,6 +9,11 @@ struct OsWindow;
 // Starts the video and event subsystems once; the process quits only when
 // the window layer says so. FALSE when there is no video at all.
 BOOL osVideoInitialize(void);
+// Windows can reach a user: the video starts on a driver with a screen, or
+// the headless driver it runs on was asked for by name (SDL_VIDEODRIVER, as
+// tests and headless runs do). FALSE when the system fell back to a driver
+// without a screen because no display answered.
+BOOL osVideoHasDisplay(void);
 
 // Null when the system refuses.
 // What a top-level window is to the desktop: the application's window has a
@@ -28,6 +33,9 @@ void osWindowHide(OsWindow *pow);
 void osWindowMaximize(OsWindow *pow);
 void osWindowMinimize(OsWindow *pow);
 void osWindowRaise(OsWindow *pow);
+// Gives the window the keyboard focus itself, also where no window manager
+// hands it on (ignored where the system does not let a program do that).
+void osWindowTakeFocus(OsWindow *pow);
 BOOL osWindowIsMaximized(OsWindow *pow);
 BOOL osWindowIsMinimized(OsWindow *pow);
 // Frame sizes around the client area (0 where the system has none).

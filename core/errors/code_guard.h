@@ -8,7 +8,8 @@
 #include "core/types.h"
 
 // Logs the activation and appends a stack report to the code-guard report
-// file beside the executable.
+// file: in the report folder when one is set (dbgSetReportFolder), else beside
+// the executable.
 void dbgReportCodeGuard(void);
 
 namespace QuorvelEngine {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <utility>
+#include <vector>
 
 using QuorvelEngine::CFileException;
 
@@ -38,6 +39,41 @@ BOOL ScanSourceChar(char *pchCell, void *pvData) {
   *pchCell = bRead ? strNarrowChar(wc) : 0;
   return bRead;
 }
+
+// Bytes that read as UTF-8 with at least one character outside ASCII: every
+// sequence well formed, of the lengths the reader decodes (up to three bytes,
+// no overlong forms, no surrogates). Text without a byte-order mark that
+// passes is UTF-8; any other is taken byte by byte.
+BOOL IsUTF8BeyondASCII(const UBYTE *pub, size_t ct) {
+  BOOL bBeyond = FALSE;
+  for (size_t i = 0; i < ct;) {
+    const UBYTE ub = pub[i];
+    if (ub < 0x80) {
+      i++;
+      continue;
+    }
+    bBeyond = TRUE;
+    size_t ctFollow = 0;
+    UBYTE ubLow = 0x80, ubHigh = 0xBF;
+    if (ub >= 0xC2 && ub <= 0xDF) {
+      ctFollow = 1;
+    } else if (ub >= 0xE0 && ub <= 0xEF) {
+      ctFollow = 2;
+      if (ub == 0xE0) ubLow = 0xA0;
+      if (ub == 0xED) ubHigh = 0x9F;
+    } else {
+      return FALSE;
+    }
+    if (i + ctFollow >= ct) return FALSE;
+    if (pub[i + 1] < ubLow || pub[i + 1] > ubHigh) return FALSE;
+    if (ctFollow == 2 && (pub[i + 2] < 0x80 || pub[i + 2] > 0xBF)) return FALSE;
+    i += ctFollow + 1;
+  }
+  return bBeyond;
+}
+
+// At most this much of a text is looked at to tell UTF-8 from bytes.
+constexpr SLONG TEXT_SNIFF_LIMIT = 16 << 20;
 
 }  // namespace
 
@@ -77,6 +113,15 @@ void CStream::DetectTextEncoding(void) {
     if (aub[0] == 0xEF && aub[1] == 0xBB && aub[2] == 0xBF) {
       SetEncodingUTF8();
       MovePos(3);
+      return;
+    }
+  }
+  const SLONG slLeft = slSize - GetPos();
+  if (slLeft > 0) {
+    std::vector<UBYTE> aub(size_t(slLeft < TEXT_SNIFF_LIMIT ? slLeft : TEXT_SNIFF_LIMIT));
+    const SLONG ctPeeked = strm_pimp->Peek(aub.data(), SLONG(aub.size()));
+    if (ctPeeked > 0 && IsUTF8BeyondASCII(aub.data(), size_t(ctPeeked))) {
+      SetEncodingUTF8();
       return;
     }
   }

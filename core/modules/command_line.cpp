@@ -52,7 +52,17 @@ void corSplitCommandLine(const CHAR *strCommandLine) {
     aw.Start();
     if (*pch == '"') {
       pch++;
-      while (*pch != 0 && *pch != '"') aw.Put(*pch++);
+      // Inside quotes a doubled quote stands for one, so that any argument
+      // can be written on the line.
+      for (;;) {
+        while (*pch != 0 && *pch != '"') aw.Put(*pch++);
+        if (pch[0] == '"' && pch[1] == '"') {
+          aw.Put('"');
+          pch += 2;
+          continue;
+        }
+        break;
+      }
       if (*pch == '"') pch++;
     } else {
       while (*pch != 0 && !strIsSpace(*pch) && *pch != '"') aw.Put(*pch++);
@@ -76,11 +86,18 @@ CString corJoinArguments(INDEX ctArguments, const CHAR *const *astrArguments) {
   for (INDEX i = 0; i < ctArguments; i++) {
     const CHAR *strArgument = astrArguments[i] != nullptr ? astrArguments[i] : "";
     if (i > 0) strLine += " ";
-    const BOOL bQuote =
-        *strArgument == 0 || strchr(strArgument, ' ') != nullptr || strchr(strArgument, '\n') != nullptr;
-    if (bQuote) strLine += "\"";
-    strLine += strArgument;
-    if (bQuote) strLine += "\"";
+    BOOL bQuote = *strArgument == 0;
+    for (const CHAR *pch = strArgument; *pch != 0; pch++) bQuote |= strIsSpace(*pch) || *pch == '"';
+    if (!bQuote) {
+      strLine += strArgument;
+      continue;
+    }
+    strLine += "\"";
+    for (const CHAR *pch = strArgument; *pch != 0; pch++) {
+      const CHAR ach[2] = {*pch, 0};
+      strLine += *pch == '"' ? "\"\"" : ach;
+    }
+    strLine += "\"";
   }
   return strLine;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The command line as one text, split into arguments once at the start of
 // the run. Argument 0 is always the executable itself; at most 99 further
-// arguments come from the line. Double quotes group without escapes, only
-// the space and the line feed separate, and the line is cut at 1,023 bytes.
+// arguments come from the line. Double quotes group, and inside them two
+// quotes in a row stand for one quote; only the space and the line feed
+// separate, and the line is cut at 1,023 bytes.
 
 #include "core/strings/string.h"
 
@@ -20,7 +21,8 @@ INDEX corGetArgumentCount(void);
 CString corGetArgument(INDEX iArgument);
 
 // The one line that splits back into the given arguments, for entries that
-// receive an argument vector: each argument that is empty or holds a space
-// or line feed is put in double quotes. A double quote inside an argument has
-// no escape and splits it, as on any command line.
+// receive an argument vector: each argument that is empty or holds a space,
+// a line feed or a double quote is put in double quotes, with each quote of it
+// doubled, so that every argument splits back byte for byte (as long as the
+// line stays within its 1,023 bytes).
 CString corJoinArguments(INDEX ctArguments, const CHAR *const *astrArguments);

@@ -15,6 +15,14 @@ BOOL IsAddress(const CHAR *str) {
   }
   return str[i] == ':' && str[i + 1] == '/' && str[i + 2] == '/';
 }
+
+// The target is one argument of the opener, which no shell ever sees.
+void OpenTarget(CString strTarget) {
+  // An item must never pass for an option of the opener.
+  if (strTarget.CharAt(0) == '-') strPrepend(strTarget, "./");
+  const CHAR *const apstrArgs[] = {"xdg-open", strTarget.Text(), nullptr};
+  osStartDetachedProcess(apstrArgs[0], apstrArgs);
+}
 }  // namespace
 
 void sysGetShellItems(const CHAR *strText, CStaticStackArray<SysShellItem> &assi) {
@@ -29,23 +37,19 @@ void sysGetShellItems(const CHAR *strText, CStaticStackArray<SysShellItem> &assi
     if (*pchClose == 0) return;
     pch = pchClose + 1;
 
-    const CString strItem = strMid(pchOpen + 1, 0, INDEX(pchClose - pchOpen - 1));
-    if (IsAddress(strItem)) {
-      assi.Push(SysShellItem{strItem, TRUE});
-      continue;
-    }
-    assi.Push(SysShellItem{filVirtualToNativePath(strItem), FALSE});
+    assi.Push(sysGetShellItem(strMid(pchOpen + 1, 0, INDEX(pchClose - pchOpen - 1))));
   }
 }
+
+SysShellItem sysGetShellItem(const CHAR *strItem) {
+  if (IsAddress(strItem)) return SysShellItem{strItem, TRUE};
+  return SysShellItem{filVirtualToNativePath(strItem), FALSE};
+}
+
+void sysShellOpen(const CHAR *strItem) { OpenTarget(sysGetShellItem(strItem).ssi_strTarget); }
 
 void sysShellExecute(const CHAR *strText) {
   CStaticStackArray<SysShellItem> assi;
   sysGetShellItems(strText, assi);
-  for (INDEX i = 0; i < assi.Count(); i++) {
-    // An item must never pass for an option of the opener.
-    CString strTarget = assi[i].ssi_strTarget;
-    if (strTarget.CharAt(0) == '-') strPrepend(strTarget, "./");
-    const CHAR *const apstrArgs[] = {"xdg-open", strTarget.Text(), nullptr};
-    osStartDetachedProcess(apstrArgs[0], apstrArgs);
-  }
+  for (INDEX i = 0; i < assi.Count(); i++) OpenTarget(assi[i].ssi_strTarget);
 }

@@ -19,3 +19,10 @@ void sysGetShellItems(const CHAR *strText, CStaticStackArray<SysShellItem> &assi
 
 // Opens every item; failures are not reported.
 void sysShellExecute(const CHAR *strText);
+
+// One item, whatever characters it holds (quotes included), as one address
+// or one virtual path.
+SysShellItem sysGetShellItem(const CHAR *strItem);
+// Opens the one item as a single argument of the opener, never through a
+// shell; failures are not reported.
+void sysShellOpen(const CHAR *strItem);

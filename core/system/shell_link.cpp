@@ -143,6 +143,7 @@ std::string sysBuildShellLink(const SysShellLink &sl) {
 std::string sysBuildDesktopEntry(const SysShellLink &sl, BOOL bExecutable) {
   std::string str = "[Desktop Entry]\n";
   str += "Version=1.0\n";
+  bExecutable = bExecutable && !sl.sl_bAddress;
   str += bExecutable ? "Type=Application\n" : "Type=Link\n";
   str += "Name=" + EntryValue(sl.sl_strName) + "\n";
   if (!sl.sl_strDescription.empty()) str += "Comment=" + EntryValue(sl.sl_strDescription) + "\n";
@@ -151,7 +152,7 @@ std::string sysBuildDesktopEntry(const SysShellLink &sl, BOOL bExecutable) {
     if (!sl.sl_strArguments.empty()) strExec += " " + FieldCodesDoubled(sl.sl_strArguments);
     str += "Exec=" + EntryValue(strExec) + "\n";
   } else {
-    str += "URL=" + EntryValue(FileUrl(sl.sl_strTarget)) + "\n";
+    str += "URL=" + EntryValue(sl.sl_bAddress ? sl.sl_strTarget : FileUrl(sl.sl_strTarget)) + "\n";
   }
   if (!sl.sl_strIconFile.empty()) str += "Icon=" + EntryValue(sl.sl_strIconFile) + "\n";
   return str;

@@ -14,11 +14,13 @@ struct SysShellLink {
   std::string sl_strIconFile;     // native path; empty for the target's own icon
   INDEX sl_iIcon = 0;             // icon index within the icon file
   std::string sl_strName;         // the name a desktop entry shows
+  BOOL sl_bAddress = FALSE;       // the target is a web address, not a path
 };
 
 // The shell-link file: header, link info with the local base path, and the
 // description, arguments and icon location as Unicode strings.
 std::string sysBuildShellLink(const SysShellLink &sl);
 // The desktop entry: "Type=Application" with a quoted "Exec" line when
-// bExecutable, else "Type=Link" with the target's file URL.
+// bExecutable, else "Type=Link" with the target's file URL (or, for an
+// address, the address itself).
 std::string sysBuildDesktopEntry(const SysShellLink &sl, BOOL bExecutable);

@@ -532,18 +532,19 @@ BOOL CEditControl::OnKeyboard(KeyboardEventType ket, SLONG slKey, SLONG) {
       if (ach.Count() == 0) return FALSE;
       ach.Push() = 0;
       const CWString wstrTyped = CWString::FromUTF8(&ach[0]);
-      BOOL bPrintable = FALSE;
+      // The text goes in whole or not at all: a word that loses the letters
+      // the box cannot show reads as another word.
+      BOOL bPrintable = wstrTyped.Length() > 0;
       for (INDEX i = 0; i < wstrTyped.Length(); i++) {
         const WCHAR wc = wstrTyped.CharAt(i);
-        if (wc > LAST_PRINTABLE_UNIT || !strIsWideGraphic(wc)) continue;
-        bPrintable = TRUE;
-        const WCHAR awc[2] = {wc, 0};
-        if (!InsertText(ec_iCursor, awc)) continue;
-        MoveCursor(ec_iCursor + 1);
+        if (wc > LAST_PRINTABLE_UNIT || !strIsWideGraphic(wc)) bPrintable = FALSE;
+      }
+      if (!bPrintable) return FALSE;
+      if (InsertText(ec_iCursor, wstrTyped.Text())) {
+        MoveCursor(ec_iCursor + wstrTyped.Length());
         ClearSelection();
         Invalidate();
       }
-      if (!bPrintable) return FALSE;
       TypedText(slKey);
       return TRUE;
     }

@@ -31,6 +31,11 @@ BOOL IsUninstaller(const CHAR *strDestination) { return strHasSuffix(strDestinat
 SQUAD Min(SQUAD a, SQUAD b) { return a < b ? a : b; }
 }  // namespace
 
+BOOL insIsUninstallerCopy(CInstallAction *pia) {
+  const CInstallActionCopyFile *piaCopy = dynamic_cast<CInstallActionCopyFile *>(pia);
+  return piaCopy != nullptr && IsUninstaller(piaCopy->ia_strDstFile);
+}
+
 CInstallActionCopyFile::CInstallActionCopyFile(void)
     : ia_iDiskNo(-1), ia_sqApproxSize(0), ia_sqMaxSize(0x7FFFFFFF), ia_iPlaced(-1) {}
 
@@ -95,7 +100,7 @@ void CInstallActionCopyFile::Do(void) {
   // The copy grows under a name of its own and takes the destination's
   // place only once whole, so no cut or corrupt file is ever left as if
   // installed, and the file it replaces is kept until then.
-  const CString strTemporary = ia_strDstFile + ".quorvel-part";
+  const CString strTemporary = insPartFileName(ia_strDstFile);
   // The folder was just made or found: its name on disk is looked up once,
   // not again for every step of the copy.
   const CString strFolderOnDisk = filGetDiskPath(strGetPath(ia_strDstFile));

@@ -44,3 +44,6 @@ private:
 // destination is refused with an error line.
 void insCreateCopyActionsFromFileList(CInstallationData *pid, const CHAR *strFileList, const CHAR *strSourceDirectory,
                                       const CHAR *strDestinationDirectory);
+
+// Whether the action is the copy that writes the installation's uninstaller.
+BOOL insIsUninstallerCopy(CInstallAction *pia);

@@ -4,6 +4,7 @@
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
+#include "core/format/print.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
@@ -11,6 +12,7 @@
 #include "installer/installer_instance.h"
 #include "installer/actions/installing_progress.h"
 #include "os/os_file.h"
+#include "os/os_process_id.h"
 
 #include <filesystem>
 #include <string>
@@ -107,6 +109,10 @@ void insRequireUndoPath(const CHAR *strPath) {
 }
 
 CString insBackupFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-backup"; }
+
+CString insPartFileName(const CHAR *strPath) {
+  return strPrintF("%1.quorvel-part-%2", strPath, osGetProcessID());
+}
 
 CString insKeepReplacedFile(const CHAR *strPath) {
   const CString strNative = filGetDiskPath(strPath);

@@ -49,6 +49,9 @@ void insRequireUndoPath(const CHAR *strPath);
 // The name under which a file that an action replaces is kept until the
 // action is undone.
 CString insBackupFileName(const CHAR *strPath);
+// The name a file grows under until it is whole: beside the file, and this
+// process's own, so that no other run can write into it or take it away.
+CString insPartFileName(const CHAR *strPath);
 // Moves the file at the path away before it is replaced: to its backup name,
 // which it returns; when a backup is already there (an earlier installation
 // kept the first original), that backup is kept and the file in place is

@@ -9,6 +9,7 @@
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
+#include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/files/object_files.h"
@@ -38,7 +39,10 @@ void CInstallerInstance::LoadInstallationData(const CHAR *strPath) {
   try {
     pid = insReadRecordFile(strPath);
   } catch (CException &ex) {
-    conFatalError("%1\n", ex.GetMessage());
+    // The loader's words go to the log; the user reads what they mean.
+    conError("%1\n", ex.GetMessage());
+    conFatalError("%1\n", strTranslate("ZODUInstaller.DamagedRecord=The installation record is damaged or incomplete. "
+                                        "Nothing was removed."));
   }
   if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
   ins_pidData = pid;

@@ -10,6 +10,7 @@
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
 #include "core/system/registry.h"
+#include "core/system/shell_execute.h"
 #include "core/system/shell_link.h"
 #include "core/translation/translation.h"
 #include "os/os_file.h"
@@ -70,17 +71,10 @@ std::string Native(const CString &strVirtual) { return filVirtualToNativePath(st
 std::string ShortcutBytes(const CInstallActionCreateShortcut &ia, ULONG &ulMode) {
   ulMode = 0644;
   const CString strExt = strGetFileExt(ia.ia_strLinkFile);
-  if (strExt == ".url") {
-    std::string str = "[InternetShortcut]\n";
-    str += std::string("URL=") + ia.ia_strTargetFile.Text() + "\n";
-    if (!ia.ia_strIconFile.IsEmpty()) {
-      str += "IconFile=" + Native(ia.ia_strIconFile) + "\n";
-      str += std::string("IconIndex=") + strPrintF("%1", ia.ia_iIcon).Text() + "\n";
-    }
-    return str;
-  }
   SysShellLink sl;
-  sl.sl_strTarget = Native(ia.ia_strTargetFile);
+  const SysShellItem ssi = sysGetShellItem(ia.ia_strTargetFile);
+  sl.sl_bAddress = ssi.ssi_bAddress;
+  sl.sl_strTarget = ssi.ssi_strTarget.Text();
   sl.sl_strArguments = ia.ia_strCmdOptions.Text();
   sl.sl_strDescription = ia.ia_strDescription.Text();
   if (!ia.ia_strIconFile.IsEmpty()) sl.sl_strIconFile = Native(ia.ia_strIconFile);
@@ -108,11 +102,18 @@ void CInstallActionCreateShortcut::Do(void) {
   ia_iPlaced = 0;
   ia_strBackupFile.Clear();
 
+  // Desktops here open desktop entries only, and know them by their name:
+  // a shell link or an internet shortcut is written as one.
+  const CString strExt = strGetFileExt(ia_strLinkFile);
+  if (strExt == ".lnk" || strExt == ".url") {
+    ia_strLinkFile = strLeft(ia_strLinkFile, ia_strLinkFile.Length() - strExt.Length()) + ".desktop";
+  }
+
   ULONG ulMode = 0644;
   const std::string strBytes = ShortcutBytes(*this, ulMode);
   // Written beside the link and moved into place whole, keeping a link file
   // it replaces, as copies do.
-  const CString strTemporary = ia_strLinkFile + ".quorvel-part";
+  const CString strTemporary = insPartFileName(ia_strLinkFile);
   try {
     CStream strm;
     strm.Open(strTemporary, "w");

@@ -233,7 +233,7 @@ BOOL insRunFolderChooser(CWString &wstrFolder, const CHAR *strTitle) {
   const PIX pixH = std::max(PIX(0), std::min(CHOOSER_HEIGHT, pixPanelH - 2 * PANEL_MARGIN));
   const PIX pixX = (pixPanelW - pixW) / 2, pixY = (pixPanelH - pixH) / 2;
   pdlg->CreateHost(Box2l(pixX, pixY, pixX + pixW, pixY + pixH), strTitle, IDENT::FromText("Ident.FolderChooser"),
-                   DHS_PANEL_BORDER | DHS_FIXED_SIZE | DHS_TITLE_BAR | DHS_MODAL, IDENT::FromText("Control.Holder"),
+                   DHS_PANEL_BORDER | DHS_FIXED_SIZE | DHS_TITLE_BAR | DHS_MODAL, IDENT::FromText("Panel.Base"),
                    pgnPanel);
   pdlg->ActivateHost();
   pdlg->DoModal();

@@ -103,7 +103,8 @@ BOOL CInsDlgFolder::BuildContents(void) {
   CBaseControl *pbcFolder = NewLabel(pgnHost, Box2l(40, 100, FAR(120), 120), "");
   if (pbcFolder != nullptr) guiHideControl(pbcFolder);
   dlg_plblFolder = pbcFolder;
-  dlg_pebFolder = guiCreateControl(pgnHost, IDENT::FromText("Control.TextBox"), Box2l(40, 100, FAR(120), 120), IDENT());
+  // One line: a long path scrolls to the caret, and Enter is the page's Next.
+  dlg_pebFolder = guiCreateControl(pgnHost, IDENT::FromText("Control.TextBox_SL"), Box2l(40, 100, FAR(120), 120), IDENT());
   dlg_pbtnBrowse = CreateControl("Control.Button", "", Box2l(299900, 100, 299980, 122),
                                  strTranslate("ZODUInstaller.Button.Browse=Browse"), "Execute event",
                                  static_cast<DialogEventCallback>(&CInsDlgFolder::OnBrowse));

@@ -16,12 +16,17 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
+#include "core/files/virtual_paths.h"
+#include "installer/actions/copy_file_action.h"
 #include "installer/actions/installation_data.h"
+#include "installer/actions/shortcut_action.h"
 #include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
 #include "installer/actions/installing_progress.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 using QuorvelEngine::CException;
 
@@ -34,12 +39,23 @@ constexpr FLOAT IP_UPDATE_STEP = 0.01f;
 
 CBaseControl *ControlOf(IGuiObject *pgoi) { return pgoi != nullptr ? guiAsControl(guiGetNode(pgoi)) : nullptr; }
 
+// Paths in the engine's form ("$/home/...") as the user knows them: where
+// one begins (at the start, or after a space, a bracket or a quote), the "$"
+// goes.
+CString WithNativePaths(const CHAR *strMessage) {
+  std::string str = strMessage;
+  for (size_t i = str.find("$/"); i != std::string::npos; i = str.find("$/", i + 1)) {
+    if (i == 0 || std::strchr(" (\"'", str[i - 1]) != nullptr) str.erase(i, 1);
+  }
+  return CString(str.c_str());
+}
+
 // Retry 0, Ignore 1, Abort 2.
 INDEX AskAboutError(const CHAR *strMessage) {
   const CString strText = strPrintF(
       strTranslate("ZODUInstaller.InstallationError=An error occured while installing:\n%1\nDo you want to retry the "
                    "action, ignore it, or abort the installation?"),
-      strMessage);
+      WithNativePaths(strMessage));
   return insMessageBox(
       guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Stop"),
       {strTranslate("ZODUInstaller.ButtonRetry=&Retry"), strTranslate("ZODUInstaller.ButtonIgnore=&Ignore"),
@@ -114,10 +130,18 @@ void CInsDlgInstalling::Run(void) {
   if (!dlg_bUninstalling) pins->BuildActionList();
   pins->ins_pidData->id_istStatus = IST_INPROGRESS;
   const BOOL bPretend = pins->GetSetting("PretendMode") == "1";
+  dlg_ctFailed = 0;
   if (!dlg_bUninstalling) {
     RunInstallation(bPretend);
     if (dlg_iResult == IDR_NONE) {
       pins->ins_pidData->id_istStatus = IST_INSTALLED;
+      if (dlg_ctFailed > 0) {
+        ReportIncomplete(
+            strTranslate("ZODUInstaller.IncompleteInstallTitle=The installation is incomplete"),
+            strPrintF(strTranslate("ZODUInstaller.IncompleteInstall=%1 of the installation's steps failed and were "
+                                   "left out. What is installed may not work."),
+                      dlg_ctFailed));
+      }
       if (dlg_bNextAsFinish) {
         dlg_iResult = IDR_FINISH;
       } else {
@@ -142,9 +166,23 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
   id.id_fTotalActionsLength = fTotal;
   id.id_fDoneActionsLength = 0.0f;
 
-  while (ciaPending.Count() > 0) {
-    CInstallAction *pia = ciaPending[0];
-    ciaPending.RemoveAt(0);
+  BOOL bUninstallerMissing = FALSE;
+  INDEX iNext = 0;
+  while (ciaPending.Count() > iNext) {
+    CInstallAction *pia = ciaPending[iNext];
+    // Shortcuts and registry entries lead into the folder and tell the
+    // system the product is there: without an uninstaller nothing would ever
+    // take them away again, so they stay pending.
+    const BOOL bNeedsUninstaller = dynamic_cast<CInstallActionCreateShortcut *>(pia) != nullptr ||
+                                   dynamic_cast<CInstallActionSetRegKey *>(pia) != nullptr;
+    if (bUninstallerMissing && bNeedsUninstaller) {
+      conError("Leaving out: %1 The uninstaller could not be written.\n", pia->GetDescription());
+      dlg_ctFailed++;
+      id.id_fDoneActionsLength += pia->ia_fApproximatedLength;
+      iNext++;
+      continue;
+    }
+    ciaPending.RemoveAt(iNext);
     ciaInstalled.Add(pia);
     SetStatus(pia->GetDescription());
     if (!bPretend) {
@@ -157,14 +195,16 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
           // Back to the front of the pending list, to run again.
           ciaInstalled.RemoveOrdered(pia);
           ciaPending.Add(pia);
-          for (INDEX i = ciaPending.Count() - 1; i > 0; i--) ciaPending[i] = ciaPending[i - 1];
-          ciaPending[0] = pia;
+          for (INDEX i = ciaPending.Count() - 1; i > iNext; i--) ciaPending[i] = ciaPending[i - 1];
+          ciaPending[iNext] = pia;
           continue;
         }
         if (iAnswer != 1) {
           dlg_iResult = IDR_ERROR;
           return;
         }
+        dlg_ctFailed++;
+        if (insIsUninstallerCopy(pia)) bUninstallerMissing = TRUE;
       }
     }
     // Cancelled while it ran: the undo pass takes this action back with the
@@ -186,14 +226,22 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   while (ciaInstalled.Count() > 0) {
     CInstallAction *pia = ciaInstalled[ciaInstalled.Count() - 1];
     id.id_fDoneActionsLength -= pia->ia_fApproximatedLength;
-    if (!bPretend) {
+    // An uninstallation that left something behind keeps its log, which
+    // names what is left and why.
+    const BOOL bKeepLog = dlg_bUninstalling && dlg_ctFailed > 0 &&
+                          dynamic_cast<CInstallActionStoreLogFile *>(pia) != nullptr;
+    if (bKeepLog) {
+      conError("%1 items could not be removed; this log stays.\n", dlg_ctFailed);
+    } else if (!bPretend) {
       try {
         pia->Undo();
       } catch (CUndoRefusedException &ex) {
         conError("%1\n", ex.GetMessage());
         bRefused = TRUE;
+        dlg_ctFailed++;
       } catch (CException &ex) {
         conError("%1\n", ex.GetMessage());
+        dlg_ctFailed++;
       }
     }
     ciaInstalled.RemoveAt(ciaInstalled.Count() - 1);
@@ -206,10 +254,30 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
     id.id_istStatus = bRefused ? IST_ERROR : IST_UNINSTALLED;
     dlg_strTarget = dlg_strNext;
     if (bRefused) conError("The installation was not removed completely.\n");
+    if (dlg_bUninstalling && dlg_ctFailed > 0) {
+      ReportIncomplete(strTranslate("ZODUInstaller.IncompleteRemovalTitle=Not everything could be removed"),
+                       strPrintF(strTranslate("ZODUInstaller.IncompleteRemoval=%1 items could not be removed. The "
+                                              "log in the folder %2 names them."),
+                                 dlg_ctFailed, filVirtualToNativePath(GetSettings()->ins_strRecordFolder)));
+    }
   } else {
     dlg_iResult = IDR_ERROR;
     id.id_istStatus = IST_ERROR;
   }
+}
+
+void CInsDlgInstalling::ReportIncomplete(const CHAR *strTitle, const CHAR *strText) {
+  conError("%1\n", strText);
+  CInstallerInstance *pins = GetSettings();
+  const CString strNext = dlg_bNextAsFinish ? CString() : dlg_strNext;
+  if (strNext.IsEmpty()) {
+    insMessageBox(guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Warning"),
+                  {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
+    return;
+  }
+  // The next page would say all went well: it says what happened instead.
+  pins->SetSetting(strNext + ".Title", strTitle);
+  pins->SetSetting(strNext + ".Explanation", strText);
 }
 
 BOOL insReportInstallingProgress(FLOAT fActionLength, FLOAT fFraction) {

@@ -16,6 +16,9 @@ public:
   Time dlg_tmLastProgress;
   FLOAT dlg_fLastProgress = -1.0f;
   BOOL dlg_bUninstalling = FALSE;
+  // Actions of this run that failed and were passed over: errors the user
+  // ignored, steps left out for them, undos that failed.
+  INDEX dlg_ctFailed = 0;
 
   BOOL BuildContents(void) override;
   void Run(void) override;
@@ -28,4 +31,7 @@ private:
   void SetStatus(const CHAR *strText);
   void RunInstallation(BOOL bPretend);
   void RunUndoPass(BOOL bPretend);
+  // Tells on the next page (or, without one, in a message box) and in the
+  // log that the run did not do everything.
+  void ReportIncomplete(const CHAR *strTitle, const CHAR *strText);
 };

@@ -14,6 +14,9 @@
 #include <cstring>
 
 namespace {
+// The scan code of text that came without a key: no key has it.
+constexpr SLONG WND_TEXT_ONLY_KEY = 0;
+
 // Restores a guard flag on every way out of a pass.
 class GuardFlag {
 public:
@@ -164,6 +167,15 @@ void Dispatch(const OsEvent &oe) {
     case OSE_KEY_UP:
       wndNoteKey(oe.oe_slScanCode, FALSE);
       Post(WNDM_KEYUP, pwndTop, oe.oe_slScanCode);
+      break;
+    case OSE_TEXT:
+      // Text that no key press carried (an input method, a tool that types)
+      // reaches the focus as the press and release of no key.
+      std::memset(wls.wls_achTypedText, 0, sizeof(wls.wls_achTypedText));
+      std::memcpy(wls.wls_achTypedText, oe.oe_achText, sizeof(wls.wls_achTypedText) - 1);
+      Post(WNDM_KEYDOWN, pwndTop, WND_TEXT_ONLY_KEY);
+      std::memset(wls.wls_achTypedText, 0, sizeof(wls.wls_achTypedText));
+      Post(WNDM_KEYUP, pwndTop, WND_TEXT_ONLY_KEY);
       break;
     case OSE_MOUSE_MOVE: {
       COSWindow *pwnd = MouseTarget(pwndTop, oe, TRUE);

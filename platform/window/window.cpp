@@ -193,13 +193,20 @@ void wndDestroyWindow(COSWindow *pwnd) {
     wls.wls_aslFiredTimers.Clear();
   }
   if (pwnd == wls.wls_pwndCapture) wls.wls_pwndCapture = nullptr;
-  if (pwnd == wls.wls_pwndFocus) wls.wls_pwndFocus = nullptr;
+  const BOOL bHadFocus = pwnd == wls.wls_pwndFocus;
+  if (bHadFocus) wls.wls_pwndFocus = nullptr;
   if (pwnd == wls.wls_pwndFocusLeaving) wls.wls_pwndFocusLeaving = nullptr;
   wndForgetPendingWindow(pwnd);
   RemoveFrom(wls.wls_apwndWindows, pwnd);
   RemoveFrom(wls.wls_apwndZOrder, pwnd);
   COSWindow *pwndParent = pwnd->wnd_pwndParent;
-  if (pwnd->Native() != nullptr) osWindowDestroy(pwnd->Native());
+  const BOOL bNative = pwnd->Native() != nullptr;
+  if (bNative) osWindowDestroy(pwnd->Native());
+  // A popup that goes hands the keyboard back to the application's window:
+  // without a window manager nothing else would, and keys would reach no one.
+  if (bNative && bHadFocus && wls.wls_pwndMain != nullptr && wls.wls_pwndMain->Native() != nullptr) {
+    osWindowTakeFocus(wls.wls_pwndMain->Native());
+  }
   memFree(pwnd->wnd_psizePrevProcedure);
   memFree(pwnd->wnd_ppowNative);
   memFree(pwnd->wnd_ppvDC);

@@ -1,3 +1,4 @@
+#include "tests/installer/installer_test_util.h"
 #include "tests/installer/install_actions_fixture.h"
 
 #include "core/errors/exception.h"
@@ -46,7 +47,7 @@ TEST_F(CopyFileAction, NoInstallingPageLeavesNoFile) {
   ia.Set(V("src/big.bin").c_str(), (Dst() + "Data/big.bin").c_str(), -1);
   ia.Do();
   EXPECT_FALSE(iaf_tree.Exists("Game/Data/big.bin"));
-  EXPECT_FALSE(iaf_tree.Exists("Game/Data/big.bin.quorvel-part"));
+  EXPECT_FALSE(iaf_tree.Exists(PartName("Game/Data/big.bin")));
   EXPECT_EQ(ia.ia_iPlaced, 0);
   // Its undo removes only the folders it made.
   ia.Undo();
@@ -68,7 +69,7 @@ TEST_F(CopyFileAction, UnreadableSourceIsAFileErrorAndLeavesNothing) {
       EXPECT_NE(std::string(ex.GetMessage()).find(strName), std::string::npos) << ex.GetMessage();
     }
     EXPECT_FALSE(iaf_tree.Exists(std::string("Game/") + strName));
-    EXPECT_FALSE(iaf_tree.Exists(std::string("Game/") + strName + ".quorvel-part"));
+    EXPECT_FALSE(iaf_tree.Exists(PartName(std::string("Game/") + strName)));
   }
 }
 

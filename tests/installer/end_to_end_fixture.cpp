@@ -115,7 +115,16 @@ void CSampleRunner::Restore(bool bFailed) {
 
 DrivenRun CSampleRunner::Drive(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
                                const std::string &strScript, const std::string &strPictures) {
-  const std::string strRun = std::to_string(++e2e_ctRuns);
+  Started st = Start(strExecutable, astrArgs, strScript, strPictures);
+  return Finish(st);
+}
+
+CSampleRunner::Started CSampleRunner::Start(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
+                                            const std::string &strScript, const std::string &strPictures,
+                                            const std::vector<std::string> &astrEnvChanges) {
+  Started st;
+  st.st_strRun = std::to_string(++e2e_ctRuns);
+  const std::string &strRun = st.st_strRun;
   e2e_tt.WriteFile("script-" + strRun + ".txt", Replaced(strScript, "@ROOT@", e2e_tt.Root()));
   std::vector<std::string> astrEnv = {
       "PATH=" + e2e_tt.Path("bin") + ":/usr/local/bin:/usr/bin:/bin",
@@ -131,6 +140,13 @@ DrivenRun CSampleRunner::Drive(const std::string &strExecutable, const std::vect
   if (!strPictures.empty()) astrEnv.push_back("QUORVEL_DRIVER_PICTURES=" + strPictures);
   for (const char *strKept : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (std::getenv(strKept) != nullptr) astrEnv.push_back(std::string(strKept) + "=" + std::getenv(strKept));
+  }
+  for (const std::string &strChange : astrEnvChanges) {
+    const std::string strName = strChange.substr(0, strChange.find('='));
+    astrEnv.erase(std::remove_if(astrEnv.begin(), astrEnv.end(),
+                                 [&](const std::string &str) { return str.rfind(strName + "=", 0) == 0; }),
+                  astrEnv.end());
+    if (strChange.find('=') != std::string::npos) astrEnv.push_back(strChange);
   }
   std::vector<char *> apchEnv, apchArgs;
   for (std::string &str : astrEnv) apchEnv.push_back(str.data());
@@ -154,17 +170,25 @@ DrivenRun CSampleRunner::Drive(const std::string &strExecutable, const std::vect
   const int iError = posix_spawn(&pid, strExecutable.c_str(), &fa, nullptr, apchArgs.data(), apchEnv.data());
   posix_spawn_file_actions_destroy(&fa);
   close(aiPipe[1]);
-  DrivenRun dr;
   EXPECT_EQ(iError, 0) << strExecutable;
-  if (iError == 0) {
+  st.st_pid = iError == 0 ? pid : -1;
+  st.st_fdEnded = aiPipe[0];
+  return st;
+}
+
+DrivenRun CSampleRunner::Finish(Started &st) {
+  DrivenRun dr;
+  if (st.st_pid > 0) {
     char ach[64];
-    while (read(aiPipe[0], ach, sizeof(ach)) > 0) {}
+    while (read(st.st_fdEnded, ach, sizeof(ach)) > 0) {}
     int iStatus = 0;
-    waitpid(pid, &iStatus, 0);
+    waitpid(st.st_pid, &iStatus, 0);
     dr.dr_iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
   }
-  close(aiPipe[0]);
-  dr.dr_aProcesses = ParseResult(e2e_tt.ReadFile("result-" + strRun + ".txt"));
+  if (st.st_fdEnded >= 0) close(st.st_fdEnded);
+  st.st_fdEnded = -1;
+  st.st_pid = -1;
+  dr.dr_aProcesses = ParseResult(e2e_tt.ReadFile("result-" + st.st_strRun + ".txt"));
   return dr;
 }
 

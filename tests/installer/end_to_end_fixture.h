@@ -44,6 +44,21 @@ public:
   // script stands for the tree's folder (ending "/").
   DrivenRun Drive(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
                   const std::string &strScript, const std::string &strPictures = "");
+
+  // A run started and not yet waited for.
+  struct Started {
+    int st_pid = -1;
+    int st_fdEnded = -1;  // reads as ended once every process of the run is gone
+    std::string st_strRun;
+  };
+  // Drive in two halves, for runs beside each other. Environment changes
+  // are "NAME=value" (set) or "NAME" (removed).
+  Started Start(const std::string &strExecutable, const std::vector<std::string> &astrArgs,
+                const std::string &strScript, const std::string &strPictures = "",
+                const std::vector<std::string> &astrEnvChanges = {});
+  DrivenRun Finish(Started &st);
+  // What a run wrote to its standard output and error.
+  std::string RunLog(const Started &st) const { return e2e_tt.ReadFile("run-" + st.st_strRun + ".log"); }
   // The package, copied into the tree under the name Setup.
   std::string Package(void) const { return e2e_tt.Path("pkg/Setup"); }
   // The default destination, native, ending "/".

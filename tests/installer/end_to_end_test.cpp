@@ -24,7 +24,7 @@ namespace {
 const StringList INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
                                   "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
 const StringList UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
-const StringList SHORTCUTS = {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.url",
+const StringList SHORTCUTS = {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.desktop",
                               ".local/share/applications/Quorvel Sample.desktop"};
 const StringList VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
 
@@ -83,7 +83,7 @@ TEST_F(InstallerEndToEnd, FreshEnglishInstall) {
     astrExpected.push_back(strTarget);
     EXPECT_EQ(ReadWhole(strDst + strTarget), ReadWhole(QUORVEL_SAMPLE_PAYLOAD + str)) << str;
   }
-  for (const char *str : {"Bin/Uninstall.exe", "Installation.dat", "Installation.log", "Read me.lnk"}) {
+  for (const char *str : {"Bin/Uninstall.exe", "Installation.dat", "Installation.log", "Read me.desktop"}) {
     astrExpected.push_back(str);
   }
   std::sort(astrExpected.begin(), astrExpected.end());
@@ -101,7 +101,7 @@ TEST_F(InstallerEndToEnd, FreshEnglishInstall) {
 
   for (const std::string &str : SHORTCUTS) EXPECT_TRUE(fs::exists(Home(str))) << str;
   EXPECT_FALSE(fs::exists(Home("Desktop/Quorvel Sample (old).desktop")));
-  EXPECT_EQ(RegistryValue("InstallPath"), "$" + strDst);
+  EXPECT_EQ(RegistryValue("InstallPath"), strDst);
   EXPECT_EQ(RegistryValue("Language"), "ENU");
   EXPECT_EQ(RegistryValue("UninstallString"), strDst + "Bin/Uninstall.exe");
   EXPECT_EQ(RegistryValue("Version"), "1.1");
@@ -266,7 +266,7 @@ TEST_F(InstallerEndToEnd, RunningGameAndForbiddenFolder) {
   EXPECT_EQ(dp.PageNames(), INSTALL_PAGES);
   EXPECT_EQ(FilesUnder(Destination()), StringList{"Bin/OldVersion.marker"});
   EXPECT_TRUE(fs::exists(e2e_tt.Path("elsewhere/QuorvelSample/Content/Data_001.bin")));
-  EXPECT_EQ(RegistryValue("InstallPath"), "$" + e2e_tt.Path("elsewhere/QuorvelSample/"));
+  EXPECT_EQ(RegistryValue("InstallPath"), e2e_tt.Path("elsewhere/QuorvelSample/"));
 }
 
 // The start menu: its tool button does nothing before an installation and

@@ -6,6 +6,7 @@
 
 #include "core/files/virtual_paths.h"
 #include "gui/augments/caption_augment.h"
+#include "gui/augments/scroll_decorator.h"
 #include "gui/augments/work_panel.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/edit_control.h"
@@ -180,4 +181,25 @@ TEST_F(FolderPage, TheInstallersChooserIsDrivenByKeysAndClicks) {
   EXPECT_LE(boxChooser.x1, boxPanel.x1 - boxPanel.x0);
   EXPECT_LE(boxChooser.y1, boxPanel.y1 - boxPanel.y0);
   EXPECT_EQ(Control("Ident.FolderChooserPath"), nullptr);
+}
+
+namespace {
+class InstallerTextInputLongFolder : public FolderPage {};
+}  // namespace
+
+// A folder far wider than its box: the box keeps one line without a scroll
+// bar, and the text moves so that the caret at its end stays in sight.
+TEST_F(InstallerTextInputLongFolder, OneLineScrolledToTheCaret) {
+  const std::string strLong = "/" + std::string(40, 'a') + "/" + std::string(40, 'b') + "/" + std::string(40, 'c') + "/";
+  CInsDlgFolder *pdlg = MakePage({{"RequiredSpace", "0"}, {"DestinationFolder", ("$" + strLong).c_str()}});
+  ASSERT_NE(pdlg, nullptr);
+  CEditControl *pec = guiAsEditControl(pdlg->dlg_pebFolder.Get());
+  ASSERT_NE(pec, nullptr);
+  EXPECT_TRUE(pec->ec_bSingleLine);
+  EXPECT_EQ(guiGetScrollDecorator(pec, IDENT()), nullptr);
+  pec->SetCursorPos(pec->GetText().Length());
+  Vector2l vOffset;
+  guiGetNodePhysicalOffset(vOffset, pec);
+  EXPECT_GT(vOffset.x, 0);
+  EXPECT_EQ(vOffset.y, 0);
 }

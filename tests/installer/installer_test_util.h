@@ -4,7 +4,14 @@
 #include "installer/installer_instance.h"
 #include "tests/core/files/files_test_util.h"
 
+#include <unistd.h>
+
 #include <string>
+
+// The name a file grows under while this process installs it.
+inline std::string PartName(const std::string &strPath) {
+  return strPath + ".quorvel-part-" + std::to_string(getpid());
+}
 
 // The settings in assignment order as "name=value;".
 inline std::string SettingsListing(const CSettingsStore &sts) {

@@ -15,6 +15,7 @@
 #include "installer/dialogs/installing_page.h"
 #include "os/os_file.h"
 #include "tests/core/files/files_test_util.h"
+#include "tests/installer/installer_test_util.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/support/scoped_hook.h"
 #include "tests/support/zip_writer.h"
@@ -120,7 +121,10 @@ TEST_F(InstallingPage, InstallThenUninstallRestoresTheGame) {
   EXPECT_EQ(Record().id_ciaPendingActions.Count(), 0);
   EXPECT_EQ(if_tt.ReadFile("Game/Data/big.bin"), std::string(70000, 'n'));
   EXPECT_EQ(if_tt.ReadFile("Game/Data/big.bin.quorvel-backup"), "the game's own file");
-  EXPECT_EQ(if_tt.ReadFile("Desktop/Site.url"), "[InternetShortcut]\nURL=https://example.org/\n");
+  // An internet shortcut is written as the desktop entry a desktop here opens.
+  EXPECT_FALSE(if_tt.Exists("Desktop/Site.url"));
+  EXPECT_EQ(if_tt.ReadFile("Desktop/Site.desktop"),
+            "[Desktop Entry]\nVersion=1.0\nType=Link\nName=Site\nURL=https://example.org/\n");
   EXPECT_NE(if_tt.ReadFile("Desktop/Game.desktop").find("Type=Link\n"), std::string::npos);
   EXPECT_EQ(Value(), "patched");
   struct stat st;
@@ -147,7 +151,7 @@ TEST_F(InstallingPage, InstallThenUninstallRestoresTheGame) {
   EXPECT_FALSE(if_tt.Exists("Game/Bin")) << ConsoleHistoryText(60);
   EXPECT_FALSE(if_tt.Exists("Game/Installation.dat"));
   EXPECT_FALSE(if_tt.Exists("Game/Installation.log"));
-  EXPECT_FALSE(if_tt.Exists("Desktop/Site.url"));
+  EXPECT_FALSE(if_tt.Exists("Desktop/Site.desktop"));
   EXPECT_FALSE(if_tt.Exists("Desktop/Game.desktop"));
   EXPECT_EQ(Value(), "original");
 }
@@ -213,7 +217,7 @@ TEST_F(InstallingPage, CancelDuringACopyUndoesItOnce) {
   EXPECT_EQ(pdlg->dlg_iResult, IDR_ERROR);
   EXPECT_EQ(Record().id_istStatus, IST_ERROR);
   EXPECT_EQ(if_tt.ReadFile("Game/big.bin"), "original");
-  EXPECT_FALSE(if_tt.Exists("Game/big.bin.quorvel-part"));
+  EXPECT_FALSE(if_tt.Exists(PartName("Game/big.bin")));
   EXPECT_FALSE(if_tt.Exists("Game/big.bin.quorvel-backup"));
   const std::string strLog = ConsoleHistoryText(100000).substr(size_t(ctLinesBefore) > 0 ? 0 : 0);
   EXPECT_EQ(Count(strLog.substr(strLog.rfind("Copying file")), "Deleting file"), 1);
@@ -317,7 +321,7 @@ TEST_F(InstallingPage, ArchivePayloadRetryAndBadChecksum) {
   ASSERT_EQ(if_asbBoxes.size(), 1u);
   EXPECT_NE(if_asbBoxes[0].sb_strText.find("Checksum mismatch"), std::string::npos) << if_asbBoxes[0].sb_strText;
   EXPECT_EQ(if_tt.ReadFile("Game/Data/bad.bin"), "original");
-  EXPECT_FALSE(if_tt.Exists("Game/Data/bad.bin.quorvel-part"));
+  EXPECT_FALSE(if_tt.Exists(PartName("Game/Data/bad.bin")));
   EXPECT_FALSE(if_tt.Exists("Game/Data/bad.bin.quorvel-backup"));
 }
 
@@ -344,7 +348,7 @@ TEST_F(InstallingPage, AFailedWriteOfTheCopyIsAFileError) {
     EXPECT_NE(strText.find("28)"), std::string::npos) << strText;
     EXPECT_NE(strText.find("Game/data.bin.quorvel-part"), std::string::npos) << strText;
     EXPECT_EQ(if_tt.ReadFile("Game/data.bin"), "original");
-    EXPECT_FALSE(if_tt.Exists("Game/data.bin.quorvel-part"));
+    EXPECT_FALSE(if_tt.Exists(PartName("Game/data.bin")));
     EXPECT_FALSE(if_tt.Exists("Game/data.bin.quorvel-backup"));
   }
 }

@@ -91,3 +91,20 @@ TEST_F(MediaList, OversizedOrMissingListAddsNothing) {
   insCreateCopyActionsFromFileList(&Record(), "Missing.lst", "", Dst().c_str());
   EXPECT_EQ(Record().id_ciaPendingActions.Count(), 0);
 }
+
+// Names outside ASCII in a list written as UTF-8, with and without the
+// byte-order mark.
+TEST_F(MediaList, Utf8WithOrWithoutByteOrderMark) {
+  const struct {
+    std::string strList;
+    const char *strDestination;
+  } acases[] = {
+      {"Données/Café.txt\n", "Données/Café.txt"},
+      {"\xEF\xBB\xBF" "Données/Café.txt\n", "Données/Café.txt"},
+  };
+  for (const auto &c : acases) Read(c.strList);
+  ASSERT_EQ(Record().id_ciaPendingActions.Count(), INDEX(std::size(acases)));
+  for (INDEX i = 0; i < INDEX(std::size(acases)); i++) {
+    EXPECT_EQ(std::string(Copy(i).ia_strDstFile.Text()), Dst() + acases[i].strDestination) << i;
+  }
+}

@@ -33,6 +33,7 @@ TEST(AppRunCommandLine, SplitTable) {
       {"a\"b c\"", {"a", "b", "c"}},
       {"\"open to the end", {"open to the end"}},
       {"\"\" x", {"", "x"}},
+      {"\"a\"\"b\" \"\"\"\"\"\"", {"a\"b", "\"\""}},
       {"tab\tinside cr\r", {"tab\tinside", "cr\r"}},
       {"back\\slash \\\"", {"back\\slash", "\\"}},
   };
@@ -69,9 +70,12 @@ TEST(AppRunCommandLine, LineCutAt1023Bytes) {
 }
 
 TEST(AppRunCommandLine, JoinedArgumentsSplitBack) {
-  const CHAR *const astrArguments[] = {"plain", "with space", "", "line\nfeed", "tab\there", "back\\slash"};
+  const CHAR *const astrArguments[] = {"plain",      "with space",     "",  "line\nfeed", "tab\there",
+                                       "back\\slash", "/My \"Qu'o\" x/", "\"", "\"\"",       "a\\\"b"};
   const CString strLine = corJoinArguments(ARRAYCOUNT(astrArguments), astrArguments);
-  EXPECT_STREQ(strLine.Text(), "plain \"with space\" \"\" \"line\nfeed\" tab\there back\\slash");
+  EXPECT_STREQ(strLine.Text(),
+               "plain \"with space\" \"\" \"line\nfeed\" tab\there back\\slash \"/My \"\"Qu'o\"\" x/\" \"\"\"\" \"\"\"\"\"\" "
+               "\"a\\\"\"b\"");
   std::vector<std::string> astrExpected(std::begin(astrArguments), std::end(astrArguments));
   EXPECT_EQ(Split(strLine.Text()), astrExpected);
 }

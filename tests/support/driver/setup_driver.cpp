@@ -196,6 +196,23 @@ void TypeText(const std::string &strText) {
   }
 }
 
+void PushText(const std::string &strText) {
+  OsEvent oe;
+  oe.oe_eType = OSE_TEXT;
+  oe.oe_ulWindowID = MainWindowID();
+  std::strncpy(oe.oe_achText, strText.c_str(), OS_EVENT_TEXT_SIZE - 1);
+  osEventPush(oe);
+}
+
+void Note(const std::string &strPath) {
+  // Opening a pipe waits for its reader.
+  const int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) GiveUp("note " + strPath);
+  const ssize_t ct = write(fd, "here\n", 5);
+  (void)ct;
+  close(fd);
+}
+
 void Click(SLONG x, SLONG y) {
   OsEvent oe;
   oe.oe_ulWindowID = MainWindowID();
@@ -310,6 +327,7 @@ bool RunCommand(const std::string &strLine) {
   const DriverState &ds = State();
   if (strVerb == "page") return ds.ds_strPage == strArgument && ds.ds_ctPageIdles >= SETTLE_IDLES;
   if (strVerb == "box") return BoxShows(strArgument);
+  if (strVerb == "file") return access(strArgument.c_str(), F_OK) == 0;
   if (strVerb == "key") {
     PressChord(strArgument);
   } else if (strVerb == "type") {
@@ -319,6 +337,10 @@ bool RunCommand(const std::string &strLine) {
     std::istringstream iss(strArgument);
     if (!(iss >> x >> y)) GiveUp(strLine + " (no point)");
     Click(x, y);
+  } else if (strVerb == "text") {
+    PushText(strArgument);
+  } else if (strVerb == "note") {
+    Note(strArgument);
   } else if (strVerb == "kill") {
     KillProcess(strArgument);
   } else if (strVerb == "quit") {

@@ -10,6 +10,11 @@
 //   click <x> <y>    clicks the left button at a point of the window
 //   kill <pid file>  ends the process whose id the file holds, and waits
 //                    until it is gone
+//   text <text>      the text as one text event without any key, as an
+//                    input method or a typing tool delivers it
+//   note <path>      writes a line to the file (a pipe the test reads tells
+//                    it that the run got here)
+//   file <path>      waits until the file exists
 //   quit             writes the result and ends this process at once, with
 //                    exit code 0 and no shut-down (the start-up benchmark)
 //

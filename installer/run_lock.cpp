@@ -1,0 +1,78 @@
+#include "installer/run_lock.h"
+
+#include "core/errors/report_file.h"
+#include "core/files/file_queries.h"
+#include "core/files/virtual_paths.h"
+#include "core/format/print.h"
+#include "core/format/translate.h"
+#include "core/log/console.h"
+#include "core/text/compare.h"
+#include "gui/core/gui_startup.h"
+#include "installer/dialogs/installer_message.h"
+#include "installer/installer_instance.h"
+#include "os/os_environment.h"
+#include "os/os_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+// The product's short name as a file name: letters, digits, "-" and "_"
+// stay, anything else becomes "_".
+CString LockName(const CString &strProduct) {
+  CString str = "quorvel-setup-";
+  for (INDEX i = 0; i < strProduct.Length(); i++) {
+    const CHAR ch = strProduct.Text()[i];
+    const BOOL bPlain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                        ch == '-' || ch == '_';
+    const CHAR ach[2] = {bPlain ? ch : '_', 0};
+    str += ach;
+  }
+  return str + ".lock";
+}
+BOOL _bRunLockUsed = FALSE;
+// The lock this process holds, once it took it.
+CString &HeldLock(void) {
+  static CString str;
+  return str;
+}
+}  // namespace
+
+void insUseRunLock(void) { _bRunLockUsed = TRUE; }
+
+BOOL insTakeRunLock(void) {
+  CInstallerInstance *pins = insGetInstance();
+  if (!_bRunLockUsed || pins == nullptr) return TRUE;
+  CString strProduct = pins->GetSetting("ProductNameShort");
+  if (strProduct.IsEmpty()) strProduct = pins->GetSetting("ProductNameLong");
+  // Without a name there is no telling which runs are of the same product.
+  if (strProduct.IsEmpty()) return TRUE;
+  // The user's runtime folder, which the system empties at each start; else
+  // the folder of the user's logs. Not the temporary folder: the lock file
+  // stays, and the temporary folder is what an uninstallation leaves empty.
+  const CHAR *strRuntime = osGetEnv("XDG_RUNTIME_DIR");
+  CString strFolder = strRuntime != nullptr && strRuntime[0] == '/' ? CString(strRuntime) : dbgGetUserLogFolder();
+  if (!strHasSuffix(strFolder, "/")) strFolder += "/";
+  filCreateDirectoryPath(filNativeToVirtualPath(strFolder));
+  const CString strPath = strFolder + LockName(strProduct);
+  if (HeldLock() == strPath) return TRUE;
+  // Never closed: the lock lasts as long as this process.
+  const SLONG hLock = osFileLockExclusive(strPath);
+  if (hLock >= 0) {
+    HeldLock() = strPath;
+    return TRUE;
+  }
+  if (hLock != -EWOULDBLOCK) {
+    conError("Cannot lock %1: %2\n", strFmt(strPath.Text(), "q"), strerror(int(-hLock)));
+    return TRUE;
+  }
+  conError("Another setup or uninstaller of this product holds %1.\n", strFmt(strPath.Text(), "q"));
+  CString strName = pins->ExpandText(pins->GetSetting("ProductNameLong"));
+  if (strName.IsEmpty()) strName = strProduct;
+  insMessageBox(guiGetApplicationTitle(),
+                strPrintF(strTranslate("ZODUInstaller.AlreadyRunning=Another setup or uninstaller of %1 is running. "
+                                       "Please let it finish, then start this one again."),
+                          strName),
+                IDENT::FromText("Icon.Warning"), {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
+  return FALSE;
+}

@@ -1,0 +1,298 @@
+// The sample installer as a user meets it, beyond the usual ways through it:
+// folder names with quotes, two setups at once, no display, text typed
+// without keys, damaged setups and records, runs that could not do
+// everything, and the shortcuts a desktop here opens.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/installer/end_to_end_fixture.h"
+
+namespace fs = std::filesystem;
+
+using StringList = std::vector<std::string>;
+
+namespace {
+const StringList INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
+                                  "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
+const StringList UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
+const StringList VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
+
+// The English installation with the folder typed on the folder page.
+std::string InstallInto(const std::string &strTyping) {
+  return "page DlgLanguage\n"
+         "key Enter\n"
+         "page DlgWelcome\n"
+         "key Enter\n"
+         "page DlgLicense\n"
+         "key Alt+A\n"
+         "key Alt+N\n"
+         "page DlgFolder\n"
+         "click 200 170\n"
+         "key Ctrl+A\n" +
+         strTyping +
+         "key Alt+N\n"
+         "page DlgTasks\n"
+         "key Enter\n"
+         "page DlgReady\n"
+         "key Enter\n"
+         "page DlgFinish\n"
+         "key Enter\n";
+}
+
+std::string TitleOf(const DrivenProcess &dp, const std::string &strPage) {
+  for (const auto &page : dp.dp_aPages) {
+    if (page.first == strPage) return page.second;
+  }
+  return "(not shown)";
+}
+
+bool Holds(const std::string &str, const std::string &strPart) { return str.find(strPart) != std::string::npos; }
+}  // namespace
+
+class InstallerUserFixture : public InstallerEndToEndFixture {
+public:
+  void InstallInEnglish(void) {
+    const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
+    ASSERT_EQ(dr.dr_iExitCode, 0);
+    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  }
+};
+
+// --- Quotes in folder names --------------------------------------------------
+
+class InstallerQuotes : public InstallerUserFixture {};
+
+// Installed into a folder whose name holds quotes, the read-me opens as one
+// path, and the uninstaller's restarted copy gets the folder whole.
+TEST_F(InstallerQuotes, FolderWithQuotesInstallsOpensAndUninstalls) {
+  const std::string strFolder = "My \"Qu'o\" x/";
+  const std::string strDst = e2e_tt.Path(strFolder + "QuorvelSample/");
+  const DrivenRun dr = Drive(Package(), {}, InstallInto("type @ROOT@" + strFolder + "QuorvelSample/\n"));
+  ASSERT_EQ(dr.dr_iExitCode, 0);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin"));
+  EXPECT_EQ(OpenedDocuments(), (StringList{strDst + "Docs/ReadMe_ENU.txt", "https://quorvel.example/sample/"}));
+
+  const DrivenRun drUninstall = Drive(strDst + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
+  EXPECT_EQ(drUninstall.dr_iExitCode, 0);
+  ASSERT_EQ(drUninstall.dr_aProcesses.size(), 2u);
+  EXPECT_EQ(drUninstall.dr_aProcesses[1].dp_iExitCode, 0);
+  EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), UNINSTALL_PAGES);
+  EXPECT_FALSE(fs::exists(strDst));
+  EXPECT_FALSE(fs::exists(e2e_tt.Path("My ")));
+  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+}
+
+// --- Two runs at once ---------------------------------------------------------
+
+class InstallerSingleRun : public InstallerUserFixture {};
+
+// While one setup runs, a second one of the same product refuses to start
+// and says why; the first one installs undisturbed.
+TEST_F(InstallerSingleRun, ASecondSetupRefusesWhileTheFirstRuns) {
+  const std::string strUp = e2e_tt.Path("first-up");
+  ASSERT_EQ(mkfifo(strUp.c_str(), 0600), 0);
+  std::string strFirst = E2EEnglishInstall();
+  const std::string strFirstPage = "page DlgLanguage\n";
+  ASSERT_NE(strFirst.find(strFirstPage), std::string::npos);
+  strFirst.insert(strFirst.find(strFirstPage) + strFirstPage.size(),
+                  "note @ROOT@first-up\nfile @ROOT@second-done\n");
+  Started stFirst = Start(Package(), {}, strFirst);
+
+  // The first run is on its first page once it writes into the pipe; should
+  // it end before, the pipe of its end says so.
+  const int fdUp = open(strUp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fdUp, 0);
+  pollfd apfd[2] = {{fdUp, POLLIN, 0}, {stFirst.st_fdEnded, POLLIN, 0}};
+  bool bUp = false;
+  while (!bUp && apfd[1].revents == 0) {
+    ASSERT_GT(poll(apfd, 2, -1), 0);
+    char ach[16];
+    bUp = (apfd[0].revents & POLLIN) && read(fdUp, ach, sizeof(ach)) > 0;
+  }
+  close(fdUp);
+  ASSERT_TRUE(bUp) << RunLog(stFirst);
+
+  const DrivenRun drSecond = Drive(Package(), {}, "box is running\nkey Enter\n");
+  e2e_tt.WriteFile("second-done", "");
+  const DrivenRun drFirst = Finish(stFirst);
+
+  EXPECT_EQ(drSecond.dr_iExitCode, 0);
+  ASSERT_EQ(drSecond.dr_aProcesses.size(), 1u);
+  EXPECT_TRUE(drSecond.dr_aProcesses[0].dp_aPages.empty());
+  ASSERT_EQ(drSecond.dr_aProcesses[0].dp_astrBoxes.size(), 1u);
+  EXPECT_TRUE(Holds(drSecond.dr_aProcesses[0].dp_astrBoxes[0], "Another setup or uninstaller of Quorvel Sample"))
+      << drSecond.dr_aProcesses[0].dp_astrBoxes[0];
+
+  EXPECT_EQ(drFirst.dr_iExitCode, 0);
+  ASSERT_EQ(drFirst.dr_aProcesses.size(), 1u);
+  EXPECT_EQ(drFirst.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));
+  EXPECT_EQ(FindInTree("quorvel-part"), StringList());
+  EXPECT_EQ(FindInTree("quorvel-backup"), StringList());
+}
+
+// --- No display ---------------------------------------------------------------
+
+class InstallerNoDisplay : public InstallerUserFixture {};
+
+// With no display to show it on, the setup says so and ends at once instead
+// of running where nobody sees it.
+TEST_F(InstallerNoDisplay, EndsAtOnceWithAMessage) {
+  for (const char *strDisplay : {"DISPLAY", "DISPLAY=:97"}) {
+    Started st = Start(Package(), {}, "page DlgLanguage\nbox (never shown)\n", "",
+                       {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", strDisplay});
+    const DrivenRun dr = Finish(st);
+    EXPECT_EQ(dr.dr_iExitCode, 1) << strDisplay;
+    ASSERT_EQ(dr.dr_aProcesses.size(), 1u) << strDisplay;
+    EXPECT_TRUE(dr.dr_aProcesses[0].dp_aPages.empty()) << strDisplay;
+    EXPECT_TRUE(Holds(RunLog(st), "Setup needs a graphical desktop")) << RunLog(st);
+  }
+  EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList());
+  EXPECT_FALSE(fs::exists(Destination()));
+}
+
+// --- Text typed without keys --------------------------------------------------
+
+class InstallerTextInput : public InstallerUserFixture {};
+
+// Text from an input method arrives without key presses; what the box
+// cannot show is refused whole.
+TEST_F(InstallerTextInput, TextWithoutKeysReachesTheFolderBox) {
+  std::string strScript = InstallInto(
+      "type @ROOT@\n"
+      "text Ünïcødé/\n"
+      "text x日\n"
+      "text Quorvel Sample/\n");
+  const DrivenRun dr = Drive(Package(), {}, strScript);
+  ASSERT_EQ(dr.dr_iExitCode, 0);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  const std::string strDst = e2e_tt.Path("Ünïcødé/Quorvel Sample/");
+  EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin")) << RegistryValue("InstallPath");
+  EXPECT_EQ(RegistryValue("InstallPath"), strDst);
+}
+
+// --- Damaged setups and records -----------------------------------------------
+
+class InstallerDamagedSetup : public InstallerUserFixture {};
+
+// A setup cut short says it is damaged, in words, and leaves nothing behind.
+TEST_F(InstallerDamagedSetup, ACutSetupSaysSoAndLeavesNothing) {
+  const std::string strCut = e2e_tt.Path("pkg/Setup");
+  fs::resize_file(strCut, fs::file_size(strCut) - 1000);
+  Started st = Start(strCut, {}, "page DlgLanguage\n");
+  const DrivenRun dr = Finish(st);
+  EXPECT_EQ(dr.dr_iExitCode, 1);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  EXPECT_TRUE(dr.dr_aProcesses[0].dp_aPages.empty());
+  EXPECT_TRUE(Holds(RunLog(st), "The setup file is damaged or incomplete.")) << RunLog(st);
+  EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList());
+  EXPECT_EQ(FindInTree("CodeGuard"), StringList());
+}
+
+// An uninstaller whose record was damaged says so, removes nothing, and its
+// copy in the temporary folder goes with it.
+TEST_F(InstallerDamagedSetup, ADamagedRecordSaysSoAndTheCopyGoes) {
+  InstallInEnglish();
+  const std::string strRecord = Destination() + "Installation.dat";
+  fs::resize_file(strRecord, fs::file_size(strRecord) / 2);
+  Started st = Start(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
+  const DrivenRun dr = Finish(st);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
+  EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 1);
+  EXPECT_TRUE(dr.dr_aProcesses[1].dp_aPages.empty());
+  EXPECT_TRUE(Holds(RunLog(st), "The installation record is damaged or incomplete.")) << RunLog(st);
+  EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList());
+  EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin"));
+  EXPECT_EQ(FindInTree("CodeGuard"), StringList());
+}
+
+// --- Honest results -----------------------------------------------------------
+
+class InstallerHonestResults : public InstallerUserFixture {};
+
+// Every file fails and the user ignores each error: the last page says the
+// installation is incomplete, and nothing points into the folder without an
+// uninstaller to take it away again.
+TEST_F(InstallerHonestResults, IgnoredErrorsAreNamedOnTheLastPage) {
+  // Names the installation needs are taken by things it cannot replace.
+  for (const char *strFile : {"Bin", "Content", "Docs"}) {
+    e2e_tt.WriteFile(std::string("programs/QuorvelSample/") + strFile, "in the way");
+  }
+  for (const char *strFolder : {"Installation.log", "Installation.dat"}) {
+    e2e_tt.MakeFolder(std::string("programs/QuorvelSample/") + strFolder + "/x");
+  }
+  std::string strScript = E2EEnglishInstall();
+  std::string strIgnoring;
+  for (int i = 0; i < 8; i++) strIgnoring += "box An error occured\nkey Alt+I\n";
+  strScript.insert(strScript.find("page DlgFinish"), strIgnoring);
+  Started st = Start(Package(), {}, strScript);
+  const DrivenRun dr = Finish(st);
+  ASSERT_EQ(dr.dr_iExitCode, 0);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  const DrivenProcess &dp = dr.dr_aProcesses[0];
+  EXPECT_EQ(dp.PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dp.dp_astrBoxes.size(), 8u);
+  // The paths in the messages are the ones the user knows.
+  for (const std::string &strBox : dp.dp_astrBoxes) {
+    EXPECT_FALSE(Holds(strBox, "$/")) << strBox;
+  }
+  EXPECT_EQ(TitleOf(dp, "DlgFinish"), "The installation is incomplete");
+  EXPECT_TRUE(Holds(RunLog(st), "16 of the installation's steps failed and were left out.")) << RunLog(st);
+  for (const char *strShortcut : {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.desktop",
+                                  ".local/share/applications/Quorvel Sample.desktop"}) {
+    EXPECT_FALSE(fs::exists(Home(strShortcut))) << strShortcut;
+  }
+  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+}
+
+// An uninstallation that could not remove everything says so on its last
+// page and keeps the log that names what is left.
+TEST_F(InstallerHonestResults, AnIncompleteUninstallSaysSo) {
+  InstallInEnglish();
+  e2e_tt.WriteFile("programs/QuorvelSample/Content/Mine.txt", "the user's own");
+  const DrivenRun dr = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
+  const DrivenProcess &dp = dr.dr_aProcesses[1];
+  EXPECT_EQ(dp.PageNames(), UNINSTALL_PAGES);
+  EXPECT_EQ(TitleOf(dp, "DlgUninstallDone"), "Not everything could be removed");
+  EXPECT_EQ(FilesUnder(Destination()), (StringList{"Content/Mine.txt", "Installation.log"}));
+  const std::string strLog = e2e_tt.ReadFile("programs/QuorvelSample/Installation.log");
+  EXPECT_TRUE(Holds(strLog, "items could not be removed; this log stays.")) << strLog;
+  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+}
+
+// --- Shortcuts ------------------------------------------------------------------
+
+class InstallerLinuxShortcuts : public InstallerUserFixture {};
+
+// The read-me link and the web link, named as shell link and internet
+// shortcut in the ini files, are written as desktop entries a desktop here
+// opens.
+TEST_F(InstallerLinuxShortcuts, LinksAreDesktopEntries) {
+  InstallInEnglish();
+  const std::string strWeb = Home("Desktop/Quorvel Sample on the web.desktop");
+  const std::string strReadMe = Destination() + "Read me.desktop";
+  EXPECT_FALSE(fs::exists(Home("Desktop/Quorvel Sample on the web.url")));
+  EXPECT_FALSE(fs::exists(Destination() + "Read me.lnk"));
+  EXPECT_EQ(e2e_tt.ReadFile(fs::relative(strWeb, e2e_tt.Root()).string()),
+            "[Desktop Entry]\nVersion=1.0\nType=Link\nName=Quorvel Sample on the web\n"
+            "URL=https://quorvel.example/sample/\n");
+  EXPECT_EQ(e2e_tt.ReadFile(fs::relative(strReadMe, e2e_tt.Root()).string()),
+            "[Desktop Entry]\nVersion=1.0\nType=Link\nName=Read me\nComment=The sample's read-me\nURL=file://" +
+                Destination() + "Docs/ReadMe_ENU.txt\n");
+  for (const std::string &str : {strWeb, strReadMe}) {
+    struct stat st;
+    ASSERT_EQ(stat(str.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << str;
+  }
+}
