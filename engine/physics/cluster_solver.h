@@ -74,6 +74,10 @@ private:
   void AddToBodies(INDEX iRow, FLOAT f, CFloatVector &v) const;
 };
 
+// The most substeps one step is split into, however small phy_fSubstepSize
+// is; a smaller size is warned about once.
+constexpr INDEX PHY_MAX_SUBSTEPS = 100;
+
 // The solver states, one per worker index; they live for the whole run.
 constexpr INDEX PHY_SOLVER_STATES = 16;
 CClusterSolver &phyGetClusterSolver(INDEX iWorker);
