@@ -67,7 +67,7 @@ private:
   void BodyDynamics(CStaticStackArray<CBody *> &apboBodies);
   void Integrate(CStaticStackArray<CBody *> &apboBodies);
   void ReorderEquations(void);
-  void SortOrder(INDEX iFirst, INDEX iLast, BOOL bDescending);
+  void SortOrder(BOOL bDescending);
   // The row's Jacobian parts dotted with the two bodies' elements of a
   // DOF-sized vector.
   FLOAT DotBodies(INDEX iRow, const CFloatVector &v) const;
