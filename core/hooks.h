@@ -85,12 +85,12 @@ extern CString (*stb_pfGetThinker)(ULONG henEntity);
 extern void (*stb_pfDumpEntityState)(ULONG henEntity);
 extern void (*stb_pfDumpStates)(void);
 // Remote console and network (engine/rcon, its services). Neutral: nothing,
-// FALSE (not a client).
+// FALSE (not a client), 0 (nothing disconnected).
 extern void (*stb_pfDumpConnections)(void);
 extern void (*stb_pfStartDemoRecording)(const CString &strDemoFilename);
 extern void (*stb_pfStopDemoRecording)(void);
 extern BOOL (*stb_pfIsNetClient)(void);
-extern void (*stb_pfDisconnectNetworkObject)(void);
+extern INDEX (*stb_pfDisconnectNetworkObject)(void);
 // Macro language (engine/macro, the "MacroProgram" service). Neutral: handle 0,
 // distance -1, the zero vector.
 extern ULONG (*stb_pfGetEventSender)(void);

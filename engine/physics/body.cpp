@@ -14,6 +14,10 @@ constexpr FLOAT VELOCITY_CHANGE_SQ = 9.9856006e-6f;
 Matrix33f Diagonal(FLOAT x, FLOAT y, FLOAT z) { return {{x, 0, 0, 0, y, 0, 0, 0, z}}; }
 }  // namespace
 
+CPhysicsDomain *CBody::Domain(void) const {
+  return bo_ppdDomain != nullptr ? bo_ppdDomain : phyGetCurrentDomain();
+}
+
 CBody::CBody(void) { ClearFlags(ASF_DAMPING); }
 
 CBody::~CBody() {
@@ -21,13 +25,13 @@ CBody::~CBody() {
   for (CAspect *pas = as_pasFirstChild; pas != nullptr; pas = pas->as_pasNextSibling) {
     if (hulIsHull(pas)) static_cast<CHull *>(pas)->SetBody(nullptr);
   }
-  if (CPhysicsDomain *ppd = phyGetCurrentDomain()) ppd->RemoveBody(this);
+  if (CPhysicsDomain *ppd = Domain()) ppd->RemoveBody(this);
   if (HasFlags(ASF_ACTIVE)) Deactivate();
 }
 
 void CBody::Initialize(void) {
   ClearFlags(ASF_CLUSTERACTIVATED);
-  CPhysicsDomain *ppd = phyGetCurrentDomain();
+  CPhysicsDomain *ppd = Domain();
   if (ppd == nullptr) {
     ClearFlags(ASF_ACTIVE);
     return;
@@ -42,12 +46,15 @@ void CBody::Initialize(void) {
 
 void CBody::OnPlacementChanged(void) {
   CAspect::OnPlacementChanged();
-  if (CPhysicsDomain *ppd = phyGetCurrentDomain()) ppd->AddBody(this);
+  if (CPhysicsDomain *ppd = Domain()) {
+    ppd->AddBody(this);
+    bo_ppdDomain = ppd;
+  }
   Activate();
 }
 
 void CBody::PropagatePlacement(const QuatVect &qvPrevious, const QuatVect &qvNew) {
-  if (CPhysicsDomain *ppd = phyGetCurrentDomain()) ppd->OnBodyPropagated(this, qvPrevious, qvNew);
+  if (CPhysicsDomain *ppd = Domain()) ppd->OnBodyPropagated(this, qvPrevious, qvNew);
   CAspect::PropagatePlacement(qvPrevious, qvNew);
   Activate();
 }
@@ -65,7 +72,10 @@ void CBody::Activate(void) {
   }
   if (HasFlags(ASF_ACTIVE)) return;
   SetFlags(ASF_ACTIVE);
-  if (CPhysicsDomain *ppd = phyGetCurrentDomain()) ppd->AddActiveBody(this);
+  if (CPhysicsDomain *ppd = Domain()) {
+    ppd->AddActiveBody(this);
+    bo_ppdDomain = ppd;
+  }
   CAspect::Activate();
 }
 
@@ -73,7 +83,7 @@ void CBody::Deactivate(void) {
   if (!HasFlags(ASF_ACTIVE)) return;
   ClearFlags(ULONG(ASF_ACTIVE) | ULONG(ASF_CLUSTERACTIVATED));
   SetFlags(ASF_JUSTSLEPT);
-  if (CPhysicsDomain *ppd = phyGetCurrentDomain()) ppd->RemoveActiveBody(this);
+  if (CPhysicsDomain *ppd = Domain()) ppd->RemoveActiveBody(this);
   CAspect::Deactivate();
 }
 

@@ -5,9 +5,11 @@
 // velocity is set (infinite mass, no gravity), hybrid bodies move but never
 // turn, dynamic bodies move and turn.
 //
-// A body keeps the physics domain of the current world informed: it registers
-// when its placement changes, and while awake it is listed among the active
-// bodies, which the physics step simulates.
+// A body keeps the physics domain of its world informed: it registers when
+// its placement changes, and while awake it is listed among the active
+// bodies, which the physics step simulates. Its world is the one that was
+// current when it first registered; it stays listed there, and leaves there,
+// whatever world is current later.
 
 #include "core/math/matrix.h"
 #include "core/math/primitive.h"
@@ -16,6 +18,7 @@
 #include "engine/world/aspect.h"
 
 class CJoint;
+class CPhysicsDomain;
 
 // Bits of the aspect flag word that bodies use.
 enum BodyAspectFlags : ULONG {
@@ -42,6 +45,10 @@ public:
   FLOAT bo_fFrictionMultiplier = 1.0f;
   FLOAT bo_fBounceMultiplier = 1.0f;
   INDEX bo_iClusterIndex = -1;  // index in the cluster being solved
+  // The domain the body registered with; null before that, once that domain
+  // is gone, and for a body that a world file listed (that one goes by the
+  // current world, as a body that never registered).
+  CPhysicsDomain *bo_ppdDomain = nullptr;
 
   CBody(void);
   // Detaches the joints (waking the neighbours), lets go of the hulls and
@@ -84,6 +91,10 @@ public:
 protected:
   // Stores a velocity that differs noticeably and wakes the body.
   void SetNoticeably(Vector3f &vMember, const Vector3f &v);
+
+private:
+  // The domain registered with, else the current world's (null without one).
+  CPhysicsDomain *Domain(void) const;
 };
 
 class CKinematicBody : public CBody {

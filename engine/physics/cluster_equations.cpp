@@ -2,7 +2,9 @@
 // warm-started, relaxed by projected Gauss-Seidel with over-relaxation, kept
 // by the joints and checked against the joints' break forces.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "core/meta/types/declare.h"
@@ -203,23 +205,24 @@ void CClusterSolver::StoreWarmStart(CStaticStackArray<CJoint *> &apjoJoints) {
   }
 }
 
-// First entry of the range as the pivot; entries not greater (descending: not
-// smaller) go left. Recurses into the left part and loops over the right.
-void CClusterSolver::SortOrder(INDEX iFirst, INDEX iLast, BOOL bDescending) {
-  while (iFirst < iLast) {
-    const FLOAT fPivot = cs_vLastDelta[cs_aiOrder[iFirst]];
-    INDEX iStore = iFirst;
-    for (INDEX j = iFirst + 1; j <= iLast; j++) {
-      const FLOAT f = cs_vLastDelta[cs_aiOrder[j]];
-      if (bDescending ? !(f < fPivot) : !(f > fPivot)) {
-        iStore++;
-        std::swap(cs_aiOrder[iStore], cs_aiOrder[j]);
-      }
-    }
-    if (iStore != iFirst) std::swap(cs_aiOrder[iFirst], cs_aiOrder[iStore]);
-    SortOrder(iFirst, iStore - 1, bDescending);
-    iFirst = iStore + 1;
-  }
+// Sorts the natural order by the rows' last changes. Equal changes (all of
+// them on fresh storage) keep the natural order, which the row index as the
+// second key gives without a stable sort's scratch memory; the sort needs
+// n log n time and little stack whatever the changes are. A change that is
+// not a number sorts as the largest.
+void CClusterSolver::SortOrder(BOOL bDescending) {
+  if (cs_ctRows < 2) return;
+  const FLOAT *pfDelta = cs_vLastDelta.fv_pfData;
+  auto Key = [pfDelta](INDEX i) {
+    const FLOAT f = pfDelta[i];
+    return f == f ? f : std::numeric_limits<FLOAT>::infinity();
+  };
+  INDEX *piOrder = &cs_aiOrder[0];
+  std::sort(piOrder, piOrder + cs_ctRows, [&Key, bDescending](INDEX iA, INDEX iB) {
+    const FLOAT fA = Key(iA), fB = Key(iB);
+    if (fA != fB) return bDescending ? fA > fB : fA < fB;
+    return iA < iB;
+  });
 }
 
 void CClusterSolver::ReorderEquations(void) {
@@ -235,8 +238,8 @@ void CClusterSolver::ReorderEquations(void) {
         std::swap(cs_aiOrder[i], cs_aiOrder[k]);
       }
       return;
-    case 2: SortOrder(0, ctRows - 1, FALSE); return;
-    case 3: SortOrder(0, ctRows - 1, TRUE); return;
+    case 2: SortOrder(FALSE); return;
+    case 3: SortOrder(TRUE); return;
     default: return;
   }
 }

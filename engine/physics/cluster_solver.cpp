@@ -4,6 +4,7 @@
 
 #include "engine/physics/cluster_solver.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "core/handles/handles.h"
@@ -96,8 +97,19 @@ void CClusterSolver::StepCluster(CStaticStackArray<CBody *> &apboBodies, CStatic
   if (!(dt > 0.0f) || !mthIsFiniteF(dt)) return;
   cs_ctSubsteps = 1;
   if (ctBodies != 1 && phy_fSubstepSize > 0.0f && mthIsFiniteF(phy_fSubstepSize)) {
-    cs_ctSubsteps = INDEX(std::ceil(dt / phy_fSubstepSize));
-    if (cs_ctSubsteps < 1) cs_ctSubsteps = 1;
+    // A tiny substep size would ask for more substeps than an INDEX holds,
+    // or than a step can afford.
+    const FLOAT fSubsteps = std::ceil(dt / phy_fSubstepSize);
+    if (fSubsteps > FLOAT(PHY_MAX_SUBSTEPS)) {
+      cs_ctSubsteps = PHY_MAX_SUBSTEPS;
+      static std::atomic<bool> bWarned{false};
+      if (!bWarned.exchange(true)) {
+        conWarning("phy_fSubstepSize %1 asks for more than %2 substeps per step; %2 are made.\n", phy_fSubstepSize,
+                   PHY_MAX_SUBSTEPS);
+      }
+    } else if (fSubsteps >= 1.0f) {
+      cs_ctSubsteps = INDEX(fSubsteps);
+    }
   }
   // Workers of other clusters write the same copy at the same time.
   __atomic_store_n(&phy_iSolverSubsteps, cs_ctSubsteps, __ATOMIC_RELAXED);

@@ -67,12 +67,16 @@ private:
   void BodyDynamics(CStaticStackArray<CBody *> &apboBodies);
   void Integrate(CStaticStackArray<CBody *> &apboBodies);
   void ReorderEquations(void);
-  void SortOrder(INDEX iFirst, INDEX iLast, BOOL bDescending);
+  void SortOrder(BOOL bDescending);
   // The row's Jacobian parts dotted with the two bodies' elements of a
   // DOF-sized vector.
   FLOAT DotBodies(INDEX iRow, const CFloatVector &v) const;
   void AddToBodies(INDEX iRow, FLOAT f, CFloatVector &v) const;
 };
+
+// The most substeps one step is split into, however small phy_fSubstepSize
+// is; a smaller size is warned about once.
+constexpr INDEX PHY_MAX_SUBSTEPS = 100;
 
 // The solver states, one per worker index; they live for the whole run.
 constexpr INDEX PHY_SOLVER_STATES = 16;

@@ -14,6 +14,13 @@ CCollisionDomain::CCollisionDomain(void) {
 }
 
 CCollisionDomain::~CCollisionDomain() {
+  // Hulls that outlive their world no longer name its domain.
+  for (CDynamicContainer<CHull> *pchu : {&cd_chuHulls, &cd_chuActiveHulls}) {
+    for (INDEX i = 0; i < pchu->Count(); i++) {
+      CHull *phu = (*pchu)[i];
+      if (phu != nullptr && phu->hu_pcdDomain == this) phu->hu_pcdDomain = nullptr;
+    }
+  }
   mdDeleteObject(mdGetType<CCollisionGrid>(), cd_pcgCollisionGrid);
   cd_pcgCollisionGrid = nullptr;
 }

@@ -62,15 +62,17 @@ INDEX CContactJoint::BuildEquations(CJointEquations &je) {
   const Vector3f pB = bDst ? je.GetBodyPlacement(jo_pboDst).v : Vector3f{0, 0, 0};
   const Vector3f r1 = jo_vInSrc, r2 = jo_vInDst, n = jo_vNormal;
 
-  je.SetRowSrc(r0, -n, mthCross(n, r1));
-  if (bDst) je.SetRowDst(r0, n, mthCross(r2, n));
-  je.SetBounds(r0, 0.0f, PHY_PLUS_INFINITY);
-
+  // A contact that separated since it was made writes nothing at all: its
+  // rows belong to the next joint of the cluster.
   FLOAT d = jo_fDepth;
   if (phy_bDepthCorrection) {
     d += mthDot((pA + r1) - (pB + r2), n);
     if (d < 0.0f) return 0;
   }
+
+  je.SetRowSrc(r0, -n, mthCross(n, r1));
+  if (bDst) je.SetRowDst(r0, n, mthCross(r2, n));
+  je.SetBounds(r0, 0.0f, PHY_PLUS_INFINITY);
   je.je_vC[r0] = std::min(1.0f, k * std::max(0.0f, d - SLOP));
 
   const Vector3f vA = PointVelocity(je, jo_pboSrc, r1);

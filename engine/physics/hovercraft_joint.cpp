@@ -7,6 +7,7 @@
 #include "engine/physics/cluster_solver.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/joint_equations.h"
+#include "engine/physics/joint_rows.h"
 #include "engine/physics/ray_query.h"
 #include "engine/render/shape_drawing.h"
 #include "platform/gfx/draw_2d.h"
@@ -100,8 +101,8 @@ FLOAT CHovercraftJoint::CastJet(const Matrix33f &mFrame, const Vector3f &vOrigin
 INDEX CHovercraftJoint::BuildEquations(CJointEquations &je) {
   if (jo_pboSrc == nullptr) return 0;
   const FLOAT h = je.je_fStep;
-  const FLOAT fCfm = 1.0f / (h * jo_fc + jo_fk);
-  const FLOAT kS = fCfm * jo_fc;
+  FLOAT fCfm, kS;
+  phySpringRow(h, jo_fc, jo_fk, fCfm, kS);
   const QuatVect qvS = je.GetBodyPlacement(jo_pboSrc);
   const Vector3f vA = mthQuatToMatrix(qvS.q) * jo_qvPosInSrc.v + qvS.v;
   const Matrix33f mM = mthQuatToMatrix(qvS.q * jo_qvPosInSrc.q);

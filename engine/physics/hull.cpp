@@ -8,24 +8,34 @@
 CHull::CHull(void) { ClearFlags(ASF_WASTESTED); }
 
 CHull::~CHull() {
-  CCollisionDomain *pcd = cldGetCurrentDomain();
+  CCollisionDomain *pcd = Domain();
   if (pcd != nullptr && HasFlags(ASF_ADDEDTODOMAIN)) pcd->RemoveHull(this);
   CHull::Deactivate();
 }
 
+CCollisionDomain *CHull::Domain(void) const {
+  return hu_pcdDomain != nullptr ? hu_pcdDomain : cldGetCurrentDomain();
+}
+
 void CHull::Initialize(void) {
-  CCollisionDomain *pcd = cldGetCurrentDomain();
+  CCollisionDomain *pcd = Domain();
   if (pcd == nullptr) {
     ClearFlags(ASF_ACTIVE);
     return;
   }
   CAspect::Initialize();
-  if (HasFlags(ASF_ACTIVE)) pcd->AddActiveHull(this);
+  if (HasFlags(ASF_ACTIVE)) {
+    pcd->AddActiveHull(this);
+    hu_pcdDomain = pcd;
+  }
 }
 
 void CHull::OnPlacementChanged(void) {
   CAspect::OnPlacementChanged();
-  if (CCollisionDomain *pcd = cldGetCurrentDomain()) pcd->RegisterHull(this);
+  if (CCollisionDomain *pcd = Domain()) {
+    pcd->RegisterHull(this);
+    hu_pcdDomain = pcd;
+  }
 }
 
 void CHull::OnParentChanged(CAspect *pasOldParent, CAspect *pasNewParent) {
@@ -36,7 +46,7 @@ void CHull::OnParentChanged(CAspect *pasOldParent, CAspect *pasNewParent) {
 }
 
 void CHull::PropagatePlacement(const QuatVect &qvPrevious, const QuatVect &qvNew) {
-  if (CCollisionDomain *pcd = cldGetCurrentDomain()) {
+  if (CCollisionDomain *pcd = Domain()) {
     if (HasFlags(ASF_ADDEDTODOMAIN)) pcd->UpdateHull(this);
   }
   CAspect::PropagatePlacement(qvPrevious, qvNew);
@@ -45,14 +55,17 @@ void CHull::PropagatePlacement(const QuatVect &qvPrevious, const QuatVect &qvNew
 void CHull::Activate(void) {
   if (HasFlags(ASF_ACTIVE)) return;
   SetFlags(ASF_ACTIVE);
-  if (CCollisionDomain *pcd = cldGetCurrentDomain()) pcd->AddActiveHull(this);
+  if (CCollisionDomain *pcd = Domain()) {
+    pcd->AddActiveHull(this);
+    hu_pcdDomain = pcd;
+  }
   CAspect::Activate();
 }
 
 void CHull::Deactivate(void) {
   if (!HasFlags(ASF_ACTIVE)) return;
   ClearFlags(ASF_ACTIVE);
-  if (CCollisionDomain *pcd = cldGetCurrentDomain()) pcd->RemoveActiveHull(this);
+  if (CCollisionDomain *pcd = Domain()) pcd->RemoveActiveHull(this);
   CAspect::Deactivate();
 }
 

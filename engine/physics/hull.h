@@ -12,6 +12,7 @@
 #include "engine/world/aspect.h"
 
 class CBody;
+class CCollisionDomain;
 class CMechanism;
 
 enum HullAspectFlags : ULONG {
@@ -30,14 +31,19 @@ public:
   BOOL hu_bHullTested = FALSE;
   CMechanism *hu_pmchMechanism = nullptr;  // not owned
   INDEX hu_iPartIndex = -1;
+  // The domain the hull registered with; null before that, once that domain
+  // is gone, and for a hull that a world file listed (that one goes by the
+  // current world). The hull stays in it, and leaves it, whatever world is
+  // current later.
+  CCollisionDomain *hu_pcdDomain = nullptr;
 
   CHull(void);
   // Leaves the domain and its grid, then deactivates.
   ~CHull() override;
   CDataType *mdGetDataType(void) const override = 0;
 
-  // Registers again with the current world's domain (and as active when it
-  // is); without a world the hull is inactive.
+  // Registers again with its domain, or the current world's (and as active
+  // when it is); without either the hull is inactive.
   void Initialize(void) override;
   void OnPlacementChanged(void) override;
   // A hull taken away from its body (directly or with a sibling hull) no
@@ -65,6 +71,10 @@ public:
   void SetBody(CBody *pbo);
   // The grid cells the hull occupies; only the grid sets them.
   void SetCellRange(INDEX ix0, INDEX ix1, INDEX iy0, INDEX iy1, INDEX iLevel);
+
+private:
+  // The domain registered with, else the current world's (null without one).
+  CCollisionDomain *Domain(void) const;
 };
 
 class CMaterialAttributes;

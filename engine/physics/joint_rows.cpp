@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/validity.h"
 #include "core/meta/types/declare.h"
 #include "engine/physics/body.h"
 #include "engine/physics/joint_equations.h"
@@ -12,6 +13,14 @@ FLOAT phy_fGlobalSp = 0.2f;
 FLOAT phy_fBallCsp = 0.0f;
 
 FLOAT phyStabilisation(const CJointEquations &je) { return phy_fGlobalSp / je.je_fStep; }
+
+void phySpringRow(FLOAT h, FLOAT c, FLOAT k, FLOAT &fCfm, FLOAT &fSpring) {
+  fCfm = 1.0f / (h * c + k);
+  fSpring = fCfm * c;
+  if (mthIsFiniteF(fCfm) && mthIsFiniteF(fSpring)) return;
+  fCfm = 0.0f;
+  fSpring = 0.0f;
+}
 
 Vector3f phyYAxis(const Quaternion4f &q) {
   return {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x)};

@@ -17,6 +17,12 @@ extern FLOAT phy_fBallCsp;
 
 // k = phy_fGlobalSp / h.
 FLOAT phyStabilisation(const CJointEquations &je);
+// The softness 1 / (h c + k) and the spring factor c / (h c + k) of a row
+// that a spring of constant c and a damper of constant k hold over a step h.
+// Without spring and damper (both 0, as a template may say) there is no
+// finite softness: the row is then rigid, without softness, and with no
+// spring to pull it anywhere it holds the bodies as they are.
+void phySpringRow(FLOAT h, FLOAT c, FLOAT k, FLOAT &fCfm, FLOAT &fSpring);
 // Column 1 of the rotation: the frame's Y axis.
 Vector3f phyYAxis(const Quaternion4f &q);
 

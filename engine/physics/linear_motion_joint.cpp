@@ -38,6 +38,12 @@ QuatVect &CLinearMotionJoint::GetPositionInSrc(QuatVect &qv) {
   return qv;
 }
 
+BOOL CLinearMotionJoint::SetRowCount(INDEX ctRows) {
+  if (!IsValidRowCount(ctRows)) return FALSE;
+  jo_im = ctRows;
+  return TRUE;
+}
+
 INDEX CLinearMotionJoint::BuildEquations(CJointEquations &je) {
   if (jo_pboSrc == nullptr && jo_pboDst == nullptr) return 0;
   const INDEX iFirst = je.je_iFirstRow;
@@ -49,7 +55,7 @@ INDEX CLinearMotionJoint::BuildEquations(CJointEquations &je) {
       {jo_vSideAxis, -jo_fBrakingForce, jo_fBrakingForce, 0.0f},
       {jo_vUpAxis, -jo_fBrakingForce, jo_fBrakingForce, 0.0f},
   };
-  const INDEX ctRows = jo_im == 3 ? 3 : 2;
+  const INDEX ctRows = GetRowCount();
   for (INDEX i = 0; i < ctRows; i++) {
     const INDEX r = iFirst + i;
     je.SetRowSrc(r, aRows[i].vAxis, {0, 0, 0});
@@ -63,11 +69,9 @@ INDEX CLinearMotionJoint::BuildEquations(CJointEquations &je) {
 namespace {
 CString LinearMotionName(CDataType *, void *) { return "Linear motion joint"; }
 
-// The solver sizes the joint's rows by jo_im while at least two are always
-// written: a file asking for another count would overrun the block.
+// A file asking for another count than the joint can have is damaged.
 void LinearMotionAfterRead(CDataType *, void *pv) {
-  const INDEX ctRows = static_cast<CLinearMotionJoint *>(pv)->jo_im;
-  if (ctRows == 2 || ctRows == 3) return;
+  if (CLinearMotionJoint::IsValidRowCount(static_cast<CLinearMotionJoint *>(pv)->jo_im)) return;
   throw QuorvelEngine::CFileException("A linear motion joint must have 2 or 3 rows.",
                                       mdGetCurrentReadStreamDescription());
 }

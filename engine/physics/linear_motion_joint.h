@@ -33,7 +33,14 @@ public:
   void SetPositions(const QuatVect &qvInSrc, const QuatVect &qvInDst) override;
   void GetPositions(QuatVect &qvInSrc, QuatVect &qvInDst) override;
   QuatVect &GetPositionInSrc(QuatVect &qv) override;
-  INDEX GetMaxEquations(void) override { return jo_im; }
+  // The rows reserved and the rows written: 3 when jo_im asks for the
+  // vertical row, else 2, whatever jo_im was set to.
+  INDEX GetRowCount(void) const { return jo_im == 3 ? 3 : 2; }
+  INDEX GetMaxEquations(void) override { return GetRowCount(); }
+  // 2 and 3 are the counts a joint may be given, by a file or at run time.
+  static BOOL IsValidRowCount(INDEX ctRows) { return ctRows == 2 || ctRows == 3; }
+  // FALSE, with jo_im unchanged, for any other count.
+  BOOL SetRowCount(INDEX ctRows);
   INDEX GetBilateralEquations(void) override { return 0; }
   INDEX BuildEquations(CJointEquations &je) override;
 };

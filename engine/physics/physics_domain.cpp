@@ -8,7 +8,14 @@
 
 CPhysicsDomain::CPhysicsDomain(void) {}
 
-CPhysicsDomain::~CPhysicsDomain() {}
+// Bodies that outlive their world no longer name its domain.
+CPhysicsDomain::~CPhysicsDomain() {
+  for (CDynamicContainer<CBody> *pcbo : {&pd_cboBodies, &pd_cboActiveBodies}) {
+    for (INDEX i = 0; i < pcbo->Count(); i++) {
+      if ((*pcbo)[i]->bo_ppdDomain == this) (*pcbo)[i]->bo_ppdDomain = nullptr;
+    }
+  }
+}
 
 void CPhysicsDomain::AddBody(CBody *pbo) {
   if (pd_cboBodies.Find(pbo) < 0) pd_cboBodies.Add(pbo);

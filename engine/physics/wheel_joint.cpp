@@ -76,9 +76,10 @@ INDEX CWheelJoint::BuildEquations(CJointEquations &je) {
       phyWriteTwoAxisRows(je, jo_pboSrc, jo_pboDst, jo_qvPosInSrc, jo_qvPosInDst, WHEEL_SP / h, TRUE, vError);
   if (!jo_bFixedSuspension) {
     // The vertical row becomes a spring and damper around the rest height.
-    const FLOAT fCfm = 1.0f / (h * jo_fc + jo_fk);
+    FLOAT fCfm, fSpring;
+    phySpringRow(h, jo_fc, jo_fk, fCfm, fSpring);
     je.je_vCfmAbsolute[iFirst + 1] = fCfm;
-    je.je_vC[iFirst + 1] = (vError.y - jo_fSpringOffset) * fCfm * jo_fc;
+    je.je_vC[iFirst + 1] = (vError.y - jo_fSpringOffset) * fSpring;
   }
   jo_avAxes[0] = tas.tas_vAxisH;
   jo_avAxes[1] = tas.tas_vAxisP;

@@ -13,7 +13,12 @@ CRConSession *CLocalRConClientProtocol::LiveSession(void) const {
   return rcon_plspLocalServer->FindSession(rcls_prclsSession) >= 0 ? rcls_prclsSession : nullptr;
 }
 
+// Every call below takes the server's mutex: the console listener pushes
+// console lines to the session's queues from whatever thread prints, and the
+// server tick reads and removes sessions under it.
+
 CLocalRConClientProtocol::~CLocalRConClientProtocol(void) {
+  CMutexLocker ml(&rconGetServerMutex(), TRUE);
   // A session the server already deleted is not passed on; a client that
   // never connected passes none, which the server refuses.
   if (rcls_prclsSession != nullptr && LiveSession() == nullptr) return;
@@ -22,12 +27,14 @@ CLocalRConClientProtocol::~CLocalRConClientProtocol(void) {
 }
 
 void CLocalRConClientProtocol::Send(CStream &strm) {
+  CMutexLocker ml(&rconGetServerMutex(), TRUE);
   if (CODEGUARD_FAILS(rcls_prclsSession != nullptr)) return;
   CRConSession *prcs = LiveSession();
   if (prcs != nullptr) prcs->PostToServer(strm);
 }
 
 BOOL CLocalRConClientProtocol::Receive(CStream &strm) {
+  CMutexLocker ml(&rconGetServerMutex(), TRUE);
   if (CODEGUARD_FAILS(rcls_prclsSession != nullptr)) return FALSE;
   CRConSession *prcs = LiveSession();
   if (prcs == nullptr || !prcs->HasForClient()) return FALSE;
@@ -37,13 +44,17 @@ BOOL CLocalRConClientProtocol::Receive(CStream &strm) {
 }
 
 BOOL CLocalRConClientProtocol::Connect(const CString &) {
+  CMutexLocker ml(&rconGetServerMutex(), TRUE);
   if (CODEGUARD_FAILS(rcon_plspLocalServer != nullptr)) return FALSE;
   rcls_prclsSession = new (mdGetType<CRConSession>()) CRConSession;
   rcon_plspLocalServer->AddSession(rcls_prclsSession);
   return TRUE;
 }
 
-BOOL CLocalRConClientProtocol::IsConnected(void) { return rcls_prclsSession == nullptr || LiveSession() != nullptr; }
+BOOL CLocalRConClientProtocol::IsConnected(void) {
+  CMutexLocker ml(&rconGetServerMutex(), TRUE);
+  return rcls_prclsSession == nullptr || LiveSession() != nullptr;
+}
 
 namespace {
 void StartLocalServer(void) {
@@ -54,6 +65,7 @@ void StartLocalServer(void) {
 void StopLocalServer(void) {
   if (rcon_plspLocalServer == nullptr) return;
   rconRemoveProtocol(rcon_plspLocalServer);
+  CMutexLocker ml(&rconGetServerMutex(), TRUE);
   // Sessions left when the server was gone before the protocol.
   rcon_plspLocalServer->DisconnectAll();
   memDeleteObject(rcon_plspLocalServer);

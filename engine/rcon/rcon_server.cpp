@@ -23,8 +23,6 @@ namespace {
 // prints itself is not forwarded again.
 BOOL rcon_bForwarding = FALSE;
 
-void DisconnectNetworkObject(void) { cliDisconnect(); }
-
 // The text goes to the script interface as a pointer-sized argument.
 INDEX CallScript(const CString &strText, INDEX iMode) {
   return scrCallLuaInterface(reinterpret_cast<intptr_t>(strText.Text()), iMode);
@@ -102,7 +100,7 @@ void rconStartServer(void) {
   stb_pfStartDemoRecording = &demStartRecording;
   stb_pfStopDemoRecording = &demStopRecording;
   stb_pfIsNetClient = &netIsClient;
-  stb_pfDisconnectNetworkObject = &DisconnectNetworkObject;
+  stb_pfDisconnectNetworkObject = &cliDisconnect;
 }
 
 void rconStopServer(void) {

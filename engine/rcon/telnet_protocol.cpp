@@ -243,7 +243,12 @@ void CRConTelnetSession::Update(CBaseRConServerProtocol *prcsp) {
       return;
     }
     rtel_ctReceived += INDEX(ctRead);
-    while (HandleInputByte()) {}
+    while (!rtel_bRefused && HandleInputByte()) {}
+    // What came after the last wrong password is not looked at.
+    if (rtel_bRefused) {
+      prcsp->RemoveSession(this);
+      return;
+    }
   }
   // A peer that does not read holds up only its own output.
   Flush();
@@ -365,7 +370,13 @@ BOOL CRConTelnetSession::HandleInputByte(void) {
     case 27: HandleEscape(); return TRUE;
     case 127: rciw.DeleteChar(0); break;
     case TEL_IAC: HandleNegotiation(); return TRUE;
-    default: rciw.InsertChar(CHAR(ub)); break;
+    default:
+      if (rciw.GetText().Length() >= RCTS_MAX_LINE_LENGTH && ub >= 32 && ub <= 126) {
+        Send("\a", 1);
+      } else {
+        rciw.InsertChar(CHAR(ub));
+      }
+      break;
   }
   Consume(1);
   return TRUE;
@@ -381,10 +392,11 @@ void CRConTelnetSession::HandleEnter(void) {
         conInfo("Telnet connection from '%1' authenticated.\n", GetName());
       } else {
         PostText("Incorrect login\n\n");
-        // Guessing is cut short: the connection ends after a few misses.
+        // Guessing is cut short: the connection ends after a few misses,
+        // however many more guesses came with them.
         if (++rtel_ctFailedLogins >= RCTS_MAX_LOGIN_ATTEMPTS) {
           conWarning("Telnet connection from '%1' gave %2 wrong passwords.\n", GetName(), rtel_ctFailedLogins);
-          PostCustom(*this, RCON_CUSTOM_DISCONNECT_CLIENT);
+          rtel_bRefused = TRUE;
         }
       }
       rciw.SetText("");

@@ -20,6 +20,9 @@ extern UWORD rcts_uwListenPort;
 constexpr INDEX RCTS_MAX_SESSIONS = 8;
 // Wrong passwords after which the connection ends.
 constexpr INDEX RCTS_MAX_LOGIN_ATTEMPTS = 3;
+// The longest input line, typed before or after the login; keys that would
+// make it longer ring the terminal's bell instead.
+constexpr INDEX RCTS_MAX_LINE_LENGTH = 512;
 // Seconds a connection may take to log in.
 constexpr FLOAT RCTS_LOGIN_TIMEOUT = 60.0f;
 // The password value that disables telnet access: a character nobody types.
@@ -61,6 +64,7 @@ public:
   CString rtel_strLastLine;     // the prompt line the terminal shows
   std::string rtel_strPending;  // output the peer has not taken yet
   INDEX rtel_ctFailedLogins = 0;
+  BOOL rtel_bRefused = FALSE;  // too many wrong passwords: nothing more is read
   Time rtel_tmConnected;  // when the connection was accepted
 
   explicit CRConTelnetSession(SLONG hSocket = -1);

@@ -1,6 +1,7 @@
 #include "engine/sound/force_feedback.h"
 
 #include "core/errors/exception.h"
+#include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
@@ -89,7 +90,7 @@ BOOL ParseLine(const CHAR *pchLine, CString &strProduct, CString &strProject) {
   if (*pchLine != ' ' && *pchLine != '\t') return FALSE;
   if (!ReadQuoted(pchLine, strProject)) return FALSE;
   while (*pchLine == ' ' || *pchLine == '\t' || *pchLine == '\r') pchLine++;
-  return *pchLine == '\n' || *pchLine == 0;
+  return *pchLine == 0;
 }
 }  // namespace
 
@@ -123,27 +124,32 @@ void ifeShutdown(void) {
 }
 
 CString ifeLoadProjectForDevice(void) {
-  CString strList;
+  // The list is read a line at a time, and no further than its last line
+  // that is looked at.
+  CStream strm;
   try {
-    strList.LoadFromTextFile(IFE_DEVICE_LIST);
+    strm.Open(IFE_DEVICE_LIST, "r");
+    strm.DetectTextEncoding();
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
     return CString();
   }
   const CString strDevice = ProductName();
   CString strFallback = IFE_DEFAULT_PROJECT;
-  const CHAR *pchLine = strList.Text();
-  for (INDEX iLine = 0; iLine < IFE_MAX_LIST_LINES && *pchLine != 0; iLine++) {
-    CString strProduct, strProject;
-    if (ParseLine(pchLine, strProduct, strProject)) {
+  try {
+    for (INDEX iLine = 0; iLine < IFE_MAX_LIST_LINES && !strm.IsAtEOF(); iLine++) {
+      const CString strLine = strm.ReadLine();
+      CString strProduct, strProject;
+      if (!ParseLine(strLine.Text(), strProduct, strProject)) continue;
       if (strCompareNoCase(strProduct.Text(), "Default") == 0) {
         strFallback = strProject;
       } else if (strCompareNoCase(strProduct.Text(), strDevice.Text()) == 0) {
         return strProject;
       }
     }
-    while (*pchLine != 0 && *pchLine != '\n') pchLine++;
-    if (*pchLine == '\n') pchLine++;
+  } catch (const CException &ex) {
+    conError("%1\n", ex.GetMessage());
+    return CString();
   }
   conLog("No project file specified for device %1.\nUsing default project file\n", strFmt(strDevice, "q"));
   return strFallback;

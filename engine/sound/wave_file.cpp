@@ -21,23 +21,35 @@ ULONG ReadULONG(CStream &strm) {
 UWORD WordAt(const UBYTE *pub) { return UWORD(pub[0] | (pub[1] << 8)); }
 ULONG LongAt(const UBYTE *pub) { return ULONG(WordAt(pub)) | (ULONG(WordAt(pub + 2)) << 16); }
 
-// Skips bytes within the file; a size that points past its end is a damaged
-// header, never a seek into nothing.
-void SkipBytes(CStream &strm, ULONG ulBytes) {
+// A chunk body of that many bytes from the current position must end within
+// the file: a size that points past its end is a damaged header. Sizes are
+// counted wide, so that a pad byte cannot wrap a size round to nothing.
+void CheckChunkFits(CStream &strm, SQUAD sqBytes) {
   const SQUAD sqLeft = SQUAD(strm.GetSize()) - strm.GetPos();
-  if (SQUAD(ulBytes) > sqLeft) {
+  if (sqBytes > sqLeft) {
     strm.Throw(strTranslate("ZODUSfxLibrary.ChunkExceedsFile=Wave chunk exceeds file size."));
   }
-  strm.MovePos(SLONG(ulBytes));
+}
+
+// Skips a chunk body within the file, never a seek into nothing.
+void SkipBytes(CStream &strm, SQUAD sqBytes) {
+  CheckChunkFits(strm, sqBytes);
+  strm.MovePos(SLONG(sqBytes));
 }
 }  // namespace
 
 SLONG sndReadWaveHeader(CStream &strm, SLONG &slDataSize, SLONG &slFrequency, SLONG &ctChannels, SfxFormat &eFormat) {
   strm.ExpectChunkID(CChunkID("RIFF"));
-  ReadULONG(strm);
+  // Every chunk lies inside the RIFF chunk, which lies inside the file.
+  CheckChunkFits(strm, SQUAD(ReadULONG(strm)));
   strm.ExpectChunkID(CChunkID("WAVE"));
   strm.ExpectChunkID(CChunkID("fmt "));
   const ULONG ulFormatSize = ReadULONG(strm);
+  // A shorter format chunk would take the next chunk's bytes for its own.
+  if (ulFormatSize < ULONG(WAV_FORMAT_BLOCK)) {
+    strm.Throw(strTranslate("ZODUSfxLibrary.ShortFormatChunk=Wave format chunk is too short."));
+  }
+  CheckChunkFits(strm, SQUAD(ulFormatSize));
   UBYTE aubFormat[WAV_FORMAT_BLOCK];
   strm.Read(aubFormat, WAV_FORMAT_BLOCK);
 
@@ -54,15 +66,21 @@ SLONG sndReadWaveHeader(CStream &strm, SLONG &slDataSize, SLONG &slFrequency, SL
   if (uwBits != 16 && uwBits != 4) {
     strm.Throw(strTranslate("ZODUSfxLibrary.UnsupportedBitsNumber=Unsupported number of bits."));
   }
-  if (ulFormatSize > ULONG(WAV_FORMAT_BLOCK)) SkipBytes(strm, ulFormatSize - WAV_FORMAT_BLOCK);
+  if (ulFormatSize > ULONG(WAV_FORMAT_BLOCK)) SkipBytes(strm, SQUAD(ulFormatSize) - WAV_FORMAT_BLOCK);
 
   // Chunks are padded to an even size.
   for (CChunkID cid = strm.ReadChunkID(); cid != CChunkID("data"); cid = strm.ReadChunkID()) {
-    const ULONG ulChunkSize = ReadULONG(strm);
-    SkipBytes(strm, ulChunkSize + (ulChunkSize & 1));
+    const SQUAD sqChunkSize = SQUAD(ReadULONG(strm));
+    SkipBytes(strm, sqChunkSize + (sqChunkSize & 1));
   }
 
-  slDataSize = SLONG(ReadULONG(strm));
+  // The samples too lie within the file (a last odd byte may go unpadded).
+  const ULONG ulDataSize = ReadULONG(strm);
+  const SQUAD sqLeft = SQUAD(strm.GetSize()) - strm.GetPos();
+  if (SQUAD(ulDataSize) > sqLeft) {
+    strm.Throw(strTranslate("ZODUSfxLibrary.FileSizeExceeded=Samples data size exceeds file size."));
+  }
+  slDataSize = SLONG(ulDataSize);
   slFrequency = SLONG(ulFrequency);
   ctChannels = uwChannels;
   eFormat = uwTag == WAV_TAG_PCM ? SFX_PCM : SFX_ADPCM64;

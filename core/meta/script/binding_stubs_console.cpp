@@ -61,11 +61,12 @@ void DumpEntityState(ULONG henEntity) {
 }
 
 void NetDoNothing(void) {}
-// Only a network client has something to disconnect from.
-void Disconnect(void) {
-  if (stb_pfIsNetClient == nullptr || !stb_pfIsNetClient()) return;
-  if (CODEGUARD_FAILS(stb_pfDisconnectNetworkObject != nullptr)) return;
-  stb_pfDisconnectNetworkObject();
+// Only a network client has something to disconnect from; the result is the
+// network object's.
+INDEX Disconnect(void) {
+  if (stb_pfIsNetClient == nullptr || !stb_pfIsNetClient()) return 0;
+  if (CODEGUARD_FAILS(stb_pfDisconnectNetworkObject != nullptr)) return 0;
+  return stb_pfDisconnectNetworkObject();
 }
 void TakeScreenShot(void) { gfu_bTakeScreenShot = TRUE; }
 void ShowMemUsage(void) { conInfo("Memory usage unavailable while MEMORY_CHECKER is disabled!\n"); }
@@ -153,7 +154,7 @@ MD_DECLARATIONS(Core) {
   STB_CONSOLE_COMMAND(rconDumpConnections, stbStub<&CallHook<&stb_pfDumpConnections>>)
   STB_CONSOLE_COMMAND(netResetNetStats, stbStub<&NetDoNothing>)
   STB_CONSOLE_COMMAND(netDumpMemberStats, stbStub<&NetDoNothing>)
-  STB_CONSOLE_COMMAND(cliDisconnect, stbStub<&Disconnect>, "disconnect")
+  MD_FUNCTION(INDEX, cliDisconnect, stbStub<&Disconnect>, MGF_COMPLETION, "disconnect") MD_END_FUNCTION()
   STB_CONSOLE_COMMAND(gfuTakeScreenShot, stbStub<&TakeScreenShot>)
   STB_CONSOLE_COMMAND(dbgShowMemUsage, stbStub<&ShowMemUsage>)
   MD_FUNCTION(void, dbgDumpMemoryInfo, stbStub<&DumpMemoryInfo>, MGF_COMPLETION)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/memory/memory.h"
+#include "engine/physics/collision_domain.h"
 #include "engine/physics/physics_domain.h"
 #include "tests/engine/physics/physics_test_support.h"
 #include "tests/support/joint_links.h"
@@ -25,6 +26,20 @@ protected:
     INDEX ct = 0;
     for (INDEX i = 0; i < Domain().pd_cboActiveBodies.Count(); i++) ct += Domain().pd_cboActiveBodies[i] == pbo;
     return ct;
+  }
+};
+
+// A body and a hull registered with the fixture's world, and awake.
+class BodyWorlds : public BodyTest {
+protected:
+  CDynamicBody *bw_pbo = nullptr;
+  CTestHull *bw_phu = nullptr;
+  void Join(void) {
+    bw_pbo = PlacedBody<CDynamicBody>();
+    bw_phu = NewObject<CTestHull>();
+    bw_phu->SetRelPlacement(Placement(5, 0, 0));
+    bw_phu->Initialize();
+    bw_phu->Activate();
   }
 };
 }  // namespace
@@ -180,4 +195,45 @@ TEST_F(BodyTest, WithoutAWorldABodyStaysInactive) {
   pbo->AddForce({1, 0, 0});
   EXPECT_EQ(pbo->GetForce(), (Vector3f{1, 0, 0}));
   memDeleteObject(pbo);
+}
+
+TEST_F(BodyWorlds, BodiesAndHullsLeaveTheWorldTheyJoinedWhateverIsCurrent) {
+  CCollisionDomain &cd = *pf_pwo->wo_pcdCollision;
+  for (const bool bOtherWorld : {true, false}) {
+    SCOPED_TRACE(bOtherWorld ? "another world current" : "no world current");
+    Join();
+    ASSERT_TRUE(Domain().IsActiveBody(bw_pbo));
+    ASSERT_GE(cd.cd_chuHulls.Find(bw_phu), 0);
+    ASSERT_GE(cd.cd_chuActiveHulls.Find(bw_phu), 0);
+    Ptr<CWorld> pwoOther = new (mdGetType<CWorld>()) CWorld;
+    wldSetCurrentWorld(bOtherWorld ? pwoOther.Get() : nullptr);
+    // Waking and sleeping while another world is current stay in this one.
+    bw_pbo->Deactivate();
+    bw_pbo->SetVelocity({1, 0, 0});
+    EXPECT_FALSE(pwoOther->wo_ppdPhysics->IsActiveBody(bw_pbo));
+    const CDynamicBody *pboGone = bw_pbo;
+    const CTestHull *phuGone = bw_phu;
+    memDeleteObject(bw_pbo);
+    memDeleteObject(bw_phu);
+    wldSetCurrentWorld(pf_pwo);
+    // Only the addresses are compared.
+    EXPECT_LT(Domain().pd_cboBodies.Find(pboGone), 0);
+    EXPECT_LT(Domain().pd_cboActiveBodies.Find(pboGone), 0);
+    EXPECT_LT(cd.cd_chuHulls.Find(phuGone), 0);
+    EXPECT_LT(cd.cd_chuActiveHulls.Find(phuGone), 0);
+  }
+}
+
+TEST_F(BodyWorlds, ABodyAndAHullOutlivingTheirWorldForgetIt) {
+  Ptr<CWorld> pwoGoing = new (mdGetType<CWorld>()) CWorld;
+  wldSetCurrentWorld(pwoGoing);
+  Join();
+  wldSetCurrentWorld(pf_pwo);
+  pwoGoing.Reset();
+  EXPECT_EQ(bw_pbo->bo_ppdDomain, nullptr);
+  EXPECT_EQ(bw_phu->hu_pcdDomain, nullptr);
+  memDeleteObject(bw_pbo);
+  memDeleteObject(bw_phu);
+  EXPECT_EQ(Domain().pd_cboBodies.Count(), 0);
+  EXPECT_EQ(pf_pwo->wo_pcdCollision->cd_chuHulls.Count(), 0);
 }

@@ -29,6 +29,7 @@ protected:
   }
   void Step(void) { Solver().StepCluster(cst_apbo, cst_apjo); }
 };
+class ClusterSubsteps : public ClusterSolverTest {};
 }  // namespace
 
 TEST_F(ClusterSolverTest, SubstepsComeFromTheRoundedUpQuotient) {
@@ -59,6 +60,21 @@ TEST_F(ClusterSolverTest, AnUnusableSubstepSizeGivesOneSubstep) {
     Step();
     EXPECT_EQ(Solver().cs_ctSubsteps, 1) << f;
   }
+}
+
+TEST_F(ClusterSubsteps, ATinySubstepSizeMakesAtMostTheMostSubstepsAndOneWarning) {
+  Add<CDynamicBody>(Placement(0, 0, 0));
+  Add<CDynamicBody>(Placement(1, 0, 0));
+  SetStep(0.01f);
+  CConsoleCapture cc;
+  for (FLOAT f : {1e-30f, 1e-7f, 1e-30f}) {
+    phy_fSubstepSize = f;
+    Step();
+    EXPECT_EQ(Solver().cs_ctSubsteps, PHY_MAX_SUBSTEPS) << f;
+    EXPECT_FLOAT_EQ(Solver().cs_jeEquations.je_fStep, 0.01f / FLOAT(PHY_MAX_SUBSTEPS)) << f;
+  }
+  // Once for the process: an earlier test of the same run may have had it.
+  EXPECT_LE(cc.Count("substeps per step"), 1u);
 }
 
 TEST_F(ClusterSolverTest, FallingMovingAndTurningByKind) {

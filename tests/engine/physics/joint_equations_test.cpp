@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/memory/memory.h"
 #include "core/modules/random.h"
@@ -72,6 +74,8 @@ protected:
     cs.PrepareEquations();
   }
 };
+
+class EquationOrder : public JointEquationsTest {};
 
 TestRow LinearRow(FLOAT fC) {
   TestRow tr;
@@ -162,6 +166,30 @@ TEST_F(JointEquationsTest, SortedOrdersFollowTheLastChanges) {
     phy_iEquationOrder = c.iMode;
     jet_cs.IterateEquations();
     for (INDEX i = 0; i < 4; i++) EXPECT_EQ(jet_cs.cs_aiOrder[i], c.aiOrder[i]) << c.iMode << " " << i;
+  }
+}
+
+TEST_F(EquationOrder, EqualChangesKeepTheNaturalOrderInBothDirections) {
+  constexpr INDEX ctRows = 3000;
+  AddJoint(std::vector<TestRow>(ctRows, LinearRow(0.0f)), jet_pboB);
+  Prepare();
+  phy_iAccIterations = 1;
+  phy_bAdaptiveIterations = FALSE;
+  // All changes equal (as on fresh storage), then three groups of ties.
+  for (const INDEX ctGroups : {1, 3}) {
+    for (const INDEX iMode : {2, 3}) {
+      SCOPED_TRACE(std::to_string(ctGroups) + " groups, mode " + std::to_string(iMode));
+      for (INDEX i = 0; i < ctRows; i++) jet_cs.cs_vLastDelta[i] = FLOAT(i % ctGroups);
+      std::vector<INDEX> aiExpected;
+      for (INDEX g = 0; g < ctGroups; g++) {
+        const INDEX iGroup = iMode == 2 ? g : ctGroups - 1 - g;
+        for (INDEX i = iGroup; i < ctRows; i += ctGroups) aiExpected.push_back(i);
+      }
+      phy_iEquationOrder = iMode;
+      jet_cs.IterateEquations();
+      std::vector<INDEX> aiOrder(&jet_cs.cs_aiOrder[0], &jet_cs.cs_aiOrder[0] + ctRows);
+      EXPECT_EQ(aiOrder, aiExpected);
+    }
   }
 }
 

@@ -65,6 +65,7 @@ class HingeJointTest : public JointKindTest {};
 class BallJointTest : public JointKindTest {};
 class FixedJointTest : public JointKindTest {};
 class ContactJointTest : public JointKindTest {};
+class ContactRows : public JointKindTest {};
 }  // namespace
 
 // ---- hinge
@@ -245,6 +246,29 @@ TEST_F(ContactJointTest, NormalRowFromDepthAndBounce) {
   jkt_pboA->as_qvAbsPlacement = Placement(0, 1.5f, 0);
   jkt_sjb.Prepare(pjoDeep, jkt_pboA, nullptr, 0.01f);
   EXPECT_EQ(jkt_sjb.Build(pjoDeep), 0);
+}
+
+TEST_F(ContactRows, ASeparatedContactLeavesItsRowsAsTheResetLeftThem) {
+  jkt_pboA->as_qvAbsPlacement = Placement(0, 1.5f, 0);
+  for (const bool bDestination : {false, true}) {
+    SCOPED_TRACE(bDestination ? "against a body" : "against the world");
+    CContactJoint *pjo = Joint<CContactJoint>(bDestination ? jkt_pboB : nullptr);
+    pjo->jo_vNormal = {0, -1, 0};
+    pjo->jo_fDepth = 0.5f;
+    pjo->jo_vInSrc = {0, -0.5f, 0};
+    pjo->jo_vInDst = {0, 0, 0};
+    EXPECT_EQ(Build(pjo), 0);
+    // What the next joint of the cluster finds in the rows.
+    for (INDEX r = 0; r < pjo->GetMaxEquations(); r++) {
+      for (INDEX c = 0; c < 6; c++) {
+        EXPECT_EQ(Je().je_mJ1.At(r, c), 0.0f) << r;
+        EXPECT_EQ(Je().je_mJ2.At(r, c), 0.0f) << r;
+      }
+      EXPECT_EQ(Je().je_vLo[r], -3e38f) << r;
+      EXPECT_EQ(Je().je_vHi[r], 3e38f) << r;
+      EXPECT_EQ(Je().je_vC[r], 0.0f) << r;
+    }
+  }
 }
 
 TEST_F(ContactJointTest, FrictionRows) {

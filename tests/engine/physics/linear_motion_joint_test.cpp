@@ -8,6 +8,7 @@
 #include "engine/physics/linear_motion_joint.h"
 #include "tests/engine/physics/physics_test_support.h"
 #include "tests/support/joint_links.h"
+#include "tests/support/physics_step_driver.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
     PhysicsFixture::TearDown();
   }
 };
+class LinearMotionRows : public LinearMotionJointTest {};
 }  // namespace
 
 TEST_F(LinearMotionJointTest, RowsPushAlongTheDirectionAndHoldSidewaysWithinTheForces) {
@@ -137,4 +139,32 @@ TEST_F(LinearMotionJointTest, ItsTemplateRoundTripsThroughAHolder) {
   EXPECT_EQ(plm->jo_fBrakingForce, 0.0f);
   EXPECT_EQ(plm->jo_fBreakForce, -1.0f);
   memDeleteObject(pjo);
+}
+
+TEST_F(LinearMotionRows, RowsReservedAndWrittenAgreeForEveryCount) {
+  tstLinkJoint(lm_pjo, lm_pboA, lm_pboB);
+  for (INDEX im : {-7, 0, 1, 2, 3, 4}) {
+    lm_pjo->jo_im = im;
+    CSingleJointBlock sjb;
+    sjb.Prepare(lm_pjo, lm_pboA, lm_pboB, 0.01f);
+    EXPECT_EQ(sjb.Build(lm_pjo), lm_pjo->GetMaxEquations()) << im;
+  }
+  // A count set at run time goes through the real step as well: the two
+  // rows hold the source sideways while it falls.
+  lm_pjo->jo_im = 1;
+  lm_pjo->jo_fBrakingForce = 1000.0f;
+  lm_pboA->SetVelocity({1, 0, 0});
+  CPhysicsStepDriver psd(pf_pwo, 0.02f);
+  psd.Step();
+  EXPECT_NEAR(lm_pboA->bo_vVelocity.x, lm_pboB->bo_vVelocity.x, 1e-3f);
+  EXPECT_LT(lm_pboA->bo_vVelocity.y, 0.0f);
+}
+
+TEST_F(LinearMotionRows, TheSetterRefusesTheCountsAFileMayNotHold) {
+  for (INDEX im : {1, 2, 3, 4, -7}) {
+    lm_pjo->jo_im = 2;
+    const BOOL bValid = im == 2 || im == 3;
+    EXPECT_EQ(lm_pjo->SetRowCount(im), bValid) << im;
+    EXPECT_EQ(lm_pjo->jo_im, bValid ? im : 2) << im;
+  }
 }

@@ -43,7 +43,7 @@ protected:
 TEST_F(NetworkLayer, WithoutObjectsNothingIsAServerOrClientAndDisconnectDoesNothing) {
   EXPECT_FALSE(netIsServer() || netIsClient() || netIsObserver() || netIsClientSide());
   EXPECT_EQ(cliDisconnect(), 0);
-  EXPECT_TRUE(CallConsole("cliDisconnect"));
+  EXPECT_EQ(CallConsoleIndex("cliDisconnect"), 0);
   EXPECT_FALSE(onlIsSignedIn() || onlIsSigningIn());
   EXPECT_FALSE(netSocketsReady());
   CCodeGuardCounter cgc;
@@ -55,11 +55,12 @@ TEST_F(NetworkLayer, WithoutObjectsNothingIsAServerOrClientAndDisconnectDoesNoth
 
 TEST_F(NetworkLayer, TheConsoleDisconnectReachesAClientOnly) {
   CInstalledNetworkLayer nl;
-  EXPECT_TRUE(CallConsole("cliDisconnect"));
+  EXPECT_EQ(CallConsoleIndex("cliDisconnect"), 0);
   EXPECT_EQ(nl.fnl_ctDisconnect, 0);
   nl.fnl_bClient = TRUE;
   EXPECT_TRUE(netIsClient() && netIsClientSide() && !netIsServer());
-  EXPECT_TRUE(CallConsole("cliDisconnect"));
+  // The console gets the network object's answer.
+  EXPECT_EQ(CallConsoleIndex("cliDisconnect"), 1);
   EXPECT_EQ(nl.fnl_ctDisconnect, 1);
   EXPECT_EQ(cliDisconnect(), 2);
   nl.fnl_bClient = FALSE;

@@ -117,6 +117,20 @@ void SendCommand(CBaseRConClientProtocol &rccp, const std::string &strCommand) {
   rccp.Send(strm);
 }
 
+INDEX CallConsoleIndex(const char *strName) {
+  CMetaGlobal *pmg = mdFindMetaGlobal(strName);
+  EXPECT_NE(pmg, nullptr) << strName;
+  if (pmg == nullptr) return -1;
+  vmInitStack();
+  const SLONG slSP = _vm_slSP;
+  vmPushZeros(INDEX(sizeof(INDEX)));
+  vmPushPointer(nullptr);
+  reinterpret_cast<MetaStub>(pmg->mg_pvAddress)();
+  const INDEX iResult = vmPopValue<INDEX>();
+  _vm_slSP = slSP;
+  return iResult;
+}
+
 bool CallConsole(const char *strName, const char *strArgument) {
   CMetaGlobal *pmg = mdFindMetaGlobal(strName);
   if (pmg == nullptr) return false;

@@ -61,3 +61,6 @@ void SendCommand(CBaseRConClientProtocol &rccp, const std::string &strCommand);
 // Runs a console function through its binding stub, as the console does,
 // with no argument or one text argument; false when no such function exists.
 bool CallConsole(const char *strName, const char *strArgument = nullptr);
+// Runs a console function without arguments that returns an INDEX, and gives
+// its result.
+INDEX CallConsoleIndex(const char *strName);

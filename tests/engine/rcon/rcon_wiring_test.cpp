@@ -47,11 +47,11 @@ void ApplicationMain(void) {
   Check(stb_pfDumpConnections == &rconDumpConnections, "the server's start filled the console's dump");
   Check(stb_pfStartDemoRecording == &demStartRecording && stb_pfStopDemoRecording == &demStopRecording,
         "the server's start filled the console's demo recording");
-  Check(stb_pfIsNetClient == &netIsClient && stb_pfDisconnectNetworkObject != nullptr,
+  Check(stb_pfIsNetClient == &netIsClient && stb_pfDisconnectNetworkObject == &cliDisconnect,
         "the server's start filled the console's disconnect");
   Check(!netIsServer() && !netIsClient() && !netSocketsReady(), "no network object, no sockets layer");
   Check(rcts_uwListenPort == 25600 && rcts_bLocalMode, "telnet would listen on 127.0.0.1:25600");
-  Check(CallConsole("cliDisconnect"), "cliDisconnect is a meta-function");
+  Check(CallConsoleIndex("cliDisconnect") == 0, "cliDisconnect is a meta-function");
   RConLogMark lm;
   CallConsoleDump();
   g_astrDump = lm.Lines();

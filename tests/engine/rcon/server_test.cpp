@@ -1,6 +1,8 @@
 // The server with the local protocol: commands from clients run at the tick,
 // console output reaches every client, and the services come and go safely.
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +184,33 @@ TEST_F(RConLocal, StoppingTheServerProtocolLeavesItsClientsHarmless) {
   EXPECT_FALSE(plcp->Connect(""));
   EXPECT_EQ(cgc.Count(), 1);
   memDeleteObject(plcp);
+}
+
+TEST_F(RConLocal, TheClientTouchesTheSessionOnlyUnderTheServersMutex) {
+  CLocalRConClientProtocol &lcp = NewClient();
+  const std::function<void(void)> afCalls[] = {
+      [&] { SendCommand(lcp, "waited"); },
+      [&] {
+        CStream strm;
+        lcp.Receive(strm);
+      },
+      [&] { EXPECT_TRUE(lcp.IsConnected()); },
+  };
+  CMutex &mx = rconGetServerMutex();
+  for (const auto &fCall : afCalls) {
+    mx.Lock();
+    std::atomic<bool> bDone{false};
+    std::thread th([&] {
+      fCall();
+      bDone = true;
+    });
+    // Until the call asks for the mutex, or (unguarded) is done without it.
+    while (mx.mx_slCounter.load() < 1 && !bDone.load()) std::this_thread::yield();
+    EXPECT_FALSE(bDone.load());
+    mx.Unlock();
+    th.join();
+  }
+  EXPECT_TRUE(lcp.rcls_prclsSession->HasFromClient());
 }
 
 TEST_F(RConLocal, TheClientServicesRegisterTheirKinds) {

@@ -1,6 +1,7 @@
 // The telnet protocol with loopback clients on its fixed port. Time limits
 // are reached by setting the stored times back.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ protected:
     return plc;
   }
 };
+class TelnetLogin : public Telnet {};
+class RConInputLimits : public Telnet {};
 }  // namespace
 
 TEST_F(Telnet, ANewClientIsGreetedAndLogsInWithThePassword) {
@@ -142,6 +145,48 @@ TEST_F(Telnet, TheThirdWrongPasswordEndsTheConnection) {
   lc.Send("c\r");
   EXPECT_TRUE(TickUntilClosed(lc));
   EXPECT_EQ(lm.CountWith("terminated"), 1u);
+}
+
+TEST_F(TelnetLogin, GuessesSentTogetherEndAtTheThirdMiss) {
+  CLoopbackClient lc(Port());
+  TickUntil(lc, "login: ");
+  std::string strGuesses;
+  for (int i = 0; i < 50; i++) strGuesses += "guess" + std::to_string(i) + "\r";
+  RConLogMark lm;
+  lc.Send(strGuesses + "secret\r");
+  EXPECT_TRUE(TickUntilClosed(lc));
+  EXPECT_EQ(lm.CountWith("authenticated"), 0u);
+  EXPECT_EQ(lm.CountWith("gave 3 wrong passwords"), 1u);
+  EXPECT_EQ(Protocol().rcsp_crcsSessions.Count(), 0);
+}
+
+TEST_F(RConInputLimits, TheLineStopsAtItsLengthAndTheRestRingsTheBell) {
+  for (const bool bLoggedIn : {false, true}) {
+    SCOPED_TRACE(bLoggedIn ? "after the login" : "before the login");
+    std::unique_ptr<CLoopbackClient> plc;
+    if (bLoggedIn) {
+      plc = LoggedIn();
+    } else {
+      plc = std::make_unique<CLoopbackClient>(Port());
+      TickUntil(*plc, "login: ");
+    }
+    // More than one read of the session's buffer.
+    const INDEX ctExtra = 1000;
+    plc->Send(std::string(size_t(RCTS_MAX_LINE_LENGTH + ctExtra), 'x'));
+    std::string str;
+    for (int i = 0; i < 100 && size_t(std::count(str.begin(), str.end(), '\a')) < size_t(ctExtra); i++) {
+      timCallTickHandlers();
+      str += plc->Receive(i == 0 ? 0 : 10);
+    }
+    EXPECT_EQ(std::count(str.begin(), str.end(), '\a'), ctExtra);
+    // The newest session is this client's.
+    CRConInputWrapper &rciw = Session(Protocol().rcsp_crcsSessions.Count() - 1).rcs_rciwInput;
+    EXPECT_EQ(rciw.GetText().Length(), RCTS_MAX_LINE_LENGTH);
+    // Editing keys still work at the limit.
+    plc->Send("\b");
+    Settle(*plc);
+    EXPECT_EQ(rciw.GetText().Length(), RCTS_MAX_LINE_LENGTH - 1);
+  }
 }
 
 TEST_F(Telnet, WithoutAPasswordAccessIsDisabled) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
 #include "core/modules/dynamic_module_loader.h"
 #include "engine/core/engine_startup.h"
@@ -104,6 +105,18 @@ TEST_F(IFeelModule, ProjectChoiceAndFallback) {
     ifeShutdown();
   }
   EXPECT_EQ(Variable<int>("imm_ctDeletes"), int(std::size(acase)));
+}
+
+TEST_F(IFeelModule, TheDeviceListIsReadNoFurtherThanItsLastParsedLine) {
+  // The mouse's line comes after the lines that are parsed, with a long tail.
+  std::string strParsed;
+  for (int i = 0; i < IFE_MAX_LIST_LINES; i++) strParsed += "\"Mouse " + std::to_string(i) + "\" \"Data/Other.ifr\"\n";
+  const std::string strTail = "\"Test Mouse\" \"Data/Mouse.ifr\"\n" + std::string(1 << 20, '#');
+  ifm_tt.WriteFile("Data/IFeel.txt", strParsed + strTail);
+  ASSERT_TRUE(ifeStartup(nullptr, nullptr));
+  const SLONG slBefore = filBytesRead.load();
+  EXPECT_EQ(ifeLoadProjectForDevice(), CString("Data/Default.ifr"));
+  EXPECT_LT(filBytesRead.load() - slBefore, SLONG(strParsed.size()) + 4096);
 }
 
 TEST_F(IFeelModule, UnknownDeviceIsNamedInTheLog) {

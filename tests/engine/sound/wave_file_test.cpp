@@ -62,6 +62,15 @@ protected:
   }
 };
 
+class WaveChunks : public WaveFile {};
+class WaveHeaders : public WaveFile {};
+
+// The 32-bit little-endian word at an offset replaced.
+std::string WithWord(std::string str, size_t iOffset, ULONG ul) {
+  for (size_t i = 0; i < 4; i++) str[iOffset + i] = char((ul >> (8 * i)) & 0xFF);
+  return str;
+}
+
 WaveSpec Spec(UWORD uwTag, UWORD uwChannels, UWORD uwBits) {
   WaveSpec ws;
   ws.ws_uwTag = uwTag;
@@ -117,6 +126,57 @@ TEST_F(WaveFile, MalformedHeadersFailWithTheirMessages) {
   // Not a wave at all: the stream's own chunk error.
   EXPECT_NE(HeaderError("RIFX0000WAVEfmt "), "no error");
   EXPECT_NE(HeaderError(MakeWave(WaveSpec()).substr(0, 30)), "no error");
+}
+
+TEST_F(WaveChunks, AChunkOfTheLargestSizeDoesNotWrapWithItsPadByte) {
+  WaveSpec ws;
+  ws.ws_astrExtra = {"LIST" + std::string(4, '\xFF')};
+  const std::string strWave = MakeWave(ws);
+  EXPECT_EQ(HeaderError(strWave), "Wave chunk exceeds file size. (<memory stream>)");
+  const std::string strBad = "$" + wf_tt.Path("bad.wav");
+  EXPECT_EQ(LoadError(strWave), "Wave chunk exceeds file size. (" + strBad + ")");
+}
+
+TEST_F(WaveHeaders, ChunksPastTheFileOrOutOfShapeAreRefused) {
+  // Offsets in a plain header: RIFF size 4, format size 16, data size 40.
+  const std::string strGood = MakeWave(WaveSpec());
+  const ULONG ulRiff = ULONG(strGood.size() - 8);
+  WaveSpec wsShortFormat;
+  wsShortFormat.ws_iFormatSize = 14;
+  const struct {
+    const char *strCase;
+    std::string strBytes;
+    const char *strMessage;
+  } aCases[] = {
+      {"RIFF chunk one byte past the file", WithWord(strGood, 4, ulRiff + 1), "Wave chunk exceeds file size."},
+      {"RIFF chunk of 4 GB", WithWord(strGood, 4, 0xFFFFFFFF), "Wave chunk exceeds file size."},
+      {"format chunk past the file", WithWord(strGood, 16, 0x7FFFFFF0), "Wave chunk exceeds file size."},
+      {"format chunk shorter than its block", MakeWave(wsShortFormat), "Wave format chunk is too short."},
+      {"data chunk one byte past the file", WithWord(strGood, 40, 9), "Samples data size exceeds file size."},
+      {"data chunk of 4 GB", WithWord(strGood, 40, 0xFFFFFFF8), "Samples data size exceeds file size."},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strCase);
+    EXPECT_EQ(HeaderError(c.strBytes), std::string(c.strMessage) + " (<memory stream>)");
+  }
+  EXPECT_EQ(HeaderError(strGood), "no error");
+
+  // Through the handler that the stock loads "*.wav" files with: a file
+  // exception, and no file left.
+  CWaveFileType &wft = *new (nullptr) CWaveFileType;
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strCase);
+    const std::string strPath = Write("Damaged.wav", c.strBytes);
+    CStream strm;
+    strm.Open(strPath.c_str(), "r");
+    try {
+      wft.Load(strm);
+      ADD_FAILURE() << "loaded";
+    } catch (const QuorvelEngine::CFileException &ex) {
+      EXPECT_EQ(std::string(ex.GetMessage()), std::string(c.strMessage) + " (" + strPath + ")");
+    }
+  }
+  memDeleteObject(&wft);
 }
 
 TEST_F(WaveFile, SamplesLoadWholeAndDamagedSizesFailBeforeAllocating) {
