@@ -3,8 +3,11 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # The precompiled headers are cached too: their defines and the time macros
-  # they never use must not make every use a miss.
-  set(_quorvel_ccache ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+  # they never use must not make every use a miss. A precompiled header names
+  # the headers it holds by their full paths, so no base folder may make the
+  # one of another checkout's build a hit here.
+  set(_quorvel_ccache ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_BASEDIR=
+                      ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_quorvel_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_quorvel_ccache})
 endif()

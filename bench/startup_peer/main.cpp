@@ -10,6 +10,9 @@
 int main(int argc, char **argv) {
   const int iWidth = argc > 2 ? std::atoi(argv[1]) : 500;
   const int iHeight = argc > 2 ? std::atoi(argv[2]) : 375;
+  // The window surface in memory, as the installer presents its frames: no
+  // graphics context is made behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 2;
   SDL_Window *pw = SDL_CreateWindow("Start-up", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, iWidth, iHeight, 0);
   if (pw == nullptr) return 3;
