@@ -7,8 +7,8 @@
 // resizes what it likes. In decorator mode it takes a strip off its
 // parent's client area like a decorator and sits in it.
 
-#include "gui/controls/progress_control.h"
 #include "gui/core/gui_node.h"
+#include "gui/core/node_coords.h"
 
 class IExtenderNode : public IGuiNode {
 public:

@@ -85,10 +85,6 @@ IProgressControl *guiCreateProgressControl(CGuiNode *pgnParent, const CGNodeRect
 }
 
 MD_DECLARATIONS(DovuvaDuz) {
-  MD_ENUM(GNodeDirection, 0)
-    MD_VALUE(GND_HORIZONTAL, "Horizontal")
-    MD_VALUE(GND_VERTICAL, "Vertical")
-  MD_END_ENUM()
   MD_CLASS(IProgressControl, IBaseControl, 1)
   MD_END_CLASS()
   MD_CLASS(CProgressControl, CBaseControl, 1)

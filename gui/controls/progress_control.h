@@ -5,12 +5,6 @@
 
 #include "gui/controls/base_control.h"
 
-// The axis along which a node lays out or grows.
-enum GNodeDirection : SLONG {
-  GND_HORIZONTAL = 0,
-  GND_VERTICAL = 1,
-};
-
 class IProgressControl : public IBaseControl {
 public:
   MD_DECLARE_TYPE()

@@ -39,6 +39,12 @@ enum GNodeSide : SLONG {
   GNS_BOTTOM = 3,
 };
 
+// The axis along which a node lays out, grows or moves.
+enum GNodeDirection : SLONG {
+  GND_HORIZONTAL = 0,
+  GND_VERTICAL = 1,
+};
+
 class CGNodeCoord : public CObject {
 public:
   MD_DECLARE_TYPE()
