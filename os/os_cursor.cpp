@@ -25,8 +25,16 @@ void osCursorShow(BOOL bShow) {
   if (osVideoInitialize()) SDL_ShowCursor(bShow ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void osMouseWarp(SLONG slX, SLONG slY) {
-  if (osVideoInitialize()) SDL_WarpMouseGlobal(slX, slY);
+BOOL osMouseWarp(SLONG slX, SLONG slY) {
+  return osVideoInitialize() && SDL_WarpMouseGlobal(slX, slY) == 0;
+}
+
+void osMouseWarpInWindow(OsWindow *pow, SLONG slX, SLONG slY) {
+  if (pow == nullptr || !osVideoInitialize()) return;
+  SDL_Window *pw = reinterpret_cast<SDL_Window *>(pow);
+  int iX = 0, iY = 0;
+  SDL_GetWindowPosition(pw, &iX, &iY);
+  SDL_WarpMouseInWindow(pw, slX - iX, slY - iY);
 }
 
 void osMouseCapture(BOOL bCapture) {

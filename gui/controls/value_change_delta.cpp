@@ -1,4 +1,11 @@
 #include "gui/controls/value_change_delta.h"
 
-// Neutral until the value change control exists.
-Vector2l guiGetValueChangeDelta(CGuiNode *) { return {0, 0}; }
+#include "gui/controls/value_change_control.h"
+#include "gui/core/gui_object.h"
+
+Vector2l guiGetValueChangeDelta(CGuiNode *pgnValueChange) {
+  if (pgnValueChange == nullptr || !guiIsObjectOfType(pgnValueChange, mdGetType<CValueChangeControl>())) {
+    return {0, 0};
+  }
+  return static_cast<CValueChangeControl *>(pgnValueChange)->GetDelta();
+}

@@ -12,7 +12,13 @@ Vector2l wndGetCursorPos(void) { return wndState().wls_vCursor; }
 
 void wndSetCursorPos(const Vector2l &v) {
   wndState().wls_vCursor = v;
-  osMouseWarp(v.x, v.y);
+  if (osMouseWarp(v.x, v.y)) return;
+  // Without a global pointer the move is made in our window under the
+  // point, so that it still arrives as one motion event, as a warp does on
+  // a desktop.
+  COSWindow *pwnd = wndWindowFromPoint(v);
+  while (pwnd != nullptr && pwnd->IsChild()) pwnd = pwnd->wnd_pwndParent;
+  if (pwnd != nullptr) osMouseWarpInWindow(pwnd->Native(), v.x, v.y);
 }
 
 // The system keeps no display count: one call shows or hides at once.
