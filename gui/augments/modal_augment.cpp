@@ -95,6 +95,8 @@ BOOL CModalAugment::EndRun(void) {
   if (CODEGUARD_FAILS(ma_bActive && ma_pmmrRegulator != nullptr && ma_pmcrRegulator != nullptr)) return FALSE;
   if (gna_pgnNode != nullptr) guiSendMessage(gna_pgnNode, IDENT::FromText("Message.SetModeless"));
   ma_bActive = FALSE;
+  // The run's loop may be about to wait: the wake lets it see the end.
+  guiWakeMessageLoop();
   return TRUE;
 }
 
@@ -126,9 +128,9 @@ void IModalAugment::RunModal(IModalAugment *pma) {
     pmaNow = AugmentOf(hma);
     if (pmaNow == nullptr || !pmaNow->ma_bActive) break;
     if (pmaNow->gna_pgnNode != nullptr) guiSendMessage(pmaNow->gna_pgnNode, idUpdate);
-    // Never waits: a run ended by the step just taken must not sleep until
-    // the next system event.
-    guiRunIdle(FALSE);
+    // Waits for the next event or timer as the main loop does; a run ended
+    // from inside the idle step woke the loop, so it does not sleep.
+    guiRunIdle(TRUE);
   }
   CModalAugment *pmaEnd = AugmentOf(hma);
   IEventController::RemoveRegulator(guiGetMouseController(), pmmr);
