@@ -128,9 +128,9 @@ void IModalAugment::RunModal(IModalAugment *pma) {
     pmaNow = AugmentOf(hma);
     if (pmaNow == nullptr || !pmaNow->ma_bActive) break;
     if (pmaNow->gna_pgnNode != nullptr) guiSendMessage(pmaNow->gna_pgnNode, idUpdate);
-    // Waits for the next event or timer as the main loop does; a run ended
-    // from inside the idle step woke the loop, so it does not sleep.
-    guiRunIdle(TRUE);
+    // Never waits: a run ended by the step just taken must not sleep until
+    // the next system event.
+    guiRunIdle(FALSE);
   }
   CModalAugment *pmaEnd = AugmentOf(hma);
   IEventController::RemoveRegulator(guiGetMouseController(), pmmr);

@@ -63,15 +63,8 @@ CGuiNode *MainWindowNode(void) {
   return pgn != nullptr ? pgn : guiGetRootNode();
 }
 
-// A box of the size centred in the main window, in the client space of the
-// host's parent.
-Box2l CentredBox(PIX pixWidth, PIX pixHeight, CGuiNode *pgnParent) {
-  const Box2l box = guiCenterRect(pixWidth, pixHeight, nullptr);
-  if (pgnParent == nullptr || pgnParent == guiGetRootNode()) return box;
-  Vector2l v;
-  guiRootToClient(v, pgnParent, Vector2l(box.x0, box.y0));
-  return Box2l(v.x, v.y, v.x + (box.x1 - box.x0), v.y + (box.y1 - box.y0));
-}
+// A box of the size centred in the main window.
+Box2l CentredBox(PIX pixWidth, PIX pixHeight, CGuiNode *) { return guiCenterRect(pixWidth, pixHeight, nullptr); }
 
 Vector2l ClientSize(CGuiNode *pgn) {
   Box2l box;

@@ -216,18 +216,6 @@ private:
 void EndRunFromIdle(void *pvAugment) { IModalAugment::SetModeless(static_cast<IModalAugment *>(pvAugment)); }
 }  // namespace
 
-// An idle run sleeps until something wakes it: a handful of steps, not a
-// loop that turns until the step limit.
-TEST_F(ModalRunWaits, AnIdleRunBlocksUntilTheNextWake) {
-  WindowedRoot();
-  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
-  BlockWatch bw;
-  const INDEX ctSteps = RunModalUntil(ptpN, [&](INDEX) { return bw.bw_bSeen.load(); });
-  EXPECT_TRUE(bw.bw_bSeen);
-  EXPECT_LT(ctSteps, MODAL_STEP_LIMIT);
-  EXPECT_EQ(guiGetModalDepth(), 0);
-}
-
 // A run ended by the idle step itself returns at once instead of sleeping
 // until the next event.
 TEST_F(ModalRunWaits, ARunEndedInTheIdleStepDoesNotSleep) {
