@@ -1,2 +1,3 @@
-# The idle benchmark runs the window layer's wait.
-quorvel_link_module(bench_idle ENGINE)
+# The idle benchmark runs the window layer's wait, and the GUI's main loop
+# and a modal run.
+quorvel_link_module(bench_idle GUI)

@@ -41,7 +41,14 @@ set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g")
 set(CMAKE_C_FLAGS_DEBUG "-O1 -g")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
-if(QUORVEL_SANITIZE)
+# ThreadSanitizer cannot share a build with AddressSanitizer: tools/test-tsan
+# makes a build of its own with it.
+option(QUORVEL_TSAN "Build with ThreadSanitizer instead of the other sanitizers" OFF)
+
+if(QUORVEL_TSAN)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+elseif(QUORVEL_SANITIZE)
   # GCC's undefined group leaves out float-to-integer conversions; a value
   # read from a file must never reach one out of range unnoticed.
   set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow

@@ -4,11 +4,14 @@
 #include "core/meta/types/declare.h"
 #include "gui/augments/action_stock_augment.h"
 #include "gui/core/gui_node.h"
+#include "gui/core/gui_object.h"
 #include "gui/dialogs/menu_node.h"
 
 CActionStockMenuFiller::CActionStockMenuFiller(CGuiNode *pgnTarget) : asmf_hgnTarget(pgnTarget) {}
 
 SLONG CActionStockMenuFiller::CopyFrom(const CMenuFiller &mfOther) {
+  // A filler of another class has no target to copy.
+  if (CODEGUARD_FAILS(guiIsObjectOfType(&mfOther, mdGetType<CActionStockMenuFiller>()))) return 0;
   asmf_hgnTarget = static_cast<const CActionStockMenuFiller &>(mfOther).asmf_hgnTarget;
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "gui/augments/master_augment.h"
 
+#include "core/containers/static_stack_array.h"
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
@@ -42,13 +43,25 @@ CGuiNode *guiGetNodeMaster(CGuiNode *pgn) {
 }
 
 BOOL guiFindMasterNode(CGuiNode *pgn, CGuiNode *pgnCandidate, BOOL bRecursive) {
-  if (pgn == nullptr) return FALSE;
-  CGuiNode *pgnMaster = guiGetNodeMaster(pgn);
-  CGuiNode *pgnParent = guiGetNodeParent(pgn);
-  if (pgnCandidate != nullptr && (pgnMaster == pgnCandidate || pgnParent == pgnCandidate)) return TRUE;
-  if ((pgnMaster == nullptr && pgnParent == nullptr) || !bRecursive) return FALSE;
-  if (pgnMaster != nullptr && guiFindMasterNode(pgnMaster, pgnCandidate, TRUE)) return TRUE;
-  return pgnParent != nullptr && guiFindMasterNode(pgnParent, pgnCandidate, TRUE);
+  if (pgn == nullptr || pgnCandidate == nullptr) return FALSE;
+  // Each node is visited once, so that masters set in a circle end the walk.
+  CStaticStackArray<CGuiNode *> apgnSeen, apgnToVisit;
+  apgnToVisit.Push(pgn);
+  while (apgnToVisit.Count() > 0) {
+    CGuiNode *pgnAt = apgnToVisit[apgnToVisit.Count() - 1];
+    apgnToVisit.ssa_ctUsed--;
+    for (CGuiNode *pgnNext : {guiGetNodeMaster(pgnAt), guiGetNodeParent(pgnAt)}) {
+      if (pgnNext == nullptr) continue;
+      if (pgnNext == pgnCandidate) return TRUE;
+      if (!bRecursive) continue;
+      BOOL bSeen = FALSE;
+      for (INDEX i = 0; i < apgnSeen.Count() && !bSeen; i++) bSeen = apgnSeen[i] == pgnNext;
+      if (bSeen) continue;
+      apgnSeen.Push(pgnNext);
+      apgnToVisit.Push(pgnNext);
+    }
+  }
+  return FALSE;
 }
 
 MD_DECLARATIONS(DovuvaDuz) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <utility>
 
 #include "core/handles/handles.h"
 #include "core/meta/types/container_layout.h"
@@ -359,8 +361,15 @@ BOOL CDataPath::FindChild(CDataPath &dpOut, const char *strCodeName) const {
   if (strCodeName == nullptr) return FALSE;
   CChildWalk cw(TRUE);
   CStaticStackArray<CDataPathElement> adpeSteps;
+  // An object that several pointers share is searched once, from the
+  // shallowest place it is met (the depth limit cuts deeper searches
+  // shorter): the search finds nothing new under it a second time.
+  std::map<std::pair<const void *, const CDataType *>, INDEX> mapSearched;
   std::function<BOOL(const CMetaPointer &, INDEX)> fSearch;
   fSearch = [&](const CMetaPointer &mp, INDEX ctDepth) -> BOOL {
+    const auto itSearched = mapSearched.find({mp.mp_pvObject, mp.mp_pdtType});
+    if (itSearched != mapSearched.end() && itSearched->second <= ctDepth) return FALSE;
+    mapSearched[{mp.mp_pvObject, mp.mp_pdtType}] = ctDepth;
     return cw.Children(mp, adpeSteps, ctDepth,
                        [&](const CStaticStackArray<CDataPathElement> &adpe, const CMetaPointer &mpChild) -> BOOL {
                          if (fSearch(mpChild, ctDepth + 1)) return TRUE;

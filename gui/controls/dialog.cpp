@@ -24,6 +24,7 @@
 #include "gui/augments/scroll_decorator.h"
 #include "gui/augments/title_bar_decorator.h"
 #include "gui/core/gui_events.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/gui_object.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_layout.h"
@@ -376,7 +377,11 @@ IGuiNode *CDialog::CreateHost(const Box2l &box, const char *strCaption, IDENT id
   guiSetNodeIdentifier(pgn, idIdentifier);
   guiInitializeNode(pgn);
 
-  if (CODEGUARD_FAILS(guiAddDialogAugment(pgn, this) != nullptr)) return nullptr;
+  if (CODEGUARD_FAILS(guiAddDialogAugment(pgn, this) != nullptr)) {
+    // A host without its dialog would live on, unseen and owned by nobody.
+    guiTerminateNode(pgn);
+    return nullptr;
+  }
   dlg_pdiImplementation->di_hgnHost = Handle<CGuiNode>(pgn);
   dlg_pdiImplementation->di_ulFlags &= ~DIF_ENDED;
   AddDialogRouter(this, pgn, Id("CommandHandler.Dialog"), 999, nullptr);
@@ -421,6 +426,8 @@ BOOL CDialog::EndModal(void) {
   if (CODEGUARD_FAILS(pmaImpl->ma_pmmrRegulator != nullptr && pmaImpl->ma_pmcrRegulator != nullptr)) return FALSE;
   const BOOL bResult = guiSendMessage(pgn, Id("Message.SetModeless"));
   pmaImpl->ma_bActive = FALSE;
+  // The run's loop may be about to wait: the wake lets it see the end.
+  guiWakeMessageLoop();
   return bResult;
 }
 

@@ -188,6 +188,17 @@ CEditControlPreferences *guiGetEditControlPreferences(void);
 // Control-interface entries: the text through the bound value.
 void guiSetEditText(CBaseControl *pbc, const CString &strText);
 CString guiGetEditText(CBaseControl *pbc);
+void guiSetEditFloat(CBaseControl *pbc, FLOAT fValue);
+// 0 when the value cannot be read as a FLOAT.
+FLOAT guiGetEditFloat(CBaseControl *pbc);
+// The text as edited, whatever the bound value holds.
+CString guiGetEditControlText(CBaseControl *pbc);
+INDEX guiGetEditCursor(CBaseControl *pbc);
+// Moved, scrolled into view and repainted.
+void guiSetEditCursor(CBaseControl *pbc, INDEX iCursor);
+void guiSetEditReadOnly(CBaseControl *pbc, BOOL bReadOnly);
+// Labelled boxes only; -1 takes the label's desired width.
+void guiSetEditLabelWidth(CBaseControl *pbc, PIX pixWidth);
 
 // A new CEditControl, for the ten text-box control types.
 CGuiNode *guiNewEditControl(void);

@@ -207,3 +207,47 @@ CString guiGetEditText(CBaseControl *pbc) {
   pec->GetValue(CMetaPointer(mdGetType<CString>(), &str));
   return str;
 }
+
+void guiSetEditFloat(CBaseControl *pbc, FLOAT fValue) {
+  CEditControl *pec = AsEdit(pbc);
+  if (CODEGUARD_FAILS(pec != nullptr)) return;
+  pec->SetValue(CMetaPointer(mdGetType<FLOAT>(), &fValue));
+}
+
+FLOAT guiGetEditFloat(CBaseControl *pbc) {
+  CEditControl *pec = AsEdit(pbc);
+  if (CODEGUARD_FAILS(pec != nullptr)) return 0.0f;
+  FLOAT fValue = 0.0f;
+  pec->GetValue(CMetaPointer(mdGetType<FLOAT>(), &fValue));
+  return fValue;
+}
+
+CString guiGetEditControlText(CBaseControl *pbc) {
+  CEditControl *pec = AsEdit(pbc);
+  if (CODEGUARD_FAILS(pec != nullptr)) return CString();
+  return pec->GetText();
+}
+
+INDEX guiGetEditCursor(CBaseControl *pbc) {
+  CEditControl *pec = AsEdit(pbc);
+  if (CODEGUARD_FAILS(pec != nullptr)) return 0;
+  return pec->ec_iCursor;
+}
+
+void guiSetEditCursor(CBaseControl *pbc, INDEX iCursor) {
+  CEditControl *pec = AsEdit(pbc);
+  if (CODEGUARD_FAILS(pec != nullptr)) return;
+  pec->MoveCursor(iCursor);
+}
+
+void guiSetEditReadOnly(CBaseControl *pbc, BOOL bReadOnly) {
+  CEditControl *pec = AsEdit(pbc);
+  if (CODEGUARD_FAILS(pec != nullptr)) return;
+  pec->SetReadOnly(bReadOnly);
+}
+
+void guiSetEditLabelWidth(CBaseControl *pbc, PIX pixWidth) {
+  CEditControl *pec = AsEdit(pbc);
+  if (CODEGUARD_FAILS(pec != nullptr)) return;
+  pec->SetLabelWidth(pixWidth);
+}

@@ -1,5 +1,6 @@
 #include "gui/controls/group_control.h"
 
+#include "core/errors/code_guard.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/declare.h"
 #include "gui/controls/button_control.h"
@@ -26,6 +27,15 @@ CDataType_ValueField *EnumerationOf(const CMetaPointer &mp) {
   CDataType *pdt = CDataType::SkipTypedefs(mp.mp_pdtType);
   if (pdt == nullptr || pdt->dt_slKind != DTT_VALUEFIELD) return nullptr;
   return static_cast<CDataType_ValueField *>(pdt);
+}
+
+// The bound value when it is an enumeration stored in 4 bytes; null for
+// anything else, and a report for an enumeration of another size.
+INDEX *EnumerationValueOf(const CMetaPointer &mp) {
+  const CDataType_ValueField *pdtvf = EnumerationOf(mp);
+  if (pdtvf == nullptr) return nullptr;
+  if (CODEGUARD_FAILS(pdtvf->dt_slSize == SLONG(sizeof(INDEX)))) return nullptr;
+  return static_cast<INDEX *>(mp.mp_pvObject);
 }
 }  // namespace
 
@@ -128,16 +138,16 @@ void CGroupControl::OnDataPathSet(const CDataPath &dp) {
 }
 
 void CGroupControl::OnDataChanged(void) {
-  const CMetaPointer mp = bc_pdpDataPath->ResolveFrom(0, 0);
-  if (EnumerationOf(mp) == nullptr) return;
-  GroupMember *pgm = FindMemberByValue(*static_cast<INDEX *>(mp.mp_pvObject));
+  const INDEX *piValue = EnumerationValueOf(bc_pdpDataPath->ResolveFrom(0, 0));
+  if (piValue == nullptr) return;
+  GroupMember *pgm = FindMemberByValue(*piValue);
   if (pgm != nullptr) SetPushedMember(pgm->gm_idMember, FALSE);
 }
 
 BOOL CGroupControl::ReadValue(void) {
-  const CMetaPointer mp = bc_pdpDataPath->ResolveFrom(0, 0);
-  if (EnumerationOf(mp) == nullptr) return FALSE;
-  GroupMember *pgm = FindMemberByValue(*static_cast<INDEX *>(mp.mp_pvObject));
+  const INDEX *piValue = EnumerationValueOf(bc_pdpDataPath->ResolveFrom(0, 0));
+  if (piValue == nullptr) return FALSE;
+  GroupMember *pgm = FindMemberByValue(*piValue);
   if (pgm == nullptr || pgm->gm_idMember == gm_idPushedMember) return FALSE;
   SetPushedMember(pgm->gm_idMember, FALSE);
   Invalidate();
@@ -150,10 +160,10 @@ void CGroupControl::WriteValue(void) {
   const INDEX iValue = pgm->gm_iValue;
   // Every object the path reaches takes the value, each write announced.
   for (INDEX iObject = 0; iObject < bc_pdpDataPath->GetObjectCount(); iObject++) {
-    const CMetaPointer mp = bc_pdpDataPath->ResolveFrom(iObject, 0);
-    if (EnumerationOf(mp) == nullptr) continue;
+    INDEX *piValue = EnumerationValueOf(bc_pdpDataPath->ResolveFrom(iObject, 0));
+    if (piValue == nullptr) continue;
     guiDataPathNotify(*bc_pdpDataPath, iObject);
-    *static_cast<INDEX *>(mp.mp_pvObject) = iValue;
+    *piValue = iValue;
     guiDataPathWrite(*bc_pdpDataPath, iObject);
   }
 }

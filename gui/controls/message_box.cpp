@@ -63,6 +63,9 @@ CGuiNode *MainWindowNode(void) {
   return pgn != nullptr ? pgn : guiGetRootNode();
 }
 
+// A box of the size centred in the main window.
+Box2l CentredBox(PIX pixWidth, PIX pixHeight, CGuiNode *) { return guiCenterRect(pixWidth, pixHeight, nullptr); }
+
 Vector2l ClientSize(CGuiNode *pgn) {
   Box2l box;
   guiGetNodeClientBox(box, pgn);
@@ -152,7 +155,7 @@ BOOL CMessageBoxDlg::BuildContents(void) {
     pixWidth = std::min(pixWidth, vMain.x);
     pixHeight = std::min(pixHeight, vMain.y);
   }
-  SetHostBox(guiCenterRect(pixWidth, pixHeight, nullptr));
+  SetHostBox(CentredBox(pixWidth, pixHeight, guiGetNodeParent(pgnHost)));
   return TRUE;
 }
 
@@ -165,9 +168,11 @@ INDEX guiMessageBox(const char *strCaption, const char *strText, IDENT idIcon,
   for (INDEX i = 0; i < astrButtons.Count(); i++) pmbd->mbd_astrButtons.Push(astrButtons[i]);
   pmbd->mbd_iDefault = iDefault;
   pmbd->mbd_iEscape = iEscape;
-  const Box2l box = guiCenterRect(100, 100, nullptr);
-  if (pmbd->CreateHost(box, strTitle.Text(), IDENT(), MESSAGE_BOX_STYLES, Id("Panel.Base"), guiGetRootNode()) ==
-      nullptr) {
+  // Inside the main window, clipped by it, rather than a system window of
+  // its own that could land behind or beside it.
+  CGuiNode *pgnParent = MainWindowNode();
+  const Box2l box = CentredBox(100, 100, pgnParent);
+  if (pmbd->CreateHost(box, strTitle.Text(), IDENT(), MESSAGE_BOX_STYLES, Id("Panel.Base"), pgnParent) == nullptr) {
     // A box nobody saw was dismissed: it never answers a button.
     return iEscape;
   }

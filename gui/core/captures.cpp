@@ -17,6 +17,10 @@ constexpr ULONG KEY_CONTROL_PAUSE = 0x8000008C;
 struct CaptureState {
   CCaptureMouseRegulator *cs_pcmrMouse = nullptr;        // the active mouse capture
   CCaptureKeyboardRegulator *cs_pckrKeyboard = nullptr;  // the active keyboard capture
+  // Every capture begun and not released: the active ones and those that
+  // modal scopes suspended.
+  CStaticStackArray<CCaptureMouseRegulator *> cs_apcmrLive;
+  CStaticStackArray<CCaptureKeyboardRegulator *> cs_apckrLive;
 };
 
 CaptureState &State(void) {
@@ -26,6 +30,22 @@ CaptureState &State(void) {
 
 IEventController *MouseController(void) { return guiGetMouseController(); }
 IEventController *KeyboardController(void) { return guiGetKeyboardController(); }
+
+template <class Regulator> void Forget(CStaticStackArray<Regulator *> &apr, Regulator *pr) {
+  for (INDEX i = apr.Count() - 1; i >= 0; i--) {
+    if (apr[i] == pr) apr.RemoveAt(i);
+  }
+}
+
+// A suspended capture leaves without activation hooks: its deactivation ran
+// when its scope was covered.
+template <class Regulator, class Capturer>
+void ReleaseSuspended(CStaticStackArray<Regulator *> &apr, Regulator *pr, Capturer *pc, IEventController *piec) {
+  Forget(apr, pr);
+  if (piec != nullptr) IEventController::RemoveRegulatorFromAnyScope(piec, pr);
+  pc->OnCaptureReleased();
+  memDeleteObject(pr);
+}
 }  // namespace
 
 SVC_SERVICE(DovuvaDuz, gui_svcMouseCapture, "MouseCapture", "DovuvaDUZ", 0, 100, SST_AUTOMATIC, nullptr, nullptr)
@@ -111,6 +131,7 @@ void guiBeginMouseCapture(CMouseCapture *pmc, BOOL bHideCursor) {
   CCaptureMouseRegulator *pcmr = new (mdGetType<CCaptureMouseRegulator>()) CCaptureMouseRegulator;
   pcmr->cmr_bHiddenCursor = bHideCursor;
   pcmr->cmr_pmcCapturer = pmc;
+  cs.cs_apcmrLive.Push(pcmr);
   IEventController::AddRegulator(piec, pcmr, GUI_CAPTURE_PRIORITY, FALSE);
 }
 
@@ -119,6 +140,7 @@ void guiReleaseMouseCapture(void) {
   IEventController *piec = MouseController();
   if (CODEGUARD_FAILS(cs.cs_pcmrMouse != nullptr && piec != nullptr)) return;
   CCaptureMouseRegulator *pcmr = cs.cs_pcmrMouse;
+  Forget(cs.cs_apcmrLive, pcmr);
   IEventController::RemoveRegulator(piec, pcmr);
   pcmr->cmr_pmcCapturer->OnCaptureReleased();
   memDeleteObject(pcmr);
@@ -135,6 +157,7 @@ void guiBeginKeyboardCapture(CKeyboardCapture *pkc) {
   if (CODEGUARD_FAILS(cs.cs_pckrKeyboard == nullptr && piec != nullptr && pkc != nullptr)) return;
   CCaptureKeyboardRegulator *pckr = new (mdGetType<CCaptureKeyboardRegulator>()) CCaptureKeyboardRegulator;
   pckr->ckr_pkc = pkc;
+  cs.cs_apckrLive.Push(pckr);
   IEventController::AddRegulator(piec, pckr, GUI_CAPTURE_PRIORITY, FALSE);
 }
 
@@ -143,6 +166,7 @@ void guiReleaseKeyboardCapture(void) {
   IEventController *piec = KeyboardController();
   if (CODEGUARD_FAILS(cs.cs_pckrKeyboard != nullptr && piec != nullptr)) return;
   CCaptureKeyboardRegulator *pckr = cs.cs_pckrKeyboard;
+  Forget(cs.cs_apckrLive, pckr);
   IEventController::RemoveRegulator(piec, pckr);
   pckr->ckr_pkc->OnCaptureReleased();
   memDeleteObject(pckr);
@@ -154,6 +178,36 @@ CKeyboardCapture *guiGetKeyboardCapturer(void) {
 }
 
 BOOL guiIsKeyboardCaptured(void) { return guiGetKeyboardCapturer() != nullptr; }
+
+BOOL guiReleaseMouseCaptureOf(CMouseCapture *pmc) {
+  CaptureState &cs = State();
+  if (pmc == nullptr) return FALSE;
+  if (cs.cs_pcmrMouse != nullptr && cs.cs_pcmrMouse->cmr_pmcCapturer == pmc) {
+    guiReleaseMouseCapture();
+    return TRUE;
+  }
+  for (INDEX i = cs.cs_apcmrLive.Count() - 1; i >= 0; i--) {
+    if (cs.cs_apcmrLive[i]->cmr_pmcCapturer != pmc) continue;
+    ReleaseSuspended(cs.cs_apcmrLive, cs.cs_apcmrLive[i], pmc, MouseController());
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL guiReleaseKeyboardCaptureOf(CKeyboardCapture *pkc) {
+  CaptureState &cs = State();
+  if (pkc == nullptr) return FALSE;
+  if (cs.cs_pckrKeyboard != nullptr && cs.cs_pckrKeyboard->ckr_pkc == pkc) {
+    guiReleaseKeyboardCapture();
+    return TRUE;
+  }
+  for (INDEX i = cs.cs_apckrLive.Count() - 1; i >= 0; i--) {
+    if (cs.cs_apckrLive[i]->ckr_pkc != pkc) continue;
+    ReleaseSuspended(cs.cs_apckrLive, cs.cs_apckrLive[i], pkc, KeyboardController());
+    return TRUE;
+  }
+  return FALSE;
+}
 
 void guiReleaseKeyboardLock(void) {
   const CCaptureKeyboardRegulator *pckr = State().cs_pckrKeyboard;

@@ -97,6 +97,11 @@ void guiBeginKeyboardCapture(CKeyboardCapture *pkc);
 void guiReleaseKeyboardCapture(void);
 CKeyboardCapture *guiGetKeyboardCapturer(void);
 BOOL guiIsKeyboardCaptured(void);
+// End the capture held by the capturer wherever it lies: the current one,
+// or one that a modal scope suspended (its capturer must not outlive it).
+// FALSE when the capturer holds none.
+BOOL guiReleaseMouseCaptureOf(CMouseCapture *pmc);
+BOOL guiReleaseKeyboardCaptureOf(CKeyboardCapture *pkc);
 // Releases the keyboard capture when the lock holds it. Nothing captured
 // is no error (a progress bar releases the lock whenever it goes); another
 // capturer's capture is reported and kept.

@@ -18,10 +18,11 @@ template <BOOL (CCommandRegulator::*FILTER)(CCommandRouter *)>
 BOOL IsAllowed(ICommandController *picc, CCommandRouter *pcr) {
   CCommandController *pcc = ControllerOf(picc);
   if (CODEGUARD_FAILS(pcc != nullptr && pcc->GetTopScope() != nullptr)) return TRUE;
-  CStaticStackArray<CEventRegulator *> aper;
-  pcc->GetActiveRegulators(aper, mdGetType<CCommandRegulator>());
-  for (INDEX i = 0; i < aper.Count(); i++) {
-    if (!(static_cast<CCommandRegulator *>(aper[i])->*FILTER)(pcr)) return FALSE;
+  CStaticStackArray<ULONG> aher;
+  pcc->GetActiveRegulators(aher, mdGetType<CCommandRegulator>());
+  for (INDEX i = 0; i < aher.Count(); i++) {
+    CEventRegulator *per = guiRegulatorFromHandle(aher[i]);
+    if (per != nullptr && !(static_cast<CCommandRegulator *>(per)->*FILTER)(pcr)) return FALSE;
   }
   return TRUE;
 }

@@ -48,7 +48,8 @@ void EndInput(DragState &ds) {
     memDeleteObject(ds.ds_pdmr);
     ds.ds_pdmr = nullptr;
   }
-  if (guiGetKeyboardCapturer() == DragKeyboardCapture()) guiReleaseKeyboardCapture();
+  // Also when a modal run begun during the drag holds it suspended.
+  guiReleaseKeyboardCaptureOf(DragKeyboardCapture());
 }
 
 void ReleaseTarget(DragState &ds) {

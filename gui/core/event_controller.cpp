@@ -59,6 +59,25 @@ void IEventController::RemoveRegulator(IEventController *piec, CEventRegulator *
   prs->Sort();
 }
 
+BOOL IEventController::RemoveRegulatorFromAnyScope(IEventController *piec, CEventRegulator *per) {
+  CEventController *pec = ControllerOf(piec);
+  if (CODEGUARD_FAILS(pec != nullptr && per != nullptr)) return FALSE;
+  CDynamicContainer<CRegulatorScope> &crs = pec->ec_crsRegulatorStack;
+  for (INDEX iScope = crs.Count() - 1; iScope >= 0; iScope--) {
+    CStaticStackArray<CRegulatorHolder> &arh = crs[iScope]->rs_arhRegulators;
+    for (INDEX i = 0; i < arh.Count(); i++) {
+      if (RegulatorOf(arh[i]) != per) continue;
+      if (iScope == crs.Count() - 1) {
+        RemoveRegulator(piec, per);
+      } else {
+        arh.RemoveAt(i);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 void IEventController::PushScope(IEventController *piec) {
   CEventController *pec = ControllerOf(piec);
   if (CODEGUARD_FAILS(pec != nullptr)) return;
@@ -130,13 +149,17 @@ CRegulatorScope *CEventController::GetTopScope(void) {
   return ct > 0 ? ec_crsRegulatorStack[ct - 1] : nullptr;
 }
 
-void CEventController::GetActiveRegulators(CStaticStackArray<CEventRegulator *> &aper, CDataType *pdtClass) {
+void CEventController::GetActiveRegulators(CStaticStackArray<ULONG> &aher, CDataType *pdtClass) {
   CRegulatorScope *prs = GetTopScope();
   if (prs == nullptr) return;
   for (INDEX i = 0; i < prs->rs_arhRegulators.Count(); i++) {
     CEventRegulator *per = RegulatorOf(prs->rs_arhRegulators[i]);
-    if (per != nullptr && guiIsObjectOfType(per, pdtClass)) aper.Push(per);
+    if (per != nullptr && guiIsObjectOfType(per, pdtClass)) aher.Push(prs->rs_arhRegulators[i].rh_herRegulator);
   }
+}
+
+CEventRegulator *guiRegulatorFromHandle(ULONG herRegulator) {
+  return static_cast<CEventRegulator *>(static_cast<CObject *>(hdlHandleToPointer(herRegulator)));
 }
 
 CEventRegulator::~CEventRegulator(void) {}

@@ -28,6 +28,10 @@ public:
   static void AddRegulator(IEventController *piec, CEventRegulator *per, INDEX iPriority, BOOL bGlobal);
   // Deactivates and removes the regulator from the top scope only.
   static void RemoveRegulator(IEventController *piec, CEventRegulator *per);
+  // Removes the regulator from whichever scope holds it; one in the top
+  // scope is deactivated, one below it already was. FALSE when no scope
+  // holds it.
+  static BOOL RemoveRegulatorFromAnyScope(IEventController *piec, CEventRegulator *per);
   // A new top scope; the global regulators move up into it, the others are
   // deactivated where they are.
   static void PushScope(IEventController *piec);
@@ -72,10 +76,15 @@ public:
 
   // The top scope, or null.
   CRegulatorScope *GetTopScope(void);
-  // The regulators of the top scope that are of the class, in consulting
-  // order; dead ones are left out.
-  void GetActiveRegulators(CStaticStackArray<CEventRegulator *> &aper, CDataType *pdtClass);
+  // The weak handles of the regulators of the top scope that are of the
+  // class, in consulting order; dead ones are left out. A regulator may
+  // delete another while it is consulted: each is resolved again
+  // (guiRegulatorFromHandle) just before it is called.
+  void GetActiveRegulators(CStaticStackArray<ULONG> &aher, CDataType *pdtClass);
 };
+
+// The regulator behind a weak handle, or null once it is gone.
+CEventRegulator *guiRegulatorFromHandle(ULONG herRegulator);
 
 // The base of every regulator.
 class CEventRegulator : public CObject {

@@ -52,16 +52,25 @@ void MarkEntry(CICEHolder *piceh, CStaticStackArray<ICE> &aice, IDENT idEvent, v
 // so that callbacks may append (visited in this firing) and mark (skipped
 // from then on). Nothing moves entries while any firing runs.
 template <class ICE, class Call> ULONG Dispatch(CStaticStackArray<ICE> &aice, IDENT idEvent, Call call) {
-  GuiEventState &ges = EventState();
-  ges.ges_ctDispatchDepth++;
+  // The depth comes down also when a callback throws, or no list would
+  // ever be purged again.
+  struct DepthScope {
+    INDEX &ds_ct;
+    explicit DepthScope(INDEX &ct) : ds_ct(ct) { ds_ct++; }
+    ~DepthScope(void) { ds_ct--; }
+    DepthScope(const DepthScope &) = delete;
+    DepthScope &operator=(const DepthScope &) = delete;
+  };
   ULONG ulResult = 0;
-  for (INDEX i = 0; i < aice.Count(); i++) {
-    const ICE &ice = aice[i];
-    if (ice.bice_bDeleted || ice.bice_idEvent != idEvent) continue;
-    // The entry may move while its callback appends: pass copies.
-    ulResult |= call(ice);
+  {
+    const DepthScope ds(EventState().ges_ctDispatchDepth);
+    for (INDEX i = 0; i < aice.Count(); i++) {
+      const ICE &ice = aice[i];
+      if (ice.bice_bDeleted || ice.bice_idEvent != idEvent) continue;
+      // The entry may move while its callback appends: pass copies.
+      ulResult |= call(ice);
+    }
   }
-  ges.ges_ctDispatchDepth--;
   guiPurgeEventHolders();
   return ulResult;
 }

@@ -185,10 +185,14 @@ BOOL CGuiNode::Close(void) {
   if (bRefused) return TRUE;
   CStaticStackArray<ULONG> aulAgreed;
   CStaticStackArray<ULONG> aulRefused;
-  CDynamicContainer<CGuiNode> &cgn = gn_pgnp->gnp_cgnChildNodes;
-  for (INDEX i = cgn.Count() - 1; i >= 0; i--) {
-    if (i >= cgn.Count()) continue;  // a child's handler took children away
-    CGuiNode *pgnChild = cgn[i];
+  // The children as the walk begins, by weak handle: a child's handler may
+  // detach or free its siblings.
+  CStaticStackArray<ULONG> ahgnChildren;
+  const CDynamicContainer<CGuiNode> &cgn = gn_pgnp->gnp_cgnChildNodes;
+  for (INDEX i = 0; i < cgn.Count(); i++) ahgnChildren.Push(hdlPointerToHandle(cgn[i]));
+  for (INDEX i = ahgnChildren.Count() - 1; i >= 0; i--) {
+    CGuiNode *pgnChild = static_cast<CGuiNode *>(hdlHandleToPointer(ahgnChildren[i]));
+    if (pgnChild == nullptr || pgnChild->gn_pgnp->gnp_pgnParent != this) continue;
     const BOOL bChildRefused = pgnChild->Close();
     (bChildRefused ? aulRefused : aulAgreed).Push(hdlPointerToHandle(pgnChild));
     bRefused |= bChildRefused;

@@ -30,10 +30,12 @@ SVC_SERVICE(DovuvaDuz, gui_svcKeyboardController, "KeyboardController", "DovuvaD
 SLONG IKeyboardController::HandleKeyboardEvent(KeyboardEventType ket, SLONG slKey, SLONG slRepeat) {
   CKeyboardController *pkc = ControllerOf(this);
   if (CODEGUARD_FAILS(pkc != nullptr)) return 0;
-  CStaticStackArray<CEventRegulator *> aper;
-  pkc->GetActiveRegulators(aper, mdGetType<CKeyboardRegulator>());
-  for (INDEX i = 0; i < aper.Count(); i++) {
-    const SLONG slResult = static_cast<CKeyboardRegulator *>(aper[i])->Key(ket, slKey, slRepeat);
+  CStaticStackArray<ULONG> aher;
+  pkc->GetActiveRegulators(aher, mdGetType<CKeyboardRegulator>());
+  for (INDEX i = 0; i < aher.Count(); i++) {
+    CEventRegulator *per = guiRegulatorFromHandle(aher[i]);
+    if (per == nullptr) continue;
+    const SLONG slResult = static_cast<CKeyboardRegulator *>(per)->Key(ket, slKey, slRepeat);
     if (slResult != 0) return slResult;
   }
   if (guiDispatchShortcut(ket, slKey, slRepeat) == 1) return 1;
@@ -47,10 +49,11 @@ BOOL IKeyboardController::IsNodeAllowed(CGuiNode *pgn) {
   if (CODEGUARD_FAILS(pkc != nullptr)) return TRUE;
   if (guiIsNodeLocked(pgn)) return FALSE;
   if (CODEGUARD_FAILS(pkc->GetTopScope() != nullptr)) return TRUE;
-  CStaticStackArray<CEventRegulator *> aper;
-  pkc->GetActiveRegulators(aper, mdGetType<CKeyboardRegulator>());
-  for (INDEX i = 0; i < aper.Count(); i++) {
-    if (!static_cast<CKeyboardRegulator *>(aper[i])->AllowNode(pgn)) return FALSE;
+  CStaticStackArray<ULONG> aher;
+  pkc->GetActiveRegulators(aher, mdGetType<CKeyboardRegulator>());
+  for (INDEX i = 0; i < aher.Count(); i++) {
+    CEventRegulator *per = guiRegulatorFromHandle(aher[i]);
+    if (per != nullptr && !static_cast<CKeyboardRegulator *>(per)->AllowNode(pgn)) return FALSE;
   }
   return TRUE;
 }

@@ -20,9 +20,14 @@ CMouseController *ControllerOf(IMouseController *pimc) {
   return guiIsObjectOfType(pgo, mdGetType<CMouseController>()) ? static_cast<CMouseController *>(pgo) : nullptr;
 }
 
-// Regulators are asked one by one: each answer may change the scope.
-void GetMouseRegulators(CMouseController *pmc, CStaticStackArray<CEventRegulator *> &aper) {
-  pmc->GetActiveRegulators(aper, mdGetType<CMouseRegulator>());
+// Regulators are asked one by one: each answer may change the scope, or
+// delete a regulator not yet asked.
+void GetMouseRegulators(CMouseController *pmc, CStaticStackArray<ULONG> &aher) {
+  pmc->GetActiveRegulators(aher, mdGetType<CMouseRegulator>());
+}
+
+CMouseRegulator *MouseRegulatorAt(const CStaticStackArray<ULONG> &aher, INDEX i) {
+  return static_cast<CMouseRegulator *>(guiRegulatorFromHandle(aher[i]));
 }
 
 CMouseRegulatorScope *TopScope(CMouseController *pmc) {
@@ -45,10 +50,11 @@ SVC_SERVICE(DovuvaDuz, gui_svcMouseController, "MouseController", "DovuvaDUZ", 0
 SLONG IMouseController::HandleMouseEvent(MouseEventType met) {
   CMouseController *pmc = ControllerOf(this);
   if (CODEGUARD_FAILS(pmc != nullptr)) return 0;
-  CStaticStackArray<CEventRegulator *> aper;
-  GetMouseRegulators(pmc, aper);
-  for (INDEX i = 0; i < aper.Count(); i++) {
-    const SLONG slResult = static_cast<CMouseRegulator *>(aper[i])->PreMouse(met);
+  CStaticStackArray<ULONG> aher;
+  GetMouseRegulators(pmc, aher);
+  for (INDEX i = 0; i < aher.Count(); i++) {
+    CMouseRegulator *pmr = MouseRegulatorAt(aher, i);
+    const SLONG slResult = pmr != nullptr ? pmr->PreMouse(met) : 0;
     if (slResult != 0) return slResult;
   }
   CGuiNode *pgnRoot = guiGetRootNode();
@@ -62,10 +68,11 @@ SLONG IMouseController::HandleMouseEvent(MouseEventType met) {
   guiUpdateHover();
   pgnRoot->Mouse(met, vRoot);
   guiUpdateCursor();
-  aper.Clear();
-  GetMouseRegulators(pmc, aper);
-  for (INDEX i = 0; i < aper.Count(); i++) {
-    const SLONG slResult = static_cast<CMouseRegulator *>(aper[i])->PostMouse(met);
+  aher.Clear();
+  GetMouseRegulators(pmc, aher);
+  for (INDEX i = 0; i < aher.Count(); i++) {
+    CMouseRegulator *pmr = MouseRegulatorAt(aher, i);
+    const SLONG slResult = pmr != nullptr ? pmr->PostMouse(met) : 0;
     if (slResult != 0) return slResult;
   }
   return 1;
@@ -76,10 +83,11 @@ BOOL IMouseController::IsNodeAllowed(CGuiNode *pgn, MouseEventType met) {
   if (CODEGUARD_FAILS(pmc != nullptr)) return TRUE;
   if (wndIsMouseAcquired() || guiIsNodeLocked(pgn)) return FALSE;
   if (CODEGUARD_FAILS(pmc->GetTopScope() != nullptr)) return TRUE;
-  CStaticStackArray<CEventRegulator *> aper;
-  GetMouseRegulators(pmc, aper);
-  for (INDEX i = 0; i < aper.Count(); i++) {
-    if (!static_cast<CMouseRegulator *>(aper[i])->AllowNode(pgn, met)) return FALSE;
+  CStaticStackArray<ULONG> aher;
+  GetMouseRegulators(pmc, aher);
+  for (INDEX i = 0; i < aher.Count(); i++) {
+    CMouseRegulator *pmr = MouseRegulatorAt(aher, i);
+    if (pmr != nullptr && !pmr->AllowNode(pgn, met)) return FALSE;
   }
   return TRUE;
 }
@@ -91,11 +99,13 @@ IDENT IMouseController::GetCursor(void) {
   if (pmrs != nullptr && pmrs->mrs_aidCursorStack.Count() > 0) {
     return pmrs->mrs_aidCursorStack[pmrs->mrs_aidCursorStack.Count() - 1];
   }
-  CStaticStackArray<CEventRegulator *> aper;
-  GetMouseRegulators(pmc, aper);
-  for (INDEX i = 0; i < aper.Count(); i++) {
+  CStaticStackArray<ULONG> aher;
+  GetMouseRegulators(pmc, aher);
+  for (INDEX i = 0; i < aher.Count(); i++) {
+    CMouseRegulator *pmr = MouseRegulatorAt(aher, i);
+    if (pmr == nullptr) continue;
     IDENT idCursor;
-    static_cast<CMouseRegulator *>(aper[i])->GetCursor(idCursor);
+    pmr->GetCursor(idCursor);
     if (idCursor != IDENT()) return idCursor;
   }
   return IDENT();

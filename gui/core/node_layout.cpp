@@ -362,17 +362,25 @@ void guiSortChildren(CGuiNode *pgn) {
     SLONG kc_slKey;
     CGuiNode *kc_pgn;
   };
+  // The children as the sort begins: a priority handler may change the list.
   const INDEX ct = cgn.Count();
   CStaticStackArray<KeyedChild> akc;
-  for (INDEX i = 0; i < ct; i++) akc.Push() = {(ct - i) + guiBoostNodePriority(cgn[i]), cgn[i]};
+  for (INDEX i = 0; i < ct; i++) akc.Push() = {ct - i, cgn[i]};
+  for (INDEX i = 0; i < ct; i++) akc[i].kc_slKey += guiBoostNodePriority(akc[i].kc_pgn);
   if (akc.Count() == 0) return;
   KeyedChild *pkcBegin = &akc[0];
   std::stable_sort(pkcBegin, pkcBegin + akc.Count(),
                    [](const KeyedChild &a, const KeyedChild &b) { return a.kc_slKey > b.kc_slKey; });
-  // A priority handler may have changed the list; only its members return.
+  // A priority handler may have changed the list; only its members return,
+  // and one it attached meanwhile stays, after the sorted ones.
+  CStaticStackArray<CGuiNode *> apgnNow;
+  for (INDEX i = 0; i < cgn.Count(); i++) apgnNow.Push(cgn[i]);
   cgn.ssa_ctUsed = 0;
   for (INDEX i = 0; i < akc.Count(); i++) {
     if (akc[i].kc_pgn->gn_pgnp->gnp_pgnParent == pgn && cgn.Find(akc[i].kc_pgn) < 0) cgn.Add(akc[i].kc_pgn);
+  }
+  for (INDEX i = 0; i < apgnNow.Count(); i++) {
+    if (cgn.Find(apgnNow[i]) < 0) cgn.Add(apgnNow[i]);
   }
 }
 

@@ -195,9 +195,10 @@ void guiReleaseNodeCaptures(CGuiNode *pgn) {
   // Without the service (nodes of a GUI that is not running) nobody holds a
   // capture through it.
   if (pgn == nullptr || nh.nh_pgnmcMouse == nullptr || nh.nh_pgnkcKeyboard == nullptr) return;
-  if (nh.nh_pgnmcMouse->gnmc_pgnCapturer == pgn) guiReleaseMouseCapture();
+  // Also a capture that a modal run suspended: it must not outlive its node.
+  if (nh.nh_pgnmcMouse->gnmc_pgnCapturer == pgn) guiReleaseMouseCaptureOf(nh.nh_pgnmcMouse);
   if (nh.nh_pgnkcKeyboard->gnkc_pbcCapturer != nullptr && nh.nh_pgnkcKeyboard->gnkc_pbcCapturer == pgn) {
-    guiReleaseKeyboardCapture();
+    guiReleaseKeyboardCaptureOf(nh.nh_pgnkcKeyboard);
   }
 }
 

@@ -26,6 +26,14 @@ const VisibilityEvents &Events(void) {
 
 ULONG &Flags(CGuiNode *pgn) { return pgn->gn_pgnp->gnp_ulFlags; }
 BOOL IsParentHidden(CGuiNode *pgnParent) { return (Flags(pgnParent) & (GNF_HIDDEN | GNF_HIDDENBP)) != 0; }
+// Whether the node is the other or lies above it.
+BOOL IsSelfOrAncestor(CGuiNode *pgn, CGuiNode *pgnOther) {
+  for (CGuiNode *pgnAt = pgnOther; pgnAt != nullptr; pgnAt = pgnAt->gn_pgnp->gnp_pgnParent) {
+    if (pgnAt == pgn) return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL IsInList(CGuiNode *pgnParent, CGuiNode *pgnChild) {
   return pgnParent->gn_pgnp->gnp_cgnChildNodes.Find(pgnChild) >= 0;
 }
@@ -145,6 +153,8 @@ void guiDetachChild(CGuiNode *pgnParent, CGuiNode *pgnChild) {
 void guiAttachChild(CGuiNode *pgnParent, CGuiNode *pgnChild) {
   if (CODEGUARD_FAILS(pgnParent != nullptr && pgnChild != nullptr)) return;
   if (CODEGUARD_FAILS(pgnChild->gn_pgnp->gnp_pgnParent == nullptr && !IsInList(pgnParent, pgnChild))) return;
+  // A node under itself would make every walk of the tree endless.
+  if (CODEGUARD_FAILS(!IsSelfOrAncestor(pgnChild, pgnParent))) return;
   pgnParent->gn_pgnp->gnp_cgnChildNodes.Add(pgnChild);
   pgnChild->gn_pgnp->gnp_pgnParent = pgnParent;
   pgnChild->OnParentSet(pgnParent);

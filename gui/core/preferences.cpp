@@ -10,6 +10,7 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/files/object_files.h"
 #include "core/modules/service.h"
+#include "gui/core/gui_object.h"
 #include "gui/core/user_profiles.h"
 
 namespace {
@@ -155,6 +156,22 @@ void guiRegisterPreferenceSection(IDENT idSection, const char *strModule, Prefer
     pmp->mp_cpsSections.Add(pps);
   }
   if (pps->ps_pfFactory != nullptr) return;
+  // A stored section of another class (an edited or foreign file) would be
+  // taken by the set-up for its own: it is dropped and the defaults stand.
+  CBasePreferences *pbpFresh = pfFactory();
+  CDataType *pdtWanted = pbpFresh->mdGetDataType();
+  if (pps->ps_pbpPreferences != nullptr && guiIsObjectOfType(pps->ps_pbpPreferences, pdtWanted)) {
+    memDeleteObject(pbpFresh);
+  } else {
+    if (pps->ps_pbpPreferences != nullptr) {
+      conWarning("Preference section '%1' in '%2' module holds a %3 instead of a %4; its defaults are used.\n",
+                 idSection.GetText(), pmp->mp_idModule.GetText(),
+                 pps->ps_pbpPreferences->mdGetDataType()->GetName().GetText(), pdtWanted->GetName().GetText());
+      memDeleteObject(pps->ps_pbpPreferences);
+    }
+    pbpFresh->SetDefaults();
+    pps->ps_pbpPreferences = pbpFresh;
+  }
   if (pps->ps_pbpPreferences != nullptr) {
     pps->ps_dprRoot.dpol_pdtElement = pps->ps_pbpPreferences->mdGetDataType();
     pps->ps_dprRoot.AddObject(pps->ps_pbpPreferences);

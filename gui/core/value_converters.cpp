@@ -81,6 +81,9 @@ SQUAD CutInteger(SQUAD llValue, INDEX ctBytes, BOOL bUnsigned) {
   return ReadInteger(&ul, ctBytes, bUnsigned);
 }
 
+// The first whole second a time value cannot hold (its high word is signed).
+constexpr DOUBLE MAX_TIME_SECONDS = 2147483648.0;
+
 CString TimeText(Time tm) {
   if (tm.value < 0) return "(invalid)";
   const SQUAD llSeconds = tm.value >> 32;
@@ -97,6 +100,12 @@ BOOL ParseTime(const char *strText, Time &tm) {
   INDEX iHours = 0, iMinutes = 0;
   FLOAT fSeconds = 0.0f;
   if (ScannedWhole(strScanF(strTrimmed.Text(), "%1:%2:%3", &iHours, &iMinutes, &fSeconds), strTrimmed)) {
+    // Negative parts, and totals whose seconds do not fit the value's high
+    // word, are no time: the old value stays.
+    const DOUBLE dSeconds = DOUBLE(fSeconds);
+    if (iHours < 0 || iMinutes < 0 || !(dSeconds >= 0.0)) return FALSE;
+    const DOUBLE dTotal = (DOUBLE(iHours) * 60.0 + DOUBLE(iMinutes)) * 60.0 + dSeconds;
+    if (!(dTotal < MAX_TIME_SECONDS)) return FALSE;
     const SQUAD llWhole = SQUAD(fSeconds);
     const ULONG ulFraction = ULONG((DOUBLE(fSeconds) - DOUBLE(llWhole)) * DOUBLE(TIME_UNITS));
     tm.value = ((SQUAD(iHours) * 60 + iMinutes) * 60 + llWhole) * TIME_UNITS + ulFraction;

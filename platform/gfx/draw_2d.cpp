@@ -10,8 +10,9 @@
 #include "platform/textures/texture_upload.h"
 
 namespace {
-// The pattern last uploaded into the stipple texture.
+// The pattern last uploaded into the stipple texture, while it holds one.
 ULONG gfu_ulStipple = 0;
+BOOL gfu_bStippleUploaded = FALSE;
 
 void SetPositions(const Vector3f *av, INDEX ct) { gfx_ftAPI.SetArray(GFU_SSI_POS, av, GFX_FLOAT3, ct, 12); }
 
@@ -49,12 +50,15 @@ void gfuSetLineStipple(ULONG ulPattern) {
   gfx_ftAPI.BindTexture(0, gfx_ulStippleTexture);
   gfx_ftAPI.SetTextureWrap(0, GFX_REPEAT, GFX_REPEAT, GFX_REPEAT);
   gfx_ftAPI.SetTextureFilter(0, GFX_NEAREST, 1, 0.0f);
-  if (ulPattern == gfu_ulStipple) return;
+  if (gfu_bStippleUploaded && ulPattern == gfu_ulStipple) return;
   ULONG aulTexels[32];
   for (INDEX i = 0; i < 32; i++) aulTexels[i] = (ulPattern >> (31 - i)) & 1 ? 0xFFFFFFFF : 0;
   gfx_ftAPI.UploadTexture(gfx_ulStippleTexture, aulTexels, GFX_RGBA8, 0, 15, 0, 0);
   gfu_ulStipple = ulPattern;
+  gfu_bStippleUploaded = TRUE;
 }
+
+void gfuForgetLineStipple(void) { gfu_bStippleUploaded = FALSE; }
 
 void gfuDrawLine(const Vector3f &vFrom, const Vector3f &vTo, COLOR col, ULONG ulStipple) {
   gfx_ftAPI.DisableAllArrays();

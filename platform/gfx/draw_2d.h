@@ -29,6 +29,8 @@ void gfuDrawCheckerboard(PIX pixCell, COLOR colA, COLOR colB);
 void gfuDrawBone(const Matrix34f &m, FLOAT fLength, COLOR col);
 // Binds the stipple texture to unit 0 with the pattern (bit 31 first).
 void gfuSetLineStipple(ULONG ulPattern);
+// The stipple texture was made anew and holds no pattern yet.
+void gfuForgetLineStipple(void);
 // A textured rectangle, texel times vertex colour; texture coordinates have
 // three components. Corner colours top-left, top-right, bottom-left,
 // bottom-right.

@@ -98,6 +98,10 @@ void fntStopFontService(void) {
 SVC_SERVICE(Engine, fnt_svcFont, "Font", "Application", 11, 100, SST_AUTOMATIC, &fntStartFontService,
             &fntStopFontService)
 
+// Nothing in this system edits fonts: the editor's data holds nothing here,
+// and the member only keeps its place in the font's metadata.
+class CFontEditData {};
+
 MD_DECLARATIONS(Engine) {
   MD_ENUM(FontFlags, 1)
     MD_VALUE(FNT_BOLD, "Bold")
@@ -117,6 +121,9 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(SBYTE, fc_sbTexIndex, 8, 0)
   MD_END_CLASS()
 
+  MD_STRUCT(CFontEditData, 1)
+  MD_END_CLASS()
+
   MD_CLASS(CFont, CResource, 1)
     MD_MEMBER(PIX, fnt_pixScrCellBaseLine, 1, 0)
     MD_MEMBER(PIX, fnt_pixScrCellFixWidth, 2, 0)
@@ -125,6 +132,7 @@ MD_DECLARATIONS(Engine) {
     MD_MEMBER(Ptr<CTexture>, fnt_ptexFont, 5, 0)
     MD_MEMBER(CStaticStackArray<CFontCharacter>, fnt_afcFontCharacters, 6, 0)
     MD_MEMBER(CStaticStackArray<INDEX>, fnt_aiCharacterLUT, 7, 0)
+    MD_MEMBER(CFontEditData *, fnt_pefEdit, 10, SMF_DONTSAVE)
   MD_END_CLASS()
 
   MD_CLASS(CFontInstance, CObject, 3)

@@ -13,6 +13,7 @@
 #include "core/profiler/profiler.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/desktop_settings.h"
+#include "platform/gfx/draw_2d.h"
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/gfx_api_table.h"
@@ -141,6 +142,7 @@ void MakeBuiltInResources(void) {
   gfx_ulCheckerTexture = MakeTexture(2, 2, GFX_RGB8, aulChecker);
   // Filled by line drawing.
   gfx_ulStippleTexture = MakeTexture(32, 1, GFX_LA8, nullptr);
+  gfuForgetLineStipple();
   gfx_ulWhiteCubeTexture = MakeCubeTexture(ulWhite);
   gfx_ulBlackCubeTexture = MakeCubeTexture(ulBlack);
   gfx_ulDirectionCubeTexture = gfxMakeNormalizationCubeMap(64);
@@ -158,6 +160,7 @@ void DeleteBuiltInTextures(void) {
     gfx_ftAPI.DeleteTexture(*pul);
     *pul = 0;
   }
+  gfuForgetLineStipple();
 }
 
 // What gfxInitialize made around the API, released through the API that

@@ -13,6 +13,7 @@
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/texture_objects.h"
+#include "platform/textures/image_processing.h"
 #include "platform/textures/texture.h"
 #include "platform/textures/texture_upload.h"
 #include "platform/window/window.h"
@@ -55,9 +56,9 @@ struct TextureSums {
     const GfxColorFormat eFormat = GfxColorFormat(tr.tr_ubFormat);
     const PIX w = tr.tr_uwWidth, h = tr.tr_uwHeight, d = tr.tr_uwDepth;
     ts_ct++;
-    ts_sqBytes += (bMips ? texGetMipmapsSize(16, w, h, d, eFormat) : texGetFormatSize(w, h, d, eFormat)) * ctFaces;
+    ts_sqBytes += (bMips ? texGetMipmapsSize(IMG_MAX_MIP_LEVELS, w, h, d, eFormat) : texGetFormatSize(w, h, d, eFormat)) * ctFaces;
     ts_sqPixels +=
-        (bMips ? texGetMipmapsSize(16, w, h, d, GFX_RGBA8) : texGetFormatSize(w, h, d, GFX_RGBA8)) / 4 * ctFaces;
+        (bMips ? texGetMipmapsSize(IMG_MAX_MIP_LEVELS, w, h, d, GFX_RGBA8) : texGetFormatSize(w, h, d, GFX_RGBA8)) / 4 * ctFaces;
   }
 };
 

@@ -14,13 +14,26 @@
 #include "platform/gfx/class_measuring.h"
 #include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/stored_class_reading.h"
+#include "platform/gfx/vertex_buffer_list.h"
 
 CStaticStackArray<CVertexBuffer *> &gfxGetVertexBufferList(void) {
   static CStaticStackArray<CVertexBuffer *> apvb;
   return apvb;
 }
 
+std::mutex &gfxGetVertexBufferListMutex(void) {
+  static std::mutex mx;
+  return mx;
+}
+
+CVertexBuffer *gfxGetListedVertexBuffer(INDEX i) {
+  std::lock_guard<std::mutex> lg(gfxGetVertexBufferListMutex());
+  const CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
+  return i < apvb.Count() ? apvb[i] : nullptr;
+}
+
 CVertexBuffer::CVertexBuffer(void) {
+  std::lock_guard<std::mutex> lg(gfxGetVertexBufferListMutex());
   CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
   apvb.SetGrowStep(256);
   apvb.Push() = this;
@@ -28,6 +41,7 @@ CVertexBuffer::CVertexBuffer(void) {
 
 CVertexBuffer::~CVertexBuffer() {
   ReleaseBuffer();
+  std::lock_guard<std::mutex> lg(gfxGetVertexBufferListMutex());
   CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
   for (INDEX i = 0; i < apvb.Count(); i++) {
     if (apvb[i] != this) continue;
@@ -86,16 +100,21 @@ void CVertexBuffer::ReleaseBuffer(void) {
 
 void CVertexBufferUploadTask::Execute(CResource *pres) { static_cast<CVertexBuffer *>(pres)->Upload(0, 0); }
 
+// Each entry is read under the list's mutex, the buffer worked on outside it.
 void gfxUploadAllVertexBuffers(void) {
-  CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
-  for (INDEX i = 0; i < apvb.Count(); i++) apvb[i]->Upload(0, 0);
+  for (INDEX i = 0;; i++) {
+    CVertexBuffer *pvb = gfxGetListedVertexBuffer(i);
+    if (pvb == nullptr) break;
+    pvb->Upload(0, 0);
+  }
 }
 
 void gfxReleaseAllVertexBuffers(void) {
-  CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
-  for (INDEX i = 0; i < apvb.Count(); i++) {
-    apvb[i]->ReadBack(FALSE);
-    apvb[i]->ReleaseAPIBuffer();
+  for (INDEX i = 0;; i++) {
+    CVertexBuffer *pvb = gfxGetListedVertexBuffer(i);
+    if (pvb == nullptr) break;
+    pvb->ReadBack(FALSE);
+    pvb->ReleaseAPIBuffer();
   }
 }
 

@@ -58,9 +58,12 @@ void imgHalveImage(const ULONG *pulSource, ULONG *pulDestination, INDEX iWidth, 
 
 SQUAD imgMipChainTexels(INDEX iWidth, INDEX iHeight) {
   SQUAD ct = 0;
-  for (INDEX w = iWidth, h = iHeight;; w = std::max(w / 2, 1), h = std::max(h / 2, 1)) {
+  INDEX w = iWidth, h = iHeight;
+  for (INDEX iLevel = 0; iLevel < IMG_MAX_MIP_LEVELS; iLevel++) {
     ct += SQUAD(w) * h;
     if (w <= 1 && h <= 1) break;
+    w = std::max(w / 2, 1);
+    h = std::max(h / 2, 1);
   }
   return ct;
 }
@@ -69,14 +72,14 @@ void imgMakeMipmaps(ULONG *pulChain, INDEX iWidth, INDEX iHeight, BOOL bCube) {
   ULONG *pul = pulChain;
   for (INDEX iFace = 0; iFace < (bCube ? 6 : 1); iFace++) {
     INDEX w = iWidth, h = iHeight;
-    while (w > 1 || h > 1) {
+    for (INDEX iLevel = 1; iLevel < IMG_MAX_MIP_LEVELS && (w > 1 || h > 1); iLevel++) {
       ULONG *pulNext = pul + SQUAD(w) * h;
       imgHalveImage(pul, pulNext, w, h);
       pul = pulNext;
       w = std::max(w / 2, 1);
       h = std::max(h / 2, 1);
     }
-    pul += 1;  // past the 1 x 1 level
+    pul += SQUAD(w) * h;  // past the last level
   }
 }
 

@@ -5,6 +5,12 @@
 
 #include "core/types.h"
 
+// The longest mip chain of any image or texture, in levels. A side of
+// IMG_MAX_CHAIN_SIDE is the largest whose chain still ends at 1 x 1; chains
+// of larger images stop after the last level all the same.
+constexpr INDEX IMG_MAX_MIP_LEVELS = 16;
+constexpr INDEX IMG_MAX_CHAIN_SIDE = INDEX(1) << (IMG_MAX_MIP_LEVELS - 1);
+
 // 24-bit (blue, green, red) to 32-bit with alpha 255; from the last pixel
 // to the first, so the destination may start at the source.
 void imgRGBToARGB(const UBYTE *pubRGB, ULONG *pulARGB, INDEX ctPixels);
@@ -14,9 +20,9 @@ void imgARGBToRGB(const ULONG *pulARGB, UBYTE *pubRGB, INDEX ctPixels);
 // The next mip level of an image.
 void imgHalveImage(const ULONG *pulSource, ULONG *pulDestination, INDEX iWidth, INDEX iHeight);
 // Given level 0 of each face at the start of its chain, writes every lower
-// level; a cube's six chains follow each other.
+// level (IMG_MAX_MIP_LEVELS at most); a cube's six chains follow each other.
 void imgMakeMipmaps(ULONG *pulChain, INDEX iWidth, INDEX iHeight, BOOL bCube);
-// Texels of a whole mip chain of that size.
+// Texels of a whole mip chain of that size (IMG_MAX_MIP_LEVELS at most).
 SQUAD imgMipChainTexels(INDEX iWidth, INDEX iHeight);
 // Width / factor x height / factor pixels, each the rounded mean of its
 // block; a factor below 2 copies.

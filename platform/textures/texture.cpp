@@ -5,6 +5,8 @@
 #include "core/files/file_queries.h"
 #include "core/paths/paths.h"
 #include "platform/gfx/texture_objects.h"
+#include "platform/textures/image_processing.h"
+#include "platform/textures/texture_list.h"
 #include "platform/textures/texture_report.h"
 
 CStaticStackArray<CTexture *> &texGetTextureList(void) {
@@ -12,13 +14,26 @@ CStaticStackArray<CTexture *> &texGetTextureList(void) {
   return aptex;
 }
 
+std::mutex &texGetTextureListMutex(void) {
+  static std::mutex mx;
+  return mx;
+}
+
+CTexture *texGetListedTexture(INDEX i) {
+  std::lock_guard<std::mutex> lg(texGetTextureListMutex());
+  const CStaticStackArray<CTexture *> &aptex = texGetTextureList();
+  return i < aptex.Count() ? aptex[i] : nullptr;
+}
+
 CTexture::CTexture(void) {
+  std::lock_guard<std::mutex> lg(texGetTextureListMutex());
   CStaticStackArray<CTexture *> &aptex = texGetTextureList();
   aptex.SetGrowStep(256);
   aptex.Push() = this;
 }
 
 CTexture::~CTexture() {
+  std::lock_guard<std::mutex> lg(texGetTextureListMutex());
   CStaticStackArray<CTexture *> &aptex = texGetTextureList();
   for (INDEX i = 0; i < aptex.Count(); i++) {
     if (aptex[i] != this) continue;
@@ -125,5 +140,5 @@ SQUAD texGetMipmapsSize(INDEX ctLevels, PIX pixWidth, PIX pixHeight, PIX pixDept
 }
 
 SQUAD texGetChainPixels(PIX pixWidth, PIX pixHeight) {
-  return texGetMipmapsSize(16, pixWidth, pixHeight, 1, GFX_RGBA8) / 4;
+  return texGetMipmapsSize(IMG_MAX_MIP_LEVELS, pixWidth, pixHeight, 1, GFX_RGBA8) / 4;
 }

@@ -12,7 +12,6 @@
 using QuorvelEngine::CFileException;
 
 namespace {
-constexpr INDEX CT_MAX_LEVELS = 16;
 // Deflate cannot expand data by more than this ratio (plus its headers), so
 // packed content that claims more can be refused before inflating it.
 constexpr SQUAD SQ_MAX_INFLATE_RATIO = 1032;
@@ -27,7 +26,7 @@ BOOL PackedSizeIsPlausible(SQUAD sqExpected, SQUAD sqPacked) {
 GfxColorFormat ContentFormat(CBaseTexture *ptex) { return texGetContentFormat(ptex->tx_txfDefault); }
 
 SQUAD ChainBytes(CBaseTexture *ptex) {
-  return texGetMipmapsSize(CT_MAX_LEVELS, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, ContentFormat(ptex));
+  return texGetMipmapsSize(IMG_MAX_MIP_LEVELS, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, ContentFormat(ptex));
 }
 
 SQUAD TopPixels(CBaseTexture *ptex) { return SQUAD(ptex->tx_pixWidth) * ptex->tx_pixHeight; }
@@ -233,7 +232,11 @@ void texMigrateContent(CBaseTexture *ptex) {
 void texCheckStoredContent(CBaseTexture *ptex, const CString &strFileName) {
   const SQUAD sqStored = ptex->tx_aubContent.Count();
   BOOL bFits = TRUE;
-  if (ptex->tx_iReadVersion <= 5) {
+  // A side whose chain would need more levels than any chain has would make
+  // the rebuilt levels outgrow the content.
+  if (ptex->tx_pixWidth > IMG_MAX_CHAIN_SIDE || ptex->tx_pixHeight > IMG_MAX_CHAIN_SIDE) {
+    bFits = FALSE;
+  } else if (ptex->tx_iReadVersion <= 5) {
     bFits = sqStored >= texGetPackingSourceSize(ptex);
   } else if (ptex->tx_iReadVersion == 6 || ptex->HasFlag(TXF_PACKED)) {
     // Packed data must inflate to exactly what the shape asks for.

@@ -136,11 +136,11 @@ void BaseTextureAssign(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const 
 // Cuts the top levels off every face's chain of unpacked content.
 void DropTopLevels(CBaseTexture *ptex, INDEX ctLevels) {
   const GfxColorFormat eFormat = texGetContentFormat(ptex->tx_txfDefault);
-  const SQUAD sqOldChain = texGetMipmapsSize(16, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, eFormat);
+  const SQUAD sqOldChain = texGetMipmapsSize(IMG_MAX_MIP_LEVELS, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, eFormat);
   const SQUAD sqSkipped = texGetMipmapsSize(ctLevels, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, eFormat);
   ptex->tx_pixWidth = std::max<PIX>(ptex->tx_pixWidth >> ctLevels, 1);
   ptex->tx_pixHeight = std::max<PIX>(ptex->tx_pixHeight >> ctLevels, 1);
-  const SQUAD sqNewChain = texGetMipmapsSize(16, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, eFormat);
+  const SQUAD sqNewChain = texGetMipmapsSize(IMG_MAX_MIP_LEVELS, ptex->tx_pixWidth, ptex->tx_pixHeight, 1, eFormat);
   CStaticArray<UBYTE> aubOld;
   aubOld.Swap(ptex->tx_aubContent);
   ptex->tx_aubContent.New(INDEX(sqNewChain * ptex->GetFaceCount()));

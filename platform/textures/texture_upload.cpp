@@ -16,7 +16,9 @@
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/texture_objects.h"
 #include "platform/textures/base_texture.h"
+#include "platform/textures/image_processing.h"
 #include "platform/textures/texture_content.h"
+#include "platform/textures/texture_list.h"
 #include "platform/window/window.h"
 
 GfxTexFilter tex_eCurrentFilter = GFX_BILINEAR_BILINEAR_NEAREST;
@@ -189,9 +191,9 @@ INDEX texGetDownscaleCount(CTexture *ptex, INDEX ctBaseMip, INDEX iSizeExponent,
 void texColorizeMipmaps(const void *pvSource, void *pvDestination, PIX pixWidth, PIX pixHeight, BOOL bCube,
                         GfxColorFormat eFormat) {
   const INDEX ctFaces = bCube ? 6 : 1;
-  const SQUAD sqChain = texGetMipmapsSize(16, pixWidth, pixHeight, 1, eFormat);
+  const SQUAD sqChain = texGetMipmapsSize(IMG_MAX_MIP_LEVELS, pixWidth, pixHeight, 1, eFormat);
   if (pvSource != pvDestination) std::memcpy(pvDestination, pvSource, size_t(sqChain * ctFaces));
-  const INDEX ctLevels = HighestBit(UQUAD(std::max(pixWidth, pixHeight))) + 1;
+  const INDEX ctLevels = std::min<INDEX>(HighestBit(UQUAD(std::max(pixWidth, pixHeight))) + 1, IMG_MAX_MIP_LEVELS);
   const INDEX iFirstTint = 10 - std::min<INDEX>(10, HighestBit(UQUAD(SQUAD(pixWidth) * pixHeight)) / 2 - 1);
   const BOOL bBlock = texIsBlockFormat(eFormat);
   const INDEX ctBlockBytes = eFormat == GFX_RGBc ? 8 : 16;
@@ -224,7 +226,7 @@ void texColorizeMipmaps(const void *pvSource, void *pvDestination, PIX pixWidth,
 SQUAD CBaseTexture::GetAPIMemory(void) {
   if (tx_txfDefault == TXF_NONE) return 0;
   const GfxColorFormat eAPI = texGetUploadFormat(QualityFor(this), tx_txfDefault);
-  const SQUAD sqSize = HasMipmaps() ? texGetMipmapsSize(16, tx_pixWidth, tx_pixHeight, 1, eAPI)
+  const SQUAD sqSize = HasMipmaps() ? texGetMipmapsSize(IMG_MAX_MIP_LEVELS, tx_pixWidth, tx_pixHeight, 1, eAPI)
                                     : texGetFormatSize(tx_pixWidth, tx_pixHeight, 1, eAPI);
   return sqSize * GetFaceCount();
 }
@@ -281,7 +283,7 @@ void CBaseTexture::Upload(void) {
     pixW = std::max<PIX>(pixW, 4);
     pixH = std::max<PIX>(pixH, 4);
   }
-  const SQUAD sqChain = texGetMipmapsSize(16, tx_pixWidth, tx_pixHeight, 1, eSource);
+  const SQUAD sqChain = texGetMipmapsSize(IMG_MAX_MIP_LEVELS, tx_pixWidth, tx_pixHeight, 1, eSource);
   UBYTE *pubTinted = nullptr;
   if (tex_bColorizeMipmaps && !IsConstant()) {
     pubTinted = static_cast<UBYTE *>(memAllocateRaw(size_t(sqChain * GetFaceCount())));
@@ -307,25 +309,33 @@ void CBaseTexture::Upload(void) {
 }
 
 void texUploadAllTextures(void) {
-  CStaticStackArray<CTexture *> &aptex = texGetTextureList();
-  const INDEX ctTextures = aptex.Count();
+  INDEX ctTextures = 0;
+  {
+    std::lock_guard<std::mutex> lg(texGetTextureListMutex());
+    ctTextures = texGetTextureList().Count();
+  }
   CUploadProgress up(ctTextures);
   Time tmLastCheck = timGetCurrentTime();
-  for (INDEX i = 0; i < aptex.Count(); i++) {
+  // Each entry is read under the list's mutex, the texture worked on outside it.
+  for (INDEX i = 0;; i++) {
+    CTexture *ptex = texGetListedTexture(i);
+    if (ptex == nullptr) break;
     const Time tmNow = timGetCurrentTime();
     if (timTimeToSeconds(timSubTime(tmNow, tmLastCheck)) > F_NETWORK_CHECK_SECONDS) {
       netCheckConnection();
       tmLastCheck = tmNow;
     }
-    CTexture *ptex = aptex[i];
     if (ptex->ReloadContent(FALSE)) ptex->Upload();
     up.Show(i, ctTextures);
   }
 }
 
 void texReleaseAllTextures(void) {
-  CStaticStackArray<CTexture *> &aptex = texGetTextureList();
-  for (INDEX i = 0; i < aptex.Count(); i++) aptex[i]->ReleaseAPITexture();
+  for (INDEX i = 0;; i++) {
+    CTexture *ptex = texGetListedTexture(i);
+    if (ptex == nullptr) break;
+    ptex->ReleaseAPITexture();
+  }
 }
 
 void texReloadTextures(void) {

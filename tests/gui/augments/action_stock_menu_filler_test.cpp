@@ -1,11 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "core/memory/memory.h"
+#include "core/meta/types/declare.h"
 #include "gui/augments/action_stock_augment.h"
 #include "gui/augments/action_stock_menu_filler.h"
 #include "gui/core/node_functions.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+
+// A filler of another class, with nothing of its own.
+class CPlainTestMenuFiller : public CMenuFiller {
+public:
+  MD_DECLARE_TYPE()
+  SLONG CopyFrom(const CMenuFiller &) override { return 0; }
+  CMenuFiller *Clone(void) const override { return nullptr; }
+  SLONG Fill(IMenuNode *) override { return 0; }
+};
+
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(CPlainTestMenuFiller, CMenuFiller, 1)
+  MD_END_CLASS()
+}
 
 namespace {
 class ActionStockMenuFiller : public AugmentFixture {};
@@ -45,4 +60,15 @@ TEST_F(ActionStockMenuFiller, ATargetGoneOrWithoutStockIsReported) {
   asmf.Fill(nullptr);
   EXPECT_LE(cgc.Count(), 1);
   EXPECT_EQ(asmf.asmf_hgnTarget.Get(), nullptr);
+}
+
+TEST_F(ActionStockMenuFiller, AFillerOfAnotherClassIsNotCopied) {
+  CTestPanel *ptp = NewPanel({0, 0, 10, 10});
+  CActionStockMenuFiller asmf(ptp);
+  CPlainTestMenuFiller *pptmf = new (mdGetType<CPlainTestMenuFiller>()) CPlainTestMenuFiller;
+  CCodeGuardCounter cgc;
+  EXPECT_EQ(asmf.CopyFrom(*pptmf), 0);
+  EXPECT_LE(cgc.Count(), 1);
+  EXPECT_EQ(asmf.asmf_hgnTarget.Get(), ptp);
+  memDeleteObject(pptmf);
 }

@@ -91,3 +91,21 @@ TEST_F(FullScreen, ANodeGivenTheAugmentDuringTheModeHidesAfterTheDispatch) {
   Send(ptp, "Message.LeaveFullScreen");
   EXPECT_FALSE(guiIsNodeHiddenSelf(ptp));
 }
+
+namespace {
+class NodeTreeWalksMasters : public ActivationFixture {};
+}  // namespace
+
+// Masters set in a circle: the search ends, and still finds what is reached.
+TEST_F(NodeTreeWalksMasters, AMasterCircleEndsTheSearch) {
+  CTestPanel *ptpA = NewPanel({0, 0, 10, 10});
+  CTestPanel *ptpB = NewPanel({0, 0, 10, 10});
+  CTestPanel *ptpInner = NewPanel({0, 0, 5, 5}, ptpA);
+  CTestPanel *ptpAside = NewPanel({0, 0, 10, 10});
+  IMasterAugment::SetMaster(guiAddMasterAugment(ptpA), ptpB);
+  IMasterAugment::SetMaster(guiAddMasterAugment(ptpB), ptpA);
+  EXPECT_FALSE(guiFindMasterNode(ptpA, ptpAside, TRUE));
+  EXPECT_FALSE(guiFindMasterNode(ptpInner, ptpAside, TRUE));
+  EXPECT_TRUE(guiFindMasterNode(ptpInner, ptpB, TRUE));
+  EXPECT_TRUE(guiFindMasterNode(ptpB, af_pgnRoot, TRUE));
+}

@@ -1,4 +1,5 @@
 #include "core/handles/handles.h"
+#include "core/threads/mutex.h"
 #include "gui/augments/augment_family.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/master_augment.h"
@@ -7,11 +8,16 @@
 #include "gui/core/command_router.h"
 #include "gui/core/gui_commands.h"
 #include "gui/core/gui_events.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/scheduled_actions.h"
 #include "os/os_events.h"
+#include "platform/window/window_state.h"
 #include "tests/gui/augments/activation_fixture.h"
 #include "tests/support/code_guard_counter.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 class ModalAugment : public ActivationFixture {};
@@ -171,4 +177,55 @@ TEST_F(ModalAugment, TerminatingTheNodeDuringItsRunEndsIt) {
   });
   EXPECT_EQ(ctSteps, 1);
   EXPECT_EQ(guiGetModalDepth(), 0);
+}
+
+namespace {
+class ModalRunWaits : public ActivationFixture {};
+
+// Watches, from another thread, for the window loop to block; once it does
+// (or the watch is called off) the loop is woken.
+class BlockWatch {
+public:
+  std::atomic<BOOL> bw_bSeen{FALSE};
+  std::atomic<BOOL> bw_bCalledOff{FALSE};
+
+  BlockWatch(void)
+      : bw_th([this] {
+          WindowLayerState &wls = wndState();
+          while (!bw_bCalledOff) {
+            {
+              CMutexLocker ml(&wls.wls_mxLayer, TRUE);
+              if (wls.wls_bWaiting) {
+                bw_bSeen = TRUE;
+                break;
+              }
+            }
+            std::this_thread::yield();
+          }
+          guiWakeMessageLoop();
+        }) {}
+  ~BlockWatch(void) {
+    bw_bCalledOff = TRUE;
+    bw_th.join();
+  }
+
+private:
+  std::thread bw_th;
+};
+
+void EndRunFromIdle(void *pvAugment) { IModalAugment::SetModeless(static_cast<IModalAugment *>(pvAugment)); }
+}  // namespace
+
+// A run ended by the idle step itself returns at once instead of sleeping
+// until the next event.
+TEST_F(ModalRunWaits, ARunEndedInTheIdleStepDoesNotSleep) {
+  WindowedRoot();
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  IModalAugment *pma = guiAddModalAugment(ptpN);
+  guiAddIdleCallback(&EndRunFromIdle, pma);
+  BlockWatch bw;
+  IModalAugment::RunModal(pma);
+  guiRemoveIdleCallback(&EndRunFromIdle, pma);
+  EXPECT_FALSE(bw.bw_bSeen);
+  EXPECT_FALSE(IModalAugment::IsModal(pma));
 }

@@ -1,5 +1,6 @@
 #include "gui/controls/data_path.h"
 
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +28,17 @@ class CDptRecord : public CObject {
 public:
   MD_DECLARE_TYPE()
   INDEX iTarget = 1;  // the name searched for, nested
+};
+
+// A node of a chain in which every level is reached through three pointers
+// to the same next level.
+class CDptFan : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  CDptFan *f_pA = nullptr;
+  CDptFan *f_pB = nullptr;
+  CDptFan *f_pC = nullptr;
+  INDEX f_iLeaf = 0;
 };
 
 class CDptBase : public CObject {
@@ -57,6 +69,12 @@ MD_DECLARATIONS(GuiAugmentsTest) {
     MD_VALUE(DPT_ON, "On")
   MD_END_ENUM()
   MD_ALIAS(DptCount, SLONG)
+  MD_CLASS(CDptFan, CObject, 1)
+    MD_MEMBER(CDptFan *, f_pA, 1, 0, "A")
+    MD_MEMBER(CDptFan *, f_pB, 2, 0, "B")
+    MD_MEMBER(CDptFan *, f_pC, 3, 0, "C")
+    MD_MEMBER(INDEX, f_iLeaf, 4, 0, "Leaf")
+  MD_END_CLASS()
   MD_CLASS(CDptRecord, CObject, 1)
     MD_MEMBER(INDEX, iTarget, 1, 0, "Target")
   MD_END_CLASS()
@@ -333,4 +351,21 @@ TEST_F(DataPath, TheResourceFileOfTheDeepestResource) {
   EXPECT_EQ(dp.GetResourceFile(1), nullptr);
   dpt_pdA->d_presShared = nullptr;
   delete prf;
+}
+
+// A search meets a shared object once, not once per way to it: a chain of 40
+// levels, each reached three ways, would take 3^30 visits the long way.
+TEST_F(DataPath, ASharedObjectIsSearchedOnce) {
+  std::vector<CDptFan> afn(40);
+  for (size_t i = 0; i + 1 < afn.size(); i++) afn[i].f_pA = afn[i].f_pB = afn[i].f_pC = &afn[i + 1];
+  CDataPathObjectList dpol(mdGetType<CDptFan>());
+  dpol.AddObject(&afn[0]);
+  CDataPath dp;
+  dp.InitWithRoot(&dpol);
+  CDataPath dpFound;
+  EXPECT_FALSE(dp.FindChild(dpFound, "nothing"));
+  // What lies below a shared object is still found, by its first way.
+  ASSERT_TRUE(dp.FindChild(dpFound, "f_iLeaf"));
+  EXPECT_NE(dpFound.ResolveFrom(0, 0).mp_pvObject, nullptr);
+  dp.Clear();
 }

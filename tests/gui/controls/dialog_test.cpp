@@ -3,11 +3,14 @@
 
 #include "core/meta/types/declare.h"
 #include "core/objects/ptr.h"
+#include "gui/augments/base_decorator.h"
 #include "gui/augments/border_decorator.h"
+#include "gui/augments/dialog_augment.h"
 #include "gui/augments/modal_augment.h"
 #include "gui/controls/dialog.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/gui_object.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
@@ -80,6 +83,10 @@ ULONG OnStep(void *pv, CGuiObject *pgo) {
     guiTerminateNode(static_cast<CGuiNode *>(pgo));
   } else if (iStep == ss.ss_iAct || iStep >= STEP_LIMIT) {
     ss.ss_pdlg->EndModal();
+  } else {
+    // The run waits for input between steps: a step that goes on stands in
+    // for it.
+    guiWakeMessageLoop();
   }
   return FALSE;
 }
@@ -279,4 +286,21 @@ TEST_F(Dialog, MenuMessagesReachTheDialogOnlyWithTheirArguments) {
               c.strCall != nullptr ? std::vector<std::string>{c.strCall} : std::vector<std::string>{});
   }
   pdlg->DestroyHost();
+}
+
+namespace {
+// A kind whose nodes come with a dialog augment of their own.
+void AddForeignDialogAugment(IDENT, IGuiObject *pgoi) { guiAddDialogAugment(guiGetNode(pgoi), nullptr); }
+}  // namespace
+
+TEST_F(Dialog, AHostThatCannotTakeTheDialogIsNotLeftBehind) {
+  guiRegisterNodeKind<CTestPanel, ITestPanel>(Id("Test.HostWithDialog"), &AddForeignDialogAugment);
+  const INDEX ctChildren = af_pgnRoot->gn_pgnp->gnp_cgnChildNodes.Count();
+  Ptr<CRecordingDialog> pdlg(new (mdGetType<CRecordingDialog>()) CRecordingDialog);
+  EXPECT_EQ(pdlg->CreateHost(Box2l(10, 10, 210, 110), "", Id("Ident.TestDialog"), 0, Id("Test.HostWithDialog"),
+                             nullptr),
+            nullptr);
+  EXPECT_EQ(pdlg->GetHostNode(), nullptr);
+  guiRunDeferredDestruction();
+  EXPECT_EQ(af_pgnRoot->gn_pgnp->gnp_cgnChildNodes.Count(), ctChildren);
 }

@@ -204,3 +204,66 @@ TEST_F(EditBoxBinding, AnUnboundBoxTakesItsValueThroughTheControlInterface) {
   EXPECT_EQ(f, 3.0f);
   EXPECT_LE(cgc.Count(), 1);
 }
+
+namespace {
+class EditControlInterface : public EditBoxFixture {};
+}  // namespace
+
+TEST_F(EditControlInterface, FloatsAndTheEditedTextGoThroughTheBox) {
+  CEditControl *pec = NewBox("Control.TextBox_SL");
+  guiSetEditFloat(pec, 2.5f);
+  EXPECT_EQ(guiGetEditFloat(pec), 2.5f);
+  EXPECT_EQ(std::string(guiGetEditControlText(pec).Text()), Text(pec));
+  EXPECT_NE(Text(pec), "");
+  // Typed text is the edited text at once; the value changes once applied.
+  pec->SetText("7.25");
+  EXPECT_STREQ(guiGetEditControlText(pec).Text(), "7.25");
+  EXPECT_EQ(guiGetEditFloat(pec), 2.5f);
+  pec->ApplyText();
+  EXPECT_EQ(guiGetEditFloat(pec), 7.25f);
+  // A value of another type reads as 0.
+  guiSetEditText(pec, "words");
+  CCodeGuardCounter cgc;
+  EXPECT_EQ(guiGetEditFloat(pec), 0.0f);
+  EXPECT_LE(cgc.Count(), 1);
+}
+
+TEST_F(EditControlInterface, CursorReadOnlyAndLabelWidth) {
+  CEditControl *pec = NewBox("Control.TextBox_Labeled_SL");
+  pec->SetText("hello");
+  guiSetEditCursor(pec, 3);
+  EXPECT_EQ(guiGetEditCursor(pec), 3);
+  guiSetEditCursor(pec, 99);
+  EXPECT_EQ(guiGetEditCursor(pec), 5);
+  guiSetEditReadOnly(pec, TRUE);
+  EXPECT_TRUE(pec->ec_bReadOnly);
+  EXPECT_FALSE(pec->InsertText(0, u"x"));
+  guiSetEditReadOnly(pec, FALSE);
+  EXPECT_TRUE(pec->InsertText(0, u"x"));
+  guiSetEditLabelWidth(pec, 40);
+  EXPECT_EQ(pec->ec_pixLabelWidth, 40);
+  guiSetEditLabelWidth(pec, -1);
+  EXPECT_EQ(pec->ec_pixLabelWidth, -1);
+  // A box without a label has no column to size.
+  CEditControl *pecPlain = NewBox("Control.TextBox_SL");
+  CCodeGuardCounter cgc;
+  guiSetEditLabelWidth(pecPlain, 40);
+  EXPECT_LE(cgc.Count(), 1);
+  EXPECT_EQ(pecPlain->ec_pixLabelWidth, -1);
+}
+
+TEST_F(EditControlInterface, WhatIsNoEditBoxIsReportedAndAnswersNothing) {
+  CTestControl *ptc = NewTestControl({0, 0, 20, 20});
+  for (CBaseControl *pbc : {static_cast<CBaseControl *>(nullptr), static_cast<CBaseControl *>(ptc)}) {
+    CCodeGuardCounter cgc;
+    guiSetEditFloat(pbc, 1.0f);
+    EXPECT_EQ(guiGetEditFloat(pbc), 0.0f);
+    EXPECT_STREQ(guiGetEditControlText(pbc).Text(), "");
+    EXPECT_EQ(guiGetEditCursor(pbc), 0);
+    guiSetEditCursor(pbc, 1);
+    guiSetEditReadOnly(pbc, TRUE);
+    guiSetEditLabelWidth(pbc, 1);
+    // Each place reports once per process.
+    EXPECT_LE(cgc.Count(), 7);
+  }
+}

@@ -24,6 +24,19 @@ public:
   EGctShape r_eShape = GCT_SQUARE;
 };
 
+// An enumeration kept in one byte, beside bytes of its own.
+enum EGctSmall : UBYTE {
+  GCS_OFF = 0,
+  GCS_ON = 1,
+};
+
+class CGctSmallRecord : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  EGctSmall sr_eSmall = GCS_ON;
+  UBYTE sr_aubAfter[3] = {0x11, 0x22, 0x33};
+};
+
 MD_DECLARATIONS(GuiAugmentsTest) {
   MD_ENUM(EGctShape, 0)
     MD_VALUE(GCT_ROUND, "Round")
@@ -32,6 +45,13 @@ MD_DECLARATIONS(GuiAugmentsTest) {
   MD_END_ENUM()
   MD_CLASS(CGctRecord, CObject, 1)
     MD_MEMBER(EGctShape, r_eShape, 1, 0, "Shape")
+  MD_END_CLASS()
+  MD_ENUM(EGctSmall, 0)
+    MD_VALUE(GCS_OFF, "Off")
+    MD_VALUE(GCS_ON, "On")
+  MD_END_ENUM()
+  MD_CLASS(CGctSmallRecord, CObject, 1)
+    MD_MEMBER(EGctSmall, sr_eSmall, 1, 0, "Small")
   MD_END_CLASS()
 }
 
@@ -151,5 +171,30 @@ TEST_F(GroupControl, AValueOfAnotherKindGivesNoMembers) {
   guiBindControlToObject(gc_pgc, &dpol);
   EXPECT_EQ(gc_pgc->gc_agmMembers.Count(), 0);
   EXPECT_FALSE(gc_pgc->ReadValue());
+  guiClearControlDataPath(gc_pgc);
+}
+
+// The group reads and writes 4 bytes: an enumeration of another size is
+// reported and left alone, and so are the bytes beside it.
+TEST_F(GroupControl, AnEnumerationOfAnotherSizeIsNeitherReadNorWritten) {
+  CGctSmallRecord sr;
+  CDataPathObjectList dpol(mdGetType<CGctSmallRecord>());
+  dpol.AddObject(&sr);
+  CDataPath dp;
+  dp.InitWithRoot(&dpol);
+  CDataPathElement dpe;
+  dpe.dpe_dtkKind = DTT_STRUCT;
+  dpe.dpe_strClassName = "CGctSmallRecord";
+  dp.dp_adpeElements.Push(dpe);
+  guiSetControlDataPath(gc_pgc, dp, "");
+  ASSERT_EQ(gc_pgc->gc_agmMembers.Count(), 2);
+  EXPECT_EQ(gc_pgc->gm_idPushedMember, IDENT());
+  EXPECT_FALSE(gc_pgc->ReadValue());
+  gc_pgc->SetPushedMember(Id("GCS_OFF"), FALSE);
+  gc_pgc->WriteValue();
+  EXPECT_EQ(sr.sr_eSmall, GCS_ON);
+  EXPECT_EQ(sr.sr_aubAfter[0], 0x11);
+  EXPECT_EQ(sr.sr_aubAfter[1], 0x22);
+  EXPECT_EQ(sr.sr_aubAfter[2], 0x33);
   guiClearControlDataPath(gc_pgc);
 }

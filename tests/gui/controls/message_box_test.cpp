@@ -13,6 +13,15 @@
 #include "gui/core/gui_focus.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/gui_loop.h"
+#include "gui/core/node_layout.h"
+#include "gui/core/window_augment.h"
+#include "gui/augments/dialog_augment.h"
+#include "gui/augments/work_panel.h"
+#include "os/os_events.h"
+#include "os/os_window.h"
+#include "platform/gfx/gfx_api.h"
+#include "platform/window/window.h"
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/controls/dialog_fixture.h"
 #include "tests/support/fresh_process.h"
@@ -245,6 +254,89 @@ TEST_F(MessageBox, TheButtonsAreCentredInTheirRowAndTheBoxInTheMainWindow) {
   const Box2l &box = mb_bs.bs_boxAbsolute;
   EXPECT_EQ(box.x0, 800 - box.x1);
   EXPECT_EQ(box.y0, 600 - box.y1);
+}
+
+namespace {
+// What the first idle step of a box's run saw of its host.
+struct HostSeen {
+  BOOL hs_bFound = FALSE;
+  BOOL hs_bUnderWorkPanel = FALSE;
+  COSWindow *hs_pwndParent = nullptr;
+  BOOL hs_bNative = TRUE;
+  ULONG hs_ulOwn = 0;       // the host's own frame at its centre
+  ULONG hs_ulComposed = 1;  // the main window's frame at the same place
+  ULONG hs_ulOutside = 0;   // the main window's frame beside the box
+};
+
+CGuiNode *FindDialogHost(CGuiNode *pgn) {
+  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
+    if (pgnHost != nullptr) return pgnHost;
+  }
+  return nullptr;
+}
+
+void LookAtHostOnce(void *pvSeen) {
+  HostSeen &hs = *static_cast<HostSeen *>(pvSeen);
+  if (hs.hs_bFound) return;
+  hs.hs_bFound = TRUE;
+  CGuiNode *pgnHost = FindDialogHost(guiGetRootNode());
+  COSWindow *pwnd = pgnHost != nullptr ? guiFindNodeWindow(pgnHost) : nullptr;
+  COSWindow *pwndMain = wndGetMainWindow();
+  if (pwnd != nullptr && pwnd != pwndMain) {
+    hs.hs_bUnderWorkPanel = guiGetNodeParent(pgnHost) == guiGetMainWorkPanel();
+    hs.hs_pwndParent = pwnd->wnd_pwndParent;
+    hs.hs_bNative = pwnd->Native() != nullptr;
+    const Box2l &box = pwnd->wnd_boxClient;
+    const SLONG x = (box.x0 + box.x1) / 2, y = (box.y0 + box.y1) / 2;
+    if (pwnd->wnd_bHasFrame && pwndMain->wnd_aulComposed.Count() > 0 && !hs.hs_bNative) {
+      hs.hs_ulOwn = pwnd->wnd_aulFrame[(y - box.y0) * pwnd->wnd_slFrameWidth + (x - box.x0)];
+      hs.hs_ulComposed = pwndMain->wnd_aulComposed[y * pwndMain->wnd_slComposedWidth + x];
+      hs.hs_ulOutside = pwndMain->wnd_aulComposed[2 * pwndMain->wnd_slComposedWidth + 2];
+    }
+  }
+  OsEvent oe;
+  for (BOOL bDown : {TRUE, FALSE}) {
+    oe.oe_eType = bDown ? OSE_KEY_DOWN : OSE_KEY_UP;
+    oe.oe_slScanCode = SC_ESCAPE;
+    oe.oe_ulWindowID = osWindowID(pwndMain->Native());
+    osEventPush(oe);
+  }
+}
+
+// The installer's set-up: a main work panel with its canvas and no window
+// over the root.
+class MessageBoxHost : public DialogFixture {
+protected:
+  void SetUp(void) override {
+    DialogFixture::SetUp();
+    OsEvent oe;
+    while (osEventPending() && osEventPoll(oe)) {}
+    gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
+    df_bWindowed = TRUE;
+    IWorkPanel *pwp = guiCreateMainWorkPanel({0, 0, 400, 300}, "Setup", WPF_CANVAS | WPF_FIXED_SIZE);
+    ASSERT_NE(pwp, nullptr);
+    guiRunResizePass();
+  }
+};
+}  // namespace
+
+TEST_F(MessageBoxHost, TheBoxIsAChildOfTheMainWindowAndPaintsIntoItsFrame) {
+  HostSeen hs;
+  guiAddIdleCallback(&LookAtHostOnce, &hs);
+  const INDEX iAnswer = guiMessageBox("", "Proceed?", IDENT(), Buttons({"&Yes", "&No"}), 0, 1);
+  guiRemoveIdleCallback(&LookAtHostOnce, &hs);
+  EXPECT_EQ(iAnswer, 1);
+  ASSERT_TRUE(hs.hs_bFound);
+  EXPECT_TRUE(hs.hs_bUnderWorkPanel);
+  EXPECT_EQ(hs.hs_pwndParent, wndGetMainWindow());
+  EXPECT_FALSE(hs.hs_bNative);
+  EXPECT_EQ(hs.hs_ulComposed, hs.hs_ulOwn);
+  // The box shows, not the work panel's background.
+  EXPECT_NE(hs.hs_ulOwn, hs.hs_ulOutside);
 }
 
 TEST(MessageBoxUnshown, ABoxThatCannotBeMadeAnswersTheEscapeButton) {

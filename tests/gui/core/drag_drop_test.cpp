@@ -1,9 +1,14 @@
 #include "gui/core/drag_drop.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "gui/augments/modal_augment.h"
+#include "gui/core/captures.h"
 #include "gui/core/event_controller.h"
+#include "gui/core/gui_events.h"
+#include "gui/core/node_functions.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/mouse_controller.h"
 #include "gui/core/node_services.h"
@@ -172,5 +177,61 @@ TEST_F(DragDrop, RefusedBegins) {
   guiDropDraggedData();
   EXPECT_FALSE(guiSetDropTarget(nullptr));
   EXPECT_EQ(cgc.Count(), 6);
+}
+// Captures and drags met by a modal run of a real modal augment.
+class CaptureAcrossModal : public DragDrop {
+protected:
+  struct Step {
+    IModalAugment *s_pma;
+    std::function<void()> s_f;
+  };
+  static ULONG OnStep(void *pvStep, CGuiObject *) {
+    Step &s = *static_cast<Step *>(pvStep);
+    s.s_f();
+    IModalAugment::SetModeless(s.s_pma);
+    return FALSE;
+  }
+  // Runs the node modally; its first step runs the function and ends the run.
+  static void RunModalOnce(CGuiNode *pgn, const std::function<void()> &f) {
+    Step s = {guiAddModalAugment(pgn), f};
+    guiSubscribeEvent(pgn, Id("Message.UpdateModalData"), &s, &OnStep, "Desc.Test");
+    IModalAugment::RunModal(s.s_pma);
+    guiUnsubscribeEvent(pgn, Id("Message.UpdateModalData"), &s, &OnStep);
+  }
+};
+
+TEST_F(CaptureAcrossModal, ADragSurvivesAModalDialogAndLeavesNoCaptureBehind) {
+  ASSERT_TRUE(Begin(GUI_DROP_COPY, GUI_DROP_COPY));
+  RunModalOnce(dd_ptnMain, [&] {
+    EXPECT_TRUE(guiIsDragging());
+    Mouse(MET_MOUSE_MOVE);
+    EXPECT_EQ(Cursor(), Id("Cursor.DragCopy"));
+    Mouse(MET_LMOUSE_UP);
+  });
+  EXPECT_EQ(dd_pstnSource->stn_slEndEffect, GUI_DROP_COPY);
+  EXPECT_FALSE(guiIsDragging());
+  // The drag's keyboard capture went with the drop: keys reach the GUI, and
+  // a new drag can begin.
+  EXPECT_FALSE(guiIsKeyboardCaptured());
+  EXPECT_TRUE(Begin(GUI_DROP_COPY, GUI_DROP_COPY));
+}
+
+TEST_F(CaptureAcrossModal, ANodeEndedWhileItsCaptureIsSuspendedTakesTheCaptureWithIt) {
+  CServiceTestNode *pstnHolder = NewServiceTestNode("Holder", &gwf_strLog, dd_ptnMain, {0, 0, 50, 50});
+  ASSERT_TRUE(guiSetMouseCapture(pstnHolder, FALSE));
+  RunModalOnce(dd_pstnTarget, [&] {
+    EXPECT_FALSE(guiIsMouseCaptured());
+    guiTerminateNode(pstnHolder);
+    guiRunDeferredDestruction();
+  });
+  EXPECT_FALSE(guiIsMouseCaptured());
+  EXPECT_EQ(guiGetMouseCaptureNode(), nullptr);
+  // The next mouse event goes to the nodes under the cursor.
+  gwf_strLog.clear();
+  Mouse(MET_MOUSE_MOVE);
+  EXPECT_NE(gwf_strLog.find("Target:mouse1@"), std::string::npos) << gwf_strLog;
+  // And a new capture can begin.
+  EXPECT_TRUE(guiSetMouseCapture(dd_pstnSource, FALSE));
+  guiReleaseMouseCapture();
 }
 }  // namespace

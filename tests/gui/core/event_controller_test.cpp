@@ -21,8 +21,28 @@ public:
   void OnDeactivate(void) override { *tr_pstrLog += tr_strName + "- "; }
 };
 
+// A key regulator that deletes another regulator when it is asked, and
+// counts how often it was asked.
+class CDeletingKeyRegulator : public CKeyboardRegulator {
+public:
+  MD_DECLARE_TYPE()
+  CDeletingKeyRegulator *dkr_pdkrVictim = nullptr;
+  INDEX dkr_ctKeys = 0;
+  SLONG Key(KeyboardEventType, SLONG, SLONG) override {
+    dkr_ctKeys++;
+    if (dkr_pdkrVictim != nullptr) {
+      IEventController::RemoveRegulator(guiGetKeyboardController(), dkr_pdkrVictim);
+      memDeleteObject(dkr_pdkrVictim);
+      dkr_pdkrVictim = nullptr;
+    }
+    return 0;
+  }
+};
+
 MD_DECLARATIONS(GuiCoreTest) {
   MD_CLASS(CTestRegulator, CEventRegulator, 1)
+  MD_END_CLASS()
+  MD_CLASS(CDeletingKeyRegulator, CKeyboardRegulator, 1)
   MD_END_CLASS()
 }
 
@@ -43,10 +63,12 @@ protected:
   static IEventController *Keyboard(void) { return guiGetKeyboardController(); }
   // The names of the top scope's live regulators, in consulting order.
   static std::string Consulted(void) {
-    CStaticStackArray<CEventRegulator *> aper;
-    static_cast<CEventController *>(Keyboard()->goi_pgo)->GetActiveRegulators(aper, mdGetType<CTestRegulator>());
+    CStaticStackArray<ULONG> aher;
+    static_cast<CEventController *>(Keyboard()->goi_pgo)->GetActiveRegulators(aher, mdGetType<CTestRegulator>());
     std::string str;
-    for (INDEX i = 0; i < aper.Count(); i++) str += static_cast<CTestRegulator *>(aper[i])->tr_strName + " ";
+    for (INDEX i = 0; i < aher.Count(); i++) {
+      str += static_cast<CTestRegulator *>(guiRegulatorFromHandle(aher[i]))->tr_strName + " ";
+    }
     return str;
   }
 
@@ -120,4 +142,22 @@ TEST_F(EventController, MisuseIsReportedAndChangesNothing) {
   IEventController::PopScope(Keyboard());  // nothing left to pop
   EXPECT_EQ(cgc.Count(), 4);
   IEventController::PushScope(Keyboard());  // as start-up left it
+}
+
+namespace {
+class NodeTreeWalksRegulators : public EventController {};
+}  // namespace
+
+// A regulator deleted by one asked before it is not asked any more.
+TEST_F(NodeTreeWalksRegulators, ARegulatorDeletedDuringTheWalkIsSkipped) {
+  CDeletingKeyRegulator *pdkrFirst = new (mdGetType<CDeletingKeyRegulator>()) CDeletingKeyRegulator;
+  CDeletingKeyRegulator *pdkrSecond = new (mdGetType<CDeletingKeyRegulator>()) CDeletingKeyRegulator;
+  IEventController::AddRegulator(Keyboard(), pdkrFirst, 200, FALSE);
+  IEventController::AddRegulator(Keyboard(), pdkrSecond, 100, FALSE);
+  pdkrFirst->dkr_pdkrVictim = pdkrSecond;
+  guiGetKeyboardController()->HandleKeyboardEvent(KET_KEY_PRESS, 0x41, 0);
+  EXPECT_EQ(pdkrFirst->dkr_ctKeys, 1);
+  EXPECT_EQ(pdkrFirst->dkr_pdkrVictim, nullptr);
+  IEventController::RemoveRegulator(Keyboard(), pdkrFirst);
+  memDeleteObject(pdkrFirst);
 }

@@ -6,6 +6,8 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/core/gui_loop.h"
+#include "gui/core/gui_object.h"
+#include "gui/core/gui_preferences.h"
 #include "gui/core/registry_preferences.h"
 #include "gui/core/user_profiles.h"
 #include "tests/core/meta/meta_test_support.h"
@@ -256,4 +258,53 @@ TEST_F(Preferences, SectionsOfClassesNobodyRegistersReadAndGo) {
   EXPECT_TRUE(guiSaveCurrentProfilePreferences());
   EXPECT_EQ(CountOccurrences(ConsoleText(), "Deleting unused preference section 'Old/"), ctDeleted + 4);
   EXPECT_EQ(pmp->mp_cpsSections.Count(), ctSections - 4);
+}
+
+namespace {
+class PreferenceClasses : public Preferences {
+protected:
+  void TearDown(void) override {
+    guiForgetGuiPreferences();
+    Preferences::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(PreferenceClasses, AStoredSectionOfAnotherClassIsDroppedAndTheDefaultsStand) {
+  p_tt.WriteFile("Profiles/CurrentProfile.txt", "Tester");
+  // A profile whose "Gui" section holds the test class, and whose test
+  // section holds the GUI's class.
+  BeginRun();
+  guiRegisterPreferenceSection(Id("Gui"), "DovuvaDUZ", &NewTestPreferences, &TakeTestPreferences, nullptr);
+  guiRegisterPreferenceSection(
+      Id("Test/Kept"), "DovuvaDUZ", []() -> CBasePreferences * { return new (mdGetType<CGuiPreferences>()) CGuiPreferences; },
+      [](CBasePreferences *) {}, nullptr);
+  ASSERT_EQ(SetUps().size(), 1u);
+  SetUps()[0]->tp_iStored = 42;
+  EndRun();
+
+  SetUps().clear();
+  BeginRun();
+  const size_t ctWarnings = CountOccurrences(ConsoleText(), "its defaults are used");
+  guiRegisterGuiPreferences();
+  Register("Test/Kept");
+  EXPECT_EQ(CountOccurrences(ConsoleText(), "its defaults are used"), ctWarnings + 2);
+  CGuiPreferences *pgp = guiGetGuiPreferences();
+  ASSERT_NE(pgp, nullptr);
+  EXPECT_TRUE(guiIsObjectOfType(pgp, mdGetType<CGuiPreferences>()));
+  CGuiPreferences gpDefaults;
+  gpDefaults.SetDefaults();
+  EXPECT_EQ(pgp->gp_ctMaxBackupFiles, gpDefaults.gp_ctMaxBackupFiles);
+  ASSERT_EQ(SetUps().size(), 1u);
+  EXPECT_TRUE(guiIsObjectOfType(SetUps()[0], mdGetType<CTestPreferences>()));
+  EXPECT_EQ(SetUps()[0]->tp_iStored, 2);
+  // The sections are whole again: they save and read back as their own class.
+  SetUps()[0]->tp_iStored = 43;
+  EndRun();
+  guiForgetGuiPreferences();
+  SetUps().clear();
+  BeginRun();
+  Register("Test/Kept");
+  ASSERT_EQ(SetUps().size(), 1u);
+  EXPECT_EQ(SetUps()[0]->tp_iStored, 43);
 }

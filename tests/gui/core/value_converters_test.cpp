@@ -156,3 +156,40 @@ TEST_F(ValueConverter, ATypeRegisteredTwiceKeepsItsFirstConverter) {
   EXPECT_EQ(pvc->mdGetDataType(), mdGetType<CDummyValueConverter>());
   memDeleteObject(pvc);
 }
+
+namespace {
+class TimeText : public ValueConverter {};
+}  // namespace
+
+TEST_F(TimeText, NegativeOrOutOfRangePartsAreNotParsedAndKeepTheValue) {
+  const Time tmOld(SQUAD(3725) << 32);
+  struct Case {
+    const char *strText;
+    BOOL bParsed;
+    SQUAD llSeconds;  // the whole seconds parsed
+  };
+  // clang-format off
+  const Case acase[] = {
+    {"0:0:1e30",        FALSE, 0},
+    {"0:0:-0.5",        FALSE, 0},
+    {"-1:0:0",          FALSE, 0},
+    {"0:-1:0",          FALSE, 0},
+    {"0:0:inf",         FALSE, 0},
+    {"0:0:nan",         FALSE, 0},
+    {"596524:0:0",      FALSE, 0},           // past the last second a value holds
+    {"2147483647:0:0",  FALSE, 0},
+    {"596523:14:7",     TRUE,  2147483647},  // the last second a value holds
+    {"0:90:0",          TRUE,  5400},        // minutes carry into hours
+    {"0:0:0",           TRUE,  0},
+  };
+  // clang-format on
+  for (const Case &c : acase) {
+    SCOPED_TRACE(c.strText);
+    std::vector<Time> atm = {tmOld};
+    vc_vh.Update(Selection("Time", atm));
+    CTimeValueConverter *ptvc = static_cast<CTimeValueConverter *>(vc_vh.vh_pvcConverter);
+    ASSERT_TRUE(guiIsObjectOfType(ptvc, mdGetType<CTimeValueConverter>()));
+    EXPECT_EQ(vc_vh.SetText(c.strText), c.bParsed);
+    EXPECT_EQ(ptvc->tvc_tmValue.value, c.bParsed ? c.llSeconds << 32 : tmOld.value);
+  }
+}

@@ -1,11 +1,13 @@
 #include "platform/gfx/draw_2d.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
+#include "platform/gfx/texture_objects.h"
 #include "platform/window/window.h"
 #include "core/objects/ptr.h"
 #include "platform/textures/base_texture.h"
@@ -115,4 +117,25 @@ TEST_F(Draw2DTest, TexturedRectangleShowsTexelsTimesColour) {
   }
   EXPECT_EQ(At(24, 30), 0u);
   EXPECT_NE(ptex->tx_ulAPITexture, 0u);
+}
+
+// The stipple texture is made anew by every start of the graphics API: the
+// pattern drawn before the restart is in it again after the restart.
+TEST_F(Draw2DTest, AStippleSurvivesARestartOfTheGraphics) {
+  std::vector<ULONG> aulFirst;
+  for (INDEX iRun = 0; iRun < 2; iRun++) {
+    SCOPED_TRACE(iRun);
+    gfuDrawLine({0.5f, 5.5f, 0}, {64.5f, 5.5f, 0}, 0xFFFFFFFF, 0xF0F0F0F0);
+    const GfxTextureRecord *ptr = gfxGetTextureRecord(gfx_ulStippleTexture);
+    ASSERT_NE(ptr, nullptr);
+    const std::vector<ULONG> aul(ptr->tr_pulTexels, ptr->tr_pulTexels + 32);
+    if (iRun == 0) {
+      aulFirst = aul;
+      EXPECT_NE(std::count(aul.begin(), aul.end(), 0u), 32);
+      TearDown();
+      SetUp();
+    } else {
+      EXPECT_EQ(aul, aulFirst);
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/meta/files/object_files.h"
+#include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/type_operations.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
@@ -229,4 +230,17 @@ TEST_F(FontTest, FontFilesReadBackTheSameFont) {
   memDeleteObject(pfi);
   pres.Reset();
   memDeleteObject(prf);
+}
+
+// The editor's data is a member of the font as far as the metadata knows,
+// under its number, and is never stored.
+TEST_F(FontTest, TheEditDataIsAMemberThatIsNotStored) {
+  const CDataType_Struct *pdts = static_cast<const CDataType_Struct *>(static_cast<CDataType *>(mdGetType<CFont>()));
+  const CDataType_StructMember *psm = nullptr;
+  for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
+    if (std::string(pdts->dts_asmMembers[i].GetName()) == "fnt_pefEdit") psm = &pdts->dts_asmMembers[i];
+  }
+  ASSERT_NE(psm, nullptr);
+  EXPECT_STREQ(psm->sm_idID.GetText(), "10");
+  EXPECT_NE(psm->sm_ulFlags & SMF_DONTSAVE, 0u);
 }

@@ -1,5 +1,7 @@
 #include "platform/gfx/vertex_buffers.h"
 
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "platform/gfx/geometry_buffers.h"
+#include "platform/gfx/vertex_buffer_list.h"
 #include "tests/platform/gfx/gfx_test_types.h"
 #include "tests/support/temp_tree.h"
 
@@ -174,4 +177,29 @@ TEST_F(VertexBufferTest, AnUploadPastTheContentIsRefused) {
   EXPECT_EQ(pvb->vb_ulBuffer, ulBuffer);
   EXPECT_EQ(BufferBytes(ulBuffer)[7], 80);
   memDeleteObject(pvb);
+}
+
+// Buffers are made and ended on the loader thread while the main thread
+// reads the list: the list itself stays whole (the buffers read are not
+// touched, another thread may end them).
+TEST_F(VertexBufferTest, TheListIsWalkedWhileAnotherThreadMakesBuffers) {
+  constexpr INDEX CT_ROUNDS = 2000;
+  const INDEX ctBefore = gfxGetVertexBufferList().Count();
+  std::atomic<BOOL> bDone{FALSE};
+  std::thread th([&] {
+    for (INDEX i = 0; i < CT_ROUNDS; i++) {
+      CVertexBuffer *pvbA = new (mdGetType<CVertexBuffer>()) CVertexBuffer;
+      CVertexBuffer *pvbB = new (mdGetType<CVertexBuffer>()) CVertexBuffer;
+      memDeleteObject(pvbA);
+      memDeleteObject(pvbB);
+    }
+    bDone = TRUE;
+  });
+  INDEX ctSeen = 0;
+  do {
+    for (INDEX i = 0; gfxGetListedVertexBuffer(i) != nullptr; i++) ctSeen++;
+  } while (!bDone);
+  th.join();
+  EXPECT_GE(ctSeen, ctBefore);
+  EXPECT_EQ(gfxGetVertexBufferList().Count(), ctBefore);
 }

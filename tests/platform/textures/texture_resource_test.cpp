@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "platform/textures/tga_file_type.h"
 #include "core/resources/resource_file_type.h"
 #include "platform/textures/texture_content.h"
+#include "platform/textures/texture_list.h"
 #include "tests/platform/textures/texture_test_support.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/tga_writer.h"
@@ -495,4 +499,83 @@ TEST_F(TextureResource, FileNameListNamesTheSourceImage) {
         "\"first\"\"" + strFileName.substr(0, strFileName.rfind('/') + 1) + c.strSource + "\"";
     EXPECT_EQ(std::string(strExtras.Text()), strExpected) << c.strFile;
   }
+}
+
+namespace {
+class TextureLimits : public TextureResource {};
+}  // namespace
+
+// Every chain has the same length, whoever computes it, and the mip levels
+// made for an image stay inside it.
+TEST_F(TextureLimits, OneChainLengthEverywhere) {
+  const struct {
+    PIX pixW, pixH;
+  } acase[] = {{1, 1}, {8, 2}, {IMG_MAX_CHAIN_SIDE, 1}, {1, IMG_MAX_CHAIN_SIDE}, {65536, 1}, {1, 131072}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(testing::Message() << c.pixW << " x " << c.pixH);
+    const SQUAD sqTexels = texGetChainPixels(c.pixW, c.pixH);
+    EXPECT_EQ(imgMipChainTexels(c.pixW, c.pixH), sqTexels);
+    // Level 0 in one colour: the last level written is the chain's last.
+    std::vector<ULONG> aul(size_t(sqTexels), 0);
+    std::fill(aul.begin(), aul.begin() + SQUAD(c.pixW) * c.pixH, 0xFF204060u);
+    imgMakeMipmaps(aul.data(), c.pixW, c.pixH, FALSE);
+    EXPECT_NE(aul.back(), 0u);
+  }
+}
+
+// A stored size past the longest chain is refused when the file is read,
+// before its levels are rebuilt.
+TEST_F(TextureLimits, AFileWithASideBeyondTheLongestChainIsRefused) {
+  const std::vector<ULONG> aul = Ramp(256 * 256, 0xFF);
+  const struct {
+    const char *strName;
+    PIX pixW, pixH;
+    BOOL bLoads;
+  } acase[] = {
+      {"wide.tex", 65536, 1, FALSE},
+      {"tall.tex", 1, 65536, FALSE},
+      {"widest.tex", IMG_MAX_CHAIN_SIDE, 2, TRUE},
+  };
+  for (const auto &c : acase) {
+    // The packed top level holds as many pixels as the shape asks for.
+    CStaticTexture *ptex = RawTexture(256, 256, TXF_RGBA8, TXF_MIPMAPS, aul);
+    texPackContent(ptex);
+    ptex->SetFlags(TXF_DONTPACK);
+    ptex->tx_pixWidth = c.pixW;
+    ptex->tx_pixHeight = c.pixH;
+    const std::string strError = LoadError(Save(ptex, c.strName));
+    if (c.bLoads) {
+      EXPECT_EQ(strError, "") << c.strName;
+    } else {
+      EXPECT_NE(strError.find("Texture content does not match its size; please recreate!"), std::string::npos)
+          << c.strName << ": " << strError;
+    }
+  }
+}
+
+// Textures are made and ended on the loader thread while the main thread
+// reads the list: the list itself stays whole (the textures read are not
+// touched, another thread may end them).
+TEST_F(TextureResource, TheListIsWalkedWhileAnotherThreadMakesTextures) {
+  constexpr INDEX CT_ROUNDS = 2000;
+  const INDEX ctBefore = texGetTextureList().Count();
+  std::atomic<BOOL> bDone{FALSE};
+  std::thread th([&] {
+    for (INDEX i = 0; i < CT_ROUNDS; i++) {
+      Ptr<CStaticTexture> ptexA = NewTexture();
+      Ptr<CStaticTexture> ptexB = NewTexture();
+    }
+    bDone = TRUE;
+  });
+  INDEX ctSeen = 0;
+  do {
+    for (INDEX i = 0;; i++) {
+      CTexture *ptex = texGetListedTexture(i);
+      if (ptex == nullptr) break;
+      ctSeen++;
+    }
+  } while (!bDone);
+  th.join();
+  EXPECT_GE(ctSeen, ctBefore);
+  EXPECT_EQ(texGetTextureList().Count(), ctBefore);
 }
