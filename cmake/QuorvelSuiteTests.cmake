@@ -23,19 +23,26 @@ if(NOT EXISTS "${QUORVEL_SUITE_EXECUTABLE}")
 endif()
 
 if(NOT EXISTS "${QUORVEL_SUITE_LIST}" OR "${QUORVEL_SUITE_EXECUTABLE}" IS_NEWER_THAN "${QUORVEL_SUITE_LIST}")
+  # ctest runs this without the cmake command at hand: the listing gets its
+  # environment from ours, put back afterwards.
+  set(_saved_driver "$ENV{SDL_VIDEODRIVER}")
+  set(_saved_test "$ENV{QUORVEL_TEST}")
+  set(ENV{SDL_VIDEODRIVER} offscreen)
+  set(ENV{QUORVEL_TEST} 1)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen QUORVEL_TEST=1
-            "${QUORVEL_SUITE_EXECUTABLE}" --gtest_list_tests
+    COMMAND "${QUORVEL_SUITE_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${_exe_dir}"
     OUTPUT_VARIABLE _listing
-    ERROR_VARIABLE _errors
     RESULT_VARIABLE _result
     TIMEOUT 120)
+  set(ENV{SDL_VIDEODRIVER} "${_saved_driver}")
+  set(ENV{QUORVEL_TEST} "${_saved_test}")
   if(NOT _result EQUAL 0)
-    # Registered as a failing test, so the run says what went wrong.
-    string(REPLACE "\n" " " _errors "${_errors}")
-    add_test("${_exe_name}:LISTING_FAILED" "${CMAKE_COMMAND}" -E echo "${_exe_name} --gtest_list_tests failed (${_result}): ${_errors}")
-    set_tests_properties("${_exe_name}:LISTING_FAILED" PROPERTIES WILL_FAIL TRUE)
+    # Registered as the failing listing itself, so the run shows what went
+    # wrong.
+    add_test("${_exe_name}:LISTING_FAILED" "${QUORVEL_SUITE_EXECUTABLE}" --gtest_list_tests)
+    set_tests_properties("${_exe_name}:LISTING_FAILED" PROPERTIES WORKING_DIRECTORY "${_exe_dir}"
+                         ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION QUORVEL_TEST=set:1)
     return()
   endif()
 

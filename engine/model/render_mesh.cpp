@@ -116,8 +116,10 @@ void RenderMeshAfterRead(CDataType *pdt, void *pv) {
   CRenderMesh *prm = static_cast<CRenderMesh *>(pv);
   const CDataType *pdtStored = pdt != nullptr ? pdt->dt_pdtTwin : nullptr;
   if (pdtStored != nullptr && pdtStored->dt_slVersion <= 5) prm->ConvertLegacyBuffers();
-  prm->CheckReadGeometry(mdGetCurrentReadStreamDescription());
+  // Sharing first: a buffer shared by two holders also fails the geometry
+  // check of one of them, which would name the wrong fault.
   CheckBuffersNotShared(*prm, mdGetCurrentReadStreamDescription());
+  prm->CheckReadGeometry(mdGetCurrentReadStreamDescription());
 }
 }  // namespace
 

@@ -54,10 +54,9 @@ TEST_F(ResourceFileSharing, HoldersSharingABufferAreRefusedAndNothingIsLeft) {
     strDamaged.replace(aiHolders[c.c_iHolder], Value(aiHolders[c.c_iHolder]).size(),
                        Value(aiHolders[c.c_iSharedWith]));
     tt.WriteFile("Meshes/Shared.msh", strDamaged);
-    EXPECT_NE(ThrownMessage([] { resObtainResourceFile("Meshes/Shared.msh"); })
-                  .find("Two buffer holders of the mesh share one buffer."),
-              std::string::npos)
-        << c.c_strName;
+    const std::string strThrown = ThrownMessage([] { resObtainResourceFile("Meshes/Shared.msh"); });
+    EXPECT_NE(strThrown.find("Two buffer holders of the mesh share one buffer."), std::string::npos)
+        << c.c_strName << ": " << strThrown;
     CString strFound;
     EXPECT_EQ(resFindFileInStock("Meshes/Shared.msh", strFound), nullptr) << c.c_strName;
     EXPECT_EQ(mdGetType<CVertexBuffer>()->dt_mcMemory.dtm_ctLive, ctBuffers) << c.c_strName;

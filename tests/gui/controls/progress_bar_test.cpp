@@ -40,10 +40,10 @@ protected:
     return guiGetTypedImpl<CMouseController>(guiGetMouseController())->ec_crsRegulatorStack.Count();
   }
   static INDEX ProgressRegulators(void) {
-    CStaticStackArray<CEventRegulator *> aper;
+    CStaticStackArray<ULONG> aher;
     guiGetTypedImpl<CMouseController>(guiGetMouseController())
-        ->GetActiveRegulators(aper, mdGetType<CProgressMouseRegulator>());
-    return aper.Count();
+        ->GetActiveRegulators(aher, mdGetType<CProgressMouseRegulator>());
+    return aher.Count();
   }
   void Destroy(void) {
     memDeleteObject(pb_ppb);
