@@ -53,6 +53,8 @@ void CResource::GetSourceFileName(CString &strFileName) {
   if (IsInFile()) strFileName = rs_prf->rf_strFileName;
 }
 
+void CResource::GetSourceFileName(CString &strFileName, CString &) { GetSourceFileName(strFileName); }
+
 void CResource::Precache(void) {}
 void CResource::OnAddedToFile(void) {}
 void CResource::Finalize(INDEX, const CString &) {}

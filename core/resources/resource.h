@@ -85,6 +85,10 @@ public:
   virtual void GetUsageInfo(CResourceUsageInfo &rui);
   // The holding file's name into strFileName when in a file.
   virtual void GetSourceFileName(CString &strFileName);
+  // The file-name list: the holding file's name, and files that go with it
+  // appended to strExtraFiles, each in double quotes. By default just the
+  // one-string form, so every resource answers the list.
+  virtual void GetSourceFileName(CString &strFileName, CString &strExtraFiles);
   // Warms the resource after a load task found it.
   virtual void Precache(void);
   // Called at the end of CResourceFile::AddResource.

@@ -126,6 +126,7 @@ public:
   // The row of "ModelRelated.csv".
   void GetUsageInfo(CResourceUsageInfo &rui) override;
   // The meshes' source files, quoted, then the holding file's name.
+  using CResource::GetSourceFileName;
   void GetSourceFileName(CString &strText) override;
   // Drops the material overrides the platforms of the mask do not use.
   void Finalize(INDEX iPlatform, const CString &strName) override;

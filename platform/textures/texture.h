@@ -89,7 +89,7 @@ public:
   // ".psd" when there is one, else its ".tga"; for an image file the file
   // itself). Nothing when the texture is in no file.
   using CResource::GetSourceFileName;
-  virtual void GetSourceFileName(CString &strFileName, CString &strExtraFiles);
+  void GetSourceFileName(CString &strFileName, CString &strExtraFiles) override;
 };
 
 // Every live texture, in no particular order.

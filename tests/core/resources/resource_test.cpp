@@ -68,6 +68,11 @@ TEST_F(ResourceTest, NamesChangeCountsAndFileNames) {
 
   presA->GetSourceFileName(strSource);
   EXPECT_STREQ(strSource.Text(), "Temp/Names.rsc");
+  // The list form names no extra files unless the resource has some.
+  CString strList, strExtras("\"kept\"");
+  presA->GetSourceFileName(strList, strExtras);
+  EXPECT_STREQ(strList.Text(), "Temp/Names.rsc");
+  EXPECT_STREQ(strExtras.Text(), "\"kept\"");
   EXPECT_STREQ(presA->GetOwnerFileName().Text(), "Temp/Names.rsc");
 
   EXPECT_FALSE(presA->HasChanges());

@@ -492,7 +492,9 @@ TEST_F(TextureResource, FileNameListNamesTheSourceImage) {
     Ptr<CBaseTexture> ptex = Load(Path(c.strFile));
     ASSERT_NE(ptex.Get(), nullptr) << c.strFile;
     CString strName, strExtras = "\"first\"";
-    ptex->GetSourceFileName(strName, strExtras);
+    // Reached as any resource, as the browser's source-control commands do.
+    CResource &res = *ptex;
+    res.GetSourceFileName(strName, strExtras);
     EXPECT_STREQ(strName.Text(), ptex->GetFileName().Text()) << c.strFile;
     const std::string strFileName = strName.Text();
     const std::string strExpected =
