@@ -56,36 +56,12 @@ template <void (CListControl::*Move)(void)> ULONG ToggleAndMove(void *pv) {
   return 1;
 }
 
-void MovePrevious(CListControl *plc) { plc->MoveFocusBy(-1); }
-void MoveNext(CListControl *plc) { plc->MoveFocusBy(+1); }
-
-ULONG ToggleAndPrevious(void *pv) {
+// Focus the previous or the next index, after toggling the focused item when asked.
+template <BOOL bToggle, INDEX iDelta> ULONG FocusBy(void *pv) {
   CListControl *plc = ListOf(pv);
   if (CODEGUARD_FAILS(plc != nullptr)) return 0;
-  plc->ToggleFocusedSelection();
-  MovePrevious(plc);
-  return 1;
-}
-
-ULONG ToggleAndNext(void *pv) {
-  CListControl *plc = ListOf(pv);
-  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
-  plc->ToggleFocusedSelection();
-  MoveNext(plc);
-  return 1;
-}
-
-ULONG FocusPrevious(void *pv) {
-  CListControl *plc = ListOf(pv);
-  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
-  MovePrevious(plc);
-  return 1;
-}
-
-ULONG FocusNext(void *pv) {
-  CListControl *plc = ListOf(pv);
-  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
-  MoveNext(plc);
+  if (bToggle) plc->ToggleFocusedSelection();
+  plc->MoveFocusBy(iDelta);
   return 1;
 }
 
@@ -111,16 +87,16 @@ void RegisterListCommands(void) {
      &ToggleAndMove<&CListControl::MoveFocusUp>, {0x20000080u, 0}},
     {"ToggleItemSelectionAndMoveDown", "Toggle item selection and move down",
      &ToggleAndMove<&CListControl::MoveFocusDown>, {0x20000081u, 0}},
-    {"ToggleItemSelectionAndMoveLeft", "Toggle item selection and move left", &ToggleAndPrevious, {0x20000082u, 0}},
-    {"ToggleItemSelectionAndMoveRight", "Toggle Item Selection And Move Right", &ToggleAndNext, {132, 0x20000083u}},
+    {"ToggleItemSelectionAndMoveLeft", "Toggle item selection and move left", &FocusBy<TRUE, -1>, {0x20000082u, 0}},
+    {"ToggleItemSelectionAndMoveRight", "Toggle Item Selection And Move Right", &FocusBy<TRUE, 1>, {132, 0x20000083u}},
     {"SelectAllItems", "Select all items", &ListAction<&CListControl::SelectAllItems>, {0x80000030u, 164}},
     {"RestoreAllItems", "Restore all items", &ListAction<&CListControl::RestoreAllItems>, {0, 0}},
     {"DeselectAllItems", "Deselect all items", &DeselectAllCommand, {163, 97}},
     {"InvertItemSelection", "Invert item selection", &ListAction<&CListControl::InvertSelection>, {162, 0}},
     {"MoveFocusedItemUp", "Move focused item up", &ListAction<&CListControl::MoveFocusUp>, {128, 0}},
     {"MoveFocusedItemDown", "Move focused item down", &ListAction<&CListControl::MoveFocusDown>, {129, 0}},
-    {"MoveFocusedItemLeft", "Move focused item left", &FocusPrevious, {130, 0}},
-    {"MoveFocusedItemRight", "Move focused item right", &FocusNext, {131, 0}},
+    {"MoveFocusedItemLeft", "Move focused item left", &FocusBy<FALSE, -1>, {130, 0}},
+    {"MoveFocusedItemRight", "Move focused item right", &FocusBy<FALSE, 1>, {131, 0}},
     {"MoveFocusedItemToTop", "Move focused item to top", &ListAction<&CListControl::MoveFocusToTop>, {134, 0}},
     {"MoveFocusedItemToBottom", "Move focused item to bottom", &ListAction<&CListControl::MoveFocusToBottom>,
      {135, 0}},

@@ -9,6 +9,8 @@ constexpr SLONG KEY_ARROW_DOWN = 129;
 constexpr SLONG KEY_PAGE_DOWN = 137;
 constexpr SLONG KEY_SPACE = 102;
 constexpr SLONG KEY_END = 135;
+constexpr SLONG KEY_ARROW_LEFT = 130;
+constexpr SLONG KEY_INSERT = 132;
 
 class ListSelection : public ListFixture {
 protected:
@@ -116,6 +118,11 @@ TEST_F(ListSelection, KeysToggleAndMoveTheFocus) {
   EXPECT_EQ(Selected(plc), "");
   EXPECT_EQ(plc->lc_iFocused, 1);
   Press(KEY_END);
+  EXPECT_EQ(plc->lc_iFocused, 3);
+  Press(KEY_ARROW_LEFT);
+  EXPECT_EQ(plc->lc_iFocused, 2);
+  Press(KEY_INSERT);
+  EXPECT_EQ(Selected(plc), "c");
   EXPECT_EQ(plc->lc_iFocused, 3);
   Press(0x30, WND_MOD_CONTROL);
   EXPECT_EQ(Selected(plc), "abcd");
