@@ -221,6 +221,7 @@ BOOL CBaseControl::OnFillMenuPanel(CGuiNode *, IDENT) { return FALSE; }
 BOOL CBaseControl::OnMenuSpawned(IDENT) { return FALSE; }
 BOOL CBaseControl::OnMenuTerminated(IDENT) { return FALSE; }
 BOOL CBaseControl::OnTimer(IDENT) { return FALSE; }
+void CBaseControl::NotifyAtPoint(SLONG, SLONG, const Vector2l &) {}
 
 BOOL CBaseControl::Execute(void) {
   if (!IsEnabled()) return FALSE;

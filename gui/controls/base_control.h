@@ -103,6 +103,8 @@ public:
   virtual BOOL OnMenuSpawned(IDENT idMenu);
   virtual BOOL OnMenuTerminated(IDENT idMenu);
   virtual BOOL OnTimer(IDENT idTimer);
+  // A notification of two values for what lies at a point of the control.
+  virtual void NotifyAtPoint(SLONG slA, SLONG slB, const Vector2l &vPoint);
 
   // When enabled: OnExecute, then "Execute event" to the subscribers; the OR
   // of both. A disabled control does neither and answers FALSE.

@@ -3,12 +3,20 @@
 #include "gui/controls/holder_control.h"
 #include "gui/controls/image_control.h"
 #include "gui/controls/label_control.h"
+#include "gui/controls/list_control.h"
 #include "gui/controls/progress_control.h"
 #include "gui/controls/radio_button.h"
 #include "gui/controls/radio_control.h"
+#include "gui/controls/tab_bar_control.h"
+#include "gui/controls/tab_control.h"
+#include "gui/controls/tab_item_control.h"
 #include "gui/core/command_handler.h"
+#include "gui/core/gui_borders.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_icons.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/node_coords.h"
+#include "gui/core/node_functions.h"
 #include "gui/core/type_registry.h"
 #include "tests/gui/controls/control_fixture.h"
 #include "tests/support/code_guard_counter.h"
@@ -41,7 +49,8 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
         {"Control.Base", mdGetType<IBaseControl>()},        {"Control.Label", mdGetType<ILabelControl>()},
         {"Control.Image", mdGetType<IImageControl>()},      {"Control.Progress", mdGetType<IProgressControl>()},
         {"Control.RadioButton", mdGetType<IRadioButton>()}, {"Control.Holder", mdGetType<IHolderControl>()},
-        {"Control.Radio", mdGetType<IRadioControl>()},
+        {"Control.Radio", mdGetType<IRadioControl>()},      {"Control.TabItem", mdGetType<ITabItemControl>()},
+        {"Control.TabBar", mdGetType<ITabBarControl>()},    {"Control.Tab", mdGetType<ITabControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
@@ -55,6 +64,14 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
     EXPECT_EQ(guiGetColor(IDENT::FromText("Color.ProgressBar")), 0xFF0A246Au);
     EXPECT_EQ(guiGetIcon(IDENT::FromText("Image.Radio_Off")).gi_boxRect, (Box2l{115, 35, 126, 46}));
     EXPECT_NE(guiFindCommandHandler(IDENT::FromText("CommandHandler.RadioControl")), nullptr);
+    EXPECT_EQ(guiGetColor(IDENT::FromText("TabItem.BackActiveColor")), 0xFFD4D0C8u);
+    EXPECT_EQ(guiGetColor(IDENT::FromText("TabItem.BackColor")), 0xFFF7F3E9u);
+    EXPECT_NE(guiFindBorder(IDENT::FromText("Border.TabItem_Inactive")), nullptr);
+    // The list is made by control type, with its commands.
+    CGuiNode *pgnList = guiCreateControlImpl(guiGetRootNode(), IDENT::FromText("Control.List"), grcFullArea, IDENT());
+    EXPECT_NE(guiAsListControl(pgnList), nullptr);
+    EXPECT_NE(guiFindCommandHandler(IDENT::FromText("CommandHandler.ListControl")), nullptr);
+    guiTerminateNode(pgnList);
     sg.Stop();
   });
 }

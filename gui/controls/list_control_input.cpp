@@ -1,0 +1,541 @@
+// The list control towards the user: focus and selection, the mouse with
+// its modifier keys, the keyboard commands, the incremental search over
+// typed letters and digits, scrolling the focus into view and info tips.
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/errors/code_guard.h"
+#include "core/meta/types/data_type.h"
+#include "core/text/compare.h"
+#include "core/time/timer.h"
+#include "gui/controls/list_control.h"
+#include "gui/core/command_handler.h"
+#include "gui/core/gui_events.h"
+#include "gui/core/gui_input.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
+#include "gui/core/node_services.h"
+#include "gui/core/shortcut_text.h"
+#include "gui/dialogs/resource_list_items.h"
+
+namespace {
+constexpr ULONG MOD_CONTROL = 0x80000000u;
+constexpr ULONG MOD_ALT = 0x40000000u;
+constexpr ULONG MOD_SHIFT = 0x20000000u;
+constexpr ULONG MOD_LEFT_BUTTON = 0x08000000u;
+constexpr ULONG MOD_RIGHT_BUTTON = 0x04000000u;
+constexpr PIX THUMBNAIL_MIN = 4;
+constexpr PIX THUMBNAIL_MAX = 1024;
+
+IDENT Event(const char *strEvent) { return IDENT::FromText(strEvent); }
+
+BOOL IsSearchable(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+CListControl *ListOf(void *pv) { return dynamic_cast<CListControl *>(static_cast<CObject *>(pv)); }
+
+template <BOOL (CListControl::*Op)(void)> ULONG ListAnswer(void *pv) {
+  CListControl *plc = ListOf(pv);
+  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
+  return (plc->*Op)();
+}
+
+template <void (CListControl::*Op)(void)> ULONG ListAction(void *pv) {
+  CListControl *plc = ListOf(pv);
+  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
+  (plc->*Op)();
+  return 1;
+}
+
+// The toggle of the focused item followed by a move.
+template <void (CListControl::*Move)(void)> ULONG ToggleAndMove(void *pv) {
+  CListControl *plc = ListOf(pv);
+  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
+  plc->ToggleFocusedSelection();
+  (plc->*Move)();
+  return 1;
+}
+
+// Focus the previous or the next index, after toggling the focused item when asked.
+template <BOOL bToggle, INDEX iDelta> ULONG FocusBy(void *pv) {
+  CListControl *plc = ListOf(pv);
+  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
+  if (bToggle) plc->ToggleFocusedSelection();
+  plc->MoveFocusBy(iDelta);
+  return 1;
+}
+
+ULONG DeselectAllCommand(void *pv) {
+  CListControl *plc = ListOf(pv);
+  if (CODEGUARD_FAILS(plc != nullptr)) return 0;
+  return plc->DeselectAllAndReport();
+}
+
+void RegisterListCommands(void) {
+  const IDENT idHandler = IDENT::FromText("CommandHandler.ListControl");
+  if (guiFindCommandHandler(idHandler) != nullptr) return;
+  CCommandHandler *pch = guiGetCommandHandler(idHandler);
+  // clang-format off
+  const struct {
+    const char *strCommand;
+    const char *strCaption;
+    GuiCommandExecute pfExecute;
+    ULONG aulKeys[2];
+  } acmd[] = {
+    {"ToggleItemSelection", "Toggle item selection", &ListAnswer<&CListControl::ToggleFocusedSelection>, {102, 0}},
+    {"ToggleItemSelectionAndMoveUp", "Toggle item selection and move up",
+     &ToggleAndMove<&CListControl::MoveFocusUp>, {0x20000080u, 0}},
+    {"ToggleItemSelectionAndMoveDown", "Toggle item selection and move down",
+     &ToggleAndMove<&CListControl::MoveFocusDown>, {0x20000081u, 0}},
+    {"ToggleItemSelectionAndMoveLeft", "Toggle item selection and move left", &FocusBy<TRUE, -1>, {0x20000082u, 0}},
+    {"ToggleItemSelectionAndMoveRight", "Toggle Item Selection And Move Right", &FocusBy<TRUE, 1>, {132, 0x20000083u}},
+    {"SelectAllItems", "Select all items", &ListAction<&CListControl::SelectAllItems>, {0x80000030u, 164}},
+    {"RestoreAllItems", "Restore all items", &ListAction<&CListControl::RestoreAllItems>, {0, 0}},
+    {"DeselectAllItems", "Deselect all items", &DeselectAllCommand, {163, 97}},
+    {"InvertItemSelection", "Invert item selection", &ListAction<&CListControl::InvertSelection>, {162, 0}},
+    {"MoveFocusedItemUp", "Move focused item up", &ListAction<&CListControl::MoveFocusUp>, {128, 0}},
+    {"MoveFocusedItemDown", "Move focused item down", &ListAction<&CListControl::MoveFocusDown>, {129, 0}},
+    {"MoveFocusedItemLeft", "Move focused item left", &FocusBy<FALSE, -1>, {130, 0}},
+    {"MoveFocusedItemRight", "Move focused item right", &FocusBy<FALSE, 1>, {131, 0}},
+    {"MoveFocusedItemToTop", "Move focused item to top", &ListAction<&CListControl::MoveFocusToTop>, {134, 0}},
+    {"MoveFocusedItemToBottom", "Move focused item to bottom", &ListAction<&CListControl::MoveFocusToBottom>,
+     {135, 0}},
+    {"SelectOnlyFocusedIfIsntSelected", "Select only focused if isn't selected",
+     &ListAnswer<&CListControl::SelectOnlyFocusedIfNotSelected>, {0, 0}},
+    {"ExecuteItem", "Execute item", &ListAnswer<&CListControl::ExecuteFocusedItem>, {101, 165}},
+    {"DeleteItem", "Delete item", &ListAnswer<&CListControl::DeleteFocusedItem>, {133, 0}},
+    {"PageUp", "Page up", &ListAnswer<&CListControl::PageUp>, {136, 0}},
+    {"PageDown", "Page down", &ListAnswer<&CListControl::PageDown>, {137, 0}},
+  };
+  // clang-format on
+  for (const auto &cmd : acmd) {
+    guiRegisterCommand(pch, cmd.strCommand, cmd.strCaption, "", cmd.pfExecute, nullptr);
+    for (ULONG ulKey : cmd.aulKeys) {
+      if (ulKey != 0) guiRegisterShortcut(pch, cmd.strCommand, "", ulKey, CAE_PRESSANDHELD, nullptr);
+    }
+  }
+}
+}  // namespace
+
+void guiSetupListControl(IDENT) { RegisterListCommands(); }
+
+// ---- focus
+
+void CListControl::SetFocusedItem(INDEX iItem, BOOL bKeepAnchor, BOOL bResetSearch) {
+  if (bResetSearch) lc_strSearch = "";
+  if (!lc_bSelectionEnabled && iItem >= 0 && iItem < lc_aplciItems.Count()) DeselectAll();
+  if (iItem == 0) guiSetNodePhysicalOffset(this, {0, 0});
+  lc_iFocused = iItem;
+  if (!bKeepAnchor) lc_iAnchor = iItem;
+  ClampFocus();
+  EnsureFocusedVisible();
+  OnFocusChanged(lc_iFocused);
+  guiFireEvent(this, Event("Focus changed"));
+}
+
+BOOL CListControl::ClampFocus(void) {
+  lc_iFocused = std::max(INDEX(0), std::min(lc_iFocused, lc_aplciItems.Count() - 1));
+  return lc_aplciItems.Count() > 0;
+}
+
+void CListControl::EnsureFocusedVisible(void) {
+  if (!ClampFocus() || guiIsNodeHidden(this)) return;
+  Box2l boxClient;
+  guiGetNodeClientBox(boxClient, this);
+  const PIX h = boxClient.y1 - boxClient.y0;
+  Vector2l vOffset;
+  guiGetNodePhysicalOffset(vOffset, this);
+  const Box2l &box = lc_aplciItems[lc_iFocused]->lci_boxBox;
+  Vector2l vNew = vOffset;
+  if (box.y0 < vOffset.y) vNew.y = box.y0;
+  if (box.y1 > vOffset.y + h) vNew.y = box.y1 - h;
+  if (vNew.y != vOffset.y) guiSetNodePhysicalOffset(this, vNew);
+  Invalidate();
+}
+
+BOOL CListControl::FocusItem(CListControlItem *plci) {
+  const INDEX iItem = GetItemIndex(plci);
+  if (iItem < 0) return FALSE;
+  SetFocusedItem(iItem, FALSE, TRUE);
+  return TRUE;
+}
+
+// ---- selection
+
+BOOL CListControl::IsSelectable(INDEX iItem) {
+  return lc_bSelectionEnabled && iItem >= 0 && iItem < lc_aplciItems.Count() &&
+         !lc_aplciItems[iItem]->IsSelectionLocked();
+}
+
+BOOL CListControl::IsDeselectable(INDEX iItem) {
+  return iItem >= 0 && iItem < lc_aplciItems.Count() && !lc_aplciItems[iItem]->IsDeselectionLocked();
+}
+
+void CListControl::ReportSelectionChanged(void) {
+  guiFireEvent(this, Event("Selection changed"));
+  OnSelectionChanged();
+}
+
+void CListControl::SelectItem(INDEX iItem) {
+  if (iItem < 0 || iItem >= lc_aplciItems.Count()) return;
+  if (IsSelectable(iItem)) lc_aplciItems[iItem]->lci_bSelected = TRUE;
+  ReportSelectionChanged();
+}
+
+void CListControl::DeselectItem(INDEX iItem) {
+  if (iItem < 0 || iItem >= lc_aplciItems.Count()) return;
+  if (IsDeselectable(iItem)) lc_aplciItems[iItem]->lci_bSelected = FALSE;
+  ReportSelectionChanged();
+}
+
+void CListControl::ToggleItemSelection(INDEX iItem) {
+  if (iItem < 0 || iItem >= lc_aplciItems.Count()) return;
+  CListControlItem *plci = lc_aplciItems[iItem];
+  if (plci->lci_bSelected) {
+    if (IsDeselectable(iItem)) plci->lci_bSelected = FALSE;
+  } else if (IsSelectable(iItem)) {
+    plci->lci_bSelected = TRUE;
+  }
+}
+
+void CListControl::DeselectAll(void) {
+  BOOL bAny = FALSE;
+  for (INDEX i = 0; i < lc_aplciItems.Count(); i++) {
+    if (!lc_aplciItems[i]->lci_bSelected) continue;
+    bAny = TRUE;
+    if (IsDeselectable(i)) lc_aplciItems[i]->lci_bSelected = FALSE;
+  }
+  if (bAny) ReportSelectionChanged();
+  Invalidate();
+}
+
+BOOL CListControl::DeselectAllAndReport(void) {
+  DeselectAll();
+  return TRUE;
+}
+
+// ---- mouse
+
+BOOL CListControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
+  const ULONG ulModifiers = guiGetModifierKeys();
+  const ULONG ulKeys = ulModifiers & (MOD_CONTROL | MOD_ALT | MOD_SHIFT);
+  if (met == MET_RMOUSE_DOWN && ulKeys == 0) return BOOL(guiFireEvent(this, Event("Context menu required")) != 0);
+  if (met == MET_LMOUSE_DOWN || met == MET_RMOUSE_DOWN) {
+    lc_vPressPosition = vPoint;
+    if (met == MET_LMOUSE_DOWN && ulKeys == (MOD_CONTROL | MOD_SHIFT)) {
+      lc_vThumbnailSizeAtPress = {lc_pixThumbnailWidth, lc_pixThumbnailHeight};
+      return FALSE;
+    }
+  }
+  if (met == MET_MOUSE_MOVE && ulKeys == (MOD_CONTROL | MOD_SHIFT) && (ulModifiers & MOD_LEFT_BUTTON)) {
+    // Both sides follow the horizontal movement.
+    const PIX dx = vPoint.x - lc_vPressPosition.x;
+    lc_pixThumbnailWidth = std::clamp(lc_vThumbnailSizeAtPress.x + dx, THUMBNAIL_MIN, THUMBNAIL_MAX);
+    lc_pixThumbnailHeight = std::clamp(lc_vThumbnailSizeAtPress.y + dx, THUMBNAIL_MIN, THUMBNAIL_MAX);
+    guiInvalidateNodeLayout(this);
+    return FALSE;
+  }
+  const INDEX iItem = ItemAt(vPoint);
+  if (iItem >= 0) {
+    CListControlItem *plci = lc_aplciItems[iItem];
+    const Box2l box = plci->lci_boxBox;
+    if (plci->HandleMouse(met, {vPoint.x - box.x0, vPoint.y - box.y0})) return FALSE;
+    if (met == MET_REQUEST_INFOTIP) {
+      const BOOL bTip = plci->HasInfoTip();
+      if (bTip) guiRequestNodeInfoTip(this);
+      return bTip;
+    }
+  }
+  if (HandleItemMouseEvent(iItem, met, vPoint)) return FALSE;
+  return guiIsConsumedMouseEvent(met);
+}
+
+BOOL CListControl::HandleItemMouseEvent(INDEX iItem, MouseEventType met, const Vector2l &) {
+  const ULONG ulModifiers = guiGetModifierKeys();
+  const BOOL bCtrl = (ulModifiers & MOD_CONTROL) != 0;
+  const BOOL bShift = (ulModifiers & MOD_SHIFT) != 0;
+  const BOOL bAlt = (ulModifiers & MOD_ALT) != 0;
+  const BOOL bOnItem = iItem >= 0 && iItem < lc_aplciItems.Count();
+  switch (met) {
+    case MET_MMOUSE_DOWN: RestoreAllItems(); return TRUE;
+    case MET_RMOUSE_DOWN:
+      if (!bOnItem) return FALSE;
+      if (!bShift) {
+        SetFocusedItem(iItem, FALSE, TRUE);
+        SelectOnlyFocusedIfNotSelected();
+        return FALSE;
+      }
+      lc_bDragSelectValue = !lc_aplciItems[iItem]->lci_bSelected;
+      if (lc_aplciItems[iItem]->lci_bSelected) {
+        DeselectItem(iItem);
+      } else {
+        SelectItem(iItem);
+      }
+      ReportSelectionChanged();
+      Invalidate();
+      return TRUE;
+    case MET_MOUSE_MOVE: {
+      if (!bOnItem || !bShift || !(ulModifiers & MOD_RIGHT_BUTTON)) return FALSE;
+      SetFocusedItem(iItem, FALSE, TRUE);
+      CListControlItem *plci = lc_aplciItems[iItem];
+      if (lc_bDragSelectValue) {
+        if (!plci->lci_bSelected && IsSelectable(iItem)) plci->lci_bSelected = TRUE;
+      } else if (plci->lci_bSelected && IsDeselectable(iItem)) {
+        plci->lci_bSelected = FALSE;
+      }
+      ReportSelectionChanged();
+      Invalidate();
+      return TRUE;
+    }
+    case MET_LMOUSE_DOWN: {
+      if (!bOnItem) return FALSE;
+      const INDEX iOld = lc_iFocused;
+      SetFocusedItem(iItem, bShift, TRUE);
+      if (bCtrl) {
+        if (lc_bPendingFocusSelection) {
+          if (iOld != iItem && IsSelectable(iOld)) lc_aplciItems[iOld]->lci_bSelected = TRUE;
+          lc_bPendingFocusSelection = FALSE;
+        }
+        ToggleItemSelection(iItem);
+        ReportSelectionChanged();
+        Invalidate();
+        return TRUE;
+      }
+      if (!bShift) {
+        lc_iAnchor = lc_iFocused;
+        lc_bPendingFocusSelection = TRUE;
+        return TRUE;
+      }
+      DeselectAll();
+      if (lc_iAnchor < 0 || lc_iAnchor >= lc_aplciItems.Count()) lc_iAnchor = lc_iFocused;
+      for (INDEX i = std::min(lc_iAnchor, lc_iFocused); i <= std::max(lc_iAnchor, lc_iFocused); i++) {
+        if (IsSelectable(i)) lc_aplciItems[i]->lci_bSelected = TRUE;
+      }
+      ReportSelectionChanged();
+      Invalidate();
+      return TRUE;
+    }
+    case MET_LMOUSE_UP:
+      if (bOnItem && !bCtrl && !bShift && !bAlt) DeselectAll();
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
+// ---- keyboard commands
+
+BOOL CListControl::ToggleFocusedSelection(void) {
+  if (ClampFocus()) {
+    ToggleItemSelection(lc_iFocused);
+    ReportSelectionChanged();
+    Invalidate();
+  }
+  return TRUE;
+}
+
+void CListControl::MoveFocusUp(void) {
+  if (!ClampFocus() || lc_iFocused == 0) return;
+  const Box2l &boxFocused = lc_aplciItems[lc_iFocused]->lci_boxBox;
+  const PIX c = (boxFocused.x0 + boxFocused.x1) / 2;
+  INDEX iTarget = -1;
+  for (INDEX i = lc_iFocused - 1; i >= 0 && iTarget < 0; i--) {
+    const Box2l &box = lc_aplciItems[i]->lci_boxBox;
+    if (box.x0 < c && c < box.x1) iTarget = i;
+  }
+  SetFocusedItem(iTarget, FALSE, TRUE);
+}
+
+void CListControl::MoveFocusDown(void) {
+  if (!ClampFocus()) return;
+  const INDEX iLast = lc_aplciItems.Count() - 1;
+  const INDEX iFocused = lc_iFocused;
+  if (iFocused == iLast) return;
+  const Box2l &boxFocused = lc_aplciItems[iFocused]->lci_boxBox;
+  const BOOL bSharedLine = (iFocused > 0 && lc_aplciItems[iFocused - 1]->lci_boxBox.y0 >= boxFocused.y0) ||
+                           lc_aplciItems[iFocused + 1]->lci_boxBox.y0 <= boxFocused.y0;
+  INDEX iTarget = iFocused + 1;
+  if (bSharedLine) {
+    const PIX c = (boxFocused.x0 + boxFocused.x1) / 2;
+    iTarget = iLast;
+    for (INDEX i = iFocused + 1; i < iLast; i++) {
+      const Box2l &box = lc_aplciItems[i]->lci_boxBox;
+      if (box.x0 < c && c < box.x1) {
+        iTarget = i;
+        break;
+      }
+    }
+  }
+  SetFocusedItem(iTarget, FALSE, TRUE);
+}
+
+void CListControl::MoveFocusBy(INDEX iDelta) { SetFocusedItem(lc_iFocused + iDelta, FALSE, TRUE); }
+
+void CListControl::MoveFocusToTop(void) {
+  lc_strSearch = "";
+  if (!lc_bSelectionEnabled && lc_aplciItems.Count() > 0) DeselectAll();
+  guiSetNodePhysicalOffset(this, {0, 0});
+  lc_iFocused = 0;
+  ClampFocus();
+  lc_iAnchor = lc_iFocused;
+  EnsureFocusedVisible();
+  OnFocusChanged(lc_iFocused);
+  guiFireEvent(this, Event("Focus changed"));
+}
+
+void CListControl::MoveFocusToBottom(void) { SetFocusedItem(lc_aplciItems.Count() - 1, FALSE, TRUE); }
+
+void CListControl::SelectAllItems(void) {
+  BOOL bAny = FALSE;
+  for (INDEX i = 0; i < lc_aplciItems.Count(); i++) {
+    if (lc_aplciItems[i]->lci_bSelected) continue;
+    bAny = TRUE;
+    if (IsSelectable(i)) lc_aplciItems[i]->lci_bSelected = TRUE;
+  }
+  if (bAny) ReportSelectionChanged();
+  Invalidate();
+}
+
+void CListControl::InvertSelection(void) {
+  for (INDEX i = 0; i < lc_aplciItems.Count(); i++) ToggleItemSelection(i);
+  ReportSelectionChanged();
+  Invalidate();
+}
+
+BOOL CListControl::SelectOnlyFocusedIfNotSelected(void) {
+  if (lc_iFocused < 0 || lc_iFocused >= lc_aplciItems.Count()) return FALSE;
+  if (!lc_aplciItems[lc_iFocused]->lci_bSelected) DeselectAll();
+  if (IsSelectable(lc_iFocused)) SelectItem(lc_iFocused);
+  return TRUE;
+}
+
+BOOL CListControl::ExecuteFocusedItem(void) {
+  if (!ClampFocus()) return FALSE;
+  const BOOL bFired = guiFireEvent(this, Event("Execute item")) != 0;
+  const BOOL bExecuted = lc_aplciItems[lc_iFocused]->Execute();
+  return bFired || bExecuted;
+}
+
+BOOL CListControl::DeleteFocusedItem(void) {
+  if (!ClampFocus()) return FALSE;
+  return guiFireEvent(this, Event("Delete item")) != 0;
+}
+
+BOOL CListControl::PageUp(void) {
+  if (!ClampFocus()) return FALSE;
+  Box2l boxClient;
+  guiGetNodeClientBox(boxClient, this);
+  const PIX d = PIX(FLOAT(boxClient.y1 - boxClient.y0) * 0.9f);
+  if (lc_iFocused > 0) {
+    const PIX pixTop = lc_aplciItems[lc_iFocused]->lci_boxBox.y0;
+    INDEX i = lc_iFocused - 1;
+    while (i > 0 && lc_aplciItems[i]->lci_boxBox.y0 > pixTop - d) i--;
+    SetFocusedItem(i, FALSE, TRUE);
+  }
+  Vector2l vOffset;
+  guiGetNodePhysicalOffset(vOffset, this);
+  guiSetNodePhysicalOffset(this, {vOffset.x, vOffset.y - d});
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CListControl::PageDown(void) {
+  if (!ClampFocus()) return FALSE;
+  Box2l boxClient;
+  guiGetNodeClientBox(boxClient, this);
+  const PIX d = PIX(FLOAT(boxClient.y1 - boxClient.y0) * 0.9f);
+  const INDEX iLast = lc_aplciItems.Count() - 1;
+  if (lc_iFocused < iLast) {
+    const PIX pixTop = lc_aplciItems[lc_iFocused]->lci_boxBox.y0;
+    INDEX i = lc_iFocused + 1;
+    while (i < iLast && lc_aplciItems[i]->lci_boxBox.y0 < pixTop + d) i++;
+    SetFocusedItem(i, FALSE, TRUE);
+  }
+  Vector2l vOffset;
+  guiGetNodePhysicalOffset(vOffset, this);
+  guiSetNodePhysicalOffset(this, {vOffset.x, vOffset.y + d});
+  Invalidate();
+  return TRUE;
+}
+
+// ---- incremental search
+
+BOOL CListControl::OnKeyboard(KeyboardEventType ket, SLONG, SLONG) {
+  if (ket != KET_KEY_PRESS && ket != KET_KEY_RELEASE) return FALSE;
+  if (guiGetModifierKeys() & (MOD_CONTROL | MOD_ALT)) return FALSE;
+  CStaticStackArray<CHAR> ach;
+  guiGetTypedText(ach);
+  if (ach.Count() == 0 || !IsSearchable(ach[0])) return FALSE;
+  if (ket == KET_KEY_PRESS) {
+    for (INDEX i = 0; i < ach.Count(); i++) {
+      if (IsSearchable(ach[i])) SearchCharacter(ach[i]);
+    }
+  }
+  return TRUE;
+}
+
+void CListControl::SearchCharacter(char ch) {
+  const Time tmNow = timGetCurrentTime();
+  if (timTimeToSeconds(timSubTime(tmNow, lc_tmLastKey)) > DOUBLE(lc_fSearchTimeOut)) lc_strSearch = "";
+  lc_tmLastKey = tmNow;
+  const INDEX ct = lc_aplciItems.Count();
+  if (ct == 0) return;
+  const char achChar[2] = {ch, 0};
+  const CString strCandidate = lc_strSearch + achChar;
+  const INDEX ctSearch = lc_strSearch.Length();
+  const BOOL bRepeat = ctSearch > 0 && lc_strSearch.Text()[ctSearch - 1] == ch;
+  const INDEX i = std::max(INDEX(0), std::min(lc_iFocused, ct - 1));
+  const INDEX iStart = ctSearch == 0 ? i + 1 : i;
+  for (INDEX k = 0; k < ct; k++) {
+    const INDEX iItem = (iStart + k) % ct;
+    if (!ItemMatches(iItem, strCandidate.Text())) continue;
+    SetFocusedItem(iItem, FALSE, FALSE);
+    lc_strSearch = strCandidate;
+    return;
+  }
+  if (!bRepeat) return;
+  for (INDEX k = 0; k < ct; k++) {
+    const INDEX iItem = (i + 1 + k) % ct;
+    if (!ItemMatches(iItem, lc_strSearch.Text())) continue;
+    SetFocusedItem(iItem, FALSE, FALSE);
+    return;
+  }
+}
+
+BOOL CListControl::ItemMatches(INDEX iItem, const char *strText) {
+  if (strText == nullptr || strText[0] == 0 || iItem < 0 || iItem >= lc_aplciItems.Count()) return FALSE;
+  CStaticStackArray<INDEX> aiKeys;
+  GetSortKeys(aiKeys);
+  INDEX iColumn = -1;
+  for (INDEX k = 0; k < aiKeys.Count() && iColumn < 0; k++) {
+    if (lc_alccColumns[aiKeys[k]].lcc_bSearchable && IsColumnShown(aiKeys[k], lc_iViewMode)) iColumn = aiKeys[k];
+  }
+  CListControlItem *plci = lc_aplciItems[iItem];
+  if (iColumn < 0 || iColumn >= plci->lci_aplcsiSubItems.Count()) return FALSE;
+  CListControlSubItem *plcsi = plci->lci_aplcsiSubItems[iColumn];
+  if (strcmp(plcsi->mdGetDataType()->GetName().GetText(), "CStringSubItem") != 0) return FALSE;
+  return strHasPrefix(static_cast<CStringSubItem *>(plcsi)->ssi_strText.Text(), strText);
+}
+
+// ---- info tips and notifications
+
+BOOL CListControl::OnCreateInfoTip(void) {
+  Vector2l vPoint;
+  guiRootToClient(vPoint, this, guiGetCursorPosition());
+  const INDEX iItem = ItemAt(vPoint);
+  if (iItem < 0) return FALSE;
+  if (!lc_aplciItems[iItem]->CreateInfoTip()) return FALSE;
+  lc_iInfoTip = iItem;
+  return TRUE;
+}
+
+BOOL CListControl::OnUpdateInfoTip(void) {
+  Vector2l vPoint;
+  guiRootToClient(vPoint, this, guiGetCursorPosition());
+  const INDEX iItem = ItemAt(vPoint);
+  return iItem >= 0 && iItem == lc_iInfoTip;
+}
+
+void CListControl::NotifyAtPoint(SLONG slA, SLONG slB, const Vector2l &vPoint) {
+  const INDEX iItem = ItemAt(vPoint);
+  if (iItem >= 0) lc_aplciItems[iItem]->Notify(slA, slB);
+}
