@@ -10,6 +10,7 @@
 #include "gui/controls/tab_bar_control.h"
 #include "gui/controls/tab_control.h"
 #include "gui/controls/tab_item_control.h"
+#include "gui/controls/tree_grid_control.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_borders.h"
 #include "gui/core/gui_colors.h"
@@ -51,6 +52,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
         {"Control.RadioButton", mdGetType<IRadioButton>()}, {"Control.Holder", mdGetType<IHolderControl>()},
         {"Control.Radio", mdGetType<IRadioControl>()},      {"Control.TabItem", mdGetType<ITabItemControl>()},
         {"Control.TabBar", mdGetType<ITabBarControl>()},    {"Control.Tab", mdGetType<ITabControl>()},
+        {"Control.TreeGrid", mdGetType<ITreeControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
