@@ -102,7 +102,7 @@ void guiFillRecentFilesMenu(CDataType *pdt, CStaticStackArray<CRecentFileMenuEnt
     rfme.rfme_idIcon = IDENT::FromText("Icon.BlankFile");
     rfme.rfme_slIndex = i;
     rfme.rfme_strCaption =
-        i < MENU_ACCELERATED_FILES ? strPrintF("&%1. %2", i + 1, rp.GetDisplayText()) : rp.GetDisplayText();
+        i < MENU_ACCELERATED_FILES ? strPrintF("&%1. %2", i + 1, rp.GetDescription()) : rp.GetDescription();
     rfme.rfme_pdtType = pdt;
     rfme.rfme_strName = rp.rp_strName;
     rfme.rfme_strFileName = rp.rp_strFileName;
