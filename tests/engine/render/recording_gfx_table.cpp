@@ -45,6 +45,7 @@ void Record(GfxPrimitive ePrimitive, INDEX ct, BOOL bIndexed) {
   if (pcol != nullptr) rd.rd_acolColors.assign(pcol, pcol + g_ba.ba_act[GFU_SSI_COL]);
   if (g_ba.ba_iQuery >= 0) g_ba.ba_rdQuery = rd;
   g_rgt.rgt_aDraws.push_back(rd);
+  g_rgt.rgt_astrCalls.push_back("Draw");
 }
 
 void SetArray(INDEX iSlot, const void *pv, GfxUsageType, INDEX ct, SLONG) {
@@ -53,7 +54,8 @@ void SetArray(INDEX iSlot, const void *pv, GfxUsageType, INDEX ct, SLONG) {
   g_ba.ba_act[iSlot] = ct;
   g_rgt.rgt_aiArraySlots.push_back(iSlot);
 }
-void SetArrayFromBuffer(INDEX iSlot, ULONG, GfxUsageType, size_t, INDEX ct, SLONG) {
+void SetArrayFromBuffer(INDEX iSlot, ULONG ulBuffer, GfxUsageType, size_t, INDEX ct, SLONG) {
+  g_rgt.rgt_aArrayBuffers.push_back({iSlot, ulBuffer});
   if (iSlot < 0 || iSlot >= 16) return;
   g_ba.ba_apv[iSlot] = nullptr;
   g_ba.ba_act[iSlot] = ct;
@@ -73,10 +75,44 @@ void PolygonMode(GfxPolyMode e) {
   g_rgt.rgt_aePolygonModes.push_back(e);
 }
 void PolygonOffset(FLOAT f, FLOAT u) { g_rgt.rgt_aDepthBias.push_back({f, u}); }
-void EnableBlend(void) { g_ba.ba_bBlend = TRUE; }
-void DisableBlend(void) { g_ba.ba_bBlend = FALSE; }
-void EnableDepthWrite(void) { g_ba.ba_bDepthWrite = TRUE; }
-void DisableDepthWrite(void) { g_ba.ba_bDepthWrite = FALSE; }
+void Call(const char *strName) { g_rgt.rgt_astrCalls.push_back(strName); }
+void EnableBlend(void) {
+  g_ba.ba_bBlend = TRUE;
+  Call("EnableBlend");
+}
+void DisableBlend(void) {
+  g_ba.ba_bBlend = FALSE;
+  Call("DisableBlend");
+}
+void EnableDepthWrite(void) {
+  g_ba.ba_bDepthWrite = TRUE;
+  Call("EnableDepthWrite");
+}
+void DisableDepthWrite(void) {
+  g_ba.ba_bDepthWrite = FALSE;
+  Call("DisableDepthWrite");
+}
+void EnableAlphaTest(void) { Call("EnableAlphaTest"); }
+void DisableAlphaTest(void) { Call("DisableAlphaTest"); }
+void EnableDepthTest(void) { Call("EnableDepthTest"); }
+void DisableDepthTest(void) { Call("DisableDepthTest"); }
+void SetTextureWrap(INDEX iUnit, GfxTexWrap eU, GfxTexWrap, GfxTexWrap) {
+  if (iUnit == 0) g_rgt.rgt_aeWraps.push_back(eU);
+  Call("SetTextureWrap");
+}
+void SetTextureFilter(INDEX iUnit, GfxTexFilter e, INDEX, FLOAT) {
+  if (iUnit == 0) g_rgt.rgt_aeFilters.push_back(e);
+  Call("SetTextureFilter");
+}
+void SetPixelProgram(void *pv) {
+  g_rgt.rgt_apvPixelPrograms.push_back(pv);
+  Call("SetPixelProgram");
+}
+void SetPixelConstants(INDEX iFirst, INDEX ctRows, const FLOAT *pf) {
+  g_rgt.rgt_aPixelConstants.push_back({iFirst, std::vector<FLOAT>(pf, pf + 4 * ctRows)});
+  Call("SetPixelConstants");
+}
+void DeleteProgram(GfxProgramRecord *, BOOL) { g_rgt.rgt_ctProgramsDeleted++; }
 void *CreateProgram(const char *strText, BOOL, ULONG) {
   g_rgt.rgt_astrPrograms.push_back(strText);
   void *pv = g_rgt.rgt_bProgramsFail ? nullptr : &g_aubPrograms[g_ctPrograms++ % 64];
@@ -127,7 +163,10 @@ BOOL GetOcclusionQueryResult(INDEX iQuery, SLONG *pslCount, ULONG *) {
 void BindTexture(INDEX iUnit, ULONG ulHandle) {
   if (iUnit == 0) g_rgt.rgt_aulTextures.push_back(ulHandle);
 }
-void SetVertexProgram(void *pv) { g_ba.ba_pvVertexProgram = pv; }
+void SetVertexProgram(void *pv) {
+  g_ba.ba_pvVertexProgram = pv;
+  Call("SetVertexProgram");
+}
 void SetVertexConstants(INDEX iFirst, INDEX ctRows, const FLOAT *pf) {
   g_rgt.rgt_aConstants.push_back({iFirst, std::vector<FLOAT>(pf, pf + 4 * ctRows)});
 }
@@ -164,6 +203,15 @@ ScopedRecordingGfxTable::ScopedRecordingGfxTable(void)
   ft.DisableDepthWrite = &DisableDepthWrite;
   ft.CreateProgram = &CreateProgram;
   ft.SetVertexProgram = &SetVertexProgram;
+  ft.SetPixelProgram = &SetPixelProgram;
+  ft.SetPixelConstants = &SetPixelConstants;
+  ft.DeleteProgram = &DeleteProgram;
+  ft.EnableAlphaTest = &EnableAlphaTest;
+  ft.DisableAlphaTest = &DisableAlphaTest;
+  ft.EnableDepthTest = &EnableDepthTest;
+  ft.DisableDepthTest = &DisableDepthTest;
+  ft.SetTextureWrap = &SetTextureWrap;
+  ft.SetTextureFilter = &SetTextureFilter;
   ft.BindTexture = &BindTexture;
   ft.SetVertexConstants = &SetVertexConstants;
   ft.ColorMask = &ColorMask;

@@ -54,6 +54,15 @@ struct RecordingGfxTable {
   std::vector<ULONG> rgt_aulClears;  // clear flags, in order
   std::vector<std::pair<FLOAT, FLOAT>> rgt_aDepthRanges;
   std::vector<Matrix44f> rgt_aProjections;
+  // State switches, programs, texture set-up and draws by name, in order:
+  // "EnableAlphaTest", "DisableDepthWrite", "SetPixelProgram", "Draw", ...
+  std::vector<std::string> rgt_astrCalls;
+  std::vector<void *> rgt_apvPixelPrograms;  // as bound, in order
+  std::vector<RecordedConstants> rgt_aPixelConstants;
+  std::vector<GfxTexWrap> rgt_aeWraps;          // unit 0's U wrap, in order
+  std::vector<GfxTexFilter> rgt_aeFilters;      // unit 0's filter, in order
+  INDEX rgt_ctProgramsDeleted = 0;
+  std::vector<std::pair<INDEX, ULONG>> rgt_aArrayBuffers;  // slot and buffer handle, in order
 };
 
 // The records of the scope that is alive.

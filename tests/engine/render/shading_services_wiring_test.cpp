@@ -17,6 +17,7 @@
 #include "engine/render/default_shader.h"
 #include "engine/render/material_attributes.h"
 #include "engine/render/shader_preset.h"
+#include "engine/render/texture_layer_shader.h"
 #include "platform/gfx/shader_execution.h"
 #include "platform/textures/texture.h"
 #include "platform/gfx/gfx_api.h"
@@ -70,6 +71,9 @@ void ApplicationMain(void) {
   CResourceFile *prfEngine = resObtainResourceFile(ENG_MODULE_FILE_NAME);
   EXPECT_EQ(resFindResourceByIDInFile(mdGetType<CShader>(), prfEngine, 1001), sha_pshDefaultShader.Get());
   EXPECT_EQ(sha_pshDefaultShader->GetName(), "Default");
+  // The texture layer shader's service runs in the same group.
+  EXPECT_NE(dynamic_cast<CTextureLayerShader *>(sha_pshTextureLayerShader.Get()), nullptr);
+  EXPECT_NE(sha_ptlsaTextureLayerArgs, nullptr);
   {
     Ptr<CResource> presShader = mdCreateObjectByTypeName(IDENT::FromText("CShader"));
     EXPECT_EQ(presShader.Get(), sha_pshDefaultShader.Get());
@@ -97,6 +101,8 @@ void ApplicationMain(void) {
   svcSetGroupRunLevel(idGfx, -1);
   EXPECT_EQ(sha_pshDefaultShader.Get(), nullptr);
   EXPECT_EQ(sha_pdsaDefaultArgs, nullptr);
+  EXPECT_EQ(sha_pshTextureLayerShader.Get(), nullptr);
+  EXPECT_EQ(sha_ptlsaTextureLayerArgs, nullptr);
   EXPECT_EQ(mdCreateObjectByTypeName(IDENT::FromText("CShaderPreset")) != nullptr, true);
 
   // The graphics start-up raises the graphics group: the software shaders
