@@ -293,6 +293,11 @@ SLONG guiBoostNodePriority(CGuiNode *pgn) {
 
 void guiTerminateNode(CGuiNode *pgn) { guiTerminateObject(pgn); }
 
+void guiSetNodeBox(CGuiNode *pgn, const Box2l &box) {
+  if (CODEGUARD_FAILS(pgn != nullptr)) return;
+  guiApplyNodePlacement(pgn, CGNodeRect::FromFixed(box.x0, box.y0, box.x1, box.y1));
+}
+
 CGuiNode *IGuiNode::GetParent(void) {
   CGuiNode *pgn = HandleNode(this);
   return pgn != nullptr ? guiGetNodeParent(pgn) : nullptr;

@@ -51,6 +51,8 @@ void guiApplyNodePlacement(CGuiNode *pgn, const CGNodeRect &rc);
 void guiSetNodePlacementBox(CGuiNode *pgn, SLONG slX0, SLONG slY0, SLONG slX1, SLONG slY1);
 // x0, y0, x1, y1 are the box's min.x, min.y, max.x, max.y.
 void guiSetNodeFixedPlacement(CGuiNode *pgn, const Box2l &boxCodes);
+// Four fixed coordinates in the parent's client space.
+void guiSetNodeBox(CGuiNode *pgn, const Box2l &box);
 // A new coordinate of the code, charged to its class: c <= 200000 fixed at c;
 // up to 800000 glued at 300000 - c; above, a ratio 1 - (900000 - c) x 0.0001.
 CGNodeCoord *guiCoordFromCode(SLONG slCode);

@@ -20,3 +20,20 @@ public:
 };
 
 inline CMenuFiller::~CMenuFiller(void) {}
+
+// The callback gets the user pointer and the node; its answer is the fill's.
+typedef SLONG (*MenuFillCallback)(void *pvUser, IMenuNode *pmn);
+
+// A filler that calls back into the code that owns the menu.
+class CCustomMenuFiller : public CMenuFiller {
+public:
+  MD_DECLARE_TYPE()
+  void *cmf_pvUser = nullptr;                 // opaque; not owned
+  MenuFillCallback cmf_pfCallback = nullptr;  // null: fills nothing (a report)
+
+  CCustomMenuFiller(void) = default;
+  CCustomMenuFiller(void *pvUser, MenuFillCallback pfCallback) : cmf_pvUser(pvUser), cmf_pfCallback(pfCallback) {}
+  SLONG CopyFrom(const CMenuFiller &mfOther) override;
+  CMenuFiller *Clone(void) const override;
+  SLONG Fill(IMenuNode *pmn) override;
+};

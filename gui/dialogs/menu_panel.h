@@ -1,17 +1,65 @@
 #pragma once
 // Menu panels ("Panel.Menu"): the popup menus. A panel is made empty, filled
-// by a filler or by its opener, and opened beside an anchor box; the first
-// open panel confines input to the open menus until it closes.
+// by a filler or by its opener, and opened beside an anchor box; it stacks
+// its controls top to bottom in a borderless window of its own, opens the
+// sub-menus of its spawners, and closes itself, or the whole chain, when an
+// item has done its job, on a cancel or on a click elsewhere. The outermost
+// open panel is the root menu: while it exists the menu regulators confine
+// input to the open menus.
 
+#include "core/containers/static_stack_array.h"
 #include "core/math/box.h"
 #include "gui/core/node_coords.h"
 #include "gui/dialogs/menu_node.h"
 
 class CMenuFiller;
+class CMenuPanel;
 
 class IMenuPanel : public IMenuNode {
 public:
   MD_DECLARE_TYPE()
+  // Each takes the handle; a null or foreign handle is a report (once per
+  // operation) and does nothing.
+  // Highlights the next selectable control; on a fresh panel the first.
+  static void SelectNextItem(IMenuPanel *pmp);
+  static void SetAllowMasterAccess(IMenuPanel *pmp, BOOL bAllow);
+  // Takes the enrolled control out of the list and terminates it.
+  static void RemoveMenuControl(IMenuPanel *pmp, CGuiNode *pgnControl);
+  // Appends the enrolled controls still alive, in order.
+  static void GetMenuControls(IMenuPanel *pmp, CStaticStackArray<CGuiNode *> &apgn);
+};
+
+class CMenuPanel : public CMenuNode {
+public:
+  MD_DECLARE_TYPE()
+  BOOL mp_bAllowMasterAccess = TRUE;         // as the root: input may reach the master and what lies in it
+  ULONG mp_hmpiSubMenu = 0;                  // weak handle of the open sub-menu's IMenuPanel
+  ULONG mp_hgnSelected = 0;                  // weak handle of the highlighted control
+  ULONG mp_hgnOpened = 0;                    // weak handle of the spawner whose sub-menu is open
+  CStaticStackArray<ULONG> mp_ahgnControls;  // weak handles of the enrolled controls, in order
+
+  CMenuPanel(void);
+  BOOL HandleMessage(IDENT idMessage) override;
+  BOOL OnPreTerminate(void) override;
+  // What the fixed edges of the controls span, so that a menu taller than
+  // its window scrolls.
+  void ComputeLogicalSize(Vector2l &vOut, const Box2l &boxClient) override;
+  // Above ordinary nodes, and above the menu that opened it.
+  SLONG GetPriority(void) override;
+  BOOL AddMenuControl(CGuiNode *pgnControl) override;
+  void SelectItem(CGuiNode *pgnControl) override;
+  INDEX GetItemCount(void) override;
+
+  // The enrolled control at the index, null once it is gone.
+  CGuiNode *ControlAt(INDEX i);
+  CGuiNode *Selected(void);
+  CGuiNode *Opened(void);
+  CMenuPanel *SubMenu(void);
+  // Terminates the open sub-menu (a report without one) and gives the
+  // highlight back to its spawner; bRestore activates this panel again.
+  void CloseSubMenu(BOOL bRestore);
+  // Answers the sub-menu request of an enrolled spawner.
+  ULONG SpawnSubMenu(CGuiNode *pgnSpawner);
 };
 
 // A new, empty panel under the parent with the placement and identifier,
@@ -19,9 +67,16 @@ public:
 // made.
 IMenuPanel *guiCreateMenuPanel(CGuiNode *pgnParent, const CGNodeRect &rcPlacement, CGuiNode *pgnMaster, IDENT idNode);
 // Lays the panel out, places it beside the anchor (root coordinates) on the
-// side and activates it.
+// side and activates it. A side that is no side is a report and changes
+// nothing.
 void guiOpenMenuPanel(IMenuPanel *pmp, const Box2l &boxAnchor, GNodeSide gns);
 // A panel made, filled by the filler (may be null) and opened; with
 // select-first its first selectable item is highlighted.
 IMenuPanel *guiSpawnMenuPanel(CGuiNode *pgnParent, CMenuFiller *pmf, CGuiNode *pgnMaster, const Box2l &boxAnchor,
                               GNodeSide gns, BOOL bSelectFirst);
+// The root menu, or null.
+IMenuPanel *guiGetRootMenuPanel(void);
+// The deepest open panel of the chain from the root menu, or null.
+IMenuPanel *guiGetInnermostMenuPanel(void);
+// The panel behind a node, or null when the node is none.
+CMenuPanel *guiAsMenuPanel(CGuiNode *pgn);

@@ -4,7 +4,9 @@
 #include "core/meta/types/declare.h"
 #include "gui/augments/action_stock_augment.h"
 #include "gui/augments/action_stock_menu_filler.h"
+#include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
+#include "gui/dialogs/menu_panel.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
@@ -50,9 +52,14 @@ TEST_F(ActionStockMenuFiller, ATargetGoneOrWithoutStockIsReported) {
   IActionStockAugment::AddAction(pasa, "&Close", IDENT::FromText("Message.CloseRequest"), nullptr, IDENT(),
                                  IDENT::FromText("StockAction.CloseNodeRequest"));
   {
+    // With its stock the filler adds the action to the menu, unreported.
+    IMenuPanel *pmp = guiCreateMenuPanel(guiGetRootNode(), CGNodeRect::FromFixed(0, 0, 10, 10), nullptr, IDENT());
+    ASSERT_NE(pmp, nullptr);
     CCodeGuardCounter cgc;
-    asmf.Fill(nullptr);
+    asmf.Fill(pmp);
     EXPECT_EQ(cgc.Count(), 0);
+    EXPECT_EQ(IMenuNode::GetItemCount(pmp), 1);
+    guiTerminateNode(guiGetTypedImpl<CGuiNode>(pmp));
   }
   guiTerminateNode(ptp);
   guiRunDeferredDestruction();

@@ -181,9 +181,9 @@ TEST_F(MenuAugment, ExecutingOpensTheFirstEntryThatAsksForIt) {
   EXPECT_EQ(IMenuAugment::GetMenuIdent(ma_pma), Id("Menu.DropDown"));
 }
 
-TEST_F(MenuAugment, WithoutAFillerOrAMenuNothingIsSpawned) {
-  // No subscriber takes the sub-menu and no menu panel can be made yet, nor
-  // one for the node to fill.
+TEST_F(MenuAugment, WithoutASubscriberTheMenuStandsAloneAndAMissingEntryOpensNothing) {
+  // No subscriber takes the sub-menu: the filler's menu and the node's own
+  // are stand-alone panels; an entry that does not exist opens nothing.
   guiUnsubscribeEvent(ma_ptp, Id("Message.SpawnSubMenu"), this, &OnSpawnSubMenu);
   CCodeGuardCounter cgc;
   IMenuAugment::SpawnMenu(ma_pma, Id("Menu.Context"), nullptr);
@@ -193,6 +193,6 @@ TEST_F(MenuAugment, WithoutAFillerOrAMenuNothingIsSpawned) {
   IMenuAugment::SpawnMenu(ma_pma, Id("Menu.Missing"), nullptr);
   IMenuAugment::TerminateMenu(ma_pma);
   EXPECT_LE(cgc.Count(), 4);
-  EXPECT_EQ(ma_ptp->Heard(SPAWNED), 0);
+  EXPECT_EQ(ma_ptp->Heard(SPAWNED), 2);
   EXPECT_EQ(Spawned(), nullptr);
 }
