@@ -6,6 +6,7 @@
 #include "gui/controls/progress_control.h"
 #include "gui/controls/radio_button.h"
 #include "gui/controls/radio_control.h"
+#include "gui/controls/text_control.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_icons.h"
@@ -41,7 +42,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
         {"Control.Base", mdGetType<IBaseControl>()},        {"Control.Label", mdGetType<ILabelControl>()},
         {"Control.Image", mdGetType<IImageControl>()},      {"Control.Progress", mdGetType<IProgressControl>()},
         {"Control.RadioButton", mdGetType<IRadioButton>()}, {"Control.Holder", mdGetType<IHolderControl>()},
-        {"Control.Radio", mdGetType<IRadioControl>()},
+        {"Control.Radio", mdGetType<IRadioControl>()},      {"Control.Text", mdGetType<ITextControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
