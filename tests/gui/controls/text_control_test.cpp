@@ -9,8 +9,10 @@
 #include "core/resources/text_file_type.h"
 #include "gui/controls/replace_dialog.h"
 #include "gui/core/gui_timers.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/node_functions.h"
 #include "platform/gfx/gfx_api_table.h"
+#include "platform/window/window.h"
 #include "tests/gui/controls/text_control_fixture.h"
 
 namespace {
@@ -292,8 +294,13 @@ TEST_F(TextControlCursor, AReadOnlyFileGivesAReadOnlyDocument) {
 }
 
 TEST_F(TextControlCursor, TheCaretBlinksWhileActive) {
+  // Timers come from the window layer: it needs a window, and the activation
+  // must run in a windowed idle pass (the windowless one sets no timers).
+  OpenCanvas(100, 50);
+  wndSetMainWindow(cf_pwnd);  // destroying the window in TearDown clears it
   CTextControl *ptc = NewTextControl("abc");
-  Focus(ptc);
+  guiSetFocusedControl(ptc);
+  guiRunIdle(FALSE);
   EXPECT_NE(guiFindTimer(Id("Cursor timer"), ptc), nullptr);
   EXPECT_TRUE(ptc->tc_bCursorShown);
   EXPECT_TRUE(ptc->OnTimer(Id("Cursor timer")));
@@ -306,7 +313,7 @@ TEST_F(TextControlCursor, TheCaretBlinksWhileActive) {
   Press(KEY_RIGHT);
   EXPECT_TRUE(ptc->tc_bCursorShown);
   guiSetFocusedControl(nullptr);
-  Idle();
+  guiRunIdle(FALSE);
   EXPECT_EQ(guiFindTimer(Id("Cursor timer"), ptc), nullptr);
   EXPECT_FALSE(ptc->tc_bCursorShown);
 }
