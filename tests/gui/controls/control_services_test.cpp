@@ -11,6 +11,7 @@
 #include "gui/controls/tab_control.h"
 #include "gui/controls/tab_item_control.h"
 #include "gui/controls/tree_grid_control.h"
+#include "gui/controls/text_control.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_borders.h"
 #include "gui/core/gui_colors.h"
@@ -53,6 +54,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
         {"Control.Radio", mdGetType<IRadioControl>()},      {"Control.TabItem", mdGetType<ITabItemControl>()},
         {"Control.TabBar", mdGetType<ITabBarControl>()},    {"Control.Tab", mdGetType<ITabControl>()},
         {"Control.TreeGrid", mdGetType<ITreeControl>()},
+        {"Control.Text", mdGetType<ITextControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
