@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/controls/console_control.h"
 #include "gui/controls/holder_control.h"
 #include "gui/controls/image_control.h"
 #include "gui/controls/label_control.h"
@@ -41,7 +42,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
         {"Control.Base", mdGetType<IBaseControl>()},        {"Control.Label", mdGetType<ILabelControl>()},
         {"Control.Image", mdGetType<IImageControl>()},      {"Control.Progress", mdGetType<IProgressControl>()},
         {"Control.RadioButton", mdGetType<IRadioButton>()}, {"Control.Holder", mdGetType<IHolderControl>()},
-        {"Control.Radio", mdGetType<IRadioControl>()},
+        {"Control.Radio", mdGetType<IRadioControl>()},      {"Control.Console", mdGetType<IConsoleControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
@@ -55,6 +56,8 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
     EXPECT_EQ(guiGetColor(IDENT::FromText("Color.ProgressBar")), 0xFF0A246Au);
     EXPECT_EQ(guiGetIcon(IDENT::FromText("Image.Radio_Off")).gi_boxRect, (Box2l{115, 35, 126, 46}));
     EXPECT_NE(guiFindCommandHandler(IDENT::FromText("CommandHandler.RadioControl")), nullptr);
+    EXPECT_EQ(guiGetIcon(IDENT::FromText("Icon.Console.Error")).gi_boxRect, (Box2l{16, 0, 24, 8}));
+    EXPECT_EQ(guiGetIcon(IDENT::FromText("Icon.Console.Trace")).gi_boxRect, (Box2l{40, 0, 48, 8}));
     sg.Stop();
   });
 }
