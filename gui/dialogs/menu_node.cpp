@@ -11,6 +11,18 @@ IMenuItem *IMenuNode::AddMessageItem(IMenuNode *, const char *, IDENT, const CCm
   return nullptr;
 }
 
+// Neutral until the menu nodes exist.
+IMenuCheck *IMenuNode::AddCheck(IMenuNode *, const char *) { return nullptr; }
+
+// Neutral until the menu nodes exist.
+IMenuSpawner *IMenuNode::AddSpawner(IMenuNode *, const char *, const CMenuFiller *) { return nullptr; }
+
+// Neutral until the menu nodes exist.
+IMenuSeparator *IMenuNode::AddSeparator(IMenuNode *) { return nullptr; }
+
+// Neutral until the menu nodes exist.
+void IMenuNode::SelectItem(IMenuNode *, IGuiNode *) {}
+
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CMenuFiller, CObject, 1)
   MD_END_CLASS()

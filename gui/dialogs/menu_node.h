@@ -5,7 +5,11 @@
 #include "gui/core/gui_node.h"
 
 class CCmdArgList;
+class CMenuFiller;
+class IMenuCheck;
 class IMenuItem;
+class IMenuSeparator;
+class IMenuSpawner;
 
 class IMenuNode : public IGuiNode {
 public:
@@ -18,4 +22,11 @@ public:
   // target.
   static IMenuItem *AddMessageItem(IMenuNode *pmn, const char *strCaption, IDENT idMessage, const CCmdArgList *pcalArgs,
                                    CGuiObject *pgoTarget, IDENT idIcon);
+  // A check without an action; the caller binds it and sets its state.
+  static IMenuCheck *AddCheck(IMenuNode *pmn, const char *strCaption);
+  // A sub-menu opener that keeps a clone of the filler.
+  static IMenuSpawner *AddSpawner(IMenuNode *pmn, const char *strCaption, const CMenuFiller *pmf);
+  static IMenuSeparator *AddSeparator(IMenuNode *pmn);
+  // Highlights a control of the node; null for none.
+  static void SelectItem(IMenuNode *pmn, IGuiNode *pgnControl);
 };
