@@ -1,4 +1,342 @@
 #include "gui/controls/selection_drop_down_control.h"
 
-// Neutral until the selection drop-down control exists.
-CGuiNode *guiNewSelectionDropDownControl(void) { return nullptr; }
+#include <algorithm>
+
+#include "core/errors/code_guard.h"
+#include "core/format/print.h"
+#include "core/handles/typed_handle.h"
+#include "core/meta/types/declare.h"
+#include "core/text/compare.h"
+#include "gui/augments/activation_augment.h"
+#include "gui/augments/background_augment.h"
+#include "gui/augments/border_decorator.h"
+#include "gui/augments/caption_augment.h"
+#include "gui/augments/icon_augment.h"
+#include "gui/augments/menu_augment.h"
+#include "gui/augments/selection_augment.h"
+#include "gui/core/gui_args.h"
+#include "gui/core/gui_input.h"
+#include "gui/core/node_functions.h"
+#include "gui/core/type_registry.h"
+#include "gui/dialogs/menu_filler.h"
+#include "gui/dialogs/menu_check.h"
+#include "gui/dialogs/menu_item.h"
+#include "gui/dialogs/menu_node.h"
+
+namespace {
+constexpr ULONG MOD_SHIFT = 0x20000000u;
+
+struct SelectionIdents {
+  IDENT si_idSingleType = IDENT::FromText("Control.SelectionDropDown");
+  IDENT si_idDefaultMenu = IDENT::FromText("Menu.Default");
+  IDENT si_idAdditionalMenu = IDENT::FromText("Menu.Additional");
+  IDENT si_idSelectOrToggle = IDENT::FromText("Message.SelectOrToggleObject");
+  IDENT si_idIconIntent = IDENT::FromText("DropDown.Icon");
+};
+const SelectionIdents &Idents(void) {
+  static const SelectionIdents si;
+  return si;
+}
+
+CSelectionDropDownControl *Target(CGuiNode *pgn) {
+  if (!guiIsObjectOfType(pgn, mdGetType<CSelectionDropDownControl>())) return nullptr;
+  return static_cast<CSelectionDropDownControl *>(pgn);
+}
+
+// Fills the default menu, or the additional commands.
+class CSelectionMenuFiller : public CMenuFiller {
+public:
+  MD_DECLARE_TYPE()
+  Handle<CGuiNode> smf_hgnControl;
+  BOOL smf_bAdditional = FALSE;
+
+  SLONG CopyFrom(const CMenuFiller &mfOther) override {
+    if (CODEGUARD_FAILS(guiIsObjectOfType(&mfOther, mdGetType<CSelectionMenuFiller>()))) return 0;
+    const CSelectionMenuFiller &smf = static_cast<const CSelectionMenuFiller &>(mfOther);
+    smf_hgnControl = smf.smf_hgnControl;
+    smf_bAdditional = smf.smf_bAdditional;
+    return 0;
+  }
+  CMenuFiller *Clone(void) const override {
+    CSelectionMenuFiller *psmf = new (mdGetType<CSelectionMenuFiller>()) CSelectionMenuFiller;
+    psmf->CopyFrom(*this);
+    return psmf;
+  }
+  SLONG Fill(IMenuNode *pmn) override {
+    CSelectionDropDownControl *psdd = Target(smf_hgnControl.Get());
+    if (CODEGUARD_FAILS(psdd != nullptr)) return 0;
+    if (smf_bAdditional) {
+      psdd->FillAdditionalMenu(pmn);
+    } else {
+      psdd->FillDefaultMenu(pmn);
+    }
+    return 0;
+  }
+};
+
+void AddCommand(CStaticStackArray<CSDDCustomCommands *> &acc, const char *strCaption, IDENT idCommand,
+                const CCmdArgList *pcalArgs) {
+  CSDDCustomCommands *pcc = new CSDDCustomCommands;
+  pcc->cc_strCaption = strCaption != nullptr ? strCaption : "";
+  pcc->cc_idCommand = idCommand;
+  pcc->cc_pcalArgList = pcalArgs != nullptr ? guiCopyArgumentList(pcalArgs) : nullptr;
+  acc.Push() = pcc;
+}
+
+void AddCommandItems(IMenuNode *pmn, const CStaticStackArray<CSDDCustomCommands *> &acc) {
+  for (INDEX i = 0; i < acc.Count(); i++) {
+    IMenuNode::AddItem(pmn, acc[i]->cc_strCaption.Text(), acc[i]->cc_idCommand, acc[i]->cc_pcalArgList, IDENT());
+  }
+}
+
+void DeleteCommands(CStaticStackArray<CSDDCustomCommands *> &acc) {
+  for (INDEX i = 0; i < acc.Count(); i++) delete acc[i];
+  acc.Clear();
+}
+}  // namespace
+
+void CSelectionChangeNotifier::BeginChange(void) {
+  if (CODEGUARD_FAILS(!scn_bInChange)) return;
+  scn_bInChange = TRUE;
+  scn_ctSavedA = scn_ctChangesA;
+  scn_ctSavedB = scn_ctChangesB;
+}
+
+void CSelectionChangeNotifier::NotifyA(void) {
+  if (scn_bInChange) {
+    scn_ctSavedA = -1;
+    return;
+  }
+  scn_ctChangesA++;
+  for (INDEX i = 0; i < scn_alrA.Count(); i++) scn_alrA[i].lr_pf(scn_alrA[i].lr_pvUserData);
+}
+
+void CSelectionChangeNotifier::NotifyB(void) {
+  if (scn_bInChange) {
+    scn_ctSavedB = -1;
+    return;
+  }
+  scn_ctChangesB++;
+  for (INDEX i = 0; i < scn_alrB.Count(); i++) scn_alrB[i].lr_pf(scn_alrB[i].lr_pvUserData);
+}
+
+void CSelectionChangeNotifier::EndChange(void) {
+  if (CODEGUARD_FAILS(scn_bInChange)) return;
+  scn_bInChange = FALSE;
+  if (scn_ctChangesA != scn_ctSavedA) NotifyA();
+  if (scn_ctChangesB != scn_ctSavedB) NotifyB();
+}
+
+CSDDCustomCommands::~CSDDCustomCommands(void) {
+  if (cc_pcalArgList != nullptr) guiDeleteArgumentList(cc_pcalArgList);
+}
+
+CSelectionDropDownControl::CSelectionDropDownControl(void) {
+  sdd_accCustom.SetGrowStep(16);
+  sdd_accAdditional.SetGrowStep(16);
+}
+
+CSelectionDropDownControl::~CSelectionDropDownControl(void) {
+  DeleteCommands(sdd_accCustom);
+  DeleteCommands(sdd_accAdditional);
+}
+
+void CSelectionDropDownControl::BuildStyle(IDENT idControlType) {
+  const SelectionIdents &si = Idents();
+  if (idControlType != si.si_idSingleType) sdd_ulFlags |= SDDF_MULTI_SELECT;
+  guiCreateBorderDecorator(this, IDENT::FromText("Border.Thin_3D"), FALSE, IDENT());
+  IActivationAugment::AddGroup(guiAddActivationAugment(this), IDENT::FromText("ActivationGroup.FocusedControl"), TRUE);
+  ICaptionAugment *pca = guiAddCaptionAugment(this, "Selection");
+  ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
+  ICaptionAugment::SetEllipsis(pca, TRUE);
+  ICaptionAugment::SetAcceleratorMode(pca, TRUE, TRUE);
+  guiAddBackgroundAugment(this);
+  IIconAugment::SetIcon(guiAddIconAugment(this), si.si_idIconIntent, IDENT::FromText("Icon.Direction.Down_Enabled"));
+
+  IMenuAugment *pma = guiAddMenuAugment(this, si.si_idDefaultMenu);
+  IMenuAugment::AddMenuEntry(pma, si.si_idAdditionalMenu);
+  CSelectionMenuFiller smf;
+  smf.smf_hgnControl = this;
+  IMenuAugment::SetAutoSpawn(pma, si.si_idDefaultMenu);
+  IMenuAugment::AddAutoSpawnEvent(pma, 0, MET_LMOUSE_DOWN, si.si_idDefaultMenu);
+  IMenuAugment::AddAutoSpawnEvent(pma, 0, MET_LMOUSE_DOWN2X, si.si_idDefaultMenu);
+  IMenuAugment::SetSpawnOnExecute(pma, si.si_idDefaultMenu);
+  IMenuAugment::DisableSpawnAtCursor(pma, si.si_idDefaultMenu);
+  IMenuAugment::SetMenuFiller(pma, &smf, si.si_idDefaultMenu);
+  smf.smf_bAdditional = TRUE;
+  IMenuAugment::SetAutoSpawn(pma, si.si_idAdditionalMenu);
+  IMenuAugment::AddAutoSpawnEvent(pma, 0, MET_RMOUSE_DOWN, si.si_idAdditionalMenu);
+  IMenuAugment::AddAutoSpawnEvent(pma, 0, MET_RMOUSE_DOWN2X, si.si_idAdditionalMenu);
+  IMenuAugment::DisableSpawnAtCursor(pma, si.si_idAdditionalMenu);
+  IMenuAugment::SetMenuFiller(pma, &smf, si.si_idAdditionalMenu);
+  guiAddSelectionAugment(this);
+}
+
+void CSelectionDropDownControl::SetSource(CSelectionSource *pss) {
+  sdd_pssSource = pss;
+  sdd_iSeenChangeA = -1;
+  sdd_iSeenChangeB = -1;
+  // Detached, nothing polls: the caption says so at once.
+  if (pss == nullptr) RefreshCaption();
+}
+
+void CSelectionDropDownControl::AddCustomCommand(const char *strCaption, IDENT idCommand, const CCmdArgList *pcal) {
+  AddCommand(sdd_accCustom, strCaption, idCommand, pcal);
+}
+
+void CSelectionDropDownControl::AddAdditionalCommand(const char *strCaption, IDENT idCommand,
+                                                     const CCmdArgList *pcal) {
+  AddCommand(sdd_accAdditional, strCaption, idCommand, pcal);
+}
+
+CString CSelectionDropDownControl::CaptionText(void) {
+  CSelectionSource *pss = sdd_pssSource;
+  if (pss == nullptr) return CString("uninitialized");
+  const INDEX ctSelected = pss->GetSelectedCount();
+  if (ctSelected <= 0) return CString("(none)");
+  if (ctSelected > 1) return strPrintF("%1 object(s)", ctSelected);
+  const CString strName = pss->GetObjectName(pss->GetSelectedObject(0)).GetText();
+  return strName.Length() > 0 ? strName : CString("<unnamed>");
+}
+
+void CSelectionDropDownControl::RefreshCaption(void) {
+  ICaptionAugment::SetCaption(guiGetCaptionAugment(this), CaptionText().Text());
+}
+
+BOOL CSelectionDropDownControl::OnIdle(void) {
+  CSelectionSource *pss = sdd_pssSource;
+  if (pss == nullptr) return FALSE;
+  const INDEX iChangeA = pss->GetChangeCountA(), iChangeB = pss->GetChangeCountB();
+  if (iChangeA != sdd_iSeenChangeA || iChangeB != sdd_iSeenChangeB) {
+    RefreshCaption();
+    Invalidate();
+    sdd_iSeenChangeA = iChangeA;
+    sdd_iSeenChangeB = iChangeB;
+  }
+  IMenuAugment *pma = guiGetMenuAugment(this);
+  CGuiNode *pgnMenu = IMenuAugment::GetSpawnedMenu(pma);
+  if (pgnMenu == nullptr || IMenuAugment::GetMenuIdent(pma) != Idents().si_idDefaultMenu) return TRUE;
+  // The open menu follows the source; one that lost an object's item is out
+  // of date and closes.
+  for (INDEX i = 0; i < pss->GetObjectCount(); i++) {
+    IMenuCheck *pmc = guiFindMenuCheck(pgnMenu, IDENT::FromText(strPrintF("Object %1", i).Text()));
+    if (pmc == nullptr) {
+      IMenuAugment::TerminateMenu(pma);
+      return FALSE;
+    }
+    const BOOL bSelected = pss->IsSelected(i);
+    if (IMenuCheck::IsChecked(pmc) == bSelected) continue;
+    if (bSelected) {
+      IMenuCheck::Check(pmc);
+    } else {
+      IMenuCheck::Uncheck(pmc);
+    }
+  }
+  return TRUE;
+}
+
+BOOL CSelectionDropDownControl::PaintContent(CDrawPort *pdp) {
+  IBackgroundAugment::PaintBackground(guiGetBackgroundAugment(this), pdp);
+  ICaptionAugment::PaintCaption(guiGetCaptionAugment(this), pdp, FALSE);
+  IIconAugment::PaintIcon(guiGetIconAugment(this), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
+                          Idents().si_idIconIntent);
+  return TRUE;
+}
+
+void CSelectionDropDownControl::ListObjects(std::vector<SelectionMenuRow> &arows) {
+  CSelectionSource *pss = sdd_pssSource;
+  if (pss == nullptr) return;
+  for (INDEX i = 0; i < pss->GetObjectCount(); i++) {
+    SelectionMenuRow row;
+    row.smr_strName = pss->GetObjectName(i).GetText();
+    if (row.smr_strName.Length() == 0) row.smr_strName = "<unnamed>";
+    row.smr_strItem = strPrintF("Object %1", i);
+    row.smr_iObject = i;
+    row.smr_bSelected = pss->IsSelected(i);
+    arows.push_back(row);
+  }
+  std::sort(arows.begin(), arows.end(), [](const SelectionMenuRow &a, const SelectionMenuRow &b) {
+    return strCompareNoCase(a.smr_strName.Text(), b.smr_strName.Text()) < 0;
+  });
+}
+
+void CSelectionDropDownControl::FillDefaultMenu(IMenuNode *pmn) {
+  AddCommandItems(pmn, sdd_accCustom);
+  std::vector<SelectionMenuRow> arows;
+  ListObjects(arows);
+  for (const SelectionMenuRow &row : arows) {
+    IMenuCheck *pmc = IMenuNode::AddCheck(pmn, row.smr_strName.Text());
+    if (pmc == nullptr) continue;
+    guiSetNodeIdentifier(guiGetNode(pmc), IDENT::FromText(row.smr_strItem.Text()));
+    const CCmdArgHolder cah = CCmdArgHolder::FromIndex(row.smr_iObject);
+    IMenuCheck::SetMessage(pmc, Idents().si_idSelectOrToggle, cah.cah_pcalList, this);
+    if (row.smr_bSelected) IMenuCheck::Check(pmc);
+  }
+  if (sdd_accAdditional.Count() == 0) return;
+  IMenuNode::AddSeparator(pmn);
+  CSelectionMenuFiller smf;
+  smf.smf_hgnControl = this;
+  smf.smf_bAdditional = TRUE;
+  IMenuNode::AddSpawner(pmn, "Actions", &smf);
+}
+
+void CSelectionDropDownControl::FillAdditionalMenu(IMenuNode *pmn) { AddCommandItems(pmn, sdd_accAdditional); }
+
+void CSelectionDropDownControl::SelectOrToggle(INDEX iObject) {
+  CSelectionSource *pss = sdd_pssSource;
+  if (CODEGUARD_FAILS(pss != nullptr)) return;
+  const BOOL bSelected = pss->IsSelected(iObject);
+  const BOOL bShift = (guiGetModifierKeys() & MOD_SHIFT) != 0;
+  CSelectionChangeNotifier &scn = pss->ss_scnNotifier;
+  if (sdd_ulFlags & SDDF_MULTI_SELECT) {
+    if (bShift) {
+      if (bSelected) {
+        pss->Deselect(iObject);
+      } else {
+        pss->Select(iObject);
+      }
+      return;
+    }
+    scn.BeginChange();
+    pss->ClearSelection();
+    pss->Select(iObject);
+    scn.EndChange();
+    return;
+  }
+  scn.BeginChange();
+  pss->ClearSelection();
+  if (bShift && bSelected) {
+    // Shift on the selected object leaves nothing selected.
+    scn.EndChange();
+    return;
+  }
+  pss->Select(iObject);
+  scn.EndChange();
+  if (!bShift) {
+    IMenuAugment *pma = guiGetMenuAugment(this);
+    if (IMenuAugment::GetSpawnedMenu(pma) != nullptr) IMenuAugment::TerminateMenu(pma);
+  }
+}
+
+BOOL CSelectionDropDownControl::HandleMessage(IDENT idMessage) {
+  if (idMessage != Idents().si_idSelectOrToggle) return CBaseControl::HandleMessage(idMessage);
+  const INDEX iObject = guiGetArgumentIndex(0);
+  if (CODEGUARD_FAILS(guiArgumentsOk())) return FALSE;
+  SelectOrToggle(iObject);
+  return TRUE;
+}
+
+CGuiNode *guiNewSelectionDropDownControl(void) {
+  return guiNewControlPair<CSelectionDropDownControl, IBaseControl>(IDENT::FromText("Control.SelectionDropDown"));
+}
+
+MD_DECLARATIONS(DovuvaDuz) {
+  MD_STRUCT(CSDDCustomCommands, 1)
+  MD_END_CLASS()
+  MD_CLASS(CSelectionDropDownControl, CBaseControl, 1)
+  MD_END_CLASS()
+  MD_CLASS(CSelectionMenuFiller, CMenuFiller, 1)
+    MD_MEMBER(Handle<CGuiNode>, smf_hgnControl, 1, 0)
+    MD_MEMBER(BOOL, smf_bAdditional, 2, 0)
+  MD_END_CLASS()
+}

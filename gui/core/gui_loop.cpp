@@ -29,6 +29,7 @@ struct GuiLoopState {
   CStaticStackArray<PassCallback> gls_apcUpdate;
   CStaticStackArray<PassCallback> gls_apcPreIdle;
   CStaticStackArray<PassCallback> gls_apcIdle;
+  CStaticStackArray<PassCallback> gls_apcPaint;
   BOOL gls_bWindowless = FALSE;
   BOOL gls_bContentOverride = FALSE;
   CString gls_strContentFolder;
@@ -37,6 +38,7 @@ struct GuiLoopState {
     gls_apcUpdate.SetGrowStep(CALLBACK_GROW_STEP);
     gls_apcPreIdle.SetGrowStep(CALLBACK_GROW_STEP);
     gls_apcIdle.SetGrowStep(CALLBACK_GROW_STEP);
+    gls_apcPaint.SetGrowStep(CALLBACK_GROW_STEP);
   }
 };
 
@@ -56,6 +58,19 @@ INDEX Find(const CStaticStackArray<PassCallback> &apc, GuiPassCallback pf, void 
     if (apc[i].pc_pf == pf && apc[i].pc_pvUserData == pvUserData) return i;
   }
   return -1;
+}
+
+void RemoveUnordered(CStaticStackArray<PassCallback> &apc, GuiPassCallback pf, void *pvUserData) {
+  const INDEX i = Find(apc, pf, pvUserData);
+  if (i < 0) return;
+  apc[i] = apc[apc.Count() - 1];
+  apc.ssa_ctUsed--;
+}
+
+INDEX Count(const CStaticStackArray<PassCallback> &apc, GuiPassCallback pf, void *pvUserData) {
+  INDEX ct = 0;
+  for (INDEX i = 0; i < apc.Count(); i++) ct += apc[i].pc_pf == pf && apc[i].pc_pvUserData == pvUserData ? 1 : 0;
+  return ct;
 }
 
 // Index by index: a callback may add or remove callbacks.
@@ -114,13 +129,17 @@ void guiRemoveIdleCallback(GuiPassCallback pf, void *pvUserData) {
 
 void guiAddUpdateCallback(GuiPassCallback pf, void *pvUserData) { Add(State().gls_apcUpdate, pf, pvUserData); }
 
-void guiRemoveUpdateCallback(GuiPassCallback pf, void *pvUserData) {
-  CStaticStackArray<PassCallback> &apc = State().gls_apcUpdate;
-  const INDEX i = Find(apc, pf, pvUserData);
-  if (i < 0) return;
-  apc[i] = apc[apc.Count() - 1];
-  apc.ssa_ctUsed--;
-}
+void guiRemoveUpdateCallback(GuiPassCallback pf, void *pvUserData) { RemoveUnordered(State().gls_apcUpdate, pf, pvUserData); }
+
+void guiAddPaintCallback(GuiPassCallback pf, void *pvUserData) { Add(State().gls_apcPaint, pf, pvUserData); }
+
+void guiRemovePaintCallback(GuiPassCallback pf, void *pvUserData) { RemoveUnordered(State().gls_apcPaint, pf, pvUserData); }
+
+INDEX guiCountPaintCallbacks(GuiPassCallback pf, void *pvUserData) { return Count(State().gls_apcPaint, pf, pvUserData); }
+
+INDEX guiCountIdleCallbacks(GuiPassCallback pf, void *pvUserData) { return Count(State().gls_apcIdle, pf, pvUserData); }
+
+void guiRunPaintCallbacks(void) { Run(State().gls_apcPaint); }
 
 void guiAddPreIdleCallback(GuiPassCallback pf, void *pvUserData) { Add(State().gls_apcPreIdle, pf, pvUserData); }
 

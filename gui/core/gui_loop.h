@@ -32,9 +32,17 @@ void guiAddUpdateCallback(GuiPassCallback pf, void *pvUserData);
 // Removes the first equal pair; the last entry moves into its place.
 void guiRemoveUpdateCallback(GuiPassCallback pf, void *pvUserData);
 void guiAddPreIdleCallback(GuiPassCallback pf, void *pvUserData);
+// Run by the window augment each time it paints, before the paint itself.
+void guiAddPaintCallback(GuiPassCallback pf, void *pvUserData);
+// Removes the first equal pair; the last entry moves into its place.
+void guiRemovePaintCallback(GuiPassCallback pf, void *pvUserData);
+// The number of entries in the list (a pair added twice counts twice).
+INDEX guiCountPaintCallbacks(GuiPassCallback pf, void *pvUserData);
+INDEX guiCountIdleCallbacks(GuiPassCallback pf, void *pvUserData);
 void guiRunUpdateCallbacks(void);
 void guiRunPreIdleCallbacks(void);
 void guiRunIdleCallbacks(void);
+void guiRunPaintCallbacks(void);
 
 // The content folder: the override when set, else "Content/<executable's
 // name without extension>/". Null takes the override away.

@@ -324,6 +324,7 @@ BOOL Paint(CWindowAugment *pwa) {
     if (pwa->wa_pcv == nullptr) return FALSE;
     pwa->wa_ulCanvasFlags &= ~ULONG(WACF_MISSING);
   }
+  guiRunPaintCallbacks();
   RunInputPrologue();
   guiSetPaintState();
   // The prologue's handlers may have taken the canvas (a hidden node).

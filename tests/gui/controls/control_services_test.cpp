@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/controls/console_control.h"
 #include "gui/controls/holder_control.h"
 #include "gui/controls/image_control.h"
 #include "gui/controls/label_control.h"
@@ -55,6 +56,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
         {"Control.TabBar", mdGetType<ITabBarControl>()},    {"Control.Tab", mdGetType<ITabControl>()},
         {"Control.TreeGrid", mdGetType<ITreeControl>()},
         {"Control.Text", mdGetType<ITextControl>()},
+        {"Control.Console", mdGetType<IConsoleControl>()},
     };
     for (const auto &tp : atp) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
@@ -76,6 +78,8 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
     EXPECT_NE(guiAsListControl(pgnList), nullptr);
     EXPECT_NE(guiFindCommandHandler(IDENT::FromText("CommandHandler.ListControl")), nullptr);
     guiTerminateNode(pgnList);
+    EXPECT_EQ(guiGetIcon(IDENT::FromText("Icon.Console.Error")).gi_boxRect, (Box2l{16, 0, 24, 8}));
+    EXPECT_EQ(guiGetIcon(IDENT::FromText("Icon.Console.Trace")).gi_boxRect, (Box2l{40, 0, 48, 8}));
     sg.Stop();
   });
 }
