@@ -26,6 +26,9 @@ protected:
   void SetUp(void) override {
     MenuFixture::SetUp();
     WindowedRoot();
+    // What is pending for the new window is taken before the test's keys:
+    // after an earlier test restarted the GUI, the first key went with it.
+    guiProcessMessages();
   }
   static void Press(SLONG slScanCode) {
     QueueKey(slScanCode);
