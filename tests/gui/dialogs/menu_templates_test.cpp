@@ -190,6 +190,14 @@ TEST_F(MenuTemplate, AContextPartInlinesTheCurrentLayoutAndOneIncludingItselfSto
   EXPECT_EQ(cc.Count(CMT_WARNING, "Menu template 'ContextMenu.Loop' includes itself."), 1u);
 }
 
+TEST_F(MenuTemplate, TheStoreStartsBeforeTheViewMenuIsRegistered) {
+  CMenuTemplateHolder *pmth = guiFindMenuTemplateHolder(Id("ContextMenu.Application_View"));
+  ASSERT_NE(pmth, nullptr);
+  ASSERT_NE(pmth->mth_pmisDefault, nullptr);
+  EXPECT_EQ(pmth->mth_iVersion, 1);
+  EXPECT_EQ(pmth->mth_pmisCurrent->mt_cbmpParts.Count(), 6);
+}
+
 TEST_F(MenuTemplate, TheStoreSavedToTheProfileLoadsBackWithoutDefaults) {
   CMenuTemplate mt;
   mt.AddSection("Head");
@@ -222,4 +230,8 @@ TEST_F(MenuTemplate, TheStoreSavedToTheProfileLoadsBackWithoutDefaults) {
   ASSERT_EQ(pmip->mip_pcalArgList->cal_avarVariants.Count(), 1);
   EXPECT_EQ(prmp->mcp_idName, Id("CustomMenuPart.Saved"));
   EXPECT_EQ(pcmp->cmp_idContextMenu, Id("ContextMenu.Elsewhere"));
+  // Registered again in the new run, the view menu has its default back.
+  CMenuTemplateHolder *pmthView = guiFindMenuTemplateHolder(Id("ContextMenu.Application_View"));
+  ASSERT_NE(pmthView, nullptr);
+  EXPECT_NE(pmthView->mth_pmisDefault, nullptr);
 }
