@@ -165,3 +165,25 @@ TEST_F(MenuPanel, AnUnrelatedMenuClosesTheOpenOneAMenuMasteredInsideItDoesNot) {
   EXPECT_TRUE(guiIsNodeTerminated(Impl(pmpRoot)));
   EXPECT_EQ(guiGetRootMenuPanel(), pmpOther);
 }
+
+TEST_F(MenuPanel, HoveringAnotherControlClosesTheSubMenuTheSameSpawnerDoesNotReopenIt) {
+  // Items without a command are locked and take no hover: these send a message.
+  CTestPanel *ptpTarget = NewPanel({600, 500, 700, 550}, nullptr, {"Message.TestPicked"});
+  CCustomMenuFiller *pcmfSub = Filler({AddMessageItemStep("Inner", "Message.TestPicked", ptpTarget)});
+  IMenuPanel *pmp = Spawn({AddSpawnerStep("More", pcmfSub), AddMessageItemStep("Other", "Message.TestPicked", ptpTarget)},
+                          {100, 100, 100, 100});
+  const Vector2l vSpawner = CentreOf(ControlOf(pmp, 0));
+  Mouse(vSpawner, MET_MOUSE_MOVE);
+  IMenuPanel *pmpSub = guiGetInnermostMenuPanel();
+  ASSERT_NE(pmpSub, nullptr);
+  ASSERT_NE(pmpSub, pmp);
+  // Into the sub-menu and back onto its spawner: the same sub-menu stays.
+  Mouse(CentreOf(ControlOf(pmpSub, 0)), MET_MOUSE_MOVE);
+  Mouse(vSpawner, MET_MOUSE_MOVE);
+  EXPECT_EQ(guiGetInnermostMenuPanel(), pmpSub);
+  EXPECT_FALSE(guiIsNodeTerminated(Impl(pmpSub)));
+  Mouse(CentreOf(ControlOf(pmp, 1)), MET_MOUSE_MOVE);
+  EXPECT_TRUE(guiIsNodeTerminated(Impl(pmpSub)));
+  EXPECT_EQ(guiGetInnermostMenuPanel(), pmp);
+  EXPECT_EQ(Impl(pmp)->Selected(), ControlOf(pmp, 1));
+}
