@@ -216,9 +216,15 @@ BOOL CSelectionDropDownControl::OnIdle(void) {
   IMenuAugment *pma = guiGetMenuAugment(this);
   CGuiNode *pgnMenu = IMenuAugment::GetSpawnedMenu(pma);
   if (pgnMenu == nullptr || IMenuAugment::GetMenuIdent(pma) != Idents().si_idDefaultMenu) return TRUE;
-  // The open menu follows the source; one that lost an object's item is out
-  // of date and closes.
-  for (INDEX i = 0; i < pss->GetObjectCount(); i++) {
+  // The open menu follows the source; one that misses an object's item, or
+  // still lists an object the source no longer has, is out of date and
+  // closes.
+  const INDEX ctObjects = pss->GetObjectCount();
+  if (guiFindMenuCheck(pgnMenu, IDENT::FromText(strPrintF("Object %1", ctObjects).Text())) != nullptr) {
+    IMenuAugment::TerminateMenu(pma);
+    return FALSE;
+  }
+  for (INDEX i = 0; i < ctObjects; i++) {
     IMenuCheck *pmc = guiFindMenuCheck(pgnMenu, IDENT::FromText(strPrintF("Object %1", i).Text()));
     if (pmc == nullptr) {
       IMenuAugment::TerminateMenu(pma);

@@ -6,8 +6,10 @@
 #include "core/format/print.h"
 #include "core/text/compare.h"
 #include "gui/augments/caption_augment.h"
+#include "gui/augments/menu_augment.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/selection_drop_down_control.h"
+#include "gui/dialogs/menu_check.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/node_functions.h"
 #include "tests/gui/controls/control_fixture.h"
@@ -173,6 +175,36 @@ TEST_F(SelectionDropDown, EqualNamesSitTogetherAndAnEmptyOneIsUnnamed) {
   EXPECT_EQ(astrNames[3], "beta");
   EXPECT_EQ(astrNames[4], "beta");
   psdd->SetSource(nullptr);
+}
+
+TEST_F(SelectionDropDown, TheOpenMenuClosesAtTheNextIdlePassWhenTheSourceGainsOrDropsAnObject) {
+  for (const bool bDrop : {true, false}) {
+    SCOPED_TRACE(bDrop ? "drops" : "gains");
+    CSelectionDropDownControl *psdd = NewDropDown("Control.SelectionDropDown_MS");
+    CTestSource ts({"a", "b", "c"});
+    psdd->SetSource(&ts);
+    IMenuAugment *pma = guiGetMenuAugment(psdd);
+    IMenuAugment::SpawnMenu(pma, Id("Menu.Default"), nullptr);
+    CGuiNode *pgnMenu = IMenuAugment::GetSpawnedMenu(pma);
+    ASSERT_NE(pgnMenu, nullptr);
+    // A change of selection only moves the check marks.
+    ts.Select(1);
+    Idle();
+    ASSERT_EQ(IMenuAugment::GetSpawnedMenu(pma), pgnMenu);
+    EXPECT_TRUE(IMenuCheck::IsChecked(guiFindMenuCheck(pgnMenu, Id("Object 1"))));
+    if (bDrop) {
+      ts.ts_astrNames.pop_back();
+      ts.ts_abSelected.pop_back();
+    } else {
+      ts.ts_astrNames.push_back("d");
+      ts.ts_abSelected.push_back(false);
+    }
+    ts.ss_scnNotifier.NotifyB();
+    Idle();
+    EXPECT_EQ(IMenuAugment::GetSpawnedMenu(pma), nullptr);
+    psdd->SetSource(nullptr);
+    guiTerminateNode(psdd);
+  }
 }
 
 TEST_F(SelectionDropDown, AChangeBracketTellsTheListenersOnceAtItsEnd) {
