@@ -241,8 +241,10 @@ namespace {
 class ConsoleControlPicture : public ConsoleControl {
 protected:
   // A sheet of our own for the six icons, at the places the skin's sheet
-  // has them.
+  // has them. The type registered its icons once per process, from a sheet
+  // these tests cannot reach, and a name's first record wins: they go first.
   void RegisterIconSheet(void) {
+    guiFreeIcons();
     af_tt.WriteFile("ConsoleIcons.tga", tgaEncode(std::vector<uint32_t>(48 * 8, 0xFF00F000u), 48, 8, 32, TGA_TOP_LEFT, false));
     const char *astrIcon[] = {"Icon.Console.Info",  "Icon.Console.Warning", "Icon.Console.Error",
                               "Icon.Console.Log",   "Icon.Console.Debug",   "Icon.Console.Trace"};
@@ -253,10 +255,7 @@ protected:
 };
 }  // namespace
 
-// Off until the test's own icon sheet can stand in for the skin's: the icon
-// registry keeps the first sheet registered for a name, and with the skin
-// built beside the tests that is the skin's, which this test cannot load.
-TEST_F(ConsoleControlPicture, DISABLED_EachLineShowsItsTypesIconBeforeItsText) {
+TEST_F(ConsoleControlPicture, EachLineShowsItsTypesIconBeforeItsText) {
   OpenCanvas(300, 100);
   RegisterIconSheet();
   SetColor("Color.Text_Normal", 0xFF010203u);
