@@ -11,6 +11,7 @@
 #include "gui/core/node_layout.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/textures/tga_file_type.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/window.h"
 #include "tests/gui/dialogs/menu_fixture.h"
@@ -33,6 +34,9 @@ protected:
     gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
     WindowedRoot();
     guiProcessMessages();
+    // Nothing hovered: the cursor an earlier test left over a row would
+    // highlight it.
+    wndSetCursorPos({790, 590});
     // The skin's icon sheets are out of the tests' reach: a sheet of our own
     // stands in for the check mark and the spawner's arrow.
     af_tt.WriteFile("MenuIcons.tga", tgaEncode(std::vector<uint32_t>(10 * 10, MARK), 10, 10, 32, TGA_TOP_LEFT, false));
