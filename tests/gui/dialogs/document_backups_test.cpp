@@ -17,6 +17,7 @@
 #include "gui/core/resource_saving.h"
 #include "platform/gfx/font.h"
 #include "tests/gui/augments/augment_fixture.h"
+#include "tests/gui/controls/dialog_fixture.h"
 #include "tests/support/console_capture.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,44 @@ protected:
   std::string db_strOldRoot;
   INDEX db_ctOldMax = 10;
 };
+
+// A list naming backup 4 of the broken document, in a windowed GUI where the
+// user's answer is queued before the question.
+class DocumentBackupAsking : public DialogFixture {
+protected:
+  void SetUp(void) override {
+    DialogFixture::SetUp();
+    WindowedRoot();
+    dba_strOldRoot = filGetRootDirectory().Text();
+    filSetRootDirectory(af_tt.Root().c_str());
+    af_tt.WriteFile(DOC, "broken");
+    af_tt.WriteFile(BackupName(4), "bak");
+    af_tt.WriteFile(GUI_AUTO_RECOVERY_LIST, BackupName(4) + "\r\n" + DOC + "\r\n");
+  }
+  void TearDown(void) override {
+    filSetRootDirectory(dba_strOldRoot.c_str());
+    DialogFixture::TearDown();
+  }
+  std::string dba_strOldRoot;
+};
 }  // namespace
+
+TEST_F(DocumentBackupAsking, OnlyYesRecovers) {
+  const struct {
+    SLONG slKey;
+    const char *strDocument;
+  } acase[] = {
+      {SC_ESCAPE, "broken"},  // No
+      {SC_ENTER, "bak"},      // Yes, preselected
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strDocument);
+    QueueKey(c.slKey);
+    EXPECT_TRUE(guiRecoverDocuments(TRUE));
+    EXPECT_EQ(af_tt.ReadFile(DOC), c.strDocument);
+    EXPECT_TRUE(af_tt.Exists(GUI_AUTO_RECOVERY_LIST));
+  }
+}
 
 TEST_F(DocumentBackup, NumbersFollowTheHighestPresent) {
   const struct {
