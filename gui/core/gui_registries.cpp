@@ -14,13 +14,6 @@ struct GuiMetaTypeControl {
   IDENT gmtc_idControlType;
 };
 
-struct GuiSettingsType {
-  IDENT gst_idName;
-  IDENT gst_idSecond;
-  GuiSettingsFactory gst_pfFactory = nullptr;
-  GuiSettingsCallback gst_apfCallbacks[3] = {};
-};
-
 struct GuiRegistries {
   CMutex gr_mxValues;
   CStaticStackArray<RegisteredValue> gr_arvalValues;
@@ -145,6 +138,13 @@ void guiRegisterSettingsType(IDENT idName, IDENT idSecond, GuiSettingsFactory pf
   gst.gst_apfCallbacks[1] = pf2;
   gst.gst_apfCallbacks[2] = pf3;
   if (pf1 != nullptr) pf1(idName);
+}
+
+INDEX guiGetSettingsTypeCount(void) { return Registries().gr_agstSettings.Count(); }
+
+const GuiSettingsType *guiGetSettingsType(INDEX iType) {
+  CStaticStackArray<GuiSettingsType> &agst = Registries().gr_agstSettings;
+  return iType >= 0 && iType < agst.Count() ? &agst[iType] : nullptr;
 }
 
 BOOL guiIsRegistrationPhase(void) { return TRUE; }

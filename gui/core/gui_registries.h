@@ -71,8 +71,17 @@ IDENT guiGetMetaTypeControl(IDENT idDataTypeName);
 // Settings types: appended, and the first callback is called with the name.
 typedef void *(*GuiSettingsFactory)(void);
 typedef void (*GuiSettingsCallback)(IDENT idName);
+struct GuiSettingsType {
+  IDENT gst_idName;
+  IDENT gst_idSecond;
+  GuiSettingsFactory gst_pfFactory = nullptr;
+  GuiSettingsCallback gst_apfCallbacks[3] = {};
+};
 void guiRegisterSettingsType(IDENT idName, IDENT idSecond, GuiSettingsFactory pfFactory, GuiSettingsCallback pf1,
                              GuiSettingsCallback pf2, GuiSettingsCallback pf3);
+// The registered settings types in registration order; null outside it.
+INDEX guiGetSettingsTypeCount(void);
+const GuiSettingsType *guiGetSettingsType(INDEX iType);
 
 // TRUE from the start; nothing clears it.
 BOOL guiIsRegistrationPhase(void);

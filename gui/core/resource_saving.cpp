@@ -83,7 +83,7 @@ BOOL guiSaveResourceWithPrompt(CResourceFile *prf) {
   }
   CString strBackup;
   const BOOL bBackedUp = guiBackupDocument(prf->GetFileName().Text(), strBackup);
-  const BOOL bListed = bBackedUp && guiWriteAutoRecoveryList(prf->GetFileName().Text(), strBackup.Text());
+  const BOOL bListed = bBackedUp && guiWriteAutoRecoveryList(strBackup.Text(), prf->GetFileName().Text());
   try {
     CWaitCursorScope wcs;
     const SQUAD llStart = timGetCounter();
@@ -92,7 +92,7 @@ BOOL guiSaveResourceWithPrompt(CResourceFile *prf) {
     conInfo("'%1' saved successfully in %2 seconds.\n", prf->GetFileName(), strFmt(dSeconds, ".2f"));
     if (bListed) guiDeleteAutoRecoveryList();
   } catch (const QuorvelEngine::CException &ex) {
-    if (bBackedUp) guiRecoverDocuments(FALSE);
+    if (bListed) guiRecoverDocuments(FALSE);
     conError("%1\n", ex.GetMessage());
     return FALSE;
   }

@@ -2,6 +2,8 @@
 
 #include "core/meta/types/declare.h"
 
+void CBaseEditorViewSettings::CopyFrom(const CBaseEditorViewSettings &) {}
+
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CBaseEditorViewSettings, CObject, 1)
   MD_END_CLASS()
