@@ -7,7 +7,11 @@
 #include "gui/controls/control_interface.h"
 #include "gui/controls/data_path.h"
 #include "gui/controls/meta_pointer_control.h"
+#include "gui/augments/command_router_augment.h"
+#include "gui/core/command_handler.h"
+#include "gui/core/command_router.h"
 #include "gui/core/drag_drop.h"
+#include "gui/core/gui_focus.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/input_event_types.h"
 #include "gui/core/gui_preferences.h"
@@ -274,4 +278,51 @@ TEST_F(MetaPointer, ThePayloadOwnsItsObjectsAndClearsTheLastFirst) {
   pmc->Add(CMetaPointer(mdGetType<CMetaTestLeafB>(), pmtb));
   mdDeleteObject(mdGetType<CMetaContainer>(), pmc);
   EXPECT_EQ(CMetaTestLeafB::mtl_astrDeleted.back(), "held");
+}
+
+namespace {
+// What "Command.PointObject" was given, as the handler read it.
+std::vector<std::string> _astrPointed;
+ULONG RecordPointing(void *) {
+  const CMetaPointer mp = guiGetArgumentPointer(0);
+  std::string str = mp.mp_pvObject != nullptr ? static_cast<CMetaTestBase *>(mp.mp_pvObject)->mtb_strName.Text() : "";
+  for (INDEX i = 1; i <= 5; i++) str += " " + std::to_string(guiGetArgumentIndex(i));
+  _astrPointed.push_back(str);
+  return 1;
+}
+}  // namespace
+
+TEST_F(MetaPointer, CtrlAltClicksPointAtTheTarget) {
+  CMetaTestLeafA mtl;
+  mtl.mtb_strName = "aim";
+  CMetaTestRecord mtr;
+  mtr.mtr_pmtbTarget = &mtl;
+  mp_root.AddObject(&mtr);
+  CMetaPointerControl *pmpc = NewPointer(mp_root, "mtr_pmtbTarget");
+  CCommandHandler *pch = guiGetCommandHandler(Id("CommandHandler.TestPointing"));
+  guiRegisterCommand(pch, "Command.PointObject", "Point object", "", &RecordPointing, nullptr);
+  ICommandRouterAugment::AddRouter(guiAddCommandRouterAugment(pmpc), guiGetGlobalCommandRouter(), 2000, FALSE,
+                                   Id("CommandHandler.TestPointing"), TRUE);
+  guiSetFocusedControl(pmpc);
+  Idle();
+  _astrPointed.clear();
+  const struct {
+    MouseEventType met;
+    BOOL bShift;
+    const char *strPointed;  // null: consumed without pointing
+  } acase[] = {
+      {MET_LMOUSE_DOWN, FALSE, "aim 0 1 0 0 0"},   {MET_LMOUSE_DOWN, TRUE, nullptr},
+      {MET_LMOUSE_DOWN2X, FALSE, "aim 0 1 1 0 0"}, {MET_LMOUSE_DOWN2X, TRUE, "aim 0 1 1 1 0"},
+      {MET_RMOUSE_DOWN, FALSE, "aim 1 1 0 0 0"},   {MET_RMOUSE_DOWN2X, FALSE, "aim 0 1 0 0 1"},
+  };
+  for (const auto &c : acase) {
+    _astrPointed.clear();
+    HoldModifiers(WND_MOD_CONTROL | WND_MOD_ALT | (c.bShift ? WND_MOD_SHIFT : 0));
+    EXPECT_TRUE(pmpc->OnMouse(c.met, {5, 5})) << c.met;
+    HoldModifiers(WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT, FALSE);
+    EXPECT_EQ(_astrPointed,
+              c.strPointed != nullptr ? std::vector<std::string>{c.strPointed} : std::vector<std::string>{})
+        << c.met << c.bShift;
+  }
+  mtr.mtr_pmtbTarget = nullptr;
 }
