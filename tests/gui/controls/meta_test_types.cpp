@@ -60,6 +60,7 @@ MD_DECLARATIONS(GuiAugmentsTest) {
     MD_MEMBER(Ptr<CMetaTestOtherResource>, mtr_presOther, 15, 0, "Other")
     MD_MEMBER(CStaticArray<INDEX>, mtr_aiFixed, 16, SMF_REARRANGE, "Fixed")
     MD_MEMBER(Ptr<CResource>, mtr_presAny, 17, 0, "Any")
+    MD_MEMBER(CMetaTestSolo *, mtr_pmtsRouted, 18, SMF_AUTOROUTED, "Routed")
   MD_END_CLASS()
 }  // clang-format on
 

@@ -86,6 +86,7 @@ public:
   Ptr<CMetaTestOtherResource> mtr_presOther;
   CStaticArray<INDEX> mtr_aiFixed;  // rearrange only
   Ptr<CResource> mtr_presAny;
+  CMetaTestSolo *mtr_pmtsRouted = nullptr;  // auto-routed to its one member
 };
 
 // A list root whose objects lie in resource files.

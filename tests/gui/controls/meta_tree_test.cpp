@@ -8,6 +8,8 @@
 #include "gui/controls/meta_array_control.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/node_functions.h"
+#include "core/log/console.h"
+#include "tests/support/console_capture.h"
 #include "gui/core/node_layout.h"
 #include "tests/gui/controls/meta_tree_fixture.h"
 
@@ -31,7 +33,7 @@ TEST_F(MetaTree, NoObjectNoRowAndWithObjectsOneExpandedRoot) {
   EXPECT_EQ(ChildNames(ptgnRoot),
             (std::vector<std::string>{"Count", "Scale", "Label", "Shade", "Target", "New only", "Values [0]",
                                       "Stack [0]", "Items [0]", "Solos [0]", "Nones [0]", "No clipboard", "Resource",
-                                      "Other", "Fixed [0]", "Any"}));
+                                      "Other", "Fixed [0]", "Any", "Routed"}));
   // Nothing changed: no rebuild.
   EXPECT_FALSE(pmtc->ReadValue());
 }
@@ -163,4 +165,29 @@ TEST_F(MetaTree, AddingAnElementRebuildsKeepingExpansionSelectionAndScroll) {
   mtr.mtr_aiValues.Clear();
   EXPECT_TRUE(mtf_pmtc->ReadValue());
   EXPECT_EQ(mtf_pmtc->tgc_atgnSelection.Count(), 0);
+}
+
+TEST_F(MetaTree, AnAutoRoutedRowShowsItsOnlyChild) {
+  CMetaTestSolo mts;
+  mts.mts_iValue = 12;
+  CMetaTestRecord mtr;
+  CConsoleCapture cc;
+  NewTree({&mtr});
+  // Nothing to route to: the row shows itself and says why.
+  EXPECT_EQ(cc.Count(CMT_WARNING, "Auto rerouted node must have only one child"), 1u);
+  EXPECT_EQ(Text(Row("Routed"), "Column meta type"), "CMetaTestSolo *");
+  mtr.mtr_pmtsRouted = &mts;
+  EXPECT_TRUE(mtf_pmtc->ReadValue());
+  // The row is filled from the one member behind the pointer.
+  EXPECT_EQ(Row("Routed"), nullptr);
+  CTreeGridNode *ptgn = Row("Value");
+  ASSERT_NE(ptgn, nullptr);
+  EXPECT_EQ(Text(ptgn, "Column meta type"), "INDEX");
+  CBaseControl *pbcEditor = Editor(ptgn);
+  ASSERT_TRUE(guiIsObjectOfType(pbcEditor, mdGetType<CEditControl>()));
+  const MetaTreeNodeData *pmtnd = guiMetaTreeNodeData(ptgn);
+  ASSERT_NE(pmtnd->mtnd_pdpValuePath, nullptr);
+  EXPECT_TRUE(pmtnd->mtnd_pdpValuePath->IsEqual(*pbcEditor->GetDataPath()));
+  EXPECT_FALSE(pmtnd->mtnd_pdpValuePath->IsEqual(*pmtnd->mtnd_pdpPath));
+  mtr.mtr_pmtsRouted = nullptr;
 }
