@@ -1,9 +1,69 @@
 #pragma once
-// Creation of the drop-down control by control type.
+// The drop-down: shows one of a list of named members as its caption, with
+// a down arrow at its right, and offers the members in a menu. Bound to an
+// enumerated value it builds its members from the enumeration's entries,
+// shows the entry the bound objects hold ("(mixed)" when they differ) and
+// writes the chosen entry back; unbound it is a plain choice list filled
+// through the control interface.
 
+#include "core/containers/element_type.h"
+#include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
+#include "core/strings/string.h"
+#include "gui/controls/base_control.h"
 
 class CGuiNode;
+class IMenuNode;
 
-// A new CDropDownControl, or null while there is none.
+class DropDownMember {
+public:
+  CString ddm_strName;  // the caption shown for the member
+  INDEX ddm_iValue = 0;
+  INDEX ddm_iPriority = 0;  // every producer stores 0; nothing orders by it
+  IDENT ddm_idMember;
+};
+
+template <> struct ContainerElementType<DropDownMember> {
+  static CDataType *Get(void) { return md_pdtTypeOf<DropDownMember>; }
+};
+
+class CDropDownControl : public CBaseControl {
+public:
+  MD_DECLARE_TYPE()
+  IDENT ddc_idSelected;                               // empty: none
+  INDEX ddc_iOBIAge = 0;                              // the root's modification count the members were built for
+  CStaticStackArray<DropDownMember> ddc_addmMembers;  // in the order added
+
+  CDropDownControl(void);
+
+  BOOL HandleMessage(IDENT idMessage) override;
+  BOOL PaintContent(CDrawPort *pdp) override;
+  void BuildStyle(IDENT idControlType) override;
+  void OnDataPathSet(const CDataPath &dp) override;
+  void OnDataChanged(void) override;
+  void WriteValue(void) override;
+  BOOL ReadValue(void) override;
+
+  void AddMember(const char *strName, INDEX iValue, IDENT idMember, INDEX iPriority);
+  // Without a data path root only the caption and the selection change.
+  void SelectMember(IDENT idMember, BOOL bWrite, BOOL bNotify);
+  // -1 when none has it.
+  INDEX FindMemberIndex(IDENT idMember) const;
+  // The empty identifier when none has it.
+  IDENT FindMemberByValue(INDEX iValue) const;
+  // The members from the bound enumeration.
+  void RebuildMembers(void);
+  void FillMenu(IMenuNode *pmn);
+};
+
+// A new CDropDownControl, for both control types.
 CGuiNode *guiNewDropDownControl(void);
+
+// Control interface; a control that is no drop-down is a report.
+void guiAddDropDownMember(CBaseControl *pbc, const char *strName, INDEX iValue, IDENT idMember);
+// Writes the value; fires "Value change" only when asked to.
+void guiSetDropDownSelection(CBaseControl *pbc, IDENT idMember, BOOL bNotify = FALSE);
+IDENT guiGetDropDownSelection(CBaseControl *pbc);
+// 0 for an identifier no member has.
+INDEX guiGetDropDownMemberValue(CBaseControl *pbc, IDENT idMember);
+void guiClearDropDown(CBaseControl *pbc);

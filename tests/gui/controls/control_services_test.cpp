@@ -5,6 +5,7 @@
 #include "gui/controls/image_control.h"
 #include "gui/controls/label_control.h"
 #include "gui/controls/list_control.h"
+#include "gui/controls/meta_tree_control.h"
 #include "gui/controls/progress_control.h"
 #include "gui/controls/radio_button.h"
 #include "gui/controls/radio_control.h"
@@ -48,13 +49,15 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
     const struct {
       const char *strType;
       CDataType *pdtHandle;
+      const char *strBase = "Control.Base";
     } atp[] = {
-        {"Control.Base", mdGetType<IBaseControl>()},        {"Control.Label", mdGetType<ILabelControl>()},
+        {"Control.Base", mdGetType<IBaseControl>(), ""},    {"Control.Label", mdGetType<ILabelControl>()},
         {"Control.Image", mdGetType<IImageControl>()},      {"Control.Progress", mdGetType<IProgressControl>()},
         {"Control.RadioButton", mdGetType<IRadioButton>()}, {"Control.Holder", mdGetType<IHolderControl>()},
         {"Control.Radio", mdGetType<IRadioControl>()},      {"Control.TabItem", mdGetType<ITabItemControl>()},
         {"Control.TabBar", mdGetType<ITabBarControl>()},    {"Control.Tab", mdGetType<ITabControl>()},
         {"Control.TreeGrid", mdGetType<ITreeControl>()},
+        {"Control.MetaTree", mdGetType<IMetaTreeControl>(), "Control.TreeGrid"},
         {"Control.Text", mdGetType<ITextControl>()},
         {"Control.Console", mdGetType<IConsoleControl>()},
     };
@@ -62,8 +65,7 @@ TEST(ControlServices, ControlTypesExistOnceTheGuiGroupRuns) {
       IGuiObject *pgoi = guiCreateObject(IDENT::FromText(tp.strType));
       ASSERT_NE(pgoi, nullptr) << tp.strType;
       EXPECT_TRUE(guiIsObjectOfType(pgoi, tp.pdtHandle)) << tp.strType;
-      EXPECT_EQ(guiGetObjectBaseType(IDENT::FromText(tp.strType)),
-                tp.strType == std::string("Control.Base") ? IDENT() : IDENT::FromText("Control.Base"));
+      EXPECT_EQ(guiGetObjectBaseType(IDENT::FromText(tp.strType)), IDENT::FromText(tp.strBase)) << tp.strType;
       guiTerminateObject(guiGetObjectImpl(pgoi));
     }
     // What the one-time set-ups register.
