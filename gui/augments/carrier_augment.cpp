@@ -23,7 +23,7 @@ ICarrierAugment *guiGetCarrierAugment(CGuiNode *) { return nullptr; }
 // Neutral until the carrier augment exists: no augment is made.
 ICarrierAugment *guiAddCarrierAugment(CGuiNode *) { return nullptr; }
 
-// Neutral until the carrier panel exists: nothing is moved.
+// Neutral until the carrier panel exists.
 CCarrierCargoDeck *guiMoveCarrierCargo(ICarrierPanel *, ICarrierPanel *, CCarrierCargoDeck *, INDEX) {
   return nullptr;
 }
