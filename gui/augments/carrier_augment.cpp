@@ -23,6 +23,11 @@ ICarrierAugment *guiGetCarrierAugment(CGuiNode *) { return nullptr; }
 // Neutral until the carrier augment exists: no augment is made.
 ICarrierAugment *guiAddCarrierAugment(CGuiNode *) { return nullptr; }
 
+// Neutral until the carrier panel exists.
+CCarrierCargoDeck *guiMoveCarrierCargo(ICarrierPanel *, ICarrierPanel *, CCarrierCargoDeck *, INDEX) {
+  return nullptr;
+}
+
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(ICarrierAugment, IGNAugment, 1)
   MD_END_CLASS()

@@ -27,3 +27,8 @@ public:
 ICarrierAugment *guiGetCarrierAugment(CGuiNode *pgn);
 // A new carrier augment on the node, or null.
 ICarrierAugment *guiAddCarrierAugment(CGuiNode *pgn);
+// Moves every cargo node of the source panel into the destination, the
+// first by the deck and deck mode, the others into its deck; the last deck
+// that took one, or null.
+CCarrierCargoDeck *guiMoveCarrierCargo(ICarrierPanel *pcpiSource, ICarrierPanel *pcpiDestination,
+                                       CCarrierCargoDeck *pccd, INDEX iDeckMode);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gui/augments/aux_nodes.h"
 #include "gui/augments/work_panel.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
@@ -13,6 +14,7 @@ Box2l guiEncodeRatioBox(FLOAT fR0, FLOAT fR1, FLOAT fR2, FLOAT fR3) {
 }
 
 Box2l guiCenterRect(SLONG slWidth, SLONG slHeight, CGuiNode *pgn) {
+  if (pgn == nullptr) pgn = guiGetMainDockTarget();
   if (pgn == nullptr) pgn = guiGetMainWorkPanel();
   if (pgn == nullptr) pgn = guiGetRootNode();
   if (pgn == nullptr) return {0, 0, slWidth, slHeight};

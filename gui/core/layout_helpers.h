@@ -12,7 +12,8 @@ class CGuiNode;
 SLONG guiEncodeRatio(FLOAT fRatio);
 Box2l guiEncodeRatioBox(FLOAT fR0, FLOAT fR1, FLOAT fR2, FLOAT fR3);
 // A box of about the size centred in the node's absolute box (null: the
-// main work panel, else the root). An odd remainder makes it one larger.
+// main dock target, else the main work panel, else the root). An odd
+// remainder makes it one larger.
 Box2l guiCenterRect(SLONG slWidth, SLONG slHeight, CGuiNode *pgn);
 // Rows first, translation in the last column.
 Matrix44f guiMakeOrthoProjection(FLOAT fLeft, FLOAT fRight, FLOAT fA, FLOAT fB, FLOAT fNear, FLOAT fFar);
