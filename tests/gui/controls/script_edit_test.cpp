@@ -6,10 +6,13 @@
 #include "core/format/print.h"
 #include "engine/rcon/rcon_client.h"
 #include "engine/script/script_vm.h"
+#include "gui/controls/control_interface.h"
 #include "gui/controls/script_edit_control.h"
+#include "gui/dialogs/menu_panel.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_commands.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
 #include "gui/core/user_profiles.h"
 #include "tests/gui/controls/edit_box_fixture.h"
 #include "tests/gui/controls/local_rcon_client.h"
@@ -190,4 +193,41 @@ TEST_F(ScriptEdit, TheListsAreWrittenToTheProfileFolderAtTermination) {
   guiTerminateNode(se_psec);
   EXPECT_EQ(af_tt.ReadFile(strFolder + "History_Game.txt"), "first\r\nsecond\r\n");
   EXPECT_EQ(af_tt.ReadFile(strFolder + "Favorites_Game.txt"), "liked\r\n");
+}
+
+TEST_F(ScriptEdit, TheFavouritesMenuWorksEndToEndThroughTheMousePickingAnItem) {
+  se_psec->sec_chFavorites.Add("first");
+  se_psec->sec_chFavorites.Add("second");
+  se_psec->SetText("second");
+  se_psec->DisplayMenu(Id("Menu.FavoritesMenu"));
+  IMenuPanel *pmp = guiGetRootMenuPanel();
+  ASSERT_NE(pmp, nullptr);
+  CStaticStackArray<CGuiNode *> apgn;
+  IMenuPanel::GetMenuControls(pmp, apgn);
+  // Two favourites, the separator and the removal.
+  ASSERT_EQ(apgn.Count(), 4);
+  auto Pick = [this](CGuiNode *pgn) {
+    guiRunResizePass();
+    Box2l box;
+    guiGetNodeTranslatedBox(box, pgn);
+    const Vector2l v = {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+    Mouse(v, MET_MOUSE_MOVE);
+    Mouse(v, MET_LMOUSE_DOWN);
+    Mouse(v, MET_LMOUSE_UP);
+    RunAfterDispatch();
+  };
+  EXPECT_STREQ(guiAsControl(apgn[3])->GetCaption().Text(), "&Remove favorite");
+  Pick(apgn[3]);
+  EXPECT_EQ(se_psec->sec_chFavorites.Find("second"), -1);
+  EXPECT_EQ(guiGetRootMenuPanel(), nullptr);
+  // The first favourite's item puts its text in the box.
+  se_psec->DisplayMenu(Id("Menu.FavoritesMenu"));
+  pmp = guiGetRootMenuPanel();
+  ASSERT_NE(pmp, nullptr);
+  apgn.Clear();
+  IMenuPanel::GetMenuControls(pmp, apgn);
+  ASSERT_GE(apgn.Count(), 1);
+  Pick(apgn[0]);
+  EXPECT_STREQ(se_psec->GetText().Text(), "first");
+  EXPECT_EQ(guiGetRootMenuPanel(), nullptr);
 }
