@@ -10,28 +10,11 @@
 #include "gui/controls/edit_control.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/shortcut_keys.h"
 #include "gui/dialogs/message_text.h"
 #include "platform/gfx/font.h"
 
 namespace {
-// Key codes of the table, and the modifier bits.
-constexpr ULONG KEY_A = 0x30;
-constexpr ULONG KEY_W = 0x21;
-constexpr ULONG KEY_X = 0x40;
-constexpr ULONG KEY_C = 0x42;
-constexpr ULONG KEY_V = 0x43;
-constexpr ULONG KEY_BACKSPACE = 0x62;
-constexpr ULONG KEY_ENTER = 0x65;
-constexpr ULONG KEY_UP = 0x80;
-constexpr ULONG KEY_DOWN = 0x81;
-constexpr ULONG KEY_LEFT = 0x82;
-constexpr ULONG KEY_RIGHT = 0x83;
-constexpr ULONG KEY_DELETE = 0x85;
-constexpr ULONG KEY_HOME = 0x86;
-constexpr ULONG KEY_END = 0x87;
-constexpr ULONG KEY_NUM_ENTER = 0xA5;
-constexpr ULONG CTRL = 0x80000000u;
-constexpr ULONG SHIFT = 0x20000000u;
 
 CEditControlPreferences *&CurrentPreferences(void) {
   static CEditControlPreferences *pecp = nullptr;

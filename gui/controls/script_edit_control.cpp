@@ -21,6 +21,7 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
+#include "gui/core/shortcut_keys.h"
 #include "gui/core/user_profiles.h"
 #include "gui/dialogs/menu_filler.h"
 #include "gui/dialogs/menu_check.h"
@@ -28,20 +29,6 @@
 #include "gui/dialogs/menu_node.h"
 
 namespace {
-constexpr ULONG KEY_D = 0x32;
-constexpr ULONG KEY_R = 0x23;
-constexpr ULONG KEY_BACKSPACE = 0x62;
-constexpr ULONG KEY_TAB = 0x63;
-constexpr ULONG KEY_ENTER = 0x65;
-constexpr ULONG KEY_UP = 0x80;
-constexpr ULONG KEY_DOWN = 0x81;
-constexpr ULONG KEY_DELETE = 0x85;
-constexpr ULONG KEY_NUM_ENTER = 0xA5;
-// The key that types "." starts the member listing.
-constexpr SLONG KEY_PERIOD = 0x48;
-constexpr ULONG CTRL = 0x80000000u;
-constexpr ULONG ALT = 0x40000000u;
-constexpr ULONG SHIFT = 0x20000000u;
 // Favourites with a digit accelerator.
 constexpr INDEX NUMBERED_FAVORITES = 9;
 // The width of the box the keyboard opens the menus over.
@@ -201,7 +188,7 @@ BOOL CScriptEditControl::OnKeyboard(KeyboardEventType ket, SLONG slKey, SLONG sl
     ScriptVM()->ResetCompletion();
     sec_bLineEdited = TRUE;
   }
-  if (ket == KET_KEY_PRESS && slKey == KEY_PERIOD) {
+  if (ket == KET_KEY_PRESS && slKey == SLONG(KEY_PERIOD)) {
     CScriptVM *psvm = ScriptVM();
     psvm->ResetMemberCompletion();
     const INDEX iCursor = ec_iCursor;

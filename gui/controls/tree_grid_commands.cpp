@@ -8,28 +8,10 @@
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_focus.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/shortcut_keys.h"
 #include "gui/dialogs/input_dialogs.h"
 
 namespace {
-// Key codes of the key table, and the modifier bits of shortcuts.
-constexpr ULONG KEY_R = 35;
-constexpr ULONG KEY_A = 48;
-constexpr ULONG KEY_F = 51;
-constexpr ULONG KEY_F3 = 83;
-constexpr ULONG KEY_TILDE = 97;
-constexpr ULONG KEY_ENTER = 101;
-constexpr ULONG KEY_SPACE = 102;
-constexpr ULONG KEY_UP = 128;
-constexpr ULONG KEY_DOWN = 129;
-constexpr ULONG KEY_LEFT = 130;
-constexpr ULONG KEY_RIGHT = 131;
-constexpr ULONG KEY_INSERT = 132;
-constexpr ULONG KEY_HOME = 134;
-constexpr ULONG KEY_END = 135;
-constexpr ULONG KEY_NUM_MULTIPLY = 162;
-constexpr ULONG CTRL = 0x80000000u;
-constexpr ULONG SHIFT = 0x20000000u;
-constexpr ULONG SPACE = 0x10000000u;
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 

@@ -175,14 +175,14 @@ TEST_F(EditBoxCommands, ClipboardWithAndWithoutSelection) {
   Press(0x42, WND_MOD_CONTROL);
   EXPECT_EQ(Clipboard(), "");
   sysSetClipboardText(strGetStringDataType(), sysNewClipboardString("before"));
-  Press(0x40, WND_MOD_CONTROL);
+  Press(0x41, WND_MOD_CONTROL);
   EXPECT_EQ(Clipboard(), "");
   EXPECT_EQ(Text(pec), "hello world");
   EXPECT_EQ(pec->ec_iCursor, 4);
   // Cut a selection, paste it back at the end.
   pec->ec_iSelStart = 0;
   pec->ec_iSelEnd = 6;
-  Press(0x40, WND_MOD_CONTROL);
+  Press(0x41, WND_MOD_CONTROL);
   EXPECT_EQ(Clipboard(), "hello ");
   EXPECT_EQ(Text(pec), "world");
   EXPECT_EQ(pec->ec_iCursor, 0);
