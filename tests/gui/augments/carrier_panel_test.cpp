@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "gui/augments/action_stock_augment.h"
 #include "gui/augments/activation_augment.h"
 #include "gui/augments/background_augment.h"
 #include "gui/augments/blocker_augment.h"
@@ -10,8 +11,11 @@
 #include "gui/augments/dock_source_augment.h"
 #include "gui/augments/dock_target_augment.h"
 #include "gui/augments/extender_node.h"
+#include "gui/augments/menu_augment.h"
 #include "gui/controls/holder_control.h"
 #include "gui/controls/tab_control.h"
+#include "gui/controls/tab_item_control.h"
+#include "gui/core/gui_args.h"
 #include "gui/core/gui_colors.h"
 #include "gui/core/gui_commands.h"
 #include "gui/core/gui_startup.h"
@@ -141,6 +145,35 @@ TEST_F(CarrierPanel, WeightsNeverGoNegativeNorDivideByNothing) {
   EXPECT_NEAR(fSum, 1.0f, 1e-4f);
 }
 
+TEST_F(CarrierPanel, ShownDecksWeighingNothingShareTheRoomEqually) {
+  ICarrierPanel *pcpi = NewCarrier();
+  CTestPanel *aptp[4];
+  TwoDecks(pcpi, aptp);
+  DragBar(pcpi, 300);
+  ASSERT_EQ(Weight(pcpi, 1), 0.0f);
+  for (INDEX i = 0; i < 3; i++) guiHideNode(aptp[i]);
+  CCarrierCargoDeck *pccd = ICarrierPanel::GetDeck(pcpi, 1);
+  EXPECT_FLOAT_EQ(pccd->ccd_fSizeWeightN, 1.0f);
+  const Box2l box = InClient(TabsOf(pccd), pcpi);
+  EXPECT_EQ(box.x0, 0);
+  EXPECT_EQ(box.x1, 400);
+}
+
+TEST_F(CarrierPanel, ABoundaryDragOverNoClientExtentIsIgnored) {
+  ICarrierPanel *pcpi = NewCarrier();
+  CTestPanel *aptp[4];
+  TwoDecks(pcpi, aptp);
+  guiSetNodeClientSize(guiGetNode(pcpi), {0, 200});
+  guiRunResizePass();
+  guiPushArguments();
+  guiPushArgumentIndex(10);
+  guiPushArgumentIndex(10);
+  guiSendMessage(guiGetNode(ICarrierPanel::GetDeck(pcpi, 0)->ccd_peniExtender), Id("Message.ValueExtended"));
+  guiPopArguments();
+  EXPECT_FLOAT_EQ(Weight(pcpi, 0), 0.5f);
+  EXPECT_FLOAT_EQ(Weight(pcpi, 1), 0.5f);
+}
+
 TEST_F(CarrierPanel, HidingEveryCargoHidesThePanelAndTerminatingTheLastEndsIt) {
   ICarrierPanel *pcpi = NewCarrier();
   CGuiNode *pgnPanel = guiGetNode(pcpi);
@@ -230,4 +263,30 @@ TEST_F(CarrierPanel, TwoDecksPaintTheirPagesOnEitherSideOfTheBar) {
   EXPECT_EQ(At(x0 + 197, y), 0xFF0000FFu);
   EXPECT_EQ(At(x0 + 202, y), 0xFF00FF00u);
   EXPECT_EQ(At(x0 + 300, y), 0xFF00FF00u);
+}
+
+TEST_F(CarrierPanel, TheTabOfANodeWithStockActionsOpensItsMenuOnARightPress) {
+  ICarrierPanel *pcpi = NewCarrier();
+  CTestPanel *ptpPlain = Cargo("Plain");
+  CTestPanel *ptpStocked = Cargo("Stocked");
+  IActionStockAugment::AddAction(guiAddActionStockAugment(ptpStocked), "Refresh", Id("Message.Refresh"), nullptr,
+                                 IDENT(), Id("Action.Refresh"));
+  CCarrierCargoDeck *pccd = ICarrierPanel::AddCargo(pcpi, ptpPlain, nullptr, 2, nullptr, 1);
+  ICarrierPanel::AddCargo(pcpi, ptpStocked, pccd, 2, nullptr, 1);
+  RunAfterDispatch();
+  ITabControl *ptci = pccd->ccd_ptciHolder;
+  auto ItemOf = [&](CGuiNode *pgn) {
+    return guiGetNode(ITabControl::GetTabItem(ptci, guiGetNodeInterface(guiGetNodeParent(pgn))));
+  };
+  EXPECT_EQ(guiGetMenuAugment(ItemOf(ptpPlain)), nullptr);
+  IMenuAugment *pma = guiGetMenuAugment(ItemOf(ptpStocked));
+  ASSERT_NE(pma, nullptr);
+  guiRunResizePass();
+  Box2l box;
+  guiGetNodeTranslatedBox(box, ItemOf(ptpStocked));
+  Mouse(MET_RMOUSE_DOWN, box.x0 + 3, (box.y0 + box.y1) / 2);
+  Mouse(MET_RMOUSE_UP, box.x0 + 3, (box.y0 + box.y1) / 2);
+  EXPECT_EQ(IMenuAugment::GetMenuIdent(pma), Id("Menu.Default"));
+  EXPECT_NE(IMenuAugment::GetSpawnedMenu(pma), nullptr);
+  if (IMenuAugment::GetSpawnedMenu(pma) != nullptr) IMenuAugment::TerminateMenu(pma);
 }
