@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gui/augments/action_stock_augment.h"
 #include "gui/augments/activation_augment.h"
@@ -289,4 +291,26 @@ TEST_F(CarrierPanel, TheTabOfANodeWithStockActionsOpensItsMenuOnARightPress) {
   EXPECT_EQ(IMenuAugment::GetMenuIdent(pma), Id("Menu.Default"));
   EXPECT_NE(IMenuAugment::GetSpawnedMenu(pma), nullptr);
   if (IMenuAugment::GetSpawnedMenu(pma) != nullptr) IMenuAugment::TerminateMenu(pma);
+}
+
+TEST_F(CarrierPanel, DecksAreTimeStampedTheActivatedCargoNamesThePanelAndTerminationEndsTheCargo) {
+  ICarrierPanel *pcpi = NewCarrier();
+  CTestPanel *aptp[4];
+  TwoDecks(pcpi, aptp);
+  const std::string strDeck = ICarrierPanel::GetDeck(pcpi, 0)->ccd_idIdentifier.GetText();
+  const std::string strPrefix = "Ident.CarrierCargoDeck - [";
+  ASSERT_EQ(strDeck.size(), strPrefix.size() + 9) << strDeck;
+  EXPECT_EQ(strDeck.substr(0, strPrefix.size()), strPrefix);
+  EXPECT_EQ(strDeck.find_first_not_of("0123456789ABCDEF", strPrefix.size()), strDeck.size() - 1) << strDeck;
+  IActivationAugment::RequestActivation(guiGetActivationAugment(aptp[1]), IDENT());
+  RunAfterDispatch();
+  EXPECT_EQ(std::string(static_cast<CCarrierPanel *>(guiGetNode(pcpi))->GetCaption().Text()),
+            std::string(guiGetNodeDisplayName(aptp[1]).Text()));
+  std::vector<ULONG> ahgn;
+  for (CTestPanel *ptp : aptp) ahgn.push_back(hdlPointerToHandle(ptp));
+  guiTerminateNode(guiGetNode(pcpi));
+  for (ULONG hgn : ahgn) {
+    CGuiNode *pgn = static_cast<CGuiNode *>(hdlHandleToPointer(hgn));
+    EXPECT_TRUE(pgn == nullptr || guiIsNodeTerminated(pgn));
+  }
 }
