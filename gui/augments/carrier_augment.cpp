@@ -96,18 +96,23 @@ void FindOwnDeck(CGuiNode *pgn, CGuiNode *&pgnTabs, ICarrierPanel *&pcpi) {
 // The deck mode of a drop at the cursor onto the tab control's box, along
 // the panel's direction.
 INDEX DropMode(const Box2l &box, const Vector2l &v, GNodeDirection gnd) {
-  SLONG slAcross = v.y, slAcross0 = box.y0, slAcross1 = box.y1;
-  SLONG slAlong = v.x, slAlong0 = box.x0, slAlong1 = box.x1;
+  // The cursor and the box along the decks (a) and across them (c).
+  SLONG sla = v.x, sla0 = box.x0, sla1 = box.x1;
+  SLONG slc = v.y, slc0 = box.y0, slc1 = box.y1;
   switch (gnd) {
     case GND_HORIZONTAL: break;
     case GND_VERTICAL:
-      slAcross = v.x, slAcross0 = box.x0, slAcross1 = box.x1;
-      slAlong = v.y, slAlong0 = box.y0, slAlong1 = box.y1;
+      sla = v.y;
+      sla0 = box.y0;
+      sla1 = box.y1;
+      slc = v.x;
+      slc0 = box.x0;
+      slc1 = box.x1;
       break;
   }
-  if (slAcross < slAcross0 || slAcross > slAcross1) return 2;
-  if (slAlong0 <= slAlong && slAlong < slAlong0 + DECK_EDGE && slAlong < slAlong1) return 0;
-  if (slAlong1 - DECK_EDGE < slAlong && slAlong <= slAlong1 && slAlong > slAlong0) return 1;
+  if (slc < slc0 || slc > slc1) return 2;
+  if (sla0 <= sla && sla < sla0 + DECK_EDGE && sla < sla1) return 0;
+  if (sla1 - DECK_EDGE < sla && sla <= sla1 && sla > sla0) return 1;
   return 2;
 }
 }  // namespace

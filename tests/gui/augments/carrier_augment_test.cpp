@@ -104,11 +104,11 @@ TEST_F(CarrierAugment, CarryingAloneMakesATimeStampedDockablePanelWhereTheNodeWa
 
 TEST_F(CarrierAugment, ADropNearATabControlsEdgeMakesADeckBeforeItAndItsMiddleJoins) {
   struct Case {
-    SLONG slFromLeft;
+    SLONG slFromLeft;  // negative: from the right edge
     INDEX ctDecks;
     INDEX iDeckOfDropped;
   };
-  const Case acase[] = {{5, 2, 0}, {14, 2, 0}, {100, 1, 0}};
+  const Case acase[] = {{5, 2, 0}, {14, 2, 0}, {100, 1, 0}, {-5, 2, 1}};
   for (const Case &c : acase) {
     CTestPanel *ptpStay = Carried("Stay", {450, 50, 750, 350});
     ICarrierPanel *pcpiTo = CarryAlone(ptpStay);
@@ -118,7 +118,8 @@ TEST_F(CarrierAugment, ADropNearATabControlsEdgeMakesADeckBeforeItAndItsMiddleJo
     ICarrierAugment::Carry(Aug(ptpB), pcpiFrom, ICarrierPanel::GetDeck(pcpiFrom, 0), 2, nullptr, 1, TRUE);
     RunAfterDispatch();
     const Box2l boxTabs = BoxOf(TabsOf(ptpStay));
-    DragByTab(ptpA, {boxTabs.x0 + c.slFromLeft, (boxTabs.y0 + boxTabs.y1) / 2});
+    const SLONG slX = c.slFromLeft >= 0 ? boxTabs.x0 + c.slFromLeft : boxTabs.x1 + c.slFromLeft;
+    DragByTab(ptpA, {slX, (boxTabs.y0 + boxTabs.y1) / 2});
     EXPECT_EQ(CarrierOf(ptpA), pcpiTo) << c.slFromLeft;
     EXPECT_EQ(ICarrierPanel::GetDeckCount(pcpiTo), c.ctDecks) << c.slFromLeft;
     EXPECT_EQ(ICarrierPanel::GetDeckIndexOfNode(pcpiTo, ptpA), c.iDeckOfDropped) << c.slFromLeft;
