@@ -60,6 +60,8 @@ public:
   IHolderControl *cpc_phciHolder = nullptr;  // the node's tab page
   Handle<CGuiNode> cpc_hgnParent;            // before it became cargo
   CGNodeRect cpc_rcOldPlacement;             // before it became cargo
+
+  IGuiNode *Page(void);
 };
 
 // One deck: a tab control of the panel; owned by its panel, alive from its
@@ -77,6 +79,7 @@ public:
 
   CCarrierCargoDeck(void) { ccd_ccpcCargo.SetGrowStep(16); }
   ~CCarrierCargoDeck(void) override;
+  CGuiNode *TabNode(void);
   // The cargo of the node, or null.
   CCarrierPanelCargo *FindCargo(CGuiNode *pgn);
   INDEX CountShownCargo(void);
@@ -99,6 +102,10 @@ public:
   BOOL OnClose(void) override;
 
   ICarrierPanel *Interface(void);
+  // In the node's default activation group; FALSE (nothing) without an
+  // activation augment.
+  static BOOL IsCargoActive(CGuiNode *pgn);
+  static void RequestCargoActivation(CGuiNode *pgn);
   // The deck holding the node, or null (and its cargo).
   CCarrierCargoDeck *FindDeckOfNode(CGuiNode *pgn, CCarrierPanelCargo **ppcpc = nullptr);
   BOOL IsOwnDeck(CCarrierCargoDeck *pccd) const;
