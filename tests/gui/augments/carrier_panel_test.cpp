@@ -314,3 +314,17 @@ TEST_F(CarrierPanel, DecksAreTimeStampedTheActivatedCargoNamesThePanelAndTermina
     EXPECT_TRUE(pgn == nullptr || guiIsNodeTerminated(pgn));
   }
 }
+
+TEST_F(CarrierPanel, AskingToShowHiddenCargoShowsItOnItsTabAndCloseCarrierClosesThePanel) {
+  ICarrierPanel *pcpi = NewCarrier();
+  CTestPanel *aptp[4];
+  TwoDecks(pcpi, aptp);
+  RunAfterDispatch();
+  guiHideNode(aptp[1]);
+  guiSendMessage(aptp[1], Id("Message.PleaseShowNode"));
+  CCarrierCargoDeck *pccd = ICarrierPanel::GetDeck(pcpi, 0);
+  EXPECT_TRUE(pccd->FindCargo(aptp[1])->cpc_bVisible);
+  EXPECT_EQ(ITabControl::GetActivePage(pccd->ccd_ptciHolder), guiGetNodeInterface(guiGetNodeParent(aptp[1])));
+  EXPECT_TRUE(guiSendMessage(guiGetNode(pcpi), Id("Message.CloseCarrier")));
+  for (CTestPanel *ptp : aptp) EXPECT_TRUE(guiIsNodeTerminated(ptp));
+}
