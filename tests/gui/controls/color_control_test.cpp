@@ -46,6 +46,10 @@ protected:
 
 class ColorSpectrum : public ControlFixture {
 protected:
+  void SetUp(void) override {
+    ControlFixture::SetUp();
+    cs_root.dpol_pdtElement = mdGetType<CColorComponents>();
+  }
   void TearDown(void) override {
     if (guiGetMouseCaptureNode() != nullptr) guiReleaseNodeCaptures(guiGetMouseCaptureNode());
     if (cs_pcsc != nullptr) guiClearControlDataPath(cs_pcsc);
@@ -61,7 +65,7 @@ protected:
     return cs_pcsc;
   }
   CColorComponents cs_cc;
-  CDataPathObjectList cs_root{mdGetType<CColorComponents>()};
+  CDataPathObjectList cs_root;
   CColorSpectrumControl *cs_pcsc = nullptr;
 };
 }  // namespace
