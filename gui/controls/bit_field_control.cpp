@@ -262,9 +262,7 @@ void CBitFieldControl::WriteValue(void) {
   }
 }
 
-CGuiNode *guiNewBitFieldControl(void) {
-  return guiNewControlPair<CBitFieldControl, IBaseControl>(Idents().bfi_idType);
-}
+CGuiNode *guiNewBitFieldControl(void) { return guiNewControlPair<CBitFieldControl, IBaseControl>(Idents().bfi_idType); }
 
 // clang-format off
 MD_DECLARATIONS(DovuvaDuz) {

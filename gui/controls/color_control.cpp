@@ -347,9 +347,7 @@ BOOL CColorControl::OnCreateInfoTip(void) {
 
 BOOL CColorControl::OnUpdateInfoTip(void) { return GetColor() == _colInfoTip; }
 
-CGuiNode *guiNewColorControl(void) {
-  return guiNewControlPair<CColorControl, IBaseControl>(Idents().ci_idType);
-}
+CGuiNode *guiNewColorControl(void) { return guiNewControlPair<CColorControl, IBaseControl>(Idents().ci_idType); }
 
 void guiSetColorControlColor(CBaseControl *pbc, COLOR col) {
   CColorControl *pcc = AsColorControl(pbc);

@@ -32,8 +32,8 @@ public:
   SLONG cc_slH = 0, cc_slS = 0, cc_slV = 255;
   SLONG cc_slA = 255;
   BOOL cc_bMixedValues = FALSE;
-  SLONG cc_iEditedComponent = -1;  // box being dragged
-  ZVPoint cc_ptDragHitPoint = {0, 0};  // last cursor position, root pixels
+  SLONG cc_iEditedComponent = -1;              // box being dragged
+  ZVPoint cc_ptDragHitPoint = {0, 0};          // last cursor position, root pixels
   ULONG cc_ulFlags = CCF_BOX_HSV | CCF_BOX_A;  // ColorControlFlags
 
   CColorControl(void);

@@ -42,9 +42,7 @@ COLOR *ResolveColor(const CDataPath &dp) {
 }
 }  // namespace
 
-CSwatchesControl::CSwatchesControl(void) : sc_dpolEditRoot(mdGetType<ULONG>()) {
-  sc_acolColors.SetGrowStep(16);
-}
+CSwatchesControl::CSwatchesControl(void) : sc_dpolEditRoot(mdGetType<ULONG>()) { sc_acolColors.SetGrowStep(16); }
 
 void CSwatchesControl::GetStyleIdent(IDENT &idOut) { idOut = IDENT::FromText("Control.Swatches"); }
 

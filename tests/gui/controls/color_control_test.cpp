@@ -144,10 +144,10 @@ TEST_F(ColorControl, EveryBoxShowsItsComponentAndTheSwatchTheColour) {
     PIX x, y;
     ULONG ulColor;
   } aprobe[] = {
-      {10, 4, colHue},      {10, 15, 0xFFFF0000u}, {30, 15, 0xFF008000u}, {50, 15, 0xFF000040u},
-      {70, 10, 0xFF808080u}, {80, 10, 0xFFFF8040u}, {119, 19, 0xFFFF8040u},
-      {19, 4, 0xFF000000u},  // each box ends in a black line
-      {10, 10, 0xFF000000u},  // and the RGB row is set off from the HSV row
+      {10, 4, colHue},        {10, 15, 0xFFFF0000u}, {30, 15, 0xFF008000u},
+      {50, 15, 0xFF000040u},  {70, 10, 0xFF808080u}, {80, 10, 0xFFFF8040u},
+      {119, 19, 0xFFFF8040u}, {19, 4, 0xFF000000u},  // each box ends in a black line
+      {10, 10, 0xFF000000u},                         // and the RGB row is set off from the HSV row
   };
   for (const auto &p : aprobe) EXPECT_EQ(At(p.x, p.y), p.ulColor) << p.x << "," << p.y;
 }
@@ -203,7 +203,8 @@ TEST_F(ColorSpectrum, AClickSetsBothAxesAndClampsOutside) {
 }
 
 TEST_F(ColorSpectrum, AnRgbAxisDrawsNothingButStillWrites) {
-  EXPECT_EQ(guiGetSpectrumColor(GUI_CC_R, GUI_CC_V, 0, 0.0f, 1.0f), guiGetSpectrumColor(GUI_CC_R, GUI_CC_V, 0, 1.0f, 1.0f));
+  EXPECT_EQ(guiGetSpectrumColor(GUI_CC_R, GUI_CC_V, 0, 0.0f, 1.0f),
+            guiGetSpectrumColor(GUI_CC_R, GUI_CC_V, 0, 1.0f, 1.0f));
   EXPECT_EQ(guiGetSpectrumColor(GUI_CC_S, GUI_CC_V, 0, 0.0f, 1.0f), 0xFFFFFFFFu);
   EXPECT_EQ(guiGetSpectrumColor(GUI_CC_A, GUI_CC_H, 0, 0.0f, 0.0f) >> 24, 0u);
   Bound(GUI_CC_R, GUI_CC_V);
@@ -218,8 +219,8 @@ TEST_F(ColorSpectrum, PaintsTheFieldWithAFrameAndAMarker) {
   cs_cc.cc_slV = 255;
   OpenCanvas(96, 96);
   cs_pcsc->PaintContent(cf_pdp);
-  EXPECT_EQ(At(0, 50), 0xFF000000u);    // the frame
-  EXPECT_EQ(At(95, 1), 0xFFFFFFFFu);    // the marker at full S and V: top-right
+  EXPECT_EQ(At(0, 50), 0xFF000000u);  // the frame
+  EXPECT_EQ(At(95, 1), 0xFFFFFFFFu);  // the marker at full S and V: top-right
   EXPECT_EQ(At(2, 2) & 0xFF000000u, 0xFF000000u);
   // Full value at the top, none at the bottom.
   EXPECT_GT(At(2, 2) & 0xFFu, 0xF0u);
