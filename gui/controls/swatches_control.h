@@ -1,9 +1,41 @@
 #pragma once
-// Creation of the swatches control by control type.
+// The swatches control ("Control.Swatches"): a grid of colour swatches, a
+// built-in palette or a list handed in by its owner. Clicking picks a
+// swatch into the bound colour (the right button into an optional second
+// target); Ctrl+click removes one, a click past the last adds a white one, a
+// double click edits one in the colour picker and the middle button offers
+// to reset the palette.
 
-#include "core/ident/ident.h"
+#include "core/color/color.h"
+#include "core/containers/static_stack_array.h"
+#include "gui/controls/base_control.h"
+#include "gui/controls/data_path.h"
+#include "gui/controls/data_path_root.h"
 
+class CColorSwatches;
 class CGuiNode;
 
-// A new CSwatchesControl, or null while there is none.
+class CSwatchesControl : public CBaseControl {
+public:
+  MD_DECLARE_TYPE()
+  PIX sc_pixCellSize = 10;  // the pitch of the grid
+  PIX sc_pixWidth = 0;      // the size at the last paint; the mouse maps by it
+  PIX sc_pixHeight = 0;
+  CDataPath sc_dpSecondTarget;
+  CStaticStackArray<COLOR> sc_acolColors;
+  CDataPathObjectList sc_dpolEditRoot;  // offers the swatch being edited
+
+  CSwatchesControl(void);
+
+  BOOL PaintContent(CDrawPort *pdp) override;
+  BOOL OnMouse(MouseEventType met, const Vector2l &vClientPoint) override;
+  void GetStyleIdent(IDENT &idOut) override;
+  void BuildStyle(IDENT idControlType) override;
+
+  // The second target and the colours; null colours reset to the defaults.
+  void SetSwatches(const CDataPath &dpSecondTarget, const CColorSwatches *pcs);
+  void ResetToDefaults(void);
+};
+
+// A new CSwatchesControl.
 CGuiNode *guiNewSwatchesControl(void);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/errors/code_guard.h"
+#include "core/handles/handles.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/declare.h"
@@ -301,21 +302,37 @@ IInfoTipPanel *guiShowRegisteredTip(CBaseInfoTip *pbit, IDENT idTip, const InfoT
   return Show(pbit, pitd, boxTrigger);
 }
 
-IInfoTipPanel *guiShowTypeTip(CBaseInfoTip *pbit, CDataType *pdt, const InfoTipArguments &ita,
-                              const Box2l &boxTrigger) {
-  if (CODEGUARD_FAILS(pbit != nullptr)) return nullptr;
-  CInfoTipData *pitd = NewData();
-  if (pitd == nullptr) return nullptr;
-  pitd->itd_itaArguments = ita;
-  // The nearest registered class on the type's chain.
+namespace {
+// The nearest registered class on the type's chain, or null.
+const TypeTip *FindTypeTip(CDataType *pdt) {
   const CStaticStackArray<TypeTip> &att = State().its_attTypeTips;
   const TypeTip *ptt = nullptr;
   for (INDEX i = 0; i < att.Count(); i++) {
     if (!CDataType::IsDerivedFrom(pdt, att[i].tt_pdtType)) continue;
     if (ptt == nullptr || CDataType::IsDerivedFrom(att[i].tt_pdtType, ptt->tt_pdtType)) ptt = &att[i];
   }
+  return ptt;
+}
+}  // namespace
+
+IInfoTipPanel *guiShowTypeTip(CBaseInfoTip *pbit, CDataType *pdt, const InfoTipArguments &ita,
+                              const Box2l &boxTrigger) {
+  if (CODEGUARD_FAILS(pbit != nullptr)) return nullptr;
+  CInfoTipData *pitd = NewData();
+  if (pitd == nullptr) return nullptr;
+  pitd->itd_itaArguments = ita;
+  const TypeTip *ptt = FindTypeTip(pdt);
   if (!CODEGUARD_FAILS(ptt != nullptr && ptt->tt_pfFill != nullptr)) ptt->tt_pfFill(ita, pitd);
   return Show(pbit, pitd, boxTrigger);
+}
+
+void guiAddInfoTipObject(CInfoTipData *pitd, CDataType *pdt, void *pvObject) {
+  if (CODEGUARD_FAILS(pitd != nullptr && pvObject != nullptr)) return;
+  const TypeTip *ptt = FindTypeTip(pdt);
+  if (CODEGUARD_FAILS(ptt != nullptr && ptt->tt_pfFill != nullptr)) return;
+  InfoTipArguments ita;
+  ita.ita_ulArg0 = hdlPointerToHandle(pvObject);
+  ptt->tt_pfFill(ita, pitd);
 }
 
 IInfoTipPanel *guiShowTextTip(CBaseInfoTip *pbit, const char *strText, const Box2l &boxTrigger) {

@@ -98,6 +98,10 @@ void guiSetInfoTipArea(const Box2l &box);
 IInfoTipPanel *guiShowRegisteredTip(CBaseInfoTip *pbit, IDENT idTip, const InfoTipArguments &ita,
                                     const Box2l &boxTrigger);
 IInfoTipPanel *guiShowTypeTip(CBaseInfoTip *pbit, CDataType *pdt, const InfoTipArguments &ita, const Box2l &boxTrigger);
+// Adds the object to the tip's content through the type tip of its class or
+// nearest registered base; the filler gets the object's weak handle as its
+// first argument. A class without one is a report and adds nothing.
+void guiAddInfoTipObject(CInfoTipData *pitd, CDataType *pdt, void *pvObject);
 IInfoTipPanel *guiShowTextTip(CBaseInfoTip *pbit, const char *strText, const Box2l &boxTrigger);
 // Creates a control of the type in the tip's panel and lists it.
 CBaseControl *guiAddInfoTipControl(CInfoTipData *pitd, IDENT idControlType, SLONG slWidth, SLONG slHeight);

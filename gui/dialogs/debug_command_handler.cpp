@@ -2,3 +2,6 @@
 
 // Neutral until the GUI debugger exists.
 CCommandHandler *guiGetDebugCommandHandler(void) { return nullptr; }
+
+// Neutral until the GUI debugger exists.
+BOOL guiIsGuiDebugActive(void) { return FALSE; }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/handles/handles.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "gui/core/gui_fonts.h"
@@ -194,6 +195,34 @@ TEST_F(InfoTip, ShowingWithoutATipOrARegistrationReports) {
   EXPECT_EQ(guiAddInfoTipControl(nullptr, IDENT::FromText("Control.Label"), -1, -1), nullptr);
   EXPECT_EQ(cgc.Count(), 4);
   memDeleteObject(plt);
+}
+
+CBaseInfoTip *_pbitFilled = nullptr;
+std::string _strFiller;
+void FillBaseTip(const InfoTipArguments &ita, CInfoTipData *) {
+  _strFiller = "base";
+  _pbitFilled = static_cast<CBaseInfoTip *>(hdlHandleToPointer(ita.ita_ulArg0));
+}
+void FillLoggingTip(const InfoTipArguments &ita, CInfoTipData *) {
+  _strFiller = "logging";
+  _pbitFilled = static_cast<CBaseInfoTip *>(hdlHandleToPointer(ita.ita_ulArg0));
+}
+
+TEST_F(InfoTip, AnObjectJoinsThroughTheTypeTipOfItsNearestClass) {
+  guiRegisterTypeInfoTip(mdGetType<CLoggingTip>(), &FillLoggingTip);
+  guiRegisterTypeInfoTip(mdGetType<CBaseInfoTip>(), &FillBaseTip);
+  CInfoTipData *pitd = new (mdGetType<CInfoTipData>()) CInfoTipData;
+  CLoggingTip *plt = NewTip(1);
+  guiAddInfoTipObject(pitd, mdGetType<CLoggingTip>(), plt);
+  EXPECT_EQ(_strFiller, "logging");
+  EXPECT_EQ(_pbitFilled, plt);  // the object travels as its weak handle
+  _strFiller.clear();
+  CCodeGuardCounter cgc;
+  guiAddInfoTipObject(pitd, mdGetType<CServiceTestNode>(), it_pstnLeft);
+  EXPECT_EQ(cgc.Count(), 1);
+  EXPECT_EQ(_strFiller, "");
+  memDeleteObject(plt);
+  memDeleteObject(pitd);
 }
 }  // namespace
 
