@@ -4,6 +4,7 @@
 #include "gui/augments/selection_augment.h"
 #include "gui/controls/base_control.h"
 #include "gui/controls/data_path.h"
+#include "gui/controls/edit_control.h"
 #include "gui/controls/label_control.h"
 
 namespace {
@@ -71,6 +72,16 @@ void guiBindControlToObject(CBaseControl *pbc, CDataPathRoot *pdprRoot) {
 }
 
 void guiClearControlDataPath(CBaseControl *pbc) { pbc->ClearDataPath(); }
+
+void guiSetEditNumber(CBaseControl *pbc, FLOAT fValue) {
+  if (CODEGUARD_FAILS(pbc != nullptr)) return;
+  guiSetEditFloat(pbc, fValue);
+}
+
+FLOAT guiGetEditNumber(CBaseControl *pbc) {
+  if (CODEGUARD_FAILS(pbc != nullptr)) return 0.0f;
+  return guiGetEditFloat(pbc);
+}
 
 void guiSubscribeControlEvent(CGuiNode *pgn, IDENT idEvent, void *pvReceiver, GuiSimpleCallback pfCallback) {
   guiSubscribeEvent(pgn, idEvent, pvReceiver, pfCallback, "Desc.OldControlInterface");

@@ -38,6 +38,11 @@ void guiSetControlDataPath(CBaseControl *pbc, const CDataPath &dp, const char *s
 // Binds the control to the root itself, with no steps.
 void guiBindControlToObject(CBaseControl *pbc, CDataPathRoot *pdprRoot);
 void guiClearControlDataPath(CBaseControl *pbc);
+// The edit box's value as a number, shown as its "%1" text. Reading gives
+// the number the box holds: typed text that is no number leaves the one
+// before. A null control is a report (and 0).
+void guiSetEditNumber(CBaseControl *pbc, FLOAT fValue);
+FLOAT guiGetEditNumber(CBaseControl *pbc);
 void guiSubscribeControlEvent(CGuiNode *pgn, IDENT idEvent, void *pvReceiver, GuiSimpleCallback pfCallback);
 
 // Disabling locks the control in "LockGroup.DisableState"; a control is

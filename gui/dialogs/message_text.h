@@ -4,8 +4,10 @@
 // result.
 
 #include "core/ident/ident.h"
+#include "core/math/vector.h"
 #include "core/strings/string.h"
 #include "core/types.h"
+#include "gui/controls/dialog.h"
 
 // Message kinds: the buttons shown.
 enum MessageTextKind : SLONG {
@@ -31,3 +33,32 @@ enum MessageTextResult : SLONG {
 // Shows the message and answers the result; Enter gives the default one.
 SLONG guiMessageText(const CString &strTitle, const CString &strMessage, SLONG slKind, SLONG slDefaultResult,
                      IDENT idIcon, const char *strCaption1, const char *strCaption2, const char *strCaption3);
+
+// The dialog behind guiMessageText; kept visible for the tests of its
+// layout.
+class CMessageTextDlg : public CDialog {
+public:
+  SLONG mtd_slResult = MTR_CANCEL;
+  SLONG mtd_slKind;
+  SLONG mtd_slDefaultResult;  // what Enter gives, normalised for the kind
+  IDENT mtd_idIcon;           // empty: no icon
+  CString mtd_strTitle;
+  CString mtd_strMessage;
+  const char *mtd_astrCaptions[3];  // the caller's, for the dialog's life
+
+  CMessageTextDlg(const CString &strTitle, const CString &strMessage, SLONG slKind, SLONG slDefaultResult, IDENT idIcon,
+                  const char *strCaption1, const char *strCaption2, const char *strCaption3);
+  ~CMessageTextDlg(void) override;
+
+  BOOL BuildContents(void) override;
+  BOOL OnAccept(void) override;
+
+  // The client size the texts, the icon and the buttons need.
+  Vector2l GetClientSize(void);
+  ULONG OnButton1(CGuiObject *pgo);
+  ULONG OnButton2(CGuiObject *pgo);
+  ULONG OnButton3(CGuiObject *pgo);
+
+private:
+  ULONG ButtonPressed(INDEX iButton);
+};

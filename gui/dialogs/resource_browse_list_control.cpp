@@ -5,3 +5,6 @@ CGuiNode *guiNewResourceBrowseListControl(void) { return nullptr; }
 
 // Neutral until the resource browse list exists.
 void guiSetupResourceBrowseListControl(IDENT) {}
+
+// Neutral until the resource browser exists.
+BOOL guiIsBrowserThumbnailView(CListControl *) { return FALSE; }

@@ -10,3 +10,8 @@ CGuiNode *guiNewResourceBrowseListControl(void);
 // What the class registers once per control type (preferences, commands,
 // colours, info tips).
 void guiSetupResourceBrowseListControl(IDENT idControlType);
+
+class CListControl;
+
+// Whether the list is a resource browser showing thumbnails.
+BOOL guiIsBrowserThumbnailView(CListControl *plc);

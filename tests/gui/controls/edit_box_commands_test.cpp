@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/clipboard/clipboard.h"
 #include "core/meta/types/type_operations.h"
 #include "gui/augments/activation_augment.h"
+#include "gui/augments/dialog_augment.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_commands.h"
 #include "gui/core/gui_events.h"
+#include "gui/core/gui_loop.h"
+#include "gui/core/gui_startup.h"
+#include "gui/core/node_functions.h"
 #include "tests/gui/controls/edit_box_fixture.h"
 #include "tests/support/console_capture.h"
 
@@ -197,16 +202,45 @@ TEST_F(EditBoxCommands, ClipboardWithAndWithoutSelection) {
   EXPECT_EQ(Text(pec), "hello ");
 }
 
+namespace {
+CGuiNode *FindDialogHost(CGuiNode *pgn) {
+  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
+    if (pgnHost != nullptr) return pgnHost;
+  }
+  return nullptr;
+}
+
+// Notes the text of the message that runs and closes it, as the user would.
+void AnswerMessage(void *pvShown) {
+  CGuiNode *pgnHost = FindDialogHost(guiGetRootNode());
+  if (pgnHost == nullptr) return;
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgnHost, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    CEditControl *pec = guiAsEditControl(apgn[i]);
+    if (pec != nullptr) static_cast<std::vector<std::string> *>(pvShown)->push_back(pec->GetText().Text());
+  }
+  guiCloseNode(pgnHost, FALSE);
+}
+}  // namespace
+
 TEST_F(EditBoxCommands, PreferenceChangesWarnOnceAndReachNewBoxes) {
   CEditControlPreferences *pecp = guiGetEditControlPreferences();
   ASSERT_NE(pecp, nullptr);
-  CConsoleCapture cc;
+  WindowedRoot();
+  std::vector<std::string> astrShown;
+  guiAddIdleCallback(&AnswerMessage, &astrShown);
   // The metadata system's report of an edited member, twice.
   for (INDEX i = 0; i < 2; i++) {
     pecp->edcp_bAutoLoseFocus = !pecp->edcp_bAutoLoseFocus;
     mdNotifyWrittenThrough(mdGetType<CEditControlPreferences>(), pecp, mdGetType<BOOL>(), &pecp->edcp_bAutoLoseFocus);
   }
-  EXPECT_EQ(cc.Count("This change won't be applied until you restart the application."), 1u);
+  guiRemoveIdleCallback(&AnswerMessage, &astrShown);
+  EXPECT_EQ(astrShown, (std::vector<std::string>{"This change won't be applied until you restart the application."}));
   // New boxes take the grip from the preference.
   const IDENT idGroup = Id("ActivationGroup.FocusedControl");
   pecp->edcp_bAutoLoseFocus = TRUE;

@@ -1,6 +1,6 @@
 #pragma once
 // What the edit box suites share: boxes made by control type under the
-// root, typing through the window layer's record of the last key press, and
+// root (which a test may put in a window of its own for dialogs), typing through the window layer's record of the last key press, and
 // a record of described members to bind boxes to.
 
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "gui/core/gui_focus.h"
 #include "platform/window/keyboard_state.h"
 #include "platform/window/window_state.h"
-#include "tests/gui/controls/control_fixture.h"
+#include "tests/gui/controls/dialog_fixture.h"
 
 class CEditTestRecord : public CObject {
 public:
@@ -25,13 +25,13 @@ public:
   DOUBLE etr_dValue = 0.0;  // a type without a converter: always an error
 };
 
-class EditBoxFixture : public ControlFixture {
+class EditBoxFixture : public DialogFixture {
 protected:
   void TearDown(void) override {
     WindowLayerState &wls = wndState();
     wls.wls_bHasKeyDown = FALSE;
     memset(wls.wls_achTypedText, 0, sizeof(wls.wls_achTypedText));
-    ControlFixture::TearDown();
+    DialogFixture::TearDown();
   }
   CEditControl *NewBox(const char *strType, const Box2l &box = {0, 0, 200, 60}) {
     CEditControl *pec = guiAsEditControl(guiCreateControl(af_pgnRoot, Id(strType), box, IDENT()));

@@ -186,7 +186,9 @@ TEST_F(TextControlPaint, GoToLineClampsTheTypedNumber) {
     EXPECT_EQ(Pos(ptc->tc_ptmAnchor), Pos(ptc->tc_ptmCursor)) << c.fNumber;
   }
   // Not confirmed: nothing moves.
+  WindowedRoot();
   Place(ptc, 1, 1);
+  QueueKey(SC_ESCAPE);
   ptc->GoToLine();
   EXPECT_EQ(Pos(ptc->tc_ptmCursor), "1,1");
 }
