@@ -5,6 +5,3 @@ void guiRegisterActiveNodesCommand(void) {}
 
 // Neutral until the GUI debugger exists.
 void guiRegisterGNodeSpyCommand(void) {}
-
-// Neutral until the GUI debugger exists.
-void guiRegisterCommandListCommand(void) {}

@@ -9,14 +9,6 @@
 #include "platform/window/window.h"
 
 namespace {
-void PushKey(SLONG slScanCode, BOOL bDown) {
-  OsEvent oe;
-  oe.oe_eType = bDown ? OSE_KEY_DOWN : OSE_KEY_UP;
-  oe.oe_slScanCode = slScanCode;
-  oe.oe_ulWindowID = osWindowID(wndGetMainWindow()->Native());
-  ASSERT_TRUE(osEventPush(oe));
-}
-
 void AddRows(CBaseControl *pbcGrid, CTreeGridNode *ptgn, IDENT idColumn, INDEX iDepth,
              std::vector<std::string> &astrOut) {
   CStaticStackArray<CTreeGridNode *> aptgn;
@@ -48,11 +40,20 @@ void DebugDialogFixture::SetUp(void) {
   guiProcessMessages();
 }
 
+void DebugDialogFixture::QueueKeyEvent(SLONG slScanCode, BOOL bDown, BOOL bRepeat) {
+  OsEvent oe;
+  oe.oe_eType = bDown ? OSE_KEY_DOWN : OSE_KEY_UP;
+  oe.oe_slScanCode = slScanCode;
+  oe.oe_bRepeat = bRepeat;
+  oe.oe_ulWindowID = osWindowID(wndGetMainWindow()->Native());
+  ASSERT_TRUE(osEventPush(oe));
+}
+
 void DebugDialogFixture::QueueChord(std::initializer_list<SLONG> aslModifiers, SLONG slScanCode) {
-  for (SLONG sl : aslModifiers) PushKey(sl, TRUE);
-  PushKey(slScanCode, TRUE);
-  PushKey(slScanCode, FALSE);
-  for (SLONG sl : aslModifiers) PushKey(sl, FALSE);
+  for (SLONG sl : aslModifiers) QueueKeyEvent(sl, TRUE);
+  QueueKeyEvent(slScanCode, TRUE);
+  QueueKeyEvent(slScanCode, FALSE);
+  for (SLONG sl : aslModifiers) QueueKeyEvent(sl, FALSE);
 }
 
 void DebugDialogFixture::Chord(std::initializer_list<SLONG> aslModifiers, SLONG slScanCode) {

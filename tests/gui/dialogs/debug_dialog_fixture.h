@@ -23,6 +23,8 @@ constexpr SLONG SC_F1 = 0x3B;
 class DebugDialogFixture : public DialogFixture {
 protected:
   void SetUp(void) override;
+  // Queues one key event for the root's window.
+  static void QueueKeyEvent(SLONG slScanCode, BOOL bDown, BOOL bRepeat = FALSE);
   // Queues the modifiers' presses, the key's press and release, then the
   // modifiers' releases.
   static void QueueChord(std::initializer_list<SLONG> aslModifiers, SLONG slScanCode);
