@@ -75,6 +75,10 @@ void dbgDumpMarkDataTypes(void);
 // The number of types now marked.
 INDEX dbgGetMarkedDataTypeCount(void);
 
+// The names of the resource files in the stock, sorted ignoring ASCII case,
+// taken under the thread-list gate and the stock mutex; the caller owns
+// the array.
+CStaticStackArray<CString> *resCaptureStockState(void);
 // Records the names of the resource files in the stock.
 void resStoreStockState(void);
 // Lists the resource files added to the stock since the record, with their

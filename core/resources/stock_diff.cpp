@@ -54,21 +54,30 @@ void PrintResources(CResourceFile *prf) {
 }
 }  // namespace
 
-void resStoreStockState(void) {
-  StockSnapshot &ss = Snapshot();
-  ss.ss_bRecorded = FALSE;
-  ss.ss_astrFiles.Clear();
-  ss.ss_astrFiles.SetGrowStep(16);
+CStaticStackArray<CString> *resCaptureStockState(void) {
+  CStaticStackArray<CString> *pastrFiles = new CStaticStackArray<CString>;
+  pastrFiles->SetGrowStep(16);
   // No loader may add a file halfway through the listing.
   thrWaitForThreadList();
   {
     CMutexLocker ml(&resGetStockMutex(), TRUE);
     CDynamicContainer<CResourceFile> cprf;
     ListSortedFiles(cprf);
-    for (INDEX i = 0; i < cprf.Count(); i++) ss.ss_astrFiles.Push(cprf[i]->GetFileName());
-    ss.ss_bRecorded = TRUE;
+    for (INDEX i = 0; i < cprf.Count(); i++) pastrFiles->Push(cprf[i]->GetFileName());
   }
   thrReleaseThreadList();
+  return pastrFiles;
+}
+
+void resStoreStockState(void) {
+  StockSnapshot &ss = Snapshot();
+  ss.ss_bRecorded = FALSE;
+  ss.ss_astrFiles.Clear();
+  ss.ss_astrFiles.SetGrowStep(16);
+  CStaticStackArray<CString> *pastrFiles = resCaptureStockState();
+  for (INDEX i = 0; i < pastrFiles->Count(); i++) ss.ss_astrFiles.Push((*pastrFiles)[i]);
+  delete pastrFiles;
+  ss.ss_bRecorded = TRUE;
   conInfo("Stock state recorded. Stock diff can be later examined with resDisplayStockDiff() call.\n");
 }
 

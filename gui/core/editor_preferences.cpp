@@ -145,7 +145,7 @@ ULONG guiMemTrackingDumpStackTrace(void *) {
 }
 
 void guiRegisterMemoryTrackerCommands(void) {
-  CCommandHandler *pch = guiGetDebugCommandHandler();
+  CCommandHandler *pch = guiGetGuiDebugHandler();
   if (pch == nullptr) return;
   static const TrackerCommand atc[] = {
       {"Command.MemTracking_SetBeginAge", "Set begin age for memory tracker", 0xA0000044, &guiMemTrackingSetBeginAge},

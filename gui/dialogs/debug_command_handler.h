@@ -1,11 +1,26 @@
 #pragma once
-// The GUI debugger's command handler ("CommandHandler.Debug").
+// The GUI debugger: a switchable set of diagnostic commands. Its handler
+// ("CommandHandler.Debug") is reached through a router that is normally
+// detached, so the debug commands and their shortcuts do nothing until the
+// toggle (Ctrl+Alt+Shift+D, in the super handler) hangs the router under the
+// super router, ahead of every sub-router of lower priority. GUI thread only.
 
 #include "core/types.h"
 
 class CCommandHandler;
+class CCommandRouter;
 
-// The handler, or null while there is none.
-CCommandHandler *guiGetDebugCommandHandler(void);
-// TRUE while the GUI debug command router is active.
+// The debug handler and router while the "GuiDebugger" service runs, else
+// null.
+CCommandHandler *guiGetGuiDebugHandler(void);
+CCommandRouter *guiGetGuiDebugRouter(void);
+// TRUE while the debug router is attached.
 BOOL guiIsGuiDebugActive(void);
+
+// The "GuiDebugger" service.
+void guiStartGuiDebugger(void);
+void guiStopGuiDebugger(void);
+
+// Command callbacks; each answers TRUE.
+ULONG guiToggleGuiDebugRouter(void *pvContext);
+ULONG guiAddConsoleSeparator(void *pvContext);

@@ -1,10 +1,18 @@
 #include "gui/dialogs/gui_debugger_commands.h"
 
-// Neutral until the GUI debugger exists.
-void guiRegisterActiveNodesCommand(void) {}
+#include "gui/core/command_handler.h"
+#include "gui/dialogs/active_nodes_dialog.h"
+#include "gui/dialogs/debug_command_handler.h"
+#include "gui/dialogs/node_spy_dialog.h"
 
-// Neutral until the GUI debugger exists.
-void guiRegisterGNodeSpyCommand(void) {}
+void guiRegisterActiveNodesCommand(void) {
+  CCommandHandler *pch = guiGetGuiDebugHandler();
+  guiRegisterCommand(pch, "Command.ShowActiveNodes", "Show list of active nodes", "", &guiShowActiveNodes, nullptr);
+  guiRegisterShortcut(pch, "Command.ShowActiveNodes", "", 0xA0000030, CAE_KEYPRESS, nullptr);
+}
 
-// Neutral until the GUI debugger exists.
-void guiRegisterCommandListCommand(void) {}
+void guiRegisterGNodeSpyCommand(void) {
+  CCommandHandler *pch = guiGetGuiDebugHandler();
+  guiRegisterCommand(pch, "Command.OpenGNodeSpy", "Open gnode spy", "", &guiOpenGNodeSpy, nullptr);
+  guiRegisterShortcut(pch, "Command.OpenGNodeSpy", "", 0xA0000031, CAE_KEYPRESS, nullptr);
+}

@@ -148,7 +148,7 @@ BOOL CMenuCommandRegulator::CommandFilter(CCommandRouter *) { return TRUE; }
 BOOL CMenuCommandRegulator::ShortcutFilter(CCommandRouter *pcr) {
   if (pcr == nullptr) return FALSE;
   if (pcr == guiGetSuperCommandRouter()) return TRUE;
-  CCommandHandler *pchDebug = guiGetDebugCommandHandler();
+  CCommandHandler *pchDebug = guiGetGuiDebugHandler();
   if (pchDebug != nullptr && pcr->cr_pfGetHandler != nullptr && pcr->cr_pfGetHandler(pcr->cr_pvContext) == pchDebug) {
     return TRUE;
   }

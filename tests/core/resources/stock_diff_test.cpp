@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/memory/memory_report.h"
 #include "core/meta/types/builtin_types.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
+#include "core/text/compare.h"
 #include "tests/core/meta/meta_test_support.h"
 
 namespace {
@@ -55,4 +57,23 @@ TEST(MemoryReportStock, DiffListsTheFilesAddedSinceTheRecord) {
   conLog("#3\n");
   resDisplayStockDiff();
   EXPECT_EQ(OutputAfter("#3\n"), strExpected);
+}
+
+TEST(MemoryReportStock, ACaptureListsTheStockFilesInNameOrderIgnoringCase) {
+  mdRegisterBuiltInTypes();
+  StockFile("Zeta/capture.txt");
+  StockFile("alpha/capture.txt");
+  StockFile("Beta/capture.txt");
+  CStaticStackArray<CString> *pastr = resCaptureStockState();
+  ASSERT_NE(pastr, nullptr);
+  std::vector<std::string> astrOurs;
+  for (INDEX i = 0; i < pastr->Count(); i++) {
+    if (i > 0) {
+      EXPECT_LE(strCompareNoCase((*pastr)[i - 1].Text(), (*pastr)[i].Text()), 0);
+    }
+    const std::string str = (*pastr)[i].Text();
+    if (str.find("/capture.txt") != std::string::npos) astrOurs.push_back(str);
+  }
+  delete pastr;
+  EXPECT_EQ(astrOurs, (std::vector<std::string>{"alpha/capture.txt", "Beta/capture.txt", "Zeta/capture.txt"}));
 }

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/objects/ptr.h"
+#include "gui/controls/edit_control.h"
+#include "gui/controls/tree_grid_node.h"
+#include "gui/core/captures.h"
+#include "gui/core/command_handler.h"
+#include "gui/core/command_router.h"
+#include "gui/core/gui_commands.h"
+#include "gui/core/gui_focus.h"
+#include "gui/core/gui_loop.h"
+#include "gui/core/layout_helpers.h"
+#include "gui/core/shortcut_text.h"
+#include "gui/dialogs/command_list_dialog.h"
+#include "gui/dialogs/debug_command_handler.h"
+#include "tests/gui/dialogs/debug_dialog_fixture.h"
+
+namespace {
+typedef std::vector<std::string> Texts;
+
+class CommandListDlg : public DebugDialogFixture {
+protected:
+  void SetUp(void) override {
+    DebugDialogFixture::SetUp();
+    CCommandHandler *pch = guiGetSuperCommandHandler();
+    guiRegisterCommand(pch, "Test.Twice", "Two keys", "", nullptr, nullptr);
+    guiRegisterShortcut(pch, "Test.Twice", "", 0x80000030, CAE_KEYPRESS, nullptr);
+    guiRegisterShortcut(pch, "Test.Twice", "", 0x80000031, CAE_KEYPRESS, nullptr);
+    guiRegisterCommand(pch, "Test.Keyless", "No key", "", nullptr, nullptr);
+    guiRegisterCommand(pch, "Test.F1", "", "", nullptr, nullptr);
+    guiRegisterShortcut(pch, "Test.F1", "", 0x51, CAE_KEYPRESS, nullptr);
+    guiRegisterCommand(pch, "Test.CtrlF1", "", "", nullptr, nullptr);
+    guiRegisterShortcut(pch, "Test.CtrlF1", "", 0x80000051, CAE_KEYPRESS, nullptr);
+  }
+  void TearDown(void) override {
+    if (cl_pdlg.Get() != nullptr && cl_pdlg->GetHostNode() != nullptr) cl_pdlg->DestroyHost();
+    cl_pdlg.Reset();
+    if (guiIsGuiDebugActive()) guiToggleGuiDebugRouter(nullptr);
+    DebugDialogFixture::TearDown();
+  }
+  // The dialog as the command builds it, without the modal run.
+  CCommandListDlg *Open(void) {
+    cl_pdlg = new (mdGetType<CCommandListDlg>()) CCommandListDlg;
+    EXPECT_NE(cl_pdlg->CreateHost(guiCenterRect(640, 480, nullptr), "Command list", IDENT::FromText("Ident.CommandListDlg"),
+                                  0x1271, IDENT::FromText("Panel.Base"), nullptr),
+              nullptr);
+    return cl_pdlg.Get();
+  }
+  // The commands of the results grid.
+  Texts Results(void) {
+    Texts astr;
+    for (const std::string &str : Rows(cl_pdlg->cmdl_ptgResults, "Column.Command")) astr.push_back(str);
+    std::sort(astr.begin(), astr.end());
+    return astr;
+  }
+  static INDEX CountRows(const Texts &astr, const std::string &strRow) {
+    return INDEX(std::count(astr.begin(), astr.end(), strRow));
+  }
+  Ptr<CCommandListDlg> cl_pdlg;
+};
+
+constexpr SLONG SC_F2 = 0x3C;
+BOOL g_bSeenOpen = FALSE;
+ULONG NoteOpenDialog(void *) {
+  g_bSeenOpen |= guiGetCommandListDlg() != nullptr;
+  return TRUE;
+}
+}  // namespace
+
+TEST_F(CommandListDlg, ShiftF1OpensTheListAndTheNextShiftF1ClosesIt) {
+  g_bSeenOpen = FALSE;
+  // F2 looks in while the list runs modally.
+  guiRegisterCommand(guiGetSuperCommandHandler(), "Test.Probe", "", "", &NoteOpenDialog, nullptr);
+  guiRegisterShortcut(guiGetSuperCommandHandler(), "Test.Probe", "", 0x52, CAE_KEYPRESS, nullptr);
+  QueueChord({SC_LSHIFT}, SC_F1);
+  QueueChord({}, SC_F2);
+  QueueChord({SC_LSHIFT}, SC_F1);
+  guiProcessMessages();
+  EXPECT_TRUE(g_bSeenOpen);
+  EXPECT_EQ(guiGetCommandListDlg(), nullptr);
+}
+
+TEST_F(CommandListDlg, EachShortcutIsARowAndAKeylessCommandShowsOnlyInDebugMode) {
+  for (BOOL bDebug : {FALSE, TRUE}) {
+    if (bDebug) guiExecuteCommand(IDENT::FromText("GuiDebug.ToggleDebuggerCommands"));
+    CCommandListDlg *pdlg = Open();
+    for (CBaseControl *pbc : {pdlg->cmdl_ptgActive, pdlg->cmdl_ptgAll}) {
+      const Texts astr = Rows(pbc, "Column.Command");
+      EXPECT_EQ(CountRows(astr, "  Test.Twice"), 2) << bDebug;
+      EXPECT_EQ(CountRows(astr, "  Test.Keyless"), bDebug ? 1 : 0);
+    }
+    const Texts astrActive = Rows(pdlg->cmdl_ptgActive, "Column.Command");
+    EXPECT_EQ(astrActive[0], "CommandRouter.Super +");
+    EXPECT_EQ(CountRows(astrActive, "CommandRouter.GuiDebug +"), bDebug ? 1 : 0);
+    EXPECT_EQ(CountRows(Rows(pdlg->cmdl_ptgAll, "Column.Command"), "CommandHandler.Debug +"), 1);
+    pdlg->DestroyHost();
+  }
+}
+
+TEST_F(CommandListDlg, TextSearchIgnoresCaseAndAnEmptyTextFindsNothing) {
+  CCommandListDlg *pdlg = Open();
+  const struct {
+    const char *strText;
+    Texts astrFound;
+  } acase[] = {{"test.TWICE", {"Test.Twice", "Test.Twice"}}, {"", {}}, {"ctrlf", {"Test.CtrlF1"}}};
+  for (const auto &c : acase) {
+    pdlg->SearchByText(c.strText);
+    EXPECT_EQ(Results(), c.astrFound) << c.strText;
+  }
+  EXPECT_EQ(Rows(pdlg->cmdl_ptgResults, "Column.Router")[0], "CommandRouter.Super");
+  // A change of the command box's text searches.
+  guiAsEditControl(pdlg->cmdl_pecCommand)->SetText("KEYLESS");
+  EXPECT_TRUE(Results().empty());
+  guiAsEditControl(pdlg->cmdl_pecCommand)->SetText("f1");
+  EXPECT_EQ(Results(), (Texts{"Test.CtrlF1", "Test.F1"}));
+}
+
+TEST_F(CommandListDlg, CtrlF1FindsEveryF1OnlyWhenModifiersAreIgnored) {
+  CCommandListDlg *pdlg = Open();
+  guiSetFocusedControl(pdlg->cmdl_pecShortcut);
+  guiProcessMessages();
+  ASSERT_NE(pdlg->cmdl_pkcCapture, nullptr);
+  Chord({SC_LCTRL}, SC_F1);
+  EXPECT_EQ(Results(), Texts{"Test.CtrlF1"});
+  EXPECT_STREQ(guiGetEditControlText(pdlg->cmdl_pecShortcut).Text(), guiGetShortcutText(0x80000051).Text());
+  pdlg->cmdl_bIgnoreModifiers = TRUE;
+  Chord({SC_LCTRL}, SC_F1);
+  EXPECT_EQ(Results(), (Texts{"Command.ShowCommandListDlg", "Test.CtrlF1", "Test.F1"}));
+}
+
+TEST_F(CommandListDlg, WhileCapturedEveryKeyOnlySearchesAndHoldingSearchesOnce) {
+  CCommandListDlg *pdlg = Open();
+  guiSetFocusedControl(pdlg->cmdl_pecShortcut);
+  guiProcessMessages();
+  QueueKeyEvent(SC_F1, TRUE);
+  guiProcessMessages();
+  EXPECT_EQ(Results(), Texts{"Test.F1"});
+  guiClearTreeGrid(pdlg->cmdl_ptgResults);
+  QueueKeyEvent(SC_F1, TRUE, TRUE);
+  QueueKeyEvent(SC_F1, FALSE);
+  guiProcessMessages();
+  EXPECT_TRUE(Results().empty());
+  // Escape and Enter reach only the search: the dialog stays.
+  Chord({}, SC_ESCAPE);
+  Chord({}, SC_ENTER);
+  EXPECT_NE(pdlg->GetHostNode(), nullptr);
+  // Leaving the box ends the capture.
+  guiSetFocusedControl(pdlg->cmdl_ptgActive);
+  guiProcessMessages();
+  EXPECT_EQ(pdlg->cmdl_pkcCapture, nullptr);
+  EXPECT_FALSE(guiIsKeyboardCaptured());
+}
