@@ -455,7 +455,12 @@ BOOL CMetaResourceControl::OnSaveAsAnswer(INDEX iObject, CResource *pres, const 
       guiMessageBoxF("", "You can't save over resource of different type.", MBF_OK | MBF_STOP_IMG, MBF_OK);
       return FALSE;
     }
+    // The loaded file takes the contents and is the one saved: a second file
+    // of the same name in the stock would hide one of the two.
     if (presMain.Get() != pres) CopyResourceContents(presMain.Get(), pres);
+    guiSaveResourceWithPrompt(prfLoaded);
+    AssignByPath(strChosen, "", iObject);
+    return TRUE;
   }
   CResource *presCopy = resCloneResource(pres);
   if (presCopy == nullptr) return FALSE;

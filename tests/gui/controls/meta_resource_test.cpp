@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/handles/handles.h"
 #include "core/meta/types/create_by_type.h"
+#include "core/resources/stock.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/resource_file.h"
 #include "gui/augments/augment_family.h"
@@ -16,6 +18,7 @@
 #include "gui/core/drag_drop.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_preferences.h"
+#include "gui/core/info_tips.h"
 #include "gui/core/input_event_types.h"
 #include "gui/core/node_functions.h"
 #include "gui/dialogs/menu_spawner.h"
@@ -297,4 +300,49 @@ TEST_F(MetaResourceMenus, AReplacementCannotBeSaved) {
   astr = OpenMenu();
   EXPECT_EQ(std::vector<std::string>(astr.begin() + 5, astr.begin() + 7),
             (std::vector<std::string>{"-&Save", "-Save &As..."}));
+}
+
+TEST_F(MetaResource, SaveAsOverALoadedFileOfTheSameTypeFillsItInPlace) {
+  Edit(1);
+  CMetaTestResource *pres = MetaTestNew<CMetaTestResource>();
+  pres->mtr_iValue = 7;
+  mr_amtr[0].mtr_presResource = pres;
+  CResourceFile *prfLoaded = NewFile("Data/Same.mtr");
+  CMetaTestResource *presMain = InFile<CMetaTestResource>(prfLoaded);
+  EXPECT_TRUE(pmrc->OnSaveAsAnswer(0, pres, "Data/Same.mtr"));
+  EXPECT_EQ(presMain->mtr_iValue, 7);
+  EXPECT_EQ(presMain->rs_prf, prfLoaded);
+  EXPECT_EQ(mr_amtr[0].mtr_presResource.Get(), presMain);
+  // The stock still has one file of that name: the loaded one.
+  CDynamicContainer<CResourceFile> cprf;
+  resListStockFiles(cprf);
+  std::vector<CResourceFile *> aprfSame;
+  for (INDEX i = 0; i < cprf.Count(); i++) {
+    if (cprf[i]->GetFileName() == CString("Data/Same.mtr")) aprfSame.push_back(cprf[i]);
+  }
+  EXPECT_EQ(aprfSame, std::vector<CResourceFile *>{prfLoaded});
+}
+
+namespace {
+std::vector<CObject *> &TipObjects(void) {
+  static std::vector<CObject *> apobj;
+  return apobj;
+}
+void RecordTipObject(const InfoTipArguments &ita, CInfoTipData *) {
+  TipObjects().push_back(static_cast<CObject *>(hdlHandleToPointer(ita.ita_ulArg0)));
+}
+}  // namespace
+
+TEST_F(MetaResourceMenus, TheInfoTipListsEveryReferencedResource) {
+  Edit(3);
+  EXPECT_FALSE(pmrc->OnMouse(MET_REQUEST_INFOTIP, {5, 5}));
+  guiRegisterTypeInfoTip(mdGetType<CMetaTestResource>(), &RecordTipObject);
+  TipObjects().clear();
+  CMetaTestResource *presA = MetaTestNew<CMetaTestResource>();
+  CMetaTestResource *presB = MetaTestNew<CMetaTestResource>();
+  mr_amtr[0].mtr_presResource = mr_amtr[2].mtr_presResource = presA;
+  mr_amtr[1].mtr_presResource = presB;
+  EXPECT_TRUE(pmrc->OnMouse(MET_REQUEST_INFOTIP, {5, 5}));
+  pmrc->OnCreateInfoTip();
+  EXPECT_EQ(TipObjects(), (std::vector<CObject *>{presA, presB}));
 }
