@@ -34,8 +34,8 @@ BOOL ShowsThumbnails(CResourceBrowseItem *prbi) {
 
 INDEX OwnersMode(CResourceBrowseItem *prbi) { return prbi->CListControlItem::GetViewMode(); }
 
-// The file's resource, a proxy followed to what it stands for; throws when
-// it cannot be loaded.
+// The file's default resource, loaded when it is not in the stock; throws
+// when it cannot be loaded.
 Ptr<CResource> ObtainEntryResource(const char *strPath) {
   return resObtainAnyResource(strPath, "");
 }

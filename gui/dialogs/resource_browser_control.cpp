@@ -54,6 +54,7 @@ void AddPlaceCells(CResourceBrowseItem *prbi, CFilePreviewSubItem *pfpsi, IDENT 
 }
 }  // namespace
 
+// Neutral until the browser navigation exists: keeps the paths only.
 void CResourceBrowserControl::SetPath(const char *strPath, const char *strFocusPath, BOOL) {
   rbc_strPreviousPath = rbc_strPath;
   rbc_strPath = strPath;

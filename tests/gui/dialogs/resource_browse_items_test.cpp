@@ -2,6 +2,7 @@
 
 #include "core/files/file_settings.h"
 #include "core/files/zip_archives.h"
+#include "core/log/console.h"
 #include "gui/controls/control_interface.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/node_functions.h"
@@ -9,6 +10,7 @@
 #include "gui/dialogs/resource_browser_control.h"
 #include "gui/dialogs/resource_list_items.h"
 #include "tests/gui/dialogs/thumbnail_fixture.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/zip_writer.h"
 
 namespace {
@@ -181,4 +183,39 @@ TEST_F(BrowseItem, FilesServedFromGroupFilesAreMarked) {
     fil_bPreferZips = c.c_bPreferZips;
     EXPECT_EQ(prbc->AddFileItem(c.c_strPath)->rbi_bInArchive, c.c_bMarked);
   }
+}
+
+TEST_F(BrowseItem, DescriptionOfAnEntryThatCannotBeLoadedWarnsAndKeepsTheTexts) {
+  CResourceBrowserControl *prbc = NewBrowser("Data/");
+  CResourceBrowseItem *prbi = prbc->AddFileItem("Data/missing.tex");
+  CString strFile = "kept", strExtra = "also kept";
+  CConsoleCapture cc;
+  prbi->GetDescription(strFile, strExtra);
+  EXPECT_EQ(cc.Count(CMT_WARNING, "missing.tex"), 1u);
+  EXPECT_STREQ(strFile.Text(), "kept");
+  EXPECT_STREQ(strExtra.Text(), "also kept");
+  EXPECT_EQ(Text(prbi, 4), "-1");
+  EXPECT_EQ(Text(prbi, 7), "-");
+}
+
+TEST_F(BrowseItem, GroupFileEntriesPaintTheirChecks) {
+  af_tt.WriteFile("Data/disk.txt", "d");
+  CZipWriter zw;
+  zw.AddFile("Data/packed.txt", "p");
+  af_tt.WriteFile("data.gro", zw.Finish());
+  filMountArchivesFor(af_tt.Path("Bin/Setup").c_str(), FALSE, TRUE);
+  CResourceBrowserControl *prbc = NewBrowser("Data/");
+  OpenCanvas(16, 8);
+  const Box2l boxCanvas = {0, 0, 16, 8};
+  const ULONG aulColors[] = {0x60DFDFDF, 0x60BFBFFF};
+  prbc->AddFileItem("Data/disk.txt")->Paint(cf_pdp);
+  for (ULONG ul : aulColors) EXPECT_EQ(CountColor(ul, &boxCanvas), 0);
+  prbc->AddFileItem("Data/packed.txt")->Paint(cf_pdp);
+  // 4-pixel cells, alternating along both axes.
+  EXPECT_EQ(At(0, 0), aulColors[0]);
+  EXPECT_EQ(At(3, 3), aulColors[0]);
+  EXPECT_EQ(At(4, 0), aulColors[1]);
+  EXPECT_EQ(At(0, 4), aulColors[1]);
+  EXPECT_EQ(At(4, 4), aulColors[0]);
+  for (ULONG ul : aulColors) EXPECT_EQ(CountColor(ul, &boxCanvas), 64);
 }
