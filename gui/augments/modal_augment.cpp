@@ -128,9 +128,11 @@ void IModalAugment::RunModal(IModalAugment *pma) {
     pmaNow = AugmentOf(hma);
     if (pmaNow == nullptr || !pmaNow->ma_bActive) break;
     if (pmaNow->gna_pgnNode != nullptr) guiSendMessage(pmaNow->gna_pgnNode, idUpdate);
-    // Never waits: a run ended by the step just taken must not sleep until
-    // the next system event.
-    guiRunIdle(FALSE);
+    pmaNow = AugmentOf(hma);
+    if (pmaNow == nullptr || !pmaNow->ma_bActive) break;
+    // Waits for the next event or timer as the main loop does. A run ended
+    // inside the idle step woke the loop on its end, so it does not sleep.
+    guiRunIdle(TRUE);
   }
   CModalAugment *pmaEnd = AugmentOf(hma);
   IEventController::RemoveRegulator(guiGetMouseController(), pmmr);

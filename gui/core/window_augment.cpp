@@ -554,6 +554,9 @@ BOOL guiOnWindowEvent(COSWindow *pwnd, const COSWindowEvent &we, void *pvAugment
       guiRunScheduledActions(SAO_AFTER);
       guiRunIdleCallbacks();
       guiRunInvalidatePass();
+      // What the idle callbacks scheduled has missed this pass's turn: the
+      // next pass takes it instead of whatever input comes next.
+      if (guiCountScheduledActions() > 0) guiWakeMessageLoop();
       return TRUE;
     }
     case WEK_TIMER:

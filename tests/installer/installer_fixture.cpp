@@ -51,6 +51,11 @@ constexpr INDEX IDLE_LIMIT = 20000;
 INDEX _ctIdleWithoutStep = 0;
 
 void RunStep(void *) {
+  // The steps stand in for the user's input, so every idle pass is followed
+  // by another instead of a wait for input that never comes. The wake also
+  // lets what a step scheduled for after a pass (a pressed button's answer)
+  // run: the idle pass's own turn for it is over.
+  guiWakeMessageLoop();
   if (_apfSteps.empty()) {
     if (++_ctIdleWithoutStep == IDLE_LIMIT) {
       ADD_FAILURE() << "the test's steps ran out while the installer waited";

@@ -4,6 +4,7 @@
 #include "core/meta/types/declare.h"
 #include "gui/augments/keyboard_focus_augment.h"
 #include "gui/augments/modal_augment.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_startup.h"
@@ -140,6 +141,10 @@ ULONG OnModalStep(void *pvScript, CGuiObject *) {
   const INDEX iStep = ms.ms_ctSteps++;
   if ((*ms.ms_pfDone)(iStep) || ms.ms_ctSteps >= MODAL_STEP_LIMIT) {
     IModalAugment::SetModeless(ms.ms_pma);
+  } else {
+    // The run waits for input between steps: a step that goes on stands in
+    // for it.
+    guiWakeMessageLoop();
   }
   return FALSE;
 }

@@ -10,6 +10,7 @@
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/node_services.h"
 #include "gui/core/scheduled_actions.h"
 #include "os/os_events.h"
 #include "platform/window/window_state.h"
@@ -228,4 +229,86 @@ TEST_F(ModalRunWaits, ARunEndedInTheIdleStepDoesNotSleep) {
   guiRemoveIdleCallback(&EndRunFromIdle, pma);
   EXPECT_FALSE(bw.bw_bSeen);
   EXPECT_FALSE(IModalAugment::IsModal(pma));
+}
+
+namespace {
+// An idle run woken only by a node timer: it ends at the last tick and counts
+// the idle passes it took meanwhile.
+struct TickedRun {
+  IModalAugment *tr_pma = nullptr;
+  INDEX tr_ctTicks = 0;
+  INDEX tr_ctIdle = 0;
+};
+constexpr INDEX RUN_TICKS = 5;
+
+ULONG OnTick(void *pvRun, CGuiObject *) {
+  TickedRun &tr = *static_cast<TickedRun *>(pvRun);
+  if (++tr.tr_ctTicks == RUN_TICKS) IModalAugment::SetModeless(tr.tr_pma);
+  return FALSE;
+}
+
+void CountIdle(void *pvRun) { static_cast<TickedRun *>(pvRun)->tr_ctIdle++; }
+}  // namespace
+
+// Without input the run sleeps until the timer is due: a few idle passes per
+// tick, not one on every turn of a spinning loop.
+TEST_F(ModalRunWaits, AnIdleRunWaitsForItsTimer) {
+  WindowedRoot();
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  TickedRun tr;
+  tr.tr_pma = guiAddModalAugment(ptpN);
+  guiSubscribeEvent(ptpN, Id("Message.Timer"), &tr, &OnTick, "Desc.Test");
+  guiSetNodeTimer(ptpN, 0.02f, Id("Timer.Test"));
+  guiAddIdleCallback(&CountIdle, &tr);
+  IModalAugment::RunModal(tr.tr_pma);
+  guiRemoveIdleCallback(&CountIdle, &tr);
+  guiKillNodeTimer(ptpN, Id("Timer.Test"));
+  guiUnsubscribeEvent(ptpN, Id("Message.Timer"), &tr, &OnTick);
+  EXPECT_EQ(tr.tr_ctTicks, RUN_TICKS);
+  EXPECT_LE(tr.tr_ctIdle, 3 * RUN_TICKS + 3);
+}
+
+namespace {
+// A button pressed, as it were, outside any input event on every idle pass:
+// its answer is scheduled for after a pass, and the fifth ends the run.
+struct IdlePresses {
+  IModalAugment *ip_pma = nullptr;
+  const BlockWatch *ip_pbw = nullptr;  // once it saw the loop sleep the run ends
+  INDEX ip_ctAnswers = 0;
+};
+constexpr INDEX IDLE_PRESSES = 5;
+
+ULONG Answer(void *pvPresses) {
+  IdlePresses &ip = *static_cast<IdlePresses *>(pvPresses);
+  if (++ip.ip_ctAnswers == IDLE_PRESSES) IModalAugment::SetModeless(ip.ip_pma);
+  return 1;
+}
+
+void PressAtIdle(void *pvPresses) {
+  IdlePresses &ip = *static_cast<IdlePresses *>(pvPresses);
+  if (ip.ip_pbw->bw_bSeen) {
+    IModalAugment::SetModeless(ip.ip_pma);
+  } else if (guiCountScheduledActions() == 0) guiScheduleCallback(&Answer, pvPresses, nullptr, SAO_AFTER);
+}
+}  // namespace
+
+// Work an idle callback leaves for after a pass is taken by the next pass,
+// not left until some input wakes the loop: the run never sleeps with an
+// answer pending.
+TEST_F(ModalRunWaits, WorkScheduledAtIdleRunsWithoutInput) {
+  WindowedRoot();
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  IdlePresses ip;
+  ip.ip_pma = guiAddModalAugment(ptpN);
+  guiAddIdleCallback(&PressAtIdle, &ip);
+  {
+    BlockWatch bw;
+    ip.ip_pbw = &bw;
+    IModalAugment::RunModal(ip.ip_pma);
+    EXPECT_FALSE(bw.bw_bSeen);
+  }
+  guiRemoveIdleCallback(&PressAtIdle, &ip);
+  EXPECT_EQ(ip.ip_ctAnswers, IDLE_PRESSES);
+  EXPECT_FALSE(IModalAugment::IsModal(ip.ip_pma));
+  guiRunScheduledActions(SAO_AFTER);
 }
