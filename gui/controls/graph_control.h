@@ -59,6 +59,22 @@ public:
   Vector2f Snap(const Vector2f &v) const;
   Vector2l ClientSize(void);
 
+  BOOL OnMouse(MouseEventType met, const Vector2l &vClientPoint) override;
+
+  // The nearest control point of the current graph within 10 pixels, or -1.
+  INDEX HitTest(const Vector2l &vPoint);
+  // The graph whose curve passes nearest the point vertically, or -1.
+  INDEX NearestGraph(const Vector2l &vPoint);
+  // A factor above 1 zooms in; fixed-point mode keeps the view point under
+  // the pixel in place, centred mode centres the view on it.
+  void Zoom(const Vector2l &vPoint, FLOAT fFactor, BOOL bFixedPoint);
+  // Takes the undo copy and sets the drag's flag; FALSE without a graph.
+  BOOL StartDrag(BOOL &bFlag, const Vector2l &vPoint);
+  // The new point's index, or -1.
+  INDEX AddPointAt(const Vector2l &vPoint);
+  void RemovePoint(INDEX iPoint);
+  void Select(INDEX iPoint);
+  void Deselect(INDEX iPoint);
   void SelectAll(void);
   void DeselectAll(void);
   void InvertSelection(void);
@@ -66,6 +82,10 @@ public:
 
 private:
   void AddMargins(void);
+  void MoveSelection(const Vector2l &vPoint);
+  void ScaleSelection(const Vector2l &vPoint);
+  void DragRubberBand(const Vector2l &vPoint);
+  BOOL OnButtonDown(BOOL bLeft, const Vector2l &vPoint);
   void PaintGrid(CDrawPort *pdp, PIX pixW, PIX pixH, BOOL bFocused);
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/meta/types/declare.h"
@@ -10,6 +12,8 @@
 #include "gui/controls/graph_control.h"
 #include "gui/core/gui_commands.h"
 #include "gui/core/gui_focus.h"
+#include "gui/core/node_functions.h"
+#include "platform/window/keyboard_state.h"
 #include "gui/core/shortcut_keys.h"
 #include "tests/gui/controls/control_fixture.h"
 
@@ -221,4 +225,127 @@ TEST_F(GraphControl, CommandsActOnTheFocusedControlsCurrentGraph) {
   EXPECT_EQ(guiExecuteCommand(Id("GraphControl.OnToggleFitX")), 1);
   EXPECT_TRUE(gc_pgc->gc_bFitX);
   EXPECT_EQ(guiFindShortcutCode(Id("CGraphControl.DeleteSelectedControlPoints")), KEY_DELETE);
+}
+
+namespace {
+// One view unit is 100 pixels, with the view's origin at the bottom left.
+class GraphEditing : public GraphControl {
+protected:
+  void SetUp(void) override {
+    GraphControl::SetUp();
+    ge_vSize = gc_pgc->ClientSize();
+  }
+  void TearDown(void) override {
+    HoldModifiers(WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT | WND_MOD_SPACE | WND_MOD_LBUTTON | WND_MOD_RBUTTON,
+                  FALSE);
+    GraphControl::TearDown();
+  }
+  void Edit(std::initializer_list<Vector2f> avPoints) {
+    Show(NewLinear(avPoints));
+    gc_pgc->gc_fMinX = gc_pgc->gc_fMinY = 0.0f;
+    gc_pgc->gc_fMaxX = FLOAT(ge_vSize.x) / 100.0f;
+    gc_pgc->gc_fMaxY = FLOAT(ge_vSize.y) / 100.0f;
+  }
+  // The client pixel of a view point.
+  Vector2l Pixel(FLOAT fX, FLOAT fY) const { return gc_pgc->ViewToPixel({fX, fY}, ge_vSize.x, ge_vSize.y); }
+  // The event at a client pixel, with the modifiers and the event's button held.
+  void Event(const Vector2l &v, MouseEventType met, ULONG ulMods) {
+    HoldModifiers(ulMods);
+    Vector2l vRoot;
+    guiClientToRoot(vRoot, gc_pgc, v);
+    Mouse(vRoot, met);
+  }
+  // Press, move and release of one button.
+  void Drag(BOOL bLeft, ULONG ulMods, const Vector2l &vFrom, const Vector2l &vTo) {
+    const ULONG ulButton = bLeft ? WND_MOD_LBUTTON : WND_MOD_RBUTTON;
+    Event(vFrom, bLeft ? MET_LMOUSE_DOWN : MET_RMOUSE_DOWN, ulMods | ulButton);
+    Event(vTo, MET_MOUSE_MOVE, ulMods | ulButton);
+    HoldModifiers(ulMods | ulButton, FALSE);
+    Event(vTo, bLeft ? MET_LMOUSE_UP : MET_RMOUSE_UP, 0);
+  }
+  Vector2f Point(INDEX i) const {
+    Vector2f v = {-1.0f, -1.0f};
+    EXPECT_TRUE(gc_rec.gtr_pgrFirst->GetControlPoint(i, v));
+    return v;
+  }
+  std::vector<INDEX> SortedSelection(void) const {
+    std::vector<INDEX> ai;
+    for (INDEX i = 0; i < gc_pgc->gc_aiSelection.Count(); i++) ai.push_back(gc_pgc->gc_aiSelection[i]);
+    std::sort(ai.begin(), ai.end());
+    return ai;
+  }
+  Vector2l ge_vSize = {0, 0};
+};
+}  // namespace
+
+TEST_F(GraphEditing, EqualDistancesHitTheLowerIndex) {
+  Edit({{0.5f, 0.5f}, {0.58f, 0.5f}});
+  const Vector2l v = Pixel(0.54f, 0.5f);
+  EXPECT_EQ(gc_pgc->HitTest(v), 0);
+  EXPECT_EQ(gc_pgc->HitTest({v.x + 20, v.y}), -1);
+}
+
+TEST_F(GraphEditing, SnapXTiesGoUp) {
+  struct Case {
+    FLOAT fTo;
+    FLOAT fLands;
+  };
+  for (const Case &c : {Case{0.62f, 0.5f}, Case{0.63f, 0.75f}}) {
+    SCOPED_TRACE(c.fTo);
+    grDeleteGraph(gc_rec.gtr_pgrFirst);
+    gc_pgc->ClearGraphs();
+    Edit({{0.0f, 0.5f}, {0.3f, 0.5f}, {1.0f, 0.5f}});
+    gc_pgc->gc_bSnapX = TRUE;
+    gc_pgc->gc_fGridStepX = 0.25f;
+    Drag(TRUE, 0, Pixel(0.3f, 0.5f), Pixel(c.fTo, 0.5f));
+    EXPECT_FLOAT_EQ(Point(1).x, c.fLands);
+  }
+}
+
+TEST_F(GraphEditing, DraggingPastANeighbourKeepsOnlyTheVerticalPart) {
+  Edit({{0.2f, 0.5f}, {0.4f, 0.5f}, {0.6f, 0.5f}});
+  Drag(TRUE, 0, Pixel(0.4f, 0.5f), Pixel(0.8f, 0.7f));
+  EXPECT_FLOAT_EQ(Point(1).x, 0.4f);
+  EXPECT_NEAR(Point(1).y, 0.7f, 0.011f);
+  EXPECT_FLOAT_EQ(Point(2).x, 0.6f);
+}
+
+TEST_F(GraphEditing, CtrlShiftDragScalesXDistancesFromThePress) {
+  Edit({{0.2f, 0.5f}, {0.4f, 0.5f}, {1.5f, 0.5f}});
+  gc_pgc->gc_aiSelection.Push() = 0;
+  gc_pgc->gc_aiSelection.Push() = 1;
+  const Vector2l vPress = Pixel(0.2f, 0.5f);
+  Drag(TRUE, WND_MOD_CONTROL | WND_MOD_SHIFT, vPress, {vPress.x + 50, vPress.y});
+  EXPECT_NEAR(Point(0).x, 0.2f, 0.011f);
+  EXPECT_NEAR(Point(1).x - Point(0).x, 0.3f, 0.011f);
+  EXPECT_FLOAT_EQ(Point(2).x, 1.5f);
+}
+
+TEST_F(GraphEditing, ShiftRubberBandAddsToTheSelection) {
+  Edit({{0.2f, 0.5f}, {0.4f, 0.5f}, {0.6f, 0.5f}});
+  gc_pgc->gc_aiSelection.Push() = 0;
+  Drag(TRUE, WND_MOD_SHIFT, Pixel(0.35f, 0.7f), Pixel(0.65f, 0.3f));
+  EXPECT_EQ(SortedSelection(), (std::vector<INDEX>{0, 1, 2}));
+}
+
+TEST_F(GraphEditing, ZoomDragFloorsItsFactor) {
+  Edit({{0.2f, 0.5f}});
+  const FLOAT fExtent = gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX;
+  const Vector2l vPress = {ge_vSize.x / 2, ge_vSize.y - 1};
+  Drag(FALSE, WND_MOD_SPACE, vPress, {vPress.x, vPress.y - 200});
+  EXPECT_NEAR((gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX) * 1.2e-7f / fExtent, 1.0f, 1e-3f);
+  EXPECT_TRUE(std::isfinite(gc_pgc->gc_fMaxY));
+}
+
+TEST_F(GraphEditing, ShiftRightClickAddsSelectsAndDragsAPoint) {
+  Edit({{0.2f, 0.5f}, {0.6f, 0.5f}});
+  gc_pgc->gc_aiSelection.Push() = 0;
+  const Vector2l vPress = Pixel(0.4f, 0.8f);
+  Event(vPress, MET_RMOUSE_DOWN, WND_MOD_SHIFT | WND_MOD_RBUTTON);
+  ASSERT_EQ(gc_rec.gtr_pgrFirst->GetControlPointCount(), 3);
+  EXPECT_EQ(SortedSelection(), (std::vector<INDEX>{1}));
+  const Vector2f vAdded = Point(1);
+  Event({vPress.x + 5, vPress.y - 10}, MET_MOUSE_MOVE, WND_MOD_SHIFT | WND_MOD_RBUTTON);
+  EXPECT_NEAR(Point(1).x - vAdded.x, 0.05f, 0.011f);
+  EXPECT_NEAR(Point(1).y - vAdded.y, 0.1f, 0.011f);
 }
