@@ -44,6 +44,11 @@ COLOR CGradient::GetColorAt(FLOAT fRatio) const {
   return 0xFFFF00FF;
 }
 
+void CGradient::RemoveKeyFrame(INDEX iKey) {
+  if (iKey < 0 || iKey >= grad_ackfColorKeyFrames.Count()) return;
+  grad_ackfColorKeyFrames.RemoveAt(iKey);
+}
+
 INDEX CGradient::AddKeyFrame(FLOAT fRatio, COLOR col) {
   const CStaticStackArray<CColorKeyFrame> &ackfOld = grad_ackfColorKeyFrames;
   CStaticStackArray<CColorKeyFrame> ackfNew;

@@ -39,6 +39,8 @@ public:
   COLOR GetColorAt(FLOAT fRatio) const;
   // Inserts after every key of the same ratio; returns the key's index.
   INDEX AddKeyFrame(FLOAT fRatio, COLOR col);
+  // Later keys move up; an index outside the keys changes nothing.
+  void RemoveKeyFrame(INDEX iKey);
   void CopyFrom(const CGradient &grad);
   BOOL IsEqual(const CGradient &grad) const;
 };

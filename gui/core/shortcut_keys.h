@@ -37,6 +37,8 @@ constexpr ULONG KEY_END = 0x87;
 constexpr ULONG KEY_PAGE_UP = 0x88;
 constexpr ULONG KEY_PAGE_DOWN = 0x89;
 constexpr ULONG KEY_NUM_MULTIPLY = 0xA2;
+constexpr ULONG KEY_NUM_MINUS = 0xA3;
+constexpr ULONG KEY_NUM_PLUS = 0xA4;
 constexpr ULONG KEY_NUM_ENTER = 0xA5;
 
 constexpr ULONG CTRL = 0x80000000u;
