@@ -16,7 +16,7 @@ public:
   CDynamicContainer<T> cc_cList;
 
   void Add(T *pt) {
-    cc_cList.Add(pt);
+    cc_cList.PushGrowing(pt);
     cc_mapSlots[pt]++;
   }
   // Removes the pointer from its first slot; iSlot names that slot when the

@@ -30,31 +30,73 @@ SQUAD WaitForCounterChange(SQUAD llFrom) {
   return llNow;
 }
 
-SQUAD MeasureProcessorClock(void) {
-  if (!tim_bUseProcessorClock) return UNMEASURED_CLOCK;
-  const SQUAD llFrequency = OS_COUNTER_FREQUENCY;
-  tim_llFrequency = llFrequency;
+// One attempt of the measurement: from a fresh counter tick, the time-stamp
+// counter over at least a sixteenth of a second by the performance counter.
+// The first attempt starts at initialisation and ends when the clock is first
+// needed, so that start-up goes on meanwhile instead of waiting for it.
+struct ClockAttempt {
+  SQUAD ca_llStart = 0;
+  UQUAD ca_ullStampStart = 0;
+};
+
+struct PendingMeasurement {
+  BOOL pm_bPending = FALSE;
+  SQUAD pm_llReference = 1;
+  ClockAttempt pm_ca;
+};
+PendingMeasurement tim_pmPending;
+
+ClockAttempt StartAttempt(void) {
+  ClockAttempt ca;
+  ca.ca_llStart = WaitForCounterChange(osGetCounter());
+  ca.ca_ullStampStart = osReadTimeStampCounter();
+  return ca;
+}
+
+SQUAD EndAttempt(const ClockAttempt &ca, SQUAD llFrequency) {
+  const SQUAD llLength = llFrequency / 16;
+  // Most of what is left is slept through; the end is watched closely.
+  const SQUAD llLeft = ca.ca_llStart + llLength - osGetCounter();
+  const SQUAD llSpin = llFrequency / 1000;
+  if (llLeft > 2 * llSpin) osSleepMilliseconds((llLeft - llSpin) * 1000 / llFrequency);
+  SQUAD llEnd;
+  while ((llEnd = osGetCounter()) - ca.ca_llStart < llLength) {}
+  const UQUAD ullStampEnd = osReadTimeStampCounter();
+  return timClockFromIntervals(ullStampEnd - ca.ca_ullStampStart, llEnd - ca.ca_llStart, llFrequency);
+}
+
+void StartMeasuringProcessorClock(void) {
+  tim_pmPending = PendingMeasurement();
+  if (!tim_bUseProcessorClock) {
+    tim_llProcessorClock = UNMEASURED_CLOCK;
+    return;
+  }
+  tim_llFrequency = OS_COUNTER_FREQUENCY;
   ULONG ulMHz = 0;
-  SQUAD llReference = 1;
   if (sysRegReadDWORD("HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\~MHz", ulMHz)) {
-    llReference = SQUAD(ulMHz) * 1000000;
+    tim_pmPending.pm_llReference = SQUAD(ulMHz) * 1000000;
   }
-  SQUAD llClock = llReference;
-  for (INDEX iAttempt = 0; iAttempt < MEASURE_ATTEMPTS; iAttempt++) {
-    // Start on a fresh counter tick and measure for a sixteenth of a second.
-    const SQUAD llStart = WaitForCounterChange(osGetCounter());
-    const UQUAD ullStampStart = osReadTimeStampCounter();
-    SQUAD llEnd;
-    while ((llEnd = osGetCounter()) - llStart < llFrequency / 16) {}
-    const UQUAD ullStampEnd = osReadTimeStampCounter();
-    llClock = timClockFromIntervals(ullStampEnd - ullStampStart, llEnd - llStart, llFrequency);
-    if (timClockAgrees(llClock, llReference)) break;
+  tim_pmPending.pm_ca = StartAttempt();
+  tim_pmPending.pm_bPending = TRUE;
+}
+
+// Ends the measurement begun at initialisation, with the attempts that follow
+// a first one that disagrees with the reference.
+void FinishMeasuringProcessorClock(void) {
+  if (!tim_pmPending.pm_bPending) return;
+  tim_pmPending.pm_bPending = FALSE;
+  const SQUAD llFrequency = OS_COUNTER_FREQUENCY;
+  SQUAD llReference = tim_pmPending.pm_llReference;
+  SQUAD llClock = EndAttempt(tim_pmPending.pm_ca, llFrequency);
+  for (INDEX iAttempt = 1; iAttempt < MEASURE_ATTEMPTS && !timClockAgrees(llClock, llReference); iAttempt++) {
     llReference = llClock;
+    llClock = EndAttempt(StartAttempt(), llFrequency);
   }
-  return llClock;
+  tim_llProcessorClock = llClock;
 }
 
 void RecalibrateOnTick(void *) {
+  FinishMeasuringProcessorClock();
   tim_llFrequency = OS_COUNTER_FREQUENCY;
   tim_ccCalibration.Step(osReadTimeStampCounter(), osGetCounter(), tim_llFrequency, tim_llProcessorClock);
 }
@@ -64,7 +106,7 @@ void timUseProcessorClock(BOOL bUse) { tim_bUseProcessorClock = bUse; }
 
 void timInitTimer(void) {
   conLog(strTranslate("ZODUTimer.Initialize=Initializing timer.\n"));
-  tim_llProcessorClock = MeasureProcessorClock();
+  StartMeasuringProcessorClock();
 
   // Every run's time starts somewhere between 100,000,000 and 200,000,000
   // seconds, never at 0.
@@ -94,7 +136,10 @@ SQUAD timGetCounter(void) { return osGetCounter(); }
 
 DOUBLE timCounterToSeconds(SQUAD llTicks) { return timTimeToSeconds(timDivideFixed(llTicks, tim_llFrequency)); }
 
-SQUAD timGetProcessorClock(void) { return tim_llProcessorClock; }
+SQUAD timGetProcessorClock(void) {
+  FinishMeasuringProcessorClock();
+  return tim_llProcessorClock;
+}
 
 void timStartPerFrameUpdates(void) {}
 void timStopPerFrameUpdates(void) {}

@@ -35,9 +35,12 @@ INDEX mdProcessModuleDeclarations(const char *strModule) {
     if (!pdb->db_bRead && strCompare(pdb->db_strModule, strModule) == 0) apdb.Push(pdb);
   }
   if (apdb.Count() > 1) sysSortArray(&apdb[0], apdb.Count(), sizeof(CDeclarationBlock *), &CompareBlocks);
+  // One writer for all the blocks: its storage is allocated once, not once
+  // (and again as it grows) for each of hundreds of blocks.
+  QuorvelEngine::CDeclarationWriter dw(strModule);
   for (INDEX i = 0; i < apdb.Count(); i++) {
     apdb[i]->db_bRead = TRUE;
-    QuorvelEngine::CDeclarationWriter dw(strModule);
+    dw.Restart();
     apdb[i]->db_pfDeclare(dw);
     mdProcessDeclarations(dw.Finish());
   }

@@ -127,6 +127,11 @@ const MetaWord *CDeclarationWriter::Finish(void) {
   return &dw_awWords[0];
 }
 
+void CDeclarationWriter::Restart(void) {
+  dw_awWords.ssa_ctUsed = 0;
+  dw_ctAnonymous = 0;
+}
+
 // ---- enumerations
 
 CEnumDeclaration::CEnumDeclaration(CDeclarationWriter &dw, const char *strName, SLONG slSize, ULONG ulFlagSet,

@@ -28,7 +28,8 @@ public:
 
   explicit CDeclarationWriter(const char *strModule);
 
-  void Word(MetaWord w) { dw_awWords.Push(w); }
+  // A module's blocks run to thousands of words: the storage grows by half.
+  void Word(MetaWord w) { dw_awWords.PushGrowing(w); }
   void Int(SLONG sl) { Word(MetaWord(intptr_t(sl))); }
   void Unsigned(ULONG ul) { Word(MetaWord(ul)); }
   // A text that lives as long as the process; null writes the empty text.
@@ -49,6 +50,9 @@ public:
   void Alias(const char *strName, SLONG slSize, const TypeRefWords &trwAliased);
   // Ends the block and gives its words.
   const MetaWord *Finish(void);
+  // Starts the next block of the same module in the storage of the last one,
+  // once that one has been read.
+  void Restart(void);
 
 private:
   TypeRefWords PrepareLevel(std::string_view svType, const char *strWhole, const SLONG *aslSizes, INDEX ctSizes,

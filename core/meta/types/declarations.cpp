@@ -214,7 +214,7 @@ void NoteModuleType(CDataType *pdt) {
   CModule *pmod = mdGetRegistrationModule();
   if (pmod == nullptr) return;
   CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
-  ModuleTypes().Push(ModuleType{pmod, pdt});
+  ModuleTypes().PushGrowing(ModuleType{pmod, pdt});
 }
 
 void ReadTypeDeclaration(CBlockReader &br) {
