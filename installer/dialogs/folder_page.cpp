@@ -17,6 +17,7 @@
 #include "gui/controls/edit_control.h"
 #include "gui/controls/image_control.h"
 #include "gui/controls/label_control.h"
+#include "gui/core/gui_focus.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/text_measure.h"
@@ -178,6 +179,17 @@ BOOL CInsDlgFolder::CanGoNext(void) {
 BOOL CInsDlgFolder::OnGoBack(void) {
   AdoptTypedFolder();
   return TRUE;
+}
+
+BOOL CInsDlgFolder::OnAccept(void) {
+  // The box takes Enter for itself; the dialog hears it afterwards and finds
+  // the box focused, not a button.
+  CBaseControl *pbcNext = dlg_pbtnNext.Get();
+  if (pbcNext != nullptr && guiGetFocusedControl() == dlg_pebFolder.Get()) {
+    guiExecuteControl(pbcNext);
+    return TRUE;
+  }
+  return CInsDlgCommon::OnAccept();
 }
 
 ULONG CInsDlgFolder::OnBrowse(CGuiObject *) {

@@ -30,6 +30,8 @@ public:
   BOOL BuildContents(void) override;
   BOOL CanGoNext(void) override;
   BOOL OnGoBack(void) override;
+  // Enter in the folder box is Next, as on the focused Next button.
+  BOOL OnAccept(void) override;
   ULONG OnBrowse(CGuiObject *pgo);
 
   void SetFolder(const CHAR *strVirtual);

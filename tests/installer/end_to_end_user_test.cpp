@@ -23,8 +23,9 @@ const StringList INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    
 const StringList UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
 const StringList VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
 
-// The English installation with the folder typed on the folder page.
-std::string InstallInto(const std::string &strTyping) {
+// The English installation with the folder typed on the folder page, which
+// the key given leaves.
+std::string InstallInto(const std::string &strTyping, const std::string &strLeave = "Alt+N") {
   return "page DlgLanguage\n"
          "key Enter\n"
          "page DlgWelcome\n"
@@ -35,8 +36,8 @@ std::string InstallInto(const std::string &strTyping) {
          "page DlgFolder\n"
          "click 200 170\n"
          "key Ctrl+A\n" +
-         strTyping +
-         "key Alt+N\n"
+         strTyping + "key " + strLeave +
+         "\n"
          "page DlgTasks\n"
          "key Enter\n"
          "page DlgReady\n"
@@ -179,6 +180,15 @@ TEST_F(InstallerTextInput, TextWithoutKeysReachesTheFolderBox) {
   const std::string strDst = e2e_tt.Path("Ünïcødé/Quorvel Sample/");
   EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin")) << RegistryValue("InstallPath");
   EXPECT_EQ(RegistryValue("InstallPath"), strDst);
+}
+
+// Enter in the folder box leaves the page as Next does, with the folder typed.
+TEST_F(InstallerTextInput, EnterInTheFolderBoxIsNext) {
+  const DrivenRun dr = Drive(Package(), {}, InstallInto("type @ROOT@Entered/\n", "Enter"));
+  ASSERT_EQ(dr.dr_iExitCode, 0);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(RegistryValue("InstallPath"), e2e_tt.Path("Entered/"));
 }
 
 // --- Damaged setups and records -----------------------------------------------
