@@ -9,7 +9,7 @@
 #include "gui/controls/check_box_control.h"
 #include "gui/controls/color_control.h"
 #include "gui/controls/color_slider_control.h"
-#include "gui/controls/color_spectrum_control.h"
+#include "gui/controls/color_field_control.h"
 #include "gui/controls/drop_down_control.h"
 #include "gui/controls/edit_control.h"
 #include "gui/controls/frame_control.h"

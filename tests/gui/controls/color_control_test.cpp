@@ -6,7 +6,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/type_registry.h"
 #include "gui/controls/color_control.h"
-#include "gui/controls/color_spectrum_control.h"
+#include "gui/controls/color_field_control.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/data_path.h"
 #include "gui/core/gui_args.h"

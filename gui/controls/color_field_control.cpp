@@ -1,4 +1,4 @@
-#include "gui/controls/color_spectrum_control.h"
+#include "gui/controls/color_field_control.h"
 
 #include <algorithm>
 #include <cmath>
