@@ -50,24 +50,17 @@ BOOL CGraphHolderControl::ReadValue(void) {
   const BOOL bText = ghm != GHM_GRAPH;
   const BOOL bSingle = ghm == GHM_SINGLE_VALUE_GRAPH;
   const BOOL bGraph = ghm == GHM_GRAPH;
-  CBaseControl *pbcText = nullptr, *pbcLabel = nullptr;
-  if (bText) {
-    pbcText = guiEnsureGraphRowChild(this, "Control.TextBox_Naked_SL_VC", TEXT_BOX, BOX_WHOLE);
-  } else {
-    guiRemoveGraphRowChild(this, TEXT_BOX);
-  }
-  if (bSingle) {
-    guiEnsureGraphRowButton(this, SINGLE_BUTTON, "Icon.EFCPGraph", BOX_BUTTON, &OnButton);
-  } else {
-    guiRemoveGraphRowChild(this, SINGLE_BUTTON);
-  }
-  if (bGraph) {
-    pbcLabel = guiEnsureGraphRowChild(this, "Control.Label", LABEL, BOX_WHOLE);
-    guiEnsureGraphRowButton(this, GRAPH_BUTTON, "Icon.Graph", BOX_BUTTON, &OnButton);
-  } else {
+  if (!bText) guiRemoveGraphRowChild(this, TEXT_BOX);
+  if (!bSingle) guiRemoveGraphRowChild(this, SINGLE_BUTTON);
+  if (!bGraph) {
     guiRemoveGraphRowChild(this, LABEL);
     guiRemoveGraphRowChild(this, GRAPH_BUTTON);
   }
+  if (bSingle) guiEnsureGraphRowButton(this, SINGLE_BUTTON, "Icon.EFCPGraph", BOX_BUTTON, &OnButton);
+  if (bGraph) guiEnsureGraphRowButton(this, GRAPH_BUTTON, "Icon.Graph", BOX_BUTTON, &OnButton);
+  CBaseControl *pbcText =
+      bText ? guiEnsureGraphRowChild(this, "Control.TextBox_Naked_SL_VC", TEXT_BOX, BOX_WHOLE) : nullptr;
+  CBaseControl *pbcLabel = bGraph ? guiEnsureGraphRowChild(this, "Control.Label", LABEL, BOX_WHOLE) : nullptr;
   switch (ghm) {
     case GHM_VALUE: BindText(this, pbcText, "gh_fValue", "Value"); break;
     case GHM_SINGLE_VALUE_GRAPH:

@@ -274,6 +274,31 @@ TEST_F(GraphDirector, HolderFollowsItsModes) {
   }
 }
 
+TEST_F(GraphDirector, HolderButtonsLieOverTheBoxAndOpenTheHeldGraph) {
+  CBaseControl *pbc = NewEditor("Control.GraphHolder", "gdr_ghHolder", {10, 10, 210, 30});
+  ASSERT_NE(pbc, nullptr);
+  struct Case {
+    CGraph *pgr;
+    const char *strButton;
+  };
+  // From the plain value: the box is there before the button comes.
+  for (const Case &c : {Case{new (mdGetType<CValueGraph>()) CValueGraph(4.0f), INVOKER_SINGLE},
+                        Case{NewLinear(), HOLDER_GRAPH}}) {
+    SCOPED_TRACE(c.strButton);
+    delete gd_rec.gdr_ghHolder.gh_pgrGraph;
+    gd_rec.gdr_ghHolder.gh_pgrGraph = c.pgr;
+    pbc->ReadValue();
+    CBaseControl *pbcButton = Child(pbc, c.strButton);
+    ASSERT_NE(pbcButton, nullptr);
+    Click(pbcButton, 0);
+    ASSERT_EQ(DialogCount(), 1);
+    CGraphDirectorControl *pgdc = DirectorOf(FoundDialog());
+    ASSERT_NE(pgdc, nullptr);
+    EXPECT_EQ(ListTexts(pgdc), (std::vector<std::string>{"Graph"}));
+    EXPECT_EQ(pgdc->GetGraphControl()->GetGraph(0), c.pgr);
+  }
+}
+
 TEST_F(GraphDirector, MetaTreeEditsGraphMembersWithInvokerAndHolder) {
   CBaseControl *pbcTree = guiCreateControl(af_pgnRoot, Id("Control.MetaTree"), {0, 0, 400, 300}, IDENT());
   ASSERT_TRUE(guiIsObjectOfType(pbcTree, mdGetType<CMetaTreeControl>()));
@@ -337,6 +362,15 @@ TEST_F(GraphDirector, ButtonsOpenOneDialogThatShiftExtendsAndCtrlDoubles) {
   Click(pbcButtonFirst, WND_MOD_CONTROL);
   EXPECT_EQ(DialogCount(), 2);
   EXPECT_EQ(ListTexts(pgdc), (std::vector<std::string>{"Second"}));
+
+  // Closed, a dialog takes its director along; the other one stays.
+  ASSERT_TRUE(FoundDialog()->RequestClose());
+  Idle();
+  EXPECT_EQ(DialogCount(), 1);
+  Click(pbcButtonSecond, 0);
+  EXPECT_EQ(DialogCount(), 1);
+  ASSERT_NE(FoundDialog(), nullptr);
+  EXPECT_EQ(ListTexts(DirectorOf(FoundDialog())), (std::vector<std::string>{"Second"}));
 }
 
 TEST_F(GraphDirector, TreesFollowTheCurrentGraphAndTheSelection) {
