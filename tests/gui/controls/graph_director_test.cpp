@@ -251,7 +251,7 @@ TEST_F(GraphDirector, HolderFollowsItsModes) {
   };
   for (const Case &c : acase) {
     SCOPED_TRACE(c.strBound != nullptr ? c.strBound : c.strLabel);
-    delete gd_rec.gdr_ghHolder.gh_pgrGraph;
+    grDeleteGraph(gd_rec.gdr_ghHolder.gh_pgrGraph);
     gd_rec.gdr_ghHolder.gh_pgrGraph = c.pgr;
     EXPECT_TRUE(pbc->ReadValue());
     CBaseControl *pbcText = Child(pbc, HOLDER_TEXT);
@@ -282,10 +282,10 @@ TEST_F(GraphDirector, HolderButtonsLieOverTheBoxAndOpenTheHeldGraph) {
     const char *strButton;
   };
   // From the plain value: the box is there before the button comes.
-  for (const Case &c : {Case{new (mdGetType<CValueGraph>()) CValueGraph(4.0f), INVOKER_SINGLE},
-                        Case{NewLinear(), HOLDER_GRAPH}}) {
+  for (const Case &c :
+       {Case{new (mdGetType<CValueGraph>()) CValueGraph(4.0f), INVOKER_SINGLE}, Case{NewLinear(), HOLDER_GRAPH}}) {
     SCOPED_TRACE(c.strButton);
-    delete gd_rec.gdr_ghHolder.gh_pgrGraph;
+    grDeleteGraph(gd_rec.gdr_ghHolder.gh_pgrGraph);
     gd_rec.gdr_ghHolder.gh_pgrGraph = c.pgr;
     pbc->ReadValue();
     CBaseControl *pbcButton = Child(pbc, c.strButton);
