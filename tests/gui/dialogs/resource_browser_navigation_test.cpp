@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/augments/info_tip_augment.h"
 #include "gui/augments/menu_augment.h"
 #include "gui/controls/drop_down_control.h"
 #include "gui/core/gui_events.h"
@@ -300,4 +301,53 @@ TEST_F(ResourceBrowserNavigation, RootDrivesFilesAndContents) {
   Paint(prbc);
   prbc->SetFocusedItem(0, FALSE, TRUE);
   EXPECT_FALSE(prbc->OpenItemContents());
+}
+
+TEST_F(ResourceBrowserNavigation, ToolBarButtonsMoveTheBrowser) {
+  MakeFolders({"A/Sub"});
+  CResourceBrowserControl *prbc = NewBrowser();
+  const auto Button = [prbc](const char *strTip) -> CBaseControl * {
+    CBaseControl *pbcDrives = guiFindControl(prbc, Id("Drives"), GFC_RECURSIVE);
+    CStaticStackArray<CGuiNode *> apgn;
+    guiGetChildren(guiGetNodeParent(pbcDrives), apgn);
+    for (INDEX i = 0; i < apgn.Count(); i++) {
+      IInfoTipAugment *pita = guiGetInfoTipAugment(apgn[i]);
+      if (pita != nullptr && guiGetTypedImpl<CInfoTipAugment>(pita)->ita_strSimple == strTip) {
+        return guiAsControl(apgn[i]);
+      }
+    }
+    return nullptr;
+  };
+  Visit(prbc, {"A/", "A/Sub/"});
+  const struct {
+    const char *strTip;
+    const char *strPath;
+  } acase[] = {
+      {"Go one level up (Backspace)", "A/"},         {"Go to previous directory (Alt+Left)", "A/Sub/"},
+      {"Go to previous directory (Alt+Left)", "A/"}, {"Go to next directory (Alt+Right)", "A/Sub/"},
+      {"Go to root directory (Ctrl+\\)", "@"},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strTip);
+    CBaseControl *pbc = Button(c.strTip);
+    ASSERT_NE(pbc, nullptr);
+    guiExecuteControl(pbc);
+    EXPECT_STREQ(prbc->GetPath().Text(), c.strPath);
+  }
+}
+
+TEST_F(ResourceBrowserNavigation, CtrlDoubleClickOpensAFilesContents) {
+  af_tt.WriteFile("Models/Box.mdl", "x");
+  CResourceBrowserControl *prbc = NewBrowser();
+  prbc->SetPath("Models/");
+  Paint(prbc);
+  ASSERT_EQ(Rows(prbc), (std::vector<std::string>{"", "Models/Box.mdl"}));
+  const Vector2l v = RowPoint(prbc, 1);
+  Mouse(v, MET_LMOUSE_DOWN);
+  Mouse(v, MET_LMOUSE_UP);
+  HoldModifiers(WND_MOD_CONTROL);
+  Mouse(v, MET_LMOUSE_DOWN2X);
+  HoldModifiers(WND_MOD_CONTROL, FALSE);
+  Mouse(v, MET_LMOUSE_UP);
+  EXPECT_STREQ(prbc->GetPath().Text(), "Models/Box.mdl|");
 }
