@@ -678,6 +678,9 @@ CResourceBrowserControl *guiAsResourceBrowser(CListControl *plc) { return dynami
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CResourceBrowserControl, CBaseControl, 1)
   MD_END_CLASS()
+  MD_CLASS(CItems, CObject, 1)
+    MD_MEMBER(CDynamicContainer<CListControlItem>, it_clciItems, 1, 0)
+  MD_END_CLASS()
 }
 
 // Neutral until the browser commands exist.

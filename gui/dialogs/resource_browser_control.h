@@ -4,6 +4,7 @@
 // path bar above it. Rows are rebuilt lazily: every change only asks for a
 // refill, which the next size computation or paint does.
 
+#include "core/containers/dynamic_container.h"
 #include "core/containers/static_stack_array.h"
 #include "core/math/vector.h"
 #include "core/meta/types/meta_pointer.h"
@@ -124,6 +125,13 @@ public:
   SLONG FillSourceControlMenu(IMenuNode *pmn);
   BOOL DeleteItems(const CStaticStackArray<CString> &astrPaths);
   BOOL InsertItems(const CStaticStackArray<CString> &astrPaths);
+};
+
+// A temporary list of the browser's rows; made by type.
+class CItems : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  CDynamicContainer<CListControlItem> it_clciItems;
 };
 
 // The handler that the browser commands register into, made when missing:

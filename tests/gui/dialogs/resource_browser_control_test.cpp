@@ -5,6 +5,7 @@
 #include "core/files/file_settings.h"
 #include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
+#include "core/meta/types/type_registry.h"
 #include "gui/augments/info_tip_augment.h"
 #include "gui/augments/menu_augment.h"
 #include "gui/controls/drop_down_control.h"
@@ -374,4 +375,11 @@ TEST_F(ResourceBrowser, GroupFileRowsShowTheirChecks) {
     EXPECT_GT(CountColor(ul, &boxPacked), 1000);
     EXPECT_EQ(CountColor(ul, &boxDisk), 0);
   }
+}
+
+TEST_F(ResourceBrowser, RowListsAreMadeByType) {
+  const CMetaPointer mp = mdCreateObject(mdFindDataTypeByName("CItems"));
+  ASSERT_TRUE(mp.IsValid());
+  EXPECT_EQ(static_cast<CItems *>(mp.mp_pvObject)->it_clciItems.Count(), 0);
+  mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
 }
