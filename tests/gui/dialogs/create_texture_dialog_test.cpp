@@ -252,6 +252,12 @@ TEST_F(CreateTexture, AnEditRemakesTheTextureAndAfterAFailedOneNothingIsWritten)
   INDEX ctWarnings = 0;
   ProbeAndPress(TRUE, [&](CCreateTextureDlg *pctxd) {
     astrLabels.push_back(SizeLabel(pctxd));
+    {
+      // One dialog at a time: a second call answers at once, silently.
+      CConsoleCapture cc;
+      EXPECT_FALSE(guiCreateTexture("Wall.tga"));
+      EXPECT_TRUE(cc.Lines().empty());
+    }
     WriteFormat(pctxd, TXF_RGBA8);
     ASSERT_NE(pctxd->ctxd_ptexTexture, nullptr);
     EXPECT_EQ(pctxd->ctxd_ptexTexture->GetFormat(), TXF_RGBA8);

@@ -158,6 +158,10 @@ TEST_F(TextureView, ViewOnASecondTextureReusesTheWindow) {
   CBaseControl *pbcPath = View()->FindControl(Id("Path label in texture view dialog"), GFC_RECURSIVE);
   ASSERT_NE(pbcPath, nullptr);
   EXPECT_STREQ(pbcPath->GetCaption().Text(), "Sky.tga");
+  // A reload elsewhere is noticed on the next idle pass.
+  tv_ptexSky->rs_sqLoadedBytes += 64;
+  Idle();
+  EXPECT_EQ(View()->tvd_uqLoadedBytes, UQUAD(tv_ptexSky->rs_sqLoadedBytes));
 }
 
 TEST_F(TextureView, OnlyOneDroppedTextureFileIsTaken) {
