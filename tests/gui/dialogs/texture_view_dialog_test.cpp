@@ -11,9 +11,9 @@
 #include "gui/controls/drop_down_control.h"
 #include "gui/core/drag_drop.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/meta_functions.h"
 #include "gui/core/node_functions.h"
 #include "gui/dialogs/meta_container.h"
-#include "gui/dialogs/texture_tools.h"
 #include "gui/dialogs/texture_view_dialog.h"
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/controls/control_fixture.h"
@@ -148,11 +148,19 @@ TEST_F(TextureView, SyncPansEveryDisplayAndTilingReachesEvenHiddenOnes) {
 }
 
 TEST_F(TextureView, ViewOnASecondTextureReusesTheWindow) {
+  // "View" as the start-up registered it on textures.
+  CStaticStackArray<CRegisteredMetaFunction *> aprmf;
+  guiGetRegisteredMetaFunctions(aprmf, tv_ptexWall->mdGetDataType());
+  GuiMetaFunctionAction pfView = nullptr;
+  for (INDEX i = 0; i < aprmf.Count(); i++) {
+    if (aprmf[i]->rmf_strCaption == "View") pfView = aprmf[i]->rmf_pfAction;
+  }
+  ASSERT_NE(pfView, nullptr);
   const CMetaPointer mpNone;
-  guiViewTextureFunction(CMetaPointer(tv_ptexWall->mdGetDataType(), tv_ptexWall.Get()), mpNone);
+  pfView(CMetaPointer(tv_ptexWall->mdGetDataType(), tv_ptexWall.Get()), mpNone);
   ASSERT_NE(View(), nullptr);
   EXPECT_EQ(View()->tvd_ptoTexture.Get(), tv_ptexWall.Get());
-  guiViewTextureFunction(CMetaPointer(tv_ptexSky->mdGetDataType(), tv_ptexSky.Get()), mpNone);
+  pfView(CMetaPointer(tv_ptexSky->mdGetDataType(), tv_ptexSky.Get()), mpNone);
   EXPECT_EQ(CountViews(), 1);
   EXPECT_EQ(View()->tvd_ptoTexture.Get(), tv_ptexSky.Get());
   CBaseControl *pbcPath = View()->FindControl(Id("Path label in texture view dialog"), GFC_RECURSIVE);
