@@ -98,18 +98,20 @@ TEST_F(ColorPicker, TypedComponentsAreClampedAndTheOthersFollow) {
   struct Case {
     COLOR colTarget;
     const char *strBox;
+    ColorComponent ccBox;
     const char *strTyped;
+    SLONG slStored;  // what the box's component holds afterwards
     COLOR colExpected;
   };
   // clang-format off
   const Case acase[] = {
-    {0xFF102030, "R", "300", 0xFFFF2030},
-    {0xFF102030, "R", "-5",  0xFF002030},
-    {0xFF102030, "B", "64",  0xFF102040},
-    {0x80FF0000, "A", "999", 0xFFFF0000},
+    {0xFF102030, "R", GUI_CC_R, "300", 255, 0xFFFF2030},
+    {0xFF102030, "R", GUI_CC_R, "-5",  0,   0xFF002030},
+    {0xFF102030, "B", GUI_CC_B, "64",  64,  0xFF102040},
+    {0x80FF0000, "A", GUI_CC_A, "999", 255, 0xFFFF0000},
     // Hue 85 at full saturation and value is green (the integer hue circle
     // leaves 2 of red); alpha is kept.
-    {0x80FF0000, "H", "85",  0x8002FF00},
+    {0x80FF0000, "H", GUI_CC_H, "85",  85,  0x8002FF00},
   };
   // clang-format on
   for (const Case &c : acase) {
@@ -121,22 +123,15 @@ TEST_F(ColorPicker, TypedComponentsAreClampedAndTheOthersFollow) {
     Type(c.strBox, c.strTyped);
     EXPECT_EQ(tr.tr_aValues[0], c.colExpected);
     const CColorComponents &cc = Components();
-    const CColorComponents ccExpected = Split(c.colExpected);
     EXPECT_EQ(cc.cc_col, c.colExpected);
-    for (ColorComponent ccmp : {GUI_CC_R, GUI_CC_G, GUI_CC_B, GUI_CC_A}) {
+    EXPECT_EQ(cc.GetComponent(c.ccBox), c.slStored);
+    EXPECT_STREQ(guiGetEditControlText(Box(c.strBox)).Text(), std::to_string(c.slStored).c_str());
+    // The other space follows from the colour; a typed hue stays as typed.
+    const CColorComponents ccExpected = Split(c.colExpected);
+    for (ColorComponent ccmp : {GUI_CC_R, GUI_CC_G, GUI_CC_B, GUI_CC_A, GUI_CC_H, GUI_CC_S, GUI_CC_V}) {
+      if (ccmp == c.ccBox) continue;
       EXPECT_EQ(cc.GetComponent(ccmp), ccExpected.GetComponent(ccmp)) << ccmp;
     }
-    if (std::string(c.strBox) != "H") {
-      for (ColorComponent ccmp : {GUI_CC_H, GUI_CC_S, GUI_CC_V}) {
-        EXPECT_EQ(cc.GetComponent(ccmp), ccExpected.GetComponent(ccmp)) << ccmp;
-      }
-    }
-    EXPECT_STREQ(guiGetEditControlText(Box(c.strBox)).Text(),
-                 std::to_string(cc.GetComponent(std::string(c.strBox) == "H"   ? GUI_CC_H
-                                                : std::string(c.strBox) == "R" ? GUI_CC_R
-                                                : std::string(c.strBox) == "B" ? GUI_CC_B
-                                                                               : GUI_CC_A))
-                     .c_str());
     Picker()->DestroyHost();
   }
 }
