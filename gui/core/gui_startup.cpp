@@ -142,8 +142,8 @@ void RegisterApplicationCommands(void) {
 }
 
 void RegisterTextureTools(void) {
-  guiRegisterMetaFunction(mdGetType<CTexture>(), "Recreate", &guiCreateTexture, nullptr);
-  guiRegisterMetaFunction(mdGetType<CTexture>(), "View", &guiViewTexture, nullptr);
+  guiRegisterMetaFunction(mdGetType<CTexture>(), "Recreate", &guiRecreateTextureFunction, nullptr);
+  guiRegisterMetaFunction(mdGetType<CTexture>(), "View", &guiViewTextureFunction, nullptr);
 }
 }  // namespace
 

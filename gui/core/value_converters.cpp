@@ -10,7 +10,6 @@
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_registry.h"
-#include "core/modules/service.h"
 #include "core/text/compare.h"
 #include "core/time/dates.h"
 #include "gui/controls/common_value_type.h"
@@ -118,35 +117,15 @@ BOOL ParseTime(const char *strText, Time &tm) {
   return TRUE;
 }
 
-BOOL IsRegistered(CDataType *pdtValue) {
+}  // namespace
+
+BOOL guiHasValueConverter(CDataType *pdtValue) {
   const CStaticStackArray<ConverterEntry> &ace = Converters();
   for (INDEX i = 0; i < ace.Count(); i++) {
     if (ace[i].ce_pdtValue == pdtValue) return TRUE;
   }
   return FALSE;
 }
-
-void RegisterByName(const char *strType, CDataType *pdtConverter) {
-  CDataType *pdt = mdFindDataTypeByName(strType);
-  if (CODEGUARD_FAILS(pdt != nullptr)) return;
-  // The registry lives until process end: a second start-up finds its rows.
-  if (IsRegistered(pdt)) return;
-  guiRegisterValueConverter(pdt, pdtConverter);
-}
-
-void StartCommonValueConverters(void) {
-  for (const char *str : {"SBYTE", "UBYTE", "SWORD", "UWORD", "SLONG", "ULONG", "INDEX", "PIX"}) {
-    RegisterByName(str, mdGetType<CIntegerValueConverter>());
-  }
-  RegisterByName("FLOAT", mdGetType<CFloatValueConverter>());
-  RegisterByName("CString", mdGetType<CStringValueConverter>());
-  RegisterByName("IDENT", mdGetType<CIdentValueConverter>());
-  RegisterByName("Time", mdGetType<CTimeValueConverter>());
-}
-}  // namespace
-
-SVC_SERVICE(DovuvaDuz, gui_svcCommonValueConverters, "CommonValueConverters", "DovuvaDUZ", 0, 10, SST_AUTOMATIC,
-            &StartCommonValueConverters, nullptr)
 
 CValueConverter::~CValueConverter(void) {}
 
@@ -310,7 +289,7 @@ void CDummyValueConverter::GetText(CString &strText) { strText = "(error)"; }
 BOOL CDummyValueConverter::SetText(const char *) { return FALSE; }
 
 void guiRegisterValueConverter(CDataType *pdtValue, CDataType *pdtConverter) {
-  if (CODEGUARD_FAILS(!IsRegistered(pdtValue))) return;
+  if (CODEGUARD_FAILS(!guiHasValueConverter(pdtValue))) return;
   Converters().Push({pdtValue, pdtConverter});
 }
 

@@ -133,5 +133,7 @@ public:
 // The converter class for a value type; a type registered twice is reported
 // and keeps its first class.
 void guiRegisterValueConverter(CDataType *pdtValue, CDataType *pdtConverter);
+// Whether the type has a converter class.
+BOOL guiHasValueConverter(CDataType *pdtValue);
 // A new converter for the type; the dummy one for a null or unknown type.
 CValueConverter *guiCreateValueConverter(CDataType *pdtValue);

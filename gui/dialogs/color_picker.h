@@ -3,9 +3,11 @@
 // the colour spectrum and slider controls share with it.
 
 #include "core/color/color.h"
+#include "core/containers/static_stack_array.h"
 #include "core/objects/object.h"
-
-class CDataPath;
+#include "gui/controls/data_path.h"
+#include "gui/controls/data_path_root.h"
+#include "gui/controls/dialog.h"
 
 enum ColorComponent : SLONG {
   GUI_CC_R = 0,
@@ -34,6 +36,43 @@ public:
 
   // The component's value; 0 for GUI_CC_NONE and anything outside.
   SLONG GetComponent(ColorComponent cc) const;
+  // The packed colour from hue, saturation and value (alpha from A), or
+  // from red, green, blue and alpha.
+  void ColorFromHSV(void);
+  void ColorFromRGBA(void);
+  // The components from the packed colour; alpha from its top byte.
+  void SplitRGBA(void);
+  void SplitHSV(void);
+};
+
+// The colour picker: edits, live, every colour its target path reaches.
+// The text boxes and spectra edit the components; their writes reach the
+// targets at once, and "Cancel" puts back the colours found on opening.
+class CColorPickerDlg : public CDialog {
+public:
+  MD_DECLARE_TYPE()
+  CDataPath cpd_dpTarget;
+  CColorComponents cpd_ccComponents;
+  CDataPathObjectList cpd_dprComponents;     // offers cpd_ccComponents alone
+  CStaticStackArray<COLOR> cpd_acolInitial;  // one per target, in target order
+
+  CColorPickerDlg(void);
+  ~CColorPickerDlg(void) override;
+  BOOL BuildContents(void) override;
+  BOOL OnTerminate(void) override;
+  BOOL OnIdle(void) override;
+  BOOL OnReject(void) override;
+
+  // The data-path write observer: keeps the components consistent after a
+  // write to one of them and pushes the colour into the targets.
+  static void OnComponentWritten(void *pvDialog, CDataType *pdtMember, void *pvMember, CDataType *pdtOwner,
+                                 void *pvOwner);
+  ULONG OnOkPressed(CGuiObject *pgo);
+  ULONG OnCancelPressed(CGuiObject *pgo);
+
+private:
+  void WriteIntoTargets(void);
+  BOOL cpd_bObserving = FALSE;
 };
 
 // Writes the component, clamped to 0..255, into the CColorComponents the
@@ -41,5 +80,7 @@ public:
 // GUI_CC_NONE or a path that does not resolve.
 void guiSetColorComponent(const CDataPath &dp, ColorComponent cc, SLONG slValue);
 
-// Opens the colour picker on the colours the path reaches.
+// Opens the colour picker on the colours the path reaches, at the mouse and
+// inside the root; modal when a modal run is in progress, else it returns
+// with the picker open. Nothing for a path without root.
 void guiPickColor(const CDataPath &dp);
