@@ -68,10 +68,10 @@ void cldGetHullsNearBox(CDynamicContainer<CHull> &chu, const Box3f &box) {
   pcd->cd_pcgCollisionGrid->GetCollisionHullsNearBox(chu, box);
 }
 
-// Neutral until collision records exist.
+// A class's collision record holds nothing of its own yet: the class only
+// owns one and deletes it with itself.
 CCollisionRecord::CCollisionRecord(void) {}
 
-// Neutral until collision records exist.
 CCollisionRecord::~CCollisionRecord() {}
 
 MD_DECLARATIONS(Engine) {
