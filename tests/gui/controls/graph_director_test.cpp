@@ -492,3 +492,42 @@ TEST_F(GraphDirector, AGraphLeavesTheDialogWhenTheEditorOfItsObjectCloses) {
   EXPECT_EQ(pgdc->GetGraphControl()->GetGraphCount(), 0);
   EXPECT_TRUE(ListTexts(pgdc).empty());
 }
+
+TEST_F(GraphDirector, APartOpenedFromAnotherDialogsTreeLeavesWhenThatDialogCloses) {
+  CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
+  grDeleteGraph(pcg->cg_pgrFirst);
+  pcg->cg_pgrFirst = NewLinear();
+  gd_rec.gdr_pgrFirst = pcg;
+  guiOpenGraphDialog(PathOf("gdr_pgrFirst"));
+  CGraphDirectorDlg *pgddFirst = FoundDialog();
+  ASSERT_NE(pgddFirst, nullptr);
+  // The part, as the first dialog's graph tree offers it, in a dialog of its own.
+  CDataPath dpGraph, dpPart;
+  dpGraph.InitWithRoot(&DirectorOf(pgddFirst)->gdc_sgrGraph);
+  ASSERT_TRUE(dpGraph.FindChild(dpPart, "cg_pgrFirst"));
+  HoldModifiers(WND_MOD_CONTROL);
+  guiOpenGraphDialog(dpPart);
+  HoldModifiers(WND_MOD_CONTROL, FALSE);
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(af_pgnRoot, apgn);
+  CGuiNode *pgnSecond = nullptr;
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    if (guiGetNodeIdentifier(apgn[i]) == Id("Graph dialog identifier") && apgn[i] != pgddFirst->GetHostNode()) {
+      pgnSecond = apgn[i];
+    }
+  }
+  ASSERT_NE(pgnSecond, nullptr);
+  CGraphDirectorControl *pgdc = guiAsGraphDirector(Child(pgnSecond, "Graph director control identifier"));
+  ASSERT_NE(pgdc, nullptr);
+  ASSERT_EQ(pgdc->GetGraphControl()->GetGraph(0), pcg->cg_pgrFirst);
+
+  // The first dialog's director takes its roots along.
+  ASSERT_TRUE(pgddFirst->RequestClose());
+  Idle();
+  ASSERT_EQ(DialogCount(), 1);
+  Idle();
+  OpenCanvas(800, 600);
+  pgnSecond->Paint(cf_pdp);
+  EXPECT_EQ(pgdc->GetGraphControl()->GetGraphCount(), 0);
+  EXPECT_TRUE(ListTexts(pgdc).empty());
+}
