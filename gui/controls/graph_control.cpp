@@ -15,6 +15,7 @@
 #include "gui/augments/border_decorator.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/menu_augment.h"
+#include "gui/controls/data_path_root.h"
 #include "gui/controls/graph_director_control.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
@@ -203,15 +204,35 @@ BOOL CGraphControl::AddGraph(CDataPath dp) {
   }
   gc_apdpGraphs.Push() = new CDataPath(dp);
   gc_actChanges.Push() = 0;
+  if (dp.HasRoot() && dp.dp_pdprRoot->dpr_cbcBound.Find(this) < 0) dp.dp_pdprRoot->dpr_cbcBound.Add(this);
   SetCurrentGraph(gc_apdpGraphs.Count() - 1);
   FitToControlPoints();
   return TRUE;
 }
 
 void CGraphControl::ClearGraphs(void) {
-  for (INDEX i = 0; i < gc_apdpGraphs.Count(); i++) delete gc_apdpGraphs[i];
+  for (INDEX i = 0; i < gc_apdpGraphs.Count(); i++) {
+    CDataPathRoot *pdpr = gc_apdpGraphs[i]->dp_pdprRoot;
+    // Bound once per root, however many graphs start there.
+    if (pdpr != nullptr && pdpr->dpr_cbcBound.Find(this) >= 0) pdpr->dpr_cbcBound.Remove(this);
+    delete gc_apdpGraphs[i];
+  }
   gc_apdpGraphs.Clear();
   gc_iCurrentGraph = -1;
+}
+
+void CGraphControl::ClearDataPath(void) {
+  CBaseControl::ClearDataPath();
+  // The going root does not say which it is, and no path of it may be
+  // resolved again: all graphs go.
+  CGraphDirectorControl *pgdc = GetDirector();
+  if (pgdc != nullptr) {
+    pgdc->ClearGraphs();
+  } else {
+    ClearGraphs();
+  }
+  gc_aiSelection.Clear();
+  Invalidate();
 }
 
 CGraph *CGraphControl::GetGraph(INDEX iGraph) const {

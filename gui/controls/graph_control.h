@@ -29,8 +29,10 @@ public:
   Vector2l gc_vPressPoint = {0, 0};
   CStaticStackArray<INDEX> gc_aiSelection;
   CStaticStackArray<INDEX> gc_aiSelectionBackup;
-  CStaticStackArray<CDataPath *> gc_apdpGraphs;  // owned
-  CStaticStackArray<INDEX> gc_actChanges;        // last seen change count per graph
+  // Owned; the control is bound to the root of each, so that a root that goes
+  // takes the graphs out of the view before they point at freed memory.
+  CStaticStackArray<CDataPath *> gc_apdpGraphs;
+  CStaticStackArray<INDEX> gc_actChanges;  // last seen change count per graph
   INDEX gc_iCurrentGraph = 0;
 
   CGraphControl(void);
@@ -42,6 +44,9 @@ public:
   BOOL ReadValue(void) override;
   BOOL OnActivate(void) override;
   BOOL OnDeactivate(void) override;
+  // A root of the graphs is going: every graph leaves the view, and the
+  // director's list with it.
+  void ClearDataPath(void) override;
 
   // 0 when an equal path is displayed already.
   BOOL AddGraph(CDataPath dp);

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "core/meta/types/declare.h"
+#include "core/objects/ptr.h"
 #include "engine/render/graph.h"
 #include "gui/augments/blocker_augment.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/data_path.h"
 #include "gui/controls/data_path_root.h"
+#include "gui/controls/dialog.h"
 #include "gui/controls/graph_control.h"
 #include "gui/controls/graph_dialog.h"
 #include "gui/controls/graph_director_control.h"
@@ -36,6 +38,27 @@ public:
   ~CGraphDirectorRecord(void) override {
     grDeleteGraph(gdr_pgrFirst);
     grDeleteGraph(gdr_pgrSecond);
+  }
+};
+
+// A modeless editor over a record of its own: a metadata tree over the
+// record, offered by a root that goes with the dialog.
+class CGraphRecordDlg : public CDialog {
+public:
+  MD_DECLARE_TYPE()
+  CGraphDirectorRecord grd_rec;
+  CDataPathObjectList grd_root;
+
+  BOOL BuildContents(void) override {
+    grd_root.dpol_pdtElement = mdGetType<CGraphDirectorRecord>();
+    grd_root.AddObject(&grd_rec);
+    CBaseControl *pbcTree = CreateNode(IDENT::FromText("Control.MetaTree"), {4, 4, 299996, 299996}, IDENT());
+    if (pbcTree == nullptr) return FALSE;
+    CDataPath dp;
+    dp.InitWithRoot(&grd_root);
+    guiSetControlDataPath(pbcTree, dp, "");
+    pbcTree->ReadValue();
+    return TRUE;
   }
 };
 
@@ -159,6 +182,8 @@ MD_DECLARATIONS(GuiAugmentsTest) {
     MD_MEMBER(CGraphHolder, gdr_ghHolder, 3, 0, "Holder")
   MD_END_CLASS()
   MD_CLASS(CUnnamedTestGraph, CLinearGraph, 1)
+  MD_END_CLASS()
+  MD_CLASS(CGraphRecordDlg, CDialog, 1)
   MD_END_CLASS()
 }  // clang-format on
 
@@ -431,4 +456,78 @@ TEST_F(GraphDirector, AdvancedOptionsFoldTheTreesAwayAndBack) {
     RunAfterDispatch();
     MetaTestCloseMenus();
   }
+}
+
+TEST_F(GraphDirector, AGraphLeavesTheDialogWhenTheEditorOfItsObjectCloses) {
+  CGraphRecordDlg *pgrd = nullptr;
+  {
+    // The host holds the editor from here on, as it holds the graph dialog.
+    Ptr<CGraphRecordDlg> p(new (mdGetType<CGraphRecordDlg>()) CGraphRecordDlg);
+    p->grd_rec.gdr_pgrFirst = NewLinear();
+    ASSERT_NE(p->CreateHost({10, 10, 410, 310}, "Record", IDENT(), 0, Id("Panel.Base"), nullptr), nullptr);
+    pgrd = p.Get();
+  }
+  guiRunResizePass();
+  CBaseControl *pbcButton = Child(pgrd->GetHostNode(), INVOKER_GRAPH);
+  ASSERT_NE(pbcButton, nullptr);
+  Click(pbcButton, 0);
+  CGraphDirectorDlg *pgdd = FoundDialog();
+  ASSERT_NE(pgdd, nullptr);
+  CGraphDirectorControl *pgdc = DirectorOf(pgdd);
+  ASSERT_NE(pgdc, nullptr);
+  ASSERT_EQ(pgdc->GetGraphControl()->GetGraph(0), pgrd->grd_rec.gdr_pgrFirst);
+  // The trees fill with the graph and a selected point.
+  pgdc->GetGraphControl()->Select(1);
+  Idle();
+
+  // Closed, the editor takes its record and root along; the graph dialog
+  // stays open and goes on idling and painting.
+  ASSERT_TRUE(pgrd->RequestClose());
+  Idle();
+  ASSERT_EQ(FoundDialog(), pgdd);
+  Idle();
+  guiRunResizePass();
+  OpenCanvas(800, 600);
+  pgdd->GetHostNode()->Paint(cf_pdp);
+  EXPECT_EQ(pgdc->GetGraphControl()->GetGraphCount(), 0);
+  EXPECT_TRUE(ListTexts(pgdc).empty());
+}
+
+TEST_F(GraphDirector, APartOpenedFromAnotherDialogsTreeLeavesWhenThatDialogCloses) {
+  CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
+  grDeleteGraph(pcg->cg_pgrFirst);
+  pcg->cg_pgrFirst = NewLinear();
+  gd_rec.gdr_pgrFirst = pcg;
+  guiOpenGraphDialog(PathOf("gdr_pgrFirst"));
+  CGraphDirectorDlg *pgddFirst = FoundDialog();
+  ASSERT_NE(pgddFirst, nullptr);
+  // The part, as the first dialog's graph tree offers it, in a dialog of its own.
+  CDataPath dpGraph, dpPart;
+  dpGraph.InitWithRoot(&DirectorOf(pgddFirst)->gdc_sgrGraph);
+  ASSERT_TRUE(dpGraph.FindChild(dpPart, "cg_pgrFirst"));
+  HoldModifiers(WND_MOD_CONTROL);
+  guiOpenGraphDialog(dpPart);
+  HoldModifiers(WND_MOD_CONTROL, FALSE);
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(af_pgnRoot, apgn);
+  CGuiNode *pgnSecond = nullptr;
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    if (guiGetNodeIdentifier(apgn[i]) == Id("Graph dialog identifier") && apgn[i] != pgddFirst->GetHostNode()) {
+      pgnSecond = apgn[i];
+    }
+  }
+  ASSERT_NE(pgnSecond, nullptr);
+  CGraphDirectorControl *pgdc = guiAsGraphDirector(Child(pgnSecond, "Graph director control identifier"));
+  ASSERT_NE(pgdc, nullptr);
+  ASSERT_EQ(pgdc->GetGraphControl()->GetGraph(0), pcg->cg_pgrFirst);
+
+  // The first dialog's director takes its roots along.
+  ASSERT_TRUE(pgddFirst->RequestClose());
+  Idle();
+  ASSERT_EQ(DialogCount(), 1);
+  Idle();
+  OpenCanvas(800, 600);
+  pgnSecond->Paint(cf_pdp);
+  EXPECT_EQ(pgdc->GetGraphControl()->GetGraphCount(), 0);
+  EXPECT_TRUE(ListTexts(pgdc).empty());
 }
