@@ -2,6 +2,21 @@
 
 #include <utility>
 
+namespace {
+// Appends to a full array by whole growth steps, about half its size at a
+// time once that is more than one step: a table of a hundred thousand
+// values grown one step at a time would copy its nodes and free nodes over
+// and over, each copy into fresh pages.
+template <class T> T &PushInSteps(CStaticStackArray<T> &a) {
+  const INDEX ctAllocated = a.ssa_saStorage.Count();
+  const INDEX ctStep = a.ssa_ctGrowStep;
+  if (a.Count() == ctAllocated && ctAllocated / 2 > ctStep) {
+    a.Reserve(ctAllocated + (ctAllocated / 2 + ctStep - 1) / ctStep * ctStep);
+  }
+  return a.Push();
+}
+}  // namespace
+
 void CIndexHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth) {
   Clear();
   iht_ctBuckets = ctBuckets < 1 ? 1 : ctBuckets;
@@ -96,7 +111,7 @@ void CIndexHashTable::Insert(INDEX iValue, ULONG ulHash) {
     iht_aiFreeNodes.RemoveAt(iht_aiFreeNodes.Count() - 1);
   } else {
     iNode = iht_aihnNodes.Count();
-    iht_aihnNodes.Push();
+    PushInSteps(iht_aihnNodes);
   }
   iht_aihnNodes[iNode] = iht_aihnNodes[iHead];
   iht_aihnNodes[iHead] = {iNode, iValue, ulHash};
@@ -163,5 +178,5 @@ BOOL CIndexHashTable::Remove(INDEX iValue, ULONG ulHash) {
 
 void CIndexHashTable::ReleaseNode(INDEX iNode) {
   iht_aihnNodes[iNode] = {IHT_END, -1, 0};
-  iht_aiFreeNodes.Push(iNode);
+  PushInSteps(iht_aiFreeNodes) = iNode;
 }

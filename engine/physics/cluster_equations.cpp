@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -206,23 +207,48 @@ void CClusterSolver::StoreWarmStart(CStaticStackArray<CJoint *> &apjoJoints) {
 }
 
 // Sorts the natural order by the rows' last changes. Equal changes (all of
-// them on fresh storage) keep the natural order, which the row index as the
-// second key gives without a stable sort's scratch memory; the sort needs
-// n log n time and little stack whatever the changes are. A change that is
-// not a number sorts as the largest.
+// them on fresh storage) keep the natural order; a change that is not a
+// number sorts as the largest. The rows are sorted every iteration, so the
+// sort takes linear time: each change's bits are made to order as unsigned
+// integers (both zeros alike, all flipped for the descending order) and the
+// rows, taken in their natural order, are sorted by them a byte at a time,
+// each pass keeping the order of equal bytes, so that equal changes keep
+// the natural order in both directions.
 void CClusterSolver::SortOrder(BOOL bDescending) {
-  if (cs_ctRows < 2) return;
+  const INDEX ctRows = cs_ctRows;
+  if (ctRows < 2) return;
   const FLOAT *pfDelta = cs_vLastDelta.fv_pfData;
-  auto Key = [pfDelta](INDEX i) {
-    const FLOAT f = pfDelta[i];
-    return f == f ? f : std::numeric_limits<FLOAT>::infinity();
-  };
-  INDEX *piOrder = &cs_aiOrder[0];
-  std::sort(piOrder, piOrder + cs_ctRows, [&Key, bDescending](INDEX iA, INDEX iB) {
-    const FLOAT fA = Key(iA), fB = Key(iB);
-    if (fA != fB) return bDescending ? fA > fB : fA < fB;
-    return iA < iB;
-  });
+  // Two halves: the rows with their keys, and room for the next pass.
+  CStaticStackArray<UQUAD> &auq = cs_auqSortKeys;
+  auq.Reserve(2 * ctRows);
+  auq.ssa_ctUsed = 2 * ctRows;
+  UQUAD *puqFrom = &auq[0], *puqTo = &auq[ctRows];
+  INDEX actBytes[4][256] = {};
+  for (INDEX i = 0; i < ctRows; i++) {
+    FLOAT f = pfDelta[i];
+    if (f != f) f = std::numeric_limits<FLOAT>::infinity();
+    if (f == 0.0f) f = 0.0f;
+    ULONG ul;
+    std::memcpy(&ul, &f, sizeof(ul));
+    ul = (ul & 0x80000000u) != 0 ? ~ul : ul | 0x80000000u;
+    if (bDescending) ul = ~ul;
+    puqFrom[i] = (UQUAD(ul) << 32) | UQUAD(ULONG(i));
+    for (INDEX b = 0; b < 4; b++) actBytes[b][(ul >> (8 * b)) & 0xFF]++;
+  }
+  for (INDEX b = 0; b < 4; b++) {
+    INDEX *pct = actBytes[b];
+    // A byte that every key shares moves nothing.
+    if (pct[(puqFrom[0] >> (32 + 8 * b)) & 0xFF] == ctRows) continue;
+    INDEX iStart = 0;
+    for (INDEX v = 0; v < 256; v++) {
+      const INDEX ct = pct[v];
+      pct[v] = iStart;
+      iStart += ct;
+    }
+    for (INDEX i = 0; i < ctRows; i++) puqTo[pct[(puqFrom[i] >> (32 + 8 * b)) & 0xFF]++] = puqFrom[i];
+    std::swap(puqFrom, puqTo);
+  }
+  for (INDEX i = 0; i < ctRows; i++) cs_aiOrder[i] = INDEX(ULONG(puqFrom[i]));
 }
 
 void CClusterSolver::ReorderEquations(void) {

@@ -27,6 +27,7 @@ public:
   CFloatVector cs_vLastDelta;  // each row's last change; kept across substeps
   CFloatVector cs_vRhs;
   CStaticStackArray<INDEX> cs_aiOrder;
+  CStaticStackArray<UQUAD> cs_auqSortKeys;  // scratch of the sorted orders
   CStaticStackArray<INDEX> cs_aiBody1Offset;  // 6 x cluster index, or -1
   CStaticStackArray<INDEX> cs_aiBody2Offset;
   CStaticStackArray<INDEX> cs_aiBody1Dof;  // degrees of freedom, or -1

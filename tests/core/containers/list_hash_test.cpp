@@ -81,6 +81,36 @@ TEST(ContainersIndexHash, GrowsByTheGrowthStep) {
   for (INDEX i = 0; i < 5; i++) EXPECT_EQ(iht.Find(0, [i](INDEX iValue) { return iValue == i; }), i);
 }
 
+// A large table grows its nodes and its free nodes by whole steps, about
+// half their size at a time, instead of a step at a time: a hundred thousand
+// values would otherwise copy the nodes thousands of times.
+TEST(ContainersIndexHash, LargeTablesGrowByAboutHalf) {
+  CIndexHashTable iht;
+  iht.Init(4, 1, 2);  // four heads, room for four, then steps of eight
+  INDEX ctNodeGrowths = 0, ctFreeGrowths = 0;
+  INDEX ctNodeRoom = iht.iht_aihnNodes.ssa_saStorage.Count();
+  for (INDEX i = 0; i < 20000; i++) {
+    iht.Insert(i, ULONG(i));
+    const INDEX ctRoom = iht.iht_aihnNodes.ssa_saStorage.Count();
+    if (ctRoom == ctNodeRoom) continue;
+    ctNodeGrowths++;
+    ASSERT_EQ((ctRoom - ctNodeRoom) % 8, 0) << "at value " << i;
+    ctNodeRoom = ctRoom;
+  }
+  INDEX ctFreeRoom = iht.iht_aiFreeNodes.ssa_saStorage.Count();
+  for (INDEX i = 0; i < 20000; i++) {
+    ASSERT_TRUE(iht.Remove(i, ULONG(i)));
+    const INDEX ctRoom = iht.iht_aiFreeNodes.ssa_saStorage.Count();
+    if (ctRoom == ctFreeRoom) continue;
+    ctFreeGrowths++;
+    ASSERT_EQ(ctRoom % 8, 0) << "at value " << i;
+    ctFreeRoom = ctRoom;
+  }
+  EXPECT_EQ(iht.Count(), 0);
+  EXPECT_LT(ctNodeGrowths, 40);
+  EXPECT_LT(ctFreeGrowths, 40);
+}
+
 // A table that tracks its values does exactly what one that walks its chains
 // does: the same nodes, free nodes and answers after every insertion, lookup
 // (which moves the found value to the head) and removal, also of a value

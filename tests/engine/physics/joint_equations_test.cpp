@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -190,6 +191,39 @@ TEST_F(EquationOrder, EqualChangesKeepTheNaturalOrderInBothDirections) {
       std::vector<INDEX> aiOrder(&jet_cs.cs_aiOrder[0], &jet_cs.cs_aiOrder[0] + ctRows);
       EXPECT_EQ(aiOrder, aiExpected);
     }
+  }
+}
+
+// Both sorted orders agree with a stable sort by the changes on every kind
+// of float: both zeros alike, infinities, numbers of every magnitude and
+// sign, repeats, and changes that are not numbers (the largest).
+TEST_F(EquationOrder, EveryKindOfChangeSortsAsANumber) {
+  const std::vector<FLOAT> afSpecial = {NAN, -INFINITY, 2.0f, -0.0f, INFINITY, 0.0f, -3.0f, 1e-30f, -1e-30f, 2.0f,
+                                        NAN, 3e38f, -3e38f, 1e-45f, -1e-45f, 0.0f, -0.0f, 1.0f, -1.0f, 65536.5f};
+  std::vector<FLOAT> afDelta = afSpecial;
+  ULONG ulSeed = 77;
+  for (INDEX i = 0; i < 600; i++) {
+    ulSeed = ulSeed * 1664525u + 1013904223u;
+    // Few distinct values among many rows, spread over the exponents.
+    afDelta.push_back(std::ldexp(FLOAT(INDEX(ulSeed >> 27) - 16), INDEX((ulSeed >> 8) % 60) - 30));
+  }
+  const INDEX ctRows = INDEX(afDelta.size());
+  AddJoint(std::vector<TestRow>(size_t(ctRows), LinearRow(0.0f)), jet_pboB);
+  Prepare();
+  phy_iAccIterations = 1;
+  phy_bAdaptiveIterations = FALSE;
+  auto Key = [](FLOAT f) { return std::isnan(f) ? INFINITY : f; };
+  for (const INDEX iMode : {2, 3}) {
+    std::vector<INDEX> aiExpected;
+    for (INDEX i = 0; i < ctRows; i++) aiExpected.push_back(i);
+    std::stable_sort(aiExpected.begin(), aiExpected.end(), [&](INDEX a, INDEX b) {
+      return iMode == 2 ? Key(afDelta[size_t(a)]) < Key(afDelta[size_t(b)])
+                        : Key(afDelta[size_t(a)]) > Key(afDelta[size_t(b)]);
+    });
+    for (INDEX i = 0; i < ctRows; i++) jet_cs.cs_vLastDelta[i] = afDelta[size_t(i)];
+    phy_iEquationOrder = iMode;
+    jet_cs.IterateEquations();
+    EXPECT_EQ(std::vector<INDEX>(&jet_cs.cs_aiOrder[0], &jet_cs.cs_aiOrder[0] + ctRows), aiExpected) << "mode " << iMode;
   }
 }
 
