@@ -531,3 +531,57 @@ TEST_F(GraphDirector, APartOpenedFromAnotherDialogsTreeLeavesWhenThatDialogClose
   EXPECT_EQ(pgdc->GetGraphControl()->GetGraphCount(), 0);
   EXPECT_TRUE(ListTexts(pgdc).empty());
 }
+
+TEST_F(GraphDirector, APartOpenedFromTheDialogsOwnTreeOpensAsAGraphOfItsOwn) {
+  OpenCanvas(800, 600);
+  for (ULONG ulMods : {ULONG(0), ULONG(WND_MOD_SHIFT)}) {
+    SCOPED_TRACE(ulMods);
+    CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
+    grDeleteGraph(pcg->cg_pgrFirst);
+    pcg->cg_pgrFirst = NewLinear();
+    grDeleteGraph(gd_rec.gdr_pgrFirst);
+    gd_rec.gdr_pgrFirst = pcg;
+    guiOpenGraphDialog(PathOf("gdr_pgrFirst"));
+    CGraphDirectorDlg *pgdd = FoundDialog();
+    ASSERT_NE(pgdd, nullptr);
+    CGraphDirectorControl *pgdc = DirectorOf(pgdd);
+    ASSERT_NE(pgdc, nullptr);
+    Idle();
+    // The "First graph" row of the dialog's own graph tree.
+    CBaseControl *pbcRow = nullptr;
+    const auto Find = [&](auto &&Self, CGuiNode *pgn) -> void {
+      CStaticStackArray<CGuiNode *> apgn;
+      guiGetChildren(pgn, apgn);
+      for (INDEX i = 0; i < apgn.Count(); i++) {
+        CBaseControl *pbc = guiAsControl(apgn[i]);
+        if (pbc != nullptr && guiGetControlStyle(pbc) == Id("Control.GraphInvoker") &&
+            BoundMember(pbc) == "cg_pgrFirst") {
+          pbcRow = pbc;
+        }
+        Self(Self, apgn[i]);
+      }
+    };
+    Find(Find, Child(pgdc, "Meta tree control for selected graphs"));
+    ASSERT_NE(pbcRow, nullptr);
+    ASSERT_EQ(pbcRow->GetDataPath()->dp_pdprRoot, &pgdc->gdc_sgrGraph);
+    CBaseControl *pbcButton = Child(pbcRow, INVOKER_GRAPH);
+    ASSERT_NE(pbcButton, nullptr);
+
+    Click(pbcButton, ulMods);
+    ASSERT_EQ(DialogCount(), 1);
+    CGraphControl *pgc = pgdc->GetGraphControl();
+    const INDEX ctGraphs = ulMods & WND_MOD_SHIFT ? 2 : 1;
+    ASSERT_EQ(pgc->GetGraphCount(), ctGraphs);
+    EXPECT_EQ(pgc->GetGraph(pgc->gc_iCurrentGraph), pcg->cg_pgrFirst);
+    EXPECT_EQ(pgc->GetGraph(0), ctGraphs == 2 ? pcg : pcg->cg_pgrFirst);
+    EXPECT_EQ(pgdc->gdc_sgrGraph.GetObject(0).mp_pvObject, pcg->cg_pgrFirst);
+    EXPECT_EQ(ListTexts(pgdc).back(), "First graph");
+    // It stays there through idling and painting.
+    Idle();
+    guiRunResizePass();
+    pgdd->GetHostNode()->Paint(cf_pdp);
+    EXPECT_EQ(pgc->GetGraph(pgc->gc_iCurrentGraph), pcg->cg_pgrFirst);
+    ASSERT_TRUE(pgdd->RequestClose());
+    Idle();
+  }
+}
