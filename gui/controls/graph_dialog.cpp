@@ -38,6 +38,7 @@ BOOL CGraphDirectorDlg::BuildContents(void) {
   DisableAutoDestruct();
   CreateNode(Id("Control.GraphDirector"), {4, 4, FAR_EDGE - 4, FAR_EDGE - 4}, DirectorIdent());
   AddGraph(gdd_dpGraph);
+  gdd_dpGraph.Clear();
   return TRUE;
 }
 
