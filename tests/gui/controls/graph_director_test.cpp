@@ -585,3 +585,44 @@ TEST_F(GraphDirector, APartOpenedFromTheDialogsOwnTreeOpensAsAGraphOfItsOwn) {
     Idle();
   }
 }
+
+TEST_F(GraphDirector, APartOfAPartShownElsewhereOpensAsAGraphOfItsOwn) {
+  // A combine graph whose first part combines again.
+  CCombineGraph *pcgInner = new (mdGetType<CCombineGraph>()) CCombineGraph;
+  grDeleteGraph(pcgInner->cg_pgrFirst);
+  pcgInner->cg_pgrFirst = NewLinear();
+  CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
+  grDeleteGraph(pcg->cg_pgrFirst);
+  pcg->cg_pgrFirst = pcgInner;
+  gd_rec.gdr_pgrFirst = pcg;
+  CGraphDirectorControl *pgdcOuter = NewDirector({0, 0, 400, 300});
+  CGraphDirectorControl *pgdcInner = NewDirector({400, 0, 800, 300});
+  ASSERT_NE(pgdcOuter, nullptr);
+  ASSERT_NE(pgdcInner, nullptr);
+  ASSERT_TRUE(pgdcOuter->AddGraph(PathOf("gdr_pgrFirst")));
+  // The "First graph" row of a tree over the view's current graph.
+  const auto FirstPart = [](CGraphDirectorControl *pgdc) {
+    CDataPath dpGraph;
+    dpGraph.InitWithRoot(&pgdc->gdc_sgrGraph);
+    CDataPathList dpl;
+    dpGraph.GetChildren(dpl, FALSE);
+    for (INDEX i = 0; i < dpl.Count(); i++) {
+      if (dpl[i].dp_adpeElements[0].dpe_strCodeName == "cg_pgrFirst") return CDataPath(dpl[i]);
+    }
+    ADD_FAILURE() << "no first part";
+    return CDataPath();
+  };
+  // The inner view shows the outer one's part; that part's own part, taken
+  // back into the outer view, leads through the outer view itself.
+  ASSERT_TRUE(pgdcInner->AddGraph(FirstPart(pgdcOuter)));
+  ASSERT_EQ(pgdcInner->GetGraphControl()->GetGraph(0), pcgInner);
+  const CDataPath dpPartOfPart = FirstPart(pgdcInner);
+  ASSERT_TRUE(pgdcOuter->AddGraph(dpPartOfPart));
+  CGraphControl *pgc = pgdcOuter->GetGraphControl();
+  EXPECT_EQ(pgc->GetGraph(1), pcgInner->cg_pgrFirst);
+  EXPECT_EQ(pgc->gc_apdpGraphs[1]->dp_pdprRoot, &gd_root);
+  // With nothing shown to spell it from, it is refused.
+  pgdcOuter->ClearGraphs();
+  EXPECT_FALSE(pgdcOuter->AddGraph(dpPartOfPart));
+  EXPECT_EQ(pgc->GetGraphCount(), 0);
+}
