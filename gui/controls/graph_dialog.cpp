@@ -38,6 +38,7 @@ BOOL CGraphDirectorDlg::BuildContents(void) {
   DisableAutoDestruct();
   CreateNode(Id("Control.GraphDirector"), {4, 4, FAR_EDGE - 4, FAR_EDGE - 4}, DirectorIdent());
   AddGraph(gdd_dpGraph);
+  gdd_dpGraph.Clear();
   return TRUE;
 }
 
@@ -64,8 +65,13 @@ void guiOpenGraphDialog(const CDataPath &dpGraph) {
     OpenNew(dpGraph);
     return;
   }
+  // Spelt out while the dialog still shows the graph the path may lead
+  // through; the copy outlives the row it came from.
+  CDataPath dp(dpGraph);
+  CGraphDirectorControl *pgdc = guiAsGraphDirector(pgdd->FindControl(DirectorIdent(), GFC_RECURSIVE));
+  if (pgdc != nullptr && !pgdc->SpellOutPath(dp)) return;
   if (!(ulMods & WND_MOD_SHIFT)) pgdd->ClearGraphs();
-  pgdd->AddGraph(dpGraph);
+  pgdd->AddGraph(dp);
 }
 
 MD_DECLARATIONS(DovuvaDuz) {

@@ -9,7 +9,10 @@
 class CGraphDirectorDlg : public CDialog {
 public:
   MD_DECLARE_TYPE()
-  CDataPath gdd_dpGraph;  // the graph it was opened with
+  // The graph it was opened with, until the contents are built: the director
+  // then holds it, bound to its root, and this unbound copy is dropped, so
+  // that it is never resolved after that root went.
+  CDataPath gdd_dpGraph;
 
   ~CGraphDirectorDlg(void) override;
   BOOL BuildContents(void) override;

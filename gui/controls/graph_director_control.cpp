@@ -32,6 +32,21 @@ CGraph *CurrentGraph(CGraphDirectorControl *pgdc, CGraphControl *&pgc) {
   pgc = pgdc != nullptr ? pgdc->GetGraphControl() : nullptr;
   return pgc != nullptr ? pgc->GetGraph(pgc->gc_iCurrentGraph) : nullptr;
 }
+
+// The director whose current graph the root offers; null for other roots.
+CGraphDirectorControl *OfferingDirector(CDataPathRoot *pdpr) {
+  CSelectedGraphRoot *psgr = dynamic_cast<CSelectedGraphRoot *>(pdpr);
+  return psgr != nullptr ? psgr->sgr_pgdcOwner : nullptr;
+}
+
+// The path of the director's current graph, or null.
+const CDataPath *CurrentPath(CGraphDirectorControl *pgdc) {
+  CGraphControl *pgc = pgdc->GetGraphControl();
+  if (pgc == nullptr || pgc->gc_iCurrentGraph < 0 || pgc->gc_iCurrentGraph >= pgc->gc_apdpGraphs.Count()) {
+    return nullptr;
+  }
+  return pgc->gc_apdpGraphs[pgc->gc_iCurrentGraph];
+}
 }  // namespace
 
 INDEX CSelectedGraphRoot::GetObjectCount(void) const { return 1; }
@@ -120,9 +135,34 @@ CGraphControl *CGraphDirectorControl::GetGraphControl(void) {
   return static_cast<CGraphControl *>(pbc);
 }
 
+BOOL CGraphDirectorControl::SpellOutPath(CDataPath &dp) {
+  BOOL bThroughThis = FALSE;
+  for (const CDataPath *pdp = &dp; pdp != nullptr && !bThroughThis;) {
+    CGraphDirectorControl *pgdc = OfferingDirector(pdp->dp_pdprRoot);
+    if (pgdc == nullptr) break;
+    bThroughThis = pgdc == this;
+    pdp = CurrentPath(pgdc);
+  }
+  // A path through other views keeps following them, as they show it.
+  if (!bThroughThis) return TRUE;
+  for (CGraphDirectorControl *pgdc = OfferingDirector(dp.dp_pdprRoot); pgdc != nullptr;
+       pgdc = OfferingDirector(dp.dp_pdprRoot)) {
+    const CDataPath *pdpCurrent = CurrentPath(pgdc);
+    if (pdpCurrent == nullptr) return FALSE;
+    // The current graph's pointer, through to the graph the root offered.
+    CDataPath dpOwn(*pdpCurrent);
+    CDataPathElement dpePointer;
+    dpePointer.dpe_dtkKind = DTT_POINTER;
+    dpOwn.dp_adpeElements.Push(dpePointer);
+    for (INDEX i = 0; i < dp.dp_adpeElements.Count(); i++) dpOwn.dp_adpeElements.Push(dp.dp_adpeElements[i]);
+    dp = dpOwn;
+  }
+  return TRUE;
+}
+
 BOOL CGraphDirectorControl::AddGraph(CDataPath dp) {
   CGraphControl *pgc = GetGraphControl();
-  if (pgc == nullptr || !pgc->AddGraph(dp)) return FALSE;
+  if (pgc == nullptr || !SpellOutPath(dp) || !pgc->AddGraph(dp)) return FALSE;
   CListControl *plc = guiAsListControl(Child(this, Idents().di_idList));
   if (plc == nullptr) return TRUE;
   CStringSubItem *pssi = new (mdGetType<CStringSubItem>()) CStringSubItem;

@@ -50,6 +50,11 @@ public:
 
   // FALSE when the graph control refuses the path (it shows it already).
   BOOL AddGraph(CDataPath dp);
+  // A path that leads through this director's own current graph (a part
+  // picked in its own tree, or in a tree that shows a part of it) is spelt
+  // out from the graphs' own paths, so that showing it never asks the view
+  // for itself. FALSE when there is no current graph to spell it from.
+  BOOL SpellOutPath(CDataPath &dp);
   void ClearGraphs(void);
   void ToggleTrees(void);
   // The children placed by the trees-wanted flag, and shown or hidden.

@@ -152,6 +152,7 @@ BOOL CColorPickerDlg::BuildContents(void) {
   }
 
   if (pbcCurrent != nullptr) {
+    cpd_hbcCurrent = pbcCurrent;
     guiSetControlDataPath(pbcCurrent, cpd_dpTarget, "");
     guiSetColorControlFlags(pbcCurrent, CCF_NOPICKER);
   }
@@ -224,7 +225,18 @@ void CColorPickerDlg::OnComponentWritten(void *pvDialog, CDataType *, void *pvMe
   pcpd->WriteIntoTargets();
 }
 
+void CColorPickerDlg::ForgetGoneTargets(void) {
+  if (!cpd_dpTarget.HasRoot()) return;
+  // Without its bound control the picker cannot tell whether the root
+  // lives, and takes it as gone.
+  CBaseControl *pbcCurrent = cpd_hbcCurrent.Get();
+  if (pbcCurrent != nullptr && pbcCurrent->GetDataPath()->dp_pdprRoot == cpd_dpTarget.dp_pdprRoot) return;
+  cpd_dpTarget.Clear();
+  cpd_acolInitial.Clear();
+}
+
 void CColorPickerDlg::WriteIntoTargets(void) {
+  ForgetGoneTargets();
   const CStaticStackArray<CMetaPointer> ampTargets = ResolveTargets(cpd_dpTarget);
   if (!IsColorType(guiGetCommonValueType(ampTargets))) return;
   for (INDEX i = 0; i < ampTargets.Count(); i++) {
@@ -236,6 +248,7 @@ void CColorPickerDlg::WriteIntoTargets(void) {
 }
 
 BOOL CColorPickerDlg::OnIdle(void) {
+  ForgetGoneTargets();
   if (!cpd_dpTarget.HasRoot() || cpd_dpTarget.GetObjectCount() < 1) return FALSE;
   const CMetaPointer mp = cpd_dpTarget.ResolveFrom(0, 0);
   if (mp.mp_pvObject == nullptr || !IsColorType(mp.mp_pdtType)) return FALSE;
@@ -249,6 +262,7 @@ BOOL CColorPickerDlg::OnIdle(void) {
 }
 
 BOOL CColorPickerDlg::OnReject(void) {
+  ForgetGoneTargets();
   const CStaticStackArray<CMetaPointer> ampTargets = ResolveTargets(cpd_dpTarget);
   // Another selection than the one the colours were taken from.
   if (CODEGUARD_FAILS(ampTargets.Count() == cpd_acolInitial.Count())) return TRUE;

@@ -4,6 +4,7 @@
 
 #include "core/color/color.h"
 #include "core/containers/static_stack_array.h"
+#include "core/handles/typed_handle.h"
 #include "core/objects/object.h"
 #include "gui/controls/data_path.h"
 #include "gui/controls/data_path_root.h"
@@ -55,6 +56,9 @@ public:
   CColorComponents cpd_ccComponents;
   CDataPathObjectList cpd_dprComponents;     // offers cpd_ccComponents alone
   CStaticStackArray<COLOR> cpd_acolInitial;  // one per target, in target order
+  // The current colour control, bound to the targets' root: the root's end
+  // clears its path, and the picker forgets the targets as it sees that.
+  Handle<CBaseControl> cpd_hbcCurrent;
 
   CColorPickerDlg(void);
   ~CColorPickerDlg(void) override;
@@ -72,6 +76,9 @@ public:
 
 private:
   void WriteIntoTargets(void);
+  // Once the targets' root went, the path names freed memory: it and the
+  // initial colours are dropped, and the picker goes on editing nothing.
+  void ForgetGoneTargets(void);
   BOOL cpd_bObserving = FALSE;
 };
 

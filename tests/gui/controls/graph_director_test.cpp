@@ -531,3 +531,98 @@ TEST_F(GraphDirector, APartOpenedFromAnotherDialogsTreeLeavesWhenThatDialogClose
   EXPECT_EQ(pgdc->GetGraphControl()->GetGraphCount(), 0);
   EXPECT_TRUE(ListTexts(pgdc).empty());
 }
+
+TEST_F(GraphDirector, APartOpenedFromTheDialogsOwnTreeOpensAsAGraphOfItsOwn) {
+  OpenCanvas(800, 600);
+  for (ULONG ulMods : {ULONG(0), ULONG(WND_MOD_SHIFT)}) {
+    SCOPED_TRACE(ulMods);
+    CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
+    grDeleteGraph(pcg->cg_pgrFirst);
+    pcg->cg_pgrFirst = NewLinear();
+    grDeleteGraph(gd_rec.gdr_pgrFirst);
+    gd_rec.gdr_pgrFirst = pcg;
+    guiOpenGraphDialog(PathOf("gdr_pgrFirst"));
+    CGraphDirectorDlg *pgdd = FoundDialog();
+    ASSERT_NE(pgdd, nullptr);
+    CGraphDirectorControl *pgdc = DirectorOf(pgdd);
+    ASSERT_NE(pgdc, nullptr);
+    Idle();
+    // The "First graph" row of the dialog's own graph tree.
+    CBaseControl *pbcRow = nullptr;
+    const auto Find = [&](auto &&Self, CGuiNode *pgn) -> void {
+      CStaticStackArray<CGuiNode *> apgn;
+      guiGetChildren(pgn, apgn);
+      for (INDEX i = 0; i < apgn.Count(); i++) {
+        CBaseControl *pbc = guiAsControl(apgn[i]);
+        if (pbc != nullptr && guiGetControlStyle(pbc) == Id("Control.GraphInvoker") &&
+            BoundMember(pbc) == "cg_pgrFirst") {
+          pbcRow = pbc;
+        }
+        Self(Self, apgn[i]);
+      }
+    };
+    Find(Find, Child(pgdc, "Meta tree control for selected graphs"));
+    ASSERT_NE(pbcRow, nullptr);
+    ASSERT_EQ(pbcRow->GetDataPath()->dp_pdprRoot, &pgdc->gdc_sgrGraph);
+    CBaseControl *pbcButton = Child(pbcRow, INVOKER_GRAPH);
+    ASSERT_NE(pbcButton, nullptr);
+
+    Click(pbcButton, ulMods);
+    ASSERT_EQ(DialogCount(), 1);
+    CGraphControl *pgc = pgdc->GetGraphControl();
+    const INDEX ctGraphs = ulMods & WND_MOD_SHIFT ? 2 : 1;
+    ASSERT_EQ(pgc->GetGraphCount(), ctGraphs);
+    EXPECT_EQ(pgc->GetGraph(pgc->gc_iCurrentGraph), pcg->cg_pgrFirst);
+    EXPECT_EQ(pgc->GetGraph(0), ctGraphs == 2 ? pcg : pcg->cg_pgrFirst);
+    EXPECT_EQ(pgdc->gdc_sgrGraph.GetObject(0).mp_pvObject, pcg->cg_pgrFirst);
+    EXPECT_EQ(ListTexts(pgdc).back(), "First graph");
+    // It stays there through idling and painting.
+    Idle();
+    guiRunResizePass();
+    pgdd->GetHostNode()->Paint(cf_pdp);
+    EXPECT_EQ(pgc->GetGraph(pgc->gc_iCurrentGraph), pcg->cg_pgrFirst);
+    ASSERT_TRUE(pgdd->RequestClose());
+    Idle();
+  }
+}
+
+TEST_F(GraphDirector, APartOfAPartShownElsewhereOpensAsAGraphOfItsOwn) {
+  // A combine graph whose first part combines again.
+  CCombineGraph *pcgInner = new (mdGetType<CCombineGraph>()) CCombineGraph;
+  grDeleteGraph(pcgInner->cg_pgrFirst);
+  pcgInner->cg_pgrFirst = NewLinear();
+  CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
+  grDeleteGraph(pcg->cg_pgrFirst);
+  pcg->cg_pgrFirst = pcgInner;
+  gd_rec.gdr_pgrFirst = pcg;
+  CGraphDirectorControl *pgdcOuter = NewDirector({0, 0, 400, 300});
+  CGraphDirectorControl *pgdcInner = NewDirector({400, 0, 800, 300});
+  ASSERT_NE(pgdcOuter, nullptr);
+  ASSERT_NE(pgdcInner, nullptr);
+  ASSERT_TRUE(pgdcOuter->AddGraph(PathOf("gdr_pgrFirst")));
+  // The "First graph" row of a tree over the view's current graph.
+  const auto FirstPart = [](CGraphDirectorControl *pgdc) {
+    CDataPath dpGraph;
+    dpGraph.InitWithRoot(&pgdc->gdc_sgrGraph);
+    CDataPathList dpl;
+    dpGraph.GetChildren(dpl, FALSE);
+    for (INDEX i = 0; i < dpl.Count(); i++) {
+      if (dpl[i].dp_adpeElements[0].dpe_strCodeName == "cg_pgrFirst") return CDataPath(dpl[i]);
+    }
+    ADD_FAILURE() << "no first part";
+    return CDataPath();
+  };
+  // The inner view shows the outer one's part; that part's own part, taken
+  // back into the outer view, leads through the outer view itself.
+  ASSERT_TRUE(pgdcInner->AddGraph(FirstPart(pgdcOuter)));
+  ASSERT_EQ(pgdcInner->GetGraphControl()->GetGraph(0), pcgInner);
+  const CDataPath dpPartOfPart = FirstPart(pgdcInner);
+  ASSERT_TRUE(pgdcOuter->AddGraph(dpPartOfPart));
+  CGraphControl *pgc = pgdcOuter->GetGraphControl();
+  EXPECT_EQ(pgc->GetGraph(1), pcgInner->cg_pgrFirst);
+  EXPECT_EQ(pgc->gc_apdpGraphs[1]->dp_pdprRoot, &gd_root);
+  // With nothing shown to spell it from, it is refused.
+  pgdcOuter->ClearGraphs();
+  EXPECT_FALSE(pgdcOuter->AddGraph(dpPartOfPart));
+  EXPECT_EQ(pgc->GetGraphCount(), 0);
+}

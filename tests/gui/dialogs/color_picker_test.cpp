@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "core/meta/types/data_type.h"
+#include "core/meta/types/declare.h"
+#include "core/objects/ptr.h"
 #include "core/meta/types/type_registry.h"
 #include "gui/augments/dialog_augment.h"
 #include "gui/augments/modal_augment.h"
@@ -16,6 +18,7 @@
 #include "gui/dialogs/color_picker.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/window/cursor.h"
+#include "platform/window/keyboard_state.h"
 #include "platform/window/window.h"
 #include "tests/gui/dialogs/dialog_run_fixture.h"
 
@@ -186,6 +189,94 @@ TEST_F(ColorPicker, TheBoxStaysInsideTheRoot) {
     EXPECT_EQ(Picker()->GetHostBox(), c.boxExpected);
     Picker()->DestroyHost();
   }
+}
+
+namespace {
+// A settings record with a colour, edited in a modeless dialog of its own:
+// a metadata tree over the record, offered by a root that goes with it.
+class CPickedRecord : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  COLOR pr_col = 0xFF204060;
+};
+
+class CPickedRecordDlg : public CDialog {
+public:
+  MD_DECLARE_TYPE()
+  CPickedRecord prd_rec;
+  CDataPathObjectList prd_root;
+
+  BOOL BuildContents(void) override {
+    prd_root.dpol_pdtElement = mdGetType<CPickedRecord>();
+    prd_root.AddObject(&prd_rec);
+    CBaseControl *pbcTree = CreateNode(Id("Control.MetaTree"), {4, 4, 299996, 299996}, IDENT());
+    if (pbcTree == nullptr) return FALSE;
+    CDataPath dp;
+    dp.InitWithRoot(&prd_root);
+    guiSetControlDataPath(pbcTree, dp, "");
+    pbcTree->ReadValue();
+    return TRUE;
+  }
+};
+}  // namespace
+
+// clang-format off
+MD_DECLARATIONS(GuiAugmentsTest) {
+  MD_CLASS(CPickedRecord, CObject, 1)
+    MD_MEMBER(COLOR, pr_col, 1, 0, "Colour")
+  MD_END_CLASS()
+  MD_CLASS(CPickedRecordDlg, CDialog, 1)
+  MD_END_CLASS()
+}  // clang-format on
+
+TEST_F(ColorPicker, ThePickerOutlivesTheEditorThatOpenedItAndEditsNothingThen) {
+  CPickedRecordDlg *pprd = nullptr;
+  {
+    // The host holds the editor from here on.
+    Ptr<CPickedRecordDlg> p(new (mdGetType<CPickedRecordDlg>()) CPickedRecordDlg);
+    ASSERT_NE(p->CreateHost({10, 10, 380, 310}, "Record", IDENT(), 0, Id("Panel.Base"), nullptr), nullptr);
+    pprd = p.Get();
+  }
+  guiRunResizePass();
+  // The swatch of the colour row opens the picker on the row's path.
+  CColorControl *pccRow = nullptr;
+  const auto Find = [&](auto &&Self, CGuiNode *pgn) -> void {
+    CStaticStackArray<CGuiNode *> apgn;
+    guiGetChildren(pgn, apgn);
+    for (INDEX i = 0; i < apgn.Count(); i++) {
+      if (guiIsObjectOfType(apgn[i], mdGetType<CColorControl>())) pccRow = static_cast<CColorControl *>(apgn[i]);
+      Self(Self, apgn[i]);
+    }
+  };
+  Find(Find, pprd->GetHostNode());
+  ASSERT_NE(pccRow, nullptr);
+  Box2l boxClient, boxSwatch;
+  guiGetNodeClientBox(boxClient, pccRow);
+  ASSERT_TRUE(pccRow->GetBox(GUI_CCB_SWATCH, boxClient.x1 - boxClient.x0, boxClient.y1 - boxClient.y0, boxSwatch));
+  const Vector2l v = guiClientToRoot(pccRow, {(boxSwatch.x0 + boxSwatch.x1) / 2, (boxSwatch.y0 + boxSwatch.y1) / 2});
+  HoldModifiers(WND_MOD_LBUTTON);
+  Mouse(v, MET_LMOUSE_DOWN);
+  HoldModifiers(WND_MOD_LBUTTON, FALSE);
+  Mouse(v, MET_LMOUSE_UP);
+  ASSERT_NE(Picker(), nullptr);
+  ASSERT_EQ(Picker()->cpd_dpTarget.dp_pdprRoot, &pprd->prd_root);
+  // The picker follows the colour as it is changed elsewhere.
+  pprd->prd_rec.pr_col = 0xFF20FF60;
+  Idle();
+  EXPECT_EQ(Components().cc_col, 0xFF20FF60u);
+
+  // Closed, the editor takes its record and root along; the picker stays
+  // open, idles, edits and cancels without reaching for them.
+  ASSERT_TRUE(pprd->RequestClose());
+  Idle();  // the editor goes at the end of this step
+  Idle();
+  ASSERT_NE(Picker(), nullptr);
+  EXPECT_FALSE(Picker()->cpd_dpTarget.HasRoot());
+  Type("R", "12");
+  EXPECT_EQ(Components().cc_col, 0xFF0CFF60u);
+  PressButtonWhenShown("Cancel");
+  Idle();
+  EXPECT_EQ(Picker(), nullptr);
 }
 
 namespace {
