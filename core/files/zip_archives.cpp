@@ -18,6 +18,8 @@
 #include "core/threads/mutex.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CSimpleException;
@@ -50,8 +52,10 @@ struct ArchiveState {
   }
 };
 
+// Built in place and never destroyed: archives still mounted when the
+// process ends stay reachable to the end.
 ArchiveState &State(void) {
-  static ArchiveState s_as;
+  static ArchiveState &s_as = *new (std::malloc(sizeof(ArchiveState))) ArchiveState;
   return s_as;
 }
 

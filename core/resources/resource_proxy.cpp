@@ -1,6 +1,7 @@
 #include "core/resources/resource_proxy.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "core/memory/memory.h"
@@ -31,8 +32,10 @@ struct ProxyList {
   static constexpr INDEX PL_BUCKETS = 4096;
 };
 
+// Built in place and never destroyed, as the stock is: proxies live as long
+// as the process and stay reachable to the end.
 ProxyList &Proxies(void) {
-  static ProxyList pl;
+  static ProxyList &pl = *new (std::malloc(sizeof(ProxyList))) ProxyList;
   return pl;
 }
 

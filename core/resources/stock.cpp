@@ -1,5 +1,8 @@
 #include "core/resources/stock.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "core/containers/index_hash_table.h"
 #include "core/containers/slot_table.h"
 #include "core/errors/code_guard.h"
@@ -46,8 +49,11 @@ struct StockState {
   INDEX stk_ctShadowed = 0;  // registered under a name already indexed
 };
 
+// Built in place and never destroyed: stocked files live as long as the
+// process, also while global objects are destroyed, and stay reachable to the
+// end.
 StockState &Stock(void) {
-  static StockState stk;
+  static StockState &stk = *new (std::malloc(sizeof(StockState))) StockState;
   return stk;
 }
 

@@ -93,7 +93,22 @@ void CollectMapNames(const CStaticArray<CRenderMeshSection> &asec, CStaticStackA
   RemoveRepeats(aid);
 }
 
-void SectionAfterReadOrCopy(CDataType *, void *pv) { static_cast<CRenderMeshSection *>(pv)->ResolveMasterSurfaces(); }
+void SectionAfterCopy(CDataType *, void *pv) { static_cast<CRenderMeshSection *>(pv)->ResolveMasterSurfaces(); }
+
+// A master surface is another surface of the same section: a file that names
+// any other is refused before the surfaces are linked.
+void SectionAfterRead(CDataType *, void *pv) {
+  CRenderMeshSection *prmsec = static_cast<CRenderMeshSection *>(pv);
+  const INDEX ctSurfaces = prmsec->rmsec_amsrfSurfaces.Count();
+  for (INDEX i = 0; i < ctSurfaces; i++) {
+    const INDEX iMaster = prmsec->rmsec_amsrfSurfaces[i].rms_iMasterSurface;
+    if (iMaster != -1 && (iMaster < 0 || iMaster >= ctSurfaces || iMaster == i)) {
+      throw QuorvelEngine::CFileException("A surface's master is not another surface of its section.",
+                                          mdGetCurrentReadStreamDescription());
+    }
+  }
+  prmsec->ResolveMasterSurfaces();
+}
 
 // Every holder of a mesh has a buffer of its own: the format shares none, and
 // a holder's release must not free what another holder still uses.
@@ -475,8 +490,8 @@ MD_DECLARATIONS(Engine) {
 
   MD_STRUCT(CRenderMeshSection, 1)
     MD_MEMBER(CStaticArray<CRenderMeshSurface>, rmsec_amsrfSurfaces, 1, 0)
-    MD_OPERATION(MDF_AFTERREAD, &SectionAfterReadOrCopy)
-    MD_OPERATION(MDF_AFTERCOPY, &SectionAfterReadOrCopy)
+    MD_OPERATION(MDF_AFTERREAD, &SectionAfterRead)
+    MD_OPERATION(MDF_AFTERCOPY, &SectionAfterCopy)
   MD_END_CLASS()
 
   MD_STRUCT(CRenderMeshLOD, 4)

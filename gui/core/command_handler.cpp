@@ -1,6 +1,8 @@
 #include "gui/core/command_handler.h"
 
 #include <climits>
+#include <cstdlib>
+#include <new>
 
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
@@ -26,8 +28,10 @@ struct HandlerTable {
   CStaticStackArray<HandlerRecord> ht_ahr;
 };
 
+// Built in place and never destroyed: handlers live as long as the process
+// and stay reachable to the end.
 HandlerTable &Handlers(void) {
-  static HandlerTable ht;
+  static HandlerTable &ht = *new (std::malloc(sizeof(HandlerTable))) HandlerTable;
   return ht;
 }
 

@@ -1,5 +1,8 @@
 #include "gui/core/gui_borders.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
@@ -15,8 +18,11 @@ struct BorderEntry {
   CGuiBorder *be_pgb = nullptr;  // owned; borders live until process end
 };
 
+// Built in place and never destroyed: borders live as long as the process
+// and stay reachable to the end.
 CGuiLookupArray<BorderEntry, IDENT, &BorderEntry::be_idBorder> &Borders(void) {
-  static CGuiLookupArray<BorderEntry, IDENT, &BorderEntry::be_idBorder> gla;
+  using BorderArray = CGuiLookupArray<BorderEntry, IDENT, &BorderEntry::be_idBorder>;
+  static BorderArray &gla = *new (std::malloc(sizeof(BorderArray))) BorderArray;
   return gla;
 }
 

@@ -1,5 +1,8 @@
 #include "gui/core/gui_cursors.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "core/containers/static_stack_array.h"
 #include "core/errors/code_guard.h"
 #include "core/errors/exception.h"
@@ -21,8 +24,10 @@ struct CursorRegistry {
   }
 };
 
+// Built in place and never destroyed: cursors and their images live as long
+// as the process and stay reachable to the end.
 CursorRegistry &Registry(void) {
-  static CursorRegistry cr;
+  static CursorRegistry &cr = *new (std::malloc(sizeof(CursorRegistry))) CursorRegistry;
   return cr;
 }
 }  // namespace

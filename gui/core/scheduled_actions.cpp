@@ -1,5 +1,8 @@
 #include "gui/core/scheduled_actions.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "core/containers/static_stack_array.h"
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
@@ -14,8 +17,10 @@ struct ActionQueue {
   ActionQueue(void) { aq_asa.SetGrowStep(16); }
 };
 
+// Built in place and never destroyed: actions still scheduled when the
+// process ends stay reachable to the end.
 ActionQueue &Queue(void) {
-  static ActionQueue aq;
+  static ActionQueue &aq = *new (std::malloc(sizeof(ActionQueue))) ActionQueue;
   return aq;
 }
 

@@ -1,15 +1,17 @@
 #include "platform/gfx/geometry_buffers.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/memory/memory.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
 
-CStaticStackArray<GfxBufferRecord> gfx_abrBuffers = [] {
-  CStaticStackArray<GfxBufferRecord> a;
-  a.SetGrowStep(16);
-  return a;
+CStaticStackArray<GfxBufferRecord> &gfx_abrBuffers = [] () -> CStaticStackArray<GfxBufferRecord> & {
+  auto *pa = new (std::malloc(sizeof(CStaticStackArray<GfxBufferRecord>))) CStaticStackArray<GfxBufferRecord>;
+  pa->SetGrowStep(16);
+  return *pa;
 }();
 
 namespace {

@@ -26,7 +26,8 @@ struct GfxBufferRecord {
   UBYTE br_ubType = 0;
   UBYTE br_ubFlags = 0;
 };
-extern CStaticStackArray<GfxBufferRecord> gfx_abrBuffers;
+// Built in place and never destroyed, as the texture records are.
+extern CStaticStackArray<GfxBufferRecord> &gfx_abrBuffers;
 
 // A buffer of the type byte's kind holding a copy of the data; 0 when the
 // length is 0 or less. An API that refuses a static buffer gets a system

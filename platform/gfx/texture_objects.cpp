@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/memory/memory.h"
@@ -13,10 +15,10 @@
 #include "platform/textures/dxt_decode.h"
 #include "platform/textures/image_processing.h"
 
-CStaticStackArray<GfxTextureRecord> gfx_atrTextures = [] {
-  CStaticStackArray<GfxTextureRecord> a;
-  a.SetGrowStep(16);
-  return a;
+CStaticStackArray<GfxTextureRecord> &gfx_atrTextures = [] () -> CStaticStackArray<GfxTextureRecord> & {
+  auto *pa = new (std::malloc(sizeof(CStaticStackArray<GfxTextureRecord>))) CStaticStackArray<GfxTextureRecord>;
+  pa->SetGrowStep(16);
+  return *pa;
 }();
 GfxTextureRecord gfx_atrUnits[GFX_TEXTURE_UNITS];
 ULONG gfx_aulBoundTextures[16] = {};

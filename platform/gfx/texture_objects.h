@@ -28,7 +28,9 @@ struct GfxTextureRecord {
   UBYTE tr_ubBaseMip = 0;
   UBYTE tr_ubFlags = 0;
 };
-extern CStaticStackArray<GfxTextureRecord> gfx_atrTextures;
+// Built in place and never destroyed: records of textures that are still
+// alive when the process ends stay reachable to the end.
+extern CStaticStackArray<GfxTextureRecord> &gfx_atrTextures;
 // The four units' sampler records and the bound handles (units 0-3 used).
 constexpr INDEX GFX_TEXTURE_UNITS = 4;
 extern GfxTextureRecord gfx_atrUnits[GFX_TEXTURE_UNITS];

@@ -10,15 +10,19 @@
 //   resource_mutator check <kind> <patch-file>         read the damaged file once
 //
 // Kinds: texture, font (the skin's own files), model, skeleton, animset,
-// mesh; and macro, a program's text parsed and released. A read that neither crashes nor hangs ends with the file refused
-// (exit 1 for check) or read and released (exit 0). A damaged file whose
+// mesh; script, a compiled script module read into a module of its own; and
+// macro, a program's text parsed and released. A read that neither crashes
+// nor hangs ends with the file refused (exit 1 for check) or read and
+// released (exit 0). A damaged file whose
 // read and release keep engine memory when done twice is written to
-// <dir>/leak-<n>.patch. A read that takes longer than 20 seconds aborts.
+// <dir>/leak-<n>.patch. A read that takes longer than 20 seconds, or that
+// activates a code guard, aborts.
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -28,6 +32,7 @@
 
 #include "core/errors/exception.h"
 #include "core/files/virtual_paths.h"
+#include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/resources/main_thread_queue.h"
 #include "core/resources/resource_file.h"
@@ -38,6 +43,7 @@
 #include "tests/engine/model/resource_seeds.h"
 #include "tests/support/mutation_harness.h"
 #include "tests/support/temp_tree.h"
+#include "tests/tools/mutator_script_kind.h"
 
 namespace {
 std::string ReadWhole(const std::string &strPath) {
@@ -60,14 +66,21 @@ const ResourceSeedKind _rskMacro = {"macro", ".mac", [] {
                                           "  If (a) {\n  } else If (b==1) {\n  } else {\n    Break\n  }\n"
                                           "  foreach x in group {\n    Break\n  }\n"
                                           "  Wait (Not a and 3 times b)\n  Wait (once (a) or every (b))\n"
-                                          "  Wait (2.00 sec)\n  RunAsync each group.Sub\n  door.Open(1,\"a\")\n}\n"
+                                          "  Wait (2.00 sec)\n  Run each group.Sub\n  RunAsync door.Open\n"
+                                          "  Action door.Open(1,\"a\",TRUE)\n}\n"
                                           "Macro Sub ?\n{\n  Wait ?\n} On (event(a.Ping)) do {\n"
                                           "} On (every event(a.Ping)) do {\n}\n");
                                     }};
 
+const ResourceSeedKind _rskScript = {"script", ".scb", &msCompiledModule};
+
 const ResourceSeedKind *FindKind(const std::string &strName) {
+  if (strName == _rskScript.rsk_strName) return &_rskScript;
   return strName == _rskMacro.rsk_strName ? &_rskMacro : FindResourceSeedKind(strName);
 }
+
+// Why the last file was refused, for check to print.
+std::string _strLastRefusal;
 
 // TRUE when the text parsed without errors. The parse's error records go
 // with the program, or every damaged text would look like a leak.
@@ -78,6 +91,11 @@ bool ParseAndRelease(const std::string &strText) {
     pmp->ParseText(strText.c_str());
     bClean = !pmp->mp_bHasErrors;
   }
+  _strLastRefusal.clear();
+  for (INDEX i = 0; !bClean && i < mac_aParseErrors.Count(); i++) {
+    const CMacroError &me = mac_aParseErrors[i];
+    _strLastRefusal += strPrintF("\nline %1: %2", me.mer_iLineNumber, me.mer_strErrorDescription).Text();
+  }
   macClearParseErrors();
   return bClean;
 }
@@ -86,6 +104,7 @@ bool ParseAndRelease(const std::string &strText) {
 // was read; TRUE when the file was read.
 bool ReadAndRelease(const CTempTree &tt, const ResourceSeedKind &k, const std::string &strBytes) {
   if (&k == &_rskMacro) return ParseAndRelease(strBytes);
+  if (&k == &_rskScript) return msReadAndRelease(strBytes);
   const std::string strName = std::string("Mutants/File") + k.rsk_strExtension;
   tt.WriteFile(strName, strBytes);
   bool bRead = false;
@@ -93,7 +112,8 @@ bool ReadAndRelease(const CTempTree &tt, const ResourceSeedKind &k, const std::s
     CResourceFile *prf = resObtainResourceFile(strName.c_str());
     bRead = prf != nullptr;
     memDeleteObject(prf);
-  } catch (const QuorvelEngine::CException &) {
+  } catch (const QuorvelEngine::CException &ex) {
+    _strLastRefusal = ex.GetMessage();
   }
   resRunMainThreadQueue();
   return bRead;
@@ -156,6 +176,23 @@ public:
   }
 };
 
+// A damaged file must be refused with an error, never reach a code guard: an
+// activation ends the run, so that it is kept and minimised as a crash is.
+void AbortOnCodeGuard(void *) {
+  ULONG ulType = 0;
+  CString strText;
+  conGetHistoryLine(0, ulType, strText);
+  if (std::strncmp(strText.Text(), "Code guard was activated", 24) == 0) {
+    std::fputs("resource_mutator: a code guard was activated\n", stderr);
+    std::abort();
+  }
+}
+
+void WatchCodeGuards(void) {
+  conAddLineHandler(&AbortOnCodeGuard, nullptr);
+  conEnableLineHandlers();
+}
+
 int Fuzz(const ResourceSeedKind &k, double dSeconds, unsigned uSeed, const std::string &strDir) {
   CTempTree tt;
   filSetRootDirectory(tt.Root().c_str());
@@ -165,9 +202,14 @@ int Fuzz(const ResourceSeedKind &k, double dSeconds, unsigned uSeed, const std::
   const long long llEnd = CWatchdog::Now() + (long long)(dSeconds * 1000.0);
   long long ctRead = 0, ctRefused = 0, ctLeaks = 0;
   // The first reads fill caches (types, identifiers, the stock's
-  // replacements) that later reads find.
+  // replacements) that later reads find. A seed that is refused whole would
+  // make every damaged copy a refusal too.
+  if (!ReadAndRelease(tt, k, strSeed)) {
+    std::fprintf(stderr, "resource_mutator: the %s seed is refused: %s\n", k.rsk_strName, _strLastRefusal.c_str());
+    return 3;
+  }
   ReadAndRelease(tt, k, strSeed);
-  ReadAndRelease(tt, k, strSeed);
+  WatchCodeGuards();
   while (CWatchdog::Now() < llEnd) {
     const std::vector<MutationPatch> amp = mhRandomPatches(strSeed, rng);
     WriteWhole(strDir + "/current.patch", PatchText(amp));
@@ -199,9 +241,11 @@ int Check(const ResourceSeedKind &k, const std::string &strPatchFile) {
   filSetRootDirectory(tt.Root().c_str());
   const std::string strSeed = k.rsk_pfBytes();
   CWatchdog wd;
+  WatchCodeGuards();
   wd.wd_llStarted = CWatchdog::Now();
   const bool bRead = ReadAndRelease(tt, k, mhApplyPatches(strSeed, ParsePatches(ReadWhole(strPatchFile))));
   wd.wd_llStarted = 0;
+  if (!bRead && !_strLastRefusal.empty()) std::fprintf(stderr, "refused: %s\n", _strLastRefusal.c_str());
   return bRead ? 0 : 1;
 }
 

@@ -273,25 +273,14 @@ void mdCheckLoaderObjectsOwned(void) {
   }
 }
 
-void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
-  std::unordered_map<const void *, INDEX> mapIndices;
-  for (size_t i = 0; i < _aoeObjects.size(); i++) {
-    const ObjectEntry &oe = _aoeObjects[i];
-    if (oe.oe_mp.mp_pvObject == nullptr) continue;
-    mapIndices.emplace(oe.oe_mp.mp_pvObject, INDEX(i));
-    // Another file made by the read would delete what it lists when the read
-    // frees it as unused, or with the file that owns it.
-    if (i != 0 && !oe.oe_bExternal && IsResourceFileType(DeletionType(oe.oe_mp.mp_pdtType))) {
-      throw QuorvelEngine::CFileException(
-          strPrintF("Object %1 is a resource file, but not the file's root.", INDEX(i)).Text(), strFile);
-    }
-  }
-  if (prfRoot == nullptr) return;
+namespace {
+void CheckListedResources(CResourceFile *prfRoot, const CString &strFile,
+                          const std::unordered_map<const void *, INDEX> &mapIndices,
+                          std::unordered_map<const void *, BOOL> &mapListed) {
   // The release deletes each listed resource, and a resource that thinks
   // itself outside the file deletes itself when its last reference goes: a
   // listed resource must be one of this file's own objects, listed once, owned
   // by no other object, and know the list it is in.
-  std::unordered_map<const void *, BOOL> mapListed;
   const auto CheckList = [&](const CDynamicContainer<CResource> &crs, BOOL bShared) {
     for (INDEX i = 0; i < crs.Count(); i++) {
       CResource *pres = crs[i];
@@ -318,6 +307,38 @@ void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
   };
   CheckList(prfRoot->rf_crsShared, TRUE);
   CheckList(prfRoot->rf_crsExposed, FALSE);
+}
+}  // namespace
+
+void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
+  std::unordered_map<const void *, INDEX> mapIndices;
+  for (size_t i = 0; i < _aoeObjects.size(); i++) {
+    const ObjectEntry &oe = _aoeObjects[i];
+    if (oe.oe_mp.mp_pvObject == nullptr) continue;
+    mapIndices.emplace(oe.oe_mp.mp_pvObject, INDEX(i));
+    // Another file made by the read would delete what it lists when the read
+    // frees it as unused, or with the file that owns it.
+    if (i != 0 && !oe.oe_bExternal && IsResourceFileType(DeletionType(oe.oe_mp.mp_pdtType))) {
+      throw QuorvelEngine::CFileException(
+          strPrintF("Object %1 is a resource file, but not the file's root.", INDEX(i)).Text(), strFile);
+    }
+  }
+  std::unordered_map<const void *, BOOL> mapListed;
+  if (prfRoot != nullptr) CheckListedResources(prfRoot, strFile, mapIndices, mapListed);
+  // A resource that the file does not list must not think itself in a list:
+  // as one of a file it would never delete itself when its last reference
+  // goes, and as an exposed one it would take itself out of a list that does
+  // not hold it.
+  for (size_t i = 1; i < _aoeObjects.size(); i++) {
+    const ObjectEntry &oe = _aoeObjects[i];
+    if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
+    if (!IsResourceType(DeletionType(oe.oe_mp.mp_pdtType)) || mapListed.count(oe.oe_mp.mp_pvObject) != 0) continue;
+    const CResource *pres = static_cast<const CResource *>(oe.oe_mp.mp_pvObject);
+    if (pres->IsInFile() || (prfRoot != nullptr && pres->rs_iExposeID != -1)) {
+      throw QuorvelEngine::CFileException(
+          strPrintF("Resource %1 is not listed by the file, but names a list as its own.", INDEX(i)).Text(), strFile);
+    }
+  }
 }
 
 void mdSetLoaderIdent(INDEX i, IDENT id) {

@@ -165,7 +165,10 @@ BOOL mdAreTypesCompatible(CDataType *pdtStored, CDataType *pdtCurrent) {
   // Stored types may alias or point at each other in rings; the current side
   // cannot, so a walk longer than this has met a damaged file.
   for (INDEX iStep = 0; iStep < 256; iStep++) {
-    if (CODEGUARD_FAILS(pdtStored != nullptr && pdtCurrent != nullptr)) return FALSE;
+    // A stored type that the program does not know (an external type by a
+    // name no longer registered) matches nothing.
+    if (pdtStored == nullptr) return FALSE;
+    if (CODEGUARD_FAILS(pdtCurrent != nullptr)) return FALSE;
     if (pdtStored == pdtCurrent || pdtStored->dt_pdtTwin == pdtCurrent) return TRUE;
     const SLONG slStored = pdtStored->dt_slKind;
     const SLONG slCurrent = pdtCurrent->dt_slKind;

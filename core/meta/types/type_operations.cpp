@@ -167,6 +167,11 @@ BOOL mdIsPlainArrayElement(CDataType *pdt) {
 }
 
 void mdDeleteArrayByFunctions(CDataType *pdt, void *pvArray) {
+  // An alias's arrays are made by the type it names, and go by it: the alias
+  // has no operations of its own.
+  for (INDEX i = 0; i < 32 && pdt != nullptr && pdt->dt_slKind == DTT_TYPEDEF; i++) {
+    pdt = static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve();
+  }
   if (mdIsPlainArrayElement(pdt)) {
     memAccountFreeArray(pvArray, nullptr);
     memFreeArray(pvArray);

@@ -202,6 +202,7 @@ TEST(MemoryCacheThreads, AnEndingThreadGivesItsBlocksBack) {
 // the heap) instead of mapping a block, unmapping it at once and leaving the
 // class empty for the next request to do the same.
 TEST(MemoryCacheRefill, TheLargestClassFillsWhenNoFreeChunkServesIt) {
+  SKIP_ON_SYSTEM_HEAP();
   constexpr size_t slLargest = 4088;
   // Every free chunk that could serve the largest class is taken first, so
   // that the next one would have to come from the system.

@@ -169,8 +169,10 @@ TEST(MemoryTallyUntyped, ChargesOfEveryThreadReachTheUnknownType) {
   memSetUnknownType(nullptr);
   EXPECT_EQ(Read(dtUnknown.dt_mcMemory), scAll);
   EXPECT_EQ(Read(memGetPendingUntyped()), (SCounts{0, 0, 0, 0}));
+  // The size is read while the block is still there to read it from.
+  const SLONG slAfter = Usable(pvAfter);
   memFreeTyped(pvAfter, nullptr);
-  EXPECT_EQ(Read(memGetPendingUntyped()), (SCounts{-1, 0, 1, -Usable(pvAfter)}));
+  EXPECT_EQ(Read(memGetPendingUntyped()), (SCounts{-1, 0, 1, -slAfter}));
   memAccountFreeArray(pvBefore, nullptr);
   memFreeArray(pvBefore);
   memFreeTyped(pvEnded, nullptr);

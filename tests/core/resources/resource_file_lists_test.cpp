@@ -167,6 +167,11 @@ TEST_F(ResourceFileLists, DamagedListsAreRefusedAndNothingIsLeft) {
        "Resource 1 listed by the file does not name the file as its own."},
       {"an exposed resource without an expose ID", Replaced(strWhole, "rs_iExposeID {", 4, ": -2", ": -1"),
        "Resource 4 listed by the file is not exposed by the file."},
+      {"an owned resource that names itself exposed", Replaced(strWhole, "rs_iExposeID {", 5, ": -1", ": -3"),
+       "Resource 5 is not listed by the file, but names a list as its own."},
+      {"an owned resource that names itself shared",
+       Replaced(Replaced(strWhole, "rs_iID {", 5, ": -1", ": 7"), "rs_prf {", 5, "Ptr: -1", "Ptr: 0"),
+       "Resource 5 is not listed by the file, but names a list as its own."},
   };
   for (const Case &c : aCases) {
     const SLONG ctLive = LiveObjects();

@@ -212,7 +212,9 @@ TEST_F(MacroBoolExpr, AOnceHandlerFiresOncePerThread) {
   mrt_pmp->ParseText("Macro Main ?\n{\n  Wait\n} On (once True) do {\n}\n");
   CMacroStatementBlock &msb = *MainBlock(*mrt_pmp);
   ASSERT_EQ(msb.mp_cOnHandlers.Count(), 1) << mrt_pmp->mp_msProgramSource.msrc_strSource.Text();
-  // The wait is this test's own; the handler's body marks.
+  // The wait is this test's own; the handler's body marks. The block owns
+  // the statements it parsed.
+  for (INDEX i = 0; i < msb.mp_cStatements.Count(); i++) macDeleteNode(msb.mp_cStatements[i]);
   msb.mp_cStatements.Clear();
   Add<CTestWaitStatement>(msb);
   AddMark(*msb.mp_cOnHandlers[0]->oh_pmsStatementBlock, "fired");

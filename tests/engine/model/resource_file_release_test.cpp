@@ -15,6 +15,8 @@
 #include "core/resources/stock.h"
 #include "tests/engine/model/model_test_support.h"
 #include "tests/engine/model/resource_seeds.h"
+#include "tests/support/code_guard_counter.h"
+#include "tests/support/mutation_harness.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/thrown_message.h"
 
@@ -67,6 +69,54 @@ TEST_F(ResourceFileRelease, FilesListingAResourceTwiceAreRefusedAndNothingIsLeft
     // Refused where the words taken as entries leave the stream out of step.
     EXPECT_NE(ThrownMessage([&] { resObtainResourceFile(strName.c_str()); }).find(strName), std::string::npos)
         << c.c_strKind;
+    EXPECT_EQ(StockFiles(), ctFiles) << c.c_strKind;
+    EXPECT_EQ(mdGetType<CResourceFile>()->dt_mcMemory.dtm_ctLive, ctLiveFiles) << c.c_strKind;
+  }
+}
+
+// Single bytes changed in the files as the mutator found them: each file is
+// refused for its fault, without a code guard on the way, and the stock
+// keeps nothing of it.
+TEST_F(ResourceFileRelease, MutatedFilesAreRefusedForTheirFault) {
+  struct Case {
+    const char *c_strKind;
+    size_t c_iOffset;
+    UBYTE c_ubByte;
+    const char *c_strError;
+  };
+  const char *strUnlisted = "is not listed by the file, but names a list as its own.";
+  const Case aCases[] = {
+      // A resource that the file does not list names itself exposed (the
+      // font's texture) or one of a file (the model's and the mesh's render
+      // meshes): releasing it took it out of a list that does not hold it, or
+      // left it for a release that never comes.
+      {"font", 8196, 0x7F, strUnlisted},
+      {"model", 6245, 0x00, strUnlisted},
+      {"mesh", 4761, 0x00, strUnlisted},
+      // A surface whose master lies outside its section.
+      {"model", 8475, 0xFE, "A surface's master is not another surface of its section."},
+      // An external type renamed by a letter: members of a type the program
+      // does not know match none of its own.
+      {"mesh", 197, 0x20, "Format numbering inconsistency"},
+  };
+  for (const Case &c : aCases) {
+    const ResourceSeedKind *prsk = FindResourceSeedKind(c.c_strKind);
+    ASSERT_NE(prsk, nullptr) << c.c_strKind;
+    const std::string strSeed = prsk->rsk_pfBytes();
+    ASSERT_LT(c.c_iOffset, strSeed.size()) << c.c_strKind;
+    ASSERT_NE(UBYTE(strSeed[c.c_iOffset]), c.c_ubByte) << c.c_strKind << " " << c.c_iOffset;
+    const std::string strFile = mhApplyPatches(strSeed, {{c.c_iOffset, std::string(1, char(c.c_ubByte))}});
+
+    CTempTree tt;
+    filSetRootDirectory(tt.Root().c_str());
+    const std::string strName = std::string("Damaged/File") + prsk->rsk_strExtension;
+    tt.WriteFile(strName, strFile);
+    const INDEX ctFiles = StockFiles();
+    const SLONG ctLiveFiles = mdGetType<CResourceFile>()->dt_mcMemory.dtm_ctLive;
+    CCodeGuardCounter cgc;
+    const std::string strThrown = ThrownMessage([&] { resObtainResourceFile(strName.c_str()); });
+    EXPECT_NE(strThrown.find(c.c_strError), std::string::npos) << c.c_strKind << " " << c.c_iOffset << ": " << strThrown;
+    EXPECT_EQ(cgc.Count(), 0) << c.c_strKind << " " << c.c_iOffset;
     EXPECT_EQ(StockFiles(), ctFiles) << c.c_strKind;
     EXPECT_EQ(mdGetType<CResourceFile>()->dt_mcMemory.dtm_ctLive, ctLiveFiles) << c.c_strKind;
   }

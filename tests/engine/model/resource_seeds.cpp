@@ -60,9 +60,11 @@ CRenderMesh *NewRenderMesh(void) {
       rms.rms_ctTriangles = 1;
       rms.rms_ctVertices = 3;
       rms.rms_iMasterSurface = iSrf == 1 ? 0 : -1;
-      rms.SetElementPath(RME_INDICES, mdlMakeElementPath(0, UBYTE(iIndices), 0), 0, IDENT());
-      rms.SetElementPath(RME_POSITIONS, mdlMakeElementPath(1, UBYTE(iPositions), 0), 0, IDENT());
-      rms.SetElementPath(RME_NORMALS, mdlMakeElementPath(1, UBYTE(iNormals), 0), 0, IDENT());
+      // Element formats 7 (16-bit indices) and 5 (three floats), which the
+      // buffers' sizes fit: a file that reads whole is the start.
+      rms.SetElementPath(RME_INDICES, mdlMakeElementPath(7, UBYTE(iIndices), 0), 0, IDENT());
+      rms.SetElementPath(RME_POSITIONS, mdlMakeElementPath(5, UBYTE(iPositions), 0), 0, IDENT());
+      rms.SetElementPath(RME_NORMALS, mdlMakeElementPath(5, UBYTE(iNormals), 0), 0, IDENT());
     }
   }
   return prm;

@@ -5,6 +5,8 @@
 #include "core/handles/handles.h"
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/container_by_type.h"
+#include "core/meta/types/container_layout.h"
+#include "core/memory/memory.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_linking.h"
@@ -167,6 +169,22 @@ TEST_F(MetaGlobal, StaticArrayEditsByType) {
       EXPECT_EQ(astr.sa_pArray, nullptr);
     }
   }
+}
+
+TEST_F(MetaGlobal, ArraysOfAnAliasAreFreedByTheTypeItNames) {
+  CDataType *pdtIndex = mdFindDataTypeByName("INDEX");
+  ASSERT_NE(pdtIndex, nullptr);
+  ASSERT_EQ(pdtIndex->dt_slKind, DTT_TYPEDEF);
+  const SQUAD slBefore = memGetTallies().mt_slAllocated;
+  {
+    CAnyStaticArray sa;
+    // Growing makes a new array and frees the old one; emptying frees the last.
+    mdResizeStorage(pdtIndex, sa, 3);
+    mdResizeStorage(pdtIndex, sa, 5);
+    mdResizeStorage(pdtIndex, sa, 0);
+    EXPECT_EQ(sa.sa_pArray, nullptr);
+  }
+  EXPECT_EQ(memGetTallies().mt_slAllocated, slBefore);
 }
 
 TEST_F(MetaGlobal, StackArrayEditsByType) {
