@@ -222,7 +222,16 @@ void CColorPickerDlg::OnComponentWritten(void *pvDialog, CDataType *, void *pvMe
   } else if (pvMember != &cc.cc_col) {
     return;
   }
+  pcpd->ShowComponents();
   pcpd->WriteIntoTargets();
+}
+
+void CColorPickerDlg::ShowComponents(void) {
+  // A focused box is left alone at idle so that typing is not overwritten;
+  // once the colour changed under it, its text is stale and would be written
+  // back as it loses the focus. A box re-reads only a component that changed,
+  // so text being typed into it survives changes to the other components.
+  for (INDEX i = 0; i < cpd_dprComponents.dpr_cbcBound.Count(); i++) cpd_dprComponents.dpr_cbcBound[i]->ReadValue();
 }
 
 void CColorPickerDlg::ForgetGoneTargets(void) {
@@ -257,6 +266,7 @@ BOOL CColorPickerDlg::OnIdle(void) {
   cpd_ccComponents.cc_col = col;
   cpd_ccComponents.SplitHSV();
   cpd_ccComponents.SplitRGBA();
+  ShowComponents();
   RequestHostUpdate();
   return FALSE;
 }

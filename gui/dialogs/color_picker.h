@@ -75,6 +75,9 @@ public:
   ULONG OnCancelPressed(CGuiObject *pgo);
 
 private:
+  // Every control bound to the components reads them afresh, a focused box
+  // included.
+  void ShowComponents(void);
   void WriteIntoTargets(void);
   // Once the targets' root went, the path names freed memory: it and the
   // initial colours are dropped, and the picker goes on editing nothing.

@@ -152,6 +152,27 @@ TEST_F(ColorPicker, SeveralTargetsGetOneColourAndCancelRestoresEach) {
   EXPECT_EQ(tr.tr_aValues, (std::vector<COLOR>{0xFF010203, 0xFF405060, 0x11223344}));
 }
 
+TEST_F(ColorPicker, AFocusedBoxShowsTheCurrentComponentAndNeverWritesBackAnOldOne) {
+  TargetRoot<COLOR> tr("COLOR", {0xFF102030});
+  guiPickColor(tr.tr_dp);
+  ASSERT_NE(Picker(), nullptr);
+  Idle();
+  // Green 200 raises V from 48 to 200 while the focus sits in "V".
+  Type("G", "200");
+  EXPECT_EQ(tr.tr_aValues[0], 0xFF10C830u);
+  EXPECT_STREQ(guiGetEditControlText(Box("V")).Text(), "200");
+  guiSetFocusedControl(Box("R"));
+  EXPECT_EQ(tr.tr_aValues[0], 0xFF10C830u);
+  EXPECT_EQ(Components().cc_col, 0xFF10C830u);
+
+  // A colour changed elsewhere shows in the focused box as well.
+  tr.tr_aValues[0] = 0xFF405060;
+  Idle();
+  EXPECT_STREQ(guiGetEditControlText(Box("R")).Text(), "64");
+  guiSetFocusedControl(Box("B"));
+  EXPECT_EQ(tr.tr_aValues[0], 0xFF405060u);
+}
+
 TEST_F(ColorPicker, ATargetOfAnotherTypeIsNeverWritten) {
   TargetRoot<FLOAT> tr("FLOAT", {0.5f, 2.0f});
   guiPickColor(tr.tr_dp);
