@@ -116,7 +116,7 @@ VM_FAST BOOL HeadInside(const CFastRegisters &r) {
 // rare cells are left to them.
 VM_FAST BOOL InCheckedArea(const UBYTE *pubStack, const UBYTE *pubPool, SQUAD ctPool, const UBYTE *pub) {
   const uintptr_t u = uintptr_t(pub);
-  const auto Within = [u](const void *pvStart, SQUAD sqSize) {
+  const auto Within = [u](const void *pvStart, SQUAD sqSize) VM_FAST_LAMBDA {
     return pvStart != nullptr && u >= uintptr_t(pvStart) && u - uintptr_t(pvStart) <= UQUAD(sqSize);
   };
   return Within(pubStack, VM_STACK_SIZE) || Within(_vm_aubReadScratch, VM_SCRATCH_SIZE) ||
