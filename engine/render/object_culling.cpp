@@ -44,6 +44,10 @@ FLOAT SquaredDistanceToBox(const Vector3f &p, const Box3f &box) {
 Vector3f ToLocal(const QuatVect &qv, const Vector3f &p) {
   return mthTransposeMatrix33(mthQuatToMatrix(qv.q)) * (p - qv.v);
 }
+// The same from the placement's matrix.
+Vector3f ToLocal(const Matrix34f &mPlacement, const Vector3f &p) {
+  return mthTransposeMatrix33(mPlacement.Rotation()) * (p - mPlacement.Column(3));
+}
 
 // Whether this frame's query is worth making: the object is small on screen
 // (or its box is elongated and small in area).
@@ -124,8 +128,10 @@ BOOL renCullRenderable(CRenderableRenCmd *prc, CRenderable *pre, FLOAT fVisibili
   }
   prc->rrc_boxLocal = pre->GetLocalBox();
   prc->rrc_qvPlacement = pre->as_qvAbsPlacement;
+  // The rotation once, for the distance and the view box both.
+  const Matrix34f mPlacement = renPlacementToMatrix(prc->rrc_qvPlacement);
   const Vector3f &vCamera = renGetCameraPosition();
-  const FLOAT fD = bMeasureToBox ? SquaredDistanceToBox(ToLocal(prc->rrc_qvPlacement, vCamera), prc->rrc_boxLocal)
+  const FLOAT fD = bMeasureToBox ? SquaredDistanceToBox(ToLocal(mPlacement, vCamera), prc->rrc_boxLocal)
                                  : SquaredLength(vCamera - prc->rrc_qvPlacement.v);
   const BOOL bForced = bFrozen || pre->HasFlags(ASF_INEDITMODE);
   const CViewRenCmd *pvrc = prc->rc_pvrcParent;
@@ -136,7 +142,7 @@ BOOL renCullRenderable(CRenderableRenCmd *prc, CRenderable *pre, FLOAT fVisibili
     EndScope();
     return FALSE;
   }
-  prc->rrc_obView = renViewBox(renGetViewMatrix(), prc->rrc_qvPlacement, prc->rrc_boxLocal);
+  prc->rrc_obView = renViewBoxOfMatrix(renGetViewMatrix(), mPlacement, prc->rrc_boxLocal);
   const INDEX iSide = renTestBoxInFrustum(prc->rrc_obView);
   if (iSide < 0 && ren_bFrustumCulling && !bForced) {
     EndScope();

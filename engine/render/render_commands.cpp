@@ -120,7 +120,9 @@ void ApplyFog(CViewRenCmd &vrc, Matrix44f &mProjection) {
 
 CRenCmd::CRenCmd(void) : rc_pvrcParent(ren_pvrcCurrent) {
   if (rc_pvrcParent != nullptr && rc_pvrcParent->vrc_pacCommands != nullptr) {
-    rc_pvrcParent->vrc_pacCommands->Push(this);
+    // Every collected object passes through the list before it is culled:
+    // a view of many grows it by half rather than sixteen at a time.
+    rc_pvrcParent->vrc_pacCommands->PushGrowing(this);
   }
 }
 

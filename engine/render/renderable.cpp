@@ -34,8 +34,12 @@ Matrix34f renPlacementToMatrix(const QuatVect &qv) {
 }
 
 OrientedBox3f renViewBox(const Matrix34f &mSpace, const QuatVect &qvPlacement, const Box3f &boxLocal) {
+  return renViewBoxOfMatrix(mSpace, renPlacementToMatrix(qvPlacement), boxLocal);
+}
+
+OrientedBox3f renViewBoxOfMatrix(const Matrix34f &mSpace, const Matrix34f &mPlacement, const Box3f &boxLocal) {
   OrientedBox3f ob;
-  ob.ob_mPlacement = mSpace * renPlacementToMatrix(qvPlacement);
+  ob.ob_mPlacement = mSpace * mPlacement;
   const Vector3f vCentre = (boxLocal.Min() + boxLocal.Max()) * 0.5f;
   ob.ob_mPlacement.SetColumn(3, ob.ob_mPlacement * vCentre);
   ob.ob_vHalfSize = (boxLocal.Max() - boxLocal.Min()) * 0.5f;

@@ -94,5 +94,7 @@ Matrix34f renPlacementToMatrix(const QuatVect &qv);
 // The local box under the placement, as an oriented box in the space that
 // mSpace maps world space to (identity: world space).
 OrientedBox3f renViewBox(const Matrix34f &mSpace, const QuatVect &qvPlacement, const Box3f &boxLocal);
+// The same, from the placement's matrix (renPlacementToMatrix).
+OrientedBox3f renViewBoxOfMatrix(const Matrix34f &mSpace, const Matrix34f &mPlacement, const Box3f &boxLocal);
 // The world box of an aspect's local box.
 Box3f renWorldBox(const QuatVect &qvPlacement, const Box3f &boxLocal);

@@ -31,16 +31,6 @@
 #include "engine/script/short_string.h"
 
 namespace {
-// Appends the bytes read whole: code runs to megabytes, one push per byte
-// was most of the reading.
-void AppendBytes(CStaticStackArray<UBYTE> &aub, const std::vector<UBYTE> &aubRead) {
-  const INDEX iFirst = aub.Count();
-  const INDEX ct = INDEX(aubRead.size());
-  aub.Reserve(iFirst + ct);
-  aub.ssa_ctUsed = iFirst + ct;
-  std::memcpy(&aub[iFirst], aubRead.data(), aubRead.size());
-}
-
 // A refusal: the file must not be used. The text is logged as it is.
 struct CRefusal {
   CString rf_strLine;
@@ -91,6 +81,16 @@ private:
     UBYTE ub;
     mr_strm.Read(&ub, 1);
     return ub;
+  }
+  // ct bytes read whole onto the end of the array: code runs to megabytes,
+  // and the module's own array is where they end up. The count has been
+  // weighed against the bytes left.
+  void AppendBytes(CStaticStackArray<UBYTE> &aub, INDEX ct) {
+    if (ct <= 0) return;
+    const INDEX iFirst = aub.Count();
+    aub.Reserve(iFirst + ct);
+    mr_strm.Read(aub.ssa_saStorage.sa_pArray + iFirst, ct);
+    aub.ssa_ctUsed = iFirst + ct;
   }
   CString Text(void) {
     CString str;
@@ -192,11 +192,19 @@ void CModuleReader::ReadDebugInfo(void) {
   const INDEX ct = Count(12, "line table");
   // Counts are checked against the bytes left before anything is reserved.
   mr_scm.scm_alrLines.Reserve(mr_scm.scm_alrLines.Count() + ct);
+  mr_aslCodePositions.reserve(mr_aslCodePositions.size() + size_t(ct));
+  // The records in one read: a line table has a record for every line.
+  std::vector<UBYTE> aubRecords(size_t(ct) * 12);
+  if (ct > 0) mr_strm.Read(aubRecords.data(), ct * 12);
+  const auto LongAt = [&aubRecords](size_t iByte) {
+    const UBYTE *pub = aubRecords.data() + iByte;
+    return SLONG(ULONG(pub[0]) | (ULONG(pub[1]) << 8) | (ULONG(pub[2]) << 16) | (ULONG(pub[3]) << 24));
+  };
   for (INDEX i = 0; i < ct; i++) {
     CScriptLineRecord lr;
-    lr.slr_slFile = Long();
-    lr.slr_slLine = Long();
-    lr.slr_slCodePos = Long();
+    lr.slr_slFile = LongAt(size_t(i) * 12);
+    lr.slr_slLine = LongAt(size_t(i) * 12 + 4);
+    lr.slr_slCodePos = LongAt(size_t(i) * 12 + 8);
     if (lr.slr_slFile < 0 || lr.slr_slFile >= mr_scm.scm_astrSourceFiles.Count()) Damaged("line table file");
     mr_aslCodePositions.push_back(lr.slr_slCodePos);
     mr_scm.scm_alrLines.Push() = lr;
@@ -508,21 +516,13 @@ void CModuleReader::ReadTables(void) {
   CScriptModule &scm = mr_scm;
   Expect(SCB_CODE);
   const INDEX ctCode = Count(1, "code bytes");
-  if (ctCode > 0) {
-    std::vector<UBYTE> aub(static_cast<size_t>(ctCode));
-    mr_strm.Read(aub.data(), ctCode);
-    AppendBytes(scm.scm_aubCode, aub);
-  }
+  AppendBytes(scm.scm_aubCode, ctCode);
   for (SLONG slPos : mr_aslCodePositions) {
     if (slPos != -1 && (slPos < 0 || slPos > ctCode)) Damaged("code position");
   }
   Expect(SCB_CNST);
   const INDEX ctConstants = Count(1, "constant bytes");
-  if (ctConstants > 0) {
-    std::vector<UBYTE> aub(static_cast<size_t>(ctConstants));
-    mr_strm.Read(aub.data(), ctConstants);
-    AppendBytes(scm.scm_aubConstants, aub);
-  }
+  AppendBytes(scm.scm_aubConstants, ctConstants);
   Expect(SCB_CSTR);
   const INDEX ctStrings = Count(2, "strings");
   scm.scm_astrStrings.Reserve(scm.scm_astrStrings.Count() + ctStrings);

@@ -6,6 +6,7 @@
 
 #include "core/color/color.h"
 #include "platform/gfx/simple_shaders.h"
+#include "platform/swr/pixel_default.h"
 #include "platform/swr/rasterizer.h"
 
 namespace {
@@ -37,26 +38,6 @@ Vector3f Normalized(const Vector3f &v) {
   return fFraction >= 0.5f ? sl + 1 : fFraction <= -0.5f ? sl - 1 : sl;
 }
 [[gnu::always_inline]] inline SLONG RoundByte(FLOAT f) { return std::clamp<SLONG>(Round(f * 255.0f), 0, 255); }
-
-// colLerp and colMultiply of the core, with the same results, inlined for
-// the span loop. Lerp takes two channels a multiply: a x (256 - f) + b x f
-// over 256, floored, is a + floor((b - a) x f / 256) exactly, and no lane
-// exceeds 16 bits.
-[[gnu::always_inline]] inline COLOR Lerp(COLOR a, COLOR b, SLONG iFactor) {
-  const ULONG f = ULONG(iFactor * 257 + 1) >> 8;
-  const ULONG g = 256 - f;
-  const ULONG ulRB = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
-  const ULONG ulAG = (((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f) & 0xFF00FF00;
-  return ulRB | ulAG;
-}
-[[gnu::always_inline]] inline COLOR Multiply(COLOR a, COLOR b) {
-  COLOR col = 0;
-  for (INDEX iShift = 0; iShift < 32; iShift += 8) {
-    const ULONG ca = (a >> iShift) & 0xFF, cb = (b >> iShift) & 0xFF;
-    col |= ((ca * cb * 66049u) >> 24) << iShift;
-  }
-  return col;
-}
 
 COLOR Modulate(COLOR colPixel, COLOR k) {
   const SLONG r = ((colRed(k) + 1) * colRed(colPixel)) >> 8;
@@ -113,47 +94,16 @@ void LightPosition(FLOAT afL[4]) {
 
 ULONG &Pixel(void) { return ras_rs.rs_pulColorView[ras_rs.rs_iPixelIndex]; }
 
-// The vertex colour of attribute 3 (red, green, blue, alpha).
-[[gnu::always_inline]] inline COLOR VertexColor(void) {
-  const Vector4f &v = ras_rs.rs_avAttribute[2];
-  return colPack(RoundByte(v.x), RoundByte(v.y), RoundByte(v.z), RoundByte(v.w));
-}
-
 // Texture coordinates past the float's integer range have no fraction left
 // and would not fit the integer: they sample the first texel.
 FLOAT Wrappable(FLOAT f) { return std::fabs(f) < 16777216.0f ? f : 0.0f; }
 
-// Bilinear, repeating; the integer part is the floor, so that coordinates
-// below 0 wrap like the rest of the texture.
-[[gnu::always_inline]] inline COLOR SampleBilinear(const RasTextureUnit &tu, FLOAT u, FLOAT v) {
-  const SLONG w = tu.tu_slWidth, h = tu.tu_slHeight;
-  const FLOAT fU = Wrappable(FLOAT(w) * u - 0.5f), fV = Wrappable(FLOAT(h) * v - 0.5f);
-  const FLOAT fIU = std::floor(fU), fIV = std::floor(fV);
-  const SLONG iu = SLONG(fIU), iv = SLONG(fIV);
-  const SLONG fu = Round((fU - fIU) * 255.0f), fv = Round((fV - fIV) * 255.0f);
-  const SLONG x0 = iu & (w - 1), x1 = (iu + 1) & (w - 1), y0 = iv & (h - 1), y1 = (iv + 1) & (h - 1);
-  const ULONG *pul = tu.tu_pulTexels;
-  return Lerp(Lerp(pul[y0 * w + x0], pul[y0 * w + x1], fu), Lerp(pul[y1 * w + x0], pul[y1 * w + x1], fu), fv);
-}
 }  // namespace
 
 void rasPixelDefault(void) {
-  CRasterizerState &rs = ras_rs;
-  const SLONG i = rs.rs_iPixelIndex;
-  const ULONG ulDepth = Bits(rs.rs_fPixelDepth);
-  if (rs.rs_bDepthTest && rs.rs_pulDepthView[i] < ulDepth) return;
-  const GfuSimpleShader eKind = gfx_eSimpleShader;
-  COLOR col = eKind == GFU_SHD_POS_COL ? VertexColor() : gfx_colCurrent;
-  const RasTextureUnit &tu = rs.rs_atuUnits[0];
-  if ((eKind == GFU_SHD_POS_TEX || eKind == GFU_SHD_POS_TEX_COL) && tu.tu_pulTexels != nullptr) {
-    const COLOR colTexel = SampleBilinear(tu, rs.rs_avAttribute[1].x, rs.rs_avAttribute[1].y);
-    col = Multiply(eKind == GFU_SHD_POS_TEX_COL ? VertexColor() : gfx_colCurrent, colTexel);
-  }
-  if (rs.rs_bAlphaTest && SLONG(colAlpha(col)) < rs.rs_iAlphaRef) return;
-  ULONG &ulPixel = rs.rs_pulColorView[i];
-  if (rs.rs_bBlend) col = Lerp(ulPixel, col, colAlpha(col));
-  ulPixel = col;
-  if (rs.rs_bDepthTest && rs.rs_bDepthWrite) rs.rs_pulDepthView[i] = ulDepth;
+  const CRasterizerState &rs = ras_rs;
+  rasShadeDefault(rasDefaultShading(), rs.rs_iPixelIndex, Bits(rs.rs_fPixelDepth), _mm_loadu_ps(&rs.rs_avAttribute[1].x),
+                  _mm_loadu_ps(&rs.rs_avAttribute[2].x));
 }
 
 void rasPixelDepthMasked(void) {

@@ -8,6 +8,8 @@
 #include "core/containers/static_stack_array.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/simple_shaders.h"
+#include "platform/swr/pixel_default.h"
+#include "platform/swr/pixel_functions.h"
 
 CRasterizerState ras_rs;
 
@@ -287,6 +289,68 @@ void Step(Edge &e, INDEX ctValues) {
   for (INDEX i = 0; i < ctValues; i++) e.aev[i].fStart += e.aev[i].fStep;
 }
 
+// A span shaded by the default pixel function, inline, as the calls of the
+// loop in DrawSpan would shade it: the same values stepped in the same order,
+// the same attributes at each pixel (one left alone by the mask keeps what
+// it held), and the pixel context afterwards as the last shaded pixel left
+// it. The attributes (the span's first already set) and the values start at
+// xs.
+template <INDEX ctAttributes>
+void ShadeSpanDefault(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FLOAT *afValue, const Gradients &g) {
+  CRasterizerState &rs = ras_rs;
+  const RasDefaultShading ds = rasDefaultShading();
+  const ULONG ulMask = rs.rs_ulAttributeMask;
+  __m128 vDepthQ = _mm_setr_ps(afValue[0], afValue[1], 0.0f, 0.0f);
+  const __m128 vDepthQStep = _mm_setr_ps(g.afDX[0], g.afDX[1], 0.0f, 0.0f);
+  __m128 avProduct[3], avStep[3], avAttribute[3];
+  for (INDEX k = 0; k < 3; k++) avAttribute[k] = _mm_loadu_ps(&rs.rs_avAttribute[k].x);
+  for (INDEX k = 0; k < ctAttributes; k++) {
+    avProduct[k] = _mm_loadu_ps(afValue + 2 + 4 * k);
+    avStep[k] = _mm_loadu_ps(g.afDX + 2 + 4 * k);
+  }
+  const auto StepValues = [&](void) {
+    vDepthQ = _mm_add_ps(vDepthQ, vDepthQStep);
+    for (INDEX k = 0; k < ctAttributes; k++) avProduct[k] = _mm_add_ps(avProduct[k], avStep[k]);
+  };
+  const auto Attributes = [&](void) {
+    const __m128 vInvQ = _mm_set1_ps(1.0f / _mm_cvtss_f32(_mm_shuffle_ps(vDepthQ, vDepthQ, 1)));
+    for (INDEX k = 0; k < ctAttributes; k++) {
+      if (ulMask & (2u << k)) avAttribute[k] = _mm_mul_ps(avProduct[k], vInvQ);
+    }
+  };
+  // The pixels inside the scissor are one run: the ones before it only step.
+  const SLONG *pslScissor = rs.rs_rcScissor;
+  const SLONG xFirst = bRowInside ? std::clamp(pslScissor[0], xs, xe) : xe;
+  const SLONG xEnd = bRowInside ? std::clamp(pslScissor[2], xFirst, xe) : xe;
+  SLONG x = xs;
+  if (xFirst > x) {
+    for (; x < xFirst; x++) StepValues();
+    Attributes();
+  }
+  FLOAT fDepth = 0.0f;
+  __m128 vLastDepthQ = vDepthQ, avLastProduct[3] = {};
+  for (; x < xEnd; x++) {
+    fDepth = std::clamp(_mm_cvtss_f32(vDepthQ), 0.0f, 1.0f);
+    vLastDepthQ = vDepthQ;
+    for (INDEX k = 0; k < ctAttributes; k++) avLastProduct[k] = avProduct[k];
+    rasShadeDefault(ds, iIndex + (x - xs), rasFloatBits(fDepth), avAttribute[1], avAttribute[2]);
+    StepValues();
+    Attributes();
+  }
+  if (xEnd > xFirst) {
+    rs.rs_fPixelDepth = fDepth;
+    rs.rs_fPixelQ = _mm_cvtss_f32(_mm_shuffle_ps(vLastDepthQ, vLastDepthQ, 1));
+    rs.rs_iPixelX = xEnd - 1;
+    rs.rs_iPixelIndex = iIndex + (xEnd - 1 - xs);
+    for (INDEX k = 0; k < ctAttributes; k++) _mm_storeu_ps(&rs.rs_avAttributeQ[k].x, avLastProduct[k]);
+  }
+  if (x < xe) {
+    for (; x < xe; x++) StepValues();
+    Attributes();
+  }
+  for (INDEX k = 0; k < ctAttributes; k++) _mm_storeu_ps(&rs.rs_avAttribute[k].x, avAttribute[k]);
+}
+
 void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, INDEX ctAttributes) {
   CRasterizerState &rs = ras_rs;
   SLONG xs = SLONG(std::ceil(eLeft.fX - 0.5f));
@@ -306,6 +370,14 @@ void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, IND
   }
   rs.rs_iPixelY = y;
   SLONG iIndex = xs + y * rs.rs_iPitch;
+  if (rs.rs_pfnPixel == &rasPixelDefault) {
+    switch (ctAttributes) {
+      case 0: return ShadeSpanDefault<0>(xs, xe, iIndex, bRowInside, afValue, g);
+      case 1: return ShadeSpanDefault<1>(xs, xe, iIndex, bRowInside, afValue, g);
+      case 2: return ShadeSpanDefault<2>(xs, xe, iIndex, bRowInside, afValue, g);
+      default: return ShadeSpanDefault<3>(xs, xe, iIndex, bRowInside, afValue, g);
+    }
+  }
   for (SLONG x = xs; x < xe; x++, iIndex++) {
     if (bRowInside && x >= pslScissor[0] && x < pslScissor[2]) {
       rs.rs_fPixelDepth = std::clamp(afValue[0], 0.0f, 1.0f);

@@ -236,3 +236,92 @@ TEST_F(RasterizerTest, PerspectiveTexturingMatchesAnIndependentReference) {
   }
   EXPECT_GT(ctChecked, 10);
 }
+
+namespace {
+// The default pixel function reached through a pointer of its own: the
+// rasterizer calls it once a pixel, as it calls any other.
+void DefaultByCall(void) { rasPixelDefault(); }
+}  // namespace
+
+// Spans shaded while the default pixel function is installed give the pixels,
+// depths and pixel context that calling it for each pixel gives, over every
+// switch it reads.
+TEST_F(RasterizerTest, DefaultSpansMatchThePixelFunction) {
+  static const ULONG aulTexture[8 * 4] = {
+      0x80102030, 0xFF405060, 0x20708090, 0xFFA0B0C0, 0x00D0E0F0, 0xFF112233, 0x7F445566, 0xFF778899,
+      0xFFAABBCC, 0x10DDEEFF, 0xFF123456, 0x9F789ABC, 0xFFDEF012, 0x40345678, 0xFF9ABCDE, 0xC0F01234,
+      0xFF010203, 0x04050607, 0xFF08090A, 0x0B0C0D0E, 0xFF0F1011, 0x12131415, 0xFF161718, 0x191A1B1C,
+      0xFF1D1E1F, 0x20212223, 0xFF242526, 0x27282930, 0xFF313233, 0x34353637, 0xFF383940, 0x41424344,
+  };
+  // A slanted quad in perspective, its depth crossing the stored depths.
+  const std::vector<FLOAT> afPositions = {-1.2f, -0.9f, -1.5f, 1.1f, -1.0f, -3.0f, 0.9f, 1.2f, -6.0f, -1.0f, 0.8f, -2.0f};
+  const std::vector<FLOAT> afNormals = {0, 0, 1, 0, 1, 0, 1, 0, 0, 0.5f, 0.5f, 0};
+  const std::vector<FLOAT> afUV = {-0.7f, -0.3f, 2.6f, -0.1f, 2.9f, 3.3f, 0.2f, 2.4f};
+  const std::vector<ULONG> aulColors = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0FFFFFF};
+  const std::vector<UWORD> auwIndices = {0, 1, 2, 0, 2, 3};
+  struct Case {
+    GfuSimpleShader eKind;
+    BOOL bTexture, bNormals, bUV, bColors;
+    BOOL bBlend, bDepthTest, bDepthWrite, bAlphaTest;
+    Box2l boxScissor;
+  } aCases[] = {
+      {GFU_SHD_POS, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, GFX_EMPTY_SCISSOR},
+      {GFU_SHD_POS_COL, FALSE, FALSE, FALSE, TRUE, TRUE, TRUE, TRUE, FALSE, GFX_EMPTY_SCISSOR},
+      {GFU_SHD_POS_TEX, TRUE, FALSE, TRUE, FALSE, TRUE, FALSE, FALSE, TRUE, {3, 2, 11, 13}},
+      {GFU_SHD_POS_TEX_COL, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, TRUE, GFX_EMPTY_SCISSOR},
+      {GFU_SHD_POS_TEX_COL, TRUE, FALSE, TRUE, TRUE, FALSE, TRUE, TRUE, FALSE, {5, 0, 6, 16}},
+      // Without texels, and with attributes whose streams are off: what the
+      // state record held stays in use.
+      {GFU_SHD_POS_TEX_COL, FALSE, FALSE, TRUE, TRUE, TRUE, FALSE, FALSE, FALSE, GFX_EMPTY_SCISSOR},
+      {GFU_SHD_POS_TEX_COL, TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, {20, 20, 30, 30}},
+  };
+  ras_rs.rs_mProjection = mthFrustumProjection(-1, 1, 1, -1, 1, 100);
+  for (const Case &c : aCases) {
+    struct Result {
+      std::vector<ULONG> aulColor, aulDepth;
+      CRasterizerState rs;
+    } aResults[2];
+    for (INDEX iRun = 0; iRun < 2; iRun++) {
+      for (SLONG i = 0; i < W * H; i++) {
+        rt_aulColor[i] = 0x01000001u * ULONG(i) ^ 0x5A3C96F0u;
+        rt_aulDepth[i] = Bits(FLOAT(i % 7) / 6.0f);
+      }
+      gfx_eSimpleShader = c.eKind;
+      gfx_colCurrent = 0xC080FF40;
+      gfx_boxScissor = c.boxScissor;
+      rasSetTexture(0, c.bTexture ? aulTexture : nullptr, 8, 4);
+      ras_rs.rs_bBlend = c.bBlend;
+      ras_rs.rs_bDepthTest = c.bDepthTest;
+      ras_rs.rs_bDepthWrite = c.bDepthWrite;
+      ras_rs.rs_bAlphaTest = c.bAlphaTest;
+      ras_rs.rs_iAlphaRef = 100;
+      ras_rs.rs_avAttribute[1] = {0.3f, 0.6f, 0, 1};
+      ras_rs.rs_avAttribute[2] = {0.25f, 0.5f, 0.75f, 0.6f};
+      rasSetStream(0, 48, GFX_FLOAT3, 12, afPositions.data());
+      rasSetStream(1, c.bNormals ? 48 : 0, GFX_FLOAT3, 12, c.bNormals ? afNormals.data() : nullptr);
+      rasSetStream(2, c.bUV ? 32 : 0, GFX_FLOAT2, 8, c.bUV ? afUV.data() : nullptr);
+      rasSetStream(3, c.bColors ? 16 : 0, GFX_COLOR, 4, c.bColors ? aulColors.data() : nullptr);
+      rasSetPixelFunction(iRun == 0 ? &DefaultByCall : &rasPixelDefault);
+      rasDrawTriangles(2, auwIndices.data(), TRUE, 4, 0);
+      aResults[iRun] = {rt_aulColor, rt_aulDepth, ras_rs};
+    }
+    const INDEX iCase = INDEX(&c - aCases);
+    // Drawn at all, unless the scissor lies outside the target.
+    INDEX ctShaded = 0;
+    for (SLONG i = 0; i < W * H; i++) ctShaded += aResults[1].aulColor[i] != (0x01000001u * ULONG(i) ^ 0x5A3C96F0u);
+    const BOOL bScissorOutside = c.boxScissor.x1 >= c.boxScissor.x0 && c.boxScissor.x0 >= W;
+    EXPECT_EQ(ctShaded > 0, !bScissorOutside) << iCase;
+    EXPECT_EQ(aResults[0].aulColor, aResults[1].aulColor) << iCase;
+    EXPECT_EQ(aResults[0].aulDepth, aResults[1].aulDepth) << iCase;
+    const CRasterizerState &rs0 = aResults[0].rs, &rs1 = aResults[1].rs;
+    EXPECT_EQ(rs0.rs_iPixelX, rs1.rs_iPixelX) << iCase;
+    EXPECT_EQ(rs0.rs_iPixelY, rs1.rs_iPixelY) << iCase;
+    EXPECT_EQ(rs0.rs_iPixelIndex, rs1.rs_iPixelIndex) << iCase;
+    EXPECT_EQ(Bits(rs0.rs_fPixelDepth), Bits(rs1.rs_fPixelDepth)) << iCase;
+    EXPECT_EQ(Bits(rs0.rs_fPixelQ), Bits(rs1.rs_fPixelQ)) << iCase;
+    for (INDEX k = 0; k < 3; k++) {
+      EXPECT_EQ(rs0.rs_avAttribute[k], rs1.rs_avAttribute[k]) << iCase << " " << k;
+      EXPECT_EQ(rs0.rs_avAttributeQ[k], rs1.rs_avAttributeQ[k]) << iCase << " " << k;
+    }
+  }
+}
