@@ -15,6 +15,7 @@
 #include "gui/augments/border_decorator.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/menu_augment.h"
+#include "gui/controls/graph_director_control.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
 #include "gui/core/gui_colors.h"
@@ -64,8 +65,10 @@ void SelectAll(CGraphControl &gc) { gc.SelectAll(); }
 void DeselectAll(CGraphControl &gc) { gc.DeselectAll(); }
 void Invert(CGraphControl &gc) { gc.InvertSelection(); }
 void DeleteSelected(CGraphControl &gc) { gc.DeleteSelected(); }
-// The director's trees come with the director control.
-void ToggleAdvanced(CGraphControl &) {}
+void ToggleAdvanced(CGraphControl &gc) {
+  CGraphDirectorControl *pgdc = gc.GetDirector();
+  if (pgdc != nullptr) pgdc->ToggleTrees();
+}
 void ToggleFitX(CGraphControl &gc) {
   gc.gc_bFitX = !gc.gc_bFitX;
   gc.Invalidate();
@@ -126,9 +129,9 @@ void AddCheck(IMenuNode *pmn, const char *strCaption, const char *strCommand, BO
 
 SLONG FillGraphMenu(void *pvControl, IMenuNode *pmn) {
   CGraphControl *pgc = static_cast<CGraphControl *>(pvControl);
-  if (hdlHandleToPointer(pgc->gc_hDirector) != nullptr) {
-    // The director shows no trees until it exists as a control of its own.
-    AddCheck(pmn, "&Advanced options", "GraphControl.OnToggleAdvancedOptions", FALSE);
+  CGraphDirectorControl *pgdc = pgc->GetDirector();
+  if (pgdc != nullptr) {
+    AddCheck(pmn, "&Advanced options", "GraphControl.OnToggleAdvancedOptions", pgdc->gdc_bTreesShown);
   }
   AddCheck(pmn, "Fit to &X", "GraphControl.OnToggleFitX", pgc->gc_bFitX);
   AddCheck(pmn, "Fit to &Y", "GraphControl.OnToggleFitY", pgc->gc_bFitY);
@@ -228,7 +231,13 @@ void CGraphControl::SetCurrentGraph(INDEX iGraph) {
   CGraph *pgr = GetGraph(iGraph);
   if (iGraph < 0 || iGraph >= gc_apdpGraphs.Count()) return;
   gc_iCurrentGraph = iGraph;
+  CGraphDirectorControl *pgdc = GetDirector();
+  if (pgdc != nullptr) pgdc->BindGraphTree();
   if (pgr != nullptr) pgr->gr_ctChanges++;
+}
+
+CGraphDirectorControl *CGraphControl::GetDirector(void) const {
+  return guiAsGraphDirector(static_cast<CBaseControl *>(hdlHandleToPointer(gc_hDirector)));
 }
 
 Vector2l CGraphControl::ClientSize(void) {

@@ -11,6 +11,7 @@
 
 class CGuiNode;
 class CGraph;
+class CGraphDirectorControl;
 
 class CGraphControl : public CBaseControl {
 public:
@@ -48,6 +49,8 @@ public:
   INDEX GetGraphCount(void) const { return gc_apdpGraphs.Count(); }
   CGraph *GetGraph(INDEX iGraph) const;
   void SetCurrentGraph(INDEX iGraph);
+  // The parent when it is a graph director, else null.
+  CGraphDirectorControl *GetDirector(void) const;
   void FitToGraphs(void);
   void FitToControlPoints(void);
 

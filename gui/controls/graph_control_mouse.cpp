@@ -4,6 +4,7 @@
 #include "engine/render/graph.h"
 #include "gui/augments/menu_augment.h"
 #include "gui/controls/graph_control.h"
+#include "gui/controls/graph_director_control.h"
 #include "gui/core/data_path_walks.h"
 #include "gui/core/gui_input.h"
 #include "gui/core/node_services.h"
@@ -31,6 +32,8 @@ void CGraphControl::Select(INDEX iPoint) {
     if (gc_aiSelection[i] == iPoint) return;
   }
   gc_aiSelection.Push() = iPoint;
+  CGraphDirectorControl *pgdc = GetDirector();
+  if (pgdc != nullptr) pgdc->BindPointsTree();
 }
 
 void CGraphControl::Deselect(INDEX iPoint) {

@@ -2,11 +2,9 @@
 
 #include "gui/dialogs/resource_browser_control.h"
 
-// Neutral until the resource browse list exists.
-CGuiNode *guiNewResourceBrowseListControl(void) { return nullptr; }
+CGuiNode *guiNewResourceBrowseListControl(void) { return guiNewResourceBrowserControl(); }
 
-// Neutral until the resource browse list exists.
-void guiSetupResourceBrowseListControl(IDENT) {}
+void guiSetupResourceBrowseListControl(IDENT) { guiSetUpResourceBrowserCommandHandler(); }
 
 BOOL guiIsBrowserThumbnailView(CListControl *plc) {
   CResourceBrowserControl *prbc = guiAsResourceBrowser(plc);

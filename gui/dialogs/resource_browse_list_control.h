@@ -5,7 +5,7 @@
 
 class CGuiNode;
 
-// A new CResourceBrowseListControl, or null while there is none.
+// A new resource browser (CResourceBrowserControl).
 CGuiNode *guiNewResourceBrowseListControl(void);
 // What the class registers once per control type (preferences, commands,
 // colours, info tips).
