@@ -122,6 +122,8 @@ TEST_F(FileBrowserDlg, TheTypedNameDecides) {
   CCustomTree *pct = guiCreateCustomTree("Props");
   ASSERT_NE(pct, nullptr);
   const std::string strTree = pct->GetPath().Text();
+  // A typed absolute path is native; inside the root it is the root's.
+  const std::string strNative = af_tt.Path("Data/Floor.tex");
   struct Case {
     SLONG slMode;
     const char *strStart;
@@ -145,6 +147,7 @@ TEST_F(FileBrowserDlg, TheTypedNameDecides) {
     {FBM_OPEN,     "Data/",    {}, "Wall",          {{"Data/Wall.tex", ""}},            "",         ""},
     {FBM_OPEN,     "Data/",    {}, "Pack.scm|Door", {{"Data/Pack.scm", "Door"}},        "",         ""},
     {FBM_OPEN,     "Data/",    {}, "Data.v2/",      {},                                 "Data.v2/", ""},
+    {FBM_OPEN,     "Data.v2/", {}, strNative.c_str(), {{"Data/Floor.tex", ""}},         "",         ""},
   };
   // clang-format on
   for (const Case &c : acase) {
