@@ -13,12 +13,14 @@
 extern char **environ;
 
 SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::string &strError,
-                     const char *strOutputFile) {
+                     const char *strOutputFile, BOOL bNoTerminal) {
   pid_t pid = 0;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
+  if (bNoTerminal) posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (strOutputFile != nullptr) {
     posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, strOutputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (bNoTerminal) posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
   }
   // posix_spawn takes the vector as non-const for historical reasons; it does
   // not change it.

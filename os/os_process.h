@@ -8,10 +8,12 @@
 
 // Starts the program with the null-terminated argument vector (argv[0] first);
 // a program name without "/" is searched along PATH. With strOutputFile, the
-// program's standard output replaces that file. The process id, or -1 with
-// the system's text for the error in strError.
+// program's standard output replaces that file. With bNoTerminal, standard
+// input reads /dev/null and standard error joins the output file (when one
+// is given), so the program never waits on a terminal nobody watches. The
+// process id, or -1 with the system's text for the error in strError.
 SQUAD osStartProcess(const char *strProgram, const char *const *apstrArgs, std::string &strError,
-                     const char *strOutputFile = nullptr);
+                     const char *strOutputFile = nullptr, BOOL bNoTerminal = FALSE);
 
 // Waits for a process started above: its exit code (128 + the signal number
 // when a signal ended it), or -1 when it cannot be waited for.

@@ -109,4 +109,6 @@ BOOL CResource::IsCurrentInFile(void) {
   return pres.Get() == this;
 }
 
+BOOL CResource::IsMainResource(void) { return rs_iID != -1 && IsCurrentInFile(); }
+
 CDataType *CDummyResource::mdGetDataType(void) const { return md_pdtTypeOf<CDummyResource>; }

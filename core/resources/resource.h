@@ -118,6 +118,9 @@ public:
   BOOL HasChanges(void) const { return rs_sqChangeCount != 0; }
   // TRUE when this is the default resource of its file.
   BOOL IsCurrentInFile(void);
+  // TRUE when the resource has an ID in its file and is the file's default
+  // resource: what the file's name alone stands for.
+  BOOL IsMainResource(void);
 };
 
 // The resource that the metadata system makes when asked for a CResource.

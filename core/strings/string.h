@@ -137,6 +137,8 @@ void strSplitAt(const CHAR *str, INDEX i, CString &strLeftPart, CString &strRigh
 // Splits at the first "|" (as in "file|name"); the second part is empty when
 // there is none.
 void strSplitAtBar(const CHAR *strText, CString &strFirst, CString &strSecond);
+// The reverse: the file, "|" and the name; the file alone for an empty name.
+CString strJoinAtBar(const CHAR *strFile, const CHAR *strName);
 
 // In-place editing. A negative count removes nothing.
 void strDeleteRange(CString &str, INDEX iStart, INDEX ctChars);

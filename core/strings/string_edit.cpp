@@ -138,6 +138,13 @@ void strSplitAtBar(const CHAR *strText, CString &strFirst, CString &strSecond) {
   strSecond = std::move(strSecondNew);
 }
 
+CString strJoinAtBar(const CHAR *strFile, const CHAR *strName) {
+  strFile = TextOrEmpty(strFile);
+  strName = TextOrEmpty(strName);
+  if (strName[0] == 0) return CString(strFile);
+  return CString(strFile) + "|" + strName;
+}
+
 void strDeleteRange(CString &str, INDEX iStart, INDEX ctChars) {
   const INDEX ct = str.Length();
   if (iStart < 0 || ctChars <= 0 || iStart >= ct) return;

@@ -36,7 +36,7 @@ SLONG sysRunShellCommand(const CStaticStackArray<CString> &astrCommand, const CH
   CStaticStackArray<const CHAR *> apstrArgs;
   BuildVector(apstrArgs, nullptr, astrCommand);
   std::string strError;
-  const SQUAD hProcess = osStartProcess(apstrArgs[0], &apstrArgs[0], strError, strOutputFile);
+  const SQUAD hProcess = osStartProcess(apstrArgs[0], &apstrArgs[0], strError, strOutputFile, TRUE);
   if (hProcess < 0) return -1;
   return osWaitForProcess(hProcess);
 }

@@ -20,8 +20,10 @@ void sysReleaseProcess(SQUAD hProcess);
 
 // Runs a command and waits for it: the command's exit code, or -1 when it
 // cannot be started. The command is an argument vector, never a text for a
-// command interpreter, so that no file name can change what runs. With
-// strOutputFile the command's standard output replaces that file.
+// command interpreter, so that no file name can change what runs. Its
+// standard input is empty, so it never waits for a user nobody asked. With
+// strOutputFile the command's standard output and standard error replace that
+// file.
 SLONG sysRunShellCommand(const CStaticStackArray<CString> &astrCommand, const CHAR *strOutputFile = nullptr);
 
 // The variable's value; empty when it is not set.

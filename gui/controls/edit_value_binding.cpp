@@ -17,6 +17,7 @@
 #include "gui/core/gui_events.h"
 #include "gui/core/resource_filter.h"
 #include "gui/dialogs/resource_file_browser.h"
+#include "gui/dialogs/resource_path.h"
 
 namespace {
 struct BindingIdents {
@@ -180,13 +181,13 @@ BOOL CEditControl::DragValue(SLONG slDX) {
 BOOL CEditControl::Browse(void) {
   if (CODEGUARD_FAILS(!ec_vhValue.HasNoType())) return FALSE;
   const ResourceFilter rf("All files", "*.*", "");
-  CStaticStackArray<CString> astrChosen;
-  if (!guiBrowseForResourceFile("Browse file", "Edit control directory", 1, ec_vhValue.GetText().Text(), rf, astrChosen,
-                                470, 400)) {
+  CStaticStackArray<CResourcePath> arpChosen;
+  if (!guiBrowseForResourceFile("Browse file", IDENT::FromText("Edit control directory"), FBM_OPEN,
+                                ec_vhValue.GetText(), rf, arpChosen, FALSE, TRUE, FALSE, 470.0f, 400.0f)) {
     return FALSE;
   }
-  if (astrChosen.Count() == 0) return FALSE;
-  SetText(astrChosen[0].Text());
+  if (arpChosen.Count() == 0) return FALSE;
+  SetText(arpChosen[0].GetText().Text());
   ApplyText();
   return TRUE;
 }

@@ -64,12 +64,19 @@ const ResourceIdents &Idents(void) {
   return ri;
 }
 
-constexpr SLONG BROWSER_WIDTH = 470;
-constexpr SLONG BROWSER_HEIGHT = 400;
+constexpr FLOAT BROWSER_WIDTH = 470.0f;
+constexpr FLOAT BROWSER_HEIGHT = 400.0f;
 
+// The chosen pairs reach the control in their text form, "file|name".
 BOOL DefaultRunner(const ResourceBrowseRequest &rbr, CStaticStackArray<CString> &astrChosen) {
-  return guiBrowseForResourceFile(rbr.rbr_strTitle.Text(), "", rbr.rbr_iMode, rbr.rbr_strInitialFile.Text(),
-                                  rbr.rbr_rfFilters, astrChosen, BROWSER_WIDTH, BROWSER_HEIGHT);
+  CStaticStackArray<CResourcePath> arpChosen;
+  if (!guiBrowseForResourceFile(rbr.rbr_strTitle.Text(), IDENT(), rbr.rbr_iMode, rbr.rbr_strInitialFile,
+                                rbr.rbr_rfFilters, arpChosen, rbr.rbr_bLocate, TRUE, FALSE, BROWSER_WIDTH,
+                                BROWSER_HEIGHT)) {
+    return FALSE;
+  }
+  for (INDEX i = 0; i < arpChosen.Count(); i++) astrChosen.Push() = arpChosen[i].GetText();
+  return TRUE;
 }
 
 ResourceBrowseRunner &Runner(void) {
@@ -405,7 +412,7 @@ ResourceBrowseRequest CMetaResourceControl::MakeBrowseRequest(BOOL bLocate) {
     const CString strFile = apres[0]->GetFileName();
     if (!strFile.IsEmpty() && strFile.Text()[0] != '<') rbr.rbr_strInitialFile = strFile;
   }
-  rbr.rbr_iMode = 0;
+  rbr.rbr_iMode = FBM_OPEN;
   rbr.rbr_bLocate = bLocate;
   return rbr;
 }
@@ -431,7 +438,7 @@ ResourceBrowseRequest CMetaResourceControl::MakeSaveAsRequest(CResource *pres) {
   FindFileType(GetCommonTargetClass(), rbi, rbr.rbr_rfFilters);
   rbr.rbr_strTitle = strPrintF("Save %1 as...", rbi.rbi_strDescription);
   rbr.rbr_strInitialFile = pres->GetFileName();
-  rbr.rbr_iMode = GUI_BROWSE_SAVE;
+  rbr.rbr_iMode = FBM_SAVE;
   return rbr;
 }
 

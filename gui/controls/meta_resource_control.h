@@ -41,8 +41,8 @@ struct ResourceBrowseRequest {
   CString rbr_strTitle;
   ResourceFilter rbr_rfFilters;
   CString rbr_strInitialFile;
-  INDEX rbr_iMode = 0;  // 0 to open, GUI_BROWSE_SAVE to save
-  BOOL rbr_bLocate = FALSE;
+  INDEX rbr_iMode = 1;       // a file browser mode: FBM_OPEN or FBM_SAVE
+  BOOL rbr_bLocate = FALSE;  // open at the initial file
 };
 
 // Runs a browse request; TRUE with the chosen paths appended when confirmed.

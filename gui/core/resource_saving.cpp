@@ -14,8 +14,8 @@
 #include "gui/dialogs/resource_path.h"
 
 namespace {
-constexpr SLONG SAVE_BROWSER_WIDTH = 470;
-constexpr SLONG SAVE_BROWSER_HEIGHT = 400;
+constexpr FLOAT SAVE_BROWSER_WIDTH = 470.0f;
+constexpr FLOAT SAVE_BROWSER_HEIGHT = 400.0f;
 
 ResourceMask MaskOf(const CResourceBrowseInfo &rbi) {
   return ResourceMask(rbi.rbi_strDescription.Text(), rbi.rbi_strPatterns.Text(), rbi.rbi_strCreatableClasses.Text());
@@ -40,14 +40,14 @@ BOOL ChooseFileName(CResourceFile *prf) {
   CResourceBrowseInfo rbi;
   resFindFileType(pdt->GetName().GetText(), rbi, TRUE);
   const ResourceFilter rf(MaskOf(rbi));
-  CStaticStackArray<CString> astrChosen;
+  CStaticStackArray<CResourcePath> arpChosen;
   const CString strTitle = strPrintF("Choose file name for %1", prf->GetFileName());
-  if (!guiBrowseForResourceFile(strTitle.Text(), "", GUI_BROWSE_SAVE, "", rf, astrChosen, SAVE_BROWSER_WIDTH,
-                                SAVE_BROWSER_HEIGHT)) {
+  if (!guiBrowseForResourceFile(strTitle.Text(), IDENT(), FBM_SAVE, "", rf, arpChosen, FALSE, TRUE, FALSE,
+                                SAVE_BROWSER_WIDTH, SAVE_BROWSER_HEIGHT)) {
     return FALSE;
   }
-  if (astrChosen.Count() != 1) return FALSE;
-  prf->SetFileName(astrChosen[0].Text());
+  if (arpChosen.Count() != 1) return FALSE;
+  prf->SetFileName(arpChosen[0].rp_strFileName.Text());
   return TRUE;
 }
 }  // namespace

@@ -38,6 +38,7 @@
 #include "gui/dialogs/menu_filler.h"
 #include "gui/dialogs/meta_container.h"
 #include "gui/dialogs/resource_browse_items.h"
+#include "gui/dialogs/resource_browser_commands.h"
 #include "gui/dialogs/resource_browser_paths.h"
 #include "gui/dialogs/resource_list_items.h"
 #include "gui/dialogs/thumbnail_cache.h"
@@ -662,7 +663,8 @@ CResourceBrowseItem *CResourceBrowserControl::AddFileItem(const char *strPath) {
 }
 
 void guiSetUpResourceBrowserCommandHandler(void) {
-  if (guiFindCommandHandler(Id(HANDLER)) == nullptr) guiGetCommandHandler(Id(HANDLER));
+  if (guiFindCommandHandler(Id(HANDLER)) != nullptr) return;
+  guiRegisterResourceBrowserCommands(guiGetCommandHandler(Id(HANDLER)));
 }
 
 CGuiNode *guiNewResourceBrowserControl(void) {
@@ -682,28 +684,3 @@ MD_DECLARATIONS(DovuvaDuz) {
     MD_MEMBER(CDynamicContainer<CListControlItem>, it_clciItems, 1, 0)
   MD_END_CLASS()
 }
-
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::NewDirectory(void) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::ChangeDirectoryName(void) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::InsertFiles(void) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::DeleteSelected(void) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::Find(void) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::CopyItemPath(void) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::LoadResourceForMetaFunction(void) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::RunSourceControl(const char *) { return FALSE; }
-// Neutral until the browser commands exist.
-SLONG CResourceBrowserControl::FillContextMenu(IMenuNode *) { return 1; }
-// Neutral until the browser commands exist.
-SLONG CResourceBrowserControl::FillSourceControlMenu(IMenuNode *) { return 1; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::DeleteItems(const CStaticStackArray<CString> &) { return FALSE; }
-// Neutral until the browser commands exist.
-BOOL CResourceBrowserControl::InsertItems(const CStaticStackArray<CString> &) { return FALSE; }

@@ -13,6 +13,7 @@
 #include "gui/core/user_profiles.h"
 
 class CResourceBrowseItem;
+class CResourcePath;
 class IMenuNode;
 class ResourceMask;
 
@@ -116,6 +117,8 @@ public:
   BOOL NewDirectory(void);
   BOOL ChangeDirectoryName(void);
   BOOL InsertFiles(void);
+  // Into the current custom directory, each pair as its "file|name" path.
+  void InsertPathPairs(const CStaticStackArray<CResourcePath> &arp, BOOL bRefill);
   BOOL DeleteSelected(void);
   BOOL Find(void);
   BOOL CopyItemPath(void);

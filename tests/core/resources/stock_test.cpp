@@ -67,7 +67,14 @@ TEST_F(StockTest, NamedResourcesSetTheDefaultOnlyFirst) {
   EXPECT_EQ(prf->FindResourceByID(9).Get(), presB);
   EXPECT_TRUE(presA->IsCurrentInFile());
   EXPECT_FALSE(presB->IsCurrentInFile());
+  EXPECT_TRUE(presA->IsMainResource());
+  EXPECT_FALSE(presB->IsMainResource());
   memDeleteObject(prf);
+}
+
+TEST_F(StockTest, AResourceInNoFileIsNoMainResource) {
+  Ptr<CTestResource> pres = NewTestResource();
+  EXPECT_FALSE(pres->IsMainResource());
 }
 
 TEST_F(StockTest, LookupIgnoresLetterCaseAndRenamesKeepTheTimeOnlyForCase) {

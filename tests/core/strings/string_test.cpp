@@ -252,6 +252,15 @@ TEST(StringsEditing, SplitAt) {
   EXPECT_STREQ(strName, "name");
 }
 
+TEST(StringsEditing, JoinAtBarIsTheReverseOfTheSplit) {
+  const struct {
+    const char *strFile, *strName, *strJoined;
+  } aCases[] = {{"a.scm", "b", "a.scm|b"}, {"a.scm", "", "a.scm"}, {"", "b", "|b"}, {"a|b", "c", "a|b|c"}};
+  for (const auto &c : aCases) {
+    EXPECT_STREQ(strJoinAtBar(c.strFile, c.strName), c.strJoined) << c.strFile << " " << c.strName;
+  }
+}
+
 TEST(StringsEditing, InPlaceDeletionAndInsertion) {
   struct Case {
     const char *strName;

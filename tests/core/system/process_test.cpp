@@ -45,6 +45,18 @@ TEST(OsUtilsProcess, RunCommandFromArguments) {
   EXPECT_EQ(strLine, "result $HOME");
 }
 
+TEST(OsUtilsProcess, RunCommandWaitsOnNoTerminal) {
+  // Input reads as empty and error lines land in the output file beside the
+  // output, in the order written.
+  const std::string strFile = testing::TempDir() + "quorvel-run-no-terminal.txt";
+  EXPECT_EQ(sysRunShellCommand(Args({"sh", "-c", "readlink /proc/self/fd/0; echo problem >&2; echo done"}),
+                               strFile.c_str()),
+            0);
+  std::ifstream ifs(strFile);
+  const std::string strOut((std::istreambuf_iterator<char>(ifs)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(strOut, "/dev/null\nproblem\ndone\n");
+}
+
 TEST(OsUtilsEnvironment, GetEnv) {
   setenv("QUORVEL_SOME_VARIABLE", "value", 1);
   unsetenv("QUORVEL_UNSET_VARIABLE");

@@ -144,7 +144,7 @@ TEST_F(MetaResource, SaveWithoutAFileMakesTheSaveAsRequest) {
   ASSERT_EQ(Script().bs_arbrRequests.size(), 1u);
   const ResourceBrowseRequest &rbr = Script().bs_arbrRequests[0];
   EXPECT_STREQ(rbr.rbr_strTitle.Text(), "Save Test things as...");
-  EXPECT_EQ(rbr.rbr_iMode, GUI_BROWSE_SAVE);
+  EXPECT_EQ(rbr.rbr_iMode, FBM_SAVE);
   ASSERT_GE(rbr.rbr_rfFilters.Count(), 1);
   EXPECT_STREQ(rbr.rbr_rfFilters[0].rm_strMasks.Text(), "*.mtr");
 }
@@ -254,18 +254,20 @@ TEST_F(MetaResourceMenus, ShareAndUnshareFollowTheCounts) {
     BOOL bForce;
     std::vector<std::string> astrMenu;
   } acase[] = {
+      // The source-control actions registered on every resource open
+      // "Additional".
       {1,
        FALSE,
        {"-&New", "-&Browse...", "-&Locate...", "&Share (2/3)", "&Unshare (1/3)", "-N&one", "-&Save", "-Save &As...",
-        "-A&dditional", "-&Recent files"}},
+        "A&dditional", "-&Recent files"}},
       {3,
        FALSE,
-       {"-&New", "-&Browse...", "-&Locate...", "&Unshare", "-N&one", "-&Save", "-Save &As...", "-A&dditional",
+       {"-&New", "-&Browse...", "-&Locate...", "&Unshare", "-N&one", "-&Save", "-Save &As...", "A&dditional",
         "-&Recent files"}},
       {3,
        TRUE,
        {"&New", "&Browse...", "&Locate...", "&Share (0/3)", "&Unshare", "N&one", "-&Save", "-Save &As...",
-        "-A&dditional", "&Recent files"}},
+        "A&dditional", "&Recent files"}},
   };
   for (const auto &c : acase) {
     SCOPED_TRACE(c.ctShared);

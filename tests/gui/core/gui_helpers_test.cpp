@@ -7,7 +7,9 @@
 #include "core/resources/resource_file.h"
 #include "core/meta/types/type_registry.h"
 #include "gui/core/color_swatches.h"
+#include "gui/augments/dialog_augment.h"
 #include "gui/core/gui_augment.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/gui_fonts.h"
 #include "gui/core/gui_icons.h"
 #include "gui/core/gui_startup.h"
@@ -159,6 +161,39 @@ TEST_F(GuiHelpers, FileTypeFiltersListTheTypeThenItsSubclasses) {
   resStopBrowseInfo();
 }
 
+namespace {
+// The user cancels the file browser as soon as it shows: its host is
+// closed from outside.
+CGuiNode *FindDialogHost(CGuiNode *pgn) {
+  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
+    if (pgnHost != nullptr) return pgnHost;
+  }
+  return nullptr;
+}
+void CancelFileBrowser(void *) {
+  CGuiNode *pgnHost = FindDialogHost(guiGetRootNode());
+  if (pgnHost != nullptr) guiCloseNode(pgnHost, FALSE);
+}
+// While it lives the loop runs windowless and the browser is cancelled.
+struct WindowlessCancel {
+  BOOL wc_bWindowless = gui_bWindowlessMode;
+  WindowlessCancel(void) {
+    gui_bWindowlessMode = TRUE;
+    guiLatchWindowlessMode();
+    guiAddIdleCallback(&CancelFileBrowser, nullptr);
+  }
+  ~WindowlessCancel(void) {
+    guiRemoveIdleCallback(&CancelFileBrowser, nullptr);
+    gui_bWindowlessMode = wc_bWindowless;
+    guiLatchWindowlessMode();
+  }
+};
+}  // namespace
+
 class GuiHelpersSave : public GuiHelpers {
 protected:
   void SetUp(void) override {
@@ -212,6 +247,8 @@ TEST_F(GuiHelpersSave, AFailedSaveIsLoggedAndAnswersFalse) {
 TEST_F(GuiHelpersSave, AFileOnlyInMemoryNeedsAChosenName) {
   CResourceFile *prf = NewFile("<memory>");
   // The browser was cancelled: nothing saved, the name unchanged.
+  // Without a window the idle step runs only in the windowless loop.
+  WindowlessCancel wc;
   EXPECT_FALSE(guiSaveResourceWithPrompt(prf));
   EXPECT_STREQ(prf->GetFileName().Text(), "<memory>");
   memDeleteObject(prf);

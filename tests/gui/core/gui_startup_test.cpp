@@ -82,8 +82,9 @@ TEST_F(GuiStartupCycle, StartUpAndShutDownLeaveNothingAlive) {
   EXPECT_STREQ(guiGetNodeIdentifier(pgnRoot).GetText(), "Ident.RootNode");
   EXPECT_EQ(AbsoluteBox(pgnRoot), guiGetUsableDesktopBox());
   ASSERT_NE(guiGetGuiPreferences(), nullptr);
-  // The texture tools are offered on every texture.
-  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<CStaticTexture>()), 2);
+  // The texture tools are offered on every texture, beside the seven
+  // source-control actions of every resource.
+  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<CStaticTexture>()), 2 + 7);
   // The application's commands with their shortcuts, in the super handler.
   const struct {
     const char *strCommand;
