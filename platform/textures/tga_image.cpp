@@ -91,8 +91,8 @@ ULONG *LoadUncompressed32(CStream &strm, SLONG slSize, const char *strFileName, 
   ULONG *pulOut = static_cast<ULONG *>(memAllocateRaw(size_t(ctPixels) * 4));
   try {
     UBYTE aubScratch[4096];
-    BOOL bWhole = strm.Read(aubScratch, slStart) == slStart &&
-                  strm.Read(pulOut, SLONG(ctPixels * 4)) == SLONG(ctPixels * 4);
+    BOOL bWhole =
+        strm.Read(aubScratch, slStart) == slStart && strm.Read(pulOut, SLONG(ctPixels * 4)) == SLONG(ctPixels * 4);
     for (SLONG slLeft = slSize - slStart - SLONG(ctPixels * 4); bWhole && slLeft > 0;) {
       const SLONG ct = slLeft < SLONG(sizeof(aubScratch)) ? slLeft : SLONG(sizeof(aubScratch));
       bWhole = strm.Read(aubScratch, ct) == ct;

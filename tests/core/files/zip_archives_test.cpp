@@ -350,9 +350,8 @@ TEST(ZipCompress, UncompressesToAgreesWithUncompressingIntoABufferOfTheSize) {
     const Case &c = acCases[i];
     std::string strBuffer(size_t(c.c_slSize), '\0');
     SLONG slBuffer = c.c_slSize;
-    const BOOL bBuffer =
-        zipUncompress(c.c_strSource.data(), SLONG(c.c_strSource.size()), &strBuffer[0], slBuffer) &&
-        slBuffer == c.c_slSize;
+    const BOOL bBuffer = zipUncompress(c.c_strSource.data(), SLONG(c.c_strSource.size()), &strBuffer[0], slBuffer) &&
+                         slBuffer == c.c_slSize;
     EXPECT_EQ(bBuffer, c.c_bFits);
     EXPECT_EQ(zipUncompressesTo(c.c_strSource.data(), SLONG(c.c_strSource.size()), c.c_slSize), c.c_bFits);
   }
