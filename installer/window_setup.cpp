@@ -80,11 +80,14 @@ void CInstallerInstance::SetupWindow(void) {
   // frees them in between.
   constexpr INDEX ctFonts = INDEX(sizeof(_aifFonts) / sizeof(_aifFonts[0]));
   Ptr<CSmartObject> apsoAhead[ctFonts + 1];
+  // The wait keeps the queued requests: a failed load stays failed, and its
+  // error is reported once.
   const auto LoadAhead = [&apsoAhead](INDEX iLoadMode) {
     for (INDEX i = 0; i <= ctFonts; i++) {
       CDataType *pdt = i < ctFonts ? mdGetType<CFont>() : mdGetType<CTexture>();
       const CHAR *strFile = i < ctFonts ? _aifFonts[i].if_strFile : FOLDER_IMAGE;
-      resObtainResourceEx(apsoAhead[i], pdt, iLoadMode, FALSE, TRUE, strFile, "");
+      Ptr<CSmartObject> psoWaited;
+      resObtainResourceEx(iLoadMode == RLM_WAIT ? psoWaited : apsoAhead[i], pdt, iLoadMode, FALSE, TRUE, strFile, "");
     }
   };
   LoadAhead(RLM_QUEUE);
