@@ -4,6 +4,8 @@
 #include "core/errors/exception.h"
 #include "core/format/print.h"
 #include "core/log/console.h"
+#include "core/resources/resource_proxy.h"
+#include "core/resources/stock.h"
 #include "gui/augments/work_panel.h"
 #include "gui/core/gui_borders.h"
 #include "gui/core/gui_fonts.h"
@@ -46,6 +48,8 @@ const InstallerFont _aifFonts[] = {
 };
 // clang-format on
 
+constexpr const CHAR *FOLDER_IMAGE = "Content/QuorvelEditor2/Gui/Default/DirectoryPreview.tga";
+
 // The window size from "PanelSize" ("<width>x<height>"); the default when
 // the setting is missing, unreadable or out of range.
 void ReadPanelSize(const CString &strSize, SLONG &slWidth, SLONG &slHeight) {
@@ -70,6 +74,24 @@ void CInstallerInstance::SetupWindow(void) {
   guiSetAcceleratorsHighlighted(FALSE);
   guiSetAcceleratorsUnderlined(TRUE);
 
+  // The loader reads the fonts and the folder image while the window is
+  // made; all are in before the renderer starts, which then uploads them
+  // with the rest. Held until they are registered below, so that nothing
+  // frees them in between.
+  constexpr INDEX ctFonts = INDEX(sizeof(_aifFonts) / sizeof(_aifFonts[0]));
+  Ptr<CSmartObject> apsoAhead[ctFonts + 1];
+  // The wait keeps the queued requests: a failed load stays failed, and its
+  // error is reported once.
+  const auto LoadAhead = [&apsoAhead](INDEX iLoadMode) {
+    for (INDEX i = 0; i <= ctFonts; i++) {
+      CDataType *pdt = i < ctFonts ? mdGetType<CFont>() : mdGetType<CTexture>();
+      const CHAR *strFile = i < ctFonts ? _aifFonts[i].if_strFile : FOLDER_IMAGE;
+      Ptr<CSmartObject> psoWaited;
+      resObtainResourceEx(iLoadMode == RLM_WAIT ? psoWaited : apsoAhead[i], pdt, iLoadMode, FALSE, TRUE, strFile, "");
+    }
+  };
+  LoadAhead(RLM_QUEUE);
+
   SLONG slWidth, slHeight;
   ReadPanelSize(GetSetting("PanelSize"), slWidth, slHeight);
   CStaticStackArray<WndMonitor> amon;
@@ -87,6 +109,7 @@ void CInstallerInstance::SetupWindow(void) {
     IWindowAugment::SetBackColor(guiGetWindowAugment(guiGetNode(pwp)), IDENT::FromText("Color.Back_Normal"));
   }
 
+  LoadAhead(RLM_WAIT);
   try {
     gfxInitialize(GFX_API_SWR, 0, 0, 0, 0, 0);
   } catch (QuorvelEngine::CException &ex) {
@@ -113,8 +136,7 @@ void CInstallerInstance::SetupWindow(void) {
     for (INDEX iEdge : {3, 2, 0, 1}) guiAddBorderEdgeLine(pgbTextBox, iEdge, COL_WHITE);
   }
 
-  guiRegisterIcon(IDENT::FromText("InstallerImage.Folder"), "Content/QuorvelEditor2/Gui/Default/DirectoryPreview.tga",
-                  0, 0, 32, 32);
+  guiRegisterIcon(IDENT::FromText("InstallerImage.Folder"), FOLDER_IMAGE, 0, 0, 32, 32);
 }
 
 void CInstallerInstance::Shutdown(void) {

@@ -10,3 +10,7 @@ SLONG zipCompressBound(SLONG slSize);
 BOOL zipCompress(const void *pvSource, SLONG slSourceSize, void *pvDestination, SLONG &slDestinationSize);
 // TRUE when zlib uncompressed the source; the destination size is in/out.
 BOOL zipUncompress(const void *pvSource, SLONG slSourceSize, void *pvDestination, SLONG &slDestinationSize);
+// TRUE when zipUncompress of the source into a buffer of exactly slSize
+// bytes would succeed and fill it: the check of packed data that is not
+// kept, inflated through a small scratch buffer instead of one of its size.
+BOOL zipUncompressesTo(const void *pvSource, SLONG slSourceSize, SLONG slSize);

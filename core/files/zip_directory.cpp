@@ -56,14 +56,27 @@ BOOL zipFindArchive(CZipArchive &za, ZipEndRecord &zer) {
   const SLONG ctBlock = slEnd - slBound;
   if (ctBlock < ZIP_END_SIZE + 1) return FALSE;
 
-  // One read of the whole search window instead of a read per position.
-  CRawBlock rb(ctBlock);
-  za.za_psrc->ReadAt(slBound, rb.rb_pub, ctBlock);
-  const SLONG slFound = zipFindEndSignature(rb.rb_pub, ctBlock, 1);
-  if (slFound < 0) return FALSE;
+  // The record of an archive without a comment ends the file: its tail is
+  // read first, and the whole search window (in one read, not a read per
+  // position) only when the tail holds no signature. The search runs from
+  // the end either way, so both find the same record.
+  const SLONG ctTail = std::min<SLONG>(ctBlock, ZIP_END_TAIL_READ);
+  CRawBlock rbTail(ctTail);
+  za.za_psrc->ReadAt(slEnd - ctTail, rbTail.rb_pub, ctTail);
+  SLONG slFound = zipFindEndSignature(rbTail.rb_pub, ctTail, ctTail == ctBlock ? 1 : 0);
+  if (slFound >= 0) {
+    zer = zipParseEndRecord(rbTail.rb_pub + slFound);
+    slFound += slEnd - ctTail - slBound;
+  } else {
+    if (ctTail == ctBlock) return FALSE;
+    CRawBlock rb(ctBlock);
+    za.za_psrc->ReadAt(slBound, rb.rb_pub, ctBlock);
+    slFound = zipFindEndSignature(rb.rb_pub, ctBlock, 1);
+    if (slFound < 0) return FALSE;
+    zer = zipParseEndRecord(rb.rb_pub + slFound);
+  }
   const SLONG slRecord = slBound + slFound;
 
-  zer = zipParseEndRecord(rb.rb_pub + slFound);
   if (zer.zer_uwDisk != 0 || zer.zer_uwDirDisk != 0 || zer.zer_uwEntriesHere != UWORD(zer.zer_swEntries)) {
     excThrowF(strTranslate("ZODUZipStream.MultiVolumesNotSupported=%1: Multi-volume zips are not supported"),
               za.za_strName);

@@ -17,6 +17,9 @@ constexpr SLONG ZIP_LOCAL_HEADER_SIZE = 30;
 
 // How far before the end of a region the end record is looked for.
 constexpr SLONG ZIP_END_SEARCH_RANGE = 131072;
+// The tail read first, where the record of an archive without a long
+// comment lies.
+constexpr SLONG ZIP_END_TAIL_READ = 4096;
 constexpr INDEX ZIP_MAX_NAME_LENGTH = 512;
 
 constexpr UWORD ZIP_METHOD_STORED = 0;

@@ -244,11 +244,7 @@ void texCheckStoredContent(CBaseTexture *ptex, const CString &strFileName) {
     const SQUAD sqExpected = texGetPackingSourceSize(ptex);
     bFits = sqStored > sqSkip && PackedSizeIsPlausible(sqExpected, sqStored - sqSkip);
     if (bFits) {
-      SLONG slSize = SLONG(sqExpected);
-      UBYTE *pub = static_cast<UBYTE *>(memAllocateRaw(size_t(sqExpected)));
-      bFits = zipUncompress(ptex->tx_aubContent.sa_pArray + sqSkip, SLONG(sqStored - sqSkip), pub, slSize) &&
-              slSize == sqExpected;
-      memFreeRaw(pub);
+      bFits = zipUncompressesTo(ptex->tx_aubContent.sa_pArray + sqSkip, SLONG(sqStored - sqSkip), SLONG(sqExpected));
     }
   } else {
     bFits = sqStored >= texGetUnpackedSize(ptex);

@@ -71,12 +71,57 @@ void imgFlipImage(const ULONG *pulSource, ULONG *pulDestination, INDEX iWidth, I
   }
 }
 
+namespace {
+// An uncompressed 32-bit image, whose pixels are the file's bytes: read
+// straight into them, with the same checks as the whole file's read and
+// every byte of the file read, as that read does. Null when the header
+// names another kind.
+ULONG *LoadUncompressed32(CStream &strm, SLONG slSize, const char *strFileName, INDEX &iWidth, INDEX &iHeight) {
+  UBYTE aubHeader[TGA_HEADER];
+  if (slSize < TGA_HEADER || strm.Peek(aubHeader, TGA_HEADER) != TGA_HEADER) return nullptr;
+  if (aubHeader[2] != 2 || aubHeader[16] / 8 != 4) return nullptr;
+  const SLONG slStart = TGA_HEADER + aubHeader[0];
+  const INDEX iW = aubHeader[12] | aubHeader[13] << 8;
+  const INDEX iH = aubHeader[14] | aubHeader[15] << 8;
+  const INDEX iOrigin = (aubHeader[17] >> 4) & 3;
+  const SQUAD ctPixels = SQUAD(iW) * iH;
+  if (slSize < slStart || iW == 0 || iH == 0 || ctPixels * 4 > TGA_MAX_BYTES) ThrowCorrupt(strFileName);
+  if (slSize - slStart < ctPixels * 4) ThrowCorrupt(strFileName);
+
+  ULONG *pulOut = static_cast<ULONG *>(memAllocateRaw(size_t(ctPixels) * 4));
+  try {
+    UBYTE aubScratch[4096];
+    BOOL bWhole =
+        strm.Read(aubScratch, slStart) == slStart && strm.Read(pulOut, SLONG(ctPixels * 4)) == SLONG(ctPixels * 4);
+    for (SLONG slLeft = slSize - slStart - SLONG(ctPixels * 4); bWhole && slLeft > 0;) {
+      const SLONG ct = slLeft < SLONG(sizeof(aubScratch)) ? slLeft : SLONG(sizeof(aubScratch));
+      bWhole = strm.Read(aubScratch, ct) == ct;
+      slLeft -= ct;
+    }
+    if (!bWhole) ThrowCorrupt(strFileName);
+  } catch (...) {
+    memFreeRaw(pulOut);
+    throw;
+  }
+  static const INDEX aiModes[4] = {2, 3, 0, 1};
+  imgFlipImage(pulOut, pulOut, iW, iH, aiModes[iOrigin]);
+  iWidth = iW;
+  iHeight = iH;
+  return pulOut;
+}
+}  // namespace
+
 ULONG *imgLoadTGA(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &bHasAlpha) {
   std::vector<UBYTE> aubFile;
   {
     CStream strm;
     strm.Open(strFileName, "r");
     const SLONG slSize = strm.GetSize();
+    if (ULONG *pulPixels = LoadUncompressed32(strm, slSize, strFileName, iWidth, iHeight)) {
+      strm.Close();
+      bHasAlpha = TRUE;
+      return pulPixels;
+    }
     aubFile.resize(size_t(slSize > 0 ? slSize : 0));
     if (slSize > 0 && strm.Read(aubFile.data(), slSize) != slSize) ThrowCorrupt(strFileName);
     strm.Close();

@@ -319,6 +319,44 @@ TEST(ZipCompress, BoundsAndRoundTrip) {
   EXPECT_FALSE(zipUncompress("garbage!", 8, &strBack[0], slBack));
 }
 
+// The check without a buffer agrees with uncompressing into one of the
+// size: the exact size only, never a damaged or cut stream.
+TEST(ZipCompress, UncompressesToAgreesWithUncompressingIntoABufferOfTheSize) {
+  const std::string strText = Text(50000, 3);
+  std::string strPacked(size_t(zipCompressBound(SLONG(strText.size()))), '\0');
+  SLONG slPacked = SLONG(strPacked.size());
+  ASSERT_TRUE(zipCompress(strText.data(), SLONG(strText.size()), &strPacked[0], slPacked));
+  strPacked.resize(size_t(slPacked));
+  std::string strFlipped = strPacked;
+  strFlipped[strFlipped.size() / 2] ^= 0x55;
+  const SLONG slText = SLONG(strText.size());
+  struct Case {
+    std::string c_strSource;
+    SLONG c_slSize;
+    BOOL c_bFits;
+  };
+  const Case acCases[] = {
+      {strPacked, slText, TRUE},
+      {strPacked, slText - 1, FALSE},
+      {strPacked, slText + 1, FALSE},
+      {strPacked + "trailing bytes", slText, TRUE},
+      {strPacked.substr(0, strPacked.size() - 5), slText, FALSE},
+      {strPacked.substr(0, strPacked.size() / 2), slText, FALSE},
+      {strFlipped, slText, FALSE},
+      {"garbage!", slText, FALSE},
+  };
+  for (size_t i = 0; i < sizeof(acCases) / sizeof(acCases[0]); i++) {
+    SCOPED_TRACE(i);
+    const Case &c = acCases[i];
+    std::string strBuffer(size_t(c.c_slSize), '\0');
+    SLONG slBuffer = c.c_slSize;
+    const BOOL bBuffer = zipUncompress(c.c_strSource.data(), SLONG(c.c_strSource.size()), &strBuffer[0], slBuffer) &&
+                         slBuffer == c.c_slSize;
+    EXPECT_EQ(bBuffer, c.c_bFits);
+    EXPECT_EQ(zipUncompressesTo(c.c_strSource.data(), SLONG(c.c_strSource.size()), c.c_slSize), c.c_bFits);
+  }
+}
+
 // The permission bits Unix archivers record; other systems' attributes mean
 // nothing here.
 TEST_F(ZipArchives, PermissionBitsOfUnixEntries) {

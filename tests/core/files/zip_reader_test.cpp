@@ -179,6 +179,42 @@ TEST(ZipReader, TheEndRecordIsSoughtOnlyInTheLast128KB) {
   EXPECT_FALSE(maFar.Mount());
 }
 
+// A memory source that counts the bytes read through it.
+class CCountingSource : public CZipMemorySource {
+public:
+  SQUAD cs_ctRead = 0;
+  using CZipMemorySource::CZipMemorySource;
+  void ReadAt(SLONG slOffset, void *pvBuffer, SLONG ctBytes) override {
+    cs_ctRead += ctBytes;
+    CZipMemorySource::ReadAt(slOffset, pvBuffer, ctBytes);
+  }
+};
+
+TEST(ZipReader, AnArchiveEndingItsFileIsFoundFromTheTailAlone) {
+  CZipWriter zw;
+  zw.AddFile("a.txt", Text(5000), 8);
+  const std::string strZip = zw.Finish();
+  // In front of the archive, as an installer's program is in front of its
+  // payload; behind it, nothing or a trailer that the tail does not reach.
+  struct Case {
+    size_t c_ctTrailer;
+    SQUAD c_ctMostRead;
+  };
+  for (const Case &c : {Case{0, 4096}, Case{5000, 4096 + 131072 + 20}}) {
+    SCOPED_TRACE(c.c_ctTrailer);
+    const std::string strBytes = zwNoise(300000, 5) + strZip + std::string(c.c_ctTrailer, 'z');
+    CZipArchive za;
+    za.za_strName = "test.gro";
+    CCountingSource *pcs = new CCountingSource(strBytes.data(), SLONG(strBytes.size()));
+    za.za_psrc = pcs;
+    ZipEndRecord zer;
+    ASSERT_TRUE(zipFindArchive(za, zer));
+    EXPECT_EQ(za.za_slStart, 300000);
+    EXPECT_EQ(zer.zer_swEntries, 1);
+    EXPECT_LE(pcs->cs_ctRead, c.c_ctMostRead);
+  }
+}
+
 TEST(ZipMalformed, DamagedArchivesAreRefusedWithAClearError) {
   struct Case {
     const char *strWhat;

@@ -91,28 +91,44 @@ TEST_F(TgaTest, UnsupportedFiles) {
 }
 
 TEST_F(TgaTest, DamagedFilesAreRefusedWithTheirName) {
-  const std::string strGood = tgaEncode(g_aul3x3, 3, 3, 24, TGA_TOP_LEFT, false);
-  std::string strHuge = strGood;
-  strHuge[12] = strHuge[13] = strHuge[14] = strHuge[15] = char(0xFF);
-  std::string strZero = strGood;
-  strZero[12] = strZero[13] = 0;
-  std::string strRunaway = tgaEncode(g_aul3x3, 3, 3, 24, TGA_TOP_LEFT, true);
-  strRunaway[18] = char(0xFF);  // a first packet of 128 pixels
-  std::string strBadId = strGood.substr(0, 18);
-  strBadId[0] = 40;  // an ID longer than the file
-  const std::pair<const char *, std::string> acase[] = {
-      {"header.tga", strGood.substr(0, 10)},
-      {"short.tga", strGood.substr(0, strGood.size() - 1)},
-      {"runaway.tga", strRunaway},
-      {"runshort.tga", tgaEncode(g_aul3x3, 3, 3, 24, TGA_TOP_LEFT, true).substr(0, 20)},
-      {"huge.tga", strHuge},
-      {"zero.tga", strZero},
-      {"id.tga", strBadId},
-  };
-  for (const auto &c : acase) {
-    const std::string strMessage = Error(Write(c.first, c.second));
-    EXPECT_EQ(strMessage.rfind("Corrupt TGA file.", 0), 0u) << c.first << ": " << strMessage;
-    EXPECT_NE(strMessage.find(c.first), std::string::npos) << strMessage;
+  for (int iBits : {24, 32}) {
+    const std::string strGood = tgaEncode(g_aul3x3, 3, 3, iBits, TGA_TOP_LEFT, false);
+    std::string strHuge = strGood;
+    strHuge[12] = strHuge[13] = strHuge[14] = strHuge[15] = char(0xFF);
+    std::string strZero = strGood;
+    strZero[12] = strZero[13] = 0;
+    std::string strRunaway = tgaEncode(g_aul3x3, 3, 3, iBits, TGA_TOP_LEFT, true);
+    strRunaway[18] = char(0xFF);  // a first packet of 128 pixels
+    std::string strBadId = strGood.substr(0, 18);
+    strBadId[0] = 40;  // an ID longer than the file
+    const std::pair<const char *, std::string> acase[] = {
+        {"header.tga", strGood.substr(0, 10)},
+        {"short.tga", strGood.substr(0, strGood.size() - 1)},
+        {"runaway.tga", strRunaway},
+        {"runshort.tga", tgaEncode(g_aul3x3, 3, 3, iBits, TGA_TOP_LEFT, true).substr(0, 20)},
+        {"huge.tga", strHuge},
+        {"zero.tga", strZero},
+        {"id.tga", strBadId},
+    };
+    for (const auto &c : acase) {
+      const std::string strMessage = Error(Write(c.first, c.second));
+      EXPECT_EQ(strMessage.rfind("Corrupt TGA file.", 0), 0u) << iBits << " " << c.first << ": " << strMessage;
+      EXPECT_NE(strMessage.find(c.first), std::string::npos) << strMessage;
+    }
+  }
+}
+
+TEST_F(TgaTest, AnIdFieldAndTrailingBytesLeaveThePixelsAlone) {
+  for (int iBits : {24, 32}) {
+    std::string str = tgaEncode(g_aul3x3, 3, 3, iBits, TGA_BOTTOM_LEFT, false);
+    str[0] = 5;
+    str.insert(18, "ident");
+    str += "a footer of the file";
+    INDEX iW = 0, iH = 0;
+    BOOL bAlpha = FALSE;
+    EXPECT_EQ(Load(Write("id.tga", str), iW, iH, bAlpha), std::vector<ULONG>(g_aul3x3.begin(), g_aul3x3.end()))
+        << iBits;
+    EXPECT_EQ(bAlpha, iBits == 32);
   }
 }
 
