@@ -95,8 +95,10 @@ BOOL CModalAugment::EndRun(void) {
   if (CODEGUARD_FAILS(ma_bActive && ma_pmmrRegulator != nullptr && ma_pmcrRegulator != nullptr)) return FALSE;
   if (gna_pgnNode != nullptr) guiSendMessage(gna_pgnNode, IDENT::FromText("Message.SetModeless"));
   ma_bActive = FALSE;
-  // The run's loop may be about to wait: the wake lets it see the end.
+  // The run's loop may be about to wait: the wake lets it see the end. Keys
+  // queued behind the one that ended it belong to the run outside.
   guiWakeMessageLoop();
+  guiLeaveMessagePump();
   return TRUE;
 }
 

@@ -426,8 +426,10 @@ BOOL CDialog::EndModal(void) {
   if (CODEGUARD_FAILS(pmaImpl->ma_pmmrRegulator != nullptr && pmaImpl->ma_pmcrRegulator != nullptr)) return FALSE;
   const BOOL bResult = guiSendMessage(pgn, Id("Message.SetModeless"));
   pmaImpl->ma_bActive = FALSE;
-  // The run's loop may be about to wait: the wake lets it see the end.
+  // The run's loop may be about to wait: the wake lets it see the end. Keys
+  // queued behind the one that ended it belong to the run outside.
   guiWakeMessageLoop();
+  guiLeaveMessagePump();
   return bResult;
 }
 

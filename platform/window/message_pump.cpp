@@ -302,6 +302,19 @@ void wndInvalidate(COSWindow *pwnd) {
 
 BOOL wndPumpMessages(void) {
   WindowLayerState &wls = wndState();
+  // Counts this pump on the stack; a request to leave it ends with it.
+  struct PumpScope {
+    WindowLayerState &ps_wls;
+    INDEX ps_iDepth;
+    explicit PumpScope(WindowLayerState &wls) : ps_wls(wls), ps_iDepth(++wls.wls_ctPumpDepth) {}
+    ~PumpScope(void) {
+      if (ps_wls.wls_iLeavingPump >= ps_iDepth) ps_wls.wls_iLeavingPump = 0;
+      ps_wls.wls_ctPumpDepth--;
+    }
+    BOOL Leaving(void) const { return ps_wls.wls_iLeavingPump == ps_iDepth; }
+    PumpScope(const PumpScope &) = delete;
+    PumpScope &operator=(const PumpScope &) = delete;
+  } ps(wls);
   for (;;) {
     OsEvent oe;
     while (osEventPending()) {
@@ -309,11 +322,13 @@ BOOL wndPumpMessages(void) {
       if (oe.oe_eType == OSE_QUIT) return FALSE;
       if (IsDeviceInput(oe)) inpTakeSystemInput(oe);
       Dispatch(oe);
+      if (ps.Leaving()) return TRUE;
     }
     CollectDueTimers();
     ResizePass();
     TimerPass(2);
     PaintPass();
+    if (ps.Leaving()) return TRUE;
     if (!osEventPending() && (wndGetSystemMessageBoxCount() > 0 || wls.wls_bPainting ||
                               wls.wls_ulInvalidations == wls.wls_ulProcessedInvalidations)) {
       return TRUE;
@@ -358,6 +373,11 @@ void wndWakeMessageLoop(void) {
     oe.oe_eType = OSE_WAKE;
     osEventPush(oe);
   }
+}
+
+void wndLeavePump(void) {
+  WindowLayerState &wls = wndState();
+  wls.wls_iLeavingPump = wls.wls_ctPumpDepth;
 }
 
 void wndPostQuit(void) {

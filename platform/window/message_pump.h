@@ -12,6 +12,10 @@ BOOL wndPumpMessages(void);
 void wndWaitForMessages(BOOL bBlock);
 // The one call of this layer that other threads may make.
 void wndWakeMessageLoop(void);
+// The innermost running pump returns once the event it dispatches is done,
+// leaving what is still queued to the loop around it: a modal run that ended
+// inside the pump must not take the input meant for the run outside.
+void wndLeavePump(void);
 void wndPostQuit(void);
 // The longest timer interval; longer ones are cut to it.
 constexpr SQUAD WND_MAX_TIMER_MS = 0x7FFFFFFF;
