@@ -338,10 +338,11 @@ BOOL wndPumpMessages(void) {
 
 void wndWaitForMessages(BOOL bBlock) {
   WindowLayerState &wls = wndState();
+  const ULONG ulRunEnds = wls.wls_ulRunEnds;
   if (wls.wls_pwndMain != nullptr) {
     Send(WEK_PRE_IDLE, wls.wls_pwndMain);
     TimerPass(1);
-    if (MessageWaiting() || PaintingPossible()) return;
+    if (MessageWaiting() || PaintingPossible() || wls.wls_ulRunEnds != ulRunEnds) return;
   }
   // The wakes seen so far are taken here, not wiped: one that came after the
   // last idle step (while the pre-idle handlers ran, say) still ends this
@@ -351,7 +352,8 @@ void wndWaitForMessages(BOOL bBlock) {
   wls.wls_ulWake2 = ulSeen;
   Send(WEK_IDLE, wls.wls_pwndMain);
   TimerPass(0);
-  if (MessageWaiting() || PaintingPossible()) return;
+  // A run ended here goes back to its loop's end, not to sleep.
+  if (MessageWaiting() || PaintingPossible() || wls.wls_ulRunEnds != ulRunEnds) return;
   if (bWokenBefore || wls.wls_ulWake1 != wls.wls_ulWake2) return;
   if (!bBlock) return;
   {
@@ -362,6 +364,9 @@ void wndWaitForMessages(BOOL bBlock) {
   osEventWait(MsToNextTimer());
   CMutexLocker ml(&wls.wls_mxLayer, TRUE);
   wls.wls_bWaiting = FALSE;
+  // The wakes that ended the sleep are answered by the pass that follows it,
+  // not by one more idle pass at the next wait.
+  wls.wls_ulWake2 = wls.wls_ulWake1.load();
 }
 
 void wndWakeMessageLoop(void) {
@@ -378,6 +383,7 @@ void wndWakeMessageLoop(void) {
 void wndLeavePump(void) {
   WindowLayerState &wls = wndState();
   wls.wls_iLeavingPump = wls.wls_ctPumpDepth;
+  wls.wls_ulRunEnds++;
 }
 
 void wndPostQuit(void) {

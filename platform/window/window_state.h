@@ -45,6 +45,9 @@ struct WindowLayerState {
   // it dispatches (0: none).
   INDEX wls_ctPumpDepth = 0;
   INDEX wls_iLeavingPump = 0;
+  // Loop runs ended so far: a wait whose own idle step ended one returns
+  // instead of sleeping, and nothing is left over for the next wait.
+  ULONG wls_ulRunEnds = 0;
 
   // Waking the loop from other threads.
   CMutex wls_mxLayer;
