@@ -95,8 +95,10 @@ BOOL CModalAugment::EndRun(void) {
   if (CODEGUARD_FAILS(ma_bActive && ma_pmmrRegulator != nullptr && ma_pmcrRegulator != nullptr)) return FALSE;
   if (gna_pgnNode != nullptr) guiSendMessage(gna_pgnNode, IDENT::FromText("Message.SetModeless"));
   ma_bActive = FALSE;
-  // The run's loop may be about to wait: the wake lets it see the end.
-  guiWakeMessageLoop();
+  // The run's loop may be about to wait or still pumping: it sees the end
+  // before it sleeps, and keys queued behind the one that ended the run
+  // belong to the run outside.
+  guiLeaveMessagePump();
   return TRUE;
 }
 
@@ -131,7 +133,7 @@ void IModalAugment::RunModal(IModalAugment *pma) {
     pmaNow = AugmentOf(hma);
     if (pmaNow == nullptr || !pmaNow->ma_bActive) break;
     // Waits for the next event or timer as the main loop does. A run ended
-    // inside the idle step woke the loop on its end, so it does not sleep.
+    // inside the idle step makes the wait return, so it does not sleep.
     guiRunIdle(TRUE);
   }
   CModalAugment *pmaEnd = AugmentOf(hma);

@@ -426,8 +426,10 @@ BOOL CDialog::EndModal(void) {
   if (CODEGUARD_FAILS(pmaImpl->ma_pmmrRegulator != nullptr && pmaImpl->ma_pmcrRegulator != nullptr)) return FALSE;
   const BOOL bResult = guiSendMessage(pgn, Id("Message.SetModeless"));
   pmaImpl->ma_bActive = FALSE;
-  // The run's loop may be about to wait: the wake lets it see the end.
-  guiWakeMessageLoop();
+  // The run's loop may be about to wait or still pumping: it sees the end
+  // before it sleeps, and keys queued behind the one that ended the run
+  // belong to the run outside.
+  guiLeaveMessagePump();
   return bResult;
 }
 

@@ -118,6 +118,7 @@ BOOL guiGetWindowlessMode(void) { return State().gls_bWindowless; }
 void guiRequestExit(void) { State().gls_bExitRequested = TRUE; }
 BOOL guiIsExitRequested(void) { return State().gls_bExitRequested; }
 void guiWakeMessageLoop(void) { wndWakeMessageLoop(); }
+void guiLeaveMessagePump(void) { wndLeavePump(); }
 
 void guiAddIdleCallback(GuiPassCallback pf, void *pvUserData) { Add(State().gls_apcIdle, pf, pvUserData); }
 

@@ -12,6 +12,11 @@ void guiRequestExit(void);
 BOOL guiIsExitRequested(void);
 // Wakes a loop that waits for messages.
 void guiWakeMessageLoop(void);
+// A modal run ended: the pump now running returns after the event it
+// dispatches, so that input queued behind it reaches the loop outside, and a
+// wait whose idle step ended the run does not sleep. Unlike a wake, it
+// leaves nothing behind for the next wait.
+void guiLeaveMessagePump(void);
 // The idle half of a pass: the resize and order passes; then, windowless,
 // the idle sequence itself, else the window layer's wait (which sends the
 // idle events); then the invalidate pass.

@@ -302,6 +302,19 @@ void wndInvalidate(COSWindow *pwnd) {
 
 BOOL wndPumpMessages(void) {
   WindowLayerState &wls = wndState();
+  // Counts this pump on the stack; a request to leave it ends with it.
+  struct PumpScope {
+    WindowLayerState &ps_wls;
+    INDEX ps_iDepth;
+    explicit PumpScope(WindowLayerState &wls) : ps_wls(wls), ps_iDepth(++wls.wls_ctPumpDepth) {}
+    ~PumpScope(void) {
+      if (ps_wls.wls_iLeavingPump >= ps_iDepth) ps_wls.wls_iLeavingPump = 0;
+      ps_wls.wls_ctPumpDepth--;
+    }
+    BOOL Leaving(void) const { return ps_wls.wls_iLeavingPump == ps_iDepth; }
+    PumpScope(const PumpScope &) = delete;
+    PumpScope &operator=(const PumpScope &) = delete;
+  } ps(wls);
   for (;;) {
     OsEvent oe;
     while (osEventPending()) {
@@ -309,11 +322,13 @@ BOOL wndPumpMessages(void) {
       if (oe.oe_eType == OSE_QUIT) return FALSE;
       if (IsDeviceInput(oe)) inpTakeSystemInput(oe);
       Dispatch(oe);
+      if (ps.Leaving()) return TRUE;
     }
     CollectDueTimers();
     ResizePass();
     TimerPass(2);
     PaintPass();
+    if (ps.Leaving()) return TRUE;
     if (!osEventPending() && (wndGetSystemMessageBoxCount() > 0 || wls.wls_bPainting ||
                               wls.wls_ulInvalidations == wls.wls_ulProcessedInvalidations)) {
       return TRUE;
@@ -323,10 +338,11 @@ BOOL wndPumpMessages(void) {
 
 void wndWaitForMessages(BOOL bBlock) {
   WindowLayerState &wls = wndState();
+  const ULONG ulRunEnds = wls.wls_ulRunEnds;
   if (wls.wls_pwndMain != nullptr) {
     Send(WEK_PRE_IDLE, wls.wls_pwndMain);
     TimerPass(1);
-    if (MessageWaiting() || PaintingPossible()) return;
+    if (MessageWaiting() || PaintingPossible() || wls.wls_ulRunEnds != ulRunEnds) return;
   }
   // The wakes seen so far are taken here, not wiped: one that came after the
   // last idle step (while the pre-idle handlers ran, say) still ends this
@@ -336,7 +352,8 @@ void wndWaitForMessages(BOOL bBlock) {
   wls.wls_ulWake2 = ulSeen;
   Send(WEK_IDLE, wls.wls_pwndMain);
   TimerPass(0);
-  if (MessageWaiting() || PaintingPossible()) return;
+  // A run ended here goes back to its loop's end, not to sleep.
+  if (MessageWaiting() || PaintingPossible() || wls.wls_ulRunEnds != ulRunEnds) return;
   if (bWokenBefore || wls.wls_ulWake1 != wls.wls_ulWake2) return;
   if (!bBlock) return;
   {
@@ -347,6 +364,9 @@ void wndWaitForMessages(BOOL bBlock) {
   osEventWait(MsToNextTimer());
   CMutexLocker ml(&wls.wls_mxLayer, TRUE);
   wls.wls_bWaiting = FALSE;
+  // The wakes that ended the sleep are answered by the pass that follows it,
+  // not by one more idle pass at the next wait.
+  wls.wls_ulWake2 = wls.wls_ulWake1.load();
 }
 
 void wndWakeMessageLoop(void) {
@@ -358,6 +378,12 @@ void wndWakeMessageLoop(void) {
     oe.oe_eType = OSE_WAKE;
     osEventPush(oe);
   }
+}
+
+void wndLeavePump(void) {
+  WindowLayerState &wls = wndState();
+  wls.wls_iLeavingPump = wls.wls_ctPumpDepth;
+  wls.wls_ulRunEnds++;
 }
 
 void wndPostQuit(void) {

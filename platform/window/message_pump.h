@@ -12,6 +12,12 @@ BOOL wndPumpMessages(void);
 void wndWaitForMessages(BOOL bBlock);
 // The one call of this layer that other threads may make.
 void wndWakeMessageLoop(void);
+// A loop's run ended. The innermost running pump returns once the event it
+// dispatches is done, leaving what is still queued to the loop around it (a
+// modal run that ended inside the pump must not take the input meant for the
+// run outside); a wait whose idle step ended the run returns instead of
+// sleeping.
+void wndLeavePump(void);
 void wndPostQuit(void);
 // The longest timer interval; longer ones are cut to it.
 constexpr SQUAD WND_MAX_TIMER_MS = 0x7FFFFFFF;

@@ -41,6 +41,13 @@ struct WindowLayerState {
   BOOL wls_bFirstPaintDone = FALSE;
   Vector2l wls_vLastMouse = {-0x7FFFFFFF, -0x7FFFFFFF};
   BOOL wls_bMainDestroyAllowed = FALSE;
+  // Pumps running on the stack, and the one asked to return after the event
+  // it dispatches (0: none).
+  INDEX wls_ctPumpDepth = 0;
+  INDEX wls_iLeavingPump = 0;
+  // Loop runs ended so far: a wait whose own idle step ended one returns
+  // instead of sleeping, and nothing is left over for the next wait.
+  ULONG wls_ulRunEnds = 0;
 
   // Waking the loop from other threads.
   CMutex wls_mxLayer;

@@ -232,6 +232,41 @@ TEST_F(ModalRunWaits, ARunEndedInTheIdleStepDoesNotSleep) {
 }
 
 namespace {
+ULONG EndRunOnUpdate(void *pvAugment, CGuiObject *) {
+  IModalAugment::SetModeless(static_cast<IModalAugment *>(pvAugment));
+  return 0;
+}
+}  // namespace
+
+// However a run ends, in its idle step or in its own turn, the loop outside
+// sleeps at its next wait: the end leaves no wake behind for an idle pass
+// that nothing asked for.
+TEST_F(ModalRunWaits, AnEndedRunLeavesTheLoopOutsideToSleep) {
+  WindowedRoot();
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  IModalAugment *pma = guiAddModalAugment(ptpN);
+  guiProcessMessages();
+  for (BOOL bFromIdle : {TRUE, FALSE}) {
+    SCOPED_TRACE(bFromIdle ? "ended in the idle step" : "ended in the run's update");
+    if (bFromIdle) {
+      guiAddIdleCallback(&EndRunFromIdle, pma);
+    } else {
+      guiSubscribeEvent(ptpN, Id("Message.UpdateModalData"), pma, &EndRunOnUpdate, "Desc.Test");
+    }
+    IModalAugment::RunModal(pma);
+    if (bFromIdle) {
+      guiRemoveIdleCallback(&EndRunFromIdle, pma);
+    } else {
+      guiUnsubscribeEvent(ptpN, Id("Message.UpdateModalData"), pma, &EndRunOnUpdate);
+    }
+    guiProcessMessages();
+    BlockWatch bw;
+    guiRunIdle(TRUE);
+    EXPECT_TRUE(bw.bw_bSeen);
+  }
+}
+
+namespace {
 // An idle run woken only by a node timer: it ends at the last tick and counts
 // the idle passes it took meanwhile.
 struct TickedRun {

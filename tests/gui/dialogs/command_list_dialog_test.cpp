@@ -8,13 +8,19 @@
 #include "gui/core/captures.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
+#include "gui/core/gui_colors.h"
 #include "gui/core/gui_commands.h"
 #include "gui/core/gui_focus.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/layout_helpers.h"
+#include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
+#include "gui/core/window_augment.h"
 #include "gui/core/shortcut_text.h"
 #include "gui/dialogs/command_list_dialog.h"
 #include "gui/dialogs/debug_command_handler.h"
+#include "platform/gfx/gfx_api.h"
+#include "platform/window/window.h"
 #include "tests/gui/dialogs/debug_dialog_fixture.h"
 
 namespace {
@@ -151,4 +157,98 @@ TEST_F(CommandListDlg, WhileCapturedEveryKeyOnlySearchesAndHoldingSearchesOnce) 
   guiProcessMessages();
   EXPECT_EQ(pdlg->cmdl_pkcCapture, nullptr);
   EXPECT_FALSE(guiIsKeyboardCaptured());
+}
+
+namespace {
+// The border lines, outermost first, and what lies inside the lines of the
+// command list's host, read off the main window's composed frame.
+struct HostPicture {
+  BOOL hp_bTaken = FALSE;
+  Box2l hp_box;
+  std::vector<ULONG> hp_aulLeft, hp_aulRight, hp_aulBottom;
+  INDEX hp_ctInk = 0;
+};
+HostPicture g_hp;
+
+ULONG Composed(SLONG x, SLONG y) {
+  const COSWindow *pwnd = wndGetMainWindow();
+  return pwnd->wnd_aulComposed[y * pwnd->wnd_slComposedWidth + x];
+}
+
+void ShowFrame(void) {
+  guiRunResizePass();
+  for (INDEX i = 0; i < wndGetWindowCount(); i++) wndInvalidate(wndGetWindow(i));
+  guiProcessMessages();
+  guiRunIdle(FALSE);
+}
+
+// The list on a windowed root with the software back end, as a user sees it.
+class CommandListDlgPicture : public DebugDialogFixture {
+protected:
+  void SetUp(void) override {
+    DebugDialogFixture::SetUp();
+    gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
+    g_hp = HostPicture();
+    guiRegisterCommand(guiGetSuperCommandHandler(), "Test.Picture", "", "", &TakeHostPicture, nullptr);
+    guiRegisterShortcut(guiGetSuperCommandHandler(), "Test.Picture", "", 0x52, CAE_KEYPRESS, nullptr);
+  }
+  void TearDown(void) override {
+    DebugDialogFixture::TearDown();
+    gfxShutdown();
+  }
+  // Inside the list's run: paints, reads the frame, and then asks for the
+  // list's close as a user would.
+  static ULONG TakeHostPicture(void *) {
+    CCommandListDlg *pdlg = guiGetCommandListDlg();
+    if (pdlg == nullptr || g_hp.hp_bTaken) return TRUE;
+    ShowFrame();
+    g_hp.hp_bTaken = TRUE;
+    COSWindow *pwnd = guiFindNodeWindow(pdlg->GetHostNode());
+    if (pwnd != nullptr && wndGetMainWindow()->wnd_aulComposed.Count() > 0) {
+      const Box2l box = pwnd->wnd_boxClient;
+      g_hp.hp_box = box;
+      const SLONG xMid = (box.x0 + box.x1) / 2, yMid = (box.y0 + box.y1) / 2;
+      for (SLONG i = 0; i < 2; i++) {
+        g_hp.hp_aulLeft.push_back(Composed(box.x0 + i, yMid));
+        g_hp.hp_aulRight.push_back(Composed(box.x1 - 1 - i, yMid));
+        g_hp.hp_aulBottom.push_back(Composed(xMid, box.y1 - 1 - i));
+      }
+      Box2l boxGrid;
+      guiGetNodeAbsoluteBox(boxGrid, pdlg->cmdl_ptgActive);
+      const ULONG ulInk = guiGetColor(IDENT::FromText("TreeGrid.TextColor"));
+      for (SLONG y = boxGrid.y0; y < boxGrid.y1; y++) {
+        for (SLONG x = boxGrid.x0; x < boxGrid.x1; x++) g_hp.hp_ctInk += Composed(x, y) == ulInk ? 1 : 0;
+      }
+    }
+    QueueChord({SC_LSHIFT}, SC_F1);
+    return TRUE;
+  }
+};
+}  // namespace
+
+TEST_F(CommandListDlgPicture, ShiftF1ShowsTheListInTheFrameAndTheSecondLeavesTheBackground) {
+  ShowFrame();
+  ASSERT_GT(wndGetMainWindow()->wnd_aulComposed.Count(), 0);
+  QueueChord({SC_LSHIFT}, SC_F1);
+  QueueChord({}, SC_F2);
+  guiProcessMessages();
+  ASSERT_TRUE(g_hp.hp_bTaken);
+  EXPECT_EQ(guiGetCommandListDlg(), nullptr);
+  // The panel border: face and light on the left, dark and shadow on the
+  // right and bottom.
+  EXPECT_EQ(g_hp.hp_aulLeft, (std::vector<ULONG>{0xFFD4D0C8, 0xFFFFFFFF}));
+  EXPECT_EQ(g_hp.hp_aulRight, (std::vector<ULONG>{0xFF404040, 0xFF808080}));
+  EXPECT_EQ(g_hp.hp_aulBottom, (std::vector<ULONG>{0xFF404040, 0xFF808080}));
+  EXPECT_GT(g_hp.hp_ctInk, 50);
+
+  // Closed: the root's background where the light line, the dark line and
+  // the middle of the list were.
+  ShowFrame();
+  const Box2l &box = g_hp.hp_box;
+  const SLONG xMid = (box.x0 + box.x1) / 2, yMid = (box.y0 + box.y1) / 2;
+  const ULONG ulBack = Composed(2, 2);
+  EXPECT_EQ(Composed(box.x0 + 1, yMid), ulBack);
+  EXPECT_EQ(Composed(box.x1 - 1, yMid), ulBack);
+  EXPECT_EQ(Composed(xMid, box.y1 - 1), ulBack);
+  EXPECT_EQ(Composed(xMid, yMid), ulBack);
 }

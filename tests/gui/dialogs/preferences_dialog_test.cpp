@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/log/console.h"
+#include "gui/augments/modal_augment.h"
 #include "gui/controls/text_control.h"
 #include "gui/controls/tree_grid_node.h"
 #include "gui/core/command_handler.h"
@@ -17,6 +18,8 @@
 namespace {
 typedef std::vector<std::string> Texts;
 constexpr SLONG SC_F2 = 0x3C;
+constexpr SLONG SC_C = 0x2E;
+constexpr SLONG SC_N = 0x31;
 
 std::vector<std::function<void(void)>> g_afProbes;
 size_t g_iProbe = 0;
@@ -130,3 +133,29 @@ TEST_F(PreferencesDlg, OkAndEscapeBothSave) {
   }
 }
 
+
+TEST_F(PreferencesDlg, CancelInTheFaultyModulesBoxKeepsTheDialogAndTheBoxReturns) {
+  CPreferenceHolder *pph = guiGetPreferenceModules();
+  ASSERT_TRUE(pph != nullptr && pph->ph_cmpModules.Count() > 0);
+  // Escape picks the box's escape button, which is "&Cancel"; C is its
+  // accelerator.
+  for (SLONG slCancel : {SC_ESCAPE, SC_C}) {
+    SCOPED_TRACE(slCancel);
+    pph->ph_cmpModules[0]->mp_bLocked = TRUE;
+    std::vector<INDEX> actDepth;
+    std::vector<BOOL> abDialog;
+    const auto fSee = [&] {
+      actDepth.push_back(guiGetModalDepth());
+      abDialog.push_back(Dialog() != nullptr);
+    };
+    g_afProbes = {fSee, fSee, fSee};
+    g_iProbe = 0;
+    // Close: the box asks; cancel it; close again: it asks again; No ends.
+    for (SLONG sl : {SC_ESCAPE, SC_F2, slCancel, SC_F2, SC_ESCAPE, SC_F2, SC_N}) QueueChord({}, sl);
+    Open();
+    EXPECT_EQ(actDepth, (std::vector<INDEX>{2, 1, 2}));
+    EXPECT_EQ(abDialog, (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(guiGetModalDepth(), 0);
+  }
+}
