@@ -103,7 +103,6 @@ TEST_F(InstallationRecord, ReinstallCarriesTheEarlierActions) {
   AddStore<CInstallActionStoreDatFile>("Installation.dat", cia);
   StoreRecord();
 
-  iaf_pins->ins_pidData = nullptr;
   iaf_pins.reset();
   iaf_pins.emplace();
   iaf_pins->ins_pidData = New<CInstallationData>();

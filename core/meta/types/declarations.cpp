@@ -192,23 +192,30 @@ void ReadDimensions(CBlockReader &br, CDataType_Array &dta) {
   dta.SetDimensions(ct, ct > 0 ? &aslDimensions[0] : nullptr);
 }
 
-// The named types each module's blocks registered, so that they leave with
-// the module; and the records of modules gone, kept for the objects that may
-// still be freed against them. Both under the type registry mutex.
+// The named types and the globals each module's blocks registered, so that
+// they leave with the module; and the records of modules gone, kept to the end
+// of the process for the objects that may still be freed against them and the
+// type records that may still name them. Under the type registry mutex.
 struct ModuleType {
   CModule *mt_pmod;
   CDataType *mt_pdt;
 };
 
-CStaticStackArray<ModuleType> &ModuleTypes(void) {
-  static CStaticStackArray<ModuleType> amt;
-  return amt;
-}
+struct ModuleGlobal {
+  CModule *mg_pmod;
+  CMetaGlobal *mg_pmg;
+};
 
-CStaticStackArray<CDataType *> &RetiredTypes(void) {
-  static CStaticStackArray<CDataType *> apdt;
-  return apdt;
-}
+struct ModuleRecords {
+  CStaticStackArray<ModuleType> mr_amtTypes;
+  CStaticStackArray<ModuleGlobal> mr_amgGlobals;
+  CStaticStackArray<CDataType *> mr_apdtRetiredTypes;
+  CStaticStackArray<CMetaGlobal *> mr_apmgRetiredGlobals;
+};
+
+ModuleRecords &Records(void) { return mdLastingObject<ModuleRecords>(); }
+CStaticStackArray<ModuleType> &ModuleTypes(void) { return Records().mr_amtTypes; }
+CStaticStackArray<CDataType *> &RetiredTypes(void) { return Records().mr_apdtRetiredTypes; }
 
 void NoteModuleType(CDataType *pdt) {
   CModule *pmod = mdGetRegistrationModule();
@@ -299,6 +306,10 @@ void ReadGlobalDeclaration(CBlockReader &br) {
     return;
   }
   mdRegisterMetaGlobal(pmg);
+  if (pmg->mg_pmodModule != nullptr) {
+    CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);
+    Records().mr_amgGlobals.PushGrowing(ModuleGlobal{pmg->mg_pmodModule, pmg});
+  }
 }
 }  // namespace
 
@@ -336,5 +347,12 @@ void mdUnregisterModuleTypes(CModule *pmod) {
     mdUnregisterDataType(amt[i].mt_pdt);
     RetiredTypes().Push(amt[i].mt_pdt);
     amt.RemoveAt(i);
+  }
+  // The globals are out of the registry already (mdUnregisterModuleGlobals).
+  CStaticStackArray<ModuleGlobal> &amg = Records().mr_amgGlobals;
+  for (INDEX i = amg.Count() - 1; i >= 0; i--) {
+    if (amg[i].mg_pmod != pmod) continue;
+    Records().mr_apmgRetiredGlobals.Push(amg[i].mg_pmg);
+    amg.RemoveAt(i);
   }
 }

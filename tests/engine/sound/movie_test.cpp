@@ -31,6 +31,8 @@ protected:
   // byte p of the stream is p % 251.
   void Fill(INDEX ctCapacity, INDEX iStart, SLONG slFilled) {
     CMovieSound &ms = *mt_pms;
+    // A test may fill twice; New expects an empty array.
+    ms.ms_aubDataBuffer.Clear();
     ms.ms_aubDataBuffer.New(ctCapacity);
     for (INDEX p = iStart; p < iStart + slFilled; p++) ms.ms_aubDataBuffer[p % ctCapacity] = UBYTE(p % 251);
     ms.ms_iBufferStart = iStart;

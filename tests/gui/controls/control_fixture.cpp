@@ -70,6 +70,11 @@ INDEX CTestControl::Calls(const std::string &strCall) const {
 void ControlFixture::SetUp(void) { AugmentFixture::SetUp(); }
 
 void ControlFixture::TearDown(void) {
+  CloseCanvas();
+  AugmentFixture::TearDown();
+}
+
+void ControlFixture::CloseCanvas(void) {
   if (cf_pcv != nullptr) {
     gfxEmptyDrawPortStack();
     gfxSetDrawPort(nullptr);
@@ -79,7 +84,6 @@ void ControlFixture::TearDown(void) {
   }
   if (cf_pwnd != nullptr) wndDestroyWindow(cf_pwnd);
   cf_pwnd = nullptr;
-  AugmentFixture::TearDown();
 }
 
 CTestControl *ControlFixture::NewTestControl(const Box2l &box, CGuiNode *pgnParent) {
@@ -92,6 +96,8 @@ CTestControl *ControlFixture::NewTestControl(const Box2l &box, CGuiNode *pgnPare
 }
 
 void ControlFixture::OpenCanvas(PIX pixWidth, PIX pixHeight) {
+  // A test may open a second canvas of another size.
+  CloseCanvas();
   cf_pixWidth = pixWidth;
   cf_pixHeight = pixHeight;
   cf_pwnd = wndCreateWindow(nullptr, "Controls", {0, 0, pixWidth, pixHeight}, WCF_APPWINDOW, WRM_CLIENT);

@@ -50,6 +50,7 @@ protected:
   static void Mouse(const Vector2l &v, MouseEventType met);
   // A canvas of the size, cleared to 0; its port is cf_pdp.
   void OpenCanvas(PIX pixWidth, PIX pixHeight);
+  void CloseCanvas(void);
   void ClearCanvas(void);
   ULONG At(PIX x, PIX y) const;
   // Pixels of the box (all of the canvas without one) having the colour.

@@ -14,6 +14,8 @@ BOOL Present(CCanvas *pcv, ULONG ulFlags) {
 BOOL Resize(CCanvas *pcv) {
   g_fgc.fgc_ctResize++;
   if (g_fgc.fgc_bResizeFails) return FALSE;
+  // A new buffer of the new size takes the old one's place, as a back end's would.
+  if (pcv->cv_pcbBuffer != nullptr) gfxFreeCanvasBuffer(pcv->cv_pcbBuffer);
   pcv->cv_pcbBuffer = gfxNewCanvasBuffer();
   return TRUE;
 }
