@@ -9,39 +9,10 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "tests/gui/controls/edit_box_fixture.h"
+#include "tests/gui/core/file_browser_cancel.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {
-// The user cancels the file browser as soon as it shows: its host is
-// closed from outside.
-CGuiNode *FindDialogHost(CGuiNode *pgn) {
-  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
-  CStaticStackArray<CGuiNode *> apgn;
-  guiGetChildren(pgn, apgn);
-  for (INDEX i = 0; i < apgn.Count(); i++) {
-    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
-    if (pgnHost != nullptr) return pgnHost;
-  }
-  return nullptr;
-}
-void CancelFileBrowser(void *) {
-  CGuiNode *pgnHost = FindDialogHost(guiGetRootNode());
-  if (pgnHost != nullptr) guiCloseNode(pgnHost, FALSE);
-}
-// While it lives the loop runs windowless and the browser is cancelled.
-struct WindowlessCancel {
-  BOOL wc_bWindowless = gui_bWindowlessMode;
-  WindowlessCancel(void) {
-    gui_bWindowlessMode = TRUE;
-    guiLatchWindowlessMode();
-    guiAddIdleCallback(&CancelFileBrowser, nullptr);
-  }
-  ~WindowlessCancel(void) {
-    guiRemoveIdleCallback(&CancelFileBrowser, nullptr);
-    gui_bWindowlessMode = wc_bWindowless;
-    guiLatchWindowlessMode();
-  }
-};
 
 class EditBoxBinding : public EditBoxFixture {
 protected:

@@ -1,21 +1,21 @@
 #include <string>
 
+#include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/files/object_files.h"
+#include "core/meta/types/type_registry.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
-#include "core/meta/types/type_registry.h"
-#include "gui/core/color_swatches.h"
 #include "gui/augments/dialog_augment.h"
+#include "gui/core/color_swatches.h"
 #include "gui/core/gui_augment.h"
-#include "gui/core/gui_loop.h"
 #include "gui/core/gui_fonts.h"
 #include "gui/core/gui_icons.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
-#include "gui/core/node_functions.h"
-#include "core/log/console.h"
 #include "gui/core/layout_helpers.h"
+#include "gui/core/node_functions.h"
 #include "gui/core/recent_files.h"
 #include "gui/core/resource_saving.h"
 #include "gui/core/shortcut_text.h"
@@ -23,6 +23,7 @@
 #include "gui/dialogs/resource_path.h"
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/font.h"
+#include "tests/gui/core/file_browser_cancel.h"
 #include "tests/gui/core/gui_window_fixture.h"
 #include "tests/support/code_guard_counter.h"
 #include "tests/support/console_capture.h"
@@ -161,38 +162,6 @@ TEST_F(GuiHelpers, FileTypeFiltersListTheTypeThenItsSubclasses) {
   resStopBrowseInfo();
 }
 
-namespace {
-// The user cancels the file browser as soon as it shows: its host is
-// closed from outside.
-CGuiNode *FindDialogHost(CGuiNode *pgn) {
-  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
-  CStaticStackArray<CGuiNode *> apgn;
-  guiGetChildren(pgn, apgn);
-  for (INDEX i = 0; i < apgn.Count(); i++) {
-    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
-    if (pgnHost != nullptr) return pgnHost;
-  }
-  return nullptr;
-}
-void CancelFileBrowser(void *) {
-  CGuiNode *pgnHost = FindDialogHost(guiGetRootNode());
-  if (pgnHost != nullptr) guiCloseNode(pgnHost, FALSE);
-}
-// While it lives the loop runs windowless and the browser is cancelled.
-struct WindowlessCancel {
-  BOOL wc_bWindowless = gui_bWindowlessMode;
-  WindowlessCancel(void) {
-    gui_bWindowlessMode = TRUE;
-    guiLatchWindowlessMode();
-    guiAddIdleCallback(&CancelFileBrowser, nullptr);
-  }
-  ~WindowlessCancel(void) {
-    guiRemoveIdleCallback(&CancelFileBrowser, nullptr);
-    gui_bWindowlessMode = wc_bWindowless;
-    guiLatchWindowlessMode();
-  }
-};
-}  // namespace
 
 class GuiHelpersSave : public GuiHelpers {
 protected:
