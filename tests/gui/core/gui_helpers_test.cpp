@@ -168,6 +168,12 @@ protected:
   void SetUp(void) override {
     GuiHelpers::SetUp();
     resCreateMetaFileType();
+    // The file browser some of these open lays out its texts in the skin's
+    // fonts: without them the text adapter's report of a missing font would
+    // be spent here, before the test that expects it.
+    for (const char *strFont : {"Font.Default_Normal", "Font.Default_Bold", "Font.Default_Fixed"}) {
+      guiRegisterFont(Id(strFont), Ptr<CFont>(fntCreateDefaultFont()));
+    }
   }
   // A file of the stock holding one font, named after the path.
   static CResourceFile *NewFile(const std::string &strPath) {
