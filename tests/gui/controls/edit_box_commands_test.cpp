@@ -14,6 +14,7 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "tests/gui/controls/edit_box_fixture.h"
+#include "tests/gui/core/file_browser_cancel.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -203,16 +204,7 @@ TEST_F(EditBoxCommands, ClipboardWithAndWithoutSelection) {
 }
 
 namespace {
-CGuiNode *FindDialogHost(CGuiNode *pgn) {
-  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
-  CStaticStackArray<CGuiNode *> apgn;
-  guiGetChildren(pgn, apgn);
-  for (INDEX i = 0; i < apgn.Count(); i++) {
-    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
-    if (pgnHost != nullptr) return pgnHost;
-  }
-  return nullptr;
-}
+using file_browser_cancel::FindDialogHost;
 
 // Notes the text of the message that runs and closes it, as the user would.
 void AnswerMessage(void *pvShown) {
