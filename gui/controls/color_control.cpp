@@ -15,6 +15,7 @@
 #include "gui/augments/border_decorator.h"
 #include "gui/augments/menu_augment.h"
 #include "gui/controls/data_path.h"
+#include "gui/controls/pixel_frame.h"
 #include "gui/core/data_path_walks.h"
 #include "gui/core/gui_draw.h"
 #include "gui/core/gui_preferences.h"
@@ -47,14 +48,6 @@ constexpr COLOR COL_BLACK = 0xFF000000u;
 constexpr COLOR COL_WHITE = 0xFFFFFFFFu;
 
 SLONG Clamp255(SLONG sl) { return std::clamp(sl, SLONG(0), SLONG(255)); }
-
-class CPixelFrame {
-public:
-  explicit CPixelFrame(CDrawPort *pdp) { gfxBeginDrawPort(pdp, TRUE); }
-  ~CPixelFrame(void) { gfxEndDrawPort(); }
-  CPixelFrame(const CPixelFrame &) = delete;
-  CPixelFrame &operator=(const CPixelFrame &) = delete;
-};
 
 void Line(FLOAT fX0, FLOAT fY0, FLOAT fX1, FLOAT fY1) {
   gfuDrawLine({fX0, fY0, 0.0f}, {fX1, fY1, 0.0f}, COL_BLACK, 0xFFFFFFFFu);

@@ -5,6 +5,7 @@
 
 #include "core/meta/types/declare.h"
 #include "gui/controls/data_path.h"
+#include "gui/controls/pixel_frame.h"
 #include "gui/core/captures.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_services.h"
@@ -13,14 +14,6 @@
 #include "platform/gfx/gfx_api_table.h"
 
 namespace {
-class CPixelFrame {
-public:
-  explicit CPixelFrame(CDrawPort *pdp) { gfxBeginDrawPort(pdp, TRUE); }
-  ~CPixelFrame(void) { gfxEndDrawPort(); }
-  CPixelFrame(const CPixelFrame &) = delete;
-  CPixelFrame &operator=(const CPixelFrame &) = delete;
-};
-
 void Line(FLOAT fX0, FLOAT fY0, FLOAT fX1, FLOAT fY1, COLOR col) {
   gfuDrawLine({fX0, fY0, 0.0f}, {fX1, fY1, 0.0f}, col, 0xFFFFFFFFu);
 }

@@ -1,4 +1,5 @@
 #include "gui/controls/gradient_control.h"
+#include "gui/controls/pixel_frame.h"
 
 #include <algorithm>
 
@@ -37,14 +38,6 @@ const GradientIdents &Idents(void) {
   static const GradientIdents gi;
   return gi;
 }
-
-class CPixelFrame {
-public:
-  explicit CPixelFrame(CDrawPort *pdp) { gfxBeginDrawPort(pdp, TRUE); }
-  ~CPixelFrame(void) { gfxEndDrawPort(); }
-  CPixelFrame(const CPixelFrame &) = delete;
-  CPixelFrame &operator=(const CPixelFrame &) = delete;
-};
 
 void Outline(FLOAT fX0, FLOAT fY0, FLOAT fX1, FLOAT fY1, COLOR col) {
   gfuDrawRect({fX0, fY0, 0.0f, fX1, fY1, 0.0f}, col, GFU_SOLID);

@@ -17,6 +17,7 @@
 #include "gui/augments/menu_augment.h"
 #include "gui/controls/data_path_root.h"
 #include "gui/controls/graph_director_control.h"
+#include "gui/controls/pixel_frame.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
 #include "gui/core/gui_colors.h"
@@ -34,14 +35,6 @@
 
 namespace {
 IDENT Id(const char *str) { return IDENT::FromText(str); }
-
-class CPixelFrame {
-public:
-  explicit CPixelFrame(CDrawPort *pdp) { gfxBeginDrawPort(pdp, TRUE); }
-  ~CPixelFrame(void) { gfxEndDrawPort(); }
-  CPixelFrame(const CPixelFrame &) = delete;
-  CPixelFrame &operator=(const CPixelFrame &) = delete;
-};
 
 void Line(FLOAT fX0, FLOAT fY0, FLOAT fX1, FLOAT fY1, COLOR col) {
   gfuDrawLine({fX0 + 0.5f, fY0 + 0.5f, 0.0f}, {fX1 + 0.5f, fY1 + 0.5f, 0.0f}, col, 0xFFFFFFFFu);

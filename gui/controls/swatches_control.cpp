@@ -1,3 +1,4 @@
+#include "gui/controls/pixel_frame.h"
 #include "gui/controls/swatches_control.h"
 
 #include <algorithm>
@@ -20,14 +21,6 @@ constexpr ULONG MOD_RBUTTON = 0x04000000u;
 
 constexpr COLOR COL_WHITE = 0xFFFFFFFFu;
 constexpr COLOR COL_BLACK = 0xFF000000u;
-
-class CPixelFrame {
-public:
-  explicit CPixelFrame(CDrawPort *pdp) { gfxBeginDrawPort(pdp, TRUE); }
-  ~CPixelFrame(void) { gfxEndDrawPort(); }
-  CPixelFrame(const CPixelFrame &) = delete;
-  CPixelFrame &operator=(const CPixelFrame &) = delete;
-};
 
 INDEX Factor(FLOAT f) { return INDEX(std::rint(f * 255.0f)); }
 
