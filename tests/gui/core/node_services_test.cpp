@@ -140,8 +140,18 @@ TEST_F(NodeServices, NodeTimersEndWithTheirNode) {
   ns_pstnLeft = nullptr;
   for (const char *str : {"Timer.A", "Timer.B"}) EXPECT_EQ(guiFindTimer(Id(str), pgnLeft), nullptr) << str;
   EXPECT_EQ(pdtTimer->dt_mcMemory.dtm_ctLive, ctLive + 1);
-  // The other node's timer runs on.
-  EXPECT_NE(guiFindTimer(Id("Timer.A"), ns_pstnRight), nullptr);
-  guiKillNodeTimer(ns_pstnRight, Id("Timer.A"));
+  // The other node's timer runs on, and ends with its node also when the mode
+  // turned windowless since it was set.
+  CGuiNode *pgnRight = ns_pstnRight;
+  EXPECT_NE(guiFindTimer(Id("Timer.A"), pgnRight), nullptr);
+  const BOOL bWindowless = gui_bWindowlessMode;
+  gui_bWindowlessMode = TRUE;
+  guiLatchWindowlessMode();
+  guiTerminateNode(pgnRight);
+  ns_pstnRight = nullptr;
+  gui_bWindowlessMode = bWindowless;
+  guiLatchWindowlessMode();
+  EXPECT_EQ(guiFindTimer(Id("Timer.A"), pgnRight), nullptr);
+  EXPECT_EQ(pdtTimer->dt_mcMemory.dtm_ctLive, ctLive);
 }
 }  // namespace
