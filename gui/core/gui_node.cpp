@@ -11,6 +11,7 @@
 #include "gui/core/mouse_controller.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
+#include "gui/core/node_services.h"
 #include "gui/core/node_visibility.h"
 #include "platform/gfx/draw_port.h"
 
@@ -116,6 +117,7 @@ CGuiNode::~CGuiNode(void) {
 
 BOOL CGuiNode::OnTerminate(void) {
   guiReleaseNodeState(this);
+  guiKillNodeTimers(this);
   CDynamicContainer<CGuiNode> &cgn = gn_pgnp->gnp_cgnChildNodes;
   while (cgn.Count() > 0) {
     CGuiNode *pgnChild = cgn[cgn.Count() - 1];

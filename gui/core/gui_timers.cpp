@@ -66,14 +66,14 @@ void guiSetTimer(CBaseTimer *pbt, FLOAT fInterval, IDENT idTimer, void *pvOwner)
 }
 
 void guiKillTimer(CBaseTimer *pbt, IDENT idTimer) {
-  if (guiGetWindowlessMode()) return;
-  if (CODEGUARD_FAILS(idTimer != IDENT())) return;
   CStaticStackArray<CTimerRecord> &atr = Tables().tt_atr;
   INDEX iFound = -1;
   for (INDEX i = 0; i < atr.Count() && iFound < 0; i++) {
     if (atr[i].tr_idOwnerID == idTimer && atr[i].tr_pbtOwner == pbt) iFound = i;
   }
-  if (CODEGUARD_FAILS(iFound >= 0)) return;
+  // A timer set while windowed still stops; windowless, no timer was set.
+  if (iFound < 0 && guiGetWindowlessMode()) return;
+  if (CODEGUARD_FAILS(idTimer != IDENT() && iFound >= 0)) return;
   wndKillTimer(SLONG(atr[iFound].tr_ulSystemID));
   RemoveRecord(iFound);
 }
@@ -81,6 +81,16 @@ void guiKillTimer(CBaseTimer *pbt, IDENT idTimer) {
 CBaseTimer *guiFindTimer(IDENT idTimer, void *pvOwner) {
   const INDEX i = FindByKey(idTimer, pvOwner);
   return i >= 0 ? Tables().tt_atr[i].tr_pbtOwner : nullptr;
+}
+
+CBaseTimer *guiFindOwnerTimer(void *pvOwner, CDataType *pdtTimer, IDENT &idTimer) {
+  CStaticStackArray<CTimerRecord> &atr = Tables().tt_atr;
+  for (INDEX i = 0; i < atr.Count(); i++) {
+    if (atr[i].tr_pvOwner != pvOwner || !guiIsObjectOfType(atr[i].tr_pbtOwner, pdtTimer)) continue;
+    idTimer = atr[i].tr_idOwnerID;
+    return atr[i].tr_pbtOwner;
+  }
+  return nullptr;
 }
 
 SLONG guiOnSystemTimer(ULONG ulSystemID) {

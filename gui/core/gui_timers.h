@@ -48,6 +48,9 @@ void guiSetTimer(CBaseTimer *pbt, FLOAT fInterval, IDENT idTimer, void *pvOwner)
 void guiKillTimer(CBaseTimer *pbt, IDENT idTimer);
 // The timer object running under the key, or null.
 CBaseTimer *guiFindTimer(IDENT idTimer, void *pvOwner);
+// A timer object of the type (or derived) running for the owner, with its
+// identifier in idTimer; null when there is none.
+CBaseTimer *guiFindOwnerTimer(void *pvOwner, CDataType *pdtTimer, IDENT &idTimer);
 // A window-layer timer elapsed: its timer object's answer, 0 when it is not
 // one of ours.
 SLONG guiOnSystemTimer(ULONG ulSystemID);

@@ -277,6 +277,14 @@ void guiKillNodeTimer(CGuiNode *pgn, IDENT idTimer) {
   memDeleteObject(pbt);
 }
 
+void guiKillNodeTimers(CGuiNode *pgn) {
+  IDENT idTimer;
+  for (CBaseTimer *pbt; (pbt = guiFindOwnerTimer(pgn, mdGetType<CNodeTimer>(), idTimer)) != nullptr;) {
+    guiKillTimer(pbt, idTimer);
+    memDeleteObject(pbt);
+  }
+}
+
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CGNodeMouseCapture, CMouseCapture, 1)
     MD_MEMBER(CGuiNode *, gnmc_pgnCapturer, 1, SMF_DONTSAVE)

@@ -102,3 +102,5 @@ IInfoTipPanel *guiShowTextInfoTip(CGuiNode *pgn, const char *strText, const Box2
 // identifier as argument; nothing in windowless mode.
 void guiSetNodeTimer(CGuiNode *pgn, FLOAT fInterval, IDENT idTimer);
 void guiKillNodeTimer(CGuiNode *pgn, IDENT idTimer);
+// Stops and deletes every timer of the node: its ticks would find no node.
+void guiKillNodeTimers(CGuiNode *pgn);

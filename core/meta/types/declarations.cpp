@@ -29,8 +29,9 @@ CStaticStackArray<CDataType *> &TypeTable(void) { return mdLastingObject<Declara
 
 INDEX RoundUpToStep(INDEX ct) { return (ct + _ctTableStep - 1) / _ctTableStep * _ctTableStep; }
 
-void StoreInTypeTable(SLONG slIndex, CDataType *pdt) {
-  if (CODEGUARD_FAILS(slIndex >= 0 && slIndex < _slMaxCount)) return;
+// FALSE for a slot out of range: the table did not take the record.
+BOOL StoreInTypeTable(SLONG slIndex, CDataType *pdt) {
+  if (CODEGUARD_FAILS(slIndex >= 0 && slIndex < _slMaxCount)) return FALSE;
   CStaticStackArray<CDataType *> &tt = TypeTable();
   if (slIndex >= tt.Count()) {
     if (slIndex >= tt.ssa_saStorage.Count()) tt.Reserve(RoundUpToStep(slIndex + 1));
@@ -38,6 +39,7 @@ void StoreInTypeTable(SLONG slIndex, CDataType *pdt) {
     tt.ssa_ctUsed = slIndex + 1;
   }
   tt[slIndex] = pdt;
+  return TRUE;
 }
 
 class CBlockReader {
@@ -284,8 +286,10 @@ void ReadTypeDeclaration(CBlockReader &br) {
   if (slKind == DTT_VALUEFIELD || slKind == DTT_STRUCT || slKind == DTT_TYPEDEF) {
     mdRegisterDataType(pdt);
     NoteModuleType(pdt);
-  } else {
-    StoreInTypeTable(slIndex, pdt);
+  } else if (!StoreInTypeTable(slIndex, pdt) && ppdtVariable == nullptr) {
+    // Neither the table nor a variable took it: nothing could name it.
+    memDeleteObject(pdt);
+    return;
   }
   if (ppdtVariable != nullptr) *ppdtVariable = pdt;
 }

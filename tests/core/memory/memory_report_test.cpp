@@ -26,7 +26,7 @@ protected:
   static std::string Marks(void) { return dbg_strMarkedDataTypes.Text(); }
   static void RegisterSimpleType(const char *strName) {
     mdRegisterDataType(
-        NewTypeRecord<CDataType_Simple>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL, SLONG(4)));
+        NewKeptTypeRecord<CDataType_Simple>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL, SLONG(4)));
   }
   static const DbgTypeReportRow *FindRow(const CStaticStackArray<DbgTypeReportRow> &atrr, const char *strName) {
     for (INDEX i = 0; i < atrr.Count(); i++) {

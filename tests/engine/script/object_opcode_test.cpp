@@ -263,6 +263,9 @@ TEST_F(ObjectOpcode, DestructingExternalElementsSkipsDestroyedOnes) {
   CString *pstrKept = reinterpret_cast<CString *>(LocalAddress(slSize + P + 8));
   EXPECT_STREQ(pstrKept->Text(), "element");
   pstrKept->~CString();
+  // The stand-in class has no destruct operation: the live element's text is
+  // the test's to end as well.
+  reinterpret_cast<CString *>(LocalAddress(P + 8))->~CString();
   smt_scm.scm_apdtExternalTypes.Clear();
 }
 

@@ -92,7 +92,11 @@ TEST_F(ScriptModuleTables, AClassWithoutConstructorTakesItsDefaultConstruction) 
   scrDeleteScriptObject(pdt, mpOne.mp_pvObject, -1);
   scrDeleteScriptObject(pdt, mpThree.mp_pvObject, 3);
   EXPECT_EQ(ctDestructed, 4);
+  // The table is the test's own: no other type shares it.
+  CDataTypeFunctions *pdtf = pdt->dt_pdtfFunctions;
   memDeleteObject(pdt);
+  memAccountFree(pdtf, mdGetType<CDataTypeFunctions>());
+  memFree(pdtf);
 }
 
 TEST_F(ScriptModuleTables, TheDependencyListNamesEveryComponentFile) {

@@ -10,6 +10,7 @@
 #include "core/errors/exception.h"
 #include "engine/script/class_functions.h"
 #include "engine/script/script_lookup.h"
+#include "tests/core/meta/meta_test_support.h"
 #include "tests/engine/script/script_test_support.h"
 #include "tests/support/script_class_builder.h"
 
@@ -27,12 +28,11 @@ protected:
 
 using ScriptNumbering = ScriptNumberingTypes;
 
-template <class T, class... Args> T *NewType(const Args &...args) { return new (mdGetType<T>()) T(args...); }
 }  // namespace
 
 TEST_F(ScriptNumberingTypes, CompatibilityBasicIndicesAndObjectTypes) {
-  CDataType_ValueField *pdtEnum = NewType<CDataType_ValueField>("ESntMode", 1, nullptr, 0UL, 4, 0UL);
-  CDataType_Struct *pdtClass = NewType<CDataType_Struct>("CSntClass", 1, nullptr, 0UL, 8, CDataTypeRef());
+  CDataType_ValueField *pdtEnum = NewTypeRecord<CDataType_ValueField>("ESntMode", 1, nullptr, 0UL, 4, 0UL);
+  CDataType_Struct *pdtClass = NewTypeRecord<CDataType_Struct>("CSntClass", 1, nullptr, 0UL, 8, CDataTypeRef());
   EXPECT_TRUE(scrAreTypesCompatible(Type("UWORD"), Type("SWORD")));
   EXPECT_TRUE(scrAreTypesCompatible(Type("SLONG"), pdtEnum));
   EXPECT_TRUE(scrAreTypesCompatible(Type("ULONG"), Type("SLONG")));
@@ -50,8 +50,8 @@ TEST_F(ScriptNumberingTypes, CompatibilityBasicIndicesAndObjectTypes) {
   EXPECT_FALSE(scrIsObjectType(Type("SLONG")));
   EXPECT_FALSE(scrIsObjectType(nullptr));
   const SLONG aslDimensions[] = {4};
-  CDataType_Array *pdtArray =
-      NewType<CDataType_Array>("CString[4]", 1, nullptr, 0UL, 32, CDataTypeRef(Type("CString")), 1, aslDimensions);
+  CDataType_Array *pdtArray = NewTypeRecord<CDataType_Array>("CString[4]", 1, nullptr, 0UL, 32,
+                                                             CDataTypeRef(Type("CString")), 1, aslDimensions);
   EXPECT_TRUE(scrIsObjectType(pdtArray));
 }
 
@@ -63,7 +63,7 @@ TEST_F(ScriptNumberingTypes, BasicIndicesBelongToTheRegisteredTypesOfTheBasicNam
     EXPECT_EQ(sccGetBasicTypeIndex(Type(astrBasic[i])), i);
   }
   // A type that only bears a basic name is none, nor is any other type.
-  CDataType *pdtLookAlike = NewType<CDataType>(DTT_SIMPLE, "SLONG", 1, nullptr, 0UL, 4);
+  CDataType *pdtLookAlike = NewTypeRecord<CDataType>(DTT_SIMPLE, "SLONG", 1, nullptr, 0UL, 4);
   EXPECT_EQ(sccGetBasicTypeIndex(pdtLookAlike), -1);
   EXPECT_EQ(sccGetBasicTypeIndex(Type("COLOR")), -1);
   EXPECT_EQ(sccGetBasicTypeIndex(nullptr), -1);
@@ -75,7 +75,7 @@ TEST_F(ScriptNumberingTypes, TypeLookupsFollowRegistrationAndRemoval) {
   _vm_pscmCurrent = nullptr;
   const IDENT idName = IDENT::FromText("CSntLater");
   EXPECT_EQ(scrFindDataType(idName), nullptr);
-  CDataType_Struct *pdt = NewType<CDataType_Struct>("CSntLater", 1, nullptr, 0UL, 8, CDataTypeRef());
+  CDataType_Struct *pdt = NewTypeRecord<CDataType_Struct>("CSntLater", 1, nullptr, 0UL, 8, CDataTypeRef());
   mdRegisterDataType(pdt);
   EXPECT_EQ(scrFindDataType(idName), pdt);
   EXPECT_EQ(scrFindDataType(idName), pdt);
@@ -86,13 +86,13 @@ TEST_F(ScriptNumberingTypes, TypeLookupsFollowRegistrationAndRemoval) {
 }
 
 TEST_F(ScriptNumbering, TypesAndObjectsAreNumberedOnceAndResetToMinusOne) {
-  CDataType_Struct *pdtBase = NewType<CDataType_Struct>("CSntBase", 1, nullptr, 0UL, 8, CDataTypeRef());
+  CDataType_Struct *pdtBase = NewTypeRecord<CDataType_Struct>("CSntBase", 1, nullptr, 0UL, 8, CDataTypeRef());
   CDataType_Struct *pdtScript =
-      NewType<CDataType_Struct>("CSntScript", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 16, CDataTypeRef(pdtBase));
+      NewTypeRecord<CDataType_Struct>("CSntScript", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), 16, CDataTypeRef(pdtBase));
   pdtScript->AddMember(CDataTypeRef(Type("FLOAT")), "ss_fValue", "1", 8, 0);
   mdRegisterDataType(pdtScript);
-  CDataType_Pointer *pdtPointer =
-      NewType<CDataType_Pointer>("CSntScript*", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef(pdtScript));
+  CDataType_Pointer *pdtPointer = NewKeptTypeRecord<CDataType_Pointer>(
+      "CSntScript*", 1, nullptr, ULONG(DTF_SCRIPTDEFINED), CDataTypeRef(pdtScript));
   smt_scm.AddUsedDataType(pdtPointer);
   ULONG ul = 0;
   CMetaGlobal mgInstance("snt_ulValue", &ul, -1, CDataTypeRef(Type("ULONG")), nullptr, 0, nullptr);
@@ -130,7 +130,7 @@ TEST_F(ScriptNumbering, UsedTypesAreFoundAtTheirPositionsWhileTheListGrows) {
   std::vector<CDataType *> apdt;
   for (INDEX i = 0; i < 300; i++) {
     const std::string strName = "CSntUsed" + std::to_string(i);
-    CDataType *pdt = NewType<CDataType_Struct>(strName.c_str(), 1, nullptr, 0UL, 8, CDataTypeRef());
+    CDataType *pdt = NewKeptTypeRecord<CDataType_Struct>(strName.c_str(), 1, nullptr, 0UL, 8, CDataTypeRef());
     smt_scm.AddUsedDataType(pdt);
     apdt.push_back(pdt);
     // Asked between appends, as a compile asks.
@@ -146,7 +146,7 @@ TEST_F(ScriptNumbering, UsedTypesAreFoundAtTheirPositionsWhileTheListGrows) {
 
   // Another module's list, and a list cut short, give their own positions.
   CScriptModule *pscmOther = new (nullptr) CScriptModule();
-  CDataType *pdtOther = NewType<CDataType_Struct>("CSntOther", 1, nullptr, 0UL, 8, CDataTypeRef());
+  CDataType *pdtOther = NewKeptTypeRecord<CDataType_Struct>("CSntOther", 1, nullptr, 0UL, 8, CDataTypeRef());
   pscmOther->AddUsedDataType(pdtOther);
   _vm_pscmCurrent = pscmOther;
   EXPECT_EQ(sccFindUsedDataType(apdt[0]), -1);
@@ -164,7 +164,8 @@ TEST_F(ScriptNumbering, UsedTypesAreFoundAtTheirPositionsWhileTheListGrows) {
 }
 
 TEST_F(ScriptNumbering, FunctionsAreFoundInTheRegistryThenInTheModule) {
-  CDataType_Function *pdtf = NewType<CDataType_Function>("sntRun", 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef());
+  CDataType_Function *pdtf =
+      NewTypeRecord<CDataType_Function>("sntRun", 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef());
   CMetaGlobal *pmgScript =
       new CMetaGlobal("sntScripted", nullptr, 40, CDataTypeRef(pdtf), &smt_scm, MGF_SCRIPT, nullptr);
   smt_scm.AddFunction(pmgScript);
@@ -180,9 +181,10 @@ TEST_F(ScriptNumbering, FunctionsAreFoundInTheRegistryThenInTheModule) {
 }
 
 TEST_F(ScriptNumberingTypes, StatesAndTheAdapterRegionOfAClass) {
-  CDataType_Struct *pdtBase = NewType<CDataType_Struct>("CSntAdapterBase", 1, nullptr, 0UL, 24, CDataTypeRef());
+  CDataType_Struct *pdtBase = NewTypeRecord<CDataType_Struct>("CSntAdapterBase", 1, nullptr, 0UL, 24, CDataTypeRef());
   pdtBase->AddMember(CDataTypeRef(Type("ULONG")), "ena_ulDataType", "1", 8, 0);
-  CDataType_Struct *pdtClass = NewType<CDataType_Struct>("CSntWalker", 1, nullptr, 0UL, 32, CDataTypeRef(pdtBase));
+  CDataType_Struct *pdtClass =
+      NewTypeRecord<CDataType_Struct>("CSntWalker", 1, nullptr, 0UL, 32, CDataTypeRef(pdtBase));
   // States and latent functions are found in the class's tables, a derived
   // class's own entry in the slot of the inherited one of its name.
   CScriptClassBuilder scbBase("CSntMover", 16, 0, nullptr);
@@ -212,14 +214,15 @@ TEST_F(ScriptNumberingTypes, StatesAndTheAdapterRegionOfAClass) {
   // Found in the base; a host class flagged scripted keeps it in its adapter.
   EXPECT_EQ(scrGetAdapterDataOffset(pdtClass), 8);
   CDataType_Struct *pdtHost =
-      NewType<CDataType_Struct>("CSntHost", 1, nullptr, ULONG(DTF_SCRIPTED), 16, CDataTypeRef());
+      NewTypeRecord<CDataType_Struct>("CSntHost", 1, nullptr, ULONG(DTF_SCRIPTED), 16, CDataTypeRef());
   try {
     scrGetAdapterDataOffset(pdtHost);
     ADD_FAILURE() << "no exception";
   } catch (const QuorvelEngine::CException &ex) {
     EXPECT_STREQ(ex.GetMessage(), "missing adapter class for class CSntHost.");
   }
-  CDataType_Struct *pdtAdapter = NewType<CDataType_Struct>("CSntHostAdapter", 1, nullptr, 0UL, 16, CDataTypeRef());
+  CDataType_Struct *pdtAdapter =
+      NewTypeRecord<CDataType_Struct>("CSntHostAdapter", 1, nullptr, 0UL, 16, CDataTypeRef());
   pdtAdapter->AddMember(CDataTypeRef(Type("ULONG")), "ena_ulDataType", "1", 4, 0);
   mdRegisterDataType(pdtAdapter);
   EXPECT_EQ(scrGetAdapterDataOffset(pdtHost), 4);

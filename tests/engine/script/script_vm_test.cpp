@@ -17,6 +17,7 @@
 #include "engine/script/bytecode.h"
 #include "engine/script/script_module_file.h"
 #include "engine/script/class_functions.h"
+#include "tests/core/meta/meta_test_support.h"
 #include "tests/support/scoped_hook.h"
 #include "tests/engine/script/script_test_support.h"
 
@@ -183,8 +184,8 @@ std::deque<CMetaGlobal> &TestGlobals(void) {
 }
 
 CDataType_Function *NewSignature(const char *strName, std::vector<CDataType *> apdtArgs) {
-  CDataType_Function *pdtf = new (mdGetType<CDataType_Function>())
-      CDataType_Function(strName, 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef());
+  CDataType_Function *pdtf = NewTypeRecord<CDataType_Function>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr),
+                                                               0UL, CDataTypeRef(), CDataTypeRef());
   pdtf->dtfn_aargArguments.New(INDEX(apdtArgs.size()));
   for (size_t i = 0; i < apdtArgs.size(); i++) {
     pdtf->dtfn_aargArguments[INDEX(apdtArgs.size() - 1 - i)].arg_dtrType = CDataTypeRef(apdtArgs[i]);

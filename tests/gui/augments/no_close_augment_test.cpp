@@ -39,4 +39,6 @@ TEST_F(NoClose, ANodeUnderAHiddenParentIsHiddenItselfAndADetachedAugmentLetsClos
   EXPECT_TRUE(guiIsNodeHiddenSelf(ptp));
   guiDetachAugment(ptp, guiGetObjectAugmentImpl(pnca));
   EXPECT_TRUE(guiCloseNode(ptp, FALSE));
+  // Detached, it is ours to end.
+  guiTerminateObject(guiGetObjectAugmentImpl(pnca));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/meta/types/data_type.h"
 #include "gui/controls/base_control.h"
 #include "gui/core/cursor_augment.h"
 #include "gui/core/gui_loop.h"
@@ -126,5 +127,31 @@ TEST_F(NodeServices, NodeTimersTickAsMessages) {
   EXPECT_EQ(guiFindTimer(Id("Timer.Test"), ns_pstnLeft), nullptr);
   guiKillNodeTimer(ns_pstnLeft, Id("Timer.Test"));
   EXPECT_EQ(cgc.Count(), 2);
+}
+
+TEST_F(NodeServices, NodeTimersEndWithTheirNode) {
+  CDataType *pdtTimer = mdGetType<CNodeTimer>();
+  const SLONG ctLive = pdtTimer->dt_mcMemory.dtm_ctLive;
+  for (const char *str : {"Timer.A", "Timer.B"}) guiSetNodeTimer(ns_pstnLeft, 10.0f, Id(str));
+  guiSetNodeTimer(ns_pstnRight, 10.0f, Id("Timer.A"));
+  ASSERT_EQ(pdtTimer->dt_mcMemory.dtm_ctLive, ctLive + 3);
+  CGuiNode *pgnLeft = ns_pstnLeft;
+  guiTerminateNode(pgnLeft);
+  ns_pstnLeft = nullptr;
+  for (const char *str : {"Timer.A", "Timer.B"}) EXPECT_EQ(guiFindTimer(Id(str), pgnLeft), nullptr) << str;
+  EXPECT_EQ(pdtTimer->dt_mcMemory.dtm_ctLive, ctLive + 1);
+  // The other node's timer runs on, and ends with its node also when the mode
+  // turned windowless since it was set.
+  CGuiNode *pgnRight = ns_pstnRight;
+  EXPECT_NE(guiFindTimer(Id("Timer.A"), pgnRight), nullptr);
+  const BOOL bWindowless = gui_bWindowlessMode;
+  gui_bWindowlessMode = TRUE;
+  guiLatchWindowlessMode();
+  guiTerminateNode(pgnRight);
+  ns_pstnRight = nullptr;
+  gui_bWindowlessMode = bWindowless;
+  guiLatchWindowlessMode();
+  EXPECT_EQ(guiFindTimer(Id("Timer.A"), pgnRight), nullptr);
+  EXPECT_EQ(pdtTimer->dt_mcMemory.dtm_ctLive, ctLive);
 }
 }  // namespace

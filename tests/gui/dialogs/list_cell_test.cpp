@@ -51,7 +51,7 @@ protected:
     return pssi;
   }
   static CNumberSubItem *Number(SLONG sl) {
-    CNumberSubItem *pnsi = new (mdGetType<CStringSubItem>()) CNumberSubItem;
+    CNumberSubItem *pnsi = new (mdGetType<CNumberSubItem>()) CNumberSubItem;
     pnsi->SetValue(sl);
     return pnsi;
   }
@@ -189,7 +189,9 @@ TEST_F(ListCell, NumbersAndDatesSortByValue) {
   plc->lc_alccColumns[1].lcc_iSortPriority = -1;
   plc->Sort(FALSE);
   EXPECT_EQ(Column(plc, 0), "4 1 3 0 2") << "dates";
-  EXPECT_EQ(Number(3)->ssi_iAlignment, 2);
+  CNumberSubItem *pnsiLoose = Number(3);
+  EXPECT_EQ(pnsiLoose->ssi_iAlignment, 2);
+  memDeleteObject(pnsiLoose);
 }
 
 TEST_F(ListCell, ARightAlignedTextSitsFiveFromTheRightInRowsAndCentredInThumbnails) {

@@ -251,19 +251,20 @@ namespace {
 CDataType *NewIndirect(SLONG slKind, const char *strName, CDataType *pdtTarget) {
   CDataType_Indirect *pdt;
   if (slKind == DTT_HANDLE) {
-    pdt = NewTypeRecord<CDataType_Handle>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL,
-                                          CDataTypeRef(pdtTarget));
+    pdt = NewKeptTypeRecord<CDataType_Handle>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL,
+                                              CDataTypeRef(pdtTarget));
   } else {
-    pdt = NewTypeRecord<CDataType_SmartPointer>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL,
-                                                CDataTypeRef(pdtTarget));
+    pdt = NewKeptTypeRecord<CDataType_SmartPointer>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL,
+                                                    CDataTypeRef(pdtTarget));
   }
   mdRegisterDataType(pdt);
   return pdt;
 }
 
-// Test globals live until the process ends, as declared ones do.
+// Test globals live until the process ends, as declared ones do: never
+// destroyed, since the registry holds them to its end.
 CMetaGlobal *NewGlobal(const char *strName, void *pvAddress, const CDataTypeRef &dtr, ULONG ulFlags) {
-  static std::deque<CMetaGlobal> amg;
+  static std::deque<CMetaGlobal> &amg = *new std::deque<CMetaGlobal>;
   amg.emplace_back(strName, pvAddress, -1, dtr, nullptr, ulFlags, nullptr);
   mdRegisterMetaGlobal(&amg.back());
   return &amg.back();
@@ -271,8 +272,8 @@ CMetaGlobal *NewGlobal(const char *strName, void *pvAddress, const CDataTypeRef 
 
 CMetaGlobal *RegisterFunction(const char *strName, CDataType *pdtResult, std::vector<CDataType *> apdtArgs,
                               MetaStub pfStub, ULONG ulFlags = 0) {
-  CDataType_Function *pdtf = NewTypeRecord<CDataType_Function>(strName, 1, static_cast<CDataTypeFunctions *>(nullptr),
-                                                               0UL, CDataTypeRef(), CDataTypeRef(pdtResult));
+  CDataType_Function *pdtf = NewKeptTypeRecord<CDataType_Function>(
+      strName, 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL, CDataTypeRef(), CDataTypeRef(pdtResult));
   pdtf->dtfn_aargArguments.New(INDEX(apdtArgs.size()));
   for (size_t i = 0; i < apdtArgs.size(); i++) {
     pdtf->dtfn_aargArguments[INDEX(apdtArgs.size() - 1 - i)].arg_dtrType = CDataTypeRef(apdtArgs[i]);
@@ -542,7 +543,7 @@ TEST_F(GenericCall, HandlesPointersAndResources) {
       "pointer value.");
 
   // A resource travels with a reference of its own, released after the call.
-  CDataType_Struct *pdtsResource = NewTypeRecord<CDataType_Struct>(
+  CDataType_Struct *pdtsResource = NewKeptTypeRecord<CDataType_Struct>(
       "CGctResource", 1, static_cast<CDataTypeFunctions *>(nullptr), 0UL, SLONG(sizeof(CGctResource)), CDataTypeRef());
   mdRegisterDataType(pdtsResource);
   md_pdtTypeOf<CGctResource> = pdtsResource;

@@ -132,6 +132,9 @@ TEST(DataTypeFunctions, BuilderFillsSlotsOfSingleBitsOnly) {
   EXPECT_EQ(pdtf->GetFlags(), ULONG(MDF_NEW | MDF_CLEAR | 0x10));
   EXPECT_EQ(mdSlotOfFunctionFlag(0x200000), 21);
   EXPECT_EQ(mdSlotOfFunctionFlag(0x3), -1);
+  // No type took the table.
+  memAccountFree(const_cast<CDataTypeFunctions *>(pdtf), mdGetType<CDataTypeFunctions>());
+  memFree(const_cast<CDataTypeFunctions *>(pdtf));
 }
 
 TEST(DataTypeRecords, RecordsAndArraysAreChargedToTheirClasses) {
@@ -140,7 +143,7 @@ TEST(DataTypeRecords, RecordsAndArraysAreChargedToTheirClasses) {
   CDataType *pdtMember = mdFindDataTypeByName("CDataType_StructMember");
   const SLONG ctStructs = pdtStruct->dt_mcMemory.dtm_ctLive;
   const SLONG ctMembers = pdtMember->dt_mcMemory.dtm_ctLive;
-  CDataType_Struct *pdts = NewTypeRecord<CDataType_Struct>();
+  CDataType_Struct *pdts = NewKeptTypeRecord<CDataType_Struct>();
   pdts->dts_asmMembers.New(3);
   EXPECT_EQ(pdtStruct->dt_mcMemory.dtm_ctLive, ctStructs + 1);
   EXPECT_EQ(pdtMember->dt_mcMemory.dtm_ctLive, ctMembers + 3);

@@ -190,6 +190,8 @@ TEST_F(DeclarationBlocks, EnumerationIsFoundRightAfterItsBlock) {
   b.Header(DTT_POINTER, 0, "EInstallState*", 0, 8).ByName("EInstallState");
   b.Header(DTT_VALUEFIELD, 0, "EInstallState", 0, 4).W(0).W(2);
   b.W(1).T("IST_INSTALLED").T("Installed").W(2).T("IST_REMOVED").T("Removed").A(&pdtVariable);
+  // Holds the pointer, which no type of the block names otherwise.
+  b.Header(DTT_TYPEDEF, 1, "EInstallStateRef", 0, 8).ByIndex(0);
   b.Read();
   const CDataType *pdt = mdFindDataTypeByName("EInstallState");
   ASSERT_NE(pdt, nullptr);
@@ -197,6 +199,14 @@ TEST_F(DeclarationBlocks, EnumerationIsFoundRightAfterItsBlock) {
   EXPECT_EQ(pdt->dt_slKind, DTT_VALUEFIELD);
   EXPECT_STREQ(mdGetValueFieldName(pdt->dt_idName, 2).Text(), "IST_REMOVED");
   EXPECT_EQ(mdFindDataTypeByName("EInstallState*"), nullptr);
+  CDataType_Typedef *pdttdRef = static_cast<CDataType_Typedef *>(mdFindDataTypeByName("EInstallStateRef"));
+  ASSERT_NE(pdttdRef, nullptr);
+  CDataType *pdtPointer = pdttdRef->dti_dtrElement.Resolve();
+  ASSERT_NE(pdtPointer, nullptr);
+  EXPECT_EQ(pdtPointer->dt_idName, IDENT::FromText("EInstallState*"));
+  mdUnregisterDataType(pdttdRef);
+  memDeleteObject(pdttdRef);
+  memDeleteObject(pdtPointer);
 }
 
 TEST_F(DeclarationBlocks, UnknownKindsStopTheBlock) {
@@ -221,15 +231,19 @@ TEST_F(DeclarationBlocks, UnknownKindsStopTheBlock) {
 
 TEST_F(DeclarationBlocks, DamagedReferencesAndNullBlocksAreGuarded) {
   mdProcessDeclarations(nullptr);
+  const SLONG ctPointers = mdGetType<CDataType_Pointer>()->dt_mcMemory.dtm_ctLive;
   Block b;
   b.Header(DTT_POINTER, -1, "Lost*", 0, 8).ByName("Lost");
   // A reference to a slot that this block never filled.
   b.Header(DTT_TYPEDEF, 0, "ToNowhere", 0, 8).ByIndex(5);
   b.Read();
-  const CDataType_Typedef *pdttd = static_cast<CDataType_Typedef *>(mdFindDataTypeByName("ToNowhere"));
+  // The record of a slot the table refuses is not kept.
+  EXPECT_EQ(mdGetType<CDataType_Pointer>()->dt_mcMemory.dtm_ctLive, ctPointers);
+  CDataType_Typedef *pdttd = static_cast<CDataType_Typedef *>(mdFindDataTypeByName("ToNowhere"));
   ASSERT_NE(pdttd, nullptr);
   EXPECT_TRUE(pdttd->dti_dtrElement.IsEmpty());
   // Types that cannot be linked would fail every later update.
-  mdUnregisterDataType(mdFindDataTypeByName("ToNowhere"));
+  mdUnregisterDataType(pdttd);
   mdUnregisterDataType(mdFindDataTypeByName("Lost*"));
+  memDeleteObject(pdttd);
 }

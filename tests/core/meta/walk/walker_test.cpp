@@ -305,20 +305,28 @@ TEST_F(Walker, SkippedMembersDependOnMode) {
 }
 
 TEST_F(Walker, MeasureOperationReplacesTheWalkByKind) {
+  CDataType *pdtLeaf = mdGetType<CWlkLeaf>();
+  CDataTypeFunctions *pdtfDeclared = pdtLeaf->dt_pdtfFunctions;
   CDataTypeFunctions *pdtf = mdNewFunctions();
-  *pdtf = *mdGetType<CWlkLeaf>()->dt_pdtfFunctions;
+  *pdtf = *pdtfDeclared;
   pdtf->Set<MDS_MEASURE>(&MeasureLeaf);
-  mdGetType<CWlkLeaf>()->dt_pdtfFunctions = pdtf;
+  pdtLeaf->dt_pdtfFunctions = pdtf;
   CWlkLeaf lf;
   CWlkNode nd;
   nd.wn_plfOwnedA = &lf;
-  CWalkScope ws(WLKM_CLONE);
-  mdCollectRoot(mdGetType<CWlkNode>(), &nd, SMF_OWNED);
-  mdExpandWalk();
-  EXPECT_EQ(wlk_ctMeasured, 1);
-  EXPECT_EQ(wlk_ulMeasuredFlags, ULONG(WLKF_ELEMENT));
-  EXPECT_GE(mdGetWalkContext()->wc_sqSize, 1000);
-  EXPECT_GE(mdGetMetaIndex()->GetIdentIndex(IDENT::FromText("leaf")), 0);
+  {
+    CWalkScope ws(WLKM_CLONE);
+    mdCollectRoot(mdGetType<CWlkNode>(), &nd, SMF_OWNED);
+    mdExpandWalk();
+    EXPECT_EQ(wlk_ctMeasured, 1);
+    EXPECT_EQ(wlk_ulMeasuredFlags, ULONG(WLKF_ELEMENT));
+    EXPECT_GE(mdGetWalkContext()->wc_sqSize, 1000);
+    EXPECT_GE(mdGetMetaIndex()->GetIdentIndex(IDENT::FromText("leaf")), 0);
+  }
+  // The later tests walk the leaf as declared.
+  pdtLeaf->dt_pdtfFunctions = pdtfDeclared;
+  memAccountFree(pdtf, mdGetType<CDataTypeFunctions>());
+  memFree(pdtf);
 }
 
 TEST_F(Walker, SmartPointersCountReferencesAndResourcesFollowTheirFile) {
@@ -374,10 +382,10 @@ TEST_F(Walker, SmartPointersCountReferencesAndResourcesFollowTheirFile) {
 // What a type is to the resource rules follows the registry, also while a
 // walk runs: a base registered later makes a type a resource.
 TEST_F(Walker, ResourceKindsFollowBasesRegisteredLater) {
-  CDataType_Struct *pdtsLate = NewTypeRecord<CDataType_Struct>(
+  CDataType_Struct *pdtsLate = NewKeptTypeRecord<CDataType_Struct>(
       "CWlkLate", 1, nullptr, ULONG(0), SLONG(sizeof(CWlkTexture)), CDataTypeRef("CWlkLateBase"));
-  CDataType_Struct *pdtsBase = NewTypeRecord<CDataType_Struct>("CWlkLateBase", 1, nullptr, ULONG(0),
-                                                               SLONG(sizeof(CResource)), CDataTypeRef("CResource"));
+  CDataType_Struct *pdtsBase = NewKeptTypeRecord<CDataType_Struct>("CWlkLateBase", 1, nullptr, ULONG(0),
+                                                                   SLONG(sizeof(CResource)), CDataTypeRef("CResource"));
   mdRegisterDataType(pdtsLate);
   CWlkTexture tex;
   CResourceFile rfHolder, rfOther;
@@ -535,7 +543,7 @@ TEST_F(Walker, PoolsBelongToTheirServicesAndStoredTypesEndWithTheWalk) {
   CDataType *pdtRecord = mdGetType<CDataType_Struct>();
   const SLONG ctLive = pdtRecord->dt_mcMemory.dtm_ctLive;
   CDataType_Struct *pdtsStored =
-      NewTypeRecord<CDataType_Struct>("CWlkStored", 1, nullptr, ULONG(DTF_STORED), 4, CDataTypeRef());
+      NewKeptTypeRecord<CDataType_Struct>("CWlkStored", 1, nullptr, ULONG(DTF_STORED), 4, CDataTypeRef());
   EXPECT_EQ(pdtRecord->dt_mcMemory.dtm_ctLive, ctLive + 1);
   {
     CWalkScope ws(WLKM_SAVE);

@@ -9,6 +9,6 @@
 // it has not registered its own.
 inline void RegisterResourceStandIn(void) {
   if (mdFindDataTypeByName("CResource") != nullptr) return;
-  mdRegisterDataType(NewTypeRecord<CDataType_Struct>("CResource", 1, nullptr, ULONG(DTF_ABSTRACT),
-                                                     SLONG(sizeof(CResource)), CDataTypeRef("CSmartObject")));
+  mdRegisterDataType(NewKeptTypeRecord<CDataType_Struct>("CResource", 1, nullptr, ULONG(DTF_ABSTRACT),
+                                                         SLONG(sizeof(CResource)), CDataTypeRef("CSmartObject")));
 }
