@@ -44,7 +44,7 @@ constexpr size_t HEAP_MAX_CORE = size_t(PTRDIFF_MAX) / 2;
 // doubles, or one built and dropped frame after frame, asks for the same
 // sizes again and again, and each fresh mapping costs a system call and a
 // fault on every page it touches. The newest are kept, within these bounds.
-constexpr int HEAP_KEPT_MAPPINGS = 32;
+constexpr int HEAP_KEPT_MAPPINGS = 256;
 constexpr size_t HEAP_KEPT_BYTES = size_t(32) << 20;  // 32 MB
 
 // A mapping that serves as core when the break cannot grow starts with this

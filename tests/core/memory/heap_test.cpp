@@ -189,16 +189,22 @@ TEST(HeapMapping, FreedMappingServesTheNextRequestOfItsSize) {
 TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
   SKIP_ON_SYSTEM_HEAP();
   const std::vector<void *> apvTaken = ExhaustFreeMemory();
-  // More freed mappings than are kept: the first freed goes back to the
-  // system, the last stays.
-  std::vector<void *> apv;
-  for (int i = 0; i < 40; i++) {
-    apv.push_back(heapAlloc(8000));
-    ASSERT_NE(heapChunkHeader(apv.back()) & HEAP_MAPPED, 0u);
+  // More freed mappings than are kept, by their number and by their bytes:
+  // the first freed goes back to the system, the last stays.
+  struct Case {
+    int ctBlocks;
+    size_t slRequest;
+  } acs[] = {{300, 8000}, {12, size_t(4) << 20}};
+  for (const Case &c : acs) {
+    std::vector<void *> apv;
+    for (int i = 0; i < c.ctBlocks; i++) {
+      apv.push_back(heapAlloc(c.slRequest));
+      ASSERT_NE(heapChunkHeader(apv.back()) & HEAP_MAPPED, 0u) << c.slRequest;
+    }
+    for (void *pv : apv) heapFree(pv);
+    EXPECT_EQ(StateAt(apv.front()), VMST_FREE) << c.slRequest;
+    EXPECT_EQ(StateAt(apv.back()), VMST_COMMITTED) << c.slRequest;
   }
-  for (void *pv : apv) heapFree(pv);
-  EXPECT_EQ(StateAt(apv.front()), VMST_FREE);
-  EXPECT_EQ(StateAt(apv.back()), VMST_COMMITTED);
   // A block larger than all the room kept goes back at once.
   void *pvHuge = heapAlloc(size_t(40) << 20);
   ASSERT_NE(pvHuge, nullptr);
