@@ -75,7 +75,7 @@ struct HeapState {
   size_t hs_slMapped;
   size_t hs_slMaxTotal;
   size_t hs_ctMapped;
-  HeapCoreMapping *hs_phcmCore;  // mappings serving as core, newest first
+  HeapCoreMapping *hs_phcmCore;                     // mappings serving as core, newest first
   HeapKeptMapping hs_ahkmKept[HEAP_KEPT_MAPPINGS];  // oldest first
   int hs_ctKept;
   size_t hs_slKept;

@@ -179,8 +179,8 @@ TEST(HeapMapping, FreedMappingServesTheNextRequestOfItsSize) {
   // A request of another size gets a mapping of its own.
   void *pvOther = heapAlloc(30000);
   EXPECT_NE(pvOther, pv);
-  EXPECT_EQ(heapUsableSize(pvOther), (30000 + 2 * HEAP_WORD + osMemoryPageSize() - 1) / osMemoryPageSize() *
-                                         osMemoryPageSize() - 2 * HEAP_WORD);
+  EXPECT_EQ(heapUsableSize(pvOther),
+            (30000 + 2 * HEAP_WORD + osMemoryPageSize() - 1) / osMemoryPageSize() * osMemoryPageSize() - 2 * HEAP_WORD);
   heapFree(pvOther);
   heapFree(pvAgain);
   FreeAll(apvTaken);
