@@ -40,6 +40,12 @@ constexpr size_t HEAP_MAP_THRESHOLD = 4096;
 constexpr size_t HEAP_MAP_AS_CORE = 0x400000;  // 4 MB
 constexpr size_t HEAP_MAX_MAPPINGS = 65536;
 constexpr size_t HEAP_MAX_CORE = size_t(PTRDIFF_MAX) / 2;
+// Freed mappings kept for the next request of the same size: an array that
+// doubles, or one built and dropped frame after frame, asks for the same
+// sizes again and again, and each fresh mapping costs a system call and a
+// fault on every page it touches. The newest are kept, within these bounds.
+constexpr int HEAP_KEPT_MAPPINGS = 256;
+constexpr size_t HEAP_KEPT_BYTES = size_t(32) << 20;  // 32 MB
 
 // A mapping that serves as core when the break cannot grow starts with this
 // record, so that its chunks can be told from foreign memory.
@@ -48,6 +54,12 @@ struct HeapCoreMapping {
   char *hcm_pchEnd;
 };
 static_assert(sizeof(HeapCoreMapping) % HEAP_ALIGNMENT == 0);
+
+// A freed mapping that waits to be used again.
+struct HeapKeptMapping {
+  char *hkm_pchBase;
+  size_t hkm_slMap;
+};
 
 struct HeapState {
   bool hs_bInitialized;
@@ -63,7 +75,10 @@ struct HeapState {
   size_t hs_slMapped;
   size_t hs_slMaxTotal;
   size_t hs_ctMapped;
-  HeapCoreMapping *hs_phcmCore;  // mappings serving as core, newest first
+  HeapCoreMapping *hs_phcmCore;                     // mappings serving as core, newest first
+  HeapKeptMapping hs_ahkmKept[HEAP_KEPT_MAPPINGS];  // oldest first
+  int hs_ctKept;
+  size_t hs_slKept;
 };
 
 // Zero until the first call, which links the bins.
@@ -253,12 +268,65 @@ void hpTrim(size_t slPad) {
   hpSetHead(phcTop, (slTop - slReleased) | HEAP_PREV_INUSE);
 }
 
+void hpDropKept(int i) {
+  const HeapKeptMapping hkm = _hs.hs_ahkmKept[i];
+  for (int j = i + 1; j < _hs.hs_ctKept; j++) _hs.hs_ahkmKept[j - 1] = _hs.hs_ahkmKept[j];
+  _hs.hs_ctKept--;
+  _hs.hs_slKept -= hkm.hkm_slMap;
+}
+
+// Gives every kept mapping back to the system.
+void hpReleaseKept(void) {
+  while (_hs.hs_ctKept > 0) {
+    const HeapKeptMapping hkm = _hs.hs_ahkmKept[0];
+    hpDropKept(0);
+    heapUnmapPages(hkm.hkm_pchBase, hkm.hkm_slMap);
+  }
+}
+
+// The newest kept mapping of exactly that size, taken out of the kept ones;
+// null when there is none. Its pages stay committed: touching them again
+// costs nothing.
+char *hpTakeKept(size_t slMap) {
+  for (int i = _hs.hs_ctKept - 1; i >= 0; i--) {
+    if (_hs.hs_ahkmKept[i].hkm_slMap != slMap) continue;
+    char *pch = _hs.hs_ahkmKept[i].hkm_pchBase;
+    hpDropKept(i);
+    return pch;
+  }
+  return nullptr;
+}
+
+// Keeps a freed mapping, giving the oldest back to make room; one larger
+// than all the room goes back at once.
+void hpKeepOrUnmap(char *pchBase, size_t slMap) {
+  if (slMap > HEAP_KEPT_BYTES) {
+    heapUnmapPages(pchBase, slMap);
+    return;
+  }
+  while (_hs.hs_ctKept == HEAP_KEPT_MAPPINGS || _hs.hs_slKept + slMap > HEAP_KEPT_BYTES) {
+    const HeapKeptMapping hkm = _hs.hs_ahkmKept[0];
+    hpDropKept(0);
+    heapUnmapPages(hkm.hkm_pchBase, hkm.hkm_slMap);
+  }
+  _hs.hs_ahkmKept[_hs.hs_ctKept++] = HeapKeptMapping{pchBase, slMap};
+  _hs.hs_slKept += slMap;
+}
+
 void *hpMapChunk(size_t slChunk) {
   const size_t slPage = _hs.hs_slPage;
   size_t slMap = hpRoundUp(slChunk + HEAP_WORD + HEAP_ALIGN_MASK, slPage);
   if (slMap <= slChunk) return nullptr;
-  char *pch = static_cast<char *>(heapMapPages(slMap));
-  if (pch == heapCoreFailure()) return nullptr;
+  char *pch = hpTakeKept(slMap);
+  if (pch == nullptr) {
+    pch = static_cast<char *>(heapMapPages(slMap));
+    if (pch == heapCoreFailure() && _hs.hs_ctKept > 0) {
+      // The kept mappings may be what the system lacks.
+      hpReleaseKept();
+      pch = static_cast<char *>(heapMapPages(slMap));
+    }
+    if (pch == heapCoreFailure()) return nullptr;
+  }
   size_t slGap = 0;
   size_t slMisalign = uintptr_t(pch + 2 * HEAP_WORD) & HEAP_ALIGN_MASK;
   if (slMisalign != 0) slGap = HEAP_ALIGNMENT - slMisalign;
@@ -276,7 +344,9 @@ void hpUnmapChunk(HeapChunk *phc) {
   size_t slMap = hpSize(phc) + slGap;
   _hs.hs_ctMapped--;
   _hs.hs_slMapped -= slMap;
-  heapUnmapPages(hpBefore(phc, slGap), slMap);
+  // A kept mapping holds no chunk: nothing may take it for a block.
+  phc->hc_slSize = 0;
+  hpKeepOrUnmap(reinterpret_cast<char *>(hpBefore(phc, slGap)), slMap);
 }
 
 // Neither the bins nor the top chunk can serve slChunk: map it on its own or
@@ -300,6 +370,10 @@ void *hpSystemAllocate(size_t slChunk, bool bMayMap) {
     // The break cannot grow: a large mapping serves as core from now on.
     if (slSize < HEAP_MAP_AS_CORE) slSize = HEAP_MAP_AS_CORE;
     pchBrk = static_cast<char *>(heapMapPages(slSize));
+    if (pchBrk == heapCoreFailure() && _hs.hs_ctKept > 0) {
+      hpReleaseKept();
+      pchBrk = static_cast<char *>(heapMapPages(slSize));
+    }
     if (pchBrk == heapCoreFailure()) return nullptr;
     pchEnd = pchBrk + slSize;
     auto *phcm = reinterpret_cast<HeapCoreMapping *>(pchBrk);

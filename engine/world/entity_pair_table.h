@@ -23,6 +23,8 @@ public:
   INDEX ept_ctGrowthStep = 256;
   CIndexHashTable ept_ihtByFirst;
   CIndexHashTable ept_ihtBySecond;
+  // The slots a removal collects, kept between calls.
+  CStaticStackArray<INDEX> ept_aiCollected;
 
   CEntityPairTable(void);
   CEntityPairTable(const CEntityPairTable &) = delete;
@@ -39,10 +41,13 @@ public:
   INDEX CountPairs(void) const { return ept_ihtByFirst.Count(); }
 
 private:
-  // The slots of the pairs whose record on the index's side is the record.
-  void CollectSlots(const CIndexHashTable &iht, BOOL bFirst, CEntityProperties *pep,
-                    CStaticStackArray<INDEX> &aiSlots) const;
-  void RemoveSlots(const CStaticStackArray<INDEX> &aiSlots);
+  // The slots of the pairs whose record on the index's side is the record,
+  // in chain order, into ept_aiCollected.
+  void CollectSlots(const CIndexHashTable &iht, BOOL bFirst, CEntityProperties *pep);
+  // Removes the pairs of the collected slots.
+  void RemoveCollected(void);
+  // Both indexes again with more buckets once their chains grow long.
+  void GrowIndexes(void);
 };
 
 // The key hash of a record: the pointer folded to 32 bits (high half into

@@ -187,16 +187,18 @@ void CEntryList::DropIndex(void) {
   enl_bIndexed = FALSE;
 }
 
-INDEX CEntryList::IndexedInsertPosition(Time tm) const {
+INDEX CEntryList::IndexedInsertPosition(Time tm, std::map<SQUAD, INDEX>::const_iterator &itNext) const {
+  itNext = enl_mapLastOfTime.end();
   if (!enl_bIndexed) return -2;
-  const auto it = enl_mapLastOfTime.upper_bound(tm.value);
-  const INDEX i = it == enl_mapLastOfTime.begin() ? -1 : std::prev(it)->second;
+  itNext = enl_mapLastOfTime.upper_bound(tm.value);
+  const INDEX i = itNext == enl_mapLastOfTime.begin() ? -1 : std::prev(itNext)->second;
   return IsInsertPosition(i, tm) ? i : -2;
 }
 
 INDEX CEntryList::FindInsertPosition(Time tm) const {
   if (enl_iTail == -1 || enl_asmeEntries[enl_iTail].sme_tmNextThink.value <= tm.value) return enl_iTail;
-  const INDEX i = IndexedInsertPosition(tm);
+  std::map<SQUAD, INDEX>::const_iterator itNext;
+  const INDEX i = IndexedInsertPosition(tm, itNext);
   return i != -2 ? i : WalkToInsertPosition(tm);
 }
 
@@ -208,12 +210,14 @@ INDEX CEntryList::Insert(const CSMEntry &sme) {
     for (INDEX i = 0; i < enl_asmeEntries.Count(); i++) enl_aiFreeSlots.Push(i);
   }
   const Time tm = sme.sme_tmNextThink;
+  // Where the new time goes in the index: after all others at the tail.
+  std::map<SQUAD, INDEX>::const_iterator itNext = enl_mapLastOfTime.end();
   INDEX iAfter = enl_iTail;
   if (iAfter != -1 && enl_asmeEntries[iAfter].sme_tmNextThink.value > tm.value) {
     // Before the tail the index finds the place; one that no longer fits
     // the list is built again, and a list out of time order is walked.
-    iAfter = IndexedInsertPosition(tm);
-    if (iAfter == -2 && BuildIndex()) iAfter = IndexedInsertPosition(tm);
+    iAfter = IndexedInsertPosition(tm, itNext);
+    if (iAfter == -2 && BuildIndex()) iAfter = IndexedInsertPosition(tm, itNext);
     if (iAfter == -2) iAfter = WalkToInsertPosition(tm);
   }
   INDEX iSlot;
@@ -239,8 +243,9 @@ INDEX CEntryList::Insert(const CSMEntry &sme) {
   } else {
     enl_iTail = iSlot;
   }
-  // The new entry goes after the others of its time.
-  if (enl_bIndexed) enl_mapLastOfTime.insert_or_assign(tm.value, iSlot);
+  // The new entry goes after the others of its time. The place found above
+  // spares the index a second search.
+  if (enl_bIndexed) enl_mapLastOfTime.insert_or_assign(itNext, tm.value, iSlot);
   return iSlot;
 }
 
@@ -248,7 +253,11 @@ void CEntryList::Remove(INDEX iEntry) {
   CSMEntry &sme = enl_asmeEntries[iEntry];
   if (enl_bIndexed) {
     // The entry before it becomes the last of its time, or the time goes.
-    const auto it = enl_mapLastOfTime.find(sme.sme_tmNextThink.value);
+    // The head, which dispatch removes, has the earliest time.
+    auto it = enl_mapLastOfTime.begin();
+    if (iEntry != enl_iHead || it == enl_mapLastOfTime.end() || it->first != sme.sme_tmNextThink.value) {
+      it = enl_mapLastOfTime.find(sme.sme_tmNextThink.value);
+    }
     if (it != enl_mapLastOfTime.end() && it->second == iEntry) {
       const INDEX iPrev = sme.sme_iPrevEntry;
       if (iPrev != -1 && enl_asmeEntries[iPrev].sme_tmNextThink.value == it->first) {

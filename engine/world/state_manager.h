@@ -58,8 +58,9 @@ public:
   void Remove(INDEX iEntry);
 
 private:
-  // The index's answer when the list confirms it, else -2.
-  INDEX IndexedInsertPosition(Time tm) const;
+  // The index's answer when the list confirms it, else -2; itNext is where
+  // the index holds, or would hold, the times after it.
+  INDEX IndexedInsertPosition(Time tm, std::map<SQUAD, INDEX>::const_iterator &itNext) const;
   // The list's own answer: walking from the tail.
   INDEX WalkToInsertPosition(Time tm) const;
   // Whether i (or -1, before the head) is where an entry of the time goes

@@ -152,6 +152,68 @@ TEST(HeapMapping, ChunkOfAPageBecomesAMappingWhenNothingFits) {
   FreeAll(apvTaken);
 }
 
+TEST(HeapMapping, FreedMappingServesTheNextRequestOfItsSize) {
+  SKIP_ON_SYSTEM_HEAP();
+  const std::vector<void *> apvTaken = ExhaustFreeMemory();
+  const HeapInfo hi0 = heapInfo();
+  void *pv = heapAlloc(20000);
+  ASSERT_NE(pv, nullptr);
+  ASSERT_NE(heapChunkHeader(pv) & HEAP_MAPPED, 0u);
+  const size_t slChunk = ChunkSize(pv);
+  memset(pv, 0x3C, heapUsableSize(pv));
+  heapFree(pv);
+  // Kept, but no longer a block nor counted as a mapped chunk.
+  EXPECT_EQ(StateAt(pv), VMST_COMMITTED);
+  EXPECT_FALSE(heapIsBlockStart(pv));
+  EXPECT_EQ(heapInfo().hi_ctMapped, hi0.hi_ctMapped);
+  EXPECT_EQ(heapInfo().hi_slMappedBytes, hi0.hi_slMappedBytes);
+
+  void *pvAgain = heapAlloc(20000);
+  EXPECT_EQ(pvAgain, pv);
+  EXPECT_NE(heapChunkHeader(pvAgain) & HEAP_MAPPED, 0u);
+  EXPECT_EQ(ChunkSize(pvAgain), slChunk);
+  EXPECT_EQ(heapUsableSize(pvAgain), slChunk - 2 * HEAP_WORD);
+  EXPECT_TRUE(heapIsBlockStart(pvAgain));
+  EXPECT_EQ(heapInfo().hi_ctMapped, hi0.hi_ctMapped + 1);
+  EXPECT_EQ(heapInfo().hi_slMappedBytes, hi0.hi_slMappedBytes + slChunk);
+  // A request of another size gets a mapping of its own.
+  void *pvOther = heapAlloc(30000);
+  EXPECT_NE(pvOther, pv);
+  EXPECT_EQ(heapUsableSize(pvOther),
+            (30000 + 2 * HEAP_WORD + osMemoryPageSize() - 1) / osMemoryPageSize() * osMemoryPageSize() - 2 * HEAP_WORD);
+  heapFree(pvOther);
+  heapFree(pvAgain);
+  FreeAll(apvTaken);
+}
+
+TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
+  SKIP_ON_SYSTEM_HEAP();
+  const std::vector<void *> apvTaken = ExhaustFreeMemory();
+  // More freed mappings than are kept, by their number and by their bytes:
+  // the first freed goes back to the system, the last stays.
+  struct Case {
+    int ctBlocks;
+    size_t slRequest;
+  } acs[] = {{300, 8000}, {12, size_t(4) << 20}};
+  for (const Case &c : acs) {
+    std::vector<void *> apv;
+    for (int i = 0; i < c.ctBlocks; i++) {
+      apv.push_back(heapAlloc(c.slRequest));
+      ASSERT_NE(heapChunkHeader(apv.back()) & HEAP_MAPPED, 0u) << c.slRequest;
+    }
+    for (void *pv : apv) heapFree(pv);
+    EXPECT_EQ(StateAt(apv.front()), VMST_FREE) << c.slRequest;
+    EXPECT_EQ(StateAt(apv.back()), VMST_COMMITTED) << c.slRequest;
+  }
+  // A block larger than all the room kept goes back at once.
+  void *pvHuge = heapAlloc(size_t(40) << 20);
+  ASSERT_NE(pvHuge, nullptr);
+  ASSERT_NE(heapChunkHeader(pvHuge) & HEAP_MAPPED, 0u);
+  heapFree(pvHuge);
+  EXPECT_EQ(StateAt(pvHuge), VMST_FREE);
+  FreeAll(apvTaken);
+}
+
 TEST(HeapHandleFlag, ReallocSplitKeepsItOnThePartInPlace) {
   SKIP_ON_SYSTEM_HEAP();
   void *pv = heapAlloc(1000);

@@ -68,3 +68,41 @@ TEST(PairTable, BothSidesDuplicatesAndSelfPairs) {
   EXPECT_EQ(ept.CountPairs(), 0);
   EXPECT_EQ(ept.ept_ihtBySecond.Count(), 0);
 }
+
+// A table of many pairs spreads them over more buckets, and each record's
+// referrers still come newest first, as in one long chain; removals from
+// either side leave exactly the others.
+TEST(PairTable, ManyPairsGrowTheIndexesAndKeepTheOrder) {
+  constexpr INDEX CT_REFERENCED = 3000;
+  constexpr INDEX CT_PAIRS = 4 * CT_REFERENCED;
+  CEntityPairTable ept;
+  std::vector<std::vector<CEntityProperties *>> aapepExpected(CT_REFERENCED);
+  for (INDEX i = 0; i < CT_PAIRS; i++) {
+    CEntityProperties *pepReferrer = Record(CT_REFERENCED + i % (CT_PAIRS / 2));  // each refers twice
+    ept.AddPair(pepReferrer, Record(i % CT_REFERENCED));
+    auto &apep = aapepExpected[size_t(i % CT_REFERENCED)];
+    apep.insert(apep.begin(), pepReferrer);
+  }
+  EXPECT_EQ(ept.CountPairs(), CT_PAIRS);
+  EXPECT_GT(ept.ept_ihtByFirst.iht_ctBuckets, 1000);
+  EXPECT_EQ(ept.ept_ihtBySecond.iht_ctBuckets, ept.ept_ihtByFirst.iht_ctBuckets);
+  for (INDEX i = 0; i < CT_REFERENCED; i++) ASSERT_EQ(Referrers(ept, Record(i)), aapepExpected[size_t(i)]) << i;
+
+  // Every third referenced record goes, then every fifth referrer.
+  for (INDEX i = 0; i < CT_REFERENCED; i += 3) {
+    ept.RemoveReferenced(Record(i));
+    aapepExpected[size_t(i)].clear();
+  }
+  for (INDEX i = 0; i < CT_PAIRS / 2; i += 5) {
+    CEntityProperties *pep = Record(CT_REFERENCED + i);
+    ept.RemoveReferrer(pep);
+    for (auto &apep : aapepExpected) std::erase(apep, pep);
+  }
+  INDEX ctLeft = 0;
+  for (INDEX i = 0; i < CT_REFERENCED; i++) {
+    ASSERT_EQ(Referrers(ept, Record(i)), aapepExpected[size_t(i)]) << i;
+    ctLeft += INDEX(aapepExpected[size_t(i)].size());
+  }
+  EXPECT_EQ(ept.CountPairs(), ctLeft);
+  EXPECT_EQ(ept.ept_ihtBySecond.Count(), ctLeft);
+}
