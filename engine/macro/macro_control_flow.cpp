@@ -12,7 +12,7 @@
 
 void macMakeCurrentDirectly(CMacroStatement *pms) {
   if (CODEGUARD_FAILS(mac_pmtCurrentThread != nullptr)) return;
-  mac_pmtCurrentThread->mt_hmsCurrentStatement = pms;
+  mac_pmtCurrentThread->mt_hmsCurrentStatement = pms != nullptr ? pms->GetOwnHandle() : Handle<CMacroStatement>();
 }
 
 namespace {

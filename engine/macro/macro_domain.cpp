@@ -1,6 +1,5 @@
 #include "engine/macro/macro_domain.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "core/errors/code_guard.h"
@@ -64,12 +63,16 @@ INDEX FindWait(CMacroDomain &md, CMacroThread *pmtThread, IDENT idEvent, ULONG u
 }  // namespace
 
 ULONG macRegisterEventWait(CObject *pobObject, CMacroThread *pmtThread, IDENT idEvent) {
+  return macRegisterEventWait(Handle<CObject>(pobObject), Handle<CMacroThread>(pmtThread), idEvent);
+}
+
+ULONG macRegisterEventWait(Handle<CObject> hobObject, Handle<CMacroThread> hThread, IDENT idEvent) {
   CMacroDomain *pmd = CurrentDomain();
   if (CODEGUARD_FAILS(pmd != nullptr)) return ULONG(-1);
   const BOOL bIndexed = IsIndexed(*pmd);
   CThreadEvent &te = pmd->md_ateEvents.Push();
-  te.te_hobObject = pobObject;
-  te.te_hThread = pmtThread;
+  te.te_hobObject = hobObject;
+  te.te_hThread = hThread;
   te.te_idEvent = idEvent;
   te.te_ulEventID = ++pmd->md_ulUniqueEventID;
   if (bIndexed && !pmd->md_mapPositionOfID.emplace(te.te_ulEventID, pmd->md_ateEvents.Count() - 1).second) {
@@ -94,6 +97,43 @@ void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEven
   if (i != iLast) pmd->md_mapPositionOfID[ate[i].te_ulEventID] = i;
 }
 
+namespace {
+// The threads waiting for the sender's event, each once, in the order of
+// their first record.
+std::vector<Handle<CMacroThread>> ListWaitingThreads(const CMacroDomain &md, ULONG ulSender, IDENT idEvent) {
+  std::vector<Handle<CMacroThread>> ahThreads;
+  // The sender is compared by its handle: a record's handle names the sender
+  // exactly when it resolves to it. A thread that went is left out when its
+  // turn comes.
+  const CStaticStackArray<CThreadEvent> &ate = md.md_ateEvents;
+  if (ulSender == 0) return ahThreads;
+  ahThreads.reserve(size_t(ate.Count()));
+  for (INDEX i = 0; i < ate.Count(); i++) {
+    const CThreadEvent &te = ate[i];
+    if (te.te_hobObject.GetHandle() == ulSender && te.te_idEvent == idEvent && !te.te_hThread.IsNull()) {
+      ahThreads.push_back(te.te_hThread);
+    }
+  }
+  if (ahThreads.size() < 2) return ahThreads;
+  // A thread with several waits for the event is listed at its first: the
+  // handles seen so far sit in an open-addressed table twice the list's size.
+  size_t ctSlots = 4;
+  while (ctSlots < ahThreads.size() * 2) ctSlots *= 2;
+  std::vector<ULONG> aulSeen(ctSlots, 0);
+  size_t ctKept = 0;
+  for (size_t i = 0; i < ahThreads.size(); i++) {
+    const ULONG ulThread = ahThreads[i].GetHandle();
+    size_t iSlot = hdlHashHandle(ulThread) & (ctSlots - 1);
+    while (aulSeen[iSlot] != 0 && aulSeen[iSlot] != ulThread) iSlot = (iSlot + 1) & (ctSlots - 1);
+    if (aulSeen[iSlot] == ulThread) continue;
+    aulSeen[iSlot] = ulThread;
+    ahThreads[ctKept++] = ahThreads[i];
+  }
+  ahThreads.resize(ctKept);
+  return ahThreads;
+}
+}  // namespace
+
 void macDeliverEvent(CObject *pobSender, IDENT idEvent) {
   if (macIsClientSide()) return;
   const IDENT idEventBefore = mac_idCurrentEvent;
@@ -106,14 +146,7 @@ void macDeliverEvent(CObject *pobSender, IDENT idEvent) {
   if (!CODEGUARD_FAILS(pmd != nullptr)) {
     // The list is made first: waits registered while the threads run are
     // not part of this delivery.
-    std::vector<Handle<CMacroThread>> ahThreads;
-    std::unordered_set<ULONG> setListed;
-    for (INDEX i = 0; i < pmd->md_ateEvents.Count(); i++) {
-      const CThreadEvent &te = pmd->md_ateEvents[i];
-      if (te.te_idEvent != idEvent || pobSender == nullptr || te.te_hobObject.Get() != pobSender) continue;
-      if (te.te_hThread.Get() == nullptr) continue;
-      if (setListed.insert(te.te_hThread.GetHandle()).second) ahThreads.push_back(te.te_hThread);
-    }
+    const std::vector<Handle<CMacroThread>> ahThreads = ListWaitingThreads(*pmd, mac_hobLastEventSender, idEvent);
     for (const Handle<CMacroThread> &h : ahThreads) {
       CMacroThread *pmt = h.Get();
       if (pmt != nullptr) pmt->Execute();

@@ -40,6 +40,8 @@ public:
 // Registers, in the current world, that the thread waits for the object's
 // event; the ID of the wait, all bits set without a world.
 ULONG macRegisterEventWait(CObject *pobObject, CMacroThread *pmtThread, IDENT idEvent);
+// The same with the handles that the caller holds.
+ULONG macRegisterEventWait(Handle<CObject> hobObject, Handle<CMacroThread> hThread, IDENT idEvent);
 // Removes the first wait of the thread with that event and ID.
 void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEventID);
 // Executes, at once, every thread waiting for the sender's event (each

@@ -68,13 +68,15 @@ BOOL IsObjectType(CDataType *pdt) { return pdt != nullptr && CDataType::IsDerive
 
 void Register(CEventBoolExpressionInstance &ebei, const CMetaHandle &mh, IDENT idEvent) {
   if (!IsObjectType(mh.mh_pdtType)) return;
-  CObject *pob = static_cast<CObject *>(hdlHandleToPointer(mh.mh_ulHandle));
-  if (pob == nullptr) return;
+  // A handle that resolves is the object's own: it is kept as it is.
+  if (hdlHandleToPointer(mh.mh_ulHandle) == nullptr) return;
+  Handle<CObject> hob;
+  hob.h_ulHandle = mh.mh_ulHandle;
   CEBEArrayMemberFulfillment &amf = ebei.ebei_cArrrayMemberFulfillment.Push();
   amf.amf_idEvent = idEvent;
-  amf.amf_hobObject = pob;
+  amf.amf_hobObject = hob;
   amf.amf_bFulfilled = FALSE;
-  amf.amf_ulEventID = macRegisterEventWait(pob, mac_pmtCurrentThread, idEvent);
+  amf.amf_ulEventID = macRegisterEventWait(hob, mac_pmtCurrentThread->GetOwnHandle(), idEvent);
 }
 }  // namespace
 

@@ -55,8 +55,10 @@ void CVarObjectExpression::GatherVariables(CStaticStackArray<IDENT> &aidVariable
 }
 
 void CVarObjectExpression::Evaluate(CVariant &vntResult) {
-  vntResult = CVariant();
-  if (voe_idVar == IDENT() || mac_pmtCurrentThread == nullptr) return;
+  if (voe_idVar == IDENT() || mac_pmtCurrentThread == nullptr) {
+    vntResult = CVariant();
+    return;
+  }
   mac_pmtCurrentThread->GetVariable(voe_idVar, vntResult);
 }
 
