@@ -21,18 +21,18 @@ namespace {
 // Indexes every record; with two of one ID the index stays empty, and the
 // records are scanned as long as that lasts.
 BOOL IndexWaits(CMacroDomain &md) {
-  md.md_mapPositionOfID.clear();
+  md.md_wpPositionOfID.Clear();
   const CStaticStackArray<CThreadEvent> &ate = md.md_ateEvents;
   for (INDEX i = 0; i < ate.Count(); i++) {
-    if (!md.md_mapPositionOfID.emplace(ate[i].te_ulEventID, i).second) {
-      md.md_mapPositionOfID.clear();
+    if (!md.md_wpPositionOfID.Insert(ate[i].te_ulEventID, i)) {
+      md.md_wpPositionOfID.Clear();
       return FALSE;
     }
   }
   return TRUE;
 }
 
-BOOL IsIndexed(const CMacroDomain &md) { return md.md_mapPositionOfID.size() == size_t(md.md_ateEvents.Count()); }
+BOOL IsIndexed(const CMacroDomain &md) { return md.md_wpPositionOfID.Count() == md.md_ateEvents.Count(); }
 
 BOOL IsWait(const CThreadEvent &te, CMacroThread *pmtThread, IDENT idEvent, ULONG ulEventID) {
   // The ID first: it is the cheapest test and tells the records apart.
@@ -45,8 +45,7 @@ INDEX FindWait(CMacroDomain &md, CMacroThread *pmtThread, IDENT idEvent, ULONG u
   const BOOL bIndexed = IsIndexed(md) || IndexWaits(md);
   if (bIndexed) {
     // The IDs are unique: the one record of the ID is the first.
-    const auto it = md.md_mapPositionOfID.find(ulEventID);
-    const INDEX i = it != md.md_mapPositionOfID.end() ? it->second : -1;
+    const INDEX i = md.md_wpPositionOfID.Find(ulEventID);
     if (i >= 0 && i < ate.Count() && ate[i].te_ulEventID == ulEventID) {
       return IsWait(ate[i], pmtThread, idEvent, ulEventID) ? i : -1;
     }
@@ -55,7 +54,7 @@ INDEX FindWait(CMacroDomain &md, CMacroThread *pmtThread, IDENT idEvent, ULONG u
     if (!IsWait(ate[i], pmtThread, idEvent, ulEventID)) continue;
     // Not where the index has it: the records changed behind its back, and
     // it is built again at the next use.
-    if (bIndexed) md.md_mapPositionOfID.clear();
+    if (bIndexed) md.md_wpPositionOfID.Clear();
     return i;
   }
   return -1;
@@ -75,8 +74,8 @@ ULONG macRegisterEventWait(Handle<CObject> hobObject, Handle<CMacroThread> hThre
   te.te_hThread = hThread;
   te.te_idEvent = idEvent;
   te.te_ulEventID = ++pmd->md_ulUniqueEventID;
-  if (bIndexed && !pmd->md_mapPositionOfID.emplace(te.te_ulEventID, pmd->md_ateEvents.Count() - 1).second) {
-    pmd->md_mapPositionOfID.clear();
+  if (bIndexed && !pmd->md_wpPositionOfID.Insert(te.te_ulEventID, pmd->md_ateEvents.Count() - 1)) {
+    pmd->md_wpPositionOfID.Clear();
   }
   return te.te_ulEventID;
 }
@@ -93,8 +92,8 @@ void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEven
   ate[i] = ate[iLast];
   ate.RemoveAt(iLast);
   if (!bIndexed) return;
-  pmd->md_mapPositionOfID.erase(ulEventID);
-  if (i != iLast) pmd->md_mapPositionOfID[ate[i].te_ulEventID] = i;
+  pmd->md_wpPositionOfID.Erase(ulEventID);
+  if (i != iLast) pmd->md_wpPositionOfID.Set(ate[i].te_ulEventID, i);
 }
 
 namespace {
