@@ -7,6 +7,7 @@
 #include "engine/macro/macro_domain.h"
 #include "engine/macro/macro_expression_parser.h"
 #include "engine/macro/macro_markers.h"
+#include "engine/macro/macro_object_expressions.h"
 #include "engine/macro/macro_parser.h"
 #include "engine/macro/macro_simple_statements.h"
 #include "engine/macro/macro_source.h"
@@ -88,8 +89,8 @@ void CEventBoolExpression::Activate(void) {
   for (INDEX i = 0; i < ebe_aseEvents.Count(); i++) {
     CSingleEvent &se = *ebe_aseEvents[i];
     if (se.se_idEvent == IDENT()) continue;
-    CVariant vnt;
-    mac_pmtCurrentThread->EvaluateObjectExpression(se.se_poeObject, vnt);
+    const CMacroValue mv(se.se_poeObject);
+    const CVariant &vnt = mv.Get();
     if (vnt.IsHandle()) {
       Register(*pi, vnt.GetHandle(), se.se_idEvent);
     } else if (vnt.IsHandleArray()) {
