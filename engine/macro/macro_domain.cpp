@@ -131,6 +131,40 @@ std::vector<Handle<CMacroThread>> ListWaitingThreads(const CMacroDomain &md, ULO
   ahThreads.resize(ctKept);
   return ahThreads;
 }
+
+// A delivery to many waiting threads runs each once, and their state lies
+// all over the heap. While one thread runs, the state of those next in turn
+// is fetched into the cache, in three stages a thread apart, each reading
+// what the stage before brought in: the thread, its lists, what they hold.
+const size_t _ctListedFetched = 4;
+
+template <class T> void FetchList(const CDynamicContainer<T> &c) {
+  if (c.Count() > 0) __builtin_prefetch(&c[0]);
+}
+
+template <class T> void FetchListed(const CDynamicContainer<T> &c) {
+  for (INDEX i = 0; i < c.Count() && size_t(i) < _ctListedFetched; i++) __builtin_prefetch(c[i]);
+}
+
+void FetchAhead(const std::vector<Handle<CMacroThread>> &ahThreads, size_t iNext) {
+  const size_t ct = ahThreads.size();
+  if (iNext + 2 < ct) {
+    const char *pch = reinterpret_cast<const char *>(ahThreads[iNext + 2].Get());
+    for (size_t i = 0; pch != nullptr && i < sizeof(CMacroThread); i += 64) __builtin_prefetch(pch + i);
+  }
+  if (iNext + 1 < ct) {
+    if (const CMacroThread *pmt = ahThreads[iNext + 1].Get()) {
+      FetchList(pmt->mt_cVariables);
+      FetchList(pmt->mt_ceiExpressions);
+    }
+  }
+  if (iNext < ct) {
+    if (const CMacroThread *pmt = ahThreads[iNext].Get()) {
+      FetchListed(pmt->mt_cVariables);
+      FetchListed(pmt->mt_ceiExpressions);
+    }
+  }
+}
 }  // namespace
 
 void macDeliverEvent(CObject *pobSender, IDENT idEvent) {
@@ -146,8 +180,9 @@ void macDeliverEvent(CObject *pobSender, IDENT idEvent) {
     // The list is made first: waits registered while the threads run are
     // not part of this delivery.
     const std::vector<Handle<CMacroThread>> ahThreads = ListWaitingThreads(*pmd, mac_hobLastEventSender, idEvent);
-    for (const Handle<CMacroThread> &h : ahThreads) {
-      CMacroThread *pmt = h.Get();
+    for (size_t i = 0; i < ahThreads.size(); i++) {
+      FetchAhead(ahThreads, i + 1);
+      CMacroThread *pmt = ahThreads[i].Get();
       if (pmt != nullptr) pmt->Execute();
     }
   }
