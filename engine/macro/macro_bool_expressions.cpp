@@ -190,8 +190,8 @@ CTimeMacroExpression::~CTimeMacroExpression() { macDeleteNode(me_poePeriodValue)
 
 BOOL CTimeMacroExpression::IsFulfilled(void) {
   if (me_poePeriodValue == nullptr) return FALSE;
-  CVariant vntPeriod;
-  me_poePeriodValue->Evaluate(vntPeriod);
+  const CMacroValue mvPeriod(me_poePeriodValue);
+  const CVariant &vntPeriod = mvPeriod.Get();
   if (!vntPeriod.IsFloat() || !vntPeriod.IsValid()) return FALSE;
   CTimeMacroExpressionInstance *pi = InstanceOf<CTimeMacroExpressionInstance>(this);
   if (CODEGUARD_FAILS(pi != nullptr)) return FALSE;
@@ -235,8 +235,8 @@ void CObjectAdapterBoolExpression::GatherChildVariables(CStaticStackArray<IDENT>
 
 BOOL CObjectAdapterBoolExpression::IsFulfilled(void) {
   if (me_poeObject == nullptr) return FALSE;
-  CVariant vnt;
-  me_poeObject->Evaluate(vnt);
+  const CMacroValue mv(me_poeObject);
+  const CVariant &vnt = mv.Get();
   return vnt.IsIndex() && vnt.IsValid() && vnt.GetIndex() != 0;
 }
 

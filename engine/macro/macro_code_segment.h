@@ -7,6 +7,7 @@
 
 #include "core/containers/dynamic_container.h"
 #include "core/containers/static_stack_array.h"
+#include "core/handles/typed_handle.h"
 #include "core/ident/ident.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
@@ -14,6 +15,17 @@
 
 class CMacroCodeSegmentVisitor;
 class CMacroSource;
+
+// The object's handle, kept in ulKept between calls. A kept handle that
+// still resolves to the object is the object's own (an object has one
+// handle while it lives), so only the first call looks the object up in the
+// handle table; a copy of the keeping object looks its own up again.
+template <class T> Handle<T> macKeptHandle(T *pt, ULONG &ulKept) {
+  if (hdlHandleToPointer(ulKept) != pt) ulKept = hdlPointerToHandle(pt);
+  Handle<T> h;
+  h.h_ulHandle = ulKept;
+  return h;
+}
 
 class CMacroCodeSegment : public CObject {
 public:
@@ -42,7 +54,10 @@ public:
   // The enclosing statement; null for the top block of a function or of an
   // On handler.
   CMacroStatement *ms_pmsParent = nullptr;
+  // Not stored: threads that move here take the statement's handle from it.
+  ULONG ms_ulOwnHandle = 0;
 
+  Handle<CMacroStatement> GetOwnHandle(void) { return macKeptHandle<CMacroStatement>(this, ms_ulOwnHandle); }
   virtual void Activate(void) {}
   virtual void Deactivate(void) {}
   // This statement's handlers, then those of every enclosing statement.

@@ -12,7 +12,7 @@
 
 void macMakeCurrentDirectly(CMacroStatement *pms) {
   if (CODEGUARD_FAILS(mac_pmtCurrentThread != nullptr)) return;
-  mac_pmtCurrentThread->mt_hmsCurrentStatement = pms;
+  mac_pmtCurrentThread->mt_hmsCurrentStatement = pms != nullptr ? pms->GetOwnHandle() : Handle<CMacroStatement>();
 }
 
 namespace {
@@ -289,8 +289,10 @@ void CMacroStatementFor::Print(CMacroSource &msrc) {
 }
 
 BOOL CMacroStatementFor::Advance(void) {
-  CVariant vntDropped;
-  if (ms_poeInitializer != nullptr) ms_poeInitializer->Evaluate(vntDropped);
+  if (ms_poeInitializer != nullptr) {
+    CVariant vntDropped;
+    ms_poeInitializer->Evaluate(vntDropped);
+  }
   if (ms_pmsStatementBlock != nullptr && IsFulfilled(ms_pbmeCondition)) {
     EnterBody(ms_pmsStatementBlock);
     return TRUE;
@@ -299,8 +301,10 @@ BOOL CMacroStatementFor::Advance(void) {
 }
 
 BOOL CMacroStatementFor::AdvanceAfterChild(void) {
-  CVariant vntDropped;
-  if (ms_poeStepper != nullptr) ms_poeStepper->Evaluate(vntDropped);
+  if (ms_poeStepper != nullptr) {
+    CVariant vntDropped;
+    ms_poeStepper->Evaluate(vntDropped);
+  }
   if (ms_pmsStatementBlock != nullptr && IsFulfilled(ms_pbmeCondition)) {
     EnterBody(ms_pmsStatementBlock);
     return TRUE;

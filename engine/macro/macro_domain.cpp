@@ -1,6 +1,5 @@
 #include "engine/macro/macro_domain.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "core/errors/code_guard.h"
@@ -22,18 +21,18 @@ namespace {
 // Indexes every record; with two of one ID the index stays empty, and the
 // records are scanned as long as that lasts.
 BOOL IndexWaits(CMacroDomain &md) {
-  md.md_mapPositionOfID.clear();
+  md.md_wpPositionOfID.Clear();
   const CStaticStackArray<CThreadEvent> &ate = md.md_ateEvents;
   for (INDEX i = 0; i < ate.Count(); i++) {
-    if (!md.md_mapPositionOfID.emplace(ate[i].te_ulEventID, i).second) {
-      md.md_mapPositionOfID.clear();
+    if (!md.md_wpPositionOfID.Insert(ate[i].te_ulEventID, i)) {
+      md.md_wpPositionOfID.Clear();
       return FALSE;
     }
   }
   return TRUE;
 }
 
-BOOL IsIndexed(const CMacroDomain &md) { return md.md_mapPositionOfID.size() == size_t(md.md_ateEvents.Count()); }
+BOOL IsIndexed(const CMacroDomain &md) { return md.md_wpPositionOfID.Count() == md.md_ateEvents.Count(); }
 
 BOOL IsWait(const CThreadEvent &te, CMacroThread *pmtThread, IDENT idEvent, ULONG ulEventID) {
   // The ID first: it is the cheapest test and tells the records apart.
@@ -46,8 +45,7 @@ INDEX FindWait(CMacroDomain &md, CMacroThread *pmtThread, IDENT idEvent, ULONG u
   const BOOL bIndexed = IsIndexed(md) || IndexWaits(md);
   if (bIndexed) {
     // The IDs are unique: the one record of the ID is the first.
-    const auto it = md.md_mapPositionOfID.find(ulEventID);
-    const INDEX i = it != md.md_mapPositionOfID.end() ? it->second : -1;
+    const INDEX i = md.md_wpPositionOfID.Find(ulEventID);
     if (i >= 0 && i < ate.Count() && ate[i].te_ulEventID == ulEventID) {
       return IsWait(ate[i], pmtThread, idEvent, ulEventID) ? i : -1;
     }
@@ -56,7 +54,7 @@ INDEX FindWait(CMacroDomain &md, CMacroThread *pmtThread, IDENT idEvent, ULONG u
     if (!IsWait(ate[i], pmtThread, idEvent, ulEventID)) continue;
     // Not where the index has it: the records changed behind its back, and
     // it is built again at the next use.
-    if (bIndexed) md.md_mapPositionOfID.clear();
+    if (bIndexed) md.md_wpPositionOfID.Clear();
     return i;
   }
   return -1;
@@ -64,16 +62,20 @@ INDEX FindWait(CMacroDomain &md, CMacroThread *pmtThread, IDENT idEvent, ULONG u
 }  // namespace
 
 ULONG macRegisterEventWait(CObject *pobObject, CMacroThread *pmtThread, IDENT idEvent) {
+  return macRegisterEventWait(Handle<CObject>(pobObject), Handle<CMacroThread>(pmtThread), idEvent);
+}
+
+ULONG macRegisterEventWait(Handle<CObject> hobObject, Handle<CMacroThread> hThread, IDENT idEvent) {
   CMacroDomain *pmd = CurrentDomain();
   if (CODEGUARD_FAILS(pmd != nullptr)) return ULONG(-1);
   const BOOL bIndexed = IsIndexed(*pmd);
   CThreadEvent &te = pmd->md_ateEvents.Push();
-  te.te_hobObject = pobObject;
-  te.te_hThread = pmtThread;
+  te.te_hobObject = hobObject;
+  te.te_hThread = hThread;
   te.te_idEvent = idEvent;
   te.te_ulEventID = ++pmd->md_ulUniqueEventID;
-  if (bIndexed && !pmd->md_mapPositionOfID.emplace(te.te_ulEventID, pmd->md_ateEvents.Count() - 1).second) {
-    pmd->md_mapPositionOfID.clear();
+  if (bIndexed && !pmd->md_wpPositionOfID.Insert(te.te_ulEventID, pmd->md_ateEvents.Count() - 1)) {
+    pmd->md_wpPositionOfID.Clear();
   }
   return te.te_ulEventID;
 }
@@ -90,9 +92,80 @@ void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEven
   ate[i] = ate[iLast];
   ate.RemoveAt(iLast);
   if (!bIndexed) return;
-  pmd->md_mapPositionOfID.erase(ulEventID);
-  if (i != iLast) pmd->md_mapPositionOfID[ate[i].te_ulEventID] = i;
+  pmd->md_wpPositionOfID.Erase(ulEventID);
+  if (i != iLast) pmd->md_wpPositionOfID.Set(ate[i].te_ulEventID, i);
 }
+
+namespace {
+// The threads waiting for the sender's event, each once, in the order of
+// their first record.
+std::vector<Handle<CMacroThread>> ListWaitingThreads(const CMacroDomain &md, ULONG ulSender, IDENT idEvent) {
+  std::vector<Handle<CMacroThread>> ahThreads;
+  // The sender is compared by its handle: a record's handle names the sender
+  // exactly when it resolves to it. A thread that went is left out when its
+  // turn comes.
+  const CStaticStackArray<CThreadEvent> &ate = md.md_ateEvents;
+  if (ulSender == 0) return ahThreads;
+  ahThreads.reserve(size_t(ate.Count()));
+  for (INDEX i = 0; i < ate.Count(); i++) {
+    const CThreadEvent &te = ate[i];
+    if (te.te_hobObject.GetHandle() == ulSender && te.te_idEvent == idEvent && !te.te_hThread.IsNull()) {
+      ahThreads.push_back(te.te_hThread);
+    }
+  }
+  if (ahThreads.size() < 2) return ahThreads;
+  // A thread with several waits for the event is listed at its first: the
+  // handles seen so far sit in an open-addressed table twice the list's size.
+  size_t ctSlots = 4;
+  while (ctSlots < ahThreads.size() * 2) ctSlots *= 2;
+  std::vector<ULONG> aulSeen(ctSlots, 0);
+  size_t ctKept = 0;
+  for (size_t i = 0; i < ahThreads.size(); i++) {
+    const ULONG ulThread = ahThreads[i].GetHandle();
+    size_t iSlot = hdlHashHandle(ulThread) & (ctSlots - 1);
+    while (aulSeen[iSlot] != 0 && aulSeen[iSlot] != ulThread) iSlot = (iSlot + 1) & (ctSlots - 1);
+    if (aulSeen[iSlot] == ulThread) continue;
+    aulSeen[iSlot] = ulThread;
+    ahThreads[ctKept++] = ahThreads[i];
+  }
+  ahThreads.resize(ctKept);
+  return ahThreads;
+}
+
+// A delivery to many waiting threads runs each once, and their state lies
+// all over the heap. While one thread runs, the state of those next in turn
+// is fetched into the cache, in three stages a thread apart, each reading
+// what the stage before brought in: the thread, its lists, what they hold.
+const size_t _ctListedFetched = 4;
+
+template <class T> void FetchList(const CDynamicContainer<T> &c) {
+  if (c.Count() > 0) __builtin_prefetch(&c[0]);
+}
+
+template <class T> void FetchListed(const CDynamicContainer<T> &c) {
+  for (INDEX i = 0; i < c.Count() && size_t(i) < _ctListedFetched; i++) __builtin_prefetch(c[i]);
+}
+
+void FetchAhead(const std::vector<Handle<CMacroThread>> &ahThreads, size_t iNext) {
+  const size_t ct = ahThreads.size();
+  if (iNext + 2 < ct) {
+    const char *pch = reinterpret_cast<const char *>(ahThreads[iNext + 2].Get());
+    for (size_t i = 0; pch != nullptr && i < sizeof(CMacroThread); i += 64) __builtin_prefetch(pch + i);
+  }
+  if (iNext + 1 < ct) {
+    if (const CMacroThread *pmt = ahThreads[iNext + 1].Get()) {
+      FetchList(pmt->mt_cVariables);
+      FetchList(pmt->mt_ceiExpressions);
+    }
+  }
+  if (iNext < ct) {
+    if (const CMacroThread *pmt = ahThreads[iNext].Get()) {
+      FetchListed(pmt->mt_cVariables);
+      FetchListed(pmt->mt_ceiExpressions);
+    }
+  }
+}
+}  // namespace
 
 void macDeliverEvent(CObject *pobSender, IDENT idEvent) {
   if (macIsClientSide()) return;
@@ -106,16 +179,10 @@ void macDeliverEvent(CObject *pobSender, IDENT idEvent) {
   if (!CODEGUARD_FAILS(pmd != nullptr)) {
     // The list is made first: waits registered while the threads run are
     // not part of this delivery.
-    std::vector<Handle<CMacroThread>> ahThreads;
-    std::unordered_set<ULONG> setListed;
-    for (INDEX i = 0; i < pmd->md_ateEvents.Count(); i++) {
-      const CThreadEvent &te = pmd->md_ateEvents[i];
-      if (te.te_idEvent != idEvent || pobSender == nullptr || te.te_hobObject.Get() != pobSender) continue;
-      if (te.te_hThread.Get() == nullptr) continue;
-      if (setListed.insert(te.te_hThread.GetHandle()).second) ahThreads.push_back(te.te_hThread);
-    }
-    for (const Handle<CMacroThread> &h : ahThreads) {
-      CMacroThread *pmt = h.Get();
+    const std::vector<Handle<CMacroThread>> ahThreads = ListWaitingThreads(*pmd, mac_hobLastEventSender, idEvent);
+    for (size_t i = 0; i < ahThreads.size(); i++) {
+      FetchAhead(ahThreads, i + 1);
+      CMacroThread *pmt = ahThreads[i].Get();
       if (pmt != nullptr) pmt->Execute();
     }
   }

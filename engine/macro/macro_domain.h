@@ -2,12 +2,11 @@
 // The per-world registry of the events that macro threads wait for, and the
 // delivery of an event to the threads waiting for it.
 
-#include <unordered_map>
-
 #include "core/containers/static_stack_array.h"
 #include "core/handles/typed_handle.h"
 #include "core/ident/ident.h"
 #include "core/meta/types/type_variable.h"
+#include "engine/macro/macro_wait_positions.h"
 
 class CMacroThread;
 class CObject;
@@ -30,7 +29,7 @@ public:
   // while the IDs are unique and nothing else changed the records; a count
   // that differs has it built again, and each position is checked against
   // its record before use.
-  std::unordered_map<ULONG, INDEX> md_mapPositionOfID;
+  CWaitPositions md_wpPositionOfID;
 
   CMacroDomain(void);
   CMacroDomain(const CMacroDomain &) = delete;
@@ -40,6 +39,8 @@ public:
 // Registers, in the current world, that the thread waits for the object's
 // event; the ID of the wait, all bits set without a world.
 ULONG macRegisterEventWait(CObject *pobObject, CMacroThread *pmtThread, IDENT idEvent);
+// The same with the handles that the caller holds.
+ULONG macRegisterEventWait(Handle<CObject> hobObject, Handle<CMacroThread> hThread, IDENT idEvent);
 // Removes the first wait of the thread with that event and ID.
 void macUnregisterEventWait(CMacroThread *pmtThread, IDENT idEvent, ULONG ulEventID);
 // Executes, at once, every thread waiting for the sender's event (each

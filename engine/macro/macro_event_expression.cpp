@@ -7,6 +7,7 @@
 #include "engine/macro/macro_domain.h"
 #include "engine/macro/macro_expression_parser.h"
 #include "engine/macro/macro_markers.h"
+#include "engine/macro/macro_object_expressions.h"
 #include "engine/macro/macro_parser.h"
 #include "engine/macro/macro_simple_statements.h"
 #include "engine/macro/macro_source.h"
@@ -68,13 +69,15 @@ BOOL IsObjectType(CDataType *pdt) { return pdt != nullptr && CDataType::IsDerive
 
 void Register(CEventBoolExpressionInstance &ebei, const CMetaHandle &mh, IDENT idEvent) {
   if (!IsObjectType(mh.mh_pdtType)) return;
-  CObject *pob = static_cast<CObject *>(hdlHandleToPointer(mh.mh_ulHandle));
-  if (pob == nullptr) return;
+  // A handle that resolves is the object's own: it is kept as it is.
+  if (hdlHandleToPointer(mh.mh_ulHandle) == nullptr) return;
+  Handle<CObject> hob;
+  hob.h_ulHandle = mh.mh_ulHandle;
   CEBEArrayMemberFulfillment &amf = ebei.ebei_cArrrayMemberFulfillment.Push();
   amf.amf_idEvent = idEvent;
-  amf.amf_hobObject = pob;
+  amf.amf_hobObject = hob;
   amf.amf_bFulfilled = FALSE;
-  amf.amf_ulEventID = macRegisterEventWait(pob, mac_pmtCurrentThread, idEvent);
+  amf.amf_ulEventID = macRegisterEventWait(hob, mac_pmtCurrentThread->GetOwnHandle(), idEvent);
 }
 }  // namespace
 
@@ -86,8 +89,8 @@ void CEventBoolExpression::Activate(void) {
   for (INDEX i = 0; i < ebe_aseEvents.Count(); i++) {
     CSingleEvent &se = *ebe_aseEvents[i];
     if (se.se_idEvent == IDENT()) continue;
-    CVariant vnt;
-    mac_pmtCurrentThread->EvaluateObjectExpression(se.se_poeObject, vnt);
+    const CMacroValue mv(se.se_poeObject);
+    const CVariant &vnt = mv.Get();
     if (vnt.IsHandle()) {
       Register(*pi, vnt.GetHandle(), se.se_idEvent);
     } else if (vnt.IsHandleArray()) {

@@ -38,6 +38,10 @@ public:
   MD_DECLARE_TYPE()
   // The value for the executing thread.
   virtual void Evaluate(CVariant &vntResult);
+  // The value where it lies already (a constant's, a variable's), for a
+  // reader that need not copy it; null when only Evaluate gives it. Valid
+  // until the thread runs on.
+  virtual const CVariant *GetStoredValue(void) { return nullptr; }
   // The type of the value as far as the text tells; null when unknown.
   virtual CDataType *GetValueType(void) { return nullptr; }
 };

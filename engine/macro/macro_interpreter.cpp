@@ -1,6 +1,7 @@
 #include "engine/macro/macro_interpreter.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/errors/code_guard.h"
 #include "core/errors/exception.h"
@@ -87,6 +88,25 @@ void EndThreadOf(CMacroThread *pmt) {
 
 void DeleteInterpreterImp(CMacroInterpreterImp *pmii) { memDeleteObject(pmii); }
 
+CString InstanceTypeName(CDataType *pdtNode) { return CString(pdtNode->GetName().GetText()) + "Instance"; }
+
+// The class of the state records of a node class: the one named after it.
+// Nodes are entered and left all the time, so the name is looked up once per
+// class while the registry stays as it is.
+CDataType *InstanceTypeOf(CDataType *pdtNode) {
+  struct Found {
+    CDataType *f_pdtInstance;
+    ULONG f_ulGeneration;
+  };
+  static std::unordered_map<CDataType *, Found> mapFound;
+  const ULONG ulGeneration = mdGetTypeRegistryGeneration();
+  const auto it = mapFound.find(pdtNode);
+  if (it != mapFound.end() && it->second.f_ulGeneration == ulGeneration) return it->second.f_pdtInstance;
+  CDataType *pdt = mdFindDataTypeByName(InstanceTypeName(pdtNode));
+  if (pdt != nullptr) mapFound[pdtNode] = Found{pdt, ulGeneration};
+  return pdt;
+}
+
 // The executing thread's state record of a node, found by the node's ID or
 // made from the class named after the node's.
 template <class Instance, class Node>
@@ -97,10 +117,9 @@ Instance *GetInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*
   for (INDEX i = 0; i < cInstances.Count(); i++) {
     if (cInstances[i]->*piID == iID) return cInstances[i];
   }
-  const CString strType = CString(pn->mdGetDataType()->GetName().GetText()) + "Instance";
-  CDataType *pdt = mdFindDataTypeByName(strType);
+  CDataType *pdt = InstanceTypeOf(pn->mdGetDataType());
   if (pdt == nullptr) {
-    conWarning(strNoType, strType);
+    conWarning(strNoType, InstanceTypeName(pn->mdGetDataType()));
     return nullptr;
   }
   if (!CDataType::IsDerivedFrom(pdt, mdGetType<Instance>())) return nullptr;
@@ -108,7 +127,7 @@ Instance *GetInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*
   try {
     pinst = static_cast<Instance *>(static_cast<CObject *>(mdCreateObject(pdt).mp_pvObject));
   } catch (const QuorvelEngine::CException &) {
-    conWarning(strNoCreate, strType);
+    conWarning(strNoCreate, InstanceTypeName(pn->mdGetDataType()));
     return nullptr;
   }
   if (pinst == nullptr) return nullptr;
@@ -164,7 +183,7 @@ CMacroExecutionScope::CMacroExecutionScope(CMacroThread *pmt)
   mac_pmpCurrentProgram = pmt->mt_pmpMacro;
   if (pmii != nullptr) {
     pmii->mi_ctRecursionPass++;
-    mes_hmiiEntered = pmii;
+    mes_hmiiEntered = pmt->mt_pmiiMacroInterpreterImp;
   }
   _ctExecutionDepth++;
 }
@@ -248,8 +267,14 @@ CMacroVariableInstance *CMacroThread::FindVariable(IDENT idName) {
 }
 
 void CMacroThread::GetVariable(IDENT idName, CVariant &vntResult) {
+  // Assigned straight from the variable: a conditional expression would
+  // copy the value once more.
   CMacroVariableInstance *pmvi = FindVariable(idName);
-  vntResult = pmvi != nullptr ? pmvi->mvi_vntValue : CVariant();
+  if (pmvi != nullptr) {
+    vntResult = pmvi->mvi_vntValue;
+  } else {
+    vntResult = CVariant();
+  }
 }
 
 void CMacroThread::SetVariable(IDENT idName, const CVariant &vntValue) {
@@ -452,7 +477,7 @@ void macSetCurrentStatement(CMacroStatement *pms) {
   CMacroStatement *pmsOld = pmt->GetCurrentStatement();
   if (pmsOld != nullptr) pmsOld->Deactivate();
   pms->Activate();
-  pmt->mt_hmsCurrentStatement = pms;
+  pmt->mt_hmsCurrentStatement = pms->GetOwnHandle();
   pmt->mt_iCurrentStatement = pms->mcs_iID;
 }
 

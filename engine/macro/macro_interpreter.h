@@ -85,6 +85,8 @@ public:
   // Threads that must still end before the latent block they were started
   // for completes (several started by one statement share one block).
   INDEX mt_ctJoinedThreads = 0;
+  // Not stored: the thread's handle, for the waits it registers.
+  ULONG mt_ulOwnHandle = 0;
 
   CMacroThread(void);
   ~CMacroThread() override;
@@ -101,6 +103,7 @@ public:
   // Writes the variable found, or makes a thread variable.
   void SetVariable(IDENT idName, const CVariant &vntValue);
   CMacroStatement *GetCurrentStatement(void) const { return mt_hmsCurrentStatement.Get(); }
+  Handle<CMacroThread> GetOwnHandle(void) { return macKeptHandle<CMacroThread>(this, mt_ulOwnHandle); }
 };
 
 class CMacroInterpreterImp : public CObject {

@@ -54,10 +54,25 @@ void CVarObjectExpression::GatherVariables(CStaticStackArray<IDENT> &aidVariable
   if (voe_idVar != IDENT()) aidVariables.Push(voe_idVar);
 }
 
+CMacroValue::CMacroValue(CObjectExpression *poe) : mv_pvnt(poe != nullptr ? poe->GetStoredValue() : nullptr) {
+  if (mv_pvnt != nullptr) return;
+  mv_ovntComputed.emplace();
+  if (poe != nullptr) poe->Evaluate(*mv_ovntComputed);
+  mv_pvnt = &*mv_ovntComputed;
+}
+
 void CVarObjectExpression::Evaluate(CVariant &vntResult) {
-  vntResult = CVariant();
-  if (voe_idVar == IDENT() || mac_pmtCurrentThread == nullptr) return;
+  if (voe_idVar == IDENT() || mac_pmtCurrentThread == nullptr) {
+    vntResult = CVariant();
+    return;
+  }
   mac_pmtCurrentThread->GetVariable(voe_idVar, vntResult);
+}
+
+const CVariant *CVarObjectExpression::GetStoredValue(void) {
+  if (voe_idVar == IDENT() || mac_pmtCurrentThread == nullptr) return nullptr;
+  CMacroVariableInstance *pmvi = mac_pmtCurrentThread->FindVariable(voe_idVar);
+  return pmvi != nullptr ? &pmvi->mvi_vntValue : nullptr;
 }
 
 CDataType *CVarObjectExpression::GetValueType(void) { return macEditGetVariableType(voe_idVar); }

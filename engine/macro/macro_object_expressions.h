@@ -8,12 +8,29 @@
 #include "engine/macro/macro_source.h"
 #include "engine/macro/macro_variant.h"
 
+#include <optional>
+
+// The value of an expression (void for none): read where it lies when it
+// lies somewhere already, else computed into a variant of its own.
+class CMacroValue {
+public:
+  explicit CMacroValue(CObjectExpression *poe);
+  CMacroValue(const CMacroValue &) = delete;
+  CMacroValue &operator=(const CMacroValue &) = delete;
+  const CVariant &Get(void) const { return *mv_pvnt; }
+
+private:
+  std::optional<CVariant> mv_ovntComputed;
+  const CVariant *mv_pvnt;
+};
+
 class CConstObjectExpression : public CObjectExpression {
 public:
   MD_DECLARE_TYPE()
   CVariant me_vntValue;  // kept equal to the typed member
   CConstObjectExpression(void) { me_iPrecedence = 10000; }
   void Evaluate(CVariant &vntResult) override { vntResult = me_vntValue; }
+  const CVariant *GetStoredValue(void) override { return &me_vntValue; }
   CString GetTemplate(void) override { return "^?"; }
   // Sets the value from the typed member.
   virtual void UpdateValue(void) = 0;
@@ -64,6 +81,7 @@ public:
   explicit CVarObjectExpression(const char *strName) : voe_idVar(IDENT::FromText(strName)) { me_iPrecedence = 10000; }
   void GatherVariables(CStaticStackArray<IDENT> &aidVariables) override;
   void Evaluate(CVariant &vntResult) override;
+  const CVariant *GetStoredValue(void) override;
   CDataType *GetValueType(void) override;
   void Print(CMacroSource &msrc) override;
   CString GetTemplate(void) override { return "^?"; }

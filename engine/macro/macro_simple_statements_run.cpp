@@ -210,13 +210,12 @@ void CVarAssignmentStatement::Accept(CMacroCodeSegmentVisitor &mcsv) {
 
 BOOL CVarAssignmentStatement::Execute(BOOL) {
   if (ms_idVar == IDENT() || ms_poeValue == nullptr || mac_pmtCurrentThread == nullptr) return TRUE;
-  CVariant vnt;
-  ms_poeValue->Evaluate(vnt);
+  const CMacroValue mv(ms_poeValue);
   CMacroInterpreterImp *pmii = mac_pmiiCurrentInterpreterImp;
   if (pmii != nullptr && pmii->HasGlobalVariable(ms_idVar)) {
-    pmii->SetGlobalVariable(ms_idVar, vnt);
+    pmii->SetGlobalVariable(ms_idVar, mv.Get());
   } else {
-    mac_pmtCurrentThread->SetVariable(ms_idVar, vnt);
+    mac_pmtCurrentThread->SetVariable(ms_idVar, mv.Get());
   }
   return TRUE;
 }

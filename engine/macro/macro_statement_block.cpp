@@ -57,7 +57,7 @@ BOOL CMacroStatementBlock::Execute(BOOL) {
   if (mp_cStatements.Count() == 0) return TRUE;
   CMacroStatement *pmsFirst = mp_cStatements[0];
   if (CODEGUARD_FAILS(mac_pmtCurrentThread != nullptr)) return TRUE;
-  mac_pmtCurrentThread->mt_hmsCurrentStatement = pmsFirst;
+  mac_pmtCurrentThread->mt_hmsCurrentStatement = pmsFirst->GetOwnHandle();
   mac_pmtCurrentThread->mt_iCurrentStatement = pmsFirst->mcs_iID;
   return pmsFirst->Execute(TRUE);
 }

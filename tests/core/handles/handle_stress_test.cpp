@@ -77,3 +77,55 @@ TEST(WeakHandleStress, EightThreadsShareObjectsAndHandles) {
   EXPECT_EQ(_ctDeleted.load(), ctPrivate.load() + _ctShared);
   for (INDEX i = 0; i < _ctShared; i++) EXPECT_EQ(hdlHandleToPointer(aulShared[i]), nullptr);
 }
+
+namespace {
+const INDEX _ctGrowingObjects = 3 * 4096 + 100;  // across several runs of new slots
+const INDEX _ctReaders = 4;
+
+struct PublishedHandle {
+  std::atomic<ULONG> ph_ulHandle{0};
+  std::atomic<void *> ph_pvObject{nullptr};
+  std::atomic<BOOL> ph_bFreed{FALSE};
+};
+}  // namespace
+
+TEST(WeakHandleStress, LookupsWhileSlotsAreAddedReleasedAndReused) {
+  // One thread makes objects with handles and frees every other one at
+  // once, so that the table keeps growing and reusing slots; the others
+  // resolve every handle published so far, without a pause.
+  std::vector<PublishedHandle> aph(_ctGrowingObjects);
+  std::atomic<INDEX> ctPublished{0};
+  std::atomic<INDEX> ctWrong{0};
+  auto read = [&] {
+    for (;;) {
+      const INDEX ct = ctPublished.load(std::memory_order_acquire);
+      for (INDEX i = 0; i < ct; i++) {
+        const BOOL bFreed = aph[i].ph_bFreed.load(std::memory_order_acquire);
+        void *pv = hdlHandleToPointer(aph[i].ph_ulHandle.load(std::memory_order_relaxed));
+        // A kept object always; a freed one only until its free is seen.
+        if (pv != aph[i].ph_pvObject.load(std::memory_order_relaxed) && !(pv == nullptr && i % 2 == 1)) ctWrong++;
+        if (bFreed && pv != nullptr) ctWrong++;
+      }
+      if (ct == _ctGrowingObjects) return;
+    }
+  };
+  std::vector<std::thread> athr;
+  for (INDEX i = 0; i < _ctReaders; i++) athr.emplace_back(read);
+  for (INDEX i = 0; i < _ctGrowingObjects; i++) {
+    void *pv = memAllocate(32, nullptr);
+    aph[i].ph_pvObject.store(pv, std::memory_order_relaxed);
+    aph[i].ph_ulHandle.store(hdlPointerToHandle(pv), std::memory_order_relaxed);
+    ctPublished.store(i + 1, std::memory_order_release);
+    if (i % 2 == 1) {
+      memFree(pv);
+      aph[i].ph_bFreed.store(TRUE, std::memory_order_release);
+    }
+  }
+  for (std::thread &thr : athr) thr.join();
+
+  EXPECT_EQ(ctWrong.load(), 0);
+  for (INDEX i = 0; i < _ctGrowingObjects; i += 2) {
+    EXPECT_EQ(hdlHandleToPointer(aph[i].ph_ulHandle), aph[i].ph_pvObject.load());
+    memFree(aph[i].ph_pvObject.load());
+  }
+}
