@@ -155,21 +155,39 @@ BOOL Cull(CullAnswer &ca, CRenderable *pre, const CViewRenCmd *pvrc, FLOAT fVisi
   // The rotation once, for the distance and the view box both.
   const Matrix34f mPlacement = renInlinePlacementMatrix(ca.ca_qvPlacement);
   const Vector3f &vCamera = renGetCameraPosition();
-  const FLOAT fD = bMeasureToBox ? SquaredDistanceToBox(ToLocal(mPlacement, vCamera), ca.ca_boxLocal)
-                                 : SquaredLength(vCamera - ca.ca_qvPlacement.v);
   const BOOL bForced = bFrozen || pre->HasFlags(ASF_INEDITMODE);
   const FLOAT fCot = pvrc != nullptr ? pvrc->vrc_fCotHalfFOV : 1.0f;
   const FLOAT fTan = pvrc != nullptr ? pvrc->vrc_fTanHalfFOV : 1.0f;
   const FLOAT fL = fVisibilityDistance * fCot;
-  if (!bForced && fD >= fL * fL) {
-    EndScope();
-    return FALSE;
+  const FLOAT fLimit = fL * fL;
+  const auto Distance = [&](void) {
+    return bMeasureToBox ? SquaredDistanceToBox(ToLocal(mPlacement, vCamera), ca.ca_boxLocal)
+                         : SquaredLength(vCamera - ca.ca_qvPlacement.v);
+  };
+  // Both tests only answer; whichever rejects more cheaply goes first. With
+  // no finite limit (3e38) the distance rejects almost nothing, and most of
+  // a large view's renderables lie outside the frustum.
+  const BOOL bDistanceFirst = fLimit < 3.0e38f;
+  FLOAT fD = 0.0f;
+  if (bDistanceFirst) {
+    fD = Distance();
+    if (!bForced && fD >= fLimit) {
+      EndScope();
+      return FALSE;
+    }
   }
   ca.ca_obView = renInlineViewBox(renGetViewMatrix(), mPlacement, ca.ca_boxLocal);
   const INDEX iSide = renInlineBoxInFrustum(renGetFrustumPlanes(), ca.ca_obView);
   if (iSide < 0 && ren_bFrustumCulling && !bForced) {
     EndScope();
     return FALSE;
+  }
+  if (!bDistanceFirst) {
+    fD = Distance();
+    if (!bForced && fD >= fLimit) {
+      EndScope();
+      return FALSE;
+    }
   }
   ca.ca_bCrossing = iSide == 0;
   FLOAT fDepthFactor = 1.0f;
