@@ -1,6 +1,7 @@
 #include "engine/render/frustum.h"
 
 #include "core/math/projection.h"
+#include "engine/render/culling_math.h"
 #include "engine/render/render_commands.h"
 #include "engine/render/renderable.h"
 #include "engine/render/rendering_domain.h"
@@ -24,15 +25,7 @@ void renSetFrustumPlanes(const Matrix44f &m) {
 
 const Plane4f *renGetFrustumPlanes(void) { return ren_aplFrustum; }
 
-INDEX renTestBoxInFrustum(const OrientedBox3f &box) {
-  INDEX iResult = 1;
-  for (INDEX i = 0; i < 6; i++) {
-    const INDEX iSide = mthClassifyBoxToPlane(ren_aplFrustum[i], box);
-    if (iSide < 0) return -1;
-    iResult &= iSide;
-  }
-  return iResult;
-}
+INDEX renTestBoxInFrustum(const OrientedBox3f &box) { return renInlineBoxInFrustum(ren_aplFrustum, box); }
 
 void renRenderWorldForLightView(void) {
   CWorld *pwo = wldGetCurrentWorld();

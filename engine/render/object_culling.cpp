@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/handles/handles.h"
 #include "core/profiler/profiler.h"
+#include "engine/render/culling_math.h"
 #include "engine/render/renderable.h"
 #include "engine/render/shape_drawing.h"
 #include "engine/render/view_settings.h"
 #include "engine/render/vis_group.h"
 #include "engine/render/frustum.h"
+#include "platform/gfx/gfx_api.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/occlusion_queries.h"
@@ -44,9 +47,13 @@ FLOAT SquaredDistanceToBox(const Vector3f &p, const Box3f &box) {
 Vector3f ToLocal(const QuatVect &qv, const Vector3f &p) {
   return mthTransposeMatrix33(mthQuatToMatrix(qv.q)) * (p - qv.v);
 }
-// The same from the placement's matrix.
+// The same from the placement's matrix: its rotation's columns are the
+// rows of the inverse.
 Vector3f ToLocal(const Matrix34f &mPlacement, const Vector3f &p) {
-  return mthTransposeMatrix33(mPlacement.Rotation()) * (p - mPlacement.Column(3));
+  const Vector3f d = p - mPlacement.Column(3);
+  const FLOAT *m = mPlacement.m;
+  return {m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
+          m[2] * d.x + m[6] * d.y + m[10] * d.z};
 }
 
 // Whether this frame's query is worth making: the object is small on screen
@@ -116,7 +123,24 @@ void renDrawOccludeeBox(const QuatVect &qvPlacement, const Box3f &boxLocal, COLO
   if (bFog) shaSetFog(0, 0.0f, 0.0f);
 }
 
-BOOL renCullRenderable(CRenderableRenCmd *prc, CRenderable *pre, FLOAT fVisibilityDistance, BOOL bMeasureToBox) {
+namespace {
+// What culling finds out about a renderable, before any command is made for
+// it: in a large view most renderables are rejected, and a command made
+// only to be taken back costs its construction and its place in the list.
+struct CullAnswer {
+  Box3f ca_boxLocal;
+  QuatVect ca_qvPlacement;
+  OrientedBox3f ca_obView;
+  FLOAT ca_fLODDistance;
+  FLOAT ca_fLODBias;
+  FLOAT ca_fDepth;
+  BOOL ca_bCrossing;
+};
+
+// TRUE when the renderable is seen by the view; a renderable that passes
+// gets its command, so what passing records (frozen distance, enclosing
+// flag) is recorded here.
+BOOL Cull(CullAnswer &ca, CRenderable *pre, const CViewRenCmd *pvrc, FLOAT fVisibilityDistance, BOOL bMeasureToBox) {
   BeginScope("ObjectCulling");
   BOOL bFrozen = FALSE;
   if (ren_bFreezeVisibility == 2) {
@@ -126,53 +150,97 @@ BOOL renCullRenderable(CRenderableRenCmd *prc, CRenderable *pre, FLOAT fVisibili
     }
     bFrozen = TRUE;
   }
-  prc->rrc_boxLocal = pre->GetLocalBox();
-  prc->rrc_qvPlacement = pre->as_qvAbsPlacement;
+  ca.ca_boxLocal = pre->GetLocalBox();
+  ca.ca_qvPlacement = pre->as_qvAbsPlacement;
   // The rotation once, for the distance and the view box both.
-  const Matrix34f mPlacement = renPlacementToMatrix(prc->rrc_qvPlacement);
+  const Matrix34f mPlacement = renInlinePlacementMatrix(ca.ca_qvPlacement);
   const Vector3f &vCamera = renGetCameraPosition();
-  const FLOAT fD = bMeasureToBox ? SquaredDistanceToBox(ToLocal(mPlacement, vCamera), prc->rrc_boxLocal)
-                                 : SquaredLength(vCamera - prc->rrc_qvPlacement.v);
   const BOOL bForced = bFrozen || pre->HasFlags(ASF_INEDITMODE);
-  const CViewRenCmd *pvrc = prc->rc_pvrcParent;
   const FLOAT fCot = pvrc != nullptr ? pvrc->vrc_fCotHalfFOV : 1.0f;
   const FLOAT fTan = pvrc != nullptr ? pvrc->vrc_fTanHalfFOV : 1.0f;
   const FLOAT fL = fVisibilityDistance * fCot;
-  if (!bForced && fD >= fL * fL) {
-    EndScope();
-    return FALSE;
+  const FLOAT fLimit = fL * fL;
+  const auto Distance = [&](void) {
+    return bMeasureToBox ? SquaredDistanceToBox(ToLocal(mPlacement, vCamera), ca.ca_boxLocal)
+                         : SquaredLength(vCamera - ca.ca_qvPlacement.v);
+  };
+  // Both tests only answer; whichever rejects more cheaply goes first. With
+  // no finite limit (3e38) the distance rejects almost nothing, and most of
+  // a large view's renderables lie outside the frustum.
+  const BOOL bDistanceFirst = fLimit < 3.0e38f;
+  FLOAT fD = 0.0f;
+  if (bDistanceFirst) {
+    fD = Distance();
+    if (!bForced && fD >= fLimit) {
+      EndScope();
+      return FALSE;
+    }
   }
-  prc->rrc_obView = renViewBoxOfMatrix(renGetViewMatrix(), mPlacement, prc->rrc_boxLocal);
-  const INDEX iSide = renTestBoxInFrustum(prc->rrc_obView);
+  ca.ca_obView = renInlineViewBox(renGetViewMatrix(), mPlacement, ca.ca_boxLocal);
+  const INDEX iSide = renInlineBoxInFrustum(renGetFrustumPlanes(), ca.ca_obView);
   if (iSide < 0 && ren_bFrustumCulling && !bForced) {
     EndScope();
     return FALSE;
   }
-  prc->rrc_preRenderable = pre;
-  prc->rrc_bCrossing = iSide == 0;
+  if (!bDistanceFirst) {
+    fD = Distance();
+    if (!bForced && fD >= fLimit) {
+      EndScope();
+      return FALSE;
+    }
+  }
+  ca.ca_bCrossing = iSide == 0;
   FLOAT fDepthFactor = 1.0f;
   if (bFrozen) {
-    prc->rrc_fLODDistance = pre->re_fFrozenDistance;
-    prc->rrc_fLODBias = 1.0f;
+    ca.ca_fLODDistance = pre->re_fFrozenDistance;
+    ca.ca_fLODBias = 1.0f;
   } else {
-    prc->rrc_fLODDistance = std::sqrt(fD) * fTan;
-    prc->rrc_fLODBias = ren_fLODBias;
-    const Vector3f vDiagonal = prc->rrc_boxLocal.Max() - prc->rrc_boxLocal.Min();
+    ca.ca_fLODDistance = std::sqrt(fD) * fTan;
+    ca.ca_fLODBias = ren_fLODBias;
+    const Vector3f vDiagonal = ca.ca_boxLocal.Max() - ca.ca_boxLocal.Min();
     // The camera inside the object: it goes before the others of its key.
-    if (fD < 0.25f * SquaredLength(vDiagonal) && mthIsPointInOrientedBox(prc->rrc_obView, {0.0f, 0.0f, 0.0f})) {
+    if (fD < 0.25f * SquaredLength(vDiagonal) && mthIsPointInOrientedBox(ca.ca_obView, {0.0f, 0.0f, 0.0f})) {
       fDepthFactor = 0.001f;
     }
   }
-  prc->rrc_fSizeFactor = 1.0f;
   if (ren_bFreezeVisibility == 1) {
-    pre->re_fFrozenDistance = prc->rrc_fLODDistance;
+    pre->re_fFrozenDistance = ca.ca_fLODDistance;
     fDepthFactor = 1.0f;
   }
-  prc->rc_fDepth = fDepthFactor * prc->rrc_fLODDistance;
-  prc->rrc_prcEnclosing = ren_prcEnclosing;
+  ca.ca_fDepth = fDepthFactor * ca.ca_fLODDistance;
   if (ren_prcEnclosing != nullptr) ren_prcEnclosing->rc_ulKey |= RCF_ENCLOSES;
   EndScope();
   return TRUE;
+}
+
+void Fill(CRenderableRenCmd &rc, CRenderable *pre, const CullAnswer &ca) {
+  rc.rrc_boxLocal = ca.ca_boxLocal;
+  rc.rrc_qvPlacement = ca.ca_qvPlacement;
+  rc.rrc_obView = ca.ca_obView;
+  rc.rrc_preRenderable = pre;
+  rc.rrc_bCrossing = ca.ca_bCrossing;
+  rc.rrc_fLODDistance = ca.ca_fLODDistance;
+  rc.rrc_fLODBias = ca.ca_fLODBias;
+  rc.rrc_fSizeFactor = 1.0f;
+  rc.rc_fDepth = ca.ca_fDepth;
+  rc.rrc_prcEnclosing = ren_prcEnclosing;
+}
+}  // namespace
+
+BOOL renCullRenderable(CRenderableRenCmd *prc, CRenderable *pre, FLOAT fVisibilityDistance, BOOL bMeasureToBox) {
+  CullAnswer ca;
+  if (!Cull(ca, pre, prc->rc_pvrcParent, fVisibilityDistance, bMeasureToBox)) return FALSE;
+  Fill(*prc, pre, ca);
+  return TRUE;
+}
+
+CRenderableRenCmd *renCullToNewCommand(CRenderable *pre, FLOAT fVisibilityDistance, BOOL bMeasureToBox) {
+  // The view a command made now would join.
+  CullAnswer ca;
+  if (!Cull(ca, pre, renGetCurrentViewCommand(), fVisibilityDistance, bMeasureToBox)) return nullptr;
+  CRenderableRenCmd *prc = new (renAllocateRenCmd(sizeof(CRenderableRenCmd))) CRenderableRenCmd;
+  Fill(*prc, pre, ca);
+  return prc;
 }
 
 BOOL renCullEffect(CEffectRenCmd *pec, CRenderable *pre) {
@@ -204,7 +272,9 @@ void CRenderableRenCmd::Execute(void) {
   const INDEX ctThreshold = ren_ctOcclusionPassThreshold;
   const FLOAT fSizeThreshold = ren_fOcclusionSizeTreshold;
   if (ren_bOpaqueOnly && rc_fDepth < 0.0f) return;
-  const ULONG ulKey = GetQueryKey();
+  // Without the API's queries there is no record to read or begin, and the
+  // key (a handle lookup and a checksum) would go unused.
+  const ULONG ulKey = (gfx_ulCapabilities & GFX_CAP_OCCLUSIONQUERIES) ? GetQueryKey() : 0;
   BOOL bDraw = TRUE, bVisible = FALSE, bOccluded = FALSE, bQueryBegun = FALSE;
   UBYTE ubState = 0, ubNewState = 0;
   if (rc_ulKey & RCF_OCCLUSIONTEST) {

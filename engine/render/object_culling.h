@@ -48,6 +48,9 @@ public:
 
 // TRUE: the command is filled and stays; FALSE: the caller deletes it.
 BOOL renCullRenderable(CRenderableRenCmd *prc, CRenderable *pre, FLOAT fVisibilityDistance, BOOL bMeasureToBox);
+// The same for the view being collected, making the command only when the
+// renderable is accepted; null otherwise.
+CRenderableRenCmd *renCullToNewCommand(CRenderable *pre, FLOAT fVisibilityDistance, BOOL bMeasureToBox);
 // Accepted only while the camera is inside the effect's local box.
 BOOL renCullEffect(CEffectRenCmd *pec, CRenderable *pre);
 

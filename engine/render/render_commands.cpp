@@ -343,7 +343,12 @@ void CViewRenCmd::Execute(void) {
   Apply();
   if (vrc_pacCommands != nullptr) {
     CStaticStackArray<CRenCmd *> &ac = *vrc_pacCommands;
-    if (ac.Count() > 1) std::sort(&ac[0], &ac[0] + ac.Count(), renCompareRenCmds);
+    // Through a lambda the order's comparison is inlined into the sort
+    // rather than called through a pointer at every step.
+    if (ac.Count() > 1) {
+      std::sort(&ac[0], &ac[0] + ac.Count(),
+                [](const CRenCmd *prcA, const CRenCmd *prcB) { return renCompareRenCmds(prcA, prcB) != FALSE; });
+    }
   }
   if (vrc_ulClearFlags != 0) gfx_ftAPI.Clear(vrc_ulClearFlags, 0, 1.0f, 0);
   for (INDEX i = 0; vrc_pacCommands != nullptr && i < vrc_pacCommands->Count(); i++) {

@@ -4,6 +4,7 @@
 
 #include "core/meta/types/declare.h"
 #include "engine/physics/ray_query.h"
+#include "engine/render/culling_math.h"
 #include "engine/render/object_culling.h"
 #include "engine/render/render_commands.h"
 #include "engine/render/rendering_domain.h"
@@ -26,24 +27,14 @@ CRenderable *renSetCurrentRenderable(CRenderable *pre) {
   return prePrevious;
 }
 
-Matrix34f renPlacementToMatrix(const QuatVect &qv) {
-  Matrix34f m = MTH_IDENTITY34;
-  m.SetRotation(mthQuatToMatrix(qv.q));
-  m.SetColumn(3, qv.v);
-  return m;
-}
+Matrix34f renPlacementToMatrix(const QuatVect &qv) { return renInlinePlacementMatrix(qv); }
 
 OrientedBox3f renViewBox(const Matrix34f &mSpace, const QuatVect &qvPlacement, const Box3f &boxLocal) {
   return renViewBoxOfMatrix(mSpace, renPlacementToMatrix(qvPlacement), boxLocal);
 }
 
 OrientedBox3f renViewBoxOfMatrix(const Matrix34f &mSpace, const Matrix34f &mPlacement, const Box3f &boxLocal) {
-  OrientedBox3f ob;
-  ob.ob_mPlacement = mSpace * mPlacement;
-  const Vector3f vCentre = (boxLocal.Min() + boxLocal.Max()) * 0.5f;
-  ob.ob_mPlacement.SetColumn(3, ob.ob_mPlacement * vCentre);
-  ob.ob_vHalfSize = (boxLocal.Max() - boxLocal.Min()) * 0.5f;
-  return ob;
+  return renInlineViewBox(mSpace, mPlacement, boxLocal);
 }
 
 Box3f renWorldBox(const QuatVect &qvPlacement, const Box3f &boxLocal) {
@@ -90,12 +81,7 @@ void CRenderable::RemoveMember(CRenderable *) {}
 void CRenderable::ReleaseMembers(void) {}
 
 CRenderableRenCmd *CRenderable::CreateRenCmd(FLOAT fVisibilityDistance, BOOL bMeasureToBox) {
-  CRenderableRenCmd *prc = new (renAllocateRenCmd(sizeof(CRenderableRenCmd))) CRenderableRenCmd;
-  if (!renCullRenderable(prc, this, fVisibilityDistance, bMeasureToBox)) {
-    renDeleteRenCmd(prc);
-    return nullptr;
-  }
-  return prc;
+  return renCullToNewCommand(this, fVisibilityDistance, bMeasureToBox);
 }
 
 CEffectRenCmd *CRenderable::CreateEffectRenCmd(void) {

@@ -20,7 +20,7 @@ template <class T> Box2f GridBoxOf(T *pt) { return Horizontal(renWorldBox(pt->as
 
 template <class T> void GridAdd(CGenericGrid2D &gg, CStaticStackArray<T *> &apt, T *pt, INDEX &iEntry) {
   iEntry = gg.AddEntry(GridBoxOf(pt));
-  while (apt.Count() <= iEntry) apt.Push(nullptr);
+  while (apt.Count() <= iEntry) apt.PushGrowing(nullptr);
   apt[iEntry] = pt;
 }
 
@@ -163,11 +163,13 @@ void CRenderingDomain::InitializeGrids(INDEX iGridLevels, FLOAT fGridWorldSize) 
 void CRenderingDomain::AddRenderable(CRenderable *pre) {
   if (pre->HasFlags(ASF_ADDEDTODOMAIN)) return;
   pre->re_prdDomain = this;
-  rd_creRenderables.Add(pre);
+  // A world of many thousand renderables is loaded one by one: the lists
+  // grow by half rather than sixteen at a time.
+  rd_creRenderables.PushGrowing(pre);
   if (pre->HasFlags(ASF_HIGHPRIORITY)) {
-    rd_creHiPriRenderables.Add(pre);
+    rd_creHiPriRenderables.PushGrowing(pre);
   } else {
-    rd_creRootRenderables.Add(pre);
+    rd_creRootRenderables.PushGrowing(pre);
     if (pre->HasFlags(ASF_VISGROUP)) {
       if (rd_prgVisGroups != nullptr) rd_prgVisGroups->AddRenderable(pre);
       RegroupVisGroup(pre);
@@ -256,7 +258,7 @@ void CRenderingDomain::AttachRenderable(CRenderable *pre, CVisGroupRenderable *p
   if (preGroup != nullptr) {
     preGroup->AddMember(pre);
   } else {
-    rd_creRootRenderables.Add(pre);
+    rd_creRootRenderables.PushGrowing(pre);
   }
 }
 

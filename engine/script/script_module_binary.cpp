@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -58,7 +57,16 @@ private:
   std::vector<CDataType *> mr_apdtCreated;     // owned until taken
   std::vector<CMetaGlobal *> mr_apmgCreated;   // owned until taken
   std::vector<CDataType *> mr_apdtEngine;      // the engine's, by slot
-  std::vector<std::function<void(void)>> mr_afnLinks;
+  // A number of the file to resolve once every type and instance is known:
+  // plain records, where a closure each would be an allocation each.
+  struct CLink {
+    CDataTypeRef *lk_pdtr;       // a type's reference, or
+    CMetaGlobal **lk_ppmg;       // an instance's pointer
+    SLONG lk_slNumber;
+    SLONG lk_slKind;             // DTT_NONE: a type of any kind
+    const CHAR *lk_strWhat;
+  };
+  std::vector<CLink> mr_alkLinks;
   std::vector<SLONG> mr_aslCodePositions;  // to check once the code is known
   std::vector<CDataType *> mr_apdtReferenced;
   std::unordered_set<const CDataType *> mr_setReferenced;  // the same types, to test membership
@@ -97,7 +105,7 @@ private:
     strReadShortString(mr_strm, str);
     return str;
   }
-  IDENT Ident(void) { return IDENT::FromText(Text().Text()); }
+  IDENT Ident(void) { return strReadShortIdent(mr_strm); }
   void Expect(const CHAR *strID) { mr_strm.ExpectChunkID(CChunkID(strID)); }
   // A count of entries each taking at least the bytes.
   INDEX Count(SLONG slMinBytes, const CHAR *strWhat) {
@@ -139,13 +147,21 @@ private:
   }
   // The reference is set once every type is known.
   void LinkType(CDataTypeRef &dtr, SLONG sl, SLONG slKind = DTT_NONE, const CHAR *strWhat = "type") {
-    mr_afnLinks.push_back([this, &dtr, sl, slKind, strWhat] {
-      CDataType *pdt = slKind == DTT_NONE ? TypeAt(sl) : TypeOfKind(sl, slKind, strWhat);
-      dtr = pdt != nullptr ? CDataTypeRef(pdt) : CDataTypeRef();
-    });
+    mr_alkLinks.push_back({&dtr, nullptr, sl, slKind, strWhat});
   }
   void LinkInstance(CMetaGlobal *&pmg, SLONG sl, SLONG slKind, const CHAR *strWhat) {
-    mr_afnLinks.push_back([this, &pmg, sl, slKind, strWhat] { pmg = InstanceOfKind(sl, slKind, strWhat); });
+    mr_alkLinks.push_back({nullptr, &pmg, sl, slKind, strWhat});
+  }
+  void ResolveLinks(void) {
+    for (const CLink &lk : mr_alkLinks) {
+      if (lk.lk_ppmg != nullptr) {
+        *lk.lk_ppmg = InstanceOfKind(lk.lk_slNumber, lk.lk_slKind, lk.lk_strWhat);
+        continue;
+      }
+      CDataType *pdt =
+          lk.lk_slKind == DTT_NONE ? TypeAt(lk.lk_slNumber) : TypeOfKind(lk.lk_slNumber, lk.lk_slKind, lk.lk_strWhat);
+      *lk.lk_pdtr = pdt != nullptr ? CDataTypeRef(pdt) : CDataTypeRef();
+    }
   }
 
   void ReadSourceFileList(void);
@@ -193,21 +209,28 @@ void CModuleReader::ReadDebugInfo(void) {
   // Counts are checked against the bytes left before anything is reserved.
   mr_scm.scm_alrLines.Reserve(mr_scm.scm_alrLines.Count() + ct);
   mr_aslCodePositions.reserve(mr_aslCodePositions.size() + size_t(ct));
-  // The records in one read: a line table has a record for every line.
-  std::vector<UBYTE> aubRecords(size_t(ct) * 12);
-  if (ct > 0) mr_strm.Read(aubRecords.data(), ct * 12);
-  const auto LongAt = [&aubRecords](size_t iByte) {
-    const UBYTE *pub = aubRecords.data() + iByte;
+  // A line table has a record for every line: they are read a few hundred
+  // at a time through a buffer that stays in the cache, rather than through
+  // one of the table's size that would be mapped afresh for every module.
+  constexpr INDEX CT_BATCH = 256;
+  UBYTE aubRecords[CT_BATCH * 12];
+  const auto LongAt = [&aubRecords](INDEX iByte) {
+    const UBYTE *pub = aubRecords + iByte;
     return SLONG(ULONG(pub[0]) | (ULONG(pub[1]) << 8) | (ULONG(pub[2]) << 16) | (ULONG(pub[3]) << 24));
   };
-  for (INDEX i = 0; i < ct; i++) {
-    CScriptLineRecord lr;
-    lr.slr_slFile = LongAt(size_t(i) * 12);
-    lr.slr_slLine = LongAt(size_t(i) * 12 + 4);
-    lr.slr_slCodePos = LongAt(size_t(i) * 12 + 8);
-    if (lr.slr_slFile < 0 || lr.slr_slFile >= mr_scm.scm_astrSourceFiles.Count()) Damaged("line table file");
-    mr_aslCodePositions.push_back(lr.slr_slCodePos);
-    mr_scm.scm_alrLines.Push() = lr;
+  const SLONG slFiles = mr_scm.scm_astrSourceFiles.Count();
+  for (INDEX iFirst = 0; iFirst < ct; iFirst += CT_BATCH) {
+    const INDEX ctBatch = std::min(CT_BATCH, ct - iFirst);
+    mr_strm.Read(aubRecords, ctBatch * 12);
+    for (INDEX i = 0; i < ctBatch; i++) {
+      CScriptLineRecord lr;
+      lr.slr_slFile = LongAt(i * 12);
+      lr.slr_slLine = LongAt(i * 12 + 4);
+      lr.slr_slCodePos = LongAt(i * 12 + 8);
+      if (lr.slr_slFile < 0 || lr.slr_slFile >= slFiles) Damaged("line table file");
+      mr_aslCodePositions.push_back(lr.slr_slCodePos);
+      mr_scm.scm_alrLines.Push() = lr;
+    }
   }
 }
 
@@ -481,11 +504,11 @@ void CModuleReader::ReadDataInstances(void) {
     const SLONG slPosition = Long();
     const ULONG ulFlags = ULONG(Long());
     const CChunkID cid = mr_strm.ReadChunkID();
+    // The type's name is compared only for the engine's own instances.
     CString strTypeName;
     CDataType *pdtType = nullptr;
     if (cid == CChunkID(SCB_DTIX)) {
       pdtType = TypeAt(TypeNumber(FALSE));
-      strTypeName = mdGetDataTypeName(pdtType);
     } else if (cid == CChunkID(SCB_DTNM)) {
       strTypeName = Text();
     } else {
@@ -496,6 +519,7 @@ void CModuleReader::ReadDataInstances(void) {
       CMetaGlobal *pmg = mdFindMetaGlobal(strName.Text());
       if (pmg == nullptr) Refuse(strPrintF("Compiling because %1 data instance no longer exists.\n", strName));
       CDataType *pdtNow = pmg->mg_dtrType.Resolve();
+      if (pdtType != nullptr) strTypeName = mdGetDataTypeName(pdtType);
       if (strCompareNoCase(mdGetDataTypeName(pdtNow).Text(), strTypeName.Text()) != 0) {
         Refuse(strPrintF("Compiling because type of %1 data instance has changed.\n", strName));
       }
@@ -702,7 +726,7 @@ BOOL CModuleReader::Read(void) {
   ReadDataInstances();
   ReadTables();
   // Every number of the file names something now.
-  for (const std::function<void(void)> &fn : mr_afnLinks) fn();
+  ResolveLinks();
   CheckTypes();
   CheckCode();
   memcpy(mr_scm.scm_aubHash, aubHash, 16);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/files/stream.h"
+#include "core/ident/ident.h"
 #include "core/strings/string.h"
 
 void strWriteShortString(CStream &strm, const CHAR *strText) {
@@ -16,17 +17,46 @@ void strWriteShortString(CStream &strm, const CHAR *strText) {
   strm.Write(strText, SLONG(ctBytes));
 }
 
-void strReadShortString(CStream &strm, CString &strText) {
+namespace {
+// The text of the next short string, NUL-terminated, handed to the
+// function. Most texts are names: they pass through a buffer on the stack,
+// and only a long one takes one of its size.
+template <class Take> void ReadShortText(CStream &strm, const Take &take) {
   UBYTE aubLength[2];
   strm.Read(aubLength, 2);
   const SLONG ctBytes = SLONG(aubLength[0]) | (SLONG(aubLength[1]) << 8);
   if (ctBytes == 0) {
-    strText.Clear();
+    take("", 0);
     return;
   }
   // A length past the end of the stream reads nothing into the text.
   if (SQUAD(strm.GetSize()) - SQUAD(strm.GetPos()) < ctBytes) strm.Throw("EOF reached!");
+  constexpr SLONG CT_SHORT = 256;
+  if (ctBytes < CT_SHORT) {
+    CHAR achText[CT_SHORT];
+    strm.Read(achText, ctBytes);
+    achText[ctBytes] = 0;
+    take(achText, ctBytes);
+    return;
+  }
   std::string strBytes(size_t(ctBytes), '\0');
   strm.Read(strBytes.data(), ctBytes);
-  strText = CString(strBytes.data(), ctBytes);
+  take(strBytes.c_str(), ctBytes);
+}
+}  // namespace
+
+void strReadShortString(CStream &strm, CString &strText) {
+  ReadShortText(strm, [&strText](const CHAR *pchText, SLONG ctBytes) {
+    if (ctBytes == 0) {
+      strText.Clear();
+    } else {
+      strText = CString(pchText, ctBytes);
+    }
+  });
+}
+
+IDENT strReadShortIdent(CStream &strm) {
+  IDENT id;
+  ReadShortText(strm, [&id](const CHAR *pchText, SLONG) { id = IDENT::FromText(pchText); });
+  return id;
 }

@@ -6,6 +6,7 @@
 
 class CStream;
 class CString;
+class IDENT;
 
 // The longest text a short string holds.
 constexpr SLONG STR_SHORT_STRING_MAX = 0xFFFF;
@@ -16,3 +17,5 @@ void strWriteShortString(CStream &strm, const CHAR *strText);
 // Reads one short string into the text; the text stays as it was when the
 // stream ends first (the stream's CFileException).
 void strReadShortString(CStream &strm, CString &strText);
+// Reads one short string as an identifier, as IDENT::FromText of its text.
+IDENT strReadShortIdent(CStream &strm);

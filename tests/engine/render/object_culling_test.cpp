@@ -77,6 +77,45 @@ TEST_F(ObjectCullingTest, DistanceFrustumAndFrozenVisibilityAsATable) {
   }
 }
 
+TEST_F(ObjectCullingTest, ViewBoxesAndFrustumSidesAreTheSharedMathsToTheBit) {
+  // Culling works the view box and the frustum test out inline: the same
+  // boxes and the same sides as the matrix and box functions give.
+  const Matrix44f mProjection = TestProjection();
+  renSetFrustumPlanes(mProjection);
+  Matrix34f mView = MTH_IDENTITY34;
+  mView.SetRotation(mthQuatToMatrix(mthAxisAngleToQuat({0.3f, 0.9f, 0.1f, 0.7f})));
+  mView.SetColumn(3, {1.5f, -2.0f, 0.25f});
+  const Box3f box = {-0.5f, -1.0f, -0.25f, 0.75f, 1.5f, 2.0f};
+  const Vector4f avAxisAngle[] = {{0, 0, 1, 0}, {1, 0, 0, 1.1f}, {0.2f, 0.7f, 0.4f, 2.9f}, {0.6f, 0.1f, 0.8f, -0.4f}};
+  const Vector3f avPosition[] = {{0, 0, -10}, {3, 1, -6}, {-40, 2, -20}, {0.1f, 0.2f, 5}, {7, -3, -2.5f}};
+  BOOL abSeen[3] = {FALSE, FALSE, FALSE};
+  for (const Vector4f &vAxisAngle : avAxisAngle) {
+    for (const Vector3f &vPosition : avPosition) {
+      const QuatVect qv = {mthAxisAngleToQuat(vAxisAngle), vPosition};
+      Matrix34f mPlacement = MTH_IDENTITY34;
+      mPlacement.SetRotation(mthQuatToMatrix(qv.q));
+      mPlacement.SetColumn(3, qv.v);
+      OrientedBox3f obShared;
+      obShared.ob_mPlacement = mView * mPlacement;
+      obShared.ob_mPlacement.SetColumn(3, obShared.ob_mPlacement * ((box.Min() + box.Max()) * 0.5f));
+      obShared.ob_vHalfSize = (box.Max() - box.Min()) * 0.5f;
+      INDEX iShared = 1;
+      for (INDEX i = 0; i < 6 && iShared >= 0; i++) {
+        const INDEX iSide = mthClassifyBoxToPlane(renGetFrustumPlanes()[i], obShared);
+        iShared = iSide < 0 ? -1 : (iShared & iSide);
+      }
+      EXPECT_EQ(renPlacementToMatrix(qv), mPlacement);
+      const OrientedBox3f ob = renViewBox(mView, qv, box);
+      EXPECT_EQ(ob.ob_mPlacement, obShared.ob_mPlacement);
+      EXPECT_EQ(ob.ob_vHalfSize, obShared.ob_vHalfSize);
+      EXPECT_EQ(renTestBoxInFrustum(ob), iShared);
+      abSeen[iShared + 1] = TRUE;
+    }
+  }
+  // Outside, crossing and inside all came up.
+  EXPECT_TRUE(abSeen[0] && abSeen[1] && abSeen[2]);
+}
+
 TEST_F(ObjectCullingTest, EffectsOnlyWhileTheCameraIsInsideTheirBox) {
   const struct {
     FLOAT fZ;

@@ -8,6 +8,7 @@
 
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
+#include "core/ident/ident.h"
 #include "core/files/virtual_paths.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/builtin_types.h"
@@ -305,6 +306,31 @@ TEST(ShortString, ReadsBackWhatWasWritten) {
     ASSERT_EQ(std::string(strRead.Text()), strText) << sl;
     ASSERT_EQ(strm.GetPos(), 2 + sl);
   }
+}
+
+TEST(ShortString, ReadsBackAsTheIdentifierOfItsText) {
+  // Short texts pass through the stack and long ones through the heap; both
+  // sides of the bound.
+  for (const SLONG sl : {0, 1, 254, 255, 256, 257, 1000}) {
+    std::string strText(size_t(sl), 'i');
+    for (size_t i = 0; i < strText.size(); i++) strText[i] = char('A' + i % 23);
+    CStream strm;
+    strm.OpenMemory();
+    strWriteShortString(strm, strText.c_str());
+    strWriteShortString(strm, "after");
+    strm.SetPos(0);
+    EXPECT_EQ(strReadShortIdent(strm), IDENT::FromText(strText.c_str())) << sl;
+    EXPECT_EQ(strReadShortIdent(strm), IDENT::FromText("after")) << sl;
+    EXPECT_EQ(strm.GetPos(), strm.GetSize());
+  }
+  // A text past the stream's end is refused as the string reading does.
+  CStream strm;
+  strm.OpenMemory();
+  strm.Write("\x05\x00"
+             "abc",
+             5);
+  strm.SetPos(0);
+  EXPECT_THROW(strReadShortIdent(strm), CException);
 }
 
 TEST(ShortString, ShortStreamsLeaveTheTextAlone) {
