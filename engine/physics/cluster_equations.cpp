@@ -42,14 +42,14 @@ void FillMatrix(CFloatMatrix &m, FLOAT f) {
   for (INDEX i = 0; i < m.fm_ctRows * m.fm_ctStride; i++) m.fm_pfData[i] = f;
 }
 
-FLOAT Dot(const FLOAT *pfA, const FLOAT *pfB, INDEX ct) {
+template <INDEX CT> FLOAT Dot(const FLOAT *pfA, const FLOAT *pfB) {
   FLOAT f = 0.0f;
-  for (INDEX i = 0; i < ct; i++) f += pfA[i] * pfB[i];
+  for (INDEX i = 0; i < CT; i++) f += pfA[i] * pfB[i];
   return f;
 }
 
 // The world inverse inertia of the body whose block starts at a row.
-Matrix33f InverseInertia(const CFloatMatrix &mInvMass, INDEX o) {
+inline Matrix33f InverseInertia(const CFloatMatrix &mInvMass, INDEX o) {
   const FLOAT *pf0 = mInvMass.Row(o + 3) + 3, *pf1 = mInvMass.Row(o + 4) + 3, *pf2 = mInvMass.Row(o + 5) + 3;
   return {{pf0[0], pf0[1], pf0[2], pf1[0], pf1[1], pf1[2], pf2[0], pf2[1], pf2[2]}};
 }
@@ -153,9 +153,13 @@ void CClusterSolver::PrepareEquations(void) {
         pfIMJ[4] = v.y;
         pfIMJ[5] = v.z;
       }
-      const INDEX ct = ctDof == 6 ? 6 : 3;
-      s += Dot(pfJ, pfIMJ, ct);
-      q += Dot(pfJ, cs_vFreeAcc.fv_pfData + o, ct);
+      if (ctDof == 6) {
+        s += Dot<6>(pfJ, pfIMJ);
+        q += Dot<6>(pfJ, cs_vFreeAcc.fv_pfData + o);
+      } else {
+        s += Dot<3>(pfJ, pfIMJ);
+        q += Dot<3>(pfJ, cs_vFreeAcc.fv_pfData + o);
+      }
     }
     const FLOAT fCfmRel = je.je_vCfmRelative[i], fCfmAbs = je.je_vCfmAbsolute[i];
     FLOAT fAd = phy_fSORFactor / ((1.0f + fCfmRel / h) * s + fCfmAbs / h);
@@ -170,16 +174,16 @@ void CClusterSolver::PrepareEquations(void) {
   }
 }
 
+namespace {
+inline void AddScaled6(FLOAT *__restrict pfTo, FLOAT f, const FLOAT *__restrict pf) {
+  for (INDEX c = 0; c < 6; c++) pfTo[c] += f * pf[c];
+}
+}  // namespace
+
 void CClusterSolver::AddToBodies(INDEX iRow, FLOAT f, CFloatVector &v) const {
   const INDEX o1 = cs_aiBody1Offset[iRow], o2 = cs_aiBody2Offset[iRow];
-  if (o1 >= 0) {
-    const FLOAT *pf = cs_mIMJ1.Row(iRow);
-    for (INDEX c = 0; c < 6; c++) v[o1 + c] += f * pf[c];
-  }
-  if (o2 >= 0) {
-    const FLOAT *pf = cs_mIMJ2.Row(iRow);
-    for (INDEX c = 0; c < 6; c++) v[o2 + c] += f * pf[c];
-  }
+  if (o1 >= 0) AddScaled6(v.fv_pfData + o1, f, cs_mIMJ1.Row(iRow));
+  if (o2 >= 0) AddScaled6(v.fv_pfData + o2, f, cs_mIMJ2.Row(iRow));
 }
 
 void CClusterSolver::LoadWarmStart(CStaticStackArray<CJoint *> &apjoJoints) {
@@ -188,8 +192,9 @@ void CClusterSolver::LoadWarmStart(CStaticStackArray<CJoint *> &apjoJoints) {
     apjoJoints[k]->LoadSolution(cs_vLambda, iFirst);
     iFirst += cs_aiJointRows[k];
   }
+  const FLOAT fFactor = phy_fWarmStartFactor;
   for (INDEX i = 0; i < cs_ctRows; i++) {
-    cs_vLambda[i] *= phy_fWarmStartFactor;
+    cs_vLambda[i] *= fFactor;
     // Bodies of three DOFs have zero angular entries in their products.
     AddToBodies(i, cs_vLambda[i], cs_vConstraintAcc);
   }
@@ -277,7 +282,11 @@ void CClusterSolver::SortOrder(BOOL bDescending) {
 void CClusterSolver::ReorderEquations(void) {
   CPhysicsProfileScope pps("ReorderEquations");
   const INDEX ctRows = cs_ctRows;
-  for (INDEX i = 0; i < ctRows; i++) cs_aiOrder[i] = i;
+  // A sort of two rows or more writes every entry itself.
+  const BOOL bSorted = (phy_iEquationOrder == 2 || phy_iEquationOrder == 3) && ctRows >= 2;
+  if (!bSorted) {
+    for (INDEX i = 0; i < ctRows; i++) cs_aiOrder[i] = i;
+  }
   switch (phy_iEquationOrder) {
     case 1:
       for (INDEX i = 0; i < ctRows; i++) {
