@@ -353,12 +353,13 @@ void CClusterSolver::ScatterRelaxation(void) {
 
 namespace {
 // A row side's part dotted with a body's accelerations, summed from the first
-// entry on as the rows always were.
+// entry on as the rows always were. The sum is not started from a zero: that
+// changes only the sign of a zero sum, which the caller's own sum starting
+// from zero makes positive either way.
 inline FLOAT DotSide(const FLOAT *__restrict pfJ, const FLOAT *__restrict pfAcc) {
   const __m128 p = _mm_mul_ps(_mm_loadu_ps(pfJ), _mm_loadu_ps(pfAcc));
   const __m128 q = _mm_mul_ps(_mm_loadu_ps(pfJ + 4), _mm_loadu_ps(pfAcc + 4));
-  __m128 f = _mm_add_ss(_mm_setzero_ps(), p);
-  f = _mm_add_ss(f, _mm_shuffle_ps(p, p, 1));
+  __m128 f = _mm_add_ss(p, _mm_shuffle_ps(p, p, 1));
   f = _mm_add_ss(f, _mm_shuffle_ps(p, p, 2));
   f = _mm_add_ss(f, _mm_shuffle_ps(p, p, 3));
   f = _mm_add_ss(f, q);
