@@ -305,9 +305,8 @@ void CClusterSolver::ReorderEquations(void) {
 namespace {
 // Six entries and two zeros.
 inline void CopySide(FLOAT *__restrict pfTo, const FLOAT *__restrict pfFrom) {
-  for (INDEX c = 0; c < 6; c++) pfTo[c] = pfFrom[c];
-  pfTo[6] = 0.0f;
-  pfTo[7] = 0.0f;
+  _mm_storeu_ps(pfTo, _mm_loadu_ps(pfFrom));
+  _mm_storeu_ps(pfTo + 4, _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pfFrom + 4))));
 }
 }  // namespace
 

@@ -59,7 +59,7 @@ BOOL Contains(const CStaticStackArray<CBody *> &apbo, const CBody *pbo) {
 
 void AddToCluster(CStaticStackArray<CBody *> &apbo, CBody *pbo) {
   pbo->bo_iClusterIndex = apbo.Count();
-  apbo.Push(pbo);
+  apbo.PushGrowing(pbo);
 }
 }  // namespace
 
@@ -77,7 +77,7 @@ void CPhysicsDomain::SolveClusters(INDEX iWorker) {
       CBody *pbo = apboCluster[k];
       for (CJoint *pjo = pbo->bo_pjoFirst; pjo != nullptr; pjo = pjo->GetNextInBody(pbo)) {
         if (pjo->HasFlags(JOF_CLOSED)) continue;
-        apjoCluster.Push(pjo);
+        apjoCluster.PushGrowing(pjo);
         pjo->SetFlags(JOF_CLOSED);
         CBody *pboOther = pjo->jo_pboDst == pbo ? pjo->jo_pboSrc : pjo->jo_pboDst;
         if (pboOther == nullptr || Contains(apboCluster, pboOther)) continue;
