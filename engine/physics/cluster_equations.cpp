@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
+#include <emmintrin.h>
 #include <utility>
 
 #include "core/meta/types/declare.h"
@@ -37,14 +37,21 @@ void FillIndices(CStaticStackArray<INDEX> &ai, INDEX iValue) {
   for (INDEX i = 0; i < ai.Count(); i++) ai[i] = iValue;
 }
 
+// The rows in use, padding included.
 void FillMatrix(CFloatMatrix &m, FLOAT f) {
-  for (INDEX i = 0; i < m.fm_ctAllocated; i++) m.fm_pfData[i] = f;
+  for (INDEX i = 0; i < m.fm_ctRows * m.fm_ctStride; i++) m.fm_pfData[i] = f;
 }
 
-FLOAT Dot(const FLOAT *pfA, const FLOAT *pfB, INDEX ct) {
+template <INDEX CT> FLOAT Dot(const FLOAT *pfA, const FLOAT *pfB) {
   FLOAT f = 0.0f;
-  for (INDEX i = 0; i < ct; i++) f += pfA[i] * pfB[i];
+  for (INDEX i = 0; i < CT; i++) f += pfA[i] * pfB[i];
   return f;
+}
+
+// The world inverse inertia of the body whose block starts at a row.
+inline Matrix33f InverseInertia(const CFloatMatrix &mInvMass, INDEX o) {
+  const FLOAT *pf0 = mInvMass.Row(o + 3) + 3, *pf1 = mInvMass.Row(o + 4) + 3, *pf2 = mInvMass.Row(o + 5) + 3;
+  return {{pf0[0], pf0[1], pf0[2], pf1[0], pf1[1], pf1[2], pf2[0], pf2[1], pf2[2]}};
 }
 }  // namespace
 
@@ -79,11 +86,11 @@ void CClusterSolver::ResetEquations(void) {
   CJointEquations &je = cs_jeEquations;
   FillMatrix(je.je_mJ1, 0.0f);
   FillMatrix(je.je_mJ2, 0.0f);
-  je.je_vC.Fill(0.0f);
-  je.je_vLo.Fill(PHY_MINUS_INFINITY);
-  je.je_vHi.Fill(PHY_PLUS_INFINITY);
-  je.je_vCfmRelative.Fill(phy_fGlobalCsp);
-  je.je_vCfmAbsolute.Fill(phy_fGlobalCsp);
+  je.je_vC.FillUsed(0.0f);
+  je.je_vLo.FillUsed(PHY_MINUS_INFINITY);
+  je.je_vHi.FillUsed(PHY_PLUS_INFINITY);
+  je.je_vCfmRelative.FillUsed(phy_fGlobalCsp);
+  je.je_vCfmAbsolute.FillUsed(phy_fGlobalCsp);
   FillIndices(je.je_aiFrictionIndex, -1);
   FillIndices(je.je_aiAux1, 0);
   FillIndices(je.je_aiAux2, 0);
@@ -111,24 +118,22 @@ void CClusterSolver::BuildAllEquations(CStaticStackArray<CJoint *> &apjoJoints) 
 void CClusterSolver::PrepareEquations(void) {
   CJointEquations &je = cs_jeEquations;
   const FLOAT h = je.je_fStep;
-  // The inverse mass (and, with six DOFs, the world inverse inertia) times
-  // each body's part of the row.
-  for (INDEX i = 0; i < cs_ctRows; i++) {
-    for (INDEX iSide = 0; iSide < 2; iSide++) {
-      const INDEX o = iSide == 0 ? cs_aiBody1Offset[i] : cs_aiBody2Offset[i];
-      if (o < 0) continue;
-      const INDEX ctDof = iSide == 0 ? cs_aiBody1Dof[i] : cs_aiBody2Dof[i];
-      const FLOAT *pfJ = (iSide == 0 ? je.je_mJ1 : je.je_mJ2).Row(i);
-      FLOAT *pfIMJ = (iSide == 0 ? cs_mIMJ1 : cs_mIMJ2).Row(i);
-      const FLOAT a = cs_mInvMass.At(o, 0);
-      for (INDEX c = 0; c < 3; c++) pfIMJ[c] = a * pfJ[c];
-      if (ctDof == 6) {
-        const Vector3f v = cs_mInvMass.GetBlock33(o + 3, 3) * Vector3f{pfJ[3], pfJ[4], pfJ[5]};
-        pfIMJ[3] = v.x;
-        pfIMJ[4] = v.y;
-        pfIMJ[5] = v.z;
-      }
-    }
+  // Each body's velocity after an unconstrained substep, over h, is the same
+  // for all of its rows: worked out once per body.
+  INDEX ctBodies = je.je_vVelocities.fv_ctCount;
+  if (cs_vForces.fv_ctCount < ctBodies) ctBodies = cs_vForces.fv_ctCount;
+  if (cs_mInvMass.fm_ctRows < ctBodies) ctBodies = cs_mInvMass.fm_ctRows;
+  ctBodies /= 6;
+  cs_vFreeAcc.Resize(6 * ctBodies);
+  for (INDEX b = 0; b < ctBodies; b++) {
+    const INDEX o = 6 * b;
+    const FLOAT a = cs_mInvMass.At(o, 0);
+    FLOAT *pfFree = cs_vFreeAcc.fv_pfData + o;
+    for (INDEX c = 0; c < 3; c++) pfFree[c] = je.je_vVelocities[o + c] / h + a * cs_vForces[o + c];
+    const Vector3f vT = InverseInertia(cs_mInvMass, o) * cs_vForces.GetVector3(o + 3);
+    pfFree[3] = je.je_vVelocities[o + 3] / h + vT.x;
+    pfFree[4] = je.je_vVelocities[o + 4] / h + vT.y;
+    pfFree[5] = je.je_vVelocities[o + 5] / h + vT.z;
   }
   for (INDEX i = 0; i < cs_ctRows; i++) {
     FLOAT s = 0.0f, q = 0.0f;
@@ -137,20 +142,24 @@ void CClusterSolver::PrepareEquations(void) {
       if (o < 0) continue;
       const INDEX ctDof = iSide == 0 ? cs_aiBody1Dof[i] : cs_aiBody2Dof[i];
       const FLOAT *pfJ = (iSide == 0 ? je.je_mJ1 : je.je_mJ2).Row(i);
-      const FLOAT *pfIMJ = (iSide == 0 ? cs_mIMJ1 : cs_mIMJ2).Row(i);
-      const INDEX ct = ctDof == 6 ? 6 : 3;
-      s += Dot(pfJ, pfIMJ, ct);
-      // The velocity the body would have after an unconstrained substep, over h.
+      // The inverse mass (and, with six DOFs, the world inverse inertia)
+      // times the body's part of the row.
+      FLOAT *pfIMJ = (iSide == 0 ? cs_mIMJ1 : cs_mIMJ2).Row(i);
       const FLOAT a = cs_mInvMass.At(o, 0);
-      FLOAT afFree[6];
-      for (INDEX c = 0; c < 3; c++) afFree[c] = je.je_vVelocities[o + c] / h + a * cs_vForces[o + c];
+      for (INDEX c = 0; c < 3; c++) pfIMJ[c] = a * pfJ[c];
       if (ctDof == 6) {
-        const Vector3f vT = cs_mInvMass.GetBlock33(o + 3, 3) * cs_vForces.GetVector3(o + 3);
-        afFree[3] = je.je_vVelocities[o + 3] / h + vT.x;
-        afFree[4] = je.je_vVelocities[o + 4] / h + vT.y;
-        afFree[5] = je.je_vVelocities[o + 5] / h + vT.z;
+        const Vector3f v = InverseInertia(cs_mInvMass, o) * Vector3f{pfJ[3], pfJ[4], pfJ[5]};
+        pfIMJ[3] = v.x;
+        pfIMJ[4] = v.y;
+        pfIMJ[5] = v.z;
       }
-      q += Dot(pfJ, afFree, ct);
+      if (ctDof == 6) {
+        s += Dot<6>(pfJ, pfIMJ);
+        q += Dot<6>(pfJ, cs_vFreeAcc.fv_pfData + o);
+      } else {
+        s += Dot<3>(pfJ, pfIMJ);
+        q += Dot<3>(pfJ, cs_vFreeAcc.fv_pfData + o);
+      }
     }
     const FLOAT fCfmRel = je.je_vCfmRelative[i], fCfmAbs = je.je_vCfmAbsolute[i];
     FLOAT fAd = phy_fSORFactor / ((1.0f + fCfmRel / h) * s + fCfmAbs / h);
@@ -165,24 +174,16 @@ void CClusterSolver::PrepareEquations(void) {
   }
 }
 
-FLOAT CClusterSolver::DotBodies(INDEX iRow, const CFloatVector &v) const {
-  FLOAT f = 0.0f;
-  const INDEX o1 = cs_aiBody1Offset[iRow], o2 = cs_aiBody2Offset[iRow];
-  if (o1 >= 0) f += Dot(cs_jeEquations.je_mJ1.Row(iRow), v.fv_pfData + o1, 6);
-  if (o2 >= 0) f += Dot(cs_jeEquations.je_mJ2.Row(iRow), v.fv_pfData + o2, 6);
-  return f;
+namespace {
+inline void AddScaled6(FLOAT *__restrict pfTo, FLOAT f, const FLOAT *__restrict pf) {
+  for (INDEX c = 0; c < 6; c++) pfTo[c] += f * pf[c];
 }
+}  // namespace
 
 void CClusterSolver::AddToBodies(INDEX iRow, FLOAT f, CFloatVector &v) const {
   const INDEX o1 = cs_aiBody1Offset[iRow], o2 = cs_aiBody2Offset[iRow];
-  if (o1 >= 0) {
-    const FLOAT *pf = cs_mIMJ1.Row(iRow);
-    for (INDEX c = 0; c < 6; c++) v[o1 + c] += f * pf[c];
-  }
-  if (o2 >= 0) {
-    const FLOAT *pf = cs_mIMJ2.Row(iRow);
-    for (INDEX c = 0; c < 6; c++) v[o2 + c] += f * pf[c];
-  }
+  if (o1 >= 0) AddScaled6(v.fv_pfData + o1, f, cs_mIMJ1.Row(iRow));
+  if (o2 >= 0) AddScaled6(v.fv_pfData + o2, f, cs_mIMJ2.Row(iRow));
 }
 
 void CClusterSolver::LoadWarmStart(CStaticStackArray<CJoint *> &apjoJoints) {
@@ -191,8 +192,9 @@ void CClusterSolver::LoadWarmStart(CStaticStackArray<CJoint *> &apjoJoints) {
     apjoJoints[k]->LoadSolution(cs_vLambda, iFirst);
     iFirst += cs_aiJointRows[k];
   }
+  const FLOAT fFactor = phy_fWarmStartFactor;
   for (INDEX i = 0; i < cs_ctRows; i++) {
-    cs_vLambda[i] *= phy_fWarmStartFactor;
+    cs_vLambda[i] *= fFactor;
     // Bodies of three DOFs have zero angular entries in their products.
     AddToBodies(i, cs_vLambda[i], cs_vConstraintAcc);
   }
@@ -224,37 +226,67 @@ void CClusterSolver::SortOrder(BOOL bDescending) {
   auq.ssa_ctUsed = 2 * ctRows;
   UQUAD *puqFrom = &auq[0], *puqTo = &auq[ctRows];
   INDEX actBytes[4][256] = {};
+  const ULONG ulDirection = bDescending ? 0xFFFFFFFFu : 0u;
   for (INDEX i = 0; i < ctRows; i++) {
-    FLOAT f = pfDelta[i];
-    if (f != f) f = std::numeric_limits<FLOAT>::infinity();
-    if (f == 0.0f) f = 0.0f;
     ULONG ul;
-    std::memcpy(&ul, &f, sizeof(ul));
-    ul = (ul & 0x80000000u) != 0 ? ~ul : ul | 0x80000000u;
-    if (bDescending) ul = ~ul;
+    std::memcpy(&ul, pfDelta + i, sizeof(ul));
+    const ULONG ulMagnitude = ul & 0x7FFFFFFFu;
+    if (ulMagnitude > 0x7F800000u) ul = 0x7F800000u;  // not a number: infinity
+    if (ulMagnitude == 0) ul = 0;                      // both zeros alike
+    ul ^= ULONG(SLONG(ul) >> 31) | 0x80000000u;
+    ul ^= ulDirection;
     puqFrom[i] = (UQUAD(ul) << 32) | UQUAD(ULONG(i));
-    for (INDEX b = 0; b < 4; b++) actBytes[b][(ul >> (8 * b)) & 0xFF]++;
+    actBytes[0][ul & 0xFF]++;
+    actBytes[1][(ul >> 8) & 0xFF]++;
+    actBytes[2][(ul >> 16) & 0xFF]++;
+    actBytes[3][ul >> 24]++;
   }
+  // A byte that every key shares moves nothing; the last pass that moves
+  // something writes the order itself.
+  BOOL abPass[4];
+  INDEX iLastPass = -1;
   for (INDEX b = 0; b < 4; b++) {
+    abPass[b] = actBytes[b][(puqFrom[0] >> (32 + 8 * b)) & 0xFF] != ctRows;
+    if (abPass[b]) iLastPass = b;
+  }
+  INDEX *piOrder = &cs_aiOrder[0];
+  if (iLastPass < 0) {
+    for (INDEX i = 0; i < ctRows; i++) piOrder[i] = i;
+    return;
+  }
+  for (INDEX b = 0; b <= iLastPass; b++) {
+    if (!abPass[b]) continue;
     INDEX *pct = actBytes[b];
-    // A byte that every key shares moves nothing.
-    if (pct[(puqFrom[0] >> (32 + 8 * b)) & 0xFF] == ctRows) continue;
     INDEX iStart = 0;
     for (INDEX v = 0; v < 256; v++) {
       const INDEX ct = pct[v];
       pct[v] = iStart;
       iStart += ct;
     }
-    for (INDEX i = 0; i < ctRows; i++) puqTo[pct[(puqFrom[i] >> (32 + 8 * b)) & 0xFF]++] = puqFrom[i];
+    const INDEX iShift = 32 + 8 * b;
+    if (b == iLastPass) {
+      for (INDEX i = 0; i < ctRows; i++) {
+        const UQUAD uq = puqFrom[i];
+        piOrder[pct[(uq >> iShift) & 0xFF]++] = INDEX(ULONG(uq));
+      }
+      return;
+    }
+    for (INDEX i = 0; i < ctRows; i++) {
+      const UQUAD uq = puqFrom[i];
+      puqTo[pct[(uq >> iShift) & 0xFF]++] = uq;
+    }
     std::swap(puqFrom, puqTo);
   }
-  for (INDEX i = 0; i < ctRows; i++) cs_aiOrder[i] = INDEX(ULONG(puqFrom[i]));
 }
 
 void CClusterSolver::ReorderEquations(void) {
   CPhysicsProfileScope pps("ReorderEquations");
   const INDEX ctRows = cs_ctRows;
-  for (INDEX i = 0; i < ctRows; i++) cs_aiOrder[i] = i;
+  // A sort of two rows or more writes every entry itself.
+  const BOOL bSorted = (phy_iEquationOrder == 2 || phy_iEquationOrder == 3) && ctRows >= 2;
+  if (!bSorted) {
+    for (INDEX i = 0; i < ctRows; i++) cs_aiOrder[i] = i;
+  }
   switch (phy_iEquationOrder) {
     case 1:
       for (INDEX i = 0; i < ctRows; i++) {
@@ -270,32 +302,125 @@ void CClusterSolver::ReorderEquations(void) {
   }
 }
 
+namespace {
+// Six entries and two zeros.
+inline void CopySide(FLOAT *__restrict pfTo, const FLOAT *__restrict pfFrom) {
+  _mm_storeu_ps(pfTo, _mm_loadu_ps(pfFrom));
+  _mm_storeu_ps(pfTo + 4, _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pfFrom + 4))));
+}
+}  // namespace
+
+void CClusterSolver::GatherRelaxation(void) {
+  const CJointEquations &je = cs_jeEquations;
+  const INDEX ctRows = cs_ctRows;
+  cs_arrRelaxRows.Reserve(ctRows);
+  cs_arrRelaxRows.ssa_ctUsed = ctRows;
+  CRelaxationRow *prr = &cs_arrRelaxRows[0];
+  for (INDEX i = 0; i < ctRows; i++) {
+    CRelaxationRow &rr = prr[i];
+    CopySide(rr.rr_afJ1, je.je_mJ1.Row(i));
+    CopySide(rr.rr_afJ2, je.je_mJ2.Row(i));
+    CopySide(rr.rr_afIMJ1, cs_mIMJ1.Row(i));
+    CopySide(rr.rr_afIMJ2, cs_mIMJ2.Row(i));
+    rr.rr_fRhs = cs_vRhs[i];
+    rr.rr_fAd = cs_vAd[i];
+    rr.rr_fLo = je.je_vLo[i];
+    rr.rr_fHi = je.je_vHi[i];
+    rr.rr_iFriction = je.je_aiFrictionIndex[i];
+    const INDEX o1 = cs_aiBody1Offset[i], o2 = cs_aiBody2Offset[i];
+    rr.rr_iBody1 = o1 < 0 ? -1 : o1 / 6 * 8;
+    rr.rr_iBody2 = o2 < 0 ? -1 : o2 / 6 * 8;
+    rr.rr_iUnused = 0;
+  }
+  const INDEX ctBodies = cs_vConstraintAcc.fv_ctCount / 6;
+  cs_vRelaxAcc.Resize(8 * ctBodies);
+  for (INDEX b = 0; b < ctBodies; b++) {
+    FLOAT *pf = cs_vRelaxAcc.fv_pfData + 8 * b;
+    for (INDEX c = 0; c < 6; c++) pf[c] = cs_vConstraintAcc[6 * b + c];
+    pf[6] = 0.0f;
+    pf[7] = 0.0f;
+  }
+}
+
+void CClusterSolver::ScatterRelaxation(void) {
+  const INDEX ctBodies = cs_vConstraintAcc.fv_ctCount / 6;
+  for (INDEX b = 0; b < ctBodies; b++) {
+    const FLOAT *pf = cs_vRelaxAcc.fv_pfData + 8 * b;
+    for (INDEX c = 0; c < 6; c++) cs_vConstraintAcc[6 * b + c] = pf[c];
+  }
+}
+
+namespace {
+// A row side's part dotted with a body's accelerations, summed from the first
+// entry on as the rows always were. The sum is not started from a zero: that
+// changes only the sign of a zero sum, which the caller's own sum starting
+// from zero makes positive either way.
+inline FLOAT DotSide(const FLOAT *__restrict pfJ, const FLOAT *__restrict pfAcc) {
+  const __m128 p = _mm_mul_ps(_mm_loadu_ps(pfJ), _mm_loadu_ps(pfAcc));
+  const __m128 q = _mm_mul_ps(_mm_loadu_ps(pfJ + 4), _mm_loadu_ps(pfAcc + 4));
+  __m128 f = _mm_add_ss(p, _mm_shuffle_ps(p, p, 1));
+  f = _mm_add_ss(f, _mm_shuffle_ps(p, p, 2));
+  f = _mm_add_ss(f, _mm_shuffle_ps(p, p, 3));
+  f = _mm_add_ss(f, q);
+  f = _mm_add_ss(f, _mm_shuffle_ps(q, q, 1));
+  return _mm_cvtss_f32(f);
+}
+
+// The body's accelerations plus the change times the side's products, all
+// eight entries at once (the products' padding is zero).
+inline void AddSide(FLOAT *__restrict pfAcc, FLOAT fDelta, const FLOAT *__restrict pfIMJ) {
+  const __m128 d = _mm_set1_ps(fDelta);
+  _mm_storeu_ps(pfAcc, _mm_add_ps(_mm_loadu_ps(pfAcc), _mm_mul_ps(d, _mm_loadu_ps(pfIMJ))));
+  _mm_storeu_ps(pfAcc + 4, _mm_add_ps(_mm_loadu_ps(pfAcc + 4), _mm_mul_ps(d, _mm_loadu_ps(pfIMJ + 4))));
+}
+}  // namespace
+
+BOOL CClusterSolver::RelaxRows(void) {
+  const INDEX ctRows = cs_ctRows;
+  const CRelaxationRow *prr = &cs_arrRelaxRows[0];
+  const INDEX *piOrder = &cs_aiOrder[0];
+  FLOAT *pfLambda = cs_vLambda.fv_pfData;
+  FLOAT *pfLastDelta = cs_vLastDelta.fv_pfData;
+  FLOAT *pfAcc = cs_vRelaxAcc.fv_pfData;
+  const FLOAT fThreshold = phy_fSolutionThreshold;
+  BOOL bUnsettled = FALSE;
+  for (INDEX n = 0; n < ctRows; n++) {
+    const INDEX i = piOrder[n];
+    const CRelaxationRow &rr = prr[i];
+    FLOAT fLo = rr.rr_fLo, fHi = rr.rr_fHi;
+    if (rr.rr_iFriction >= 0) {
+      fHi = std::fabs(pfLambda[rr.rr_iFriction] * rr.rr_fHi);
+      fLo = -fHi;
+    }
+    const INDEX o1 = rr.rr_iBody1, o2 = rr.rr_iBody2;
+    const FLOAT fOld = pfLambda[i];
+    FLOAT f = 0.0f;
+    if (o1 >= 0) f += DotSide(rr.rr_afJ1, pfAcc + o1);
+    if (o2 >= 0) f += DotSide(rr.rr_afJ2, pfAcc + o2);
+    const FLOAT d = rr.rr_fRhs - fOld * rr.rr_fAd - f;
+    FLOAT fNew = fOld + d;
+    if (fNew < fLo) fNew = fLo;
+    if (fNew > fHi) fNew = fHi;
+    const FLOAT fDelta = fNew - fOld;
+    if (o1 >= 0) AddSide(pfAcc + o1, fDelta, rr.rr_afIMJ1);
+    if (o2 >= 0) AddSide(pfAcc + o2, fDelta, rr.rr_afIMJ2);
+    pfLastDelta[i] = std::fabs(fDelta);
+    pfLambda[i] = fNew;
+    if (std::fabs(fDelta) > std::fabs(fNew * fThreshold)) bUnsettled = TRUE;
+  }
+  return bUnsettled;
+}
+
 void CClusterSolver::IterateEquations(void) {
   CPhysicsProfileScope pps("Iteration loop");
-  CJointEquations &je = cs_jeEquations;
-  for (INDEX t = 0; t < phy_iAccIterations; t++) {
-    ReorderEquations();
-    BOOL bUnsettled = FALSE;
-    for (INDEX n = 0; n < cs_ctRows; n++) {
-      const INDEX i = cs_aiOrder[n];
-      FLOAT fLo = je.je_vLo[i], fHi = je.je_vHi[i];
-      const INDEX j = je.je_aiFrictionIndex[i];
-      if (j >= 0) {
-        fHi = std::fabs(cs_vLambda[j] * je.je_vHi[i]);
-        fLo = -fHi;
-      }
-      const FLOAT fOld = cs_vLambda[i];
-      const FLOAT d = cs_vRhs[i] - fOld * cs_vAd[i] - DotBodies(i, cs_vConstraintAcc);
-      FLOAT fNew = fOld + d;
-      if (fNew < fLo) fNew = fLo;
-      if (fNew > fHi) fNew = fHi;
-      const FLOAT fDelta = fNew - fOld;
-      AddToBodies(i, fDelta, cs_vConstraintAcc);
-      cs_vLastDelta[i] = std::fabs(fDelta);
-      cs_vLambda[i] = fNew;
-      if (std::fabs(fDelta) > std::fabs(fNew * phy_fSolutionThreshold)) bUnsettled = TRUE;
+  if (phy_iAccIterations > 0 && cs_ctRows > 0) {
+    GatherRelaxation();
+    for (INDEX t = 0; t < phy_iAccIterations; t++) {
+      ReorderEquations();
+      const BOOL bUnsettled = RelaxRows();
+      if (phy_bAdaptiveIterations && !bUnsettled) break;
     }
-    if (phy_bAdaptiveIterations && !bUnsettled) break;
+    ScatterRelaxation();
   }
   if (phyIsProfiling()) prfAddSample(FLOAT(phy_iAccIterations * cs_ctRows), nullptr, 0);
 }

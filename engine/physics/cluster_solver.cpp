@@ -129,8 +129,8 @@ void CClusterSolver::StepCluster(CStaticStackArray<CBody *> &apboBodies, CStatic
     cs_vSavedForces.Resize(cs_ctBodyDofs);
     je.je_vVelocities.Resize(cs_ctBodyDofs);
     je.je_mPlacements.Resize(ctBodies, 7);
-    cs_vSavedForces.Clear();
-    je.je_vVelocities.Clear();
+    cs_vSavedForces.FillUsed(0.0f);
+    je.je_vVelocities.FillUsed(0.0f);
     je.je_mPlacements.Clear();
   }
 
@@ -254,11 +254,11 @@ void CClusterSolver::SolveCluster(CStaticStackArray<CBody *> &apboBodies, CStati
       pbo->bo_vForce = cs_vSavedForces.GetVector3(6 * i);
       if (pbo->bo_iDof == 6) pbo->bo_vTorque = cs_vSavedForces.GetVector3(6 * i + 3);
     }
-    cs_vLambda.Clear();
-    cs_vRhs.Clear();
-    cs_vAd.Clear();
-    cs_vForces.Clear();
-    cs_vConstraintAcc.Clear();
+    cs_vLambda.FillUsed(0.0f);
+    cs_vRhs.FillUsed(0.0f);
+    cs_vAd.FillUsed(0.0f);
+    cs_vForces.FillUsed(0.0f);
+    cs_vConstraintAcc.FillUsed(0.0f);
     cs_mInvMass.Clear();
     cs_mIMJ1.Clear();
     cs_mIMJ2.Clear();

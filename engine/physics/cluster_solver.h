@@ -16,6 +16,25 @@
 class CBody;
 class CJoint;
 
+// A row as the relaxation reads it, gathered once per substep: both bodies'
+// scaled Jacobian parts and inverse-mass products (six entries each, padded
+// with zeros to eight) and the row's scalars, so that relaxing a row reads
+// three neighbouring cache lines instead of a dozen separate arrays.
+struct CRelaxationRow {
+  FLOAT rr_afJ1[8];
+  FLOAT rr_afJ2[8];
+  FLOAT rr_afIMJ1[8];
+  FLOAT rr_afIMJ2[8];
+  FLOAT rr_fRhs;
+  FLOAT rr_fAd;
+  FLOAT rr_fLo;
+  FLOAT rr_fHi;
+  INDEX rr_iFriction;  // the row scaling the bounds, or -1
+  INDEX rr_iBody1;     // the body's first entry in the relaxation's accelerations, or -1
+  INDEX rr_iBody2;
+  INDEX rr_iUnused;
+};
+
 class CClusterSolver {
 public:
   CFloatMatrix cs_mInvMass;  // per body a 6x6 block: inverse mass, world inverse inertia
@@ -36,6 +55,9 @@ public:
   CFloatVector cs_vForces;                  // per body force and torque of the substep
   CFloatVector cs_vConstraintAcc;
   CFloatVector cs_vSavedForces;
+  CStaticStackArray<CRelaxationRow> cs_arrRelaxRows;  // scratch of the iterations
+  CFloatVector cs_vRelaxAcc;  // the constraint accelerations there, eight per body
+  CFloatVector cs_vFreeAcc;   // scratch of the preparation: per body its unconstrained velocity over h
   INDEX cs_ctBodyDofs = 0;
   INDEX cs_ctRows = 0;
   INDEX cs_ctSubsteps = 0;
@@ -69,9 +91,15 @@ private:
   void Integrate(CStaticStackArray<CBody *> &apboBodies);
   void ReorderEquations(void);
   void SortOrder(BOOL bDescending);
-  // The row's Jacobian parts dotted with the two bodies' elements of a
-  // DOF-sized vector.
-  FLOAT DotBodies(INDEX iRow, const CFloatVector &v) const;
+  // Gathers the rows and accelerations into the relaxation's layout, and
+  // puts the accelerations back.
+  void GatherRelaxation(void);
+  void ScatterRelaxation(void);
+  // One pass over the rows in the current order; TRUE when a row's change
+  // was not small against its multiplier.
+  BOOL RelaxRows(void);
+  // Adds a multiple of the row's inverse-mass products to the two bodies'
+  // elements of a DOF-sized vector.
   void AddToBodies(INDEX iRow, FLOAT f, CFloatVector &v) const;
 };
 

@@ -49,11 +49,17 @@ void TakeFromQueue(CStaticStackArray<CBody *> &apbo, const CBody *pbo) {
   }
 }
 
+// Gathering gives each body its index in the cluster as it is added, so a
+// body is in the cluster when the slot its index names holds it; a stale
+// index from an earlier step names another body or none.
 BOOL Contains(const CStaticStackArray<CBody *> &apbo, const CBody *pbo) {
-  for (INDEX i = 0; i < apbo.Count(); i++) {
-    if (apbo[i] == pbo) return TRUE;
-  }
-  return FALSE;
+  const INDEX i = pbo->bo_iClusterIndex;
+  return i >= 0 && i < apbo.Count() && apbo[i] == pbo;
+}
+
+void AddToCluster(CStaticStackArray<CBody *> &apbo, CBody *pbo) {
+  pbo->bo_iClusterIndex = apbo.Count();
+  apbo.PushGrowing(pbo);
 }
 }  // namespace
 
@@ -63,7 +69,7 @@ void CPhysicsDomain::SolveClusters(INDEX iWorker) {
   CMutexLocker ml(&pd_mxSolver, TRUE);
   while (pd_apboWorkQueue.Count() > 0) {
     CBody *pboSeed = pd_apboWorkQueue[0];
-    apboCluster.Push(pboSeed);
+    AddToCluster(apboCluster, pboSeed);
     TakeFromQueue(pd_apboWorkQueue, pboSeed);
     // The whole joint-connected component, through sleeping and kinematic
     // bodies too.
@@ -71,11 +77,11 @@ void CPhysicsDomain::SolveClusters(INDEX iWorker) {
       CBody *pbo = apboCluster[k];
       for (CJoint *pjo = pbo->bo_pjoFirst; pjo != nullptr; pjo = pjo->GetNextInBody(pbo)) {
         if (pjo->HasFlags(JOF_CLOSED)) continue;
-        apjoCluster.Push(pjo);
+        apjoCluster.PushGrowing(pjo);
         pjo->SetFlags(JOF_CLOSED);
         CBody *pboOther = pjo->jo_pboDst == pbo ? pjo->jo_pboSrc : pjo->jo_pboDst;
         if (pboOther == nullptr || Contains(apboCluster, pboOther)) continue;
-        apboCluster.Push(pboOther);
+        AddToCluster(apboCluster, pboOther);
         if (pboOther->HasFlags(ASF_ACTIVE)) TakeFromQueue(pd_apboWorkQueue, pboOther);
       }
     }

@@ -43,6 +43,10 @@ void CFloatVector::Fill(FLOAT f) {
   if (fv_pfData != nullptr) std::fill(fv_pfData, fv_pfData + fv_ctAllocated, f);
 }
 
+void CFloatVector::FillUsed(FLOAT f) {
+  if (fv_pfData != nullptr) std::fill(fv_pfData, fv_pfData + fv_ctCount, f);
+}
+
 CFloatMatrix::~CFloatMatrix() { FreeFloats(fm_pfData); }
 
 void CFloatMatrix::Resize(INDEX ctRows, INDEX ctColumns) {

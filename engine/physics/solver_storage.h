@@ -26,6 +26,9 @@ public:
   void Clear(void);
   // Sets every allocated element.
   void Fill(FLOAT f);
+  // Sets the elements in use only: what a step reads of storage left larger
+  // by an earlier, bigger cluster.
+  void FillUsed(FLOAT f);
 
   FLOAT &operator[](INDEX i) { return fv_pfData[i]; }
   FLOAT operator[](INDEX i) const { return fv_pfData[i]; }
