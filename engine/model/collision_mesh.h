@@ -78,6 +78,13 @@ public:
   ULONG cm_ulPositionsOffset = 0xFFFFFFFFu;
   ULONG cm_ulNormalsOffset = 0xFFFFFFFFu;
   INDEX cm_ctVertices = -1;
+  // Not stored: the box of the triangles each node lists, which the ray walk
+  // makes at its first query and tests before a node's triangles. It names
+  // the arrays it was made from (tree, list, indices, positions); replacing
+  // one of them makes the next query make it again, editing them in place
+  // after a query does not.
+  CStaticArray<Box3f> cm_aboxNodeTriangles;
+  const void *cm_apvNodeBoxSources[4] = {nullptr, nullptr, nullptr, nullptr};
 
   CCollisionMesh(void);
   ~CCollisionMesh();

@@ -29,6 +29,51 @@ std::vector<CWalkEntry> &WalkStack(void) {
 }
 
 Vector3f Scaled(const Vector3f &v, const Vector3f &vScale) { return {v.x * vScale.x, v.y * vScale.y, v.z * vScale.z}; }
+
+// The box of the triangles each node lists, unless the mesh already has it
+// for the same arrays. A node that lists nothing gets an empty box.
+const Box3f *NodeBoxes(CCollisionMesh &cm, const Vector3f *pav, INDEX ctPositions) {
+  const BOOL bLong = cm.UsesLongIndices();
+  const void *apvSources[4] = {cm.cm_aNodes.sa_pArray, cm.cm_aiTriangles.sa_pArray,
+                               bLong ? static_cast<const void *>(cm.cm_aulIndices.sa_pArray)
+                                     : static_cast<const void *>(cm.cm_auwIndices.sa_pArray),
+                               pav};
+  if (cm.cm_aboxNodeTriangles.Count() == cm.cm_aNodes.Count() &&
+      std::equal(apvSources, apvSources + 4, cm.cm_apvNodeBoxSources)) {
+    return &cm.cm_aboxNodeTriangles[0];
+  }
+  const INDEX ctIndices = bLong ? cm.cm_aulIndices.Count() : cm.cm_auwIndices.Count();
+  CStaticArray<Box3f> abox;
+  abox.New(cm.cm_aNodes.Count());
+  for (INDEX iNode = 0; iNode < cm.cm_aNodes.Count(); iNode++) {
+    const CCollisionMeshNode &nd = cm.cm_aNodes[iNode];
+    Box3f box = {3e38f, 3e38f, 3e38f, -3e38f, -3e38f, -3e38f};
+    for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
+      const INDEX iEntry = nd.mnd_iFirstTri + k;
+      const INDEX iTri = iEntry < cm.cm_aiTriangles.Count() ? cm.cm_aiTriangles[iEntry] : -1;
+      // What cannot be bounded is not skipped: the node keeps the widest box.
+      if (iTri < 0 || 3 * iTri + 2 >= ctIndices) {
+        box = {-3e38f, -3e38f, -3e38f, 3e38f, 3e38f, 3e38f};
+        break;
+      }
+      for (INDEX c = 0; c < 3; c++) {
+        const ULONG ulVertex = cm.GetIndex(3 * iTri + c);
+        if (ulVertex >= ULONG(ctPositions)) {
+          box = {-3e38f, -3e38f, -3e38f, 3e38f, 3e38f, 3e38f};
+          k = nd.mnd_ctTriCount;
+          break;
+        }
+        const Vector3f &v = pav[ulVertex];
+        box = {std::min(box.x0, v.x), std::min(box.y0, v.y), std::min(box.z0, v.z),
+               std::max(box.x1, v.x), std::max(box.y1, v.y), std::max(box.z1, v.z)};
+      }
+    }
+    abox[iNode] = box;
+  }
+  cm.cm_aboxNodeTriangles = std::move(abox);
+  std::copy(apvSources, apvSources + 4, cm.cm_apvNodeBoxSources);
+  return &cm.cm_aboxNodeTriangles[0];
+}
 }  // namespace
 
 void CRayMeshTest::GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f &p2) const {
@@ -38,15 +83,58 @@ void CRayMeshTest::GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f 
   p2 = Scaled(rmt_pavPositions[cm.GetIndex(3 * iTri + 2)], rmt_vScale);
 }
 
+BOOL CRayMeshTest::NodeMayBeHit(INDEX iNode) const {
+  if (rmt_pboxNodes == nullptr) return TRUE;
+  const Box3f &box = rmt_pboxNodes[iNode];
+  const FLOAT afMin[3] = {box.x0, box.y0, box.z0}, afMax[3] = {box.x1, box.y1, box.z1};
+  const FLOAT fGrow = rmt_fThickness + rmt_fMargin;
+  FLOAT fLow = cldGetRayNearDistance() - cldGetRayRadius() - rmt_fDistanceSlack;
+  FLOAT fHigh = cldGetRayHitDistance() + rmt_fDistanceSlack;
+  for (INDEX i = 0; i < 3; i++) {
+    // Scales are not negative: the scaled corners stay in order.
+    const FLOAT f0 = afMin[i] * rmt_vScale[i] - fGrow, f1 = afMax[i] * rmt_vScale[i] + fGrow;
+    if (rmt_vDirection[i] == 0.0f) {
+      if (rmt_vOrigin[i] < f0 || rmt_vOrigin[i] > f1) return FALSE;
+      continue;
+    }
+    FLOAT t0 = (f0 - rmt_vOrigin[i]) * rmt_vReciprocal[i], t1 = (f1 - rmt_vOrigin[i]) * rmt_vReciprocal[i];
+    if (t0 > t1) std::swap(t0, t1);
+    // Written so that a NaN never narrows the stretch.
+    if (t0 > fLow) fLow = t0;
+    if (t1 < fHigh) fHigh = t1;
+  }
+  return !(fLow > fHigh);
+}
+
 void CRayMeshTest::TestNodeTriangles(INDEX iNode) {
   const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
   CPhysicsProfileScope pps("ray-mesh-triangles");
   if (phyIsProfiling()) prfAddSample(FLOAT(nd.mnd_ctTriCount), nullptr, 1);
+  if (!NodeMayBeHit(iNode)) return;
+  const CCollisionMesh &cm = *rmt_pcm;
+  const ULONG *pulIndices = cm.UsesLongIndices() ? &cm.cm_aulIndices[0] : nullptr;
+  const UWORD *puwIndices = pulIndices == nullptr ? &cm.cm_auwIndices[0] : nullptr;
+  const INDEX *piListed = &cm.cm_aiTriangles[nd.mnd_iFirstTri];
+  const BOOL bUnscaled = rmt_vScale == Vector3f{1.0f, 1.0f, 1.0f};
   const Vector3f &d = rmt_vDirection;
   for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
-    const INDEX iTri = rmt_pcm->cm_aiTriangles[nd.mnd_iFirstTri + k];
+    const INDEX iTri = piListed[k];
     Vector3f p0, p1, p2;
-    GetTriangle(iTri, p0, p1, p2);
+    if (pulIndices != nullptr) {
+      p0 = rmt_pavPositions[pulIndices[3 * iTri]];
+      p1 = rmt_pavPositions[pulIndices[3 * iTri + 1]];
+      p2 = rmt_pavPositions[pulIndices[3 * iTri + 2]];
+    } else {
+      p0 = rmt_pavPositions[puwIndices[3 * iTri]];
+      p1 = rmt_pavPositions[puwIndices[3 * iTri + 1]];
+      p2 = rmt_pavPositions[puwIndices[3 * iTri + 2]];
+    }
+    // Scaling by one changes nothing.
+    if (!bUnscaled) {
+      p0 = Scaled(p0, rmt_vScale);
+      p1 = Scaled(p1, rmt_vScale);
+      p2 = Scaled(p2, rmt_vScale);
+    }
     const Vector3f e1 = p1 - p0, e2 = p2 - p0;
     if (mthDot(mthCross(e1, e2), d) > 0.0f) continue;
     const Vector3f p = mthCross(d, e2);
@@ -66,6 +154,7 @@ void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
   const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
   CPhysicsProfileScope pps("thickray-mesh-triangles");
   if (phyIsProfiling()) prfAddSample(FLOAT(nd.mnd_ctTriCount), nullptr, 1);
+  if (!NodeMayBeHit(iNode)) return;
   const Ray3f ray = {rmt_vOrigin, rmt_vDirection};
   for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
     const INDEX iTri = rmt_pcm->cm_aiTriangles[nd.mnd_iFirstTri + k];
@@ -178,6 +267,17 @@ BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacemen
     CCollisionMeshPositions cmp(*pcm, prm);
     if (cmp.cmp_pav == nullptr) return FALSE;
     rmt.rmt_pavPositions = cmp.cmp_pav;
+    rmt.rmt_pboxNodes = NodeBoxes(*pcm, cmp.cmp_pav, cmp.cmp_ct);
+    FLOAT fSize = 1.0f;
+    for (INDEX i = 0; i < 3; i++) {
+      rmt.rmt_vReciprocal[i] = rmt.rmt_vDirection[i] != 0.0f ? 1.0f / rmt.rmt_vDirection[i] : 0.0f;
+      fSize = std::max({fSize, std::fabs(vLow[i]), std::fabs(vHigh[i]), std::fabs(rmt.rmt_vOrigin[i])});
+    }
+    // Far wider than the rounding of the triangle test, far narrower than a
+    // node: a triangle that can be accepted is never skipped.
+    rmt.rmt_fMargin = 1e-3f * fSize;
+    const FLOAT fLength = mthLength(rmt.rmt_vDirection);
+    rmt.rmt_fDistanceSlack = 1e-5f + (fLength > 0.0f ? rmt.rmt_fMargin / fLength : 3e38f);
     CPhysicsProfileScope ppsWalk("ray-mesh-nontrivial");
     if (phyIsProfiling()) prfAddSample(FLOAT(pcm->cm_aiTriangles.Count()), nullptr, 1);
     rmt.rmt_iHitTriangle = -1;

@@ -274,6 +274,8 @@ CHull *cldGetRayHitHull(void) { return Results().crr_phuHit; }
 
 FLOAT cldGetRayRadius(void) { return State().rq_fRayRadius; }
 
+FLOAT cldGetRayNearDistance(void) { return State().rq_fNearDistance; }
+
 BOOL cldIsRayTestingFluids(void) { return Results().crr_bFluids; }
 
 FLOAT cldGetRayCurrentThickness(void) { return Results().crr_fCurrentThickness; }
