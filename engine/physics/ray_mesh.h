@@ -30,9 +30,9 @@ public:
   Vector3f rmt_vDirection = {0.0f, 0.0f, 0.0f};
   FLOAT rmt_fThickness = 0.0f;
   INDEX rmt_iHitTriangle = -1;
-  // The box of each node's triangles (unscaled), when the mesh has them,
-  // and what the walk needs to test the ray against such a box.
-  const Box3f *rmt_pboxNodes = nullptr;
+  // Whether the mesh's boxes of nodes and groups of triangles (unscaled) are
+  // made, and what the walk needs to test the ray against such a box.
+  BOOL rmt_bBoxes = FALSE;
   Vector3f rmt_vReciprocal = {0.0f, 0.0f, 0.0f};
   FLOAT rmt_fMargin = 0.0f;         // grows every box
   FLOAT rmt_fDistanceSlack = 0.0f;  // widens the accepted distances
@@ -40,9 +40,9 @@ public:
   void WalkNode(INDEX iNode, FLOAT fEntry, FLOAT fExit);
   void TestNodeTriangles(INDEX iNode);
   void TestNodeTrianglesThick(INDEX iNode);
-  // FALSE when no triangle the node lists can be accepted: the ray's
-  // acceptable stretch misses the box around them.
-  BOOL NodeMayBeHit(INDEX iNode) const;
+  // FALSE when no triangle within the box (unscaled) can be accepted: the
+  // ray's acceptable stretch misses it.
+  BOOL BoxMayBeHit(const Box3f &box) const;
   // A triangle's corners, scaled.
   void GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f &p2) const;
 };
