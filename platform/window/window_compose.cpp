@@ -119,14 +119,29 @@ void wndCopyFrame(COSWindow *pwnd, const ULONG *pulPixels, SLONG slWidth, SLONG 
     wndRecompose(pwnd);
     return;
   }
-  // Each row of the frame goes to the window and to the composition while
-  // it is at hand, instead of composing from the stored frame afterwards.
+  // Each row of the frame goes to the window, to the composition and, when
+  // they take it as it is, to the system window's pixels while it is at
+  // hand, instead of composing from the kept frame and copying the
+  // composition afterwards.
   const SLONG slW = pwndTop->wnd_slComposedWidth, slH = pwndTop->wnd_slComposedHeight;
   ULONG *pulComposed = &pwndTop->wnd_aulComposed[0];
+  SLONG slPitch = 0, slShownW = 0, slShownH = 0;
+  ULONG *pulShown = osWindowGetPixels(pwndTop->Native(), slPitch, slShownW, slShownH);
+  if (pulShown != nullptr) {
+    slShownW = slShownW < slW ? slShownW : slW;
+    slShownH = slShownH < slH ? slShownH : slH;
+  }
   for (SLONG y = 0; y < slHeight; y++) {
     const ULONG *pulRow = pulPixels + size_t(y) * size_t(slWidth);
     std::memcpy(&aul[size_t(y) * size_t(slWidth)], pulRow, size_t(slWidth) * sizeof(ULONG));
     if (y < slH) std::memcpy(pulComposed + size_t(y) * size_t(slW), pulRow, size_t(slW) * sizeof(ULONG));
+    if (pulShown != nullptr && y < slShownH && slShownW > 0) {
+      std::memcpy(pulShown + size_t(y) * size_t(slPitch), pulRow, size_t(slShownW) * sizeof(ULONG));
+    }
   }
-  Present(pwndTop);
+  if (pulShown != nullptr) {
+    osWindowShowPixels(pwndTop->Native());
+  } else {
+    Present(pwndTop);
+  }
 }
