@@ -115,6 +115,18 @@ void osWindowPresent(OsWindow *pow, const ULONG *pulPixels, SLONG slWidth, SLONG
   SDL_UpdateWindowSurface(Sdl(pow));
 }
 
+ULONG *osWindowGetPixels(OsWindow *pow, SLONG &slPitch, SLONG &slWidth, SLONG &slHeight) {
+  SDL_Surface *ps = SDL_GetWindowSurface(Sdl(pow));
+  if (ps == nullptr || ps->pixels == nullptr || SDL_MUSTLOCK(ps) || ps->pitch % 4 != 0) return nullptr;
+  if (ps->format->format != SDL_PIXELFORMAT_RGB888 && ps->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+  slPitch = ps->pitch / 4;
+  slWidth = ps->w;
+  slHeight = ps->h;
+  return static_cast<ULONG *>(ps->pixels);
+}
+
+void osWindowShowPixels(OsWindow *pow) { SDL_UpdateWindowSurface(Sdl(pow)); }
+
 void osWindowSetMouseRect(OsWindow *pow, const SLONG *pslRect) {
   if (pslRect == nullptr) {
     SDL_SetWindowMouseRect(Sdl(pow), nullptr);

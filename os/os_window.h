@@ -44,6 +44,12 @@ void osWindowSetClientRect(OsWindow *pow, SLONG slX, SLONG slY, SLONG slWidth, S
 void osWindowGetClientRect(OsWindow *pow, SLONG &slX, SLONG &slY, SLONG &slWidth, SLONG &slHeight);
 // Copies 32-bit 0xAARRGGBB pixels, row by row from the top, into the window.
 void osWindowPresent(OsWindow *pow, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight);
+// The window's own pixels, when they take 0xAARRGGBB pixels as they are (the
+// alpha bits not shown), for writing a frame straight into them: rows from
+// the top, the pitch and the size in pixels. Null when they take another
+// layout (then osWindowPresent). osWindowShowPixels shows what was written.
+ULONG *osWindowGetPixels(OsWindow *pow, SLONG &slPitch, SLONG &slWidth, SLONG &slHeight);
+void osWindowShowPixels(OsWindow *pow);
 // Confines the mouse to a rectangle of the client area; null frees it.
 void osWindowSetMouseRect(OsWindow *pow, const SLONG *pslRect);
 // The confining rectangle (left, top, right, bottom); false when the mouse is free.

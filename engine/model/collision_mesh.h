@@ -78,6 +78,18 @@ public:
   ULONG cm_ulPositionsOffset = 0xFFFFFFFFu;
   ULONG cm_ulNormalsOffset = 0xFFFFFFFFu;
   INDEX cm_ctVertices = -1;
+  // Not stored: boxes the ray walk tests before triangles, made by its first
+  // query. Per node the box of the triangles it lists, and its list cut into
+  // groups of near triangles with their boxes (a group's entries are offsets
+  // into the node's list). They name the arrays they were made from (tree,
+  // list, indices, positions): replacing one of them makes the next query
+  // make them again, editing them in place after a query does not.
+  CStaticArray<Box3f> cm_aboxNodeTriangles;
+  CStaticArray<INDEX> cm_aiNodeFirstGroup;  // per node, then one past the last group
+  CStaticArray<Box3f> cm_aboxGroups;
+  CStaticArray<INDEX> cm_aiGroupFirstEntry;  // per group, then one past the last entry
+  CStaticArray<UWORD> cm_auwGroupEntries;
+  const void *cm_apvNodeBoxSources[4] = {nullptr, nullptr, nullptr, nullptr};
 
   CCollisionMesh(void);
   ~CCollisionMesh();

@@ -29,6 +29,150 @@ std::vector<CWalkEntry> &WalkStack(void) {
 }
 
 Vector3f Scaled(const Vector3f &v, const Vector3f &vScale) { return {v.x * vScale.x, v.y * vScale.y, v.z * vScale.z}; }
+
+constexpr INDEX CT_GROUP = 8;
+const Box3f BOX_EMPTY = {3e38f, 3e38f, 3e38f, -3e38f, -3e38f, -3e38f};
+const Box3f BOX_ALL = {-3e38f, -3e38f, -3e38f, 3e38f, 3e38f, 3e38f};
+
+Box3f Union(const Box3f &a, const Box3f &b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::min(a.z0, b.z0),
+          std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::max(a.z1, b.z1)};
+}
+
+struct CGroupBuild {
+  std::vector<Box3f> gb_abox;  // per entry of the node's list
+  std::vector<Box3f> gb_aboxGroups;
+  std::vector<INDEX> gb_aiGroupFirst;
+  std::vector<UWORD> gb_auwEntries;
+};
+
+// Halves the entries at the median of their box centres on the axis they
+// spread most along, down to groups of CT_GROUP.
+void CutGroups(CGroupBuild &gb, std::vector<UWORD> &auw, size_t iBegin, size_t iEnd) {
+  if (iEnd - iBegin <= size_t(CT_GROUP)) {
+    Box3f box = BOX_EMPTY;
+    for (size_t i = iBegin; i < iEnd; i++) box = Union(box, gb.gb_abox[auw[i]]);
+    gb.gb_aboxGroups.push_back(box);
+    gb.gb_aiGroupFirst.push_back(INDEX(gb.gb_auwEntries.size()));
+    gb.gb_auwEntries.insert(gb.gb_auwEntries.end(), auw.begin() + iBegin, auw.begin() + iEnd);
+    return;
+  }
+  const auto Centre = [&](UWORD k, INDEX iAxis) {
+    const Box3f &b = gb.gb_abox[k];
+    return iAxis == 0 ? b.x0 + b.x1 : (iAxis == 1 ? b.y0 + b.y1 : b.z0 + b.z1);
+  };
+  FLOAT afLow[3] = {3e38f, 3e38f, 3e38f}, afHigh[3] = {-3e38f, -3e38f, -3e38f};
+  for (size_t i = iBegin; i < iEnd; i++) {
+    for (INDEX a = 0; a < 3; a++) {
+      afLow[a] = std::min(afLow[a], Centre(auw[i], a));
+      afHigh[a] = std::max(afHigh[a], Centre(auw[i], a));
+    }
+  }
+  INDEX iAxis = 0;
+  for (INDEX a = 1; a < 3; a++) {
+    if (afHigh[a] - afLow[a] > afHigh[iAxis] - afLow[iAxis]) iAxis = a;
+  }
+  const size_t iMiddle = iBegin + (iEnd - iBegin) / 2;
+  std::nth_element(auw.begin() + iBegin, auw.begin() + iMiddle, auw.begin() + iEnd,
+                   [&](UWORD a, UWORD b) { return Centre(a, iAxis) < Centre(b, iAxis); });
+  CutGroups(gb, auw, iBegin, iMiddle);
+  CutGroups(gb, auw, iMiddle, iEnd);
+}
+
+// The boxes of the nodes and their groups, unless the mesh already has them
+// for the same arrays. A node that lists nothing gets an empty box.
+void MakeBoxes(CCollisionMesh &cm, const Vector3f *pav, INDEX ctPositions) {
+  const BOOL bLong = cm.UsesLongIndices();
+  const void *apvSources[4] = {cm.cm_aNodes.sa_pArray, cm.cm_aiTriangles.sa_pArray,
+                               bLong ? static_cast<const void *>(cm.cm_aulIndices.sa_pArray)
+                                     : static_cast<const void *>(cm.cm_auwIndices.sa_pArray),
+                               pav};
+  const INDEX ctNodes = cm.cm_aNodes.Count();
+  if (cm.cm_aboxNodeTriangles.Count() == ctNodes && std::equal(apvSources, apvSources + 4, cm.cm_apvNodeBoxSources)) {
+    return;
+  }
+  const INDEX ctIndices = bLong ? cm.cm_aulIndices.Count() : cm.cm_auwIndices.Count();
+  CGroupBuild gb;
+  CStaticArray<Box3f> aboxNodes;
+  aboxNodes.New(ctNodes);
+  CStaticArray<INDEX> aiNodeFirstGroup;
+  aiNodeFirstGroup.New(ctNodes + 1);
+  for (INDEX iNode = 0; iNode < ctNodes; iNode++) {
+    const CCollisionMeshNode &nd = cm.cm_aNodes[iNode];
+    gb.gb_abox.assign(nd.mnd_ctTriCount, BOX_EMPTY);
+    Box3f boxNode = BOX_EMPTY;
+    for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
+      const INDEX iEntry = nd.mnd_iFirstTri + k;
+      const INDEX iTri = iEntry < cm.cm_aiTriangles.Count() ? cm.cm_aiTriangles[iEntry] : -1;
+      Box3f &box = gb.gb_abox[k];
+      // What cannot be bounded is never skipped: it gets the widest box.
+      if (iTri < 0 || 3 * iTri + 2 >= ctIndices) box = BOX_ALL;
+      for (INDEX c = 0; c < 3 && box != BOX_ALL; c++) {
+        const ULONG ulVertex = cm.GetIndex(3 * iTri + c);
+        if (ulVertex >= ULONG(ctPositions)) {
+          box = BOX_ALL;
+          break;
+        }
+        const Vector3f &v = pav[ulVertex];
+        box = Union(box, {v.x, v.y, v.z, v.x, v.y, v.z});
+      }
+      boxNode = Union(boxNode, box);
+    }
+    aboxNodes[iNode] = boxNode;
+    aiNodeFirstGroup[iNode] = INDEX(gb.gb_aboxGroups.size());
+    std::vector<UWORD> auw(nd.mnd_ctTriCount);
+    for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) auw[k] = UWORD(k);
+    if (!auw.empty()) CutGroups(gb, auw, 0, auw.size());
+  }
+  aiNodeFirstGroup[ctNodes] = INDEX(gb.gb_aboxGroups.size());
+  const INDEX ctGroups = INDEX(gb.gb_aboxGroups.size());
+  CStaticArray<Box3f> aboxGroups;
+  CStaticArray<INDEX> aiGroupFirstEntry;
+  CStaticArray<UWORD> auwEntries;
+  aboxGroups.New(ctGroups + 1);
+  aiGroupFirstEntry.New(ctGroups + 1);
+  auwEntries.New(INDEX(gb.gb_auwEntries.size()) + 1);
+  for (INDEX g = 0; g < ctGroups; g++) {
+    aboxGroups[g] = gb.gb_aboxGroups[g];
+    aiGroupFirstEntry[g] = gb.gb_aiGroupFirst[g];
+  }
+  aiGroupFirstEntry[ctGroups] = INDEX(gb.gb_auwEntries.size());
+  for (size_t i = 0; i < gb.gb_auwEntries.size(); i++) auwEntries[INDEX(i)] = gb.gb_auwEntries[i];
+  cm.cm_aboxNodeTriangles = std::move(aboxNodes);
+  cm.cm_aiNodeFirstGroup = std::move(aiNodeFirstGroup);
+  cm.cm_aboxGroups = std::move(aboxGroups);
+  cm.cm_aiGroupFirstEntry = std::move(aiGroupFirstEntry);
+  cm.cm_auwGroupEntries = std::move(auwEntries);
+  std::copy(apvSources, apvSources + 4, cm.cm_apvNodeBoxSources);
+}
+
+// The entries of a node's list (offsets, ascending) whose group box the
+// ray's acceptable stretch meets: the triangles it lists in their order,
+// less those that cannot be accepted.
+template <class Test> void ForEachCandidate(const CRayMeshTest &rmt, INDEX iNode, Test test) {
+  const CCollisionMesh &cm = *rmt.rmt_pcm;
+  const CCollisionMeshNode &nd = cm.cm_aNodes[iNode];
+  if (!rmt.rmt_bBoxes) {
+    for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) test(k);
+    return;
+  }
+  if (!rmt.BoxMayBeHit(cm.cm_aboxNodeTriangles[iNode])) return;
+  const INDEX g0 = cm.cm_aiNodeFirstGroup[iNode], g1 = cm.cm_aiNodeFirstGroup[iNode + 1];
+  if (g1 - g0 <= 1) {
+    for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) test(k);
+    return;
+  }
+  thread_local std::vector<UWORD> auwCandidates;
+  auwCandidates.clear();
+  for (INDEX g = g0; g < g1; g++) {
+    if (!rmt.BoxMayBeHit(cm.cm_aboxGroups[g])) continue;
+    const UWORD *puw = &cm.cm_auwGroupEntries[0];
+    auwCandidates.insert(auwCandidates.end(), puw + cm.cm_aiGroupFirstEntry[g], puw + cm.cm_aiGroupFirstEntry[g + 1]);
+  }
+  // Of two hits at the same distance the one listed first stays.
+  std::sort(auwCandidates.begin(), auwCandidates.end());
+  for (UWORD k : auwCandidates) test(INDEX(k));
+}
 }  // namespace
 
 void CRayMeshTest::GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f &p2) const {
@@ -38,28 +182,68 @@ void CRayMeshTest::GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f 
   p2 = Scaled(rmt_pavPositions[cm.GetIndex(3 * iTri + 2)], rmt_vScale);
 }
 
+BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
+  const FLOAT afMin[3] = {box.x0, box.y0, box.z0}, afMax[3] = {box.x1, box.y1, box.z1};
+  const FLOAT fGrow = rmt_fThickness + rmt_fMargin;
+  FLOAT fLow = cldGetRayNearDistance() - cldGetRayRadius() - rmt_fDistanceSlack;
+  FLOAT fHigh = cldGetRayHitDistance() + rmt_fDistanceSlack;
+  for (INDEX i = 0; i < 3; i++) {
+    // Scales are not negative: the scaled corners stay in order.
+    const FLOAT f0 = afMin[i] * rmt_vScale[i] - fGrow, f1 = afMax[i] * rmt_vScale[i] + fGrow;
+    if (rmt_vDirection[i] == 0.0f) {
+      if (rmt_vOrigin[i] < f0 || rmt_vOrigin[i] > f1) return FALSE;
+      continue;
+    }
+    FLOAT t0 = (f0 - rmt_vOrigin[i]) * rmt_vReciprocal[i], t1 = (f1 - rmt_vOrigin[i]) * rmt_vReciprocal[i];
+    if (t0 > t1) std::swap(t0, t1);
+    // Written so that a NaN never narrows the stretch.
+    if (t0 > fLow) fLow = t0;
+    if (t1 < fHigh) fHigh = t1;
+  }
+  return !(fLow > fHigh);
+}
+
 void CRayMeshTest::TestNodeTriangles(INDEX iNode) {
   const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
   CPhysicsProfileScope pps("ray-mesh-triangles");
   if (phyIsProfiling()) prfAddSample(FLOAT(nd.mnd_ctTriCount), nullptr, 1);
+  const CCollisionMesh &cm = *rmt_pcm;
+  const ULONG *pulIndices = cm.UsesLongIndices() ? &cm.cm_aulIndices[0] : nullptr;
+  const UWORD *puwIndices = pulIndices == nullptr ? &cm.cm_auwIndices[0] : nullptr;
+  const INDEX *piListed = &cm.cm_aiTriangles[nd.mnd_iFirstTri];
+  const BOOL bUnscaled = rmt_vScale == Vector3f{1.0f, 1.0f, 1.0f};
   const Vector3f &d = rmt_vDirection;
-  for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
-    const INDEX iTri = rmt_pcm->cm_aiTriangles[nd.mnd_iFirstTri + k];
+  ForEachCandidate(*this, iNode, [&](INDEX k) {
+    const INDEX iTri = piListed[k];
     Vector3f p0, p1, p2;
-    GetTriangle(iTri, p0, p1, p2);
+    if (pulIndices != nullptr) {
+      p0 = rmt_pavPositions[pulIndices[3 * iTri]];
+      p1 = rmt_pavPositions[pulIndices[3 * iTri + 1]];
+      p2 = rmt_pavPositions[pulIndices[3 * iTri + 2]];
+    } else {
+      p0 = rmt_pavPositions[puwIndices[3 * iTri]];
+      p1 = rmt_pavPositions[puwIndices[3 * iTri + 1]];
+      p2 = rmt_pavPositions[puwIndices[3 * iTri + 2]];
+    }
+    // Scaling by one changes nothing.
+    if (!bUnscaled) {
+      p0 = Scaled(p0, rmt_vScale);
+      p1 = Scaled(p1, rmt_vScale);
+      p2 = Scaled(p2, rmt_vScale);
+    }
     const Vector3f e1 = p1 - p0, e2 = p2 - p0;
-    if (mthDot(mthCross(e1, e2), d) > 0.0f) continue;
+    if (mthDot(mthCross(e1, e2), d) > 0.0f) return;
     const Vector3f p = mthCross(d, e2);
     const FLOAT fDet = mthDot(e1, p);
-    if (-1e-10f < fDet && fDet < 1e-10f) continue;
+    if (-1e-10f < fDet && fDet < 1e-10f) return;
     const Vector3f s = rmt_vOrigin - p0;
     const FLOAT u = mthDot(s, p) / fDet;
-    if (!(u >= 0.0f && u <= 1.0f)) continue;
+    if (!(u >= 0.0f && u <= 1.0f)) return;
     const Vector3f q = mthCross(s, e1);
     const FLOAT v = mthDot(d, q) / fDet;
-    if (v < 0.0f || u + v > 1.0f) continue;
+    if (v < 0.0f || u + v > 1.0f) return;
     if (cldTakeRayHitDistance(mthDot(e2, q) / fDet)) rmt_iHitTriangle = iTri;
-  }
+  });
 }
 
 void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
@@ -67,7 +251,7 @@ void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
   CPhysicsProfileScope pps("thickray-mesh-triangles");
   if (phyIsProfiling()) prfAddSample(FLOAT(nd.mnd_ctTriCount), nullptr, 1);
   const Ray3f ray = {rmt_vOrigin, rmt_vDirection};
-  for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
+  ForEachCandidate(*this, iNode, [&](INDEX k) {
     const INDEX iTri = rmt_pcm->cm_aiTriangles[nd.mnd_iFirstTri + k];
     Vector3f p0, p1, p2;
     GetTriangle(iTri, p0, p1, p2);
@@ -75,7 +259,7 @@ void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
     const FLOAT t = mthIntersectSweptSphereTriangle(ray, p0, p1, p2, n, rmt_fThickness);
     // A miss is reported as "infinitely far", which an unlimited query would
     // otherwise take as a hit at its own distance.
-    if (!(t < MTH_INFINITY)) continue;
+    if (!(t < MTH_INFINITY)) return;
     const FLOAT fHit = cldGetRayHitDistance();
     BOOL bTaken;
     if (std::fabs(t - fHit) > 1e-5f) {
@@ -85,7 +269,7 @@ void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
       bTaken = std::fabs(mthDot(n, rmt_vDirection)) >= fHeld && cldAcceptRayHitDistance(t);
     }
     if (bTaken) rmt_iHitTriangle = iTri;
-  }
+  });
 }
 
 void CRayMeshTest::WalkNode(INDEX iRoot, FLOAT fEntry, FLOAT fExit) {
@@ -178,6 +362,18 @@ BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacemen
     CCollisionMeshPositions cmp(*pcm, prm);
     if (cmp.cmp_pav == nullptr) return FALSE;
     rmt.rmt_pavPositions = cmp.cmp_pav;
+    MakeBoxes(*pcm, cmp.cmp_pav, cmp.cmp_ct);
+    rmt.rmt_bBoxes = TRUE;
+    FLOAT fSize = 1.0f;
+    for (INDEX i = 0; i < 3; i++) {
+      rmt.rmt_vReciprocal[i] = rmt.rmt_vDirection[i] != 0.0f ? 1.0f / rmt.rmt_vDirection[i] : 0.0f;
+      fSize = std::max({fSize, std::fabs(vLow[i]), std::fabs(vHigh[i]), std::fabs(rmt.rmt_vOrigin[i])});
+    }
+    // Far wider than the rounding of the triangle test, far narrower than a
+    // node: a triangle that can be accepted is never skipped.
+    rmt.rmt_fMargin = 1e-3f * fSize;
+    const FLOAT fLength = mthLength(rmt.rmt_vDirection);
+    rmt.rmt_fDistanceSlack = 1e-5f + (fLength > 0.0f ? rmt.rmt_fMargin / fLength : 3e38f);
     CPhysicsProfileScope ppsWalk("ray-mesh-nontrivial");
     if (phyIsProfiling()) prfAddSample(FLOAT(pcm->cm_aiTriangles.Count()), nullptr, 1);
     rmt.rmt_iHitTriangle = -1;

@@ -3,6 +3,7 @@
 // ray is brought into mesh space, clipped by the mesh box and walked through
 // the split tree front to back. Only triangles facing the ray are hit.
 
+#include "core/math/box.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "core/types.h"
@@ -29,10 +30,19 @@ public:
   Vector3f rmt_vDirection = {0.0f, 0.0f, 0.0f};
   FLOAT rmt_fThickness = 0.0f;
   INDEX rmt_iHitTriangle = -1;
+  // Whether the mesh's boxes of nodes and groups of triangles (unscaled) are
+  // made, and what the walk needs to test the ray against such a box.
+  BOOL rmt_bBoxes = FALSE;
+  Vector3f rmt_vReciprocal = {0.0f, 0.0f, 0.0f};
+  FLOAT rmt_fMargin = 0.0f;         // grows every box
+  FLOAT rmt_fDistanceSlack = 0.0f;  // widens the accepted distances
 
   void WalkNode(INDEX iNode, FLOAT fEntry, FLOAT fExit);
   void TestNodeTriangles(INDEX iNode);
   void TestNodeTrianglesThick(INDEX iNode);
+  // FALSE when no triangle within the box (unscaled) can be accepted: the
+  // ray's acceptable stretch misses it.
+  BOOL BoxMayBeHit(const Box3f &box) const;
   // A triangle's corners, scaled.
   void GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f &p2) const;
 };

@@ -82,58 +82,80 @@ ULONG PairFlags(IDENT idA, IDENT idB) {
 }
 
 BOOL IsFiltered(IDENT idA, IDENT idB) {
+  // With nothing registered every pair collides: no lookups per hull.
+  if (Categories().cr_mapDefaults.empty()) return FALSE;
   ULONG ulAB = 0, ulBA = 0;
   cldGetCategoryPairFlags(idA, idB, ulAB, ulBA);
   return ((ulAB | ulBA) & (HCF_IGNORE | HCF_PASS)) != 0;
 }
 
-void TestHulls(const CCollisionGrid &cg, INDEX iNode) {
-  RayQueryState &rqs = State();
-  CCollisionRayResult &crr = Results();
-  for (INDEX iLink = cg.cgd_agndNodes[iNode].gnd_iFirstLink; iLink >= 0;
-       iLink = cg.cgd_aglnkLinks[iLink].glnk_iNextLink) {
-    CHull *phu = cg.cgd_aglnkLinks[iLink].glnk_pHull;
-    if (phu == nullptr || phu->hu_bHullTested) continue;
-    if (crr.crr_penIgnored != nullptr && phu->as_penOwner == crr.crr_penIgnored) continue;
-    if (phu == crr.crr_phuIgnored) continue;
+// What the walk reads of the ray at every node, taken once per check.
+struct GridRay {
+  FLOAT gr_afOrigin[2];      // x, z
+  FLOAT gr_afReciprocal[2];  // 1 / direction where it is not parallel
+  BOOL gr_abParallel[2];
+  INDEX gr_iOrder;
+};
+
+// One hull of a node, in link order.
+void TestHull(RayQueryState &rqs, CHull *phu) {
+  CCollisionRayResult &crr = rqs.rq_crr;
+  if (phu->hu_bHullTested) return;
+  if (crr.crr_penIgnored != nullptr && phu->as_penOwner == crr.crr_penIgnored) return;
+  if (phu == crr.crr_phuIgnored) return;
+  if (crr.crr_pmchIgnored != nullptr) {
     CMechanism *pmch = phu->hu_pmchMechanism;
-    if (crr.crr_pmchIgnored != nullptr && pmch != nullptr &&
-        (pmch == crr.crr_pmchIgnored || crr.crr_pmchIgnored->IgnoresCollisionWith(pmch))) {
-      continue;
+    if (pmch != nullptr && (pmch == crr.crr_pmchIgnored || crr.crr_pmchIgnored->IgnoresCollisionWith(pmch))) return;
+  }
+  crr.crr_fCurrentThickness = 0.0f;
+  const BOOL bThick =
+      std::fabs(rqs.rq_fRayRadius) > THIN && !IsFiltered(crr.crr_idSecondaryCategory, phu->hu_idCategory);
+  if (bThick) {
+    crr.crr_fCurrentThickness = rqs.rq_fRayRadius;
+  } else if (IsFiltered(crr.crr_idCategory, phu->hu_idCategory)) {
+    return;
+  }
+  rqs.rq_aphuTested.Push(phu);
+  phu->hu_bHullTested = TRUE;
+  if (phu->CheckRay()) crr.crr_phuHit = phu;
+}
+
+// The links of a node are scattered, and so are their hulls: the chain is
+// read ahead in batches and every hull of a batch is asked for at once, so
+// that their loads overlap instead of following one another.
+void TestHulls(RayQueryState &rqs, const CCollisionGrid &cg, INDEX iLink) {
+  constexpr INDEX CT_BATCH = 16;
+  const CGridLink *aglnk = &cg.cgd_aglnkLinks[0];
+  while (iLink >= 0) {
+    CHull *aphu[CT_BATCH];
+    INDEX ct = 0;
+    for (; iLink >= 0 && ct < CT_BATCH; iLink = aglnk[iLink].glnk_iNextLink) {
+      CHull *phu = aglnk[iLink].glnk_pHull;
+      if (phu == nullptr) continue;
+      __builtin_prefetch(&phu->hu_bHullTested);
+      aphu[ct++] = phu;
     }
-    crr.crr_fCurrentThickness = 0.0f;
-    const BOOL bThick =
-        std::fabs(rqs.rq_fRayRadius) > THIN && !IsFiltered(crr.crr_idSecondaryCategory, phu->hu_idCategory);
-    if (bThick) {
-      crr.crr_fCurrentThickness = rqs.rq_fRayRadius;
-    } else if (IsFiltered(crr.crr_idCategory, phu->hu_idCategory)) {
-      continue;
-    }
-    rqs.rq_aphuTested.Push(phu);
-    phu->hu_bHullTested = TRUE;
-    if (phu->CheckRay()) crr.crr_phuHit = phu;
+    for (INDEX i = 0; i < ct; i++) TestHull(rqs, aphu[i]);
   }
 }
 
 // Entry and exit of the ray through a square in (x, z), grown by a margin.
-void SlabInterval(FLOAT x0, FLOAT z0, FLOAT fSize, FLOAT fGrow, FLOAT &fEnter, FLOAT &fExit) {
-  const RayQueryState &rqs = State();
+void SlabInterval(const GridRay &gr, FLOAT x0, FLOAT z0, FLOAT fSize, FLOAT fGrow, FLOAT &fEnter, FLOAT &fExit) {
   fEnter = 0.0f;
   fExit = UNBOUNDED;
-  const FLOAT afOrigin[2] = {rqs.rq_vOrigin.x, rqs.rq_vOrigin.z};
-  const FLOAT afDir[2] = {rqs.rq_vDirection.x, rqs.rq_vDirection.z};
   const FLOAT afMin[2] = {x0 - fGrow, z0 - fGrow};
   const FLOAT afMax[2] = {x0 + fSize + fGrow, z0 + fSize + fGrow};
   for (INDEX i = 0; i < 2; i++) {
-    if (std::fabs(afDir[i]) < THIN) {
-      if (afOrigin[i] < afMin[i] || afOrigin[i] > afMax[i]) {
+    if (gr.gr_abParallel[i]) {
+      if (gr.gr_afOrigin[i] < afMin[i] || gr.gr_afOrigin[i] > afMax[i]) {
         fEnter = UNBOUNDED;
         fExit = -UNBOUNDED;
         return;
       }
       continue;
     }
-    FLOAT t0 = (afMin[i] - afOrigin[i]) / afDir[i], t1 = (afMax[i] - afOrigin[i]) / afDir[i];
+    FLOAT t0 = (afMin[i] - gr.gr_afOrigin[i]) * gr.gr_afReciprocal[i];
+    FLOAT t1 = (afMax[i] - gr.gr_afOrigin[i]) * gr.gr_afReciprocal[i];
     if (t0 > t1) std::swap(t0, t1);
     if (t0 > fEnter) fEnter = t0;
     if (t1 < fExit) fExit = t1;
@@ -144,19 +166,25 @@ void SlabInterval(FLOAT x0, FLOAT z0, FLOAT fSize, FLOAT fGrow, FLOAT &fEnter, F
   }
 }
 
-void WalkNode(const CCollisionGrid &cg, INDEX iNode, FLOAT x0, FLOAT z0, FLOAT fSize) {
-  TestHulls(cg, iNode);
-  const RayQueryState &rqs = State();
-  const INDEX iOrder = (rqs.rq_vDirection.x < 0.0f ? 1 : 0) + (rqs.rq_vDirection.z < 0.0f ? 2 : 0);
+void WalkNode(RayQueryState &rqs, const GridRay &gr, const CCollisionGrid &cg, INDEX iNode, FLOAT x0, FLOAT z0,
+              FLOAT fSize) {
+  const CGridNode *agnd = &cg.cgd_agndNodes[0];
+  // The children are wanted right after the hulls: their loads start now.
+  INDEX aiChild[4];
+  for (INDEX q = 0; q < 4; q++) {
+    aiChild[q] = agnd[iNode].gnd_aiChild[q];
+    if (aiChild[q] >= 0) __builtin_prefetch(&agnd[aiChild[q]]);
+  }
+  if (agnd[iNode].gnd_iFirstLink >= 0) TestHulls(rqs, cg, agnd[iNode].gnd_iFirstLink);
   const FLOAT fHalf = fSize / 2;
   for (INDEX i = 0; i < 4; i++) {
-    const INDEX q = i ^ iOrder;
-    const INDEX iChild = cg.cgd_agndNodes[iNode].gnd_aiChild[q];
+    const INDEX q = i ^ gr.gr_iOrder;
+    const INDEX iChild = aiChild[q];
     if (iChild < 0) continue;
     const FLOAT cx = (q & 1) ? x0 + fHalf : x0, cz = (q & 2) ? z0 + fHalf : z0;
     FLOAT fEnter, fExit;
-    SlabInterval(cx, cz, fHalf, Results().crr_fCurrentThickness, fEnter, fExit);
-    if (fExit > rqs.rq_fNearDistance && fEnter < rqs.rq_fHitDistance) WalkNode(cg, iChild, cx, cz, fHalf);
+    SlabInterval(gr, cx, cz, fHalf, rqs.rq_crr.crr_fCurrentThickness, fEnter, fExit);
+    if (fExit > rqs.rq_fNearDistance && fEnter < rqs.rq_fHitDistance) WalkNode(rqs, gr, cg, iChild, cx, cz, fHalf);
   }
 }
 
@@ -214,7 +242,16 @@ BOOL cldCheckRay(void) {
   }
   cldLinkRayResultHolder(&rqs.rq_crr);
   const CCollisionGrid &cg = *pcd->cd_pcgCollisionGrid;
-  WalkNode(cg, 0, cg.WorldMin(), cg.WorldMin(), cg.cgd_fGridWorldSize);
+  GridRay gr;
+  gr.gr_afOrigin[0] = rqs.rq_vOrigin.x;
+  gr.gr_afOrigin[1] = rqs.rq_vOrigin.z;
+  const FLOAT afDirection[2] = {rqs.rq_vDirection.x, rqs.rq_vDirection.z};
+  for (INDEX i = 0; i < 2; i++) {
+    gr.gr_abParallel[i] = std::fabs(afDirection[i]) < THIN;
+    gr.gr_afReciprocal[i] = gr.gr_abParallel[i] ? 0.0f : 1.0f / afDirection[i];
+  }
+  gr.gr_iOrder = (rqs.rq_vDirection.x < 0.0f ? 1 : 0) + (rqs.rq_vDirection.z < 0.0f ? 2 : 0);
+  WalkNode(rqs, gr, cg, 0, cg.WorldMin(), cg.WorldMin(), cg.cgd_fGridWorldSize);
   for (INDEX i = 0; i < rqs.rq_aphuTested.Count(); i++) rqs.rq_aphuTested[i]->hu_bHullTested = FALSE;
   rqs.rq_aphuTested.Clear();
   if (Results().crr_phuHit == nullptr) return FALSE;
@@ -236,6 +273,8 @@ void cldSetRayHitNormal(const Vector3f &vNormal) { Results().crr_vHitNormal = vN
 CHull *cldGetRayHitHull(void) { return Results().crr_phuHit; }
 
 FLOAT cldGetRayRadius(void) { return State().rq_fRayRadius; }
+
+FLOAT cldGetRayNearDistance(void) { return State().rq_fNearDistance; }
 
 BOOL cldIsRayTestingFluids(void) { return Results().crr_bFluids; }
 

@@ -51,6 +51,7 @@ Vector3f cldGetRayHitNormal(void);
 void cldSetRayHitNormal(const Vector3f &vNormal);
 CHull *cldGetRayHitHull(void);
 FLOAT cldGetRayRadius(void);
+FLOAT cldGetRayNearDistance(void);
 BOOL cldIsRayTestingFluids(void);
 // The radius the hull being tested uses: 0 or the ray radius.
 FLOAT cldGetRayCurrentThickness(void);

@@ -49,20 +49,48 @@ void ComposeWindow(const ComposeTarget &ct, COSWindow *pwnd, Vector2l vOrigin, B
 }
 }  // namespace
 
-void wndRecompose(COSWindow *pwnd) {
+namespace {
+// The system window's composed area, sized to its client; null when it has
+// nothing to show into.
+COSWindow *PrepareComposed(COSWindow *pwnd) {
   COSWindow *pwndTop = wndTopLevelOf(pwnd);
-  if (pwndTop == nullptr || pwndTop->Native() == nullptr) return;
+  if (pwndTop == nullptr || pwndTop->Native() == nullptr) return nullptr;
   const SLONG slW = pwndTop->wnd_boxClient.x1 - pwndTop->wnd_boxClient.x0;
   const SLONG slH = pwndTop->wnd_boxClient.y1 - pwndTop->wnd_boxClient.y0;
-  if (slW <= 0 || slH <= 0) return;
+  if (slW <= 0 || slH <= 0) return nullptr;
   CStaticStackArray<ULONG> &aul = pwndTop->wnd_aulComposed;
   aul.Reserve(slW * slH);
   if (aul.Count() < slW * slH) aul.ssa_ctUsed = slW * slH;
   pwndTop->wnd_slComposedWidth = slW;
   pwndTop->wnd_slComposedHeight = slH;
-  const ComposeTarget ct = {&aul[0], slW, slH};
-  ComposeWindow(ct, pwndTop, {0, 0}, {0, 0, slW, slH});
-  osWindowPresent(pwndTop->Native(), &aul[0], slW, slH);
+  return pwndTop;
+}
+
+void Present(COSWindow *pwndTop) {
+  osWindowPresent(pwndTop->Native(), &pwndTop->wnd_aulComposed[0], pwndTop->wnd_slComposedWidth,
+                  pwndTop->wnd_slComposedHeight);
+}
+
+// A system window whose new frame covers its whole client and that shows no
+// child windows composes to that frame alone.
+BOOL FrameIsWholeComposition(COSWindow *pwnd, SLONG slWidth, SLONG slHeight) {
+  if (pwnd->wnd_pwndParent != nullptr || (pwnd->wnd_ulFlags & WCF_PLAIN)) return FALSE;
+  if (slWidth < pwnd->wnd_boxClient.x1 - pwnd->wnd_boxClient.x0) return FALSE;
+  if (slHeight < pwnd->wnd_boxClient.y1 - pwnd->wnd_boxClient.y0) return FALSE;
+  const CStaticStackArray<COSWindow *> &apwnd = wndState().wls_apwndZOrder;
+  for (INDEX i = 0; i < apwnd.Count(); i++) {
+    if (apwnd[i]->wnd_pwndParent == pwnd && (apwnd[i]->wnd_ulFlags & WCF_VISIBLE)) return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+void wndRecompose(COSWindow *pwnd) {
+  COSWindow *pwndTop = PrepareComposed(pwnd);
+  if (pwndTop == nullptr) return;
+  const ComposeTarget ct = {&pwndTop->wnd_aulComposed[0], pwndTop->wnd_slComposedWidth, pwndTop->wnd_slComposedHeight};
+  ComposeWindow(ct, pwndTop, {0, 0}, {0, 0, ct.ct_slWidth, ct.ct_slHeight});
+  Present(pwndTop);
 }
 
 void **wndGetDC(COSWindow *pwnd) {
@@ -82,9 +110,38 @@ void wndCopyFrame(COSWindow *pwnd, const ULONG *pulPixels, SLONG slWidth, SLONG 
   CStaticStackArray<ULONG> &aul = pwnd->wnd_aulFrame;
   aul.Reserve(slWidth * slHeight);
   if (aul.Count() < slWidth * slHeight) aul.ssa_ctUsed = slWidth * slHeight;
-  std::memcpy(&aul[0], pulPixels, size_t(slWidth) * size_t(slHeight) * sizeof(ULONG));
   pwnd->wnd_slFrameWidth = slWidth;
   pwnd->wnd_slFrameHeight = slHeight;
   pwnd->wnd_bHasFrame = TRUE;
-  wndRecompose(pwnd);
+  COSWindow *pwndTop = FrameIsWholeComposition(pwnd, slWidth, slHeight) ? PrepareComposed(pwnd) : nullptr;
+  if (pwndTop == nullptr) {
+    std::memcpy(&aul[0], pulPixels, size_t(slWidth) * size_t(slHeight) * sizeof(ULONG));
+    wndRecompose(pwnd);
+    return;
+  }
+  // Each row of the frame goes to the window, to the composition and, when
+  // they take it as it is, to the system window's pixels while it is at
+  // hand, instead of composing from the kept frame and copying the
+  // composition afterwards.
+  const SLONG slW = pwndTop->wnd_slComposedWidth, slH = pwndTop->wnd_slComposedHeight;
+  ULONG *pulComposed = &pwndTop->wnd_aulComposed[0];
+  SLONG slPitch = 0, slShownW = 0, slShownH = 0;
+  ULONG *pulShown = osWindowGetPixels(pwndTop->Native(), slPitch, slShownW, slShownH);
+  if (pulShown != nullptr) {
+    slShownW = slShownW < slW ? slShownW : slW;
+    slShownH = slShownH < slH ? slShownH : slH;
+  }
+  for (SLONG y = 0; y < slHeight; y++) {
+    const ULONG *pulRow = pulPixels + size_t(y) * size_t(slWidth);
+    std::memcpy(&aul[size_t(y) * size_t(slWidth)], pulRow, size_t(slWidth) * sizeof(ULONG));
+    if (y < slH) std::memcpy(pulComposed + size_t(y) * size_t(slW), pulRow, size_t(slW) * sizeof(ULONG));
+    if (pulShown != nullptr && y < slShownH && slShownW > 0) {
+      std::memcpy(pulShown + size_t(y) * size_t(slPitch), pulRow, size_t(slShownW) * sizeof(ULONG));
+    }
+  }
+  if (pulShown != nullptr) {
+    osWindowShowPixels(pwndTop->Native());
+  } else {
+    Present(pwndTop);
+  }
 }

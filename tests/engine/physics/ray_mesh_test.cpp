@@ -120,6 +120,20 @@ TEST_F(RayMeshTest, AMeshWithoutSurfaceIndicesGetsOnePlainSurface) {
   EXPECT_EQ(pcm->cm_aubSurfaceIndices[0], 0);
 }
 
+TEST_F(RayMeshTest, PositionsReplacedAfterAQueryAreTheNextQuerysPositions) {
+  CModelInstance *pmi = Model(g_avFacingUp, g_aulOne);
+  CCollisionMesh *pcm = MeshOf(pmi);
+  pcm->cm_boxMesh = {-10.0f, -10.0f, -10.0f, 10.0f, 10.0f, 10.0f};
+  EXPECT_EQ(Cast(pmi, MTH_IDENTITY34, RAY_DOWN), 5.0f);
+  // The triangle moves 4 along x, to where nothing was before.
+  CStaticArray<Vector3f> av;
+  av.New(3);
+  for (INDEX i = 0; i < 3; i++) av[i] = g_avFacingUp[i] + Vector3f{4.0f, 0.0f, 0.0f};
+  pcm->cm_avPositions = std::move(av);
+  EXPECT_EQ(Cast(pmi, MTH_IDENTITY34, {{5.25f, 0.25f, 5.0f}, {0.0f, 0.0f, -1.0f}}), 5.0f);
+  EXPECT_EQ(Cast(pmi, MTH_IDENTITY34, RAY_DOWN), -1.0f);
+}
+
 namespace {
 // Random triangles, random rays: the tree walk finds what testing every
 // triangle finds; the count of rays that hit.

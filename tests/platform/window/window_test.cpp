@@ -1,5 +1,7 @@
 #include "tests/platform/window/window_fixture.h"
 
+#include <algorithm>
+
 #include "os/os_window.h"
 #include "platform/window/cursor.h"
 
@@ -311,4 +313,42 @@ TEST_F(Window, FramesAreComposedPixelForPixel) {
     }
   }
   EXPECT_EQ(ctWrong, 0);
+}
+
+// A frame that covers the whole client of a window showing no children is
+// composed and kept whole, row for row; a later composition reads the kept
+// frame.
+TEST_F(Window, AFrameCoveringTheClientIsComposedAndKeptWhole) {
+  const Box2l boxMain = wndGetRect(wf_pwndMain);
+  const SLONG slW = boxMain.x1 - boxMain.x0, slH = boxMain.y1 - boxMain.y0;
+  auto Pattern = [](SLONG x, SLONG y) { return 0x30000000u + ULONG(y) * 4096u + ULONG(x); };
+  const struct { SLONG slExtraW, slExtraH; } aCases[] = {{0, 0}, {7, 5}};
+  for (const auto &c : aCases) {
+    const SLONG slFrameW = slW + c.slExtraW, slFrameH = slH + c.slExtraH;
+    std::vector<ULONG> aul;
+    for (SLONG y = 0; y < slFrameH; y++) {
+      for (SLONG x = 0; x < slFrameW; x++) aul.push_back(Pattern(x, y));
+    }
+    wndGetDC(wf_pwndMain);
+    wndCopyFrame(wf_pwndMain, aul.data(), slFrameW, slFrameH);
+    wndReleaseDC(wf_pwndMain);
+    INDEX ctWrongComposed = 0, ctWrongKept = 0;
+    for (SLONG y = 0; y < slH; y++) {
+      for (SLONG x = 0; x < slW; x++) ctWrongComposed += Composed(x, y) != Pattern(x, y);
+    }
+    for (size_t i = 0; i < aul.size(); i++) ctWrongKept += wf_pwndMain->wnd_aulFrame[INDEX(i)] != aul[i];
+    EXPECT_EQ(ctWrongComposed, 0) << c.slExtraW;
+    EXPECT_EQ(ctWrongKept, 0) << c.slExtraW;
+    // What the system window shows, where its pixels take ours as they are.
+    SLONG slPitch = 0, slShownW = 0, slShownH = 0;
+    const ULONG *pulShown = osWindowGetPixels(wf_pwndMain->Native(), slPitch, slShownW, slShownH);
+    INDEX ctWrongShown = 0;
+    for (SLONG y = 0; pulShown != nullptr && y < std::min(slH, slShownH); y++) {
+      for (SLONG x = 0; x < std::min(slW, slShownW); x++) ctWrongShown += pulShown[y * slPitch + x] != Pattern(x, y);
+    }
+    EXPECT_EQ(ctWrongShown, 0) << c.slExtraW;
+  }
+  Child(wf_pwndMain, {0, 0, 10, 10});
+  EXPECT_EQ(Composed(slW - 1, slH - 1), Pattern(slW - 1, slH - 1));
+  EXPECT_EQ(Composed(20, 20), Pattern(20, 20));
 }
