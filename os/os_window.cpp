@@ -14,6 +14,12 @@ BOOL osVideoInitialize(void) {
     // Frames come from the software renderer: the driver's own framebuffer
     // takes them without loading a graphics library behind the window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A timed wait looks at the queue every millisecond and each look leaves
+    // a poll-cycle marker behind that only a poll with nothing else to return
+    // takes away. An idle loop never makes such a poll: the markers pile up
+    // and every later look walks them all, so an idle program grows costlier
+    // the longer it idles. The message pump bounds its own passes.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FALSE;
     SDL_StartTextInput();
     return TRUE;

@@ -303,6 +303,30 @@ TEST_F(ModalRunWaits, AnIdleRunWaitsForItsTimer) {
   EXPECT_LE(tr.tr_ctIdle, 3 * RUN_TICKS + 3);
 }
 
+// The waits of an idle run leave nothing in the system's queue: the next
+// event put there is the next one taken, not one behind entries that only
+// grow while the program idles and that every look at the queue walks.
+TEST_F(ModalRunWaits, IdleWaitsLeaveTheSystemQueueEmpty) {
+  WindowedRoot();
+  CTestPanel *ptpN = Node("N", {0, 0, 200, 200});
+  guiProcessMessages();
+  TickedRun tr;
+  tr.tr_pma = guiAddModalAugment(ptpN);
+  guiSubscribeEvent(ptpN, Id("Message.Timer"), &tr, &OnTick, "Desc.Test");
+  guiSetNodeTimer(ptpN, 0.02f, Id("Timer.Test"));
+  IModalAugment::RunModal(tr.tr_pma);
+  guiKillNodeTimer(ptpN, Id("Timer.Test"));
+  guiUnsubscribeEvent(ptpN, Id("Message.Timer"), &tr, &OnTick);
+  ASSERT_EQ(tr.tr_ctTicks, RUN_TICKS);
+  OsEvent oeWake;
+  oeWake.oe_eType = OSE_WAKE;
+  ASSERT_TRUE(osEventPush(oeWake));
+  OsEvent oe;
+  ASSERT_TRUE(osEventPoll(oe));
+  EXPECT_EQ(oe.oe_eType, OSE_WAKE);
+  EXPECT_FALSE(osEventPending());
+}
+
 namespace {
 // A button pressed, as it were, outside any input event on every idle pass:
 // its answer is scheduled for after a pass, and the fifth ends the run.
