@@ -268,8 +268,11 @@ SLONG insRunSetup(int argc, char **argv) {
   // Beside the program, a report would land in the folder the user installed
   // into (or, for a restarted copy, in the temporary folder).
   dbgSetReportFolder(dbgGetUserLogFolder());
-  // The installer runs no scripts; their interface starts only on request.
+  // The installer runs no scripts; their interface and their compiler (whose
+  // symbol tables alone are a third of a megabyte to make and clear) start
+  // only on request.
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
+  svcSetStartTypeOverride(IDENT::FromText("Service.Compiler"), SST_MANUAL);
   const CString strCommandLine = corJoinArguments(argc - 1, argv + 1);
   const SLONG slExitCode =
       engRunApplication(&insApplicationCallback, strCommandLine, 0, "nozips attachedzip norootdir");

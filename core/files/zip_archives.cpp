@@ -3,6 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/files/file_listing.h"
 #include "core/files/file_mutex.h"
+#include "core/files/program_image.h"
 #include "core/files/replace_history.h"
 #include "core/files/virtual_paths.h"
 #include "core/files/zip_directory.h"
@@ -113,6 +114,16 @@ INDEX FindIn(const CStaticStackArray<CZipEntry> &aze, const CHAR *strPath) {
 void OpenArchive(ArchiveState &as, CZipArchive &za) {
   ForgetLookups(as);
   const INDEX ctBefore = as.as_aze.Count();
+  // The chain of archives appended to a program ends at the program's image:
+  // an archive that begins where the image ends has nothing in front of it,
+  // and the last 128 KB of the image need not be read to learn that.
+  if (za.za_slStart > 0 && strCompareNoCase(strGetFileExt(za.za_strName), ".gro") != 0 &&
+      filProgramImageSize(za.za_strName) == za.za_slStart) {
+    za.za_strName.Clear();
+    za.za_slStart = 0;
+    za.za_iChain = 0;
+    return;
+  }
   try {
     za.za_psrc = new CZipFileSource(za.za_strName);
     ZipEndRecord zer;

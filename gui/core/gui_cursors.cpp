@@ -75,7 +75,10 @@ void guiRegisterCursor(const char *strName, const char *strImageFile, const Vect
     conWarning("Cursor '%1' has invalid offset Y\n", strName);
     return;
   }
-  ULONG *pulCell = static_cast<ULONG *>(memAllocateRaw(sizeof(ULONG) * CURSOR_SIZE * CURSOR_SIZE));
+  // The cell lives on the stack: at 4 KB a heap block would get a mapping of
+  // its own, made and unmade for each cursor.
+  ULONG aulCell[CURSOR_SIZE * CURSOR_SIZE];
+  ULONG *pulCell = aulCell;
   for (INDEX iRow = 0; iRow < CURSOR_SIZE; iRow++) {
     for (INDEX iColumn = 0; iColumn < CURSOR_SIZE; iColumn++) {
       const INDEX iSource = (vCellOffset.y + iRow) * pgci->gci_iWidth + vCellOffset.x + iColumn;
@@ -83,7 +86,6 @@ void guiRegisterCursor(const char *strName, const char *strImageFile, const Vect
     }
   }
   WndCursor **ppwc = wndCreateCursorFromPixels(pulCell, vHotSpot);
-  memFreeRaw(pulCell);
   if (CODEGUARD_FAILS(ppwc != nullptr)) return;
   GuiCursorRecord &gcr = Registry().cr_agcr.Push();
   gcr.gcr_idCursor = IDENT::FromText(strName);

@@ -73,9 +73,29 @@ void SetArrayField(INDEX iSlot, UQUAD ullValue) {
 
 // ---- render state ----
 
+// The canvas the rasterizer was last given to draw into.
+CCanvas *_pcvDrawn = nullptr;
+
+// A canvas gets its depth buffer, all 0 as a new one always was, when depth
+// is first tested or cleared in it: flat pages, which never do, then make
+// and clear one frame at their start instead of two. Nothing is made while
+// the rasterizer draws into another target than the canvas's pixels.
+void EnsureDepth(void) {
+  CCanvasBuffer *pcb = _pcvDrawn != nullptr ? _pcvDrawn->cv_pcbBuffer : nullptr;
+  if (pcb == nullptr || pcb->cb_pulPixels == nullptr || pcb->cb_pulDepth != nullptr) return;
+  if (Ras().rs_pulColor != pcb->cb_pulPixels) return;
+  const size_t ct = size_t(std::max<SLONG>(Ras().rs_iPitch, 1)) * size_t(std::max<SLONG>(Ras().rs_iHeight, 1));
+  pcb->cb_pulDepth = static_cast<ULONG *>(memAllocate(ct * 4, nullptr));
+  std::memset(pcb->cb_pulDepth, 0, ct * 4);
+  Ras().rs_pulDepth = pcb->cb_pulDepth;
+}
+
 void EnableDepthWrite(void) { Status().gs_bDepthWrite = Ras().rs_bDepthWrite = TRUE; }
 void DisableDepthWrite(void) { Status().gs_bDepthWrite = Ras().rs_bDepthWrite = FALSE; }
-void EnableDepthTest(void) { Status().gs_bDepthTest = Ras().rs_bDepthTest = TRUE; }
+void EnableDepthTest(void) {
+  Status().gs_bDepthTest = Ras().rs_bDepthTest = TRUE;
+  EnsureDepth();
+}
 void DisableDepthTest(void) { Status().gs_bDepthTest = Ras().rs_bDepthTest = FALSE; }
 void EnableAlphaTest(void) { Status().gs_bAlphaTest = Ras().rs_bAlphaTest = !gfx_bNoAlphaTesting; }
 void DisableAlphaTest(void) { Status().gs_bAlphaTest = Ras().rs_bAlphaTest = FALSE; }
@@ -189,6 +209,7 @@ void ClearRect(ULONG ulTargets, PIX pixX, PIX pixY, PIX pixWidth, PIX pixHeight,
   static const SLONG aslWhole[4] = {0, 0, -1, -1};
   ULONG ulDepth;
   std::memcpy(&ulDepth, &fDepth, sizeof(ulDepth));
+  if (ulTargets & GFX_DEPTH_BUFFER) EnsureDepth();
   rasClearBuffers(ulTargets, bWhole ? aslWhole : aslRect, col, ulDepth);
 }
 
@@ -358,9 +379,8 @@ CCanvasBuffer *CreateCanvasBuffer(COSWindow *pwnd, GfxColorFormat) {
   const size_t ct = size_t(pixW) * size_t(pixH);
   CCanvasBuffer *pcb = gfxNewCanvasBuffer();
   pcb->cb_pulPixels = static_cast<ULONG *>(memAllocate(ct * 4, nullptr));
-  pcb->cb_pulDepth = static_cast<ULONG *>(memAllocate(ct * 4, nullptr));
   std::memset(pcb->cb_pulPixels, 0, ct * 4);
-  std::memset(pcb->cb_pulDepth, 0, ct * 4);
+  // The depth buffer comes with the first use of depth.
   pcb->cb_eColorFormat = GFX_RGBA8;
   pcb->cb_eDepthFormat = GFX_D32;
   return pcb;
@@ -375,6 +395,7 @@ void DestroyCanvasBuffer(CCanvas *pcv) {
   if (pcv == nullptr || pcv->cv_pcbBuffer == nullptr) return;
   CCanvasBuffer *pcb = pcv->cv_pcbBuffer;
   if (pcb->cb_pulPixels == Ras().rs_pulColor) rasSetColorBuffer(nullptr, nullptr, 0, 0);
+  if (pcv == _pcvDrawn) _pcvDrawn = nullptr;
   memFree(pcb->cb_pulPixels);
   memFree(pcb->cb_pulDepth);
   pcb->cb_pulPixels = nullptr;
@@ -413,9 +434,12 @@ void MakeCanvasCurrent(CCanvas *pcv, INDEX) {
   const CCanvasBuffer *pcb = pcv != nullptr ? pcv->cv_pcbBuffer : nullptr;
   if (pcb == nullptr || pcb->cb_pulPixels == nullptr) {
     rasSetColorBuffer(nullptr, nullptr, 0, 0);
+    _pcvDrawn = nullptr;
     return;
   }
   rasSetColorBuffer(pcb->cb_pulPixels, pcb->cb_pulDepth, pcv->cv_pixWidth, pcv->cv_pixHeight);
+  _pcvDrawn = pcv;
+  if (Ras().rs_bDepthTest) EnsureDepth();
 }
 
 // ---- context ----
@@ -481,6 +505,7 @@ void SetContextDefaults(void) {
 
 BOOL Initialize(INDEX *piWidth, INDEX *piHeight, INDEX iBits, INDEX, INDEX iRefreshRate) {
   const BOOL bFullScreen = piWidth != nullptr && piHeight != nullptr && *piWidth > 0 && *piHeight > 0;
+  _pcvDrawn = nullptr;
   COSWindow *pwndMain = wndGetMainWindow();
   if (pwndMain != nullptr) wndHideWindow(pwndMain);
   if (bFullScreen) {
@@ -516,6 +541,7 @@ void Shutdown(void) {
     gfxResetDisplayMode();
   }
   FreeIndexTables();
+  _pcvDrawn = nullptr;
 }
 }  // namespace
 

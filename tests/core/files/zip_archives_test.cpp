@@ -1,6 +1,7 @@
 #include "core/errors/exception.h"
 #include "core/files/archive_table.h"
 #include "core/files/file_queries.h"
+#include "core/files/program_image.h"
 #include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
 #include "core/files/zip_archives.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +102,33 @@ TEST_F(AttachedArchive, TwoAppendedArchivesGiveChainsOneAndTwo) {
   EXPECT_EQ(ReadEntry("a.txt"), "first archive");
   EXPECT_EQ(ReadEntry("B/C.TXT"), Text(5000, 1));
   EXPECT_EQ(ConsoleText().find("group file errors"), std::string::npos);
+}
+
+// The walk stops where the program's image ends: bytes of the program that
+// look like an archive are never mounted.
+TEST_F(AttachedArchive, TheChainStopsAtTheProgramsImage) {
+  const std::string strInImage = ZipOf({{"decoy.txt", "inside the program"}});
+  // A 64-bit ELF header whose section table, two entries of 64 bytes, ends
+  // the image.
+  std::string strImage(64, '\0');
+  strImage.replace(0, 6, "\x7f" "ELF\x02\x01");
+  strImage += zwNoise(70000, 3) + strInImage;
+  const uint64_t ullTable = strImage.size() - 128;
+  for (int i = 0; i < 8; i++) strImage[0x28 + i] = char(ullTable >> (8 * i));
+  strImage[0x3A] = 64;
+  strImage[0x3C] = 2;
+  const std::string strFirst = ZipOf({{"a.txt", "first archive"}});
+  zt_tt.WriteFile("Bin/Setup", strImage + strFirst + ZipOf({{"b.txt", "last archive"}}));
+  EXPECT_EQ(filProgramImageSize(("$" + zt_tt.Path("Bin/Setup")).c_str()), SQUAD(strImage.size()));
+  Mount(TRUE, TRUE);
+
+  EXPECT_EQ(filGetAttachedArchiveOffset(1), SLONG(strImage.size() + strFirst.size()));
+  EXPECT_EQ(filGetAttachedArchiveOffset(2), SLONG(strImage.size()));
+  EXPECT_EQ(filGetAttachedArchiveOffset(3), -1);
+  EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "a.txt", "b.txt"}));
+  // The linker's own output: a program with nothing appended is its image.
+  EXPECT_EQ(filProgramImageSize("$/proc/self/exe"), SQUAD(std::filesystem::file_size("/proc/self/exe")));
+  EXPECT_EQ(filProgramImageSize(("$" + zt_tt.Path("Bin/Setup") + ".missing").c_str()), -1);
 }
 
 TEST_F(AttachedArchive, TheCoreMainMountsByTheCoreOptions) {

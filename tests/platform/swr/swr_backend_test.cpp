@@ -1,6 +1,7 @@
 #include "platform/swr/swr_backend.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,41 @@ TEST_F(SoftwareBackendTest, QuadsAndLargeTriangleCounts) {
   gfx_ftAPI.DrawArrays(GFX_TRIANGLES, 30000, 0);
   gfxEndDrawPort();
   EXPECT_EQ(Count(0xFFFF0000), 30000);
+}
+
+// Flat drawing never makes the depth buffer; the first depth clear or depth
+// test does, all 0 as a new one always was, then cleared as asked.
+TEST_F(SoftwareBackendTest, DepthBufferComesWithTheFirstUseOfDepth) {
+  const FLOAT fQuarter = 0.25f;
+  ULONG ulQuarter;
+  std::memcpy(&ulQuarter, &fQuarter, sizeof(ulQuarter));
+  const INDEX ctPixels = 200 * 150;
+  // clang-format off
+  const struct { const char *strUse; BOOL bClear; ULONG ulExpected; } aCases[] = {
+    {"depth clear", TRUE, ulQuarter},
+    {"depth test", FALSE, 0},
+  };
+  // clang-format on
+  for (const auto &c : aCases) {
+    // A new buffer, as a resize makes, drawn into flat first.
+    ASSERT_TRUE(gfx_ftAPI.ResizeCanvasBuffer(sbt_pcv)) << c.strUse;
+    Begin();
+    gfx_ftAPI.MakeCanvasCurrent(sbt_pcv, -1);
+    gfx_ftAPI.Clear(GFX_COLOR_BUFFER, 0xFF00FF00, 1.0f, 0);
+    EXPECT_EQ(Count(0xFF00FF00), ctPixels) << c.strUse;
+    EXPECT_EQ(sbt_pcv->cv_pcbBuffer->cb_pulDepth, nullptr) << c.strUse;
+    if (c.bClear) {
+      gfx_ftAPI.Clear(GFX_DEPTH_BUFFER, 0, fQuarter, 0);
+    } else {
+      gfx_ftAPI.EnableDepthTest();
+    }
+    const ULONG *pulDepth = sbt_pcv->cv_pcbBuffer->cb_pulDepth;
+    ASSERT_NE(pulDepth, nullptr) << c.strUse;
+    EXPECT_EQ(ras_rs.rs_pulDepth, pulDepth) << c.strUse;
+    EXPECT_EQ(std::count(pulDepth, pulDepth + ctPixels, c.ulExpected), ctPixels) << c.strUse;
+    gfx_ftAPI.DisableDepthTest();
+    gfxEndDrawPort();
+  }
 }
 
 TEST(SoftwareBackendFullScreen, SwitchesTheModeAndRestoresItAtShutdown) {
