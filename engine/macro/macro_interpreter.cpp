@@ -1,7 +1,6 @@
 #include "engine/macro/macro_interpreter.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <unordered_map>
 
 #include "core/errors/code_guard.h"
@@ -93,11 +92,17 @@ void DeleteInterpreterImp(CMacroInterpreterImp *pmii) { memDeleteObject(pmii); }
 // A variable takes a value of the kind it holds in place, without a new
 // implementation: an assignment in a loop then allocates nothing. A list may
 // hold the value assigned to it, so a list is copied whole.
+// The kind is told by the data type, which mirrors the class exactly and is
+// cheaper to compare than the class's run-time type.
 void AssignValue(CVariant &vntVariable, const CVariant &vntValue) {
   CVariantImp *pviHeld = vntVariable.vnt_pviVariantImp;
   const CVariantImp *pviNew = vntValue.vnt_pviVariantImp;
-  if (pviHeld != nullptr && pviNew != nullptr && pviHeld != pviNew && typeid(*pviHeld) == typeid(*pviNew) &&
-      typeid(*pviHeld) != typeid(CVariantImpVariantList)) {
+  if (pviHeld == nullptr || pviNew == nullptr || pviHeld == pviNew) {
+    vntVariable = vntValue;
+    return;
+  }
+  CDataType *pdtKind = pviHeld->mdGetDataType();
+  if (pdtKind == pviNew->mdGetDataType() && pdtKind != mdGetType<CVariantImpVariantList>()) {
     pviHeld->CopyFrom(*pviNew);
     return;
   }
