@@ -70,7 +70,8 @@ ULONG macRegisterEventWait(Handle<CObject> hobObject, Handle<CMacroThread> hThre
   CMacroDomain *pmd = CurrentDomain();
   if (CODEGUARD_FAILS(pmd != nullptr)) return ULONG(-1);
   const BOOL bIndexed = IsIndexed(*pmd);
-  CThreadEvent &te = pmd->md_ateEvents.Push();
+  // Thousands of threads may wait at once: the records grow by half.
+  CThreadEvent &te = pmd->md_ateEvents.PushGrowing();
   te.te_hobObject = hobObject;
   te.te_hThread = hThread;
   te.te_idEvent = idEvent;

@@ -409,7 +409,7 @@ void CMacroInterpreterImp::StartThread(const Ptr<CMacroProgram> &pmpProgram, CMa
   pmt->mt_vntThis = vntThis;
   pmt->mt_pmiiMacroInterpreterImp = this;
   pmt->mt_pmpMacro = pmpProgram;
-  mi_cThreads.Push(pmt);
+  mi_cThreads.PushGrowing(pmt);  // an interpreter may run thousands
 }
 
 void CMacroInterpreterImp::StartThreads(const Ptr<CMacroProgram> &pmpProgram, CMacroStatement *pmsStart,
