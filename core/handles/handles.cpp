@@ -31,12 +31,15 @@ struct HandleSlot {
   std::atomic<void *> hs_pvObject{nullptr};  // null while the slot is free or reserved without an object
 };
 
+// The slots lie in chunks that never move and are never freed, and a slot is
+// counted only once it is set up, so that look-ups need no lock while other
+// threads add slots. The chunks and the count lie outside the table and are
+// set up before anything runs, so that a look-up does not reach the table or
+// pass the guard of its first use. Retired slots stay off the free list.
+std::atomic<HandleSlot *> _apChunks[_ctChunks] = {};
+std::atomic<INDEX> _ctSlots{0};
+
 struct HandleTable {
-  // The slots lie in chunks that never move and are never freed, and a slot
-  // is counted only once it is set up, so that look-ups need no lock while
-  // other threads add slots. Retired slots stay off the free list.
-  std::atomic<HandleSlot *> ht_apChunks[_ctChunks] = {};
-  std::atomic<INDEX> ht_ctSlots{0};
   CStaticStackArray<INDEX> ht_aiFreeSlots;  // reused last in, first out
   CIndexHashTable ht_ihtPointers;           // pointer key -> slot index
   BOOL ht_bInitialised = FALSE;
@@ -53,9 +56,10 @@ HandleTable &GetTable(void) {
 }
 
 // Only for a slot below the published count (or under the mutex).
-HandleSlot &SlotAt(const HandleTable &ht, INDEX iSlot) {
-  return ht.ht_apChunks[iSlot >> _iChunkBits].load(std::memory_order_acquire)[iSlot & (_ctChunkSlots - 1)];
+HandleSlot &SlotAt(INDEX iSlot) {
+  return _apChunks[iSlot >> _iChunkBits].load(std::memory_order_acquire)[iSlot & (_ctChunkSlots - 1)];
 }
+HandleSlot &SlotAt(const HandleTable &, INDEX iSlot) { return SlotAt(iSlot); }
 
 // The pointer rotated right by 3 bits (heap blocks are aligned, so the low
 // bits carry nothing), folded to the 32 bits that the hash nodes keep.
@@ -80,8 +84,8 @@ void InitLocked(HandleTable &ht) {
 // it starts one. While the heap gives the chunk it may free blocks, and their
 // releases must not touch the table meanwhile.
 SLONG AppendSlotLocked(HandleTable &ht) {
-  const INDEX iSlot = ht.ht_ctSlots.load(std::memory_order_relaxed);
-  std::atomic<HandleSlot *> &aChunk = ht.ht_apChunks[iSlot >> _iChunkBits];
+  const INDEX iSlot = _ctSlots.load(std::memory_order_relaxed);
+  std::atomic<HandleSlot *> &aChunk = _apChunks[iSlot >> _iChunkBits];
   if (aChunk.load(std::memory_order_relaxed) == nullptr) {
     ht.ht_bBusy = TRUE;
     void *pv = memAllocateArray(sizeof(HandleSlot) * size_t(_ctChunkSlots), _ctChunkSlots, nullptr);
@@ -89,7 +93,7 @@ SLONG AppendSlotLocked(HandleTable &ht) {
     aChunk.store(new (pv) HandleSlot[_ctChunkSlots], std::memory_order_release);
   }
   // Counted last: a look-up that sees the count sees the slot set up.
-  ht.ht_ctSlots.store(iSlot + 1, std::memory_order_release);
+  _ctSlots.store(iSlot + 1, std::memory_order_release);
   return iSlot;
 }
 
@@ -105,9 +109,9 @@ SLONG GrabSlotLocked(HandleTable &ht) {
 // Under the table's mutex: a free slot, or -1 when every index is spent.
 // Sets ctToLog to the slot count to report, or leaves it at 0.
 SLONG TakeSlotLocked(HandleTable &ht, INDEX &ctToLog) {
-  if (ht.ht_ctSlots.load(std::memory_order_relaxed) == 0) AppendSlotLocked(ht);  // slot 0 stands for the null handle
+  if (_ctSlots.load(std::memory_order_relaxed) == 0) AppendSlotLocked(ht);  // slot 0 stands for the null handle
   if (ht.ht_aiFreeSlots.Count() > 0) return GrabSlotLocked(ht);
-  const INDEX ctBefore = ht.ht_ctSlots.load(std::memory_order_relaxed);
+  const INDEX ctBefore = _ctSlots.load(std::memory_order_relaxed);
   if (CODEGUARD_FAILS(ctBefore <= HDL_INDEX_MASK)) return -1;
   AppendSlotLocked(ht);
   if (ctBefore > ht.ht_ctLogThreshold) {
@@ -170,11 +174,10 @@ ULONG hdlPointerToHandle(void *pvObject) {
 
 void *hdlHandleToPointer(ULONG ulHandle) {
   if (ulHandle == 0) return nullptr;
-  HandleTable &ht = GetTable();
   const INDEX iSlot = INDEX(ulHandle & HDL_INDEX_MASK);
   const SLONG slGeneration = SLONG(ulHandle >> HDL_INDEX_BITS);
-  if (iSlot >= ht.ht_ctSlots.load(std::memory_order_acquire)) return nullptr;
-  const HandleSlot &hs = SlotAt(ht, iSlot);
+  if (iSlot >= _ctSlots.load(std::memory_order_acquire)) return nullptr;
+  const HandleSlot &hs = SlotAt(iSlot);
   if (hs.hs_slGeneration.load(std::memory_order_acquire) != slGeneration) return nullptr;
   void *pvObject = hs.hs_pvObject.load(std::memory_order_acquire);
   // The slot released and given to another object meanwhile has moved on
@@ -211,7 +214,7 @@ void hdlDumpHandleCount(void) {
   INDEX ctSlots;
   {
     CMutexLocker ml(&ht.ht_mxTable, TRUE);
-    ctSlots = ht.ht_ctSlots.load(std::memory_order_relaxed);
+    ctSlots = _ctSlots.load(std::memory_order_relaxed);
   }
   LogHandleCount(ctSlots);
 }

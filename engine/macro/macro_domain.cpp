@@ -5,6 +5,7 @@
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"
+#include "engine/macro/macro_event_expression.h"
 #include "engine/macro/macro_interpreter.h"
 #include "engine/world/world.h"
 
@@ -69,7 +70,8 @@ ULONG macRegisterEventWait(Handle<CObject> hobObject, Handle<CMacroThread> hThre
   CMacroDomain *pmd = CurrentDomain();
   if (CODEGUARD_FAILS(pmd != nullptr)) return ULONG(-1);
   const BOOL bIndexed = IsIndexed(*pmd);
-  CThreadEvent &te = pmd->md_ateEvents.Push();
+  // Thousands of threads may wait at once: the records grow by half.
+  CThreadEvent &te = pmd->md_ateEvents.PushGrowing();
   te.te_hobObject = hobObject;
   te.te_hThread = hThread;
   te.te_idEvent = idEvent;
@@ -134,8 +136,10 @@ std::vector<Handle<CMacroThread>> ListWaitingThreads(const CMacroDomain &md, ULO
 
 // A delivery to many waiting threads runs each once, and their state lies
 // all over the heap. While one thread runs, the state of those next in turn
-// is fetched into the cache, in three stages a thread apart, each reading
-// what the stage before brought in: the thread, its lists, what they hold.
+// is fetched into the cache, in four stages a thread apart, each reading
+// what the stage before brought in: the thread, its lists, what they hold,
+// and what that holds in turn (the variables' values, the waits of its event
+// conditions).
 const size_t _ctListedFetched = 4;
 
 template <class T> void FetchList(const CDynamicContainer<T> &c) {
@@ -146,23 +150,40 @@ template <class T> void FetchListed(const CDynamicContainer<T> &c) {
   for (INDEX i = 0; i < c.Count() && size_t(i) < _ctListedFetched; i++) __builtin_prefetch(c[i]);
 }
 
+void FetchHeld(const CMacroThread &mt) {
+  const CDynamicContainer<CMacroVariableInstance> &cVariables = mt.mt_cVariables;
+  for (INDEX i = 0; i < cVariables.Count() && size_t(i) < _ctListedFetched; i++) {
+    __builtin_prefetch(cVariables[i]->mvi_vntValue.vnt_pviVariantImp);
+  }
+  const CDynamicContainer<CMacroExpressionInstance> &cExpressions = mt.mt_ceiExpressions;
+  CDataType *pdtEvent = mdGetType<CEventBoolExpressionInstance>();
+  for (INDEX i = 0; i < cExpressions.Count() && size_t(i) < _ctListedFetched; i++) {
+    if (cExpressions[i]->mdGetDataType() != pdtEvent) continue;
+    const CEventBoolExpressionInstance &ebei = *static_cast<const CEventBoolExpressionInstance *>(cExpressions[i]);
+    __builtin_prefetch(ebei.ebei_cArrrayMemberFulfillment.ssa_saStorage.sa_pArray);
+  }
+}
+
 void FetchAhead(const std::vector<Handle<CMacroThread>> &ahThreads, size_t iNext) {
   const size_t ct = ahThreads.size();
-  if (iNext + 2 < ct) {
-    const char *pch = reinterpret_cast<const char *>(ahThreads[iNext + 2].Get());
+  if (iNext + 3 < ct) {
+    const char *pch = reinterpret_cast<const char *>(ahThreads[iNext + 3].Get());
     for (size_t i = 0; pch != nullptr && i < sizeof(CMacroThread); i += 64) __builtin_prefetch(pch + i);
   }
-  if (iNext + 1 < ct) {
-    if (const CMacroThread *pmt = ahThreads[iNext + 1].Get()) {
+  if (iNext + 2 < ct) {
+    if (const CMacroThread *pmt = ahThreads[iNext + 2].Get()) {
       FetchList(pmt->mt_cVariables);
       FetchList(pmt->mt_ceiExpressions);
     }
   }
-  if (iNext < ct) {
-    if (const CMacroThread *pmt = ahThreads[iNext].Get()) {
+  if (iNext + 1 < ct) {
+    if (const CMacroThread *pmt = ahThreads[iNext + 1].Get()) {
       FetchListed(pmt->mt_cVariables);
       FetchListed(pmt->mt_ceiExpressions);
     }
+  }
+  if (iNext < ct) {
+    if (const CMacroThread *pmt = ahThreads[iNext].Get()) FetchHeld(*pmt);
   }
 }
 }  // namespace

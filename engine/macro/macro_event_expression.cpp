@@ -4,6 +4,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_derivation.h"
+#include "core/meta/variants/variant_imp.h"
 #include "engine/macro/macro_domain.h"
 #include "engine/macro/macro_expression_parser.h"
 #include "engine/macro/macro_markers.h"
@@ -60,8 +61,18 @@ BOOL CEventBoolExpression::IsFulfilled(void) {
 }
 
 void CEventBoolExpression::Reset(void) {
-  Deactivate();
-  Activate();
+  // As leaving and entering again, with the thread's record of the state
+  // kept: it takes the place at the end of the thread's records that a new
+  // one would, its waits are withdrawn in order and registered anew, and
+  // nothing is freed or made.
+  CEventBoolExpressionInstance *pi = static_cast<CEventBoolExpressionInstance *>(macRenewExpressionInstance(this));
+  if (pi == nullptr) {
+    Activate();
+    return;
+  }
+  pi->WithdrawWaits();
+  pi->ebei_bWasFulfilled = FALSE;
+  RegisterWaits(*pi);
 }
 
 namespace {
@@ -86,17 +97,23 @@ void CEventBoolExpression::Activate(void) {
   CEventBoolExpressionInstance *pi =
       static_cast<CEventBoolExpressionInstance *>(macGetExpressionInstance(this, bCreated));
   if (CODEGUARD_FAILS(pi != nullptr)) return;
+  RegisterWaits(*pi);
+}
+
+void CEventBoolExpression::RegisterWaits(CEventBoolExpressionInstance &ebei) {
   for (INDEX i = 0; i < ebe_aseEvents.Count(); i++) {
     CSingleEvent &se = *ebe_aseEvents[i];
     if (se.se_idEvent == IDENT()) continue;
     const CMacroValue mv(se.se_poeObject);
     const CVariant &vnt = mv.Get();
+    // The kind tests are exact, so the handles are read where they lie,
+    // without a copy or a cast that searches the class tree.
     if (vnt.IsHandle()) {
-      Register(*pi, vnt.GetHandle(), se.se_idEvent);
+      Register(ebei, static_cast<const CVariantImpHANDLE *>(vnt.vnt_pviVariantImp)->vi_mh, se.se_idEvent);
     } else if (vnt.IsHandleArray()) {
-      for (INDEX iElement = 0; iElement < vnt.GetHandleCount(); iElement++) {
-        Register(*pi, vnt.GetHandleAt(iElement), se.se_idEvent);
-      }
+      const CStaticStackArray<CMetaHandle> &amh =
+          static_cast<const CVariantImpMetaHandleArray *>(vnt.vnt_pviVariantImp)->vi_amh;
+      for (INDEX iElement = 0; iElement < amh.Count(); iElement++) Register(ebei, amh[iElement], se.se_idEvent);
     }
   }
 }
@@ -166,11 +183,21 @@ void CEventBoolExpression::UpgradeAfterLoad(void) {
 
 CEventBoolExpressionInstance::CEventBoolExpressionInstance(void) { ebei_cArrrayMemberFulfillment.SetGrowStep(16); }
 
-CEventBoolExpressionInstance::~CEventBoolExpressionInstance() {
+CEventBoolExpressionInstance::~CEventBoolExpressionInstance() { WithdrawWaits(); }
+
+void CEventBoolExpressionInstance::WithdrawWaits(void) {
   for (INDEX i = 0; i < ebei_cArrrayMemberFulfillment.Count(); i++) {
     const CEBEArrayMemberFulfillment &amf = ebei_cArrrayMemberFulfillment[i];
     macUnregisterEventWait(mac_pmtCurrentThread, amf.amf_idEvent, amf.amf_ulEventID);
   }
+  // The storage stays for the waits registered next.
+  ebei_cArrrayMemberFulfillment.ssa_ctUsed = 0;
+}
+
+BOOL CEventBoolExpressionInstance::Renew(void) {
+  WithdrawWaits();
+  ebei_bWasFulfilled = FALSE;
+  return TRUE;
 }
 
 namespace {

@@ -13,6 +13,8 @@ enum EEventExpressionType : INDEX {
 };
 
 // One awaited event: an object (or group) and the event's name.
+class CEventBoolExpressionInstance;
+
 class CSingleEvent : public CObject {
 public:
   MD_DECLARE_TYPE()
@@ -39,6 +41,8 @@ public:
   // Registers the thread's waits for the objects as they are now.
   void Activate(void) override;
   void Deactivate(void) override;
+  // Registers the waits for the objects as they are now in the record.
+  void RegisterWaits(CEventBoolExpressionInstance &ebei);
   void Print(CMacroSource &msrc) override;
   // The event list after "event" and its "all" or "any".
   void Parse(void) override;
@@ -64,4 +68,7 @@ public:
   CEventBoolExpressionInstance(void);
   // Unregisters every wait of the executing thread.
   ~CEventBoolExpressionInstance() override;
+  // Unregisters every wait of the executing thread and forgets them.
+  void WithdrawWaits(void);
+  BOOL Renew(void) override;
 };

@@ -11,6 +11,7 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_derivation.h"
 #include "core/meta/types/type_registry.h"
+#include "core/meta/variants/variant_imp.h"
 #include "engine/macro/macro_context.h"
 #include "engine/macro/macro_expression.h"
 #include "engine/macro/macro_function.h"
@@ -88,6 +89,26 @@ void EndThreadOf(CMacroThread *pmt) {
 
 void DeleteInterpreterImp(CMacroInterpreterImp *pmii) { memDeleteObject(pmii); }
 
+// A variable takes a value of the kind it holds in place, without a new
+// implementation: an assignment in a loop then allocates nothing. A list may
+// hold the value assigned to it, so a list is copied whole.
+// The kind is told by the data type, which mirrors the class exactly and is
+// cheaper to compare than the class's run-time type.
+void AssignValue(CVariant &vntVariable, const CVariant &vntValue) {
+  CVariantImp *pviHeld = vntVariable.vnt_pviVariantImp;
+  const CVariantImp *pviNew = vntValue.vnt_pviVariantImp;
+  if (pviHeld == nullptr || pviNew == nullptr || pviHeld == pviNew) {
+    vntVariable = vntValue;
+    return;
+  }
+  CDataType *pdtKind = pviHeld->mdGetDataType();
+  if (pdtKind == pviNew->mdGetDataType() && pdtKind != mdGetType<CVariantImpVariantList>()) {
+    pviHeld->CopyFrom(*pviNew);
+    return;
+  }
+  vntVariable = vntValue;
+}
+
 CString InstanceTypeName(CDataType *pdtNode) { return CString(pdtNode->GetName().GetText()) + "Instance"; }
 
 // The class of the state records of a node class: the one named after it.
@@ -107,11 +128,27 @@ CDataType *InstanceTypeOf(CDataType *pdtNode) {
   return pdt;
 }
 
-// The executing thread's state record of a node, found by the node's ID or
-// made from the class named after the node's.
+// A record that left its thread is kept there for the next record of its
+// class, up to this many: a thread that enters and leaves a wait in a loop
+// then makes and frees nothing.
+const INDEX _ctSpareRecords = 4;
+
+template <class Instance> Instance *TakeSpare(CDynamicContainer<Instance> *pcSpare, CDataType *pdt) {
+  if (pcSpare == nullptr) return nullptr;
+  for (INDEX i = pcSpare->Count() - 1; i >= 0; i--) {
+    Instance *pinst = (*pcSpare)[i];
+    if (pinst->mdGetDataType() != pdt) continue;
+    pcSpare->RemoveSlot(i);
+    return pinst;
+  }
+  return nullptr;
+}
+
+// The executing thread's state record of a node, found by the node's ID, else
+// a spare one of the class named after the node's, else made of that class.
 template <class Instance, class Node>
 Instance *GetInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*piID, Node *pn, BOOL &bCreated,
-                      const char *strNoType, const char *strNoCreate) {
+                      const char *strNoType, const char *strNoCreate, CDynamicContainer<Instance> *pcSpare = nullptr) {
   bCreated = FALSE;
   const INDEX iID = pn->mcs_iID;
   for (INDEX i = 0; i < cInstances.Count(); i++) {
@@ -123,12 +160,14 @@ Instance *GetInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*
     return nullptr;
   }
   if (!CDataType::IsDerivedFrom(pdt, mdGetType<Instance>())) return nullptr;
-  Instance *pinst = nullptr;
-  try {
-    pinst = static_cast<Instance *>(static_cast<CObject *>(mdCreateObject(pdt).mp_pvObject));
-  } catch (const QuorvelEngine::CException &) {
-    conWarning(strNoCreate, InstanceTypeName(pn->mdGetDataType()));
-    return nullptr;
+  Instance *pinst = TakeSpare(pcSpare, pdt);
+  if (pinst == nullptr) {
+    try {
+      pinst = static_cast<Instance *>(static_cast<CObject *>(mdCreateObject(pdt).mp_pvObject));
+    } catch (const QuorvelEngine::CException &) {
+      conWarning(strNoCreate, InstanceTypeName(pn->mdGetDataType()));
+      return nullptr;
+    }
   }
   if (pinst == nullptr) return nullptr;
   pinst->*piID = iID;
@@ -137,13 +176,24 @@ Instance *GetInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*
   return pinst;
 }
 
+BOOL Renew(CMacroExpressionInstance *pmei) { return pmei->Renew(); }
+BOOL Renew(CMacroStatementInstance *) { return FALSE; }
+
+// Takes the record of the ID out of the thread's records; it is kept as a
+// spare when it can be put back as new, and freed otherwise.
 template <class Instance>
-void RemoveInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*piID, INDEX iID) {
+void RemoveInstance(CDynamicContainer<Instance> &cInstances, INDEX Instance::*piID, INDEX iID,
+                    CDynamicContainer<Instance> *pcSpare = nullptr) {
   for (INDEX i = 0; i < cInstances.Count(); i++) {
     Instance *pinst = cInstances[i];
     if (pinst->*piID != iID) continue;
-    cInstances.Remove(pinst);
-    memDeleteObject(pinst);
+    cInstances.RemoveSlot(i);
+    if (pcSpare != nullptr && pcSpare->Count() < _ctSpareRecords && Renew(pinst)) {
+      pinst->*piID = -1;
+      pcSpare->Push(pinst);
+    } else {
+      memDeleteObject(pinst);
+    }
     return;
   }
 }
@@ -203,6 +253,7 @@ CMacroExecutionScope::~CMacroExecutionScope(void) {
 
 CMacroThread::CMacroThread(void) {
   mt_ceiExpressions.SetGrowStep(16);
+  mt_ceiSpare.SetGrowStep(4);
   mt_csiStatements.SetGrowStep(16);
   mt_cVariables.SetGrowStep(16);
 }
@@ -212,6 +263,7 @@ CMacroThread::~CMacroThread() {
   CMacroThread *pmtBefore = mac_pmtCurrentThread;
   mac_pmtCurrentThread = this;
   DeleteAll(mt_ceiExpressions);
+  DeleteAll(mt_ceiSpare);
   DeleteAll(mt_csiStatements);
   DeleteAll(mt_cVariables);
   mac_pmtCurrentThread = pmtBefore;
@@ -286,7 +338,7 @@ void CMacroThread::SetVariable(IDENT idName, const CVariant &vntValue) {
     pmvi->mvi_iID = pmii != nullptr ? pmii->mi_ctIDCounter++ : -1;
     mt_cVariables.Push(pmvi);
   }
-  pmvi->mvi_vntValue = vntValue;
+  AssignValue(pmvi->mvi_vntValue, vntValue);
 }
 
 // ---- latent blocks
@@ -357,7 +409,7 @@ void CMacroInterpreterImp::StartThread(const Ptr<CMacroProgram> &pmpProgram, CMa
   pmt->mt_vntThis = vntThis;
   pmt->mt_pmiiMacroInterpreterImp = this;
   pmt->mt_pmpMacro = pmpProgram;
-  mi_cThreads.Push(pmt);
+  mi_cThreads.PushGrowing(pmt);  // an interpreter may run thousands
 }
 
 void CMacroInterpreterImp::StartThreads(const Ptr<CMacroProgram> &pmpProgram, CMacroStatement *pmsStart,
@@ -411,7 +463,7 @@ void CMacroInterpreterImp::SetGlobalVariable(IDENT idName, const CVariant &vntVa
     pmvi->mvi_iID = mi_ctIDCounter++;
     mi_cVariables.Push(pmvi);
   }
-  pmvi->mvi_vntValue = vntValue;
+  AssignValue(pmvi->mvi_vntValue, vntValue);
 }
 
 void CMacroInterpreterImp::ExecuteThreads(void) {
@@ -484,14 +536,31 @@ void macSetCurrentStatement(CMacroStatement *pms) {
 CMacroExpressionInstance *macGetExpressionInstance(CMacroExpression *pme, BOOL &bCreated) {
   bCreated = FALSE;
   if (CODEGUARD_FAILS(pme != nullptr && pme->mcs_iID != -1 && mac_pmtCurrentThread != nullptr)) return nullptr;
-  return GetInstance(mac_pmtCurrentThread->mt_ceiExpressions, &CMacroExpressionInstance::mei_iID, pme, bCreated,
+  CMacroThread &mt = *mac_pmtCurrentThread;
+  return GetInstance(mt.mt_ceiExpressions, &CMacroExpressionInstance::mei_iID, pme, bCreated,
                      "Can't find data type for expression instance class: %1.\n",
-                     "Can't create macro expressison instance of class %1.\n");
+                     "Can't create macro expressison instance of class %1.\n", &mt.mt_ceiSpare);
 }
 
 void macRemoveExpressionInstance(CMacroExpression *pme) {
   if (pme == nullptr || mac_pmtCurrentThread == nullptr) return;
-  RemoveInstance(mac_pmtCurrentThread->mt_ceiExpressions, &CMacroExpressionInstance::mei_iID, pme->mcs_iID);
+  CMacroThread &mt = *mac_pmtCurrentThread;
+  RemoveInstance(mt.mt_ceiExpressions, &CMacroExpressionInstance::mei_iID, pme->mcs_iID, &mt.mt_ceiSpare);
+}
+
+CMacroExpressionInstance *macRenewExpressionInstance(CMacroExpression *pme) {
+  if (pme == nullptr || mac_pmtCurrentThread == nullptr) return nullptr;
+  CDynamicContainer<CMacroExpressionInstance> &c = mac_pmtCurrentThread->mt_ceiExpressions;
+  for (INDEX i = 0; i < c.Count(); i++) {
+    CMacroExpressionInstance *pinst = c[i];
+    if (pinst->mei_iID != pme->mcs_iID) continue;
+    // Removal moves the last record into the place; the new one is pushed.
+    const INDEX iLast = c.Count() - 1;
+    c[i] = c[iLast];
+    c[iLast] = pinst;
+    return pinst;
+  }
+  return nullptr;
 }
 
 CMacroStatementInstance *macGetStatementInstance(CMacroStatement *pms, BOOL &bCreated) {

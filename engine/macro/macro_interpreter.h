@@ -54,6 +54,11 @@ class CMacroExpressionInstance : public CObject {
 public:
   MD_DECLARE_TYPE()
   INDEX mei_iID = -1;  // of the expression the state belongs to
+  // Called for a record leaving the executing thread: puts it back as a new
+  // one of its class would be, having done what freeing it would do, so that
+  // the thread may use it again; FALSE (changing nothing) for a class whose
+  // records are freed instead.
+  virtual BOOL Renew(void) { return FALSE; }
 };
 
 class CMacroStatementInstance : public CObject {
@@ -68,6 +73,8 @@ public:
   CDynamicContainer<CMacroExpressionInstance> mt_ceiExpressions;  // owned
   CDynamicContainer<CMacroStatementInstance> mt_csiStatements;    // owned
   CDynamicContainer<CMacroVariableInstance> mt_cVariables;        // owned
+  // Not stored: expression records that left, renewed, for reuse.
+  CDynamicContainer<CMacroExpressionInstance> mt_ceiSpare;  // owned
   Ptr<CMacroProgram> mt_pmpMacro;
   INDEX mt_iCurrentStatement = -1;
   Handle<CMacroStatement> mt_hmsCurrentStatement;
@@ -202,6 +209,9 @@ void macSetCurrentStatement(CMacroStatement *pms);
 // null when the node has no ID or no such state can be made.
 CMacroExpressionInstance *macGetExpressionInstance(CMacroExpression *pme, BOOL &bCreated);
 void macRemoveExpressionInstance(CMacroExpression *pme);
+// The executing thread's state of the node moved to the end of its records,
+// where removing it and making it anew would put it; null when there is none.
+CMacroExpressionInstance *macRenewExpressionInstance(CMacroExpression *pme);
 CMacroStatementInstance *macGetStatementInstance(CMacroStatement *pms, BOOL &bCreated);
 void macRemoveStatementInstance(CMacroStatement *pms);
 // A frame holding a copy of each argument; the count.

@@ -291,3 +291,75 @@ TEST_F(MacroEvents, LeavingWaitsKeepsTheRecordsAsAScanWould) {
     }
   }
 }
+
+// A reset withdraws the condition's waits and registers them anew, its record
+// taking the place at the end of the thread's records that a new one would;
+// a record left behind serves the thread's next condition of its class and
+// starts as a new one would.
+TEST_F(MacroEvents, AResetRegistersAnewAndALeftRecordServesTheNextCondition) {
+  Group(2);
+  Global("a", 0);
+  Global("b", 1);
+  CMacroThread &mt = Enter();
+  CBoolMacroExpression *pmeFirst = dynamic_cast<CEventBoolExpression *>(Parse("event(a.E)\n"));
+  et_pme = nullptr;  // owned here
+  CBoolMacroExpression *pmeSecond = dynamic_cast<CEventBoolExpression *>(Parse("event any(a.E, b.F)\n"));
+  et_pme = nullptr;
+  ASSERT_NE(pmeFirst, nullptr);
+  ASSERT_NE(pmeSecond, nullptr);
+  auto Records = [&mt] {
+    std::vector<INDEX> ai;
+    for (INDEX i = 0; i < mt.mt_ceiExpressions.Count(); i++) ai.push_back(mt.mt_ceiExpressions[i]->mei_iID);
+    return ai;
+  };
+  auto Waits = [this] {
+    std::vector<ULONG> aul;
+    for (INDEX i = 0; i < Domain().md_ateEvents.Count(); i++) aul.push_back(Domain().md_ateEvents[i].te_ulEventID);
+    return aul;
+  };
+  auto Record = [](CMacroExpression *pme) {
+    BOOL bCreated = FALSE;
+    return static_cast<CEventBoolExpressionInstance *>(macGetExpressionInstance(pme, bCreated));
+  };
+  auto WaitsOf = [](CEventBoolExpressionInstance *pi) {
+    std::vector<ULONG> aul;
+    for (INDEX i = 0; i < pi->ebei_cArrrayMemberFulfillment.Count(); i++) {
+      aul.push_back(pi->ebei_cArrrayMemberFulfillment[i].amf_ulEventID);
+    }
+    return aul;
+  };
+  const INDEX iFirst = pmeFirst->mcs_iID, iSecond = pmeSecond->mcs_iID;
+  const INDEX ctRecordsBefore = mt.mt_ceiExpressions.Count();
+  ASSERT_EQ(Domain().md_ateEvents.Count(), 0);
+  pmeFirst->Activate();
+  pmeSecond->Activate();
+  const std::vector<ULONG> aul = Waits();
+  ASSERT_EQ(aul.size(), 3u);
+
+  Record(pmeFirst)->ebei_bWasFulfilled = TRUE;
+  pmeFirst->Reset();
+  EXPECT_EQ(Records(), (std::vector<INDEX>{iSecond, iFirst}));
+  // The first wait's place went to the last record; the new wait is pushed.
+  EXPECT_EQ(Waits(), (std::vector<ULONG>{aul[2], aul[1], aul[2] + 1}));
+  EXPECT_EQ(WaitsOf(Record(pmeFirst)), (std::vector<ULONG>{aul[2] + 1}));
+  EXPECT_FALSE(Record(pmeFirst)->ebei_bWasFulfilled);
+  EXPECT_EQ(Domain().md_ateEvents[2].te_hThread.Get(), &mt);
+
+  Record(pmeSecond)->ebei_bWasFulfilled = TRUE;
+  pmeSecond->Deactivate();
+  EXPECT_EQ(Records(), (std::vector<INDEX>{iFirst}));
+  EXPECT_EQ(Waits(), (std::vector<ULONG>{aul[2] + 1}));
+  pmeSecond->Activate();
+  EXPECT_EQ(Records(), (std::vector<INDEX>{iFirst, iSecond}));
+  EXPECT_FALSE(Record(pmeSecond)->ebei_bWasFulfilled);
+  EXPECT_EQ(WaitsOf(Record(pmeSecond)), (std::vector<ULONG>{aul[2] + 2, aul[2] + 3}));
+  EXPECT_EQ(Waits(), (std::vector<ULONG>{aul[2] + 1, aul[2] + 2, aul[2] + 3}));
+  EXPECT_EQ(mt.mt_ceiExpressions.Count(), ctRecordsBefore + 2);
+
+  pmeFirst->Deactivate();
+  pmeSecond->Deactivate();
+  EXPECT_EQ(Domain().md_ateEvents.Count(), 0);
+  EXPECT_EQ(mt.mt_ceiExpressions.Count(), ctRecordsBefore);
+  macDeleteNode(pmeFirst);
+  macDeleteNode(pmeSecond);
+}

@@ -1,6 +1,9 @@
 #include "tests/engine/macro/macro_run_support.h"
 
+#include <typeinfo>
+
 #include "core/memory/memory.h"
+#include "core/meta/variants/variant_imp.h"
 #include "core/resources/resource.h"
 #include "engine/world/simulation.h"
 #include "tests/support/fake_network_layer.h"
@@ -201,4 +204,52 @@ TEST_F(MacroInterpreter, AProgramThatNeedsResolvingIsResolvedBeforeItRuns) {
   Step();
   EXPECT_EQ(Log(), "ran");
   EXPECT_EQ(mrt_pmp->so_ulFlags & RSF_RESOLVE, 0u);
+}
+
+// Each assignment leaves the variable equal to the value assigned, whatever
+// kind it held; a value that lies inside the list the variable holds is
+// taken whole before the list goes, and the source stays as it was.
+TEST_F(MacroVariables, AnAssignmentTakesTheValueWhateverKindTheVariableHeld) {
+  CMacroStatementBlock &msb = *MainBlock(*mrt_pmp);
+  Add<CTestWaitStatement>(msb);
+  Start();
+  CMacroThread &mt = Thread(0);
+  CVariant vntList = CVariant::FromVariantList();
+  vntList.GetVariantList()->Add(CVariant::FromString("inner"));
+  vntList.GetVariantList()->Add(CVariant::FromIndex(4));
+  const CVariant avntValues[] = {CVariant::FromIndex(1),
+                                 CVariant::FromIndex(2),
+                                 CVariant::FromFloat(2.5f),
+                                 CVariant::FromFloat(-1.0f),
+                                 CVariant::FromString("s"),
+                                 CVariant::FromString("longer"),
+                                 CVariant::FromVector(1, 2, 3),
+                                 CVariant::FromIndex(5),
+                                 vntList,
+                                 vntList,
+                                 CVariant(),
+                                 CVariant::FromIndex(6)};
+  const IDENT idX = IDENT::FromText("x");
+  for (size_t i = 0; i < sizeof(avntValues) / sizeof(avntValues[0]); i++) {
+    const CVariant vntSource = avntValues[i];
+    mt.SetVariable(idX, vntSource);
+    const CVariant &vntHeld = mt.FindVariable(idX)->mvi_vntValue;
+    EXPECT_TRUE(avntValues[i].IsVoid() ? vntHeld.IsVoid() : vntHeld == avntValues[i]) << "value " << i;
+    EXPECT_EQ(typeid(*vntHeld.vnt_pviVariantImp), typeid(*avntValues[i].vnt_pviVariantImp)) << "value " << i;
+    EXPECT_NE(vntHeld.vnt_pviVariantImp, vntSource.vnt_pviVariantImp) << "value " << i;
+    EXPECT_TRUE(avntValues[i].IsVoid() ? vntSource.IsVoid() : vntSource == avntValues[i]) << "value " << i;
+  }
+  mt.SetVariable(idX, vntList);
+  CMacroVariableInstance &mvi = *mt.FindVariable(idX);
+  mt.SetVariable(idX, *mvi.mvi_vntValue.GetVariantList()->GetAt(0));
+  EXPECT_EQ(mvi.mvi_vntValue.GetString(), CString("inner"));
+  mt.SetVariable(idX, vntList);
+  mt.SetVariable(idX, *mvi.mvi_vntValue.GetVariantList()->GetAt(1));
+  EXPECT_EQ(mvi.mvi_vntValue.GetIndex(), 4);
+  // A list inside the list held.
+  CVariant vntOuter = CVariant::FromVariantList();
+  vntOuter.GetVariantList()->Add(vntList);
+  mt.SetVariable(idX, vntOuter);
+  mt.SetVariable(idX, *mvi.mvi_vntValue.GetVariantList()->GetAt(0));
+  EXPECT_TRUE(mvi.mvi_vntValue == vntList);
 }
