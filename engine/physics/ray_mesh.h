@@ -36,6 +36,10 @@ public:
   Vector3f rmt_vReciprocal = {0.0f, 0.0f, 0.0f};
   FLOAT rmt_fMargin = 0.0f;         // grows every box
   FLOAT rmt_fDistanceSlack = 0.0f;  // widens the accepted distances
+  // The query's acceptable distances, kept here while the walk runs: above
+  // its near distance less its radius, below its hit distance.
+  FLOAT rmt_fLowLimit = 0.0f;
+  FLOAT rmt_fHitDistance = 0.0f;
 
   void WalkNode(INDEX iNode, FLOAT fEntry, FLOAT fExit);
   void TestNodeTriangles(INDEX iNode);
