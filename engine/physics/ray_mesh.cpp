@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -24,16 +25,11 @@ struct CWalkEntry {
   FLOAT we_fExit;
 };
 
-// Its room is kept from one walk to the next; the entries in use are those
-// below the count.
-struct CWalkStack {
-  std::vector<CWalkEntry> ws_awe;
-  size_t ws_ctUsed = 0;
-};
-
-CWalkStack &WalkStack(void) {
-  thread_local CWalkStack ws;
-  return ws;
+// The far children waiting while the near ones are walked; its room is
+// kept from one walk to the next (a walk runs no other walk).
+std::vector<CWalkEntry> &WalkStack(void) {
+  thread_local std::vector<CWalkEntry> awe;
+  return awe;
 }
 
 Vector3f Scaled(const Vector3f &v, const Vector3f &vScale) { return {v.x * vScale.x, v.y * vScale.y, v.z * vScale.z}; }
@@ -207,7 +203,7 @@ void CRayMeshTest::GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f 
   p2 = Scaled(rmt_pavPositions[cm.GetIndex(3 * iTri + 2)], rmt_vScale);
 }
 
-BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
+BOOL CRayMeshTest::BoxMayBeHitAnyDirection(const Box3f &box) const {
   const FLOAT afMin[3] = {box.x0, box.y0, box.z0}, afMax[3] = {box.x1, box.y1, box.z1};
   const FLOAT fGrow = rmt_fThickness + rmt_fMargin;
   FLOAT fLow = rmt_fLowLimit - rmt_fDistanceSlack;
@@ -224,6 +220,23 @@ BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
     // Written so that a NaN never narrows the stretch.
     if (t0 > fLow) fLow = t0;
     if (t1 < fHigh) fHigh = t1;
+  }
+  return !(fLow > fHigh);
+}
+
+inline BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
+  if (!rmt_bSlabs) return BoxMayBeHitAnyDirection(box);
+  static_assert(sizeof(Box3f) == 6 * sizeof(FLOAT), "a box is its six coordinates");
+  FLOAT pf[6];
+  std::memcpy(pf, &box, sizeof(pf));
+  FLOAT fLow = rmt_fLowLimit - rmt_fDistanceSlack;
+  FLOAT fHigh = rmt_fHitDistance + rmt_fDistanceSlack;
+  for (INDEX i = 0; i < 3; i++) {
+    const FLOAT tNear = pf[rmt_aiSlabNear[i]] * rmt_afSlabScale[i] + rmt_afSlabNear[i];
+    const FLOAT tFar = pf[rmt_aiSlabFar[i]] * rmt_afSlabScale[i] + rmt_afSlabFar[i];
+    // Written so that a NaN never narrows the stretch.
+    if (tNear > fLow) fLow = tNear;
+    if (tFar < fHigh) fHigh = tFar;
   }
   return !(fLow > fHigh);
 }
@@ -332,52 +345,60 @@ void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
 }
 
 void CRayMeshTest::WalkNode(INDEX iRoot, FLOAT fEntry, FLOAT fExit) {
-  CWalkStack &ws = WalkStack();
-  std::vector<CWalkEntry> &awe = ws.ws_awe;
-  const size_t iBase = ws.ws_ctUsed;
-  size_t ct = iBase;
-  const auto Push = [&](INDEX iNode, FLOAT a, FLOAT b) {
-    if (ct == awe.size()) awe.resize(2 * ct + 16);
-    awe[ct++] = {iNode, a, b};
-    ws.ws_ctUsed = ct;
-  };
-  Push(iRoot, fEntry, fExit);
-  while (ct > iBase) {
-    const CWalkEntry we = awe[--ct];
-    ws.ws_ctUsed = ct;
-    const FLOAT a = we.we_fEntry, b = we.we_fExit;
-    if (a > b || b < 0.0f || a > rmt_fHitDistance) continue;
-    const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[we.we_iNode];
-    if (nd.mnd_ctTriCount > 0) {
-      if (rmt_fThickness > 0.0f) {
-        TestNodeTrianglesThick(we.we_iNode);
-      } else {
-        TestNodeTriangles(we.we_iNode);
+  std::vector<CWalkEntry> &awe = WalkStack();
+  size_t ct = 0;
+  // The near child is walked at once and the far one waits on the stack:
+  // the order of pushing both and taking the near one back.
+  INDEX iNode = iRoot;
+  FLOAT a = fEntry, b = fExit;
+  for (;;) {
+    if (!(a > b || b < 0.0f || a > rmt_fHitDistance)) {
+      const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
+      if (nd.mnd_ctTriCount > 0) {
+        if (rmt_fThickness > 0.0f) {
+          TestNodeTrianglesThick(iNode);
+        } else {
+          TestNodeTriangles(iNode);
+        }
+      }
+      const INDEX iAxis = nd.GetAxis();
+      if (iAxis != CM_AXIS_LEAF) {
+        const FLOAT fSplit =
+            rmt_vBoxMin[iAxis] + FLOAT(nd.mnd_uwSplitOffset & CM_SPLIT_MASK) * RMT_SPLIT_STEP * rmt_vBoxExtent[iAxis];
+        const INDEX c = nd.mnd_uwFrontNodeIndex;
+        INDEX iNear = c, iFar = c + 1;
+        FLOAT fNearExit = b, fFarEntry = a;
+        BOOL bFar = TRUE;
+        if (cld_bUseCollisionMeshTree) {
+          const FLOAT d = rmt_vDirection[iAxis], o = rmt_vOrigin[iAxis] - fSplit;
+          if (std::fabs(d) < 1e-5f) {
+            iNear = o > 0.0f ? c + 1 : c;
+            bFar = FALSE;
+          } else {
+            const FLOAT r = -o / d;
+            // The sphere reaches across the plane until its centre is a
+            // radius beyond it, a radius / |d| along the ray.
+            const FLOAT w = rmt_fThickness / std::fabs(d);
+            iNear = d < 0.0f ? c + 1 : c;
+            iFar = d < 0.0f ? c : c + 1;
+            fNearExit = std::min(b, r + w);
+            fFarEntry = std::max(a, r - w);
+          }
+        }
+        if (bFar) {
+          if (ct == awe.size()) awe.resize(2 * ct + 16);
+          awe[ct++] = {iFar, fFarEntry, b};
+        }
+        iNode = iNear;
+        b = fNearExit;
+        continue;
       }
     }
-    const INDEX iAxis = nd.GetAxis();
-    if (iAxis == CM_AXIS_LEAF) continue;
-    const FLOAT fSplit =
-        rmt_vBoxMin[iAxis] + FLOAT(nd.mnd_uwSplitOffset & CM_SPLIT_MASK) * RMT_SPLIT_STEP * rmt_vBoxExtent[iAxis];
-    const INDEX c = nd.mnd_uwFrontNodeIndex;
-    // Entries are taken from the back: the child to walk first goes last.
-    if (!cld_bUseCollisionMeshTree) {
-      Push(c + 1, a, b);
-      Push(c, a, b);
-      continue;
-    }
-    const FLOAT d = rmt_vDirection[iAxis], o = rmt_vOrigin[iAxis] - fSplit;
-    if (std::fabs(d) < 1e-5f) {
-      Push(o > 0.0f ? c + 1 : c, a, b);
-      continue;
-    }
-    const FLOAT r = -o / d;
-    // The sphere reaches across the plane until its centre is a radius
-    // beyond it, a radius / |d| along the ray.
-    const FLOAT w = rmt_fThickness / std::fabs(d);
-    const INDEX iNear = d < 0.0f ? c + 1 : c, iFar = d < 0.0f ? c : c + 1;
-    Push(iFar, std::max(a, r - w), b);
-    Push(iNear, a, std::min(b, r + w));
+    if (ct == 0) return;
+    ct--;
+    iNode = awe[ct].we_iNode;
+    a = awe[ct].we_fEntry;
+    b = awe[ct].we_fExit;
   }
 }
 
@@ -440,6 +461,20 @@ BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacemen
     rmt.rmt_fMargin = 1e-3f * fSize;
     const FLOAT fLength = mthLength(rmt.rmt_vDirection);
     rmt.rmt_fDistanceSlack = 1e-5f + (fLength > 0.0f ? rmt.rmt_fMargin / fLength : 3e38f);
+    // Each box side's distance along the ray as one product and sum: the
+    // margin leaves room for the rounding this changes.
+    const FLOAT fGrow = rmt.rmt_fThickness + rmt.rmt_fMargin;
+    rmt.rmt_bSlabs = TRUE;
+    for (INDEX i = 0; i < 3; i++) {
+      const FLOAT r = rmt.rmt_vReciprocal[i], o = rmt.rmt_vOrigin[i];
+      rmt.rmt_bSlabs = rmt.rmt_bSlabs && r != 0.0f;
+      const BOOL bForward = r > 0.0f;
+      rmt.rmt_afSlabScale[i] = rmt.rmt_vScale[i] * r;
+      rmt.rmt_aiSlabNear[i] = bForward ? i : 3 + i;
+      rmt.rmt_aiSlabFar[i] = bForward ? 3 + i : i;
+      rmt.rmt_afSlabNear[i] = ((bForward ? -fGrow : fGrow) - o) * r;
+      rmt.rmt_afSlabFar[i] = ((bForward ? fGrow : -fGrow) - o) * r;
+    }
     CPhysicsProfileScope ppsWalk("ray-mesh-nontrivial");
     if (phyIsProfiling()) prfAddSample(FLOAT(pcm->cm_aiTriangles.Count()), nullptr, 1);
     rmt.rmt_iHitTriangle = -1;
