@@ -242,9 +242,10 @@ inline BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
 }
 
 namespace {
-// The ray's distance to a triangle facing it, or FALSE.
-inline BOOL ThinRayHitsTriangle(const Vector3f &o, const Vector3f &d, const Vector3f &p0, const Vector3f &p1,
-                                const Vector3f &p2, FLOAT &t) {
+// The ray's distance to a triangle facing it, or FALSE. Inline in the loop
+// over a group's corners, which it runs for every triangle reached.
+inline __attribute__((always_inline)) BOOL ThinRayHitsTriangle(const Vector3f &o, const Vector3f &d, const Vector3f &p0,
+                                                               const Vector3f &p1, const Vector3f &p2, FLOAT &t) {
   const Vector3f e1 = p1 - p0, e2 = p2 - p0;
   if (mthDot(mthCross(e1, e2), d) > 0.0f) return FALSE;
   const Vector3f p = mthCross(d, e2);

@@ -150,8 +150,8 @@ BOOL SurelyOutsideFrustum(const CWorldFrustum &wf, const QuatVect &qv, const Box
   const FLOAT s = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
   if (!(std::fabs(s - 1.0f) <= 0.01f)) return FALSE;
   const Vector3f c = (box.Min() + box.Max()) * 0.5f, h = (box.Max() - box.Min()) * 0.5f;
-  const FLOAT fRho = 1.02f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + std::fabs(h.x) + std::fabs(h.y) +
-                              std::fabs(h.z));
+  const FLOAT fRho =
+      1.02f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + std::fabs(h.x) + std::fabs(h.y) + std::fabs(h.z));
   const Vector3f &v = qv.v;
   const FLOAT fReach = std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z) + 3.0f * fRho;
   for (INDEX k = 0; k < 6; k++) {
