@@ -16,7 +16,7 @@ INDEX renTestBoxInFrustum(const OrientedBox3f &box);
 
 // The six planes brought into world space under the current view matrix,
 // for a quick rejection before a box is brought into view space: the signed
-// distance of a world point p from plane k is wf_afNormal[k] · p + wf_afD[k].
+// distance of a world point p from plane k is wf_avNormal[k] · p + wf_afD[k].
 // wf_afNormalLength is the normal's length; wf_afSpread and wf_afOffset
 // bound the sizes of the terms the view-space test adds up (per unit of a
 // world coordinate, and for the view's own translation), so that a caller
