@@ -89,6 +89,9 @@ public:
   CStaticArray<Box3f> cm_aboxGroups;
   CStaticArray<INDEX> cm_aiGroupFirstEntry;  // per group, then one past the last entry
   CStaticArray<UWORD> cm_auwGroupEntries;
+  // Per group entry the listed triangle's three corners (unscaled), so that
+  // a group's triangles are read from one stretch of memory.
+  CStaticArray<Vector3f> cm_avGroupCorners;
   const void *cm_apvNodeBoxSources[4] = {nullptr, nullptr, nullptr, nullptr};
 
   CCollisionMesh(void);

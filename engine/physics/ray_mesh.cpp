@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/math/ray_shapes.h"
@@ -23,6 +25,8 @@ struct CWalkEntry {
   FLOAT we_fExit;
 };
 
+// The far children waiting while the near ones are walked; its room is
+// kept from one walk to the next (a walk runs no other walk).
 std::vector<CWalkEntry> &WalkStack(void) {
   thread_local std::vector<CWalkEntry> awe;
   return awe;
@@ -138,11 +142,28 @@ void MakeBoxes(CCollisionMesh &cm, const Vector3f *pav, INDEX ctPositions) {
   }
   aiGroupFirstEntry[ctGroups] = INDEX(gb.gb_auwEntries.size());
   for (size_t i = 0; i < gb.gb_auwEntries.size(); i++) auwEntries[INDEX(i)] = gb.gb_auwEntries[i];
+  // A triangle that names what is not there gets corners that no ray hits.
+  const FLOAT fNaN = std::numeric_limits<FLOAT>::quiet_NaN();
+  CStaticArray<Vector3f> avCorners;
+  avCorners.New(3 * INDEX(gb.gb_auwEntries.size()) + 3);
+  for (INDEX iNode = 0; iNode < ctNodes; iNode++) {
+    const CCollisionMeshNode &nd = cm.cm_aNodes[iNode];
+    const INDEX e0 = aiGroupFirstEntry[aiNodeFirstGroup[iNode]], e1 = aiGroupFirstEntry[aiNodeFirstGroup[iNode + 1]];
+    for (INDEX e = e0; e < e1; e++) {
+      const INDEX iEntry = nd.mnd_iFirstTri + auwEntries[e];
+      const INDEX iTri = iEntry < cm.cm_aiTriangles.Count() ? cm.cm_aiTriangles[iEntry] : -1;
+      for (INDEX c = 0; c < 3; c++) {
+        const ULONG ulVertex = iTri >= 0 && 3 * iTri + 2 < ctIndices ? cm.GetIndex(3 * iTri + c) : ~0u;
+        avCorners[3 * e + c] = ulVertex < ULONG(ctPositions) ? pav[ulVertex] : Vector3f{fNaN, fNaN, fNaN};
+      }
+    }
+  }
   cm.cm_aboxNodeTriangles = std::move(aboxNodes);
   cm.cm_aiNodeFirstGroup = std::move(aiNodeFirstGroup);
   cm.cm_aboxGroups = std::move(aboxGroups);
   cm.cm_aiGroupFirstEntry = std::move(aiGroupFirstEntry);
   cm.cm_auwGroupEntries = std::move(auwEntries);
+  cm.cm_avGroupCorners = std::move(avCorners);
   std::copy(apvSources, apvSources + 4, cm.cm_apvNodeBoxSources);
 }
 
@@ -182,11 +203,11 @@ void CRayMeshTest::GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f 
   p2 = Scaled(rmt_pavPositions[cm.GetIndex(3 * iTri + 2)], rmt_vScale);
 }
 
-BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
+BOOL CRayMeshTest::BoxMayBeHitAnyDirection(const Box3f &box) const {
   const FLOAT afMin[3] = {box.x0, box.y0, box.z0}, afMax[3] = {box.x1, box.y1, box.z1};
   const FLOAT fGrow = rmt_fThickness + rmt_fMargin;
-  FLOAT fLow = cldGetRayNearDistance() - cldGetRayRadius() - rmt_fDistanceSlack;
-  FLOAT fHigh = cldGetRayHitDistance() + rmt_fDistanceSlack;
+  FLOAT fLow = rmt_fLowLimit - rmt_fDistanceSlack;
+  FLOAT fHigh = rmt_fHitDistance + rmt_fDistanceSlack;
   for (INDEX i = 0; i < 3; i++) {
     // Scales are not negative: the scaled corners stay in order.
     const FLOAT f0 = afMin[i] * rmt_vScale[i] - fGrow, f1 = afMax[i] * rmt_vScale[i] + fGrow;
@@ -203,47 +224,98 @@ BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
   return !(fLow > fHigh);
 }
 
+inline BOOL CRayMeshTest::BoxMayBeHit(const Box3f &box) const {
+  if (!rmt_bSlabs) return BoxMayBeHitAnyDirection(box);
+  static_assert(sizeof(Box3f) == 6 * sizeof(FLOAT), "a box is its six coordinates");
+  FLOAT pf[6];
+  std::memcpy(pf, &box, sizeof(pf));
+  FLOAT fLow = rmt_fLowLimit - rmt_fDistanceSlack;
+  FLOAT fHigh = rmt_fHitDistance + rmt_fDistanceSlack;
+  for (INDEX i = 0; i < 3; i++) {
+    const FLOAT tNear = pf[rmt_aiSlabNear[i]] * rmt_afSlabScale[i] + rmt_afSlabNear[i];
+    const FLOAT tFar = pf[rmt_aiSlabFar[i]] * rmt_afSlabScale[i] + rmt_afSlabFar[i];
+    // Written so that a NaN never narrows the stretch.
+    if (tNear > fLow) fLow = tNear;
+    if (tFar < fHigh) fHigh = tFar;
+  }
+  return !(fLow > fHigh);
+}
+
+namespace {
+// The ray's distance to a triangle facing it, or FALSE. Inline in the loop
+// over a group's corners, which it runs for every triangle reached.
+inline __attribute__((always_inline)) BOOL ThinRayHitsTriangle(const Vector3f &o, const Vector3f &d, const Vector3f &p0,
+                                                               const Vector3f &p1, const Vector3f &p2, FLOAT &t) {
+  const Vector3f e1 = p1 - p0, e2 = p2 - p0;
+  if (mthDot(mthCross(e1, e2), d) > 0.0f) return FALSE;
+  const Vector3f p = mthCross(d, e2);
+  const FLOAT fDet = mthDot(e1, p);
+  if (-1e-10f < fDet && fDet < 1e-10f) return FALSE;
+  const Vector3f s = o - p0;
+  const FLOAT u = mthDot(s, p) / fDet;
+  if (!(u >= 0.0f && u <= 1.0f)) return FALSE;
+  const Vector3f q = mthCross(s, e1);
+  const FLOAT v = mthDot(d, q) / fDet;
+  if (v < 0.0f || u + v > 1.0f) return FALSE;
+  t = mthDot(e2, q) / fDet;
+  return TRUE;
+}
+}  // namespace
+
 void CRayMeshTest::TestNodeTriangles(INDEX iNode) {
   const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
   CPhysicsProfileScope pps("ray-mesh-triangles");
   if (phyIsProfiling()) prfAddSample(FLOAT(nd.mnd_ctTriCount), nullptr, 1);
   const CCollisionMesh &cm = *rmt_pcm;
-  const ULONG *pulIndices = cm.UsesLongIndices() ? &cm.cm_aulIndices[0] : nullptr;
-  const UWORD *puwIndices = pulIndices == nullptr ? &cm.cm_auwIndices[0] : nullptr;
   const INDEX *piListed = &cm.cm_aiTriangles[nd.mnd_iFirstTri];
   const BOOL bUnscaled = rmt_vScale == Vector3f{1.0f, 1.0f, 1.0f};
-  const Vector3f &d = rmt_vDirection;
-  ForEachCandidate(*this, iNode, [&](INDEX k) {
-    const INDEX iTri = piListed[k];
-    Vector3f p0, p1, p2;
-    if (pulIndices != nullptr) {
-      p0 = rmt_pavPositions[pulIndices[3 * iTri]];
-      p1 = rmt_pavPositions[pulIndices[3 * iTri + 1]];
-      p2 = rmt_pavPositions[pulIndices[3 * iTri + 2]];
-    } else {
-      p0 = rmt_pavPositions[puwIndices[3 * iTri]];
-      p1 = rmt_pavPositions[puwIndices[3 * iTri + 1]];
-      p2 = rmt_pavPositions[puwIndices[3 * iTri + 2]];
+  const Vector3f &o = rmt_vOrigin, &d = rmt_vDirection;
+  if (!rmt_bBoxes) {
+    for (INDEX k = 0; k < nd.mnd_ctTriCount; k++) {
+      Vector3f p0, p1, p2;
+      GetTriangle(piListed[k], p0, p1, p2);
+      FLOAT t;
+      if (ThinRayHitsTriangle(o, d, p0, p1, p2, t) && cldTakeRayHitDistance(t)) {
+        rmt_fHitDistance = t;
+        rmt_iHitTriangle = piListed[k];
+      }
     }
-    // Scaling by one changes nothing.
-    if (!bUnscaled) {
-      p0 = Scaled(p0, rmt_vScale);
-      p1 = Scaled(p1, rmt_vScale);
-      p2 = Scaled(p2, rmt_vScale);
+    return;
+  }
+  // The groups are tested in their own order, each against the stretch
+  // left by the hits before it. Of two hits at the same distance the one
+  // listed first stays, as if the list were tested in order: a hit at the
+  // held distance replaces one taken earlier from this list further down.
+  const INDEX g0 = cm.cm_aiNodeFirstGroup[iNode], g1 = cm.cm_aiNodeFirstGroup[iNode + 1];
+  if (g1 - g0 > 1 && !BoxMayBeHit(cm.cm_aboxNodeTriangles[iNode])) return;
+  const UWORD *puwEntries = &cm.cm_auwGroupEntries[0];
+  const Vector3f *pvCorners = &cm.cm_avGroupCorners[0];
+  INDEX kHeld = -1;
+  for (INDEX g = g0; g < g1; g++) {
+    if (!BoxMayBeHit(cm.cm_aboxGroups[g])) continue;
+    const INDEX e1 = cm.cm_aiGroupFirstEntry[g + 1];
+    for (INDEX e = cm.cm_aiGroupFirstEntry[g]; e < e1; e++) {
+      Vector3f p0 = pvCorners[3 * e], p1 = pvCorners[3 * e + 1], p2 = pvCorners[3 * e + 2];
+      // Scaling by one changes nothing.
+      if (!bUnscaled) {
+        p0 = Scaled(p0, rmt_vScale);
+        p1 = Scaled(p1, rmt_vScale);
+        p2 = Scaled(p2, rmt_vScale);
+      }
+      FLOAT t;
+      if (!ThinRayHitsTriangle(o, d, p0, p1, p2, t)) continue;
+      const INDEX k = puwEntries[e];
+      if (!(rmt_fLowLimit < t)) continue;
+      if (t < rmt_fHitDistance) {
+        if (!cldTakeRayHitDistance(t)) continue;
+      } else if (!(t == rmt_fHitDistance && k < kHeld && cldAcceptRayHitDistance(t))) {
+        continue;
+      }
+      rmt_fHitDistance = t;
+      rmt_iHitTriangle = piListed[k];
+      kHeld = k;
     }
-    const Vector3f e1 = p1 - p0, e2 = p2 - p0;
-    if (mthDot(mthCross(e1, e2), d) > 0.0f) return;
-    const Vector3f p = mthCross(d, e2);
-    const FLOAT fDet = mthDot(e1, p);
-    if (-1e-10f < fDet && fDet < 1e-10f) return;
-    const Vector3f s = rmt_vOrigin - p0;
-    const FLOAT u = mthDot(s, p) / fDet;
-    if (!(u >= 0.0f && u <= 1.0f)) return;
-    const Vector3f q = mthCross(s, e1);
-    const FLOAT v = mthDot(d, q) / fDet;
-    if (v < 0.0f || u + v > 1.0f) return;
-    if (cldTakeRayHitDistance(mthDot(e2, q) / fDet)) rmt_iHitTriangle = iTri;
-  });
+  }
 }
 
 void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
@@ -269,49 +341,65 @@ void CRayMeshTest::TestNodeTrianglesThick(INDEX iNode) {
       bTaken = std::fabs(mthDot(n, rmt_vDirection)) >= fHeld && cldAcceptRayHitDistance(t);
     }
     if (bTaken) rmt_iHitTriangle = iTri;
+    rmt_fHitDistance = cldGetRayHitDistance();
   });
 }
 
 void CRayMeshTest::WalkNode(INDEX iRoot, FLOAT fEntry, FLOAT fExit) {
   std::vector<CWalkEntry> &awe = WalkStack();
-  const size_t iBase = awe.size();
-  awe.push_back({iRoot, fEntry, fExit});
-  while (awe.size() > iBase) {
-    const CWalkEntry we = awe.back();
-    awe.pop_back();
-    const FLOAT a = we.we_fEntry, b = we.we_fExit;
-    if (a > b || b < 0.0f || a > cldGetRayHitDistance()) continue;
-    const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[we.we_iNode];
-    if (nd.mnd_ctTriCount > 0) {
-      if (rmt_fThickness > 0.0f) {
-        TestNodeTrianglesThick(we.we_iNode);
-      } else {
-        TestNodeTriangles(we.we_iNode);
+  size_t ct = 0;
+  // The near child is walked at once and the far one waits on the stack:
+  // the order of pushing both and taking the near one back.
+  INDEX iNode = iRoot;
+  FLOAT a = fEntry, b = fExit;
+  for (;;) {
+    if (!(a > b || b < 0.0f || a > rmt_fHitDistance)) {
+      const CCollisionMeshNode &nd = rmt_pcm->cm_aNodes[iNode];
+      if (nd.mnd_ctTriCount > 0) {
+        if (rmt_fThickness > 0.0f) {
+          TestNodeTrianglesThick(iNode);
+        } else {
+          TestNodeTriangles(iNode);
+        }
+      }
+      const INDEX iAxis = nd.GetAxis();
+      if (iAxis != CM_AXIS_LEAF) {
+        const FLOAT fSplit =
+            rmt_vBoxMin[iAxis] + FLOAT(nd.mnd_uwSplitOffset & CM_SPLIT_MASK) * RMT_SPLIT_STEP * rmt_vBoxExtent[iAxis];
+        const INDEX c = nd.mnd_uwFrontNodeIndex;
+        INDEX iNear = c, iFar = c + 1;
+        FLOAT fNearExit = b, fFarEntry = a;
+        BOOL bFar = TRUE;
+        if (cld_bUseCollisionMeshTree) {
+          const FLOAT d = rmt_vDirection[iAxis], o = rmt_vOrigin[iAxis] - fSplit;
+          if (std::fabs(d) < 1e-5f) {
+            iNear = o > 0.0f ? c + 1 : c;
+            bFar = FALSE;
+          } else {
+            const FLOAT r = -o / d;
+            // The sphere reaches across the plane until its centre is a
+            // radius beyond it, a radius / |d| along the ray.
+            const FLOAT w = rmt_fThickness / std::fabs(d);
+            iNear = d < 0.0f ? c + 1 : c;
+            iFar = d < 0.0f ? c : c + 1;
+            fNearExit = std::min(b, r + w);
+            fFarEntry = std::max(a, r - w);
+          }
+        }
+        if (bFar) {
+          if (ct == awe.size()) awe.resize(2 * ct + 16);
+          awe[ct++] = {iFar, fFarEntry, b};
+        }
+        iNode = iNear;
+        b = fNearExit;
+        continue;
       }
     }
-    const INDEX iAxis = nd.GetAxis();
-    if (iAxis == CM_AXIS_LEAF) continue;
-    const FLOAT fSplit =
-        rmt_vBoxMin[iAxis] + FLOAT(nd.mnd_uwSplitOffset & CM_SPLIT_MASK) * RMT_SPLIT_STEP * rmt_vBoxExtent[iAxis];
-    const INDEX c = nd.mnd_uwFrontNodeIndex;
-    // Entries are taken from the back: the child to walk first goes last.
-    if (!cld_bUseCollisionMeshTree) {
-      awe.push_back({c + 1, a, b});
-      awe.push_back({c, a, b});
-      continue;
-    }
-    const FLOAT d = rmt_vDirection[iAxis], o = rmt_vOrigin[iAxis] - fSplit;
-    if (std::fabs(d) < 1e-5f) {
-      awe.push_back({o > 0.0f ? c + 1 : c, a, b});
-      continue;
-    }
-    const FLOAT r = -o / d;
-    // The sphere reaches across the plane until its centre is a radius
-    // beyond it, a radius / |d| along the ray.
-    const FLOAT w = rmt_fThickness / std::fabs(d);
-    const INDEX iNear = d < 0.0f ? c + 1 : c, iFar = d < 0.0f ? c : c + 1;
-    awe.push_back({iFar, std::max(a, r - w), b});
-    awe.push_back({iNear, a, std::min(b, r + w)});
+    if (ct == 0) return;
+    ct--;
+    iNode = awe[ct].we_iNode;
+    a = awe[ct].we_fEntry;
+    b = awe[ct].we_fExit;
   }
 }
 
@@ -374,9 +462,25 @@ BOOL cldCheckSweptRayOnModelMesh(CModelInstance *pmi, const Matrix34f &mPlacemen
     rmt.rmt_fMargin = 1e-3f * fSize;
     const FLOAT fLength = mthLength(rmt.rmt_vDirection);
     rmt.rmt_fDistanceSlack = 1e-5f + (fLength > 0.0f ? rmt.rmt_fMargin / fLength : 3e38f);
+    // Each box side's distance along the ray as one product and sum: the
+    // margin leaves room for the rounding this changes.
+    const FLOAT fGrow = rmt.rmt_fThickness + rmt.rmt_fMargin;
+    rmt.rmt_bSlabs = TRUE;
+    for (INDEX i = 0; i < 3; i++) {
+      const FLOAT r = rmt.rmt_vReciprocal[i], o = rmt.rmt_vOrigin[i];
+      rmt.rmt_bSlabs = rmt.rmt_bSlabs && r != 0.0f;
+      const BOOL bForward = r > 0.0f;
+      rmt.rmt_afSlabScale[i] = rmt.rmt_vScale[i] * r;
+      rmt.rmt_aiSlabNear[i] = bForward ? i : 3 + i;
+      rmt.rmt_aiSlabFar[i] = bForward ? 3 + i : i;
+      rmt.rmt_afSlabNear[i] = ((bForward ? -fGrow : fGrow) - o) * r;
+      rmt.rmt_afSlabFar[i] = ((bForward ? fGrow : -fGrow) - o) * r;
+    }
     CPhysicsProfileScope ppsWalk("ray-mesh-nontrivial");
     if (phyIsProfiling()) prfAddSample(FLOAT(pcm->cm_aiTriangles.Count()), nullptr, 1);
     rmt.rmt_iHitTriangle = -1;
+    rmt.rmt_fLowLimit = cldGetRayNearDistance() - cldGetRayRadius();
+    rmt.rmt_fHitDistance = cldGetRayHitDistance();
     rmt.WalkNode(0, bx.x0, bx.x1);
     if (rmt.rmt_iHitTriangle < 0) return FALSE;
     Vector3f p0, p1, p2;

@@ -36,6 +36,20 @@ public:
   Vector3f rmt_vReciprocal = {0.0f, 0.0f, 0.0f};
   FLOAT rmt_fMargin = 0.0f;         // grows every box
   FLOAT rmt_fDistanceSlack = 0.0f;  // widens the accepted distances
+  // The query's acceptable distances, kept here while the walk runs: above
+  // its near distance less its radius, below its hit distance.
+  FLOAT rmt_fLowLimit = 0.0f;
+  FLOAT rmt_fHitDistance = 0.0f;
+  // With no direction component 0: where the ray crosses a box side, as
+  // the side's coordinate (unscaled; 0 to 2 the box's minimum, 3 to 5 its
+  // maximum) times the scale plus the offset, for the nearer and the
+  // farther side per axis.
+  BOOL rmt_bSlabs = FALSE;
+  FLOAT rmt_afSlabScale[3] = {0.0f, 0.0f, 0.0f};
+  INDEX rmt_aiSlabNear[3] = {0, 1, 2};
+  INDEX rmt_aiSlabFar[3] = {3, 4, 5};
+  FLOAT rmt_afSlabNear[3] = {0.0f, 0.0f, 0.0f};
+  FLOAT rmt_afSlabFar[3] = {0.0f, 0.0f, 0.0f};
 
   void WalkNode(INDEX iNode, FLOAT fEntry, FLOAT fExit);
   void TestNodeTriangles(INDEX iNode);
@@ -43,6 +57,7 @@ public:
   // FALSE when no triangle within the box (unscaled) can be accepted: the
   // ray's acceptable stretch misses it.
   BOOL BoxMayBeHit(const Box3f &box) const;
+  BOOL BoxMayBeHitAnyDirection(const Box3f &box) const;
   // A triangle's corners, scaled.
   void GetTriangle(INDEX iTri, Vector3f &p0, Vector3f &p1, Vector3f &p2) const;
 };

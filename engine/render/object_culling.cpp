@@ -137,6 +137,33 @@ struct CullAnswer {
   BOOL ca_bCrossing;
 };
 
+// TRUE only where the view-space test below surely finds the box wholly
+// behind one of the planes: most renderables of a large view are rejected
+// here without their placement's matrix or view box. Every point of the
+// box lies within rho of the placement's position (the rotation of a
+// quaternion of squared length s stretches by at most 1 + 2|s - 1|), so
+// the plane's distance at the position plus the normal's length times rho
+// bounds the box's nearest distance; the margin stays a hundred times wider
+// than the rounding of either test.
+BOOL SurelyOutsideFrustum(const CWorldFrustum &wf, const QuatVect &qv, const Box3f &box) {
+  const Quaternion4f &q = qv.q;
+  const FLOAT s = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (!(std::fabs(s - 1.0f) <= 0.01f)) return FALSE;
+  const Vector3f c = (box.Min() + box.Max()) * 0.5f, h = (box.Max() - box.Min()) * 0.5f;
+  const FLOAT fRho =
+      1.02f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + std::fabs(h.x) + std::fabs(h.y) + std::fabs(h.z));
+  const Vector3f &v = qv.v;
+  const FLOAT fReach = std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z) + 3.0f * fRho;
+  for (INDEX k = 0; k < 6; k++) {
+    const Vector3f &n = wf.wf_avNormal[k];
+    const FLOAT d = n.x * v.x + n.y * v.y + n.z * v.z + wf.wf_afD[k];
+    const FLOAT fMargin = 1e-4f * (wf.wf_afSpread[k] * fReach + wf.wf_afOffset[k]);
+    // Written so that a NaN never rejects.
+    if (d + wf.wf_afNormalLength[k] * fRho < -fMargin) return TRUE;
+  }
+  return FALSE;
+}
+
 // TRUE when the renderable is seen by the view; a renderable that passes
 // gets its command, so what passing records (frozen distance, enclosing
 // flag) is recorded here.
@@ -153,7 +180,7 @@ BOOL Cull(CullAnswer &ca, CRenderable *pre, const CViewRenCmd *pvrc, FLOAT fVisi
   ca.ca_boxLocal = pre->GetLocalBox();
   ca.ca_qvPlacement = pre->as_qvAbsPlacement;
   // The rotation once, for the distance and the view box both.
-  const Matrix34f mPlacement = renInlinePlacementMatrix(ca.ca_qvPlacement);
+  Matrix34f mPlacement;
   const Vector3f &vCamera = renGetCameraPosition();
   const BOOL bForced = bFrozen || pre->HasFlags(ASF_INEDITMODE);
   const FLOAT fCot = pvrc != nullptr ? pvrc->vrc_fCotHalfFOV : 1.0f;
@@ -170,15 +197,22 @@ BOOL Cull(CullAnswer &ca, CRenderable *pre, const CViewRenCmd *pvrc, FLOAT fVisi
   const BOOL bDistanceFirst = fLimit < 3.0e38f;
   FLOAT fD = 0.0f;
   if (bDistanceFirst) {
+    mPlacement = renInlinePlacementMatrix(ca.ca_qvPlacement);
     fD = Distance();
     if (!bForced && fD >= fLimit) {
       EndScope();
       return FALSE;
     }
   }
+  const BOOL bFrustumRejects = ren_bFrustumCulling && !bForced;
+  if (bFrustumRejects && SurelyOutsideFrustum(renGetWorldFrustum(), ca.ca_qvPlacement, ca.ca_boxLocal)) {
+    EndScope();
+    return FALSE;
+  }
+  if (!bDistanceFirst) mPlacement = renInlinePlacementMatrix(ca.ca_qvPlacement);
   ca.ca_obView = renInlineViewBox(renGetViewMatrix(), mPlacement, ca.ca_boxLocal);
   const INDEX iSide = renInlineBoxInFrustum(renGetFrustumPlanes(), ca.ca_obView);
-  if (iSide < 0 && ren_bFrustumCulling && !bForced) {
+  if (iSide < 0 && bFrustumRejects) {
     EndScope();
     return FALSE;
   }

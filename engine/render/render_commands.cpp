@@ -65,6 +65,16 @@ void Sample(FLOAT fAmount) {
   if (prf_bShowProfiler) prfAddSample(fAmount, nullptr, 1);
 }
 
+constexpr INDEX CT_COLLECT_AHEAD = 8;
+
+// What offering and culling read first: its class, flags, owner and
+// placement.
+void PrefetchRenderable(const CRenderable *pre) {
+  __builtin_prefetch(pre);
+  __builtin_prefetch(&pre->as_qvAbsPlacement);
+  __builtin_prefetch(&pre->as_ulFlags);
+}
+
 Vector3f CameraOf(const Matrix34f &mView) {
   const Matrix33f mRT = mthTransposeMatrix33(mView.Rotation());
   return -(mRT * mView.Column(3));
@@ -239,6 +249,7 @@ const Matrix34f &renGetViewMatrix(void) { return ren_mView; }
 void renSetViewMatrix(const Matrix34f &m) {
   ren_mView = m;
   ren_vCamera = CameraOf(m);
+  renForgetWorldFrustum();
 }
 const Vector3f &renGetCameraPosition(void) { return ren_vCamera; }
 
@@ -316,7 +327,12 @@ void CViewRenCmd::Collect(void) {
       renCollectRenderable(prd->rd_creHiPriRenderables[i]);
     }
     Sample(FLOAT(prd->rd_creRootRenderables.Count()));
-    for (INDEX i = 0; i < prd->rd_creRootRenderables.Count(); i++) {
+    const INDEX ct = prd->rd_creRootRenderables.Count();
+    for (INDEX i = 0; i < ct; i++) {
+      // The renderables lie scattered over the heap, and offering one reads
+      // its flags, owner, placement and class first thing: a large view
+      // would wait for memory at every renderable without asking ahead.
+      if (i + CT_COLLECT_AHEAD < ct) PrefetchRenderable(prd->rd_creRootRenderables[i + CT_COLLECT_AHEAD]);
       renCollectRenderable(prd->rd_creRootRenderables[i]);
     }
   }

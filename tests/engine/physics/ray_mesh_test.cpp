@@ -108,6 +108,36 @@ TEST_F(RayMeshTest, ARayAlongASplitWalksOnlyItsOwnSide) {
   EXPECT_EQ(Cast(pmi, MTH_IDENTITY34, RAY_DOWN), 5.0f);
 }
 
+TEST_F(RayMeshTest, OfTwoHitsAtOneDistanceTheTriangleListedFirstStays) {
+  // A flat and a tilted triangle meet along x = 0, where the ray hits both
+  // at distance 5; sixteen more beside them, which it misses, make the leaf's
+  // list long enough to be cut into groups, the flat one's group before the
+  // tilted one's.
+  const std::vector<Vector3f> avFlat = {{-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+  const std::vector<Vector3f> avTilted = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+  const FLOAT fHalf = std::sqrt(0.5f);
+  // clang-format off
+  const struct { const char *strCase; BOOL bFlatFirst; Vector3f vNormal; } aCases[] = {
+    {"flat listed first", TRUE, {0.0f, 0.0f, 1.0f}},
+    {"tilted listed first", FALSE, {-fHalf, 0.0f, fHalf}},
+  };
+  // clang-format on
+  for (const auto &c : aCases) {
+    std::vector<Vector3f> av = c.bFlatFirst ? avFlat : avTilted;
+    for (const Vector3f &v : c.bFlatFirst ? avTilted : avFlat) av.push_back(v);
+    for (INDEX i = 0; i < 16; i++) {
+      const FLOAT x = (i < 8 ? -2.0f : 2.0f) * FLOAT(1 + i % 8);
+      for (const Vector3f &v : g_avFacingUp) av.push_back({v.x * 0.5f + x, v.y, v.z});
+    }
+    std::vector<ULONG> aul;
+    for (size_t i = 0; i < av.size(); i++) aul.push_back(ULONG(i));
+    CModelInstance *pmi = Model(av, aul, 64);
+    EXPECT_EQ(Cast(pmi, MTH_IDENTITY34, {{0.0f, 0.25f, 5.0f}, {0.0f, 0.0f, -1.0f}}), 5.0f) << c.strCase;
+    const Vector3f vNormal = cldGetRayHitNormal();
+    for (INDEX i = 0; i < 3; i++) EXPECT_NEAR(vNormal[i], c.vNormal[i], 1e-6f) << c.strCase;
+  }
+}
+
 TEST_F(RayMeshTest, AMeshWithoutSurfaceIndicesGetsOnePlainSurface) {
   CModelInstance *pmi = Model(g_avFacingUp, g_aulOne);
   CCollisionMesh *pcm = MeshOf(pmi);

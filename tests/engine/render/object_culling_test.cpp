@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <random>
 
 #include "core/handles/handles.h"
 #include "engine/render/frustum.h"
@@ -114,6 +115,87 @@ TEST_F(ObjectCullingTest, ViewBoxesAndFrustumSidesAreTheSharedMathsToTheBit) {
   }
   // Outside, crossing and inside all came up.
   EXPECT_TRUE(abSeen[0] && abSeen[1] && abSeen[2]);
+}
+
+TEST_F(ObjectCullingTest, CullingRejectsExactlyWhereTheViewBoxIsOutside) {
+  // Boxes slid out of turned and shifted views, across each side, in steps
+  // of a few millionths around where the view-box test turns to "outside":
+  // culling accepts wherever that test does not say outside. Points and flat
+  // boxes away from their placement's origin, quaternions a little off unit
+  // length and half turns (which stretch such a quaternion's rotation most)
+  // leave the least room between the two.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<FLOAT> fUnit(-1.0f, 1.0f);
+  const auto Direction = [&](void) {
+    const Vector3f v = {fUnit(rng), fUnit(rng), fUnit(rng)};
+    return mthLength(v) > 0.1f ? mthNormalize(v) : Vector3f{0.0f, 1.0f, 0.0f};
+  };
+  const Matrix44f mProjection = TestProjection();
+  const Box3f aboxLocal[] = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                             {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+                             {0.0f, 0.0f, -2.0f, 0.0f, 0.0f, -2.0f},
+                             {-0.5f, 2.0f, -0.25f, 0.75f, 2.0f, 0.5f},
+                             {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f}};
+  const Vector3f avOut[] = {{0, 0, 30}, {60, 5, -20}, {-60, -5, -20}, {5, 60, -20}, {-5, -60, -20}, {0, 0, -2000}};
+  ScopedView sv;
+  CTestBoxRenderable *pre = NewBox(At(0, 0, 0));
+  CRenderableRenCmd *prc = NewCommand();
+  INDEX ctAccepted = 0, ctRejected = 0;
+  for (INDEX iCase = 0; iCase < 240; iCase++) {
+    SCOPED_TRACE(iCase);
+    Matrix34f mView = MTH_IDENTITY34;
+    const Vector3f vViewAxis = Direction();
+    mView.SetRotation(mthQuatToMatrix(mthAxisAngleToQuat({vViewAxis.x, vViewAxis.y, vViewAxis.z, 3.0f * fUnit(rng)})));
+    mView.SetColumn(3, Direction() * (100.0f * fUnit(rng)));
+    renSetViewMatrix(mView);
+    renSetFrustumPlanes(mProjection);
+    const Vector3f vAxis = Direction();
+    const FLOAT fAngle = iCase % 3 == 0 ? 3.14159265f : 3.0f * fUnit(rng);
+    Quaternion4f q = mthAxisAngleToQuat({vAxis.x, vAxis.y, vAxis.z, fAngle});
+    const FLOAT fStretch = iCase % 2 == 0 ? std::sqrt(1.0099f) : std::sqrt(0.9901f);
+    q = {q.x * fStretch, q.y * fStretch, q.z * fStretch, q.w * fStretch};
+    pre->tbr_box = aboxLocal[iCase % 5];
+    // From a view point well inside towards one well outside, in world space.
+    const Matrix33f mRT = mthTransposeMatrix33(mView.Rotation());
+    const Vector3f vIn = mRT * (Vector3f{0.0f, 0.0f, -20.0f} - mView.Column(3));
+    const Vector3f vOut = mRT * (avOut[iCase % 6] - mView.Column(3));
+    const auto Outside = [&](FLOAT f) {
+      return renTestBoxInFrustum(renViewBox(mView, {q, vIn + (vOut - vIn) * f}, pre->tbr_box)) < 0;
+    };
+    FLOAT fIn = 0.0f, fOutside = 1.0f;
+    ASSERT_FALSE(Outside(fIn));
+    ASSERT_TRUE(Outside(fOutside));
+    for (INDEX i = 0; i < 40; i++) {
+      const FLOAT f = 0.5f * (fIn + fOutside);
+      (Outside(f) ? fOutside : fIn) = f;
+    }
+    for (INDEX j = -12; j <= 12; j++) {
+      const FLOAT f = fOutside + FLOAT(j) * 1e-7f;
+      pre->as_qvAbsPlacement = {q, vIn + (vOut - vIn) * f};
+      const BOOL bAccepted = renCullRenderable(prc, pre, 3e38f, TRUE);
+      EXPECT_EQ(bAccepted, !Outside(f)) << f;
+      (bAccepted ? ctAccepted : ctRejected)++;
+    }
+  }
+  EXPECT_GT(ctAccepted, 1000);
+  EXPECT_GT(ctRejected, 1000);
+  // A point a unit behind its placement, half turned about y by a
+  // quaternion of squared length 1.0099: the turn takes it 1.0198 ahead,
+  // towards the camera, as the placement moves out through the near plane.
+  renSetViewMatrix(MTH_IDENTITY34);
+  renSetFrustumPlanes(mProjection);
+  pre->tbr_box = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  const FLOAT fStretch = std::sqrt(1.0099f);
+  const Quaternion4f qHalfTurn = {0.0f, fStretch, 0.0f, 0.0f};
+  BOOL abSeen[2] = {FALSE, FALSE};
+  for (INDEX i = 0; i <= 30; i++) {
+    const QuatVect qv = {qHalfTurn, {0.0f, 0.0f, 0.001f * FLOAT(i)}};
+    pre->as_qvAbsPlacement = qv;
+    const BOOL bAccepted = renCullRenderable(prc, pre, 3e38f, TRUE);
+    EXPECT_EQ(bAccepted, renTestBoxInFrustum(renViewBox(MTH_IDENTITY34, qv, pre->tbr_box)) >= 0) << i;
+    abSeen[bAccepted] = TRUE;
+  }
+  EXPECT_TRUE(abSeen[0] && abSeen[1]);
 }
 
 TEST_F(ObjectCullingTest, EffectsOnlyWhileTheCameraIsInsideTheirBox) {
