@@ -138,6 +138,12 @@ bool osMemoryCommit(void *pv, size_t slSize) {
   return true;
 }
 
+// One call instead of three (reserve, commit, fault in ahead).
+void *osMemoryReserveCommitted(size_t slSize) {
+  void *pv = mmap(nullptr, slSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return pv == MAP_FAILED ? nullptr : pv;
+}
+
 void osMemoryPreferLargePages(void *pv, size_t slSize) { madvise(pv, slSize, MADV_HUGEPAGE); }
 
 bool osMemoryDecommit(void *pv, size_t slSize) {

@@ -40,6 +40,11 @@ size_t osMemoryRegionSize(void);
 void *osMemoryReserve(void *pvAt, size_t slSize, VmStatus *pvms);
 // Gives read and write access to whole pages of a reservation.
 bool osMemoryCommit(void *pv, size_t slSize);
+// Reserves and commits slSize bytes at the highest free range at once, as a
+// reservation of no fixed address followed by its commit would, faulting all
+// of it in; null when that fails. For mappings well below a commit's limit
+// of what it faults in ahead.
+void *osMemoryReserveCommitted(size_t slSize);
 // Asks that a reservation not yet committed be backed by large pages where
 // the system has them; a hint that may be ignored.
 void osMemoryPreferLargePages(void *pv, size_t slSize);

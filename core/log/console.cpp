@@ -47,6 +47,10 @@ void WriteFile(FILE *pfile, const char *pch, size_t ct) {
   std::fflush(pfile);
 }
 
+// A line's prefix waits in the stream's buffer for the text that follows it
+// at once: the two leave in one write, not a system call each.
+void BufferPrefix(FILE *pfile, const char *pch, size_t ct) { std::fwrite(pch, 1, ct, pfile); }
+
 void CallLineHandlers(ConsoleGlobals &cg) {
   if (!cg.cg_bLineHandlers) return;
   // Index by index: a handler may add or remove handlers.
@@ -77,10 +81,10 @@ void BeginLine(ConsoleGlobals &cg, ULONG ulType) {
   const size_t ctPrefix = size_t(cg.cg_slPrefixWidth);
   const BOOL bStdout =
       ((ulType & ActiveMask(cg, 0)) && cg.cg_abPrefix[0]) || ((ulType & ActiveMask(cg, 1)) && cg.cg_abPrefix[1]);
-  if (bStdout) WriteStdout(strPrefix, ctPrefix);
+  if (bStdout) BufferPrefix(stdout, strPrefix, ctPrefix);
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
     if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i)) && cg.cg_abPrefix[i]) {
-      WriteFile(cg.cg_apfileChannel[i], strPrefix, ctPrefix);
+      BufferPrefix(cg.cg_apfileChannel[i], strPrefix, ctPrefix);
     }
   }
 }

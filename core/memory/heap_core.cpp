@@ -172,12 +172,18 @@ bool heapCoreContains(const void *pv, size_t slSize) {
 }
 
 void *heapMapPages(size_t slSize) {
+  // Below a large page nothing is asked of the reservation before its
+  // commit: one call makes both.
+  if (slSize < HEAP_LARGE_PAGE) {
+    void *pv = osMemoryReserveCommitted(slSize);
+    return pv != nullptr ? pv : heapCoreFailure();
+  }
   void *pv = osMemoryReserve(nullptr, slSize, nullptr);
   if (pv == nullptr) return heapCoreFailure();
   // A mapping this large is a pool of records walked again and again (the
   // lexer's tokens, the parse nodes): one large page spares the walks
   // through the page tables that 512 small pages cost on every pass.
-  if (slSize >= HEAP_LARGE_PAGE) osMemoryPreferLargePages(pv, slSize);
+  osMemoryPreferLargePages(pv, slSize);
   if (!osMemoryCommit(pv, slSize)) {
     osMemoryRelease(pv, slSize);
     return heapCoreFailure();

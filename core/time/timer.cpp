@@ -32,8 +32,8 @@ SQUAD WaitForCounterChange(SQUAD llFrom) {
 
 // One attempt of the measurement: from a fresh counter tick, the time-stamp
 // counter over at least a sixteenth of a second by the performance counter.
-// The first attempt starts at initialisation and ends when the clock is first
-// needed, so that start-up goes on meanwhile instead of waiting for it.
+// The first attempt ends when the clock is first needed, so that start-up
+// goes on meanwhile instead of waiting for it.
 struct ClockAttempt {
   SQUAD ca_llStart = 0;
   UQUAD ca_ullStampStart = 0;
@@ -53,6 +53,24 @@ ClockAttempt StartAttempt(void) {
   return ca;
 }
 
+// The process's first attempt starts as the program's own initialisation
+// begins, before the core starts: the sixteenth of a second then runs while
+// the core and the engine start instead of being waited for. Only the first
+// initialisation of the timer takes it.
+struct EarlyAttempt {
+  BOOL ea_bTaken = FALSE;
+  ClockAttempt ea_ca;
+};
+EarlyAttempt tim_eaEarly;
+
+__attribute__((constructor(101))) void StartEarlyAttempt(void) { tim_eaEarly.ea_ca = StartAttempt(); }
+
+ClockAttempt StartFirstAttempt(void) {
+  const BOOL bEarly = !tim_eaEarly.ea_bTaken && tim_eaEarly.ea_ca.ca_llStart != 0;
+  tim_eaEarly.ea_bTaken = TRUE;
+  return bEarly ? tim_eaEarly.ea_ca : StartAttempt();
+}
+
 SQUAD EndAttempt(const ClockAttempt &ca, SQUAD llFrequency) {
   const SQUAD llLength = llFrequency / 16;
   // Most of what is left is slept through; the end is watched closely.
@@ -68,6 +86,7 @@ SQUAD EndAttempt(const ClockAttempt &ca, SQUAD llFrequency) {
 void StartMeasuringProcessorClock(void) {
   tim_pmPending = PendingMeasurement();
   if (!tim_bUseProcessorClock) {
+    tim_eaEarly.ea_bTaken = TRUE;
     tim_llProcessorClock = UNMEASURED_CLOCK;
     return;
   }
@@ -76,7 +95,7 @@ void StartMeasuringProcessorClock(void) {
   if (sysRegReadDWORD("HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\~MHz", ulMHz)) {
     tim_pmPending.pm_llReference = SQUAD(ulMHz) * 1000000;
   }
-  tim_pmPending.pm_ca = StartAttempt();
+  tim_pmPending.pm_ca = StartFirstAttempt();
   tim_pmPending.pm_bPending = TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/textures/image_processing.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -41,17 +42,32 @@ void imgHalveImage(const ULONG *pulSource, ULONG *pulDestination, INDEX iWidth, 
     return;
   }
   const INDEX iHalfW = iWidth / 2, iHalfH = iHeight / 2;
+  const __m128i vZero = _mm_setzero_si128();
+  const __m128i vTwo = _mm_set1_epi16(2);
   for (INDEX y = 0; y < iHalfH; y++) {
     const ULONG *pulRow0 = pulSource + SQUAD(2 * y) * iWidth;
     const ULONG *pulRow1 = pulRow0 + iWidth;
-    for (INDEX x = 0; x < iHalfW; x++) {
+    ULONG *pulOut = pulDestination + SQUAD(y) * iHalfW;
+    INDEX x = 0;
+    // Two pixels at a time, each channel of the four sources summed in 16
+    // bits and rounded as below.
+    for (; x + 2 <= iHalfW; x += 2) {
+      const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pulRow0 + 2 * x));
+      const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pulRow1 + 2 * x));
+      const __m128i vLeft = _mm_add_epi16(_mm_unpacklo_epi8(v0, vZero), _mm_unpacklo_epi8(v1, vZero));
+      const __m128i vRight = _mm_add_epi16(_mm_unpackhi_epi8(v0, vZero), _mm_unpackhi_epi8(v1, vZero));
+      const __m128i vSum = _mm_add_epi16(_mm_unpacklo_epi64(vLeft, vRight), _mm_unpackhi_epi64(vLeft, vRight));
+      const __m128i vMean = _mm_srli_epi16(_mm_add_epi16(vSum, vTwo), 2);
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(pulOut + x), _mm_packus_epi16(vMean, vMean));
+    }
+    for (; x < iHalfW; x++) {
       ULONG ul = 0;
       for (INDEX c = 0; c < 4; c++) {
         const SLONG s = Channel(pulRow0[2 * x], c) + Channel(pulRow0[2 * x + 1], c) + Channel(pulRow1[2 * x], c) +
                         Channel(pulRow1[2 * x + 1], c);
         ul |= ULONG((s + 2) >> 2) << (8 * c);
       }
-      pulDestination[SQUAD(y) * iHalfW + x] = ul;
+      pulOut[x] = ul;
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <emmintrin.h>
 
 #include "core/errors/code_guard.h"
 #include "os/os_window.h"
@@ -14,6 +15,15 @@ struct ComposeTarget {
 
 Box2l Intersect(const Box2l &a, const Box2l &b) {
   return {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1};
+}
+
+// A run of background pixels, four at a time: a window not painted yet is
+// all background, and it is composed and shown as it is made and shown.
+void FillBackground(ULONG *pul, SLONG ct) {
+  const __m128i vBackground = _mm_set1_epi32(int(WND_BACKGROUND_COLOR));
+  SLONG i = 0;
+  for (; i + 4 <= ct; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(pul + i), vBackground);
+  for (; i < ct; i++) pul[i] = WND_BACKGROUND_COLOR;
 }
 
 // Draws a window whose client origin lies at vOrigin of the target, within
@@ -37,7 +47,7 @@ void ComposeWindow(const ComposeTarget &ct, COSWindow *pwnd, Vector2l vOrigin, B
       std::memcpy(pulRow + x, pulFrame, size_t(xEnd - x) * sizeof(ULONG));
       x = xEnd;
     }
-    for (; x < boxClip.x1; x++) pulRow[x] = WND_BACKGROUND_COLOR;
+    FillBackground(pulRow + x, boxClip.x1 - x);
   }
   const CStaticStackArray<COSWindow *> &apwnd = wndState().wls_apwndZOrder;
   for (INDEX i = 0; i < apwnd.Count(); i++) {

@@ -37,6 +37,42 @@ TEST(ImageProcMipmaps, HalvingAndChains) {
   EXPECT_EQ(aulChain[6], 0x06060606u);
 }
 
+// Every pixel of a halved image, whatever the width, is the rounded mean of
+// each channel of its four sources; odd sides drop their last row or column.
+TEST(ImageProcMipmaps, HalvingRoundsEachChannelAtAnyWidth) {
+  struct Size {
+    INDEX iWidth, iHeight;
+  } const asz[] = {{2, 2}, {4, 2}, {6, 4}, {7, 5}, {10, 3}, {33, 8}, {64, 64}};
+  for (const Size &sz : asz) {
+    std::vector<ULONG> aul(size_t(sz.iWidth * sz.iHeight));
+    ULONG ulSeed = 12345;
+    for (ULONG &ul : aul) {
+      ulSeed = ulSeed * 1664525u + 1013904223u;
+      ul = ulSeed;
+    }
+    aul[0] = 0xFFFFFFFF;  // the largest sums
+    aul[1] = 0xFFFFFFFF;
+    aul[size_t(sz.iWidth)] = 0xFFFFFFFF;
+    aul[size_t(sz.iWidth) + 1] = 0xFFFFFFFF;
+    const INDEX iHalfW = sz.iWidth / 2, iHalfH = sz.iHeight / 2;
+    std::vector<ULONG> aulHalf(size_t(iHalfW * iHalfH));
+    imgHalveImage(aul.data(), aulHalf.data(), sz.iWidth, sz.iHeight);
+    for (INDEX y = 0; y < iHalfH; y++) {
+      for (INDEX x = 0; x < iHalfW; x++) {
+        ULONG ulExpected = 0;
+        for (INDEX c = 0; c < 4; c++) {
+          ULONG ulSum = 2;
+          for (INDEX i : {0, 1}) {
+            for (INDEX j : {0, 1}) ulSum += (aul[size_t((2 * y + i) * sz.iWidth + 2 * x + j)] >> (8 * c)) & 0xFF;
+          }
+          ulExpected |= (ulSum >> 2) << (8 * c);
+        }
+        ASSERT_EQ(aulHalf[size_t(y * iHalfW + x)], ulExpected) << sz.iWidth << "x" << sz.iHeight << " at " << x;
+      }
+    }
+  }
+}
+
 TEST(ImageProcFilter, UniformImagesStayAndSmallOnesAreCopied) {
   std::vector<ULONG> aul(8 * 8, 0x80402010);
   for (INDEX iStrength = -6; iStrength <= 6; iStrength++) {
