@@ -11,6 +11,13 @@
 
 namespace {
 
+// Runs often come in quick succession (a physics step each frame, a burst of
+// loader tasks), and putting a thread to sleep and waking it again costs more
+// than many a run: the thread watches for its next run, and the waker for the
+// end of a run, for a while before sleeping.
+constexpr double BT_NEXT_RUN_SPIN_SECONDS = 0.0005;
+constexpr double BT_DONE_SPIN_SECONDS = 0.002;
+
 void BaseThreadProcedure(void *pv) {
   CBaseThread *pbt = static_cast<CBaseThread *>(pv);
   CBaseThreadImp *pbti = pbt->bt_pbtImp;
@@ -25,7 +32,7 @@ void BaseThreadProcedure(void *pv) {
     pbt->Run();
     thrLeaveActive(ptr->tr_bActive);
     pbti->bti_weDone.Set();
-    pbti->bti_weRun.Wait();
+    pbti->bti_weRun.WaitSpinningFor(BT_NEXT_RUN_SPIN_SECONDS);
   }
   // May delete the object: nothing of it is touched afterwards.
   pbt->OnStop();
@@ -82,7 +89,7 @@ void CBaseThread::Wake(void) {
   pbti->bti_weRun.Set();
 }
 
-void CBaseThread::WaitDone(void) { bt_pbtImp->bti_weDone.Wait(); }
+void CBaseThread::WaitDone(void) { bt_pbtImp->bti_weDone.WaitSpinningFor(BT_DONE_SPIN_SECONDS); }
 
 void CBaseThread::Stop(void) {
   CBaseThreadImp *pbti = bt_pbtImp;

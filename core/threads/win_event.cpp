@@ -58,6 +58,19 @@ void CWinEvent::WaitSpinning(INDEX ctSpins) {
   Wait();
 }
 
+void CWinEvent::WaitSpinningFor(double dSeconds) {
+  if (CODEGUARD_FAILS(we_bCreated)) return;
+  const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(dSeconds);
+  do {
+    // The clock is read once per batch of spins: it costs more than a look.
+    for (INDEX iSpin = 0; iSpin < 64; iSpin++) {
+      __builtin_ia32_pause();
+      if (we_bSignalled.load(std::memory_order_relaxed) && TryConsume()) return;
+    }
+  } while (std::chrono::steady_clock::now() < tmEnd);
+  Wait();
+}
+
 BOOL CWinEvent::WaitSignalled(double dSeconds) {
   if (CODEGUARD_FAILS(we_bCreated)) return FALSE;
   std::unique_lock<std::mutex> lk(we_mxState);

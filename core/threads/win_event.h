@@ -37,6 +37,9 @@ public:
   // Watches the event for a while before sleeping on it: a waiter that is
   // awake when the event is set goes on at once, without a context switch.
   void WaitSpinning(INDEX ctSpins);
+  // The same, watching for up to that many seconds: for waits that usually
+  // end within a short, known while (a worker's next run, the end of a run).
+  void WaitSpinningFor(double dSeconds);
   // Consumes an automatic event when signalled (a manual one stays); TRUE
   // when it was signalled.
   BOOL TryConsume(void);

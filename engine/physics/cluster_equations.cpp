@@ -225,7 +225,9 @@ void CClusterSolver::SortOrder(BOOL bDescending) {
   auq.Reserve(2 * ctRows);
   auq.ssa_ctUsed = 2 * ctRows;
   UQUAD *puqFrom = &auq[0], *puqTo = &auq[ctRows];
-  INDEX actBytes[4][256] = {};
+  // Per byte value the counts of the four bytes side by side, so that the
+  // four bucket starts are summed together in one vector.
+  INDEX actBytes[256][4] = {};
   const ULONG ulDirection = bDescending ? 0xFFFFFFFFu : 0u;
   for (INDEX i = 0; i < ctRows; i++) {
     ULONG ul;
@@ -236,17 +238,17 @@ void CClusterSolver::SortOrder(BOOL bDescending) {
     ul ^= ULONG(SLONG(ul) >> 31) | 0x80000000u;
     ul ^= ulDirection;
     puqFrom[i] = (UQUAD(ul) << 32) | UQUAD(ULONG(i));
-    actBytes[0][ul & 0xFF]++;
-    actBytes[1][(ul >> 8) & 0xFF]++;
-    actBytes[2][(ul >> 16) & 0xFF]++;
-    actBytes[3][ul >> 24]++;
+    actBytes[ul & 0xFF][0]++;
+    actBytes[(ul >> 8) & 0xFF][1]++;
+    actBytes[(ul >> 16) & 0xFF][2]++;
+    actBytes[ul >> 24][3]++;
   }
   // A byte that every key shares moves nothing; the last pass that moves
   // something writes the order itself.
   BOOL abPass[4];
   INDEX iLastPass = -1;
   for (INDEX b = 0; b < 4; b++) {
-    abPass[b] = actBytes[b][(puqFrom[0] >> (32 + 8 * b)) & 0xFF] != ctRows;
+    abPass[b] = actBytes[(puqFrom[0] >> (32 + 8 * b)) & 0xFF][b] != ctRows;
     if (abPass[b]) iLastPass = b;
   }
   INDEX *piOrder = &cs_aiOrder[0];
@@ -254,26 +256,26 @@ void CClusterSolver::SortOrder(BOOL bDescending) {
     for (INDEX i = 0; i < ctRows; i++) piOrder[i] = i;
     return;
   }
+  __m128i viStart = _mm_setzero_si128();
+  for (INDEX v = 0; v < 256; v++) {
+    __m128i *pvi = reinterpret_cast<__m128i *>(actBytes[v]);
+    const __m128i viCount = _mm_loadu_si128(pvi);
+    _mm_storeu_si128(pvi, viStart);
+    viStart = _mm_add_epi32(viStart, viCount);
+  }
   for (INDEX b = 0; b <= iLastPass; b++) {
     if (!abPass[b]) continue;
-    INDEX *pct = actBytes[b];
-    INDEX iStart = 0;
-    for (INDEX v = 0; v < 256; v++) {
-      const INDEX ct = pct[v];
-      pct[v] = iStart;
-      iStart += ct;
-    }
     const INDEX iShift = 32 + 8 * b;
     if (b == iLastPass) {
       for (INDEX i = 0; i < ctRows; i++) {
         const UQUAD uq = puqFrom[i];
-        piOrder[pct[(uq >> iShift) & 0xFF]++] = INDEX(ULONG(uq));
+        piOrder[actBytes[(uq >> iShift) & 0xFF][b]++] = INDEX(ULONG(uq));
       }
       return;
     }
     for (INDEX i = 0; i < ctRows; i++) {
       const UQUAD uq = puqFrom[i];
-      puqTo[pct[(uq >> iShift) & 0xFF]++] = uq;
+      puqTo[actBytes[(uq >> iShift) & 0xFF][b]++] = uq;
     }
     std::swap(puqFrom, puqTo);
   }

@@ -58,6 +58,11 @@ public:
   CStaticStackArray<CRelaxationRow> cs_arrRelaxRows;  // scratch of the iterations
   CFloatVector cs_vRelaxAcc;  // the constraint accelerations there, eight per body
   CFloatVector cs_vFreeAcc;   // scratch of the preparation: per body its unconstrained velocity over h
+
+  // Scratch of the gathering: the cluster's bodies and joints.
+  CStaticStackArray<CBody *> cs_apboCluster;
+  CStaticStackArray<CJoint *> cs_apjoCluster;
+
   INDEX cs_ctBodyDofs = 0;
   INDEX cs_ctRows = 0;
   INDEX cs_ctSubsteps = 0;

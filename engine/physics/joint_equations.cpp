@@ -27,13 +27,3 @@ Vector3f CJointEquations::GetBodyAngularVelocity(const CBody *pbo) const {
   const INDEX o = VelocityOffset(*this, pbo);
   return o < 0 ? Vector3f{0.0f, 0.0f, 0.0f} : je_vVelocities.GetVector3(o + 3);
 }
-
-void CJointEquations::SetRowSrc(INDEX iRow, const Vector3f &vLinear, const Vector3f &vAngular) {
-  je_mJ1.SetVector3(iRow, 0, vLinear);
-  je_mJ1.SetVector3(iRow, 3, vAngular);
-}
-
-void CJointEquations::SetRowDst(INDEX iRow, const Vector3f &vLinear, const Vector3f &vAngular) {
-  je_mJ2.SetVector3(iRow, 0, vLinear);
-  je_mJ2.SetVector3(iRow, 3, vAngular);
-}

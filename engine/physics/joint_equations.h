@@ -36,8 +36,14 @@ public:
   Vector3f GetBodyAngularVelocity(const CBody *pbo) const;
 
   // Row helpers for the joints.
-  void SetRowSrc(INDEX iRow, const Vector3f &vLinear, const Vector3f &vAngular);
-  void SetRowDst(INDEX iRow, const Vector3f &vLinear, const Vector3f &vAngular);
+  void SetRowSrc(INDEX iRow, const Vector3f &vLinear, const Vector3f &vAngular) {
+    je_mJ1.SetVector3(iRow, 0, vLinear);
+    je_mJ1.SetVector3(iRow, 3, vAngular);
+  }
+  void SetRowDst(INDEX iRow, const Vector3f &vLinear, const Vector3f &vAngular) {
+    je_mJ2.SetVector3(iRow, 0, vLinear);
+    je_mJ2.SetVector3(iRow, 3, vAngular);
+  }
   void SetBounds(INDEX iRow, FLOAT fLo, FLOAT fHi) {
     je_vLo[iRow] = fLo;
     je_vHi[iRow] = fHi;

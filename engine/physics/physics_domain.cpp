@@ -64,8 +64,15 @@ void AddToCluster(CStaticStackArray<CBody *> &apbo, CBody *pbo) {
 }  // namespace
 
 void CPhysicsDomain::SolveClusters(INDEX iWorker) {
-  CStaticStackArray<CBody *> apboCluster;
-  CStaticStackArray<CJoint *> apjoCluster;
+  // A worker's cluster lists live in its solver state and keep their storage
+  // from step to step; a worker without one gathers into lists of its own.
+  CStaticStackArray<CBody *> apboOwn;
+  CStaticStackArray<CJoint *> apjoOwn;
+  const BOOL bState = iWorker >= 0 && iWorker < PHY_SOLVER_STATES;
+  CStaticStackArray<CBody *> &apboCluster = bState ? phyGetClusterSolver(iWorker).cs_apboCluster : apboOwn;
+  CStaticStackArray<CJoint *> &apjoCluster = bState ? phyGetClusterSolver(iWorker).cs_apjoCluster : apjoOwn;
+  apboCluster.ssa_ctUsed = 0;
+  apjoCluster.ssa_ctUsed = 0;
   CMutexLocker ml(&pd_mxSolver, TRUE);
   while (pd_apboWorkQueue.Count() > 0) {
     CBody *pboSeed = pd_apboWorkQueue[0];
@@ -89,8 +96,8 @@ void CPhysicsDomain::SolveClusters(INDEX iWorker) {
     StepCluster(iWorker, apboCluster, apjoCluster);
     for (INDEX i = 0; i < apboCluster.Count(); i++) apboCluster[i]->ClearFlags(ASF_CLUSTERACTIVATED);
     for (INDEX i = 0; i < apjoCluster.Count(); i++) apjoCluster[i]->ClearFlags(JOF_CLOSED);
-    apboCluster.Clear();
-    apjoCluster.Clear();
+    apboCluster.ssa_ctUsed = 0;
+    apjoCluster.ssa_ctUsed = 0;
     ml.Lock();
   }
 }

@@ -66,18 +66,6 @@ void CFloatMatrix::Clear(void) {
   if (fm_pfData != nullptr) std::fill(fm_pfData, fm_pfData + fm_ctRows * fm_ctStride, 0.0f);
 }
 
-Vector3f CFloatMatrix::GetVector3(INDEX iRow, INDEX iColumn) const {
-  const FLOAT *pf = Row(iRow) + iColumn;
-  return {pf[0], pf[1], pf[2]};
-}
-
-void CFloatMatrix::SetVector3(INDEX iRow, INDEX iColumn, const Vector3f &v) {
-  FLOAT *pf = Row(iRow) + iColumn;
-  pf[0] = v.x;
-  pf[1] = v.y;
-  pf[2] = v.z;
-}
-
 Matrix33f CFloatMatrix::GetBlock33(INDEX iRow, INDEX iColumn) const {
   Matrix33f m;
   for (INDEX r = 0; r < 3; r++) {

@@ -63,8 +63,17 @@ public:
   FLOAT &At(INDEX iRow, INDEX iColumn) { return fm_pfData[iRow * fm_ctStride + iColumn]; }
   FLOAT At(INDEX iRow, INDEX iColumn) const { return fm_pfData[iRow * fm_ctStride + iColumn]; }
 
-  Vector3f GetVector3(INDEX iRow, INDEX iColumn) const;
-  void SetVector3(INDEX iRow, INDEX iColumn, const Vector3f &v);
+  // Here, not out of line: the joints write every row through these.
+  Vector3f GetVector3(INDEX iRow, INDEX iColumn) const {
+    const FLOAT *pf = Row(iRow) + iColumn;
+    return {pf[0], pf[1], pf[2]};
+  }
+  void SetVector3(INDEX iRow, INDEX iColumn, const Vector3f &v) {
+    FLOAT *pf = Row(iRow) + iColumn;
+    pf[0] = v.x;
+    pf[1] = v.y;
+    pf[2] = v.z;
+  }
   // Row k of the result is the three elements at (iRow + k, iColumn ..).
   Matrix33f GetBlock33(INDEX iRow, INDEX iColumn) const;
   // Nine values read row by row.

@@ -35,14 +35,20 @@ void CPhysicsStepDriver::Step(void) {
   INDEX ctWorkers = phy_iMaxThreads;
   if (ctWorkers < 1) ctWorkers = 1;
   if (ctWorkers > 16) ctWorkers = 16;
-  while (pptp->ptp_apthThreads.Count() < ctWorkers) {
+  // The stepping thread is worker 0 itself: handing the step to a thread and
+  // waiting for it would cost a wake-up and carry the world's bodies and
+  // joints over to another core and back, more than a small world's whole
+  // step. Workers 1 and up are the pool's threads, working alongside.
+  const INDEX ctThreads = ctWorkers - 1;
+  while (pptp->ptp_apthThreads.Count() < ctThreads) {
     CPhysicsThread *pth = new (mdGetType<CPhysicsThread>()) CPhysicsThread;
-    pth->pt_iIndex = pptp->ptp_apthThreads.Count();
+    pth->pt_iIndex = pptp->ptp_apthThreads.Count() + 1;
     pth->Start();
     pptp->ptp_apthThreads.Push(pth);
   }
-  for (INDEX i = 0; i < ctWorkers; i++) pptp->ptp_apthThreads[i]->Wake();
-  for (INDEX i = 0; i < ctWorkers; i++) pptp->ptp_apthThreads[i]->WaitDone();
+  for (INDEX i = 0; i < ctThreads; i++) pptp->ptp_apthThreads[i]->Wake();
+  ppd->SolveClusters(0);
+  for (INDEX i = 0; i < ctThreads; i++) pptp->ptp_apthThreads[i]->WaitDone();
 }
 
 void CPhysicsStepDriver::Run(FLOAT fSeconds) {

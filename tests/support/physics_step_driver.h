@@ -2,8 +2,9 @@
 // Drives the physics of a world the way a game loop would: a current,
 // stepping simulation of the world, and per step the awake bodies queued
 // once, the task pool pointed at the world's domain and up to
-// phy_iMaxThreads workers (indices from 0) run until the queue is empty.
-// Workers are waited for through their done events.
+// phy_iMaxThreads workers (indices from 0) run until the queue is empty: the
+// stepping thread is worker 0, the pool's threads are workers 1 and up and
+// are waited for through their done events.
 
 #include "core/types.h"
 

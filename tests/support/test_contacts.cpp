@@ -23,7 +23,10 @@ void CTestContacts::AddBoxOnBox(CBody *pboUpper, const Vector3f &vHalfUpper, CBo
 }
 
 void CTestContacts::Clear(void) {
-  for (CContactJoint *pjo : tc_apjoContacts) {
+  // Newest first: each is then at the head of its bodies' lists, and leaving
+  // them does not walk past the others.
+  for (size_t i = tc_apjoContacts.size(); i-- > 0;) {
+    CContactJoint *pjo = tc_apjoContacts[i];
     pjo->Detach();
     memDeleteObject(pjo);
   }
@@ -51,16 +54,19 @@ void CTestContacts::Update(void) {
     if (!p.p_pboUpper->HasFlags(ASF_ACTIVE) && (p.p_pboLower == nullptr || !p.p_pboLower->HasFlags(ASF_ACTIVE))) {
       continue;  // asleep on something asleep: nothing to hold
     }
-    std::vector<Vector3f> avPoints;
+    // A sphere's bottom or a box's eight corners, kept on the stack: this
+    // runs for every pair every step.
+    Vector3f avPoints[8];
+    INDEX ctPoints = 0;
     if (p.p_fRadius >= 0.0f) {
-      avPoints.push_back(qv.v - Vector3f{0.0f, p.p_fRadius, 0.0f});
+      avPoints[ctPoints++] = qv.v - Vector3f{0.0f, p.p_fRadius, 0.0f};
     } else {
       const Matrix33f mR = mthQuatToMatrix(qv.q);
       for (INDEX i = 0; i < 8; i++) {
         const Vector3f vLocal = {(i & 1) ? p.p_vHalfUpper.x : -p.p_vHalfUpper.x,
                                  (i & 2) ? p.p_vHalfUpper.y : -p.p_vHalfUpper.y,
                                  (i & 4) ? p.p_vHalfUpper.z : -p.p_vHalfUpper.z};
-        avPoints.push_back(qv.v + mR * vLocal);
+        avPoints[ctPoints++] = qv.v + mR * vLocal;
       }
     }
     FLOAT fSurface = p.p_fGroundY;
@@ -68,7 +74,8 @@ void CTestContacts::Update(void) {
       const Vector3f vLower = p.p_pboLower->as_qvAbsPlacement.v;
       fSurface = vLower.y + p.p_vHalfLower.y;
     }
-    for (const Vector3f &v : avPoints) {
+    for (INDEX iPoint = 0; iPoint < ctPoints; iPoint++) {
+      const Vector3f &v = avPoints[iPoint];
       if (v.y > fSurface + tc_fMargin) continue;
       if (p.p_pboLower != nullptr && tc_bWithinLowerFace) {
         const Vector3f vLower = p.p_pboLower->as_qvAbsPlacement.v;

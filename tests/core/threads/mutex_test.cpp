@@ -303,6 +303,9 @@ TEST(MutexEvent, ResetModesAndPolling) {
     we.Set();
     we.WaitSpinning(10);
     EXPECT_EQ(we.IsSignalled(), c.bSignalledAfterWait);
+    we.Set();
+    we.WaitSpinningFor(0.001);
+    EXPECT_EQ(we.IsSignalled(), c.bSignalledAfterWait);
     we.Reset();
     EXPECT_FALSE(we.WaitSignalled(0.001));
     EXPECT_FALSE(we.TryConsume());
@@ -313,18 +316,27 @@ TEST(MutexEvent, ResetModesAndPolling) {
 }
 
 TEST(MutexEvent, SetWakesWaitingThread) {
-  CWinEvent we;
-  we.Create(0);
-  EXPECT_FALSE(we.IsSignalled());
-  std::atomic<BOOL> bWoken{FALSE};
-  CWatchedThread th([&] {
-    we.Wait();
-    bWoken = TRUE;
-  });
-  th.WaitUntilAsleep();
-  EXPECT_FALSE(bWoken.load());
-  we.Set();
-  th.Join();
-  EXPECT_TRUE(bWoken.load());
-  EXPECT_FALSE(we.IsSignalled());
+  // A plain wait, and one that has watched the event past its while and
+  // sleeps.
+  for (const BOOL bSpinFirst : {FALSE, TRUE}) {
+    SCOPED_TRACE(bSpinFirst);
+    CWinEvent we;
+    we.Create(0);
+    EXPECT_FALSE(we.IsSignalled());
+    std::atomic<BOOL> bWoken{FALSE};
+    CWatchedThread th([&] {
+      if (bSpinFirst) {
+        we.WaitSpinningFor(0.001);
+      } else {
+        we.Wait();
+      }
+      bWoken = TRUE;
+    });
+    th.WaitUntilAsleep();
+    EXPECT_FALSE(bWoken.load());
+    we.Set();
+    th.Join();
+    EXPECT_TRUE(bWoken.load());
+    EXPECT_FALSE(we.IsSignalled());
+  }
 }

@@ -103,7 +103,9 @@ TEST_F(PhysicsPoolSimulation, TwoWorkersSolveIndependentClusters) {
     tc.Update();
     psd.Step();
   }
-  EXPECT_EQ(phy_pptpPool->ptp_apthThreads.Count(), 2);
+  // The stepping thread is the first worker, one of the pool's the second.
+  ASSERT_EQ(phy_pptpPool->ptp_apthThreads.Count(), 1);
+  EXPECT_EQ(phy_pptpPool->ptp_apthThreads[0]->pt_iIndex, 1);
   for (CDynamicBody *pbo : apboLower) EXPECT_NEAR(pbo->as_qvAbsPlacement.v.y, 0.5f, 0.03f);
   EXPECT_NEAR(st_apbo[1]->as_qvAbsPlacement.v.y, 1.5f, 0.05f);
 }
