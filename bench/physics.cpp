@@ -1,5 +1,6 @@
 // Stacks of boxes on a ground plane stepped by the engine's physics (one
-// worker of the task pool, through the tests' step driver) against ODE's
+// worker, run by the stepping thread through the tests' step driver, as
+// ODE's runs on the caller) against ODE's
 // quick step doing the same work: the same boxes, masses, gravity, step
 // length, iteration count and simulated time, and contacts made the same way
 // every step (one per box corner lying on the surface below it, no collision
