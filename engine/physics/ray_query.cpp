@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include <xmmintrin.h>
+
 #include "core/containers/static_stack_array.h"
 #include "core/meta/script/binding_stub_frame.h"
 #include "core/meta/types/declare.h"
@@ -226,6 +228,12 @@ void WalkCopyNode(RayQueryState &rqs, const GridRay &gr, const GridWalkCopy &gwc
   }
 }
 
+// The quadrants whose x half is in the first mask and whose z half is in
+// the second.
+constexpr UBYTE QUADRANTS_OF_HALVES[4][4] = {
+    {0, 0, 0, 0}, {0, 1, 4, 5}, {0, 2, 8, 10}, {0, 3, 12, 15},
+};
+
 // The walk of a thin ray over the walk copy, where every hull is tested as
 // it comes: nothing is ignored, no category is registered and no thickness
 // grows the squares. The quarters' bounds are those of SlabInterval, and
@@ -261,44 +269,51 @@ void WalkThin(const ThinWalk &tw, INDEX iNode, FLOAT x0, FLOAT z0, FLOAT fSize) 
   // Per axis, the lower quarter spans [b0, b1] and the upper [b1, b2].
   const FLOAT afB0[2] = {x0, z0};
   FLOAT afB1[2], afLo[2][2], afHi[2][2];
-  BOOL abOk[2][2];
+  INDEX aiOk[2] = {3, 3};  // per axis, bit h set when the ray may cross half h
   for (INDEX a = 0; a < 2; a++) {
     const FLOAT b0 = afB0[a], b1 = b0 + fHalf, b2 = b1 + fHalf;
     afB1[a] = b1;
     const FLOAT o = gr.gr_afOrigin[a];
     if (gr.gr_abParallel[a]) {
-      abOk[a][0] = !(o < b0 || o > b1);
-      abOk[a][1] = !(o < b1 || o > b2);
+      aiOk[a] = (!(o < b0 || o > b1) ? 1 : 0) | (!(o < b1 || o > b2) ? 2 : 0);
       afLo[a][0] = afLo[a][1] = 0.0f;
       afHi[a][0] = afHi[a][1] = UNBOUNDED;
       continue;
     }
     const FLOAT r = gr.gr_afReciprocal[a];
     const FLOAT t0 = (b0 - o) * r, t1 = (b1 - o) * r, t2 = (b2 - o) * r;
-    abOk[a][0] = abOk[a][1] = TRUE;
     afLo[a][0] = std::min(t0, t1);
     afHi[a][0] = std::max(t0, t1);
     afLo[a][1] = std::min(t1, t2);
     afHi[a][1] = std::max(t1, t2);
   }
-  // The quarters the ray crosses beyond the near distance, nearest first;
-  // whether the hit distance still lets one in is asked when its turn comes.
+  // The four quarters at once, lane q for quadrant q: entry and exit, and
+  // which of them the ray crosses beyond the near distance.
+  const __m128 vEnter =
+      _mm_max_ps(_mm_max_ps(_mm_setzero_ps(), _mm_setr_ps(afLo[0][0], afLo[0][1], afLo[0][0], afLo[0][1])),
+                 _mm_setr_ps(afLo[1][0], afLo[1][0], afLo[1][1], afLo[1][1]));
+  const __m128 vExit =
+      _mm_min_ps(_mm_min_ps(_mm_set1_ps(UNBOUNDED), _mm_setr_ps(afHi[0][0], afHi[0][1], afHi[0][0], afHi[0][1])),
+                 _mm_setr_ps(afHi[1][0], afHi[1][0], afHi[1][1], afHi[1][1]));
+  const INDEX iCrossed = _mm_movemask_ps(
+      _mm_and_ps(_mm_cmple_ps(vEnter, vExit), _mm_cmpgt_ps(vExit, _mm_set1_ps(rqs.rq_fNearDistance))));
+  const INDEX iOk = QUADRANTS_OF_HALVES[aiOk[0]][aiOk[1]];
+  const INDEX iPass = iCrossed & iOk & iMask;
+  if (iPass == 0) return;
+  alignas(16) FLOAT afQuarterEnter[4];
+  _mm_store_ps(afQuarterEnter, vEnter);
+  // Nearest first; whether the hit distance still lets one in is asked when
+  // its turn comes.
   const INDEX iFirstChild = gwn.gwn_iFirstChild;
   INDEX aq[4], aiChild[4];
   FLOAT afEnter[4];
   INDEX ct = 0;
   for (INDEX i = 0; i < 4; i++) {
     const INDEX q = i ^ gr.gr_iOrder;
-    if (!(iMask & (1 << q))) continue;
-    const INDEX ax = q & 1, az = q >> 1;
-    if (!abOk[0][ax] || !abOk[1][az]) continue;
-    const FLOAT fEnter = std::max(std::max(0.0f, afLo[0][ax]), afLo[1][az]);
-    const FLOAT fExit = std::min(std::min(UNBOUNDED, afHi[0][ax]), afHi[1][az]);
-    if (fEnter <= fExit && fExit > rqs.rq_fNearDistance) {
-      aq[ct] = q;
-      aiChild[ct] = iFirstChild + CHILD_OFFSET[iMask][q];
-      afEnter[ct++] = fEnter;
-    }
+    if (!(iPass & (1 << q))) continue;
+    aq[ct] = q;
+    aiChild[ct] = iFirstChild + CHILD_OFFSET[iMask][q];
+    afEnter[ct++] = afQuarterEnter[q];
   }
   // The hulls of the quarters that are likely next are asked for before the
   // first of them is walked, so that their loads overlap that walk.
