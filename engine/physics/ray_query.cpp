@@ -266,38 +266,35 @@ void WalkThin(const ThinWalk &tw, INDEX iNode, FLOAT x0, FLOAT z0, FLOAT fSize) 
   if (iMask == 0) return;
   const GridRay &gr = tw.tw_gr;
   const FLOAT fHalf = fSize / 2;
-  // Per axis, the lower quarter spans [b0, b1] and the upper [b1, b2].
-  const FLOAT afB0[2] = {x0, z0};
-  FLOAT afB1[2], afLo[2][2], afHi[2][2];
-  INDEX aiOk[2] = {3, 3};  // per axis, bit h set when the ray may cross half h
-  for (INDEX a = 0; a < 2; a++) {
-    const FLOAT b0 = afB0[a], b1 = b0 + fHalf, b2 = b1 + fHalf;
-    afB1[a] = b1;
+  // Per axis, the lower quarter spans [b0, b1] and the upper [b1, b2]; the
+  // entry and exit of each half, and whether the ray may cross it (bit h).
+  struct Halves {
+    FLOAT h_fB1, h_fLo0, h_fHi0, h_fLo1, h_fHi1;
+    INDEX h_iOk;
+  };
+  const auto Axis = [&gr, fHalf](INDEX a, FLOAT b0) {
+    const FLOAT b1 = b0 + fHalf, b2 = b1 + fHalf;
     const FLOAT o = gr.gr_afOrigin[a];
     if (gr.gr_abParallel[a]) {
-      aiOk[a] = (!(o < b0 || o > b1) ? 1 : 0) | (!(o < b1 || o > b2) ? 2 : 0);
-      afLo[a][0] = afLo[a][1] = 0.0f;
-      afHi[a][0] = afHi[a][1] = UNBOUNDED;
-      continue;
+      return Halves{b1, 0.0f, UNBOUNDED, 0.0f, UNBOUNDED,
+                    (!(o < b0 || o > b1) ? 1 : 0) | (!(o < b1 || o > b2) ? 2 : 0)};
     }
     const FLOAT r = gr.gr_afReciprocal[a];
     const FLOAT t0 = (b0 - o) * r, t1 = (b1 - o) * r, t2 = (b2 - o) * r;
-    afLo[a][0] = std::min(t0, t1);
-    afHi[a][0] = std::max(t0, t1);
-    afLo[a][1] = std::min(t1, t2);
-    afHi[a][1] = std::max(t1, t2);
-  }
+    return Halves{b1, std::min(t0, t1), std::max(t0, t1), std::min(t1, t2), std::max(t1, t2), 3};
+  };
+  const Halves hx = Axis(0, x0), hz = Axis(1, z0);
   // The four quarters at once, lane q for quadrant q: entry and exit, and
   // which of them the ray crosses beyond the near distance.
-  const __m128 vEnter =
-      _mm_max_ps(_mm_max_ps(_mm_setzero_ps(), _mm_setr_ps(afLo[0][0], afLo[0][1], afLo[0][0], afLo[0][1])),
-                 _mm_setr_ps(afLo[1][0], afLo[1][0], afLo[1][1], afLo[1][1]));
+  const __m128 vEnter = _mm_max_ps(_mm_max_ps(_mm_setzero_ps(), _mm_setr_ps(hx.h_fLo0, hx.h_fLo1, hx.h_fLo0, hx.h_fLo1)),
+                                   _mm_setr_ps(hz.h_fLo0, hz.h_fLo0, hz.h_fLo1, hz.h_fLo1));
   const __m128 vExit =
-      _mm_min_ps(_mm_min_ps(_mm_set1_ps(UNBOUNDED), _mm_setr_ps(afHi[0][0], afHi[0][1], afHi[0][0], afHi[0][1])),
-                 _mm_setr_ps(afHi[1][0], afHi[1][0], afHi[1][1], afHi[1][1]));
+      _mm_min_ps(_mm_min_ps(_mm_set1_ps(UNBOUNDED), _mm_setr_ps(hx.h_fHi0, hx.h_fHi1, hx.h_fHi0, hx.h_fHi1)),
+                 _mm_setr_ps(hz.h_fHi0, hz.h_fHi0, hz.h_fHi1, hz.h_fHi1));
   const INDEX iCrossed = _mm_movemask_ps(
       _mm_and_ps(_mm_cmple_ps(vEnter, vExit), _mm_cmpgt_ps(vExit, _mm_set1_ps(rqs.rq_fNearDistance))));
-  const INDEX iOk = QUADRANTS_OF_HALVES[aiOk[0]][aiOk[1]];
+  const INDEX iOk = QUADRANTS_OF_HALVES[hx.h_iOk][hz.h_iOk];
+  const FLOAT afB1[2] = {hx.h_fB1, hz.h_fB1};
   const INDEX iPass = iCrossed & iOk & iMask;
   if (iPass == 0) return;
   alignas(16) FLOAT afQuarterEnter[4];
@@ -308,9 +305,12 @@ void WalkThin(const ThinWalk &tw, INDEX iNode, FLOAT x0, FLOAT z0, FLOAT fSize) 
   INDEX aq[4], aiChild[4];
   FLOAT afEnter[4];
   INDEX ct = 0;
-  for (INDEX i = 0; i < 4; i++) {
-    const INDEX q = i ^ gr.gr_iOrder;
-    if (!(iPass & (1 << q))) continue;
+  // Bit i of the visiting order set when quadrant i ^ order is to be walked.
+  unsigned uOrdered = unsigned(iPass);
+  if (gr.gr_iOrder & 1) uOrdered = ((uOrdered & 5u) << 1) | ((uOrdered & 10u) >> 1);
+  if (gr.gr_iOrder & 2) uOrdered = ((uOrdered & 3u) << 2) | ((uOrdered & 12u) >> 2);
+  for (; uOrdered != 0; uOrdered &= uOrdered - 1) {
+    const INDEX q = INDEX(__builtin_ctz(uOrdered)) ^ gr.gr_iOrder;
     aq[ct] = q;
     aiChild[ct] = iFirstChild + CHILD_OFFSET[iMask][q];
     afEnter[ct++] = afQuarterEnter[q];
