@@ -269,6 +269,7 @@ void CCollisionGrid::CopyNode(INDEX iNode, INDEX iCopy) {
   gwn.gwn_iChildMask = iMask;
   gwn.gwn_iFirstHull = iFirstHull;
   gwn.gwn_ctHulls = INDEX(gwc.gwc_aphu.size()) - iFirstHull;
+  gwn.gwn_phuFirst = gwn.gwn_ctHulls > 0 ? gwc.gwc_aphu[size_t(iFirstHull)] : nullptr;
   INDEX iChild = iFirstChild;
   for (INDEX q = 0; q < 4; q++) {
     if (gnd.gnd_aiChild[q] >= 0) CopyNode(gnd.gnd_aiChild[q], iChild++);

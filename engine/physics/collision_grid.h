@@ -41,6 +41,7 @@ struct GridWalkNode {
   INDEX gwn_iChildMask;   // bit q set when quadrant q has a child
   INDEX gwn_iFirstHull;
   INDEX gwn_ctHulls;
+  CHull *gwn_phuFirst;  // the first of them, or null: most nodes hold one hull
 };
 
 struct GridWalkCopy {

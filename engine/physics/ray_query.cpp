@@ -255,7 +255,7 @@ void WalkThin(const ThinWalk &tw, INDEX iNode, FLOAT x0, FLOAT z0, FLOAT fSize) 
     CHull *const *aphu = tw.tw_aphu + gwn.gwn_iFirstHull;
     const INDEX ct = gwn.gwn_ctHulls;
     for (INDEX i = 0; i < ct; i++) {
-      CHull *phu = aphu[i];
+      CHull *phu = i == 0 ? gwn.gwn_phuFirst : aphu[i];
       if (phu->hu_bHullTested) continue;
       rqs.rq_crr.crr_fCurrentThickness = 0.0f;
       rqs.rq_aphuTested.Push(phu);
@@ -320,8 +320,11 @@ void WalkThin(const ThinWalk &tw, INDEX iNode, FLOAT x0, FLOAT z0, FLOAT fSize) 
   for (INDEX i = 0; i < ct; i++) {
     if (!(afEnter[i] < rqs.rq_fHitDistance)) continue;
     const GridWalkNode &gwnChild = tw.tw_agwn[aiChild[i]];
-    CHull *const *aphu = tw.tw_aphu + gwnChild.gwn_iFirstHull;
-    for (INDEX j = 0; j < gwnChild.gwn_ctHulls; j++) PrefetchHull(aphu[j]);
+    if (gwnChild.gwn_phuFirst != nullptr) PrefetchHull(gwnChild.gwn_phuFirst);
+    if (gwnChild.gwn_ctHulls > 1) {
+      CHull *const *aphu = tw.tw_aphu + gwnChild.gwn_iFirstHull;
+      for (INDEX j = 1; j < gwnChild.gwn_ctHulls; j++) PrefetchHull(aphu[j]);
+    }
     if (gwnChild.gwn_iChildMask != 0) __builtin_prefetch(&tw.tw_agwn[gwnChild.gwn_iFirstChild]);
   }
   for (INDEX i = 0; i < ct; i++) {
