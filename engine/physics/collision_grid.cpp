@@ -46,6 +46,7 @@ void CCollisionGrid::Initialize(INDEX iGridLevels, FLOAT fGridWorldSize) {
   cgd_aglnkLinks.Clear();
   cgd_aNodesFreeIndices.Clear();
   cgd_aLinksFreeIndices.Clear();
+  Changed();
   AllocateNode();
 }
 
@@ -110,6 +111,7 @@ void CCollisionGrid::LinkHull(CHull *phu, INDEX ix, INDEX iy, INDEX iLevel) {
     }
     iNode = iChild;
   }
+  Changed();
   const INDEX iLink = AllocateLink();
   cgd_aglnkLinks[iLink].glnk_pHull = phu;
   cgd_aglnkLinks[iLink].glnk_iNextLink = cgd_agndNodes[iNode].gnd_iFirstLink;
@@ -119,6 +121,7 @@ void CCollisionGrid::LinkHull(CHull *phu, INDEX ix, INDEX iy, INDEX iLevel) {
 
 void CCollisionGrid::UnlinkHull(CHull *phu, INDEX ix, INDEX iy, INDEX iLevel) {
   if (!IsInitialized() || iLevel < 0) return;
+  Changed();
   INDEX aiPath[32];
   INDEX ctPath = 0;
   INDEX iNode = 0;
@@ -214,6 +217,62 @@ void CCollisionGrid::GetCollisionHullsNearBox(CDynamicContainer<CHull> &chu, con
   CollectNear(0, WorldMin(), WorldMin(), cgd_fGridWorldSize, box, chu);
   for (INDEX i = 0; i < chu.Count(); i++) {
     if (chu[i] != nullptr) chu[i]->hu_bHullTested = FALSE;
+  }
+}
+
+const GridWalkCopy *CCollisionGrid::GetWalkCopy(void) {
+  if (!IsInitialized()) return nullptr;
+  if (cgd_bCopyValid && cgd_ulCopyStamp == cgd_ulChangeStamp && cgd_pgndCopiedNodes == &cgd_agndNodes[0] &&
+      cgd_ctCopiedNodes == cgd_agndNodes.Count() && cgd_ctCopiedLinks == cgd_aglnkLinks.Count() &&
+      cgd_pglnkCopiedLinks == (cgd_aglnkLinks.Count() > 0 ? &cgd_aglnkLinks[0] : nullptr)) {
+    return &cgd_gwcWalkCopy;
+  }
+  // Copying costs about as much as a few walks per thousand nodes.
+  if (++cgd_ctWalksSinceChange < 4 + cgd_agndNodes.Count() / 1024) return nullptr;
+  MakeWalkCopy();
+  return &cgd_gwcWalkCopy;
+}
+
+void CCollisionGrid::MakeWalkCopy(void) {
+  GridWalkCopy &gwc = cgd_gwcWalkCopy;
+  gwc.gwc_agwn.clear();
+  gwc.gwc_aphu.clear();
+  gwc.gwc_agwn.push_back(GridWalkNode());
+  CopyNode(0, 0);
+  cgd_bCopyValid = TRUE;
+  cgd_ulCopyStamp = cgd_ulChangeStamp;
+  cgd_pgndCopiedNodes = &cgd_agndNodes[0];
+  cgd_ctCopiedNodes = cgd_agndNodes.Count();
+  cgd_pglnkCopiedLinks = cgd_aglnkLinks.Count() > 0 ? &cgd_aglnkLinks[0] : nullptr;
+  cgd_ctCopiedLinks = cgd_aglnkLinks.Count();
+}
+
+void CCollisionGrid::CopyNode(INDEX iNode, INDEX iCopy) {
+  GridWalkCopy &gwc = cgd_gwcWalkCopy;
+  const CGridNode &gnd = cgd_agndNodes[iNode];
+  const INDEX iFirstHull = INDEX(gwc.gwc_aphu.size());
+  for (INDEX iLink = gnd.gnd_iFirstLink; iLink >= 0; iLink = cgd_aglnkLinks[iLink].glnk_iNextLink) {
+    if (cgd_aglnkLinks[iLink].glnk_pHull != nullptr) gwc.gwc_aphu.push_back(cgd_aglnkLinks[iLink].glnk_pHull);
+  }
+  INDEX iMask = 0, ctChildren = 0;
+  for (INDEX q = 0; q < 4; q++) {
+    if (gnd.gnd_aiChild[q] >= 0) {
+      iMask |= 1 << q;
+      ctChildren++;
+    }
+  }
+  // The children's places are taken before any of their own children's.
+  const INDEX iFirstChild = INDEX(gwc.gwc_agwn.size());
+  gwc.gwc_agwn.resize(size_t(iFirstChild + ctChildren));
+  GridWalkNode &gwn = gwc.gwc_agwn[size_t(iCopy)];
+  gwn.gwn_iFirstChild = iFirstChild;
+  gwn.gwn_iChildMask = iMask;
+  gwn.gwn_iFirstHull = iFirstHull;
+  gwn.gwn_ctHulls = INDEX(gwc.gwc_aphu.size()) - iFirstHull;
+  gwn.gwn_phuFirst = gwn.gwn_ctHulls > 0 ? gwc.gwc_aphu[size_t(iFirstHull)] : nullptr;
+  INDEX iChild = iFirstChild;
+  for (INDEX q = 0; q < 4; q++) {
+    if (gnd.gnd_aiChild[q] >= 0) CopyNode(gnd.gnd_aiChild[q], iChild++);
   }
 }
 

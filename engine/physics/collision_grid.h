@@ -3,6 +3,8 @@
 // (world x and z). Each hull is stored at one level, in the one to four cells
 // its box covers there. Nodes and links are recycled through free lists.
 
+#include <vector>
+
 #include "core/containers/dynamic_container.h"
 #include "core/containers/static_array.h"
 #include "core/containers/static_stack_array.h"
@@ -27,6 +29,24 @@ public:
 // A hull's cells: columns, rows and their level.
 struct GridCellRange {
   INDEX gcr_ix0, gcr_ix1, gcr_iy0, gcr_iy1, gcr_iLevel;
+};
+
+// The tree laid out for walks along rays: nodes in depth-first order with
+// the children of a node side by side, and the hulls of every node in one
+// array in link order. The linked nodes are scattered over their arrays in
+// the order they were allocated, so a walk through them misses the cache at
+// nearly every node, link and hull.
+struct GridWalkNode {
+  INDEX gwn_iFirstChild;  // the existing children follow one another in quadrant order
+  INDEX gwn_iChildMask;   // bit q set when quadrant q has a child
+  INDEX gwn_iFirstHull;
+  INDEX gwn_ctHulls;
+  CHull *gwn_phuFirst;  // the first of them, or null: most nodes hold one hull
+};
+
+struct GridWalkCopy {
+  std::vector<GridWalkNode> gwc_agwn;  // [0] is the root
+  std::vector<CHull *> gwc_aphu;
 };
 
 class CCollisionGrid {
@@ -60,7 +80,32 @@ public:
   INDEX FindNode(INDEX ix, INDEX iy, INDEX iLevel) const;
   FLOAT WorldMin(void) const { return -cgd_fGridWorldSize / 2; }
 
+  // The walk copy of the tree as it is now, or null while walks should read
+  // the tree itself. The copy is made once the tree has stayed unchanged for
+  // a number of walks that grows with its size, so that a tree changing
+  // between every few walks does not pay for copies it hardly uses.
+  const GridWalkCopy *GetWalkCopy(void);
+
 private:
+  // Bumped by every change of nodes or links.
+  ULONG cgd_ulChangeStamp = 0;
+  ULONG cgd_ulCopyStamp = 0;
+  BOOL cgd_bCopyValid = FALSE;
+  INDEX cgd_ctWalksSinceChange = 0;
+  // What the copy was made from; a tree whose arrays were replaced wholesale
+  // is copied again.
+  const CGridNode *cgd_pgndCopiedNodes = nullptr;
+  const CGridLink *cgd_pglnkCopiedLinks = nullptr;
+  INDEX cgd_ctCopiedNodes = 0;
+  INDEX cgd_ctCopiedLinks = 0;
+  GridWalkCopy cgd_gwcWalkCopy;
+
+  void Changed(void) {
+    cgd_ulChangeStamp++;
+    cgd_ctWalksSinceChange = 0;
+  }
+  void MakeWalkCopy(void);
+  void CopyNode(INDEX iNode, INDEX iCopy);
   INDEX AllocateNode(void);
   INDEX AllocateLink(void);
   void LinkHull(CHull *phu, INDEX ix, INDEX iy, INDEX iLevel);

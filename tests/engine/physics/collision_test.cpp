@@ -286,3 +286,101 @@ TEST_F(RayQueryTest, TheGridWalkAgreesWithTestingEveryHull) {
   }
   EXPECT_GT(ctHits, 100);
 }
+
+// A grid left unchanged for a while is walked through a copy of it; right
+// after a change it is walked through its own nodes. Both walks must test
+// the same hulls and keep the same hits, ties and skipped hulls included.
+TEST_F(RayQueryTest, AWalkOverTheGridsCopyMatchesTheWalkOverItsNodes) {
+  std::mt19937 rng(777);
+  std::uniform_int_distribution<int> iPos(-40, 40), iSize(1, 6);
+  std::uniform_real_distribution<FLOAT> fPos(-200.0f, 200.0f), fUnit(-1.0f, 1.0f);
+  CTestPhysicsEntity *pen = NewObject<CTestPhysicsEntity>();
+  const IDENT idRay = IDENT::FromText("Ray.Light"), idGlass = IDENT::FromText("Hull.Glass");
+  std::vector<CTestBoxHull *> aphu;
+  for (INDEX i = 0; i < 600; i++) {
+    // On a coarse lattice and partly twice, so that many hits tie.
+    const Vector3f vPos = {FLOAT(iPos(rng)) * 4, FLOAT(iPos(rng) % 3), FLOAT(iPos(rng)) * 4};
+    const Vector3f vHalf = {FLOAT(iSize(rng)), FLOAT(iSize(rng)), FLOAT(iSize(rng))};
+    aphu.push_back(Hull(vPos, vHalf));
+    if (i % 5 == 0) aphu.push_back(Hull(vPos, vHalf));
+    if (i % 7 == 0) aphu.back()->as_penOwner = pen;
+    if (i % 3 == 0) aphu.back()->hu_idCategory = idGlass;
+  }
+  // Moved to change the grid; far above and away from every ray.
+  CTestBoxHull *phuMoved = Hull({1900, 900, 1900}, {1, 1, 1});
+  std::vector<Ray3f> aray;
+  for (INDEX r = 0; r < 400; r++) {
+    Vector3f vDir = {fUnit(rng), fUnit(rng) * 0.2f, fUnit(rng)};
+    if (r % 9 == 0) vDir = {r % 2 ? 1.0f : -1.0f, 0, 0};  // parallel to the z slabs
+    if (r % 9 == 1) vDir = {0, 0, r % 2 ? 1.0f : -1.0f};  // parallel to the x slabs
+    if (mthLength(vDir) < 1e-3f) vDir = {1, 0, 0};
+    Vector3f vOrigin = {fPos(rng), fUnit(rng) * 3, fPos(rng)};
+    if (r % 5 == 0) vOrigin.z = FLOAT(iPos(rng)) * 4;  // on cell borders
+    aray.push_back({vOrigin, mthNormalize(vDir)});
+  }
+  struct Result {
+    BOOL r_bHit;
+    CHull *r_phu;
+    FLOAT r_fDistance;
+    Vector3f r_vNormal;
+    bool operator==(const Result &r) const = default;
+  };
+  const auto Cast = [&](const Ray3f &ray, INDEX r) {
+    cldResetRayQuery();
+    cldSetRay(ray);
+    cldSetRayMaxDistance(400.0f);
+    if (r % 4 == 3) cldSetRayIgnoredEntity(pen);
+    if (r % 6 == 5) cldSetRayCategory(idRay);
+    const BOOL bHit = cldCheckRay();
+    return Result{bHit, cldGetRayHitHull(), cldGetRayHitDistance(), cldGetRayHitNormal()};
+  };
+  const auto Pass = [&](BOOL bThroughCopy, std::vector<Result> &ares, std::vector<INDEX> &actTests) {
+    for (CTestBoxHull *phu : aphu) phu->tbh_ctRayTests = 0;
+    if (bThroughCopy) {
+      for (INDEX i = 0; i < 100; i++) Cast(aray[0], 0);
+      for (CTestBoxHull *phu : aphu) phu->tbh_ctRayTests = 0;
+      EXPECT_NE(Grid().GetWalkCopy(), nullptr);
+    }
+    for (INDEX r = 0; r < INDEX(aray.size()); r++) {
+      if (!bThroughCopy) phuMoved->SetRelPlacement({{0, 0, 0, 1}, {r % 2 ? 1900.0f : 1800.0f, 900, 1900}});
+      ares.push_back(Cast(aray[r], r));
+      if (!bThroughCopy) {
+        EXPECT_EQ(Grid().GetWalkCopy(), nullptr);
+      }
+    }
+    for (CTestBoxHull *phu : aphu) {
+      actTests.push_back(phu->tbh_ctRayTests);
+      EXPECT_FALSE(phu->hu_bHullTested);
+    }
+  };
+  for (INDEX iCategories = 0; iCategories < 2; iCategories++) {
+    if (iCategories == 1) {
+      cldRegisterCategory(idRay, HCF_COLLIDE);
+      cldSetCategoryPairFlags(idRay, idGlass, HCF_PASS);
+    }
+    std::vector<Result> aresNodes, aresCopy;
+    std::vector<INDEX> actNodes, actCopy;
+    Pass(FALSE, aresNodes, actNodes);
+    Pass(TRUE, aresCopy, actCopy);
+    INDEX ctHits = 0;
+    for (INDEX r = 0; r < INDEX(aray.size()); r++) {
+      EXPECT_TRUE(aresNodes[r] == aresCopy[r]) << iCategories << " " << r;
+      ctHits += aresNodes[r].r_bHit;
+    }
+    EXPECT_GT(ctHits, 100);
+    EXPECT_EQ(actNodes, actCopy) << iCategories;
+  }
+  cldClearCategories();
+  // A change reaches walks over a copy made before it.
+  EXPECT_NE(Grid().GetWalkCopy(), nullptr);
+  phuMoved->SetRelPlacement({{0, 0, 0, 1}, {aray[2].pos.x, aray[2].pos.y, aray[2].pos.z}});
+  phuMoved->tbh_vHalfSize = {0.5f, 0.5f, 0.5f};
+  for (INDEX i = 0; i < 100; i++) {
+    cldResetRayQuery();
+    cldSetRay({aray[2].pos - aray[2].dir * 2.0f, aray[2].dir});
+    ASSERT_TRUE(cldCheckRay());
+    ASSERT_EQ(cldGetRayHitHull(), phuMoved) << i;
+  }
+  for (CTestBoxHull *phu : aphu) phu->as_penOwner = nullptr;
+  memDeleteObject(pen);
+}
