@@ -2,16 +2,6 @@
 
 #include <cmath>
 
-INDEX mthClassifyBoxToPlane(const Plane4f &pl, const OrientedBox3f &box) {
-  const Vector3f n = pl.Normal();
-  const FLOAT d = pl.Distance(box.Centre());
-  FLOAT r = 0.0f;
-  for (INDEX i = 0; i < 3; i++) r += std::fabs(mthDot(n, box.Axis(i))) * box.ob_vHalfSize[i];
-  if (d < -r) return -1;
-  if (d > r) return 1;
-  return 0;
-}
-
 BOOL mthIsPointInOrientedBoxEx(const OrientedBox3f &box, const Vector3f &p, FLOAT fMargin) {
   const Vector3f vOffset = p - box.Centre();
   for (INDEX i = 0; i < 3; i++) {

@@ -1,6 +1,8 @@
 #pragma once
 // Oriented boxes against planes, points and each other.
 
+#include <cmath>
+
 #include "core/math/matrix.h"
 #include "core/math/plane.h"
 
@@ -14,8 +16,17 @@ struct OrientedBox3f {
 };
 
 // −1 when the box lies wholly behind the plane, 1 when wholly in front of it,
-// 0 when it crosses or touches it.
-INDEX mthClassifyBoxToPlane(const Plane4f &pl, const OrientedBox3f &box);
+// 0 when it crosses or touches it. Inline: the render view's culling runs it
+// six times per renderable.
+inline __attribute__((always_inline)) INDEX mthClassifyBoxToPlane(const Plane4f &pl, const OrientedBox3f &box) {
+  const Vector3f n = pl.Normal();
+  const FLOAT d = pl.Distance(box.Centre());
+  FLOAT r = 0.0f;
+  for (INDEX i = 0; i < 3; i++) r += std::fabs(mthDot(n, box.Axis(i))) * box.ob_vHalfSize[i];
+  if (d < -r) return -1;
+  if (d > r) return 1;
+  return 0;
+}
 
 BOOL mthIsPointInOrientedBox(const OrientedBox3f &box, const Vector3f &p);
 // The same with the box grown by a margin on every side.

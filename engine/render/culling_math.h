@@ -49,22 +49,11 @@ RENDER_INLINE OrientedBox3f renInlineViewBox(const Matrix34f &mSpace, const Matr
   return ob;
 }
 
-// -1 wholly behind the plane, 1 wholly in front, 0 crossing.
-RENDER_INLINE INDEX renInlineBoxSide(const Plane4f &pl, const OrientedBox3f &box) {
-  const Vector3f n = pl.Normal();
-  const FLOAT d = pl.Distance(box.Centre());
-  FLOAT r = 0.0f;
-  for (INDEX i = 0; i < 3; i++) r += std::fabs(mthDot(n, box.Axis(i))) * box.ob_vHalfSize[i];
-  if (d < -r) return -1;
-  if (d > r) return 1;
-  return 0;
-}
-
 // -1 outside a plane (at the first such plane), 1 inside all six, 0 crossing.
 RENDER_INLINE INDEX renInlineBoxInFrustum(const Plane4f *apl, const OrientedBox3f &box) {
   INDEX iResult = 1;
   for (INDEX i = 0; i < 6; i++) {
-    const INDEX iSide = renInlineBoxSide(apl[i], box);
+    const INDEX iSide = mthClassifyBoxToPlane(apl[i], box);
     if (iSide < 0) return -1;
     iResult &= iSide;
   }
