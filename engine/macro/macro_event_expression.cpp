@@ -70,8 +70,7 @@ void CEventBoolExpression::Reset(void) {
     Activate();
     return;
   }
-  pi->WithdrawWaits();
-  pi->ebei_bWasFulfilled = FALSE;
+  pi->Renew();
   RegisterWaits(*pi);
 }
 
