@@ -145,6 +145,12 @@ void ICaptionAugment::SetMargin(ICaptionAugment *pca, const Box2l &boxMargin) {
   if (pcaImpl->ca_taAdapter.SetMargin(boxMargin)) pcaImpl->Repaint();
 }
 
+void ICaptionAugment::SetMarginWhilePainting(ICaptionAugment *pca, const Box2l &boxMargin) {
+  CCaptionAugment *pcaImpl = AugmentOf(pca);
+  if (CODEGUARD_FAILS(pcaImpl != nullptr)) return;
+  pcaImpl->ca_taAdapter.SetMargin(boxMargin);
+}
+
 void ICaptionAugment::SetMultiLine(ICaptionAugment *pca, BOOL bMultiLine) {
   CCaptionAugment *pcaImpl = AugmentOf(pca);
   if (CODEGUARD_FAILS(pcaImpl != nullptr)) return;

@@ -28,6 +28,11 @@ public:
   static void SetColor(ICaptionAugment *pca, IDENT idColor);
   static void SetAlign(ICaptionAugment *pca, const CGNodeAlign &gna);
   static void SetMargin(ICaptionAugment *pca, const Box2l &boxMargin);
+  // For a node that places its caption as it paints it (beside an image the
+  // paint chooses): the margin is taken without repainting the node, as the
+  // paint in progress already draws the caption with it. Whatever changed
+  // the choice has asked for that paint itself.
+  static void SetMarginWhilePainting(ICaptionAugment *pca, const Box2l &boxMargin);
   static void SetMultiLine(ICaptionAugment *pca, BOOL bMultiLine);
   // Clears the character wrap and the ellipsis.
   static void SetWordWrap(ICaptionAugment *pca, BOOL bWordWrap);

@@ -83,7 +83,10 @@ BOOL CRadioButton::PaintContent(CDrawPort *pdp) {
   IIconAugment *pia = guiGetIconAugment(this);
   IIconAugment::PaintIcon(pia, pdp, CGNodeAlign{GNAH_LEFT, GNAV_CENTER}, Vector2l{3, 0}, idIntent);
   ICaptionAugment *pca = guiGetCaptionAugment(this);
-  ICaptionAugment::SetMargin(pca, Box2l{IIconAugment::GetIconSize(pia, idIntent).x + 6, 0, 0, 0});
+  // The caption starts 6 pixels after the image of the state. Taken as it
+  // is drawn: a paint must not ask for another paint of what it has just
+  // drawn, and a change of state has asked for this one already.
+  ICaptionAugment::SetMarginWhilePainting(pca, Box2l{IIconAugment::GetIconSize(pia, idIntent).x + 6, 0, 0, 0});
   ICaptionAugment::PaintCaptionWithColors(pca, pdp, bOn ? ri.ri_idTextOn : ri.ri_idTextOff,
                                           bOn ? ri.ri_idAccentOn : ri.ri_idAccentOff, bLocked);
   return TRUE;

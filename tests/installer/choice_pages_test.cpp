@@ -9,6 +9,7 @@
 #include "gui/controls/control_interface.h"
 #include "gui/controls/radio_control.h"
 #include "gui/core/gui_events.h"
+#include "gui/core/gui_loop.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
 #include "installer/dialogs/choice_pages.h"
@@ -50,6 +51,20 @@ protected:
                    IDENT::FromText("Message.Accelerate"));
   }
 };
+
+void CountPaint(void *pvCount) { (*static_cast<INDEX *>(pvCount))++; }
+
+// The window's passes until nothing is left to do, counting its paints.
+INDEX PaintsUntilQuiet(void) {
+  INDEX ctPaints = 0;
+  guiAddPaintCallback(&CountPaint, &ctPaints);
+  for (INDEX i = 0; i < 4; i++) {
+    guiProcessMessages();
+    guiRunIdle(FALSE);
+  }
+  guiRemovePaintCallback(&CountPaint, &ctPaints);
+  return ctPaints;
+}
 }  // namespace
 
 TEST_F(ChoicePages, BoxesStopAtTheFirstMissingPairAndAtTen) {
@@ -165,4 +180,16 @@ TEST_F(ChoicePages, TenRadioItemsMakeAGroup150PixelsHighAtTheBottom) {
   EXPECT_EQ(box.y1, boxContent.y1 - 10);
   EXPECT_EQ(box.x0 - boxContent.x0, 40);
   EXPECT_EQ(boxContent.x1 - box.x1, 40);
+}
+
+// What the first paint shows is the page as it stands: nothing painted asks
+// for another full paint, and a pick repaints it once.
+TEST_F(ChoicePages, ARadioPageIsPaintedOnceUntilItChanges) {
+  CInsDlgRadioChoice *pdlg = static_cast<CInsDlgRadioChoice *>(
+      MakePage("CInsDlgRadioChoice", {{"Title", "Pick"}, {"Choice0", "&One"}, {"Choice1", "&Two"}}));
+  ASSERT_NE(pdlg, nullptr);
+  EXPECT_EQ(PaintsUntilQuiet(), 1);
+  EXPECT_EQ(PaintsUntilQuiet(), 0);
+  Pick(pdlg, 1);
+  EXPECT_EQ(PaintsUntilQuiet(), 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "gui/augments/caption_augment.h"
@@ -10,6 +11,7 @@
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_icons.h"
 #include "gui/core/node_coords.h"
+#include "gui/core/node_layout.h"
 #include "tests/gui/controls/control_fixture.h"
 #include "tests/support/tga_writer.h"
 
@@ -56,6 +58,22 @@ protected:
   IRadioButton *rb_prbi = nullptr;
   CRadioButton *rb_prb = nullptr;
   INDEX rb_ctRequests = 0;
+};
+
+// The button painted as its window paints it: the node's whole paint, into
+// the node's port, with the repaint queue read afterwards.
+class RadioButtonPaint : public RadioButton {
+protected:
+  std::vector<ULONG> PaintNode(void) {
+    ClearCanvas();
+    rb_prb->Paint(cf_pdp);
+    std::vector<ULONG> aul;
+    for (PIX y = 0; y < cf_pixHeight; y++) {
+      for (PIX x = 0; x < cf_pixWidth; x++) aul.push_back(At(x, y));
+    }
+    return aul;
+  }
+  static INDEX Queued(void) { return guiGetLayoutQueueCount(GNF_QUEUED_INV); }
 };
 }  // namespace
 
@@ -120,4 +138,43 @@ TEST_F(RadioButton, PaintsTheImageAndCaptionOfItsState) {
   const Box2l boxFirstColumn = {17, 0, 18, 20};
   EXPECT_EQ(CountColor(colOn, &boxBetween), 0);
   EXPECT_GT(CountColor(colOn, &boxFirstColumn), 0);
+}
+
+TEST_F(RadioButtonPaint, APaintLeavesNothingToRepaintWhileAChangeStillRepaints) {
+  Idle();
+  ASSERT_EQ(Queued(), 0);
+  // The first paint places the caption beside the image without asking for
+  // a second paint, and a second one draws the same.
+  const std::vector<ULONG> aulFirst = PaintNode();
+  EXPECT_EQ(Queued(), 0);
+  EXPECT_EQ(PaintNode(), aulFirst);
+  EXPECT_EQ(Queued(), 0);
+
+  ICaptionAugment *pca = guiGetCaptionAugment(rb_prb);
+  ISelectionAugment *psa = guiGetSelectionAugment(rb_prb);
+  // What the next paint shows: the margin is the button's own again, the
+  // fixture's fonts are all the one built-in font, the others differ.
+  enum Picture { PIC_SAME, PIC_CHANGED, PIC_ANY };
+  const struct {
+    const char *strChange;
+    std::function<void()> pfChange;
+    Picture pic;
+  } acase[] = {
+      {"margin", [pca] { ICaptionAugment::SetMargin(pca, Box2l(0, 0, 0, 0)); }, PIC_SAME},
+      {"font", [pca] { ICaptionAugment::SetFont(pca, Id("Font.Default_Bold")); }, PIC_ANY},
+      {"caption", [this] { guiSetControlCaption(rb_prb, "No"); }, PIC_CHANGED},
+      {"state", [psa] { ISelectionAugment::SelectInGroup(psa, Id("SelectionGroup.RadioOn")); }, PIC_CHANGED},
+  };
+  std::vector<ULONG> aulBefore = aulFirst;
+  for (const auto &c : acase) {
+    c.pfChange();
+    EXPECT_EQ(Queued(), 1) << c.strChange;
+    Idle();
+    const std::vector<ULONG> aulAfter = PaintNode();
+    if (c.pic != PIC_ANY) {
+      EXPECT_EQ(aulAfter == aulBefore, c.pic == PIC_SAME) << c.strChange;
+    }
+    EXPECT_EQ(Queued(), 0) << c.strChange;
+    aulBefore = aulAfter;
+  }
 }
