@@ -25,13 +25,36 @@ ULONG gfx_aulBoundTextures[16] = {};
 FLOAT gfx_afUnitLODBias[GFX_TEXTURE_UNITS] = {};
 
 namespace {
-GfxTextureRecord *Record(ULONG ulHandle) {
+// A new texture's texels are cleared only when something looks at them
+// before an upload has written them all: most textures are uploaded whole
+// right after they are made.
+constexpr UBYTE GFX_TF_UNCLEARED = 0x80;
+
+GfxTextureRecord *UnclearedRecord(ULONG ulHandle) {
   if (ulHandle < 1 || ulHandle > ULONG(gfx_atrTextures.Count())) return nullptr;
   GfxTextureRecord &tr = gfx_atrTextures[INDEX(ulHandle - 1)];
   return tr.tr_pulTexels != nullptr ? &tr : nullptr;
 }
 
+void Clear(GfxTextureRecord *ptr) {
+  if (!(ptr->tr_ubFlags & GFX_TF_UNCLEARED)) return;
+  std::memset(ptr->tr_pulTexels, 0, ptr->tr_ulBytes);
+  ptr->tr_ubFlags &= UBYTE(~GFX_TF_UNCLEARED);
+}
+
+GfxTextureRecord *Record(ULONG ulHandle) {
+  GfxTextureRecord *ptr = UnclearedRecord(ulHandle);
+  if (ptr != nullptr) Clear(ptr);
+  return ptr;
+}
+
 BOOL IsPow2(SLONG sl) { return sl > 0 && (sl & (sl - 1)) == 0; }
+
+INDEX HighestBit(ULONG ul) {
+  INDEX i = -1;
+  for (; ul != 0; ul >>= 1) i++;
+  return i;
+}
 
 // Texels of levels 0 .. before the level, each max(w, 1) x max(h, 1),
 // halving until both sides are 0.
@@ -133,7 +156,6 @@ ULONG swrCreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL bMipmaps, GfxColor
   if (ctTexels * 4 > 0x7FFFFFFF) return 0;
   GfxTextureRecord tr;
   tr.tr_pulTexels = static_cast<ULONG *>(memAllocate(size_t(ctTexels) * 4, nullptr));
-  std::memset(tr.tr_pulTexels, 0, size_t(ctTexels) * 4);
   tr.tr_ulBytes = ULONG(ctTexels * 4);
   tr.tr_uwWidth = UWORD(pixWidth);
   tr.tr_uwHeight = UWORD(pixHeight);
@@ -142,7 +164,7 @@ ULONG swrCreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL bMipmaps, GfxColor
   tr.tr_ubFormat = UBYTE(GFX_RGBA8);
   tr.tr_ubFilter = UBYTE(gfx_eCurrentAPI == GFX_API_OGL ? GFX_BILINEAR_NEAREST_LINEAR : GFX_BILINEAR_BILINEAR_NEAREST);
   tr.tr_ubAnisotropy = 1;
-  tr.tr_ubFlags = bMipmaps ? GFX_TF_MIPMAPS : 0;
+  tr.tr_ubFlags = UBYTE((bMipmaps ? GFX_TF_MIPMAPS : 0) | GFX_TF_UNCLEARED);
   CStaticStackArray<GfxTextureRecord> &atr = gfx_atrTextures;
   for (INDEX i = 0; i < atr.Count(); i++) {
     if (atr[i].tr_pulTexels == nullptr) {
@@ -155,7 +177,7 @@ ULONG swrCreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL bMipmaps, GfxColor
 }
 
 void swrDeleteTexture(ULONG ulHandle) {
-  GfxTextureRecord *ptr = Record(ulHandle);
+  GfxTextureRecord *ptr = UnclearedRecord(ulHandle);
   if (ptr == nullptr) return;
   memFree(ptr->tr_pulTexels);
   ptr->tr_pulTexels = nullptr;
@@ -175,8 +197,20 @@ void swrBindTexture(INDEX iUnit, ULONG ulHandle) {
 
 void swrUploadTexture(ULONG ulHandle, const void *pvSource, GfxColorFormat eFormat, INDEX iFirstLevel, INDEX iLastLevel,
                       INDEX, INDEX) {
-  GfxTextureRecord *ptr = Record(ulHandle);
+  GfxTextureRecord *ptr = UnclearedRecord(ulHandle);
   if (ptr == nullptr || pvSource == nullptr || iFirstLevel < 0) return;
+  // Only a copy of 32-bit texels from the top level to the last one writes
+  // every texel; anything else needs the cleared ones around it.
+  if (ptr->tr_ubFlags & GFX_TF_UNCLEARED) {
+    const BOOL bCopies = eFormat == GFX_RGB8 || eFormat == GFX_RGBA8;
+    const INDEX ctLevels =
+        (ptr->tr_ubFlags & GFX_TF_MIPMAPS) ? HighestBit(std::max(ptr->tr_uwWidth, ptr->tr_uwHeight)) + 1 : 1;
+    if (bCopies && iFirstLevel == 0 && iLastLevel >= ctLevels - 1) {
+      ptr->tr_ubFlags &= UBYTE(~GFX_TF_UNCLEARED);
+    } else {
+      Clear(ptr);
+    }
+  }
   const UBYTE *pubSource = static_cast<const UBYTE *>(pvSource);
   SLONG slW = SLONG(ptr->tr_uwWidth) >> std::min(iFirstLevel, 31);
   SLONG slH = SLONG(ptr->tr_uwHeight) >> std::min(iFirstLevel, 31);

@@ -51,10 +51,7 @@ void ReloadFromImage(const CString &strFileName, CStaticArray<UBYTE> &aubContent
   if (!strToLowerCopy(strGetFileExt(strFileName.Text()).Text()).EqualsText(".tga")) throw CReloadFailure();
   INDEX iWidth = 0, iHeight = 0;
   BOOL bAlpha = FALSE;
-  ULONG *pulImage = imgLoadTGA(strFileName.Text(), iWidth, iHeight, bAlpha);
-  aubContent.New(INDEX(texGetChainPixels(iWidth, iHeight) * 4));
-  std::memcpy(aubContent.sa_pArray, pulImage, size_t(SQUAD(iWidth) * iHeight * 4));
-  memFreeRaw(pulImage);
+  imgLoadTGAChain(strFileName.Text(), iWidth, iHeight, bAlpha, aubContent);
   imgMakeMipmaps(reinterpret_cast<ULONG *>(aubContent.sa_pArray), iWidth, iHeight, FALSE);
 }
 
@@ -120,6 +117,7 @@ void CBaseTexture::ReleaseAPITexture(void) {
 }
 
 void CBaseTexture::ClearContent(void) {
+  texDropInflatedContent(this);
   tx_aubContent.Clear();
   memFreeRaw(tx_pulPixels);
   tx_pulPixels = nullptr;
@@ -149,6 +147,7 @@ TexFormat CBaseTexture::Create(PIX pixWidth, PIX pixHeight, TexFormat eFormat, U
 
 void CBaseTexture::SetPixels(const ULONG *pulPixels) {
   ClearFlags(TXF_PACKED);
+  texDropInflatedContent(this);
   tx_aubContent.Clear();
   if (HasFlag(TXF_MODIFIED)) {
     // An editor holds the pixel buffer: it takes the new pixels, and the
@@ -188,6 +187,7 @@ BOOL CBaseTexture::ReloadContent(BOOL bForce) {
   if (!bForce && tx_aubContent.Count() > 0) return TRUE;
   // The content is read aside and taken over only once it is whole.
   CStaticArray<UBYTE> aubContent;
+  texDropInflatedContent(this);
   try {
     const CString strFileName = GetOwnerFileName();
     if (tx_slContentPos == -1) {

@@ -25,6 +25,12 @@ public:
   SLONG tx_slContentPos = -1;
   // The class version of the data the object was read from.
   INDEX tx_iReadVersion = 9;
+  // Packed content that the file check inflated (the top levels at the start
+  // of a buffer of the unpacked size, from the raw engine heap), kept so that
+  // the first upload or pixel load does not inflate it again; it holds only
+  // for the content array it was inflated from. Null = none.
+  UBYTE *tx_pubInflated = nullptr;
+  const UBYTE *tx_pubInflatedFrom = nullptr;
 
   CBaseTexture(void) = default;
   // Releases the API texture and frees the content and the pixel buffer.

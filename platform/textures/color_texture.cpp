@@ -71,6 +71,7 @@ void CColorTexture::Update(void) {
     tx_pulPixels = static_cast<ULONG *>(memAllocateRaw(size));
     std::memset(tx_pulPixels, 0, size);
     SetFlags(TXF_MODIFIED);
+    texDropInflatedContent(this);
     tx_aubContent.Clear();
   }
   ClampParameters();

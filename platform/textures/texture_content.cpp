@@ -35,6 +35,7 @@ SQUAD TopPixels(CBaseTexture *ptex) { return SQUAD(ptex->tx_pixWidth) * ptex->tx
 INDEX PackedPixelBytes(CBaseTexture *ptex) { return ContentFormat(ptex) == GFX_RGB8 ? 3 : 4; }
 
 void ResizeContent(CBaseTexture *ptex, SQUAD sqBytes) {
+  texDropInflatedContent(ptex);
   ptex->tx_aubContent.Clear();
   ptex->tx_aubContent.New(INDEX(sqBytes));
 }
@@ -51,7 +52,59 @@ void PackBytes(CBaseTexture *ptex, const UBYTE *pubSource, SQUAD sqBytes) {
   }
   memFreeRaw(pubPacked);
 }
+
+// Inflates packed data into the start of the destination; FALSE when they
+// do not inflate to exactly the size the shape asks for.
+BOOL InflateContent(CBaseTexture *ptex, const UBYTE *pubPacked, SQUAD sqPacked, UBYTE *pubDestination) {
+  const SQUAD sqExpected = texGetPackingSourceSize(ptex);
+  if (!PackedSizeIsPlausible(sqExpected, sqPacked)) return FALSE;
+  SLONG slSize = SLONG(sqExpected);
+  return zipUncompress(pubPacked, SLONG(sqPacked), pubDestination, slSize) && slSize == sqExpected;
+}
+
+// Turns the inflated top levels at the start of the buffer into every face's
+// chain in the content format; without bLowerLevels only their top levels.
+void ExpandContent(CBaseTexture *ptex, UBYTE *pubDestination, BOOL bLowerLevels) {
+  const GfxColorFormat eFormat = ContentFormat(ptex);
+  if (texIsBlockFormat(eFormat)) return;
+  const SQUAD sqChain = ChainBytes(ptex);
+  const SQUAD sqTop = TopPixels(ptex);
+  const INDEX ctBytes = PackedPixelBytes(ptex);
+  // From the last face to the first: each face's place in the chains lies
+  // at or after its packed top level, so nothing is overwritten before it
+  // is read.
+  for (INDEX iFace = ptex->GetFaceCount() - 1; iFace >= 0; iFace--) {
+    const UBYTE *pubTop = pubDestination + sqTop * ctBytes * iFace;
+    ULONG *pulChain = reinterpret_cast<ULONG *>(pubDestination + sqChain * iFace);
+    if (ctBytes == 3) {
+      imgRGBToARGB(pubTop, pulChain, INDEX(sqTop));
+    } else if (pubTop != reinterpret_cast<const UBYTE *>(pulChain)) {
+      std::memmove(pulChain, pubTop, size_t(sqTop * 4));
+    }
+    if (bLowerLevels) imgMakeMipmaps(pulChain, ptex->tx_pixWidth, ptex->tx_pixHeight, FALSE);
+  }
+}
+
+// What the file check inflated from the current content, handed over to the
+// caller (who frees it); null when nothing is kept for it.
+UBYTE *TakeInflatedContent(CBaseTexture *ptex) {
+  UBYTE *pubInflated = ptex->tx_pubInflated;
+  const BOOL bCurrent = ptex->tx_pubInflatedFrom == ptex->tx_aubContent.sa_pArray;
+  ptex->tx_pubInflated = nullptr;
+  ptex->tx_pubInflatedFrom = nullptr;
+  if (pubInflated != nullptr && !bCurrent) {
+    memFreeRaw(pubInflated);
+    return nullptr;
+  }
+  return pubInflated;
+}
 }  // namespace
+
+void texDropInflatedContent(CBaseTexture *ptex) {
+  memFreeRaw(ptex->tx_pubInflated);
+  ptex->tx_pubInflated = nullptr;
+  ptex->tx_pubInflatedFrom = nullptr;
+}
 
 SQUAD texGetUnpackedSize(CBaseTexture *ptex) { return ChainBytes(ptex) * ptex->GetFaceCount(); }
 
@@ -83,6 +136,14 @@ void texBuildContent(CBaseTexture *ptex, const ULONG *pulPixels, BOOL bChainStri
   ptex->ClearFlags(TXF_PACKED);
 }
 
+void texTakeChainContent(CBaseTexture *ptex, CStaticArray<UBYTE> &aubChain) {
+  ResizeContent(ptex, 0);
+  ptex->tx_aubContent.Swap(aubChain);
+  imgMakeMipmaps(reinterpret_cast<ULONG *>(ptex->tx_aubContent.sa_pArray), ptex->tx_pixWidth, ptex->tx_pixHeight,
+                 FALSE);
+  ptex->ClearFlags(TXF_PACKED);
+}
+
 void texPackContent(CBaseTexture *ptex) {
   if (ptex->tx_aubContent.Count() == 0) return;
   if (texIsBlockFormat(ContentFormat(ptex))) {
@@ -109,49 +170,32 @@ void texPackContent(CBaseTexture *ptex) {
 }
 
 BOOL texUnpackContent(CBaseTexture *ptex, UBYTE *pubDestination) {
-  const SQUAD sqExpected = texGetPackingSourceSize(ptex);
-  const SLONG slPacked = ptex->tx_aubContent.Count();
-  if (!PackedSizeIsPlausible(sqExpected, slPacked)) return FALSE;
-  SLONG slSize = SLONG(sqExpected);
-  if (!zipUncompress(ptex->tx_aubContent.sa_pArray, slPacked, pubDestination, slSize) || slSize != sqExpected) {
-    return FALSE;
-  }
-  const GfxColorFormat eFormat = ContentFormat(ptex);
-  if (texIsBlockFormat(eFormat)) return TRUE;
-  const SQUAD sqChain = ChainBytes(ptex);
-  const SQUAD sqTop = TopPixels(ptex);
-  const INDEX ctBytes = PackedPixelBytes(ptex);
-  // From the last face to the first: each face's place in the chains lies
-  // at or after its packed top level, so nothing is overwritten before it
-  // is read.
-  for (INDEX iFace = ptex->GetFaceCount() - 1; iFace >= 0; iFace--) {
-    const UBYTE *pubTop = pubDestination + sqTop * ctBytes * iFace;
-    ULONG *pulChain = reinterpret_cast<ULONG *>(pubDestination + sqChain * iFace);
-    if (ctBytes == 3) {
-      imgRGBToARGB(pubTop, pulChain, INDEX(sqTop));
-    } else {
-      std::memmove(pulChain, pubTop, size_t(sqTop * 4));
-    }
-    imgMakeMipmaps(pulChain, ptex->tx_pixWidth, ptex->tx_pixHeight, FALSE);
-  }
+  if (!InflateContent(ptex, ptex->tx_aubContent.sa_pArray, ptex->tx_aubContent.Count(), pubDestination)) return FALSE;
+  ExpandContent(ptex, pubDestination, TRUE);
   return TRUE;
 }
 
-const UBYTE *texGetUnpackedContent(CBaseTexture *ptex, UBYTE *&pubTemporary) {
+const UBYTE *texGetUnpackedContent(CBaseTexture *ptex, UBYTE *&pubTemporary, BOOL bLowerLevels) {
   pubTemporary = nullptr;
   if (!ptex->HasFlag(TXF_PACKED)) {
     // Content shorter than its shape would be read past its end.
     if (ptex->tx_aubContent.Count() < texGetUnpackedSize(ptex)) return nullptr;
     return ptex->tx_aubContent.sa_pArray;
   }
+  if (UBYTE *pubInflated = TakeInflatedContent(ptex)) {
+    ExpandContent(ptex, pubInflated, bLowerLevels);
+    pubTemporary = pubInflated;
+    return pubInflated;
+  }
   const SQUAD sqSize = texGetUnpackedSize(ptex);
   if (!PackedSizeIsPlausible(texGetPackingSourceSize(ptex), ptex->tx_aubContent.Count())) return nullptr;
   pubTemporary = static_cast<UBYTE *>(memAllocateRaw(size_t(sqSize)));
-  if (!texUnpackContent(ptex, pubTemporary)) {
+  if (!InflateContent(ptex, ptex->tx_aubContent.sa_pArray, ptex->tx_aubContent.Count(), pubTemporary)) {
     memFreeRaw(pubTemporary);
     pubTemporary = nullptr;
     return nullptr;
   }
+  ExpandContent(ptex, pubTemporary, bLowerLevels);
   return pubTemporary;
 }
 
@@ -243,7 +287,19 @@ void texCheckStoredContent(CBaseTexture *ptex, const CString &strFileName) {
     const SQUAD sqSkip = ptex->tx_iReadVersion == 6 ? 4 : 0;
     const SQUAD sqExpected = texGetPackingSourceSize(ptex);
     bFits = sqStored > sqSkip && PackedSizeIsPlausible(sqExpected, sqStored - sqSkip);
-    if (bFits) {
+    if (bFits && sqSkip == 0) {
+      // Inflated where the upload unpacks it, and kept for it: the upload
+      // then only builds the chains instead of inflating once more.
+      texDropInflatedContent(ptex);
+      UBYTE *pubInflated = static_cast<UBYTE *>(memAllocateRaw(size_t(texGetUnpackedSize(ptex))));
+      bFits = InflateContent(ptex, ptex->tx_aubContent.sa_pArray, sqStored, pubInflated);
+      if (bFits) {
+        ptex->tx_pubInflated = pubInflated;
+        ptex->tx_pubInflatedFrom = ptex->tx_aubContent.sa_pArray;
+      } else {
+        memFreeRaw(pubInflated);
+      }
+    } else if (bFits) {
       bFits = zipUncompressesTo(ptex->tx_aubContent.sa_pArray + sqSkip, SLONG(sqStored - sqSkip), SLONG(sqExpected));
     }
   } else {

@@ -58,6 +58,9 @@ void AfterMembersRead(CBaseTexture *ptex, const CString &strName) {
   // A file is outside input: its sizes must agree with the bytes it holds
   // before anything is made from them.
   texCheckStoredContent(ptex, strName);
+  // Content kept for editing may never be uploaded: what the check
+  // inflated is not kept beside it.
+  if (md_bKeepEditData) texDropInflatedContent(ptex);
   texMigrateContent(ptex);
   texReportContent(ptex, strName);
   if (!md_bKeepEditData) ptex->SetFlags(TXF_RELEASE);
@@ -98,6 +101,7 @@ ULONG BaseTextureAfterChange(CDataType *, void *pvObject, CDataType *, void *pvM
   if (!bSize && pvMember != &ptex->tx_txfDefault) return 0;
   ptex->tx_slContentPos = -1;
   ptex->ClearFlags(TXF_PACKED);
+  texDropInflatedContent(ptex);
   ptex->tx_aubContent.Clear();
   const SQUAD sqSize = ptex->tx_pixWidth > 0 && ptex->tx_pixHeight > 0 ? texGetUnpackedSize(ptex) : 0;
   if (sqSize > 0 && sqSize <= 0x7FFFFFFF) {
@@ -117,6 +121,7 @@ void BaseTextureAssign(CDataType *pdtDst, void *pvDst, CDataType *pdtSrc, const 
   CBaseTexture *ptexDst = TextureOf(pvDst);
   CBaseTexture *ptexSrc = TextureOf(const_cast<void *>(pvSrc));
   if (ptexDst == ptexSrc) return;
+  texDropInflatedContent(ptexDst);
   memFreeRaw(ptexDst->tx_pulPixels);
   ptexDst->tx_pulPixels = nullptr;
   if (ptexSrc->tx_pulPixels != nullptr) {

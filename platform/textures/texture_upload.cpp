@@ -274,7 +274,10 @@ void CBaseTexture::Upload(void) {
     pubSource = reinterpret_cast<const UBYTE *>(tx_pulPixels);
   } else {
     eSource = texGetContentFormat(tx_txfDefault);
-    pubSource = texGetUnpackedContent(this, pubUnpacked);
+    // A texture without mipmaps that is uploaded at its full size takes only
+    // the top levels: the levels below them need not be built.
+    const BOOL bLowerLevels = HasMipmaps() || ctSkip > 0 || (tex_bColorizeMipmaps && !IsConstant());
+    pubSource = texGetUnpackedContent(this, pubUnpacked, bLowerLevels);
     // Content that does not unpack leaves the texture without an API
     // texture, as one that cannot be reloaded.
     if (pubSource == nullptr) return;

@@ -8,6 +8,7 @@
 #include "core/paths/pattern_list.h"
 #include "core/resources/resource_file.h"
 #include "platform/textures/base_texture.h"
+#include "platform/textures/texture_content.h"
 #include "platform/textures/tga_image.h"
 #include "platform/textures/texture_upload.h"
 
@@ -60,12 +61,14 @@ Ptr<CTexture> texLoadTGATexture(CStream &strm) {
   const CString strFileName = strm.GetDescription();
   INDEX iWidth = 0, iHeight = 0;
   BOOL bAlpha = FALSE;
-  ULONG *pulImage = imgLoadTGA(strFileName.Text(), iWidth, iHeight, bAlpha);
+  // Read straight into the top of the content's chain: both formats are
+  // kept as 32-bit chains.
+  CStaticArray<UBYTE> aubChain;
+  imgLoadTGAChain(strFileName.Text(), iWidth, iHeight, bAlpha, aubChain);
   Ptr<CStaticTexture> ptex(new (mdGetType<CStaticTexture>()) CStaticTexture);
   ptex->Create(iWidth, iHeight, bAlpha ? TXF_RGBA4 : TXF_RGB5,
                IsPow2(iWidth) && IsPow2(iHeight) ? ULONG(TXF_MIPMAPS) : 0);
-  ptex->SetPixels(pulImage);
-  memFreeRaw(pulImage);
+  texTakeChainContent(ptex, aubChain);
   if (!md_bKeepEditData) ptex->SetFlags(TXF_RELEASE);
   texQueueUpload(ptex);
   return Ptr<CTexture>(ptex.Get());

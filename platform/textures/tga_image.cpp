@@ -8,6 +8,7 @@
 #include "core/files/stream.h"
 #include "core/memory/memory.h"
 #include "platform/textures/image_processing.h"
+#include "platform/textures/texture.h"
 
 namespace {
 using QuorvelEngine::CFileException;
@@ -17,6 +18,42 @@ constexpr SLONG TGA_HEADER = 18;
 constexpr SQUAD TGA_MAX_BYTES = SQUAD(256) << 20;
 
 [[noreturn]] void ThrowCorrupt(const char *strFileName) { throw CFileException("Corrupt TGA file.", strFileName); }
+
+// Where the pixels go: room for width x height pixels, asked for once the
+// header is read, and given back when the data turn out damaged.
+class CPixelRoom {
+public:
+  virtual ULONG *Take(INDEX iWidth, INDEX iHeight) = 0;
+  virtual void GiveBack(ULONG *pul) = 0;
+
+protected:
+  ~CPixelRoom(void) = default;
+};
+
+// A buffer of its own from the raw engine heap.
+class CRawRoom final : public CPixelRoom {
+public:
+  ULONG *Take(INDEX iWidth, INDEX iHeight) override {
+    return static_cast<ULONG *>(memAllocateRaw(size_t(SQUAD(iWidth) * iHeight) * 4));
+  }
+  void GiveBack(ULONG *pul) override { memFreeRaw(pul); }
+};
+
+// The top of a mip chain, which the image is read into directly instead of
+// being copied there.
+class CChainRoom final : public CPixelRoom {
+public:
+  explicit CChainRoom(CStaticArray<UBYTE> &aub) : cr_aub(aub) {}
+  ULONG *Take(INDEX iWidth, INDEX iHeight) override {
+    cr_aub.Clear();
+    cr_aub.New(INDEX(texGetChainPixels(iWidth, iHeight) * 4));
+    return reinterpret_cast<ULONG *>(cr_aub.sa_pArray);
+  }
+  void GiveBack(ULONG *) override { cr_aub.Clear(); }
+
+private:
+  CStaticArray<UBYTE> &cr_aub;
+};
 
 // Run-length packets into the output, packed at the pixel size; FALSE when
 // the data end early or a packet runs past the image.
@@ -76,7 +113,8 @@ namespace {
 // straight into them, with the same checks as the whole file's read and
 // every byte of the file read, as that read does. Null when the header
 // names another kind.
-ULONG *LoadUncompressed32(CStream &strm, SLONG slSize, const char *strFileName, INDEX &iWidth, INDEX &iHeight) {
+ULONG *LoadUncompressed32(CStream &strm, SLONG slSize, const char *strFileName, INDEX &iWidth, INDEX &iHeight,
+                          CPixelRoom &room) {
   UBYTE aubHeader[TGA_HEADER];
   if (slSize < TGA_HEADER || strm.Peek(aubHeader, TGA_HEADER) != TGA_HEADER) return nullptr;
   if (aubHeader[2] != 2 || aubHeader[16] / 8 != 4) return nullptr;
@@ -88,7 +126,7 @@ ULONG *LoadUncompressed32(CStream &strm, SLONG slSize, const char *strFileName, 
   if (slSize < slStart || iW == 0 || iH == 0 || ctPixels * 4 > TGA_MAX_BYTES) ThrowCorrupt(strFileName);
   if (slSize - slStart < ctPixels * 4) ThrowCorrupt(strFileName);
 
-  ULONG *pulOut = static_cast<ULONG *>(memAllocateRaw(size_t(ctPixels) * 4));
+  ULONG *pulOut = room.Take(iW, iH);
   try {
     UBYTE aubScratch[4096];
     BOOL bWhole =
@@ -100,7 +138,7 @@ ULONG *LoadUncompressed32(CStream &strm, SLONG slSize, const char *strFileName, 
     }
     if (!bWhole) ThrowCorrupt(strFileName);
   } catch (...) {
-    memFreeRaw(pulOut);
+    room.GiveBack(pulOut);
     throw;
   }
   static const INDEX aiModes[4] = {2, 3, 0, 1};
@@ -111,13 +149,14 @@ ULONG *LoadUncompressed32(CStream &strm, SLONG slSize, const char *strFileName, 
 }
 }  // namespace
 
-ULONG *imgLoadTGA(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &bHasAlpha) {
+namespace {
+ULONG *LoadTGA(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &bHasAlpha, CPixelRoom &room) {
   std::vector<UBYTE> aubFile;
   {
     CStream strm;
     strm.Open(strFileName, "r");
     const SLONG slSize = strm.GetSize();
-    if (ULONG *pulPixels = LoadUncompressed32(strm, slSize, strFileName, iWidth, iHeight)) {
+    if (ULONG *pulPixels = LoadUncompressed32(strm, slSize, strFileName, iWidth, iHeight, room)) {
       strm.Close();
       bHasAlpha = TRUE;
       return pulPixels;
@@ -143,11 +182,11 @@ ULONG *imgLoadTGA(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &
   const UBYTE *pubEnd = aubFile.data() + sqSize;
   if (ubType == 2 && pubEnd - pubData < ctPixels * ctBytes) ThrowCorrupt(strFileName);
 
-  ULONG *pulOut = static_cast<ULONG *>(memAllocateRaw(size_t(ctPixels) * 4));
+  ULONG *pulOut = room.Take(iW, iH);
   const ULONG *pulSource = pulOut;
   if (ubType == 10) {
     if (!DecodeRunLength(pubData, pubEnd, reinterpret_cast<UBYTE *>(pulOut), ctPixels, ctBytes)) {
-      memFreeRaw(pulOut);
+      room.GiveBack(pulOut);
       ThrowCorrupt(strFileName);
     }
     if (ctBytes == 3) imgRGBToARGB(reinterpret_cast<const UBYTE *>(pulOut), pulOut, INDEX(ctPixels));
@@ -163,6 +202,18 @@ ULONG *imgLoadTGA(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &
   iHeight = iH;
   bHasAlpha = ctBytes == 4;
   return pulOut;
+}
+}  // namespace
+
+ULONG *imgLoadTGA(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &bHasAlpha) {
+  CRawRoom room;
+  return LoadTGA(strFileName, iWidth, iHeight, bHasAlpha, room);
+}
+
+void imgLoadTGAChain(const char *strFileName, INDEX &iWidth, INDEX &iHeight, BOOL &bHasAlpha,
+                     CStaticArray<UBYTE> &aubChain) {
+  CChainRoom room(aubChain);
+  LoadTGA(strFileName, iWidth, iHeight, bHasAlpha, room);
 }
 
 BOOL imgRecognizeTGA(CStream &strm) {

@@ -67,6 +67,39 @@ TEST_F(TextureObjectTest, UploadFillsTheLevelsThatExist) {
   EXPECT_EQ(gfxGetTextureRecord(ulFlat)->tr_pulTexels[0], 0u);
 }
 
+TEST_F(TextureObjectTest, TexelsThatNoUploadWroteAreZero) {
+  // A 4 x 4 chain: 16 + 4 + 1 texels. Each case writes the texels from the
+  // first to the last written one from the source, in order.
+  const struct {
+    BOOL bMipmaps;
+    GfxColorFormat eFormat;
+    INDEX iFirstLevel, iLastLevel;
+    INDEX iFirstWritten, ctWritten;
+  } acase[] = {
+      {TRUE, GFX_RGBA8, 0, 15, 0, 21}, {TRUE, GFX_RGB8, 0, 1, 0, 20}, {TRUE, GFX_RGBA8, 1, 15, 16, 5},
+      {FALSE, GFX_RGBA8, 0, 0, 0, 16}, {TRUE, GFX_RGB5, 0, 15, 0, 0},
+  };
+  std::vector<ULONG> aulSource(64);
+  for (size_t i = 0; i < aulSource.size(); i++) aulSource[i] = ULONG(i + 1);
+  const std::vector<ULONG> aulOld(64, 0xDEADBEEF);
+  for (const auto &c : acase) {
+    // The memory of a texture that was just freed is likely to be reused.
+    const ULONG ulOld = swrCreateTexture(4, 4, 1, c.bMipmaps, GFX_RGBA8);
+    swrUploadTexture(ulOld, aulOld.data(), GFX_RGBA8, 0, 15, 0, 0);
+    swrDeleteTexture(ulOld);
+    const ULONG ul = swrCreateTexture(4, 4, 1, c.bMipmaps, GFX_RGBA8);
+    swrUploadTexture(ul, aulSource.data(), c.eFormat, c.iFirstLevel, c.iLastLevel, 0, 0);
+    const GfxTextureRecord *ptr = gfxGetTextureRecord(ul);
+    ASSERT_NE(ptr, nullptr);
+    for (INDEX i = 0; i < INDEX(ptr->tr_ulBytes / 4); i++) {
+      const BOOL bWritten = i >= c.iFirstWritten && i < c.iFirstWritten + c.ctWritten;
+      EXPECT_EQ(ptr->tr_pulTexels[i], bWritten ? aulSource[size_t(i - c.iFirstWritten)] : 0u)
+          << c.eFormat << " levels " << c.iFirstLevel << ".." << c.iLastLevel << " texel " << i;
+    }
+    swrDeleteTexture(ul);
+  }
+}
+
 TEST_F(TextureObjectTest, BindingShowsTheTextureToTheRasterizer) {
   const ULONG ul = swrCreateTexture(2, 2, 1, FALSE, GFX_RGBA8);
   swrBindTexture(0, ul);

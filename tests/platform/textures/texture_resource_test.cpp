@@ -13,6 +13,8 @@
 #include "core/meta/walk/walker.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
+#include "platform/gfx/gfx_api.h"
+#include "platform/gfx/texture_objects.h"
 #include "platform/textures/base_texture.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/noise_texture.h"
@@ -22,6 +24,7 @@
 #include "core/resources/resource_file_type.h"
 #include "platform/textures/texture_content.h"
 #include "platform/textures/texture_list.h"
+#include "platform/textures/texture_upload.h"
 #include "tests/platform/textures/texture_test_support.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/tga_writer.h"
@@ -255,6 +258,13 @@ TEST_F(TextureResource, DamagedFilesAreRefusedWithTheirName) {
          ptex->SetFlags(TXF_DONTPACK);
          ptex->tx_pixWidth = 16;
        }},
+      // Packed data that inflates to more than the shape asks.
+      {"long.tex",
+       [](CStaticTexture *ptex) {
+         texPackContent(ptex);
+         ptex->SetFlags(TXF_DONTPACK);
+         ptex->tx_pixWidth = 4;
+       }},
   };
   for (const Case &c : acase) {
     CStaticTexture *ptex = RawTexture(8, 8, TXF_RGBA8, TXF_MIPMAPS, aul);
@@ -270,6 +280,101 @@ TEST_F(TextureResource, DamagedFilesAreRefusedWithTheirName) {
   std::string strBytes = tr_tree.ReadFile("cut.tex");
   tr_tree.WriteFile("cut.tex", strBytes.substr(0, strBytes.size() / 2));
   EXPECT_NE(LoadError(strPath), "");
+}
+
+namespace {
+// The software back end started with textures of any size in these tests.
+class ScopedSoftwareGfx {
+public:
+  ScopedSoftwareGfx(void) { gfx_gcCapabilities.gc_iMaxTextureSize = 4096; }
+  ~ScopedSoftwareGfx(void) { gfx_gcCapabilities = ssg_gcSaved; }
+  ScopedSoftwareGfx(const ScopedSoftwareGfx &) = delete;
+  ScopedSoftwareGfx &operator=(const ScopedSoftwareGfx &) = delete;
+
+private:
+  GfxCapabilities ssg_gcSaved = gfx_gcCapabilities;
+  ScopedRecordingGfx ssg_srg;
+};
+
+// The chain the texture's API texture holds, as many texels as the record
+// has.
+std::vector<ULONG> UploadedTexels(CTexture *ptex) {
+  const GfxTextureRecord *ptr = gfxGetTextureRecord(ptex->GetAPITexture());
+  if (ptr == nullptr) return {};
+  return std::vector<ULONG>(ptr->tr_pulTexels, ptr->tr_pulTexels + ptr->tr_ulBytes / 4);
+}
+
+// The top level with the levels below it.
+std::vector<ULONG> ChainOf(std::vector<ULONG> aulTop, PIX pixW, PIX pixH) {
+  aulTop.resize(size_t(texGetChainPixels(pixW, pixH)));
+  imgMakeMipmaps(aulTop.data(), pixW, pixH, FALSE);
+  return aulTop;
+}
+}  // namespace
+
+TEST_F(TextureResource, ReadTexturesUploadTheChainsOfTheirPixels) {
+  // The API texture holds the texels from the first uploaded level on: all
+  // levels below it with mipmaps, that level alone without.
+  const struct {
+    const char *strName;
+    PIX pixW, pixH;
+    TexFormat eFormat;
+    ULONG ulFlags;
+    INDEX iMaxSize;
+    size_t iFirstTexel, ctTexels;
+  } acase[] = {
+      {"up-rgba.tex", 8, 4, TXF_RGBA8, TXF_MIPMAPS, 11, 0, 43},
+      {"up-rgb.tex", 8, 8, TXF_RGB8, TXF_MIPMAPS, 11, 0, 85},
+      {"up-flat.tex", 4, 4, TXF_RGBA4, 0, 11, 0, 16},
+      {"up-flat-rgb.tex", 8, 4, TXF_RGB8, 0, 11, 0, 32},
+      {"up-halved.tex", 64, 64, TXF_RGBA8, 0, 5, 4096, 1024},
+      {"up-kept.tex", 8, 8, TXF_RGBA8, TXF_MIPMAPS | TXF_DONTPACK, 11, 0, 85},
+  };
+  const INDEX iSavedMaxSize = tex_iMaxSize;
+  for (const auto &c : acase) {
+    std::vector<ULONG> aulTop = Ramp(c.pixW * c.pixH, 0x80);
+    CStaticTexture *ptex = RawTexture(c.pixW, c.pixH, c.eFormat, c.ulFlags & ~TXF_DONTPACK, aulTop);
+    ptex->SetFlags(c.ulFlags & TXF_DONTPACK);
+    const std::string strPath = Save(ptex, c.strName);
+    // Opaque content is stored without its alpha.
+    if (c.eFormat == TXF_RGB8) {
+      for (ULONG &ul : aulTop) ul |= 0xFF000000;
+    }
+    const std::vector<ULONG> aulChain = ChainOf(aulTop, c.pixW, c.pixH);
+    ASSERT_LE(c.iFirstTexel + c.ctTexels, aulChain.size());
+    // Read while no graphics API runs, uploaded once it does.
+    Ptr<CBaseTexture> ptexRead = Load(strPath);
+    ASSERT_NE(ptexRead.Get(), nullptr) << c.strName;
+    EXPECT_EQ(ptexRead->tx_ulAPITexture, 0u);
+    {
+      ScopedSoftwareGfx ssg;
+      tex_iMaxSize = c.iMaxSize;
+      EXPECT_EQ(UploadedTexels(ptexRead),
+                std::vector<ULONG>(aulChain.begin() + ptrdiff_t(c.iFirstTexel),
+                                   aulChain.begin() + ptrdiff_t(c.iFirstTexel + c.ctTexels)))
+          << c.strName;
+      EXPECT_EQ(ptexRead->tx_pubInflated, nullptr) << c.strName;
+      ptexRead->ReleaseAPITexture();
+      tex_iMaxSize = iSavedMaxSize;
+    }
+  }
+}
+
+TEST_F(TextureResource, ContentReadAgainAfterItsFileChangedUploadsTheNewPixels) {
+  const std::vector<ULONG> aulOld = Ramp(64, 0x40);
+  std::vector<ULONG> aulNew = Ramp(64, 0xC0);
+  std::reverse(aulNew.begin(), aulNew.end());
+  const std::string strPath = Save(RawTexture(8, 8, TXF_RGBA8, TXF_MIPMAPS, aulOld), "changing.tex");
+  Save(RawTexture(8, 8, TXF_RGBA8, TXF_MIPMAPS, aulNew), "changed.tex");
+  Ptr<CBaseTexture> ptex = Load(strPath);
+  ASSERT_NE(ptex.Get(), nullptr);
+  // What the file check inflated is waiting for the upload.
+  EXPECT_NE(ptex->tx_pubInflated, nullptr);
+  tr_tree.WriteFile("changing.tex", tr_tree.ReadFile("changed.tex"));
+  EXPECT_TRUE(ptex->ReloadContent(TRUE));
+  ScopedSoftwareGfx ssg;
+  EXPECT_EQ(UploadedTexels(ptex), ChainOf(aulNew, 8, 8));
+  ptex->ReleaseAPITexture();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
+#include "platform/textures/texture.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/tga_writer.h"
 
@@ -21,22 +22,46 @@ protected:
     tt_tree.WriteFile(strName, strBytes);
     return "$" + tt_tree.Path(strName);
   }
+  // The pixels read on their own; reading into the top of a chain must give
+  // the same, in an array as long as the chain.
   std::vector<ULONG> Load(const std::string &strPath, INDEX &iW, INDEX &iH, BOOL &bAlpha) {
     ULONG *pul = imgLoadTGA(strPath.c_str(), iW, iH, bAlpha);
     std::vector<ULONG> aul(pul, pul + iW * iH);
     memFreeRaw(pul);
+    INDEX iChainW = 0, iChainH = 0;
+    BOOL bChainAlpha = FALSE;
+    CStaticArray<UBYTE> aubChain;
+    imgLoadTGAChain(strPath.c_str(), iChainW, iChainH, bChainAlpha, aubChain);
+    EXPECT_EQ(iChainW, iW);
+    EXPECT_EQ(iChainH, iH);
+    EXPECT_EQ(bChainAlpha, bAlpha);
+    EXPECT_EQ(aubChain.Count(), texGetChainPixels(iW, iH) * 4);
+    if (aubChain.Count() >= iW * iH * 4) {
+      const ULONG *pulTop = reinterpret_cast<const ULONG *>(aubChain.sa_pArray);
+      EXPECT_EQ(std::vector<ULONG>(pulTop, pulTop + iW * iH), aul) << strPath;
+    }
     return aul;
   }
-  // The message of the error that loading the file throws.
+  // The message of the error that loading the file throws, the same both
+  // ways of reading it.
   std::string Error(const std::string &strPath) {
     INDEX iW, iH;
     BOOL bAlpha;
+    std::string strMessage, strChainMessage;
     try {
       memFreeRaw(imgLoadTGA(strPath.c_str(), iW, iH, bAlpha));
     } catch (const CException &ex) {
-      return ex.GetMessage();
+      strMessage = ex.GetMessage();
     }
-    return "";
+    CStaticArray<UBYTE> aubChain;
+    try {
+      imgLoadTGAChain(strPath.c_str(), iW, iH, bAlpha, aubChain);
+    } catch (const CException &ex) {
+      strChainMessage = ex.GetMessage();
+    }
+    EXPECT_EQ(strChainMessage, strMessage);
+    EXPECT_EQ(aubChain.Count(), 0);
+    return strMessage;
   }
 };
 
