@@ -382,6 +382,33 @@ BOOL AffineSpanFits(const RasDefaultShading &ds, const FLOAT *afValue, const Gra
   return ulRB | ulAG;
 }
 
+// Four texels side by side put on four pixels side by side, blended or not,
+// each as rasShadeDefault puts a white-lit texel without alpha test: a pixel
+// takes (pixel x (256 - f) + texel x f) >> 8 in each channel, f being the
+// texel's alpha as colLerp applies it.
+[[gnu::always_inline]] inline void PutFourTexels(ULONG *pulPixels, const ULONG *pulTexels, BOOL bBlend) {
+  const __m128i viTexels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pulTexels));
+  __m128i *pviPixels = reinterpret_cast<__m128i *>(pulPixels);
+  const __m128i viAlpha = _mm_srli_epi32(viTexels, 24);
+  if (!bBlend || _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viAlpha, _mm_set1_epi32(255)))) == 15) {
+    _mm_storeu_si128(pviPixels, viTexels);
+    return;
+  }
+  const __m128i viZero = _mm_setzero_si128();
+  if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viAlpha, viZero))) == 15) return;
+  const __m128i viFactor =
+      _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(viAlpha, 8), viAlpha), _mm_set1_epi32(1)), 8);
+  // Each pixel's factor in the four words of its channels.
+  const __m128i viWords = _mm_packs_epi32(viFactor, viFactor);
+  const __m128i viPairs = _mm_unpacklo_epi16(viWords, viWords);
+  const __m128i viPixels = _mm_loadu_si128(pviPixels);
+  const __m128i viLow = rasLerpWords(_mm_unpacklo_epi8(viPixels, viZero), _mm_unpacklo_epi8(viTexels, viZero),
+                                     _mm_unpacklo_epi32(viPairs, viPairs));
+  const __m128i viHigh = rasLerpWords(_mm_unpackhi_epi8(viPixels, viZero), _mm_unpackhi_epi8(viTexels, viZero),
+                                      _mm_unpackhi_epi32(viPairs, viPairs));
+  _mm_storeu_si128(pviPixels, _mm_packus_epi16(viLow, viHigh));
+}
+
 // The span of ShadeSpanDefault where AffineSpanFits: the same pixels and the
 // same pixel context afterwards, with what stays the same along the row (q,
 // the texel rows and their factor, the colour) worked out once. The values
@@ -434,6 +461,8 @@ void ShadeSpanAffine(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FL
   const BOOL bTwoRows = fv != 0 && fv != 256;
   const ULONG *pulRow = fv == 256 ? pulRow1 : pulRow0;
   ULONG *pulColor = ds.ds_pulColor + iIndex - xs;
+  // One texel row, white and no alpha test: a texel is shaded as it is.
+  const BOOL bTexelsAsTheyAre = !bTwoRows && bWhite && !ds.ds_bAlphaTest;
 
   // The texel columns and factors of the u in each lane, four pixels at a
   // time; each lane as rasSampleBilinear works out its u.
@@ -486,6 +515,22 @@ void ShadeSpanAffine(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FL
     const __m128 vU3 = avProduct[1];
     StepValues();
     Columns(_mm_movelh_ps(_mm_unpacklo_ps(vU0, vU1), _mm_unpacklo_ps(vU2, vU3)));
+    if (bTexelsAsTheyAre) {
+      // The four take whole texels (factors all 0 or all 256) that lie side
+      // by side: a picture put on the screen one texel a pixel.
+      const __m128i viLerp = _mm_load_si128(reinterpret_cast<const __m128i *>(aslFactor));
+      const BOOL bLeft = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viLerp, _mm_setzero_si128()))) == 15;
+      const BOOL bRight = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viLerp, _mm_set1_epi32(256)))) == 15;
+      if (bLeft || bRight) {
+        const SLONG *pslColumns = bLeft ? aslX0 : aslX1;
+        const __m128i viColumns = _mm_load_si128(reinterpret_cast<const __m128i *>(pslColumns));
+        const __m128i viInARow = _mm_add_epi32(_mm_set1_epi32(pslColumns[0]), _mm_setr_epi32(0, 1, 2, 3));
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viColumns, viInARow))) == 15) {
+          PutFourTexels(pulColor + x, pulRow + pslColumns[0], ds.ds_bBlend);
+          continue;
+        }
+      }
+    }
     for (INDEX i = 0; i < 4; i++) ShadePixel(x + i, i);
   }
   for (; x + 1 < xEnd; x++) {
