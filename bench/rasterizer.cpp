@@ -2,6 +2,8 @@
 // triangles: the engine's software rasterizer against SDL's software
 // renderer (SDL_RenderGeometry) and pixman, on the same triangles. Each
 // iteration covers the frame once; the rate is in megapixels per second.
+// A second pair puts pictures on the frame one texel a pixel, as the 2D
+// drawing puts icons: the rasterizer against SDL's blended copy.
 
 #include "bench/support/ratio_reporter.h"
 #include "core/math/projection.h"

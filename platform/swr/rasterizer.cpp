@@ -296,9 +296,9 @@ void Step(Edge &e, INDEX ctValues) {
 // it. The attributes (the span's first already set) and the values start at
 // xs.
 template <INDEX ctAttributes>
-void ShadeSpanDefault(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FLOAT *afValue, const Gradients &g,
-                      const RasDefaultShading &ds) {
+void ShadeSpanDefault(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FLOAT *afValue, const Gradients &g) {
   CRasterizerState &rs = ras_rs;
+  const RasDefaultShading ds = rasDefaultShading();
   const ULONG ulMask = rs.rs_ulAttributeMask;
   __m128 vDepthQ = _mm_setr_ps(afValue[0], afValue[1], 0.0f, 0.0f);
   const __m128 vDepthQStep = _mm_setr_ps(g.afDX[0], g.afDX[1], 0.0f, 0.0f);
@@ -356,18 +356,21 @@ void ShadeSpanDefault(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const F
 constexpr INDEX VALUE_V = 2 + 4 * 1 + 1;
 constexpr INDEX VALUE_COLOR = 2 + 4 * 2;
 
-// Whether ShadeSpanAffine may shade the span: the default pixel function,
-// textured, no depth test, and along the row a constant q (so no divide per
-// pixel), a constant v (so one or two texel rows for the whole span) and a
-// constant vertex colour. Adding a zero step leaves a value as it was (but
-// for the sign of a zero, which neither the divide by a non-zero q nor the
-// sampling nor the colour can tell), so these values are the same at every
-// pixel of the span, as the general loop would step them.
-BOOL AffineSpanFits(const RasDefaultShading &ds, const FLOAT *afValue, const Gradients &g, INDEX ctAttributes) {
-  const ULONG ulMask = ras_rs.rs_ulAttributeMask;
-  if (ds.ds_pulTexels == nullptr || ds.ds_bDepthTest || ctAttributes < 2 || !(ulMask & 4u)) return FALSE;
-  if (g.afDX[1] != 0.0f || afValue[1] == 0.0f || g.afDX[VALUE_V] != 0.0f) return FALSE;
-  if (!ds.ds_bVertexColor || !(ulMask & 8u)) return TRUE;
+// Whether ShadeSpanAffine may shade the triangle's spans (each with a q
+// other than zero): the default pixel function, textured, no depth test,
+// and along the rows a constant q (so no divide per pixel), a constant v (so
+// one or two texel rows for a whole span) and a constant vertex colour.
+// Adding a zero step leaves a value as it was (but for the sign of a zero,
+// which neither the divide by a non-zero q nor the sampling nor the colour
+// can tell), so these values are the same at every pixel of a span, as the
+// general loop would step them.
+BOOL AffineRowsFit(const Gradients &g, INDEX ctAttributes) {
+  const CRasterizerState &rs = ras_rs;
+  if (rs.rs_pfnPixel != &rasPixelDefault || ctAttributes < 2 || !(rs.rs_ulAttributeMask & 4u)) return FALSE;
+  const RasDefaultShading ds = rasDefaultShading();
+  if (ds.ds_pulTexels == nullptr || ds.ds_bDepthTest) return FALSE;
+  if (g.afDX[1] != 0.0f || g.afDX[VALUE_V] != 0.0f) return FALSE;
+  if (!ds.ds_bVertexColor || !(rs.rs_ulAttributeMask & 8u)) return TRUE;
   for (INDEX i = VALUE_COLOR; i < VALUE_COLOR + 4; i++) {
     if (g.afDX[i] != 0.0f) return FALSE;
   }
@@ -409,7 +412,7 @@ BOOL AffineSpanFits(const RasDefaultShading &ds, const FLOAT *afValue, const Gra
   _mm_storeu_si128(pviPixels, _mm_packus_epi16(viLow, viHigh));
 }
 
-// The span of ShadeSpanDefault where AffineSpanFits: the same pixels and the
+// The span of ShadeSpanDefault where AffineRowsFit: the same pixels and the
 // same pixel context afterwards, with what stays the same along the row (q,
 // the texel rows and their factor, the colour) worked out once. The values
 // are stepped as there, one add a pixel, so that u and the context match it
@@ -419,9 +422,9 @@ BOOL AffineSpanFits(const RasDefaultShading &ds, const FLOAT *afValue, const Gra
 // colour, and blending by alpha 255 or 0 gives the source or leaves the
 // pixel.
 template <INDEX ctAttributes>
-void ShadeSpanAffine(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FLOAT *afValue, const Gradients &g,
-                     const RasDefaultShading &ds) {
+void ShadeSpanAffine(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FLOAT *afValue, const Gradients &g) {
   CRasterizerState &rs = ras_rs;
+  const RasDefaultShading ds = rasDefaultShading();
   const ULONG ulMask = rs.rs_ulAttributeMask;
   __m128 vDepthQ = _mm_setr_ps(afValue[0], afValue[1], 0.0f, 0.0f);
   const __m128 vDepthQStep = _mm_setr_ps(g.afDX[0], g.afDX[1], 0.0f, 0.0f);
@@ -557,7 +560,7 @@ void ShadeSpanAffine(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FL
   for (INDEX k = 0; k < 3; k++) _mm_storeu_ps(&rs.rs_avAttribute[k].x, avAttribute[k]);
 }
 
-void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, INDEX ctAttributes) {
+void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, INDEX ctAttributes, BOOL bAffineRows) {
   CRasterizerState &rs = ras_rs;
   SLONG xs = SLONG(std::ceil(eLeft.fX - 0.5f));
   SLONG xe = SLONG(std::ceil(fRightX - 0.5f));
@@ -577,16 +580,15 @@ void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, IND
   rs.rs_iPixelY = y;
   SLONG iIndex = xs + y * rs.rs_iPitch;
   if (rs.rs_pfnPixel == &rasPixelDefault) {
-    const RasDefaultShading ds = rasDefaultShading();
-    if (AffineSpanFits(ds, afValue, g, ctAttributes)) {
-      if (ctAttributes == 2) return ShadeSpanAffine<2>(xs, xe, iIndex, bRowInside, afValue, g, ds);
-      return ShadeSpanAffine<3>(xs, xe, iIndex, bRowInside, afValue, g, ds);
+    if (bAffineRows && afValue[1] != 0.0f) {
+      if (ctAttributes == 2) return ShadeSpanAffine<2>(xs, xe, iIndex, bRowInside, afValue, g);
+      return ShadeSpanAffine<3>(xs, xe, iIndex, bRowInside, afValue, g);
     }
     switch (ctAttributes) {
-      case 0: return ShadeSpanDefault<0>(xs, xe, iIndex, bRowInside, afValue, g, ds);
-      case 1: return ShadeSpanDefault<1>(xs, xe, iIndex, bRowInside, afValue, g, ds);
-      case 2: return ShadeSpanDefault<2>(xs, xe, iIndex, bRowInside, afValue, g, ds);
-      default: return ShadeSpanDefault<3>(xs, xe, iIndex, bRowInside, afValue, g, ds);
+      case 0: return ShadeSpanDefault<0>(xs, xe, iIndex, bRowInside, afValue, g);
+      case 1: return ShadeSpanDefault<1>(xs, xe, iIndex, bRowInside, afValue, g);
+      case 2: return ShadeSpanDefault<2>(xs, xe, iIndex, bRowInside, afValue, g);
+      default: return ShadeSpanDefault<3>(xs, xe, iIndex, bRowInside, afValue, g);
     }
   }
   for (SLONG x = xs; x < xe; x++, iIndex++) {
@@ -659,6 +661,7 @@ void DrawTriangle(RasVertex vA, RasVertex vB, RasVertex vC) {
     g.afDX[i] = (dyB * dvC - dvB * dyC) / fArea;
     g.afDY[i] = (dvB * dxC - dvC * dxB) / fArea;
   }
+  const BOOL bAffineRows = AffineRowsFit(g, ctAttributes);
   const FLOAT fSlope =
       std::min(fFactor * std::max(std::fabs(g.afDX[0]), std::fabs(g.afDY[0])), 0.1f * rs.rs_fDepthRange);
 
@@ -680,9 +683,9 @@ void DrawTriangle(RasVertex vA, RasVertex vB, RasVertex vC) {
     for (SLONG iRow = 0; iRow < peShort->ctRows; iRow++, y++) {
       if (y >= 0 && y < rs.rs_iViewHeight) {
         if (bShortLeft) {
-          DrawSpan(y, *peShort, eLong.fX, g, ctAttributes);
+          DrawSpan(y, *peShort, eLong.fX, g, ctAttributes, bAffineRows);
         } else {
-          DrawSpan(y, eLong, peShort->fX, g, ctAttributes);
+          DrawSpan(y, eLong, peShort->fX, g, ctAttributes, bAffineRows);
         }
       }
       Step(*peShort, g.ctValues);
