@@ -56,7 +56,7 @@ protected:
 // and the pixel context that shading each pixel by a call gives.
 TEST_F(RasterizerFastSpan, TexturedQuadsMatchShadingByCall) {
   const std::vector<ULONG> aulTexels = Texels();
-  constexpr COLOR WHITE = 0xFFFFFFFF, TINT = 0xB0C0FF40;
+  constexpr COLOR WHITE = 0xFFFFFFFF, TINT = 0xB0C0FF40, OPAQUE_TINT = 0xFF80C0FF;
   struct Case {
     const char *strName;
     FLOAT afScreen[4];  // left, top, right, bottom
@@ -74,6 +74,10 @@ TEST_F(RasterizerFastSpan, TexturedQuadsMatchShadingByCall) {
        FALSE, 16, 16, GFX_EMPTY_SCISSOR, 0},
       {"one to one, across the texture's edge", {4, 4, 20, 20}, {0.5f, 0.25f, 1.5f, 1.25f},
        {WHITE, WHITE, WHITE, WHITE}, GFU_SHD_POS_TEX_COL, TRUE, FALSE, 16, 16, GFX_EMPTY_SCISSOR, 0},
+      {"one to one, tinted", {4, 4, 20, 20}, {0, 0, 1, 1}, {OPAQUE_TINT, OPAQUE_TINT, OPAQUE_TINT, OPAQUE_TINT},
+       GFU_SHD_POS_TEX_COL, TRUE, FALSE, 16, 16, GFX_EMPTY_SCISSOR, 0},
+      {"one to one, tinted, opaque", {4, 4, 20, 20}, {0, 0, 1, 1}, {TINT, TINT, TINT, TINT}, GFU_SHD_POS_TEX_COL,
+       FALSE, FALSE, 16, 16, GFX_EMPTY_SCISSOR, 0},
       {"part of the texture", {9, 3, 17, 11}, {3 / 16.0f, 5 / 16.0f, 11 / 16.0f, 13 / 16.0f},
        {WHITE, WHITE, WHITE, WHITE}, GFU_SHD_POS_TEX_COL, TRUE, FALSE, 16, 16, GFX_EMPTY_SCISSOR, 0},
       {"a quarter pixel off", {4.25f, 3.75f, 20.25f, 19.75f}, {0, 0, 1, 1}, {WHITE, WHITE, WHITE, WHITE},
