@@ -2,6 +2,8 @@
 // triangles: the engine's software rasterizer against SDL's software
 // renderer (SDL_RenderGeometry) and pixman, on the same triangles. Each
 // iteration covers the frame once; the rate is in megapixels per second.
+// A second pair puts pictures on the frame one texel a pixel, as the 2D
+// drawing puts icons: the rasterizer against SDL's blended copy.
 
 #include "bench/support/ratio_reporter.h"
 #include "core/math/projection.h"
@@ -136,13 +138,92 @@ void BM_Pixman(benchmark::State &state) {
   pixman_image_unref(pimgSrc);
   pixman_image_unref(pimgDst);
 }
+
+// Pictures put on the screen as the 2D drawing puts icons: one texel a pixel,
+// white, blended, a quad of two triangles each, 4 x 3 of 256 x 256 covering
+// the frame. The peer copies the same texture as often, blended.
+constexpr int PICTURE = 256;
+const std::vector<ULONG> &PictureTexels() {
+  static const std::vector<ULONG> s_aul = [] {
+    std::vector<ULONG> aul;
+    for (int i = 0; i < PICTURE * PICTURE; i++) {
+      // Opaque, clear and translucent texels, as a logo with soft edges has.
+      const ULONG ulAlpha = (i / PICTURE + i % PICTURE) % 7 == 0 ? 0x80 : (i / PICTURE) % 5 == 0 ? 0 : 0xFF;
+      aul.push_back(ulAlpha << 24 | (ULONG(i * 2654435761u) >> 8));
+    }
+    return aul;
+  }();
+  return s_aul;
+}
+
+void BM_RasterizerPictures(benchmark::State &state) {
+  std::vector<ULONG> aulColor(W * H, 0xFF202020);
+  rasSetColorBuffer(aulColor.data(), nullptr, W, H);
+  rasSetViewport(0, 0, W, H);
+  ras_rs.rs_mModel = MTH_IDENTITY34;
+  ras_rs.rs_mView = MTH_IDENTITY34;
+  ras_rs.rs_mProjection = mthOrthoProjection(0, W, 0, H, 0, -1);
+  ras_rs.rs_bBlend = TRUE;
+  ras_rs.rs_bDepthTest = FALSE;
+  rasSetPixelFunction(&rasPixelDefault);
+  rasSetTexture(0, PictureTexels().data(), PICTURE, PICTURE);
+  gfx_eSimpleShader = GFU_SHD_POS_TEX_COL;
+  const float afUV[12] = {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
+  const ULONG aulColors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const UWORD auwIndices[6] = {1, 2, 0, 0, 2, 3};  // as quads are cut
+  rasClearStream(1);
+  rasSetStream(2, sizeof(afUV), GFX_FLOAT3, 12, afUV);
+  rasSetStream(3, sizeof(aulColors), GFX_COLOR, 4, aulColors);
+  for (auto _ : state) {
+    for (int y = 0; y < H; y += PICTURE) {
+      for (int x = 0; x < W; x += PICTURE) {
+        const float x0 = float(x), y0 = float(y), x1 = float(x + PICTURE), y1 = float(y + PICTURE);
+        const float afPositions[12] = {x0, y0, 0, x0, y1, 0, x1, y1, 0, x1, y0, 0};
+        rasSetStream(0, sizeof(afPositions), GFX_FLOAT3, 12, afPositions);
+        rasDrawTriangles(2, auwIndices, TRUE, 4, 0);
+      }
+    }
+    benchmark::DoNotOptimize(aulColor.data());
+  }
+  SetRate(state);
+}
+
+void BM_SDLRenderCopy(benchmark::State &state) {
+  SDL_Surface *psurf = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(psurf, nullptr, 0xFF202020);
+  SDL_Renderer *pren = SDL_CreateSoftwareRenderer(psurf);
+  SDL_Surface *psurfTexture =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<ULONG *>(PictureTexels().data()), PICTURE, PICTURE, 32,
+                                         PICTURE * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture *ptex = SDL_CreateTextureFromSurface(pren, psurfTexture);
+  SDL_SetTextureBlendMode(ptex, SDL_BLENDMODE_BLEND);
+  for (auto _ : state) {
+    for (int y = 0; y < H; y += PICTURE) {
+      for (int x = 0; x < W; x += PICTURE) {
+        const SDL_Rect rc = {x, y, PICTURE, PICTURE};
+        SDL_RenderCopy(pren, ptex, nullptr, &rc);
+      }
+    }
+    SDL_RenderFlush(pren);
+    benchmark::DoNotOptimize(psurf->pixels);
+  }
+  SetRate(state);
+  SDL_DestroyTexture(ptex);
+  SDL_FreeSurface(psurfTexture);
+  SDL_DestroyRenderer(pren);
+  SDL_FreeSurface(psurf);
+}
 }  // namespace
 
 BENCHMARK(BM_Rasterizer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SDLSoftwareRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterizerPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SDLRenderCopy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   return bench::RunWithRatios(argc, argv,
-                              {{"BM_Rasterizer", "BM_SDLSoftwareRenderer"}, {"BM_Rasterizer", "BM_Pixman"}});
+                              {{"BM_Rasterizer", "BM_SDLSoftwareRenderer"},
+                               {"BM_Rasterizer", "BM_Pixman"},
+                               {"BM_RasterizerPictures", "BM_SDLRenderCopy"}});
 }

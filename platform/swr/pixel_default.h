@@ -95,20 +95,27 @@ inline RasDefaultShading rasDefaultShading(void) {
   return COLOR(_mm_cvtsi128_si32(_mm_packus_epi16(viResult, viResult)));
 }
 
-// Bilinear, repeating, at (u, v) in the low lanes, as 16-bit channels. The
-// integer part is the floor, so that coordinates below 0 wrap like the rest
-// of the texture; coordinates past the float's integer range have no
-// fraction left and sample the first texel.
-[[gnu::always_inline]] inline __m128i rasSampleBilinear(const RasDefaultShading &ds, __m128 vUV) {
-  const SLONG w = ds.ds_slWidth, h = ds.ds_slHeight;
-  __m128 v = _mm_sub_ps(_mm_mul_ps(vUV, _mm_setr_ps(FLOAT(w), FLOAT(h), 0.0f, 0.0f)), _mm_set1_ps(0.5f));
+// The texel grid position of texture coordinates (u, v) in the low lanes of
+// a w x h texture: the integer parts (the floor, so that coordinates below 0
+// wrap like the rest of the texture) and the fractions as factors 0..255.
+// Coordinates past the float's integer range have no fraction left and give
+// the first texel. The lanes are independent of each other.
+[[gnu::always_inline]] inline void rasTexelPosition(__m128 vUV, __m128 vSize, __m128i &viFloor, __m128i &viFactor) {
+  __m128 v = _mm_sub_ps(_mm_mul_ps(vUV, vSize), _mm_set1_ps(0.5f));
   const __m128 vMagnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
   v = _mm_and_ps(v, _mm_cmplt_ps(vMagnitude, _mm_set1_ps(16777216.0f)));
   // The floor: the truncation, one less where that lies above.
-  __m128i viFloor = _mm_cvttps_epi32(v);
+  viFloor = _mm_cvttps_epi32(v);
   viFloor = _mm_add_epi32(viFloor, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(viFloor), v)));
   const __m128 vFraction = _mm_sub_ps(v, _mm_cvtepi32_ps(viFloor));
-  const __m128i viFactor = rasRoundNonNegative(_mm_mul_ps(vFraction, _mm_set1_ps(255.0f)));
+  viFactor = rasRoundNonNegative(_mm_mul_ps(vFraction, _mm_set1_ps(255.0f)));
+}
+
+// Bilinear, repeating, at (u, v) in the low lanes, as 16-bit channels.
+[[gnu::always_inline]] inline __m128i rasSampleBilinear(const RasDefaultShading &ds, __m128 vUV) {
+  const SLONG w = ds.ds_slWidth, h = ds.ds_slHeight;
+  __m128i viFloor, viFactor;
+  rasTexelPosition(vUV, _mm_setr_ps(FLOAT(w), FLOAT(h), 0.0f, 0.0f), viFloor, viFactor);
   const SLONG iu = _mm_cvtsi128_si32(viFloor), iv = _mm_cvtsi128_si32(_mm_srli_si128(viFloor, 4));
   const SLONG fu = _mm_cvtsi128_si32(viFactor), fv = _mm_cvtsi128_si32(_mm_srli_si128(viFactor, 4));
   const SLONG x0 = iu & (w - 1), x1 = (iu + 1) & (w - 1);

@@ -351,7 +351,216 @@ void ShadeSpanDefault(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const F
   for (INDEX k = 0; k < ctAttributes; k++) _mm_storeu_ps(&rs.rs_avAttribute[k].x, avAttribute[k]);
 }
 
-void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, INDEX ctAttributes) {
+// Index of the value v of attribute 1 (the texture coordinates) and of the
+// first value of attribute 2 (the vertex colour) among a triangle's values.
+constexpr INDEX VALUE_V = 2 + 4 * 1 + 1;
+constexpr INDEX VALUE_COLOR = 2 + 4 * 2;
+
+// Whether ShadeSpanAffine may shade the triangle's spans (each with a q
+// other than zero): the default pixel function, textured, no depth test,
+// and along the rows a constant q (so no divide per pixel), a constant v (so
+// one or two texel rows for a whole span) and a constant vertex colour.
+// Adding a zero step leaves a value as it was (but for the sign of a zero,
+// which neither the divide by a non-zero q nor the sampling nor the colour
+// can tell), so these values are the same at every pixel of a span, as the
+// general loop would step them.
+BOOL AffineRowsFit(const Gradients &g, INDEX ctAttributes) {
+  const CRasterizerState &rs = ras_rs;
+  if (rs.rs_pfnPixel != &rasPixelDefault || ctAttributes < 2 || !(rs.rs_ulAttributeMask & 4u)) return FALSE;
+  const RasDefaultShading ds = rasDefaultShading();
+  if (ds.ds_pulTexels == nullptr || ds.ds_bDepthTest) return FALSE;
+  if (g.afDX[1] != 0.0f || g.afDX[VALUE_V] != 0.0f) return FALSE;
+  if (!ds.ds_bVertexColor || !(rs.rs_ulAttributeMask & 8u)) return TRUE;
+  for (INDEX i = VALUE_COLOR; i < VALUE_COLOR + 4; i++) {
+    if (g.afDX[i] != 0.0f) return FALSE;
+  }
+  return TRUE;
+}
+
+// colLerp with the factor already 0..256, as rasLerpColors applies it.
+[[gnu::always_inline]] inline COLOR LerpColorsBy(COLOR a, COLOR b, ULONG f) {
+  const ULONG g = 256 - f;
+  const ULONG ulRB = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
+  const ULONG ulAG = (((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f) & 0xFF00FF00;
+  return ulRB | ulAG;
+}
+
+// Four texels side by side put on four pixels side by side, blended or not,
+// each as rasShadeDefault puts a white-lit texel without alpha test: a pixel
+// takes (pixel x (256 - f) + texel x f) >> 8 in each channel, f being the
+// texel's alpha as colLerp applies it.
+[[gnu::always_inline]] inline void PutFourTexels(ULONG *pulPixels, const ULONG *pulTexels, BOOL bBlend) {
+  const __m128i viTexels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pulTexels));
+  __m128i *pviPixels = reinterpret_cast<__m128i *>(pulPixels);
+  const __m128i viAlpha = _mm_srli_epi32(viTexels, 24);
+  if (!bBlend || _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viAlpha, _mm_set1_epi32(255)))) == 15) {
+    _mm_storeu_si128(pviPixels, viTexels);
+    return;
+  }
+  const __m128i viZero = _mm_setzero_si128();
+  if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viAlpha, viZero))) == 15) return;
+  const __m128i viFactor =
+      _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(viAlpha, 8), viAlpha), _mm_set1_epi32(1)), 8);
+  // Each pixel's factor in the four words of its channels.
+  const __m128i viWords = _mm_packs_epi32(viFactor, viFactor);
+  const __m128i viPairs = _mm_unpacklo_epi16(viWords, viWords);
+  const __m128i viPixels = _mm_loadu_si128(pviPixels);
+  const __m128i viLow = rasLerpWords(_mm_unpacklo_epi8(viPixels, viZero), _mm_unpacklo_epi8(viTexels, viZero),
+                                     _mm_unpacklo_epi32(viPairs, viPairs));
+  const __m128i viHigh = rasLerpWords(_mm_unpackhi_epi8(viPixels, viZero), _mm_unpackhi_epi8(viTexels, viZero),
+                                      _mm_unpackhi_epi32(viPairs, viPairs));
+  _mm_storeu_si128(pviPixels, _mm_packus_epi16(viLow, viHigh));
+}
+
+// The span of ShadeSpanDefault where AffineRowsFit: the same pixels and the
+// same pixel context afterwards, with what stays the same along the row (q,
+// the texel rows and their factor, the colour) worked out once. The values
+// are stepped as there, one add a pixel, so that u and the context match it
+// bit for bit; the texel columns of four pixels are worked out together.
+// The shortcuts are exact: a lerp by 0 or 256 gives one of its ends, the
+// bilinear mix of one row is that row's lerp, white times a colour is that
+// colour, and blending by alpha 255 or 0 gives the source or leaves the
+// pixel.
+template <INDEX ctAttributes>
+void ShadeSpanAffine(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FLOAT *afValue, const Gradients &g) {
+  CRasterizerState &rs = ras_rs;
+  const RasDefaultShading ds = rasDefaultShading();
+  const ULONG ulMask = rs.rs_ulAttributeMask;
+  __m128 vDepthQ = _mm_setr_ps(afValue[0], afValue[1], 0.0f, 0.0f);
+  const __m128 vDepthQStep = _mm_setr_ps(g.afDX[0], g.afDX[1], 0.0f, 0.0f);
+  __m128 avProduct[3], avStep[3], avAttribute[3];
+  for (INDEX k = 0; k < 3; k++) avAttribute[k] = _mm_loadu_ps(&rs.rs_avAttribute[k].x);
+  for (INDEX k = 0; k < ctAttributes; k++) {
+    avProduct[k] = _mm_loadu_ps(afValue + 2 + 4 * k);
+    avStep[k] = _mm_loadu_ps(g.afDX + 2 + 4 * k);
+  }
+  const auto StepValues = [&](void) __attribute__((always_inline)) {
+    vDepthQ = _mm_add_ps(vDepthQ, vDepthQStep);
+    for (INDEX k = 0; k < ctAttributes; k++) avProduct[k] = _mm_add_ps(avProduct[k], avStep[k]);
+  };
+  const __m128 vInvQ = _mm_set1_ps(1.0f / afValue[1]);
+  const __m128 vSize = _mm_setr_ps(FLOAT(ds.ds_slWidth), FLOAT(ds.ds_slHeight), 0.0f, 0.0f);
+
+  // What the row holds for every pixel: the colour, the texel rows and the
+  // factor between them (from v, the second lane).
+  COLOR colVertex = ds.ds_colCurrent;
+  if (ds.ds_bVertexColor) {
+    __m128 vColor = avAttribute[2];
+    if constexpr (ctAttributes == 3) {
+      if (ulMask & 8u) vColor = _mm_mul_ps(avProduct[2], vInvQ);
+    }
+    colVertex = rasColorOfValues(vColor);
+  }
+  const BOOL bWhite = colVertex == 0xFFFFFFFF;
+  const __m128i viVertex = rasColorWords(colVertex);
+  __m128i viFloor, viFactor;
+  rasTexelPosition(_mm_mul_ps(avProduct[1], vInvQ), vSize, viFloor, viFactor);
+  const SLONG iv = _mm_cvtsi128_si32(_mm_srli_si128(viFloor, 4));
+  const ULONG fv = ULONG(_mm_cvtsi128_si32(_mm_srli_si128(viFactor, 4)) * 257 + 1) >> 8;
+  const SLONG h = ds.ds_slHeight, w = ds.ds_slWidth;
+  const ULONG *pulRow0 = ds.ds_pulTexels + (iv & (h - 1)) * w;
+  const ULONG *pulRow1 = ds.ds_pulTexels + ((iv + 1) & (h - 1)) * w;
+  // A factor of 256 takes the lower row alone, 0 the upper.
+  const BOOL bTwoRows = fv != 0 && fv != 256;
+  const ULONG *pulRow = fv == 256 ? pulRow1 : pulRow0;
+  ULONG *pulColor = ds.ds_pulColor + iIndex - xs;
+  // One texel row, white and no alpha test: a texel is shaded as it is.
+  const BOOL bTexelsAsTheyAre = !bTwoRows && bWhite && !ds.ds_bAlphaTest;
+
+  // The texel columns and factors of the u in each lane, four pixels at a
+  // time; each lane as rasSampleBilinear works out its u.
+  const __m128 vWidth = _mm_set1_ps(FLOAT(w));
+  const __m128i viMaskU = _mm_set1_epi32(w - 1);
+  alignas(16) SLONG aslX0[4], aslX1[4], aslFactor[4];
+  const auto Columns = [&](__m128 vU) __attribute__((always_inline)) {
+    rasTexelPosition(_mm_mul_ps(vU, vInvQ), vWidth, viFloor, viFactor);
+    _mm_store_si128(reinterpret_cast<__m128i *>(aslX0), _mm_and_si128(viFloor, viMaskU));
+    _mm_store_si128(reinterpret_cast<__m128i *>(aslX1),
+                    _mm_and_si128(_mm_add_epi32(viFloor, _mm_set1_epi32(1)), viMaskU));
+    // The factor f as colLerp applies it: (f x 257 + 1) >> 8.
+    const __m128i viTimes257 = _mm_add_epi32(_mm_slli_epi32(viFactor, 8), viFactor);
+    _mm_store_si128(reinterpret_cast<__m128i *>(aslFactor),
+                    _mm_srli_epi32(_mm_add_epi32(viTimes257, _mm_set1_epi32(1)), 8));
+  };
+  const auto ShadePixel = [&](SLONG x, INDEX iLane) __attribute__((always_inline)) {
+    const SLONG x0 = aslX0[iLane], x1 = aslX1[iLane];
+    const ULONG fu = ULONG(aslFactor[iLane]);
+    COLOR col;
+    if (bTwoRows) {
+      col = LerpColorsBy(LerpColorsBy(pulRow0[x0], pulRow0[x1], fu), LerpColorsBy(pulRow1[x0], pulRow1[x1], fu), fv);
+    } else {
+      col = fu == 0 ? pulRow[x0] : fu == 256 ? pulRow[x1] : LerpColorsBy(pulRow[x0], pulRow[x1], fu);
+    }
+    if (!bWhite) col = rasMultiplyColors(col, viVertex);
+    const ULONG ulAlpha = colAlpha(col);
+    if (ds.ds_bAlphaTest && SLONG(ulAlpha) < ds.ds_iAlphaRef) return;
+    ULONG &ulPixel = pulColor[x];
+    if (!ds.ds_bBlend || ulAlpha == 255) {
+      ulPixel = col;
+    } else if (ulAlpha != 0) {
+      ulPixel = rasLerpColors(ulPixel, col, SLONG(ulAlpha));
+    }
+  };
+
+  const SLONG *pslScissor = rs.rs_rcScissor;
+  const SLONG xFirst = bRowInside ? std::clamp(pslScissor[0], xs, xe) : xe;
+  const SLONG xEnd = bRowInside ? std::clamp(pslScissor[2], xFirst, xe) : xe;
+  SLONG x = xs;
+  for (; x < xFirst; x++) StepValues();
+  // Four pixels at a time while one is left after them, for the context.
+  for (; x + 4 < xEnd; x += 4) {
+    const __m128 vU0 = avProduct[1];
+    StepValues();
+    const __m128 vU1 = avProduct[1];
+    StepValues();
+    const __m128 vU2 = avProduct[1];
+    StepValues();
+    const __m128 vU3 = avProduct[1];
+    StepValues();
+    Columns(_mm_movelh_ps(_mm_unpacklo_ps(vU0, vU1), _mm_unpacklo_ps(vU2, vU3)));
+    if (bTexelsAsTheyAre) {
+      // The four take whole texels (factors all 0 or all 256) that lie side
+      // by side: a picture put on the screen one texel a pixel.
+      const __m128i viLerp = _mm_load_si128(reinterpret_cast<const __m128i *>(aslFactor));
+      const BOOL bLeft = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viLerp, _mm_setzero_si128()))) == 15;
+      const BOOL bRight = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viLerp, _mm_set1_epi32(256)))) == 15;
+      if (bLeft || bRight) {
+        const SLONG *pslColumns = bLeft ? aslX0 : aslX1;
+        const __m128i viColumns = _mm_load_si128(reinterpret_cast<const __m128i *>(pslColumns));
+        const __m128i viInARow = _mm_add_epi32(_mm_set1_epi32(pslColumns[0]), _mm_setr_epi32(0, 1, 2, 3));
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(viColumns, viInARow))) == 15) {
+          PutFourTexels(pulColor + x, pulRow + pslColumns[0], ds.ds_bBlend);
+          continue;
+        }
+      }
+    }
+    for (INDEX i = 0; i < 4; i++) ShadePixel(x + i, i);
+  }
+  for (; x + 1 < xEnd; x++) {
+    Columns(avProduct[1]);
+    ShadePixel(x, 0);
+    StepValues();
+  }
+  if (x < xEnd) {
+    // The last shaded pixel leaves its context.
+    rs.rs_fPixelDepth = std::clamp(_mm_cvtss_f32(vDepthQ), 0.0f, 1.0f);
+    rs.rs_fPixelQ = _mm_cvtss_f32(_mm_shuffle_ps(vDepthQ, vDepthQ, 1));
+    rs.rs_iPixelX = x;
+    rs.rs_iPixelIndex = iIndex + (x - xs);
+    for (INDEX k = 0; k < ctAttributes; k++) _mm_storeu_ps(&rs.rs_avAttributeQ[k].x, avProduct[k]);
+    Columns(avProduct[1]);
+    ShadePixel(x, 0);
+    StepValues();
+    x++;
+  }
+  for (; x < xe; x++) StepValues();
+  for (INDEX k = 0; k < ctAttributes; k++) {
+    if (ulMask & (2u << k)) avAttribute[k] = _mm_mul_ps(avProduct[k], vInvQ);
+  }
+  for (INDEX k = 0; k < 3; k++) _mm_storeu_ps(&rs.rs_avAttribute[k].x, avAttribute[k]);
+}
+
+void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, INDEX ctAttributes, BOOL bAffineRows) {
   CRasterizerState &rs = ras_rs;
   SLONG xs = SLONG(std::ceil(eLeft.fX - 0.5f));
   SLONG xe = SLONG(std::ceil(fRightX - 0.5f));
@@ -371,6 +580,10 @@ void DrawSpan(SLONG y, const Edge &eLeft, FLOAT fRightX, const Gradients &g, IND
   rs.rs_iPixelY = y;
   SLONG iIndex = xs + y * rs.rs_iPitch;
   if (rs.rs_pfnPixel == &rasPixelDefault) {
+    if (bAffineRows && afValue[1] != 0.0f) {
+      if (ctAttributes == 2) return ShadeSpanAffine<2>(xs, xe, iIndex, bRowInside, afValue, g);
+      return ShadeSpanAffine<3>(xs, xe, iIndex, bRowInside, afValue, g);
+    }
     switch (ctAttributes) {
       case 0: return ShadeSpanDefault<0>(xs, xe, iIndex, bRowInside, afValue, g);
       case 1: return ShadeSpanDefault<1>(xs, xe, iIndex, bRowInside, afValue, g);
@@ -448,6 +661,7 @@ void DrawTriangle(RasVertex vA, RasVertex vB, RasVertex vC) {
     g.afDX[i] = (dyB * dvC - dvB * dyC) / fArea;
     g.afDY[i] = (dvB * dxC - dvC * dxB) / fArea;
   }
+  const BOOL bAffineRows = AffineRowsFit(g, ctAttributes);
   const FLOAT fSlope =
       std::min(fFactor * std::max(std::fabs(g.afDX[0]), std::fabs(g.afDY[0])), 0.1f * rs.rs_fDepthRange);
 
@@ -469,9 +683,9 @@ void DrawTriangle(RasVertex vA, RasVertex vB, RasVertex vC) {
     for (SLONG iRow = 0; iRow < peShort->ctRows; iRow++, y++) {
       if (y >= 0 && y < rs.rs_iViewHeight) {
         if (bShortLeft) {
-          DrawSpan(y, *peShort, eLong.fX, g, ctAttributes);
+          DrawSpan(y, *peShort, eLong.fX, g, ctAttributes, bAffineRows);
         } else {
-          DrawSpan(y, eLong, peShort->fX, g, ctAttributes);
+          DrawSpan(y, eLong, peShort->fX, g, ctAttributes, bAffineRows);
         }
       }
       Step(*peShort, g.ctValues);
