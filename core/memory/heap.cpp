@@ -610,6 +610,45 @@ void *heapAlloc(size_t size) { return hpAllocate(size, true); }
 
 void *heapAllocUnmapped(size_t size) { return hpAllocate(size, false); }
 
+size_t heapCarveUnmappedRun(size_t size, void **apv, size_t ct) {
+  size_t ctDone = 0;
+  if constexpr (!HEAP_ON_SYSTEM_ALLOCATOR) {
+    if (size < HEAP_LARGEST_REQUEST) {
+      if (__builtin_expect(!_hs.hs_bInitialized, 0)) hpInitialize();
+      const size_t slChunk = hpChunkForRequest(size);
+      const int iBin = hpBinIndex(slChunk);
+      // A single request is served by the top chunk when its fast bin, its
+      // own bin, the unsorted bin and every larger bin are empty (and, for a
+      // large one, no fast chunk waits to be consolidated). Carving from the
+      // top changes none of that, so the whole run follows; the chunks lie
+      // where that many single requests would have put them.
+      const bool bBinsEmpty = (slChunk > HEAP_MAX_FAST || _hs.hs_apFast[hpFastIndex(slChunk)] == nullptr) &&
+                              (hpIsSmall(slChunk) || !_hs.hs_bHaveFast) &&
+                              hpBin(HEAP_UNSORTED)->hc_phcPrev == hpBin(HEAP_UNSORTED) &&
+                              hpBin(iBin)->hc_phcPrev == hpBin(iBin) && hpNextMarkedBin(iBin + 1) < 0;
+      if (bBinsEmpty) {
+        HeapChunk *phc = _hs.hs_phcTop;
+        size_t slTop = hpSize(phc);
+        if (ctDone < ct && slTop >= slChunk + HEAP_MIN_CHUNK) {
+          // The top's own size word keeps its flag; the words after it are
+          // new, as each rest's would have been.
+          hpSetHead(phc, slChunk | HEAP_PREV_INUSE);
+          for (;;) {
+            apv[ctDone++] = hpMemOf(phc);
+            phc = hpAt(phc, slChunk);
+            slTop -= slChunk;
+            if (ctDone == ct || slTop < slChunk + HEAP_MIN_CHUNK) break;
+            hpSetNewHead(phc, slChunk | HEAP_PREV_INUSE);
+          }
+          _hs.hs_phcTop = phc;
+          hpSetNewHead(phc, slTop | HEAP_PREV_INUSE);
+        }
+      }
+    }
+  }
+  return ctDone;
+}
+
 void heapFree(void *pv) {
   if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemFree(pv);
   if (pv == nullptr) return;
