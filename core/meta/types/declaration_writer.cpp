@@ -1,6 +1,7 @@
 #include "core/meta/types/declaration_writer.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/format/print.h"
 #include "core/ident/ident.h"
@@ -11,14 +12,19 @@
 namespace QuorvelEngine {
 
 namespace {
-// The canonical name of an anonymous level, from its element's name.
-CString LevelName(const TypeTextNode &ttn, const CString &strElement) {
+// The canonical name of an anonymous level, from its element's name. Built
+// in a plain buffer: every anonymous level of every declaration names itself.
+std::string LevelName(const TypeTextNode &ttn, const std::string &strElement) {
   switch (DataTypeKind(ttn.ttn_slKind)) {
     case DTT_POINTER: return strElement + "*";
     case DTT_REFERENCE: return strElement + "&";
     case DTT_ARRAY: {
-      CString str = strElement;
-      for (INDEX i = 0; i < ttn.ttn_ctDimensions; i++) str += strPrintF("[%1]", ttn.ttn_aslDimensions[i]);
+      std::string str = strElement;
+      for (INDEX i = 0; i < ttn.ttn_ctDimensions; i++) {
+        str += '[';
+        str += std::to_string(ttn.ttn_aslDimensions[i]);
+        str += ']';
+      }
       return str;
     }
     case DTT_NONE:
@@ -40,23 +46,18 @@ CString LevelName(const TypeTextNode &ttn, const CString &strElement) {
   // Containers by their template's name; anything else adds nothing.
   for (const TypeTemplateName &ttnTemplate : tt_attnTemplates) {
     if (ttnTemplate.ttn_slKind == ttn.ttn_slKind) {
-      return CString(ttnTemplate.ttn_strName) + "<" + strElement + ">";
+      std::string str = ttnTemplate.ttn_strName;
+      str += '<';
+      str += strElement;
+      str += '>';
+      return str;
     }
   }
   return strElement;
 }
 
-CString TextOf(std::string_view sv) {
-  CString str;
-  if (sv.empty()) return str;
-  str.Allocate(INDEX(sv.size()));
-  for (size_t i = 0; i < sv.size(); i++) str.Buffer()[i] = sv[i];
-  str.Buffer()[sv.size()] = 0;
-  return str;
-}
-
 // Interned texts live as long as the process, as block texts must.
-const char *LastingText(const CString &str) { return IDENT::FromText(str).GetText(); }
+const char *LastingText(const std::string &str) { return IDENT::FromText(str.c_str()).GetText(); }
 
 // Room for a known number of words at the end of an array, written in
 // place: an entry is a few dozen words, and pushing them one at a time
@@ -103,27 +104,28 @@ private:
 // above, whose own name is built from it): most types are named as written,
 // and nothing is copied for them.
 TypeRefWords PrepareLevelText(CDeclarationWriter &dw, std::string_view svType, const char *strWhole,
-                              const SLONG *aslSizes, INDEX ctSizes, CString *pstrCanonical) {
+                              const SLONG *aslSizes, INDEX ctSizes, std::string *pstrCanonical) {
   const TypeTextNode ttn = SplitTypeText(svType);
   if (ttn.ttn_slKind == DTT_NONE || !ttn.ttn_bValid) {
     // The whole name as written is a lasting text already. Every level's
     // text lies inside it, which holds no zero before its end.
     const bool bWhole = ttn.ttn_svText.data() == strWhole && strWhole[ttn.ttn_svText.size()] == 0;
     if (bWhole) {
-      if (pstrCanonical != nullptr) *pstrCanonical = TextOf(ttn.ttn_svText);
+      if (pstrCanonical != nullptr) pstrCanonical->assign(ttn.ttn_svText);
       return TypeRefWords{MDR_BYNAME, reinterpret_cast<MetaWord>(strWhole)};
     }
-    const CString strText = TextOf(ttn.ttn_svText);
-    if (pstrCanonical != nullptr) *pstrCanonical = strText;
-    return TypeRefWords{MDR_BYNAME, reinterpret_cast<MetaWord>(LastingText(strText))};
+    std::string strText(ttn.ttn_svText);
+    const char *strName = LastingText(strText);
+    if (pstrCanonical != nullptr) *pstrCanonical = std::move(strText);
+    return TypeRefWords{MDR_BYNAME, reinterpret_cast<MetaWord>(strName)};
   }
-  CString strElement;
+  std::string strElement;
   const TypeRefWords trwElement = PrepareLevelText(dw, ttn.ttn_svElement, strWhole, aslSizes + (ctSizes > 0 ? 1 : 0),
                                                    ctSizes > 0 ? ctSizes - 1 : 0, &strElement);
-  const CString strCanonical = LevelName(ttn, strElement);
-  if (pstrCanonical != nullptr) *pstrCanonical = strCanonical;
+  std::string strCanonical = LevelName(ttn, strElement);
   const INDEX iSlot = dw.dw_ctAnonymous++;
   const char *strName = LastingText(strCanonical);
+  if (pstrCanonical != nullptr) *pstrCanonical = std::move(strCanonical);
   const bool bArray = ttn.ttn_slKind == DTT_ARRAY;
   CWordRun wr(dw.dw_awWords, 10 + (bArray ? 1 + ttn.ttn_ctDimensions : 0));
   wr.Int(MDE_TYPE);
@@ -157,7 +159,10 @@ TypeRefWords CDeclarationWriter::PrepareType(const char *strType, const MetaSize
 
 TypeRefWords CDeclarationWriter::PrepareLevel(std::string_view svType, const char *strWhole, const SLONG *aslSizes,
                                               INDEX ctSizes, CString &strCanonical) {
-  return PrepareLevelText(*this, svType, strWhole, aslSizes, ctSizes, &strCanonical);
+  std::string str;
+  const TypeRefWords trw = PrepareLevelText(*this, svType, strWhole, aslSizes, ctSizes, &str);
+  strCanonical = CString(str.c_str());
+  return trw;
 }
 
 void CDeclarationWriter::Global(const char *strName, const char *strAlias, const void *pvAddress,
