@@ -7,6 +7,16 @@ namespace {
 // time once that is more than one step: a table of a hundred thousand
 // values grown one step at a time would copy its nodes and free nodes over
 // and over, each copy into fresh pages.
+// The empty bucket heads, written in place: thousands of them, where a push
+// each would check the room and maybe grow every time.
+void AppendEmptyHeads(CStaticStackArray<IndexHashNode> &aihn, INDEX ctBuckets) {
+  const INDEX ctFirst = aihn.Count();
+  aihn.Reserve(ctFirst + ctBuckets);
+  IndexHashNode *pihn = aihn.ssa_saStorage.sa_pArray + ctFirst;
+  for (INDEX i = 0; i < ctBuckets; i++) pihn[i] = IndexHashNode{IHT_EMPTY, -1, 0};
+  aihn.ssa_ctUsed = ctFirst + ctBuckets;
+}
+
 template <class T> T &PushInSteps(CStaticStackArray<T> &a) {
   const INDEX ctAllocated = a.ssa_saStorage.Count();
   const INDEX ctStep = a.ssa_ctGrowStep;
@@ -27,7 +37,7 @@ void CIndexHashTable::Init(INDEX ctBuckets, INDEX ctFirstRoom, INDEX ctGrowth) {
   // slot at a time would copy itself on every removal.
   iht_aiFreeNodes.SetGrowStep(ctGrowth * iht_ctBuckets);
   iht_aihnNodes.Reserve(ctFirstRoom * iht_ctBuckets);
-  for (INDEX i = 0; i < iht_ctBuckets; i++) iht_aihnNodes.Push() = {IHT_EMPTY, -1, 0};
+  AppendEmptyHeads(iht_aihnNodes, iht_ctBuckets);
 }
 
 void CIndexHashTable::Clear(void) {
@@ -45,7 +55,7 @@ void CIndexHashTable::Empty(void) {
   iht_aiNodeOfValue.ssa_ctUsed = 0;
   iht_aiPrevNode.ssa_ctUsed = 0;
   iht_ctValues = 0;
-  for (INDEX i = 0; i < iht_ctBuckets; i++) iht_aihnNodes.Push() = {IHT_EMPTY, -1, 0};
+  AppendEmptyHeads(iht_aihnNodes, iht_ctBuckets);
 }
 
 void CIndexHashTable::TrackValues(void) {

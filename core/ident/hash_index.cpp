@@ -29,12 +29,10 @@ void CHashSlots::Allocate(INDEX ctBuckets) {
   const uintptr_t ulFirst =
       (reinterpret_cast<uintptr_t>(pv) + sizeof(SlotArray) + alignof(Bucket) - 1) & ~uintptr_t(alignof(Bucket) - 1);
   Bucket *ab = reinterpret_cast<Bucket *>(ulFirst);
+  // Value-initialised: the whole line zeroed at once (empty slots, their
+  // hashes), then the hint that names no bucket.
   for (INDEX i = 0; i < ctBuckets; i++) {
-    Bucket *pb = new (&ab[i]) Bucket;
-    for (INDEX iSlot = 0; iSlot < HI_SLOTS_PER_BUCKET; iSlot++) {
-      pb->b_aulHash[iSlot] = 0;
-      pb->b_apvKey[iSlot].store(nullptr, std::memory_order_relaxed);
-    }
+    Bucket *pb = new (&ab[i]) Bucket();
     pb->b_ulNextBucket.store(ULONG(ctBuckets), std::memory_order_relaxed);
   }
   SlotArray *psa = new (pv) SlotArray{ctBuckets, hs_psaSlots.load(std::memory_order_relaxed), ab};

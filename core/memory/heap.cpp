@@ -349,21 +349,18 @@ void hpUnmapChunk(HeapChunk *phc) {
   hpKeepOrUnmap(reinterpret_cast<char *>(hpBefore(phc, slGap)), slMap);
 }
 
-// Neither the bins nor the top chunk can serve slChunk: map it on its own or
-// grow the heap.
-void *hpSystemAllocate(size_t slChunk, bool bMayMap) {
-  if (bMayMap && slChunk >= HEAP_MAP_THRESHOLD && _hs.hs_ctMapped < HEAP_MAX_MAPPINGS) {
-    if (void *pv = hpMapChunk(slChunk)) return pv;
-  }
-  if (slChunk > HEAP_MAX_CORE) return nullptr;
-
+// Grows the top chunk by room for slNeed bytes and a minimal chunk, from
+// the break or else a mapping serving as core; FALSE when the system gives
+// nothing. bExtended tells whether the new memory simply lengthened the old
+// top (otherwise the old top was closed and what was left of it freed).
+bool hpGrowTop(size_t slNeed, bool &bExtended) {
   HeapChunk *phcOldTop = _hs.hs_phcTop;
   size_t slOldTop = hpSize(phcOldTop);
   char *pchOldEnd = reinterpret_cast<char *>(phcOldTop) + slOldTop;
   const size_t slPage = _hs.hs_slPage;
 
   // The heap is not contiguous: what the break gives need not follow the top.
-  size_t slSize = hpRoundUp(slChunk + HEAP_TOP_PAD + HEAP_MIN_CHUNK, slPage);
+  size_t slSize = hpRoundUp(slNeed + HEAP_TOP_PAD + HEAP_MIN_CHUNK, slPage);
   char *pchBrk = static_cast<char *>(heapMoreCore(ptrdiff_t(slSize)));
   char *pchEnd = nullptr;
   if (pchBrk == heapCoreFailure()) {
@@ -374,7 +371,7 @@ void *hpSystemAllocate(size_t slChunk, bool bMayMap) {
       hpReleaseKept();
       pchBrk = static_cast<char *>(heapMapPages(slSize));
     }
-    if (pchBrk == heapCoreFailure()) return nullptr;
+    if (pchBrk == heapCoreFailure()) return false;
     pchEnd = pchBrk + slSize;
     auto *phcm = reinterpret_cast<HeapCoreMapping *>(pchBrk);
     *phcm = HeapCoreMapping{_hs.hs_phcmCore, pchEnd};
@@ -383,7 +380,8 @@ void *hpSystemAllocate(size_t slChunk, bool bMayMap) {
   }
   _hs.hs_slSbrked += slSize;
 
-  if (pchBrk == pchOldEnd && pchEnd == nullptr) {
+  bExtended = pchBrk == pchOldEnd && pchEnd == nullptr;
+  if (bExtended) {
     hpSetHead(phcOldTop, (slOldTop + slSize) | HEAP_PREV_INUSE);
   } else {
     if (pchEnd == nullptr) pchEnd = pchBrk + slSize;
@@ -403,6 +401,18 @@ void *hpSystemAllocate(size_t slChunk, bool bMayMap) {
     }
   }
   hpNoteTotal();
+  return true;
+}
+
+// Neither the bins nor the top chunk can serve slChunk: map it on its own or
+// grow the heap.
+void *hpSystemAllocate(size_t slChunk, bool bMayMap) {
+  if (bMayMap && slChunk >= HEAP_MAP_THRESHOLD && _hs.hs_ctMapped < HEAP_MAX_MAPPINGS) {
+    if (void *pv = hpMapChunk(slChunk)) return pv;
+  }
+  if (slChunk > HEAP_MAX_CORE) return nullptr;
+  bool bExtended;
+  if (!hpGrowTop(slChunk, bExtended)) return nullptr;
 
   HeapChunk *phcTop = _hs.hs_phcTop;
   size_t slTop = hpSize(phcTop);
@@ -609,6 +619,55 @@ __attribute__((always_inline)) inline void *hpAllocate(size_t size, bool bMayMap
 void *heapAlloc(size_t size) { return hpAllocate(size, true); }
 
 void *heapAllocUnmapped(size_t size) { return hpAllocate(size, false); }
+
+size_t heapCarveUnmappedRun(size_t size, void **apv, size_t ct) {
+  size_t ctDone = 0;
+  if constexpr (!HEAP_ON_SYSTEM_ALLOCATOR) {
+    if (size < HEAP_LARGEST_REQUEST) {
+      if (__builtin_expect(!_hs.hs_bInitialized, 0)) hpInitialize();
+      const size_t slChunk = hpChunkForRequest(size);
+      const int iBin = hpBinIndex(slChunk);
+      // A single request is served by the top chunk when its fast bin, its
+      // own bin, the unsorted bin and every larger bin are empty (and, for a
+      // large one, no fast chunk waits to be consolidated). Carving from the
+      // top changes none of that, so the whole run follows; the chunks lie
+      // where that many single requests would have put them.
+      const bool bBinsEmpty = (slChunk > HEAP_MAX_FAST || _hs.hs_apFast[hpFastIndex(slChunk)] == nullptr) &&
+                              (hpIsSmall(slChunk) || !_hs.hs_bHaveFast) &&
+                              hpBin(HEAP_UNSORTED)->hc_phcPrev == hpBin(HEAP_UNSORTED) &&
+                              hpBin(iBin)->hc_phcPrev == hpBin(iBin) && hpNextMarkedBin(iBin + 1) < 0;
+      for (INDEX iPass = 0; bBinsEmpty && iPass < 2 && ctDone < ct; iPass++) {
+        // When the top runs out, single requests would grow it for one chunk
+        // at a time (with no fast chunk to consolidate first); it grows once
+        // for the rest of the run, and the run goes on where the new memory
+        // lengthened the top.
+        if (iPass == 1) {
+          bool bExtended = false;
+          if (_hs.hs_bHaveFast || (ct - ctDone) * slChunk > HEAP_MAX_CORE) break;
+          if (hpSize(_hs.hs_phcTop) >= slChunk + HEAP_MIN_CHUNK) break;
+          if (!hpGrowTop((ct - ctDone) * slChunk, bExtended) || !bExtended) break;
+        }
+        HeapChunk *phc = _hs.hs_phcTop;
+        size_t slTop = hpSize(phc);
+        if (slTop >= slChunk + HEAP_MIN_CHUNK) {
+          // The top's own size word keeps its flag; the words after it are
+          // new, as each rest's would have been.
+          hpSetHead(phc, slChunk | HEAP_PREV_INUSE);
+          for (;;) {
+            apv[ctDone++] = hpMemOf(phc);
+            phc = hpAt(phc, slChunk);
+            slTop -= slChunk;
+            if (ctDone == ct || slTop < slChunk + HEAP_MIN_CHUNK) break;
+            hpSetNewHead(phc, slChunk | HEAP_PREV_INUSE);
+          }
+          _hs.hs_phcTop = phc;
+          hpSetNewHead(phc, slTop | HEAP_PREV_INUSE);
+        }
+      }
+    }
+  }
+  return ctDone;
+}
 
 void heapFree(void *pv) {
   if constexpr (HEAP_ON_SYSTEM_ALLOCATOR) return heapSystemFree(pv);

@@ -68,6 +68,16 @@ bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReser
       bContiguous = false;
       slReserve = hcRoundUp(slWhole, slRegion);
       ulAt = ulEnd;
+      // The next block starts here: when the range is free, it is the one
+      // the search would find, and taking it costs one call where reading
+      // the mapping list costs a walk through every mapping of the process
+      // (the first reservation asks at the end of the lowest, never handed
+      // out range, which is nearly always free).
+      // Should it fail, the search goes on as before.
+      if (hcRoundUp(ulAt, slRegion) == ulAt && osMemoryReserve(hcPointer(ulAt), slReserve, nullptr) != nullptr) {
+        ulBase = ulAt;
+        return true;
+      }
     }
     if (!bFound) return false;
     VmStatus vms;

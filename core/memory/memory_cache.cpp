@@ -197,7 +197,20 @@ void memCacheRefillLocked(size_t size) {
   // and a mapped block would have to be unmapped at once, so that the class
   // would stay empty and every request of its sizes would map and unmap
   // pages under the allocation mutex.
-  for (INDEX ct = ptc->tc_amb[iClass].mb_ctBlocks; ct < mcCapacity(iClass) / 2; ct++) {
+  INDEX ct = ptc->tc_amb[iClass].mb_ctBlocks;
+  if (ct >= mcCapacity(iClass) / 2) return;
+  // Most refills find the bins empty and cut their blocks from the top
+  // chunk: all of those at once, then the rest one by one.
+  void *apvRun[MC_MAX_BLOCKS];
+  const size_t ctRun = heapCarveUnmappedRun(slRequest, apvRun, size_t(mcCapacity(iClass) / 2 - ct));
+  for (size_t i = 0; i < ctRun; i++) {
+    // Chunks of the request's size, never of a mapping of their own.
+    size_t &slHeader = heapChunkHeader(apvRun[i]);
+    slHeader &= ~HEAP_HANDLE_FLAG;
+    const size_t slChunk = slHeader & ~HEAP_SIZE_FLAGS;
+    Push(ptc, ptc->tc_amb[mcFloorClass(slChunk)], apvRun[i], slChunk);
+  }
+  for (ct += INDEX(ctRun); ct < mcCapacity(iClass) / 2; ct++) {
     void *pv = heapAllocUnmapped(slRequest);
     if (pv == nullptr) return;
     size_t &slHeader = heapChunkHeader(pv);

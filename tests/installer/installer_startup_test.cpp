@@ -2,6 +2,7 @@
 // with every new type linked, so that pages are made by class name.
 
 #include "core/meta/types/data_type.h"
+#include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/type_registry.h"
 #include "core/text/compare.h"
 #include "gui/core/gui_object.h"
@@ -37,4 +38,28 @@ TEST_F(InstallerStartup, LinksTheTypesAndMakesPagesByClassName) {
   if_pins->CreateDialog("Second");
   EXPECT_TRUE(guiIsObjectOfType(if_pins->GetDialog(), mdGetType<CInsDlgWizard>()));
   EXPECT_FALSE(guiIsObjectOfType(if_pins->GetDialog(), mdGetType<CInsDlgCommon>()));
+}
+
+TEST_F(InstallerStartup, TypesKeepTheirHashesFlagsAndMembers) {
+  // Stored files name these hashes; registration and linking of every module
+  // must give them as they always were.
+  const struct {
+    const char *strType;
+    ULONG ulHash;
+    ULONG ulFlags;
+    INDEX ctMembers;  // -1: not a class
+  } aCases[] = {
+      {"Vector3f", 0x5B2202C2u, 0x20101u, 3},         {"CModule", 0xDE94FC91u, 0x20100u, 1},
+      {"MeshSurfaceFlags", 0x0DE1079Du, 0x101u, -1},  {"CModelConfiguration", 0x2D547437u, 0x100u, 12},
+      {"CInstallerInstance", 0x82335F62u, 0x100u, 0}, {"CButtonControl", 0x80FC8B31u, 0x100u, 6},
+  };
+  for (const auto &c : aCases) {
+    const CDataType *pdt = mdFindDataTypeByName(c.strType);
+    ASSERT_NE(pdt, nullptr) << c.strType;
+    EXPECT_EQ(pdt->dt_ulStructureHash, c.ulHash) << c.strType;
+    EXPECT_EQ(pdt->dt_ulFlags, c.ulFlags) << c.strType;
+    const INDEX ctMembers =
+        pdt->dt_slKind == DTT_STRUCT ? static_cast<const CDataType_Struct *>(pdt)->dts_asmMembers.Count() : -1;
+    EXPECT_EQ(ctMembers, c.ctMembers) << c.strType;
+  }
 }

@@ -5,7 +5,13 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/type_variable.h"
 
-INDEX mdSlotOfFunctionFlag(ULONG ulFlag) { return QuorvelEngine::SlotOfFlag(ulFlag); }
+// As SlotOfFlag, by the flag's bit position instead of a walk over the
+// slots: every operation of every declared class asks.
+INDEX mdSlotOfFunctionFlag(ULONG ulFlag) {
+  if (ulFlag == 0 || (ulFlag & (ulFlag - 1)) != 0) return -1;
+  const INDEX iSlot = INDEX(__builtin_ctz(ulFlag));
+  return iSlot < MDS_COUNT ? iSlot : -1;
+}
 
 BOOL CDataTypeFunctions::SetByFlag(ULONG ulFlag, MetaCode pf) {
   const INDEX iSlot = mdSlotOfFunctionFlag(ulFlag);

@@ -1,6 +1,8 @@
 #include "core/meta/types/declaration_blocks.h"
 
-#include "core/containers/sort.h"
+#include <algorithm>
+#include <cstring>
+
 #include "core/containers/static_stack_array.h"
 #include "core/meta/types/declaration_writer.h"
 #include "core/text/compare.h"
@@ -13,12 +15,15 @@ CDeclarationBlock *&BlockList(void) {
   return pdbFirst;
 }
 
-int CompareBlocks(const void *pv0, const void *pv1) {
-  const CDeclarationBlock &db0 = **static_cast<CDeclarationBlock *const *>(pv0);
-  const CDeclarationBlock &db1 = **static_cast<CDeclarationBlock *const *>(pv1);
-  const INDEX iFile = strCompare(db0.db_strFile, db1.db_strFile);
-  if (iFile != 0) return iFile;
-  return db0.db_iLine < db1.db_iLine ? -1 : db0.db_iLine > db1.db_iLine ? 1 : 0;
+// By file, then by line. The blocks of one source share its file text, so
+// most comparisons never look at the texts; those that do compare bytes
+// without sign, as strCompare does.
+bool BlockBefore(const CDeclarationBlock *pdb0, const CDeclarationBlock *pdb1) {
+  if (pdb0->db_strFile != pdb1->db_strFile) {
+    const int iFile = std::strcmp(pdb0->db_strFile, pdb1->db_strFile);
+    if (iFile != 0) return iFile < 0;
+  }
+  return pdb0->db_iLine < pdb1->db_iLine;
 }
 }  // namespace
 
@@ -34,7 +39,8 @@ INDEX mdProcessModuleDeclarations(const char *strModule) {
   for (CDeclarationBlock *pdb = BlockList(); pdb != nullptr; pdb = pdb->db_pdbNext) {
     if (!pdb->db_bRead && strCompare(pdb->db_strModule, strModule) == 0) apdb.Push(pdb);
   }
-  if (apdb.Count() > 1) sysSortArray(&apdb[0], apdb.Count(), sizeof(CDeclarationBlock *), &CompareBlocks);
+  // Stable: blocks that name the same place keep the order they registered in.
+  if (apdb.Count() > 1) std::stable_sort(&apdb[0], &apdb[0] + apdb.Count(), &BlockBefore);
   // One writer for all the blocks: its storage is allocated once, not once
   // (and again as it grows) for each of hundreds of blocks.
   QuorvelEngine::CDeclarationWriter dw(strModule);

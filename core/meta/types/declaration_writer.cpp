@@ -1,5 +1,8 @@
 #include "core/meta/types/declaration_writer.h"
 
+#include <cstring>
+#include <string>
+
 #include "core/format/print.h"
 #include "core/ident/ident.h"
 #include "core/strings/string.h"
@@ -9,14 +12,19 @@
 namespace QuorvelEngine {
 
 namespace {
-// The canonical name of an anonymous level, from its element's name.
-CString LevelName(const TypeTextNode &ttn, const CString &strElement) {
+// The canonical name of an anonymous level, from its element's name. Built
+// in a plain buffer: every anonymous level of every declaration names itself.
+std::string LevelName(const TypeTextNode &ttn, const std::string &strElement) {
   switch (DataTypeKind(ttn.ttn_slKind)) {
     case DTT_POINTER: return strElement + "*";
     case DTT_REFERENCE: return strElement + "&";
     case DTT_ARRAY: {
-      CString str = strElement;
-      for (INDEX i = 0; i < ttn.ttn_ctDimensions; i++) str += strPrintF("[%1]", ttn.ttn_aslDimensions[i]);
+      std::string str = strElement;
+      for (INDEX i = 0; i < ttn.ttn_ctDimensions; i++) {
+        str += '[';
+        str += std::to_string(ttn.ttn_aslDimensions[i]);
+        str += ']';
+      }
       return str;
     }
     case DTT_NONE:
@@ -38,23 +46,103 @@ CString LevelName(const TypeTextNode &ttn, const CString &strElement) {
   // Containers by their template's name; anything else adds nothing.
   for (const TypeTemplateName &ttnTemplate : tt_attnTemplates) {
     if (ttnTemplate.ttn_slKind == ttn.ttn_slKind) {
-      return CString(ttnTemplate.ttn_strName) + "<" + strElement + ">";
+      std::string str = ttnTemplate.ttn_strName;
+      str += '<';
+      str += strElement;
+      str += '>';
+      return str;
     }
   }
   return strElement;
 }
 
-CString TextOf(std::string_view sv) {
-  CString str;
-  if (sv.empty()) return str;
-  str.Allocate(INDEX(sv.size()));
-  for (size_t i = 0; i < sv.size(); i++) str.Buffer()[i] = sv[i];
-  str.Buffer()[sv.size()] = 0;
-  return str;
-}
-
 // Interned texts live as long as the process, as block texts must.
-const char *LastingText(const CString &str) { return IDENT::FromText(str).GetText(); }
+const char *LastingText(const std::string &str) { return IDENT::FromText(str.c_str()).GetText(); }
+
+// Room for a known number of words at the end of an array, written in
+// place: an entry is a few dozen words, and pushing them one at a time
+// costs a capacity check and a possible move per word. Full storage grows by
+// half, so that a class's member words do not copy themselves every few
+// members.
+class CWordRun {
+public:
+  CWordRun(CStaticStackArray<MetaWord> &aw, INDEX ctWords) {
+    const INDEX ctNeeded = aw.ssa_ctUsed + ctWords;
+    const INDEX ctAllocated = aw.ssa_saStorage.Count();
+    if (ctNeeded > ctAllocated) {
+      INDEX ctNew = ctAllocated + (ctAllocated / 2 > aw.ssa_ctGrowStep ? ctAllocated / 2 : aw.ssa_ctGrowStep);
+      if (ctNew < ctNeeded) ctNew = ctNeeded;
+      aw.Reserve(ctNew);
+    }
+    wr_pw = aw.ssa_saStorage.sa_pArray + aw.ssa_ctUsed;
+    aw.ssa_ctUsed = ctNeeded;
+  }
+  CWordRun(const CWordRun &) = delete;
+  CWordRun &operator=(const CWordRun &) = delete;
+
+  void Word(MetaWord w) { *wr_pw++ = w; }
+  void Int(SLONG sl) { Word(MetaWord(intptr_t(sl))); }
+  void Unsigned(ULONG ul) { Word(MetaWord(ul)); }
+  void Text(const char *str) { Word(reinterpret_cast<MetaWord>(str != nullptr ? str : "")); }
+  void Address(const void *pv) { Word(reinterpret_cast<MetaWord>(pv)); }
+  void Code(MetaCode pf) { Word(reinterpret_cast<MetaWord>(pf)); }
+  void TypeRef(const TypeRefWords &trw) {
+    Int(trw.trw_slMode);
+    Word(trw.trw_wValue);
+  }
+  void Words(const CStaticStackArray<MetaWord> &aw) {
+    if (aw.Count() == 0) return;
+    std::memcpy(wr_pw, aw.ssa_saStorage.sa_pArray, sizeof(MetaWord) * size_t(aw.Count()));
+    wr_pw += aw.Count();
+  }
+
+private:
+  MetaWord *wr_pw;
+};
+
+// The canonical text is made only for a caller that asks for it (a level
+// above, whose own name is built from it): most types are named as written,
+// and nothing is copied for them.
+TypeRefWords PrepareLevelText(CDeclarationWriter &dw, std::string_view svType, const char *strWhole,
+                              const SLONG *aslSizes, INDEX ctSizes, std::string *pstrCanonical) {
+  const TypeTextNode ttn = SplitTypeText(svType);
+  if (ttn.ttn_slKind == DTT_NONE || !ttn.ttn_bValid) {
+    // The whole name as written is a lasting text already. Every level's
+    // text lies inside it, which holds no zero before its end.
+    const bool bWhole = ttn.ttn_svText.data() == strWhole && strWhole[ttn.ttn_svText.size()] == 0;
+    if (bWhole) {
+      if (pstrCanonical != nullptr) pstrCanonical->assign(ttn.ttn_svText);
+      return TypeRefWords{MDR_BYNAME, reinterpret_cast<MetaWord>(strWhole)};
+    }
+    std::string strText(ttn.ttn_svText);
+    const char *strName = LastingText(strText);
+    if (pstrCanonical != nullptr) *pstrCanonical = std::move(strText);
+    return TypeRefWords{MDR_BYNAME, reinterpret_cast<MetaWord>(strName)};
+  }
+  std::string strElement;
+  const TypeRefWords trwElement = PrepareLevelText(dw, ttn.ttn_svElement, strWhole, aslSizes + (ctSizes > 0 ? 1 : 0),
+                                                   ctSizes > 0 ? ctSizes - 1 : 0, &strElement);
+  std::string strCanonical = LevelName(ttn, strElement);
+  const INDEX iSlot = dw.dw_ctAnonymous++;
+  const char *strName = LastingText(strCanonical);
+  if (pstrCanonical != nullptr) *pstrCanonical = std::move(strCanonical);
+  const bool bArray = ttn.ttn_slKind == DTT_ARRAY;
+  CWordRun wr(dw.dw_awWords, 10 + (bArray ? 1 + ttn.ttn_ctDimensions : 0));
+  wr.Int(MDE_TYPE);
+  wr.Int(ttn.ttn_slKind);
+  wr.Int(iSlot);
+  wr.Text(strName);
+  wr.Int(0);                              // version
+  wr.Int(ctSizes > 0 ? aslSizes[0] : 0);  // size
+  wr.Unsigned(0);                         // type flags
+  wr.Address(nullptr);                    // functions
+  wr.TypeRef(trwElement);
+  if (bArray) {
+    wr.Int(ttn.ttn_ctDimensions);
+    for (INDEX i = 0; i < ttn.ttn_ctDimensions; i++) wr.Int(ttn.ttn_aslDimensions[i]);
+  }
+  return TypeRefWords{MDR_BYINDEX, MetaWord(iSlot)};
+}
 }  // namespace
 
 CDeclarationWriter::CDeclarationWriter(const char *strModule)
@@ -63,63 +151,43 @@ CDeclarationWriter::CDeclarationWriter(const char *strModule)
 }
 
 TypeRefWords CDeclarationWriter::PrepareType(const char *strType, const MetaSizes &ms) {
-  if (strType == nullptr || TrimTypeText(strType).empty()) return TypeRefWords{MDR_BYNAME, MetaWord(uintptr_t(""))};
-  CString strCanonical;
-  return PrepareLevel(strType, strType, ms.ms_aslSizes, ms.ms_ctSizes, strCanonical);
+  if (strType == nullptr) return TypeRefWords{MDR_BYNAME, MetaWord(uintptr_t(""))};
+  const std::string_view svType(strType);
+  if (TrimTypeText(svType).empty()) return TypeRefWords{MDR_BYNAME, MetaWord(uintptr_t(""))};
+  return PrepareLevelText(*this, svType, strType, ms.ms_aslSizes, ms.ms_ctSizes, nullptr);
 }
 
 TypeRefWords CDeclarationWriter::PrepareLevel(std::string_view svType, const char *strWhole, const SLONG *aslSizes,
                                               INDEX ctSizes, CString &strCanonical) {
-  const TypeTextNode ttn = SplitTypeText(svType);
-  if (ttn.ttn_slKind == DTT_NONE || !ttn.ttn_bValid) {
-    strCanonical = TextOf(ttn.ttn_svText);
-    // The whole name as written is a lasting text already.
-    const bool bWhole = ttn.ttn_svText.data() == strWhole && ttn.ttn_svText.size() == size_t(strLen(strWhole));
-    const char *strName = bWhole ? strWhole : LastingText(strCanonical);
-    return TypeRefWords{MDR_BYNAME, reinterpret_cast<MetaWord>(strName)};
-  }
-  CString strElement;
-  const TypeRefWords trwElement = PrepareLevel(ttn.ttn_svElement, strWhole, aslSizes + (ctSizes > 0 ? 1 : 0),
-                                               ctSizes > 0 ? ctSizes - 1 : 0, strElement);
-  strCanonical = LevelName(ttn, strElement);
-  const INDEX iSlot = dw_ctAnonymous++;
-  Int(MDE_TYPE);
-  Int(ttn.ttn_slKind);
-  Int(iSlot);
-  Text(LastingText(strCanonical));
-  Int(0);                              // version
-  Int(ctSizes > 0 ? aslSizes[0] : 0);  // size
-  Unsigned(0);                         // type flags
-  Address(nullptr);                    // functions
-  TypeRef(trwElement);
-  if (ttn.ttn_slKind == DTT_ARRAY) {
-    Int(ttn.ttn_ctDimensions);
-    for (INDEX i = 0; i < ttn.ttn_ctDimensions; i++) Int(ttn.ttn_aslDimensions[i]);
-  }
-  return TypeRefWords{MDR_BYINDEX, MetaWord(iSlot)};
+  std::string str;
+  const TypeRefWords trw = PrepareLevelText(*this, svType, strWhole, aslSizes, ctSizes, &str);
+  strCanonical = CString(str.c_str());
+  return trw;
 }
 
 void CDeclarationWriter::Global(const char *strName, const char *strAlias, const void *pvAddress,
                                 const TypeRefWords &trw, ULONG ulFlags) {
-  Int(MDE_GLOBAL);
-  Text(strName);
-  Text(strAlias);
-  Address(pvAddress);
-  TypeRef(trw);
-  Unsigned(ulFlags);
-  Int(0);  // hints
+  CWordRun wr(dw_awWords, 8);
+  wr.Int(MDE_GLOBAL);
+  wr.Text(strName);
+  wr.Text(strAlias);
+  wr.Address(pvAddress);
+  wr.TypeRef(trw);
+  wr.Unsigned(ulFlags);
+  wr.Int(0);  // hints
 }
 
 void CDeclarationWriter::Alias(const char *strName, SLONG slSize, const TypeRefWords &trwAliased) {
-  Int(MDE_TYPE);
-  Int(DTT_TYPEDEF);
-  Int(0);
-  Text(strName);
-  Int(0);
-  Int(slSize);
-  Unsigned(0);
-  Address(nullptr);
-  TypeRef(trwAliased);
+  CWordRun wr(dw_awWords, 10);
+  wr.Int(MDE_TYPE);
+  wr.Int(DTT_TYPEDEF);
+  wr.Int(0);
+  wr.Text(strName);
+  wr.Int(0);
+  wr.Int(slSize);
+  wr.Unsigned(0);
+  wr.Address(nullptr);
+  wr.TypeRef(trwAliased);
 }
 
 const MetaWord *CDeclarationWriter::Finish(void) {
@@ -139,25 +207,27 @@ CEnumDeclaration::CEnumDeclaration(CDeclarationWriter &dw, const char *strName, 
     : ed_dw(dw), ed_strName(strName), ed_slSize(slSize), ed_ulFlagSet(ulFlagSet), ed_ppdtVariable(ppdtVariable) {}
 
 void CEnumDeclaration::Value(SLONG slValue, const char *strName, const char *strDescription) {
-  ed_awEntries.Push(MetaWord(intptr_t(slValue)));
-  ed_awEntries.Push(reinterpret_cast<MetaWord>(strName));
-  ed_awEntries.Push(reinterpret_cast<MetaWord>(strDescription));
+  CWordRun wr(ed_awEntries, 3);
+  wr.Int(slValue);
+  wr.Word(reinterpret_cast<MetaWord>(strName));
+  wr.Word(reinterpret_cast<MetaWord>(strDescription));
   ed_ctEntries++;
 }
 
 void CEnumDeclaration::End(void) {
-  ed_dw.Int(MDE_TYPE);
-  ed_dw.Int(DTT_VALUEFIELD);
-  ed_dw.Int(0);
-  ed_dw.Text(ed_strName);
-  ed_dw.Int(0);
-  ed_dw.Int(ed_slSize);
-  ed_dw.Unsigned(0);
-  ed_dw.Address(nullptr);
-  ed_dw.Unsigned(ed_ulFlagSet);
-  ed_dw.Int(ed_ctEntries);
-  for (INDEX i = 0; i < ed_awEntries.Count(); i++) ed_dw.Word(ed_awEntries[i]);
-  ed_dw.Address(ed_ppdtVariable);
+  CWordRun wr(ed_dw.dw_awWords, 11 + ed_awEntries.Count());
+  wr.Int(MDE_TYPE);
+  wr.Int(DTT_VALUEFIELD);
+  wr.Int(0);
+  wr.Text(ed_strName);
+  wr.Int(0);
+  wr.Int(ed_slSize);
+  wr.Unsigned(0);
+  wr.Address(nullptr);
+  wr.Unsigned(ed_ulFlagSet);
+  wr.Int(ed_ctEntries);
+  wr.Words(ed_awEntries);
+  wr.Address(ed_ppdtVariable);
 }
 
 // ---- function signatures
@@ -218,17 +288,17 @@ CClassDeclaration::CClassDeclaration(CDeclarationWriter &dw, const char *strName
 void CClassDeclaration::Member(const char *strType, const MetaSizes &ms, const char *strName, const char *strID,
                                SLONG slOffset, ULONG ulFlags, const char *strCaption) {
   const TypeRefWords trw = cd_dw.PrepareType(strType, ms);
-  cd_awMembers.Push(MetaWord(intptr_t(trw.trw_slMode)));
-  cd_awMembers.Push(trw.trw_wValue);
-  cd_awMembers.Push(reinterpret_cast<MetaWord>(strCaption != nullptr ? strCaption : ""));
-  cd_awMembers.Push(reinterpret_cast<MetaWord>(strName));
-  cd_awMembers.Push(reinterpret_cast<MetaWord>(strID));
-  cd_awMembers.Push(reinterpret_cast<MetaWord>(""));
-  cd_awMembers.Push(MetaWord(intptr_t(slOffset)));
-  cd_awMembers.Push(MetaWord(ulFlags));
-  cd_awMembers.Push(0);
-  cd_awMembers.Push(0);
-  cd_awMembers.Push(0);
+  CWordRun wr(cd_awMembers, 11);
+  wr.TypeRef(trw);
+  wr.Text(strCaption);
+  wr.Word(reinterpret_cast<MetaWord>(strName));
+  wr.Word(reinterpret_cast<MetaWord>(strID));
+  wr.Text("");
+  wr.Int(slOffset);
+  wr.Unsigned(ulFlags);
+  wr.Word(0);
+  wr.Word(0);
+  wr.Word(0);
   cd_ctMembers++;
 }
 
@@ -248,31 +318,35 @@ void CClassDeclaration::Operation(const MetaFunctionEntry &mfe) {
 }
 
 void CClassDeclaration::End(void) {
-  CDeclarationWriter &dw = cd_dw;
-  dw.Int(MDE_TYPE);
-  dw.Int(DTT_STRUCT);
-  dw.Int(0);
-  dw.Text(cd_strName);
-  dw.Int(cd_slVersion);
-  dw.Int(cd_slSize);
-  dw.Unsigned(cd_ulFlags);
-  dw.Address(nullptr);
-  dw.Int(MDR_BYNAME);
-  dw.Text(cd_strBase);
-  dw.Text(cd_strCaption);
-  dw.Text(cd_strFormerName);
-  dw.Int(cd_ctMembers);
-  for (INDEX i = 0; i < cd_awMembers.Count(); i++) dw.Word(cd_awMembers[i]);
-  dw.Int(cd_aiFunctions.Count());
-  for (INDEX i = 0; i < cd_aiFunctions.Count(); i++) dw.TypeRef(TypeRefWords{MDR_BYINDEX, MetaWord(cd_aiFunctions[i])});
-  dw.Int(cd_astrHints.Count() / 2);
-  for (INDEX i = 0; i < cd_astrHints.Count(); i++) dw.Text(cd_astrHints[i]);
-  dw.Int(cd_amfeOperations.Count());
+  // The head (13 words), the members, three counts with what they count,
+  // and the variable.
+  const INDEX ctWords = 13 + cd_awMembers.Count() + 1 + 2 * cd_aiFunctions.Count() + 1 + cd_astrHints.Count() + 1 +
+                        2 * cd_amfeOperations.Count() + 1;
+  CWordRun wr(cd_dw.dw_awWords, ctWords);
+  wr.Int(MDE_TYPE);
+  wr.Int(DTT_STRUCT);
+  wr.Int(0);
+  wr.Text(cd_strName);
+  wr.Int(cd_slVersion);
+  wr.Int(cd_slSize);
+  wr.Unsigned(cd_ulFlags);
+  wr.Address(nullptr);
+  wr.Int(MDR_BYNAME);
+  wr.Text(cd_strBase);
+  wr.Text(cd_strCaption);
+  wr.Text(cd_strFormerName);
+  wr.Int(cd_ctMembers);
+  wr.Words(cd_awMembers);
+  wr.Int(cd_aiFunctions.Count());
+  for (INDEX i = 0; i < cd_aiFunctions.Count(); i++) wr.TypeRef(TypeRefWords{MDR_BYINDEX, MetaWord(cd_aiFunctions[i])});
+  wr.Int(cd_astrHints.Count() / 2);
+  for (INDEX i = 0; i < cd_astrHints.Count(); i++) wr.Text(cd_astrHints[i]);
+  wr.Int(cd_amfeOperations.Count());
   for (INDEX i = 0; i < cd_amfeOperations.Count(); i++) {
-    dw.Unsigned(cd_amfeOperations[i].mfe_ulFlag);
-    dw.Code(cd_amfeOperations[i].mfe_pfCode);
+    wr.Unsigned(cd_amfeOperations[i].mfe_ulFlag);
+    wr.Code(cd_amfeOperations[i].mfe_pfCode);
   }
-  dw.Address(cd_ppdtVariable);
+  wr.Address(cd_ppdtVariable);
 }
 
 }  // namespace QuorvelEngine

@@ -21,7 +21,10 @@ struct MetaGlobalRegistry {
 
   MetaGlobalRegistry(void) {
     mgr_cmgGlobals.SetGrowStep(16);
-    mgr_ihtByName.Init(1000, 10, 10, &NameOf);
+    // Room at first for the engine's globals and more (two nodes a
+    // bucket), as for the types; growth as before.
+    mgr_ihtByName.Init(1000, 2, 10, &NameOf);
+    mgr_ihtByName.iht_stRecords.st_aSlots.Reserve(2000);
   }
 
   // Takes the global out of the table; FALSE when it was not held.

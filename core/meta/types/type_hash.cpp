@@ -16,7 +16,25 @@ constexpr std::array<ULONG, 256> MakeCRCTable(void) {
   }
   return aul;
 }
-constexpr std::array<ULONG, 256> md_aulCRCTable = MakeCRCTable();
+// The same register steps eight bytes at a time: table k gives a byte's
+// effect after k further zero bytes, so that the eight lookups of a step are
+// independent of one another.
+constexpr std::array<std::array<ULONG, 256>, 8> MakeCRCSlices(void) {
+  std::array<std::array<ULONG, 256>, 8> aaul{};
+  aaul[0] = MakeCRCTable();
+  for (size_t iSlice = 1; iSlice < 8; iSlice++) {
+    for (size_t i = 0; i < 256; i++) {
+      const ULONG ul = aaul[iSlice - 1][i];
+      aaul[iSlice][i] = aaul[0][ul & 0xFF] ^ (ul >> 8);
+    }
+  }
+  return aaul;
+}
+constexpr std::array<std::array<ULONG, 256>, 8> md_aaulCRCSlices = MakeCRCSlices();
+
+inline ULONG LoadLE32(const UBYTE *pub) {
+  return ULONG(pub[0]) | ULONG(pub[1]) << 8 | ULONG(pub[2]) << 16 | ULONG(pub[3]) << 24;
+}
 
 // Feeds the type's own register, kept in its record while it is hashed.
 class CHashFeed {
@@ -25,11 +43,19 @@ public:
   void Bytes(const void *pv, size_t ct) {
     hf_pdt->dt_ulStructureHash = mdUpdateCRC(hf_pdt->dt_ulStructureHash, pv, ct);
   }
-  void Byte(UBYTE ub) { Bytes(&ub, 1); }
-  // Most significant byte first, whatever the host's byte order.
+  // The single byte and the four of a number step the register here, not
+  // through a call: a class's hash feeds several numbers per member.
+  void Byte(UBYTE ub) {
+    const ULONG ulRegister = hf_pdt->dt_ulStructureHash;
+    hf_pdt->dt_ulStructureHash = md_aaulCRCSlices[0][(ulRegister ^ ub) & 0xFF] ^ (ulRegister >> 8);
+  }
+  // Most significant byte first, whatever the host's byte order: the byte
+  // that enters first is the number's top byte.
   void Long(ULONG ul) {
-    const UBYTE aub[4] = {UBYTE(ul >> 24), UBYTE(ul >> 16), UBYTE(ul >> 8), UBYTE(ul)};
-    Bytes(aub, 4);
+    const ULONG ulIn = hf_pdt->dt_ulStructureHash ^ (ul >> 24 | (ul >> 8 & 0xFF00u) | (ul << 8 & 0xFF0000u) | ul << 24);
+    const auto &aaul = md_aaulCRCSlices;
+    hf_pdt->dt_ulStructureHash =
+        aaul[3][ulIn & 0xFF] ^ aaul[2][(ulIn >> 8) & 0xFF] ^ aaul[1][(ulIn >> 16) & 0xFF] ^ aaul[0][ulIn >> 24];
   }
   void Hash(const CDataTypeRef &dtr) { Long(dtr.IsEmpty() ? 0 : mdGetTypeHash(dtr)); }
   template <class T> void Hashes(const CStaticArray<T> &a) {
@@ -131,7 +157,22 @@ void FeedKind(CHashFeed &hf, CDataType *pdt) {
 
 ULONG mdUpdateCRC(ULONG ulRegister, const void *pvBytes, size_t ctBytes) {
   const UBYTE *pub = static_cast<const UBYTE *>(pvBytes);
-  for (size_t i = 0; i < ctBytes; i++) ulRegister = md_aulCRCTable[(ulRegister ^ pub[i]) & 0xFF] ^ (ulRegister >> 8);
+  const auto &aaul = md_aaulCRCSlices;
+  for (; ctBytes >= 8; ctBytes -= 8, pub += 8) {
+    const ULONG ulLow = LoadLE32(pub) ^ ulRegister;
+    const ULONG ulHigh = LoadLE32(pub + 4);
+    ulRegister = aaul[7][ulLow & 0xFF] ^ aaul[6][(ulLow >> 8) & 0xFF] ^ aaul[5][(ulLow >> 16) & 0xFF] ^
+                 aaul[4][ulLow >> 24] ^ aaul[3][ulHigh & 0xFF] ^ aaul[2][(ulHigh >> 8) & 0xFF] ^
+                 aaul[1][(ulHigh >> 16) & 0xFF] ^ aaul[0][ulHigh >> 24];
+  }
+  if (ctBytes >= 4) {
+    const ULONG ulLow = LoadLE32(pub) ^ ulRegister;
+    ulRegister =
+        aaul[3][ulLow & 0xFF] ^ aaul[2][(ulLow >> 8) & 0xFF] ^ aaul[1][(ulLow >> 16) & 0xFF] ^ aaul[0][ulLow >> 24];
+    ctBytes -= 4;
+    pub += 4;
+  }
+  for (size_t i = 0; i < ctBytes; i++) ulRegister = aaul[0][(ulRegister ^ pub[i]) & 0xFF] ^ (ulRegister >> 8);
   return ulRegister;
 }
 

@@ -11,14 +11,34 @@
 BOOL md_bKeepEditData = FALSE;
 
 namespace {
-BOOL LinkElement(CDataType &dt, const char *strUsedBy) {
-  return mdLinkDataType(static_cast<CDataType_Indirect &>(dt).dti_dtrElement, strUsedBy);
+// Who needs a type, for the messages: a text, or a class and one of its
+// members ("Class::member"), which is joined only when a message quotes it.
+// Linking visits every member of every class, and nearly never has anything
+// to say.
+struct UsedBy {
+  const char *ub_strOwner;
+  const char *ub_strMember = nullptr;
+};
+
+// An error whose last argument is who needs the type.
+template <typename... Args> void ErrorUsedBy(const UsedBy &ub, const char *strFormat, const Args &...args) {
+  if (ub.ub_strMember == nullptr) {
+    conError(strFormat, args..., ub.ub_strOwner);
+  } else {
+    conError(strFormat, args..., CString(ub.ub_strOwner) + "::" + ub.ub_strMember);
+  }
+}
+
+BOOL Link(const CDataTypeRef &dtr, const UsedBy &ub);
+
+BOOL LinkElement(CDataType &dt, const UsedBy &ub) {
+  return Link(static_cast<CDataType_Indirect &>(dt).dti_dtrElement, ub);
 }
 
 // Arrays and aliases are plain when what they hold is.
-BOOL LinkElementTakingPlain(CDataType &dt, const char *strUsedBy) {
+BOOL LinkElementTakingPlain(CDataType &dt, const UsedBy &ub) {
   const CDataTypeRef &dtrElement = static_cast<CDataType_Indirect &>(dt).dti_dtrElement;
-  const BOOL bLinked = mdLinkDataType(dtrElement, strUsedBy);
+  const BOOL bLinked = Link(dtrElement, ub);
   const CDataType *pdtElement = dtrElement.Resolve();
   if (pdtElement != nullptr && (pdtElement->dt_ulFlags & DTF_PLAIN)) dt.dt_ulFlags |= DTF_PLAIN;
   return bLinked;
@@ -47,8 +67,7 @@ BOOL LinkStruct(CDataType_Struct &dts) {
   for (INDEX i = 0; i < dts.dts_asmMembers.Count(); i++) {
     const CDataType_StructMember &sm = dts.dts_asmMembers[i];
     if ((sm.sm_ulFlags & SMF_EDIT) && !md_bKeepEditData) continue;
-    const CString strUsedBy = CString(strClass) + "::" + sm.GetName();
-    if (!mdLinkDataType(sm.sm_dtrType, strUsedBy)) bResult = FALSE;
+    if (!Link(sm.sm_dtrType, UsedBy{strClass, sm.GetName()})) bResult = FALSE;
     const CDataType *pdtMember = sm.sm_dtrType.Resolve();
     if (pdtMember == nullptr) continue;
     if ((sm.sm_ulFlags & (SMF_DONTSAVE | SMF_TEMPORARY)) || !(pdtMember->dt_ulFlags & DTF_PLAIN)) bPlain = FALSE;
@@ -62,7 +81,7 @@ BOOL LinkStruct(CDataType_Struct &dts) {
       conError("%1 is derived from undeclared type %2\n", strClass, strBase);
       bResult = FALSE;
     } else {
-      if (!mdLinkDataType(dts.dts_dtrBase, strClass)) bResult = FALSE;
+      if (!Link(dts.dts_dtrBase, UsedBy{strClass})) bResult = FALSE;
       if (pdtBase->dt_slKind != DTT_STRUCT) {
         conError("%1 is derived from %2, but that is not a class/struct\n", strClass, strBase);
         bResult = FALSE;
@@ -87,16 +106,16 @@ BOOL LinkStruct(CDataType_Struct &dts) {
   return bResult;
 }
 
-BOOL LinkFunction(CDataType_Function &dtfn, const char *strUsedBy) {
+BOOL LinkFunction(CDataType_Function &dtfn, const UsedBy &ub) {
   BOOL bResult = TRUE;
-  if (!dtfn.dtfn_dtrOwner.IsEmpty() && !mdLinkDataType(dtfn.dtfn_dtrOwner, strUsedBy)) bResult = FALSE;
-  if (!mdLinkDataType(dtfn.dtfn_dtrReturn, strUsedBy)) bResult = FALSE;
+  if (!dtfn.dtfn_dtrOwner.IsEmpty() && !Link(dtfn.dtfn_dtrOwner, ub)) bResult = FALSE;
+  if (!Link(dtfn.dtfn_dtrReturn, ub)) bResult = FALSE;
   return bResult;
 }
 
 // A state's owner must be a class and its base a script state.
 BOOL LinkStateReference(const CDataTypeRef &dtr, const char *strState, SLONG slKind, const char *strWrongKind,
-                        const char *strUsedBy) {
+                        const UsedBy &ub) {
   BOOL bResult = TRUE;
   const CDataType *pdt = dtr.Resolve();
   const char *strName = dtr.GetName().GetText();
@@ -107,37 +126,36 @@ BOOL LinkStateReference(const CDataTypeRef &dtr, const char *strState, SLONG slK
     conError(strWrongKind, strState, strName);
     bResult = FALSE;
   }
-  if (!mdLinkDataType(dtr, strUsedBy)) bResult = FALSE;
+  if (!Link(dtr, ub)) bResult = FALSE;
   return bResult;
 }
 
-BOOL LinkScriptState(CDataType_ScriptState &dtst, const char *strUsedBy) {
+BOOL LinkScriptState(CDataType_ScriptState &dtst, const UsedBy &ub) {
   const char *strState = dtst.dt_idName.GetText();
   BOOL bResult = TRUE;
   if (dtst.dtst_dtrOwner.IsEmpty()) {
     conError("State %1 is not a member of a class.\n", strState);
     bResult = FALSE;
   } else if (!LinkStateReference(dtst.dtst_dtrOwner, strState, DTT_STRUCT,
-                                 "%1 is derived from %2, but that is not a class/struct\n", strUsedBy)) {
+                                 "%1 is derived from %2, but that is not a class/struct\n", ub)) {
     bResult = FALSE;
   }
   if (!dtst.dtst_dtrBase.IsEmpty() &&
       !LinkStateReference(dtst.dtst_dtrBase, strState, DTT_SCRIPTSTATE,
-                          "%1 is derived from %2, but that is not a script state\n", strUsedBy)) {
+                          "%1 is derived from %2, but that is not a script state\n", ub)) {
     bResult = FALSE;
   }
   return bResult;
 }
-}  // namespace
 
-BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) {
+BOOL Link(const CDataTypeRef &dtr, const UsedBy &ub) {
   if (dtr.IsEmpty()) {
-    conError("NULL type: used by %1\n", strUsedBy);
+    ErrorUsedBy(ub, "NULL type: used by %1\n");
     return FALSE;
   }
   CDataType *pdt = dtr.Resolve();
   if (pdt == nullptr) {
-    conError("Undeclared type: %1 used by %2\n", dtr.GetName().GetText(), strUsedBy);
+    ErrorUsedBy(ub, "Undeclared type: %1 used by %2\n", dtr.GetName().GetText());
     return FALSE;
   }
   if (pdt->dt_ulFlags & DTF_LINKED) return TRUE;
@@ -152,20 +170,20 @@ BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) {
     case DTT_STATICSTACKARRAY:
     case DTT_DYNAMICCONTAINER:
     case DTT_SMARTPOINTER:
-    case DTT_HANDLE: return LinkElement(*pdt, strUsedBy);
+    case DTT_HANDLE: return LinkElement(*pdt, ub);
     case DTT_ARRAY:
-    case DTT_TYPEDEF: return LinkElementTakingPlain(*pdt, strUsedBy);
+    case DTT_TYPEDEF: return LinkElementTakingPlain(*pdt, ub);
     case DTT_STRUCT: return LinkStruct(static_cast<CDataType_Struct &>(*pdt));
-    case DTT_FUNCTION: return LinkFunction(static_cast<CDataType_Function &>(*pdt), strUsedBy);
+    case DTT_FUNCTION: return LinkFunction(static_cast<CDataType_Function &>(*pdt), ub);
     case DTT_VOID:
       if (pdt == mdGetVoidType()) return TRUE;
-      conError("Second instance of void type found in %1.", strUsedBy);
+      ErrorUsedBy(ub, "Second instance of void type found in %1.");
       return FALSE;
     case DTT_UNKNOWN:
       if (pdt == mdGetUnknownType()) return TRUE;
-      conError("Second instance of unknown type found in %1.", strUsedBy);
+      ErrorUsedBy(ub, "Second instance of unknown type found in %1.");
       return FALSE;
-    case DTT_SCRIPTSTATE: return LinkScriptState(static_cast<CDataType_ScriptState &>(*pdt), strUsedBy);
+    case DTT_SCRIPTSTATE: return LinkScriptState(static_cast<CDataType_ScriptState &>(*pdt), ub);
     case DTT_NONE:
     case DTT_SIMPLE:
     case DTT_SCRIPTLATENT:
@@ -174,6 +192,9 @@ BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) {
   }
   return TRUE;
 }
+}  // namespace
+
+BOOL mdLinkDataType(const CDataTypeRef &dtr, const char *strUsedBy) { return Link(dtr, UsedBy{strUsedBy}); }
 
 void mdUpdateDataTypes(void) {
   CMutexLocker ml(&mdGetTypeRegistryMutex(), TRUE);

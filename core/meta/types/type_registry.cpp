@@ -22,8 +22,13 @@ struct TypeRegistry {
 
   TypeRegistry(void) {
     tr_cdtTypes.cc_cList.SetGrowStep(16);
-    tr_ihtByName.Init(1000, 10, 10, &NameOf);
-    tr_ihtByFormerName.Init(1000, 10, 10, &FormerNameOf);
+    // Room at first for the types of the engine and a module or two (two
+    // nodes a bucket), since room asked for is populated at once; growth as
+    // before. Few classes have former names.
+    tr_ihtByName.Init(1000, 2, 10, &NameOf);
+    tr_ihtByFormerName.Init(1000, 1, 10, &FormerNameOf);
+    tr_ihtByName.iht_stRecords.st_aSlots.Reserve(2000);
+    tr_ihtByFormerName.iht_stRecords.st_aSlots.Reserve(1000);
   }
 };
 

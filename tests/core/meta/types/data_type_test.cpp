@@ -132,6 +132,13 @@ TEST(DataTypeFunctions, BuilderFillsSlotsOfSingleBitsOnly) {
   EXPECT_EQ(pdtf->GetFlags(), ULONG(MDF_NEW | MDF_CLEAR | 0x10));
   EXPECT_EQ(mdSlotOfFunctionFlag(0x200000), 21);
   EXPECT_EQ(mdSlotOfFunctionFlag(0x3), -1);
+  // Every single bit, none and pairs: the slot the flag names, or none.
+  for (ULONG ulBit = 0; ulBit < 32; ulBit++) {
+    for (const ULONG ulFlag : {1u << ulBit, (1u << ulBit) | 1u, (1u << ulBit) | 0x80000000u}) {
+      EXPECT_EQ(mdSlotOfFunctionFlag(ulFlag), QuorvelEngine::SlotOfFlag(ulFlag)) << ulFlag;
+    }
+  }
+  EXPECT_EQ(mdSlotOfFunctionFlag(0), -1);
   // No type took the table.
   memAccountFree(const_cast<CDataTypeFunctions *>(pdtf), mdGetType<CDataTypeFunctions>());
   memFree(const_cast<CDataTypeFunctions *>(pdtf));

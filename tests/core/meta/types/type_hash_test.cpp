@@ -39,6 +39,34 @@ TEST_F(TypeHash, CrcIsTheStandardOne) {
   EXPECT_EQ(mdGetTypeHash(static_cast<CDataType *>(nullptr)), 0u);
 }
 
+TEST_F(TypeHash, CrcOfEveryLengthAndHashesOfClassesStayTheSame) {
+  // Any length from any register, against the byte at a time definition.
+  UBYTE aub[40];
+  for (INDEX i = 0; i < 40; i++) aub[i] = UBYTE(i * 37 + 11);
+  for (const ULONG ulStart : {0xFFFFFFFFu, 0x12345678u}) {
+    for (size_t ct = 0; ct <= sizeof(aub); ct++) {
+      ULONG ulExpected = ulStart;
+      for (size_t i = 0; i < ct; i++) {
+        ulExpected ^= aub[i];
+        for (INDEX iBit = 0; iBit < 8; iBit++)
+          ulExpected = (ulExpected & 1) ? 0xEDB88320u ^ (ulExpected >> 1) : ulExpected >> 1;
+      }
+      EXPECT_EQ(mdUpdateCRC(ulStart, aub, ct), ulExpected) << ct;
+    }
+  }
+  // Stored files carry these hashes: a class's numbers and its members'
+  // types enter as they always did.
+  const struct {
+    ClassShape cs;
+    ULONG ulHash;
+  } aCases[] = {
+      {{"m_slA", "", "1", 0, 0, "SLONG"}, 0x8B03F43Cu},
+      {{"m_slA", "", "1", 4, SMF_EDIT, "SLONG"}, 0x1F2D1EBFu},
+      {{"m_fB", "", "2", 12, 0, "FLOAT"}, 0x16837A47u},
+  };
+  for (const auto &c : aCases) EXPECT_EQ(ClassHash(c.cs), c.ulHash) << c.cs.strMember;
+}
+
 TEST_F(TypeHash, LayoutCountsNamesDoNot) {
   const ClassShape csBase = {"m_slA", "", "1", 0, 0, "SLONG"};
   const ULONG ulBase = ClassHash(csBase);
