@@ -5,6 +5,7 @@
 #include "core/log/line_writer.h"
 #include "core/meta/types/declare.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -111,6 +112,12 @@ void WritePiece(ConsoleGlobals &cg, ULONG ulType, const char *pch, SLONG ct) {
 void conWriteText(ULONG ulType, const char *strText) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  if (cg.cg_bHolding) {
+    ConsoleHeldText &cht = cg.cg_achtHeld.PushGrowing();
+    cht.cht_ulType = ulType;
+    cht.cht_strText = strText;
+    return;
+  }
   const char *pch = strText;
   while (*pch != 0) {
     const char *pchLineFeed = std::strchr(pch, '\n');
@@ -127,6 +134,50 @@ void conPrintV(ULONG ulType, const char *strFormat, const FormatArgList &fal) {
   conWriteText(ulType, strText.Text());
 }
 
+namespace {
+// A process that ends through exit still writes what is held; one that ends
+// at once does not.
+void ReleaseHeldAtExit(void) { conReleaseHeld(); }
+}  // namespace
+
+void conHoldForLine(ConHeldLineWriter pfWriter) {
+  if (CODEGUARD_FAILS(pfWriter != nullptr)) return;
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  if (!cg.cg_bExitReleaseSet) {
+    cg.cg_bExitReleaseSet = TRUE;
+    std::atexit(&ReleaseHeldAtExit);
+  }
+  cg.cg_bHolding = TRUE;
+  cg.cg_achtHeld.PushGrowing().cht_pfWriter = pfWriter;
+}
+
+void conReleaseHeldLocked(ConsoleGlobals &cg) {
+  // A release from within a release (a line handler that reads the history)
+  // leaves the rest to the outer one: what follows was not written yet.
+  if (cg.cg_achtHeld.Count() == 0 || cg.cg_bReleasing) return;
+  cg.cg_bReleasing = TRUE;
+  cg.cg_bHolding = FALSE;
+  for (INDEX i = 0; i < cg.cg_achtHeld.Count(); i++) {
+    // Moved out: what the writing adds may move the storage.
+    const ConsoleHeldText cht = std::move(cg.cg_achtHeld[i]);
+    if (cht.cht_pfWriter != nullptr) {
+      cht.cht_pfWriter();
+    } else {
+      conWriteText(cht.cht_ulType, cht.cht_strText.Text());
+    }
+  }
+  cg.cg_achtHeld.Clear();
+  cg.cg_bHolding = FALSE;
+  cg.cg_bReleasing = FALSE;
+}
+
+void conReleaseHeld(void) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
+}
+
 const char *conGetTypePrefix(ULONG ulType) {
   INDEX iType = 7;
   for (INDEX i = 0; i < 7; i++) {
@@ -139,6 +190,7 @@ void conSetChannelMask(INDEX iChannel, ULONG ulMask) {
   if (!conIsValidChannel(iChannel)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   cg.cg_aulMasks[iChannel] = ulMask;
 }
 
@@ -154,18 +206,21 @@ void SetChannelPrefix(INDEX iChannel, BOOL bEnabled) {
   if (!conIsValidChannel(iChannel)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   cg.cg_abPrefix[iChannel] = bEnabled;
 }
 void SetChannelEnabled(INDEX iChannel, BOOL bEnabled) {
   if (!conIsValidChannel(iChannel)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   cg.cg_abEnabled[iChannel] = bEnabled;
 }
 
 void SetLineHandlers(BOOL bEnabled) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   cg.cg_bLineHandlers = bEnabled;
 }
 }  // namespace
@@ -203,12 +258,14 @@ void conAddLineHandler(ConLineHandler pfHandler, void *pvData) {
   if (CODEGUARD_FAILS(pfHandler != nullptr)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   cg.cg_aclhHandlers.Push(ConsoleLineHandler{pfHandler, pvData});
 }
 
 void conRemoveLineHandler(ConLineHandler pfHandler, void *pvData) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   for (INDEX i = cg.cg_aclhHandlers.Count() - 1; i >= 0; i--) {
     const ConsoleLineHandler &clh = cg.cg_aclhHandlers[i];
     if (clh.clh_pfHandler == pfHandler && clh.clh_pvData == pvData) cg.cg_aclhHandlers.RemoveAt(i);
@@ -218,6 +275,7 @@ void conRemoveLineHandler(ConLineHandler pfHandler, void *pvData) {
 void conGetHistoryLine(INDEX iLine, ULONG &ulType, CString &strText) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   const CConsoleHistory &ch = cg.cg_chHistory;
   const SLONG iRecord = ch.FindRecord(iLine);
   if (iRecord < 0) {
@@ -239,6 +297,7 @@ void conGetHistoryLine(INDEX iLine, ULONG &ulType, CString &strText) {
 void CConsoleState::SaveAndMute(void) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   cs_bLineHandlers = cg.cg_bLineHandlers;
   cg.cg_bLineHandlers = FALSE;
   for (INDEX i = 0; i < CON_CHANNELS; i++) {
@@ -255,6 +314,7 @@ void CConsoleState::RestoreChannel(INDEX iChannel) {
 void CConsoleState::Restore(void) {
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   cg.cg_bLineHandlers = cs_bLineHandlers;
   for (INDEX i = 0; i < CON_CHANNELS; i++) cg.cg_aulMasks[i] = cs_aulMasks[i];
 }

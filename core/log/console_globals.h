@@ -4,6 +4,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/log/console.h"
+#include "core/log/console_hold.h"
 #include "core/log/history.h"
 #include "core/threads/mutex.h"
 
@@ -14,6 +15,14 @@ constexpr INDEX CON_PRINTONCE = 10;  // entries of the print-once list
 struct ConsoleLineHandler {
   ConLineHandler clh_pfHandler;
   void *clh_pvData;
+};
+
+// A text written while the output is held, or the line the hold waits for
+// (its writer, with no text).
+struct ConsoleHeldText {
+  ULONG cht_ulType = 0;
+  CString cht_strText;
+  ConHeldLineWriter cht_pfWriter = nullptr;
 };
 
 struct ConsolePrintOnce {
@@ -36,11 +45,21 @@ struct ConsoleGlobals {
   CConsoleHistory cg_chHistory;
   ConsolePrintOnce cg_acpoPrintOnce[CON_PRINTONCE];
   INDEX cg_ctPrintOnce = 0;
+  // While held, texts wait here in the order they were written.
+  BOOL cg_bHolding = FALSE;
+  BOOL cg_bReleasing = FALSE;  // the held texts are being written
+  BOOL cg_bExitReleaseSet = FALSE;  // the exit's release is registered
+  CStaticStackArray<ConsoleHeldText> cg_achtHeld;
 };
 
 // Built on first use and never destroyed, so that messages printed while the
 // process ends still find the console.
 ConsoleGlobals &conGlobals(void);
+
+// Writes what is held, in order (the console mutex held). Whatever reads or
+// changes where the output goes does this first, so that the held texts go
+// where they would have gone.
+void conReleaseHeldLocked(ConsoleGlobals &cg);
 
 // The first channel with a file of its own.
 constexpr INDEX CON_FIRSTFILECHANNEL = 3;

@@ -41,6 +41,7 @@ void conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode)
   if (!conIsFileChannel(iChannel) || CODEGUARD_FAILS(strMode != nullptr)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   CloseChannelFile(cg, iChannel);
   // Mode "a" opens for appending and reading, "w" for writing and reading.
   const CString strModePlus = strConcat(strMode, "+");
@@ -75,6 +76,7 @@ void conCloseLogFile(INDEX iChannel) {
   if (!conIsFileChannel(iChannel)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   CloseChannelFile(cg, iChannel);
 }
 
@@ -82,6 +84,7 @@ void conWriteHistoryToChannel(INDEX iChannel) {
   if (!conIsFileChannel(iChannel)) return;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
   FILE *pfile = cg.cg_apfileChannel[iChannel];
   if (pfile == nullptr) return;
 

@@ -6,16 +6,20 @@
 #include "core/time/calibration.h"
 #include "core/time/dates.h"
 #include "core/time/tick_handlers.h"
+#include "os/os_thread.h"
 #include "os/os_time.h"
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 // Written on the main thread; the frequency and the offset are read by every
-// thread that asks for the time.
+// thread that asks for the time. The clock is written by the thread that
+// measures it, and then by the recalibration on the main thread.
 BOOL tim_bUseProcessorClock = TRUE;
-SQUAD tim_llProcessorClock = 0;
+std::atomic<SQUAD> tim_llProcessorClock{0};
 std::atomic<SQUAD> tim_llFrequency{OS_COUNTER_FREQUENCY};
 Time tim_tmStartDate;
 std::atomic<SQUAD> tim_llOffset{0};
@@ -32,19 +36,10 @@ SQUAD WaitForCounterChange(SQUAD llFrom) {
 
 // One attempt of the measurement: from a fresh counter tick, the time-stamp
 // counter over at least a sixteenth of a second by the performance counter.
-// The first attempt ends when the clock is first needed, so that start-up
-// goes on meanwhile instead of waiting for it.
 struct ClockAttempt {
   SQUAD ca_llStart = 0;
   UQUAD ca_ullStampStart = 0;
 };
-
-struct PendingMeasurement {
-  BOOL pm_bPending = FALSE;
-  SQUAD pm_llReference = 1;
-  ClockAttempt pm_ca;
-};
-PendingMeasurement tim_pmPending;
 
 ClockAttempt StartAttempt(void) {
   ClockAttempt ca;
@@ -83,41 +78,104 @@ SQUAD EndAttempt(const ClockAttempt &ca, SQUAD llFrequency) {
   return timClockFromIntervals(ullStampEnd - ca.ca_ullStampStart, llEnd - ca.ca_llStart, llFrequency);
 }
 
-void StartMeasuringProcessorClock(void) {
-  tim_pmPending = PendingMeasurement();
-  if (!tim_bUseProcessorClock) {
-    tim_eaEarly.ea_bTaken = TRUE;
-    tim_llProcessorClock = UNMEASURED_CLOCK;
-    return;
-  }
-  tim_llFrequency = OS_COUNTER_FREQUENCY;
-  ULONG ulMHz = 0;
-  if (sysRegReadDWORD("HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\~MHz", ulMHz)) {
-    tim_pmPending.pm_llReference = SQUAD(ulMHz) * 1000000;
-  }
-  tim_pmPending.pm_ca = StartFirstAttempt();
-  tim_pmPending.pm_bPending = TRUE;
+// The measurement begun at initialisation ends on a thread of its own, so
+// that start-up goes on meanwhile; whoever needs the clock waits for it.
+// Never destroyed: a thread may still be measuring while the process ends.
+struct ClockMeasurement {
+  std::mutex cm_mx;
+  std::condition_variable cm_cv;
+  std::atomic<BOOL> cm_bKnown{TRUE};
+  // Each initialisation measures anew; a thread of an earlier one that is
+  // still measuring (or one that a forked process does not have) is ignored.
+  INDEX cm_iGeneration = 0;
+  TimClockKnownFunction cm_pfWhenKnown = nullptr;
+};
+
+ClockMeasurement &Measurement(void) {
+  static ClockMeasurement &cm = *new ClockMeasurement;
+  return cm;
 }
 
-// Ends the measurement begun at initialisation, with the attempts that follow
-// a first one that disagrees with the reference.
-void FinishMeasuringProcessorClock(void) {
-  if (!tim_pmPending.pm_bPending) return;
-  tim_pmPending.pm_bPending = FALSE;
+// What one thread measures from.
+struct MeasurementStart {
+  INDEX ms_iGeneration = 0;
+  SQUAD ms_llReference = 1;
+  ClockAttempt ms_caFirst;
+};
+
+// The first attempt, and those that follow one that disagrees with the
+// reference.
+SQUAD MeasureProcessorClock(const ClockAttempt &caFirst, SQUAD llReference) {
   const SQUAD llFrequency = OS_COUNTER_FREQUENCY;
-  SQUAD llReference = tim_pmPending.pm_llReference;
-  SQUAD llClock = EndAttempt(tim_pmPending.pm_ca, llFrequency);
+  SQUAD llClock = EndAttempt(caFirst, llFrequency);
   for (INDEX iAttempt = 1; iAttempt < MEASURE_ATTEMPTS && !timClockAgrees(llClock, llReference); iAttempt++) {
     llReference = llClock;
     llClock = EndAttempt(StartAttempt(), llFrequency);
   }
-  tim_llProcessorClock = llClock;
+  return llClock;
+}
+
+void FinishMeasurement(void *pvStart) {
+  MeasurementStart *pms = static_cast<MeasurementStart *>(pvStart);
+  const SQUAD llClock = MeasureProcessorClock(pms->ms_caFirst, pms->ms_llReference);
+  ClockMeasurement &cm = Measurement();
+  TimClockKnownFunction pfWhenKnown = nullptr;
+  {
+    std::lock_guard<std::mutex> lk(cm.cm_mx);
+    if (pms->ms_iGeneration == cm.cm_iGeneration) {
+      tim_llProcessorClock.store(llClock);
+      cm.cm_bKnown.store(TRUE);
+      pfWhenKnown = cm.cm_pfWhenKnown;
+      cm.cm_pfWhenKnown = nullptr;
+    }
+  }
+  delete pms;
+  cm.cm_cv.notify_all();
+  if (pfWhenKnown != nullptr) pfWhenKnown();
+}
+
+void StartMeasuringProcessorClock(void) {
+  ClockMeasurement &cm = Measurement();
+  if (!tim_bUseProcessorClock) {
+    tim_eaEarly.ea_bTaken = TRUE;
+    TimClockKnownFunction pfWhenKnown;
+    {
+      std::lock_guard<std::mutex> lk(cm.cm_mx);
+      cm.cm_iGeneration++;
+      tim_llProcessorClock.store(UNMEASURED_CLOCK);
+      cm.cm_bKnown.store(TRUE);
+      pfWhenKnown = cm.cm_pfWhenKnown;
+      cm.cm_pfWhenKnown = nullptr;
+    }
+    cm.cm_cv.notify_all();
+    if (pfWhenKnown != nullptr) pfWhenKnown();
+    return;
+  }
+  tim_llFrequency = OS_COUNTER_FREQUENCY;
+  MeasurementStart *pms = new MeasurementStart;
+  ULONG ulMHz = 0;
+  if (sysRegReadDWORD("HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\~MHz", ulMHz)) {
+    pms->ms_llReference = SQUAD(ulMHz) * 1000000;
+  }
+  pms->ms_caFirst = StartFirstAttempt();
+  {
+    std::lock_guard<std::mutex> lk(cm.cm_mx);
+    pms->ms_iGeneration = ++cm.cm_iGeneration;
+    cm.cm_bKnown.store(FALSE);
+  }
+  SLONG slThreadID = 0;
+  UQUAD uqHandle = 0;
+  // Without a thread of its own, the measurement ends here.
+  if (!osStartThread(FinishMeasurement, pms, slThreadID, uqHandle)) FinishMeasurement(pms);
 }
 
 void RecalibrateOnTick(void *) {
-  FinishMeasuringProcessorClock();
+  // While the clock is measured there is none to correct yet.
+  if (!Measurement().cm_bKnown.load()) return;
   tim_llFrequency = OS_COUNTER_FREQUENCY;
-  tim_ccCalibration.Step(osReadTimeStampCounter(), osGetCounter(), tim_llFrequency, tim_llProcessorClock);
+  SQUAD llClock = tim_llProcessorClock.load();
+  tim_ccCalibration.Step(osReadTimeStampCounter(), osGetCounter(), tim_llFrequency, llClock);
+  tim_llProcessorClock.store(llClock);
 }
 }  // namespace
 
@@ -156,8 +214,26 @@ SQUAD timGetCounter(void) { return osGetCounter(); }
 DOUBLE timCounterToSeconds(SQUAD llTicks) { return timTimeToSeconds(timDivideFixed(llTicks, tim_llFrequency)); }
 
 SQUAD timGetProcessorClock(void) {
-  FinishMeasuringProcessorClock();
-  return tim_llProcessorClock;
+  ClockMeasurement &cm = Measurement();
+  if (!cm.cm_bKnown.load()) {
+    std::unique_lock<std::mutex> lk(cm.cm_mx);
+    cm.cm_cv.wait(lk, [&cm] { return cm.cm_bKnown.load(); });
+  }
+  return tim_llProcessorClock.load();
+}
+
+BOOL timIsProcessorClockKnown(void) { return Measurement().cm_bKnown.load(); }
+
+void timCallWhenProcessorClockKnown(TimClockKnownFunction pfFunction) {
+  ClockMeasurement &cm = Measurement();
+  {
+    std::lock_guard<std::mutex> lk(cm.cm_mx);
+    if (!cm.cm_bKnown.load()) {
+      cm.cm_pfWhenKnown = pfFunction;
+      return;
+    }
+  }
+  pfFunction();
 }
 
 void timStartPerFrameUpdates(void) {}

@@ -5,8 +5,9 @@
 
 #include "core/time/time.h"
 
-// Initialises the timer: measures the processor clock, picks the start
-// offset, logs the time stamp and registers the recalibration tick handler.
+// Initialises the timer: starts measuring the processor clock (the
+// measurement ends on a thread of its own), picks the start offset, logs the
+// time stamp and registers the recalibration tick handler.
 void timInitTimer(void);
 // FALSE skips the measurement of the processor clock.
 void timUseProcessorClock(BOOL bUse);
@@ -23,7 +24,15 @@ SQUAD timGetCounter(void);
 DOUBLE timCounterToSeconds(SQUAD llTicks);
 
 // Time-stamp counter ticks per second; 1,000,000,000 when not measured.
+// Waits while the measurement runs.
 SQUAD timGetProcessorClock(void);
+// FALSE while the measurement runs.
+BOOL timIsProcessorClockKnown(void);
+// Calls the function once the clock is known: at once on the calling thread
+// when it is, otherwise on the measuring thread as soon as it is. One
+// function waits at a time; a later call takes its place.
+typedef void (*TimClockKnownFunction)(void);
+void timCallWhenProcessorClockKnown(TimClockKnownFunction pfFunction);
 
 // The service that the per-frame updates belong to, with its start and stop
 // callbacks (both do nothing): registered by the services when they start.

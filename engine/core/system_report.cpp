@@ -6,6 +6,7 @@
 #include "core/errors/error_codes.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
+#include "core/log/console_hold.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/app_run.h"
 #include "core/time/dates.h"
@@ -23,6 +24,15 @@ EngSystemFacts eng_sfFacts;
 
 const char *YesNo(BOOL b) { return b ? strTranslate("ZODUEngine.CPUYes=Yes") : strTranslate("ZODUEngine.CPUNO=No"); }
 
+// The clock line of the processor's report, with the fact it shows: written
+// when the clock is known, which the measurement may still be working on.
+void WriteClockLine(void) {
+  eng_sfFacts.sf_slCPUMHz = SLONG(timGetProcessorClock() / 1000000);
+  conLog(" Clock: %1 MHz\n", eng_sfFacts.sf_slCPUMHz);
+}
+
+void ReleaseClockLine(void) { conReleaseHeld(); }
+
 // The folder of the executable, where its disk is asked for.
 CString ExecutableFolder(void) {
   CString strPath = corGetExecutableFullPath();
@@ -32,7 +42,11 @@ CString ExecutableFolder(void) {
 }
 }  // namespace
 
-const EngSystemFacts &engGetSystemFacts(void) { return eng_sfFacts; }
+const EngSystemFacts &engGetSystemFacts(void) {
+  // A clock line still held completes the facts first.
+  conReleaseHeld();
+  return eng_sfFacts;
+}
 
 void engParseOSRelease(const char *strRelease, SLONG &slMajor, SLONG &slMinor, SLONG &slBuild) {
   int iMajor = 0, iMinor = 0, iBuild = 0;
@@ -90,7 +104,6 @@ void engDetectCPU(void) {
     sf.sf_bMMX = (aulRegs[3] >> 23) & 1;
     sf.sf_bSSE = (aulRegs[3] >> 25) & 1;
     sf.sf_bCMOV = (aulRegs[3] >> 15) & 1;
-    sf.sf_slCPUMHz = SLONG(timGetProcessorClock() / 1000000);
 
     conLog(strTranslate("ZODUEngine.CPUVendor=Vendor: %1\n"), sf.sf_strCPUVendor);
     conLog(strTranslate("ZODUEngine.CPUDescription=  Type: %1, Family: %2, Model: %3, Stepping: %4\n"), sf.sf_slCPUType,
@@ -98,7 +111,14 @@ void engDetectCPU(void) {
     conLog("   MMX: %1\n", YesNo(sf.sf_bMMX));
     conLog("   SSE: %1\n", YesNo(sf.sf_bSSE));
     conLog("  CMOV: %1\n", YesNo(sf.sf_bCMOV));
-    conLog(" Clock: %1 MHz\n", sf.sf_slCPUMHz);
+    // Rather than wait for the clock, the log holds its line and what
+    // follows until the clock is known.
+    if (timIsProcessorClockKnown()) {
+      WriteClockLine();
+    } else {
+      conHoldForLine(&WriteClockLine);
+      timCallWhenProcessorClockKnown(&ReleaseClockLine);
+    }
   } catch (...) {
     // The report is informative only: whatever goes wrong here must not stop
     // the engine from starting.

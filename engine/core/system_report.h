@@ -36,13 +36,15 @@ struct EngSystemFacts {
   CString sf_strExtra0;
   CString sf_strExtra1;
 };
+// Waits for a processor clock that is still being measured.
 const EngSystemFacts &engGetSystemFacts(void);
 
 // Queries and logs the operating system's name and version; an ERR line
 // when the query fails.
 void engExamineOS(void);
 // Identifies and logs the processor; any exception is logged and start-up
-// goes on.
+// goes on. While the processor clock is measured, the log holds its line and
+// everything after it until the clock is known.
 void engDetectCPU(void);
 // Stores the memory totals in sys_iRAMPhys and sys_iRAMSwap.
 void engMeasureMemory(void);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 TEST(TimerInit, WithoutProcessorClock) {
   timUseProcessorClock(FALSE);
   conSetChannelMask(0, CMT_LOG);
@@ -40,6 +43,59 @@ TEST(TimerInit, MeasuresProcessorClock) {
   testing::internal::CaptureStdout();
   timInitTimer();
   testing::internal::GetCapturedStdout();
+  EXPECT_GT(timGetProcessorClock(), 10000000);
+}
+
+namespace {
+std::atomic<INDEX> tim_ctKnownCalls{0};
+std::atomic<bool> tim_bKnownOnCaller{false};
+std::thread::id tim_idCaller;
+void CountKnown(void) {
+  tim_bKnownOnCaller = std::this_thread::get_id() == tim_idCaller;
+  tim_ctKnownCalls++;
+}
+}  // namespace
+
+TEST(TimerClockMeasurement, EndsOnAThreadOfItsOwnAndTellsWhenKnown) {
+  timUseProcessorClock(TRUE);
+  testing::internal::CaptureStdout();
+  // A later initialisation measures afresh: a sixteenth of a second at least.
+  timInitTimer();
+  timInitTimer();
+  testing::internal::GetCapturedStdout();
+  tim_idCaller = std::this_thread::get_id();
+  tim_ctKnownCalls = 0;
+  const BOOL bKnownEarly = timIsProcessorClockKnown();
+  timCallWhenProcessorClockKnown(CountKnown);
+  const SQUAD llClock = timGetProcessorClock();
+  EXPECT_GT(llClock, 10000000);
+  EXPECT_TRUE(timIsProcessorClockKnown());
+  while (tim_ctKnownCalls.load() == 0) std::this_thread::yield();
+  if (!bKnownEarly) {
+    EXPECT_FALSE(tim_bKnownOnCaller.load());
+  }
+  // Once known, the function is called at once, here.
+  timCallWhenProcessorClockKnown(CountKnown);
+  EXPECT_EQ(tim_ctKnownCalls.load(), 2);
+  EXPECT_TRUE(tim_bKnownOnCaller.load());
+  EXPECT_EQ(timGetProcessorClock(), llClock);
+}
+
+TEST(TimerClockMeasurement, TickDoesNotWaitForTheMeasurement) {
+  timUseProcessorClock(TRUE);
+  // Whether a tick waited shows in the clock being known right after it; a
+  // measurement that ended before the tick proves nothing and is started
+  // again.
+  BOOL bTickedWhileMeasuring = FALSE;
+  for (INDEX iTry = 0; iTry < 5 && !bTickedWhileMeasuring; iTry++) {
+    testing::internal::CaptureStdout();
+    timInitTimer();
+    testing::internal::GetCapturedStdout();
+    if (timIsProcessorClockKnown()) continue;
+    timCallTickHandlers();
+    bTickedWhileMeasuring = !timIsProcessorClockKnown();
+  }
+  EXPECT_TRUE(bTickedWhileMeasuring);
   EXPECT_GT(timGetProcessorClock(), 10000000);
 }
 

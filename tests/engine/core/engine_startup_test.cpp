@@ -14,6 +14,7 @@
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
 #include "engine/core/system_report.h"
+#include "core/time/timer.h"
 #include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +146,40 @@ TEST(EngineStartupReport, ProcessorSignatureAndSizes) {
   EXPECT_EQ(engBytesToMB((UQUAD(1) << 20) - 1), 0);
   EXPECT_EQ(engBytesToMB(UQUAD(3) << 20), 3);
   EXPECT_EQ(engBytesToMB(~UQUAD(0)), 0x7FFFFFFF);
+}
+
+TEST(EngineStartupReport, ClockLineKeepsItsPlaceMeasuredOrNot) {
+  struct Case {
+    BOOL bMeasure;
+  } const acases[] = {{FALSE}, {TRUE}};
+  for (const Case &c : acases) {
+    timUseProcessorClock(c.bMeasure);
+    testing::internal::CaptureStdout();
+    timInitTimer();
+    testing::internal::GetCapturedStdout();
+    const ULONG ulMask = conGetChannelMask(0);
+    conSetChannelMask(0, ulMask | CMT_LOG);
+    testing::internal::CaptureStdout();
+    engDetectCPU();
+    conLog("after the report\n");
+    const std::string strAtOnce = testing::internal::GetCapturedStdout();
+    const std::string strClock = strPrintF(" Clock: %1 MHz\n", SLONG(timGetProcessorClock() / 1000000)).Text();
+    // A known clock holds nothing back.
+    if (!c.bMeasure) {
+      EXPECT_NE(strAtOnce.find(strClock + conGetTypePrefix(CMT_LOG) + "after the report\n"), std::string::npos);
+    }
+
+    // However long the clock took, the facts and the log end the same.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(engGetSystemFacts().sf_slCPUMHz, SLONG(timGetProcessorClock() / 1000000)) << c.bMeasure;
+    const char *const astrNewestFirst[] = {"after the report\n", strClock.c_str(), "  CMOV: "};
+    for (INDEX i = 0; i < 3; i++) {
+      ULONG ulType = 0;
+      CString strText;
+      conGetHistoryLine(i, ulType, strText);
+      EXPECT_EQ(std::string(strText.Text()).rfind(astrNewestFirst[i], 0), 0u) << c.bMeasure << " " << strText.Text();
+    }
+    conSetChannelMask(0, ulMask);
+    testing::internal::GetCapturedStdout();
+  }
 }
