@@ -289,6 +289,28 @@ void Step(Edge &e, INDEX ctValues) {
   for (INDEX i = 0; i < ctValues; i++) e.aev[i].fStart += e.aev[i].fStep;
 }
 
+// What a span shaded inline steps along its row, one add a pixel as the loop
+// in DrawSpan steps it: depth and q, the attributes' products with q, and the
+// attributes the pixel context holds (starting from what it held).
+template <INDEX ctAttributes> struct SpanValues {
+  __m128 sv_vDepthQ, sv_vDepthQStep;
+  __m128 sv_avProduct[3], sv_avStep[3], sv_avAttribute[3];
+
+  SpanValues(const FLOAT *afValue, const Gradients &g, const CRasterizerState &rs) {
+    sv_vDepthQ = _mm_setr_ps(afValue[0], afValue[1], 0.0f, 0.0f);
+    sv_vDepthQStep = _mm_setr_ps(g.afDX[0], g.afDX[1], 0.0f, 0.0f);
+    for (INDEX k = 0; k < 3; k++) sv_avAttribute[k] = _mm_loadu_ps(&rs.rs_avAttribute[k].x);
+    for (INDEX k = 0; k < ctAttributes; k++) {
+      sv_avProduct[k] = _mm_loadu_ps(afValue + 2 + 4 * k);
+      sv_avStep[k] = _mm_loadu_ps(g.afDX + 2 + 4 * k);
+    }
+  }
+  __attribute__((always_inline)) void Step(void) {
+    sv_vDepthQ = _mm_add_ps(sv_vDepthQ, sv_vDepthQStep);
+    for (INDEX k = 0; k < ctAttributes; k++) sv_avProduct[k] = _mm_add_ps(sv_avProduct[k], sv_avStep[k]);
+  }
+};
+
 // A span shaded by the default pixel function, inline, as the calls of the
 // loop in DrawSpan would shade it: the same values stepped in the same order,
 // the same attributes at each pixel (one left alone by the mask keeps what
@@ -300,18 +322,10 @@ void ShadeSpanDefault(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const F
   CRasterizerState &rs = ras_rs;
   const RasDefaultShading ds = rasDefaultShading();
   const ULONG ulMask = rs.rs_ulAttributeMask;
-  __m128 vDepthQ = _mm_setr_ps(afValue[0], afValue[1], 0.0f, 0.0f);
-  const __m128 vDepthQStep = _mm_setr_ps(g.afDX[0], g.afDX[1], 0.0f, 0.0f);
-  __m128 avProduct[3], avStep[3], avAttribute[3];
-  for (INDEX k = 0; k < 3; k++) avAttribute[k] = _mm_loadu_ps(&rs.rs_avAttribute[k].x);
-  for (INDEX k = 0; k < ctAttributes; k++) {
-    avProduct[k] = _mm_loadu_ps(afValue + 2 + 4 * k);
-    avStep[k] = _mm_loadu_ps(g.afDX + 2 + 4 * k);
-  }
-  const auto StepValues = [&](void) {
-    vDepthQ = _mm_add_ps(vDepthQ, vDepthQStep);
-    for (INDEX k = 0; k < ctAttributes; k++) avProduct[k] = _mm_add_ps(avProduct[k], avStep[k]);
-  };
+  SpanValues<ctAttributes> sv(afValue, g, rs);
+  __m128 &vDepthQ = sv.sv_vDepthQ;
+  __m128 *avProduct = sv.sv_avProduct, *avAttribute = sv.sv_avAttribute;
+  const auto StepValues = [&](void) { sv.Step(); };
   const auto Attributes = [&](void) {
     const __m128 vInvQ = _mm_set1_ps(1.0f / _mm_cvtss_f32(_mm_shuffle_ps(vDepthQ, vDepthQ, 1)));
     for (INDEX k = 0; k < ctAttributes; k++) {
@@ -426,18 +440,10 @@ void ShadeSpanAffine(SLONG xs, SLONG xe, SLONG iIndex, BOOL bRowInside, const FL
   CRasterizerState &rs = ras_rs;
   const RasDefaultShading ds = rasDefaultShading();
   const ULONG ulMask = rs.rs_ulAttributeMask;
-  __m128 vDepthQ = _mm_setr_ps(afValue[0], afValue[1], 0.0f, 0.0f);
-  const __m128 vDepthQStep = _mm_setr_ps(g.afDX[0], g.afDX[1], 0.0f, 0.0f);
-  __m128 avProduct[3], avStep[3], avAttribute[3];
-  for (INDEX k = 0; k < 3; k++) avAttribute[k] = _mm_loadu_ps(&rs.rs_avAttribute[k].x);
-  for (INDEX k = 0; k < ctAttributes; k++) {
-    avProduct[k] = _mm_loadu_ps(afValue + 2 + 4 * k);
-    avStep[k] = _mm_loadu_ps(g.afDX + 2 + 4 * k);
-  }
-  const auto StepValues = [&](void) __attribute__((always_inline)) {
-    vDepthQ = _mm_add_ps(vDepthQ, vDepthQStep);
-    for (INDEX k = 0; k < ctAttributes; k++) avProduct[k] = _mm_add_ps(avProduct[k], avStep[k]);
-  };
+  SpanValues<ctAttributes> sv(afValue, g, rs);
+  __m128 &vDepthQ = sv.sv_vDepthQ;
+  __m128 *avProduct = sv.sv_avProduct, *avAttribute = sv.sv_avAttribute;
+  const auto StepValues = [&](void) __attribute__((always_inline)) { sv.Step(); };
   const __m128 vInvQ = _mm_set1_ps(1.0f / afValue[1]);
   const __m128 vSize = _mm_setr_ps(FLOAT(ds.ds_slWidth), FLOAT(ds.ds_slHeight), 0.0f, 0.0f);
 
