@@ -73,6 +73,16 @@ if(QUORVEL_SYSTEM_HEAP)
                               PROPERTIES COMPILE_DEFINITIONS QUORVEL_SYSTEM_HEAP)
 endif()
 
+# For the installer's executables, which a user waits on to start: with the
+# C++ runtime linked in, the dynamic loader has one library fewer to map,
+# relocate and bind symbols against. Sanitizer builds keep the shared runtime
+# their own runtimes are built against.
+function(quorvel_startup_link_options target)
+  if(NOT QUORVEL_SANITIZE AND NOT QUORVEL_TSAN)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # Applied to the project's own code only (not to third-party headers).
 function(quorvel_target_options target)
   target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS} ${QUORVEL_CODEGEN})
