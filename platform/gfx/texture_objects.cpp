@@ -150,12 +150,18 @@ BOOL gfxTextureFlag4(ULONG ulHandle) {
   return ptr != nullptr && (ptr->tr_ubFlags & GFX_TF_FLAG4) != 0;
 }
 
-ULONG swrCreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL bMipmaps, GfxColorFormat) {
+namespace {
+// Texels of a texture of that size and chain, 0 for a size the back end
+// refuses.
+SQUAD TexelsOf(PIX pixWidth, PIX pixHeight, BOOL bMipmaps) {
   if (!IsPow2(pixWidth) || !IsPow2(pixHeight) || pixWidth > 0xFFFF || pixHeight > 0xFFFF) return 0;
   const SQUAD ctTexels = bMipmaps ? TexelsBefore(pixWidth, pixHeight, 64) : SQUAD(pixWidth) * pixHeight;
-  if (ctTexels * 4 > 0x7FFFFFFF) return 0;
+  return ctTexels * 4 > 0x7FFFFFFF ? 0 : ctTexels;
+}
+
+ULONG AddRecord(PIX pixWidth, PIX pixHeight, BOOL bMipmaps, ULONG *pulTexels, SQUAD ctTexels, UBYTE ubFlags) {
   GfxTextureRecord tr;
-  tr.tr_pulTexels = static_cast<ULONG *>(memAllocate(size_t(ctTexels) * 4, nullptr));
+  tr.tr_pulTexels = pulTexels;
   tr.tr_ulBytes = ULONG(ctTexels * 4);
   tr.tr_uwWidth = UWORD(pixWidth);
   tr.tr_uwHeight = UWORD(pixHeight);
@@ -164,7 +170,7 @@ ULONG swrCreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL bMipmaps, GfxColor
   tr.tr_ubFormat = UBYTE(GFX_RGBA8);
   tr.tr_ubFilter = UBYTE(gfx_eCurrentAPI == GFX_API_OGL ? GFX_BILINEAR_NEAREST_LINEAR : GFX_BILINEAR_BILINEAR_NEAREST);
   tr.tr_ubAnisotropy = 1;
-  tr.tr_ubFlags = UBYTE((bMipmaps ? GFX_TF_MIPMAPS : 0) | GFX_TF_UNCLEARED);
+  tr.tr_ubFlags = UBYTE((bMipmaps ? GFX_TF_MIPMAPS : 0) | ubFlags);
   CStaticStackArray<GfxTextureRecord> &atr = gfx_atrTextures;
   for (INDEX i = 0; i < atr.Count(); i++) {
     if (atr[i].tr_pulTexels == nullptr) {
@@ -176,10 +182,30 @@ ULONG swrCreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL bMipmaps, GfxColor
   return ULONG(atr.Count());
 }
 
+// Texels are freed as memFreeArray frees: that takes the plain blocks made
+// here as well as the array storage that a texture may have been handed.
+void FreeTexels(ULONG *pulTexels) { memFreeArray(pulTexels); }
+}  // namespace
+
+ULONG swrCreateTexture(PIX pixWidth, PIX pixHeight, PIX, BOOL bMipmaps, GfxColorFormat) {
+  const SQUAD ctTexels = TexelsOf(pixWidth, pixHeight, bMipmaps);
+  if (ctTexels == 0) return 0;
+  ULONG *pulTexels = static_cast<ULONG *>(memAllocate(size_t(ctTexels) * 4, nullptr));
+  return AddRecord(pixWidth, pixHeight, bMipmaps, pulTexels, ctTexels, GFX_TF_UNCLEARED);
+}
+
+ULONG gfxCreateTextureAround(PIX pixWidth, PIX pixHeight, BOOL bMipmaps, ULONG *pulTexels, SQUAD sqBytes) {
+  // Only the software back end's textures are texels of the engine heap.
+  if (gfx_ftAPI.CreateTexture != &swrCreateTexture || pulTexels == nullptr) return 0;
+  const SQUAD ctTexels = TexelsOf(pixWidth, pixHeight, bMipmaps);
+  if (ctTexels == 0 || ctTexels * 4 > sqBytes) return 0;
+  return AddRecord(pixWidth, pixHeight, bMipmaps, pulTexels, ctTexels, 0);
+}
+
 void swrDeleteTexture(ULONG ulHandle) {
   GfxTextureRecord *ptr = UnclearedRecord(ulHandle);
   if (ptr == nullptr) return;
-  memFree(ptr->tr_pulTexels);
+  FreeTexels(ptr->tr_pulTexels);
   ptr->tr_pulTexels = nullptr;
   for (INDEX iUnit = 0; iUnit < GFX_TEXTURE_UNITS; iUnit++) {
     if (gfx_aulBoundTextures[iUnit] != ulHandle) continue;
@@ -338,7 +364,7 @@ void gfxUploadCompressed(const ULONG *pulPixels, void *pvDestination, PIX pixWid
 
 void gfxFreeTextureTable(void) {
   for (INDEX i = 0; i < gfx_atrTextures.Count(); i++) {
-    if (gfx_atrTextures[i].tr_pulTexels != nullptr) memFree(gfx_atrTextures[i].tr_pulTexels);
+    if (gfx_atrTextures[i].tr_pulTexels != nullptr) FreeTexels(gfx_atrTextures[i].tr_pulTexels);
   }
   gfx_atrTextures.Clear();
   std::fill(gfx_aulBoundTextures, gfx_aulBoundTextures + 16, 0);

@@ -66,6 +66,14 @@ void swrSetTextureBaseMip(INDEX iUnit, INDEX iLevel);
 // No unit bound, and the units' samplers at their defaults.
 void swrResetTextureUnits(void);
 
+// A software back end's texture made around texels handed over instead of
+// copied: an RGBA8 top level of a power-of-two size, then its lower levels
+// when it has mipmaps, in a block of the engine heap of at least sqBytes
+// bytes, given as memFreeArray takes it (a plain block, or array storage
+// whose charge was given back). The texture frees it. 0 when the current API
+// keeps no such textures or refuses the size; the texels stay the caller's.
+ULONG gfxCreateTextureAround(PIX pixWidth, PIX pixHeight, BOOL bMipmaps, ULONG *pulTexels, SQUAD sqBytes);
+
 // A cube texture of the given size whose texels hold the direction they
 // face; 0 when the API makes no cube textures.
 ULONG gfxMakeNormalizationCubeMap(INDEX iSize);

@@ -26,7 +26,8 @@ public:
   // The class version of the data the object was read from.
   INDEX tx_iReadVersion = 9;
   // Packed content that the file check inflated (the top levels at the start
-  // of a buffer of the unpacked size, from the raw engine heap), kept so that
+  // of a buffer from the raw engine heap, of the unpacked size or, for one
+  // face of 32-bit content without mipmaps, of its top level), kept so that
   // the first upload or pixel load does not inflate it again; it holds only
   // for the content array it was inflated from. Null = none.
   UBYTE *tx_pubInflated = nullptr;

@@ -85,9 +85,20 @@ void ExpandContent(CBaseTexture *ptex, UBYTE *pubDestination, BOOL bLowerLevels)
   }
 }
 
+// Bytes the file check inflates into and keeps: a texture without mipmaps
+// is first uploaded from its top level alone, so one face of 32-bit content
+// needs room for that level only; the rest need the whole unpacked size.
+SQUAD InflatedRoom(CBaseTexture *ptex) {
+  if (ptex->HasMipmaps() || ptex->GetFaceCount() != 1 || texIsBlockFormat(ContentFormat(ptex))) {
+    return texGetUnpackedSize(ptex);
+  }
+  return TopPixels(ptex) * 4;
+}
+
 // What the file check inflated from the current content, handed over to the
-// caller (who frees it); null when nothing is kept for it.
-UBYTE *TakeInflatedContent(CBaseTexture *ptex) {
+// caller (who frees it) with room for the whole unpacked size when the
+// levels below the top are asked for; null when nothing is kept for it.
+UBYTE *TakeInflatedContent(CBaseTexture *ptex, BOOL bLowerLevels) {
   UBYTE *pubInflated = ptex->tx_pubInflated;
   const BOOL bCurrent = ptex->tx_pubInflatedFrom == ptex->tx_aubContent.sa_pArray;
   ptex->tx_pubInflated = nullptr;
@@ -95,6 +106,10 @@ UBYTE *TakeInflatedContent(CBaseTexture *ptex) {
   if (pubInflated != nullptr && !bCurrent) {
     memFreeRaw(pubInflated);
     return nullptr;
+  }
+  const SQUAD sqWhole = texGetUnpackedSize(ptex);
+  if (pubInflated != nullptr && bLowerLevels && SQUAD(memGetUsableSize(pubInflated)) < sqWhole) {
+    pubInflated = static_cast<UBYTE *>(memReallocateRaw(pubInflated, size_t(sqWhole)));
   }
   return pubInflated;
 }
@@ -182,7 +197,7 @@ const UBYTE *texGetUnpackedContent(CBaseTexture *ptex, UBYTE *&pubTemporary, BOO
     if (ptex->tx_aubContent.Count() < texGetUnpackedSize(ptex)) return nullptr;
     return ptex->tx_aubContent.sa_pArray;
   }
-  if (UBYTE *pubInflated = TakeInflatedContent(ptex)) {
+  if (UBYTE *pubInflated = TakeInflatedContent(ptex, bLowerLevels)) {
     ExpandContent(ptex, pubInflated, bLowerLevels);
     pubTemporary = pubInflated;
     return pubInflated;
@@ -291,7 +306,7 @@ void texCheckStoredContent(CBaseTexture *ptex, const CString &strFileName) {
       // Inflated where the upload unpacks it, and kept for it: the upload
       // then only builds the chains instead of inflating once more.
       texDropInflatedContent(ptex);
-      UBYTE *pubInflated = static_cast<UBYTE *>(memAllocateRaw(size_t(texGetUnpackedSize(ptex))));
+      UBYTE *pubInflated = static_cast<UBYTE *>(memAllocateRaw(size_t(InflatedRoom(ptex))));
       bFits = InflateContent(ptex, ptex->tx_aubContent.sa_pArray, sqStored, pubInflated);
       if (bFits) {
         ptex->tx_pubInflated = pubInflated;

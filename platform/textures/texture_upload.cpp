@@ -85,6 +85,34 @@ void TintEndPoints(UBYTE *pubBlock, COLOR colTint) {
   }
 }
 
+// An API texture around the 32-bit chain the upload owns: the buffer the
+// content was unpacked into, or content that goes after the upload anyway.
+// The texture takes it over; 0 when the API cannot, leaving all as it was.
+ULONG CreateAroundOwnTexels(CBaseTexture *ptex, UBYTE *&pubUnpacked) {
+  if (pubUnpacked != nullptr) {
+    const ULONG ulHandle =
+        gfxCreateTextureAround(ptex->tx_pixWidth, ptex->tx_pixHeight, ptex->HasMipmaps(),
+                               reinterpret_cast<ULONG *>(pubUnpacked), SQUAD(memGetUsableSize(pubUnpacked)));
+    if (ulHandle != 0) pubUnpacked = nullptr;
+    return ulHandle;
+  }
+  CStaticArray<UBYTE> &aub = ptex->tx_aubContent;
+  if (!ptex->HasFlag(TXF_RELEASE) || ptex->HasFlag(TXF_PACKED) || aub.Count() == 0) return 0;
+  const ULONG ulHandle = gfxCreateTextureAround(ptex->tx_pixWidth, ptex->tx_pixHeight, ptex->HasMipmaps(),
+                                                reinterpret_cast<ULONG *>(aub.sa_pArray), aub.Count());
+  if (ulHandle == 0) return 0;
+  // The array's storage is now the texture's: its charge is given back as
+  // freeing the array would, and the array forgets it. Byte arrays keep no
+  // count of their own in front of the elements, so the texture's free
+  // finds the block.
+  static_assert(!QuorvelEngine::ArrayKeepsCount<UBYTE>);
+  texDropInflatedContent(ptex);
+  memAccountFreeArray(aub.sa_pArray, ContainerElementType<UBYTE>::Get());
+  aub.sa_pArray = nullptr;
+  aub.sa_ctCount = 0;
+  return ulHandle;
+}
+
 // The progress window and canvas of a long upload; nothing when there are
 // few textures or no main window.
 class CUploadProgress {
@@ -300,8 +328,17 @@ void CBaseTexture::Upload(void) {
       gfx_ftAPI.UploadTexture(tx_ulAPITexture, pubSource + sqChain * iFace + sqSkipped, eSource, 0, 15, iFace, iFace);
     }
   } else {
-    if (!bKept) tx_ulAPITexture = gfx_ftAPI.CreateTexture(pixW, pixH, 1, HasMipmaps(), eAPI);
-    gfx_ftAPI.UploadTexture(tx_ulAPITexture, pubSource + sqSkipped, eSource, 0, 15, 0, 0);
+    // A whole unpacked chain that the upload owns becomes the texture's own
+    // texels where the API can take them: nothing is copied.
+    const BOOL bWhole = !bKept && !bFromPixels && pubTinted == nullptr && sqSkipped == 0 &&
+                        (eSource == GFX_RGBA8 || eSource == GFX_RGB8);
+    const ULONG ulAround = bWhole ? CreateAroundOwnTexels(this, pubUnpacked) : 0;
+    if (ulAround != 0) {
+      tx_ulAPITexture = ulAround;
+    } else {
+      if (!bKept) tx_ulAPITexture = gfx_ftAPI.CreateTexture(pixW, pixH, 1, HasMipmaps(), eAPI);
+      gfx_ftAPI.UploadTexture(tx_ulAPITexture, pubSource + sqSkipped, eSource, 0, 15, 0, 0);
+    }
   }
   memFreeRaw(pubTinted);
   memFreeRaw(pubUnpacked);

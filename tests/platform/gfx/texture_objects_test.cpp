@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/memory/memory.h"
+#include "platform/gfx/gfx_api_table.h"
 #include "platform/swr/rasterizer.h"
 #include "tests/platform/gfx/fake_gfx_table.h"
 
@@ -123,4 +125,52 @@ TEST_F(TextureObjectTest, YV12LevelsAreConvertedAndOddLevelsLeftAlone) {
   // Full luma with neutral chroma is opaque white.
   for (INDEX i = 0; i < 4; i++) EXPECT_EQ(pul[i] | 0x00030303u, 0xFFFFFFFFu) << i;
   EXPECT_EQ(pul[4], 0x12345678u);
+}
+
+TEST_F(TextureObjectTest, ATextureMadeAroundTexelsTakesTheirBlockOver) {
+  // Only the software back end's table makes one, for a size it takes and
+  // texels enough for it; the texture then holds that very block, untouched,
+  // and frees it with itself, whether a plain block or array storage.
+  const struct {
+    PIX pixW, pixH;
+    BOOL bMipmaps;
+    INDEX ctTexels;  // in the block
+    bool bSoftware, bArray, bMade;
+  } acase[] = {
+      {4, 4, TRUE, 21, true, false, true},   {4, 2, FALSE, 8, true, true, true},
+      {8, 4, FALSE, 43, true, true, true},    // more room than the level needs
+      {4, 4, TRUE, 20, true, false, false},   // one texel short of the chain
+      {6, 4, FALSE, 24, true, false, false},  // not a power of two
+      {4, 4, FALSE, 16, false, true, false},  // another API's table
+  };
+  gfx_ftAPI.CreateTexture = &swrCreateTexture;
+  // Keeps the table's storage, so that only the texels come and go below.
+  const ULONG ulKept = swrCreateTexture(1, 1, 1, FALSE, GFX_RGBA8);
+  const auto pfOther = +[](PIX, PIX, PIX, BOOL, GfxColorFormat) -> ULONG { return 0; };
+  for (const auto &c : acase) {
+    gfx_ftAPI.CreateTexture = c.bSoftware ? &swrCreateTexture : pfOther;
+    const SQUAD sqBefore = memGetTallies().mt_slAllocated;
+    const size_t size = size_t(c.ctTexels) * 4;
+    ULONG *pul = static_cast<ULONG *>(c.bArray ? memAllocateArray(size, INDEX(size), nullptr) : memAllocateRaw(size));
+    if (c.bArray) memAccountFreeArray(pul, nullptr);
+    for (INDEX i = 0; i < c.ctTexels; i++) pul[i] = ULONG(i + 1);
+    const ULONG ul = gfxCreateTextureAround(c.pixW, c.pixH, c.bMipmaps, pul, SQUAD(size));
+    EXPECT_EQ(ul != 0, c.bMade) << c.pixW << "x" << c.pixH << " in " << c.ctTexels;
+    if (ul == 0) {
+      memFreeArray(pul);
+    } else {
+      const GfxTextureRecord *ptr = gfxGetTextureRecord(ul);
+      ASSERT_NE(ptr, nullptr);
+      EXPECT_EQ(ptr->tr_pulTexels, pul);
+      const INDEX ctHeld = c.bMipmaps ? 21 : c.pixW * c.pixH;
+      EXPECT_EQ(ptr->tr_ulBytes, ULONG(ctHeld) * 4);
+      EXPECT_EQ(gfxTextureHasMipmaps(ul), c.bMipmaps);
+      for (INDEX i = 0; i < ctHeld; i++) EXPECT_EQ(ptr->tr_pulTexels[i], ULONG(i + 1)) << i;
+      swrBindTexture(0, ul);
+      EXPECT_EQ(ras_rs.rs_atuUnits[0].tu_pulTexels, pul);
+      swrDeleteTexture(ul);
+    }
+    EXPECT_EQ(memGetTallies().mt_slAllocated, sqBefore) << c.pixW << "x" << c.pixH << " in " << c.ctTexels;
+  }
+  swrDeleteTexture(ulKept);
 }

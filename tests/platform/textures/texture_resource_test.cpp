@@ -164,6 +164,40 @@ TEST_F(TextureResource, PackedRGBContentUnpacksOpaqueWithRebuiltMipmaps) {
   EXPECT_EQ(std::vector<ULONG>(pul + 16, pul + 20), aulHalf);
 }
 
+TEST_F(TextureResource, WhatTheCheckInflatedUnpacksWithRoomForWhatIsAskedFor) {
+  // The inflation the file check keeps serves the first unpacking, with or
+  // without the levels below the top, as a buffer of the unpacked size (or
+  // of the top levels when only those are asked for).
+  const struct {
+    TexFormat eFormat;
+    ULONG ulFlags;
+    BOOL bLowerLevels;
+  } acase[] = {
+      {TXF_RGBA8, 0, FALSE},           {TXF_RGBA8, 0, TRUE},          {TXF_RGB8, 0, TRUE},
+      {TXF_RGBA8, TXF_MIPMAPS, FALSE}, {TXF_RGB8, TXF_MIPMAPS, TRUE},
+  };
+  for (const auto &c : acase) {
+    std::vector<ULONG> aulChain = Ramp(16 * 8, 0xFF);
+    Ptr<CStaticTexture> ptex = NewTexture(16, 8, c.eFormat, c.ulFlags, aulChain);
+    aulChain.resize(size_t(texGetChainPixels(16, 8)));
+    imgMakeMipmaps(aulChain.data(), 16, 8, FALSE);
+    texPackContent(ptex);
+    texCheckStoredContent(ptex, "kept.tex");
+    ASSERT_NE(ptex->tx_pubInflated, nullptr);
+    UBYTE *pubTemporary = nullptr;
+    const UBYTE *pub = texGetUnpackedContent(ptex, pubTemporary, c.bLowerLevels);
+    ASSERT_NE(pub, nullptr);
+    EXPECT_EQ(pub, pubTemporary);
+    const size_t ctTexels = c.bLowerLevels ? aulChain.size() : 16 * 8;
+    EXPECT_GE(memGetUsableSize(pubTemporary), ctTexels * 4) << c.eFormat << " " << c.bLowerLevels;
+    const ULONG *pul = reinterpret_cast<const ULONG *>(pub);
+    EXPECT_EQ(std::vector<ULONG>(pul, pul + ctTexels),
+              std::vector<ULONG>(aulChain.begin(), aulChain.begin() + ptrdiff_t(ctTexels)))
+        << c.eFormat << " " << c.bLowerLevels;
+    memFreeRaw(pubTemporary);
+  }
+}
+
 TEST_F(TextureResource, FilesReadBackTheSamePixels) {
   const struct {
     const char *strName;
@@ -545,6 +579,35 @@ TEST_F(TgaFileType, TgaFilesLoadAsTexturesThroughTheStock) {
   tr_tree.WriteFile("bad.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x08\0\x08\0\x10\0", 18));
   EXPECT_NE(LoadError(Path("bad.tga")).find("Unsupported BitsPerPixel in TGA format."), std::string::npos);
   EXPECT_NE(LoadError(Path("bad.tga")).find("bad.tga"), std::string::npos);
+}
+
+TEST_F(TgaFileType, AnImageChainTheAPITextureTookIsUploadedAgainAfterAReloadOrAnEdit) {
+  texRegisterTGALoader();
+  std::vector<uint32_t> aulImage(32 * 16, 0xFF336699);
+  aulImage[1] = 0x80123456;
+  tr_tree.WriteFile("taken.tga", tgaEncode(aulImage, 32, 16, 32, TGA_TOP_LEFT, false));
+  Ptr<CBaseTexture> ptex = Load(Path("taken.tga"));
+  ASSERT_NE(ptex.Get(), nullptr);
+  const std::vector<ULONG> aulChain = ChainOf(std::vector<ULONG>(aulImage.begin(), aulImage.end()), 32, 16);
+  ScopedSoftwareTextures sst;
+  const GfxCapabilities gcSaved = gfx_gcCapabilities;
+  gfx_gcCapabilities.gc_iMaxTextureSize = 4096;
+  // The image's content goes after its upload: the API texture takes it.
+  const UBYTE *pubContent = ptex->tx_aubContent.sa_pArray;
+  EXPECT_EQ(UploadedTexels(ptex), aulChain);
+  EXPECT_EQ(reinterpret_cast<const UBYTE *>(gfxGetTextureRecord(ptex->tx_ulAPITexture)->tr_pulTexels), pubContent);
+  EXPECT_EQ(ptex->tx_aubContent.Count(), 0);
+  // Reloading reads the image again for a new API texture.
+  texReloadTextures();
+  EXPECT_EQ(UploadedTexels(ptex), aulChain);
+  // Edited pixels go up with the next upload.
+  ptex->GetPixels(FALSE)[0] = 0xFF010203;
+  ptex->Upload();
+  std::vector<ULONG> aulEdited = aulChain;
+  aulEdited[0] = 0xFF010203;
+  EXPECT_EQ(UploadedTexels(ptex), aulEdited);
+  ptex->ReleaseAPITexture();
+  gfx_gcCapabilities = gcSaved;
 }
 
 TEST_F(TextureResource, MemoryUseCountsThePixelBufferAndTheAPITexture) {

@@ -85,3 +85,14 @@ ScopedRecordingGfx::~ScopedRecordingGfx(void) {
 }
 
 RecordedTextureCalls &ScopedRecordingGfx::Calls(void) { return g_rtc; }
+
+ScopedSoftwareTextures::ScopedSoftwareTextures(void) : sst_ftSaved(gfx_ftAPI), sst_eSavedAPI(gfx_eCurrentAPI) {
+  gfxStartupAPI();
+  gfx_eCurrentAPI = GFX_API_SWR;
+}
+
+ScopedSoftwareTextures::~ScopedSoftwareTextures(void) {
+  gfx_ftAPI = sst_ftSaved;
+  gfx_eCurrentAPI = sst_eSavedAPI;
+  gfxFreeTextureTable();
+}

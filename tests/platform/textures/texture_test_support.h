@@ -49,3 +49,17 @@ private:
   GfxFunctionTable srg_ftSaved;
   GfxAPI srg_eSavedAPI;
 };
+
+// The software back end's own table, unrecorded, and the API reported as
+// started; the table and API come back when the scope ends.
+class ScopedSoftwareTextures {
+public:
+  ScopedSoftwareTextures(void);
+  ~ScopedSoftwareTextures(void);
+  ScopedSoftwareTextures(const ScopedSoftwareTextures &) = delete;
+  ScopedSoftwareTextures &operator=(const ScopedSoftwareTextures &) = delete;
+
+private:
+  GfxFunctionTable sst_ftSaved;
+  GfxAPI sst_eSavedAPI;
+};

@@ -118,6 +118,60 @@ TEST_F(TextureUpload, UploadSkipsTopLevelsAndKeepsAMatchingTexture) {
   EXPECT_FALSE(ptex->GetFlags() & TXF_RELEASE);
 }
 
+TEST_F(TextureUpload, TheSoftwareBackEndTakesOverAWholeChainTheUploadOwns) {
+  // Content that goes after the upload, and what packed content is unpacked
+  // into, become the API texture's texels instead of being copied; content
+  // that stays, and chains whose top is skipped, are copied. The texels are
+  // the same either way.
+  ScopedSoftwareTextures sst;
+  gfx_gcCapabilities.gc_iMaxTextureSize = 4096;
+  enum Taken { CONTENT, INFLATED, OTHER };
+  const struct {
+    const char *strWhat;
+    ULONG ulFlags;
+    bool bPacked, bChecked;  // packed; inflated by the file check beforehand
+    INDEX iMaxSize;
+    Taken eTaken;
+    size_t iFirstTexel, ctTexels;
+  } acase[] = {
+      {"released content", TXF_MIPMAPS | TXF_RELEASE, false, false, 11, CONTENT, 0, 5461},
+      {"released flat content", TXF_RELEASE, false, false, 11, CONTENT, 0, 4096},
+      {"kept content", TXF_MIPMAPS, false, false, 11, OTHER, 0, 5461},
+      {"released content, top skipped", TXF_MIPMAPS | TXF_RELEASE, false, false, 5, OTHER, 4096, 1365},
+      {"packed", TXF_MIPMAPS, true, false, 11, OTHER, 0, 5461},
+      {"packed, inflated", TXF_MIPMAPS | TXF_RELEASE, true, true, 11, INFLATED, 0, 5461},
+      {"packed flat, inflated", 0, true, true, 11, INFLATED, 0, 4096},
+      {"packed flat, inflated, top skipped", 0, true, true, 5, OTHER, 4096, 1024},
+  };
+  std::vector<ULONG> aulChain(size_t(texGetChainPixels(64, 64)));
+  for (size_t i = 0; i < 64 * 64; i++) aulChain[i] = 0xFF000000 | ULONG(i * 0x010305 & 0xFFFFFF);
+  imgMakeMipmaps(aulChain.data(), 64, 64, FALSE);
+  for (const auto &c : acase) {
+    Ptr<CStaticTexture> ptex = NewTexture(64, 64, TXF_RGBA8, c.ulFlags & TXF_MIPMAPS,
+                                          std::vector<ULONG>(aulChain.begin(), aulChain.begin() + 64 * 64));
+    if (c.bPacked) texPackContent(ptex);
+    if (c.bChecked) texCheckStoredContent(ptex, "checked.tex");
+    ptex->SetFlags(c.ulFlags & TXF_RELEASE);
+    const UBYTE *pubContent = ptex->tx_aubContent.sa_pArray;
+    const INDEX ctContent = ptex->tx_aubContent.Count();
+    const UBYTE *pubInflated = ptex->tx_pubInflated;
+    ASSERT_EQ(pubInflated != nullptr, c.bChecked) << c.strWhat;
+    tex_iMaxSize = c.iMaxSize;
+    ptex->Upload();
+    const GfxTextureRecord *ptr = gfxGetTextureRecord(ptex->tx_ulAPITexture);
+    ASSERT_NE(ptr, nullptr) << c.strWhat;
+    EXPECT_EQ(std::vector<ULONG>(ptr->tr_pulTexels, ptr->tr_pulTexels + ptr->tr_ulBytes / 4),
+              std::vector<ULONG>(aulChain.begin() + ptrdiff_t(c.iFirstTexel),
+                                 aulChain.begin() + ptrdiff_t(c.iFirstTexel + c.ctTexels)))
+        << c.strWhat;
+    const UBYTE *pubTexels = reinterpret_cast<const UBYTE *>(ptr->tr_pulTexels);
+    EXPECT_EQ(pubTexels == pubContent, c.eTaken == CONTENT) << c.strWhat;
+    EXPECT_EQ(pubTexels == pubInflated, c.eTaken == INFLATED) << c.strWhat;
+    EXPECT_EQ(ptex->tx_aubContent.Count(), (c.ulFlags & TXF_RELEASE) ? 0 : ctContent) << c.strWhat;
+    EXPECT_EQ(ptex->tx_pubInflated, nullptr) << c.strWhat;
+  }
+}
+
 TEST_F(TextureUpload, DownscaleCounts) {
   gfx_gcCapabilities.gc_iMaxTextureSize = 4096;
   const struct {
