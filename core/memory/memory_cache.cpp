@@ -51,6 +51,14 @@ constexpr INDEX mcCapacity(int iClass) {
   return ct < size_t(MC_MIN_BLOCKS) ? MC_MIN_BLOCKS : ct > size_t(MC_MAX_BLOCKS) ? MC_MAX_BLOCKS : INDEX(ct);
 }
 
+// A thread's first refill of a class takes one block, each later one twice
+// the one before, up to half the class's room. Most classes serve a thread
+// only a few blocks: carving half their room at once would write a header
+// into, and so bring in, every page of some 32 KB per class that nobody
+// uses, while a class in steady use reaches the full refill after a few
+// more turns of the mutex.
+constexpr INDEX MC_FIRST_REFILL = 1;
+
 static_assert(mcLowerBound(MC_CLASSES - 1) == MEM_CACHE_MAX_CHUNK);
 static_assert(mcLowerBound(MC_EXACT_CLASSES + 1) == 1152);
 static_assert(mcLowerBound(MC_EXACT_CLASSES + 8) == 2048);
@@ -58,6 +66,7 @@ static_assert(mcLowerBound(MC_EXACT_CLASSES + 8) == 2048);
 struct McBin {
   void *mb_pvFirst;  // linked through each block's first word
   INDEX mb_ctBlocks;
+  INDEX mb_ctNextRefill;  // blocks the next refill takes; 0 before the first
 };
 
 // One per thread that allocated. The owner alone changes its bins and
@@ -197,12 +206,16 @@ void memCacheRefillLocked(size_t size) {
   // and a mapped block would have to be unmapped at once, so that the class
   // would stay empty and every request of its sizes would map and unmap
   // pages under the allocation mutex.
-  INDEX ct = ptc->tc_amb[iClass].mb_ctBlocks;
-  if (ct >= mcCapacity(iClass) / 2) return;
+  McBin &mb = ptc->tc_amb[iClass];
+  const INDEX ctHalf = mcCapacity(iClass) / 2;
+  const INDEX ctGoal = mb.mb_ctNextRefill != 0 ? mb.mb_ctNextRefill : MC_FIRST_REFILL;
+  mb.mb_ctNextRefill = ctGoal < ctHalf / 2 ? 2 * ctGoal : ctHalf;
+  INDEX ct = mb.mb_ctBlocks;
+  if (ct >= ctGoal) return;
   // Most refills find the bins empty and cut their blocks from the top
   // chunk: all of those at once, then the rest one by one.
   void *apvRun[MC_MAX_BLOCKS];
-  const size_t ctRun = heapCarveUnmappedRun(slRequest, apvRun, size_t(mcCapacity(iClass) / 2 - ct));
+  const size_t ctRun = heapCarveUnmappedRun(slRequest, apvRun, size_t(ctGoal - ct));
   for (size_t i = 0; i < ctRun; i++) {
     // Chunks of the request's size, never of a mapping of their own.
     size_t &slHeader = heapChunkHeader(apvRun[i]);
@@ -210,7 +223,7 @@ void memCacheRefillLocked(size_t size) {
     const size_t slChunk = slHeader & ~HEAP_SIZE_FLAGS;
     Push(ptc, ptc->tc_amb[mcFloorClass(slChunk)], apvRun[i], slChunk);
   }
-  for (ct += INDEX(ctRun); ct < mcCapacity(iClass) / 2; ct++) {
+  for (ct += INDEX(ctRun); ct < ctGoal; ct++) {
     void *pv = heapAllocUnmapped(slRequest);
     if (pv == nullptr) return;
     size_t &slHeader = heapChunkHeader(pv);

@@ -43,6 +43,32 @@ struct SBlock {
   ULONG bl_ulHandle;
 };
 
+// What each refill of a fresh thread's class took, in order, over the first
+// ctRefills refills: the thread allocates blocks of size bytes and keeps them.
+// An allocation that finds the class empty is served on the locked path and
+// refills the class, so the chunks the caches hold rise by what the refill
+// took; one served from the class lowers them by one. bAnyMapped tells
+// whether any block handed out was a mapping of its own.
+std::vector<size_t> RefillsOfAFreshThread(size_t size, size_t ctRefills, bool &bAnyMapped) {
+  std::vector<size_t> actRefills;
+  bAnyMapped = false;
+  std::thread th([&] {
+    std::vector<void *> apv;
+    apv.reserve(256);
+    actRefills.reserve(ctRefills);
+    while (actRefills.size() < ctRefills && apv.size() < 256) {
+      const size_t ctBefore = CachedChunks();
+      apv.push_back(memAllocateRaw(size));
+      const size_t ctAfter = CachedChunks();
+      if (ctAfter > ctBefore) actRefills.push_back(ctAfter - ctBefore);
+      if ((heapChunkHeader(apv.back()) & HEAP_MAPPED) != 0) bAnyMapped = true;
+    }
+    for (void *pv : apv) memFreeRaw(pv);
+  });
+  th.join();
+  return actRefills;
+}
+
 // One thread's inbox: the blocks that another thread allocated for it to free.
 struct SMailbox {
   std::mutex mb_mx;
@@ -220,18 +246,38 @@ TEST(MemoryCacheRefill, TheLargestClassFillsWhenNoFreeChunkServesIt) {
   }
   mx.Unlock();
 
-  size_t ctRefilled = 0;
-  std::thread th([&] {
-    const size_t ctBefore = CachedChunks();
-    void *pv = memAllocateRaw(4000);  // a chunk below 4096 taken from the class of 4096
-    ctRefilled = CachedChunks() - ctBefore;
-    memFreeRaw(pv);
-  });
-  th.join();
+  // Chunks below 4096 taken from the class of 4096: the refills grow from
+  // one block to half the class's room of 16, every block from the heap.
+  bool bAnyMapped = true;
+  const std::vector<size_t> actRefills = RefillsOfAFreshThread(4000, 5, bAnyMapped);
 
   mx.Lock();
   for (void *pv : apvTaken) heapFree(pv);
   mx.Unlock();
-  // Half the class's room of 16 blocks.
-  EXPECT_EQ(ctRefilled, 8u);
+  EXPECT_EQ(actRefills, (std::vector<size_t>{1, 2, 4, 8, 8}));
+  EXPECT_FALSE(bAnyMapped);
+}
+
+// A thread's first refill of a class takes one block and each later one twice
+// as many, up to half the class's room: a class that serves a thread two
+// blocks costs two blocks, not half its room, while one in steady use still
+// refills in large steps.
+TEST(MemoryCacheRefill, RefillsOfAClassDoubleUpToHalfItsRoom) {
+  SKIP_ON_SYSTEM_HEAP();
+  struct SCase {
+    size_t size;
+    std::vector<size_t> actRefills;
+  };
+  const SCase acs[] = {
+      {24, {1, 2, 4, 8, 16, 32, 32}},  // class of 32: room for 64
+      {1000, {1, 2, 4, 8, 16, 32}},    // class of 1008: room for 64
+      {2000, {1, 2, 4, 8, 16, 16}},    // class of 2048: room for 32
+      {3000, {1, 2, 4, 8, 10, 10}},    // class of 3072: room for 21
+  };
+  for (const SCase &cs : acs) {
+    SCOPED_TRACE(cs.size);
+    bool bAnyMapped = true;
+    EXPECT_EQ(RefillsOfAFreshThread(cs.size, cs.actRefills.size(), bAnyMapped), cs.actRefills);
+    EXPECT_FALSE(bAnyMapped);
+  }
 }
