@@ -146,6 +146,54 @@ void *osMemoryReserveCommitted(size_t slSize) {
 
 void osMemoryPreferLargePages(void *pv, size_t slSize) { madvise(pv, slSize, MADV_HUGEPAGE); }
 
+size_t osMemoryLargePageSize(void) { return size_t(2) << 20; }
+
+namespace {
+// The kernel's setting reads "always [madvise] never", the chosen one in
+// brackets.
+bool ReadLargePagesOnRequest(void) {
+  int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char ach[128];
+  ssize_t ct = read(fd, ach, sizeof(ach) - 1);
+  close(fd);
+  if (ct <= 0) return false;
+  ach[ct] = 0;
+  for (const char *pch = ach; *pch != 0; pch++) {
+    if (*pch != '[') continue;
+    return (pch[1] == 'a' && pch[2] == 'l') || (pch[1] == 'm' && pch[2] == 'a');
+  }
+  return false;
+}
+}  // namespace
+
+bool osMemoryLargePagesOnRequest(void) {
+  static const bool bOnRequest = ReadLargePagesOnRequest();
+  return bOnRequest;
+}
+
+void *osMemoryReserveLargePaged(size_t slSize) {
+  const size_t slLarge = osMemoryLargePageSize();
+  if (slSize == 0 || slSize % slLarge != 0 || !osMemoryLargePagesOnRequest()) return nullptr;
+  // Over-ask by one large page and cut the ends so that the range starts on
+  // a large page.
+  const size_t slAsk = slSize + slLarge;
+  void *pv = mmap(nullptr, slAsk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pv == MAP_FAILED) return nullptr;
+  const uintptr_t ulStart = uintptr_t(pv);
+  const uintptr_t ulAligned = (ulStart + slLarge - 1) & ~uintptr_t(slLarge - 1);
+  if (ulAligned > ulStart) munmap(pv, ulAligned - ulStart);
+  const uintptr_t ulEnd = ulStart + slAsk;
+  if (ulEnd > ulAligned + slSize) munmap(reinterpret_cast<void *>(ulAligned + slSize), ulEnd - (ulAligned + slSize));
+  if (madvise(reinterpret_cast<void *>(ulAligned), slSize, MADV_HUGEPAGE) != 0) {
+    munmap(reinterpret_cast<void *>(ulAligned), slSize);
+    return nullptr;
+  }
+  return reinterpret_cast<void *>(ulAligned);
+}
+
+bool osMemoryDiscard(void *pv, size_t slSize) { return madvise(pv, slSize, MADV_DONTNEED) == 0; }
+
 bool osMemoryDecommit(void *pv, size_t slSize) {
   bool bFreed = madvise(pv, slSize, MADV_DONTNEED) == 0;
   return mprotect(pv, slSize, PROT_NONE) == 0 && bFreed;

@@ -48,6 +48,18 @@ void *osMemoryReserveCommitted(size_t slSize);
 // Asks that a reservation not yet committed be backed by large pages where
 // the system has them; a hint that may be ignored.
 void osMemoryPreferLargePages(void *pv, size_t slSize);
+// Maps slSize bytes, a multiple of the large page size, aligned to it, with
+// read and write access but no memory until a page is first written, and
+// asks that they be backed by large pages; null when the system gives no
+// large pages on request (then there is no point) or no such range.
+void *osMemoryReserveLargePaged(size_t slSize);
+// The size of a large page.
+size_t osMemoryLargePageSize(void);
+// Whether the system backs a range with large pages when asked to (read once).
+bool osMemoryLargePagesOnRequest(void);
+// Returns the pages' memory to the system and leaves them accessible: they
+// read as zeros until written again.
+bool osMemoryDiscard(void *pv, size_t slSize);
 // Returns the pages' memory to the system and takes their access away; the
 // range stays reserved.
 bool osMemoryDecommit(void *pv, size_t slSize);

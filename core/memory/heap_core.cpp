@@ -21,9 +21,53 @@ struct HeapRegion {
 
 HeapRegion *_phrNewest = nullptr;
 
+// Mappings smaller than a large page are cut, top down, from one range that
+// the kernel backs with large pages. A fresh small page costs a fault each,
+// and on a virtual machine tens of microseconds each; one large page serves
+// the start-up's buffers, textures and tables at the cost of a single fault.
+// A released mapping gives its memory back but not its addresses, which are
+// never handed out again: when the range runs out, mappings are made one by
+// one as before.
+constexpr size_t HEAP_POOL_SIZE = size_t(1) << 30;
+struct HeapMapPool {
+  uintptr_t hmp_ulBase;  // 0 while not made, or when it could not be
+  uintptr_t hmp_ulLow;   // the lowest address handed out so far
+  bool hmp_bTried;
+};
+HeapMapPool _hmp = {0, 0, false};
+
+void *hcPoolMap(size_t slSize) {
+  if (!_hmp.hmp_bTried) {
+    _hmp.hmp_bTried = true;
+    if (void *pv = osMemoryReserveLargePaged(HEAP_POOL_SIZE)) {
+      _hmp.hmp_ulBase = uintptr_t(pv);
+      _hmp.hmp_ulLow = _hmp.hmp_ulBase + HEAP_POOL_SIZE;
+    }
+  }
+  if (_hmp.hmp_ulBase == 0 || _hmp.hmp_ulLow - _hmp.hmp_ulBase < slSize) return nullptr;
+  _hmp.hmp_ulLow -= slSize;
+  return reinterpret_cast<void *>(_hmp.hmp_ulLow);
+}
+
+bool hcInPool(const void *pv) {
+  return _hmp.hmp_ulBase != 0 && uintptr_t(pv) >= _hmp.hmp_ulBase && uintptr_t(pv) < _hmp.hmp_ulBase + HEAP_POOL_SIZE;
+}
+
 inline uintptr_t hcRoundUp(uintptr_t ul, size_t slUnit) { return (ul + slUnit - 1) & ~uintptr_t(slUnit - 1); }
 inline uintptr_t hcBase(const HeapRegion *phr) { return phr->hr_ulTopReserved - phr->hr_slReserveSize; }
 inline void *hcPointer(uintptr_t ul) { return reinterpret_cast<void *>(ul); }
+
+// Where the system gives large pages on request, the break reserves and
+// commits whole large pages at large page boundaries and asks for them: its
+// first touch of each costs one fault where small pages cost one each, tens
+// of microseconds apiece on a virtual machine. A large page is a whole number
+// of regions.
+size_t hcReserveUnit(void) {
+  static const size_t slUnit = osMemoryLargePagesOnRequest() && osMemoryLargePageSize() > osMemoryRegionSize()
+                                   ? osMemoryLargePageSize()
+                                   : osMemoryRegionSize();
+  return slUnit;
+}
 
 // Region records come from the C runtime heap, never from the engine heap
 // they describe.
@@ -35,11 +79,17 @@ bool hcAppendRegion(uintptr_t ulBase, size_t slReserve) {
   return true;
 }
 
+bool hcReserveAt(uintptr_t ulAt, size_t slReserve, VmStatus *pvms) {
+  if (osMemoryReserve(hcPointer(ulAt), slReserve, pvms) == nullptr) return false;
+  if (hcReserveUnit() != osMemoryRegionSize()) osMemoryPreferLargePages(hcPointer(ulAt), slReserve);
+  return true;
+}
+
 // Reserves address space for slNeed more bytes above the newest region:
 // right at its top when the range there is free (contiguous), otherwise at
 // the first region boundary above it with room for slWhole bytes.
 bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReserve, bool &bContiguous) {
-  const size_t slRegion = osMemoryRegionSize();
+  const size_t slRegion = hcReserveUnit();
   // Right after the newest region is where the heap grows nearly always:
   // asking for that range costs one call, a search of the address space a
   // read of the whole mapping list.
@@ -48,7 +98,7 @@ bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReser
     slReserve = hcRoundUp(slNeed, slRegion);
     ulBase = _phrNewest->hr_ulTopReserved;
     VmStatus vms;
-    if (osMemoryReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
+    if (hcReserveAt(ulBase, slReserve, &vms)) return true;
     if (vms != VMS_ADDRESS_TAKEN) return false;
   }
   for (;;) {
@@ -74,14 +124,14 @@ bool hcReserve(size_t slNeed, size_t slWhole, uintptr_t &ulBase, size_t &slReser
       // (the first reservation asks at the end of the lowest, never handed
       // out range, which is nearly always free).
       // Should it fail, the search goes on as before.
-      if (hcRoundUp(ulAt, slRegion) == ulAt && osMemoryReserve(hcPointer(ulAt), slReserve, nullptr) != nullptr) {
+      if (hcRoundUp(ulAt, slRegion) == ulAt && hcReserveAt(ulAt, slReserve, nullptr)) {
         ulBase = ulAt;
         return true;
       }
     }
     if (!bFound) return false;
     VmStatus vms;
-    if (osMemoryReserve(hcPointer(ulBase), slReserve, &vms) != nullptr) return true;
+    if (hcReserveAt(ulBase, slReserve, &vms)) return true;
     // Someone else mapped the range between our query and our reservation.
     if (vms != VMS_ADDRESS_TAKEN) return false;
   }
@@ -123,7 +173,7 @@ void *hcGrow(size_t slSize) {
     if (slCommit > 0) {
       // A region at a time where the reservation has room: one call per
       // region of growth rather than per page.
-      const size_t slStep = hcRoundUp(slCommit, osMemoryRegionSize());
+      const size_t slStep = hcRoundUp(slCommit, hcReserveUnit());
       const size_t slLeft = phr->hr_ulTopReserved - phr->hr_ulTopCommitted;
       if (slStep <= slLeft) slCommit = slStep;
       if (!osMemoryCommit(hcPointer(phr->hr_ulTopCommitted), slCommit)) return heapCoreFailure();
@@ -185,6 +235,7 @@ void *heapMapPages(size_t slSize) {
   // Below a large page nothing is asked of the reservation before its
   // commit: one call makes both.
   if (slSize < HEAP_LARGE_PAGE) {
+    if (void *pv = hcPoolMap(slSize)) return pv;
     void *pv = osMemoryReserveCommitted(slSize);
     return pv != nullptr ? pv : heapCoreFailure();
   }
@@ -201,4 +252,7 @@ void *heapMapPages(size_t slSize) {
   return pv;
 }
 
-int heapUnmapPages(void *pv, size_t slSize) { return osMemoryRelease(pv, slSize) ? 0 : -1; }
+int heapUnmapPages(void *pv, size_t slSize) {
+  if (hcInPool(pv)) return osMemoryDiscard(pv, slSize) ? 0 : -1;
+  return osMemoryRelease(pv, slSize) ? 0 : -1;
+}

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <sys/mman.h>
 #include <vector>
 #include "tests/support/fresh_process.h"
 #include "tests/support/system_heap_skip.h"
@@ -54,6 +55,21 @@ VmState StateAt(const void *pv) {
   VmBlock vb{};
   EXPECT_TRUE(osMemoryQuery(pv, vb));
   return vb.vb_eState;
+}
+
+// Whether a released mapping's memory went back to the system: its range is
+// free, or (a mapping cut from the large-paged room) none of its pages is
+// resident any more.
+bool GivenBack(const void *pv, size_t slSize) {
+  if (StateAt(pv) == VMST_FREE) return true;
+  const size_t slPage = osMemoryPageSize();
+  void *pvPage = reinterpret_cast<void *>(uintptr_t(pv) & ~uintptr_t(slPage - 1));
+  std::vector<unsigned char> aub((slSize + slPage - 1) / slPage + 1);
+  if (mincore(pvPage, slSize, aub.data()) != 0) return false;
+  for (size_t i = 0; i < (slSize + slPage - 1) / slPage; i++) {
+    if ((aub[i] & 1) != 0) return false;
+  }
+  return true;
 }
 
 // What is left of the heap's reservation above the break: committed ahead
@@ -202,7 +218,7 @@ TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
       ASSERT_NE(heapChunkHeader(apv.back()) & HEAP_MAPPED, 0u) << c.slRequest;
     }
     for (void *pv : apv) heapFree(pv);
-    EXPECT_EQ(StateAt(apv.front()), VMST_FREE) << c.slRequest;
+    EXPECT_TRUE(GivenBack(apv.front(), c.slRequest)) << c.slRequest;
     EXPECT_EQ(StateAt(apv.back()), VMST_COMMITTED) << c.slRequest;
   }
   // A block larger than all the room kept goes back at once.
@@ -546,7 +562,17 @@ TEST(HeapCore, MapsAndUnmapsPages) {
   ASSERT_NE(pch, heapCoreFailure());
   memset(pch, 0x66, sl);
   EXPECT_EQ(StateAt(pch), VMST_COMMITTED);
+  // Where the system gives large pages on request, mappings below a large
+  // page are cut top down from room of large pages: the next lies right
+  // below, reads as zeros, and the first's memory goes back on release.
+  char *pchNext = static_cast<char *>(heapMapPages(sl));
+  ASSERT_NE(pchNext, heapCoreFailure());
+  if (osMemoryLargePagesOnRequest()) {
+    EXPECT_EQ(pchNext + sl, pch);
+  }
+  for (size_t i = 0; i < sl; i += 512) ASSERT_EQ(pchNext[i], 0) << i;
   EXPECT_EQ(heapUnmapPages(pch, sl), 0);
-  EXPECT_EQ(StateAt(pch), VMST_FREE);
+  EXPECT_TRUE(GivenBack(pch, sl));
+  EXPECT_EQ(heapUnmapPages(pchNext, sl), 0);
   EXPECT_EQ(heapMapPages(size_t(1) << 62), heapCoreFailure());
 }
