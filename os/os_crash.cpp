@@ -287,11 +287,17 @@ BOOL MainThreadStack(UQUAD &uqLow, UQUAD &uqHigh) {
   close(hMaps);
   return bFound;
 }
+
+// Taken while the program starts, which it does on the main thread.
+const pthread_t os_thMain = pthread_self();
 }  // namespace
 
 void osRememberStackBounds(void) {
   UQUAD uqLow = 0, uqHigh = 0;
-  if (getpid() == pid_t(syscall(SYS_gettid)) && MainThreadStack(uqLow, uqHigh)) {
+  // Bounds that do not hold the caller's frame are no main thread's.
+  const UQUAD uqHere = reinterpret_cast<UQUAD>(__builtin_frame_address(0));
+  if (pthread_equal(pthread_self(), os_thMain) && MainThreadStack(uqLow, uqHigh) && uqLow <= uqHere &&
+      uqHere < uqHigh) {
     os_uqStackLow = uqLow;
     os_uqStackHigh = uqHigh;
     return;
