@@ -43,6 +43,19 @@ BOOL insFindApplicationWindow(const OSRunningProcess &rp, ApplicationCheck &ac) 
   return TRUE;
 }
 
+// Whether some pattern's executable part matches the program: the others
+// cannot match whatever their titles, which are then not read.
+BOOL ExecutableMayMatch(const char *strExecutable, void *pvData) {
+  const ApplicationCheck &ac = *static_cast<const ApplicationCheck *>(pvData);
+  for (INDEX i = 0; i < ac.ac_astrPatterns.Count(); i++) {
+    const CString &strPattern = ac.ac_astrPatterns[i];
+    const CHAR *pchColon = strchr(strPattern.Text(), ':');
+    if (pchColon == nullptr) continue;
+    if (strMatchWildcards(strExecutable, strLeft(strPattern, INDEX(pchColon - strPattern.Text())))) return TRUE;
+  }
+  return FALSE;
+}
+
 // Whether the marker file's first line, without surrounding spaces, is the
 // expected text; a file that cannot be read does not match.
 BOOL MarkerMatches(const CString &strMarker, const CString &strExpected) {
@@ -71,7 +84,7 @@ BOOL CInstallerInstance::CheckApplicationsClosed(const CHAR *strPatterns) {
   for (;;) {
     ac.ac_strTitles.Clear();
     std::vector<OSRunningProcess> arp;
-    osListRunningProcesses(arp);
+    osListRunningProcesses(arp, ExecutableMayMatch, &ac);
     for (const OSRunningProcess &rp : arp) insFindApplicationWindow(rp, ac);
     if (ac.ac_strTitles.IsEmpty()) return TRUE;
     if (GetSetting("AskUserToCloseApplications") == "0") return FALSE;

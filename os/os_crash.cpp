@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -231,7 +233,75 @@ void osRestoreCrashSignals(void) {
 
 BOOL osCrashSignalsInstalled(void) { return os_bSignalsInstalled.load() ? TRUE : FALSE; }
 
+extern "C" void *__libc_stack_end;
+
+namespace {
+// The main thread's stack as the C library describes it, from the mapping
+// that holds the stack's start: it ends a page past that start, and reaches
+// down by the stack's limit, less what the mapping holds above the start and
+// no further than the mapping below. The library reads the maps a kilobyte a
+// system call, which is a few dozen at start-up; here they take a few reads.
+BOOL MainThreadStack(UQUAD &uqLow, UQUAD &uqHigh) {
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_STACK, &rl) != 0) return FALSE;
+  const int hMaps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (hMaps < 0) return FALSE;
+  const size_t ctPage = size_t(sysconf(_SC_PAGESIZE));
+  const size_t ctAt = reinterpret_cast<size_t>(__libc_stack_end);
+  const size_t ctStackEnd = (ctAt & ~(ctPage - 1)) + ctPage;
+  char ach[16384];
+  size_t ctHeld = 0;
+  size_t ctLastTo = 0;
+  BOOL bFound = FALSE;
+  while (!bFound) {
+    const ssize_t ctRead = read(hMaps, ach + ctHeld, sizeof(ach) - 1 - ctHeld);
+    if (ctRead < 0 && errno == EINTR) continue;
+    if (ctRead <= 0) break;
+    ctHeld += size_t(ctRead);
+    ach[ctHeld] = 0;
+    size_t iLine = 0;
+    for (const char *pchEnd; !bFound && (pchEnd = static_cast<const char *>(
+                                            std::memchr(ach + iLine, '\n', ctHeld - iLine))) != nullptr;
+         iLine = size_t(pchEnd - ach) + 1) {
+      char *pchDash = nullptr;
+      const size_t ctFrom = std::strtoull(ach + iLine, &pchDash, 16);
+      if (pchDash == ach + iLine || *pchDash != '-') continue;
+      char *pchTo = nullptr;
+      const size_t ctTo = std::strtoull(pchDash + 1, &pchTo, 16);
+      if (pchTo == pchDash + 1) continue;
+      if (ctFrom <= ctAt && ctAt < ctTo) {
+        size_t ctSize = size_t(rl.rlim_cur) - (ctTo - ctStackEnd);
+        ctSize = ctSize / ctPage * ctPage;
+        if (ctSize > ctStackEnd - ctLastTo) ctSize = ctStackEnd - ctLastTo;
+        uqLow = UQUAD(ctStackEnd - ctSize);
+        uqHigh = UQUAD(ctStackEnd);
+        bFound = TRUE;
+      }
+      ctLastTo = ctTo;
+    }
+    // A line longer than the buffer is no line of the maps.
+    if (iLine == 0 && ctHeld == sizeof(ach) - 1) break;
+    std::memmove(ach, ach + iLine, ctHeld - iLine);
+    ctHeld -= iLine;
+  }
+  close(hMaps);
+  return bFound;
+}
+
+// Taken while the program starts, which it does on the main thread.
+const pthread_t os_thMain = pthread_self();
+}  // namespace
+
 void osRememberStackBounds(void) {
+  UQUAD uqLow = 0, uqHigh = 0;
+  // Bounds that do not hold the caller's frame are no main thread's.
+  const UQUAD uqHere = reinterpret_cast<UQUAD>(__builtin_frame_address(0));
+  if (pthread_equal(pthread_self(), os_thMain) && MainThreadStack(uqLow, uqHigh) && uqLow <= uqHere &&
+      uqHere < uqHigh) {
+    os_uqStackLow = uqLow;
+    os_uqStackHigh = uqHigh;
+    return;
+  }
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
   void *pvStack = nullptr;
@@ -241,6 +311,11 @@ void osRememberStackBounds(void) {
     os_uqStackHigh = os_uqStackLow + ctStack;
   }
   pthread_attr_destroy(&attr);
+}
+
+void osGetStackBounds(UQUAD &uqLow, UQUAD &uqHigh) {
+  uqLow = os_uqStackLow;
+  uqHigh = os_uqStackHigh;
 }
 
 void osForgetStackBounds(void) {

@@ -71,6 +71,8 @@ void osRemoveAltStack(void *pvToken);
 // start). Threads whose bounds are unknown are bounded by memory probes alone.
 void osRememberStackBounds(void);
 void osForgetStackBounds(void);
+// The calling thread's remembered bounds, low and high; zeros when unknown.
+void osGetStackBounds(UQUAD &uqLow, UQUAD &uqHigh);
 // Signal-safe: a frame of two words at the address lies on the calling thread's
 // stack (when its bounds are known) and can be read.
 BOOL osIsStackFrameReadable(UQUAD uqFrame);

@@ -25,7 +25,7 @@ void FillInfo(const struct stat &st, OsFileInfo &ofi) {
 }
 }  // namespace
 
-SLONG osFileOpen(const char *strPath, INDEX iMode) {
+SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize) {
   // Non-blocking so that a named pipe cannot hang the open; it is refused below.
   int iFlags = O_CLOEXEC | O_NONBLOCK;
   switch (iMode) {
@@ -50,6 +50,7 @@ SLONG osFileOpen(const char *strPath, INDEX iMode) {
     close(hFile);
     return -iError;
   }
+  if (pslSize != nullptr) *pslSize = SQUAD(st.st_size);
   return hFile;
 }
 

@@ -15,7 +15,8 @@ enum : INDEX {
 };
 
 // A descriptor, or -errno. Only regular files open: a folder gives -EISDIR.
-SLONG osFileOpen(const char *strPath, INDEX iMode);
+// The open looks at the file: its size then goes to pslSize when given.
+SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize = nullptr);
 // A new file for writing, created only when nothing (not even a dangling
 // symbolic link) has the name, with the permission bits ulMode: a
 // descriptor, or -errno (EEXIST when the name is taken).

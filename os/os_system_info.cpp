@@ -33,10 +33,19 @@ BOOL osGetCpuId(ULONG ulLeaf, ULONG aulRegisters[4]) {
   return bDone;
 }
 
+namespace {
+// Bytes read at a time from a file of /proc: a whole small one in one read.
+constexpr size_t PROC_READ_BUFFER = 8192;
+}  // namespace
+
 BOOL osGetProcessorMHz(ULONG &ulMHz) {
   ulMHz = 0;
   FILE *pf = std::fopen("/proc/cpuinfo", "r");
   if (pf == nullptr) return FALSE;
+  // A buffer of our own: the stream's would first look at the file to size
+  // itself, a system call, and then read a kilobyte at a time.
+  char achBuffer[PROC_READ_BUFFER];
+  std::setvbuf(pf, achBuffer, _IOFBF, sizeof(achBuffer));
   char achLine[256];
   double dMHz = 0.0;
   BOOL bFound = FALSE;
@@ -54,6 +63,8 @@ BOOL osGetMemoryTotals(UQUAD &uqPhysical, UQUAD &uqSwap) {
   uqSwap = 0;
   FILE *pf = std::fopen("/proc/meminfo", "r");
   if (pf == nullptr) return FALSE;
+  char achBuffer[PROC_READ_BUFFER];
+  std::setvbuf(pf, achBuffer, _IOFBF, sizeof(achBuffer));
   BOOL bPhysical = FALSE;
   BOOL bSwap = FALSE;
   char achLine[256];

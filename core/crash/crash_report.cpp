@@ -11,6 +11,7 @@
 #include "core/crash/stack_walk.h"
 #include "core/hooks.h"
 #include "core/log/console.h"
+#include "core/log/console_hold.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ void WriteReport(const OsCrashContext &ctx) {
 }  // namespace
 
 void crhHandleCrash(const OsCrashContext &ctx) {
+  // Lines a release of held output had collected still reach the standard
+  // output, ahead of the crash's own.
+  conWriteCollectedSafe();
   if (!dbg_bStealthMode) {
     crh_iReportFile = osOpenReportFile(crhGetReportFileName());
     if (crh_iReportFile >= 0) {

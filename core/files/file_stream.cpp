@@ -47,9 +47,9 @@ void CFileStreamWin32::Open(const CHAR *strPath, const CHAR *strMode) {
   if (strCompareNoCase(strMode, "rb") == 0) iMode = OFM_READ;
   if (strCompareNoCase(strMode, "wb") == 0) iMode = OFM_CREATE;
   if (strCompareNoCase(strMode, "ab") == 0) iMode = OFM_OPENALWAYS;
-  const SLONG hFile = iMode < 0 ? -EINVAL : strNative.IsEmpty() ? -ENOENT : osFileOpen(strNative, iMode);
+  SQUAD slSize = -EINVAL;
+  const SLONG hFile = iMode < 0 ? -EINVAL : strNative.IsEmpty() ? -ENOENT : osFileOpen(strNative, iMode, &slSize);
   if (hFile < 0) excThrowF("%1: Cannot open file (error code: %2)", filVirtualToNativePath(strPath), -hFile);
-  const SQUAD slSize = osFileGetSize(hFile);
   // Positions and sizes of streams are 32-bit.
   if (slSize < 0 || slSize > 0x7FFFFFFF) {
     osFileClose(hFile);

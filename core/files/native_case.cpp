@@ -100,13 +100,14 @@ std::string FindInListedFolder(const std::string &strListed, const OsFileInfo &o
   }
   auto [it, bNew] = cc.cc_mapFolders.try_emplace(strListed);
   FolderNames &fn = it->second;
-  if (bNew || fn.fn_slModifiedSec != ofi.ofi_slModifiedSec || fn.fn_slModifiedNsec != ofi.ofi_slModifiedNsec) {
-    ListFolder(strListed, ofi, fn);
-  }
+  const BOOL bListedNow =
+      bNew || fn.fn_slModifiedSec != ofi.ofi_slModifiedSec || fn.fn_slModifiedNsec != ofi.ofi_slModifiedNsec;
+  if (bListedNow) ListFolder(strListed, ofi, fn);
   auto itName = fn.fn_mapNames.find(strFolded);
-  // A change within the clock's granularity of the listing may not have
-  // moved the folder's time: such a listing is not trusted for a miss.
-  if (itName == fn.fn_mapNames.end() && fn.fn_slListedSec <= fn.fn_slModifiedSec + 1) {
+  // A change within the clock's granularity of an earlier listing may not
+  // have moved the folder's time: such a listing is not trusted for a miss.
+  // One made just now has nothing to miss.
+  if (itName == fn.fn_mapNames.end() && !bListedNow && fn.fn_slListedSec <= fn.fn_slModifiedSec + 1) {
     ListFolder(strListed, ofi, fn);
     itName = fn.fn_mapNames.find(strFolded);
   }

@@ -109,16 +109,31 @@ INDEX FindIn(const CStaticStackArray<CZipEntry> &aze, const CHAR *strPath) {
   return -1;
 }
 
+// The program image's size of the file the last record asked about: the
+// records of a chain all ask about the same file, which a walk reads once.
+struct ImageSizeSeen {
+  CString iss_strName;
+  SQUAD iss_slSize = -1;
+};
+
+SQUAD ProgramImageSize(ImageSizeSeen &iss, const CString &strName) {
+  if (iss.iss_strName.IsEmpty() || iss.iss_strName != strName) {
+    iss.iss_slSize = filProgramImageSize(strName);
+    iss.iss_strName = strName;
+  }
+  return iss.iss_slSize;
+}
+
 // Opens one record: finds its archive, queues the region in front of it
 // and reads the directory.
-void OpenArchive(ArchiveState &as, CZipArchive &za) {
+void OpenArchive(ArchiveState &as, CZipArchive &za, ImageSizeSeen &iss) {
   ForgetLookups(as);
   const INDEX ctBefore = as.as_aze.Count();
   // The chain of archives appended to a program ends at the program's image:
   // an archive that begins where the image ends has nothing in front of it,
   // and the last 128 KB of the image need not be read to learn that.
   if (za.za_slStart > 0 && strCompareNoCase(strGetFileExt(za.za_strName), ".gro") != 0 &&
-      filProgramImageSize(za.za_strName) == za.za_slStart) {
+      ProgramImageSize(iss, za.za_strName) == za.za_slStart) {
     za.za_strName.Clear();
     za.za_slStart = 0;
     za.za_iChain = 0;
@@ -206,10 +221,11 @@ void filOpenQueuedArchives(void) {
   CMutexLocker ml(&filGetMutex(), TRUE);
   ArchiveState &as = State();
   CString strErrors;
+  ImageSizeSeen iss;
   // Records queued by the walk itself are opened in the same walk.
   for (; as.as_iNextToOpen < as.as_apza.Count(); as.as_iNextToOpen++) {
     try {
-      OpenArchive(as, *as.as_apza[as.as_iNextToOpen]);
+      OpenArchive(as, *as.as_apza[as.as_iNextToOpen], iss);
     } catch (CException &ex) {
       strErrors += ex.GetMessage();
       strErrors += "\n";

@@ -5,9 +5,12 @@
 #include "core/log/line_writer.h"
 #include "core/meta/types/declare.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "os/os_crash.h"
 
 ConsoleGlobals &conGlobals(void) {
   alignas(ConsoleGlobals) static unsigned char _aubStorage[sizeof(ConsoleGlobals)];
@@ -38,7 +41,58 @@ BOOL StdoutAccepts(const ConsoleGlobals &cg, ULONG ulType) {
   return (ulType & (ActiveMask(cg, 0) | ActiveMask(cg, 1))) != 0;
 }
 
-void WriteStdout(const char *pch, size_t ct) {
+// While the held texts are released, what goes to the standard output
+// collects here and leaves in one write at the end: a few hundred lines
+// would otherwise take a system call each, the console locked throughout.
+// A crash on the way writes what has collected (conWriteCollectedSafe).
+constexpr size_t CT_COLLECTED = 32768;
+char con_achCollected[CT_COLLECTED];
+std::atomic<size_t> con_ctCollected{0};
+std::atomic<SLONG> con_iCollectedDescriptor{-1};
+
+// What has collected, out to the standard output (the console locked).
+void WriteCollected(void) {
+  const size_t ct = con_ctCollected.exchange(0);
+  if (ct > 0) osWriteFile(con_iCollectedDescriptor.load(), con_achCollected, ct);
+}
+
+// Collects for as long as it lives, and writes what collected at its end,
+// an exception's too.
+class CCollecting {
+public:
+  explicit CCollecting(ConsoleGlobals &cg) : co_cg(cg) {
+    // Whatever the stream holds goes first, so that the order stays.
+    std::fflush(stdout);
+    con_iCollectedDescriptor.store(osGetStreamDescriptor(stdout));
+    co_cg.cg_bCollecting = TRUE;
+  }
+  ~CCollecting() {
+    WriteCollected();
+    co_cg.cg_bCollecting = FALSE;
+  }
+  CCollecting(const CCollecting &) = delete;
+  CCollecting &operator=(const CCollecting &) = delete;
+
+private:
+  ConsoleGlobals &co_cg;
+};
+
+void Collect(const char *pch, size_t ct) {
+  if (ct > CT_COLLECTED - con_ctCollected.load()) WriteCollected();
+  if (ct > CT_COLLECTED) {
+    osWriteFile(con_iCollectedDescriptor.load(), pch, ct);
+    return;
+  }
+  const size_t ctHeld = con_ctCollected.load();
+  std::memcpy(con_achCollected + ctHeld, pch, ct);
+  con_ctCollected.store(ctHeld + ct);
+}
+
+void WriteStdout(ConsoleGlobals &cg, const char *pch, size_t ct) {
+  if (cg.cg_bCollecting) {
+    Collect(pch, ct);
+    return;
+  }
   std::fwrite(pch, 1, ct, stdout);
   std::fflush(stdout);
 }
@@ -65,7 +119,7 @@ void CallLineHandlers(ConsoleGlobals &cg) {
 void CloseLine(ConsoleGlobals &cg) {
   const ULONG ulType = cg.cg_ulLineType;
   cg.cg_chHistory.Append("\n", 1);
-  if (StdoutAccepts(cg, ulType)) WriteStdout("\n", 1);
+  if (StdoutAccepts(cg, ulType)) WriteStdout(cg, "\n", 1);
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
     if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i))) WriteFile(cg.cg_apfileChannel[i], "\n", 1);
   }
@@ -82,7 +136,11 @@ void BeginLine(ConsoleGlobals &cg, ULONG ulType) {
   const size_t ctPrefix = size_t(cg.cg_slPrefixWidth);
   const BOOL bStdout =
       ((ulType & ActiveMask(cg, 0)) && cg.cg_abPrefix[0]) || ((ulType & ActiveMask(cg, 1)) && cg.cg_abPrefix[1]);
-  if (bStdout) BufferPrefix(stdout, strPrefix, ctPrefix);
+  if (bStdout && cg.cg_bCollecting) {
+    Collect(strPrefix, ctPrefix);
+  } else if (bStdout) {
+    BufferPrefix(stdout, strPrefix, ctPrefix);
+  }
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
     if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i)) && cg.cg_abPrefix[i]) {
       BufferPrefix(cg.cg_apfileChannel[i], strPrefix, ctPrefix);
@@ -94,7 +152,7 @@ void WritePiece(ConsoleGlobals &cg, ULONG ulType, const char *pch, SLONG ct) {
   if (cg.cg_bLineOpen && cg.cg_ulLineType != ulType) CloseLine(cg);
   if (!cg.cg_bLineOpen) BeginLine(cg, ulType);
   cg.cg_chHistory.Append(pch, ct);
-  if (StdoutAccepts(cg, ulType)) WriteStdout(pch, size_t(ct));
+  if (StdoutAccepts(cg, ulType)) WriteStdout(cg, pch, size_t(ct));
   for (INDEX i = CON_FIRSTFILECHANNEL; i < CON_CHANNELS; i++) {
     if (cg.cg_apfileChannel[i] != nullptr && (ulType & ActiveMask(cg, i))) {
       WriteFile(cg.cg_apfileChannel[i], pch, size_t(ct));
@@ -158,18 +216,26 @@ void conReleaseHeldLocked(ConsoleGlobals &cg) {
   if (cg.cg_achtHeld.Count() == 0 || cg.cg_bReleasing) return;
   cg.cg_bReleasing = TRUE;
   cg.cg_bHolding = FALSE;
-  for (INDEX i = 0; i < cg.cg_achtHeld.Count(); i++) {
-    // Moved out: what the writing adds may move the storage.
-    const ConsoleHeldText cht = std::move(cg.cg_achtHeld[i]);
-    if (cht.cht_pfWriter != nullptr) {
-      cht.cht_pfWriter();
-    } else {
-      conWriteText(cht.cht_ulType, cht.cht_strText.Text());
+  {
+    const CCollecting co(cg);
+    for (INDEX i = 0; i < cg.cg_achtHeld.Count(); i++) {
+      // Moved out: what the writing adds may move the storage.
+      const ConsoleHeldText cht = std::move(cg.cg_achtHeld[i]);
+      if (cht.cht_pfWriter != nullptr) {
+        cht.cht_pfWriter();
+      } else {
+        conWriteText(cht.cht_ulType, cht.cht_strText.Text());
+      }
     }
   }
   cg.cg_achtHeld.Clear();
   cg.cg_bHolding = FALSE;
   cg.cg_bReleasing = FALSE;
+}
+
+void conWriteCollectedSafe(void) {
+  const size_t ct = con_ctCollected.exchange(0);
+  if (ct > 0) osWriteFile(con_iCollectedDescriptor.load(), con_achCollected, ct);
 }
 
 void conReleaseHeld(void) {

@@ -48,6 +48,7 @@ struct ConsoleGlobals {
   // While held, texts wait here in the order they were written.
   BOOL cg_bHolding = FALSE;
   BOOL cg_bReleasing = FALSE;  // the held texts are being written
+  BOOL cg_bCollecting = FALSE;  // the standard output's text collects for one write
   BOOL cg_bExitReleaseSet = FALSE;  // the exit's release is registered
   CStaticStackArray<ConsoleHeldText> cg_achtHeld;
 };

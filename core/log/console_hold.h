@@ -10,3 +10,6 @@ typedef void (*ConHeldLineWriter)(void);
 void conHoldForLine(ConHeldLineWriter pfWriter);
 // Writes what is held; nothing when nothing is.
 void conReleaseHeld(void);
+// Signal-safe: the standard output's share of a release under way, written
+// out now (a crash in the middle of a release keeps what was released).
+void conWriteCollectedSafe(void);

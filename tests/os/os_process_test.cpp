@@ -1,4 +1,7 @@
 #include "os/os_process.h"
+#include "os/os_process_list.h"
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -49,4 +52,54 @@ TEST(OsUtilsProcess, OutputToFile) {
   std::string strLine;
   std::getline(file, strLine);
   EXPECT_EQ(strLine, "one two");
+}
+
+namespace {
+BOOL EndsInSleep(const char *strExecutable, void *pvData) {
+  ++*static_cast<INDEX *>(pvData);
+  const std::string str = strExecutable;
+  return str.size() >= 6 && str.compare(str.size() - 6, 6, "/sleep") == 0;
+}
+
+void ListThree(std::vector<OSRunningProcess> &arp) {
+  arp = {{5, "/bin/sleep", "nap"}, {6, "/bin/cat", "cat"}, {7, "/opt/sleep", "doze"}};
+}
+}  // namespace
+
+TEST(OsProcessList, TheFilterPicksProcessesByExecutable) {
+  // The system's list: a child of ours is there with its command name,
+  // whether the filter asks for it or it is listed whole.
+  const char *const apstrArgs[] = {"sleep", "30", nullptr};
+  std::string strError;
+  const SQUAD slProcess = osStartProcess(apstrArgs[0], apstrArgs, strError);
+  ASSERT_GT(slProcess, 0) << strError;
+  auto FindChild = [&](const std::vector<OSRunningProcess> &arp) -> const OSRunningProcess * {
+    for (const OSRunningProcess &rp : arp) {
+      if (rp.rp_slProcess == slProcess) return &rp;
+    }
+    return nullptr;
+  };
+  std::vector<OSRunningProcess> arpAll, arpWanted;
+  osListRunningProcesses(arpAll);
+  INDEX ctAsked = 0;
+  osListRunningProcesses(arpWanted, EndsInSleep, &ctAsked);
+  kill(pid_t(slProcess), SIGKILL);
+  osWaitForProcess(slProcess);
+  for (const auto *parp : {&arpAll, &arpWanted}) {
+    const OSRunningProcess *prp = FindChild(*parp);
+    ASSERT_NE(prp, nullptr);
+    EXPECT_EQ(prp->rp_strTitle, "sleep");
+    EXPECT_TRUE(EndsInSleep(prp->rp_strExecutable.c_str(), &ctAsked)) << prp->rp_strExecutable;
+  }
+  EXPECT_GE(ctAsked, INDEX(arpWanted.size()));
+  for (const OSRunningProcess &rp : arpWanted) EXPECT_TRUE(EndsInSleep(rp.rp_strExecutable.c_str(), &ctAsked));
+  EXPECT_LT(arpWanted.size(), arpAll.size());
+
+  // A list put in place of the system's is filtered the same way, in order.
+  osSetProcessListProvider(ListThree);
+  osListRunningProcesses(arpWanted, EndsInSleep, &ctAsked);
+  osSetProcessListProvider(nullptr);
+  ASSERT_EQ(arpWanted.size(), 2u);
+  EXPECT_EQ(arpWanted[0].rp_strTitle, "nap");
+  EXPECT_EQ(arpWanted[1].rp_strTitle, "doze");
 }

@@ -1,3 +1,4 @@
+#include "core/crash/crash_handler.h"
 #include "core/hooks.h"
 #include "core/log/console.h"
 #include "core/log/console_hold.h"
@@ -5,11 +6,13 @@
 #include "os/os_process_id.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -156,4 +159,98 @@ TEST_F(ConsoleHold, ProcessEndWritesWhatIsHeld) {
     if (*c.strFatal != 0) strExpected += std::string(conGetTypePrefix(CMT_FATAL)) + c.strFatal;
     EXPECT_EQ(ReadLog(), strExpected) << c.strWhat;
   }
+}
+
+namespace {
+// Standard output into one end of a socket that keeps every write a message
+// of its own: what a release writes, write by write.
+class CStdoutWrites {
+public:
+  CStdoutWrites() {
+    std::fflush(stdout);
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sw_ah), 0);
+    sw_hStdout = dup(1);
+    dup2(sw_ah[0], 1);
+  }
+  ~CStdoutWrites() {
+    dup2(sw_hStdout, 1);
+    close(sw_hStdout);
+    close(sw_ah[0]);
+    close(sw_ah[1]);
+  }
+  std::vector<std::string> Writes(void) {
+    std::vector<std::string> astr;
+    static char _ach[1 << 17];
+    for (;;) {
+      const ssize_t ct = recv(sw_ah[1], _ach, sizeof(_ach), MSG_DONTWAIT);
+      if (ct <= 0) return astr;
+      astr.emplace_back(_ach, size_t(ct));
+    }
+  }
+
+private:
+  int sw_ah[2] = {-1, -1};
+  int sw_hStdout = -1;
+};
+}  // namespace
+
+// A release writes the standard output at once, not a write per line; what
+// the buffer cannot take leaves in more writes, every line whole and in order.
+TEST_F(ConsoleHold, AReleaseWritesTheStandardOutputAtOnce) {
+  const std::string strLong(999, 'x');
+  struct Case {
+    INDEX ctLines;
+    size_t ctWritesAtMost;
+  } const acases[] = {{3, 1}, {100, 4}};
+  for (const Case &c : acases) {
+    std::string strExpected = InfoLines({"first"});
+    std::vector<std::string> astrWrites;
+    {
+      CStdoutWrites sw;
+      conHoldForLine(WriteHeldLine);
+      for (INDEX i = 0; i < c.ctLines; i++) {
+        const std::string strLine = std::to_string(i) + strLong;
+        conInfo("%1\n", strLine.c_str());
+        strExpected += InfoLines({strLine.c_str()});
+      }
+      conReleaseHeld();
+      astrWrites = sw.Writes();
+    }
+    std::string strWritten;
+    for (const std::string &str : astrWrites) strWritten += str;
+    EXPECT_EQ(strWritten, strExpected) << c.ctLines;
+    EXPECT_GE(astrWrites.size(), 1u);
+    EXPECT_LE(astrWrites.size(), c.ctWritesAtMost) << c.ctLines;
+  }
+}
+
+// A crash in the middle of a release still leaves on the standard output
+// every line released before it, as each line's own write would have.
+TEST_F(ConsoleHold, ACrashInAReleaseKeepsWhatWasReleased) {
+  const std::string strOut = (ch_path / "stdout.txt").string();
+  EXPECT_EXIT(
+      {
+        crhInstallCrashHandler();
+        crhSetReportFileName((ch_path / "crash.rpt").string().c_str());
+        std::fflush(stdout);
+        const int hOut = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(hOut, 1);
+        // The third line released, "b", is the last.
+        static INDEX _ctLines = 0;
+        conAddLineHandler(
+            [](void *) {
+              if (++_ctLines == 3) dbgMakeAccessViolation(0);
+            },
+            nullptr);
+        conHoldForLine(WriteHeldLine);
+        conInfo("a\n");
+        conInfo("b\n");
+        conInfo("c\n");
+        conReleaseHeld();
+      },
+      [](int iStatus) { return iStatus != 0; }, "Crashed");
+  std::ifstream ifs(strOut, std::ios::binary);
+  std::stringstream ss;
+  ss << ifs.rdbuf();
+  EXPECT_EQ(ss.str(), InfoLines({"first", "a", "b"}));
 }
