@@ -5,6 +5,7 @@
 // its parent's client area with a place in the z-order, composited into the
 // parent's frame and clipped by it, with input routed to it.
 
+#include "core/containers/static_array.h"
 #include "core/containers/static_stack_array.h"
 #include "core/math/box.h"
 #include "core/strings/string.h"
@@ -82,6 +83,29 @@ struct COSWindowEvent {
 // Nonzero: handled.
 typedef BOOL (*WindowEventHandler)(COSWindow *pwnd, const COSWindowEvent &we, void *pvUserData);
 
+// Pixels of a window: storage of its own, or pixels another holder keeps
+// (the system window's, or a composition that holds the same picture), to
+// be taken into storage of its own before that holder changes them.
+class CWindowPixels {
+public:
+  INDEX Count(void) const { return wp_ctPixels; }
+  ULONG &operator[](INDEX i) { return wp_pulPixels[i]; }
+  const ULONG &operator[](INDEX i) const { return wp_pulPixels[i]; }
+  BOOL IsShared(void) const { return wp_bShared; }
+  // Storage of its own for ct pixels; what they hold is undefined.
+  ULONG *Own(INDEX ct);
+  // ct pixels that another holder keeps.
+  void Share(ULONG *pul, INDEX ct);
+  // Copies shared pixels into storage of its own.
+  void Keep(void);
+
+private:
+  CStaticArray<ULONG> wp_aulOwn;
+  ULONG *wp_pulPixels = nullptr;
+  INDEX wp_ctPixels = 0;
+  BOOL wp_bShared = FALSE;
+};
+
 class COSWindow {
 public:
   ULONG wnd_ulFlags = 0;
@@ -98,14 +122,16 @@ public:
 
   ULONG wnd_ulSerial = 0;  // the layer's own name of the window, never reused
 
-  // The last frame copied into the client area (none yet: background).
-  CStaticStackArray<ULONG> wnd_aulFrame;
+  // The last frame copied into the client area (none yet: background). A
+  // system window's frame that is its whole composition shares its pixels.
+  CWindowPixels wnd_aulFrame;
   SLONG wnd_slFrameWidth = 0;
   SLONG wnd_slFrameHeight = 0;
   BOOL wnd_bHasFrame = FALSE;
   // System windows: the client area as composed from the window and its
-  // children, as last shown.
-  CStaticStackArray<ULONG> wnd_aulComposed;
+  // children, as last shown: the system window's own pixels where they take
+  // ours as they are.
+  CWindowPixels wnd_aulComposed;
   SLONG wnd_slComposedWidth = 0;
   SLONG wnd_slComposedHeight = 0;
 

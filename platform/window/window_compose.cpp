@@ -59,24 +59,57 @@ void ComposeWindow(const ComposeTarget &ct, COSWindow *pwnd, Vector2l vOrigin, B
 }
 }  // namespace
 
+ULONG *CWindowPixels::Own(INDEX ct) {
+  if (wp_aulOwn.Count() < ct) {
+    wp_aulOwn.Clear();
+    wp_aulOwn.New(ct);
+  }
+  wp_pulPixels = ct > 0 ? &wp_aulOwn[0] : nullptr;
+  wp_ctPixels = ct;
+  wp_bShared = FALSE;
+  return wp_pulPixels;
+}
+
+void CWindowPixels::Share(ULONG *pul, INDEX ct) {
+  wp_pulPixels = pul;
+  wp_ctPixels = ct;
+  wp_bShared = TRUE;
+}
+
+void CWindowPixels::Keep(void) {
+  if (!wp_bShared) return;
+  const ULONG *pulShared = wp_pulPixels;
+  ULONG *pulOwn = Own(wp_ctPixels);
+  if (pulOwn != nullptr) std::memcpy(pulOwn, pulShared, size_t(wp_ctPixels) * sizeof(ULONG));
+}
+
 namespace {
-// The system window's composed area, sized to its client; null when it has
-// nothing to show into.
+// The system window's composed area, sized to its client: the system
+// window's own pixels where they take ours as they are, so that what is
+// composed is shown without a copy; null when it has nothing to show into.
 COSWindow *PrepareComposed(COSWindow *pwnd) {
   COSWindow *pwndTop = wndTopLevelOf(pwnd);
   if (pwndTop == nullptr || pwndTop->Native() == nullptr) return nullptr;
   const SLONG slW = pwndTop->wnd_boxClient.x1 - pwndTop->wnd_boxClient.x0;
   const SLONG slH = pwndTop->wnd_boxClient.y1 - pwndTop->wnd_boxClient.y0;
   if (slW <= 0 || slH <= 0) return nullptr;
-  CStaticStackArray<ULONG> &aul = pwndTop->wnd_aulComposed;
-  aul.Reserve(slW * slH);
-  if (aul.Count() < slW * slH) aul.ssa_ctUsed = slW * slH;
+  SLONG slPitch = 0, slShownW = 0, slShownH = 0;
+  ULONG *pulShown = osWindowGetPixels(pwndTop->Native(), slPitch, slShownW, slShownH);
+  if (pulShown != nullptr && slPitch == slW && slShownW == slW && slShownH == slH) {
+    pwndTop->wnd_aulComposed.Share(pulShown, slW * slH);
+  } else {
+    pwndTop->wnd_aulComposed.Own(slW * slH);
+  }
   pwndTop->wnd_slComposedWidth = slW;
   pwndTop->wnd_slComposedHeight = slH;
   return pwndTop;
 }
 
 void Present(COSWindow *pwndTop) {
+  if (pwndTop->wnd_aulComposed.IsShared()) {
+    osWindowShowPixels(pwndTop->Native());
+    return;
+  }
   osWindowPresent(pwndTop->Native(), &pwndTop->wnd_aulComposed[0], pwndTop->wnd_slComposedWidth,
                   pwndTop->wnd_slComposedHeight);
 }
@@ -96,7 +129,12 @@ BOOL FrameIsWholeComposition(COSWindow *pwnd, SLONG slWidth, SLONG slHeight) {
 }  // namespace
 
 void wndRecompose(COSWindow *pwnd) {
-  COSWindow *pwndTop = PrepareComposed(pwnd);
+  // A frame that shares the composition's pixels is read while they are
+  // composed anew, and the system may let go of its pixels when asked for
+  // them again: the frame takes a copy of its own first.
+  COSWindow *pwndTop = wndTopLevelOf(pwnd);
+  if (pwndTop != nullptr) pwndTop->wnd_aulFrame.Keep();
+  pwndTop = PrepareComposed(pwnd);
   if (pwndTop == nullptr) return;
   const ComposeTarget ct = {&pwndTop->wnd_aulComposed[0], pwndTop->wnd_slComposedWidth, pwndTop->wnd_slComposedHeight};
   ComposeWindow(ct, pwndTop, {0, 0}, {0, 0, ct.ct_slWidth, ct.ct_slHeight});
@@ -117,41 +155,31 @@ void wndReleaseDC(COSWindow *pwnd) {
 void wndCopyFrame(COSWindow *pwnd, const ULONG *pulPixels, SLONG slWidth, SLONG slHeight) {
   if (CODEGUARD_FAILS(wndIsLayerWindow(pwnd) && *pwnd->wnd_ppvDC != nullptr)) return;
   if (CODEGUARD_FAILS(pulPixels != nullptr && slWidth > 0 && slHeight > 0)) return;
-  CStaticStackArray<ULONG> &aul = pwnd->wnd_aulFrame;
-  aul.Reserve(slWidth * slHeight);
-  if (aul.Count() < slWidth * slHeight) aul.ssa_ctUsed = slWidth * slHeight;
+  const INDEX ctPixels = slWidth * slHeight;
+  const size_t sizeRow = size_t(slWidth) * sizeof(ULONG);
   pwnd->wnd_slFrameWidth = slWidth;
   pwnd->wnd_slFrameHeight = slHeight;
   pwnd->wnd_bHasFrame = TRUE;
+  // The frame is written anew whole, so pixels it shares need no keeping.
   COSWindow *pwndTop = FrameIsWholeComposition(pwnd, slWidth, slHeight) ? PrepareComposed(pwnd) : nullptr;
   if (pwndTop == nullptr) {
-    std::memcpy(&aul[0], pulPixels, size_t(slWidth) * size_t(slHeight) * sizeof(ULONG));
+    std::memcpy(pwnd->wnd_aulFrame.Own(ctPixels), pulPixels, sizeRow * size_t(slHeight));
     wndRecompose(pwnd);
     return;
   }
-  // Each row of the frame goes to the window, to the composition and, when
-  // they take it as it is, to the system window's pixels while it is at
-  // hand, instead of composing from the kept frame and copying the
-  // composition afterwards.
   const SLONG slW = pwndTop->wnd_slComposedWidth, slH = pwndTop->wnd_slComposedHeight;
   ULONG *pulComposed = &pwndTop->wnd_aulComposed[0];
-  SLONG slPitch = 0, slShownW = 0, slShownH = 0;
-  ULONG *pulShown = osWindowGetPixels(pwndTop->Native(), slPitch, slShownW, slShownH);
-  if (pulShown != nullptr) {
-    slShownW = slShownW < slW ? slShownW : slW;
-    slShownH = slShownH < slH ? slShownH : slH;
-  }
-  for (SLONG y = 0; y < slHeight; y++) {
-    const ULONG *pulRow = pulPixels + size_t(y) * size_t(slWidth);
-    std::memcpy(&aul[size_t(y) * size_t(slWidth)], pulRow, size_t(slWidth) * sizeof(ULONG));
-    if (y < slH) std::memcpy(pulComposed + size_t(y) * size_t(slW), pulRow, size_t(slW) * sizeof(ULONG));
-    if (pulShown != nullptr && y < slShownH && slShownW > 0) {
-      std::memcpy(pulShown + size_t(y) * size_t(slPitch), pulRow, size_t(slShownW) * sizeof(ULONG));
+  if (slWidth == slW && slHeight == slH) {
+    // The frame is the composition as it is: it is copied once, where it is
+    // shown, and kept there.
+    std::memcpy(pulComposed, pulPixels, sizeRow * size_t(slHeight));
+    pwnd->wnd_aulFrame.Share(pulComposed, ctPixels);
+  } else {
+    std::memcpy(pwnd->wnd_aulFrame.Own(ctPixels), pulPixels, sizeRow * size_t(slHeight));
+    for (SLONG y = 0; y < slH; y++) {
+      std::memcpy(pulComposed + size_t(y) * size_t(slW), pulPixels + size_t(y) * size_t(slWidth),
+                  size_t(slW) * sizeof(ULONG));
     }
   }
-  if (pulShown != nullptr) {
-    osWindowShowPixels(pwndTop->Native());
-  } else {
-    Present(pwndTop);
-  }
+  Present(pwndTop);
 }

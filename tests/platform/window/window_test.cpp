@@ -352,3 +352,52 @@ TEST_F(Window, AFrameCoveringTheClientIsComposedAndKeptWhole) {
   EXPECT_EQ(Composed(slW - 1, slH - 1), Pattern(slW - 1, slH - 1));
   EXPECT_EQ(Composed(20, 20), Pattern(20, 20));
 }
+
+// A frame the size of its window's client, with nothing over it, is kept in
+// the pixels the window shows. What is composed later over it or around it (a
+// child shown and hidden again, the window grown or shrunk and brought back)
+// still finds the frame as it was presented.
+TEST_F(Window, AFrameKeptInTheShownPixelsOutlivesLaterCompositions) {
+  const Box2l boxMain = wndGetRect(wf_pwndMain);
+  const SLONG slW = boxMain.x1 - boxMain.x0, slH = boxMain.y1 - boxMain.y0;
+  auto Pattern = [](SLONG x, SLONG y) { return 0x40000000u + ULONG(y) * 4096u + ULONG(x); };
+  std::vector<ULONG> aul;
+  for (SLONG y = 0; y < slH; y++) {
+    for (SLONG x = 0; x < slW; x++) aul.push_back(Pattern(x, y));
+  }
+  // Every composed pixel: the frame where it reaches, the background beyond.
+  auto WrongComposed = [&]() {
+    INDEX ctWrong = 0;
+    for (SLONG y = 0; y < wf_pwndMain->wnd_slComposedHeight; y++) {
+      for (SLONG x = 0; x < wf_pwndMain->wnd_slComposedWidth; x++) {
+        ctWrong += Composed(x, y) != (x < slW && y < slH ? Pattern(x, y) : WND_BACKGROUND_COLOR);
+      }
+    }
+    return ctWrong;
+  };
+  const struct { const char *strChange; SLONG slGrowW, slGrowH; } aCases[] = {
+      {"child", 0, 0}, {"grown", 16, 12}, {"shrunk", -16, -12}};
+  for (const auto &c : aCases) {
+    wndGetDC(wf_pwndMain);
+    wndCopyFrame(wf_pwndMain, aul.data(), slW, slH);
+    wndReleaseDC(wf_pwndMain);
+    if (c.slGrowW == 0) {
+      COSWindow *pwndChild = Child(wf_pwndMain, {10, 10, 30, 30});
+      Present(pwndChild, 0xFF00FF00);
+      EXPECT_EQ(Composed(15, 15), 0xFF00FF00u);
+      wndHideWindow(pwndChild);
+    } else {
+      wndSetWindowRect(wf_pwndMain, {boxMain.x0, boxMain.y0, boxMain.x1 + c.slGrowW, boxMain.y1 + c.slGrowH}, TRUE);
+      ASSERT_EQ(wf_pwndMain->wnd_slComposedWidth, slW + c.slGrowW) << c.strChange;
+      EXPECT_EQ(WrongComposed(), 0) << c.strChange;
+      wndSetWindowRect(wf_pwndMain, boxMain, TRUE);
+    }
+    ASSERT_EQ(wf_pwndMain->wnd_slComposedWidth, slW) << c.strChange;
+    ASSERT_EQ(wf_pwndMain->wnd_slComposedHeight, slH) << c.strChange;
+    EXPECT_EQ(WrongComposed(), 0) << c.strChange;
+    ASSERT_EQ(wf_pwndMain->wnd_aulFrame.Count(), slW * slH) << c.strChange;
+    INDEX ctWrongKept = 0;
+    for (size_t i = 0; i < aul.size(); i++) ctWrongKept += wf_pwndMain->wnd_aulFrame[INDEX(i)] != aul[i];
+    EXPECT_EQ(ctWrongKept, 0) << c.strChange;
+  }
+}
