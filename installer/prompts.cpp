@@ -25,15 +25,20 @@ struct ApplicationCheck {
 // short line, and a large file there is none.
 constexpr SLONG MAX_MARKER_BYTES = 1024;
 
-// Tests one running program against the patterns ("executable:title"
-// wildcards); a pattern without ":" matches nothing. Always goes on.
+// The executable and title parts of a pattern ("executable:title"
+// wildcards); both empty for a pattern without ":", which matches nothing.
+void SplitPattern(const CString &strPattern, CString &strExePattern, CString &strTitlePattern) {
+  const CHAR *pchColon = strchr(strPattern.Text(), ':');
+  strExePattern = pchColon != nullptr ? strLeft(strPattern, INDEX(pchColon - strPattern.Text())) : "";
+  strTitlePattern = pchColon != nullptr ? CString(pchColon + 1) : CString();
+}
+
+// Tests one running program against the patterns. Always goes on.
 BOOL insFindApplicationWindow(const OSRunningProcess &rp, ApplicationCheck &ac) {
   if (ULONG(rp.rp_slProcess) == osGetProcessID()) return TRUE;
   for (INDEX i = 0; i < ac.ac_astrPatterns.Count(); i++) {
-    const CString &strPattern = ac.ac_astrPatterns[i];
-    const CHAR *pchColon = strchr(strPattern.Text(), ':');
-    const CString strExePattern = pchColon != nullptr ? strLeft(strPattern, INDEX(pchColon - strPattern.Text())) : "";
-    const CString strTitlePattern = pchColon != nullptr ? CString(pchColon + 1) : CString();
+    CString strExePattern, strTitlePattern;
+    SplitPattern(ac.ac_astrPatterns[i], strExePattern, strTitlePattern);
     if (strMatchWildcards(rp.rp_strTitle.c_str(), strTitlePattern) &&
         strMatchWildcards(rp.rp_strExecutable.c_str(), strExePattern)) {
       ac.ac_strTitles += CString(rp.rp_strTitle.c_str()) + "\n";
@@ -48,10 +53,9 @@ BOOL insFindApplicationWindow(const OSRunningProcess &rp, ApplicationCheck &ac) 
 BOOL ExecutableMayMatch(const char *strExecutable, void *pvData) {
   const ApplicationCheck &ac = *static_cast<const ApplicationCheck *>(pvData);
   for (INDEX i = 0; i < ac.ac_astrPatterns.Count(); i++) {
-    const CString &strPattern = ac.ac_astrPatterns[i];
-    const CHAR *pchColon = strchr(strPattern.Text(), ':');
-    if (pchColon == nullptr) continue;
-    if (strMatchWildcards(strExecutable, strLeft(strPattern, INDEX(pchColon - strPattern.Text())))) return TRUE;
+    CString strExePattern, strTitlePattern;
+    SplitPattern(ac.ac_astrPatterns[i], strExePattern, strTitlePattern);
+    if (!strExePattern.IsEmpty() && strMatchWildcards(strExecutable, strExePattern)) return TRUE;
   }
   return FALSE;
 }

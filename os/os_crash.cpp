@@ -2,10 +2,11 @@
 
 #include "os/os_crash.h"
 
+#include "os/os_memory_maps.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -244,47 +245,24 @@ namespace {
 BOOL MainThreadStack(UQUAD &uqLow, UQUAD &uqHigh) {
   struct rlimit rl;
   if (getrlimit(RLIMIT_STACK, &rl) != 0) return FALSE;
-  const int hMaps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-  if (hMaps < 0) return FALSE;
-  const size_t ctPage = size_t(sysconf(_SC_PAGESIZE));
-  const size_t ctAt = reinterpret_cast<size_t>(__libc_stack_end);
-  const size_t ctStackEnd = (ctAt & ~(ctPage - 1)) + ctPage;
-  char ach[16384];
-  size_t ctHeld = 0;
-  size_t ctLastTo = 0;
+  const uintptr_t ulPage = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t ulAt = reinterpret_cast<uintptr_t>(__libc_stack_end);
+  const uintptr_t ulStackEnd = (ulAt & ~(ulPage - 1)) + ulPage;
+  uintptr_t ulLastEnd = 0;
   BOOL bFound = FALSE;
-  while (!bFound) {
-    const ssize_t ctRead = read(hMaps, ach + ctHeld, sizeof(ach) - 1 - ctHeld);
-    if (ctRead < 0 && errno == EINTR) continue;
-    if (ctRead <= 0) break;
-    ctHeld += size_t(ctRead);
-    ach[ctHeld] = 0;
-    size_t iLine = 0;
-    for (const char *pchEnd; !bFound && (pchEnd = static_cast<const char *>(
-                                            std::memchr(ach + iLine, '\n', ctHeld - iLine))) != nullptr;
-         iLine = size_t(pchEnd - ach) + 1) {
-      char *pchDash = nullptr;
-      const size_t ctFrom = std::strtoull(ach + iLine, &pchDash, 16);
-      if (pchDash == ach + iLine || *pchDash != '-') continue;
-      char *pchTo = nullptr;
-      const size_t ctTo = std::strtoull(pchDash + 1, &pchTo, 16);
-      if (pchTo == pchDash + 1) continue;
-      if (ctFrom <= ctAt && ctAt < ctTo) {
-        size_t ctSize = size_t(rl.rlim_cur) - (ctTo - ctStackEnd);
-        ctSize = ctSize / ctPage * ctPage;
-        if (ctSize > ctStackEnd - ctLastTo) ctSize = ctStackEnd - ctLastTo;
-        uqLow = UQUAD(ctStackEnd - ctSize);
-        uqHigh = UQUAD(ctStackEnd);
-        bFound = TRUE;
-      }
-      ctLastTo = ctTo;
+  osForEachMapping([&](const OsMapping &om) {
+    if (om.om_ulStart <= ulAt && ulAt < om.om_ulEnd) {
+      uintptr_t ulSize = uintptr_t(rl.rlim_cur) - (om.om_ulEnd - ulStackEnd);
+      ulSize = ulSize / ulPage * ulPage;
+      if (ulSize > ulStackEnd - ulLastEnd) ulSize = ulStackEnd - ulLastEnd;
+      uqLow = UQUAD(ulStackEnd - ulSize);
+      uqHigh = UQUAD(ulStackEnd);
+      bFound = TRUE;
+      return true;
     }
-    // A line longer than the buffer is no line of the maps.
-    if (iLine == 0 && ctHeld == sizeof(ach) - 1) break;
-    std::memmove(ach, ach + iLine, ctHeld - iLine);
-    ctHeld -= iLine;
-  }
-  close(hMaps);
+    ulLastEnd = om.om_ulEnd;
+    return false;
+  });
   return bFound;
 }
 

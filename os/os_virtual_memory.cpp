@@ -1,5 +1,7 @@
 #include "os/os_virtual_memory.h"
 
+#include "os/os_memory_maps.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -25,72 +27,6 @@ constexpr size_t VM_MIN_REGION = 64 * 1024;
 constexpr size_t VM_MAX_PREFAULT = size_t(256) << 20;
 
 uintptr_t UserLimit(void) { return VM_USER_END - osMemoryPageSize(); }
-
-int HexDigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// One line of the process's mapping list: "start-end perms ...".
-struct VmMapping {
-  uintptr_t vm_ulStart;
-  uintptr_t vm_ulEnd;
-  bool vm_bAccess;  // any of r, w, x
-};
-
-// Walks the mapping list in address order without allocating (the caller
-// may hold the allocation lock); stops when fn returns true.
-template <typename Fn> bool ForEachMapping(Fn fn) {
-  int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char achBuffer[4096];
-  VmMapping vm{0, 0, false};
-  int iField = 0;  // 0 start, 1 end, 2 permissions, 3 rest of the line
-  int ctPerm = 0;
-  bool bStop = false;
-  while (!bStop) {
-    ssize_t ct = read(fd, achBuffer, sizeof(achBuffer));
-    if (ct < 0 && errno == EINTR) continue;
-    if (ct <= 0) break;
-    for (ssize_t i = 0; i < ct && !bStop; i++) {
-      char ch = achBuffer[i];
-      if (ch == '\n') {
-        if (iField >= 2 && ctPerm >= 3) bStop = fn(vm);
-        vm = VmMapping{0, 0, false};
-        iField = 0;
-        ctPerm = 0;
-        continue;
-      }
-      switch (iField) {
-        case 0:
-          if (ch == '-')
-            iField = 1;
-          else if (HexDigit(ch) >= 0)
-            vm.vm_ulStart = vm.vm_ulStart * 16 + uintptr_t(HexDigit(ch));
-          break;
-        case 1:
-          if (ch == ' ')
-            iField = 2;
-          else if (HexDigit(ch) >= 0)
-            vm.vm_ulEnd = vm.vm_ulEnd * 16 + uintptr_t(HexDigit(ch));
-          break;
-        case 2:
-          if (ch == ' ') {
-            iField = 3;
-          } else if (ctPerm < 3) {
-            if (ch != '-') vm.vm_bAccess = true;
-            ctPerm++;
-          }
-          break;
-        default: break;
-      }
-    }
-  }
-  close(fd);
-  return true;
-}
 
 }  // namespace
 
@@ -195,7 +131,7 @@ void *osMemoryReserveLargePaged(size_t slSize) {
 bool osMemoryDiscard(void *pv, size_t slSize) { return madvise(pv, slSize, MADV_DONTNEED) == 0; }
 
 bool osMemoryDecommit(void *pv, size_t slSize) {
-  bool bFreed = madvise(pv, slSize, MADV_DONTNEED) == 0;
+  bool bFreed = osMemoryDiscard(pv, slSize);
   return mprotect(pv, slSize, PROT_NONE) == 0 && bFreed;
 }
 
@@ -211,21 +147,21 @@ bool osMemoryQuery(const void *pv, VmBlock &vb) {
   }
   vb = VmBlock{ulAt, size_t(ulLimit - ulAt), VMST_FREE};
   bool bInside = false;  // ulAt lies in a mapping; later ones of its state extend the block
-  return ForEachMapping([&](const VmMapping &vm) {
-    const VmState eState = vm.vm_bAccess ? VMST_COMMITTED : VMST_RESERVED;
+  return osForEachMapping([&](const OsMapping &vm) {
+    const VmState eState = vm.om_bAccess ? VMST_COMMITTED : VMST_RESERVED;
     if (bInside) {
-      if (vm.vm_ulStart != ulAt + vb.vb_slSize || eState != vb.vb_eState) return true;
-      vb.vb_slSize = size_t(vm.vm_ulEnd - ulAt);
+      if (vm.om_ulStart != ulAt + vb.vb_slSize || eState != vb.vb_eState) return true;
+      vb.vb_slSize = size_t(vm.om_ulEnd - ulAt);
       return false;
     }
-    if (vm.vm_ulEnd <= ulAt) return false;
-    if (vm.vm_ulStart <= ulAt) {
-      vb.vb_slSize = size_t(vm.vm_ulEnd - ulAt);
+    if (vm.om_ulEnd <= ulAt) return false;
+    if (vm.om_ulStart <= ulAt) {
+      vb.vb_slSize = size_t(vm.om_ulEnd - ulAt);
       vb.vb_eState = eState;
       bInside = true;
       return false;
     }
-    if (vm.vm_ulStart < ulLimit) vb.vb_slSize = size_t(vm.vm_ulStart - ulAt);
+    if (vm.om_ulStart < ulLimit) vb.vb_slSize = size_t(vm.om_ulStart - ulAt);
     return true;
   });
 }

@@ -2,6 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/log/console_globals.h"
+#include "core/log/console_hold.h"
 #include "core/log/line_writer.h"
 #include "core/meta/types/declare.h"
 
@@ -50,12 +51,6 @@ char con_achCollected[CT_COLLECTED];
 std::atomic<size_t> con_ctCollected{0};
 std::atomic<SLONG> con_iCollectedDescriptor{-1};
 
-// What has collected, out to the standard output (the console locked).
-void WriteCollected(void) {
-  const size_t ct = con_ctCollected.exchange(0);
-  if (ct > 0) osWriteFile(con_iCollectedDescriptor.load(), con_achCollected, ct);
-}
-
 // Collects for as long as it lives, and writes what collected at its end,
 // an exception's too.
 class CCollecting {
@@ -67,7 +62,7 @@ public:
     co_cg.cg_bCollecting = TRUE;
   }
   ~CCollecting() {
-    WriteCollected();
+    conWriteCollectedSafe();
     co_cg.cg_bCollecting = FALSE;
   }
   CCollecting(const CCollecting &) = delete;
@@ -78,7 +73,7 @@ private:
 };
 
 void Collect(const char *pch, size_t ct) {
-  if (ct > CT_COLLECTED - con_ctCollected.load()) WriteCollected();
+  if (ct > CT_COLLECTED - con_ctCollected.load()) conWriteCollectedSafe();
   if (ct > CT_COLLECTED) {
     osWriteFile(con_iCollectedDescriptor.load(), pch, ct);
     return;

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The size of a large page: mappings of at least this much ask for them.
-constexpr size_t HEAP_LARGE_PAGE = size_t(2) << 20;
-
 // One reservation of the break, newest first. The first record, made on the
 // first call, is all zero: it owns no memory and is never dropped.
 struct HeapRegion {
@@ -232,9 +229,9 @@ bool heapCoreContains(const void *pv, size_t slSize) {
 }
 
 void *heapMapPages(size_t slSize) {
-  // Below a large page nothing is asked of the reservation before its
-  // commit: one call makes both.
-  if (slSize < HEAP_LARGE_PAGE) {
+  // Below a large page: cut from the large-paged range, or else one call
+  // reserves and commits, nothing being asked of the reservation between.
+  if (slSize < osMemoryLargePageSize()) {
     if (void *pv = hcPoolMap(slSize)) return pv;
     void *pv = osMemoryReserveCommitted(slSize);
     return pv != nullptr ? pv : heapCoreFailure();

@@ -64,7 +64,7 @@ const char *LastingText(const std::string &str) { return IDENT::FromText(str.c_s
 // costs a capacity check and a possible move per word. Full storage grows by
 // half, so that a class's member words do not copy themselves every few
 // members.
-class CWordRun {
+class CWordRun : public CMetaWordEncoding<CWordRun> {
 public:
   CWordRun(CStaticStackArray<MetaWord> &aw, INDEX ctWords) {
     const INDEX ctNeeded = aw.ssa_ctUsed + ctWords;
@@ -81,15 +81,6 @@ public:
   CWordRun &operator=(const CWordRun &) = delete;
 
   void Word(MetaWord w) { *wr_pw++ = w; }
-  void Int(SLONG sl) { Word(MetaWord(intptr_t(sl))); }
-  void Unsigned(ULONG ul) { Word(MetaWord(ul)); }
-  void Text(const char *str) { Word(reinterpret_cast<MetaWord>(str != nullptr ? str : "")); }
-  void Address(const void *pv) { Word(reinterpret_cast<MetaWord>(pv)); }
-  void Code(MetaCode pf) { Word(reinterpret_cast<MetaWord>(pf)); }
-  void TypeRef(const TypeRefWords &trw) {
-    Int(trw.trw_slMode);
-    Word(trw.trw_wValue);
-  }
   void Words(const CStaticStackArray<MetaWord> &aw) {
     if (aw.Count() == 0) return;
     std::memcpy(wr_pw, aw.ssa_saStorage.sa_pArray, sizeof(MetaWord) * size_t(aw.Count()));

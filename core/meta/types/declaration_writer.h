@@ -20,7 +20,26 @@ struct TypeRefWords {
   MetaWord trw_wValue = 0;
 };
 
-class CDeclarationWriter {
+// How each kind of value is written as a word of a block; the writer gives
+// Word().
+template <class Writer> class CMetaWordEncoding {
+public:
+  void Int(SLONG sl) { Self().Word(MetaWord(intptr_t(sl))); }
+  void Unsigned(ULONG ul) { Self().Word(MetaWord(ul)); }
+  // A text that lives as long as the process; null writes the empty text.
+  void Text(const char *str) { Self().Word(reinterpret_cast<MetaWord>(str != nullptr ? str : "")); }
+  void Address(const void *pv) { Self().Word(reinterpret_cast<MetaWord>(pv)); }
+  void Code(MetaCode pf) { Self().Word(reinterpret_cast<MetaWord>(pf)); }
+  void TypeRef(const TypeRefWords &trw) {
+    Int(trw.trw_slMode);
+    Self().Word(trw.trw_wValue);
+  }
+
+private:
+  Writer &Self(void) { return static_cast<Writer &>(*this); }
+};
+
+class CDeclarationWriter : public CMetaWordEncoding<CDeclarationWriter> {
 public:
   CStaticStackArray<MetaWord> dw_awWords;
   INDEX dw_ctAnonymous = 0;  // slots of the block's type table used so far
@@ -30,16 +49,6 @@ public:
 
   // A module's blocks run to thousands of words: the storage grows by half.
   void Word(MetaWord w) { dw_awWords.PushGrowing(w); }
-  void Int(SLONG sl) { Word(MetaWord(intptr_t(sl))); }
-  void Unsigned(ULONG ul) { Word(MetaWord(ul)); }
-  // A text that lives as long as the process; null writes the empty text.
-  void Text(const char *str) { Word(reinterpret_cast<MetaWord>(str != nullptr ? str : "")); }
-  void Address(const void *pv) { Word(reinterpret_cast<MetaWord>(pv)); }
-  void Code(MetaCode pf) { Word(reinterpret_cast<MetaWord>(pf)); }
-  void TypeRef(const TypeRefWords &trw) {
-    Int(trw.trw_slMode);
-    Word(trw.trw_wValue);
-  }
 
   // The reference for a type name, declaring first the anonymous types it
   // needs. An empty name is the empty reference.
