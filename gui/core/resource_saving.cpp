@@ -92,7 +92,13 @@ BOOL guiSaveResourceWithPrompt(CResourceFile *prf) {
     conInfo("'%1' saved successfully in %2 seconds.\n", prf->GetFileName(), strFmt(dSeconds, ".2f"));
     if (bListed) guiDeleteAutoRecoveryList();
   } catch (const QuorvelEngine::CException &ex) {
-    if (bListed) guiRecoverDocuments(FALSE);
+    // The document was moved into its backup before the save: a failed save
+    // puts it back, through the list when one was written and by what was
+    // moved when there is none or recovery from it refused, so that the
+    // document never stays only in the backup.
+    if (bBackedUp && !(bListed && guiRecoverDocuments(FALSE))) {
+      guiPutBackupBack(strBackup.Text(), prf->GetFileName().Text());
+    }
     conError("%1\n", ex.GetMessage());
     return FALSE;
   }

@@ -31,18 +31,39 @@ BOOL IsListedBackupName(const CString &strPath) {
   return strFindChar(strName.Text(), '/') < 0 && strFindChar(strName.Text(), '\\') < 0;
 }
 
+// The document line of a list read back from disk names the file that
+// recovery deletes and replaces: only a path relative to the root folder,
+// made of plain names, outside the backup folder, is a document a save
+// could have listed. So it can name neither a file elsewhere on the disk nor
+// the backup that holds the last good copy, in whatever letter case.
+BOOL IsListedDocumentName(const CString &strPath) {
+  if (strPath.IsEmpty() || strPath.CharAt(0) == '$' || strPath.CharAt(0) == '/') return FALSE;
+  if (strFindChar(strPath.Text(), '\\') >= 0) return FALSE;
+  if (strHasPrefix(strPath.Text(), GUI_BACKUP_FOLDER "/")) return FALSE;
+  INDEX iStart = 0;
+  for (INDEX i = 0; i <= strPath.Length(); i++) {
+    if (i < strPath.Length() && strPath.CharAt(i) != '/') continue;
+    const CString strName = strMid(strPath.Text(), iStart, i - iStart);
+    if (strName.IsEmpty() || strName == "." || strName == "..") return FALSE;
+    iStart = i + 1;
+  }
+  return TRUE;
+}
+
 CString WithoutBakSuffix(const CString &strBackup) { return strLeft(strBackup.Text(), strBackup.Length() - 4); }
 
-// The unsigned decimal at the start of the name's last ten characters.
+// The unsigned decimal at the start of the name's last ten characters; 0,
+// as for unreadable digits, when ten digits hold more than a ULONG does, so
+// that a stray name never wraps around into a number in use.
 ULONG NumberOf(const CString &strWithoutSuffix) {
   const CString strDigits = strRight(strWithoutSuffix.Text(), BACKUP_DIGITS);
-  ULONG ulNumber = 0;
+  UQUAD uqNumber = 0;
   for (INDEX i = 0; i < strDigits.Length(); i++) {
     const CHAR ch = strDigits.CharAt(i);
     if (ch < '0' || ch > '9') break;
-    ulNumber = ulNumber * 10u + ULONG(ch - '0');
+    uqNumber = uqNumber * 10u + UQUAD(ch - '0');
   }
-  return ulNumber;
+  return uqNumber <= UQUAD(UINT32_MAX) ? ULONG(uqNumber) : 0;
 }
 
 void DeleteIfPresent(const CString &strPath) {
@@ -76,6 +97,13 @@ void PruneBackups(INDEX ctMax) {
   }
 }
 
+BOOL IsNumberPresent(const CStaticStackArray<CDocumentBackup> &adb, ULONG ulNumber) {
+  for (INDEX i = 0; i < adb.Count(); i++) {
+    if (adb[i].db_ulNumber == ulNumber) return TRUE;
+  }
+  return FALSE;
+}
+
 ULONG NextBackupNumber(void) {
   CStaticStackArray<CDocumentBackup> adb;
   guiListDocumentBackups(adb);
@@ -83,7 +111,13 @@ ULONG NextBackupNumber(void) {
   for (INDEX i = 0; i < adb.Count(); i++) {
     if (adb[i].db_ulNumber > ulHighest) ulHighest = adb[i].db_ulNumber;
   }
-  return ulHighest + 1;
+  if (ulHighest < UINT32_MAX) return ulHighest + 1;
+  // The highest number is taken: the next one would wrap around to 0 and
+  // then to a name in use, and every later backup would fail. The lowest
+  // free number serves instead.
+  ULONG ulFree = 1;
+  while (IsNumberPresent(adb, ulFree)) ulFree++;
+  return ulFree;
 }
 }  // namespace
 
@@ -182,6 +216,9 @@ BOOL guiRecoverDocuments(BOOL bAsk) {
     if (!IsListedBackupName(strBackup)) {
       throw QuorvelEngine::CSimpleException(strPrintF("'%1' is not a document backup.", strBackup).Text());
     }
+    if (!IsListedDocumentName(strDocument)) {
+      throw QuorvelEngine::CSimpleException(strPrintF("'%1' is not a document a save could list.", strDocument).Text());
+    }
   } catch (const QuorvelEngine::CException &ex) {
     conError("%1\n", ex.GetMessage());
     conError(
@@ -209,6 +246,17 @@ BOOL guiRecoverDocuments(BOOL bAsk) {
     filRenameFile(strBackup.Text(), strDocument.Text());
   } catch (const QuorvelEngine::CException &ex) {
     conError("Auto recovery of %1 failed because:\n  %2", strDocument, ex.GetMessage());
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL guiPutBackupBack(const char *strBackupName, const char *strFileName) {
+  try {
+    if (filFileExistsOnDisk(strFileName)) filDeleteFile(strFileName);
+    filRenameFile(strBackupName, strFileName);
+  } catch (const QuorvelEngine::CException &ex) {
+    conError("Auto recovery of %1 failed because:\n  %2", strFileName, ex.GetMessage());
     return FALSE;
   }
   return TRUE;

@@ -35,3 +35,6 @@ void guiDeleteAutoRecoveryList(void);
 // Puts the backup that the auto-recovery list names back over its document,
 // asking the user first when told to. TRUE when recovered or declined.
 BOOL guiRecoverDocuments(BOOL bAsk);
+// Puts the backup that a save just made back over its document (a broken
+// file on disk replaced); FALSE (logged) when it cannot.
+BOOL guiPutBackupBack(const char *strBackupName, const char *strFileName);

@@ -285,3 +285,74 @@ TEST_F(DocumentBackup, ADamagedListRefusesRecovery) {
     EXPECT_EQ(af_tt.ReadFile(BackupName(4)), "bak");
   }
 }
+
+namespace {
+class DocumentBackupFailures : public DocumentBackup {};
+}  // namespace
+
+// The document is in its backup while the save runs: when the list cannot be
+// written and the save then fails, the document goes back all the same.
+TEST_F(DocumentBackupFailures, AFailedSaveWithoutAListLeavesTheDocumentWhole) {
+  af_tt.MakeFolder(GUI_AUTO_RECOVERY_LIST);
+  CConsoleCapture cc;
+  CResourceFile *prf = NewDocumentFile();
+  prf->rf_ulFlags |= RFF_REPLACEMENT;
+  EXPECT_FALSE(guiSaveResourceWithPrompt(prf));
+  memDeleteObject(prf);
+  EXPECT_EQ(cc.Count(CMT_ERROR, "Can't create auto recovery file!"), 1u) << cc.Text();
+  EXPECT_EQ(af_tt.ReadFile(DOC), "old");
+  EXPECT_FALSE(af_tt.Exists(BackupName(1)));
+}
+
+// What the list names is deleted and replaced: the document line must be a
+// file a save writes, and never the backup itself.
+TEST_F(DocumentBackupFailures, RecoveryRefusesADocumentLineOutsideTheSavedPlaces) {
+  const std::string strBackupUpper = "TEMP/BACKUP/DOCUMENTBACKUP_0000000004.BAK";
+  const struct {
+    const char *strName;
+    std::string strDocument;
+  } acase[] = {
+      {"an absolute path", "$" + af_tt.Path("Docs/Other.fnt")},
+      {"the backup", BackupName(4)},
+      {"the backup in another case", strBackupUpper},
+      {"the backup through a parent", "Docs/../" + BackupName(4)},
+      {"empty", ""},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    MakeBackups({4});
+    af_tt.WriteFile("Docs/Other.fnt", "other");
+    WriteList(BackupName(4) + "\r\n" + c.strDocument + "\r\n");
+    CConsoleCapture cc;
+    EXPECT_FALSE(guiRecoverDocuments(FALSE));
+    EXPECT_EQ(cc.Count(CMT_ERROR, "Cannot recover automatically"), 1u) << cc.Text();
+    EXPECT_EQ(af_tt.ReadFile(BackupName(4)), "bak");
+    EXPECT_EQ(af_tt.ReadFile("Docs/Other.fnt"), "other");
+  }
+}
+
+// A stray name with the highest number, or with more than a ULONG holds,
+// never stops the next backups.
+TEST_F(DocumentBackupFailures, NumbersAtTheTopDoNotWrapAround) {
+  const struct {
+    const char *strPresent;
+    ULONG ulRead;  // the number the listing gives it
+  } acase[] = {
+      {"Temp/Backup/DocumentBackup_4294967295.bak", 4294967295u},
+      {"Temp/Backup/DocumentBackup_5000000000.bak", 0},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strPresent);
+    std::filesystem::remove_all(af_tt.Path(GUI_BACKUP_FOLDER));
+    af_tt.WriteFile(c.strPresent, "stray");
+    EXPECT_EQ(BackupsPresent(), std::vector<ULONG>({c.ulRead}));
+    for (ULONG ulNext : {1u, 2u}) {
+      af_tt.WriteFile(DOC, "old" + std::to_string(ulNext));
+      CString strBackup;
+      ASSERT_TRUE(guiBackupDocument(DOC, strBackup));
+      EXPECT_STREQ(strBackup.Text(), BackupName(ulNext).c_str());
+      EXPECT_EQ(af_tt.ReadFile(BackupName(ulNext)), "old" + std::to_string(ulNext));
+    }
+    EXPECT_EQ(af_tt.ReadFile(c.strPresent), "stray");
+  }
+}
