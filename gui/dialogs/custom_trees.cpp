@@ -96,10 +96,22 @@ void ReadTree(const CString &strFile) {
   TreeList().ctl_cct.Add(pct);
 }
 
+// The search results' file: their tree is never written, so a file there
+// is someone else's.
+BOOL IsSearchResultsFile(const char *strFile) {
+  return SameText(strPrintF("<%1>/", strFile), GUI_SEARCH_RESULTS_TREE_PATH);
+}
+
 void ReadStoredTrees(void) {
   const CStaticStackArray<CString> astrFiles = filFindFiles(GUI_CUSTOM_TREES_FOLDER, "*.ctr");
   for (INDEX i = 0; i < astrFiles.Count(); i++) {
     if (strHasSuffix(astrFiles[i], "/")) continue;
+    // Taken as a tree it would become the search results: never saved, so
+    // every change to it lost, and filled by the next search.
+    if (IsSearchResultsFile(astrFiles[i])) {
+      conWarning("%1\n", strPrintF("Custom tree %1 can't be read: its name is kept for search results.", astrFiles[i]));
+      continue;
+    }
     ReadTree(astrFiles[i]);
   }
 }
@@ -289,12 +301,28 @@ CCustomTree *guiCreateCustomTree(const char *strName) {
     conWarning("Directory %1 already exists.\n", strName);
     return nullptr;
   }
+  const CString strFile = strPrintF("%1%2.ctr", GUI_CUSTOM_TREES_FOLDER, strName);
+  // A tree's file is its own: saving writes it and deleting the tree deletes
+  // it. A tree read from disk keeps the file it came from, whatever its
+  // name, and a file skipped as unreadable is still someone's work, so a
+  // new tree never takes a file that a tree holds or that is there. The
+  // search results are never written and own no file.
+  if (!IsSearchResultsFile(strFile)) {
+    BOOL bTaken = filFileExists(strFile);
+    for (INDEX i = 0; i < cct.Count() && !bTaken; i++) bTaken = SameText(cct[i]->ct_strFileName, strFile);
+    if (bTaken) {
+      conWarning("Custom tree file %1 already exists.\n", strFile);
+      return nullptr;
+    }
+  }
   CCustomTree *pct = NewRecord<CCustomTree>();
   pct->ct_strName = strName;
-  pct->ct_strFileName = strPrintF("%1%2.ctr", GUI_CUSTOM_TREES_FOLDER, strName);
+  pct->ct_strFileName = strFile;
   cct.Add(pct);
   return pct;
 }
+
+BOOL guiIsSearchResultsTree(const CCustomTree &ct) { return SameText(ct.GetPath(), GUI_SEARCH_RESULTS_TREE_PATH); }
 
 CCustomTree *guiFindCustomTree(const char *strPath) {
   if (strPath == nullptr || strPath[0] != '<') return nullptr;
@@ -324,7 +352,7 @@ void guiSaveCustomTrees(void) {
     for (INDEX i = 0; i < cct.Count(); i++) {
       CCustomTree *pct = cct[i];
       if (filFileExists(pct->ct_strFileName) && filIsFileReadOnly(pct->ct_strFileName)) continue;
-      if (SameText(pct->GetPath(), GUI_SEARCH_RESULTS_TREE_PATH)) continue;
+      if (guiIsSearchResultsTree(*pct)) continue;
       filCreateDirectoryPath(strGetPath(pct->ct_strFileName));
       mdSaveObjectToFile(pct->ct_strFileName, CMetaPointer(mdGetType<CCustomTree>(), pct));
     }

@@ -12,6 +12,7 @@
 // Where new trees are stored, and the search results' tree, never written.
 constexpr const char *GUI_CUSTOM_TREES_FOLDER = "Content/QuorvelEditor2/CustomTrees/";
 constexpr const char *GUI_SEARCH_RESULTS_TREE_PATH = "<Content/QuorvelEditor2/CustomTrees/SearchResults.ctr>/";
+constexpr const char *GUI_SEARCH_RESULTS_TREE_NAME = "SearchResults";
 // Stored trees nesting deeper than this are not read.
 constexpr INDEX GUI_CUSTOM_TREE_MAX_DEPTH = 256;
 
@@ -77,8 +78,11 @@ CDynamicContainer<CCustomTree> &guiGetCustomTrees(void);
 // Deletes every tree of the list; the next use reads the stored ones again.
 void guiReleaseCustomTrees(void);
 // A new tree at the end of the list, not yet written; null (warned) when the
-// name is invalid or a tree has it.
+// name is invalid or a tree has it, or when its file is another tree's or
+// exists already (the search results, never written, excepted).
 CCustomTree *guiCreateCustomTree(const char *strName);
+// TRUE for the tree that holds the search results.
+BOOL guiIsSearchResultsTree(const CCustomTree &ct);
 // The tree of a custom-tree path; null when none.
 CCustomTree *guiFindCustomTree(const char *strPath);
 // The directory's path inside whichever tree holds it; empty (warned) when

@@ -413,7 +413,7 @@ BOOL CResourceBrowserControl::Find(void) {
     return FALSE;
   }
   CCustomTree *pct = guiFindCustomTree(SEARCH_RESULTS_TREE);
-  if (pct == nullptr) pct = guiCreateCustomTree("SearchResults");
+  if (pct == nullptr) pct = guiCreateCustomTree(GUI_SEARCH_RESULTS_TREE_NAME);
   if (pct == nullptr) return FALSE;
   const CString strTree = pct->GetPath();
   const CString strName = "[" + strFileMask + "]";

@@ -258,6 +258,12 @@ BOOL guiCreateResourceDirectory(const char *strParentPath, const char *strName, 
   if (!guiResourcePathExists(strParent)) return FALSE;
   switch (guiGetResourcePathKind(strParent)) {
     case RPK_TOP: {
+      // Find makes and fills the tree of that name and it is never saved: a
+      // tree of the user's under it would lose every change.
+      if (strName != nullptr && strCompareNoCase(strName, GUI_SEARCH_RESULTS_TREE_NAME) == 0) {
+        conWarning("%1 is the name of the search results.\n", strName);
+        return FALSE;
+      }
       const CCustomTree *pct = guiCreateCustomTree(strName);
       if (pct == nullptr) return FALSE;
       strNewPath = pct->GetPath();
@@ -365,7 +371,8 @@ BOOL guiDeleteFromCustomTree(const char *strParentPath, const char *strItemPath)
       }
       CCustomTree *pct = guiFindCustomTree(strItem);
       if (pct == nullptr) return FALSE;
-      if (filFileExists(pct->ct_strFileName)) {
+      // The search results own no file: one of their name is not theirs.
+      if (!guiIsSearchResultsTree(*pct) && filFileExists(pct->ct_strFileName)) {
         if (RefusedAsReadOnly(*pct)) return FALSE;
         try {
           filDeleteFile(pct->ct_strFileName);

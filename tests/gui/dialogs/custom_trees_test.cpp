@@ -1,6 +1,8 @@
 #include "gui/dialogs/custom_trees.h"
 
+#include "core/errors/exception.h"
 #include "core/meta/files/object_files.h"
+#include "core/meta/types/create_by_type.h"
 #include "gui/dialogs/resource_browser_paths.h"
 #include "gui/dialogs/resource_browser_preferences.h"
 #include "tests/gui/dialogs/custom_tree_fixture.h"
@@ -250,4 +252,92 @@ TEST_F(CustomTreeStorage, ReadTreesKeepTheirOwnFile) {
   EXPECT_TRUE(guiDeleteFromCustomTree("@", strPath));
   EXPECT_FALSE(af_tt.Exists(TreeFile("Props")));
   EXPECT_EQ(af_tt.ReadFile("Precious.txt"), "mine");
+}
+
+namespace {
+class CustomTreeFiles : public CustomTreeFixture {
+protected:
+  // The tree that was read from the file, or null.
+  static CCustomTree *TreeOfFile(const std::string &strFile) {
+    return guiFindCustomTree(("<" + strFile + ">/").c_str());
+  }
+  // The name of the tree stored in the file; the bytes when it holds none.
+  static std::string Stored(const CTempTree &tt, const std::string &strFile) {
+    try {
+      const CMetaPointer mp = mdLoadObjectFromFile(strFile.c_str());
+      if (mp.mp_pdtType == mdGetType<CCustomTree>()) {
+        const std::string strName = static_cast<CCustomTree *>(mp.mp_pvObject)->ct_strName.Text();
+        guiDeleteCustomTree(static_cast<CCustomTree *>(mp.mp_pvObject));
+        return "tree " + strName;
+      }
+      if (mp.IsValid()) mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
+    } catch (const QuorvelEngine::CException &) {
+    }
+    return tt.ReadFile(strFile);
+  }
+};
+}  // namespace
+
+// A tree's file is saved over and deleted with it: a new tree never takes a
+// file that another tree was read from (a copy of a tree's file) or that
+// could not be read (someone's damaged work).
+TEST_F(CustomTreeFiles, ANewTreeNeverTakesAFileThatIsThere) {
+  const struct {
+    const char *strName;
+    BOOL bCopyOfA;  // else damaged bytes
+  } acase[] = {{"Backup", TRUE}, {"Broken", FALSE}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    guiReleaseCustomTrees();
+    std::filesystem::remove_all(af_tt.Path(GUI_CUSTOM_TREES_FOLDER));
+    CCustomTree *pctA = guiCreateCustomTree("A");
+    ASSERT_NE(pctA, nullptr);
+    ASSERT_TRUE(pctA->ct_ctdRootDirectory.AddFile("Data/Wall.tex"));
+    guiSaveCustomTrees();
+    af_tt.WriteFile(TreeFile(c.strName), c.bCopyOfA ? af_tt.ReadFile(TreeFile("A")) : std::string("damaged"));
+    const std::string strStored = c.bCopyOfA ? "tree A" : "damaged";
+    guiReleaseCustomTrees();
+    ASSERT_EQ(guiGetCustomTrees().Count(), c.bCopyOfA ? 2 : 1);
+
+    CConsoleCapture cc;
+    EXPECT_EQ(guiCreateCustomTree(c.strName), nullptr);
+    EXPECT_EQ(cc.Count(CMT_WARNING, ("Custom tree file " + TreeFile(c.strName) + " already exists.").c_str()), 1u)
+        << cc.Text();
+    guiSaveCustomTrees();
+    EXPECT_EQ(Stored(af_tt, TreeFile(c.strName)), strStored);
+    // Deleting the tree of A leaves the other file.
+    EXPECT_TRUE(guiDeleteFromCustomTree("@", TreeOfFile(TreeFile("A"))->GetPath()));
+    EXPECT_FALSE(af_tt.Exists(TreeFile("A")));
+    EXPECT_EQ(Stored(af_tt, TreeFile(c.strName)), strStored);
+  }
+}
+
+// The search results' tree is Find's and is never saved: the user cannot
+// make one of that name, a stored file of that name is not taken for it,
+// and deleting the results leaves that file.
+TEST_F(CustomTreeFiles, SearchResultsAreNoTreeOfTheUser) {
+  for (const char *strName : {"SearchResults", "searchresults"}) {
+    CConsoleCapture cc;
+    CString strNewPath;
+    EXPECT_FALSE(guiCreateResourceDirectory("@", strName, strNewPath)) << strName;
+    EXPECT_EQ(cc.Count(CMT_WARNING, "is the name of the search results."), 1u) << cc.Text();
+  }
+  EXPECT_EQ(guiGetCustomTrees().Count(), 0);
+
+  CCustomTree *pctMine = guiCreateCustomTree("Mine");
+  ASSERT_NE(pctMine, nullptr);
+  ASSERT_TRUE(pctMine->ct_ctdRootDirectory.AddFile("Data/Wall.tex"));
+  mdSaveObjectToFile(TreeFile("SearchResults").c_str(), CMetaPointer(mdGetType<CCustomTree>(), pctMine));
+  const std::string strStored = af_tt.ReadFile(TreeFile("SearchResults"));
+  guiReleaseCustomTrees();
+  CConsoleCapture cc;
+  EXPECT_EQ(guiGetCustomTrees().Count(), 0);
+  EXPECT_EQ(cc.Count(CMT_WARNING, "its name is kept for search results."), 1u) << cc.Text();
+  EXPECT_EQ(guiFindCustomTree(GUI_SEARCH_RESULTS_TREE_PATH), nullptr);
+
+  CCustomTree *pctResults = guiCreateCustomTree(GUI_SEARCH_RESULTS_TREE_NAME);
+  ASSERT_NE(pctResults, nullptr);
+  EXPECT_TRUE(pctResults->ct_ctdRootDirectory.ctd_cctfCustomTreeFiles.Count() == 0);
+  EXPECT_TRUE(guiDeleteFromCustomTree("@", GUI_SEARCH_RESULTS_TREE_PATH));
+  EXPECT_EQ(af_tt.ReadFile(TreeFile("SearchResults")), strStored);
 }
