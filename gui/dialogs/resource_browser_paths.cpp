@@ -273,7 +273,12 @@ BOOL guiCreateResourceDirectory(const char *strParentPath, const char *strName, 
       if (!guiCheckCustomName(strName)) return FALSE;
       CString strFolder = strParent + strName;
       if (!EndsWith(strFolder, '/')) strFolder += "/";
-      filCreateDirectoryPath(strFolder);
+      // A file of that name, or a folder that cannot be made, leaves no
+      // folder to show.
+      if (!filCreateDirectoryPath(strFolder) || !filDirectoryExists(strFolder)) {
+        conWarning("Can't create directory %1.\n", strFolder);
+        return FALSE;
+      }
       strNewPath = strFolder;
       return TRUE;
     }

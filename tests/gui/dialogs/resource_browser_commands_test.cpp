@@ -10,10 +10,14 @@
 #include "core/files/virtual_paths.h"
 #include "core/resources/browse_info.h"
 #include "core/resources/resource.h"
+#include "core/meta/variants/variant.h"
+#include "gui/augments/command_augment.h"
 #include "gui/augments/dialog_augment.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/message_box.h"
+#include "gui/core/action_targets.h"
 #include "gui/core/command_handler.h"
+#include "gui/core/gui_args.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/meta_functions.h"
@@ -28,6 +32,7 @@
 #include "platform/window/window.h"
 #include "platform/textures/texture.h"
 #include "tests/gui/dialogs/menu_fixture.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 constexpr ULONG KEY_DELETE = 0x85;
@@ -309,3 +314,22 @@ TEST_F(BrowserContextMenu, TheSourceControlMenuOfDirectories) {
   }
   EXPECT_TRUE(ContextMenu(prbc, TRUE).empty());
 }
+
+namespace {
+class BrowserFolderCreate : public BrowserCommand {};
+}  // namespace
+
+// A file of the folder's name leaves no folder: the command fails and
+// nothing is focused as if it were there.
+TEST_F(BrowserFolderCreate, AFileOfThatNameIsNoFolder) {
+  af_tt.WriteFile("Data/New", "mine");
+  CResourceBrowserControl *prbc = NewBrowser("Data/");
+  CConsoleCapture cc;
+  QueueText("New");
+  QueueKey(SC_ENTER);
+  EXPECT_FALSE(prbc->NewDirectory());
+  EXPECT_EQ(cc.Count(CMT_WARNING, "Can't create directory Data/New/."), 1u) << cc.Text();
+  EXPECT_STRNE(prbc->rbc_strFocusPath.Text(), "Data/New/");
+  EXPECT_EQ(af_tt.ReadFile("Data/New"), "mine");
+}
+
