@@ -330,10 +330,13 @@ BOOL CResourceBrowserControl::NewDirectory(void) {
 }
 
 BOOL CResourceBrowserControl::ChangeDirectoryName(void) {
-  CListControlItem *plci = GetFocusedItem();
-  const CString strPath = plci != nullptr ? static_cast<CResourceBrowseItem *>(plci)->rbi_strPath : CString();
-  if (plci != nullptr && strPath == guiGetResourcePathParent(rbc_strPath.Text(), rbc_bFullBrowser)) return FALSE;
-  if (plci == nullptr || !guiResourcePathExists(strPath.Text())) {
+  // Only the row's path is kept: rows are rebuilt by any refill, and one
+  // may run while the name is asked for.
+  const CListControlItem *plci = GetFocusedItem();
+  const BOOL bFocused = plci != nullptr;
+  const CString strPath = bFocused ? static_cast<const CResourceBrowseItem *>(plci)->rbi_strPath : CString();
+  if (bFocused && strPath == guiGetResourcePathParent(rbc_strPath.Text(), rbc_bFullBrowser)) return FALSE;
+  if (!bFocused || !guiResourcePathExists(strPath.Text())) {
     conWarning("Only directory can be renamed.\n");
     return FALSE;
   }
@@ -342,8 +345,9 @@ BOOL CResourceBrowserControl::ChangeDirectoryName(void) {
   CString strNewPath;
   if (!guiRenameCustomDirectory(strPath.Text(), strName.Text(), strNewPath)) return FALSE;
   guiSaveCustomTrees();
-  static_cast<CResourceBrowseItem *>(plci)->SetPath(strNewPath.Text());
   RequestRefill();
+  // The renamed row keeps the focus under its new name.
+  rbc_strFocusPath = strNewPath;
   return TRUE;
 }
 
@@ -461,11 +465,24 @@ BOOL CResourceBrowserControl::CopyItemPath(void) {
 BOOL CResourceBrowserControl::LoadResourceForMetaFunction(void) {
   if (guiGetArgumentCount() != 2) return TRUE;
   const CMetaPointer mpEntry = guiGetArgumentPointer(0);
-  const CMetaPointer mpItem = guiGetArgumentPointer(1);
+  const CVariant vntItem = guiGetArgument(1);
+  // The context menu names its row by path, which outlives the row: the
+  // rows may be rebuilt before the item is chosen.
+  const BOOL bByPath = vntItem.IsString();
+  const CMetaPointer mpItem = bByPath ? CMetaPointer() : guiGetArgumentPointer(1);
   if (CODEGUARD_FAILS(guiArgumentsOk())) return FALSE;
   Ptr<CResource> pres;
-  if (mpItem.mp_pvObject != nullptr && CDataType::IsDerivedFrom(mpItem.mp_pdtType, mdGetType<CResourceBrowseItem>())) {
-    CResourceBrowseItem *prbi = static_cast<CResourceBrowseItem *>(mpItem.mp_pvObject);
+  CResourceBrowseItem *prbi = nullptr;
+  if (bByPath) {
+    pres = ResourceOfFile(vntItem.GetString());
+    for (INDEX i = 0; i < lc_aplciItems.Count() && prbi == nullptr; i++) {
+      CResourceBrowseItem *prbiRow = static_cast<CResourceBrowseItem *>(lc_aplciItems[i]);
+      if (prbiRow->rbi_strPath == vntItem.GetString()) prbi = prbiRow;
+    }
+    if (prbi != nullptr) prbi->rbi_spResource = pres;
+  } else if (mpItem.mp_pvObject != nullptr &&
+             CDataType::IsDerivedFrom(mpItem.mp_pdtType, mdGetType<CResourceBrowseItem>())) {
+    prbi = static_cast<CResourceBrowseItem *>(mpItem.mp_pvObject);
     prbi->rbi_spResource = ResourceOfFile(prbi->rbi_strPath);
     pres = prbi->rbi_spResource;
   }
@@ -553,7 +570,7 @@ SLONG CResourceBrowserControl::FillContextMenu(IMenuNode *pmn) {
     for (INDEX i = 0; i < aprmf.Count(); i++) {
       CCmdArgHolder cah;
       cah.AddArgument(CVariant::FromMetaPointer(CMetaPointer(mdGetType<CRegisteredMetaFunction>(), aprmf[i])));
-      cah.AddArgument(CVariant::FromMetaPointer(CMetaPointer(plciTarget->mdGetDataType(), plciTarget)));
+      cah.AddString(strPath.Text());
       IMenuNode::AddItem(pmn, aprmf[i]->rmf_strCaption.Text(), Id("ResourceBrowser.LoadResourceForMetaFunction"),
                          cah.cah_pcalList, IDENT());
       bMetaFunctions = TRUE;

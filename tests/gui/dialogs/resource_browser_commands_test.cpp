@@ -333,3 +333,95 @@ TEST_F(BrowserFolderCreate, AFileOfThatNameIsNoFolder) {
   EXPECT_EQ(af_tt.ReadFile("Data/New"), "mine");
 }
 
+namespace {
+struct RefillWhileAsking {
+  CResourceBrowserControl *rwa_prbc;
+  const char *rwa_strTyped;
+  BOOL rwa_bDone;
+};
+
+class BrowserRowsAcrossRefill : public BrowserCommand {
+protected:
+  // Rebuilds the browser's rows the first time the GUI idles inside the
+  // modal dialog, as any refill asked for meanwhile would, then answers it.
+  static void RefillThenAnswer(void *pv) {
+    RefillWhileAsking &rwa = *static_cast<RefillWhileAsking *>(pv);
+    if (rwa.rwa_bDone || osEventPending()) return;
+    rwa.rwa_bDone = TRUE;
+    rwa.rwa_prbc->RequestRefill();
+    rwa.rwa_prbc->Refill();
+    QueueText(rwa.rwa_strTyped);
+    QueueKey(SC_ENTER);
+  }
+  void TearDown(void) override {
+    guiRemoveIdleCallback(&RefillThenAnswer, &brr_rwa);
+    BrowserCommand::TearDown();
+  }
+  RefillWhileAsking brr_rwa = {nullptr, "", FALSE};
+};
+
+// The arguments that a menu item's command runs with; null when none.
+const CCmdArgList *ArgumentsOf(CGuiNode *pgn) {
+  CCommandAugment *pca = guiGetTypedImpl<CCommandAugment>(guiGetCommandAugment(pgn));
+  CCommandTarget *pct = pca != nullptr ? dynamic_cast<CCommandTarget *>(pca->ca_patAction) : nullptr;
+  return pct != nullptr ? pct->ca_pcalArgList : nullptr;
+}
+}  // namespace
+
+// The row being renamed is rebuilt while its new name is asked for: only
+// its path is kept, and the renamed row takes the focus.
+TEST_F(BrowserRowsAcrossRefill, RenameKeepsThePathNotTheRow) {
+  CCustomTree *pct = guiCreateCustomTree("Props");
+  ASSERT_NE(pct, nullptr);
+  CString strA;
+  ASSERT_TRUE(guiCreateResourceDirectory(pct->GetPath().Text(), "A", strA));
+  CResourceBrowserControl *prbc = NewBrowser(pct->GetPath().Text());
+  Focus(prbc, strA.Text());
+  brr_rwa = {prbc, "B", FALSE};
+  guiAddIdleCallback(&RefillThenAnswer, &brr_rwa);
+  const BOOL bRenamed = prbc->ChangeDirectoryName();
+  guiRemoveIdleCallback(&RefillThenAnswer, &brr_rwa);
+  ASSERT_TRUE(brr_rwa.rwa_bDone);
+  EXPECT_TRUE(bRenamed);
+  const CDynamicContainer<CCustomTreeDirectory> &cctd = pct->ct_ctdRootDirectory.ctd_cctdCustomTreeDirectories;
+  ASSERT_EQ(cctd.Count(), 1);
+  const std::string strNew = std::string(pct->GetPath().Text()) + cctd[0]->ctd_strName.Text() + "/";
+  EXPECT_NE(strNew, strA.Text());
+  EXPECT_EQ(prbc->rbc_strFocusPath.Text(), strNew);
+  std::vector<std::string> astrRows = Rows(prbc);
+  std::sort(astrRows.begin(), astrRows.end());
+  EXPECT_EQ(astrRows, std::vector<std::string>({strNew, "@"}));
+}
+
+// A meta-function item names its row by path, which outlives the row: the
+// rows may be rebuilt before the item is chosen.
+TEST_F(BrowserRowsAcrossRefill, AMetaFunctionItemNamesItsRowByPath) {
+  resStartBrowseInfo();
+  resRegisterFileType("CTexture", "Textures", "*.tex", "CTexture", "Texture");
+  af_tt.WriteFile("Data/Wall.tex", "w");
+  CResourceBrowserControl *prbc = NewBrowser("Data/");
+  Focus(prbc, "Data/Wall.tex");
+  CTestMenuNode *ptmn = NewMenuNode({0, 0, 300, 200}, FALSE);
+  prbc->FillContextMenu(static_cast<IMenuNode *>(guiGetObjectInterface(ptmn)));
+  resUnregisterFileType("CTexture", "Textures", "*.tex", "CTexture", "Texture");
+  CCmdArgList *pcal = nullptr;
+  for (CGuiNode *pgn : ptmn->tmn_apgnControls) {
+    const CCmdArgList *pcalItem = ArgumentsOf(pgn);
+    CBaseControl *pbc = guiAsControl(pgn);
+    if (pcalItem == nullptr || pbc == nullptr || !(pbc->GetCaption() == "View")) continue;
+    pcal = guiCopyArgumentList(pcalItem);
+  }
+  ASSERT_NE(pcal, nullptr);
+  prbc->RequestRefill();
+  prbc->Refill();
+  guiPushArgumentsCopy(pcal);
+  guiDeleteArgumentList(pcal);
+  const CVariant vntRow = guiGetArgument(1);
+  EXPECT_TRUE(vntRow.IsString());
+  EXPECT_STREQ(vntRow.GetString().Text(), "Data/Wall.tex");
+  CCommandHandler *pch = guiFindCommandHandler(IDENT::FromText("CommandHandler.ResourceBrowserControl"));
+  ASSERT_NE(pch, nullptr);
+  EXPECT_EQ(pch->ExecuteCommand(prbc, IDENT::FromText("ResourceBrowser.LoadResourceForMetaFunction")), 1u);
+  guiPopArguments();
+}
+
