@@ -209,6 +209,17 @@ BOOL CCustomTreeDirectory::RemoveFile(const char *strName) {
   return FALSE;
 }
 
+BOOL CCustomTreeDirectory::RemoveFileByPath(const char *strFilePath) {
+  for (INDEX i = 0; i < ctd_cctfCustomTreeFiles.Count(); i++) {
+    CCustomTreeFile *pctf = ctd_cctfCustomTreeFiles[i];
+    if (!SameText(pctf->ctf_strFilePath, strFilePath)) continue;
+    ctd_cctfCustomTreeFiles.RemoveAt(i);
+    DeleteRecord(pctf);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL CCustomTreeDirectory::RemoveDirectory(const char *strName) {
   for (INDEX i = 0; i < ctd_cctdCustomTreeDirectories.Count(); i++) {
     CCustomTreeDirectory *pctd = ctd_cctdCustomTreeDirectories[i];

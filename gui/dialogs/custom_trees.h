@@ -48,6 +48,8 @@ public:
   BOOL AddFile(const char *strFilePath);
   // The first entry of that shown name; FALSE when none.
   BOOL RemoveFile(const char *strName);
+  // The entry of that real path; FALSE when none.
+  BOOL RemoveFileByPath(const char *strFilePath);
   // The first subdirectory of that name, with its subtree; FALSE when none.
   BOOL RemoveDirectory(const char *strName);
   // FALSE (warned) for an invalid name, or one that another subdirectory of

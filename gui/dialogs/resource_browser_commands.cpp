@@ -412,7 +412,9 @@ BOOL CResourceBrowserControl::Find(void) {
   prbp->rbp_strLastSearchFileMask = strFileMask;
   prbp->rbp_strLastSearchTextMask = strTextMask;
   if (!bAccepted || strFileMask.IsEmpty()) return FALSE;
-  if (std::strchr(strFileMask.Text(), '/') != nullptr || std::strchr(strFileMask.Text(), '\\') != nullptr) {
+  // The mask names the results' directory in a browser path, where a "|"
+  // would end the name at the bar and the next search could not replace it.
+  if (std::strpbrk(strFileMask.Text(), "/\\|") != nullptr) {
     conWarning("%1 is not valid string for searching.\n", strFileMask);
     return FALSE;
   }

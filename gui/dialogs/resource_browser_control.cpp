@@ -5,6 +5,7 @@
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
+#include "core/format/print.h"
 #include "core/handles/handles.h"
 #include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
@@ -637,7 +638,11 @@ CResourceBrowseItem *CResourceBrowserControl::AddFileItem(const char *strPath) {
   if (strExt.Length() > 0 && strExt.Text()[0] == '.') strExt = strExt.Text() + 1;
   prbi->AddSubItem(3, Text(strExt.Text()));
   CNumberSubItem *pnsi = new (mdGetType<CStringSubItem>()) CNumberSubItem;
-  pnsi->SetValue(bExists ? SLONG(filGetFileSize(strPath)) : -1);
+  // The cell keeps a 32-bit value for sorting; a size beyond it sorts as the
+  // largest and still shows its own number, never a wrapped negative one.
+  const SQUAD sqSize = bExists ? filGetFileSize(strPath) : -1;
+  pnsi->SetValue(sqSize > SQUAD(INT32_MAX) ? SLONG(INT32_MAX) : SLONG(sqSize));
+  if (sqSize > SQUAD(INT32_MAX)) pnsi->ssi_strText = strPrintF("%1", sqSize);
   prbi->AddSubItem(4, pnsi);
   const CString strFileName = strExt.Length() > 0 ? strName + "." + strExt : strName;
   prbi->AddSubItem(5, Text(strFileName.Text()));

@@ -1,5 +1,7 @@
 #include "gui/dialogs/resource_browser_paths.h"
 
+#include <cstring>
+
 #include "core/errors/exception.h"
 #include "core/files/file_listing.h"
 #include "core/files/file_ops.h"
@@ -44,9 +46,25 @@ CCustomTreeDirectory *FindParentDirectory(CCustomTree &ct, const char *strPath) 
   return ct.FindDirectory(guiGetResourcePathParent(strPath, FALSE));
 }
 
+// The kernel's pseudo file systems: endless or huge trees of entries that
+// are no resources, walked on the GUI thread otherwise.
+const char *const PSEUDO_FILE_SYSTEMS[] = {"/proc", "/sys", "/dev"};
+
+BOOL IsInPseudoFileSystem(const CString &strFolder) {
+  const CString strNative = filVirtualToNativePath(strFolder);
+  for (const char *strRoot : PSEUDO_FILE_SYSTEMS) {
+    if (!strHasPrefix(strNative, strRoot)) continue;
+    const CHAR chNext = strNative.Length() > INDEX(strlen(strRoot)) ? strNative.CharAt(INDEX(strlen(strRoot))) : 0;
+    if (chNext == 0 || chNext == '/') return TRUE;
+  }
+  return FALSE;
+}
+
 // A folder listed from the disk that is a symbolic link is never entered:
-// a link to a folder above would never end.
-BOOL MayEnterFolder(const CString &strFolder) { return !filIsSymbolicLink(strFolder); }
+// a link to a folder above would never end. Nor is a pseudo file system.
+BOOL MayEnterFolder(const CString &strFolder) {
+  return !filIsSymbolicLink(strFolder) && !IsInPseudoFileSystem(strFolder);
+}
 }  // namespace
 
 BOOL guiIsResourceRootPath(const char *strPath) { return IsTop(strPath) || strCompareNoCase(strPath, "$/") == 0; }
@@ -354,6 +372,10 @@ BOOL guiCopyToCustomTree(const char *strSourcePath, const char *strTargetPath) {
   if (rpk != RPK_DISK) return FALSE;
   if (!bExists) return pctdTarget->AddFile(strSource);
   if (EndsWith(strSource, '|')) return FALSE;
+  if (IsInPseudoFileSystem(strSource)) {
+    conWarning("Can't copy %1: it is no folder of files.\n", strSource);
+    return FALSE;
+  }
   const CCustomTreeDirectory *pctdNew = pctdTarget->AddDirectory(guiGetResourcePathName(strSource));
   if (pctdNew == nullptr) return FALSE;
   const CString strNewPath = DirectoryPath(*pctTarget, pctdNew);
@@ -401,11 +423,12 @@ BOOL guiDeleteFromCustomTree(const char *strParentPath, const char *strItemPath)
   if (pct == nullptr || RefusedAsReadOnly(*pct)) return FALSE;
   CCustomTreeDirectory *pctd = pct->FindDirectory(strParentPath);
   if (pctd == nullptr) return FALSE;
-  const CString strName = guiGetResourcePathName(strItem);
   if (guiResourcePathExists(strItem)) {
-    pctd->RemoveDirectory(strName);
+    pctd->RemoveDirectory(guiGetResourcePathName(strItem));
   } else {
-    pctd->RemoveFile(strName);
+    // A file row's path is the entry's real path: entries of one shown name
+    // from other folders stay.
+    pctd->RemoveFileByPath(strItem);
   }
   return TRUE;
 }

@@ -244,7 +244,10 @@ BOOL CFileBrowserDlg::EvaluateName(void) {
 
   if (!bSlash) {
     if (fbd_bSaveMode) {
-      if (rpk != RPK_DISK || bBar || !strIsValidFileName(strName.Text())) return FALSE;
+      // "." and ".." name folders, never a file to save into.
+      if (rpk != RPK_DISK || bBar || !strIsValidFileName(strName.Text()) || strName == "." || strName == "..") {
+        return FALSE;
+      }
       fbd_strResult = strPath + strName;
       return TRUE;
     }

@@ -140,7 +140,11 @@ void p4RunCommand(const CString &strCommand, const CStaticStackArray<CString> &a
     astrArgs.Push() = "-d";
     astrArgs.Push() = P4_SUBMIT_DESCRIPTION;
   }
-  for (INDEX i = 0; i < astrFiles.Count(); i++) astrArgs.Push() = astrFiles[i];
+  // A name from a custom tree or a listing may begin with "-" and would
+  // reach the client as an option; "./" names the same file and never is one.
+  for (INDEX i = 0; i < astrFiles.Count(); i++) {
+    astrArgs.Push() = astrFiles[i].CharAt(0) == '-' ? "./" + astrFiles[i] : astrFiles[i];
+  }
   conLog("%1 -s %2%3\n", P4_CLIENT, strCommand, p4QuoteFileList(astrFiles));
   if (sysRunShellCommand(astrArgs, strOutput.Text()) < 0) {
     conError("The source-control client \"%1\" could not be started.\n", P4_CLIENT);

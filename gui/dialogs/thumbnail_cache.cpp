@@ -281,8 +281,11 @@ CThumbnail *CThumbnailsBase::GetThumbnail(const char *strResourcePath) {
     if (bNewDirectory) guiTrimThumbnailCache();
 
     ThumbnailState &ts = State();
-    ts.ts_ulStockBytes += ULONG(ptex->GetUsedMemory());
-    if (ts.ts_ulStockBytes > ptbnp->tbnp_ctMegsToFreeStock * TBN_MEGABYTE) {
+    // Counted and compared in 64 bits: a limit of 4096 megabytes or more
+    // would wrap to a few bytes in 32 and free the stock at every image.
+    const UQUAD uqCounted = UQUAD(ts.ts_ulStockBytes) + UQUAD(ptex->GetUsedMemory());
+    ts.ts_ulStockBytes = uqCounted > UQUAD(UINT32_MAX) ? UINT32_MAX : ULONG(uqCounted);
+    if (uqCounted > UQUAD(ptbnp->tbnp_ctMegsToFreeStock) * TBN_MEGABYTE) {
       ts.ts_ulStockBytes = 0;
       ptex = nullptr;
       resFreeUnusedStock();

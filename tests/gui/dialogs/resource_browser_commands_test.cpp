@@ -425,3 +425,20 @@ TEST_F(BrowserRowsAcrossRefill, AMetaFunctionItemNamesItsRowByPath) {
   guiPopArguments();
 }
 
+namespace {
+class BrowserSmallFaultsCommands : public BrowserCommand {};
+}  // namespace
+
+// The mask names the results' directory inside a browser path, where a "|"
+// would cut its name: refused, as "/" and "\" are.
+TEST_F(BrowserSmallFaultsCommands, AMaskWithABarIsRefused) {
+  CResourceBrowserControl *prbc = NewBrowser("@");
+  guiGetResourceBrowserPreferences()->rbp_strLastSearchFileMask = "a|b";
+  for (INDEX iRun = 0; iRun < 2; iRun++) {
+    SCOPED_TRACE(iRun);
+    CConsoleCapture cc;
+    QueueKey(SC_ENTER);
+    EXPECT_FALSE(prbc->Find());
+    EXPECT_EQ(cc.Count(CMT_WARNING, "a|b is not valid string for searching."), 1u) << cc.Text();
+  }
+}

@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "gui/core/resource_filter.h"
 #include "gui/dialogs/meta_container.h"
 #include "gui/dialogs/resource_browser_paths.h"
+#include "gui/dialogs/resource_list_items.h"
 #include "tests/gui/dialogs/resource_browser_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/zip_writer.h"
@@ -382,4 +385,40 @@ TEST_F(ResourceBrowser, RowListsAreMadeByType) {
   ASSERT_TRUE(mp.IsValid());
   EXPECT_EQ(static_cast<CItems *>(mp.mp_pvObject)->it_clciItems.Count(), 0);
   mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
+}
+
+namespace {
+class BrowserSmallFaultsSizes : public ResourceBrowser {};
+}  // namespace
+
+// Sizes of 2 GiB and more are shown as they are, never as a wrapped
+// negative number, and sort as the largest.
+TEST_F(BrowserSmallFaultsSizes, LargeFilesShowTheirOwnSize) {
+  const struct {
+    const char *strFile;
+    uintmax_t uqSize;
+    const char *strShown;
+  } acase[] = {
+      {"Big/A.bin", 2147483647u, "2147483647"},
+      {"Big/B.bin", 2147483648u, "2147483648"},
+      {"Big/C.bin", 5000000000u, "5000000000"},
+  };
+  for (const auto &c : acase) {
+    af_tt.WriteFile(c.strFile, "");
+    std::filesystem::resize_file(af_tt.Path(c.strFile), c.uqSize);  // sparse: no disk space taken
+  }
+  CResourceBrowserControl *prbc = NewBrowser();
+  prbc->SetPath("Big/");
+  prbc->Refill();
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strFile);
+    CNumberSubItem *pnsi = nullptr;
+    for (INDEX i = 0; i < prbc->lc_aplciItems.Count(); i++) {
+      CResourceBrowseItem *prbi = static_cast<CResourceBrowseItem *>(prbc->lc_aplciItems[i]);
+      if (prbi->rbi_strPath == c.strFile) pnsi = dynamic_cast<CNumberSubItem *>(prbi->lci_aplcsiSubItems[4]);
+    }
+    ASSERT_NE(pnsi, nullptr);
+    EXPECT_STREQ(pnsi->ssi_strText.Text(), c.strShown);
+    EXPECT_GT(pnsi->nsi_iValue, 0);
+  }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -239,4 +240,44 @@ TEST_F(BrowserPathDelete, TreesTakeTheirFileAndFavourite) {
   EXPECT_TRUE(guiDeleteFromCustomTree(pctOther->GetPath(), "Textures/Missing.tex"));
   EXPECT_EQ(pctOther->ct_ctdRootDirectory.ctd_cctdCustomTreeDirectories.Count(), 0);
   EXPECT_EQ(pctOther->ct_ctdRootDirectory.ctd_cctfCustomTreeFiles.Count(), 0);
+}
+
+namespace {
+class BrowserSmallFaultsPaths : public CustomTreeFixture {};
+}  // namespace
+
+// A file row is named by the entry's real path: an entry of the same shown
+// name from another folder stays.
+TEST_F(BrowserSmallFaultsPaths, DeletingAFileEntryMatchesItsWholePath) {
+  CCustomTree *pct = guiCreateCustomTree("Props");
+  ASSERT_NE(pct, nullptr);
+  ASSERT_TRUE(guiAddFileToCustomDirectory(pct->GetPath(), "a/x.tex"));
+  ASSERT_TRUE(guiAddFileToCustomDirectory(pct->GetPath(), "b/x.tex"));
+  EXPECT_TRUE(guiDeleteFromCustomTree(pct->GetPath(), "b/x.tex"));
+  const CDynamicContainer<CCustomTreeFile> &cctf = pct->ct_ctdRootDirectory.ctd_cctfCustomTreeFiles;
+  ASSERT_EQ(cctf.Count(), 1);
+  EXPECT_STREQ(cctf[0]->ctf_strFilePath, "a/x.tex");
+}
+
+// The kernel's pseudo file systems are listed where the user stands, never
+// walked into, by a search or by a copy into a tree.
+TEST_F(BrowserSmallFaultsPaths, PseudoFileSystemsAreNotWalked) {
+  const struct {
+    const char *strStart;
+    const char *strMask;
+  } acase[] = {{"$/dev/", "*"}, {"$/proc/", "status"}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strStart);
+    CStaticStackArray<CMetaPointer> amp;
+    EXPECT_TRUE(guiFindResourceFiles(c.strStart, c.strMask, amp));
+    for (const std::string &str : Texts(amp)) {
+      EXPECT_EQ(str.find('/', strlen(c.strStart)), std::string::npos) << str;
+    }
+  }
+  CCustomTree *pct = guiCreateCustomTree("Props");
+  ASSERT_NE(pct, nullptr);
+  CConsoleCapture cc;
+  EXPECT_FALSE(guiCopyToCustomTree("$/dev/", pct->GetPath()));
+  EXPECT_EQ(cc.Count(CMT_WARNING, "Can't copy $/dev/: it is no folder of files."), 1u) << cc.Text();
+  EXPECT_EQ(pct->ct_ctdRootDirectory.ctd_cctdCustomTreeDirectories.Count(), 0);
 }

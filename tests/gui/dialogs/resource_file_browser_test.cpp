@@ -214,3 +214,21 @@ TEST_F(FileBrowserDlg, TheButtonsKeepToTheBottomRightAndTheListFillsTheRest) {
   }
   EXPECT_TRUE(bListSeen);
 }
+
+namespace {
+class BrowserSmallFaultsSaveNames : public FileBrowserDlg {};
+}  // namespace
+
+// "." and ".." name folders: saving under them is refused like any name
+// that is no file's.
+TEST_F(BrowserSmallFaultsSaveNames, DotsAreNoFileNames) {
+  for (const char *strTyped : {".", ".."}) {
+    SCOPED_TRACE(strTyped);
+    fbd_bs = BrowserScript();
+    fbd_bs.bs_strTyped = strTyped;
+    EXPECT_FALSE(Browse(FBM_SAVE, "Data/"));
+    EXPECT_TRUE(Results().empty());
+    EXPECT_TRUE(fbd_bs.bs_bStayed);
+    EXPECT_EQ(fbd_bs.bs_strPathAfter, "Data/");
+  }
+}

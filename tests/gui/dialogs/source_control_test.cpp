@@ -16,6 +16,9 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/resources/resource_file.h"
 #include "gui/core/meta_functions.h"
+#include "gui/dialogs/custom_trees.h"
+#include "gui/dialogs/resource_browser_control.h"
+#include "gui/dialogs/resource_browser_paths.h"
 #include "tests/gui/controls/dialog_fixture.h"
 #include "tests/support/code_guard_counter.h"
 #include "tests/support/console_capture.h"
@@ -270,4 +273,33 @@ TEST_F(SourceControlResource, APointerThatIsNoResourceIsACodeGuardCase) {
   EXPECT_LE(cgc.Count(), 2);
   EXPECT_GE(cgc.Count(), 1);
   EXPECT_TRUE(Runs().empty());
+}
+
+namespace {
+class BrowserSmallFaultsClient : public SourceControl {
+protected:
+  void SetUp(void) override {
+    SourceControl::SetUp();
+    guiReleaseCustomTrees();
+  }
+  void TearDown(void) override {
+    guiReleaseCustomTrees();
+    SourceControl::TearDown();
+  }
+};
+}  // namespace
+
+// An entry of a custom tree may name a file beginning with "-": it reaches
+// the client as a file, never as an option.
+TEST_F(BrowserSmallFaultsClient, ANameWithADashIsNoOption) {
+  CCustomTree *pct = guiCreateCustomTree("Props");
+  ASSERT_NE(pct, nullptr);
+  ASSERT_TRUE(guiAddFileToCustomDirectory(pct->GetPath(), "$-x"));
+  CResourceBrowserControl *prbc = dynamic_cast<CResourceBrowserControl *>(
+      guiCreateControl(af_pgnRoot, IDENT::FromText("Control.ResourceBrowseList"), {0, 0, 400, 300}, IDENT()));
+  ASSERT_NE(prbc, nullptr);
+  prbc->SetPath(pct->GetPath().Text());
+  ASSERT_TRUE(prbc->FocusItemByPath("$-x"));
+  EXPECT_TRUE(prbc->RunSourceControl("edit"));
+  EXPECT_EQ(Runs(), std::vector<Args>({{"-s", "edit", "./-x"}}));
 }

@@ -6,6 +6,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/files/file_queries.h"
 #include "core/format/print.h"
+#include "core/resources/stock.h"
 #include "core/text/compare.h"
 #include "core/text/hash.h"
 #include "engine/render/texture_obtain.h"
@@ -214,5 +215,28 @@ TEST_F(Thumbnail, StoredFolderRecordsAreReadAndOthersCountAsMissing) {
     EXPECT_EQ(ctbd[0]->tbd_ctbnThumbnails.Count(), 0);
     EXPECT_STREQ(ctbd[0]->tbd_strDir.Text(), "Stored/");
     EXPECT_STREQ(ctbd[0]->tbd_strHashFileName.Text(), strRecord.c_str());
+  }
+}
+
+namespace {
+class BrowserSmallFaultsThumbnail : public Thumbnail {};
+}  // namespace
+
+// The megabytes that free the stock are counted in 64 bits: 4096 and more
+// never wrap to a limit of a few bytes that frees it at every image.
+TEST_F(BrowserSmallFaultsThumbnail, AStockLimitOfGigabytesIsNoLimitOfBytes) {
+  const struct {
+    ULONG ctMegs;
+    bool bFreed;
+  } acase[] = {{0, true}, {4096, false}, {8192, false}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.ctMegs);
+    guiFreeThumbnailCache();
+    tf_ptbnp->tbnp_ctMegsToFreeStock = c.ctMegs;
+    const std::string strFile = "Limit" + std::to_string(c.ctMegs) + "/Image.tga";
+    WriteImage(strFile, 64, 64, TF_GREEN);
+    ASSERT_NE(guiGetThumbnail(strFile.c_str()), nullptr);
+    CString strReplaced;
+    EXPECT_EQ(resFindFileInStock(strFile.c_str(), strReplaced) == nullptr, c.bFreed);
   }
 }
