@@ -80,6 +80,20 @@ void Subscribe(CCarrierAugment *pca) {
   guiSubscribeEvent(pca->gna_pgnNode, Id("Message.NodeRemovedFromCarrier"), pca, &OnNodeRemovedFromCarrier, DESC);
 }
 
+// After the panel was asked to take the node: the node is carried only when
+// one of the panel's decks holds it. A refused add (the panel reported it)
+// leaves the node uncarried, and a panel made for it alone goes again.
+// TRUE when carried.
+BOOL SettleCarry(CCarrierAugment *pca, ICarrierPanel *pcpi, BOOL bMadeForIt) {
+  if (ICarrierPanel::GetDeckIndexOfNode(pcpi, pca->gna_pgnNode) >= 0) return TRUE;
+  if (pca->gnca_pcpiCarrier == pcpi) {
+    pca->gnca_pcpiCarrier = nullptr;
+    guiUnsubscribeEvent(pca->gna_pgnNode, Id("Message.NodeRemovedFromCarrier"), pca, &OnNodeRemovedFromCarrier);
+  }
+  if (bMadeForIt && ICarrierPanel::GetDeckCount(pcpi) == 0) guiTerminateNode(guiGetNode(pcpi));
+  return FALSE;
+}
+
 // The tab control holding the carried node and the panel holding that; both
 // null when the node is not carried that way.
 void FindOwnDeck(CGuiNode *pgn, CGuiNode *&pgnTabs, ICarrierPanel *&pcpi) {
@@ -259,13 +273,15 @@ CCarrierCargoDeck *ICarrierAugment::Carry(ICarrierAugment *pca, ICarrierPanel *p
   if (CODEGUARD_FAILS(guiGetRootNode() != nullptr && guiGetNodeParent(pgn) != nullptr)) return nullptr;
   if (pcaImpl->gnca_pcpiCarrier != nullptr) RemoveFromCarrier(pca, TRUE);
   if (pcpi == nullptr && pccd != nullptr) pcpi = guiGetDeckOwner(pccd);
-  if (pcpi == nullptr) {
+  const BOOL bMade = pcpi == nullptr;
+  if (bMade) {
     pcpi = pcaImpl->MakePanelAround(IDENT::FromText(guiAppendTimeStamp("Ident.CarrierPanel").Text()));
     if (pcpi == nullptr) return nullptr;
   }
   pcaImpl->gnca_pcpiCarrier = pcpi;
   Subscribe(pcaImpl);
   CCarrierCargoDeck *pccdTook = ICarrierPanel::AddCargo(pcpi, pgn, pccd, iDeckMode, pgnReference, iCargoMode);
+  SettleCarry(pcaImpl, pcpi, bMade);
   if (bStore) StorePersistentData(pca);
   return pccdTook;
 }
@@ -316,7 +332,8 @@ BOOL ICarrierAugment::RestorePersistentData(ICarrierAugment *pca) {
   if (pctpd == nullptr || pctpd->ctpd_idCarrierPanel == IDENT()) return FALSE;
   const IDENT idPanel = pctpd->ctpd_idCarrierPanel;
   ICarrierPanel *pcpi = guiFindCarrierPanel(pgnRoot, idPanel, GFC_RECURSIVE | GFC_INCLUDE_HIDDEN);
-  if (pcpi == nullptr) {
+  const BOOL bMade = pcpi == nullptr;
+  if (bMade) {
     pcpi = pcaImpl->MakePanelAround(idPanel);
     if (pcpi == nullptr) return FALSE;
     IDockSourceAugment *pdsa = guiGetDockSourceAugment(guiGetNode(pcpi));
@@ -325,7 +342,9 @@ BOOL ICarrierAugment::RestorePersistentData(ICarrierAugment *pca) {
   pcaImpl->gnca_pcpiCarrier = pcpi;
   Subscribe(pcaImpl);
   if (!ICarrierPanel::RestoreCargoPlacement(pcpi, pgn)) ICarrierPanel::AddCargo(pcpi, pgn, nullptr, 2, nullptr, 1);
-  return TRUE;
+  // Restored only when a deck took the node; the caller then carries it
+  // some other way.
+  return SettleCarry(pcaImpl, pcpi, bMade);
 }
 
 ICarrierAugment *guiGetCarrierAugment(CGuiNode *pgn) {

@@ -158,7 +158,9 @@ BOOL ICarrierPanel::RestoreCargoPlacement(ICarrierPanel *pcpi, CGuiNode *pgn) {
     }
   }
   CCarrierCargoDeck *pccdTook = pcp->AddCargo(pgn, pccd, iDeckMode, pgnReference, iCargoMode);
-  if (pccdTook != nullptr) pccdTook->ccd_idIdentifier = cdpd.cdpd_idIdentifier;
+  // A refused add (reported) placed nothing: the caller's fallback runs.
+  if (pccdTook == nullptr) return FALSE;
+  pccdTook->ccd_idIdentifier = cdpd.cdpd_idIdentifier;
   return TRUE;
 }
 

@@ -150,7 +150,9 @@ BOOL TryDocking(CGuiNode *pgn, CDockSourceAugment *pdsa, const Vector2l &vCursor
     }
     if (iSide >= 0) {
       guiDockNode(pgnCandidate, pgn, GNodeSide(iSide), nullptr, TRUE);
-      return TRUE;
+      // A target that refused (reported) leaves the node as it was: the
+      // drag goes on as one that found no side.
+      return IDockSourceAugment::GetTargetNode(guiGetDockSourceAugment(pgn)) == pgnCandidate;
     }
   }
   return FALSE;

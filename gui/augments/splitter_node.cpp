@@ -50,6 +50,8 @@ void StartSplitterNode(void) {
   s_bRegisteredBefore = TRUE;
 }
 
+BOOL IsDirection(GNodeDirection gnd) { return gnd == GND_HORIZONTAL || gnd == GND_VERTICAL; }
+
 // The coordinate at the ratio: its far edge lies at ratio x the extent.
 CGNCRatio RatioCoord(FLOAT fRatio) { return CGNCRatio(fRatio, -BAR_SIZE, GNCM_LOGICAL); }
 
@@ -191,6 +193,8 @@ void ISplitterNode::SetRatio(ISplitterNode *psn, FLOAT fRatio) {
 void ISplitterNode::SetDirection(ISplitterNode *psn, GNodeDirection gnd) {
   CSplitterNode *psnImpl = guiGetTypedImpl<CSplitterNode>(psn);
   if (CODEGUARD_FAILS(psnImpl != nullptr)) return;
+  // The bar knows no other axis: it could neither be placed nor dragged.
+  if (CODEGUARD_FAILS(IsDirection(gnd))) return;
   psnImpl->sn_gndDirection = gnd;
   psnImpl->ApplyPlacement();
 }
@@ -202,6 +206,8 @@ void ISplitterNode::RestoreRatio(ISplitterNode *psn) {
 }
 
 ISplitterNode *guiCreateSplitterNode(CGuiNode *pgnParent, FLOAT fRatio, GNodeDirection gnd, IDENT idIdentifier) {
+  // Refused before anything is made, rather than a bar of another axis.
+  if (CODEGUARD_FAILS(IsDirection(gnd))) return nullptr;
   return guiCreateNodeOfKind<ISplitterNode>(pgnParent, Kind(), [&](ISplitterNode *psn, CGuiNode *pgn) {
     guiSetNodeIdentifier(pgn, idIdentifier);
     ISplitterNode::SetDirection(psn, gnd);

@@ -16,6 +16,7 @@ public:
   // nothing.
   // Neither clamps: a ratio outside 0 .. 1 puts the bar outside the parent.
   static void SetRatio(ISplitterNode *psn, FLOAT fRatio);
+  // A value that is neither direction is a report and changes nothing.
   static void SetDirection(ISplitterNode *psn, GNodeDirection gnd);
   // Takes the ratio remembered under the full identifier, when there is
   // one; a node without a full identifier remembers nothing.
@@ -50,5 +51,5 @@ public:
 };
 
 // Creates a "Node.Splitter" under the parent at the ratio; null after a
-// report when none could be made.
+// report when none could be made or the direction is neither direction.
 ISplitterNode *guiCreateSplitterNode(CGuiNode *pgnParent, FLOAT fRatio, GNodeDirection gnd, IDENT idIdentifier);

@@ -242,7 +242,10 @@ void CConsoleControl::Disconnect(void) {
   for (INDEX i = 0; i < cc_apclLines.Count(); i++) delete cc_apclLines[i];
   cc_apclLines.Clear();
   cc_aiShownLines.Clear();
+  // The counts go with the lines, back to a zero in every slot: a client
+  // attached again counts its lines as the first one did.
   cc_actUnread.Clear();
+  for (INDEX i = 0; i < CC_UNREAD_SLOTS; i++) cc_actUnread.Push() = 0;
   cc_iClearMark = -1;
 }
 

@@ -1,5 +1,8 @@
 #include "gui/controls/meta_array_control.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/errors/code_guard.h"
 #include "core/errors/exception.h"
 #include "core/log/console.h"
@@ -8,6 +11,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/declare.h"
+#include "core/meta/types/generic_operations.h"
 #include "core/meta/types/type_derivation.h"
 #include "core/meta/types/type_registry.h"
 #include "gui/augments/menu_augment.h"
@@ -87,6 +91,22 @@ SLONG FillArrayMenu(void *pvControl, IMenuNode *pmn) {
 
 void CreatableClasses(CDataType *pdtContainer, CDynamicContainer<CDataType> &cdt) {
   mdGetCreatableDerivedTypes(cdt, CDataType::GetInnerType(pdtContainer));
+}
+
+// An owning container's element takes its object with it: the pointer alone
+// would leave the object nobody's. Several edited containers may hold the
+// same object; it goes once.
+void DeleteOwnedObject(void *pvObject, CDataType *pdtContainer, std::vector<void *> &apvDeleted) {
+  if (pvObject == nullptr) return;
+  if (std::find(apvDeleted.begin(), apvDeleted.end(), pvObject) != apvDeleted.end()) return;
+  apvDeleted.push_back(pvObject);
+  CDataType *pdtElement = CDataType::GetInnerType(pdtContainer);
+  const CMetaPointer mpDynamic = mdGetObjectDynamicPointer(pdtElement, pvObject);
+  if (mpDynamic.IsValid()) {
+    mdDeleteObject(mpDynamic.mp_pdtType, mpDynamic.mp_pvObject);
+  } else {
+    mdDeleteObject(pdtElement, pvObject);
+  }
 }
 
 // Appends a new object of the class to a dynamic container, growing its
@@ -237,6 +257,7 @@ BOOL CMetaArrayControl::GetSelectedElements(CStaticStackArray<INDEX> &aiElements
 void CMetaArrayControl::Delete(void) {
   CStaticStackArray<INDEX> aiElements;
   if (!GetSelectedElements(aiElements)) return;
+  std::vector<void *> apvDeleted;
   for (INDEX iSelected = 0; iSelected < aiElements.Count(); iSelected++) {
     const INDEX iElement = aiElements[iSelected];
     CStaticStackArray<CMetaPointer> amp;
@@ -253,6 +274,9 @@ void CMetaArrayControl::Delete(void) {
         } else if (pdt->dt_slKind == DTT_STATICSTACKARRAY) {
           mdRemoveStackArrayElement(pdt, pv, iElement);
         } else {
+          if (bc_pdpDataPath->GetFlags(i) & SMF_OWNED) {
+            DeleteOwnedObject((*static_cast<CAnyContainer *>(pv))[iElement], pdt, apvDeleted);
+          }
           mdRemoveContainerElement(pdt, pv, iElement);
         }
       }

@@ -4,6 +4,8 @@
 // or a dynamic container. Add and Delete when the member may be resized,
 // Move up and Move down when it may be rearranged; Delete and the moves act
 // on the element rows selected in the meta tree that holds the control.
+// Deleting an element of a container that owns its objects (SMF_OWNED)
+// deletes the element's object too.
 
 #include "gui/controls/base_control.h"
 

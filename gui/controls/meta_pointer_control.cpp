@@ -15,6 +15,7 @@
 #include "core/meta/types/type_derivation.h"
 #include "core/meta/types/type_operations.h"
 #include "core/meta/types/type_registry.h"
+#include "core/meta/walk/clone.h"
 #include "gui/augments/activation_augment.h"
 #include "gui/augments/blocker_augment.h"
 #include "gui/augments/caption_augment.h"
@@ -383,8 +384,32 @@ BOOL CMetaPointerControl::OnDropData(void) {
   if (!mp.IsValid() || !IsPointerKind(mp.mp_pdtType)) return FALSE;
   const CMetaPointer mpEntry = AcceptableEntry(mpPayload, CDataType::GetInnerType(mp.mp_pdtType));
   if (!mpEntry.IsValid()) return FALSE;
+  if (!(bc_pdpDataPath->GetFlags(0) & SMF_OWNED)) {
+    // A plain reference: it points at the dropped object, whoever owns it.
+    guiDataPathNotify(*bc_pdpDataPath, 0);
+    mdSetPointerTarget(mp.mp_pdtType, mp.mp_pvObject, nullptr, mpEntry.mp_pvObject);
+    guiDataPathWrite(*bc_pdpDataPath, 0);
+    return TRUE;
+  }
+  // An owning pointer takes a copy of its own, as a metadata copy into an
+  // owned member does: the dropped object stays with whoever holds it, so
+  // that a later Delete or New on either frees only its own object. The
+  // object it owned until now goes, as such a copy deletes it; dropped on
+  // itself, nothing changes.
+  const CMetaPointer mpOld = mdGetPointerTarget(mp.mp_pdtType, mp.mp_pvObject);
+  if (mpOld.mp_pvObject == mpEntry.mp_pvObject) return TRUE;
+  CMetaPointer mpCopy;
+  mdCloneObject(mpCopy, Dynamic(mpEntry));
+  if (!mpCopy.IsValid()) {
+    conError("The dropped object could not be copied.\n");
+    return FALSE;
+  }
   guiDataPathNotify(*bc_pdpDataPath, 0);
-  mdSetPointerTarget(mp.mp_pdtType, mp.mp_pvObject, nullptr, mpEntry.mp_pvObject);
+  if (mpOld.IsValid()) {
+    const CMetaPointer mpOldDynamic = Dynamic(mpOld);
+    mdDeleteObject(mpOldDynamic.mp_pdtType, mpOldDynamic.mp_pvObject);
+  }
+  mdSetPointerTarget(mp.mp_pdtType, mp.mp_pvObject, nullptr, mpCopy.mp_pvObject);
   guiDataPathWrite(*bc_pdpDataPath, 0);
   return TRUE;
 }

@@ -4,7 +4,8 @@
 // offers, by the member's flags over all edited objects, a menu to create an
 // object of a chosen class, clear the pointer or delete the pointed object;
 // the pointed object can be dragged out, another dropped on it, and Ctrl+Alt
-// clicks send it to "Command.PointObject".
+// clicks send it to "Command.PointObject". A member that owns its object
+// (SMF_OWNED) takes a copy of a dropped object, so no object has two owners.
 
 #include "core/math/vector.h"
 #include "gui/controls/base_control.h"

@@ -127,6 +127,11 @@ void CSelectionChangeNotifier::EndChange(void) {
   if (scn_ctChangesB != scn_ctSavedB) NotifyB();
 }
 
+CSelectionSource::~CSelectionSource(void) {
+  // Each detach takes the control off the list.
+  while (ss_apsddShownIn.Count() > 0) ss_apsddShownIn[ss_apsddShownIn.Count() - 1]->SetSource(nullptr);
+}
+
 CSDDCustomCommands::~CSDDCustomCommands(void) {
   if (cc_pcalArgList != nullptr) guiDeleteArgumentList(cc_pcalArgList);
 }
@@ -137,6 +142,8 @@ CSelectionDropDownControl::CSelectionDropDownControl(void) {
 }
 
 CSelectionDropDownControl::~CSelectionDropDownControl(void) {
+  // The source outlives the control: it must not detach a freed one.
+  Unlist();
   DeleteCommands(sdd_accCustom);
   DeleteCommands(sdd_accAdditional);
 }
@@ -172,12 +179,23 @@ void CSelectionDropDownControl::BuildStyle(IDENT idControlType) {
   guiAddSelectionAugment(this);
 }
 
+void CSelectionDropDownControl::Unlist(void) {
+  if (sdd_pssSource == nullptr) return;
+  CStaticStackArray<CSelectionDropDownControl *> &apsdd = sdd_pssSource->ss_apsddShownIn;
+  for (INDEX i = apsdd.Count() - 1; i >= 0; i--) {
+    if (apsdd[i] == this) apsdd.RemoveAt(i);
+  }
+}
+
 void CSelectionDropDownControl::SetSource(CSelectionSource *pss) {
+  Unlist();
   sdd_pssSource = pss;
+  if (pss != nullptr) pss->ss_apsddShownIn.Push() = this;
   sdd_iSeenChangeA = -1;
   sdd_iSeenChangeB = -1;
-  // Detached, nothing polls: the caption says so at once.
-  if (pss == nullptr) RefreshCaption();
+  // Detached, nothing polls: the caption says so at once. A terminated
+  // control, detached by its source going, may have lost its caption.
+  if (pss == nullptr && guiGetCaptionAugment(this) != nullptr) RefreshCaption();
 }
 
 void CSelectionDropDownControl::AddCustomCommand(const char *strCaption, IDENT idCommand, const CCmdArgList *pcal) {

@@ -38,13 +38,21 @@ public:
   void EndChange(void);
 };
 
+class CSelectionDropDownControl;
+
 // What the control shows and changes. The control only compares the two
-// change counts with what it saw last.
+// change counts with what it saw last. A source that goes detaches every
+// control still showing it, so none reads it afterwards.
 class CSelectionSource {
 public:
   CSelectionChangeNotifier ss_scnNotifier;
+  CStaticStackArray<CSelectionDropDownControl *> ss_apsddShownIn;  // not owned; kept by SetSource
 
-  virtual ~CSelectionSource(void) = default;
+  CSelectionSource(void) = default;
+  // Not copied: the controls showing it are this source's alone.
+  CSelectionSource(const CSelectionSource &) = delete;
+  CSelectionSource &operator=(const CSelectionSource &) = delete;
+  virtual ~CSelectionSource(void);
   virtual INDEX GetObjectCount(void) = 0;
   virtual INDEX GetSelectedCount(void) = 0;
   virtual INDEX GetChangeCountB(void) = 0;
@@ -101,8 +109,8 @@ public:
   BOOL PaintContent(CDrawPort *pdp) override;
   void BuildStyle(IDENT idControlType) override;
 
-  // The source is not owned; null detaches it. The caption follows at the
-  // next idle pass.
+  // The source is not owned; null detaches it, and so does the source's
+  // destruction. The caption follows at the next idle pass.
   void SetSource(CSelectionSource *pss);
   // Appends a command to the default menu or to the "Actions" sub-menu,
   // with a copy of the arguments (may be null).
@@ -116,6 +124,10 @@ public:
   void FillAdditionalMenu(IMenuNode *pmn);
   // What a check item of the menu does with its object.
   void SelectOrToggle(INDEX iObject);
+
+private:
+  // Takes the control off its source's list.
+  void Unlist(void);
 };
 
 // A new CSelectionDropDownControl, for both control types.

@@ -11,6 +11,7 @@
 #include "core/modules/dynamic_module.h"
 #include "core/modules/dynamic_module_symbols.h"
 #include "core/modules/module.h"
+#include "core/modules/service.h"
 #include "engine/core/engine_metadata.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_args.h"
@@ -20,6 +21,7 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/scheduled_actions.h"
+#include "gui/core/type_registry.h"
 #include "platform/gfx/font.h"
 #include "platform/window/keyboard_state.h"
 
@@ -86,6 +88,23 @@ void AugmentRegisterTestMetadata(void) {
     return true;
   }();
   (void)bRegistered;
+}
+
+namespace {
+CGuiObject *RefusedImplementation(void) { return nullptr; }
+IGuiObject *RefusedHandle(void) { return nullptr; }
+}  // namespace
+
+CRefusedGuiKind::CRefusedGuiKind(const char *strKind, const char *strService)
+    : rgk_idService(IDENT::FromText(strService)) {
+  EXPECT_NE(svcFindService(rgk_idService), nullptr) << strService;
+  guiRegisterObjectType(IDENT::FromText(strKind), IDENT(), &RefusedImplementation, &RefusedHandle,
+                        &guiNoCreationBracket, nullptr, &guiNoClassSetUp);
+}
+
+CRefusedGuiKind::~CRefusedGuiKind(void) {
+  CService *psvc = svcFindService(rgk_idService);
+  if (psvc != nullptr && psvc->svc_pfStart != nullptr) psvc->svc_pfStart();
 }
 
 void AugmentFixture::SetUp(void) {

@@ -41,6 +41,20 @@ public:
   INDEX Heard(const std::string &strMessage) const;
 };
 
+// While it lives, every new object of the GUI kind is refused, as a failed
+// creation would be (each creator reports it); then the kind's service
+// registers the kind again, as a start of the GUI does.
+class CRefusedGuiKind {
+public:
+  CRefusedGuiKind(const char *strKind, const char *strService);
+  ~CRefusedGuiKind(void);
+  CRefusedGuiKind(const CRefusedGuiKind &) = delete;
+  CRefusedGuiKind &operator=(const CRefusedGuiKind &) = delete;
+
+private:
+  IDENT rgk_idService;
+};
+
 // Registers the metadata of the core, the engine, the GUI module and these
 // tests once, as the engine start-up registers its modules.
 void AugmentRegisterTestMetadata(void);

@@ -228,3 +228,60 @@ TEST_F(CarrierAugment, ADialogOfTheCarrierStyleIsCarriedInANewPanel) {
   EXPECT_EQ(ICarrierPanel::GetDeckIndexOfNode(pcpi, pgnHost), 0);
   pdlg->DestroyHost();
 }
+
+namespace {
+class CarrierRefusal : public CarrierAugment {
+protected:
+  // The carrier panels under the root that are not terminated.
+  INDEX LivePanels(void) {
+    CStaticStackArray<CGuiNode *> apgn;
+    guiGetChildren(af_pgnRoot, apgn);
+    INDEX ct = 0;
+    for (INDEX i = 0; i < apgn.Count(); i++) {
+      if (guiAsCarrierPanel(apgn[i]) != nullptr && !guiIsNodeTerminated(apgn[i])) ct++;
+    }
+    return ct;
+  }
+};
+}  // namespace
+
+TEST_F(CarrierRefusal, ACarryThePanelRefusesLeavesTheNodeUncarried) {
+  ICarrierPanel *pcpiA = CarryAlone(Carried("A", {450, 50, 750, 350}));
+  ICarrierPanel *pcpiB = CarryAlone(Carried("B", {20, 300, 220, 500}));
+  CTestPanel *ptp = Carried("Node", {100, 50, 300, 250});
+  // Into one panel, but joining a deck of another.
+  EXPECT_EQ(ICarrierAugment::Carry(Aug(ptp), pcpiA, ICarrierPanel::GetDeck(pcpiB, 0), 2, nullptr, 1, TRUE), nullptr);
+  EXPECT_FALSE(ICarrierAugment::IsCarried(Aug(ptp)));
+  EXPECT_EQ(CarrierOf(ptp), nullptr);
+  EXPECT_EQ(guiGetNodeParent(ptp), af_pgnRoot);
+  // Into a panel made for it, which can make no tab page: the panel goes too.
+  {
+    CRefusedGuiKind rgk("Control.Holder", "Service.HolderControl");
+    EXPECT_EQ(ICarrierAugment::Carry(Aug(ptp), nullptr, nullptr, 2, nullptr, 1, TRUE), nullptr);
+  }
+  EXPECT_FALSE(ICarrierAugment::IsCarried(Aug(ptp)));
+  EXPECT_EQ(LivePanels(), 2);
+  // Nothing left behind stands in the way of a carry that works.
+  EXPECT_NE(CarryAlone(ptp), nullptr);
+  EXPECT_EQ(LivePanels(), 3);
+}
+
+TEST_F(CarrierRefusal, ARestoreThatPlacesNothingAnswersFalse) {
+  CTestPanel *ptp = Carried("Node", {100, 50, 300, 250});
+  ICarrierPanel *pcpi = CarryAlone(ptp);
+  // As a new run finds it: out of its panel, which stays, and nothing told
+  // the records.
+  ICarrierPanel::RemoveCargo(pcpi, ptp, FALSE);
+  ASSERT_FALSE(ICarrierAugment::IsCarried(Aug(ptp)));
+  {
+    CRefusedGuiKind rgk("Control.Holder", "Service.HolderControl");
+    EXPECT_FALSE(ICarrierPanel::RestoreCargoPlacement(pcpi, ptp));
+    EXPECT_FALSE(ICarrierAugment::RestorePersistentData(Aug(ptp)));
+    EXPECT_FALSE(ICarrierAugment::IsCarried(Aug(ptp)));
+    EXPECT_EQ(ICarrierPanel::GetDeckIndexOfNode(pcpi, ptp), -1);
+  }
+  // Once pages can be made again, the same records put it back.
+  EXPECT_TRUE(ICarrierAugment::RestorePersistentData(Aug(ptp)));
+  EXPECT_EQ(CarrierOf(ptp), pcpi);
+  EXPECT_EQ(ICarrierPanel::GetDeckIndexOfNode(pcpi, ptp), 0);
+}

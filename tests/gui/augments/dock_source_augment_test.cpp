@@ -196,3 +196,27 @@ TEST_F(DockSource, ADialogWithTheDockSourceStyleDocksAgainWhereItWas) {
     pdlg->DestroyHost();
   }
 }
+
+namespace {
+class CarrierRefusalDock : public DockSource {};
+}  // namespace
+
+TEST_F(CarrierRefusalDock, ADockTheTargetRefusesLetsTheNodeMoveOn) {
+  CTestPanel *ptpTarget = Target("Target", {100, 100, 500, 400});
+  CTestPanel *ptp = Draggable("Node");
+  {
+    // The target can make no dock panel to hold the node.
+    CRefusedGuiKind rgk("Panel.Dock", "Service.DockPanel");
+    Drag({630, 15}, {109, 250});
+  }
+  EXPECT_EQ(TargetOf(ptp), nullptr);
+  EXPECT_EQ(guiGetNodeParent(ptp), af_pgnRoot);
+  // Near an edge no target took it at, it moved with the cursor.
+  EXPECT_EQ(BoxOf(ptp), (Box2l{79, 245, 179, 345}));
+  EXPECT_FALSE(guiIsMouseCaptured());
+  // The target docks it once it can.
+  ASSERT_TRUE(IDockSourceAugment::BeginDrag(guiGetDockSourceAugment(ptp)));
+  Mouse(MET_MOUSE_MOVE, 108, 250);
+  Mouse(MET_LMOUSE_UP, 108, 250);
+  EXPECT_EQ(TargetOf(ptp), ptpTarget);
+}

@@ -187,3 +187,24 @@ TEST_F(Splitter, AForeignHandleIsAReportAndChangesNothing) {
   EXPECT_LE(cgc.Count(), 3);
   EXPECT_FLOAT_EQ(Impl(psn)->sn_fRatio, 0.5f);
 }
+
+namespace {
+class SplitterDirection : public Splitter {};
+}  // namespace
+
+TEST_F(SplitterDirection, ADirectionThatIsNeitherIsRefusedWhereItIsSet) {
+  ISplitterNode *psn = Make();
+  const GNodeDirection gndNeither = GNodeDirection(2);
+  CCodeGuardCounter cgc;
+  ISplitterNode::SetDirection(psn, gndNeither);
+  EXPECT_LE(cgc.Count(), 1);
+  // The bar keeps its axis, its place and its one cursor.
+  EXPECT_EQ(Impl(psn)->sn_gndDirection, GND_VERTICAL);
+  EXPECT_EQ(BoxOf(psn), (Box2l{0, 98, 300, 100}));
+  CCursorAugment *pca = static_cast<CCursorAugment *>(guiGetObjectImpl(guiGetCursorAugment(guiGetNode(psn))));
+  ASSERT_EQ(pca->ca_aidCursorStack.Count(), 1);
+  EXPECT_EQ(pca->ca_aidCursorStack[0], Id("Cursor.SizeNS"));
+  // Nor is a splitter made with it.
+  EXPECT_EQ(guiCreateSplitterNode(sp_ptpParent, 0.5f, gndNeither, Id("Splitter.Neither")), nullptr);
+  EXPECT_EQ(guiFindChild(sp_ptpParent, Id("Splitter.Neither"), GFC_INCLUDE_HIDDEN), nullptr);
+}

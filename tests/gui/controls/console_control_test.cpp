@@ -19,6 +19,7 @@
 #include "gui/core/text_measure.h"
 #include "tests/gui/controls/control_fixture.h"
 #include "tests/gui/controls/local_rcon_client.h"
+#include "tests/support/code_guard_counter.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/tga_writer.h"
 
@@ -315,4 +316,30 @@ TEST_F(ConsoleControlPicture, WithoutAClientTheStatusLineSaysSo) {
   }
   EXPECT_LT(xLeftmost, 4);
   EXPECT_EQ(At(299, 99), 0xFF404040u);
+}
+
+namespace {
+class ConsoleReattach : public ConsoleControl {};
+}  // namespace
+
+TEST_F(ConsoleReattach, AClientAttachedAgainCountsItsLinesUnread) {
+  Attach();
+  cc_pcc->AddLine(CMT_WARNING, "before the detach");
+  cc_pcc->Disconnect();
+  Attach();
+  // Whatever the new client passed on so far is counted too.
+  const INDEX ctWarnings = cc_pcc->GetUnreadCount(CMT_WARNING);
+  const INDEX ctErrors = cc_pcc->GetUnreadCount(CMT_ERROR);
+  CCodeGuardCounter cgc;
+  cc_pcc->AddLine(CMT_WARNING, "a warning after");
+  cc_pcc->AddLine(CMT_ERROR, "an error after");
+  EXPECT_EQ(cgc.Count(), 0);
+  EXPECT_EQ(cc_pcc->GetUnreadCount(CMT_WARNING), ctWarnings + 1);
+  EXPECT_EQ(cc_pcc->GetUnreadCount(CMT_ERROR), ctErrors + 1);
+  // Painting a line reads it, and its count follows.
+  const INDEX iLine = FindLine("a warning after");
+  ASSERT_GE(iLine, 0);
+  cc_pcc->MarkRead(iLine);
+  EXPECT_EQ(cgc.Count(), 0);
+  EXPECT_EQ(cc_pcc->GetUnreadCount(CMT_WARNING), ctWarnings);
 }

@@ -187,3 +187,39 @@ TEST_F(MetaArray, AddAsksForTheClassOnlyWhenThereIsAChoice) {
   mdDeleteObject(mtr.mtr_cmtbItems[0]->mdGetDataType(), mtr.mtr_cmtbItems[0]);
   mdDeleteObject(mtr.mtr_cmtsSolos[0]->mdGetDataType(), mtr.mtr_cmtsSolos[0]);
 }
+
+namespace {
+class MetaEditorOwnershipArray : public MetaArray {
+protected:
+  // The tree over one owner instead of the records.
+  void NewOwnerTree(CMetaTestOwner *pmto) {
+    CBaseControl *pbc = guiCreateControl(af_pgnRoot, Id("Control.MetaTree"), {0, 0, 400, 600}, IDENT());
+    ASSERT_TRUE(guiIsObjectOfType(pbc, mdGetType<CMetaTreeControl>()));
+    mtf_pmtc = static_cast<CMetaTreeControl *>(pbc);
+    mtf_root.dpol_pdtElement = mdGetType<CMetaTestOwner>();
+    mtf_root.AddObject(pmto);
+    CDataPath dp;
+    dp.InitWithRoot(&mtf_root);
+    guiSetControlDataPath(mtf_pmtc, dp, "");
+    mtf_pmtc->ReadValue();
+  }
+};
+}  // namespace
+
+TEST_F(MetaEditorOwnershipArray, DeletingAnOwnedElementDeletesItsObject) {
+  CMetaTestLeafB::mtl_astrDeleted.clear();
+  CMetaTestOwner mto;
+  for (const char *str : {"a", "b", "c"}) {
+    CMetaTestBase *pmtb = MetaTestNew<CMetaTestLeafB>();
+    pmtb->mtb_strName = str;
+    mto.mto_cmtbOwned.Push() = pmtb;
+  }
+  NewOwnerTree(&mto);
+  CMetaArrayControl *pmac = ArrayOf("Owned items [3]");
+  Select({"[0]", "[2]"});
+  EXPECT_TRUE(Press(pmac, "Ident.Delete_MAC"));
+  // Each removed element took its object along, the last selected first.
+  EXPECT_EQ(CMetaTestLeafB::mtl_astrDeleted, (std::vector<std::string>{"c", "a"}));
+  ASSERT_EQ(mto.mto_cmtbOwned.Count(), 1);
+  EXPECT_STREQ(mto.mto_cmtbOwned[0]->mtb_strName.Text(), "b");
+}

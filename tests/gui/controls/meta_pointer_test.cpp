@@ -326,3 +326,42 @@ TEST_F(MetaPointer, CtrlAltClicksPointAtTheTarget) {
   }
   mtr.mtr_pmtbTarget = nullptr;
 }
+
+namespace {
+class MetaEditorOwnershipPointer : public MetaPointer {};
+}  // namespace
+
+TEST_F(MetaEditorOwnershipPointer, ADropIntoAnOwningPointerTakesACopyAndEachOwnerFreesItsOwn) {
+  CMetaTestLeafB::mtl_astrDeleted.clear();
+  CMetaTestOwner mtoFrom, mtoTo;
+  mtoFrom.mto_pmtbOwned = MetaTestNew<CMetaTestLeafB>();
+  mtoFrom.mto_pmtbOwned->mtb_strName = "dropped";
+  mtoTo.mto_pmtbOwned = MetaTestNew<CMetaTestLeafB>();
+  mtoTo.mto_pmtbOwned->mtb_strName = "replaced";
+  CDataPathObjectList rootFrom(mdGetType<CMetaTestOwner>()), rootTo(mdGetType<CMetaTestOwner>());
+  rootFrom.AddObject(&mtoFrom);
+  rootTo.AddObject(&mtoTo);
+  CMetaPointerControl *pmpcFrom = NewPointer(rootFrom, "mto_pmtbOwned");
+  CMetaPointerControl *pmpcTo = NewPointer(rootTo, "mto_pmtbOwned", {10, 100, 160, 120});
+  // The drag's own steps: the source's payload, the drop, the source's end.
+  ASSERT_TRUE(pmpcFrom->OnBeginDataDrag());
+  const BOOL bDropped = pmpcTo->OnDropData();
+  pmpcFrom->OnEndDataDrag();
+  EXPECT_TRUE(bDropped);
+  // One object in two owners would be freed twice: taken back before failing.
+  const bool bShared = mtoTo.mto_pmtbOwned == mtoFrom.mto_pmtbOwned;
+  if (bShared) mtoTo.mto_pmtbOwned = nullptr;
+  ASSERT_FALSE(bShared);
+  ASSERT_NE(mtoTo.mto_pmtbOwned, nullptr);
+  EXPECT_EQ(mtoTo.mto_pmtbOwned->mdGetDataType(), mdGetType<CMetaTestLeafB>());
+  EXPECT_STREQ(mtoTo.mto_pmtbOwned->mtb_strName.Text(), "dropped");
+  // The object the pointer owned before went with the replacement.
+  EXPECT_EQ(CMetaTestLeafB::mtl_astrDeleted, (std::vector<std::string>{"replaced"}));
+  // Delete on the target frees its copy only; the source's object stays whole.
+  pmpcTo->ReadValue();
+  Send(pmpcTo, "Message.DeleteMetaPointerObject");
+  EXPECT_EQ(mtoTo.mto_pmtbOwned, nullptr);
+  EXPECT_EQ(CMetaTestLeafB::mtl_astrDeleted, (std::vector<std::string>{"replaced", "dropped"}));
+  ASSERT_NE(mtoFrom.mto_pmtbOwned, nullptr);
+  EXPECT_STREQ(mtoFrom.mto_pmtbOwned->mtb_strName.Text(), "dropped");
+}

@@ -1,11 +1,17 @@
 #include "tests/gui/controls/meta_test_types.h"
 
+#include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
 #include "gui/controls/base_control.h"
 #include "gui/core/node_functions.h"
 #include "gui/dialogs/menu_panel.h"
 
 std::vector<std::string> CMetaTestLeafB::mtl_astrDeleted;
+
+CMetaTestOwner::~CMetaTestOwner(void) {
+  if (mto_pmtbOwned != nullptr) mdDeleteObject(mto_pmtbOwned->mdGetDataType(), mto_pmtbOwned);
+  for (INDEX i = 0; i < mto_cmtbOwned.Count(); i++) mdDeleteObject(mto_cmtbOwned[i]->mdGetDataType(), mto_cmtbOwned[i]);
+}
 
 namespace {
 CString DescribeBase(CDataType *, void *pv) { return static_cast<CMetaTestBase *>(pv)->mtb_strName; }
@@ -61,6 +67,10 @@ MD_DECLARATIONS(GuiAugmentsTest) {
     MD_MEMBER(CStaticArray<INDEX>, mtr_aiFixed, 16, SMF_REARRANGE, "Fixed")
     MD_MEMBER(Ptr<CResource>, mtr_presAny, 17, 0, "Any")
     MD_MEMBER(CMetaTestSolo *, mtr_pmtsRouted, 18, SMF_AUTOROUTED, "Routed")
+  MD_END_CLASS()
+  MD_CLASS(CMetaTestOwner, CObject, 1)
+    MD_MEMBER(CMetaTestBase *, mto_pmtbOwned, 1, SMF_NEW | SMF_DELETE | SMF_OWNED, "Owned")
+    MD_MEMBER(CDynamicContainer<CMetaTestBase>, mto_cmtbOwned, 2, SMF_RESIZE | SMF_OWNED, "Owned items")
   MD_END_CLASS()
 }  // clang-format on
 

@@ -89,6 +89,16 @@ public:
   CMetaTestSolo *mtr_pmtsRouted = nullptr;  // auto-routed to its one member
 };
 
+// Owns what its members point to, as the metadata says (SMF_OWNED): its
+// destructor deletes them, as a real owner's does.
+class CMetaTestOwner : public CObject {
+public:
+  MD_DECLARE_TYPE()
+  CMetaTestBase *mto_pmtbOwned = nullptr;           // new, delete, owned
+  CDynamicContainer<CMetaTestBase> mto_cmtbOwned;  // resize, owned
+  ~CMetaTestOwner(void) override;
+};
+
 // A list root whose objects lie in resource files.
 class CMetaTestFileRoot : public CDataPathObjectList {
 public:

@@ -11,6 +11,7 @@
 #include "gui/controls/selection_drop_down_control.h"
 #include "gui/dialogs/menu_check.h"
 #include "gui/core/gui_args.h"
+#include "gui/core/gui_object.h"
 #include "gui/core/node_functions.h"
 #include "tests/gui/controls/control_fixture.h"
 #include "tests/support/code_guard_counter.h"
@@ -230,3 +231,38 @@ TEST_F(SelectionDropDown, AChangeBracketTellsTheListenersOnceAtItsEnd) {
   EXPECT_LE(cgc.Count(), 2);
   EXPECT_EQ(ctHeard, 2);
 }
+
+namespace {
+class SelectionDropDownSource : public SelectionDropDown {};
+}  // namespace
+
+TEST_F(SelectionDropDownSource, ASourceThatGoesDetachesItsControls) {
+  CSelectionDropDownControl *psddMany = NewDropDown("Control.SelectionDropDown_MS");
+  CSelectionDropDownControl *psddOne = NewDropDown("Control.SelectionDropDown");
+  CTestSource *pts = new CTestSource({"a", "b"});
+  psddMany->SetSource(pts);
+  psddOne->SetSource(pts);
+  Idle();
+  // Changed and gone before the next idle pass, which would read it.
+  pts->Select(1);
+  delete pts;
+  ASSERT_EQ(psddMany->sdd_pssSource, nullptr);
+  ASSERT_EQ(psddOne->sdd_pssSource, nullptr);
+  Idle();
+  EXPECT_EQ(Caption(psddMany), "uninitialized");
+  EXPECT_EQ(Caption(psddOne), "uninitialized");
+}
+
+TEST_F(SelectionDropDownSource, AControlThatGoesIsForgottenByItsSource) {
+  CTestSource ts({"a"});
+  CSelectionDropDownControl *psdd = NewDropDown("Control.SelectionDropDown_MS");
+  psdd->SetSource(&ts);
+  // Moving to another source leaves the first.
+  CTestSource tsOther({"b"});
+  psdd->SetSource(&tsOther);
+  EXPECT_EQ(ts.ss_apsddShownIn.Count(), 0);
+  ASSERT_EQ(tsOther.ss_apsddShownIn.Count(), 1);
+  guiTerminateNode(psdd);
+  guiRunDeferredDestruction();
+  EXPECT_EQ(tsOther.ss_apsddShownIn.Count(), 0);
+}  // the sources go last: neither may touch the freed control
