@@ -233,6 +233,8 @@ void CTreeGridControl::MoveFocusTo(CTreeGridNode *ptgn) {
 }
 
 void CTreeGridControl::FindAndFocus(BOOL bBackward) {
+  // The search starts from the focused node; without one there is none.
+  if (tgc_ptgnFocused == nullptr) return;
   CTreeGridNode *ptgn = FindNode(tgc_ptgnFocused, tgc_strLastSearch.Text(), bBackward);
   // Nothing found leaves the focus as it is.
   if (ptgn == nullptr) return;
