@@ -44,9 +44,10 @@ COLOR CGradient::GetColorAt(FLOAT fRatio) const {
   return 0xFFFF00FF;
 }
 
-void CGradient::RemoveKeyFrame(INDEX iKey) {
-  if (iKey < 0 || iKey >= grad_ackfColorKeyFrames.Count()) return;
+BOOL CGradient::RemoveKeyFrame(INDEX iKey) {
+  if (iKey < 0 || iKey >= grad_ackfColorKeyFrames.Count() || grad_ackfColorKeyFrames.Count() <= 1) return FALSE;
   grad_ackfColorKeyFrames.RemoveAt(iKey);
+  return TRUE;
 }
 
 INDEX CGradient::AddKeyFrame(FLOAT fRatio, COLOR col) {

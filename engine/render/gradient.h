@@ -39,8 +39,10 @@ public:
   COLOR GetColorAt(FLOAT fRatio) const;
   // Inserts after every key of the same ratio; returns the key's index.
   INDEX AddKeyFrame(FLOAT fRatio, COLOR col);
-  // Later keys move up; an index outside the keys changes nothing.
-  void RemoveKeyFrame(INDEX iKey);
+  // Later keys move up; an index outside the keys changes nothing, and the
+  // last key stays: a gradient without keys has no colour. TRUE when a key
+  // went.
+  BOOL RemoveKeyFrame(INDEX iKey);
   void CopyFrom(const CGradient &grad);
   BOOL IsEqual(const CGradient &grad) const;
 };

@@ -190,10 +190,8 @@ BOOL CGradientControl::HandleMessage(IDENT idMessage) {
   }
   if (idMessage == gi.gi_idDelete) {
     const INDEX iKey = HitKey(v);
-    if (iKey != -1) {
-      pgrad->RemoveKeyFrame(iKey);
-      WriteGradient();
-    }
+    // The last key stays.
+    if (iKey != -1 && pgrad->RemoveKeyFrame(iKey)) WriteGradient();
     return TRUE;
   }
   if (idMessage == gi.gi_idPick) {
@@ -263,7 +261,8 @@ BOOL CGradientControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
       if (gc_iDraggedKey < 0 || gc_iDraggedKey >= gc_gradWorking.grad_ackfColorKeyFrames.Count()) break;
       if (HitBar(vPoint, fRatio, col)) {
         const CColorKeyFrame ckf = gc_gradWorking.grad_ackfColorKeyFrames[gc_iDraggedKey];
-        gc_gradWorking.RemoveKeyFrame(gc_iDraggedKey);
+        // Taken out and put back at once, so even a last key may move.
+        gc_gradWorking.grad_ackfColorKeyFrames.RemoveAt(gc_iDraggedKey);
         gc_iDraggedKey = gc_gradWorking.AddKeyFrame(fRatio, ckf.ckf_colColor);
         pgrad->CopyFrom(gc_gradWorking);
         WriteGradient();

@@ -268,9 +268,19 @@ Vector2f CGraphControl::GraphToView(const CGraph &gr, const Vector2f &v) const {
   return {gc_bFitX ? v.x / gr.gr_fStretchX : v.x, gc_bFitY ? v.y / gr.gr_fStretchY : v.y};
 }
 
+namespace {
+// The integer part, saturated: a point far outside the view (or a value no
+// float holds) lands far outside the control instead of past an SLONG.
+SLONG SaturatedPixel(FLOAT f) {
+  if (!(f > -FLOAT(GRAPH_MAX_PIXEL))) return -GRAPH_MAX_PIXEL;
+  if (!(f < FLOAT(GRAPH_MAX_PIXEL))) return GRAPH_MAX_PIXEL;
+  return SLONG(f);
+}
+}  // namespace
+
 Vector2l CGraphControl::ViewToPixel(const Vector2f &v, PIX pixW, PIX pixH) const {
-  return {SLONG((v.x - gc_fMinX) * FLOAT(pixW) / (gc_fMaxX - gc_fMinX)),
-          SLONG((gc_fMaxY - v.y) * FLOAT(pixH) / (gc_fMaxY - gc_fMinY))};
+  return {SaturatedPixel((v.x - gc_fMinX) * FLOAT(pixW) / (gc_fMaxX - gc_fMinX)),
+          SaturatedPixel((gc_fMaxY - v.y) * FLOAT(pixH) / (gc_fMaxY - gc_fMinY))};
 }
 
 Vector2f CGraphControl::PixelToView(const Vector2l &v, PIX pixW, PIX pixH) const {
@@ -416,8 +426,10 @@ void CGraphControl::PaintGrid(CDrawPort *pdp, PIX pixW, PIX pixH, BOOL bFocused)
   const IDENT idAxes = Id(bFocused ? "GraphControl.AxesColor" : "GraphControl.Inactive_AxesColor");
   const COLOR colGrid = guiGetColor(Id("GraphControl.GridColor"));
   const IDENT idFont = Id("Font.Default_Normal");
-  // An empty extent has no scale: log10 and the mapping would divide by 0.
-  if (!(gc_fMaxY - gc_fMinY > 0.0f) || !(gc_fMaxX - gc_fMinX > 0.0f)) return;
+  // An empty extent has no scale: log10 and the mapping would divide by 0;
+  // an infinite one (a view fitted to huge points) has no step.
+  const FLOAT fRangeX = gc_fMaxX - gc_fMinX, fRangeY = gc_fMaxY - gc_fMinY;
+  if (!(fRangeY > 0.0f) || !(fRangeX > 0.0f) || !std::isfinite(fRangeX) || !std::isfinite(fRangeY)) return;
   struct Label {
     SLONG l_slX, l_slY;
     CString l_str;
@@ -430,8 +442,14 @@ void CGraphControl::PaintGrid(CDrawPort *pdp, PIX pixW, PIX pixH, BOOL bFocused)
     const SLONG slLimit = bY ? pixH / 15 : pixW / 27;
     const SLONG slT = SLONG(std::log10(fRange) - 2.0f);
     FLOAT fStep = std::pow(10.0f, FLOAT(slT));
+    // A step that underflows to 0 would never advance.
+    if (!(fStep > 0.0f)) continue;
     while (slLimit > 0 && SLONG(fRange / fStep) > slLimit) fStep *= 5.0f;
     (bY ? gc_fGridStepY : gc_fGridStepX) = fStep;
+    // Lines only while their indices are integers a float holds exactly
+    // (2^24): past that the next line may lie on the same float.
+    constexpr FLOAT EXACT_INTEGERS = 16777216.0f;
+    if (!(std::fabs(fMin) / fStep < EXACT_INTEGERS) || !(std::fabs(fMax) / fStep < EXACT_INTEGERS)) continue;
     const CString strSpec = strPrintF(".%1f", SLONG(std::max(0L, -long(slT))));
     CPixelFrame pf(pdp);
     gfx_ftAPI.EnableBlend();

@@ -13,6 +13,17 @@ class CGuiNode;
 class CGraph;
 class CGraphDirectorControl;
 
+// Bounds of the view's extent on each axis that zooming and panning keep
+// to: pixel positions and the grid's line indices stay exact within them.
+constexpr FLOAT GRAPH_MIN_EXTENT = 1e-6f;
+constexpr FLOAT GRAPH_MAX_EXTENT = 1e15f;
+// Nor narrower than this part of the view's distance from the origin: a
+// float no longer tells the pixels apart there.
+constexpr FLOAT GRAPH_MIN_RELATIVE_EXTENT = 1.0f / 16384.0f;
+// Pixel positions saturate here: a point far outside the view maps far
+// outside the control.
+constexpr SLONG GRAPH_MAX_PIXEL = 1 << 24;
+
 class CGraphControl : public CBaseControl {
 public:
   MD_DECLARE_TYPE()
@@ -75,7 +86,10 @@ public:
   INDEX NearestGraph(const Vector2l &vPoint);
   // A factor above 1 zooms in; fixed-point mode keeps the view point under
   // the pixel in place, centred mode centres the view on it.
-  void Zoom(const Vector2l &vPoint, FLOAT fFactor, BOOL bFixedPoint);
+  // A step that would take the view past the bounds above is refused (FALSE)
+  // and leaves it as it was.
+  BOOL Zoom(const Vector2l &vPoint, FLOAT fFactor, BOOL bFixedPoint);
+  BOOL MoveView(FLOAT fMinX, FLOAT fMinY, FLOAT fMaxX, FLOAT fMaxY);
   // Takes the undo copy and sets the drag's flag; FALSE without a graph.
   BOOL StartDrag(BOOL &bFlag, const Vector2l &vPoint);
   // The new point's index, or -1.

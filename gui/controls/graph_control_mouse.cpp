@@ -84,23 +84,48 @@ INDEX CGraphControl::NearestGraph(const Vector2l &vPoint) {
   return iBest;
 }
 
-void CGraphControl::Zoom(const Vector2l &vPoint, FLOAT fFactor, BOOL bFixedPoint) {
+BOOL CGraphControl::Zoom(const Vector2l &vPoint, FLOAT fFactor, BOOL bFixedPoint) {
   fFactor = std::max(fFactor, 1.2e-7f);
   const Vector2l vSize = ClientSize();
   const Vector2f c = PixelToView(vPoint, vSize.x, vSize.y);
+  BOOL bMoved = FALSE;
   if (bFixedPoint) {
-    gc_fMinX = c.x + (gc_fMinX - c.x) / fFactor;
-    gc_fMaxX = c.x + (gc_fMaxX - c.x) / fFactor;
-    gc_fMinY = c.y + (gc_fMinY - c.y) / fFactor;
-    gc_fMaxY = c.y + (gc_fMaxY - c.y) / fFactor;
+    bMoved = MoveView(c.x + (gc_fMinX - c.x) / fFactor, c.y + (gc_fMinY - c.y) / fFactor,
+                      c.x + (gc_fMaxX - c.x) / fFactor, c.y + (gc_fMaxY - c.y) / fFactor);
   } else {
     const FLOAT fHalfX = (gc_fMaxX - gc_fMinX) / fFactor / 2.0f, fHalfY = (gc_fMaxY - gc_fMinY) / fFactor / 2.0f;
-    gc_fMinX = c.x - fHalfX;
-    gc_fMaxX = c.x + fHalfX;
-    gc_fMinY = c.y - fHalfY;
-    gc_fMaxY = c.y + fHalfY;
+    bMoved = MoveView(c.x - fHalfX, c.y - fHalfY, c.x + fHalfX, c.y + fHalfY);
   }
   Invalidate();
+  return bMoved;
+}
+
+namespace {
+// Whether a step of the view from one range of an axis to another keeps it
+// within the bounds, or at least takes it no further past them (a fitted
+// view may lie outside them).
+BOOL AxisStepAllowed(FLOAT fOldMin, FLOAT fOldMax, FLOAT fNewMin, FLOAT fNewMax) {
+  if (!std::isfinite(fNewMin) || !std::isfinite(fNewMax)) return FALSE;
+  const FLOAT fNew = fNewMax - fNewMin, fOld = fOldMax - fOldMin;
+  if (!(fNew > 0.0f) || !std::isfinite(fNew)) return FALSE;
+  if (fNew > GRAPH_MAX_EXTENT && !(fNew <= fOld)) return FALSE;
+  const FLOAT fNewDistance = std::max(std::fabs(fNewMin), std::fabs(fNewMax));
+  const FLOAT fOldDistance = std::max(std::fabs(fOldMin), std::fabs(fOldMax));
+  const FLOAT fFloor = std::max(GRAPH_MIN_EXTENT, fNewDistance * GRAPH_MIN_RELATIVE_EXTENT);
+  if (fNew < fFloor && (fNew < fOld || fNewDistance > fOldDistance)) return FALSE;
+  return TRUE;
+}
+}  // namespace
+
+BOOL CGraphControl::MoveView(FLOAT fMinX, FLOAT fMinY, FLOAT fMaxX, FLOAT fMaxY) {
+  if (!AxisStepAllowed(gc_fMinX, gc_fMaxX, fMinX, fMaxX) || !AxisStepAllowed(gc_fMinY, gc_fMaxY, fMinY, fMaxY)) {
+    return FALSE;
+  }
+  gc_fMinX = fMinX;
+  gc_fMinY = fMinY;
+  gc_fMaxX = fMaxX;
+  gc_fMaxY = fMaxY;
+  return TRUE;
 }
 
 BOOL CGraphControl::StartDrag(BOOL &bFlag, const Vector2l &vPoint) {
@@ -296,15 +321,12 @@ BOOL CGraphControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
       if (gc_bPanning) {
         const Vector2f vNow = PixelToView(vPoint, vSize.x, vSize.y);
         const Vector2f vLast = PixelToView(gc_vLastPoint, vSize.x, vSize.y);
-        gc_fMinX -= vNow.x - vLast.x;
-        gc_fMaxX -= vNow.x - vLast.x;
-        gc_fMinY -= vNow.y - vLast.y;
-        gc_fMaxY -= vNow.y - vLast.y;
+        const FLOAT fDX = vNow.x - vLast.x, fDY = vNow.y - vLast.y;
+        MoveView(gc_fMinX - fDX, gc_fMinY - fDY, gc_fMaxX - fDX, gc_fMaxY - fDY);
       } else if (gc_bZooming) {
         const FLOAT fDX = PixelToView(gc_vLastPoint, vSize.x, vSize.y).x - PixelToView(vPoint, vSize.x, vSize.y).x;
         Zoom({vSize.x / 2, vSize.y / 2}, 1.0f + 0.01f * FLOAT(vPoint.y - gc_vLastPoint.y), FALSE);
-        gc_fMinX += fDX;
-        gc_fMaxX += fDX;
+        MoveView(gc_fMinX + fDX, gc_fMinY, gc_fMaxX + fDX, gc_fMaxY);
       } else if ((ulMods & WND_MOD_LBUTTON) != 0 && (gc_bRubberBand || gc_bRubberBandPending)) {
         DragRubberBand(vPoint);
         return TRUE;

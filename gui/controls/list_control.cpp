@@ -288,6 +288,7 @@ void CListControl::AddItem(CListControlItem *plci, BOOL bSelected, BOOL bFocus) 
 }
 
 void CListControl::DeleteAllItems(void) {
+  lc_ctItemDeletions++;
   DeleteItems(lc_aplciItems);
   DeleteItems(lc_aplciHidden);
   ReportSelectionChanged();

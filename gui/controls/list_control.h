@@ -121,6 +121,9 @@ public:
   Time lc_tmLastKey;
   FLOAT lc_fSearchTimeOut = 1.0f;
   Handle<CGuiNode> lc_hgnHeaderHolder;
+  // Raised whenever items are freed: an event handler may refill the list, and
+  // whoever fired the event can tell that its item pointers went stale.
+  INDEX lc_ctItemDeletions = 0;
 
   CListControl(void);
   // Deletes the shown and hidden items without events.
@@ -208,6 +211,9 @@ public:
   // Incremental search of one typed character.
   void SearchCharacter(char ch);
   BOOL ItemMatches(INDEX iItem, const char *strText);
+  // The column the search consults (-1: none), and a match in it.
+  INDEX GetSearchColumn(void);
+  BOOL ItemMatchesInColumn(INDEX iItem, INDEX iColumn, const char *strText);
   // The back colour of the item's state; empty when it has none.
   IDENT GetItemBackColor(INDEX iItem, BOOL bHasInput);
 };

@@ -410,8 +410,12 @@ BOOL CListControl::SelectOnlyFocusedIfNotSelected(void) {
 
 BOOL CListControl::ExecuteFocusedItem(void) {
   if (!ClampFocus()) return FALSE;
+  CListControlItem *plci = lc_aplciItems[lc_iFocused];
+  const INDEX ctDeletions = lc_ctItemDeletions;
   const BOOL bFired = guiFireEvent(this, Event("Execute item")) != 0;
-  const BOOL bExecuted = lc_aplciItems[lc_iFocused]->Execute();
+  // A handler that refilled the list freed the item: it is not executed, nor
+  // is whatever item now stands at the focused index.
+  const BOOL bExecuted = lc_ctItemDeletions == ctDeletions && plci->Execute();
   return bFired || bExecuted;
 }
 
@@ -485,9 +489,11 @@ void CListControl::SearchCharacter(char ch) {
   const BOOL bRepeat = ctSearch > 0 && lc_strSearch.Text()[ctSearch - 1] == ch;
   const INDEX i = std::max(INDEX(0), std::min(lc_iFocused, ct - 1));
   const INDEX iStart = ctSearch == 0 ? i + 1 : i;
+  // The column once per search, not per item visited.
+  const INDEX iColumn = GetSearchColumn();
   for (INDEX k = 0; k < ct; k++) {
     const INDEX iItem = (iStart + k) % ct;
-    if (!ItemMatches(iItem, strCandidate.Text())) continue;
+    if (!ItemMatchesInColumn(iItem, iColumn, strCandidate.Text())) continue;
     SetFocusedItem(iItem, FALSE, FALSE);
     lc_strSearch = strCandidate;
     return;
@@ -495,20 +501,27 @@ void CListControl::SearchCharacter(char ch) {
   if (!bRepeat) return;
   for (INDEX k = 0; k < ct; k++) {
     const INDEX iItem = (i + 1 + k) % ct;
-    if (!ItemMatches(iItem, lc_strSearch.Text())) continue;
+    if (!ItemMatchesInColumn(iItem, iColumn, lc_strSearch.Text())) continue;
     SetFocusedItem(iItem, FALSE, FALSE);
     return;
   }
 }
 
-BOOL CListControl::ItemMatches(INDEX iItem, const char *strText) {
-  if (strText == nullptr || strText[0] == 0 || iItem < 0 || iItem >= lc_aplciItems.Count()) return FALSE;
+INDEX CListControl::GetSearchColumn(void) {
   CStaticStackArray<INDEX> aiKeys;
   GetSortKeys(aiKeys);
-  INDEX iColumn = -1;
-  for (INDEX k = 0; k < aiKeys.Count() && iColumn < 0; k++) {
-    if (lc_alccColumns[aiKeys[k]].lcc_bSearchable && IsColumnShown(aiKeys[k], lc_iViewMode)) iColumn = aiKeys[k];
+  for (INDEX k = 0; k < aiKeys.Count(); k++) {
+    if (lc_alccColumns[aiKeys[k]].lcc_bSearchable && IsColumnShown(aiKeys[k], lc_iViewMode)) return aiKeys[k];
   }
+  return -1;
+}
+
+BOOL CListControl::ItemMatches(INDEX iItem, const char *strText) {
+  return ItemMatchesInColumn(iItem, GetSearchColumn(), strText);
+}
+
+BOOL CListControl::ItemMatchesInColumn(INDEX iItem, INDEX iColumn, const char *strText) {
+  if (strText == nullptr || strText[0] == 0 || iItem < 0 || iItem >= lc_aplciItems.Count()) return FALSE;
   CListControlItem *plci = lc_aplciItems[iItem];
   if (iColumn < 0 || iColumn >= plci->lci_aplcsiSubItems.Count()) return FALSE;
   CListControlSubItem *plcsi = plci->lci_aplcsiSubItems[iColumn];

@@ -35,7 +35,35 @@ COLOR *ResolveColor(const CDataPath &dp) {
 }
 }  // namespace
 
-CSwatchesControl::CSwatchesControl(void) : sc_dpolEditRoot(mdGetType<ULONG>()) { sc_acolColors.SetGrowStep(16); }
+INDEX CSwatchEditRoot::GetObjectCount(void) const { return 1; }
+
+CMetaPointer CSwatchEditRoot::GetObject(INDEX iObject) const {
+  if (iObject != 0 || ser_pscOwner == nullptr) return CMetaPointer();
+  CStaticStackArray<COLOR> &acol = ser_pscOwner->sc_acolColors;
+  if (ser_iSwatch < 0 || ser_iSwatch >= acol.Count()) return CMetaPointer();
+  return CMetaPointer(mdGetType<ULONG>(), &acol[ser_iSwatch]);
+}
+
+void CSwatchEditRoot::SetSwatch(INDEX iSwatch) {
+  if (iSwatch == ser_iSwatch) return;
+  ser_iSwatch = iSwatch;
+  MarkChanged();
+}
+
+CSwatchesControl::CSwatchesControl(void) {
+  sc_acolColors.SetGrowStep(16);
+  sc_serEditRoot.ser_pscOwner = this;
+}
+
+void CSwatchesControl::RemoveSwatch(INDEX iSwatch) {
+  sc_acolColors.RemoveAt(iSwatch);
+  const INDEX iEdited = sc_serEditRoot.ser_iSwatch;
+  if (iEdited == iSwatch) {
+    sc_serEditRoot.SetSwatch(-1);
+  } else if (iEdited > iSwatch) {
+    sc_serEditRoot.SetSwatch(iEdited - 1);
+  }
+}
 
 void CSwatchesControl::GetStyleIdent(IDENT &idOut) { idOut = IDENT::FromText("Control.Swatches"); }
 
@@ -51,6 +79,8 @@ void CSwatchesControl::SetSwatches(const CDataPath &dpSecondTarget, const CColor
     ResetToDefaults();
     return;
   }
+  // Another list: the swatch being edited is gone.
+  sc_serEditRoot.SetSwatch(-1);
   sc_acolColors.Clear();
   for (INDEX i = 0; i < pcs->cs_acolColors.Count(); i++) sc_acolColors.Push() = pcs->cs_acolColors[i];
 }
@@ -58,6 +88,7 @@ void CSwatchesControl::SetSwatches(const CDataPath &dpSecondTarget, const CColor
 void CSwatchesControl::ResetToDefaults(void) {
   static const COLOR acolBase[7] = {0xFFFF0000u, 0xFFFFFF00u, 0xFF00FF00u, 0xFF00FFFFu,
                                     0xFF0000FFu, 0xFFFF00FFu, 0xFFFFFFFFu};
+  sc_serEditRoot.SetSwatch(-1);
   sc_acolColors.Clear();
   for (COLOR col : acolBase) sc_acolColors.Push() = col;
   for (INDEX i = 1; i <= 24; i++) sc_acolColors.Push() = colLerp(COL_WHITE, COL_BLACK, Factor(FLOAT(i) / 24.0f));
@@ -97,16 +128,17 @@ BOOL CSwatchesControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint)
   if (pcolBound == nullptr) return TRUE;
   if ((met == MET_LMOUSE_DOWN || met == MET_LMOUSE_DOWN2X) && bCtrl) {
     if (bSwatch) {
-      sc_acolColors.RemoveAt(iIndex);
+      RemoveSwatch(iIndex);
       Invalidate();
     }
     return TRUE;
   }
   if (met == MET_LMOUSE_DOWN2X && bSwatch) {
-    sc_dpolEditRoot.RemoveAll();
-    sc_dpolEditRoot.AddObject(&sc_acolColors[iIndex]);
+    // The picker outlives this call: it gets the swatch by its index, never
+    // its address in a list that may move.
+    sc_serEditRoot.SetSwatch(iIndex);
     CDataPath dpEdit;
-    dpEdit.InitWithRoot(&sc_dpolEditRoot);
+    dpEdit.InitWithRoot(&sc_serEditRoot);
     guiPickColor(dpEdit);
   } else if (met == MET_LMOUSE_DOWN && iIndex >= sc_acolColors.Count()) {
     sc_acolColors.Push() = COL_WHITE;

@@ -14,6 +14,22 @@
 
 class CColorSwatches;
 class CGuiNode;
+class CSwatchesControl;
+
+// Offers the swatch an open colour picker edits, found by its index in the
+// owner's list when asked: the list may grow, shrink or be replaced under a
+// modeless picker. A swatch that went offers nothing.
+class CSwatchEditRoot : public CDataPathRoot {
+public:
+  MD_DECLARE_TYPE()
+  CSwatchesControl *ser_pscOwner = nullptr;
+  INDEX ser_iSwatch = -1;  // -1: none
+
+  // One object, the swatch, so that a picker's targets keep their count.
+  INDEX GetObjectCount(void) const override;
+  CMetaPointer GetObject(INDEX iObject) const override;
+  void SetSwatch(INDEX iSwatch);
+};
 
 class CSwatchesControl : public CBaseControl {
 public:
@@ -23,7 +39,7 @@ public:
   PIX sc_pixHeight = 0;
   CDataPath sc_dpSecondTarget;
   CStaticStackArray<COLOR> sc_acolColors;
-  CDataPathObjectList sc_dpolEditRoot;  // offers the swatch being edited
+  CSwatchEditRoot sc_serEditRoot;  // offers the swatch being edited
 
   CSwatchesControl(void);
 
@@ -35,6 +51,10 @@ public:
   // The second target and the colours; null colours reset to the defaults.
   void SetSwatches(const CDataPath &dpSecondTarget, const CColorSwatches *pcs);
   void ResetToDefaults(void);
+
+private:
+  // The swatch at the index left the list; later ones moved down by one.
+  void RemoveSwatch(INDEX iSwatch);
 };
 
 // A new CSwatchesControl.

@@ -93,7 +93,13 @@ void CTextControl::SetText(CText *ptxt) {
   if (ptxt == nullptr) return;
   const BOOL bOther = ptxt != GetText();
   tc_ptxtText = ptxt;
-  if (ptxt->IsInFile() && filIsFileReadOnly(ptxt->GetFileName().Text())) tc_ulFlags |= TCF_READ_ONLY;
+  // The flag belongs to the document shown: one bound earlier must not keep
+  // refusing edits to this one.
+  if (ptxt->IsInFile() && filIsFileReadOnly(ptxt->GetFileName().Text())) {
+    tc_ulFlags |= TCF_READ_ONLY;
+  } else {
+    tc_ulFlags &= ~TCF_READ_ONLY;
+  }
   // Markers of another document would keep its positions.
   CTextMarker **aptm[4] = {&tc_ptmAnchor, &tc_ptmCursor, &tc_ptmFirstVisible, &tc_ptmLastVisible};
   for (CTextMarker **pptm : aptm) {

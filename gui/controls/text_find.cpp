@@ -2,6 +2,7 @@
 // and replace-all.
 
 #include <string>
+#include <vector>
 
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
@@ -10,6 +11,7 @@
 #include "gui/controls/text_control.h"
 #include "gui/controls/text_editing.h"
 #include "gui/core/gui_focus.h"
+#include "gui/core/journal.h"
 #include "gui/dialogs/input_dialogs.h"
 
 namespace {
@@ -115,26 +117,64 @@ void CTextControl::FindSelected(BOOL bForward) {
 }
 
 BOOL CTextControl::ReplaceAll(const CString &strFind, const CString &strReplacement) {
-  if (GetText() == nullptr || tc_ptmCursor == nullptr) return FALSE;
+  CText *ptxt = GetText();
+  if (ptxt == nullptr || tc_ptmCursor == nullptr) return FALSE;
   for (CTextMarker *ptm : {tc_ptmAnchor, tc_ptmCursor}) {
     ptm->tm_iHardLine = 0;
     ptm->tm_iCharacter = 0;
   }
   tc_iDesiredColumn = 0;
   OnCursorMoved();
+  guiGetTextControlPreferences().tcp_strFind = strFind;
+  // The matches of the text as it stands now, in order and without overlap.
+  // Searching again after each replacement would find the replacement's own
+  // copies of the text (endless for "a" by "ba") or lose matches that a
+  // shorter replacement pulls back under the last match's end.
+  struct Match {
+    INDEX iLine, iChar, iEndLine, iEndChar;
+  };
+  std::vector<Match> amMatches;
+  const INDEX ctFind = strFind.Length();
+  const INDEX ctLines = ptxt->txt_chlHardLines.Count();
+  for (INDEX iLine = 0; ctFind > 0 && iLine < ctLines; iLine++) {
+    for (INDEX iFrom = 0;;) {
+      const INDEX iChar = SearchForward(ptxt, iLine, iFrom, strFind);
+      if (iChar < 0) break;
+      Match m = {iLine, iChar, iLine, iChar + ctFind};
+      // As a found selection: a match that takes the line feed ends at the
+      // start of the next line.
+      if (m.iEndChar > txtLastCharacter(ptxt, iLine) && iLine + 1 < ctLines) {
+        m.iEndChar -= Line(ptxt, iLine).Length();
+        m.iEndLine++;
+      }
+      amMatches.push_back(m);
+      iFrom = iChar + ctFind;
+    }
+  }
+  // Replaced front to back. The text after the last replaced match is as it
+  // was, so an old position there moves by where that match's end went.
+  INDEX iOldEndLine = 0, iOldEndChar = 0, iNewEndLine = 0, iNewEndChar = 0;
+  auto Moved = [&](INDEX iLine, INDEX iChar, CTextMarker &tm) {
+    tm.tm_iHardLine = iLine + (iNewEndLine - iOldEndLine);
+    tm.tm_iCharacter = iLine == iOldEndLine ? iNewEndChar + (iChar - iOldEndChar) : iChar;
+  };
   BOOL bResult = TRUE;
   INDEX ctReplaced = 0;
-  BOOL bHaveLast = FALSE;
-  CTextMarker tmLastEnd;
-  for (;;) {
-    guiGetTextControlPreferences().tcp_strFind = strFind;
-    if (!Find(TRUE, FALSE)) break;
-    // Not past the last match's end: the search came round again.
-    if (bHaveLast && !tc_ptmCursor->IsAfter(tmLastEnd)) break;
-    tmLastEnd = *tc_ptmCursor;
-    bHaveLast = TRUE;
-    bResult = InsertText(strReplacement) && bResult;
-    ctReplaced++;
+  {
+    // One undo step takes back the whole command.
+    CJournalBatchScope jbs;
+    for (const Match &m : amMatches) {
+      Moved(m.iLine, m.iChar, *tc_ptmAnchor);
+      Moved(m.iEndLine, m.iEndChar, *tc_ptmCursor);
+      OnCursorMoved();
+      bResult = InsertText(strReplacement) && bResult;
+      ctReplaced++;
+      iOldEndLine = m.iEndLine;
+      iOldEndChar = m.iEndChar;
+      iNewEndLine = tc_ptmCursor->tm_iHardLine;
+      iNewEndChar = tc_ptmCursor->tm_iCharacter;
+    }
+    jbs.Commit("Text replaced", TRUE);
   }
   guiMessageBoxF("Replace results", strPrintF("%1 replacement(s) were made.", ctReplaced).Text(), INFORMATION_OK, 0);
   return bResult;

@@ -176,6 +176,7 @@ public:
       IMenuNode::AddItem(pmn, vfe.vfe_strDescription.Text(), tdi.tdi_idSetChannel, cah.cah_pcalList,
                          i == tdmf_tcChannel ? tdi.tdi_idCheck : IDENT());
     }
+    IMenuNode::AddSeparator(pmn);
     IMenuNode::AddItem(pmn, "&Auto align", tdi.tdi_idAlign, nullptr, IDENT());
     IMenuNode::AddItem(pmn, "&Tiling", tdi.tdi_idTiling, nullptr, tdmf_bTiling ? tdi.tdi_idCheck : IDENT());
     IMenuNode::AddItem(pmn, "&Bilinear", tdi.tdi_idBilinear, nullptr, tdmf_bBilinear ? tdi.tdi_idCheck : IDENT());
@@ -350,10 +351,14 @@ BOOL CTextureDisplayControl::OnMouse(MouseEventType met, const Vector2l &vClient
       if (bCtrlSpace) {
         const Vector2f vPoint = PointToTexture(vClientPoint);
         SetViewCentre(vPoint.x, vPoint.y);
+        // The node's box lies in its parent's space; the cursor takes the
+        // root's.
         Box2l box;
         guiGetNodeAbsoluteBox(box, this);
+        Vector2l vCentre;
+        guiNodeToRoot(vCentre, this, {(box.x1 - box.x0) / 2, (box.y1 - box.y0) / 2});
         // The move reports itself as a mouse event, which is not the user's.
-        guiSetCursorPosition({box.x0 + (box.x1 - box.x0) / 2, box.y0 + (box.y1 - box.y0) / 2});
+        guiSetCursorPosition(vCentre);
         tdc_bSkipNextEvent = TRUE;
         SetZoom(tdc_fZoom * 2.0f);
         return TRUE;

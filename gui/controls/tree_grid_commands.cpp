@@ -152,7 +152,9 @@ ULONG ToggleSelection2(CTreeGridControl *ptgc) {
   return MoveDown(ptgc);
 }
 
+// The searches start from the focused node: without one they do nothing.
 ULONG FindTreeNode(CTreeGridControl *ptgc) {
+  if (ptgc->tgc_ptgnFocused == nullptr) return 1;
   CString strSearch = ptgc->tgc_strLastSearch;
   if (guiInputText("Find", "Find what:", strSearch, FALSE, 1)) {
     ptgc->tgc_strLastSearch = strSearch;
@@ -163,12 +165,14 @@ ULONG FindTreeNode(CTreeGridControl *ptgc) {
 }
 
 ULONG FindNextNode(CTreeGridControl *ptgc) {
+  if (ptgc->tgc_ptgnFocused == nullptr) return 1;
   ptgc->FindAndFocus(FALSE);
   guiSetFocusedControl(ptgc);
   return 1;
 }
 
 ULONG FindPrevNode(CTreeGridControl *ptgc) {
+  if (ptgc->tgc_ptgnFocused == nullptr) return 1;
   ptgc->FindAndFocus(TRUE);
   guiSetFocusedControl(ptgc);
   return 1;
@@ -229,6 +233,8 @@ void CTreeGridControl::MoveFocusTo(CTreeGridNode *ptgn) {
 }
 
 void CTreeGridControl::FindAndFocus(BOOL bBackward) {
+  // The search starts from the focused node; without one there is none.
+  if (tgc_ptgnFocused == nullptr) return;
   CTreeGridNode *ptgn = FindNode(tgc_ptgnFocused, tgc_strLastSearch.Text(), bBackward);
   // Nothing found leaves the focus as it is.
   if (ptgn == nullptr) return;

@@ -34,6 +34,19 @@ TEST_F(GradientTest, ColoursBetweenAndBeyondKeys) {
   for (const auto &c : acase) EXPECT_EQ(grad.GetColorAt(c.fRatio), c.col) << c.fRatio;
 }
 
+class GradientLastKey : public GradientTest {};
+
+TEST_F(GradientLastKey, RemovingTheOnlyKeyIsRefused) {
+  CGradient grad(0xFF102030);
+  EXPECT_FALSE(grad.RemoveKeyFrame(0));
+  ASSERT_EQ(grad.grad_ackfColorKeyFrames.Count(), 1);
+  EXPECT_EQ(grad.GetColorAt(0.5f), 0xFF102030u);
+  grad.AddKeyFrame(1.0f, 0xFF405060);
+  EXPECT_FALSE(grad.RemoveKeyFrame(2));
+  EXPECT_TRUE(grad.RemoveKeyFrame(0));
+  EXPECT_EQ(grad.GetColorAt(0.0f), 0xFF405060u);
+}
+
 TEST_F(GradientTest, KeysWithoutAnyGiveMagenta) {
   CGradient grad;
   grad.grad_ackfColorKeyFrames.ssa_ctUsed = 0;  // as a damaged file leaves it

@@ -156,3 +156,34 @@ TEST_F(GradientControl, CopyAndPasteCarryAKeysColour) {
   EXPECT_EQ(Keys()[0].ckf_colColor, BLACK);
   sysReplaceClipboardCache(nullptr, nullptr);
 }
+
+namespace {
+class GradientLastKey : public GradientControl {};
+}  // namespace
+
+TEST_F(GradientLastKey, DeletingKeepsTheLastKeyAndItStillMoves) {
+  const struct {
+    std::initializer_list<CColorKeyFrame> ackf;
+    INDEX ctAfter;
+    COLOR colAfter;  // at 0.5
+  } acase[] = {{{{0.5f, RED}}, 1, RED}, {{{0.0f, BLACK}, {0.5f, RED}}, 1, BLACK}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.ackf.size());
+    Bind(c.ackf);
+    // "&Delete key frame" of the menu over the key at 0.5.
+    gc_pgc->gc_vClickPoint = {X(0.5f), gc_vSize.y / 2};
+    EXPECT_TRUE(guiSendMessage(gc_pgc, Id("Message.DeleteKeyFrame")));
+    ASSERT_EQ(Keys().Count(), c.ctAfter);
+    EXPECT_EQ(gc_rec.gtr_gradTint.GetColorAt(0.5f), c.colAfter);
+    guiClearControlDataPath(gc_pgc);
+    guiDestroyControl(gc_pgc);
+    gc_pgc = nullptr;
+  }
+  // The only key still follows a drag along the bar.
+  Bind({{0.5f, RED}});
+  Press(0.5f);
+  MoveTo(X(0.25f), gc_vSize.y / 2);
+  ASSERT_EQ(Keys().Count(), 1);
+  EXPECT_FLOAT_EQ(Keys()[0].ckf_fRatio, Ratio(0.25f));
+  EXPECT_EQ(Keys()[0].ckf_colColor, RED);
+}

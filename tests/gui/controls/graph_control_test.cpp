@@ -349,3 +349,97 @@ TEST_F(GraphEditing, ShiftRightClickAddsSelectsAndDragsAPoint) {
   EXPECT_NEAR(Point(1).x - vAdded.x, 0.05f, 0.011f);
   EXPECT_NEAR(Point(1).y - vAdded.y, 0.1f, 0.011f);
 }
+
+namespace {
+class GraphZoomBounds : public GraphEditing {
+protected:
+  // Each axis's extent within the bounds the zoom keeps to.
+  void ExpectWorkableView(void) const {
+    const FLOAT afMin[2] = {gc_pgc->gc_fMinX, gc_pgc->gc_fMinY}, afMax[2] = {gc_pgc->gc_fMaxX, gc_pgc->gc_fMaxY};
+    for (INDEX i = 0; i < 2; i++) {
+      const FLOAT fExtent = afMax[i] - afMin[i];
+      const FLOAT fDistance = std::max(std::fabs(afMin[i]), std::fabs(afMax[i]));
+      EXPECT_TRUE(std::isfinite(fExtent)) << "axis " << i;
+      EXPECT_LE(fExtent, GRAPH_MAX_EXTENT) << "axis " << i;
+      EXPECT_GE(fExtent, GRAPH_MIN_EXTENT) << "axis " << i;
+      EXPECT_GE(fExtent, fDistance * GRAPH_MIN_RELATIVE_EXTENT) << "axis " << i;
+    }
+  }
+  // A move over the control and a paint: both map every point to pixels.
+  void MoveAndPaint(void) {
+    Event({ge_vSize.x / 3, ge_vSize.y / 3}, MET_MOUSE_MOVE, 0);
+    Paint();
+    EXPECT_GT(gc_pgc->gc_fGridStepX, 0.0f);
+    EXPECT_GT(gc_pgc->gc_fGridStepY, 0.0f);
+  }
+};
+}  // namespace
+
+TEST_F(GraphZoomBounds, ZoomingInStopsWhereFloatsStillTellPixelsApart) {
+  const Vector2l vCentre = {ge_vSize.x / 2, ge_vSize.y / 2};
+  const struct {
+    const char *strGesture;
+    INDEX ctSteps;
+  } acase[] = {{"Ctrl+Space left click", 60}, {"wheel down", 400}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strGesture);
+    grDeleteGraph(gc_rec.gtr_pgrFirst);
+    gc_pgc->ClearGraphs();
+    // A point far from the view: its pixel lies far outside the control.
+    Edit({{0.2f, 0.5f}, {1e4f, 0.5f}});
+    for (INDEX i = 0; i < c.ctSteps; i++) {
+      if (c.ctSteps == 60) {
+        Event(vCentre, MET_LMOUSE_DOWN, WND_MOD_CONTROL | WND_MOD_SPACE | WND_MOD_LBUTTON);
+        Event(vCentre, MET_LMOUSE_UP, 0);
+      } else {
+        Event(vCentre, MET_MOUSEWHEELDOWN, 0);
+      }
+    }
+    ExpectWorkableView();
+    EXPECT_LT(gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX, 1e-3f) << "zoomed in up to the bound";
+    MoveAndPaint();
+  }
+}
+
+TEST_F(GraphZoomBounds, ZoomingOutStopsWhileTheExtentIsFinite) {
+  const Vector2l vCentre = {ge_vSize.x / 2, ge_vSize.y - 1};
+  const struct {
+    const char *strGesture;
+    INDEX ctSteps;
+  } acase[] = {{"zoom drag up", 6}, {"Ctrl+Space right click", 200}, {"wheel up", 1000}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strGesture);
+    grDeleteGraph(gc_rec.gtr_pgrFirst);
+    gc_pgc->ClearGraphs();
+    Edit({{0.2f, 0.5f}, {0.6f, 0.5f}});
+    for (INDEX i = 0; i < c.ctSteps; i++) {
+      if (c.ctSteps == 6) {
+        Drag(FALSE, WND_MOD_SPACE, vCentre, {vCentre.x, vCentre.y - 200});
+      } else if (c.ctSteps == 200) {
+        Event(vCentre, MET_RMOUSE_DOWN, WND_MOD_CONTROL | WND_MOD_SPACE | WND_MOD_RBUTTON);
+        Event(vCentre, MET_RMOUSE_UP, 0);
+      } else {
+        Event(vCentre, MET_MOUSEWHEELUP, 0);
+      }
+    }
+    ExpectWorkableView();
+    EXPECT_GT(gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX, GRAPH_MAX_EXTENT / 1e7f) << "zoomed out up to the bound";
+    MoveAndPaint();
+  }
+}
+
+TEST_F(GraphZoomBounds, AViewFittedToHugeOrDistantPointsPaints) {
+  const struct {
+    FLOAT fX0, fX1;
+  } acase[] = {{1e9f, 1e9f + 128.0f}, {-3e38f, 3e38f}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.fX1);
+    grDeleteGraph(gc_rec.gtr_pgrFirst);
+    gc_pgc->ClearGraphs();
+    Show(NewLinear({{c.fX0, 0.5f}, {c.fX1, 0.5f}}));
+    gc_pgc->FitToControlPoints();
+    guiSetFocusedControl(gc_pgc);
+    Paint();
+    EXPECT_EQ(At(0, 0), 0xFFFFFFFFu) << "the background at least";
+  }
+}

@@ -11,6 +11,7 @@ constexpr SLONG KEY_SPACE = 102;
 constexpr SLONG KEY_END = 135;
 constexpr SLONG KEY_ARROW_LEFT = 130;
 constexpr SLONG KEY_INSERT = 132;
+constexpr SLONG KEY_ENTER = 101;
 
 class ListSelection : public ListFixture {
 protected:
@@ -221,4 +222,46 @@ TEST_F(ListSearch, OnlyLettersAndDigitsAreSearched) {
   plc->lc_tmLastKey = timSubTime(timGetCurrentTime(), Time::FromSeconds(2.0f));
   Type(plc, "x");
   EXPECT_EQ(plc->lc_iFocused, 2);
+}
+
+namespace {
+class ListExecuteRefill : public ListSelection {
+protected:
+  // "Execute item" as an owner that shows another folder answers it: the
+  // items go and the given number of new ones come.
+  static ULONG Refill(void *pv, CGuiObject *pgo) {
+    CListControl *plc = guiAsListControl(static_cast<CGuiNode *>(pgo));
+    if (plc == nullptr) return 0;
+    plc->DeleteAllItems();
+    for (INDEX i = 0; i < *static_cast<INDEX *>(pv); i++) AddTexts(plc, {"n"});
+    return 1;
+  }
+};
+}  // namespace
+
+TEST_F(ListExecuteRefill, AnOwnerMayRefillTheListWhileItExecutesTheFocusedItem) {
+  const struct {
+    BOOL bDoubleClick;
+    INDEX ctRefill;
+  } acase[] = {{FALSE, 0}, {FALSE, 1}, {TRUE, 0}, {TRUE, 1}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(testing::Message() << "double click " << c.bDoubleClick << ", refilled with " << c.ctRefill);
+    CListControl *plc = TextList("abc");
+    INDEX ctRefill = c.ctRefill;
+    guiSubscribeEvent(plc, Id("Execute item"), &ctRefill, &Refill);
+    Focus(plc);
+    if (c.bDoubleClick) {
+      const Vector2l v = ItemPoint(plc, 2);
+      Mouse(v, MET_LMOUSE_DOWN);
+      Mouse(v, MET_LMOUSE_UP);
+      Mouse(v, MET_LMOUSE_DOWN2X);
+      Mouse(v, MET_LMOUSE_UP);
+    } else {
+      plc->SetFocusedItem(2, FALSE, TRUE);
+      Press(KEY_ENTER);
+    }
+    EXPECT_EQ(Shown(plc), std::string(size_t(c.ctRefill), 'n'));
+    guiUnsubscribeEvent(plc, Id("Execute item"), &ctRefill, &Refill);
+    guiDestroyControl(plc);
+  }
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "gui/augments/dialog_augment.h"
 #include "gui/controls/color_slider_control.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/data_path.h"
 #include "gui/controls/swatches_control.h"
 #include "gui/core/color_swatches.h"
+#include "gui/core/gui_object.h"
+#include "gui/core/node_functions.h"
+#include "gui/dialogs/color_picker.h"
 #include "gui/core/node_services.h"
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/controls/dialog_fixture.h"
@@ -199,4 +203,91 @@ TEST_F(ColorSlider, TheBarShowsTheComponentsRange) {
   ClearCanvas();
   pcsl->PaintContent(cf_pdp);
   EXPECT_EQ(CountColor(0), 264 * 20);
+}
+
+namespace {
+class SwatchesPicker : public Swatches {
+protected:
+  void TearDown(void) override {
+    ClosePicker();
+    Swatches::TearDown();
+  }
+  // The picker open under the root, or null.
+  static CColorPickerDlg *Picker(void) {
+    CStaticStackArray<CGuiNode *> apgn;
+    guiGetChildren(guiGetRootNode(), apgn);
+    for (INDEX i = 0; i < apgn.Count(); i++) {
+      IDialogAugment *pda = guiGetDialogAugment(apgn[i]);
+      if (pda == nullptr || guiIsNodeTerminated(apgn[i])) continue;
+      CDialog *pdlg = static_cast<CDialogAugment *>(guiGetObjectImpl(pda))->da_pdlgDialog.Get();
+      if (pdlg != nullptr && guiIsObjectOfType(pdlg, mdGetType<CColorPickerDlg>())) {
+        return static_cast<CColorPickerDlg *>(pdlg);
+      }
+    }
+    return nullptr;
+  }
+  static void ClosePicker(void) {
+    CColorPickerDlg *pcpd = Picker();
+    if (pcpd != nullptr) pcpd->DestroyHost();
+    guiRunDeferredDestruction();
+  }
+  // The red the user sets in the picker, which writes the colour into its
+  // target.
+  static COLOR PickRed(SLONG slRed) {
+    CColorPickerDlg *pcpd = Picker();
+    if (pcpd == nullptr) return 0;
+    CDataPath dp;
+    dp.InitWithRoot(&pcpd->cpd_dprComponents);
+    guiSetColorComponent(dp, GUI_CC_R, slRed);
+    return pcpd->cpd_ccComponents.cc_col;
+  }
+};
+}  // namespace
+
+TEST_F(SwatchesPicker, ThePickerEditsItsSwatchWhileTheListGrowsShrinksOrIsReplaced) {
+  enum Change { APPENDED, EARLIER_REMOVED, ITSELF_REMOVED, REPLACED };
+  const struct {
+    Change eChange;
+    INDEX iEdited;  // where the edited swatch is afterwards, -1: gone
+  } acase[] = {{APPENDED, 10}, {EARLIER_REMOVED, 9}, {ITSELF_REMOVED, -1}, {REPLACED, -1}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.eChange);
+    CPropertyTestRecord ptr;
+    Bound(&ptr);
+    OpenCanvas(100, 120);
+    sw_psc->PaintContent(cf_pdp);
+    // Ten per row: swatch 10 starts the second row.
+    Click({5, 15}, MET_LMOUSE_DOWN2X);
+    ASSERT_NE(Picker(), nullptr);
+    switch (c.eChange) {
+      case APPENDED:
+        // Clicks into the last cell add white swatches until it holds one;
+        // the list moves as it grows.
+        while (sw_psc->sc_acolColors.Count() < 120) Click({95, 115});
+        break;
+      case EARLIER_REMOVED:
+      case ITSELF_REMOVED:
+        HoldModifiers(WND_MOD_CONTROL);
+        Click({c.eChange == EARLIER_REMOVED ? 35 : 5, c.eChange == EARLIER_REMOVED ? 5 : 15});
+        HoldModifiers(WND_MOD_CONTROL, FALSE);
+        break;
+      case REPLACED: sw_psc->SetSwatches(CDataPath(), nullptr); break;
+    }
+    const std::vector<COLOR> acolBefore(&sw_psc->sc_acolColors[0],
+                                        &sw_psc->sc_acolColors[0] + sw_psc->sc_acolColors.Count());
+    const COLOR colPicked = PickRed(0x12);
+    std::vector<COLOR> acolExpected = acolBefore;
+    if (c.iEdited >= 0) acolExpected[size_t(c.iEdited)] = colPicked;
+    const std::vector<COLOR> acolAfter(&sw_psc->sc_acolColors[0],
+                                       &sw_psc->sc_acolColors[0] + sw_psc->sc_acolColors.Count());
+    EXPECT_EQ(acolAfter, acolExpected);
+    if (c.iEdited >= 0) {
+      EXPECT_EQ(colRed(acolAfter[size_t(c.iEdited)]), 0x12u);
+    }
+    ClosePicker();
+    guiClearControlDataPath(sw_psc);
+    guiDestroyControl(sw_psc);
+    sw_psc = nullptr;
+    sw_root.RemoveAll();
+  }
 }

@@ -319,3 +319,29 @@ TEST_F(TextControlCursor, TheCaretBlinksWhileActive) {
   EXPECT_EQ(guiFindTimer(Id("Cursor timer"), ptc), nullptr);
   EXPECT_FALSE(ptc->tc_bCursorShown);
 }
+
+namespace {
+class TextControlReadOnly : public TextControlFixture {};
+}  // namespace
+
+TEST_F(TextControlReadOnly, BindingADocumentTakesTheFlagFromIt) {
+  af_tt.WriteFile("Locked.txt", "fixed\n");
+  const std::string strPath = af_tt.Path("Locked.txt");
+  ASSERT_EQ(chmod(strPath.c_str(), 0444), 0);
+  txtCreateTextFileType();
+  CResourceFile *prf = resObtainResourceFile(("$" + strPath).c_str());
+  ASSERT_NE(prf, nullptr);
+  Ptr<CResource> pres = prf->GetDefaultResource();
+  ASSERT_NE(pres.Get(), nullptr);
+  CTextControl *ptc = NewTextControl("ab");
+  Ptr<CText> ptxtWritable = tcf_ptxt;
+  ptc->SetText(static_cast<CText *>(pres.Get()));
+  chmod(strPath.c_str(), 0644);
+  ASSERT_TRUE(ptc->tc_ulFlags & TCF_READ_ONLY);
+  // A document in no file, bound after the read-only one, takes edits.
+  ptc->SetText(ptxtWritable);
+  EXPECT_FALSE(ptc->tc_ulFlags & TCF_READ_ONLY);
+  Place(ptc, 0, 2);
+  EXPECT_TRUE(ptc->InsertText("c"));
+  EXPECT_EQ(Whole(), "abc");
+}

@@ -116,3 +116,47 @@ TEST_F(TextFind, ReplaceAllInAReadOnlyDocumentFails) {
   EXPECT_EQ(Whole(), "a a");
   EXPECT_TRUE(HasLabel("2 replacement(s) were made."));
 }
+
+namespace {
+class TextFindReplaceAll : public TextFind {};
+}  // namespace
+
+TEST_F(TextFindReplaceAll, ReplacesEachMatchOfTheTextAsItStoodOnce) {
+  struct Case {
+    const char *strText, *strFind, *strReplacement, *strResult, *strCount;
+  };
+  const Case acCases[] = {
+      // The replacement holds the text: its copies are not matched again.
+      {"a", "a", "ba", "ba", "1"},
+      {"a xa\nab", "a", "ba", "ba xba\nbab", "3"},
+      // Removing the text does not pull the next match under the last one.
+      {"aaa", "a", "", "", "3"},
+      {"aaaa", "aa", "a", "aa", "2"},
+      // Line feeds in the text and in the replacement.
+      {"a\na\nb", "a\n", "", "b", "2"},
+      {"abab\ncb", "b", "x\ny", "ax\nyax\ny\ncx\ny", "3"},
+  };
+  for (const Case &c : acCases) {
+    CTextControl *ptc = NewTextControl(c.strText);
+    tf_astrLabels.clear();
+    QueueKey(SC_ENTER);
+    EXPECT_TRUE(guiTextControlReplaceAll(ptc, c.strFind, c.strReplacement)) << c.strText;
+    EXPECT_EQ(Whole(), c.strResult) << c.strText;
+    EXPECT_TRUE(HasLabel(std::string(c.strCount) + " replacement(s) were made.")) << c.strText;
+    guiDestroyControl(ptc);
+  }
+}
+
+TEST_F(TextFindReplaceAll, OneUndoStepTakesItAllBack) {
+  CTextControl *ptc = NewTextControl("a b\na c a");
+  Focus(ptc);
+  QueueKey(SC_ENTER);
+  EXPECT_TRUE(guiTextControlReplaceAll(ptc, "a", "bb"));
+  EXPECT_EQ(Whole(), "bb b\nbb c bb");
+  Focus(ptc);
+  ASSERT_TRUE(guiJournalUndo(TRUE));
+  EXPECT_EQ(Whole(), "a b\na c a");
+  EXPECT_FALSE(guiJournalCanUndo(TRUE));
+  ASSERT_TRUE(guiJournalRedo(TRUE));
+  EXPECT_EQ(Whole(), "bb b\nbb c bb");
+}

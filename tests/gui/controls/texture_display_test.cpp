@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/meta/types/declare.h"
@@ -12,6 +14,8 @@
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_services.h"
+#include "gui/dialogs/menu_panel.h"
+#include "gui/dialogs/menu_separator.h"
 #include "platform/gfx/geometry_buffers.h"
 #include "platform/gfx/shader_streams.h"
 #include "platform/textures/base_texture.h"
@@ -362,4 +366,72 @@ TEST_F(TextureDisplay, PictureChecksBehindAlphaAndNothingForMissingAlpha) {
     td_ptdc->PaintContent(cf_pdp);
     EXPECT_EQ(CountColor(0), 32 * 24) << "nothing drawn";
   }
+}
+
+namespace {
+// The display inside a parent panel away from the root's origin.
+class TextureDisplayZoom : public ControlFixture {
+protected:
+  void SetUp(void) override {
+    ControlFixture::SetUp();
+    tdz_ptcParent = NewTestControl({100, 100, 400, 300});
+    ASSERT_NE(tdz_ptcParent, nullptr);
+    CBaseControl *pbc = guiCreateControl(tdz_ptcParent, Id("Control.TextureDisplay"), {10, 10, 212, 112}, IDENT());
+    ASSERT_NE(pbc, nullptr);
+    tdz_ptdc = static_cast<CTextureDisplayControl *>(pbc);
+    tdz_ptex = NewTexture(64, 64, TXF_RGBA8);
+    guiSetDisplayedTexture(pbc, tdz_ptex.Get());
+  }
+  void TearDown(void) override {
+    IMenuPanel *pmp = guiGetRootMenuPanel();
+    if (pmp != nullptr) guiTerminateNode(guiGetNode(pmp));
+    HoldModifiers(WND_MOD_CONTROL | WND_MOD_SPACE, FALSE);
+    ControlFixture::TearDown();
+  }
+
+  CTestControl *tdz_ptcParent = nullptr;
+  CTextureDisplayControl *tdz_ptdc = nullptr;
+  Ptr<CBaseTexture> tdz_ptex;
+};
+}  // namespace
+
+TEST_F(TextureDisplayZoom, CtrlSpaceClickInAParentWarpsToTheControlsCentreInRootSpace) {
+  Vector2l vClientOrigin;
+  guiClientToRoot(vClientOrigin, tdz_ptdc, {0, 0});
+  ASSERT_EQ(vClientOrigin, (Vector2l{111, 111})) << "the parent's client starts at (100, 100)";
+  HoldModifiers(WND_MOD_CONTROL | WND_MOD_SPACE);
+  Mouse({111 + 50, 111 + 25}, MET_LMOUSE_DOWN);
+  FLOAT fU = 0, fV = 0, fZoom = 0;
+  guiGetTextureDisplayView(tdz_ptdc, fU, fV, fZoom);
+  EXPECT_FLOAT_EQ(fU, 0.0f);
+  EXPECT_FLOAT_EQ(fV, 0.25f);
+  EXPECT_EQ(fZoom, 2.0f);
+  EXPECT_EQ(guiGetCursorPosition(), (Vector2l{211, 161}));
+  // The warp's own move reaches the control and is the one ignored ...
+  Mouse(guiGetCursorPosition(), MET_MOUSE_MOVE);
+  EXPECT_FALSE(tdz_ptdc->tdc_bSkipNextEvent);
+  // ... so the user's next press is not.
+  HoldModifiers(WND_MOD_CONTROL, FALSE);
+  Mouse({211, 161}, MET_LMOUSE_DOWN);
+  EXPECT_TRUE(tdz_ptdc->tdc_bPanning);
+  Mouse({211, 161}, MET_LMOUSE_UP);
+}
+
+TEST_F(TextureDisplayZoom, TheChannelMenuSeparatesTheChannelsFromTheViewItems) {
+  Mouse({150, 150}, MET_RMOUSE_DOWN);
+  IMenuPanel *pmp = guiGetRootMenuPanel();
+  ASSERT_NE(pmp, nullptr);
+  CStaticStackArray<CGuiNode *> apgn;
+  IMenuPanel::GetMenuControls(pmp, apgn);
+  std::vector<std::string> astr;
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    CBaseControl *pbc = guiAsControl(apgn[i]);
+    astr.push_back(dynamic_cast<CMenuSeparator *>(apgn[i]) != nullptr ? "-"
+                   : pbc != nullptr                                   ? pbc->GetCaption().Text()
+                                                                      : "?");
+  }
+  ASSERT_GE(astr.size(), 5u);
+  const std::vector<std::string> astrTail(astr.end() - 4, astr.end());
+  EXPECT_EQ(astrTail, (std::vector<std::string>{"-", "&Auto align", "&Tiling", "&Bilinear"}));
+  EXPECT_EQ(std::count(astr.begin(), astr.end(), "-"), 1);
 }

@@ -59,6 +59,8 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 namespace {
 constexpr SLONG KEY_INSERT = 132;
 constexpr SLONG KEY_DOWN = 129;
+constexpr SLONG KEY_F = 0x33;
+constexpr SLONG KEY_F3 = 0x53;
 
 ULONG Count(void *pvCount, CGuiObject *) {
   (*static_cast<INDEX *>(pvCount))++;
@@ -377,4 +379,33 @@ TEST_F(TreeGrid, RowLinesAlwaysShowColumnLinesOnlyWithTheGridFlag) {
     EXPECT_EQ(At(150, ptgn->tgn_slTop + ptgn->tgn_slHeight), 0xFF123456u) << bGrid;
     EXPECT_EQ(At(slColumnEdge, ptgn->tgn_slTop + 7) == 0xFF123456u, bGrid) << bGrid;
   }
+}
+
+namespace {
+class TreeGridFind : public TreeGridFixture {};
+}  // namespace
+
+TEST_F(TreeGridFind, TheFindCommandsDoNothingWithoutAFocusedNode) {
+  CTreeGridControl *ptgc = NewTree();
+  // Focused while empty: no row takes the focus.
+  Focus(ptgc);
+  ASSERT_TRUE(ptgc->IsFocused());
+  CTreeGridNode *ptgnFirst = Add(ptgc, nullptr, "First");
+  Add(ptgc, nullptr, "Second");
+  ASSERT_EQ(ptgc->tgc_ptgnFocused, nullptr);
+  ptgc->tgc_strLastSearch = "Second";
+  const struct {
+    SLONG slKey;
+    ULONG ulModifiers;
+  } acase[] = {{KEY_F3, 0}, {KEY_F3, WND_MOD_SHIFT}, {KEY_F, WND_MOD_CONTROL}};
+  for (const auto &c : acase) {
+    Press(c.slKey, c.ulModifiers);
+    EXPECT_EQ(ptgc->tgc_ptgnFocused, nullptr) << c.slKey << " " << c.ulModifiers;
+    EXPECT_STREQ(ptgc->tgc_strLastSearch.Text(), "Second");
+  }
+  // With a focused node the search runs.
+  ptgc->SetFocusedNode(ptgnFirst);
+  Press(KEY_F3);
+  ASSERT_NE(ptgc->tgc_ptgnFocused, nullptr);
+  EXPECT_STREQ(guiGetTreeGridNodeText(ptgc, ptgc->tgc_ptgnFocused, Id("Name")).Text(), "Second");
 }
