@@ -317,7 +317,8 @@ TEST_F(TerrainSurfaceValues, NonNumbersAndValuesOutOfRangeAreRefusedOnRead) {
     EXPECT_EQ(col >> 24, 0xFFu);
   }
   // A large variance over a coverage of the ground stays usable.
-  tst_pts->ps_strImportSrf = Write("Rough.srf", DensityMap(Chunk("VARI", F32(1e30f)) + Chunk("COVR", F32(1.0f)))).c_str();
+  tst_pts->ps_strImportSrf =
+      Write("Rough.srf", DensityMap(Chunk("VARI", F32(1e30f)) + Chunk("COVR", F32(1.0f)))).c_str();
   CConsoleCapture cc;
   Edited();
   EXPECT_EQ(cc.Count(CMT_WARNING, ""), 0u) << cc.Text();

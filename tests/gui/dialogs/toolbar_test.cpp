@@ -225,9 +225,7 @@ ULONG SpawnWithAnchor(CGuiNode *pgn, CDataType *pdtAnchor, void *pvAnchor) {
 
 TEST_F(ToolbarZeroWeights, WeightsThatSumToNothingShareNothing) {
   const FLOAT fInf = std::numeric_limits<FLOAT>::infinity();
-  const struct {
-    FLOAT fFirst, fSecond;
-  } acase[] = {{0.0f, 0.0f}, {1.0f, -1.0f}, {fInf, 1.0f}};
+  const struct { FLOAT fFirst, fSecond; } acase[] = {{0.0f, 0.0f}, {1.0f, -1.0f}, {fInf, 1.0f}};
   for (const auto &c : acase) {
     SCOPED_TRACE(testing::Message() << c.fFirst << " " << c.fSecond);
     New(200);

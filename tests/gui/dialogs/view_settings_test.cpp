@@ -154,9 +154,9 @@ TEST_F(ViewSettingsRoots, EachMemberRootIsAClassOfTheMetadata) {
   CAnimationEditorViewSettings aevs;
   CModelEditorViewSettings mevs;
   CFontEditorViewSettings fevs;
-  const CDataPathRoot *apdpr[] = {&wevs.wevs_vsmrRenderStyle, &wevs.wevs_vsmrRenderModifiers,
+  const CDataPathRoot *apdpr[] = {&wevs.wevs_vsmrRenderStyle,     &wevs.wevs_vsmrRenderModifiers,
                                   &aevs.aevs_vsmrRenderModifiers, &mevs.mevs_vsmrRenderStyleModifiers,
-                                  &fevs.fevs_vsmrStyle, &fevs.fevs_vsmrCharsFlags};
+                                  &fevs.fevs_vsmrStyle,           &fevs.fevs_vsmrCharsFlags};
   std::vector<CDataType *> apdtSeen;
   for (const CDataPathRoot *pdpr : apdpr) {
     CDataType *pdt = pdpr->mdGetDataType();
