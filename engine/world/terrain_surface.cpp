@@ -1,6 +1,7 @@
 #include "engine/world/terrain_surface.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,17 @@ private:
     std::memcpy(&f, &ul, sizeof(f));
     return f;
   }
+  // A value of the sub-chunk that the layer can use: a number, inside the
+  // range the sub-chunk's meaning allows. Anything else would reach the
+  // coverage as NaN or infinity and from there the colour's integer bytes.
+  FLOAT ReadValue(SLONG slEnd, const UBYTE *pubID, FLOAT fMin, FLOAT fMax, const char *strRange) {
+    const FLOAT f = ReadFloat(slEnd);
+    if (!std::isfinite(f) || f < fMin || f > fMax) {
+      excThrowF("The surface map holds an invalid value: %1 is %2 (%3).",
+                std::string(reinterpret_cast<const char *>(pubID), 4).c_str(), f, strRange);
+    }
+    return f;
+  }
   SWORD ReadWord(SLONG slEnd) {
     const UBYTE *pub = Take(2, slEnd);
     return SWORD(UWORD(pub[0] | pub[1] << 8));
@@ -231,13 +243,15 @@ private:
       // says.
       const SLONG slSubSize = ReadSize(slEnd);
       if (IsChunk(pubID, "VARI")) {
-        tl.tl_fNoise = std::sqrt(ReadFloat(slEnd)) * 0.5f;
+        // A variance: its square root is the noise.
+        tl.tl_fNoise = std::sqrt(ReadValue(slEnd, pubID, 0.0f, FLT_MAX, "a number of 0 or more")) * 0.5f;
       } else if (IsChunk(pubID, "COVR")) {
-        tl.tl_fCoverage = ReadFloat(slEnd);
+        // A share of the ground.
+        tl.tl_fCoverage = ReadValue(slEnd, pubID, 0.0f, 1.0f, "a number from 0 to 1");
       } else if (IsChunk(pubID, "ALTE") || IsChunk(pubID, "ALTL") || IsChunk(pubID, "ALTF") || IsChunk(pubID, "SLPE") ||
                  IsChunk(pubID, "SLPL") || IsChunk(pubID, "SLPF")) {
-        const FLOAT fA = ReadFloat(slEnd);
-        const FLOAT fB = ReadFloat(slEnd);
+        const FLOAT fA = ReadValue(slEnd, pubID, -FLT_MAX, FLT_MAX, "a number");
+        const FLOAT fB = ReadValue(slEnd, pubID, -FLT_MAX, FLT_MAX, "a number");
         const BOOL bHeight = pubID[0] == 'A';
         CTerrainLayerConstraint &tlcMin = bHeight ? tl.tl_tlcMinHeight : tl.tl_tlcMinSlope;
         CTerrainLayerConstraint &tlcMax = bHeight ? tl.tl_tlcMaxHeight : tl.tl_tlcMaxSlope;

@@ -1,4 +1,5 @@
 #include "gui/controls/data_path_root.h"
+#include "core/meta/types/declare.h"
 #include "core/resources/resource.h"
 #include "gui/controls/base_control.h"
 
@@ -61,4 +62,11 @@ void CDataPathObjectList::RemoveAll(void) {
   if (dpol_apvObjects.Count() == 0) return;
   dpol_apvObjects.Clear();
   MarkChanged();
+}
+
+// The roots' common base, so that the roots declared to the metadata can name
+// it; it has no members of its own to show.
+MD_DECLARATIONS(DovuvaDuz) {
+  MD_CLASS(CDataPathRoot, CObject, 1)
+  MD_END_CLASS()
 }

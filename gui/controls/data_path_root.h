@@ -16,6 +16,7 @@ class CResourceFile;
 
 class CDataPathRoot : public CObject {
 public:
+  MD_DECLARE_TYPE()
   INDEX dpr_ctModifications;                     // MarkChanged calls since construction
   INDEX dpr_iChangeStamp;                        // advanced with the modification count
   CDynamicContainer<CBaseControl> dpr_cbcBound;  // not owned; unordered

@@ -93,7 +93,12 @@ void CCommandListKeyboardCapture::OnKey(KeyboardEventType ket, SLONG slKey, SLON
 }
 
 void CCommandListKeyboardCapture::OnCaptureReleased(void) {
-  if (clkc_pcmdlOwner != nullptr) clkc_pcmdlOwner->cmdl_pkcCapture = nullptr;
+  if (clkc_pcmdlOwner != nullptr && clkc_pcmdlOwner->cmdl_pkcCapture == this) {
+    clkc_pcmdlOwner->cmdl_pkcCapture = nullptr;
+  }
+  // The release is the capture's end, also when someone else than the
+  // dialog released it; the capture regulator no longer names it.
+  delete this;
 }
 
 CCommandListDlg::CCommandListDlg(void) {
@@ -104,8 +109,9 @@ CCommandListDlg::CCommandListDlg(void) {
 CCommandListDlg::~CCommandListDlg(void) {
   if (cmdl_pkcCapture == nullptr) return;
   CCommandListKeyboardCapture *pkc = cmdl_pkcCapture;
-  guiReleaseKeyboardCaptureOf(pkc);
-  delete pkc;
+  // Released, it deletes itself; one not installed anywhere is ours to free.
+  if (!guiReleaseKeyboardCaptureOf(pkc)) delete pkc;
+  cmdl_pkcCapture = nullptr;
 }
 
 BOOL CCommandListDlg::BuildContents(void) {
@@ -272,9 +278,8 @@ ULONG CCommandListDlg::OnShortcutBoxActivated(CGuiObject *) {
 
 ULONG CCommandListDlg::OnShortcutBoxDeactivated(CGuiObject *) {
   if (cmdl_pkcCapture == nullptr || guiGetKeyboardCapturer() != cmdl_pkcCapture) return TRUE;
-  CCommandListKeyboardCapture *pkc = cmdl_pkcCapture;
+  // The release deletes the capture.
   guiReleaseKeyboardCapture();
-  delete pkc;
   return TRUE;
 }
 

@@ -24,6 +24,8 @@ public:
 
   ~CCommandListKeyboardCapture(void) override;
   void OnKey(KeyboardEventType ket, SLONG slKey, SLONG slRepeat) override;
+  // Tells the owner and deletes the capture: whoever released it, nobody
+  // holds it afterwards.
   void OnCaptureReleased(void) override;
 };
 
@@ -36,7 +38,7 @@ public:
   CBaseControl *cmdl_ptgActive = nullptr;
   CBaseControl *cmdl_ptgAll = nullptr;
   CBaseControl *cmdl_ptgResults = nullptr;
-  CCommandListKeyboardCapture *cmdl_pkcCapture = nullptr;  // owned while installed
+  CCommandListKeyboardCapture *cmdl_pkcCapture = nullptr;  // while installed; it deletes itself on release
   BOOL cmdl_bIgnoreModifiers = FALSE;
   CDataPathObjectList cmdl_dprOptions;
 

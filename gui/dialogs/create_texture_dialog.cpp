@@ -8,6 +8,7 @@
 #include "core/format/print.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/types/data_type.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/walk/clone.h"
 #include "core/paths/paths.h"
@@ -182,11 +183,17 @@ BOOL CCreateTextureDlg::OnAccept(void) {
   }
   CResourceFile *prf = nullptr;
   Ptr<CResource> presExisting;
+  // The class of a texture the file holds that is not made here: the copy
+  // goes member by member, so it is made only into a texture of the class.
+  CString strOtherClass;
   if (filFileExists(ctxd_strTextureFile.Text())) {
     try {
       presExisting = resObtainResource(mdGetType<CTexture>(), ctxd_strTextureFile.Text(), "");
       CTexture *ptexExisting = static_cast<CTexture *>(presExisting.Get());
-      if (ptexExisting != nullptr && ptexExisting->GetFile() != nullptr) {
+      if (ptexExisting != nullptr && ptexExisting->mdGetDataType() != ctxd_ptexTexture->mdGetDataType()) {
+        CDataType *pdtExisting = ptexExisting->mdGetDataType();
+        strOtherClass = pdtExisting != nullptr ? pdtExisting->GetName().GetText() : "?";
+      } else if (ptexExisting != nullptr && ptexExisting->GetFile() != nullptr) {
         ptexExisting->ReleaseAPITexture();
         CMetaPointer mpResult(ptexExisting->mdGetDataType(), ptexExisting);
         mdCloneObject(mpResult, CMetaPointer(ctxd_ptexTexture->mdGetDataType(), ctxd_ptexTexture));
@@ -198,6 +205,14 @@ BOOL CCreateTextureDlg::OnAccept(void) {
     }
   }
   try {
+    // Refused, not replaced: the file is the user's and stays as it is.
+    if (!strOtherClass.IsEmpty()) {
+      throw CFileException(
+          strPrintF("The texture file holds a %1, not a texture made from an image; it was left as it is.",
+                    strOtherClass)
+              .Text(),
+          ctxd_strTextureFile);
+    }
     if (prf == nullptr) {
       prf = new (mdGetType<CResourceFile>()) CResourceFile;
       prf->AddResource(ctxd_ptexTexture, -1);

@@ -38,6 +38,23 @@ void RegisterDebugMenu(void) {
   guiRegisterMenuTemplate(&mt, 1, IDENT::FromText("ContextMenu.Application_Debug"));
 }
 
+// The debug handler of this run: a restart of the service finds the one the
+// GUI start-up filled with the spy, active-nodes and memory-tracker commands,
+// where a new one would leave them unreachable.
+CCommandHandler *FindOrMakeDebugHandler(void) {
+  const IDENT idHandler = IDENT::FromText("CommandHandler.Debug");
+  CCommandHandler *pch = guiFindCommandHandler(idHandler);
+  return pch != nullptr ? pch : guiGetCommandHandler(idHandler);
+}
+
+BOOL HasCommand(const CCommandHandler *pch, const char *strCommand) {
+  const IDENT idCommand = IDENT::FromText(strCommand);
+  for (INDEX i = 0; i < pch->ch_arcCommands.Count(); i++) {
+    if (pch->ch_arcCommands[i].rc_idCommand == idCommand) return TRUE;
+  }
+  return FALSE;
+}
+
 struct DebugCommand {
   BOOL dc_bSuper;  // else the debug handler
   const char *dc_strCommand;
@@ -53,7 +70,7 @@ BOOL guiIsGuiDebugActive(void) { return State().gds_bActive; }
 
 void guiStartGuiDebugger(void) {
   GuiDebuggerState &gds = State();
-  gds.gds_pchHandler = guiGetCommandHandler(IDENT::FromText("CommandHandler.Debug"));
+  gds.gds_pchHandler = FindOrMakeDebugHandler();
   gds.gds_pcrRouter = guiCreateCommandRouter(nullptr, nullptr, &DebugHandler, nullptr);
   gds.gds_bActive = FALSE;
   static const DebugCommand adc[] = {
@@ -66,6 +83,8 @@ void guiStartGuiDebugger(void) {
   };
   for (const DebugCommand &dc : adc) {
     CCommandHandler *pch = dc.dc_bSuper ? guiGetSuperCommandHandler() : gds.gds_pchHandler;
+    // Kept from an earlier start: registered again, it would be listed twice.
+    if (pch != nullptr && HasCommand(pch, dc.dc_strCommand)) continue;
     guiRegisterCommand(pch, dc.dc_strCommand, dc.dc_strDescription, "", dc.dc_pfExecute, nullptr);
     guiRegisterShortcut(pch, dc.dc_strCommand, "", dc.dc_ulShortcut, CAE_KEYPRESS, nullptr);
   }

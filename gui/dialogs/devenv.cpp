@@ -11,9 +11,11 @@
 #include "gui/augments/activation_requests.h"
 #include "gui/augments/blocker_augment.h"
 #include "gui/augments/carrier_augment.h"
+#include "gui/augments/carrier_panel.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/core/command_handler.h"
 #include "gui/core/command_router.h"
+#include "gui/core/data_path_walks.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/node_functions.h"
@@ -80,6 +82,28 @@ BOOL IsShownCandidate(const CDevEnvNode &den, CGuiNode *pgn) {
 void ActivateInDefaultGroup(IActivationAugment *paa) {
   if (IActivationAugment::IsActiveInGroup(paa, IDENT())) return;
   IActivationAugment::RequestActivation(paa, IDENT());
+}
+
+// Blocks or unblocks the close-only-if-active state of the node to match
+// the preference.
+void ApplyCloseOnlyIfActive(CGuiNode *pgn, BOOL bCloseActiveTabOnly) {
+  if (pgn == nullptr) return;
+  const IDENT idState = Idents().di_idCloseState;
+  if (guiIsStateBlocked(pgn, idState) == bCloseActiveTabOnly) return;
+  if (bCloseActiveTabOnly) {
+    guiBlockState(pgn, idState);
+  } else {
+    guiUnblockState(pgn, idState);
+  }
+}
+
+// Every write through a data path (the preferences dialog's edits): one that
+// reaches into the current preferences takes effect at once.
+void OnDataPathWritten(void *, CDataType *, void *pvMember, CDataType *, void *pvOwner) {
+  CDevEnvPrefs *pdep = guiGetDevEnvPrefs();
+  if (pdep == nullptr) return;
+  void *pvPrefs = static_cast<CObject *>(pdep);
+  if (pvOwner == pvPrefs || pvMember == pvPrefs) pdep->Apply();
 }
 
 CString GroupCommand(const char *strFormat, IDENT idGroup) { return strPrintF(strFormat, idGroup.GetText()); }
@@ -155,6 +179,8 @@ void guiAddDefaultManagedGroups(IDENT, IGuiObject *pgoi) {
                                    Idents().di_idHandler, FALSE);
   ICommandRouterAugment::ConnectRouters(pcra, IDENT());
   CurrentDevEnvHandle() = hdlPointerToHandle(pde);
+  // Removed when the environment terminates.
+  guiAddDataPathObserver(&OnDataPathWritten, nullptr);
   static const DefaultGroup adg[] = {
       {"ManagedGroup.Property", "Property group", 0x40000061, GNS_LEFT},
       {"ManagedGroup.Output", "Output group", 0x40000012, GNS_BOTTOM},
@@ -174,6 +200,8 @@ CBasePreferences *NewDevEnvPrefs(void) { return new (mdGetType<CDevEnvPrefs>()) 
 // deleted here.
 void guiSetDevEnvPrefs(CBasePreferences *pbp) {
   RecordedPrefs() = guiIsObjectOfType(pbp, mdGetType<CDevEnvPrefs>()) ? static_cast<CDevEnvPrefs *>(pbp) : nullptr;
+  // The values read from the profile take effect on the nodes managed now.
+  if (RecordedPrefs() != nullptr) RecordedPrefs()->Apply();
 }
 
 // What every start of the GUI needs again: the View menu's template in the
@@ -227,18 +255,7 @@ void CDevEnvPrefs::Apply(void) {
   if (pde == nullptr) return;
   CStaticStackArray<CGuiNode *> apgn;
   IDevEnv::GetManagedNodes(static_cast<IDevEnv *>(guiGetObjectInterface(pde)), apgn);
-  const IDENT idState = Idents().di_idCloseState;
-  for (INDEX i = 0; i < apgn.Count(); i++) {
-    CGuiNode *pgn = apgn[i];
-    if (pgn == nullptr) continue;
-    const BOOL bBlocked = guiIsStateBlocked(pgn, idState);
-    if (bBlocked == m_bCloseActiveTabOnly) continue;
-    if (m_bCloseActiveTabOnly) {
-      guiBlockState(pgn, idState);
-    } else {
-      guiUnblockState(pgn, idState);
-    }
-  }
+  for (INDEX i = 0; i < apgn.Count(); i++) ApplyCloseOnlyIfActive(apgn[i], m_bCloseActiveTabOnly);
 }
 
 // ---- the environment
@@ -254,6 +271,7 @@ BOOL CDevEnv::OnPreTerminate(void) { return FALSE; }
 
 BOOL CDevEnv::OnTerminate(void) {
   if (CurrentDevEnvHandle() == hdlPointerToHandle(this)) CurrentDevEnvHandle() = 0;
+  guiRemoveDataPathObserver(&OnDataPathWritten, nullptr);
   return FALSE;
 }
 
@@ -363,8 +381,8 @@ BOOL CDevEnv::ShowGroup(IDENT idGroup) {
     if (pgn == nullptr) continue;
     ICarrierAugment *pca = guiGetCarrierAugment(pgn);
     if (pca != nullptr && ICarrierAugment::IsCarried(pca)) {
-      // The carrier panel holding the node is its parent.
-      CGuiNode *pgnPanel = guiGetNodeParent(pgn);
+      // The carrier panel: the node's parent is a page of the panel's deck.
+      CGuiNode *pgnPanel = guiGetNode(ICarrierAugment::GetCarrier(pca));
       IActivationAugment *paaPanel = guiGetActivationAugment(pgnPanel);
       if (paaPanel != nullptr) IActivationAugment::RequestActivation(paaPanel, IDENT());
       return TRUE;
@@ -460,6 +478,8 @@ void IDevEnv::AddManagedNode(IDevEnv *pdei, IDENT idName, IDENT idGroup, const c
   }
   void *pvDevEnv = reinterpret_cast<void *>(uintptr_t(hdlPointerToHandle(pde)));
   guiSubscribeEvent(pgn, Idents().di_idActivate, pvDevEnv, &OnManagedNodeActivated, "Desc.DevEnv");
+  // A node managed after the preference was read or changed follows it too.
+  if (CDevEnvPrefs *pdep = guiGetDevEnvPrefs()) ApplyCloseOnlyIfActive(pgn, pdep->m_bCloseActiveTabOnly);
 }
 
 CDevEnvPData *guiGetDevEnvPData(CCustomDataHolder *pcdh, IDENT idIdentifier, BOOL bCreate) {

@@ -424,8 +424,7 @@ ULONG CMenuPanel::SpawnSubMenu(CGuiNode *pgnSpawner) {
   const CMetaPointer mpAnchor = guiGetArgumentPointer(1);
   const INDEX iSide = guiGetArgumentIndex(2);
   const INDEX iKeyboard = guiGetArgumentIndex(3);
-  if (CODEGUARD_FAILS(guiArgumentsOk() && mpAnchor.mp_pvObject != nullptr && iSide >= GNS_LEFT &&
-                      iSide <= GNS_BOTTOM)) {
+  if (CODEGUARD_FAILS(guiArgumentsOk() && guiIsMenuAnchor(mpAnchor) && iSide >= GNS_LEFT && iSide <= GNS_BOTTOM)) {
     return 0;
   }
   const Box2l boxAnchor = *static_cast<const Box2l *>(mpAnchor.mp_pvObject);
@@ -531,6 +530,10 @@ IMenuPanel *guiCreateMenuPanel(CGuiNode *pgnParent, const CGNodeRect &rcPlacemen
     guiApplyNodePlacement(pgn, rcPlacement);
     IMasterAugment::SetMaster(guiGetMasterAugment(pgn), pgnMaster);
   });
+}
+
+BOOL guiIsMenuAnchor(const CMetaPointer &mpAnchor) {
+  return mpAnchor.mp_pvObject != nullptr && mpAnchor.mp_pdtType != nullptr && mpAnchor.mp_pdtType == mdGetType<Box2l>();
 }
 
 void guiOpenMenuPanel(IMenuPanel *pmpi, const Box2l &boxAnchor, GNodeSide gns) {

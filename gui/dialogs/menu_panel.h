@@ -9,6 +9,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/math/box.h"
+#include "core/meta/types/meta_pointer.h"
 #include "gui/core/node_coords.h"
 #include "gui/dialogs/menu_node.h"
 
@@ -70,6 +71,9 @@ IMenuPanel *guiCreateMenuPanel(CGuiNode *pgnParent, const CGNodeRect &rcPlacemen
 // side and activates it. A side that is no side is a report and changes
 // nothing.
 void guiOpenMenuPanel(IMenuPanel *pmp, const Box2l &boxAnchor, GNodeSide gns);
+// Whether a "Message.SpawnSubMenu" anchor argument is a box to open beside:
+// anything else sent under that message is refused, never read as one.
+BOOL guiIsMenuAnchor(const CMetaPointer &mpAnchor);
 // A panel made, filled by the filler (may be null) and opened; with
 // select-first its first selectable item is highlighted.
 IMenuPanel *guiSpawnMenuPanel(CGuiNode *pgnParent, CMenuFiller *pmf, CGuiNode *pgnMaster, const Box2l &boxAnchor,

@@ -1,7 +1,10 @@
 #include "gui/dialogs/node_spy_dialog.h"
 
+#include <cstdint>
+
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
+#include "core/handles/handles.h"
 #include "core/log/console.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/declare.h"
@@ -48,9 +51,13 @@ CTreeGridNode *AddRow(CBaseControl *pbcGrid, CTreeGridNode *ptgnParent, BOOL bEx
   CTreeGridNode *ptgn = guiAddTreeGridNode(pbcGrid, ptgnParent, bExpandable, FALSE, TRUE, IDENT());
   if (ptgn == nullptr) return nullptr;
   guiSetTreeGridNodeText(pbcGrid, ptgn, Id(COLUMN), strText.Text());
-  ptgn->tgn_pvReserved = pobj;
+  // The row keeps the object's weak handle: idle work goes on under the
+  // spy's modal run and may delete what a row names.
+  ptgn->tgn_pvReserved = reinterpret_cast<void *>(uintptr_t(hdlPointerToHandle(pobj)));
   return ptgn;
 }
+
+ULONG HandleOf(const void *pv) { return ULONG(reinterpret_cast<uintptr_t>(pv)); }
 
 CString NodeText(CGuiNode *pgn) {
   CString str = TypeName(pgn);
@@ -79,8 +86,13 @@ const GuiEventList KINDS[] = {GEL_SIMPLE, GEL_PAINT, GEL_MOUSE, GEL_KEYBOARD};
 
 CMetaPointer CSpyObjectList::GetObject(INDEX iObject) const {
   if (iObject < 0 || iObject >= dpol_apvObjects.Count()) return CMetaPointer();
-  CObject *pobj = static_cast<CObject *>(dpol_apvObjects[iObject]);
+  CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(HandleOf(dpol_apvObjects[iObject])));
+  if (pobj == nullptr) return CMetaPointer();
   return CMetaPointer(pobj->mdGetDataType(), pobj);
+}
+
+void CSpyObjectList::AddSpied(CObject *pobj) {
+  AddObject(reinterpret_cast<void *>(uintptr_t(hdlPointerToHandle(pobj))));
 }
 
 CGNodeSpyDialog::~CGNodeSpyDialog(void) {}
@@ -89,7 +101,7 @@ BOOL CGNodeSpyDialog::BuildContents(void) {
   CGuiNode *pgnHost = GetHostNode();
   if (CODEGUARD_FAILS(pgnHost != nullptr)) return FALSE;
   CGuiNode *pgnRoot = guiGetRootNode();
-  if (pgnRoot != nullptr) m_dprRootNode.AddObject(static_cast<CObject *>(pgnRoot));
+  if (pgnRoot != nullptr) m_dprRootNode.AddSpied(pgnRoot);
   ITabControl *ptc = guiCreateTabControl(
       pgnHost, CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT(), FALSE);
   if (CODEGUARD_FAILS(ptc != nullptr)) return FALSE;
@@ -137,7 +149,10 @@ ULONG CGNodeSpyDialog::OnNodeFocused(CGuiObject *) {
   CBaseControl *pbcMeta = guiFindControl(pgnHost, Id("Ident.SelectedNodeMetaInfo"), GFC_RECURSIVE | GFC_INCLUDE_HIDDEN);
   if (pbcGrid == nullptr || pbcMeta == nullptr) return TRUE;
   CTreeGridNode *ptgn = guiGetTreeGridFocus(pbcGrid);
-  if (ptgn != nullptr && ptgn->tgn_pvReserved != nullptr) m_dprSelection.AddObject(ptgn->tgn_pvReserved);
+  if (ptgn == nullptr) return TRUE;
+  // A row whose object went shows nothing.
+  CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(HandleOf(ptgn->tgn_pvReserved)));
+  if (pobj != nullptr) m_dprSelection.AddSpied(pobj);
   return TRUE;
 }
 

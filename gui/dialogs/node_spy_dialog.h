@@ -11,10 +11,14 @@ class CBaseControl;
 class CGuiNode;
 class CTreeGridNode;
 
-// A list of objects, each offered as its own data type.
+// A list of objects, each offered as its own data type. It holds weak
+// handles: the spied nodes and augments live on (and may go) while the spy
+// is open, and one that went is offered as nothing.
 class CSpyObjectList : public CDataPathObjectList {
 public:
   CMetaPointer GetObject(INDEX iObject) const override;
+  // Appends the object's weak handle and marks the change.
+  void AddSpied(CObject *pobj);
 };
 
 class CGNodeSpyDialog : public CDialog {

@@ -471,7 +471,13 @@ void CToolbarControl2::Layout(void) {
   if (ctWeighted > 0) {
     const SLONG slRest = std::max<SLONG>(slAvail - slFixedSum, 0);
     for (INDEX i = 0; i < ct; i++) {
-      if (abWeighted[i]) aslSize[i] = SLONG(FLOAT(slRest) * (afWeight[i] / fWeightSum));
+      if (!abWeighted[i]) continue;
+      // An item's share of the rest lies between none and all of it; weights
+      // that sum to nothing (or are no numbers) share nothing.
+      FLOAT fShare = fWeightSum > 0.0f ? afWeight[i] / fWeightSum : 0.0f;
+      if (!(fShare > 0.0f)) fShare = 0.0f;
+      if (fShare > 1.0f) fShare = 1.0f;
+      aslSize[i] = SLONG(FLOAT(slRest) * fShare);
     }
   }
   SLONG slTotal = 0;
@@ -638,8 +644,7 @@ ULONG CToolbarControl2::SpawnSubMenu(CGuiNode *pgnItem) {
   const CMetaPointer mpAnchor = guiGetArgumentPointer(1);
   const INDEX iSide = guiGetArgumentIndex(2);
   const INDEX iKeyboard = guiGetArgumentIndex(3);
-  if (CODEGUARD_FAILS(guiArgumentsOk() && mpAnchor.mp_pvObject != nullptr && iSide >= GNS_LEFT &&
-                      iSide <= GNS_BOTTOM)) {
+  if (CODEGUARD_FAILS(guiArgumentsOk() && guiIsMenuAnchor(mpAnchor) && iSide >= GNS_LEFT && iSide <= GNS_BOTTOM)) {
     return 0;
   }
   const Box2l boxAnchor = *static_cast<const Box2l *>(mpAnchor.mp_pvObject);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/log/console.h"
@@ -271,4 +272,61 @@ TEST_F(TerrainSurfaceTest, DamagedMapsAreRefused) {
   Edited();
   ASSERT_EQ(tst_pts->ts_atlRootTerrainLayers.Count(), 1);
   EXPECT_EQ(std::string(tst_pts->ts_atlRootTerrainLayers[0].tl_strName.Text()), "Grass");
+}
+
+namespace {
+// Surface maps whose numbers the layers cannot use.
+class TerrainSurfaceValues : public TerrainSurfaceTest {
+protected:
+  // A map of one child layer holding the density values given.
+  static std::string DensityMap(const std::string &strValues) {
+    return Header() + Chunk("SRFL", Chunk("SRFL", Chunk("DENS", strValues)));
+  }
+};
+}  // namespace
+
+TEST_F(TerrainSurfaceValues, NonNumbersAndValuesOutOfRangeAreRefusedOnRead) {
+  const FLOAT fNaN = std::numeric_limits<FLOAT>::quiet_NaN();
+  const FLOAT fInf = std::numeric_limits<FLOAT>::infinity();
+  struct Case {
+    const char *strName;
+    std::string strValues;
+    const char *strWarning;
+  };
+  const Case acase[] = {
+      {"NegativeVariance.srf", Chunk("VARI", F32(-1.0f)), "VARI is -1 (a number of 0 or more)"},
+      {"NaNCoverage.srf", Chunk("COVR", F32(fNaN)), "COVR is "},
+      // Together these made infinity minus infinity in the coverage.
+      {"HugeCoverage.srf", Chunk("VARI", F32(1e38f)) + Chunk("COVR", F32(3e38f)), "COVR is "},
+      {"CoverageAboveOne.srf", Chunk("COVR", F32(1.5f)), "COVR is 1.5 (a number from 0 to 1)"},
+      {"InfiniteHeight.srf", Chunk("ALTL", F32(0.0f) + F32(fInf)), "ALTL is "},
+  };
+  for (const Case &c : acase) {
+    SCOPED_TRACE(c.strName);
+    tst_pts->ts_atlRootTerrainLayers.Clear();
+    tst_pts->ts_atlRootTerrainLayers.Push().tl_strName = "Mine";
+    tst_pts->ps_strImportSrf = Write(c.strName, DensityMap(c.strValues)).c_str();
+    CConsoleCapture cc;
+    Edited();
+    EXPECT_EQ(cc.Count(CMT_WARNING, "The surface map holds an invalid value: "), 1u) << cc.Text();
+    EXPECT_EQ(cc.Count(CMT_WARNING, c.strWarning), 1u) << cc.Text();
+    EXPECT_EQ(tst_pts->ts_atlRootTerrainLayers.Count(), 1) << "the editable members stay";
+    // Whatever the surface holds now, it paints a colour.
+    COLOR col = 0xFF808080;
+    tst_pts->ts_tlMainTerrainLayer.Evaluate(0.5f, 0.5f, 0.25f, 0.75f, col);
+    EXPECT_EQ(col >> 24, 0xFFu);
+  }
+  // A large variance over a coverage of the ground stays usable.
+  tst_pts->ps_strImportSrf =
+      Write("Rough.srf", DensityMap(Chunk("VARI", F32(1e30f)) + Chunk("COVR", F32(1.0f)))).c_str();
+  CConsoleCapture cc;
+  Edited();
+  EXPECT_EQ(cc.Count(CMT_WARNING, ""), 0u) << cc.Text();
+  ASSERT_EQ(tst_pts->ts_atlRootTerrainLayers.Count(), 1);
+  CTerrainLayer &tl = tst_pts->ts_atlRootTerrainLayers[0];
+  EXPECT_EQ(tl.tl_fCoverage, 1.0f);
+  COLOR col = 0xFF000000;
+  tl.tl_colColor = 0xFFFFFFFF;
+  tl.Evaluate(0.5f, 0.5f, 0.25f, 0.75f, col);
+  EXPECT_EQ(col >> 24, 0xFFu);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/handles/handles.h"
 #include "core/objects/ptr.h"
 #include "gui/controls/edit_control.h"
 #include "gui/controls/tree_grid_node.h"
@@ -157,6 +158,28 @@ TEST_F(CommandListDlg, WhileCapturedEveryKeyOnlySearchesAndHoldingSearchesOnce) 
   guiProcessMessages();
   EXPECT_EQ(pdlg->cmdl_pkcCapture, nullptr);
   EXPECT_FALSE(guiIsKeyboardCaptured());
+}
+
+namespace {
+class GuiDebuggerRestartCapture : public CommandListDlg {};
+}  // namespace
+
+TEST_F(GuiDebuggerRestartCapture, ACaptureThatAnotherReleasesIsFreedAndCanBeginAgain) {
+  CCommandListDlg *pdlg = Open();
+  guiSetFocusedControl(pdlg->cmdl_pecShortcut);
+  guiProcessMessages();
+  ASSERT_NE(pdlg->cmdl_pkcCapture, nullptr);
+  const ULONG hCapture = hdlPointerToHandle(pdlg->cmdl_pkcCapture);
+  // Someone else than the dialog ends the capture.
+  guiReleaseKeyboardCapture();
+  EXPECT_EQ(pdlg->cmdl_pkcCapture, nullptr);
+  EXPECT_EQ(hdlHandleToPointer(hCapture), nullptr) << "the released capture is freed";
+  guiSetFocusedControl(pdlg->cmdl_ptgActive);
+  guiProcessMessages();
+  guiSetFocusedControl(pdlg->cmdl_pecShortcut);
+  guiProcessMessages();
+  ASSERT_NE(pdlg->cmdl_pkcCapture, nullptr);
+  EXPECT_EQ(guiGetKeyboardCapturer(), pdlg->cmdl_pkcCapture);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/files/virtual_paths.h"
+#include "core/memory/memory.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
 #include "engine/render/texture_obtain.h"
@@ -14,6 +15,12 @@
 #include "gui/core/data_path_walks.h"
 #include "gui/core/gui_loop.h"
 #include "gui/dialogs/create_texture_dialog.h"
+#include "gui/dialogs/texture_tools.h"
+#include "platform/textures/texture_modifier.h"
+#include "gui/augments/caption_augment.h"
+#include "gui/augments/dialog_augment.h"
+#include "gui/controls/control_interface.h"
+#include "gui/core/node_functions.h"
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/dialogs/dialog_run_fixture.h"
 #include "tests/support/console_capture.h"
@@ -278,4 +285,73 @@ TEST_F(CreateTexture, AnEditRemakesTheTextureAndAfterAFailedOneNothingIsWritten)
   EXPECT_EQ(astrLabels[2], "Texture size: 0.00 KB");
   EXPECT_EQ(ctWarnings, 1);
   EXPECT_FALSE(af_tt.Exists("Wall.tex"));
+}
+
+namespace {
+// What the saving error box said before it was closed.
+struct SavingErrorSeen {
+  INDEX ses_ctBoxes = 0;
+  std::string ses_strTexts;  // the box's caption and its controls' captions
+};
+
+CGuiNode *FindHostCaptioned(CGuiNode *pgn, const char *strPart) {
+  if (guiGetDialogAugment(pgn) != nullptr &&
+      std::string(ICaptionAugment::GetText(guiGetCaptionAugment(pgn)).Text()).find(strPart) != std::string::npos) {
+    return pgn;
+  }
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    if (CGuiNode *pgnHost = FindHostCaptioned(apgn[i], strPart)) return pgnHost;
+  }
+  return nullptr;
+}
+
+// Reads and closes the message box of a failed "Create" once it runs.
+void CloseSavingError(void *pvSeen) {
+  SavingErrorSeen &ses = *static_cast<SavingErrorSeen *>(pvSeen);
+  CGuiNode *pgnHost = FindHostCaptioned(guiGetRootNode(), ": Saving error!");
+  if (pgnHost == nullptr) return;
+  ses.ses_ctBoxes++;
+  ses.ses_strTexts = ICaptionAugment::GetText(guiGetCaptionAugment(pgnHost)).Text();
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgnHost, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    if (CBaseControl *pbc = guiAsControl(apgn[i])) ses.ses_strTexts += std::string("|") + pbc->GetCaption().Text();
+  }
+  guiCloseNode(pgnHost, FALSE);
+}
+
+class CreateTextureClass : public CreateTexture {
+protected:
+  void TearDown(void) override {
+    guiRemoveIdleCallback(&CloseSavingError, &ctc_ses);
+    CreateTexture::TearDown();
+  }
+  SavingErrorSeen ctc_ses;
+};
+}  // namespace
+
+TEST_F(CreateTextureClass, ATextureFileOfAnotherClassIsLeftAsItIs) {
+  WriteImage("Modified.tga", 16, 16, &Colourful);
+  {
+    // The file takes the texture and is gone afterwards.
+    CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
+    prf->AddResource(new (mdGetType<CTextureModifier>()) CTextureModifier, -1);
+    prf->SetFileName("Modified.tex");
+    prf->Save();
+    memDeleteObject(prf);
+  }
+  const std::string strBefore = af_tt.ReadFile("Modified.tex");
+  // "Recreate" on that texture, as the resource browser offers it.
+  Ptr<CTexture> ptex = texObtainTexture("Modified.tex", "");
+  ASSERT_NE(dynamic_cast<CTextureModifier *>(ptex.Get()), nullptr);
+  ProbeAndPress(TRUE, [&](CCreateTextureDlg *) { guiAddIdleCallback(&CloseSavingError, &ctc_ses); });
+  guiRecreateTextureFunction(CMetaPointer(ptex->mdGetDataType(), ptex.Get()), CMetaPointer());
+  ASSERT_TRUE(ct_st.st_bSeen);
+  EXPECT_EQ(guiGetCreateTextureDlg(), nullptr);
+  EXPECT_EQ(ctc_ses.ses_ctBoxes, 1);
+  EXPECT_NE(ctc_ses.ses_strTexts.find("holds a CTextureModifier"), std::string::npos) << ctc_ses.ses_strTexts;
+  EXPECT_EQ(af_tt.ReadFile("Modified.tex"), strBefore);
+  EXPECT_NE(dynamic_cast<CTextureModifier *>(texObtainTexture("Modified.tex", "").Get()), nullptr);
 }

@@ -5,10 +5,15 @@
 
 #include "gui/augments/activation_augment.h"
 #include "gui/augments/blocker_augment.h"
+#include "gui/augments/carrier_augment.h"
+#include "gui/augments/carrier_panel.h"
 #include "gui/augments/command_augment.h"
 #include "gui/core/action_targets.h"
 #include "gui/controls/base_control.h"
+#include "gui/controls/data_path.h"
 #include "gui/core/command_handler.h"
+#include "gui/core/data_path_walks.h"
+#include "gui/core/preferences.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/node_functions.h"
 #include "gui/dialogs/menu_item.h"
@@ -255,4 +260,90 @@ TEST_F(DevEnv, CloseOnlyTheActiveTabBlocksTheStateOnEveryManagedNode) {
   EXPECT_FALSE(pdep->m_bCloseActiveTabOnly);
   EXPECT_FALSE(guiIsStateBlocked(ptpA, idState));
   EXPECT_FALSE(guiIsStateBlocked(ptpB, idState));
+}
+
+namespace {
+class DevEnvCarrierActivation : public DevEnv {
+protected:
+  // The node carried alone in a new carrier panel; the panel's node.
+  static CGuiNode *CarryAlone(CGuiNode *pgn) {
+    ICarrierAugment *pca = guiAddCarrierAugment(pgn);
+    EXPECT_NE(ICarrierAugment::Carry(pca, nullptr, nullptr, 2, nullptr, 1, TRUE), nullptr);
+    RunAfterDispatch();
+    return guiGetNode(ICarrierAugment::GetCarrier(pca));
+  }
+  static BOOL IsActive(CGuiNode *pgn) {
+    IActivationAugment *paa = guiGetActivationAugment(pgn);
+    return paa != nullptr && IActivationAugment::IsActiveInGroup(paa, IDENT());
+  }
+};
+
+class DevEnvPreferences : public DevEnv {
+protected:
+  void SetUp(void) override {
+    DevEnv::SetUp();
+    dep_pdep = guiGetDevEnvPrefs();
+    ASSERT_NE(dep_pdep, nullptr);
+  }
+  void TearDown(void) override {
+    if (dep_pdep != nullptr) dep_pdep->SetDefaults();
+    DevEnv::TearDown();
+  }
+  // Writes the preference as the preferences dialog's controls do: through
+  // the section's root.
+  static void EditCloseActiveTabOnly(BOOL bValue) {
+    CPreferenceHolder *pph = guiGetPreferenceModules();
+    ASSERT_NE(pph, nullptr);
+    CPreferenceSection *ppsFound = nullptr;
+    for (INDEX i = 0; i < pph->ph_cmpModules.Count(); i++) {
+      CModulePreferences *pmp = pph->ph_cmpModules[i];
+      for (INDEX j = 0; j < pmp->mp_cpsSections.Count(); j++) {
+        if (pmp->mp_cpsSections[j]->ps_idPreferenceName == Id("Gui/DevEnv")) ppsFound = pmp->mp_cpsSections[j];
+      }
+    }
+    ASSERT_NE(ppsFound, nullptr);
+    CDataPath dpRoot, dpMember;
+    dpRoot.InitWithRoot(&ppsFound->ps_dprRoot);
+    ASSERT_TRUE(dpRoot.FindChild(dpMember, "m_bCloseActiveTabOnly"));
+    const CMetaPointer mp = dpMember.ResolveFrom(0, 0);
+    ASSERT_NE(mp.mp_pvObject, nullptr);
+    guiDataPathNotify(dpMember, 0);
+    *static_cast<BOOL *>(mp.mp_pvObject) = bValue;
+    guiDataPathWrite(dpMember, 0);
+  }
+  CDevEnvPrefs *dep_pdep = nullptr;
+};
+}  // namespace
+
+TEST_F(DevEnvCarrierActivation, ShowingAGroupActivatesTheCarrierPanelOfItsCarriedNode) {
+  CTestPanel *ptpCarried = Managed("Node.Carried", OUTPUT, TRUE, TRUE, FALSE);
+  CGuiNode *pgnPanel = CarryAlone(ptpCarried);
+  ASSERT_NE(pgnPanel, nullptr);
+  ASSERT_NE(guiGetNodeParent(ptpCarried), pgnPanel) << "a carried node sits in a page of the panel";
+  // Another panel holds the activation.
+  CGuiNode *pgnOther = CarryAlone(NewPanel({200, 200, 300, 300}));
+  guiGetActivationAugment(pgnOther)->RequestActivation(IDENT());
+  RunAfterDispatch();
+  ASSERT_TRUE(IsActive(pgnOther));
+  ASSERT_FALSE(IsActive(pgnPanel));
+  de_pdeImpl->de_aiLastActive.Clear();
+  EXPECT_EQ(Run("Command.ShowManagedGroup[ManagedGroup.Output]", OUTPUT), 1u);
+  RunAfterDispatch();
+  EXPECT_TRUE(IsActive(pgnPanel));
+}
+
+TEST_F(DevEnvPreferences, TheLoadedOrEditedPreferenceReachesEveryManagedNode) {
+  const IDENT idState = Id("NodeState.CloseOnlyIfActive");
+  // As read from the profile: set before any node is managed.
+  dep_pdep->m_bCloseActiveTabOnly = TRUE;
+  CTestPanel *ptpA = Managed("Node.A", OUTPUT, TRUE, TRUE, FALSE);
+  EXPECT_TRUE(guiIsStateBlocked(ptpA, idState)) << "a node managed later follows the preference";
+  // Edited in the preferences dialog.
+  EditCloseActiveTabOnly(FALSE);
+  EXPECT_FALSE(guiIsStateBlocked(ptpA, idState));
+  CTestPanel *ptpB = Managed("Node.B", "ManagedGroup.Property", FALSE, FALSE, FALSE);
+  EXPECT_FALSE(guiIsStateBlocked(ptpB, idState));
+  EditCloseActiveTabOnly(TRUE);
+  EXPECT_TRUE(guiIsStateBlocked(ptpA, idState));
+  EXPECT_TRUE(guiIsStateBlocked(ptpB, idState));
 }

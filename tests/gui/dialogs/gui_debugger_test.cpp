@@ -120,3 +120,45 @@ TEST_F(GuiDebug, TheMemoryTrackerCommandsAreDebugCommands) {
   }
   EXPECT_EQ(ctTracker, 4);
 }
+
+namespace {
+class GuiDebuggerRestart : public GuiDebug {
+protected:
+  static INDEX CommandCount(const CCommandHandler *pch, const char *strCommand) {
+    INDEX ct = 0;
+    for (INDEX i = 0; i < pch->ch_arcCommands.Count(); i++) {
+      ct += pch->ch_arcCommands[i].rc_idCommand == IDENT::FromText(strCommand) ? 1 : 0;
+    }
+    return ct;
+  }
+};
+}  // namespace
+
+TEST_F(GuiDebuggerRestart, ARestartKeepsTheOneDebugHandlerWithEveryCommandOnce) {
+  for (INDEX iRestart = 0; iRestart < 2; iRestart++) {
+    guiStopGuiDebugger();
+    guiStartGuiDebugger();
+  }
+  CCommandHandler *pch = guiGetGuiDebugHandler();
+  ASSERT_NE(pch, nullptr);
+  EXPECT_EQ(pch, guiFindCommandHandler(IDENT::FromText("CommandHandler.Debug")));
+  CStaticStackArray<IDENT> aidHandlers;
+  guiListCommandHandlers(aidHandlers);
+  INDEX ctDebugHandlers = 0;
+  for (INDEX i = 0; i < aidHandlers.Count(); i++) {
+    ctDebugHandlers += aidHandlers[i] == IDENT::FromText("CommandHandler.Debug") ? 1 : 0;
+  }
+  EXPECT_EQ(ctDebugHandlers, 1);
+  for (const char *strCommand : {"GuiDebug.RecordCommandPath", "GuiDebug.AddConsoleSeparator", "Command.OpenGNodeSpy",
+                                 "Command.ShowActiveNodes", "Command.MemTracking_SetBeginAge"}) {
+    EXPECT_EQ(CommandCount(pch, strCommand), 1) << strCommand;
+  }
+  EXPECT_EQ(CommandCount(guiGetSuperCommandHandler(), TOGGLE), 1);
+  // The router reaches the spy's and the active nodes' shortcuts.
+  EXPECT_EQ(pch->FindShortcutCode(nullptr, IDENT::FromText("Command.OpenGNodeSpy")), 0xA0000031u);
+  EXPECT_EQ(pch->FindShortcutCode(nullptr, IDENT::FromText("Command.ShowActiveNodes")), 0xA0000030u);
+  Toggle();
+  ASSERT_TRUE(guiIsGuiDebugActive());
+  Chord({SC_LCTRL}, SC_T);
+  EXPECT_NE(LastLine().find(SEPARATOR), std::string::npos);
+}

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core/meta/types/type_operations.h"
+#include "gui/core/gui_object.h"
 #include "core/objects/ptr.h"
 #include "gui/augments/activation_requests.h"
 #include "gui/augments/caption_augment.h"
@@ -138,4 +139,43 @@ TEST_F(NodeSpy, ActiveNodesListOnlyGroupsWithAnActiveNode) {
     EXPECT_STREQ(mdDescribeObject(mdGetType<CActiveNodeDbg>(), &and_).Text(),
                  (std::string(and_.m_idGroup.GetText()) + " [" + and_.m_idNodeID.GetText() + "]").c_str());
   }
+}
+
+namespace {
+class GuiDebuggerRestartSpy : public NodeSpy {
+protected:
+  // The first row, depth first, whose text holds the part.
+  static CTreeGridNode *RowWith(CBaseControl *pbcGrid, CTreeGridNode *ptgnParent, const char *strPart) {
+    CStaticStackArray<CTreeGridNode *> aptgn;
+    guiGetTreeGridChildren(pbcGrid, ptgnParent, aptgn);
+    for (INDEX i = 0; i < aptgn.Count(); i++) {
+      const CString str = guiGetTreeGridNodeText(pbcGrid, aptgn[i], IDENT::FromText("TreeColumn.NodeName"));
+      if (std::string(str.Text()).find(strPart) != std::string::npos) return aptgn[i];
+      if (CTreeGridNode *ptgn = RowWith(pbcGrid, aptgn[i], strPart)) return ptgn;
+    }
+    return nullptr;
+  }
+};
+}  // namespace
+
+TEST_F(GuiDebuggerRestartSpy, ANodeThatGoesWhileTheSpyIsOpenIsShownAsNothing) {
+  CTestPanel *ptp = NewPanel({10, 10, 100, 100});
+  guiSetNodeIdentifier(ptp, IDENT::FromText("Spy.Going"));
+  CBaseControl *pbcGrid = Spy();
+  CTreeGridNode *ptgnGoing = RowWith(pbcGrid, nullptr, "[Ident: 'Spy.Going']");
+  ASSERT_NE(ptgnGoing, nullptr);
+  guiSetTreeGridFocus(pbcGrid, ptgnGoing);
+  ASSERT_EQ(ns_pgsd->m_dprSelection.GetObjectCount(), 1);
+  EXPECT_EQ(ns_pgsd->m_dprSelection.GetObject(0).mp_pvObject, static_cast<void *>(static_cast<CObject *>(ptp)));
+  // Idle work under the spy's run deletes the node.
+  guiTerminateNode(ptp);
+  guiRunDeferredDestruction();
+  EXPECT_EQ(ns_pgsd->m_dprSelection.GetObject(0).mp_pvObject, nullptr);
+  // Its row, focused again, shows nothing.
+  CStaticStackArray<CTreeGridNode *> aptgnRoot;
+  guiGetTreeGridChildren(pbcGrid, nullptr, aptgnRoot);
+  guiSetTreeGridFocus(pbcGrid, aptgnRoot[0]);
+  guiSetTreeGridFocus(pbcGrid, ptgnGoing);
+  EXPECT_EQ(ns_pgsd->m_dprSelection.GetObjectCount(), 0);
+  guiProcessMessages();
 }

@@ -1,8 +1,11 @@
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/handles/handles.h"
 #include "core/memory/memory.h"
+#include "gui/core/gui_args.h"
+#include "gui/core/gui_events.h"
 #include "gui/augments/direction_augment.h"
 #include "gui/augments/holder_decorator.h"
 #include "gui/controls/base_control.h"
@@ -201,6 +204,61 @@ TEST_F(Toolbar, ATemplateFillerOffersCustomizingBesideRecreating) {
     guiFillToolbarCustomizeMenu(t_ptc, static_cast<IMenuNode *>(guiGetObjectInterface(ptmn)));
     EXPECT_EQ(CaptionsOf(ptmn->tmn_apgnControls), c.astrMenu);
   }
+}
+
+namespace {
+class ToolbarZeroWeights : public Toolbar {};
+
+// A "Message.SpawnSubMenu" from the node with an anchor argument of the
+// type given; its answer.
+ULONG SpawnWithAnchor(CGuiNode *pgn, CDataType *pdtAnchor, void *pvAnchor) {
+  guiPushArguments();
+  guiPushArgumentPointer(CMetaPointer(mdGetType<CMenuFiller>(), nullptr));
+  guiPushArgumentPointer(CMetaPointer(pdtAnchor, pvAnchor));
+  guiPushArgumentIndex(GNS_BOTTOM);
+  guiPushArgumentIndex(0);
+  const ULONG ul = guiFireEvent(pgn, IDENT::FromText("Message.SpawnSubMenu"));
+  guiPopArguments();
+  return ul;
+}
+}  // namespace
+
+TEST_F(ToolbarZeroWeights, WeightsThatSumToNothingShareNothing) {
+  const FLOAT fInf = std::numeric_limits<FLOAT>::infinity();
+  const struct { FLOAT fFirst, fSecond; } acase[] = {{0.0f, 0.0f}, {1.0f, -1.0f}, {fInf, 1.0f}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(testing::Message() << c.fFirst << " " << c.fSecond);
+    New(200);
+    AddPlainItems(3);
+    for (INDEX i = 1; i < 3; i++) {
+      CGuiNode *pgn = t_ptc->ItemNode(i);
+      ForceItemSize(pgn, -1, 10);
+      CSizeDescAugment *psda = guiGetTypedImpl<CSizeDescAugment>(guiGetSizeDescAugment(pgn));
+      psda->sda_bForceDesiredSize = FALSE;
+      psda->sda_nsdH = NSD_WEIGHT;
+      psda->sda_fParamH = i == 1 ? c.fFirst : c.fSecond;
+    }
+    t_ptc->Layout();
+    EXPECT_EQ(ItemSizes(t_ptc), (Sizes{64, 10, 10}));
+  }
+}
+
+TEST_F(ToolbarZeroWeights, ASpawnAnchorThatIsNoBoxIsRefused) {
+  New(300);
+  Recreate({AddSpawnerStep("&File", Filler({AddItemStep("Inner")}))});
+  CGuiNode *pgnSpawner = t_ptc->ItemNode(0);
+  INDEX iNotABox = 7;
+  EXPECT_EQ(SpawnWithAnchor(pgnSpawner, mdGetType<INDEX>(), &iNotABox), 0u);
+  EXPECT_EQ(t_ptc->SubMenu(), nullptr);
+  // The same from a menu panel's spawner.
+  IMenuPanel *pmp = Spawn({AddSpawnerStep("&More", Filler({AddItemStep("Inner")}))}, {10, 10, 20, 20});
+  ASSERT_NE(pmp, nullptr);
+  EXPECT_EQ(SpawnWithAnchor(ControlOf(pmp, 0), mdGetType<INDEX>(), &iNotABox), 0u);
+  EXPECT_EQ(Impl(pmp)->SubMenu(), nullptr);
+  // A box still opens the sub-menu.
+  Box2l box = {0, 0, 40, 20};
+  EXPECT_EQ(SpawnWithAnchor(pgnSpawner, mdGetType<Box2l>(), &box), 1u);
+  EXPECT_NE(t_ptc->SubMenu(), nullptr);
 }
 
 namespace {

@@ -1,8 +1,13 @@
 #include "gui/dialogs/view_settings.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/memory/memory.h"
+#include "core/meta/types/create_by_type.h"
+#include "core/meta/types/data_type.h"
+#include "core/meta/types/type_registry.h"
 #include "core/meta/walk/clone.h"
 #include "core/modules/service.h"
 #include "gui/core/editor_preferences.h"
@@ -16,6 +21,7 @@ namespace {
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 class ViewSettings : public AugmentFixture {};
+class ViewSettingsRoots : public AugmentFixture {};
 
 class ViewSettingsService : public AugmentFixture {
 protected:
@@ -141,4 +147,31 @@ TEST_F(ViewSettingsService, RaisingTheToolsRegistersTheKindOnce) {
   EXPECT_EQ(pvs->mdGetDataType(), mdGetType<CViewSettings>());
   EXPECT_EQ(pvs->vs_idBackColor, Id("View.BackColor"));
   memDeleteObject(pvs);
+}
+
+TEST_F(ViewSettingsRoots, EachMemberRootIsAClassOfTheMetadata) {
+  CWorldEditorViewSettings wevs;
+  CAnimationEditorViewSettings aevs;
+  CModelEditorViewSettings mevs;
+  CFontEditorViewSettings fevs;
+  const CDataPathRoot *apdpr[] = {&wevs.wevs_vsmrRenderStyle,     &wevs.wevs_vsmrRenderModifiers,
+                                  &aevs.aevs_vsmrRenderModifiers, &mevs.mevs_vsmrRenderStyleModifiers,
+                                  &fevs.fevs_vsmrStyle,           &fevs.fevs_vsmrCharsFlags};
+  std::vector<CDataType *> apdtSeen;
+  for (const CDataPathRoot *pdpr : apdpr) {
+    CDataType *pdt = pdpr->mdGetDataType();
+    ASSERT_NE(pdt, nullptr);
+    const std::string strName = pdt->GetName().GetText();
+    SCOPED_TRACE(strName);
+    EXPECT_EQ(strName.rfind("CViewSettingsMemberRoot<", 0), 0u);
+    EXPECT_TRUE(CDataType::IsDerivedFrom(pdt, mdGetType<CDataPathRoot>()));
+    EXPECT_EQ(mdFindDataTypeByName(strName.c_str()), pdt);
+    EXPECT_EQ(std::count(apdtSeen.begin(), apdtSeen.end(), pdt), 0) << "one class per member type";
+    apdtSeen.push_back(pdt);
+    // Made by its type, a root serves nothing until given a member.
+    const CMetaPointer mp = mdCreateObject(pdt);
+    ASSERT_NE(mp.mp_pvObject, nullptr);
+    EXPECT_EQ(static_cast<CDataPathRoot *>(static_cast<CObject *>(mp.mp_pvObject))->GetObjectCount(), 0);
+    mdDeleteObject(pdt, mp.mp_pvObject);
+  }
 }
