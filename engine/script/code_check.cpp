@@ -102,9 +102,15 @@ CString CheckFrames(const CModuleCodeTables &mct, const std::vector<CheckedInstr
     const INDEX iKind = ci.ci_ctOperands > 0 ? ci.ci_aiKinds[0] : 0;
     if (iKind != 1 && iKind != 2) continue;
     const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[0]);
-    // An argument's cell lies below the frame pointer: the caller made it.
-    if (sqCell < 0 || ctObjects <= 0) continue;
+    if (ctObjects <= 0) continue;
     const SQUAD sqEnd = sqCell + SQUAD(ctObjects) * mct.mct_aslExternalTypeSizes[size_t(slType)];
+    // The three words under the frame pointer (the saved frame pointer, the
+    // return position, the this word) hold no object.
+    if (sqCell < 0 && sqEnd > -3 * SQUAD(VM_SLOT_SIZE)) {
+      return At("object operation on the frame's linkage", ci.ci_slPos);
+    }
+    // An argument's cell lies below them: the caller made it.
+    if (sqCell < 0) continue;
     if (sqEnd > ff.ff_sqLocals) return At("objects reach past their function's frame", ci.ci_slPos);
     const auto object = std::make_tuple(sqCell, slType, ctObjects);
     if (ci.ci_uwOpcode == OP_CONSTRUCT_EXTERN) {

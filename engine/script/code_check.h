@@ -11,11 +11,13 @@
 // read through (a reference or a pointer held in the frame) wholly so; every
 // object made in a local cell (OP_CONSTRUCT_EXTERN) lies wholly in the
 // locals; every object destroyed in a local cell (OP_DESTRUCT_EXTERN) is one
-// the same function makes in the same cell, of the same type and count; the
-// types those name exist.
+// the same function makes in the same cell, of the same type and count; no
+// object operation touches the frame's linkage words; the types those name
+// exist.
 //
-// What it cannot prove: the arguments' cells below the frame pointer (their
-// layout is the caller's; they stay bounded by the stack); which path runs
+// What it cannot prove: the arguments' and the result's cells below the
+// linkage words (their layout is the function type's, which the check does
+// not read; they stay bounded by the stack); which path runs
 // (a cell made as one object in one scope and used as another kind in
 // another is not told apart); that an operation of another kind (an integer,
 // a float, a string opcode) leaves an object's cell alone; cells reached

@@ -677,6 +677,7 @@ TEST_F(CompiledModuleOperands, AnOperandOffItsFunctionsCellsIsRefused) {
       {"the string's destruction on the second integer", iDestruct, 4, "object destroyed in a cell"},
       {"the string made on an integer", iConstruct, 4, "object destroyed in a cell"},
       {"the string's destruction past the frame", iDestruct, SBYTE(slLocals), "operand 0 outside its function's frame"},
+      {"the string's destruction on the saved frame pointer", iDestruct, SBYTE(-8), "object operation on the frame's"},
       {"an integer move past the frame", iMove, SBYTE(slLocals), "operand 0 outside its function's frame"},
   };
   for (const auto &c : aCases) {
