@@ -371,7 +371,10 @@ BOOL CRConTelnetSession::HandleInputByte(void) {
     case 127: rciw.DeleteChar(0); break;
     case TEL_IAC: HandleNegotiation(); return TRUE;
     default:
-      if (rciw.GetText().Length() >= RCTS_MAX_LINE_LENGTH && ub >= 32 && ub <= 126) {
+      // The line holds printable 7-bit text only: any other byte of the
+      // peer's, like a character past the line's end, is refused with the
+      // terminal's bell and nothing else.
+      if (ub < 32 || ub > 126 || rciw.GetText().Length() >= RCTS_MAX_LINE_LENGTH) {
         Send("\a", 1);
       } else {
         rciw.InsertChar(CHAR(ub));

@@ -12,13 +12,29 @@
 using QuorvelEngine::CSimpleException;
 
 namespace {
-// Whichever way a command ends, the module that was current before it is
-// current again (when there was one) and the command flag is down.
+// Whichever way a command ends, the machine's registers are as the command
+// found them (the current module too, null included: the caller may be a
+// run that the command interrupts, or nothing at all) and the command flag
+// is down. Compiling the command already moves the code position, so they
+// are taken before it.
 class CCommandScope {
 public:
-  CCommandScope(void) : cs_pscmBefore(_vm_pscmCurrent) { _scc_bExecutingCommand = TRUE; }
+  CCommandScope(void)
+      : cs_pscmBefore(_vm_pscmCurrent),
+        cs_slSP(_vm_slSP),
+        cs_slFP(_vm_slFP),
+        cs_slIP(_vm_slIP),
+        cs_slKindWord(_vm_slKindWord),
+        cs_ubOperand(_vm_ubOperand) {
+    _scc_bExecutingCommand = TRUE;
+  }
   ~CCommandScope(void) {
-    if (cs_pscmBefore != nullptr) _vm_pscmCurrent = cs_pscmBefore;
+    _vm_pscmCurrent = cs_pscmBefore;
+    _vm_slSP = cs_slSP;
+    _vm_slFP = cs_slFP;
+    _vm_slIP = cs_slIP;
+    _vm_slKindWord = cs_slKindWord;
+    _vm_ubOperand = cs_ubOperand;
     _scc_bExecutingCommand = FALSE;
   }
   CCommandScope(const CCommandScope &) = delete;
@@ -26,6 +42,11 @@ public:
 
 private:
   CScriptModule *cs_pscmBefore;
+  SLONG cs_slSP;
+  SLONG cs_slFP;
+  SLONG cs_slIP;
+  SLONG cs_slKindWord;
+  UBYTE cs_ubOperand;
 };
 
 // Compiling a command raises its own flag, also when the compiler throws.
@@ -50,17 +71,11 @@ void CScriptVM::ExecuteCommand(const CString &strCommand, BOOL bAddToHistory) {
   if (!svm_pscmConsole->scm_bCompiled) throw CSimpleException("Syntax error in command.");
   if (!bCompiled) return;
 
-  const SLONG slSP = _vm_slSP;
-  const SLONG slIP = _vm_slIP;
-  const SLONG slFP = _vm_slFP;
   // The outermost frame's linkage: a null this word and return position 0.
   vmPushZeros(2 * VM_SLOT_SIZE);
   _vm_pscmCurrent = svm_pscmConsole;
   _vm_slIP = svm_pscmConsole->scm_slEntryPos;
   Run();
-  _vm_slSP = slSP;
-  _vm_slIP = slIP;
-  _vm_slFP = slFP;
 }
 
 void CScriptVM::ResetConsoleModule(void) {

@@ -660,6 +660,12 @@ void CModuleReader::CheckCode(void) {
   mct.mct_ctStrings = scm.scm_astrStrings.Count();
   mct.mct_ctIdents = scm.scm_aidIdents.Count();
   mct.mct_ctDataInstances = scm.scm_apmgDataInstances.Count() + INDEX(mr_apmgListed.size());
+  // The external types as the code will index them once committed.
+  for (INDEX i = 0; i < scm.scm_apdtExternalTypes.Count(); i++) {
+    const CDataType *pdt = scm.scm_apdtExternalTypes[i];
+    mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
+  }
+  for (const CDataType *pdt : mr_apdtListed) mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
   const CString strFault = scrCheckModuleCode(mct, mr_aslCodePositions);
   if (strFault != "") Damaged(strPrintF("code: %1", strFault));
 }

@@ -1,6 +1,7 @@
 #include "gui/controls/message_box.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/errors/code_guard.h"
 #include "core/format/translate.h"
@@ -63,8 +64,24 @@ CGuiNode *MainWindowNode(void) {
   return pgn != nullptr ? pgn : guiGetRootNode();
 }
 
-// A box of the size centred in the main window.
-Box2l CentredBox(PIX pixWidth, PIX pixHeight, CGuiNode *) { return guiCenterRect(pixWidth, pixHeight, nullptr); }
+// A box of the size centred in the main window, in the client space of the
+// host's parent. The main panel's own box is in the desktop's space, where a
+// window centred on the desktop lies far from the origin, while a child of
+// the panel is placed from the panel's visible client origin: centred there,
+// the box is inside the window wherever the window stands.
+Box2l CentredBox(PIX pixWidth, PIX pixHeight, CGuiNode *pgnParent) {
+  if (pgnParent == nullptr || pgnParent == guiGetRootNode()) return guiCenterRect(pixWidth, pixHeight, nullptr);
+  Box2l boxClient;
+  guiGetNodeClientBox(boxClient, pgnParent);
+  Vector2l vOffset;
+  guiGetNodePhysicalOffset(vOffset, pgnParent);
+  const PIX pixClientWidth = boxClient.x1 - boxClient.x0;
+  const PIX pixClientHeight = boxClient.y1 - boxClient.y0;
+  const PIX pixDX = PIX(std::floor((DOUBLE(pixClientWidth) - pixWidth) * 0.5));
+  const PIX pixDY = PIX(std::floor((DOUBLE(pixClientHeight) - pixHeight) * 0.5));
+  return Box2l(vOffset.x + pixDX, vOffset.y + pixDY, vOffset.x + pixClientWidth - pixDX,
+               vOffset.y + pixClientHeight - pixDY);
+}
 
 Vector2l ClientSize(CGuiNode *pgn) {
   Box2l box;

@@ -1,9 +1,10 @@
 #pragma once
 // The lock of the process-wide list of live vertex buffers
 // (gfxGetVertexBufferList). Buffers are made and ended on the loader thread
-// as well: the list is read and changed under this mutex only, and a walk of
-// the list takes one entry at a time, working on the buffer with the mutex
-// let go.
+// as well: the list is read and changed under this mutex only. The walks of
+// the list work on one buffer at a time with the mutex let go and the buffer
+// pinned; a buffer leaves the list first thing in its destructor, waiting
+// there while a walk works on it (platform/gfx/listed_walk.h).
 
 #include <mutex>
 

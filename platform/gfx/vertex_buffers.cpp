@@ -13,6 +13,7 @@
 #include "core/errors/code_guard.h"
 #include "platform/gfx/class_measuring.h"
 #include "platform/gfx/geometry_buffers.h"
+#include "platform/gfx/listed_walk.h"
 #include "platform/gfx/stored_class_reading.h"
 #include "platform/gfx/vertex_buffer_list.h"
 
@@ -39,16 +40,27 @@ CVertexBuffer::CVertexBuffer(void) {
   apvb.Push() = this;
 }
 
+namespace {
+CListedWalkPins &Pins(void) {
+  static CListedWalkPins lwp;
+  return lwp;
+}
+
+// A walk's work on a buffer (the graphics layer, allocation) takes nothing
+// below the list's level.
+struct CNothingHeld {};
+
+template <class F> void WalkBuffers(F fnVisit) {
+  lwWalk(gfxGetVertexBufferListMutex(), gfxGetVertexBufferList(), Pins(), [] { return CNothingHeld(); },
+         [&fnVisit](CVertexBuffer *pvb, INDEX, INDEX) { fnVisit(pvb); });
+}
+}  // namespace
+
+// The buffer leaves the list before anything of it goes, waiting while a
+// walk works on it.
 CVertexBuffer::~CVertexBuffer() {
+  lwUnlist(gfxGetVertexBufferListMutex(), gfxGetVertexBufferList(), Pins(), static_cast<const CVertexBuffer *>(this));
   ReleaseBuffer();
-  std::lock_guard<std::mutex> lg(gfxGetVertexBufferListMutex());
-  CStaticStackArray<CVertexBuffer *> &apvb = gfxGetVertexBufferList();
-  for (INDEX i = 0; i < apvb.Count(); i++) {
-    if (apvb[i] != this) continue;
-    apvb[i] = apvb[apvb.Count() - 1];
-    apvb.ssa_ctUsed--;
-    break;
-  }
 }
 
 void CVertexBuffer::SetContent(GfxBufferType eType, SLONG slLength, const void *pvSource) {
@@ -100,22 +112,16 @@ void CVertexBuffer::ReleaseBuffer(void) {
 
 void CVertexBufferUploadTask::Execute(CResource *pres) { static_cast<CVertexBuffer *>(pres)->Upload(0, 0); }
 
-// Each entry is read under the list's mutex, the buffer worked on outside it.
+// Each buffer is worked on outside the list's mutex, kept alive meanwhile.
 void gfxUploadAllVertexBuffers(void) {
-  for (INDEX i = 0;; i++) {
-    CVertexBuffer *pvb = gfxGetListedVertexBuffer(i);
-    if (pvb == nullptr) break;
-    pvb->Upload(0, 0);
-  }
+  WalkBuffers([](CVertexBuffer *pvb) { pvb->Upload(0, 0); });
 }
 
 void gfxReleaseAllVertexBuffers(void) {
-  for (INDEX i = 0;; i++) {
-    CVertexBuffer *pvb = gfxGetListedVertexBuffer(i);
-    if (pvb == nullptr) break;
+  WalkBuffers([](CVertexBuffer *pvb) {
     pvb->ReadBack(FALSE);
     pvb->ReleaseAPIBuffer();
-  }
+  });
 }
 
 namespace {

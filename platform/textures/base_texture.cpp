@@ -11,6 +11,7 @@
 #include "platform/gfx/texture_objects.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/texture_content.h"
+#include "platform/textures/texture_list.h"
 #include "platform/textures/tga_image.h"
 
 namespace {
@@ -84,9 +85,14 @@ void ReloadFromMetaFile(CBaseTexture *ptex, const CString &strFileName, CStaticA
 }  // namespace
 
 CBaseTexture::~CBaseTexture() {
+  texUnlistTexture(this);
   ClearContent();
   tx_aubContent.Clear();
 }
+
+// Every texture class leaves the list first in its own destructor: see
+// texUnlistTexture.
+CStaticTexture::~CStaticTexture() { texUnlistTexture(this); }
 
 BOOL CBaseTexture::IsNonPowerOf2(void) { return !IsPow2(tx_pixWidth) || !IsPow2(tx_pixHeight); }
 

@@ -92,4 +92,5 @@ public:
 class CStaticTexture : public CBaseTexture {
 public:
   MD_DECLARE_TYPE()
+  ~CStaticTexture() override;
 };

@@ -10,6 +10,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/texture_content.h"
+#include "platform/textures/texture_list.h"
 
 namespace {
 // The tone ramps (red, green, blue) and the high bytes of their entries;
@@ -41,6 +42,8 @@ ULONG ColorAfterChange(CDataType *, void *pvObject, CDataType *, void *pvMember)
 }  // namespace
 
 CColorTexture::CColorTexture(void) { tx_txfDefault = TXF_RGB8; }
+
+CColorTexture::~CColorTexture() { texUnlistTexture(this); }
 
 void CColorTexture::ClampParameters(void) {
   txc_iHueShift &= 0xFF;

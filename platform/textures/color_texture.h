@@ -29,6 +29,7 @@ public:
   ColorTextureUpdate txc_eUpdate = TXC_UPTODATE;
 
   CColorTexture(void);
+  ~CColorTexture() override;
 
   ULONG GetAPITexture(void) override;
   ULONG *GetPixels(BOOL bReadOnly) override;

@@ -2,8 +2,12 @@
 
 #include "core/meta/types/declare.h"
 #include "platform/gfx/gfx_api_table.h"
+#include "platform/textures/texture_list.h"
 
-CMovieTexture::~CMovieTexture() { movResetTexture(this); }
+CMovieTexture::~CMovieTexture() {
+  texUnlistTexture(this);
+  movResetTexture(this);
+}
 
 BOOL CMovieTexture::IsNonPowerOf2(void) {
   const auto IsPow2 = [](PIX pix) { return pix > 0 && (pix & (pix - 1)) == 0; };

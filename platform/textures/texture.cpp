@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "core/files/file_queries.h"
+#include "core/meta/types/type_registry.h"
 #include "core/paths/paths.h"
+#include "core/resources/stock.h"
+#include "core/threads/mutex.h"
+#include "platform/gfx/listed_walk.h"
 #include "platform/gfx/texture_objects.h"
 #include "platform/textures/image_processing.h"
 #include "platform/textures/texture_list.h"
@@ -32,15 +36,38 @@ CTexture::CTexture(void) {
   aptex.Push() = this;
 }
 
-CTexture::~CTexture() {
-  std::lock_guard<std::mutex> lg(texGetTextureListMutex());
-  CStaticStackArray<CTexture *> &aptex = texGetTextureList();
-  for (INDEX i = 0; i < aptex.Count(); i++) {
-    if (aptex[i] != this) continue;
-    aptex[i] = aptex[aptex.Count() - 1];
-    aptex.ssa_ctUsed--;
-    break;
-  }
+CTexture::~CTexture() { texUnlistTexture(this); }
+
+namespace {
+CListedWalkPins &Pins(void) {
+  static CListedWalkPins lwp;
+  return lwp;
+}
+
+// What a walk's work on a texture takes below the list's level (reloading
+// reads the owner's file name and the file): a texture ends on the loader
+// thread under these, and such an end must never wait for a pin while the
+// pinned work waits for them.
+struct CStockAndTypes {
+  CMutexLocker sat_mlStock;
+  CMutexLocker sat_mlTypes;
+  CStockAndTypes(void) : sat_mlStock(&resGetStockMutex(), TRUE), sat_mlTypes(&mdGetTypeRegistryMutex(), TRUE) {}
+};
+}  // namespace
+
+void texUnlistTexture(const CTexture *ptex) {
+  lwUnlist(texGetTextureListMutex(), texGetTextureList(), Pins(), ptex);
+}
+
+void texWalkTextures(void (*pfVisit)(CTexture *ptex, INDEX iVisited, INDEX ctListed, void *pvData),
+                     void (*pfBetween)(void *pvData), void *pvData) {
+  lwWalk(
+      texGetTextureListMutex(), texGetTextureList(), Pins(),
+      [pfBetween, pvData] {
+        if (pfBetween != nullptr) pfBetween(pvData);
+        return CStockAndTypes();
+      },
+      [pfVisit, pvData](CTexture *ptex, INDEX iVisited, INDEX ctListed) { pfVisit(ptex, iVisited, ctListed, pvData); });
 }
 
 BOOL CTexture::ReloadContent(BOOL) { return TRUE; }

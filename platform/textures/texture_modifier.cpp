@@ -1,6 +1,9 @@
 #include "platform/textures/texture_modifier.h"
 
 #include "core/meta/types/declare.h"
+#include "platform/textures/texture_list.h"
+
+CTextureModifier::~CTextureModifier() { texUnlistTexture(this); }
 
 CTexture *CTextureModifier::Modified(void) {
   CTexture *ptex = txm_ptxTexture.Get();

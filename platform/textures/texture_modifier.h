@@ -17,6 +17,8 @@ public:
   // when there is none.
   CTexture *Modified(void);
 
+  ~CTextureModifier() override;
+
   PIX GetWidth(void) override;
   PIX GetHeight(void) override;
   BOOL HasMipmaps(void) override;

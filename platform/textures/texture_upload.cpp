@@ -348,6 +348,31 @@ void CBaseTexture::Upload(void) {
   }
 }
 
+namespace {
+struct UploadWalk {
+  CUploadProgress *uw_pup;
+  Time uw_tmLastCheck;
+};
+
+void UploadOne(CTexture *ptex, INDEX iVisited, INDEX ctListed, void *pvWalk) {
+  UploadWalk &uw = *static_cast<UploadWalk *>(pvWalk);
+  if (ptex->ReloadContent(FALSE)) ptex->Upload();
+  uw.uw_pup->Show(iVisited, ctListed);
+}
+
+// The network is looked after between textures, outside the walk's locks.
+void CheckNetwork(void *pvWalk) {
+  UploadWalk &uw = *static_cast<UploadWalk *>(pvWalk);
+  const Time tmNow = timGetCurrentTime();
+  if (timTimeToSeconds(timSubTime(tmNow, uw.uw_tmLastCheck)) > F_NETWORK_CHECK_SECONDS) {
+    netCheckConnection();
+    uw.uw_tmLastCheck = tmNow;
+  }
+}
+
+void ReleaseOne(CTexture *ptex, INDEX, INDEX, void *) { ptex->ReleaseAPITexture(); }
+}  // namespace
+
 void texUploadAllTextures(void) {
   INDEX ctTextures = 0;
   {
@@ -355,28 +380,11 @@ void texUploadAllTextures(void) {
     ctTextures = texGetTextureList().Count();
   }
   CUploadProgress up(ctTextures);
-  Time tmLastCheck = timGetCurrentTime();
-  // Each entry is read under the list's mutex, the texture worked on outside it.
-  for (INDEX i = 0;; i++) {
-    CTexture *ptex = texGetListedTexture(i);
-    if (ptex == nullptr) break;
-    const Time tmNow = timGetCurrentTime();
-    if (timTimeToSeconds(timSubTime(tmNow, tmLastCheck)) > F_NETWORK_CHECK_SECONDS) {
-      netCheckConnection();
-      tmLastCheck = tmNow;
-    }
-    if (ptex->ReloadContent(FALSE)) ptex->Upload();
-    up.Show(i, ctTextures);
-  }
+  UploadWalk uw = {&up, timGetCurrentTime()};
+  texWalkTextures(&UploadOne, &CheckNetwork, &uw);
 }
 
-void texReleaseAllTextures(void) {
-  for (INDEX i = 0;; i++) {
-    CTexture *ptex = texGetListedTexture(i);
-    if (ptex == nullptr) break;
-    ptex->ReleaseAPITexture();
-  }
-}
+void texReleaseAllTextures(void) { texWalkTextures(&ReleaseOne, nullptr, nullptr); }
 
 void texReloadTextures(void) {
   texReleaseAllTextures();

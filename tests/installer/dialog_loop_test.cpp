@@ -173,13 +173,22 @@ TEST_F(DialogLoop, EveryMessageFitsTheWindow) {
   AnswerBox(1);
   EXPECT_FALSE(if_pins->AskForDisk(123456789));
   ASSERT_EQ(if_asbBoxes.size(), 2u);
-  Box2l boxWindow;
-  guiGetNodeAbsoluteBox(boxWindow, guiGetMainWorkPanel());
+  // The window's client area and the boxes, all on the desktop: the window
+  // is centred there, away from the desktop's origin.
+  CGuiNode *pgnPanel = guiGetMainWorkPanel();
+  Box2l boxClient;
+  guiGetNodeClientBox(boxClient, pgnPanel);
+  Vector2l vClient;
+  guiNodeToRoot(vClient, pgnPanel, Vector2l(boxClient.x0, boxClient.y0));
+  EXPECT_GT(vClient.x, 0);
+  EXPECT_GT(vClient.y, 0);
+  const Box2l boxWindow(vClient.x, vClient.y, vClient.x + boxClient.x1 - boxClient.x0,
+                        vClient.y + boxClient.y1 - boxClient.y0);
   for (const ShownBox &sb : if_asbBoxes) {
-    EXPECT_GE(sb.sb_boxAbsolute.x0, boxWindow.x0);
-    EXPECT_GE(sb.sb_boxAbsolute.y0, boxWindow.y0);
-    EXPECT_LE(sb.sb_boxAbsolute.x1, boxWindow.x1);
-    EXPECT_LE(sb.sb_boxAbsolute.y1, boxWindow.y1);
+    EXPECT_GE(sb.sb_boxOnDesktop.x0, boxWindow.x0);
+    EXPECT_GE(sb.sb_boxOnDesktop.y0, boxWindow.y0);
+    EXPECT_LE(sb.sb_boxOnDesktop.x1, boxWindow.x1);
+    EXPECT_LE(sb.sb_boxOnDesktop.y1, boxWindow.y1);
   }
   // The long list was cut, and says so.
   EXPECT_NE(if_asbBoxes[0].sb_strText.find("\n..."), std::string::npos);

@@ -30,6 +30,7 @@
 #include "gui/core/gui_object.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/node_layout.h"
 #include "installer/startup.h"
 #include "os/os_events.h"
 #include "os/os_window.h"
@@ -96,7 +97,7 @@ void NoteBox(void *, IGuiObject *pgoi) {
   std::vector<CButtonControl *> apbc;
   CollectButtons(pgn, apbc);
   for (CButtonControl *pbc : apbc) sb.sb_astrButtons.push_back(pbc->GetCaption().Text());
-  guiGetNodeAbsoluteBox(sb.sb_boxAbsolute, pgn);
+  guiGetNodeTranslatedBox(sb.sb_boxOnDesktop, pgn);
   _pifCurrent->if_asbBoxes.push_back(sb);
 }
 }  // namespace

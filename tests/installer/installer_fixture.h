@@ -23,7 +23,7 @@ struct ShownBox {
   std::string sb_strCaption;
   std::string sb_strText;
   std::vector<std::string> sb_astrButtons;
-  Box2l sb_boxAbsolute;
+  Box2l sb_boxOnDesktop;  // the host, in the root's (the desktop's) space
 };
 
 // Registers the metadata of the core, the engine, the installer and the GUI

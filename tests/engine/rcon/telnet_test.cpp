@@ -14,6 +14,7 @@
 #include "engine/rcon/rcon_server.h"
 #include "engine/rcon/telnet_protocol.h"
 #include "tests/engine/rcon/rcon_test_support.h"
+#include "tests/support/code_guard_counter.h"
 #include "tests/support/loopback_client.h"
 
 namespace {
@@ -98,6 +99,7 @@ protected:
 };
 class TelnetLogin : public Telnet {};
 class RConInputLimits : public Telnet {};
+class TelnetInputBytes : public Telnet {};
 }  // namespace
 
 TEST_F(Telnet, ANewClientIsGreetedAndLogsInWithThePassword) {
@@ -186,6 +188,34 @@ TEST_F(RConInputLimits, TheLineStopsAtItsLengthAndTheRestRingsTheBell) {
     plc->Send("\b");
     Settle(*plc);
     EXPECT_EQ(rciw.GetText().Length(), RCTS_MAX_LINE_LENGTH - 1);
+  }
+}
+
+// A byte that is no printable 7-bit character and no editing key is refused
+// with the bell, before the login and after it, and reaches nothing else.
+TEST_F(TelnetInputBytes, BytesOutsideThePrintableRangeRingTheBell) {
+  const std::string strOutside("\x02\x04\x07\x0B\x0C\x1A\x1C\x1F\x80\xA9\xC3\xFE", 12);
+  for (const bool bLoggedIn : {false, true}) {
+    SCOPED_TRACE(bLoggedIn ? "after the login" : "before the login");
+    std::unique_ptr<CLoopbackClient> plc;
+    if (bLoggedIn) {
+      plc = LoggedIn();
+    } else {
+      plc = std::make_unique<CLoopbackClient>(Port());
+      TickUntil(*plc, "login: ");
+    }
+    CCodeGuardCounter cgc;
+    plc->Send("ab" + strOutside + "c");
+    std::string str;
+    for (int i = 0; i < 100 && size_t(std::count(str.begin(), str.end(), '\a')) < strOutside.size(); i++) {
+      timCallTickHandlers();
+      str += plc->Receive(i == 0 ? 0 : 10);
+    }
+    str += Settle(*plc);
+    EXPECT_EQ(size_t(std::count(str.begin(), str.end(), '\a')), strOutside.size());
+    CRConInputWrapper &rciw = Session(Protocol().rcsp_crcsSessions.Count() - 1).rcs_rciwInput;
+    EXPECT_EQ(std::string(rciw.GetText().Text()), "abc");
+    EXPECT_EQ(cgc.Count(), 0);
   }
 }
 

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/controls/dialog_fixture.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/x_server.h"
 
 // A box that notes its accepts and which control had the focus then.
 class CCountingMessageBox : public CMessageBoxDlg {
@@ -257,15 +259,19 @@ TEST_F(MessageBox, TheButtonsAreCentredInTheirRowAndTheBoxInTheMainWindow) {
 }
 
 namespace {
-// What the first idle step of a box's run saw of its host.
+// What the first idle step of a box's run saw of its host; boxes are on the
+// desktop (the root's space), whatever space each node is placed in.
 struct HostSeen {
   BOOL hs_bFound = FALSE;
   BOOL hs_bUnderWorkPanel = FALSE;
   COSWindow *hs_pwndParent = nullptr;
   BOOL hs_bNative = TRUE;
-  ULONG hs_ulOwn = 0;       // the host's own frame at its centre
-  ULONG hs_ulComposed = 1;  // the main window's frame at the same place
-  ULONG hs_ulOutside = 0;   // the main window's frame beside the box
+  Box2l hs_boxHost = {0, 0, 0, 0};         // the host
+  Box2l hs_boxPanelClient = {0, 0, 0, 0};  // the work panel's client area
+  BOOL hs_bCentreInFrame = FALSE;          // the host's centre lies in the main window's shown frame
+  ULONG hs_ulOwn = 0;                      // the host's own frame at its centre
+  ULONG hs_ulComposed = 1;                 // the main window's shown frame at the same place
+  ULONG hs_ulOutside = 0;                  // the main window's shown frame beside the box
 };
 
 CGuiNode *FindDialogHost(CGuiNode *pgn) {
@@ -279,36 +285,63 @@ CGuiNode *FindDialogHost(CGuiNode *pgn) {
   return nullptr;
 }
 
-void LookAtHostOnce(void *pvSeen) {
-  HostSeen &hs = *static_cast<HostSeen *>(pvSeen);
-  if (hs.hs_bFound) return;
+void LookAtHost(HostSeen &hs) {
   hs.hs_bFound = TRUE;
   CGuiNode *pgnHost = FindDialogHost(guiGetRootNode());
   COSWindow *pwnd = pgnHost != nullptr ? guiFindNodeWindow(pgnHost) : nullptr;
   COSWindow *pwndMain = wndGetMainWindow();
-  if (pwnd != nullptr && pwnd != pwndMain) {
-    hs.hs_bUnderWorkPanel = guiGetNodeParent(pgnHost) == guiGetMainWorkPanel();
-    hs.hs_pwndParent = pwnd->wnd_pwndParent;
-    hs.hs_bNative = pwnd->Native() != nullptr;
-    const Box2l &box = pwnd->wnd_boxClient;
-    const SLONG x = (box.x0 + box.x1) / 2, y = (box.y0 + box.y1) / 2;
-    if (pwnd->wnd_bHasFrame && pwndMain->wnd_aulComposed.Count() > 0 && !hs.hs_bNative) {
-      hs.hs_ulOwn = pwnd->wnd_aulFrame[(y - box.y0) * pwnd->wnd_slFrameWidth + (x - box.x0)];
-      hs.hs_ulComposed = pwndMain->wnd_aulComposed[y * pwndMain->wnd_slComposedWidth + x];
-      hs.hs_ulOutside = pwndMain->wnd_aulComposed[2 * pwndMain->wnd_slComposedWidth + 2];
-    }
-  }
+  CGuiNode *pgnPanel = guiGetMainWorkPanel();
+  if (pgnHost == nullptr || pgnPanel == nullptr || pwnd == nullptr || pwnd == pwndMain) return;
+  hs.hs_bUnderWorkPanel = guiGetNodeParent(pgnHost) == pgnPanel;
+  guiGetNodeTranslatedBox(hs.hs_boxHost, pgnHost);
+  Box2l boxClient;
+  guiGetNodeClientBox(boxClient, pgnPanel);
+  Vector2l vClient;
+  guiNodeToRoot(vClient, pgnPanel, Vector2l(boxClient.x0, boxClient.y0));
+  hs.hs_boxPanelClient = Box2l(vClient.x, vClient.y, vClient.x + boxClient.x1 - boxClient.x0,
+                               vClient.y + boxClient.y1 - boxClient.y0);
+  hs.hs_pwndParent = pwnd->wnd_pwndParent;
+  hs.hs_bNative = pwnd->Native() != nullptr;
+  // The child window's box is in the main window's client space.
+  const Box2l &box = pwnd->wnd_boxClient;
+  const SLONG x = (box.x0 + box.x1) / 2, y = (box.y0 + box.y1) / 2;
+  if (!pwnd->wnd_bHasFrame || hs.hs_bNative || pwndMain->wnd_aulComposed.Count() == 0) return;
+  hs.hs_bCentreInFrame =
+      x >= 0 && y >= 0 && x < pwndMain->wnd_slComposedWidth && y < pwndMain->wnd_slComposedHeight;
+  if (!hs.hs_bCentreInFrame) return;
+  hs.hs_ulOwn = pwnd->wnd_aulFrame[(y - box.y0) * pwnd->wnd_slFrameWidth + (x - box.x0)];
+  hs.hs_ulComposed = pwndMain->wnd_aulComposed[y * pwndMain->wnd_slComposedWidth + x];
+  hs.hs_ulOutside = pwndMain->wnd_aulComposed[2 * pwndMain->wnd_slComposedWidth + 2];
+}
+
+// Looks at the host at the first idle step of the box's run, then ends the
+// run with Escape.
+void LookAtHostOnce(void *pvSeen) {
+  HostSeen &hs = *static_cast<HostSeen *>(pvSeen);
+  if (hs.hs_bFound) return;
+  LookAtHost(hs);
   OsEvent oe;
   for (BOOL bDown : {TRUE, FALSE}) {
     oe.oe_eType = bDown ? OSE_KEY_DOWN : OSE_KEY_UP;
     oe.oe_slScanCode = SC_ESCAPE;
-    oe.oe_ulWindowID = osWindowID(pwndMain->Native());
+    oe.oe_ulWindowID = osWindowID(wndGetMainWindow()->Native());
     osEventPush(oe);
   }
 }
 
+// Shows a box of the text and its run's look at its host.
+HostSeen ShowBox(const char *strText) {
+  HostSeen hs;
+  guiAddIdleCallback(&LookAtHostOnce, &hs);
+  const INDEX iAnswer = guiMessageBox("", strText, IDENT(), Buttons({"&Yes", "&No"}), 0, 1);
+  guiRemoveIdleCallback(&LookAtHostOnce, &hs);
+  EXPECT_EQ(iAnswer, 1);
+  return hs;
+}
+
 // The installer's set-up: a main work panel with its canvas and no window
-// over the root.
+// over the root, placed on the desktop as the installer centres it, away
+// from the desktop's origin.
 class MessageBoxHost : public DialogFixture {
 protected:
   void SetUp(void) override {
@@ -317,26 +350,109 @@ protected:
     while (osEventPending() && osEventPoll(oe)) {}
     gfxInitialize(GFX_API_SWR, 0, 0, 32, 0, 0);
     df_bWindowed = TRUE;
-    IWorkPanel *pwp = guiCreateMainWorkPanel({0, 0, 400, 300}, "Setup", WPF_CANVAS | WPF_FIXED_SIZE);
+  }
+  void Panel(const Box2l &box) {
+    IWorkPanel *pwp = guiCreateMainWorkPanel(box, "Setup", WPF_CANVAS | WPF_FIXED_SIZE);
     ASSERT_NE(pwp, nullptr);
     guiRunResizePass();
   }
 };
+
+class MessageBoxPlacement : public MessageBoxHost {};
+
+// The box lies inside the panel's client area, centred in it.
+void ExpectInsideAndCentred(const HostSeen &hs, const std::string &strCase) {
+  const Box2l &boxHost = hs.hs_boxHost;
+  const Box2l &boxPanel = hs.hs_boxPanelClient;
+  EXPECT_GE(boxHost.x0, boxPanel.x0) << strCase;
+  EXPECT_GE(boxHost.y0, boxPanel.y0) << strCase;
+  EXPECT_LE(boxHost.x1, boxPanel.x1) << strCase;
+  EXPECT_LE(boxHost.y1, boxPanel.y1) << strCase;
+  EXPECT_LE(std::abs((boxHost.x0 - boxPanel.x0) - (boxPanel.x1 - boxHost.x1)), 1) << strCase;
+  EXPECT_LE(std::abs((boxHost.y0 - boxPanel.y0) - (boxPanel.y1 - boxHost.y1)), 1) << strCase;
+  // The box shows in the main window's frame, not the panel's background.
+  EXPECT_TRUE(hs.hs_bCentreInFrame) << strCase;
+  EXPECT_EQ(hs.hs_ulComposed, hs.hs_ulOwn) << strCase;
+  EXPECT_NE(hs.hs_ulOwn, hs.hs_ulOutside) << strCase;
+}
 }  // namespace
 
 TEST_F(MessageBoxHost, TheBoxIsAChildOfTheMainWindowAndPaintsIntoItsFrame) {
-  HostSeen hs;
-  guiAddIdleCallback(&LookAtHostOnce, &hs);
-  const INDEX iAnswer = guiMessageBox("", "Proceed?", IDENT(), Buttons({"&Yes", "&No"}), 0, 1);
-  guiRemoveIdleCallback(&LookAtHostOnce, &hs);
-  EXPECT_EQ(iAnswer, 1);
+  Panel({300, 200, 700, 500});
+  const HostSeen hs = ShowBox("Proceed?");
   ASSERT_TRUE(hs.hs_bFound);
   EXPECT_TRUE(hs.hs_bUnderWorkPanel);
   EXPECT_EQ(hs.hs_pwndParent, wndGetMainWindow());
   EXPECT_FALSE(hs.hs_bNative);
+  EXPECT_TRUE(hs.hs_bCentreInFrame);
   EXPECT_EQ(hs.hs_ulComposed, hs.hs_ulOwn);
   // The box shows, not the work panel's background.
   EXPECT_NE(hs.hs_ulOwn, hs.hs_ulOutside);
+}
+
+TEST_F(MessageBoxPlacement, TheBoxIsCentredInTheWindowWhereverTheWindowStands) {
+  struct Case {
+    Box2l boxPanel;
+    const char *strText;
+  } const acases[] = {
+      {{0, 0, 400, 300}, "Proceed?"},
+      // As the installer centres a 400 by 300 window on an 1000 by 700 desktop.
+      {{300, 200, 700, 500}, "Proceed?"},
+      {{417, 333, 818, 634}, "Proceed?"},
+      // A window smaller than the box the text wants: the box is cut to it.
+      {{250, 150, 530, 270},
+       "A question long enough to want more room than this small window gives it, so that the box is cut to the "
+       "window and must still lie inside it."},
+  };
+  for (const Case &c : acases) {
+    const std::string strCase = "panel at " + std::to_string(c.boxPanel.x0) + "," + std::to_string(c.boxPanel.y0);
+    TearDown();
+    SetUp();
+    Panel(c.boxPanel);
+    const HostSeen hs = ShowBox(c.strText);
+    ASSERT_TRUE(hs.hs_bFound) << strCase;
+    ASSERT_TRUE(hs.hs_bUnderWorkPanel) << strCase;
+    ExpectInsideAndCentred(hs, strCase);
+  }
+}
+
+namespace {
+const char *const X_CHILD_MARK = "QUORVEL_X_MESSAGE_BOX_CHILD";
+}  // namespace
+
+// On a real X server the main window stands where the installer put it on
+// the screen, and the box's pixels are in what that window shows.
+TEST(MessageBoxPlacementOnX, TheBoxShowsInsideAWindowAwayFromTheScreenOrigin) {
+  const std::string strXvfb = FindOnPath("Xvfb");
+  if (strXvfb.empty()) {
+    GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the box on a real X server goes untested";
+  }
+  XServer xs;
+  const std::string strDisplay = xs.Start(strXvfb);
+  ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+  EXPECT_EQ(RunOnXServer(strDisplay, X_CHILD_MARK, "MessageBoxPlacementOnXChild.*"), 0);
+}
+
+class MessageBoxPlacementOnXChild : public MessageBoxHost {
+protected:
+  void SetUp(void) override {
+    if (std::getenv(X_CHILD_MARK) == nullptr) GTEST_SKIP() << "runs inside MessageBoxPlacementOnX, on its own X server";
+    MessageBoxHost::SetUp();
+  }
+};
+
+// Run only by the test above, on its server (640 by 480 pixels).
+TEST_F(MessageBoxPlacementOnXChild, OnTheServer) {
+  ASSERT_TRUE(osVideoHasDisplay());
+  Panel({170, 110, 570, 410});
+  COSWindow *pwndMain = wndGetMainWindow();
+  ASSERT_NE(pwndMain, nullptr);
+  ASSERT_NE(pwndMain->Native(), nullptr);
+  const HostSeen hs = ShowBox("Proceed?");
+  ASSERT_TRUE(hs.hs_bFound);
+  EXPECT_FALSE(hs.hs_bNative);
+  EXPECT_EQ(hs.hs_pwndParent, pwndMain);
+  ExpectInsideAndCentred(hs, "on X");
 }
 
 TEST(MessageBoxUnshown, ABoxThatCannotBeMadeAnswersTheEscapeButton) {

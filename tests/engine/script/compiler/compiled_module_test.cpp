@@ -604,3 +604,94 @@ TEST_F(CompiledModuleCode, DamagedCodeIsRefusedBeforeAnythingRuns) {
   ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
   EXPECT_EQ(RunFunction("Main"), "lit3");
 }
+
+namespace {
+using CompiledModuleOperands = CompiledModule;
+
+constexpr const char *CMO_SOURCE =
+    "function void Main() {\n"
+    "  var SLONG a = 7;\n"
+    "  var SLONG b = 9;\n"
+    "  var CString s = \"str\";\n"
+    "  conLog(a, b, s);\n"
+    "}\n";
+}  // namespace
+
+// A damaged frame operand of an object operation, or one past the frame,
+// is refused when the file is read: nothing runs it.
+TEST_F(CompiledModuleOperands, AnOperandOffItsFunctionsCellsIsRefused) {
+  ASSERT_EQ(Compile(CMO_SOURCE), std::vector<std::string>{});
+  EXPECT_EQ(RunFunction("Main"), "79str");
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  const size_t iCode = strFile.find("CODE", strFile.find("USDT")) + 8;
+  // Where operand i of the first instruction with the opcode lies in the
+  // file, and its kind.
+  const std::vector<CInstruction> ain = Decode(ct_scm, 0, ct_scm.GetCodeSize());
+  const auto Operand = [&](UWORD uwOpcode, size_t iOperand, INDEX &iKind) -> size_t {
+    size_t iAt = iCode;
+    for (const CInstruction &in : ain) {
+      iAt += 4;
+      for (size_t i = 0; i < in.in_aiKinds.size(); i++) {
+        if (in.in_uwOpcode == uwOpcode && i == iOperand) {
+          iKind = in.in_aiKinds[i];
+          return iAt;
+        }
+        iAt += size_t(VM_KIND_SIZES_TEST[in.in_aiKinds[i]]);
+      }
+    }
+    return std::string::npos;
+  };
+  INDEX iDestructKind = 0, iConstructKind = 0, iMoveKind = 0;
+  const size_t iDestruct = Operand(OP_DESTRUCT_EXTERN, 0, iDestructKind);
+  const size_t iConstruct = Operand(OP_CONSTRUCT_EXTERN, 0, iConstructKind);
+  ASSERT_NE(iDestruct, std::string::npos);
+  ASSERT_NE(iConstruct, std::string::npos);
+  // The string is the third local, after the two integers.
+  ASSERT_EQ(iDestructKind, 1);
+  ASSERT_EQ(iConstructKind, 1);
+  ASSERT_EQ(SBYTE(strFile[iDestruct]), 8);
+  ASSERT_EQ(SBYTE(strFile[iConstruct]), 8);
+  // The first integer move writes the first local.
+  SLONG slLocals = -1;
+  for (const CInstruction &in : ain) {
+    if (in.in_uwOpcode == OP_CALL_ENTER) {
+      ASSERT_EQ(in.in_aiKinds[0], 4);
+      memcpy(&slLocals, ct_scm.scm_aubConstants.ssa_saStorage.sa_pArray + in.in_aslOperands[0], 4);
+      break;
+    }
+  }
+  ASSERT_GT(slLocals, 8);
+  ASSERT_LT(slLocals, 127);
+  const size_t iMove = Operand(OP_MOV_L2L, 0, iMoveKind);
+  ASSERT_NE(iMove, std::string::npos);
+  ASSERT_EQ(iMoveKind, 1);
+
+  const struct {
+    const char *strName;
+    size_t iAt;
+    SBYTE sbValue;
+    const char *strFault;  // how the refusal begins
+  } aCases[] = {
+      {"the string's destruction on the first integer", iDestruct, 0, "object destroyed in a cell"},
+      {"the string's destruction on the second integer", iDestruct, 4, "object destroyed in a cell"},
+      {"the string made on an integer", iConstruct, 4, "object destroyed in a cell"},
+      {"the string's destruction past the frame", iDestruct, SBYTE(slLocals), "operand 0 outside its function's frame"},
+      {"the string's destruction on the saved frame pointer", iDestruct, SBYTE(-8), "object operation on the frame's"},
+      {"an integer move past the frame", iMove, SBYTE(slLocals), "operand 0 outside its function's frame"},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strName);
+    std::string str = strFile;
+    str[c.iAt] = char(c.sbValue);
+    FreshModule(astrSources);
+    EXPECT_EQ(Read(str), 0);
+    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strFault),
+              std::string::npos)
+        << LoggedLines().back();
+    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
+  }
+  FreshModule(astrSources);
+  ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
+  EXPECT_EQ(RunFunction("Main"), "79str");
+}
