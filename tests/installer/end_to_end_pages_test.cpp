@@ -112,21 +112,17 @@ TEST_F(InstallerBrowse, BrowseRaisesNoCodeGuard) {
 
 class InstallerSamplePages : public InstallerEndToEndFixture {};
 
-// The Ready page lists the folder and each entry chosen; the uninstaller's
-// first page says what it removes.
+// The Ready page lists the folder and each entry chosen, every line in the
+// room its text has; the uninstaller's first page says what it removes.
 TEST_F(InstallerSamplePages, ReadyAndUninstallPagesHaveTheirTexts) {
   const std::string strPictures = e2e_tt.Path("pictures");
-  std::string strScript = E2EEnglishInstall();
-  // Without the menu entry: one line fewer.
-  strScript.replace(strScript.find("page DlgTasks\nkey Enter\n"), std::string("page DlgTasks\nkey Enter\n").size(),
-                    "page DlgTasks\nclick 50 187\nkey Alt+N\n");
-  const DrivenRun dr = Drive(Package(), {}, strScript, strPictures);
+  const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall(), strPictures);
   ASSERT_EQ(dr.dr_iExitCode, 0);
   const PagePicture picReady = LoadPagePicture(strPictures + "/06-DlgReady.bmp");
   ASSERT_EQ(picReady.pp_iWidth, 500);
   // "The setup copies ...", the folder, "and creates these entries:" and
-  // three entries.
-  EXPECT_EQ(picReady.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 6);
+  // the four entries.
+  EXPECT_EQ(picReady.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 7);
 
   const std::string strUninstallPictures = e2e_tt.Path("uninstall-pictures");
   const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL, strUninstallPictures);
@@ -134,6 +130,17 @@ TEST_F(InstallerSamplePages, ReadyAndUninstallPagesHaveTheirTexts) {
   const PagePicture picUninstall = LoadPagePicture(strUninstallPictures + "/01-DlgUninstall.bmp");
   ASSERT_EQ(picUninstall.pp_iWidth, 500);
   EXPECT_GE(picUninstall.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 3);
+
+  // Without the menu entry, one line fewer.
+  const std::string strUnticked = e2e_tt.Path("unticked");
+  std::string strScript = E2EEnglishInstall();
+  strScript.replace(strScript.find("page DlgTasks\nkey Enter\n"), std::string("page DlgTasks\nkey Enter\n").size(),
+                    "page DlgTasks\nclick 50 187\nkey Alt+N\n");
+  strScript.replace(strScript.find("page DlgReady\n"), std::string::npos, "page DlgReady\nquit\n");
+  ASSERT_EQ(Drive(Package(), {}, strScript, strUnticked).dr_iExitCode, 0);
+  const PagePicture picUnticked = LoadPagePicture(strUnticked + "/06-DlgReady.bmp");
+  ASSERT_EQ(picUnticked.pp_iWidth, 500);
+  EXPECT_EQ(picUnticked.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 6);
 }
 
 // In German the header's explanation of the Ready page stays left of the
