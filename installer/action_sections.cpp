@@ -6,15 +6,19 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/errors/exception.h"
+#include "core/files/native_case.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
+#include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/system/process.h"
 #include "core/system/shell_execute.h"
 #include "core/text/compare.h"
 #include "core/translation/translation.h"
+#include "gui/core/gui_startup.h"
 #include "gui/core/scheduled_actions.h"
 #include "installer/actions/installation_data.h"
+#include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
 
 namespace {
@@ -50,6 +54,27 @@ INDEX LocalePosition(const CStaticStackArray<CString> &astrLocales, const CStrin
     if (SameFirstTwo(astrLocales[i], strLocale)) return i;
   }
   return 0;
+}
+// Opens the document or address with the desktop's opener; when that cannot
+// be done the user is told, not only the log: a document that is not there,
+// or no opener to start.
+void OpenDocument(const CString &strDocument) {
+  conLog("Shell-executing %1.\n", strDocument);
+  const SysShellItem ssi = sysGetShellItem(strDocument);
+  CString strProblem;
+  if (!ssi.ssi_bAddress && !filNativePathExists(ssi.ssi_strTarget)) {
+    strProblem =
+        strPrintF(strTranslate("ZODUInstaller.DocumentMissing=%1 could not be opened: the file does not exist."),
+                  ssi.ssi_strTarget);
+  } else if (!sysShellOpen(strDocument)) {
+    strProblem = strPrintF(strTranslate("ZODUInstaller.NoOpener=%1 could not be opened: there is no program "
+                                        "to open it (xdg-open)."),
+                           ssi.ssi_strTarget);
+  }
+  if (strProblem.IsEmpty()) return;
+  conError("%1\n", strProblem);
+  insMessageBox(guiGetApplicationTitle(), strProblem, IDENT::FromText("Icon.Warning"),
+                {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
 }
 }  // namespace
 
@@ -102,18 +127,10 @@ void CInstallerInstance::RunAction(const CHAR *strAction, BOOL bMustHaveConditio
   if (!strSetVar.IsEmpty()) SetSetting(ExpandText(strSetVar), ExpandText(Key("SetValue")));
 
   const CString strShellExec = Key("ShellExec");
-  if (!strShellExec.IsEmpty()) {
-    const CString strDocument = ExpandText(strShellExec);
-    conLog("Shell-executing %1.\n", strDocument);
-    sysShellOpen(strDocument);
-  }
+  if (!strShellExec.IsEmpty()) OpenDocument(ExpandText(strShellExec));
 
   const CString strShellExecLoc = Key("ShellExecLoc");
-  if (!strShellExecLoc.IsEmpty()) {
-    const CString strDocument = strGetLocalizedFileName(ExpandText(strShellExecLoc));
-    conLog("Shell-executing %1.\n", strDocument);
-    sysShellOpen(strDocument);
-  }
+  if (!strShellExecLoc.IsEmpty()) OpenDocument(strGetLocalizedFileName(ExpandText(strShellExecLoc)));
 
   CStaticStackArray<CString> astrLocales;
   SplitLines(Key("LocalesList"), astrLocales);

@@ -34,6 +34,10 @@ SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize) {
     case OFM_OPENALWAYS: iFlags |= O_WRONLY | O_CREAT; break;
     default: return -EINVAL;
   }
+  if (iMode != OFM_READ) {
+    const SLONG slFault = InjectedFault(OFF_CREATE);
+    if (slFault != 0) return -slFault;
+  }
   int hFile;
   do {
     hFile = open(strPath, iFlags, 0666);

@@ -200,5 +200,22 @@ BOOL CRegistryDocument::Delete(const std::string &strKey, const std::string &str
   const size_t i = FindValue(strKey, strName);
   if (i == NONE) return FALSE;
   rd_aLines.erase(rd_aLines.begin() + ptrdiff_t(i));
+  // A key that held only this value goes with it, as one that someone made
+  // for the value; a key with anything else in it, or with keys below it,
+  // stays.
+  const size_t iSection = FindSection(strKey);
+  const size_t iEnd = SectionEnd(iSection);
+  for (size_t iLine = iSection + 1; iLine < iEnd; iLine++) {
+    if (rd_aLines[iLine].l_lk != RLK_RAW || !rd_aLines[iLine].l_strText.empty()) return TRUE;
+  }
+  const std::string strPrefix = strKey + "\\";
+  for (const Line &l : rd_aLines) {
+    if (l.l_lk == RLK_SECTION && l.l_strText.size() > strPrefix.size() &&
+        regNamesEqual(l.l_strText.substr(0, strPrefix.size()), strPrefix)) {
+      return TRUE;
+    }
+  }
+  if (strKey.empty()) return TRUE;
+  rd_aLines.erase(rd_aLines.begin() + ptrdiff_t(iSection), rd_aLines.begin() + ptrdiff_t(iEnd));
   return TRUE;
 }

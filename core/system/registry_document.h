@@ -34,7 +34,8 @@ public:
   BOOL Find(const std::string &strKey, const std::string &strName, RegStoredValue &rsv) const;
   // FALSE when a name, key or text cannot be written as one line.
   BOOL SetString(const std::string &strKey, const std::string &strName, const std::string &strText);
-  // FALSE when the key or the value does not exist.
+  // FALSE when the key or the value does not exist. A key left without any
+  // value, line or key below it is deleted with its last value.
   BOOL Delete(const std::string &strKey, const std::string &strName);
 
 private:

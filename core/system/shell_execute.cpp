@@ -17,11 +17,11 @@ BOOL IsAddress(const CHAR *str) {
 }
 
 // The target is one argument of the opener, which no shell ever sees.
-void OpenTarget(CString strTarget) {
+BOOL OpenTarget(CString strTarget) {
   // An item must never pass for an option of the opener.
   if (strTarget.CharAt(0) == '-') strPrepend(strTarget, "./");
   const CHAR *const apstrArgs[] = {"xdg-open", strTarget.Text(), nullptr};
-  osStartDetachedProcess(apstrArgs[0], apstrArgs);
+  return osStartDetachedProcess(apstrArgs[0], apstrArgs);
 }
 }  // namespace
 
@@ -46,7 +46,7 @@ SysShellItem sysGetShellItem(const CHAR *strItem) {
   return SysShellItem{filVirtualToNativePath(strItem), FALSE};
 }
 
-void sysShellOpen(const CHAR *strItem) { OpenTarget(sysGetShellItem(strItem).ssi_strTarget); }
+BOOL sysShellOpen(const CHAR *strItem) { return OpenTarget(sysGetShellItem(strItem).ssi_strTarget); }
 
 void sysShellExecute(const CHAR *strText) {
   CStaticStackArray<SysShellItem> assi;

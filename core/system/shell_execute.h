@@ -24,5 +24,6 @@ void sysShellExecute(const CHAR *strText);
 // or one virtual path.
 SysShellItem sysGetShellItem(const CHAR *strItem);
 // Opens the one item as a single argument of the opener, never through a
-// shell; failures are not reported.
-void sysShellOpen(const CHAR *strItem);
+// shell. FALSE when the opener could not be started (there is none); what
+// the opener itself then does is not known here.
+BOOL sysShellOpen(const CHAR *strItem);

@@ -1,6 +1,7 @@
 #include "engine/sound/force_feedback.h"
 
 #include "core/errors/exception.h"
+#include "core/files/native_case.h"
 #include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/translate.h"
@@ -102,6 +103,10 @@ BOOL ifeStartup(void *pvModuleHandle, void *pvPlatformHandle) {
     LoadModule();
   } catch (const CException &ex) {
     ForgetModule();
+    // Most systems have no such mouse and so no module for it: a module that
+    // is not there is the usual case and not worth a line on every start.
+    // One that is there and does not load is.
+    if (!filNativePathExists(filVirtualToNativePath(IFE_MODULE))) return FALSE;
     conLog(strTranslate("ZODUIFeel.MissingImmWrapper=Error loading ImmWraper.dll: %1.\n  IFeel disabled\n"),
            ex.GetMessage());
     return FALSE;

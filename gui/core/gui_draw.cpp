@@ -1,5 +1,6 @@
 #include "gui/core/gui_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -286,7 +287,10 @@ void guiDrawAcceleratedText(CDrawPort *pdp, SLONG slX, SLONG slY, IDENT idFont, 
     }
     tq.Add(fLeft, fTop, fRight, fBottom, fItalic, fBold, afTex, bPending ? colAccent : colText);
     if (bPending && bUnderline) {
-      const FLOAT fLineY = std::trunc(fBottom - 1.0f) + 0.5f;
+      // One row below the baseline, inside the cell: on the glyph's own last
+      // row the line would merge with it ("F" would read "E").
+      const FLOAT fLineRow = std::min(FLOAT(pfnt->fnt_pixScrCellBaseLine + 1), fCellHeight - 1.0f);
+      const FLOAT fLineY = std::trunc(fY + fLineRow * fSY) + 0.5f;
       SolidLine(std::trunc(fLeft + fItalic) + 0.5f, fLineY, std::trunc(fRight + fItalic + fBold) + 0.5f, fLineY,
                 colAccent);
     }

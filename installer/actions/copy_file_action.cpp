@@ -104,7 +104,9 @@ void CInstallActionCopyFile::Do(void) {
   // The folder was just made or found: its name on disk is looked up once,
   // not again for every step of the copy.
   const CString strFolderOnDisk = filGetDiskPath(strGetPath(ia_strDstFile));
-  if (strFolderOnDisk.IsEmpty()) insThrowFileError("Cannot create the file", strTemporary, ENOENT);
+  if (strFolderOnDisk.IsEmpty()) {
+    insThrowFileError("Cannot create the file", filVirtualToNativePath(ia_strDstFile), ENOENT);
+  }
   const CString strTemporaryOnDisk = strFolderOnDisk + strGetFileNameExt(strTemporary);
   BOOL bWhole = FALSE;
   try {
@@ -155,7 +157,9 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
   // commit per payload file); the record action makes the installation
   // durable as a whole before it stores the record.
   const SLONG hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATE);
-  if (hTarget < 0) insThrowFileError("Cannot create the file", strTemporaryOnDisk, -hTarget);
+  // Errors name the file the user knows, not the name it grows under.
+  const CString strShownName = filVirtualToNativePath(ia_strDstFile);
+  if (hTarget < 0) insThrowFileError("Cannot create the file", strShownName, -hTarget);
   const SQUAD sqTotal = Min(SQUAD(strmSource.GetSize()), ia_sqMaxSize);
   // On the stack: the heap maps a block of this size on its own, and
   // unmapping it after every file of a payload of thousands cost more than
@@ -168,7 +172,7 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
       const SLONG slBlock = SLONG(Min(CFA_BLOCK_SIZE, sqTotal - sqDone));
       strmSource.Read(aubBlock, slBlock);
       const SLONG slError = osFileWriteAt(hTarget, aubBlock, size_t(slBlock), sqDone);
-      if (slError != 0) insThrowFileError("Cannot write the file", strTemporaryOnDisk, slError);
+      if (slError != 0) insThrowFileError("Cannot write the file", strShownName, slError);
       const FLOAT fDone = FLOAT(DOUBLE(sqDone) / DOUBLE(sqTotal));
       sqDone += slBlock;
       if (!ReportProgress(fDone)) {
@@ -181,7 +185,7 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
     throw;
   }
   const SLONG slCloseError = osFileClose(hTarget);
-  if (slCloseError != 0) insThrowFileError("Cannot write the file", strTemporaryOnDisk, slCloseError);
+  if (slCloseError != 0) insThrowFileError("Cannot write the file", strShownName, slCloseError);
   strmSource.Close();
   return bWhole;
 }

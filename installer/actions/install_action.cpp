@@ -1,10 +1,12 @@
 #include "installer/actions/install_action.h"
 
+#include "core/errors/error_codes.h"
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
+#include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
@@ -14,6 +16,7 @@
 #include "os/os_file.h"
 #include "os/os_process_id.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -94,8 +97,26 @@ CString RefusalText(const CHAR *strPath) {
 
 }  // namespace
 
+CString insSystemErrorWords(SLONG slError) {
+  switch (slError) {
+    case ENOSPC: return strTranslate("ZODUInstaller.ErrorDiskFull=There is not enough space on the disk.");
+    case EDQUOT: return strTranslate("ZODUInstaller.ErrorQuota=The disk space allowed to this user is used up.");
+    case EROFS: return strTranslate("ZODUInstaller.ErrorReadOnly=The folder is read-only.");
+    case EACCES:
+    case EPERM: return strTranslate("ZODUInstaller.ErrorAccessDenied=Access is denied.");
+    case ENOENT: return strTranslate("ZODUInstaller.ErrorNotFound=The file or folder does not exist.");
+    case ENAMETOOLONG: return strTranslate("ZODUInstaller.ErrorNameTooLong=The path is too long.");
+    case EFBIG: return strTranslate("ZODUInstaller.ErrorFileTooBig=The file is too large for this disk.");
+    case EIO: return strTranslate("ZODUInstaller.ErrorDevice=The disk could not be read or written.");
+    case EBUSY:
+    case ETXTBSY: return strTranslate("ZODUInstaller.ErrorBusy=The file is in use.");
+    default: return errGetSystemErrorText(slError);
+  }
+}
+
 void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError) {
-  throw QuorvelEngine::CFileException(strPrintF("%1 (error code: %2)", strMessage, slError), strPath);
+  throw QuorvelEngine::CFileException(
+      strPrintF("%1: %2 (error code: %3)", strMessage, insSystemErrorWords(slError), slError), strPath);
 }
 
 BOOL insMayUndoPath(const CHAR *strPath) {
@@ -110,9 +131,7 @@ void insRequireUndoPath(const CHAR *strPath) {
 
 CString insBackupFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-backup"; }
 
-CString insPartFileName(const CHAR *strPath) {
-  return strPrintF("%1.quorvel-part-%2", strPath, osGetProcessID());
-}
+CString insPartFileName(const CHAR *strPath) { return strPrintF("%1.quorvel-part-%2", strPath, osGetProcessID()); }
 
 CString insKeepReplacedFile(const CHAR *strPath) {
   const CString strNative = filGetDiskPath(strPath);

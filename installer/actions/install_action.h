@@ -57,8 +57,11 @@ CString insPartFileName(const CHAR *strPath);
 // kept the first original), that backup is kept and the file in place is
 // overwritten later. Returns "" when there is nothing to keep.
 CString insKeepReplacedFile(const CHAR *strPath);
-// A failed system call on the path as a CFileException: the message and the
-// error number.
+// The cause of a system error in words a user understands: ours for the
+// common ones (a full disk, a read-only folder, ...), else the system's.
+CString insSystemErrorWords(SLONG slError);
+// A failed system call on the path as a CFileException: the message, the
+// cause in words and the error number.
 [[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
 // Renames a finished temporary file over the destination (which may exist).
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);

@@ -3,7 +3,9 @@
 #include "core/format/print.h"
 #include "core/meta/types/declare.h"
 #include "core/text/compare.h"
+#include "gui/augments/activation_augment.h"
 #include "gui/augments/caption_augment.h"
+#include "gui/augments/command_router_augment.h"
 #include "gui/augments/holder_decorator.h"
 #include "gui/controls/base_control.h"
 #include "gui/controls/check_box_control.h"
@@ -12,6 +14,7 @@
 #include "gui/controls/image_control.h"
 #include "gui/controls/label_control.h"
 #include "gui/controls/radio_control.h"
+#include "gui/core/command_router.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
 #include "installer/installer_instance.h"
@@ -93,6 +96,21 @@ IDENT ItemOfValue(IRadioControl *prci, INDEX iValue) {
 }
 }  // namespace
 
+void insRouteRadioKeys(CGuiNode *pgnHost, CBaseControl *pbcRadio) {
+  if (CODEGUARD_FAILS(pgnHost != nullptr && pbcRadio != nullptr)) return;
+  const IDENT idHandler = IDENT::FromText("CommandHandler.RadioControl");
+  ICommandRouterAugment *pcra = guiAddCommandRouterAugment(pgnHost);
+  if (CODEGUARD_FAILS(pcra != nullptr)) return;
+  ICommandRouterAugment::AddRouter(pcra, guiGetGlobalCommandRouter(), 1000, FALSE, idHandler, TRUE);
+  ICommandRouterAugment::SetCommandTarget(pcra, idHandler, pbcRadio);
+  // The host may be active already (it was made so when it was created); the
+  // record then hangs in the tree from now on, and comes and goes with the
+  // host's activation after that.
+  if (guiIsNodeActiveInGroup(pgnHost, IDENT::FromText("ActivationGroup.ActiveHolder"))) {
+    ICommandRouterAugment::ConnectRouters(pcra, idHandler);
+  }
+}
+
 // clang-format off
 MD_DECLARATIONS(Installer) {
   MD_CLASS(CInsDlgCheckBoxes, CInsDlgCommon, 1)
@@ -172,6 +190,7 @@ BOOL CInsDlgRadioChoice::BuildContents(void) {
   if (CODEGUARD_FAILS(pbcChoices != nullptr)) return FALSE;
   dlg_prcChoices = pbcChoices;
   guiSetNodeOrder(pbcChoices, GNO_FRONT);
+  insRouteRadioKeys(GetHostNode(), pbcChoices);
   for (INDEX i = 0; i < ctChoices; i++) {
     IRadioControl::AddItem(prci, GetSetting(strPrintF("Choice%1", i)).Text(), i, IDENT());
   }

@@ -12,7 +12,13 @@
 #include "installer/dialogs/wizard_page.h"
 
 class CBaseControl;
+class CGuiNode;
 class IRadioControl;
+
+// The radio control's keys (Home, End, the arrows) act on it from anywhere
+// on the page while the page is active: Next keeps the focus, so that Enter
+// goes on with the choice the keys made.
+void insRouteRadioKeys(CGuiNode *pgnHost, CBaseControl *pbcRadio);
 
 class CInsDlgCheckBoxes : public CInsDlgCommon {
 public:

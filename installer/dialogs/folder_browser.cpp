@@ -109,7 +109,9 @@ BOOL CInsDlgFolderChooser::BuildContents(void) {
   if (CODEGUARD_FAILS(pgnHost != nullptr)) return FALSE;
   // Active like a page, so that its keys reach it while it runs.
   IActivationAugment::AddGroup(guiAddActivationAugment(pgnHost), IDENT::FromText("ActivationGroup.ActiveHolder"), TRUE);
-  guiAddAcceleratorAugment(pgnHost);
+  // A panel host brings its accelerators along; a second augment would be
+  // refused.
+  if (guiGetAcceleratorAugment(pgnHost) == nullptr) guiAddAcceleratorAugment(pgnHost);
   fcd_pebFolder = CreateNode(IDENT::FromText("Control.TextBox_SL"), Box2l(10, 10, FAR(10), 30),
                              IDENT::FromText("Ident.FolderChooserPath"));
   CGNodeRect rc;

@@ -31,6 +31,8 @@
 using QuorvelEngine::CException;
 
 namespace {
+// Check boxes a page shows at most.
+constexpr INDEX MAX_PAGE_CHOICES = 10;
 constexpr SLONG FAR(SLONG n) { return 300000 - n; }
 // Progress shows at most ten times a second, unless the bar moves by a
 // hundredth.
@@ -141,6 +143,7 @@ void CInsDlgInstalling::Run(void) {
             strPrintF(strTranslate("ZODUInstaller.IncompleteInstall=%1 of the installation's steps failed and were "
                                    "left out. What is installed may not work."),
                       dlg_ctFailed));
+        UntickNextChoices();
       }
       if (dlg_bNextAsFinish) {
         dlg_iResult = IDR_FINISH;
@@ -228,8 +231,8 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
     id.id_fDoneActionsLength -= pia->ia_fApproximatedLength;
     // An uninstallation that left something behind keeps its log, which
     // names what is left and why.
-    const BOOL bKeepLog = dlg_bUninstalling && dlg_ctFailed > 0 &&
-                          dynamic_cast<CInstallActionStoreLogFile *>(pia) != nullptr;
+    const BOOL bKeepLog =
+        dlg_bUninstalling && dlg_ctFailed > 0 && dynamic_cast<CInstallActionStoreLogFile *>(pia) != nullptr;
     if (bKeepLog) {
       conError("%1 items could not be removed; this log stays.\n", dlg_ctFailed);
     } else if (!bPretend) {
@@ -263,6 +266,18 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   } else {
     dlg_iResult = IDR_ERROR;
     id.id_istStatus = IST_ERROR;
+  }
+}
+
+void CInsDlgInstalling::UntickNextChoices(void) {
+  // What the next page would open or start may be what was left out: after
+  // an incomplete installation the user ticks it again if it is wanted.
+  const CString strNext = dlg_bNextAsFinish ? CString() : dlg_strNext;
+  if (strNext.IsEmpty()) return;
+  CInstallerInstance *pins = GetSettings();
+  for (INDEX i = 0; i < MAX_PAGE_CHOICES; i++) {
+    const CString strKey = strPrintF("%1.Value%2", strNext, i);
+    if (pins->GetSetting(strKey) == "1") pins->SetSetting(strKey, "0");
   }
 }
 

@@ -34,4 +34,6 @@ private:
   // Tells on the next page (or, without one, in a message box) and in the
   // log that the run did not do everything.
   void ReportIncomplete(const CHAR *strTitle, const CHAR *strText);
+  // Clears the ticked check boxes of the next page.
+  void UntickNextChoices(void);
 };

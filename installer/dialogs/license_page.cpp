@@ -16,6 +16,7 @@
 #include "gui/controls/radio_control.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
+#include "installer/dialogs/choice_pages.h"
 
 namespace {
 constexpr SLONG FAR(SLONG n) { return 300000 - n; }
@@ -64,6 +65,7 @@ BOOL CInsDlgLicense::BuildContents(void) {
   CBaseControl *pbcAccept = prci != nullptr ? guiAsControl(guiGetNode(prci)) : nullptr;
   if (CODEGUARD_FAILS(pbcAccept != nullptr)) return FALSE;
   dlg_prcAccept = pbcAccept;
+  insRouteRadioKeys(pgnHost, pbcAccept);
   IRadioControl::AddItem(prci, strTranslate("ZODUInstaller.AcceptLicense=I &accept the terms in the license agreement"),
                          VALUE_ACCEPT, IDENT());
   IRadioControl::AddItem(

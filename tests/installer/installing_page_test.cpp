@@ -346,7 +346,9 @@ TEST_F(InstallingPage, AFailedWriteOfTheCopyIsAFileError) {
     std::string strText = if_asbBoxes[0].sb_strText;
     std::erase(strText, '\n');
     EXPECT_NE(strText.find("28)"), std::string::npos) << strText;
-    EXPECT_NE(strText.find("Game/data.bin.quorvel-part"), std::string::npos) << strText;
+    // The file the user knows, not the name the copy grows under.
+    EXPECT_NE(strText.find("Game/data.bin)"), std::string::npos) << strText;
+    EXPECT_EQ(strText.find("quorvel-part"), std::string::npos) << strText;
     EXPECT_EQ(if_tt.ReadFile("Game/data.bin"), "original");
     EXPECT_FALSE(if_tt.Exists(PartName("Game/data.bin")));
     EXPECT_FALSE(if_tt.Exists("Game/data.bin.quorvel-backup"));

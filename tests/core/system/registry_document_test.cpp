@@ -72,6 +72,38 @@ TEST(RegistryDocument, ChangesKeepTheRest) {
   EXPECT_EQ(rdAgain.Format(), rd.Format());
 }
 
+// The last value of a key takes the key with it, unless a key lies below it
+// or the section holds anything else.
+TEST(RegistryDocument, AKeyGoesWithItsLastValue) {
+  CRegistryDocument rd("HKEY_CURRENT_USER");
+  rd.Parse(
+      "[HKEY_CURRENT_USER\\Software\\Alone]\n"
+      "\"A\"=\"1\"\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Parent]\n"
+      "\"B\"=\"2\"\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Parent\\Child]\n"
+      "\"C\"=\"3\"\n"
+      "; a note\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Two]\n"
+      "\"D\"=\"4\"\n"
+      "\"E\"=\"5\"\n");
+  EXPECT_TRUE(rd.Delete("software\\ALONE", "a"));
+  EXPECT_TRUE(rd.Delete("Software\\Parent", "B"));
+  EXPECT_TRUE(rd.Delete("Software\\Parent\\Child", "C"));
+  EXPECT_TRUE(rd.Delete("Software\\Two", "D"));
+  EXPECT_EQ(rd.Format(),
+            "[HKEY_CURRENT_USER\\Software\\Parent]\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Parent\\Child]\n"
+            "; a note\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Two]\n"
+            "\"E\"=\"5\"\n");
+}
+
 TEST(RegistryDocument, RefusesLineBreaks) {
   CRegistryDocument rd("HKEY_USERS");
   EXPECT_FALSE(rd.SetString("Key", "Name", "two\nlines"));

@@ -50,17 +50,29 @@ protected:
 };
 }  // namespace
 
-TEST_F(IFeel, WithoutTheModuleStartupLogsDisabledOnce) {
+// Where no module for such a mouse exists, as on most systems, start-up
+// says nothing; one that is there but does not load is logged, once.
+TEST_F(IFeel, AMissingModuleIsQuietABrokenOneLoggedOnce) {
+  {
+    LogMark lm;
+    RunStartupSequence();
+    EXPECT_FALSE(ifeIsMouseInitialized());
+    EXPECT_FALSE(ifeLoadProject("Data/Default.ifr"));
+    EXPECT_EQ(lm.Lines(), std::vector<std::string>());
+  }
+  CTempTree tt;
+  tt.WriteFile("Bin/ImmWrapper.so", "not a library");
+  filInitPathsForExecutable(tt.Path("Bin/test_engine_sound").c_str());
+  const std::string strNative = filVirtualToNativePath("Bin/ImmWrapper.module").Text();
   LogMark lm;
   RunStartupSequence();
   EXPECT_FALSE(ifeIsMouseInitialized());
-  const std::vector<std::string> astr = lm.Lines();
-  const std::string strNative = filVirtualToNativePath("Bin/ImmWrapper.module").Text();
-  EXPECT_EQ(astr,
+  EXPECT_EQ(lm.Lines(),
             (std::vector<std::string>{"Error loading ImmWraper.dll: Dynamic module \"" + strNative + "\" not found!.",
                                       "  IFeel disabled"}));
   EXPECT_FALSE(ifeLoadProject("Data/Default.ifr"));
   EXPECT_EQ(lm.Lines().size(), 2u);
+  filInitPaths();
 }
 
 TEST_F(IFeelModule, ProjectChoiceAndFallback) {

@@ -193,6 +193,24 @@ TEST_F(GuiDraw, TheAcceleratorIsColouredAndUnderlined) {
   EXPECT_GE(CountIn(RED, 0, 8, 5, 9), 3);
 }
 
+// Glyphs that end on the baseline (a font of the skin): the underline lies a
+// row below it, apart from the letter, not on the letter's last row.
+TEST_F(GuiDraw, TheUnderlineLiesBelowTheBaseline) {
+  CFont *pfnt = fntCreateDefaultFont();
+  for (INDEX i = 0; i < pfnt->fnt_afcFontCharacters.Count(); i++) {
+    CFontCharacter &fc = pfnt->fnt_afcFontCharacters[i];
+    fc.fc_slTexCharSizeY = std::min(fc.fc_slTexCharSizeY, SLONG(pfnt->fnt_pixScrCellBaseLine - fc.fc_slScrCellOffsetY));
+  }
+  guiRegisterFont(Id("Font.Test_Baseline"), Ptr<CFont>(pfnt));
+  guiSetAcceleratorsUnderlined(TRUE);
+  guiDrawAcceleratedText(&gd_dp, 0, 0, Id("Font.Test_Baseline"), "&F", Id("Color.Test_Text"), Id("Color.Test_Accent"),
+                         TRUE, TRUE, FALSE);
+  const SLONG slBase = pfnt->fnt_pixScrCellBaseLine;
+  EXPECT_GT(CountIn(GREEN, 0, 0, 5, slBase), 0);
+  EXPECT_EQ(CountIn(GREEN, 0, slBase, 5, slBase + 1), 0);
+  EXPECT_GE(CountIn(GREEN, 0, slBase + 1, 5, slBase + 2), 3);
+}
+
 TEST_F(GuiDraw, TwoAmpersandsDrawOnePlainAmpersand) {
   guiSetAcceleratorsUnderlined(TRUE);
   guiDrawText(&gd_dp, 0, 0, Id("Font.Test"), "A&B", Id("Color.Test_Text"), TRUE);

@@ -30,6 +30,7 @@
 #include "installer/dialogs/installer_dialog.h"
 #include "installer/installer_instance.h"
 #include "os/os_events.h"
+#include "os/os_file.h"
 #include "os/os_window.h"
 #include "platform/window/window.h"
 
@@ -319,6 +320,29 @@ bool BoxShows(const std::string &strText) {
   return false;
 }
 
+// "write 28", "create 30": from now on every file write (or every opening of
+// a file for writing) fails with that error number, as on a full disk or a
+// read-only folder; "none" ends it.
+INDEX s_iFaultPoint = -1;
+SLONG s_slFaultError = 0;
+SLONG InjectFault(INDEX iPoint) { return iPoint == s_iFaultPoint ? s_slFaultError : 0; }
+
+void SetFault(const std::string &strArgument) {
+  std::istringstream iss(strArgument);
+  std::string strPoint;
+  SLONG slError = 0;
+  iss >> strPoint >> slError;
+  if (strPoint == "none") {
+    os_pfFileFault = nullptr;
+    return;
+  }
+  if (strPoint != "write" && strPoint != "create") GiveUp("fault " + strArgument + " (unknown point)");
+  if (slError <= 0) GiveUp("fault " + strArgument + " (no error number)");
+  s_iFaultPoint = strPoint == "write" ? INDEX(OFF_WRITE) : INDEX(OFF_CREATE);
+  s_slFaultError = slError;
+  os_pfFileFault = &InjectFault;
+}
+
 // Runs the current command; true when it is done and the next may follow.
 bool RunCommand(const std::string &strLine) {
   const size_t iSpace = strLine.find(' ');
@@ -341,6 +365,8 @@ bool RunCommand(const std::string &strLine) {
     PushText(strArgument);
   } else if (strVerb == "note") {
     Note(strArgument);
+  } else if (strVerb == "fault") {
+    SetFault(strArgument);
   } else if (strVerb == "kill") {
     KillProcess(strArgument);
   } else if (strVerb == "quit") {

@@ -15,6 +15,10 @@
 //   note <path>      writes a line to the file (a pipe the test reads tells
 //                    it that the run got here)
 //   file <path>      waits until the file exists
+//   fault <point> <errno>  from now on every file write ("write") or every
+//                    opening of a file for writing ("create") fails with the
+//                    error number, as on a full disk or a read-only folder;
+//                    "fault none" ends it
 //   quit             writes the result and ends this process at once, with
 //                    exit code 0 and no shut-down (the start-up benchmark)
 //

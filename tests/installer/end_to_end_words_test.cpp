@@ -1,0 +1,102 @@
+// What the sample installer tells the user when the system says no: a full
+// disk, a read-only folder, no program to open documents. The causes are
+// named in words and the files by the names the user knows.
+
+#include <string>
+#include <vector>
+
+#include "tests/installer/end_to_end_fixture.h"
+
+namespace {
+// Names of their own: test files compile several to a unit.
+const char *const WORDS_TO_READY =
+    "page DlgLanguage\n"
+    "key Enter\n"
+    "page DlgWelcome\n"
+    "key Enter\n"
+    "page DlgLicense\n"
+    "key Alt+A\n"
+    "key Alt+N\n"
+    "page DlgFolder\n"
+    "key Enter\n"
+    "page DlgTasks\n"
+    "key Enter\n"
+    "page DlgReady\n";
+
+// A box breaks its text into lines at spaces, or anywhere in a long word:
+// compared without any white space or line mark.
+std::string WordsSquashed(const std::string &str) {
+  std::string strOut;
+  for (char ch : str) {
+    if (ch != ' ' && ch != '|' && ch != '\n') strOut += ch;
+  }
+  return strOut;
+}
+
+bool WordsHold(const std::string &strBox, const std::string &strPart) {
+  return WordsSquashed(strBox).find(WordsSquashed(strPart)) != std::string::npos;
+}
+
+struct WordsFaultCase {
+  const char *wfc_strFault;
+  const char *wfc_strMessage;
+};
+}  // namespace
+
+class InstallErrorWords : public InstallerEndToEndFixture {};
+
+// A write or a creation refused by the system names its cause and the file
+// being installed, not the temporary name it grows under; Abort then takes
+// everything back.
+TEST_F(InstallErrorWords, FullDiskAndReadOnlyFolder) {
+  const WordsFaultCase awfc[] = {
+      {"write 28", "Cannot write the file: There is not enough space on the disk. (error code: 28)"},
+      {"create 30", "Cannot create the file: The folder is read-only. (error code: 30)"},
+  };
+  for (const WordsFaultCase &wfc : awfc) {
+    const DrivenRun dr = Drive(Package(), {},
+                               std::string(WORDS_TO_READY) + "fault " + wfc.wfc_strFault +
+                                   "\n"
+                                   "key Enter\n"
+                                   "box occured\n"
+                                   "fault none\n"
+                                   "key Alt+A\n"
+                                   "page DlgFailed\n"
+                                   "key Enter\n");
+    ASSERT_EQ(dr.dr_iExitCode, 0) << wfc.wfc_strFault;
+    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+    const DrivenProcess &dp = dr.dr_aProcesses[0];
+    ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << wfc.wfc_strFault;
+    const std::string &strBox = dp.dp_astrBoxes[0];
+    EXPECT_TRUE(WordsHold(strBox, std::string(wfc.wfc_strMessage) + " (" + Destination() + "Bin/Uninstall.exe)"))
+        << strBox;
+    EXPECT_EQ(strBox.find("quorvel-part"), std::string::npos) << strBox;
+    EXPECT_EQ(FindInTree("quorvel-part"), std::vector<std::string>());
+    EXPECT_EQ(FilesUnder(Destination()), std::vector<std::string>()) << wfc.wfc_strFault;
+  }
+}
+
+// Without the desktop's opener, the read-me and the web site that the last
+// page opens each tell the user that they could not be opened.
+TEST_F(InstallErrorWords, NoOpenerSaysSo) {
+  std::string strScript = E2EEnglishInstall();
+  strScript +=
+      "box ReadMe_ENU.txt\n"
+      "key Enter\n"
+      "box quorvel.example\n"
+      "key Enter\n";
+  Started st = Start(Package(), {}, strScript, "", {"PATH=" + e2e_tt.Path("no-opener")});
+  const DrivenRun dr = Finish(st);
+  ASSERT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  const DrivenProcess &dp = dr.dr_aProcesses[0];
+  ASSERT_EQ(dp.dp_astrBoxes.size(), 2u);
+  EXPECT_TRUE(WordsHold(dp.dp_astrBoxes[0], Destination() +
+                                                "Docs/ReadMe_ENU.txt could not be opened: there is no program to "
+                                                "open it (xdg-open)."))
+      << dp.dp_astrBoxes[0];
+  EXPECT_TRUE(WordsHold(dp.dp_astrBoxes[1],
+                        "https://quorvel.example/sample/ could not be opened: there is no program to open it"))
+      << dp.dp_astrBoxes[1];
+  EXPECT_EQ(OpenedDocuments(), std::vector<std::string>());
+}
