@@ -67,3 +67,16 @@ public:
 
 // A record file larger than this is not one an installation wrote.
 constexpr SQUAD INS_MAX_RECORD_SIZE = 64 * 1024 * 1024;
+
+// The record an installation keeps of what it has done so far while it runs,
+// beside where its record goes: a run that was killed leaves it behind, and
+// the next installation into that folder takes back what it lists before it
+// starts, so that nothing the killed run placed is taken for the user's.
+constexpr const CHAR *INS_UNFINISHED_RECORD = "Installation.unfinished.dat";
+// Replaces the file with the record (through a temporary file renamed over
+// it; not made durable, since it guards against a killed process). Throws a
+// CException when it cannot be written.
+void insSaveUnfinishedRecord(CInstallationData &id, const CHAR *strPath);
+// Takes back what the unfinished record in the folder (virtual, ending "/")
+// lists, then deletes it; nothing when there is none. Errors go to the log.
+void insTakeBackUnfinishedInstallation(const CHAR *strFolder);

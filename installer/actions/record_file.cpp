@@ -12,12 +12,19 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/files/meta_binary_writer_file.h"
 #include "core/meta/files/object_files.h"
+#include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "os/os_file.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
 #include "core/paths/paths.h"
 #include "core/translation/translation.h"
 #include "installer/installer_instance.h"
+
+#include <filesystem>
+#include <string>
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CFileException;
@@ -200,4 +207,104 @@ void insCarryEarlierActions(CInstallationData &id, CInstallationData &idEarlier,
   for (INDEX i = 0; i < ciaCarried.Count(); i++) ciaMerged.Add(ciaCarried[i]);
   for (INDEX i = iAt; i < cia.Count(); i++) ciaMerged.Add(cia[i]);
   cia = ciaMerged;
+}
+
+void insSaveUnfinishedRecord(CInstallationData &id, const CHAR *strPath) {
+  const CString strTemporary = insPartFileName(strPath);
+  try {
+    CStream strm;
+    strm.Open(strTemporary, "w");
+    mdWriteMetaFile(strm, CMetaPointer(mdGetType<CInstallationData>(), &id));
+    strm.Close();
+  } catch (CException &) {
+    osDeleteFile(filVirtualToNativePath(strTemporary));
+    throw;
+  }
+  const SLONG slError = osRenameReplace(filVirtualToNativePath(strTemporary), filVirtualToNativePath(strPath));
+  if (slError != 0) {
+    osDeleteFile(filVirtualToNativePath(strTemporary));
+    insThrowFileError("Cannot store the record of the installation so far", strPath, slError);
+  }
+}
+
+namespace {
+// The parts a killed copy left of its file: the part names of any process.
+void DeleteParts(const CString &strFile) {
+  const std::filesystem::path pthFile(filVirtualToNativePath(strFile).Text());
+  const std::string strPrefix = pthFile.filename().string() + ".quorvel-part-";
+  std::error_code ec;
+  for (const auto &de : std::filesystem::directory_iterator(pthFile.parent_path(), ec)) {
+    if (de.path().filename().string().rfind(strPrefix, 0) != 0 || !de.is_regular_file(ec)) continue;
+    conLog("Deleting the part %1 of an unfinished copy.\n", strFmt(de.path().string().c_str(), "q"));
+    std::filesystem::remove(de.path(), ec);
+  }
+}
+
+void DeleteRecordSoFar(const CString &strPath) {
+  if (!filFileExistsOnDisk(strPath)) return;
+  try {
+    filDeleteFile(strPath);
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  }
+}
+
+BOOL HasStoredRecord(CInstallationData &id) {
+  for (INDEX i = 0; i < id.id_ciaInstalledActions.Count(); i++) {
+    if (dynamic_cast<CInstallActionStoreDatFile *>(id.id_ciaInstalledActions[i]) != nullptr) return TRUE;
+  }
+  return FALSE;
+}
+}  // namespace
+
+void insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
+  const CString strPath = CString(strFolder) + INS_UNFINISHED_RECORD;
+  // Killed while it stored this record, a run leaves the part it wrote.
+  DeleteParts(strPath);
+  if (!filFileExistsOnDisk(strPath)) return;
+  conWarning("An installation into %1 did not finish; taking back what it did.\n", strFmt(strFolder, "q"));
+  CInstallationData *pid = nullptr;
+  try {
+    pid = insReadRecordFile(strPath);
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+    return;
+  }
+  CDynamicContainer<CInstallAction> &cia = pid->id_ciaInstalledActions;
+  // Stopped after it stored its record, the run was finished: that record
+  // holds everything.
+  if (!HasStoredRecord(*pid)) {
+    CDynamicContainer<CInstallAction> &ciaPending = pid->id_ciaPendingActions;
+    if (ciaPending.Count() > 0) {
+      if (auto *piaCopy = dynamic_cast<CInstallActionCopyFile *>(ciaPending[0])) DeleteParts(piaCopy->ia_strDstFile);
+    }
+    while (cia.Count() > 0) {
+      CInstallAction *pia = cia[cia.Count() - 1];
+      // The log goes on in this run; it goes only with the folder the
+      // killed run made for it.
+      auto *pialLog = dynamic_cast<CInstallActionStoreLogFile *>(pia);
+      const BOOL bKeep =
+          pialLog != nullptr && pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
+      // The last one may take the folder this record lies in.
+      if (cia.Count() == 1) DeleteRecordSoFar(strPath);
+      if (!bKeep) {
+        try {
+          pia->Undo();
+        } catch (CException &ex) {
+          conError("%1\n", ex.GetMessage());
+        }
+      }
+      cia.RemoveAt(cia.Count() - 1);
+      ciaPending.Add(pia);
+      // Killed again while this runs, the next run goes on from here.
+      try {
+        if (cia.Count() > 0) insSaveUnfinishedRecord(*pid, strPath);
+      } catch (CException &ex) {
+        conError("%1\n", ex.GetMessage());
+      }
+    }
+  }
+  insKeptChangedFiles().clear();
+  memDeleteObject(pid);
+  DeleteRecordSoFar(strPath);
 }

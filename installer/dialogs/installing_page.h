@@ -31,6 +31,15 @@ private:
   void SetStatus(const CHAR *strText);
   void RunInstallation(BOOL bPretend);
   void RunUndoPass(BOOL bPretend);
+  // The record of the installation so far, beside where its record goes;
+  // kept current while an installation runs or is rolled back, so that a
+  // killed run can be taken back by the next one.
+  CString UnfinishedRecordPath(void);
+  void SaveUnfinishedRecord(void);
+  void DeleteUnfinishedRecord(void);
+  BOOL dlg_bUnfinishedRecordFailed = FALSE;
+  // Says how an uninstallation went when it did not remove everything.
+  void ReportRemoval(void);
   // Tells on the next page (or, without one, in a message box) and in the
   // log that the run did not do everything.
   void ReportIncomplete(const CHAR *strTitle, const CHAR *strText);
