@@ -196,6 +196,7 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
   }
   id.id_fTotalActionsLength = fTotal;
   id.id_fDoneActionsLength = 0.0f;
+  dlg_ijJournal.SetPath(GetSettings()->GetSetting("DestinationFolder") + INS_UNFINISHED_RECORD);
 
   BOOL bUninstallerMissing = FALSE;
   INDEX iNext = 0;
@@ -217,6 +218,7 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
     ciaInstalled.Add(pia);
     SetStatus(pia->GetDescription());
     if (!bPretend) {
+      dlg_ijJournal.NoteNext(pia);
       try {
         pia->Do();
       } catch (CException &ex) {
@@ -231,45 +233,22 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
           continue;
         }
         if (iAnswer != 1) {
+          dlg_ijJournal.NoteDone(pia);
           dlg_iResult = IDR_ERROR;
           return;
         }
         dlg_ctFailed++;
         if (insIsUninstallerCopy(pia)) bUninstallerMissing = TRUE;
       }
+      dlg_ijJournal.NoteDone(pia);
     }
     // Cancelled while it ran: the undo pass takes this action back with the
     // others, once; undoing it here as well would undo it twice.
     if (dlg_iResult != IDR_NONE) return;
     id.id_fDoneActionsLength += pia->ia_fApproximatedLength;
-    if (!bPretend) SaveUnfinishedRecord();
   }
   // Finished (some steps perhaps left out): the record or the page says how.
-  if (!bPretend) DeleteUnfinishedRecord();
-}
-
-CString CInsDlgInstalling::UnfinishedRecordPath(void) {
-  return GetSettings()->GetSetting("DestinationFolder") + INS_UNFINISHED_RECORD;
-}
-
-void CInsDlgInstalling::SaveUnfinishedRecord(void) {
-  try {
-    insSaveUnfinishedRecord(*GetSettings()->ins_pidData, UnfinishedRecordPath());
-  } catch (CException &ex) {
-    // Once: without it the run goes on, only a kill would cost more.
-    if (!dlg_bUnfinishedRecordFailed) conError("%1\n", ex.GetMessage());
-    dlg_bUnfinishedRecordFailed = TRUE;
-  }
-}
-
-void CInsDlgInstalling::DeleteUnfinishedRecord(void) {
-  const CString strPath = UnfinishedRecordPath();
-  if (!filFileExistsOnDisk(strPath)) return;
-  try {
-    filDeleteFile(strPath);
-  } catch (CException &ex) {
-    conError("%1\n", ex.GetMessage());
-  }
+  if (!bPretend) dlg_ijJournal.Delete();
 }
 
 void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
@@ -282,6 +261,7 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   // place: the run did not take it back whole.
   BOOL bRefused = FALSE;
   insKeptChangedFiles().clear();
+  const BOOL bKeepJournal = !dlg_bUninstalling && !bPretend;
   while (ciaInstalled.Count() > 0) {
     CInstallAction *pia = ciaInstalled[ciaInstalled.Count() - 1];
     id.id_fDoneActionsLength -= pia->ia_fApproximatedLength;
@@ -299,10 +279,9 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
       }
       bKeepLog = dlg_ctFailed > 0 || !insKeptChangedFiles().empty();
     }
-    // The last action to undo made the folder the record of the run so far
-    // lies in: the record goes first, so that the folder can go.
-    const BOOL bKeepRecordSoFar = !dlg_bUninstalling && !bPretend;
-    if (bKeepRecordSoFar && ciaInstalled.Count() == 1) DeleteUnfinishedRecord();
+    // The last action to undo made the folder the journal lies in: the
+    // journal goes first, so that the folder can go.
+    if (bKeepJournal && ciaInstalled.Count() == 1) dlg_ijJournal.Delete();
     if (bKeepLog) {
       if (dlg_ctFailed > 0) conError("%1 items could not be removed; this log stays.\n", dlg_ctFailed);
       if (!insKeptChangedFiles().empty()) conWarning("Changed files were kept; this log stays.\n");
@@ -321,9 +300,9 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
     ciaInstalled.RemoveAt(ciaInstalled.Count() - 1);
     id.id_ciaPendingActions.Add(pia);
     // A rollback killed halfway goes on in the next run from here.
-    if (bKeepRecordSoFar && ciaInstalled.Count() > 0) SaveUnfinishedRecord();
+    if (bKeepJournal && ciaInstalled.Count() > 0) dlg_ijJournal.NoteUndone();
   }
-  if (!dlg_bUninstalling && !bPretend) DeleteUnfinishedRecord();
+  if (bKeepJournal) dlg_ijJournal.Delete();
   if (dlg_iResult == IDR_NONE) {
     // The wizard goes on to its last page either way, which tells the user
     // how it went.

@@ -6,6 +6,7 @@
 // for a click of its own: input reaches it while actions report progress.
 
 #include "core/time/time.h"
+#include "installer/actions/installation_data.h"
 #include "installer/dialogs/wizard_page.h"
 
 class CInsDlgInstalling : public CInsDlgCommon {
@@ -31,13 +32,9 @@ private:
   void SetStatus(const CHAR *strText);
   void RunInstallation(BOOL bPretend);
   void RunUndoPass(BOOL bPretend);
-  // The record of the installation so far, beside where its record goes;
-  // kept current while an installation runs or is rolled back, so that a
-  // killed run can be taken back by the next one.
-  CString UnfinishedRecordPath(void);
-  void SaveUnfinishedRecord(void);
-  void DeleteUnfinishedRecord(void);
-  BOOL dlg_bUnfinishedRecordFailed = FALSE;
+  // What an installation did so far, kept while it runs or is rolled back,
+  // so that the next run can take back a killed one.
+  CInstallJournal dlg_ijJournal;
   // Says how an uninstallation went when it did not remove everything.
   void ReportRemoval(void);
   // Tells on the next page (or, without one, in a message box) and in the
