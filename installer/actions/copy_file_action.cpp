@@ -46,7 +46,7 @@ CInstallActionCopyFile::CInstallActionCopyFile(void)
 
 // clang-format off
 MD_DECLARATIONS(Installer) {
-  MD_CLASS(CInstallActionCopyFile, CInstallAction, 2)
+  MD_CLASS(CInstallActionCopyFile, CInstallAction, 3)
     MD_MEMBER(CString, ia_strSrcFile, 1, 0)
     MD_MEMBER(CString, ia_strDstFile, 2, 0)
     MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 3, 0)
