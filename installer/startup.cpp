@@ -76,6 +76,21 @@ CString TempFolder(void) {
   return str;
 }
 
+// The arguments this process was started with, as it got them: the copy in
+// the temporary folder reads the installation folder here, whole, where the
+// engine's command line would cut it at its 1,023 bytes.
+std::vector<CString> &OwnArguments(void) {
+  static std::vector<CString> astr;
+  return astr;
+}
+
+// Argument i (1 is the first after the program), or "" when there is none.
+CString Argument(INDEX iArgument) {
+  const std::vector<CString> &astr = OwnArguments();
+  if (astr.empty()) return corGetArgument(iArgument);
+  return iArgument > 0 && size_t(iArgument) < astr.size() ? astr[size_t(iArgument)] : CString();
+}
+
 CString WithSlash(const CString &str) {
   if (str.IsEmpty() || str.Text()[str.Length() - 1] == '/') return str;
   return str + "/";
@@ -132,12 +147,8 @@ void insRestartFromTempFolder(const CHAR *strCustomIniFile) {
   if (strCustomIniFile != nullptr && strCustomIniFile[0] != 0) {
     astrArgs.Push() = filVirtualToNativePath(strCustomIniFile);
   }
-  // The copy reads its arguments back from one command line of limited
-  // length: a cut folder would send it to the wrong place.
-  const CHAR *astrLine[2] = {astrArgs[0].Text(), astrArgs.Count() > 1 ? astrArgs[1].Text() : ""};
-  if (corJoinArguments(astrArgs.Count(), astrLine).Length() >= COR_COMMAND_LINE_SIZE) {
-    excThrowF("The folder path is too long to pass to the copy in the temporary folder.");
-  }
+  // The copy gets them as an argument vector and reads them from there, so
+  // a folder of any length the installer accepts arrives whole.
 
   // Each name is created only when nothing has it, links included: a link
   // planted under a guessable name cannot send the copy anywhere else.
@@ -199,7 +210,7 @@ void insMain(void) {
 
   // A restarted copy gets the source folder first and the custom ini file
   // second; a first start may get the custom ini file first.
-  const CString strIniArgument = filNativeToVirtualPath(corGetArgument(bRestarted ? 2 : 1));
+  const CString strIniArgument = filNativeToVirtualPath(Argument(bRestarted ? 2 : 1));
   const CString strCustomIni = strGetFileExt(strIniArgument) == ".ini" ? strIniArgument : CString();
 
   if ((strBase == "Uninstall" || strBase == "Setup") && filGetAttachedArchiveOffset(2) < 0) {
@@ -210,11 +221,14 @@ void insMain(void) {
       return;
     } catch (QuorvelEngine::CException &ex) {
       conError("%1\n", ex.GetMessage());
+      // Without a copy the uninstaller undoes its installation from where
+      // it lies: this system lets a running program's file go.
+      if (strBase == "Uninstall") strRemoveSuffix(strSource, "Bin/");
     }
   }
 
   if (bRestarted) {
-    strSource = WithSlash(filNativeToVirtualPath(corGetArgument(1)));
+    strSource = WithSlash(filNativeToVirtualPath(Argument(1)));
     RestartedCopy() = filVirtualToNativePath(strExecutable);
     // Fatal errors end the process through exit: the copy goes then too.
     std::atexit(&insRemoveRestartedCopy);
@@ -273,6 +287,7 @@ SLONG insRunSetup(int argc, char **argv) {
   // only on request.
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   svcSetStartTypeOverride(IDENT::FromText("Service.Compiler"), SST_MANUAL);
+  OwnArguments().assign(argv, argv + argc);
   const CString strCommandLine = corJoinArguments(argc - 1, argv + 1);
   const SLONG slExitCode =
       engRunApplication(&insApplicationCallback, strCommandLine, 0, "nozips attachedzip norootdir");

@@ -37,11 +37,16 @@ BOOL insIsUninstallerCopy(CInstallAction *pia) {
 }
 
 CInstallActionCopyFile::CInstallActionCopyFile(void)
-    : ia_iDiskNo(-1), ia_sqApproxSize(0), ia_sqMaxSize(0x7FFFFFFF), ia_iPlaced(-1) {}
+    : ia_iDiskNo(-1),
+      ia_sqApproxSize(0),
+      ia_sqMaxSize(0x7FFFFFFF),
+      ia_iPlaced(-1),
+      ia_sqPlacedSize(-1),
+      ia_sqPlacedTime(-1) {}
 
 // clang-format off
 MD_DECLARATIONS(Installer) {
-  MD_CLASS(CInstallActionCopyFile, CInstallAction, 2)
+  MD_CLASS(CInstallActionCopyFile, CInstallAction, 3)
     MD_MEMBER(CString, ia_strSrcFile, 1, 0)
     MD_MEMBER(CString, ia_strDstFile, 2, 0)
     MD_MEMBER(CInstallActionCreateDirectory, ia_iaCreateDir, 3, 0)
@@ -50,6 +55,8 @@ MD_DECLARATIONS(Installer) {
     MD_MEMBER(SQUAD, ia_sqMaxSize, 6, 0)
     MD_MEMBER(CString, ia_strBackupFile, 7, 0)
     MD_MEMBER(INDEX, ia_iPlaced, 8, 0)
+    MD_MEMBER(SQUAD, ia_sqPlacedSize, 9, 0)
+    MD_MEMBER(SQUAD, ia_sqPlacedTime, 10, 0)
   MD_END_CLASS()
 }  // clang-format on
 
@@ -80,10 +87,16 @@ FLOAT CInstallActionCopyFile::GetApproximatedLength(void) {
 }
 
 void CInstallActionCopyFile::Do(void) {
+  // Nothing is placed, and no folder made, until the checks pass.
+  ia_iPlaced = 0;
+  ia_iaCreateDir.ia_strPathFound = ia_iaCreateDir.ia_strPath;
+  insRequireInstallPath(ia_strDstFile);
   ia_iaCreateDir.Do();
   conLog("Copying file %1 to %2.\n", strFmt(ia_strSrcFile.Text(), "q"), strFmt(ia_strDstFile.Text(), "q"));
   ia_iPlaced = 0;
   ia_strBackupFile.Clear();
+  ia_sqPlacedSize = -1;
+  ia_sqPlacedTime = -1;
 
   if (ia_iDiskNo > 0 && !filFileExists(ia_strSrcFile)) {
     ReportProgress(0.0f);
@@ -124,6 +137,9 @@ void CInstallActionCopyFile::Do(void) {
   // Nothing else is taken from the archive.
   const ULONG ulExecute = IsUninstaller(ia_strDstFile) ? 0111 : filGetArchiveFileMode(ia_strSrcFile) & 0111;
   if (ulExecute != 0) osSetFileMode(strTemporaryOnDisk, 0644 | ulExecute);
+  // What the file is when placed: the rename keeps both.
+  OsFileInfo ofiPlaced;
+  const BOOL bStamped = osGetFileInfo(strTemporaryOnDisk, ofiPlaced, FALSE) == 0;
 
   try {
     // An earlier installation's uninstaller is kept like any file: a
@@ -140,6 +156,20 @@ void CInstallActionCopyFile::Do(void) {
     throw;
   }
   ia_iPlaced = 1;
+  if (bStamped) {
+    ia_sqPlacedSize = ofiPlaced.ofi_slSize;
+    ia_sqPlacedTime = ofiPlaced.ofi_slModifiedSec * 1000000000 + ofiPlaced.ofi_slModifiedNsec;
+  }
+}
+
+BOOL CInstallActionCopyFile::ChangedSincePlaced(void) {
+  if (ia_sqPlacedSize < 0 || ia_sqPlacedTime < 0) return FALSE;
+  OsFileInfo ofi;
+  if (osGetFileInfo(filVirtualToNativePath(ia_strDstFile), ofi, FALSE) != 0 || ofi.ofi_bDirectory || ofi.ofi_bSymlink) {
+    return FALSE;
+  }
+  return ofi.ofi_slSize != ia_sqPlacedSize ||
+         ofi.ofi_slModifiedSec * 1000000000 + ofi.ofi_slModifiedNsec != ia_sqPlacedTime;
 }
 
 BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
@@ -193,12 +223,31 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
 void CInstallActionCopyFile::Undo(void) {
   ReportProgress(0.0f);
   conLog("Deleting file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  insRequireUndoPath(ia_strDstFile);
+  // Nothing placed, nothing to delete: a copy refused before it wrote
+  // anything leaves whatever lies at its path alone.
   if (ia_iPlaced != 0) {
-    insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+    insRequireUndoPath(ia_strDstFile);
+    if (ChangedSincePlaced()) {
+      KeepChangedFile();
+    } else {
+      insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+    }
     ia_iPlaced = 0;
     ia_strBackupFile.Clear();
   }
   ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
+}
+
+void CInstallActionCopyFile::KeepChangedFile(void) {
+  CString strKept = ia_strDstFile;
+  if (!ia_strBackupFile.IsEmpty()) {
+    // The original it replaced comes back; the changed file goes beside it.
+    strKept = insChangedFileName(ia_strDstFile);
+    const SLONG slError = osRenameNoReplace(filVirtualToNativePath(ia_strDstFile), filVirtualToNativePath(strKept));
+    if (slError != 0) insThrowFileError("Cannot keep the changed file beside its original", strKept, slError);
+    insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+  }
+  conWarning("Keeping %1: it changed since the installation wrote it.\n", strFmt(strKept.Text(), "q"));
+  insKeptChangedFiles().push_back(strKept);
 }

@@ -22,6 +22,11 @@ public:
   // 1 when this action put its file in place, 0 when not (yet); -1 in a
   // record from before this was kept, whose undo deletes the destination.
   INDEX ia_iPlaced;
+  // The placed file's size and modification time (nanoseconds since 1970),
+  // to tell whether it changed since; -1 when not known (not placed, or a
+  // record from before these were kept).
+  SQUAD ia_sqPlacedSize;
+  SQUAD ia_sqPlacedTime;
 
   CInstallActionCopyFile(void);
 
@@ -34,6 +39,10 @@ public:
   void SetMaxSize(SQUAD sqMaxSize) { ia_sqMaxSize = sqMaxSize; }
 
 private:
+  // Whether the file in place is not the one this action placed.
+  BOOL ChangedSincePlaced(void);
+  // Keeps the changed file and notes it; the original comes back.
+  void KeepChangedFile(void);
   // Copies into the temporary file (a path on disk); FALSE when the
   // installation was cancelled before the copy was whole.
   BOOL CopyInto(const CHAR *strTemporaryOnDisk);

@@ -6,6 +6,11 @@
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
+#include "os/os_dir.h"
+#include "os/os_file.h"
+
+#include <cerrno>
+#include <string>
 
 // clang-format off
 MD_DECLARATIONS(Installer) {
@@ -40,12 +45,52 @@ void CInstallActionCreateDirectory::CreatePath(const CHAR *strPath) {
   }
 }
 
+namespace {
+std::string WithoutSlash(const CString &strNative) {
+  std::string str = strNative.Text();
+  while (str.size() > 1 && str.back() == '/') str.pop_back();
+  return str;
+}
+
+// A folder made for the installation outside its folders (a parent of a
+// destination that did not exist): it goes when it is empty, and stays,
+// with the folders above it, when it now holds something of the user's.
+// Only an empty folder can go, so no record can make this remove anything
+// else. FALSE when the folder stays.
+BOOL RemoveMadeFolder(const CString &strPath) {
+  const std::string strNative = WithoutSlash(filVirtualToNativePath(strPath));
+  OsFileInfo ofi;
+  if (osGetFileInfo(strNative.c_str(), ofi, FALSE) == ENOENT) return TRUE;
+  if (ofi.ofi_bSymlink || !ofi.ofi_bDirectory) {
+    conLog("Leaving %1: it is no longer the folder the installation made.\n", strFmt(strPath.Text(), "q"));
+    return FALSE;
+  }
+  const SLONG slError = osRemoveDirectory(strNative.c_str());
+  if (slError == ENOTEMPTY || slError == EEXIST) {
+    conLog("Leaving directory %1: it holds what the installation did not put there.\n", strFmt(strPath.Text(), "q"));
+    return FALSE;
+  }
+  if (slError != 0) insThrowFileError("Cannot delete directory", strNative.c_str(), slError);
+  conLog("Removed directory %1, which the installation made.\n", strFmt(strPath.Text(), "q"));
+  return TRUE;
+}
+}  // namespace
+
 void CInstallActionCreateDirectory::Undo(void) {
   CString strPath = ia_strPath;
   for (INDEX i = 0; i < 100 && !strPath.IsEmpty() && strPath != ia_strPathFound; i++) {
-    insRequireUndoPath(strPath);
-    conLog("Removing directory %1.\n", strFmt(strPath.Text(), "q"));
-    filDeleteDirectory(strPath);
+    if (!insIsInsideInstallation(strPath)) {
+      if (!RemoveMadeFolder(strPath)) return;
+    } else {
+      // A folder that holds a file the user changed stays with it.
+      if (insHoldsKeptChangedFile(strPath)) {
+        conLog("Leaving directory %1: it holds a changed file that is kept.\n", strFmt(strPath.Text(), "q"));
+        return;
+      }
+      insRequireUndoPath(strPath);
+      conLog("Removing directory %1.\n", strFmt(strPath.Text(), "q"));
+      filDeleteDirectory(strPath);
+    }
     strPath = filGetParentDirectory(strPath);
   }
 }

@@ -17,6 +17,7 @@
 #include "os/os_process_id.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -129,6 +130,18 @@ void insRequireUndoPath(const CHAR *strPath) {
   if (!IsUndoable(strPath)) throw CUndoRefusedException(RefusalText(strPath).Text());
 }
 
+void insRequireInstallPath(const CHAR *strPath) {
+  // What is written here is judged as its undo will be: a file the
+  // uninstallation would refuse to touch is never written.
+  if (insGetInstance() == nullptr || IsUndoable(strPath)) return;
+  throw QuorvelEngine::CFileException(
+      strTranslate("ZODUInstaller.ErrorOutsideDestination=The path leads out of the installation folder through a "
+                   "link, so nothing is written there."),
+      filVirtualToNativePath(strPath));
+}
+
+BOOL insIsInsideInstallation(const CHAR *strPath) { return IsUndoable(strPath); }
+
 CString insBackupFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-backup"; }
 
 CString insPartFileName(const CHAR *strPath) { return strPrintF("%1.quorvel-part-%2", strPath, osGetProcessID()); }
@@ -165,4 +178,19 @@ void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup) {
   conLog("Restoring %1 from %2.\n", strFmt(strPath, "q"), strFmt(strBackup, "q"));
   const SLONG slError = osRenameReplace(filGetDiskPath(strBackup), filVirtualToNativePath(strPath));
   if (slError != 0) insThrowFileError("Cannot bring the original back", strPath, slError);
+}
+
+CString insChangedFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-changed"; }
+
+std::vector<CString> &insKeptChangedFiles(void) {
+  static std::vector<CString> astr;
+  return astr;
+}
+
+BOOL insHoldsKeptChangedFile(const CHAR *strFolder) {
+  const size_t ctFolder = std::strlen(strFolder);
+  for (const CString &str : insKeptChangedFiles()) {
+    if (std::strncmp(str.Text(), strFolder, ctFolder) == 0) return TRUE;
+  }
+  return FALSE;
 }

@@ -10,6 +10,8 @@
 #include "core/objects/object.h"
 #include "core/strings/string.h"
 
+#include <vector>
+
 class CInstallAction : public CObject {
 public:
   MD_DECLARE_TYPE()
@@ -46,6 +48,13 @@ public:
 // Throws CUndoRefusedException naming the path unless an undo may touch it.
 void insRequireUndoPath(const CHAR *strPath);
 
+// Throws a CFileException naming the path when an action would write where
+// its undo may not reach: through a link inside the installation folder that
+// leads out of it.
+void insRequireInstallPath(const CHAR *strPath);
+// insMayUndoPath without the error line.
+BOOL insIsInsideInstallation(const CHAR *strPath);
+
 // The name under which a file that an action replaces is kept until the
 // action is undone.
 CString insBackupFileName(const CHAR *strPath);
@@ -67,3 +76,13 @@ CString insSystemErrorWords(SLONG slError);
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);
 // Undo of a placed file: deletes it, then moves its backup (if any) back.
 void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup);
+
+// Files the user changed after the installation wrote them are the user's
+// work: an undo keeps them (beside the original they replaced, when there
+// was one, under this name) instead of deleting them.
+CString insChangedFileName(const CHAR *strPath);
+// The files kept so far by the undo pass running now, where they are now;
+// the pass clears the list when it starts.
+std::vector<CString> &insKeptChangedFiles(void);
+// Whether a kept changed file lies in the folder (virtual, ending "/").
+BOOL insHoldsKeptChangedFile(const CHAR *strFolder);

@@ -6,6 +6,8 @@
 #include "core/containers/dynamic_container.h"
 #include "installer/actions/directory_action.h"
 
+#include <string>
+
 enum InstallationStatus : SLONG {
   IST_NONE = 0,
   IST_INSTALLED = 1,
@@ -67,3 +69,45 @@ public:
 
 // A record file larger than this is not one an installation wrote.
 constexpr SQUAD INS_MAX_RECORD_SIZE = 64 * 1024 * 1024;
+
+// The journal an installation keeps of what it has done so far while it
+// runs, beside where its record goes: a run that was killed leaves it, and
+// the next installation into that folder takes back what it lists before it
+// starts, so that nothing the killed run placed is taken for the user's.
+// Each step appends a few bytes (the action that was done, as a record
+// holding only it; the path an action is about to write; an undo), so that
+// keeping it costs the same for every file however many came before. It is
+// not made durable: it guards against a killed process.
+constexpr const CHAR *INS_UNFINISHED_RECORD = "Installation.unfinished.dat";
+
+class CInstallJournal {
+public:
+  CInstallJournal(void) = default;
+  ~CInstallJournal(void);
+  CInstallJournal(const CInstallJournal &) = delete;
+  CInstallJournal &operator=(const CInstallJournal &) = delete;
+
+  // Where the journal goes (virtual); nothing is written before the first
+  // note. bAppend goes on at the end of a journal that is there.
+  void SetPath(const CHAR *strPath, BOOL bAppend = FALSE);
+  // The action is about to run: the file it writes may leave its part.
+  void NoteNext(CInstallAction *pia);
+  // The action ran (or failed and was passed over): as it is now.
+  void NoteDone(CInstallAction *pia);
+  // The last action noted done, and not undone yet, was undone.
+  void NoteUndone(void);
+  // The run ended in a known state: the journal goes.
+  void Delete(void);
+
+private:
+  void Append(const std::string &str);
+  CString ij_strPath;
+  SLONG ij_hFile = -1;
+  SQUAD ij_sqSize = 0;
+  BOOL ij_bAppend = FALSE;
+  BOOL ij_bFailed = FALSE;
+};
+
+// Takes back what the journal in the folder (virtual, ending "/") lists,
+// then deletes it; nothing when there is none. Errors go to the log.
+void insTakeBackUnfinishedInstallation(const CHAR *strFolder);

@@ -12,12 +12,24 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/files/meta_binary_writer_file.h"
 #include "core/meta/files/object_files.h"
+#include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "os/os_file.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
 #include "core/paths/paths.h"
 #include "core/translation/translation.h"
 #include "installer/installer_instance.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CFileException;
@@ -200,4 +212,237 @@ void insCarryEarlierActions(CInstallationData &id, CInstallationData &idEarlier,
   for (INDEX i = 0; i < ciaCarried.Count(); i++) ciaMerged.Add(ciaCarried[i]);
   for (INDEX i = iAt; i < cia.Count(); i++) ciaMerged.Add(cia[i]);
   cia = ciaMerged;
+}
+
+namespace {
+constexpr const CHAR *IJ_HEADER = "quorvel-journal 1\n";
+
+// The action as a record that holds only it, the form the record reader
+// reads back.
+std::string ActionBytes(CInstallAction *pia) {
+  CInstallationData *pid = new (mdGetType<CInstallationData>()) CInstallationData;
+  pid->id_ciaInstalledActions.Add(pia);
+  std::string str;
+  try {
+    CStream strm;
+    strm.OpenMemory();
+    mdWriteMetaFile(strm, CMetaPointer(mdGetType<CInstallationData>(), pid));
+    str.resize(size_t(strm.GetSize()));
+    strm.SetPos(0);
+    strm.Read(str.data(), SLONG(str.size()));
+  } catch (CException &) {
+    pid->id_ciaInstalledActions.Clear();
+    memDeleteObject(pid);
+    throw;
+  }
+  pid->id_ciaInstalledActions.Clear();
+  memDeleteObject(pid);
+  return str;
+}
+
+// The action a chunk holds; null when it holds none.
+CInstallAction *ActionFromBytes(const std::string &str) {
+  CStream strm;
+  strm.OpenMemory();
+  strm.Write(str.data(), SLONG(str.size()));
+  strm.SetPos(0);
+  const CMetaPointer mp = mdLoadObjectFromStream(strm);
+  if (mp.mp_pvObject == nullptr) return nullptr;
+  if (!CDataType::IsDerivedFrom(mp.mp_pdtType, mdGetType<CInstallationData>())) {
+    mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
+    return nullptr;
+  }
+  CInstallationData *pid = static_cast<CInstallationData *>(mp.mp_pvObject);
+  CInstallAction *pia = pid->id_ciaInstalledActions.Count() == 1 ? pid->id_ciaInstalledActions[0] : nullptr;
+  pid->id_ciaInstalledActions.Clear();
+  memDeleteObject(pid);
+  return pia;
+}
+
+// The path whose part an action writes while it runs.
+CString WrittenPath(CInstallAction *pia) {
+  if (auto *p = dynamic_cast<CInstallActionCopyFile *>(pia)) return p->ia_strDstFile;
+  if (auto *p = dynamic_cast<CInstallActionCreateShortcut *>(pia)) return p->ia_strLinkFile;
+  return CString();
+}
+}  // namespace
+
+CInstallJournal::~CInstallJournal(void) {
+  if (ij_hFile >= 0) osFileClose(ij_hFile);
+}
+
+void CInstallJournal::SetPath(const CHAR *strPath, BOOL bAppend) {
+  ij_strPath = strPath;
+  ij_bAppend = bAppend;
+}
+
+void CInstallJournal::Append(const std::string &str) {
+  if (ij_bFailed || ij_strPath.IsEmpty()) return;
+  const CString strNative = filVirtualToNativePath(ij_strPath);
+  std::string strWrite = str;
+  if (ij_hFile < 0) {
+    SQUAD sqSize = 0;
+    ij_hFile = osFileOpen(strNative, ij_bAppend ? OFM_OPENALWAYS : OFM_CREATE, &sqSize);
+    if (ij_hFile < 0) {
+      // Without it the run goes on; only a kill would then cost more.
+      conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
+               -ij_hFile);
+      ij_bFailed = TRUE;
+      return;
+    }
+    ij_sqSize = ij_bAppend ? sqSize : 0;
+    if (ij_sqSize == 0) strWrite = IJ_HEADER + strWrite;
+  }
+  const SLONG slError = osFileWriteAt(ij_hFile, strWrite.data(), strWrite.size(), ij_sqSize);
+  if (slError != 0) {
+    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
+             slError);
+    ij_bFailed = TRUE;
+    return;
+  }
+  ij_sqSize += SQUAD(strWrite.size());
+}
+
+void CInstallJournal::NoteNext(CInstallAction *pia) {
+  const CString strPath = WrittenPath(pia);
+  if (strPath.IsEmpty()) return;
+  Append("next " + std::to_string(strPath.Length()) + "\n" + strPath.Text() + "\n");
+}
+
+void CInstallJournal::NoteDone(CInstallAction *pia) {
+  try {
+    const std::string str = ActionBytes(pia);
+    Append("done " + std::to_string(str.size()) + "\n" + str + "\n");
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+    ij_bFailed = TRUE;
+  }
+}
+
+void CInstallJournal::NoteUndone(void) { Append("undone\n"); }
+
+void CInstallJournal::Delete(void) {
+  if (ij_hFile >= 0) osFileClose(ij_hFile);
+  ij_hFile = -1;
+  ij_sqSize = 0;
+  ij_bFailed = FALSE;
+  if (ij_strPath.IsEmpty() || !filFileExistsOnDisk(ij_strPath)) return;
+  try {
+    filDeleteFile(ij_strPath);
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  }
+}
+
+namespace {
+// What a journal lists: the actions done and not undone, in order, and the
+// path the one after them was about to write.
+struct JournalContents {
+  std::vector<CInstallAction *> jc_apiaDone;  // owned
+  CString jc_strNext;
+  ~JournalContents(void) {
+    for (CInstallAction *pia : jc_apiaDone) memDeleteObject(pia);
+  }
+};
+
+// Reads what is whole of the journal: a kill while it was written cuts its
+// last entry, which then never happened.
+BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
+  std::ifstream ifs(filVirtualToNativePath(strPath).Text(), std::ios::binary);
+  const std::string str((std::istreambuf_iterator<char>(ifs)), std::istreambuf_iterator<char>());
+  if (str.rfind(IJ_HEADER, 0) != 0 || SQUAD(str.size()) > INS_MAX_RECORD_SIZE) return FALSE;
+  size_t i = std::strlen(IJ_HEADER);
+  for (;;) {
+    const size_t iEnd = str.find('\n', i);
+    if (iEnd == std::string::npos) break;
+    const std::string strLine = str.substr(i, iEnd - i);
+    i = iEnd + 1;
+    if (strLine == "undone") {
+      if (!jc.jc_apiaDone.empty()) {
+        memDeleteObject(jc.jc_apiaDone.back());
+        jc.jc_apiaDone.pop_back();
+      }
+      continue;
+    }
+    const size_t iSpace = strLine.find(' ');
+    const std::string strVerb = strLine.substr(0, iSpace);
+    const size_t ct =
+        iSpace == std::string::npos ? 0 : size_t(std::strtoull(strLine.c_str() + iSpace + 1, nullptr, 10));
+    if ((strVerb != "next" && strVerb != "done") || ct > str.size() - i || str.size() - i - ct < 1) break;
+    const std::string strBytes = str.substr(i, ct);
+    i += ct + 1;
+    if (strVerb == "next") {
+      jc.jc_strNext = strBytes.c_str();
+      continue;
+    }
+    CInstallAction *pia = ActionFromBytes(strBytes);
+    if (pia == nullptr) return FALSE;
+    jc.jc_apiaDone.push_back(pia);
+    jc.jc_strNext.Clear();
+  }
+  return TRUE;
+}
+}  // namespace
+namespace {
+// The parts a killed copy left of its file: the part names of any process.
+void DeleteParts(const CString &strFile) {
+  const std::filesystem::path pthFile(filVirtualToNativePath(strFile).Text());
+  const std::string strPrefix = pthFile.filename().string() + ".quorvel-part-";
+  std::error_code ec;
+  for (const auto &de : std::filesystem::directory_iterator(pthFile.parent_path(), ec)) {
+    if (de.path().filename().string().rfind(strPrefix, 0) != 0 || !de.is_regular_file(ec)) continue;
+    conLog("Deleting the part %1 of an unfinished copy.\n", strFmt(de.path().string().c_str(), "q"));
+    std::filesystem::remove(de.path(), ec);
+  }
+}
+
+}  // namespace
+
+void insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
+  const CString strPath = CString(strFolder) + INS_UNFINISHED_RECORD;
+  if (!filFileExistsOnDisk(strPath)) return;
+  conWarning("An installation into %1 did not finish; taking back what it did.\n", strFmt(strFolder, "q"));
+  JournalContents jc;
+  BOOL bRead = FALSE;
+  try {
+    bRead = ReadJournal(strPath, jc);
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  }
+  if (!bRead) {
+    conError("The journal %1 is damaged; nothing of it is taken back.\n", strFmt(strPath.Text(), "q"));
+    return;
+  }
+  CInstallJournal ij;
+  ij.SetPath(strPath, TRUE);
+  BOOL bFinished = FALSE;
+  for (CInstallAction *pia : jc.jc_apiaDone) bFinished |= dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr;
+  // Stopped after it stored its record, the run was finished: that record
+  // holds everything.
+  if (!bFinished) {
+    if (!jc.jc_strNext.IsEmpty()) DeleteParts(jc.jc_strNext);
+    while (!jc.jc_apiaDone.empty()) {
+      CInstallAction *pia = jc.jc_apiaDone.back();
+      // The log goes on in this run; it goes only with the folder the
+      // killed run made for it.
+      auto *pialLog = dynamic_cast<CInstallActionStoreLogFile *>(pia);
+      const BOOL bKeep =
+          pialLog != nullptr && pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
+      // The last one may take the folder the journal lies in.
+      if (jc.jc_apiaDone.size() == 1) ij.Delete();
+      if (!bKeep) {
+        try {
+          pia->Undo();
+        } catch (CException &ex) {
+          conError("%1\n", ex.GetMessage());
+        }
+      }
+      jc.jc_apiaDone.pop_back();
+      memDeleteObject(pia);
+      // Killed again while this runs, the next run goes on from here.
+      if (!jc.jc_apiaDone.empty()) ij.NoteUndone();
+    }
+  }
+  insKeptChangedFiles().clear();
+  ij.Delete();
 }

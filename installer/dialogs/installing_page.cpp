@@ -16,7 +16,10 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_layout.h"
+#include "core/files/file_ops.h"
+#include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
+#include "core/paths/paths.h"
 #include "installer/actions/copy_file_action.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/shortcut_action.h"
@@ -26,6 +29,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 using QuorvelEngine::CException;
@@ -50,6 +54,30 @@ CString WithNativePaths(const CHAR *strMessage) {
     if (i == 0 || std::strchr(" (\"'", str[i - 1]) != nullptr) str.erase(i, 1);
   }
   return CString(str.c_str());
+}
+
+// Whether the log's folder holds anything besides the log: then the folder
+// stays, and so does the log that says why.
+BOOL FolderHoldsMoreThanLog(const CInstallActionStoreLogFile &ial) {
+  const std::filesystem::path pthLog(filVirtualToNativePath(ial.ia_strDstFile).Text());
+  std::error_code ec;
+  for (const auto &de : std::filesystem::directory_iterator(pthLog.parent_path(), ec)) {
+    if (de.path().filename() != pthLog.filename()) return TRUE;
+  }
+  return FALSE;
+}
+
+// The kept changed files, as the user knows them; a long list is cut.
+CString KeptFilesText(void) {
+  constexpr size_t MAX_NAMED = 5;
+  const std::vector<CString> &astr = insKeptChangedFiles();
+  CString strList;
+  for (size_t i = 0; i < astr.size() && i < MAX_NAMED; i++) {
+    if (i > 0) strList += ", ";
+    strList += filVirtualToNativePath(astr[i]);
+  }
+  if (astr.size() > MAX_NAMED) strList += ", ...";
+  return strList;
 }
 
 // Retry 0, Ignore 1, Abort 2.
@@ -132,6 +160,9 @@ void CInsDlgInstalling::Run(void) {
   if (!dlg_bUninstalling) pins->BuildActionList();
   pins->ins_pidData->id_istStatus = IST_INPROGRESS;
   const BOOL bPretend = pins->GetSetting("PretendMode") == "1";
+  // A run into this folder that was killed left what it did listed: that
+  // goes first, so that none of it is taken for the user's own files.
+  if (!dlg_bUninstalling && !bPretend) insTakeBackUnfinishedInstallation(pins->GetSetting("DestinationFolder"));
   dlg_ctFailed = 0;
   if (!dlg_bUninstalling) {
     RunInstallation(bPretend);
@@ -168,6 +199,7 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
   }
   id.id_fTotalActionsLength = fTotal;
   id.id_fDoneActionsLength = 0.0f;
+  dlg_ijJournal.SetPath(GetSettings()->GetSetting("DestinationFolder") + INS_UNFINISHED_RECORD);
 
   BOOL bUninstallerMissing = FALSE;
   INDEX iNext = 0;
@@ -189,6 +221,7 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
     ciaInstalled.Add(pia);
     SetStatus(pia->GetDescription());
     if (!bPretend) {
+      dlg_ijJournal.NoteNext(pia);
       try {
         pia->Do();
       } catch (CException &ex) {
@@ -203,18 +236,22 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
           continue;
         }
         if (iAnswer != 1) {
+          dlg_ijJournal.NoteDone(pia);
           dlg_iResult = IDR_ERROR;
           return;
         }
         dlg_ctFailed++;
         if (insIsUninstallerCopy(pia)) bUninstallerMissing = TRUE;
       }
+      dlg_ijJournal.NoteDone(pia);
     }
     // Cancelled while it ran: the undo pass takes this action back with the
     // others, once; undoing it here as well would undo it twice.
     if (dlg_iResult != IDR_NONE) return;
     id.id_fDoneActionsLength += pia->ia_fApproximatedLength;
   }
+  // Finished (some steps perhaps left out): the record or the page says how.
+  if (!bPretend) dlg_ijJournal.Delete();
 }
 
 void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
@@ -226,15 +263,31 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   // A path the undo would not touch is a part of the installation left in
   // place: the run did not take it back whole.
   BOOL bRefused = FALSE;
+  insKeptChangedFiles().clear();
+  const BOOL bKeepJournal = !dlg_bUninstalling && !bPretend;
   while (ciaInstalled.Count() > 0) {
     CInstallAction *pia = ciaInstalled[ciaInstalled.Count() - 1];
     id.id_fDoneActionsLength -= pia->ia_fApproximatedLength;
     // An uninstallation that left something behind keeps its log, which
     // names what is left and why.
-    const BOOL bKeepLog =
-        dlg_bUninstalling && dlg_ctFailed > 0 && dynamic_cast<CInstallActionStoreLogFile *>(pia) != nullptr;
+    const auto *pialLog = dynamic_cast<CInstallActionStoreLogFile *>(pia);
+    BOOL bKeepLog = FALSE;
+    if (dlg_bUninstalling && pialLog != nullptr && !bPretend) {
+      const CInstallActionCreateDirectory &iaFolder = pialLog->ia_iaCreateDir;
+      const BOOL bMadeFolder = iaFolder.ia_strPathFound != iaFolder.ia_strPath;
+      if (dlg_ctFailed == 0 && insKeptChangedFiles().empty() && bMadeFolder && FolderHoldsMoreThanLog(*pialLog)) {
+        conError("The folder %1 holds files the installation did not put there; it stays.\n",
+                 strFmt(strGetPath(pialLog->ia_strDstFile).Text(), "q"));
+        dlg_ctFailed++;
+      }
+      bKeepLog = dlg_ctFailed > 0 || !insKeptChangedFiles().empty();
+    }
+    // The last action to undo made the folder the journal lies in: the
+    // journal goes first, so that the folder can go.
+    if (bKeepJournal && ciaInstalled.Count() == 1) dlg_ijJournal.Delete();
     if (bKeepLog) {
-      conError("%1 items could not be removed; this log stays.\n", dlg_ctFailed);
+      if (dlg_ctFailed > 0) conError("%1 items could not be removed; this log stays.\n", dlg_ctFailed);
+      if (!insKeptChangedFiles().empty()) conWarning("Changed files were kept; this log stays.\n");
     } else if (!bPretend) {
       try {
         pia->Undo();
@@ -249,7 +302,10 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
     }
     ciaInstalled.RemoveAt(ciaInstalled.Count() - 1);
     id.id_ciaPendingActions.Add(pia);
+    // A rollback killed halfway goes on in the next run from here.
+    if (bKeepJournal && ciaInstalled.Count() > 0) dlg_ijJournal.NoteUndone();
   }
+  if (bKeepJournal) dlg_ijJournal.Delete();
   if (dlg_iResult == IDR_NONE) {
     // The wizard goes on to its last page either way, which tells the user
     // how it went.
@@ -257,12 +313,7 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
     id.id_istStatus = bRefused ? IST_ERROR : IST_UNINSTALLED;
     dlg_strTarget = dlg_strNext;
     if (bRefused) conError("The installation was not removed completely.\n");
-    if (dlg_bUninstalling && dlg_ctFailed > 0) {
-      ReportIncomplete(strTranslate("ZODUInstaller.IncompleteRemovalTitle=Not everything could be removed"),
-                       strPrintF(strTranslate("ZODUInstaller.IncompleteRemoval=%1 items could not be removed. The "
-                                              "log in the folder %2 names them."),
-                                 dlg_ctFailed, filVirtualToNativePath(GetSettings()->ins_strRecordFolder)));
-    }
+    if (dlg_bUninstalling) ReportRemoval();
   } else {
     dlg_iResult = IDR_ERROR;
     id.id_istStatus = IST_ERROR;
@@ -278,6 +329,34 @@ void CInsDlgInstalling::UntickNextChoices(void) {
   for (INDEX i = 0; i < MAX_PAGE_CHOICES; i++) {
     const CString strKey = strPrintF("%1.Value%2", strNext, i);
     if (pins->GetSetting(strKey) == "1") pins->SetSetting(strKey, "0");
+  }
+}
+
+void CInsDlgInstalling::ReportRemoval(void) {
+  const CString strFolder = GetSettings()->ins_strRecordFolder;
+  const CString strNativeFolder = filVirtualToNativePath(strFolder);
+  // Only a log that is there is named.
+  const BOOL bLogStays = filFileExistsOnDisk(strFolder + "Installation.log");
+  const BOOL bKept = !insKeptChangedFiles().empty();
+  if (dlg_ctFailed > 0) {
+    CString strText =
+        bLogStays ? strPrintF(strTranslate("ZODUInstaller.IncompleteRemoval=%1 items could not be removed. The "
+                                           "log in the folder %2 names them."),
+                              dlg_ctFailed, strNativeFolder)
+                  : strPrintF(strTranslate("ZODUInstaller.IncompleteRemovalNoLog=%1 items could not be removed."),
+                              dlg_ctFailed);
+    if (bKept) {
+      strText += " ";
+      strText += strPrintF(strTranslate("ZODUInstaller.AlsoKeptChanged=Files changed after the installation were "
+                                        "kept: %1."),
+                           KeptFilesText());
+    }
+    ReportIncomplete(strTranslate("ZODUInstaller.IncompleteRemovalTitle=Not everything could be removed"), strText);
+  } else if (bKept) {
+    ReportIncomplete(strTranslate("ZODUInstaller.KeptChangedTitle=Your changed files were kept"),
+                     strPrintF(strTranslate("ZODUInstaller.KeptChanged=These files changed after the installation "
+                                            "wrote them, and were kept: %1. The log in the folder %2 names them."),
+                               KeptFilesText(), strNativeFolder));
   }
 }
 

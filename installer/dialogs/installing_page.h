@@ -6,6 +6,7 @@
 // for a click of its own: input reaches it while actions report progress.
 
 #include "core/time/time.h"
+#include "installer/actions/installation_data.h"
 #include "installer/dialogs/wizard_page.h"
 
 class CInsDlgInstalling : public CInsDlgCommon {
@@ -31,6 +32,11 @@ private:
   void SetStatus(const CHAR *strText);
   void RunInstallation(BOOL bPretend);
   void RunUndoPass(BOOL bPretend);
+  // What an installation did so far, kept while it runs or is rolled back,
+  // so that the next run can take back a killed one.
+  CInstallJournal dlg_ijJournal;
+  // Says how an uninstallation went when it did not remove everything.
+  void ReportRemoval(void);
   // Tells on the next page (or, without one, in a message box) and in the
   // log that the run did not do everything.
   void ReportIncomplete(const CHAR *strTitle, const CHAR *strText);

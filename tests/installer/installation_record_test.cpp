@@ -1,5 +1,6 @@
 #include "tests/installer/install_actions_fixture.h"
 
+#include "core/meta/files/meta_binary_writer_file.h"
 #include "core/meta/files/object_files.h"
 #include "installer/actions/record_file.h"
 
@@ -141,4 +142,44 @@ TEST_F(InstallationRecord, LogFileFollowsTheRun) {
   EXPECT_FALSE(iaf_tree.Exists("Game/Logs/Installation.log"));
   EXPECT_FALSE(iaf_tree.Exists("Game"));
   conSetChannelMask(3, ulMask);
+}
+
+// A record written before copies kept their file's size and time reads, and
+// its copies count as unchanged (their files go as before).
+TEST_F(InstallationRecord, ARecordWithoutFileStampsReads) {
+  CDynamicContainer<CInstallAction> &cia = Record().id_ciaInstalledActions;
+  CInstallActionCopyFile *piaCopy = AddCopy("Bin/Game.exe", cia);
+  piaCopy->ia_sqPlacedSize = 5;
+  piaCopy->ia_sqPlacedTime = 7;
+  md_bSaveAsText = TRUE;
+  mdSaveObjectToFile((Dst() + "Installation.dat").c_str(), CMetaPointer(mdGetType<CInstallationData>(), &Record()));
+  md_bSaveAsText = FALSE;
+  // The same record as the earlier format of the copy wrote it.
+  std::string strText = iaf_tree.ReadFile("Game/Installation.dat");
+  auto Replace = [&](const std::string &strWhat, const std::string &strWith) {
+    const size_t i = strText.find(strWhat);
+    ASSERT_NE(i, std::string::npos) << strWhat;
+    strText.replace(i, strWhat.size(), strWith);
+  };
+  Replace("Name: \"CInstallActionCopyFile\"\r\n      Format: 3", "Name: \"CInstallActionCopyFile\"\r\n      Format: 2");
+  Replace("StructMembers 10 {", "StructMembers 8 {");
+  for (const char *strMember : {"9", "10"}) {
+    Replace(
+        std::string("        Member {\r\n          Name: \"") + strMember + "\"\r\n          Type: 12\r\n        }\r\n",
+        "");
+  }
+  for (const char *strValue : {"ia_sqPlacedSize", "ia_sqPlacedTime"}) {
+    const size_t i = strText.find(std::string("        ") + strValue + " {");
+    ASSERT_NE(i, std::string::npos) << strValue;
+    strText.erase(i, strText.find("        }\r\n", i) + 11 - i);
+  }
+  iaf_tree.WriteFile("Game/Installation.dat", strText);
+
+  CInstallationData *pid = insReadRecordFile((Dst() + "Installation.dat").c_str());
+  ASSERT_EQ(pid->id_ciaInstalledActions.Count(), 1);
+  const auto &iaRead = *static_cast<CInstallActionCopyFile *>(pid->id_ciaInstalledActions[0]);
+  EXPECT_EQ(iaRead.ia_iPlaced, 1);
+  EXPECT_EQ(iaRead.ia_sqPlacedSize, -1);
+  EXPECT_EQ(iaRead.ia_sqPlacedTime, -1);
+  memDeleteObject(pid);
 }
