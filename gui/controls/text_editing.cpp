@@ -30,12 +30,17 @@ CString Bytes(const CString &str, INDEX iStart, INDEX ctBytes) {
   return CString(str.Text() + iStart, ctBytes);
 }
 
+// Room is made at once: grown by its step, the bytes of a long pasted line
+// would be copied over and over.
 void AppendAttributes(CStaticStackArray<UBYTE> &aub, const CStaticStackArray<UBYTE> &aubFrom, INDEX iStart,
                       INDEX iEnd) {
-  for (INDEX i = iStart; i < iEnd && i < aubFrom.Count(); i++) aub.Push(aubFrom[i]);
+  iEnd = std::min(iEnd, aubFrom.Count());
+  if (iEnd > iStart) aub.Reserve(aub.Count() + iEnd - iStart);
+  for (INDEX i = iStart; i < iEnd; i++) aub.Push(aubFrom[i]);
 }
 
 void AppendZeros(CStaticStackArray<UBYTE> &aub, INDEX ct) {
+  if (ct > 0) aub.Reserve(aub.Count() + ct);
   for (INDEX i = 0; i < ct; i++) aub.Push(0);
 }
 
@@ -43,7 +48,7 @@ void AppendZeros(CStaticStackArray<UBYTE> &aub, INDEX ct) {
 // byte per byte whatever the caller's pieces held.
 void ReplaceLine(CHardLine &hl, const CString &strLine, CStaticStackArray<UBYTE> &aub) {
   const INDEX ctBytes = strLine.Length();
-  while (aub.Count() < ctBytes) aub.Push(0);
+  AppendZeros(aub, ctBytes - aub.Count());
   aub.ssa_ctUsed = ctBytes;
   hl.hl_strLine = strLine;
   hl.hl_aubAttributes.Swap(aub);
