@@ -21,10 +21,12 @@
 namespace {
 using MacroReadCleanup = MacroTest;
 
-// Reads the bytes as a program file twice: the first read may leave
-// identifiers and types that later reads find; the second must keep nothing.
+// Reads the bytes as a program file three times: the first reads may leave
+// identifiers and types that later reads find, and tables grown once
+// for good; the last must keep nothing.
 std::string RefusalOf(const std::string &strFile, SQUAD &slKept) {
   std::string strRefusal;
+  EXPECT_FALSE(macReadProgramFile(strFile, strRefusal));
   EXPECT_FALSE(macReadProgramFile(strFile, strRefusal));
   const SQUAD slBefore = memGetTallies().mt_slAllocated;
   strRefusal.clear();
