@@ -29,6 +29,8 @@ public:
 
   void Clear(void);
   // The unit at an index; 0 when the index is negative or at or past the end.
+  // It measures the text on every call: a walk over the text takes Text()
+  // and Length() once instead.
   WCHAR CharAt(INDEX i) const;
   INDEX Length(void) const { return strWideLen(wstr_pwcBuffer); }
   BOOL IsEmpty(void) const { return wstr_pwcBuffer[0] == 0; }

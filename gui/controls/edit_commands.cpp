@@ -179,12 +179,16 @@ void CEditControl::CursorRight(void) {
 
 void CEditControl::CursorWord(INDEX iDirection) {
   const INDEX iLimit = ec_bSingleLine ? FirstLineEnd() : ec_wstrText.Length();
+  // Measured once: a word may run the length of a pasted text.
+  const WCHAR *pwcText = ec_wstrText.Text();
+  const INDEX ctLength = ec_wstrText.Length();
+  const auto UnitAt = [&](INDEX i) { return i >= 0 && i < ctLength ? pwcText[i] : WCHAR(0); };
   INDEX p = ec_iCursor;
   if (p + iDirection >= 0 && p + iDirection <= iLimit) p += iDirection;
   while (p > 0 && p < iLimit) {
-    const WCHAR wcPassed = ec_wstrText.CharAt(iDirection > 0 ? p - 1 : p);
+    const WCHAR wcPassed = UnitAt(iDirection > 0 ? p - 1 : p);
     if (IsWordChar(wcPassed)) {
-      while (p > 0 && p < iLimit && IsWordChar(ec_wstrText.CharAt(iDirection > 0 ? p : p - 1))) p += iDirection;
+      while (p > 0 && p < iLimit && IsWordChar(UnitAt(iDirection > 0 ? p : p - 1))) p += iDirection;
       break;
     }
     p += iDirection;

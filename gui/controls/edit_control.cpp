@@ -112,6 +112,11 @@ PIX Advance(CFontInstance *pfi, PIX pix, WCHAR wc) {
   return PIX(FLOAT(pix) + FLOAT(CellWidth(pfi, wc)) * (1.0f + pfi->fi_fCharFixSpacing));
 }
 
+// The unit at an index of a text measured once; 0 outside it. Layout walks
+// the text unit by unit, and CWString::CharAt measures the whole text on
+// every call.
+WCHAR UnitAt(const WCHAR *pwc, INDEX ctLength, INDEX i) { return i >= 0 && i < ctLength ? pwc[i] : 0; }
+
 CString UnitAsUTF8(WCHAR wc) {
   CHAR ach[4] = {};
   INDEX iWrite = 0;
@@ -315,20 +320,21 @@ void CEditControl::BreakLines(PIX pixAvailable, std::vector<EditLine> &ael) {
   ael.clear();
   CFontInstance *pfi = GetFontInstance();
   if (CODEGUARD_FAILS(pfi != nullptr)) return;
+  const WCHAR *pwcText = ec_wstrText.Text();
   const INDEX ctLength = ec_wstrText.Length();
   const BOOL bWrap = ec_bWordWrap && !ec_bSingleLine;
   INDEX iStart = 0;
   INDEX iOpportunity = -1;  // the space before the line's last break opportunity
   PIX pixPen = ec_pixMarginLeft;
   for (INDEX i = 0; i <= ctLength; i++) {
-    const WCHAR wc = ec_wstrText.CharAt(i);
+    const WCHAR wc = UnitAt(pwcText, ctLength, i);
     if (i == ctLength) {
       ael.push_back({iStart, ctLength});
       break;
     }
     if (wc == 13 || wc == 10) {
       INDEX iEnd = i;
-      if (ec_wstrText.CharAt(i + 1) == (wc == 13 ? 10 : 13)) iEnd = i + 1;
+      if (UnitAt(pwcText, ctLength, i + 1) == (wc == 13 ? 10 : 13)) iEnd = i + 1;
       ael.push_back({iStart, iEnd});
       if (ec_bSingleLine) return;
       iStart = iEnd + 1;
@@ -349,7 +355,7 @@ void CEditControl::BreakLines(PIX pixAvailable, std::vector<EditLine> &ael) {
       continue;
     }
     pixPen += pixWidth;
-    if (wc == ' ' && ec_wstrText.CharAt(i + 1) != ' ') iOpportunity = i;
+    if (wc == ' ' && UnitAt(pwcText, ctLength, i + 1) != ' ') iOpportunity = i;
   }
 }
 
@@ -378,10 +384,12 @@ void CEditControl::ComputeLogicalSize(Vector2l &vOut, const Box2l &boxClient) {
   if (CODEGUARD_FAILS(pfi != nullptr)) return;
   std::vector<EditLine> ael;
   BreakLines(boxClient.x1 - boxClient.x0 - ec_pixMarginLeft, ael);
+  const WCHAR *pwcText = ec_wstrText.Text();
+  const INDEX ctLength = ec_wstrText.Length();
   PIX pixWidest = 0;
   for (const EditLine &el : ael) {
     PIX pix = 0;
-    for (INDEX i = el.el_iStart; i < el.el_iEnd; i++) pix = Advance(pfi, pix, ec_wstrText.CharAt(i));
+    for (INDEX i = el.el_iStart; i < el.el_iEnd; i++) pix = Advance(pfi, pix, UnitAt(pwcText, ctLength, i));
     pixWidest = std::max(pixWidest, pix);
   }
   vOut = {ec_pixMarginLeft + pixWidest, ec_pixMarginTop + PIX(ael.size()) * CellHeight(pfi)};
@@ -395,7 +403,9 @@ Vector2l CEditControl::CaretPoint(INDEX iIndex) {
   const INDEX iLine = std::max(LineOfIndex(ael, iIndex), INDEX(0));
   PIX pixX = ec_pixMarginLeft;
   if (!ael.empty()) {
-    for (INDEX i = ael[iLine].el_iStart; i < iIndex; i++) pixX += CellWidth(pfi, ec_wstrText.CharAt(i));
+    const WCHAR *pwcText = ec_wstrText.Text();
+    const INDEX ctLength = ec_wstrText.Length();
+    for (INDEX i = ael[iLine].el_iStart; i < iIndex; i++) pixX += CellWidth(pfi, UnitAt(pwcText, ctLength, i));
   }
   return {pixX, iLine * CellHeight(pfi) + ec_pixMarginTop};
 }
@@ -436,9 +446,11 @@ INDEX CEditControl::IndexAtPoint(const Vector2l &vClient) {
   const PIX pixCell = std::max(CellHeight(pfi), PIX(1));
   const INDEX iLine = std::min(INDEX(std::max(pixY, PIX(0)) / pixCell), INDEX(ael.size()) - 1);
   const EditLine &el = ael[iLine];
+  const WCHAR *pwcText = ec_wstrText.Text();
+  const INDEX ctLength = ec_wstrText.Length();
   PIX pixPen = 0;
   for (INDEX i = el.el_iStart; i < el.el_iEnd; i++) {
-    const WCHAR wc = ec_wstrText.CharAt(i);
+    const WCHAR wc = UnitAt(pwcText, ctLength, i);
     pixPen = Advance(pfi, pixPen, wc);
     if (pixPen - CellWidth(pfi, wc) / 2 >= pixX) return i;
   }
@@ -486,14 +498,20 @@ BOOL CEditControl::PaintContent(CDrawPort *pdp) {
   gfx_ftAPI.EnableBlend();
   gfuSetBlendType(GFU_BT_TRANSLUCENT);
   gfuSetFont(pfi);
+  const WCHAR *pwcText = ec_wstrText.Text();
+  const INDEX ctLength = ec_wstrText.Length();
+  // The port shows the logical area from the offset on: glyphs wholly left
+  // of it or past its right edge are not printed, so a long line costs the
+  // walk over its widths, not a picture of every character.
+  const PIX pixShownLeft = vOffset.x, pixShownRight = vOffset.x + pdp->GetWidth();
   for (INDEX iLine = std::max(iFirst, INDEX(0)); iLine <= iLast; iLine++) {
     const EditLine &el = ael[iLine];
     PIX pixX = ec_pixMarginLeft;
     const PIX pixY = iLine * pixCell + ec_pixMarginTop;
-    for (INDEX i = el.el_iStart; i <= el.el_iEnd; i++) {
-      const WCHAR wc = ec_wstrText.CharAt(i);
+    for (INDEX i = el.el_iStart; i <= el.el_iEnd && pixX < pixShownRight; i++) {
+      const WCHAR wc = UnitAt(pwcText, ctLength, i);
       // Breaks and the terminator take no picture.
-      if (wc >= 32) {
+      if (wc >= 32 && pixX + CellWidth(pfi, wc) > pixShownLeft) {
         COLOR col = colText;
         if (!bEnabled) {
           col = COL_DISABLED_TEXT;

@@ -121,6 +121,9 @@ void CTextControl::LayoutHardLine(INDEX iLine, const CStaticStackArray<CAttribut
   const INDEX ctBytes = hl.hl_strLine.Length();
   if (ctBytes == 0) return;
   (void)aat;
+  // One position per byte, made room for at once: grown by its step, a long
+  // line would be copied over and over while it is laid out.
+  avPositions.Reserve(ctBytes);
   auto AttributeOf = [&](INDEX i) -> INDEX { return i < hl.hl_aubAttributes.Count() ? hl.hl_aubAttributes[i] : 0; };
   auto IsRunMark = [&](INDEX i) {
     return (tc_ptmAnchor != nullptr && tc_ptmAnchor->tm_iHardLine == iLine && tc_ptmAnchor->tm_iCharacter == i) ||
@@ -133,8 +136,8 @@ void CTextControl::LayoutHardLine(INDEX iLine, const CStaticStackArray<CAttribut
   for (INDEX i = 0; i < ctBytes; i++) {
     if (AttributeOf(i) != iAttribute || IsRunMark(i)) {
       iAttribute = AttributeOf(i);
-      avRunPositions.Push({fX, fY});
-      aiRunStarts.Push(i);
+      avRunPositions.PushGrowing({fX, fY});
+      aiRunStarts.PushGrowing(i);
       pfi = GetAttributeFont(iAttribute);
     }
     CHAR ch = pch[i];
@@ -153,8 +156,8 @@ void CTextControl::LayoutHardLine(INDEX iLine, const CStaticStackArray<CAttribut
           aiRunStarts.ssa_ctUsed--;
           avRunPositions.ssa_ctUsed--;
         }
-        avRunPositions.Push({0.0f, fY});
-        aiRunStarts.Push(i);
+        avRunPositions.PushGrowing({0.0f, fY});
+        aiRunStarts.PushGrowing(i);
       } else {
         const INDEX s = iLastSpace;
         if (s + 1 < i) fAdvance = avPositions[s + 2].x - avPositions[s + 1].x;
@@ -164,8 +167,8 @@ void CTextControl::LayoutHardLine(INDEX iLine, const CStaticStackArray<CAttribut
           aiRunStarts.ssa_ctUsed--;
           avRunPositions.ssa_ctUsed--;
         }
-        avRunPositions.Push({0.0f, fY});
-        aiRunStarts.Push(s + 1);
+        avRunPositions.PushGrowing({0.0f, fY});
+        aiRunStarts.PushGrowing(s + 1);
         iLastSpace = -1;
         i = s + 1;
         iAttribute = AttributeOf(i);

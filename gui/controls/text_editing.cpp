@@ -30,12 +30,17 @@ CString Bytes(const CString &str, INDEX iStart, INDEX ctBytes) {
   return CString(str.Text() + iStart, ctBytes);
 }
 
+// Room is made at once: grown by its step, the bytes of a long pasted line
+// would be copied over and over.
 void AppendAttributes(CStaticStackArray<UBYTE> &aub, const CStaticStackArray<UBYTE> &aubFrom, INDEX iStart,
                       INDEX iEnd) {
-  for (INDEX i = iStart; i < iEnd && i < aubFrom.Count(); i++) aub.Push(aubFrom[i]);
+  iEnd = std::min(iEnd, aubFrom.Count());
+  if (iEnd > iStart) aub.Reserve(aub.Count() + iEnd - iStart);
+  for (INDEX i = iStart; i < iEnd; i++) aub.Push(aubFrom[i]);
 }
 
 void AppendZeros(CStaticStackArray<UBYTE> &aub, INDEX ct) {
+  if (ct > 0) aub.Reserve(aub.Count() + ct);
   for (INDEX i = 0; i < ct; i++) aub.Push(0);
 }
 
@@ -43,7 +48,7 @@ void AppendZeros(CStaticStackArray<UBYTE> &aub, INDEX ct) {
 // byte per byte whatever the caller's pieces held.
 void ReplaceLine(CHardLine &hl, const CString &strLine, CStaticStackArray<UBYTE> &aub) {
   const INDEX ctBytes = strLine.Length();
-  while (aub.Count() < ctBytes) aub.Push(0);
+  AppendZeros(aub, ctBytes - aub.Count());
   aub.ssa_ctUsed = ctBytes;
   hl.hl_strLine = strLine;
   hl.hl_aubAttributes.Swap(aub);
@@ -73,6 +78,28 @@ void RemoveLines(CText *ptxt, INDEX iFirst, INDEX iLast) {
 }
 
 template <class Action> Action *NewAction(void) { return new (mdGetType<Action>()) Action; }
+
+BOOL EndsWithFeed(const CText *ptxt, INDEX iLine) {
+  const CString &str = LineText(ptxt, iLine);
+  return str.Length() > 0 && str.Text()[str.Length() - 1] == '\n';
+}
+
+// A document read from a file keeps a last line that ends with its line feed
+// (CText::SetText), and the end of such a text lies past that line feed. Undo
+// of an edit there brings the line feed back as the end of its line, with an
+// empty line after it: the same text, one line more. A position past a line
+// feed therefore stands for the start of the next line, so that edits made at
+// the end of the text, and their undo and redo, find the place where the text
+// goes on.
+CTextMarker PlaceAfterFeed(const CText *ptxt, const CTextMarker &tm) {
+  CTextMarker tmPlace = tm;
+  const INDEX iLine = tm.tm_iHardLine;
+  if (LineExists(ptxt, iLine + 1) && tm.tm_iCharacter == LineLength(ptxt, iLine) && EndsWithFeed(ptxt, iLine)) {
+    tmPlace.tm_iHardLine = iLine + 1;
+    tmPlace.tm_iCharacter = 0;
+  }
+  return tmPlace;
+}
 }  // namespace
 
 void txtSwapMarkers(CTextMarker &tmA, CTextMarker &tmB) {
@@ -208,11 +235,15 @@ BOOL txtInsertRaw(CText *ptxt, const CString &strText, const CTextMarker &tmPosi
                   INDEX iStep) {
   // Undo and redo replay positions recorded before the document may have
   // been reloaded: what no longer exists is refused, never indexed.
-  if (CODEGUARD_FAILS(ptxt != nullptr &&
-                      txtIsValidPosition(ptxt, tmPosition.tm_iHardLine, tmPosition.tm_iCharacter))) {
-    return FALSE;
+  if (CODEGUARD_FAILS(ptxt != nullptr)) return FALSE;
+  CTextMarker tmAt = PlaceAfterFeed(ptxt, tmPosition);
+  if (CODEGUARD_FAILS(txtIsValidPosition(ptxt, tmAt.tm_iHardLine, tmAt.tm_iCharacter))) return FALSE;
+  // Text goes after the last line feed on a line of its own.
+  if (tmAt.tm_iHardLine == LineCount(ptxt) - 1 && tmAt.tm_iCharacter == LineLength(ptxt, tmAt.tm_iHardLine) &&
+      EndsWithFeed(ptxt, tmAt.tm_iHardLine)) {
+    ptxt->txt_chlHardLines.Add(txtNewHardLine(CString()));
+    tmAt = PlaceAfterFeed(ptxt, tmAt);
   }
-  const CTextMarker tmAt = tmPosition;
   const INDEX iLine = tmAt.tm_iHardLine;
   const INDEX iChar = tmAt.tm_iCharacter;
   CHardLine &hl = *ptxt->txt_chlHardLines[iLine];
@@ -268,11 +299,12 @@ BOOL txtInsertRaw(CText *ptxt, const CString &strText, const CTextMarker &tmPosi
 }
 
 BOOL txtDeleteRaw(CText *ptxt, const CTextMarker &tmStart, const CTextMarker &tmEnd, CTextMarker &tmOut, INDEX iStep) {
-  if (CODEGUARD_FAILS(ptxt != nullptr && txtIsValidPosition(ptxt, tmStart.tm_iHardLine, tmStart.tm_iCharacter) &&
-                      txtIsValidPosition(ptxt, tmEnd.tm_iHardLine, tmEnd.tm_iCharacter))) {
+  if (CODEGUARD_FAILS(ptxt != nullptr)) return FALSE;
+  CTextMarker tmA = PlaceAfterFeed(ptxt, tmStart), tmB = PlaceAfterFeed(ptxt, tmEnd);
+  if (CODEGUARD_FAILS(txtIsValidPosition(ptxt, tmA.tm_iHardLine, tmA.tm_iCharacter) &&
+                      txtIsValidPosition(ptxt, tmB.tm_iHardLine, tmB.tm_iCharacter))) {
     return FALSE;
   }
-  CTextMarker tmA = tmStart, tmB = tmEnd;
   txtOrderMarkers(tmA, tmB);
   CHardLine &hlStart = *ptxt->txt_chlHardLines[tmA.tm_iHardLine];
   const CHardLine &hlEnd = *ptxt->txt_chlHardLines[tmB.tm_iHardLine];

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors/exception.h"
 #include "core/files/file_queries.h"
@@ -24,25 +25,37 @@ CString &CurrentProfile(void) {
 
 // The first line of the current-profile file as UTF-8, decoded by its
 // byte-order mark. Reading stops one byte past the longest name allowed, so a
-// huge file costs no more than a short one; bTooLong tells it happened.
-std::string ReadFirstLine(const char *strFile, BOOL &bTooLong) {
+// huge file costs no more than a short one; bTooLong tells it happened. The
+// units become UTF-8 as every wide text does (CString::FromWide): a surrogate
+// without its partner is the replacement character, never a byte sequence
+// that no decoder reads back; bHeldNul tells a NUL unit was read.
+CString ReadFirstLine(const char *strFile, BOOL &bTooLong, BOOL &bHeldNul) {
   CStream strm;
   strm.Open(strFile);
   strm.DetectTextEncoding();
-  std::string strLine;
+  std::vector<WCHAR> awcLine;
+  INDEX ctBytes = 0;
   bTooLong = FALSE;
+  bHeldNul = FALSE;
   WCHAR wc = 0;
   while (strm.ReadFoldedChar(wc) && wc != '\n') {
+    if (wc == 0) {
+      bHeldNul = TRUE;
+      continue;
+    }
+    awcLine.push_back(wc);
+    // Each unit, paired or not, takes as many bytes as its own encoding.
     CHAR achUTF8[4];
     INDEX ct = 0;
     strEncodeUTF8Char(wc, achUTF8, ct);
-    strLine.append(achUTF8, size_t(ct));
-    if (INDEX(strLine.size()) > GUI_MAX_PROFILE_NAME) {
+    ctBytes += ct;
+    if (ctBytes > GUI_MAX_PROFILE_NAME) {
       bTooLong = TRUE;
       break;
     }
   }
-  return strLine;
+  awcLine.push_back(0);
+  return CString::FromWide(awcLine.data());
 }
 
 // A name becomes part of a path: it may not climb out of the profiles folder
@@ -58,18 +71,18 @@ BOOL IsUsableProfileName(const std::string &strName) {
 
 CString ReadCurrentProfileName(const CString &strFile) {
   BOOL bTooLong = FALSE;
-  std::string strLine;
+  BOOL bHeldNul = FALSE;
+  CString strName;
   try {
-    strLine = ReadFirstLine(strFile.Text(), bTooLong);
+    strName = ReadFirstLine(strFile.Text(), bTooLong, bHeldNul);
   } catch (const QuorvelEngine::CException &ex) {
     conError("Can't read name of current profile (%1). Using default name\n", ex.GetMessage());
     return PROFILE_DEFAULT;
   }
-  CString strName = strLine.c_str();
   strTrimSpaces(strName);
-  const std::string strTrimmed = strName.Text();
-  const BOOL bHeldNul = strLine.find('\0') != std::string::npos;
-  if (bTooLong || bHeldNul || !IsUsableProfileName(strTrimmed)) {
+  // An empty name has no folder: the run would neither read nor keep the
+  // user's preferences, and the file would stay empty for every later run.
+  if (bTooLong || bHeldNul || strName.IsEmpty() || !IsUsableProfileName(strName.Text())) {
     conWarning("Profile name in '%1' is not usable. Using default name\n", strFile);
     return PROFILE_DEFAULT;
   }

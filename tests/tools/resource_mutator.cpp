@@ -10,8 +10,9 @@
 //   resource_mutator check <kind> <patch-file>         read the damaged file once
 //
 // Kinds: texture, font (the skin's own files), model, skeleton, animset,
-// mesh; script, a compiled script module read into a module of its own; and
-// macro, a program's text parsed and released. A read that neither crashes
+// mesh; script, a compiled script module read into a module of its own;
+// macro, a program's text parsed and released; and program, the "*.mac" file
+// of that program read as an object file and released. A read that neither crashes
 // nor hangs ends with the file refused (exit 1 for check) or read and
 // released (exit 0). A damaged file whose
 // read and release keep engine memory when done twice is written to
@@ -39,6 +40,7 @@
 #include "core/resources/stock.h"
 #include "engine/macro/macro_parse_errors.h"
 #include "engine/macro/macro_program.h"
+#include "tests/engine/macro/macro_file_seed.h"
 #include "tests/engine/model/model_test_support.h"
 #include "tests/engine/model/resource_seeds.h"
 #include "tests/support/mutation_harness.h"
@@ -58,24 +60,16 @@ void WriteWhole(const std::string &strPath, const std::string &strBytes) {
   os.write(strBytes.data(), std::streamsize(strBytes.size()));
 }
 
-// Macro programs are damaged as text and parsed into a program of their own.
-const ResourceSeedKind _rskMacro = {"macro", ".mac", [] {
-                                      return std::string(
-                                          "Macro Main ?\n{\n"
-                                          "  x=5\n  y=x+1\n  global var INDEX g\n  var INDEX h\n  Print \"text\"\n"
-                                          "  If (a) {\n  } else If (b==1) {\n  } else {\n    Break\n  }\n"
-                                          "  foreach x in group {\n    Break\n  }\n"
-                                          "  Wait (Not a and 3 times b)\n  Wait (once (a) or every (b))\n"
-                                          "  Wait (2.00 sec)\n  Run each group.Sub\n  RunAsync door.Open\n"
-                                          "  Action door.Open(1,\"a\",TRUE)\n}\n"
-                                          "Macro Sub ?\n{\n  Wait ?\n} On (event(a.Ping)) do {\n"
-                                          "} On (every event(a.Ping)) do {\n}\n");
-                                    }};
+// Macro programs are damaged as text and parsed into a program of their own,
+// and as the "*.mac" file of that program, read back and released.
+const ResourceSeedKind _rskMacro = {"macro", ".mac", [] { return std::string(macSeedProgramText()); }};
+const ResourceSeedKind _rskProgram = {"program", ".mac", &macSeedProgramFile};
 
 const ResourceSeedKind _rskScript = {"script", ".scb", &msCompiledModule};
 
 const ResourceSeedKind *FindKind(const std::string &strName) {
   if (strName == _rskScript.rsk_strName) return &_rskScript;
+  if (strName == _rskProgram.rsk_strName) return &_rskProgram;
   return strName == _rskMacro.rsk_strName ? &_rskMacro : FindResourceSeedKind(strName);
 }
 
@@ -105,6 +99,7 @@ bool ParseAndRelease(const std::string &strText) {
 bool ReadAndRelease(const CTempTree &tt, const ResourceSeedKind &k, const std::string &strBytes) {
   if (&k == &_rskMacro) return ParseAndRelease(strBytes);
   if (&k == &_rskScript) return msReadAndRelease(strBytes);
+  if (&k == &_rskProgram) return macReadProgramFile(strBytes, _strLastRefusal);
   const std::string strName = std::string("Mutants/File") + k.rsk_strExtension;
   tt.WriteFile(strName, strBytes);
   bool bRead = false;

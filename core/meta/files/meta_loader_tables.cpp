@@ -91,13 +91,17 @@ CDataType *DeletionType(CDataType *pdt) { return pdt != nullptr ? pdt->dt_pdtTwi
 
 // Deletes the objects of a failed read. Smart objects that others still
 // reference are left to the releases that deleting those others makes; what
-// only a ring of references keeps is left alone rather than freed twice.
+// only a ring of references keeps is left alone rather than freed twice. An
+// object that another of the read owns waits for its owner, whose destructor
+// may delete it with what it holds: owners go first, and what they leave is
+// deleted after them.
 void DeleteEveryInternalObject(void) {
   struct Doomed {
     ULONG d_ulHandle;
     CDataType *d_pdt;
     void *d_pv;
     BOOL d_bSmart;
+    INDEX d_iOwner;  // in the list below; -1 when no object of the list owns it
   };
   std::vector<Doomed> adDoomed;
   CDataType *pdtSmart = mdGetType<CSmartObject>();
@@ -118,21 +122,32 @@ void DeleteEveryInternalObject(void) {
       pres->rs_prfOwner = nullptr;
     }
   }
-  for (const ObjectEntry &oe : _aoeObjects) {
+  std::vector<INDEX> aiDoomed(_aoeObjects.size(), -1);
+  for (size_t i = 0; i < _aoeObjects.size(); i++) {
+    const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
     CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
     const BOOL bSmart = pdtSmart != nullptr && CDataType::IsDerivedFrom(pdt, pdtSmart);
-    adDoomed.push_back(Doomed{hdlPointerToHandle(oe.oe_mp.mp_pvObject), pdt, oe.oe_mp.mp_pvObject, bSmart});
+    aiDoomed[i] = INDEX(adDoomed.size());
+    adDoomed.push_back(Doomed{hdlPointerToHandle(oe.oe_mp.mp_pvObject), pdt, oe.oe_mp.mp_pvObject, bSmart, -1});
   }
+  for (size_t i = 0; i < _aoeObjects.size(); i++) {
+    const INDEX iOwner = _aoeObjects[i].oe_iOwner;
+    if (aiDoomed[i] >= 0 && iOwner >= 0 && size_t(iOwner) < aiDoomed.size()) {
+      adDoomed[size_t(aiDoomed[i])].d_iOwner = aiDoomed[size_t(iOwner)];
+    }
+  }
+  // Whether the object is still there; forgets it once it has gone.
+  const auto IsAlive = [&](Doomed &d) {
+    if (d.d_pv != nullptr && hdlHandleToPointer(d.d_ulHandle) != d.d_pv) d.d_pv = nullptr;
+    return d.d_pv != nullptr;
+  };
   BOOL bProgress = TRUE;
   while (bProgress) {
     bProgress = FALSE;
     for (Doomed &d : adDoomed) {
-      if (d.d_pv == nullptr) continue;
-      if (hdlHandleToPointer(d.d_ulHandle) != d.d_pv) {
-        d.d_pv = nullptr;
-        continue;
-      }
+      if (!IsAlive(d)) continue;
+      if (d.d_iOwner >= 0 && IsAlive(adDoomed[size_t(d.d_iOwner)])) continue;
       if (d.d_bSmart && static_cast<CSmartObject *>(d.d_pv)->GetRefCount() > 0) continue;
       void *pv = d.d_pv;
       d.d_pv = nullptr;

@@ -12,6 +12,8 @@
 #include "core/meta/types/type_linking.h"
 #include "core/meta/types/type_registry.h"
 
+#include <vector>
+
 BOOL md_bMatchingStrippedFile = FALSE;
 
 namespace {
@@ -72,6 +74,9 @@ void MatchStructure(CDataType_Struct *pdts) {
   // The stored bytes stand for the object's own only when each stored member
   // lands on the next member that the current type saves.
   INDEX iNextInFile = 0;
+  // A member read twice would replace, and free, what the first read gave it
+  // while the file still counts on it: only a damaged file stores one twice.
+  std::vector<bool> abLinked(size_t(pdtsCurrent->dts_asmMembers.Count()), false);
   for (INDEX iStored = 0; iStored < pdts->dts_asmMembers.Count(); iStored++) {
     CDataType_StructMember &smStored = pdts->dts_asmMembers[iStored];
     INDEX iCandidate = -1;
@@ -90,6 +95,12 @@ void MatchStructure(CDataType_Struct *pdts) {
     }
     if (bEditSkipped) continue;
     if (iCandidate >= 0) {
+      if (abLinked[size_t(iCandidate)]) {
+        excThrowF(strTranslate("ZODUMetaRead.MemberStoredTwice=File '%1', type '%2': member '%3' is stored twice."),
+                  mdGetCurrentReadStreamDescription(), pdts->dt_idName.GetText(),
+                  pdtsCurrent->dts_asmMembers[iCandidate].GetName());
+      }
+      abLinked[size_t(iCandidate)] = true;
       while (iNextInFile < pdtsCurrent->dts_asmMembers.Count() &&
              !IsMemberInFile(pdtsCurrent->dts_asmMembers[iNextInFile])) {
         iNextInFile++;

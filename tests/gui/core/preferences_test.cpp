@@ -1,6 +1,7 @@
 #include "gui/core/preferences.h"
 
 #include <string>
+#include <vector>
 
 #include "core/files/virtual_paths.h"
 #include "core/meta/types/declare.h"
@@ -95,6 +96,7 @@ protected:
 };
 
 class UserProfile : public Preferences {};
+class UserProfileNames : public Preferences {};
 }  // namespace
 
 TEST_F(UserProfile, TheNameInTheFileChoosesTheFolder) {
@@ -108,7 +110,7 @@ TEST_F(UserProfile, TheNameInTheFileChoosesTheFolder) {
       {" Tester \n", "Tester", false},
       {"\xEF\xBB\xBFZo\xC3\xAB\r\nSecond line", "Zo\xC3\xAB", false},
       {std::string("\xFF\xFEW\0i\0n\0", 8), "Win", false},
-      {"  \n", "", false},
+      {"  \n", "Default", true},
       {"../x", "Default", true},
       {"a/b", "Default", true},
       {"a\\b", "Default", true},
@@ -139,6 +141,59 @@ TEST_F(UserProfile, TheNameInTheFileChoosesTheFolder) {
   p_tt.WriteFile("Profiles/CurrentProfile.txt", std::string(255, 'n'));
   BeginRun();
   EXPECT_EQ(std::string(guiGetCurrentProfileName().Text()), std::string(255, 'n'));
+}
+
+TEST_F(UserProfileNames, AnEmptyNameFallsBackToDefaultWhichIsKept) {
+  const std::string astrFiles[] = {
+      "",
+      " \t \r\n",
+      "\n\nTester",
+      "\xEF\xBB\xBF",
+      std::string("\xFF\xFE \0\r\0\n\0", 8),
+  };
+  for (const std::string &strFile : astrFiles) {
+    SCOPED_TRACE(strFile);
+    p_tt.WriteFile("Profiles/CurrentProfile.txt", strFile);
+    const size_t ctWarnings = CountOccurrences(ConsoleText(), "is not usable. Using default name");
+    BeginRun();
+    EXPECT_STREQ(guiGetCurrentProfileName().Text(), "Default");
+    EXPECT_EQ(CountOccurrences(ConsoleText(), "is not usable. Using default name"), ctWarnings + 1);
+    EXPECT_STREQ(guiGetProfileFolder(guiGetCurrentProfileName().Text()).Text(), (Content() + "Profiles/Default/").c_str());
+    EndRun();
+    EXPECT_EQ(p_tt.ReadFile("Profiles/CurrentProfile.txt"), "Default");
+  }
+}
+
+TEST_F(UserProfileNames, AWideNameBecomesUTF8AsEveryWideTextDoes) {
+  // UTF-16 units after the byte-order mark. A whole pair is kept as every
+  // wide text keeps it; a lone surrogate of either half, at the end or before
+  // another unit, becomes the replacement character, a control character no
+  // folder name holds.
+  const struct {
+    std::vector<WCHAR> awcName;
+    bool bUsable;
+  } aCases[] = {
+      {{'x', 0xD83D, 0xDE00, 'y'}, true},
+      {{'A', 0xD800, 'B'}, false},
+      {{'A', 0xDC00}, false},
+      {{0xDBFF}, false},
+      {{0xD800, 0xD800, 'x'}, false},
+  };
+  for (const auto &c : aCases) {
+    std::string strFile = "\xFF\xFE";
+    for (WCHAR wc : c.awcName) strFile += {char(wc & 0xFF), char(wc >> 8)};
+    std::vector<WCHAR> awcText = c.awcName;
+    awcText.push_back(0);
+    const std::string strWide = CString::FromWide(awcText.data()).Text();
+    const std::string strExpected = c.bUsable ? strWide : "Default";
+    SCOPED_TRACE(strWide);
+    EXPECT_EQ(strWide.find('\x1F') == std::string::npos, c.bUsable);
+    p_tt.WriteFile("Profiles/CurrentProfile.txt", strFile);
+    BeginRun();
+    EXPECT_EQ(std::string(guiGetCurrentProfileName().Text()), strExpected);
+    EndRun();
+    EXPECT_EQ(p_tt.ReadFile("Profiles/CurrentProfile.txt"), strExpected);
+  }
 }
 
 TEST_F(UserProfile, WithoutContentFolderNothingIsReadOrWritten) {
