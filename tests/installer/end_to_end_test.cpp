@@ -15,6 +15,7 @@
 #include "installer/actions/installation_data.h"
 #include "installer/actions/record_file.h"
 #include "tests/installer/end_to_end_fixture.h"
+#include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -38,11 +39,6 @@ size_t PayloadStart(const std::string &strBytes) {
            uint32_t(uint8_t(strBytes[i + 2])) << 16 | uint32_t(uint8_t(strBytes[i + 3])) << 24;
   };
   return iEnd - Read32(iEnd + 12) - Read32(iEnd + 16);
-}
-
-std::string ReadWhole(const std::string &strPath) {
-  std::ifstream ifs(strPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
 }
 
 // The titles of a process's pages, by page name.
@@ -81,7 +77,7 @@ TEST_F(InstallerEndToEnd, FreshEnglishInstall) {
     if (str == "Docs/ReadMe_FRA.txt" || str == "Docs/ReadMe_DEU.txt") continue;
     const std::string strTarget = str.rfind("Disk1/", 0) == 0 ? str.substr(6) : str;
     astrExpected.push_back(strTarget);
-    EXPECT_EQ(ReadWhole(strDst + strTarget), ReadWhole(QUORVEL_SAMPLE_PAYLOAD + str)) << str;
+    EXPECT_EQ(ttReadWholeFile(strDst + strTarget), ttReadWholeFile(QUORVEL_SAMPLE_PAYLOAD + str)) << str;
   }
   for (const char *str : {"Bin/Uninstall.exe", "Installation.dat", "Installation.log", "Read me.desktop"}) {
     astrExpected.push_back(str);
@@ -93,8 +89,8 @@ TEST_F(InstallerEndToEnd, FreshEnglishInstall) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
 
   // The uninstaller is the installer without its payload.
-  const std::string strPacked = ReadWhole(Package());
-  const std::string strUninstaller = ReadWhole(strDst + "Bin/Uninstall.exe");
+  const std::string strPacked = ttReadWholeFile(Package());
+  const std::string strUninstaller = ttReadWholeFile(strDst + "Bin/Uninstall.exe");
   ASSERT_GT(PayloadStart(strPacked), 0u);
   EXPECT_EQ(strUninstaller.size(), PayloadStart(strPacked));
   EXPECT_TRUE(strUninstaller == strPacked.substr(0, PayloadStart(strPacked)));
@@ -110,7 +106,7 @@ TEST_F(InstallerEndToEnd, FreshEnglishInstall) {
   ASSERT_NE(pid, nullptr);
   EXPECT_EQ(pid->id_istStatus, IST_INPROGRESS);
   memDeleteObject(pid);
-  EXPECT_EQ(ReadWhole(strDst + "Installation.log").substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(ttReadWholeFile(strDst + "Installation.log").substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(OpenedDocuments(), (StringList{strDst + "Docs/ReadMe_ENU.txt", "https://quorvel.example/sample/"}));
 }
 
@@ -169,7 +165,7 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
   EXPECT_EQ(RegistryValue("Version"), "1.1");
   EXPECT_EQ(RegistryValue("Language"), "DEU");
   // "Start the tool", ticked on the last page, ran the installed tool.
-  EXPECT_EQ(ReadWhole(Home("sample-tool.log")), "sample-tool ran\n");
+  EXPECT_EQ(ttReadWholeFile(Home("sample-tool.log")), "sample-tool ran\n");
   EXPECT_EQ(OpenedDocuments(), (StringList{Destination() + "Docs/ReadMe_DEU.txt", "https://quorvel.example/sample/"}));
 
   const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
@@ -286,7 +282,7 @@ TEST_F(InstallerEndToEnd, MenuStartsTheToolOnlyWhenInstalled) {
   InstallInEnglish();
   const DrivenRun drAfter = Drive(Package(), {strLauncher}, strMenu);
   EXPECT_EQ(drAfter.dr_iExitCode, 0);
-  EXPECT_EQ(ReadWhole(Home("sample-tool.log")), "sample-tool ran\n");
+  EXPECT_EQ(ttReadWholeFile(Home("sample-tool.log")), "sample-tool ran\n");
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "tests/installer/end_to_end_fixture.h"
+#include "tests/support/temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -43,11 +44,6 @@ std::string Squeezed(const std::string &str) {
     if (ch != ' ' && ch != '|') strOut += ch;
   }
   return strOut;
-}
-
-std::string ReadWhole(const std::string &strPath) {
-  std::ifstream ifs(strPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
 }
 
 // The English installation with its script cut before the last page, and
@@ -237,8 +233,8 @@ TEST_F(InstallKilled, TheNextRunTakesBackWhatTheKilledOneDid) {
   fs::remove_all(Destination() + "Content/Levels.gro");
 
   InstallWith({});
-  EXPECT_EQ(ReadWhole(Destination() + "Content/Config.txt"),
-            ReadWhole(std::string(QUORVEL_SAMPLE_PAYLOAD) + "Content/Config.txt"));
+  EXPECT_EQ(ttReadWholeFile(Destination() + "Content/Config.txt"),
+            ttReadWholeFile(std::string(QUORVEL_SAMPLE_PAYLOAD) + "Content/Config.txt"));
   EXPECT_EQ(FindInTree("quorvel-backup"), StringList{Destination() + "Content/Config.txt.quorvel-backup"});
   EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt.quorvel-backup"), "the user's own");
   EXPECT_EQ(FindInTree("quorvel-part"), StringList());
@@ -283,11 +279,11 @@ TEST_F(UninstallEditedFile, AChangedFileIsKeptAndNamed) {
     if (c.strOriginal != nullptr) astrLeft.push_back(c.strFile);
     std::sort(astrLeft.begin(), astrLeft.end());
     EXPECT_EQ(FilesUnder(Destination()), astrLeft) << c.strFile;
-    EXPECT_EQ(ReadWhole(Destination() + c.strKeptAs), strEdited) << c.strFile;
+    EXPECT_EQ(ttReadWholeFile(Destination() + c.strKeptAs), strEdited) << c.strFile;
     if (c.strOriginal != nullptr) {
-      EXPECT_EQ(ReadWhole(Destination() + c.strFile), c.strOriginal);
+      EXPECT_EQ(ttReadWholeFile(Destination() + c.strFile), c.strOriginal);
     }
-    const std::string strLog = ReadWhole(Destination() + "Installation.log");
+    const std::string strLog = ttReadWholeFile(Destination() + "Installation.log");
     EXPECT_TRUE(Contains(strLog, "changed since the installation")) << strLog;
     EXPECT_TRUE(Contains(strLog, Destination() + c.strKeptAs)) << strLog;
     for (const std::string &str : UNDO_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;

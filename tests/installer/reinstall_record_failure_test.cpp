@@ -6,6 +6,7 @@
 #include "installer/actions/record_file.h"
 #include "tests/installer/end_to_end_fixture.h"
 #include "tests/installer/install_actions_fixture.h"
+#include "tests/support/temp_tree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char *strRegKey = "HKEY_CURRENT_USER\\Software\\Game\\Path";
-
-std::string ReadWhole(const std::string &strPath) {
-  std::ifstream ifs(strPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
-}
 
 class ReinstallRecordFailure : public InstallActionsFixture {
 protected:
@@ -144,7 +140,7 @@ TEST_F(ReinstallRecordFailure, RetryTakesTheFirstInstallationOverOnlyOnceStored)
 TEST_F(ReinstallRecordFailureEndToEnd, AbortKeepsTheFirstInstallation) {
   ASSERT_EQ(Drive(Package(), {}, E2EEnglishInstall()).dr_iExitCode, 0);
   const std::vector<std::string> astrFirst = FilesUnder(Destination());
-  const std::string strRecord = ReadWhole(Destination() + "Installation.dat");
+  const std::string strRecord = ttReadWholeFile(Destination() + "Installation.dat");
   ASSERT_FALSE(strRecord.empty());
   fs::permissions(Destination() + "Installation.dat", fs::perms(0444), fs::perm_options::replace);
 
@@ -170,8 +166,8 @@ TEST_F(ReinstallRecordFailureEndToEnd, AbortKeepsTheFirstInstallation) {
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   EXPECT_EQ(dr.dr_aProcesses[0].PageNames().back(), "DlgFailed");
   EXPECT_EQ(FilesUnder(Destination()), astrFirst);
-  EXPECT_EQ(ReadWhole(Destination() + "Installation.dat"), strRecord);
-  EXPECT_EQ(ReadWhole(Destination() + "Content/Config.txt"), "patched\n");
+  EXPECT_EQ(ttReadWholeFile(Destination() + "Installation.dat"), strRecord);
+  EXPECT_EQ(ttReadWholeFile(Destination() + "Content/Config.txt"), "patched\n");
   EXPECT_EQ(RegistryValue("Version"), "1.1");
 
   fs::permissions(Destination() + "Installation.dat", fs::perms(0644), fs::perm_options::replace);

@@ -82,8 +82,10 @@ void CTempTree::WriteFile(const std::string &strRelative, const std::string &str
   file.write(strBytes.data(), std::streamsize(strBytes.size()));
 }
 
-std::string CTempTree::ReadFile(const std::string &strRelative) const {
-  std::ifstream file(Path(strRelative), std::ios::binary);
+std::string CTempTree::ReadFile(const std::string &strRelative) const { return ttReadWholeFile(Path(strRelative)); }
+
+std::string ttReadWholeFile(const std::string &strPath) {
+  std::ifstream file(strPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

@@ -27,3 +27,6 @@ public:
 private:
   std::string tt_strRoot;
 };
+
+// The whole file at a native path; empty when it cannot be read.
+std::string ttReadWholeFile(const std::string &strPath);

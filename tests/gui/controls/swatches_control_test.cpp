@@ -7,6 +7,7 @@
 #include "gui/controls/swatches_control.h"
 #include "gui/core/color_swatches.h"
 #include "gui/core/gui_object.h"
+#include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/dialogs/color_picker.h"
 #include "gui/core/node_services.h"
