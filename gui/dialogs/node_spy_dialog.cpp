@@ -25,20 +25,14 @@
 #include "gui/core/layout_helpers.h"
 #include "gui/core/node_coords.h"
 #include "gui/core/node_functions.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
 const char *const COLUMN = "TreeColumn.NodeName";
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 GNodeSpyCounters &Counters(void) {
   static GNodeSpyCounters gsc;
   return gsc;
-}
-
-CBaseControl *NewControl(const char *strType, CGuiNode *pgnParent, const CGNodeRect &rc, IDENT idIdentifier) {
-  return guiGetTypedImpl<CBaseControl>(guiCreateControlOfClass<IBaseControl>(Id(strType), pgnParent, rc, idIdentifier));
 }
 
 const char *TypeName(const CObject *pobj) {
@@ -114,11 +108,11 @@ BOOL CGNodeSpyDialog::BuildContents(void) {
   ISplitterNode::RestoreRatio(psn);
 
   CBaseControl *pbcGrid =
-      NewControl("Control.TreeGrid", pgnPage,
+      guiNewDialogControl("Control.TreeGrid", pgnPage,
                  CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCTarget(pgnSplitter, GNS_TOP, 0)),
                  Id("Ident.ExistingNodeList"));
   CBaseControl *pbcMeta =
-      NewControl("Control.MetaTree", pgnPage,
+      guiNewDialogControl("Control.MetaTree", pgnPage,
                  CGNodeRect(CGNCFixed(0), CGNCTarget(pgnSplitter, GNS_BOTTOM, 0), CGNCGlued(0), CGNCGlued(0)),
                  Id("Ident.SelectedNodeMetaInfo"));
   if (CODEGUARD_FAILS(pbcGrid != nullptr && pbcMeta != nullptr)) return FALSE;
@@ -134,7 +128,7 @@ BOOL CGNodeSpyDialog::BuildContents(void) {
           gsc.gsc_ctVisible, gsc.gsc_ctHidden, gsc.gsc_ctAugments, gsc.gsc_ctSubscriptions);
 
   IGuiNode *pgniAll = ITabControl::AddTab(ptc, "AllMeta", Id("Control.Holder"), IDENT(), FALSE, nullptr, 0);
-  CBaseControl *pbcAll = NewControl("Control.MetaTree", guiGetNode(pgniAll),
+  CBaseControl *pbcAll = guiNewDialogControl("Control.MetaTree", guiGetNode(pgniAll),
                                     CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT());
   if (pbcAll != nullptr) guiBindControlToObject(pbcAll, &m_dprRootNode);
   ITabControl::ActivateTab(ptc, pgniArranged);
@@ -221,7 +215,7 @@ void guiSpyAddNode(CBaseControl *pbcGrid, CTreeGridNode *ptgnParent, CGuiNode *p
 
 ULONG guiOpenGNodeSpy(void *) {
   Ptr<CGNodeSpyDialog> pgsd(new (mdGetType<CGNodeSpyDialog>()) CGNodeSpyDialog);
-  if (pgsd->CreateHost(guiCenterRect(800, 600, nullptr), "GNode spy", Id("Ident.GNodeSpy"), HOST_STYLE,
+  if (pgsd->CreateHost(guiCenterRect(800, 600, nullptr), "GNode spy", Id("Ident.GNodeSpy"), GUI_TOOL_HOST_STYLE,
                        Id("Panel.Base"), nullptr) == nullptr) {
     return TRUE;
   }
