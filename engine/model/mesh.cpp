@@ -50,7 +50,6 @@ const FLOAT msh_afCubeVertices[24][8] = {
   { 0.5f,  0.5f, -0.5f,  1,  0,  0, 1, 0}, { 0.5f,  0.5f,  0.5f,  1,  0,  0, 0, 0}};
 // clang-format on
 
-
 void FillCubeBuffers(CRenderMesh &rm) {
   CVertexBuffer *pvbIndices = rm.GetIndexBuffer(rm.AddIndexBuffer(72, GFX_INDEX16));
   CVertexBuffer *pvbVertices = rm.GetVertexBuffer(rm.AddVertexBuffer(768));

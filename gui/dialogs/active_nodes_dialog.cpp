@@ -48,11 +48,7 @@ BOOL CActiveNodesDialog::BuildContents(void) {
 
 ULONG guiShowActiveNodes(void *) {
   Ptr<CActiveNodesDialog> pand(new (mdGetType<CActiveNodesDialog>()) CActiveNodesDialog);
-  if (pand->CreateHost(guiCenterRect(640, 480, nullptr), "Active nodes", Id("Ident.ActiveNodesDebugDialog"),
-                       GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) == nullptr) {
-    return TRUE;
-  }
-  pand->ActivateHost();
+  if (!guiHostToolDialog(pand.Get(), 640, 480, "Active nodes", Id("Ident.ActiveNodesDebugDialog"))) return TRUE;
   pand->DoModal();
   return TRUE;
 }

@@ -296,8 +296,8 @@ void guiPickColor(const CDataPath &dp) {
 
   Ptr<CColorPickerDlg> pcpd(new (mdGetType<CColorPickerDlg>()) CColorPickerDlg);
   pcpd->cpd_dpTarget = dp;
-  if (pcpd->CreateHost(Box2l(v.x, v.y, v.x + PICKER_WIDTH, v.y + PICKER_HEIGHT), "Pick color", IDENT(), GUI_TOOL_HOST_STYLE,
-                       Id("Panel.Base"), nullptr) == nullptr) {
+  if (pcpd->CreateHost(Box2l(v.x, v.y, v.x + PICKER_WIDTH, v.y + PICKER_HEIGHT), "Pick color", IDENT(),
+                       GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) == nullptr) {
     return;
   }
   pcpd->ActivateHost();

@@ -74,12 +74,10 @@ ULONG guiToggleCommandPathDlg(void *) {
   }
   Ptr<CCommandPathDlg> pcpd(new (mdGetType<CDialog>()) CCommandPathDlg);
   Singleton() = pcpd;
-  if (pcpd->CreateHost(guiCenterRect(640, 480, nullptr), "Command path", IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"),
-                       nullptr) == nullptr) {
+  if (!guiHostToolDialog(pcpd.Get(), 640, 480, "Command path", IDENT())) {
     Singleton().Reset();
     return TRUE;
   }
-  pcpd->ActivateHost();
   pcpd->DoModal();
   return TRUE;
 }

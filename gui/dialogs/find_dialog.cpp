@@ -62,7 +62,8 @@ BOOL guiShowFindDialog(CString &strFileMask, CString &strSearchText) {
   Ptr<CFindDlg> pfd(new (mdGetType<CFindDlg>()) CFindDlg);
   pfd->fd_strFileMask = strFileMask;
   pfd->fd_strSearchText = strSearchText;
-  if (pfd->CreateHost(Box2l(300, 300, 600, 500), "Find", IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) == nullptr) {
+  if (pfd->CreateHost(Box2l(300, 300, 600, 500), "Find", IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) ==
+      nullptr) {
     return FALSE;
   }
   pfd->ActivateHost();

@@ -109,12 +109,12 @@ BOOL CGNodeSpyDialog::BuildContents(void) {
 
   CBaseControl *pbcGrid =
       guiNewDialogControl("Control.TreeGrid", pgnPage,
-                 CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCTarget(pgnSplitter, GNS_TOP, 0)),
-                 Id("Ident.ExistingNodeList"));
+                          CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCTarget(pgnSplitter, GNS_TOP, 0)),
+                          Id("Ident.ExistingNodeList"));
   CBaseControl *pbcMeta =
       guiNewDialogControl("Control.MetaTree", pgnPage,
-                 CGNodeRect(CGNCFixed(0), CGNCTarget(pgnSplitter, GNS_BOTTOM, 0), CGNCGlued(0), CGNCGlued(0)),
-                 Id("Ident.SelectedNodeMetaInfo"));
+                          CGNodeRect(CGNCFixed(0), CGNCTarget(pgnSplitter, GNS_BOTTOM, 0), CGNCGlued(0), CGNCGlued(0)),
+                          Id("Ident.SelectedNodeMetaInfo"));
   if (CODEGUARD_FAILS(pbcGrid != nullptr && pbcMeta != nullptr)) return FALSE;
   guiAddTreeGridColumn(pbcGrid, "Node", IDENT(), 1.0f, Id(COLUMN));
   CreateSimpleEvent(pbcGrid, Id("Focus changed event"), static_cast<DialogEventCallback>(&CGNodeSpyDialog::OnNodeFocused));
@@ -128,8 +128,9 @@ BOOL CGNodeSpyDialog::BuildContents(void) {
           gsc.gsc_ctVisible, gsc.gsc_ctHidden, gsc.gsc_ctAugments, gsc.gsc_ctSubscriptions);
 
   IGuiNode *pgniAll = ITabControl::AddTab(ptc, "AllMeta", Id("Control.Holder"), IDENT(), FALSE, nullptr, 0);
-  CBaseControl *pbcAll = guiNewDialogControl("Control.MetaTree", guiGetNode(pgniAll),
-                                    CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT());
+  CBaseControl *pbcAll =
+      guiNewDialogControl("Control.MetaTree", guiGetNode(pgniAll),
+                          CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT());
   if (pbcAll != nullptr) guiBindControlToObject(pbcAll, &m_dprRootNode);
   ITabControl::ActivateTab(ptc, pgniArranged);
   return TRUE;
@@ -215,11 +216,7 @@ void guiSpyAddNode(CBaseControl *pbcGrid, CTreeGridNode *ptgnParent, CGuiNode *p
 
 ULONG guiOpenGNodeSpy(void *) {
   Ptr<CGNodeSpyDialog> pgsd(new (mdGetType<CGNodeSpyDialog>()) CGNodeSpyDialog);
-  if (pgsd->CreateHost(guiCenterRect(800, 600, nullptr), "GNode spy", Id("Ident.GNodeSpy"), GUI_TOOL_HOST_STYLE,
-                       Id("Panel.Base"), nullptr) == nullptr) {
-    return TRUE;
-  }
-  pgsd->ActivateHost();
+  if (!guiHostToolDialog(pgsd.Get(), 800, 600, "GNode spy", Id("Ident.GNodeSpy"))) return TRUE;
   pgsd->DoModal();
   return TRUE;
 }

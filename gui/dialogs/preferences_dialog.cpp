@@ -106,9 +106,10 @@ BOOL CPreferencesDlg::BuildContents(void) {
   } abuttons[] = {{"OK", "Command.Accept", 235}, {"Cancel", "Command.Reject2", 160},
                   {"Default", "Command.ResetToDefaults", 85}, {"Help", nullptr, 10}};
   for (const auto &b : abuttons) {
-    CBaseControl *pbc =
-        CreateControl("Control.Button", "", {guiFarEdgeCode(b.slRight + 70), guiFarEdgeCode(22), guiFarEdgeCode(b.slRight), guiFarEdgeCode(2)},
-                      b.strCaption, nullptr, nullptr);
+    CBaseControl *pbc = CreateControl(
+        "Control.Button", "",
+        {guiFarEdgeCode(b.slRight + 70), guiFarEdgeCode(22), guiFarEdgeCode(b.slRight), guiFarEdgeCode(2)},
+        b.strCaption, nullptr, nullptr);
     if (pbc == nullptr) continue;
     if (b.strCommand != nullptr) {
       guiSetControlCommand(pbc, Id(b.strCommand), nullptr);

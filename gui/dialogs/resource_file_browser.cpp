@@ -91,9 +91,10 @@ BOOL CFileBrowserDlg::BuildContents(void) {
                                 {guiFarEdgeCode(80), guiFarEdgeCode(43), guiFarEdgeCode(2), guiFarEdgeCode(23)},
                                 AcceptCaptionOf(fbd_iMode), "Execute event",
                                 static_cast<DialogEventCallback>(&CFileBrowserDlg::OnAcceptButton));
-  fbd_pbcCancel = CreateControl("Control.Button", "@@ File browser cancel button @@",
-                                {guiFarEdgeCode(80), guiFarEdgeCode(21), guiFarEdgeCode(2), guiFarEdgeCode(1)}, "Cancel",
-                                "Execute event", static_cast<DialogEventCallback>(&CFileBrowserDlg::OnCancelButton));
+  fbd_pbcCancel =
+      CreateControl("Control.Button", "@@ File browser cancel button @@",
+                    {guiFarEdgeCode(80), guiFarEdgeCode(21), guiFarEdgeCode(2), guiFarEdgeCode(1)}, "Cancel",
+                    "Execute event", static_cast<DialogEventCallback>(&CFileBrowserDlg::OnCancelButton));
 
   const struct {
     const char *strEvent;

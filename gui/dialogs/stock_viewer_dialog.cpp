@@ -76,8 +76,9 @@ BOOL CStockViewerDlg::BuildContents(void) {
   ITabControl *ptc = guiCreateTabControl(
       pgnHost, CGNodeRect(CGNCFixed(5), CGNCFixed(5), CGNCTarget(pgnSplitter, GNS_LEFT, 2), CGNCGlued(5)), IDENT(),
       FALSE);
-  m_pmtResource = guiNewDialogControl("Control.MetaTree", pgnHost,
-                             CGNodeRect(CGNCTarget(pgnSplitter, GNS_RIGHT, 2), CGNCFixed(5), CGNCGlued(5), CGNCGlued(5)));
+  m_pmtResource =
+      guiNewDialogControl("Control.MetaTree", pgnHost,
+                          CGNodeRect(CGNCTarget(pgnSplitter, GNS_RIGHT, 2), CGNCFixed(5), CGNCGlued(5), CGNCGlued(5)));
   if (CODEGUARD_FAILS(ptc != nullptr && m_pmtResource != nullptr)) return FALSE;
   guiBindControlToObject(m_pmtResource, &m_dprResource);
   const StockViewerState &svs = State();
@@ -93,8 +94,8 @@ void CStockViewerDlg::AddStateTab(ITabControl *ptc, const char *strCaption,
                                   const CStaticStackArray<CString> *pastrState) {
   CGuiNode *pgnPage = guiGetNode(ITabControl::AddTab(ptc, strCaption, Id("Control.Holder"), IDENT(), FALSE, nullptr, 0));
   if (CODEGUARD_FAILS(pgnPage != nullptr)) return;
-  CBaseControl *pbcGrid =
-      guiNewDialogControl("Control.TreeGrid", pgnPage, CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)));
+  CBaseControl *pbcGrid = guiNewDialogControl("Control.TreeGrid", pgnPage,
+                                              CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)));
   if (CODEGUARD_FAILS(pbcGrid != nullptr)) return;
   guiAddTreeGridColumn(pbcGrid, "Name", IDENT(), 1.0f, Id("Column.Name"));
   {

@@ -20,12 +20,16 @@ void guiCloseModelessViewer(ULONG &hViewer) {
   if (pdlg != nullptr) pdlg->RequestClose();
 }
 
-void guiOpenModelessViewer(ULONG &hViewer, CDialog *pdlg, const char *strCaption, const char *strIdentifier) {
-  hViewer = hdlPointerToHandle(pdlg);
-  if (pdlg->CreateHost(guiCenterRect(640, 480, nullptr), strCaption, Id(strIdentifier), GUI_TOOL_HOST_STYLE,
+BOOL guiHostToolDialog(CDialog *pdlg, SLONG slWidth, SLONG slHeight, const char *strCaption, IDENT idIdentifier) {
+  if (pdlg->CreateHost(guiCenterRect(slWidth, slHeight, nullptr), strCaption, idIdentifier, GUI_TOOL_HOST_STYLE,
                        Id("Panel.Base"), nullptr) == nullptr) {
-    hViewer = 0;
-    return;
+    return FALSE;
   }
   pdlg->ActivateHost();
+  return TRUE;
+}
+
+void guiOpenModelessViewer(ULONG &hViewer, CDialog *pdlg, const char *strCaption, const char *strIdentifier) {
+  hViewer = hdlPointerToHandle(pdlg);
+  if (!guiHostToolDialog(pdlg, 640, 480, strCaption, Id(strIdentifier))) hViewer = 0;
 }

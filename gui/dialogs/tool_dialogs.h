@@ -27,6 +27,10 @@ inline IDENT Id(const char *str) { return IDENT::FromText(str); }
 CBaseControl *guiNewDialogControl(const char *strType, CGuiNode *pgnParent, const CGNodeRect &rc,
                                   IDENT idIdentifier = IDENT());
 
+// Hosts the dialog in a tool panel ("Panel.Base") of the size centred on the
+// screen and activates it; FALSE when no host could be made.
+BOOL guiHostToolDialog(CDialog *pdlg, SLONG slWidth, SLONG slHeight, const char *strCaption, IDENT idIdentifier);
+
 // The viewer the weak handle names while its host lives; null once closed.
 CDialog *guiGetModelessViewer(ULONG hViewer);
 // Clears the handle and asks the viewer it named, if it is still open, to
