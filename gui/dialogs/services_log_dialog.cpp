@@ -84,7 +84,7 @@ BOOL CServiceLogDlg::BuildContents(void) {
 }
 
 BOOL CServiceLogDlg::OnTerminate(void) {
-  if (ViewerHandle() == hdlPointerToHandle(this)) ViewerHandle() = 0;
+  guiForgetModelessViewer(ViewerHandle(), this);
   return TRUE;
 }
 

@@ -1,7 +1,5 @@
 #include "gui/dialogs/stock_viewer_dialog.h"
 
-#include <algorithm>
-
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
 #include "core/handles/handles.h"
@@ -13,7 +11,6 @@
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
 #include "core/resources/stock_listing.h"
-#include "core/text/compare.h"
 #include "core/threads/mutex.h"
 #include "gui/augments/splitter_node.h"
 #include "gui/controls/base_control.h"
@@ -133,7 +130,7 @@ ULONG CStockViewerDlg::OnResourceFocused(CGuiObject *pgo) {
 }
 
 BOOL CStockViewerDlg::OnTerminate(void) {
-  if (State().svs_hViewer == hdlPointerToHandle(this)) State().svs_hViewer = 0;
+  guiForgetModelessViewer(State().svs_hViewer, this);
   return TRUE;
 }
 

@@ -29,6 +29,10 @@ BOOL guiHostToolDialog(CDialog *pdlg, SLONG slWidth, SLONG slHeight, const char 
   return TRUE;
 }
 
+void guiForgetModelessViewer(ULONG &hViewer, CDialog *pdlg) {
+  if (hViewer == hdlPointerToHandle(pdlg)) hViewer = 0;
+}
+
 void guiOpenModelessViewer(ULONG &hViewer, CDialog *pdlg, const char *strCaption, const char *strIdentifier) {
   hViewer = hdlPointerToHandle(pdlg);
   if (!guiHostToolDialog(pdlg, 640, 480, strCaption, Id(strIdentifier))) hViewer = 0;

@@ -40,6 +40,8 @@ void guiCloseModelessViewer(ULONG &hViewer);
 // weak handle and activates it; the host's dialog augment keeps the viewer.
 // The handle stays empty when no host could be made.
 void guiOpenModelessViewer(ULONG &hViewer, CDialog *pdlg, const char *strCaption, const char *strIdentifier);
+// Clears the handle when it names the dialog: what a viewer does as it ends.
+void guiForgetModelessViewer(ULONG &hViewer, CDialog *pdlg);
 // The toggle of a viewer of class T: closes the open one, or opens a new one.
 template <class T> void guiToggleModelessViewer(ULONG &hViewer, const char *strCaption, const char *strIdentifier) {
   if (guiGetModelessViewer(hViewer) != nullptr) {
