@@ -1,13 +1,12 @@
 // A snapshot of the resource stock and what has been added to it since, for
 // finding resources that stay loaded when they should not.
 
-#include <algorithm>
-
 #include "core/log/console.h"
 #include "core/memory/memory_report.h"
 #include "core/meta/types/data_type.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
+#include "core/resources/stock_listing.h"
 #include "core/text/compare.h"
 #include "core/threads/mutex.h"
 #include "core/threads/thread_list.h"
@@ -23,33 +22,11 @@ StockSnapshot &Snapshot(void) {
   return ss;
 }
 
-// The stock's files sorted by name ignoring case. Called with the stock mutex
-// held.
-void ListSortedFiles(CDynamicContainer<CResourceFile> &cprf) {
-  resListStockFiles(cprf);
-  if (cprf.Count() < 2) return;
-  CResourceFile **pprf = &cprf[0];
-  std::stable_sort(pprf, pprf + cprf.Count(), [](const CResourceFile *prfA, const CResourceFile *prfB) {
-    return strCompareNoCase(prfA->GetFileName().Text(), prfB->GetFileName().Text()) < 0;
-  });
-}
-
-BOOL WasRecorded(const CStaticStackArray<CString> &astrFiles, const CString &strFile) {
-  for (INDEX i = 0; i < astrFiles.Count(); i++) {
-    if (strCompareNoCase(astrFiles[i].Text(), strFile.Text()) == 0) return TRUE;
-  }
-  return FALSE;
-}
-
 void PrintResources(CResourceFile *prf) {
   CDynamicContainer<CResource> crs;
   prf->ListResources(crs);
   for (INDEX i = 0; i < crs.Count(); i++) {
-    CResource *pres = crs[i];
-    const CDataType *pdt = pres->mdGetDataType();
-    const CString strType = pdt != nullptr ? CString(pdt->GetName().GetText()) : CString("NoType");
-    conInfo("  Type = '%1', RefCount = '%2', Name = '%3', ID = '%4'\n", strType, pres->GetRefCount(), pres->GetName(),
-            pres->rs_iID);
+    conInfo("  %1\n", resDescribeStockResource(crs[i], "NoType"));
   }
 }
 }  // namespace
@@ -62,7 +39,7 @@ CStaticStackArray<CString> *resCaptureStockState(void) {
   {
     CMutexLocker ml(&resGetStockMutex(), TRUE);
     CDynamicContainer<CResourceFile> cprf;
-    ListSortedFiles(cprf);
+    resListSortedStockFiles(cprf);
     for (INDEX i = 0; i < cprf.Count(); i++) pastrFiles->Push(cprf[i]->GetFileName());
   }
   thrReleaseThreadList();
@@ -89,10 +66,10 @@ void resDisplayStockDiff(void) {
   }
   CMutexLocker ml(&resGetStockMutex(), TRUE);
   CDynamicContainer<CResourceFile> cprf;
-  ListSortedFiles(cprf);
+  resListSortedStockFiles(cprf);
   CDynamicContainer<CResourceFile> cprfAdded;
   for (INDEX i = 0; i < cprf.Count(); i++) {
-    if (!WasRecorded(ss.ss_astrFiles, cprf[i]->GetFileName())) cprfAdded.Add(cprf[i]);
+    if (!resIsFileNameListed(ss.ss_astrFiles, cprf[i]->GetFileName())) cprfAdded.Add(cprf[i]);
   }
   if (cprfAdded.Count() == 0) {
     conInfo("No diff in stock.\n");

@@ -50,8 +50,6 @@ const FLOAT msh_afCubeVertices[24][8] = {
   { 0.5f,  0.5f, -0.5f,  1,  0,  0, 1, 0}, { 0.5f,  0.5f,  0.5f,  1,  0,  0, 0, 0}};
 // clang-format on
 
-template <class T> T *NewOfType(void) { return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject); }
-
 void FillCubeBuffers(CRenderMesh &rm) {
   CVertexBuffer *pvbIndices = rm.GetIndexBuffer(rm.AddIndexBuffer(72, GFX_INDEX16));
   CVertexBuffer *pvbVertices = rm.GetVertexBuffer(rm.AddVertexBuffer(768));
@@ -203,7 +201,7 @@ void CMesh::Finalize(INDEX iPlatform, const CString &strName) {
 
 CResource *mdlCreateDefaultMesh(IDENT) {
   CMesh *pmsh = new (mdGetType<CMesh>()) CMesh;
-  CRenderMesh *prm = NewOfType<CRenderMesh>();
+  CRenderMesh *prm = mdCreateObjectOf<CRenderMesh>();
   pmsh->msh_prmRender = prm;
   prm->rm_fCullDistance = 3e38f;
   prm->rm_aMeshLODs.New(1);

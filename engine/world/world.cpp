@@ -24,8 +24,6 @@ namespace {
 CWorld *wld_pwoCurrent = nullptr;
 Ptr<CWorldInfoProvider> wld_pwipProvider;
 
-template <class T> T *NewDomain(void) { return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject); }
-
 template <class T> void DeleteDomain(T *&pt) {
   mdDeleteObject(mdGetType<T>(), pt);
   pt = nullptr;
@@ -69,15 +67,15 @@ CWorld::~CWorld() {
 BOOL CWorld::CanBeReferenced(void) { return FALSE; }
 
 void CWorld::CreateDomains(void) {
-  wo_prdRendering = NewDomain<CRenderingDomain>();
-  wo_ppdPhysics = NewDomain<CPhysicsDomain>();
-  wo_pcdCollision = NewDomain<CCollisionDomain>();
-  wo_psdScripting = NewDomain<CScriptingDomain>();
-  wo_pmdMacro = NewDomain<CMacroDomain>();
-  wo_peptPairs = NewDomain<CEntityPairTable>();
-  wo_psslSoundList = NewDomain<CSoundSyncList>();
-  wo_pmslMovieList = NewDomain<CMovieSyncList>();
-  wo_pvslVibroList = NewDomain<CVibroSyncList>();
+  wo_prdRendering = mdCreateObjectOf<CRenderingDomain>();
+  wo_ppdPhysics = mdCreateObjectOf<CPhysicsDomain>();
+  wo_pcdCollision = mdCreateObjectOf<CCollisionDomain>();
+  wo_psdScripting = mdCreateObjectOf<CScriptingDomain>();
+  wo_pmdMacro = mdCreateObjectOf<CMacroDomain>();
+  wo_peptPairs = mdCreateObjectOf<CEntityPairTable>();
+  wo_psslSoundList = mdCreateObjectOf<CSoundSyncList>();
+  wo_pmslMovieList = mdCreateObjectOf<CMovieSyncList>();
+  wo_pvslVibroList = mdCreateObjectOf<CVibroSyncList>();
   ResetGrids();
 }
 

@@ -56,6 +56,8 @@ void guiSetNodeBox(CGuiNode *pgn, const Box2l &box);
 // A new coordinate of the code, charged to its class: c <= 200000 fixed at c;
 // up to 800000 glued at 300000 - c; above, a ratio 1 - (900000 - c) x 0.0001.
 CGNodeCoord *guiCoordFromCode(SLONG slCode);
+// The code of a coordinate glued n pixels short of the parent's far edge.
+constexpr SLONG guiFarEdgeCode(SLONG n) { return 300000 - n; }
 void guiRectFromCodes(CGNodeRect &rcOut, const Box2l &boxCodes);
 void guiSetNodeClientSize(CGuiNode *pgn, const Vector2l &vSize);
 

@@ -11,14 +11,9 @@
 #include "gui/core/gui_node.h"
 #include "gui/core/layout_helpers.h"
 #include "gui/core/node_functions.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
-// Placement coordinates n pixels before the parent's far edge.
-constexpr SLONG FarLess(SLONG n) { return 300000 - n; }
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 CString DescribeActiveNode(CDataType *, void *pv) {
   if (pv == nullptr) return CString();
   const CActiveNodeDbg &and_ = *static_cast<const CActiveNodeDbg *>(pv);
@@ -45,7 +40,7 @@ BOOL CActiveNodesDialog::BuildContents(void) {
     and_.m_idNodeID = guiGetNodeIdentifier(pgn);
     and_.m_hgnNode = pgn;
   }
-  CBaseControl *pbcMeta = CreateNode(Id("Control.MetaTree"), {5, 5, FarLess(5), FarLess(5)}, IDENT());
+  CBaseControl *pbcMeta = CreateNode(Id("Control.MetaTree"), {5, 5, guiFarEdgeCode(5), guiFarEdgeCode(5)}, IDENT());
   if (CODEGUARD_FAILS(pbcMeta != nullptr)) return FALSE;
   guiBindControlToObject(pbcMeta, &m_dprSelf);
   return TRUE;
@@ -53,11 +48,7 @@ BOOL CActiveNodesDialog::BuildContents(void) {
 
 ULONG guiShowActiveNodes(void *) {
   Ptr<CActiveNodesDialog> pand(new (mdGetType<CActiveNodesDialog>()) CActiveNodesDialog);
-  if (pand->CreateHost(guiCenterRect(640, 480, nullptr), "Active nodes", Id("Ident.ActiveNodesDebugDialog"),
-                       HOST_STYLE, Id("Panel.Base"), nullptr) == nullptr) {
-    return TRUE;
-  }
-  pand->ActivateHost();
+  if (!guiHostToolDialog(pand.Get(), 640, 480, "Active nodes", Id("Ident.ActiveNodesDebugDialog"))) return TRUE;
   pand->DoModal();
   return TRUE;
 }

@@ -18,14 +18,11 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/controls/common_value_type.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr SLONG PICKER_WIDTH = 400;
 constexpr SLONG PICKER_HEIGHT = 350;
-constexpr ULONG PICKER_STYLES =
-    DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;
 // What an unusable target records as its initial colour.
 constexpr COLOR NO_COLOR = 0xFF00FF00;
 
@@ -299,8 +296,8 @@ void guiPickColor(const CDataPath &dp) {
 
   Ptr<CColorPickerDlg> pcpd(new (mdGetType<CColorPickerDlg>()) CColorPickerDlg);
   pcpd->cpd_dpTarget = dp;
-  if (pcpd->CreateHost(Box2l(v.x, v.y, v.x + PICKER_WIDTH, v.y + PICKER_HEIGHT), "Pick color", IDENT(), PICKER_STYLES,
-                       Id("Panel.Base"), nullptr) == nullptr) {
+  if (pcpd->CreateHost(Box2l(v.x, v.y, v.x + PICKER_WIDTH, v.y + PICKER_HEIGHT), "Pick color", IDENT(),
+                       GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) == nullptr) {
     return;
   }
   pcpd->ActivateHost();

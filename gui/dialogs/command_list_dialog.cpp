@@ -26,23 +26,14 @@
 #include "gui/core/shortcut_text.h"
 #include "gui/dialogs/debug_command_handler.h"
 #include "gui/dialogs/gui_debugger_commands.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
 constexpr ULONG KEY_MASK = 0x000FFFFF;
-// Placement coordinates n pixels before the parent's far edge.
-constexpr SLONG FarLess(SLONG n) { return 300000 - n; }
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 Ptr<CCommandListDlg> &Singleton(void) {
   static Ptr<CCommandListDlg> pcmdl;
   return pcmdl;
-}
-
-CBaseControl *NewControl(const char *strStyle, CGuiNode *pgnParent, const CGNodeRect &rc, IDENT idIdentifier) {
-  IBaseControl *pbci = guiCreateControlOfClass<IBaseControl>(Id(strStyle), pgnParent, rc, idIdentifier);
-  return guiGetTypedImpl<CBaseControl>(pbci);
 }
 
 void AddListColumns(CBaseControl *pbcGrid) {
@@ -57,8 +48,8 @@ CBaseControl *AddListTab(ITabControl *ptc, const char *strCaption, const char *s
   pgniPage = ITabControl::AddTab(ptc, strCaption, Id("Control.Holder"), Id(strTab), FALSE, nullptr, 0);
   CGuiNode *pgnPage = guiGetNode(pgniPage);
   if (CODEGUARD_FAILS(pgnPage != nullptr)) return nullptr;
-  CBaseControl *pbcGrid = NewControl("Control.TreeGrid", pgnPage,
-                                     CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT());
+  CBaseControl *pbcGrid = guiNewDialogControl(
+      "Control.TreeGrid", pgnPage, CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT());
   if (CODEGUARD_FAILS(pbcGrid != nullptr)) return nullptr;
   AddListColumns(pbcGrid);
   return pbcGrid;
@@ -133,21 +124,22 @@ BOOL CCommandListDlg::BuildContents(void) {
   if (CODEGUARD_FAILS(cmdl_ptgActive != nullptr && cmdl_ptgAll != nullptr)) return FALSE;
   ITabControl::ActivateTab(cmdl_ptcTabs, pgniActive);
 
-  cmdl_ptgResults =
-      NewControl("Control.TreeGrid", pgnHost,
-                 CGNodeRect(CGNCFixed(5), CGNCTarget(pgnSplitter, GNS_BOTTOM, 0), CGNCGlued(5), CGNCGlued(48)),
-                 IDENT());
+  cmdl_ptgResults = guiNewDialogControl(
+      "Control.TreeGrid", pgnHost,
+      CGNodeRect(CGNCFixed(5), CGNCTarget(pgnSplitter, GNS_BOTTOM, 0), CGNCGlued(5), CGNCGlued(48)), IDENT());
   if (CODEGUARD_FAILS(cmdl_ptgResults != nullptr)) return FALSE;
   guiAddTreeGridColumn(cmdl_ptgResults, "Router", IDENT(), 0.4f, Id("Column.Router"));
   guiAddTreeGridColumn(cmdl_ptgResults, "Shortcut", IDENT(), 0.2f, Id("Column.Shortcut"));
   guiAddTreeGridColumn(cmdl_ptgResults, "Command", IDENT(), 0.4f, Id("Column.Command"));
   guiAddTreeGridColumn(cmdl_ptgResults, "Desc", IDENT(), 0.4f, Id("Column.Desc"));
 
-  cmdl_pecCommand = guiCreateControl(pgnHost, Id("Control.TextBox"), {5, FarLess(46), FarLess(5), FarLess(26)}, IDENT());
-  cmdl_pecShortcut =
-      guiCreateControl(pgnHost, Id("Control.TextBox"), {5, FarLess(25), FarLess(125), FarLess(5)}, IDENT());
+  cmdl_pecCommand = guiCreateControl(pgnHost, Id("Control.TextBox"),
+                                     {5, guiFarEdgeCode(46), guiFarEdgeCode(5), guiFarEdgeCode(26)}, IDENT());
+  cmdl_pecShortcut = guiCreateControl(pgnHost, Id("Control.TextBox"),
+                                      {5, guiFarEdgeCode(25), guiFarEdgeCode(125), guiFarEdgeCode(5)}, IDENT());
   CBaseControl *pbcCheck =
-      guiCreateControl(pgnHost, Id("Control.CheckBox"), {FarLess(120), FarLess(25), FarLess(5), FarLess(5)}, IDENT());
+      guiCreateControl(pgnHost, Id("Control.CheckBox"),
+                       {guiFarEdgeCode(120), guiFarEdgeCode(25), guiFarEdgeCode(5), guiFarEdgeCode(5)}, IDENT());
   if (CODEGUARD_FAILS(cmdl_pecCommand != nullptr && cmdl_pecShortcut != nullptr && pbcCheck != nullptr)) return FALSE;
   guiSetEditText(cmdl_pecCommand, "");
   guiAddLabelAugment(cmdl_pecCommand, "Enter command(s)", 110);
@@ -290,12 +282,10 @@ ULONG guiToggleCommandListDlg(void *) {
   }
   Ptr<CCommandListDlg> pcmdl(new (mdGetType<CCommandListDlg>()) CCommandListDlg);
   Singleton() = pcmdl;
-  if (pcmdl->CreateHost(guiCenterRect(640, 480, nullptr), "Command list", Id("Ident.CommandListDlg"), HOST_STYLE,
-                        Id("Panel.Base"), nullptr) == nullptr) {
+  if (!guiHostToolDialog(pcmdl.Get(), 640, 480, "Command list", Id("Ident.CommandListDlg"))) {
     Singleton().Reset();
     return TRUE;
   }
-  pcmdl->ActivateHost();
   pcmdl->DoModal();
   return TRUE;
 }

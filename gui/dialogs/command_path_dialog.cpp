@@ -7,14 +7,9 @@
 #include "gui/controls/tree_grid_control.h"
 #include "gui/core/command_router.h"
 #include "gui/core/layout_helpers.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
-// Placement coordinates n pixels before the host's far edge.
-constexpr SLONG FarLess(SLONG n) { return 300000 - n; }
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 Ptr<CCommandPathDlg> &Singleton(void) {
   static Ptr<CCommandPathDlg> pcpd;
   return pcpd;
@@ -37,7 +32,7 @@ void AddSubRouterRows(CBaseControl *pbcGrid, CTreeGridNode *ptgnRouter, CCommand
 CCommandPathDlg::~CCommandPathDlg(void) {}
 
 BOOL CCommandPathDlg::BuildContents(void) {
-  CBaseControl *pbcGrid = CreateNode(Id("Control.TreeGrid"), {0, 0, FarLess(0), FarLess(20)}, IDENT());
+  CBaseControl *pbcGrid = CreateNode(Id("Control.TreeGrid"), {0, 0, guiFarEdgeCode(0), guiFarEdgeCode(20)}, IDENT());
   if (CODEGUARD_FAILS(pbcGrid != nullptr)) return FALSE;
   guiAddTreeGridColumn(pbcGrid, "Name", IDENT(), 1.0f, Id("Column.RouterName"));
   guiAddRouterRows(pbcGrid, nullptr, guiGetSuperCommandRouter(), Id("CommandRouter.Super"), 1000);
@@ -79,12 +74,10 @@ ULONG guiToggleCommandPathDlg(void *) {
   }
   Ptr<CCommandPathDlg> pcpd(new (mdGetType<CDialog>()) CCommandPathDlg);
   Singleton() = pcpd;
-  if (pcpd->CreateHost(guiCenterRect(640, 480, nullptr), "Command path", IDENT(), HOST_STYLE, Id("Panel.Base"),
-                       nullptr) == nullptr) {
+  if (!guiHostToolDialog(pcpd.Get(), 640, 480, "Command path", IDENT())) {
     Singleton().Reset();
     return TRUE;
   }
-  pcpd->ActivateHost();
   pcpd->DoModal();
   return TRUE;
 }

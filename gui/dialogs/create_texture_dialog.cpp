@@ -22,16 +22,13 @@
 #include "gui/core/gui_startup.h"
 #include "gui/core/layout_helpers.h"
 #include "gui/dialogs/message_text.h"
+#include "gui/dialogs/tool_dialogs.h"
 #include "platform/textures/tga_image.h"
 
 using QuorvelEngine::CException;
 using QuorvelEngine::CFileException;
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
-constexpr ULONG CREATE_STYLES =
-    DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;
 constexpr const char *CUBE_MARKER = "_cube_";
 constexpr const char *SIZE_LABEL = "TextureSizeLabel";
 
@@ -300,7 +297,7 @@ BOOL guiCreateTexture(const char *strFileName) {
   CStaticTexture *ptexObserved = pctxd->ctxd_ptexTexture;
   guiAddDataPathObserver(&CCreateTextureDlg::OnTextureWritten, ptexObserved);
   const Box2l box = guiCenterRect(660, 404, nullptr);
-  if (pctxd->CreateHost(box, strPrintF("Create texture (%1)", strFileName).Text(), IDENT(), CREATE_STYLES,
+  if (pctxd->CreateHost(box, strPrintF("Create texture (%1)", strFileName).Text(), IDENT(), GUI_TOOL_HOST_STYLE,
                         Id("Panel.Base"), nullptr) != nullptr) {
     pctxd->ActivateHost();
     pctxd->DoModal();

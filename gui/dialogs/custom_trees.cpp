@@ -30,17 +30,15 @@ CustomTreeList &TreeList(void) {
 
 BOOL SameText(const char *strA, const char *strB) { return strCompareNoCase(strA, strB) == 0; }
 
-template <class T> T *NewRecord(void) { return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject); }
-template <class T> void DeleteRecord(T *p) {
-  if (p != nullptr) mdDeleteObject(mdGetType<T>(), p);
+// One valid file name, not empty, "." or "..": what a tree or a directory
+// may be called.
+BOOL IsCustomName(const CString &strName) {
+  return !strName.IsEmpty() && strName != "." && strName != ".." && strIsValidFileName(strName);
 }
 
 // Why a stored tree cannot be taken; empty when it can.
 CString ProblemOf(CCustomTree &ct) {
-  if (!strIsValidFileName(ct.ct_strName) || ct.ct_strName.IsEmpty() || ct.ct_strName == "." ||
-      ct.ct_strName == "..") {
-    return strPrintF("'%1' is not a valid name.", ct.ct_strName);
-  }
+  if (!IsCustomName(ct.ct_strName)) return strPrintF("'%1' is not a valid name.", ct.ct_strName);
   if (!ct.ct_ctdRootDirectory.ctd_strName.IsEmpty() && !strIsValidFileName(ct.ct_ctdRootDirectory.ctd_strName)) {
     return strPrintF("'%1' is not a valid name.", ct.ct_ctdRootDirectory.ctd_strName);
   }
@@ -60,7 +58,7 @@ CString ProblemOf(CCustomTree &ct) {
     const CDynamicContainer<CCustomTreeDirectory> &cctd = l.l_pctd->ctd_cctdCustomTreeDirectories;
     for (INDEX i = 0; i < cctd.Count(); i++) {
       const CString &strName = cctd[i]->ctd_strName;
-      if (strName.IsEmpty() || strName == "." || strName == ".." || !strIsValidFileName(strName)) {
+      if (!IsCustomName(strName)) {
         return strPrintF("'%1' is not a valid name.", strName);
       }
       al.Push() = {cctd[i], l.l_iDepth + 1};
@@ -140,9 +138,9 @@ CCustomTreeDirectory::~CCustomTreeDirectory(void) {
     CDynamicContainer<CCustomTreeDirectory> &cctd = pctd->ctd_cctdCustomTreeDirectories;
     for (INDEX i = 0; i < cctd.Count(); i++) apctd.Push() = cctd[i];
     cctd.Clear();
-    DeleteRecord(pctd);
+    mdDeleteObjectOf(pctd);
   }
-  for (INDEX i = 0; i < ctd_cctfCustomTreeFiles.Count(); i++) DeleteRecord(ctd_cctfCustomTreeFiles[i]);
+  for (INDEX i = 0; i < ctd_cctfCustomTreeFiles.Count(); i++) mdDeleteObjectOf(ctd_cctfCustomTreeFiles[i]);
   ctd_cctfCustomTreeFiles.Clear();
 }
 
@@ -191,7 +189,7 @@ BOOL CCustomTreeDirectory::AddFile(const char *strFilePath) {
     conWarning("File with physical path %1 already exists.\n", strFilePath);
     return FALSE;
   }
-  CCustomTreeFile *pctf = NewRecord<CCustomTreeFile>();
+  CCustomTreeFile *pctf = mdCreateObjectOf<CCustomTreeFile>();
   pctf->ctf_strFilePath = strFilePath;
   pctf->ctf_strFileName = guiGetResourcePathName(strFilePath);
   ctd_cctfCustomTreeFiles.Add(pctf);
@@ -203,7 +201,7 @@ BOOL CCustomTreeDirectory::RemoveFile(const char *strName) {
     CCustomTreeFile *pctf = ctd_cctfCustomTreeFiles[i];
     if (!SameText(pctf->ctf_strFileName, strName)) continue;
     ctd_cctfCustomTreeFiles.RemoveAt(i);
-    DeleteRecord(pctf);
+    mdDeleteObjectOf(pctf);
     return TRUE;
   }
   return FALSE;
@@ -214,7 +212,7 @@ BOOL CCustomTreeDirectory::RemoveFileByPath(const char *strFilePath) {
     CCustomTreeFile *pctf = ctd_cctfCustomTreeFiles[i];
     if (!SameText(pctf->ctf_strFilePath, strFilePath)) continue;
     ctd_cctfCustomTreeFiles.RemoveAt(i);
-    DeleteRecord(pctf);
+    mdDeleteObjectOf(pctf);
     return TRUE;
   }
   return FALSE;
@@ -250,7 +248,7 @@ CCustomTreeDirectory *CCustomTreeDirectory::Clone(void) const {
   CCustomTreeDirectory *pctd = guiNewCustomTreeDirectory();
   pctd->ctd_strName = ctd_strName;
   for (INDEX i = 0; i < ctd_cctfCustomTreeFiles.Count(); i++) {
-    CCustomTreeFile *pctf = NewRecord<CCustomTreeFile>();
+    CCustomTreeFile *pctf = mdCreateObjectOf<CCustomTreeFile>();
     pctf->ctf_strFileName = ctd_cctfCustomTreeFiles[i]->ctf_strFileName;
     pctf->ctf_strFilePath = ctd_cctfCustomTreeFiles[i]->ctf_strFilePath;
     pctd->ctd_cctfCustomTreeFiles.Add(pctf);
@@ -282,7 +280,7 @@ CCustomTreeDirectory *CCustomTree::FindDirectory(const char *strPath) {
 
 BOOL guiCheckCustomName(const char *strName) {
   const CString str = strName != nullptr ? strName : "";
-  if (!str.IsEmpty() && str != "." && str != ".." && strIsValidFileName(str)) return TRUE;
+  if (IsCustomName(str)) return TRUE;
   conWarning("'%1' is not a valid name.\n", str);
   return FALSE;
 }
@@ -326,7 +324,7 @@ CCustomTree *guiCreateCustomTree(const char *strName) {
       return nullptr;
     }
   }
-  CCustomTree *pct = NewRecord<CCustomTree>();
+  CCustomTree *pct = mdCreateObjectOf<CCustomTree>();
   pct->ct_strName = strName;
   pct->ct_strFileName = strFile;
   cct.Add(pct);
@@ -372,11 +370,11 @@ void guiSaveCustomTrees(void) {
   }
 }
 
-CCustomTreeDirectory *guiNewCustomTreeDirectory(void) { return NewRecord<CCustomTreeDirectory>(); }
+CCustomTreeDirectory *guiNewCustomTreeDirectory(void) { return mdCreateObjectOf<CCustomTreeDirectory>(); }
 
-void guiDeleteCustomTreeDirectory(CCustomTreeDirectory *pctd) { DeleteRecord(pctd); }
+void guiDeleteCustomTreeDirectory(CCustomTreeDirectory *pctd) { mdDeleteObjectOf(pctd); }
 
-void guiDeleteCustomTree(CCustomTree *pct) { DeleteRecord(pct); }
+void guiDeleteCustomTree(CCustomTree *pct) { mdDeleteObjectOf(pct); }
 
 MD_DECLARATIONS(DovuvaDuz) {
   MD_STRUCT(CCustomTreeFile, 2)

@@ -10,22 +10,24 @@ namespace {
 constexpr INDEX FTF_GROW_STEP = 16;
 }  // namespace
 
-CStaticStackArray<CString> guiSplitMaskList(const char *strMasks) {
-  CStaticStackArray<CString> astrMasks;
-  astrMasks.SetGrowStep(FTF_GROW_STEP);
-  const CString strAll = strMasks != nullptr ? strMasks : "";
+CStaticStackArray<CString> guiSplitAtSemicolons(const char *strText, BOOL bTrimSpaces) {
+  CStaticStackArray<CString> astrParts;
+  astrParts.SetGrowStep(FTF_GROW_STEP);
+  const CString strAll = strText != nullptr ? strText : "";
   INDEX iStart = 0;
   for (;;) {
     const INDEX iSemicolon = strFindCharExact(strAll.Text() + iStart, ';');
     const INDEX ctChars = iSemicolon < 0 ? strAll.Length() - iStart : iSemicolon;
-    CString strMask = strMid(strAll, iStart, ctChars);
-    strTrimSpaces(strMask);
-    astrMasks.Push() = strMask;
+    CString strPart = strMid(strAll, iStart, ctChars);
+    if (bTrimSpaces) strTrimSpaces(strPart);
+    astrParts.Push() = strPart;
     if (iSemicolon < 0) break;
     iStart += iSemicolon + 1;
   }
-  return astrMasks;
+  return astrParts;
 }
+
+CStaticStackArray<CString> guiSplitMaskList(const char *strMasks) { return guiSplitAtSemicolons(strMasks, TRUE); }
 
 BOOL guiIsFileMaskedOut(const char *strFileName, const CStaticStackArray<CString> &astrMasks) {
   if (astrMasks.Count() == 0) return FALSE;

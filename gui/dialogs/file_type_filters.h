@@ -6,6 +6,9 @@
 #include "core/containers/static_stack_array.h"
 #include "core/strings/string.h"
 
+// The parts between the ";"s, in order, an empty one included; with
+// bTrimSpaces each without its surrounding spaces.
+CStaticStackArray<CString> guiSplitAtSemicolons(const char *strText, BOOL bTrimSpaces);
 // The parts between the ";"s, each without its surrounding spaces.
 CStaticStackArray<CString> guiSplitMaskList(const char *strMasks);
 // TRUE when no mask matches the name, ASCII case ignored; a name without

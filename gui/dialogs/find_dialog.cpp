@@ -7,12 +7,9 @@
 #include "gui/controls/edit_control.h"
 #include "gui/core/gui_focus.h"
 #include "gui/core/text_measure.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
-constexpr ULONG FIND_STYLES =
-    DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;
 // Placement codes of an edge that many pixels above the host's bottom.
 constexpr SLONG AboveBottom(SLONG n) { return 300000 - n; }
 }  // namespace
@@ -65,7 +62,8 @@ BOOL guiShowFindDialog(CString &strFileMask, CString &strSearchText) {
   Ptr<CFindDlg> pfd(new (mdGetType<CFindDlg>()) CFindDlg);
   pfd->fd_strFileMask = strFileMask;
   pfd->fd_strSearchText = strSearchText;
-  if (pfd->CreateHost(Box2l(300, 300, 600, 500), "Find", IDENT(), FIND_STYLES, Id("Panel.Base"), nullptr) == nullptr) {
+  if (pfd->CreateHost(Box2l(300, 300, 600, 500), "Find", IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) ==
+      nullptr) {
     return FALSE;
   }
   pfd->ActivateHost();

@@ -13,13 +13,10 @@
 #include "gui/core/gui_focus.h"
 #include "gui/core/layout_helpers.h"
 #include "gui/core/text_measure.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT TextFont(void) { return Id("Font.Default_Normal"); }
-
-constexpr ULONG INPUT_STYLES =
-    DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;
 
 SLONG Pix(FLOAT f) { return SLONG(f); }
 
@@ -139,7 +136,7 @@ BOOL guiInputText(const CString &strTitle, const CString &strPrompt, CString &st
                   INDEX ctLines) {
   // Not a metadata class: the heap books it under the dialog base.
   Ptr<CTextInputDlg> ptid(new (mdGetType<CDialog>()) CTextInputDlg(strTitle, strPrompt, strValue, bMultiLine, ctLines));
-  if (ptid->CreateHost(Box2l(0, 0, 0, 0), strTitle.Text(), IDENT(), INPUT_STYLES, Id("Panel.Base"), nullptr) ==
+  if (ptid->CreateHost(Box2l(0, 0, 0, 0), strTitle.Text(), IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) ==
       nullptr) {
     return FALSE;
   }
@@ -213,7 +210,7 @@ BOOL CNumberInputDlg::OnAccept(void) {
 
 BOOL guiInputNumber(const CString &strTitle, const CString &strPrompt, FLOAT &fValue) {
   Ptr<CNumberInputDlg> pnid(new (mdGetType<CDialog>()) CNumberInputDlg(strTitle, strPrompt, fValue));
-  if (pnid->CreateHost(Box2l(0, 0, 0, 0), strTitle.Text(), IDENT(), INPUT_STYLES, Id("Panel.Base"), nullptr) ==
+  if (pnid->CreateHost(Box2l(0, 0, 0, 0), strTitle.Text(), IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) ==
       nullptr) {
     return FALSE;
   }

@@ -83,30 +83,12 @@ BOOL CMenuCheck::PaintContent(CDrawPort *pdp) {
 }
 
 BOOL CMenuCheck::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
-  switch (met) {
-    case MET_LMOUSE_UP:
-      if (!mcc_bBlockExecution) {
-        Toggle();
-        if (!(guiGetModifierKeys() & MODIFIER_SHIFT)) FireGoal(this);
-      }
-      mcc_bBlockExecution = FALSE;
-      return TRUE;
-    case MET_RMOUSE_UP:
-      if (!mcc_bBlockExecution) Toggle();
-      mcc_bBlockExecution = FALSE;
-      return TRUE;
-    case MET_MOUSE_MOVE:
-    case MET_LMOUSE_DOWN:
-    case MET_RMOUSE_DOWN: mcc_bBlockExecution = FALSE; return TRUE;
-    case MET_MOUSE_PROBE:
-    case MET_LMOUSE_DOWN2X:
-    case MET_RMOUSE_DOWN2X:
-    case MET_MMOUSE_UP:
-    case MET_MMOUSE_DOWN:
-    case MET_MMOUSE_DOWN2X:
-    case MET_MOUSEWHEELUP:
-    case MET_MOUSEWHEELDOWN: break;
-  }
+  const auto Release = [this](MouseEventType metRelease) {
+    Toggle();
+    // With Shift held a left click leaves the menu open.
+    if (metRelease == MET_LMOUSE_UP && !(guiGetModifierKeys() & MODIFIER_SHIFT)) FireGoal(this);
+  };
+  if (guiTakeMenuRowMouse(met, mcc_bBlockExecution, Release)) return TRUE;
   return CBaseControl::OnMouse(met, vClientPoint);
 }
 

@@ -154,25 +154,7 @@ BOOL CMenuItem::PaintContent(CDrawPort *pdp) {
 }
 
 BOOL CMenuItem::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
-  switch (met) {
-    case MET_LMOUSE_UP:
-    case MET_RMOUSE_UP:
-      // The release of the click that opened the menu passes harmlessly.
-      if (!mi_bBlockExecution) ExecuteItem();
-      mi_bBlockExecution = FALSE;
-      return TRUE;
-    case MET_MOUSE_MOVE:
-    case MET_LMOUSE_DOWN:
-    case MET_RMOUSE_DOWN: mi_bBlockExecution = FALSE; return TRUE;
-    case MET_MOUSE_PROBE:
-    case MET_LMOUSE_DOWN2X:
-    case MET_RMOUSE_DOWN2X:
-    case MET_MMOUSE_UP:
-    case MET_MMOUSE_DOWN:
-    case MET_MMOUSE_DOWN2X:
-    case MET_MOUSEWHEELUP:
-    case MET_MOUSEWHEELDOWN: break;
-  }
+  if (guiTakeMenuRowMouse(met, mi_bBlockExecution, [this](MouseEventType) { ExecuteItem(); })) return TRUE;
   return CBaseControl::OnMouse(met, vClientPoint);
 }
 

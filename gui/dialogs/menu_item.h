@@ -50,6 +50,31 @@ public:
 // caption and command augments.
 void guiGetMenuRowSize(CGuiNode *pgn, IDENT idFont, SLONG slOffset, BOOL bShort, Vector2l &vOut);
 void guiPaintMenuRow(CBaseControl *pbc, CDrawPort *pdp, IDENT idFont, IDENT idIcon, SLONG slOffset, BOOL bShort);
+// How a menu row takes the mouse: a button's release runs fRelease with the
+// release, unless it ends the click that opened the menu (bBlockExecution),
+// which passes harmlessly; a move or a press ends that block. FALSE for the
+// events the row leaves to its base control.
+template <class Release> BOOL guiTakeMenuRowMouse(MouseEventType met, BOOL &bBlockExecution, Release fRelease) {
+  switch (met) {
+    case MET_LMOUSE_UP:
+    case MET_RMOUSE_UP:
+      if (!bBlockExecution) fRelease(met);
+      bBlockExecution = FALSE;
+      return TRUE;
+    case MET_MOUSE_MOVE:
+    case MET_LMOUSE_DOWN:
+    case MET_RMOUSE_DOWN: bBlockExecution = FALSE; return TRUE;
+    case MET_MOUSE_PROBE:
+    case MET_LMOUSE_DOWN2X:
+    case MET_RMOUSE_DOWN2X:
+    case MET_MMOUSE_UP:
+    case MET_MMOUSE_DOWN:
+    case MET_MMOUSE_DOWN2X:
+    case MET_MOUSEWHEELUP:
+    case MET_MOUSEWHEELDOWN: break;
+  }
+  return FALSE;
+}
 // The row colours by the selected state: text, accent, background, frame
 // (empty: none).
 void guiGetMenuColors(BOOL bSelected, IDENT &idText, IDENT &idAccent, IDENT &idBack, IDENT &idFrame);

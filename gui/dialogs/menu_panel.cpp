@@ -86,12 +86,6 @@ MenuState &State(void) {
 
 CMenuPanel *PanelOf(IMenuPanel *pmpi) { return guiGetTypedImpl<CMenuPanel>(pmpi); }
 
-CMenuPanel *RootPanel(void) {
-  CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(State().ms_hmpRoot));
-  if (!guiIsObjectOfType(pobj, mdGetType<CMenuPanel>())) return nullptr;
-  return static_cast<CMenuPanel *>(pobj);
-}
-
 CGuiNode *NodeOf(ULONG hgn) {
   CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(hgn));
   if (!guiIsObjectOfType(pobj, mdGetType<CGuiNode>())) return nullptr;
@@ -420,14 +414,8 @@ void CMenuPanel::CloseSubMenu(BOOL bRestore) {
 }
 
 ULONG CMenuPanel::SpawnSubMenu(CGuiNode *pgnSpawner) {
-  const CMetaPointer mpFiller = guiGetArgumentPointer(0);
-  const CMetaPointer mpAnchor = guiGetArgumentPointer(1);
-  const INDEX iSide = guiGetArgumentIndex(2);
-  const INDEX iKeyboard = guiGetArgumentIndex(3);
-  if (CODEGUARD_FAILS(guiArgumentsOk() && guiIsMenuAnchor(mpAnchor) && iSide >= GNS_LEFT && iSide <= GNS_BOTTOM)) {
-    return 0;
-  }
-  const Box2l boxAnchor = *static_cast<const Box2l *>(mpAnchor.mp_pvObject);
+  MenuSpawnRequest msr;
+  if (!guiReadMenuSpawnRequest(msr)) return 0;
   if (Opened() == pgnSpawner) {
     CMenuPanel *pmpSub = SubMenu();
     guiPushArgumentPointer(
@@ -451,13 +439,7 @@ ULONG CMenuPanel::SpawnSubMenu(CGuiNode *pgnSpawner) {
   if (pmpSub == nullptr) return 0;
   mp_hmpiSubMenu = HandleOf(pmpiSub);
   SubscribeSubMenu(this, pmpSub);
-  if (mpFiller.mp_pvObject != nullptr && CDataType::IsDerivedFrom(mpFiller.mp_pdtType, mdGetType<CMenuFiller>())) {
-    IMenuNode::Fill(pmpiSub, static_cast<CMenuFiller *>(mpFiller.mp_pvObject));
-  }
-  guiOpenMenuPanel(pmpiSub, boxAnchor, GNodeSide(iSide));
-  if (iKeyboard == 1) IMenuPanel::SelectNextItem(pmpiSub);
-  guiPushArgumentPointer(CMetaPointer(mdGetType<IMenuPanel>(), pmpiSub));
-  return 1;
+  return guiAnswerMenuSpawnRequest(pmpiSub, msr);
 }
 
 BOOL CMenuPanel::HandleMessage(IDENT idMessage) {
@@ -471,7 +453,7 @@ BOOL CMenuPanel::HandleMessage(IDENT idMessage) {
 
 BOOL CMenuPanel::OnPreTerminate(void) {
   if (SubMenu() != nullptr) CloseSubMenu(FALSE);
-  if (RootPanel() == this) {
+  if (guiGetRootMenu() == this) {
     State().ms_hmpRoot = 0;
     RemoveRegulators();
   }
@@ -536,12 +518,35 @@ BOOL guiIsMenuAnchor(const CMetaPointer &mpAnchor) {
   return mpAnchor.mp_pvObject != nullptr && mpAnchor.mp_pdtType != nullptr && mpAnchor.mp_pdtType == mdGetType<Box2l>();
 }
 
+BOOL guiReadMenuSpawnRequest(MenuSpawnRequest &msr) {
+  const CMetaPointer mpFiller = guiGetArgumentPointer(0);
+  const CMetaPointer mpAnchor = guiGetArgumentPointer(1);
+  const INDEX iSide = guiGetArgumentIndex(2);
+  const INDEX iKeyboard = guiGetArgumentIndex(3);
+  if (CODEGUARD_FAILS(guiArgumentsOk() && guiIsMenuAnchor(mpAnchor) && iSide >= GNS_LEFT && iSide <= GNS_BOTTOM)) {
+    return FALSE;
+  }
+  const BOOL bFiller =
+      mpFiller.mp_pvObject != nullptr && CDataType::IsDerivedFrom(mpFiller.mp_pdtType, mdGetType<CMenuFiller>());
+  msr.msr_pmfFiller = bFiller ? static_cast<CMenuFiller *>(mpFiller.mp_pvObject) : nullptr;
+  msr.msr_boxAnchor = *static_cast<const Box2l *>(mpAnchor.mp_pvObject);
+  msr.msr_gnsSide = GNodeSide(iSide);
+  msr.msr_bKeyboard = iKeyboard == 1;
+  return TRUE;
+}
+
+ULONG guiAnswerMenuSpawnRequest(IMenuPanel *pmpSub, const MenuSpawnRequest &msr) {
+  guiFillAndOpenMenuPanel(pmpSub, msr.msr_pmfFiller, msr.msr_boxAnchor, msr.msr_gnsSide, msr.msr_bKeyboard);
+  guiPushArgumentPointer(CMetaPointer(mdGetType<IMenuPanel>(), pmpSub));
+  return 1;
+}
+
 void guiOpenMenuPanel(IMenuPanel *pmpi, const Box2l &boxAnchor, GNodeSide gns) {
   CMenuPanel *pmp = PanelOf(pmpi);
   if (CODEGUARD_FAILS(pmp != nullptr)) return;
   if (CODEGUARD_FAILS(gns >= GNS_LEFT && gns <= GNS_BOTTOM)) return;
   // Opening a menu that has nothing to do with the open ones closes them.
-  CMenuPanel *pmpRoot = RootPanel();
+  CMenuPanel *pmpRoot = guiGetRootMenu();
   if (pmpRoot != nullptr) {
     BOOL bInChain = FALSE;
     CMenuPanel *pmpChain = pmpRoot;
@@ -550,7 +555,7 @@ void guiOpenMenuPanel(IMenuPanel *pmpi, const Box2l &boxAnchor, GNodeSide gns) {
     }
     if (!bInChain && !guiFindMasterNode(pmp, pmpRoot, TRUE)) guiTerminateNode(pmpRoot);
   }
-  if (RootPanel() == nullptr) {
+  if (guiGetRootMenu() == nullptr) {
     State().ms_hmpRoot = HandleOf(pmp);
     InstallRegulators();
   }
@@ -580,19 +585,30 @@ IMenuPanel *guiSpawnMenuPanel(CGuiNode *pgnParent, CMenuFiller *pmf, CGuiNode *p
                               GNodeSide gns, BOOL bSelectFirst) {
   IMenuPanel *pmp = guiCreateMenuPanel(pgnParent, CGNodeRect::FromFixed(0, 0, 10, 10), pgnMaster, IDENT());
   if (pmp == nullptr) return nullptr;
-  if (pmf != nullptr) pmf->Fill(pmp);
-  guiOpenMenuPanel(pmp, boxAnchor, gns);
-  if (bSelectFirst) IMenuPanel::SelectNextItem(pmp);
+  guiFillAndOpenMenuPanel(pmp, pmf, boxAnchor, gns, bSelectFirst);
   return pmp;
 }
 
+void guiFillAndOpenMenuPanel(IMenuPanel *pmp, CMenuFiller *pmf, const Box2l &boxAnchor, GNodeSide gns,
+                             BOOL bSelectFirst) {
+  if (pmf != nullptr) pmf->Fill(pmp);
+  guiOpenMenuPanel(pmp, boxAnchor, gns);
+  if (bSelectFirst) IMenuPanel::SelectNextItem(pmp);
+}
+
+CMenuPanel *guiGetRootMenu(void) {
+  CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(State().ms_hmpRoot));
+  if (!guiIsObjectOfType(pobj, mdGetType<CMenuPanel>())) return nullptr;
+  return static_cast<CMenuPanel *>(pobj);
+}
+
 IMenuPanel *guiGetRootMenuPanel(void) {
-  CMenuPanel *pmp = RootPanel();
+  CMenuPanel *pmp = guiGetRootMenu();
   return pmp != nullptr ? static_cast<IMenuPanel *>(guiGetObjectInterface(pmp)) : nullptr;
 }
 
 IMenuPanel *guiGetInnermostMenuPanel(void) {
-  CMenuPanel *pmp = RootPanel();
+  CMenuPanel *pmp = guiGetRootMenu();
   if (pmp == nullptr) return nullptr;
   for (INDEX i = 0; i < MAX_WALK_DEPTH && pmp->mp_hmpiSubMenu != 0; i++) {
     CMenuPanel *pmpSub = pmp->SubMenu();

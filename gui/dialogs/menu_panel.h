@@ -74,12 +74,34 @@ void guiOpenMenuPanel(IMenuPanel *pmp, const Box2l &boxAnchor, GNodeSide gns);
 // Whether a "Message.SpawnSubMenu" anchor argument is a box to open beside:
 // anything else sent under that message is refused, never read as one.
 BOOL guiIsMenuAnchor(const CMetaPointer &mpAnchor);
+// What a "Message.SpawnSubMenu" asks of the menu or toolbar that enrolled
+// the spawner: the filler (null when it sent none), the anchor box (root
+// coordinates), the side to open on, and whether the keyboard asked, so that
+// the first item is highlighted.
+struct MenuSpawnRequest {
+  CMenuFiller *msr_pmfFiller = nullptr;
+  Box2l msr_boxAnchor = {};
+  GNodeSide msr_gnsSide = GNS_LEFT;
+  BOOL msr_bKeyboard = FALSE;
+};
+// Reads the request from the message's arguments; FALSE after a report when
+// they are not one.
+BOOL guiReadMenuSpawnRequest(MenuSpawnRequest &msr);
+// Fills the sub-menu made for the request, opens it and answers it to the
+// spawner; 1, the message's result.
+ULONG guiAnswerMenuSpawnRequest(IMenuPanel *pmpSub, const MenuSpawnRequest &msr);
+// Fills the panel with the filler (may be null), opens it beside the anchor
+// and, with select-first, highlights its first selectable item.
+void guiFillAndOpenMenuPanel(IMenuPanel *pmp, CMenuFiller *pmf, const Box2l &boxAnchor, GNodeSide gns,
+                             BOOL bSelectFirst);
 // A panel made, filled by the filler (may be null) and opened; with
 // select-first its first selectable item is highlighted.
 IMenuPanel *guiSpawnMenuPanel(CGuiNode *pgnParent, CMenuFiller *pmf, CGuiNode *pgnMaster, const Box2l &boxAnchor,
                               GNodeSide gns, BOOL bSelectFirst);
 // The root menu, or null.
 IMenuPanel *guiGetRootMenuPanel(void);
+// The same, as the panel itself.
+CMenuPanel *guiGetRootMenu(void);
 // The deepest open panel of the chain from the root menu, or null.
 IMenuPanel *guiGetInnermostMenuPanel(void);
 // The panel behind a node, or null when the node is none.

@@ -18,11 +18,6 @@
 namespace {
 IDENT PanelHandler(void) { return IDENT::FromText("CommandHandler.MenuPanel"); }
 
-CMenuPanel *RootPanel(void) {
-  IMenuPanel *pmpi = guiGetRootMenuPanel();
-  return pmpi != nullptr ? guiGetTypedImpl<CMenuPanel>(pmpi) : nullptr;
-}
-
 BOOL IsRelease(MouseEventType met) { return met == MET_LMOUSE_UP || met == MET_RMOUSE_UP || met == MET_MMOUSE_UP; }
 
 // Collapses the chain from the innermost menu and ends the root.
@@ -30,7 +25,7 @@ void CloseAllMenus(void) {
   IMenuPanel *pmpiInnermost = guiGetInnermostMenuPanel();
   if (pmpiInnermost != nullptr)
     guiFireEvent(guiGetTypedImpl<CGuiNode>(pmpiInnermost), IDENT::FromText("Message.ColapseMenuHierarchy"));
-  CMenuPanel *pmpRoot = RootPanel();
+  CMenuPanel *pmpRoot = guiGetRootMenu();
   if (pmpRoot != nullptr && !guiIsNodeTerminated(pmpRoot)) guiTerminateNode(pmpRoot);
 }
 
@@ -87,7 +82,7 @@ INDEX SelectedIndex(CMenuPanel *pmp) {
 }  // namespace
 
 BOOL guiIsNodeInMenuHierarchy(CGuiNode *pgn, BOOL bMasterItself) {
-  CMenuPanel *pmpRoot = RootPanel();
+  CMenuPanel *pmpRoot = guiGetRootMenu();
   if (pmpRoot == nullptr || pgn == pmpRoot) return TRUE;
   if (pgn == nullptr) return FALSE;
   CGuiNode *pgnReference = pmpRoot;
@@ -124,7 +119,7 @@ SLONG CMenuMouseRegulator::PostMouse(MouseEventType met) {
     return 0;
   }
   if (IsRelease(met)) {
-    CMenuPanel *pmpRoot = RootPanel();
+    CMenuPanel *pmpRoot = guiGetRootMenu();
     if (pmpRoot == nullptr || guiGetNodeMaster(pmpRoot) == nullptr) return 0;
     CStaticStackArray<CGuiNode *> apgn;
     guiHitTestFromRoot(apgn, guiGetCursorPosition());

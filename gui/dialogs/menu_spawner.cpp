@@ -6,6 +6,7 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_registry.h"
 #include "core/modules/service.h"
+#include "gui/augments/base_decorator.h"
 #include "gui/augments/caption_augment.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/direction_augment.h"
@@ -226,22 +227,11 @@ void IMenuSpawner::SetTextOffset(IMenuSpawner *pms, SLONG slOffset) {
 
 IMenuSpawner *guiCreateMenuSpawner(CGuiNode *pgnParent, const CGNodeRect &rcPlacement, const CMenuFiller *pmf,
                                    IDENT idNode) {
-  IGuiObject *pgoi = guiCreateObject(SpawnerType());
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<IMenuSpawner>())) {
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
-  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
-  guiBeginObjectCreation(pgoi);
-  CGuiObjectCreation goc(pgoi);
-  CMenuSpawner *pms = guiGetTypedImpl<CMenuSpawner>(pgoi);
-  guiCallNodeOnCreate(pms);
-  guiSetNodeParent(pms, pgnParent);
-  guiSetNodeIdentifier(pms, idNode);
-  guiApplyNodePlacement(pms, rcPlacement);
-  pms->SetFiller(pmf);
-  guiInitializeNode(pms);
-  return static_cast<IMenuSpawner *>(pgoi);
+  return guiCreateNodeOfKind<IMenuSpawner>(pgnParent, SpawnerType(), [&](IMenuSpawner *pms, CGuiNode *pgn) {
+    guiSetNodeIdentifier(pgn, idNode);
+    guiApplyNodePlacement(pgn, rcPlacement);
+    SpawnerOf(pms)->SetFiller(pmf);
+  });
 }
 
 MD_DECLARATIONS(DovuvaDuz) {

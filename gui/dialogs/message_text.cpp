@@ -10,13 +10,10 @@
 #include "gui/core/layout_helpers.h"
 #include "gui/core/node_coords.h"
 #include "gui/core/text_measure.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT TextFont(void) { return Id("Font.Default_Normal"); }
-
-constexpr ULONG MESSAGE_STYLES =
-    DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;
 
 // Whole pixels of a layout value, truncated toward zero.
 SLONG Pix(FLOAT f) { return SLONG(f); }
@@ -203,7 +200,7 @@ SLONG guiMessageText(const CString &strTitle, const CString &strMessage, SLONG s
   // Not a metadata class: the heap books it under the dialog base.
   Ptr<CMessageTextDlg> pmtd(new (mdGetType<CDialog>()) CMessageTextDlg(strTitle, strMessage, slKind, slDefaultResult,
                                                                        idIcon, strCaption1, strCaption2, strCaption3));
-  if (pmtd->CreateHost(Box2l(0, 0, 0, 0), strTitle.Text(), IDENT(), MESSAGE_STYLES, Id("Panel.Base"), nullptr) ==
+  if (pmtd->CreateHost(Box2l(0, 0, 0, 0), strTitle.Text(), IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) ==
       nullptr) {
     return pmtd->mtd_slResult;
   }

@@ -25,20 +25,14 @@
 #include "gui/core/layout_helpers.h"
 #include "gui/core/node_coords.h"
 #include "gui/core/node_functions.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
 const char *const COLUMN = "TreeColumn.NodeName";
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 GNodeSpyCounters &Counters(void) {
   static GNodeSpyCounters gsc;
   return gsc;
-}
-
-CBaseControl *NewControl(const char *strType, CGuiNode *pgnParent, const CGNodeRect &rc, IDENT idIdentifier) {
-  return guiGetTypedImpl<CBaseControl>(guiCreateControlOfClass<IBaseControl>(Id(strType), pgnParent, rc, idIdentifier));
 }
 
 const char *TypeName(const CObject *pobj) {
@@ -114,13 +108,13 @@ BOOL CGNodeSpyDialog::BuildContents(void) {
   ISplitterNode::RestoreRatio(psn);
 
   CBaseControl *pbcGrid =
-      NewControl("Control.TreeGrid", pgnPage,
-                 CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCTarget(pgnSplitter, GNS_TOP, 0)),
-                 Id("Ident.ExistingNodeList"));
+      guiNewDialogControl("Control.TreeGrid", pgnPage,
+                          CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCTarget(pgnSplitter, GNS_TOP, 0)),
+                          Id("Ident.ExistingNodeList"));
   CBaseControl *pbcMeta =
-      NewControl("Control.MetaTree", pgnPage,
-                 CGNodeRect(CGNCFixed(0), CGNCTarget(pgnSplitter, GNS_BOTTOM, 0), CGNCGlued(0), CGNCGlued(0)),
-                 Id("Ident.SelectedNodeMetaInfo"));
+      guiNewDialogControl("Control.MetaTree", pgnPage,
+                          CGNodeRect(CGNCFixed(0), CGNCTarget(pgnSplitter, GNS_BOTTOM, 0), CGNCGlued(0), CGNCGlued(0)),
+                          Id("Ident.SelectedNodeMetaInfo"));
   if (CODEGUARD_FAILS(pbcGrid != nullptr && pbcMeta != nullptr)) return FALSE;
   guiAddTreeGridColumn(pbcGrid, "Node", IDENT(), 1.0f, Id(COLUMN));
   CreateSimpleEvent(pbcGrid, Id("Focus changed event"), static_cast<DialogEventCallback>(&CGNodeSpyDialog::OnNodeFocused));
@@ -134,8 +128,9 @@ BOOL CGNodeSpyDialog::BuildContents(void) {
           gsc.gsc_ctVisible, gsc.gsc_ctHidden, gsc.gsc_ctAugments, gsc.gsc_ctSubscriptions);
 
   IGuiNode *pgniAll = ITabControl::AddTab(ptc, "AllMeta", Id("Control.Holder"), IDENT(), FALSE, nullptr, 0);
-  CBaseControl *pbcAll = NewControl("Control.MetaTree", guiGetNode(pgniAll),
-                                    CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT());
+  CBaseControl *pbcAll =
+      guiNewDialogControl("Control.MetaTree", guiGetNode(pgniAll),
+                          CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT());
   if (pbcAll != nullptr) guiBindControlToObject(pbcAll, &m_dprRootNode);
   ITabControl::ActivateTab(ptc, pgniArranged);
   return TRUE;
@@ -221,11 +216,7 @@ void guiSpyAddNode(CBaseControl *pbcGrid, CTreeGridNode *ptgnParent, CGuiNode *p
 
 ULONG guiOpenGNodeSpy(void *) {
   Ptr<CGNodeSpyDialog> pgsd(new (mdGetType<CGNodeSpyDialog>()) CGNodeSpyDialog);
-  if (pgsd->CreateHost(guiCenterRect(800, 600, nullptr), "GNode spy", Id("Ident.GNodeSpy"), HOST_STYLE,
-                       Id("Panel.Base"), nullptr) == nullptr) {
-    return TRUE;
-  }
-  pgsd->ActivateHost();
+  if (!guiHostToolDialog(pgsd.Get(), 800, 600, "GNode spy", Id("Ident.GNodeSpy"))) return TRUE;
   pgsd->DoModal();
   return TRUE;
 }

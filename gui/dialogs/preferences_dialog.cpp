@@ -24,15 +24,11 @@
 #include "gui/core/preferences.h"
 #include "gui/core/user_profiles.h"
 #include "gui/dialogs/preference_path_tree.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
 const char *const TREE = "PreferencesDialog.SectionTreeControl";
 const char *const COLUMN = "Preference section columns";
-// Placement coordinates n pixels before the parent's far edge.
-constexpr SLONG FarLess(SLONG n) { return 300000 - n; }
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 CPreferenceSection *&FocusedSection(void) {
   static CPreferenceSection *pps = nullptr;
@@ -110,9 +106,10 @@ BOOL CPreferencesDlg::BuildContents(void) {
   } abuttons[] = {{"OK", "Command.Accept", 235}, {"Cancel", "Command.Reject2", 160},
                   {"Default", "Command.ResetToDefaults", 85}, {"Help", nullptr, 10}};
   for (const auto &b : abuttons) {
-    CBaseControl *pbc =
-        CreateControl("Control.Button", "", {FarLess(b.slRight + 70), FarLess(22), FarLess(b.slRight), FarLess(2)},
-                      b.strCaption, nullptr, nullptr);
+    CBaseControl *pbc = CreateControl(
+        "Control.Button", "",
+        {guiFarEdgeCode(b.slRight + 70), guiFarEdgeCode(22), guiFarEdgeCode(b.slRight), guiFarEdgeCode(2)},
+        b.strCaption, nullptr, nullptr);
     if (pbc == nullptr) continue;
     if (b.strCommand != nullptr) {
       guiSetControlCommand(pbc, Id(b.strCommand), nullptr);
@@ -250,7 +247,7 @@ CPreferenceSection *guiGetFocusedPreferenceSection(void) { return FocusedSection
 
 ULONG guiOpenPreferences(void *) {
   Ptr<CPreferencesDlg> ppd(new (mdGetType<CDialog>()) CPreferencesDlg);
-  ppd->CreateHost(guiCenterRect(600, 500, nullptr), "Preferences", Id("Ident.PreferencesDialog"), HOST_STYLE,
+  ppd->CreateHost(guiCenterRect(600, 500, nullptr), "Preferences", Id("Ident.PreferencesDialog"), GUI_TOOL_HOST_STYLE,
                   Id("Panel.Base"), nullptr);
   return TRUE;
 }

@@ -34,15 +34,19 @@ BOOL ShowsThumbnails(CResourceBrowseItem *prbi) {
 
 INDEX OwnersMode(CResourceBrowseItem *prbi) { return prbi->CListControlItem::GetViewMode(); }
 
-// The file's default resource, loaded when it is not in the stock; throws
-// when it cannot be loaded.
-Ptr<CResource> ObtainEntryResource(const char *strPath) {
-  return resObtainAnyResource(strPath, "");
-}
-
 INDEX FileItemMode(CResourceBrowseItem *prbi) {
   if (ShowsThumbnails(prbi) && !prbi->AnySubItem()) return 0;
   return OwnersMode(prbi);
+}
+
+INDEX LocationMode(CResourceBrowseItem *prbi) { return ShowsThumbnails(prbi) ? 0 : OwnersMode(prbi); }
+
+// Drives and directories are entered: the browser shows what they hold.
+BOOL EnterLocation(CResourceBrowseItem *prbi) {
+  CResourceBrowserControl *prbc = prbi->GetBrowser();
+  if (prbc == nullptr) return FALSE;
+  prbc->SetPath(prbi->rbi_strPath.Text(), "", TRUE);
+  return TRUE;
 }
 
 BOOL FireFileExecute(CResourceBrowseItem *prbi) {
@@ -50,6 +54,12 @@ BOOL FireFileExecute(CResourceBrowseItem *prbi) {
   return TRUE;
 }
 }  // namespace
+
+Ptr<CResource> guiObtainBrowsedResource(const char *strPath) {
+  Ptr<CResource> pres = resObtainAnyResource(strPath, "");
+  if (pres != nullptr && (pres->so_ulFlags & RSF_RESOLVE)) pres = static_cast<CResource *>(pres->Resolve());
+  return pres;
+}
 
 void CResourceBrowseItem::SetPath(const char *strPath) {
   rbi_strPath = strPath;
@@ -68,7 +78,7 @@ BOOL CResourceBrowseItem::CreateInfoTip(void) {
   const char *strPath = rbi_strPath.Text();
   if (filFileExists(strPath) && !filDirectoryExists(strPath)) {
     try {
-      Ptr<CResource> spres = ObtainEntryResource(strPath);
+      Ptr<CResource> spres = guiObtainBrowsedResource(strPath);
       if (spres.Get() != nullptr) {
         guiShowTypeInfoTip(lci_plcOwner, CMetaPointer(spres->mdGetDataType(), spres.Get()), InfoTipArguments(),
                            nullptr);
@@ -89,7 +99,7 @@ BOOL CResourceBrowseItem::CreateInfoTip(void) {
 void CResourceBrowseItem::GetDescription(CString &strFileName, CString &strExtraFiles) {
   if (rbi_strPath.IsEmpty()) return;
   try {
-    Ptr<CResource> spres = ObtainEntryResource(rbi_strPath.Text());
+    Ptr<CResource> spres = guiObtainBrowsedResource(rbi_strPath.Text());
     if (spres.Get() != nullptr) spres->GetSourceFileName(strFileName, strExtraFiles);
   } catch (const CException &ex) {
     conWarning("%1\n", ex.GetMessage());
@@ -118,9 +128,9 @@ INDEX CResourceBrowseItem::Compare(CListControlItem *plciOther, INDEX iColumn) {
   return CListControlItem::Compare(plciOther, iColumn);
 }
 
-INDEX CResourceBrowseParentItem::GetViewMode(void) { return ShowsThumbnails(this) ? 0 : OwnersMode(this); }
-INDEX CResourceBrowseDriveItem::GetViewMode(void) { return ShowsThumbnails(this) ? 0 : OwnersMode(this); }
-INDEX CResourceBrowseDirectoryItem::GetViewMode(void) { return ShowsThumbnails(this) ? 0 : OwnersMode(this); }
+INDEX CResourceBrowseParentItem::GetViewMode(void) { return LocationMode(this); }
+INDEX CResourceBrowseDriveItem::GetViewMode(void) { return LocationMode(this); }
+INDEX CResourceBrowseDirectoryItem::GetViewMode(void) { return LocationMode(this); }
 INDEX CResourceBrowseFileItem::GetViewMode(void) { return FileItemMode(this); }
 INDEX CResourceBrowseTextureItem::GetViewMode(void) { return FileItemMode(this); }
 
@@ -133,19 +143,9 @@ BOOL CResourceBrowseParentItem::Execute(void) {
   return TRUE;
 }
 
-BOOL CResourceBrowseDriveItem::Execute(void) {
-  CResourceBrowserControl *prbc = GetBrowser();
-  if (prbc == nullptr) return FALSE;
-  prbc->SetPath(rbi_strPath.Text(), "", TRUE);
-  return TRUE;
-}
+BOOL CResourceBrowseDriveItem::Execute(void) { return EnterLocation(this); }
 
-BOOL CResourceBrowseDirectoryItem::Execute(void) {
-  CResourceBrowserControl *prbc = GetBrowser();
-  if (prbc == nullptr) return FALSE;
-  prbc->SetPath(rbi_strPath.Text(), "", TRUE);
-  return TRUE;
-}
+BOOL CResourceBrowseDirectoryItem::Execute(void) { return EnterLocation(this); }
 
 BOOL CResourceBrowseFileItem::Execute(void) {
   // With Ctrl held the browser itself opens the item's contents.

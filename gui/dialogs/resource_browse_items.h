@@ -69,3 +69,8 @@ public:
   INDEX GetViewMode(void) override;
   BOOL Execute(void) override;
 };
+
+// The default resource of the file at the path, loaded when it is not in the
+// stock, a stand-in (a proxy) replaced by the resource it stands for; throws
+// a CException when it cannot be loaded.
+Ptr<CResource> guiObtainBrowsedResource(const char *strPath);

@@ -70,7 +70,6 @@ constexpr ULONG KEY_DELETE = 0x85;
 
 // A display path longer than this is shown by its end in the delete question.
 constexpr INDEX DISPLAY_PATH_LIMIT = 40;
-const char *const SEARCH_RESULTS_TREE = "<Content/QuorvelEditor2/CustomTrees/SearchResults.ctr>/";
 
 CResourceBrowserControl *Target(void *pvContext) {
   CObject *pobj = static_cast<CObject *>(pvContext);
@@ -282,17 +281,13 @@ CDataType *ResourceClassOf(const CString &strPath) {
   return nullptr;
 }
 
-// The resource of a file, a proxy replaced by what it stands for; null
-// when the stock gives none.
+// The resource of a file; null when the stock gives none.
 Ptr<CResource> ResourceOfFile(const CString &strPath) {
-  Ptr<CResource> pres;
   try {
-    pres = resObtainAnyResource(strPath.Text(), "");
+    return guiObtainBrowsedResource(strPath.Text());
   } catch (const CException &) {
     return Ptr<CResource>();
   }
-  if (pres != nullptr && (pres->so_ulFlags & RSF_RESOLVE)) pres = static_cast<CResource *>(pres->Resolve());
-  return pres;
 }
 
 SLONG FillSourceControlMenuOf(void *pv, IMenuNode *pmn) {
@@ -418,7 +413,7 @@ BOOL CResourceBrowserControl::Find(void) {
     conWarning("%1 is not valid string for searching.\n", strFileMask);
     return FALSE;
   }
-  CCustomTree *pct = guiFindCustomTree(SEARCH_RESULTS_TREE);
+  CCustomTree *pct = guiFindCustomTree(GUI_SEARCH_RESULTS_TREE_PATH);
   if (pct == nullptr) pct = guiCreateCustomTree(GUI_SEARCH_RESULTS_TREE_NAME);
   if (pct == nullptr) return FALSE;
   const CString strTree = pct->GetPath();

@@ -199,20 +199,6 @@ CMetaContainer *PathContainerOf(const CMetaPointer &mp) {
 void PathsOf(CMetaContainer *pmc, CStaticStackArray<CString> &astrPaths) {
   for (INDEX i = 0; i < pmc->Count(); i++) astrPaths.Push() = *static_cast<CString *>((*pmc)[i].mp_pvObject);
 }
-
-CStaticStackArray<CString> SplitAtSemicolons(const char *strText) {
-  CStaticStackArray<CString> astr;
-  astr.SetGrowStep(16);
-  const char *pch = strText;
-  while (*pch != 0) {
-    const char *pchEnd = strchr(pch, ';');
-    const INDEX ct = pchEnd != nullptr ? INDEX(pchEnd - pch) : INDEX(strlen(pch));
-    astr.Push() = strLeft(pch, ct);
-    if (pchEnd == nullptr) break;
-    pch = pchEnd + 1;
-  }
-  return astr;
-}
 }  // namespace
 
 CResourceBrowserControl::CResourceBrowserControl(void) {
@@ -426,7 +412,8 @@ void CResourceBrowserControl::SetExtensionMasks(const ResourceMask &rm) {
   }
   rbc_astrResourceTypes.Clear();
   if (!rm.rm_strExtensions.IsEmpty()) {
-    const CStaticStackArray<CString> astrTypes = SplitAtSemicolons(rm.rm_strExtensions.Text());
+    // Class names are taken as written, spaces included.
+    const CStaticStackArray<CString> astrTypes = guiSplitAtSemicolons(rm.rm_strExtensions.Text(), FALSE);
     for (INDEX i = 0; i < astrTypes.Count(); i++) rbc_astrResourceTypes.Push() = astrTypes[i];
   }
   RequestRefill();

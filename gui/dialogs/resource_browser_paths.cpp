@@ -23,12 +23,6 @@
 namespace {
 BOOL IsTop(const char *strPath) { return strCompareNoCase(strPath, "@") == 0; }
 
-BOOL EndsWith(const CString &str, CHAR ch) { return str.Length() > 0 && str.CharAt(str.Length() - 1) == ch; }
-
-void RemoveLast(CString &str, CHAR ch) {
-  if (EndsWith(str, ch)) strDeleteTail(str, 1);
-}
-
 // The tree's file exists and may not be written: warned.
 BOOL RefusedAsReadOnly(const CCustomTree &ct) {
   if (!filFileExists(ct.ct_strFileName) || !filIsFileReadOnly(ct.ct_strFileName)) return FALSE;
@@ -80,8 +74,8 @@ ResourcePathKind guiGetResourcePathKind(const char *strPath) {
 BOOL guiResourcePathExists(const char *strPath) {
   const CString str = strPath != nullptr ? strPath : "";
   if (IsTop(str) || str.IsEmpty()) return TRUE;
-  if (EndsWith(str, '|')) return TRUE;
-  if (!EndsWith(str, '/')) return FALSE;
+  if (strHasSuffix(str.Text(), "|")) return TRUE;
+  if (!strHasSuffix(str.Text(), "/")) return FALSE;
   if (guiGetResourcePathKind(str) != RPK_CUSTOM_TREE) return filFileExists(str);
   CCustomTree *pct = guiFindCustomTree(str);
   return pct != nullptr && pct->FindDirectory(str) != nullptr;
@@ -109,16 +103,16 @@ CString guiGetResourcePathParent(const char *strPath, BOOL bTop) {
     case RPK_TOP:
       return "@";
     case RPK_DISK: {
-      RemoveLast(str, '|');
+      strRemoveSuffix(str, "|");
       BOOL bRootFolder = str.IsEmpty();
       if (!bRootFolder && str.CharAt(0) == '$') bRootFolder = filNativeToVirtualPath(strMid(str, 1, str.Length())).IsEmpty();
       if (bTop && bRootFolder) return "@";
       return filGetParentDirectory(str);
     }
     case RPK_CUSTOM_TREE: {
-      RemoveLast(str, '/');
-      RemoveLast(str, '|');
-      if (EndsWith(str, '>')) return "@";
+      strRemoveSuffix(str, "/");
+      strRemoveSuffix(str, "|");
+      if (strHasSuffix(str.Text(), ">")) return "@";
       const INDEX iSlash = strFindCharReverse(str, '/');
       if (iSlash < 0) return "@";
       return strLeft(str, iSlash + 1);
@@ -130,11 +124,11 @@ CString guiGetResourcePathParent(const char *strPath, BOOL bTop) {
 CString guiGetResourcePathName(const char *strPath) {
   CString str = strPath != nullptr ? strPath : "";
   if (guiIsDriveRootPath(str)) return strMid(str, 1, str.Length());
-  RemoveLast(str, '/');
-  RemoveLast(str, '|');
+  strRemoveSuffix(str, "/");
+  strRemoveSuffix(str, "|");
   if (IsTop(str)) return "@";
   if (str.IsEmpty()) return "Disk";
-  if (EndsWith(str, '>')) {
+  if (strHasSuffix(str.Text(), ">")) {
     const CCustomTree *pct = guiFindCustomTree(str);
     return pct != nullptr ? pct->ct_strName : CString();
   }
@@ -208,7 +202,7 @@ BOOL guiListResourcePath(const char *strPath, const CString &strFileMask, CStati
     }
     return TRUE;
   }
-  if (!EndsWith(str, '|')) {
+  if (!strHasSuffix(str.Text(), "|")) {
     astrList = filFindFiles(str, strFileMask);
     return TRUE;
   }
@@ -290,7 +284,7 @@ BOOL guiCreateResourceDirectory(const char *strParentPath, const char *strName, 
     case RPK_DISK: {
       if (!guiCheckCustomName(strName)) return FALSE;
       CString strFolder = strParent + strName;
-      if (!EndsWith(strFolder, '/')) strFolder += "/";
+      if (!strHasSuffix(strFolder.Text(), "/")) strFolder += "/";
       // A file of that name, or a folder that cannot be made, leaves no
       // folder to show.
       if (!filCreateDirectoryPath(strFolder) || !filDirectoryExists(strFolder)) {
@@ -371,7 +365,7 @@ BOOL guiCopyToCustomTree(const char *strSourcePath, const char *strTargetPath) {
   }
   if (rpk != RPK_DISK) return FALSE;
   if (!bExists) return pctdTarget->AddFile(strSource);
-  if (EndsWith(strSource, '|')) return FALSE;
+  if (strHasSuffix(strSource.Text(), "|")) return FALSE;
   if (IsInPseudoFileSystem(strSource)) {
     conWarning("Can't copy %1: it is no folder of files.\n", strSource);
     return FALSE;
@@ -382,7 +376,7 @@ BOOL guiCopyToCustomTree(const char *strSourcePath, const char *strTargetPath) {
   const CStaticStackArray<CString> astrEntries = filFindFiles(strSource, "*");
   BOOL bCopied = FALSE;
   for (INDEX i = 0; i < astrEntries.Count(); i++) {
-    if (EndsWith(astrEntries[i], '/') && !MayEnterFolder(astrEntries[i])) continue;
+    if (strHasSuffix(astrEntries[i].Text(), "/") && !MayEnterFolder(astrEntries[i])) continue;
     if (guiCopyToCustomTree(astrEntries[i], strNewPath)) bCopied = TRUE;
   }
   return bCopied;

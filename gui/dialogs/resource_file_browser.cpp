@@ -10,6 +10,7 @@
 #include "core/meta/types/declare.h"
 #include "core/objects/ptr.h"
 #include "core/paths/paths.h"
+#include "core/text/compare.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/drop_down_control.h"
 #include "gui/controls/edit_control.h"
@@ -24,17 +25,9 @@
 #include "gui/dialogs/resource_browser_control.h"
 #include "gui/dialogs/resource_browser_paths.h"
 #include "gui/dialogs/resource_path.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
-// Panel border, title bar, scroll bar, modal, persistent placement and the
-// full-screen augment; resizable.
-constexpr ULONG BROWSER_DIALOG_STYLES =
-    DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;
-// A placement code of an edge that many pixels left of the host's right
-// edge or above its bottom.
-constexpr SLONG FromFarEdge(SLONG n) { return 300000 - n; }
 
 const char *const CUSTOM_MASK_MEMBER = "Custom resource mask";
 
@@ -51,11 +44,6 @@ const char *AcceptCaptionOf(SLONG slMode) {
 }
 
 BOOL Contains(const CString &str, const char *strPart) { return std::strstr(str.Text(), strPart) != nullptr; }
-
-BOOL EndsWith(const CString &str, CHAR ch) {
-  const INDEX ct = str.Length();
-  return ct > 0 && str.Text()[ct - 1] == ch;
-}
 
 // The browser's paths that are files or resources, as pairs.
 void FilePairsOf(const CStaticStackArray<CString> &astrPaths, CStaticStackArray<CResourcePath> &arp) {
@@ -87,25 +75,26 @@ CFileBrowserDlg::~CFileBrowserDlg(void) {}
 BOOL CFileBrowserDlg::BuildContents(void) {
   const char *strBrowserStyle = fbd_bFullBrowser ? "Control.ResourceBrowseList" : "Control.ResourceBrowseListSystem";
   CBaseControl *pbcBrowser =
-      CreateNode(Id(strBrowserStyle), {0, 0, 300000, FromFarEdge(44)}, Id("@@ Resource browser control @@"));
+      CreateNode(Id(strBrowserStyle), {0, 0, 300000, guiFarEdgeCode(44)}, Id("@@ Resource browser control @@"));
   fbd_prbcBrowser = dynamic_cast<CResourceBrowserControl *>(pbcBrowser);
   if (CODEGUARD_FAILS(fbd_prbcBrowser != nullptr)) return FALSE;
   fbd_prbcBrowser->SetMultiSelection(fbd_bMultiSelect);
 
   fbd_pbcName = CreateControl("Control.TextBox_Labeled_SL", "@@ File browser file selection text control @@",
-                              {2, FromFarEdge(43), FromFarEdge(82), FromFarEdge(23)},
+                              {2, guiFarEdgeCode(43), guiFarEdgeCode(82), guiFarEdgeCode(23)},
                               fbd_iMode == FBM_PICKFOLDER ? "Directory:" : "File name:", nullptr, nullptr);
   if (fbd_pbcName != nullptr) guiSetEditText(fbd_pbcName, "");
   fbd_pbcMasks = CreateControl("Control.DropDown", "@@ File browser file mask drop down control @@",
-                               {2, FromFarEdge(21), FromFarEdge(82), FromFarEdge(1)}, nullptr, "Value change",
+                               {2, guiFarEdgeCode(21), guiFarEdgeCode(82), guiFarEdgeCode(1)}, nullptr, "Value change",
                                static_cast<DialogEventCallback>(&CFileBrowserDlg::OnMaskChosen));
   fbd_pbcAccept = CreateControl("Control.Button", "@@ File browser open button @@",
-                                {FromFarEdge(80), FromFarEdge(43), FromFarEdge(2), FromFarEdge(23)},
+                                {guiFarEdgeCode(80), guiFarEdgeCode(43), guiFarEdgeCode(2), guiFarEdgeCode(23)},
                                 AcceptCaptionOf(fbd_iMode), "Execute event",
                                 static_cast<DialogEventCallback>(&CFileBrowserDlg::OnAcceptButton));
-  fbd_pbcCancel = CreateControl("Control.Button", "@@ File browser cancel button @@",
-                                {FromFarEdge(80), FromFarEdge(21), FromFarEdge(2), FromFarEdge(1)}, "Cancel",
-                                "Execute event", static_cast<DialogEventCallback>(&CFileBrowserDlg::OnCancelButton));
+  fbd_pbcCancel =
+      CreateControl("Control.Button", "@@ File browser cancel button @@",
+                    {guiFarEdgeCode(80), guiFarEdgeCode(21), guiFarEdgeCode(2), guiFarEdgeCode(1)}, "Cancel",
+                    "Execute event", static_cast<DialogEventCallback>(&CFileBrowserDlg::OnCancelButton));
 
   const struct {
     const char *strEvent;
@@ -214,7 +203,7 @@ BOOL CFileBrowserDlg::EvaluateName(void) {
   if (bNetworkName) strName = "/" + strName;
 
   if (fbd_bDirectoriesOnly) {
-    if (!strName.IsEmpty() && !EndsWith(strName, '/')) strName += "/";
+    if (!strName.IsEmpty() && !strHasSuffix(strName.Text(), "/")) strName += "/";
     // A native absolute path names a folder of the disk.
     if (strName.CharAt(0) == '/') strName = "$" + strName;
     fbd_strResult = strName;
@@ -389,7 +378,7 @@ void CFileBrowserDlg::AppendResults(CStaticStackArray<CResourcePath> &arpResults
   // folder has no name to get one.
   CString strFile, strResource;
   strSplitAtBar(strResult.Text(), strFile, strResource);
-  if (!EndsWith(strFile, '/') && !Contains(strGetFileNameExt(strFile.Text()), ".")) {
+  if (!strHasSuffix(strFile.Text(), "/") && !Contains(strGetFileNameExt(strFile.Text()), ".")) {
     strResult = strJoinAtBar((strFile + FirstMaskExtension(fbd_afFilters)).Text(), strResource.Text());
   }
   strSplitAtBar(strResult.Text(), strFile, strResource);
@@ -403,7 +392,7 @@ BOOL guiBrowseForResourceFile(const char *strCaption, IDENT idBrowser, SLONG slM
   CString strPath = strInitialPath;
   CString strFolderName;
   if (slMode == FBM_PICKFOLDER) {
-    if (EndsWith(strPath, '/')) strPath = strLeft(strPath.Text(), strPath.Length() - 1);
+    if (strHasSuffix(strPath.Text(), "/")) strPath = strLeft(strPath.Text(), strPath.Length() - 1);
     strFolderName = guiGetResourcePathName(strPath.Text());
     strPath = strLeft(strPath.Text(), strPath.Length() - strFolderName.Length());
   }
@@ -419,7 +408,7 @@ BOOL guiBrowseForResourceFile(const char *strCaption, IDENT idBrowser, SLONG slM
   pfbd->fbd_bSaveMode = slMode == FBM_SAVE;
   pfbd->fbd_bMultiSelect = slMode == FBM_OPENMANY || slMode == FBM_CONVERTMANY;
   const Box2l box = guiCenterRect(SLONG(fWidth), SLONG(fHeight), nullptr);
-  if (pfbd->CreateHost(box, strCaption, IDENT(), BROWSER_DIALOG_STYLES, Id("Panel.Base"), nullptr) == nullptr) {
+  if (pfbd->CreateHost(box, strCaption, IDENT(), GUI_TOOL_HOST_STYLE, Id("Panel.Base"), nullptr) == nullptr) {
     return FALSE;
   }
   pfbd->ActivateHost();

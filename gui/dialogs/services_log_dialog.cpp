@@ -17,34 +17,20 @@
 #include "gui/core/layout_helpers.h"
 #include "gui/core/node_coords.h"
 #include "gui/core/node_functions.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 ULONG &ViewerHandle(void) {
   static ULONG hViewer = 0;
   return hViewer;
-}
-
-CServiceLogDlg *Viewer(void) {
-  CServiceLogDlg *psld = static_cast<CServiceLogDlg *>(hdlHandleToPointer(ViewerHandle()));
-  return psld != nullptr && psld->GetHostNode() != nullptr ? psld : nullptr;
-}
-
-void CloseViewer(void) {
-  CServiceLogDlg *psld = Viewer();
-  ViewerHandle() = 0;
-  if (psld != nullptr) psld->RequestClose();
 }
 
 // A tab whose page holds a grid filling it, with its columns.
 CBaseControl *AddGridTab(ITabControl *ptc, const char *strCaption, const char *strTab) {
   CGuiNode *pgnPage = guiGetNode(ITabControl::AddTab(ptc, strCaption, Id("Control.Holder"), Id(strTab), FALSE, nullptr, 0));
   if (CODEGUARD_FAILS(pgnPage != nullptr)) return nullptr;
-  CBaseControl *pbcGrid = guiGetTypedImpl<CBaseControl>(guiCreateControlOfClass<IBaseControl>(
-      Id("Control.TreeGrid"), pgnPage, CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)), IDENT()));
+  CBaseControl *pbcGrid = guiNewDialogControl("Control.TreeGrid", pgnPage,
+                                              CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)));
   if (CODEGUARD_FAILS(pbcGrid != nullptr)) return nullptr;
   return pbcGrid;
 }
@@ -62,7 +48,7 @@ void StartServicesLog(void) {
                      "", &guiToggleServicesLog, nullptr);
 }
 
-void StopServicesLog(void) { CloseViewer(); }
+void StopServicesLog(void) { guiCloseModelessViewer(ViewerHandle()); }
 }  // namespace
 
 CServiceLogDlg::~CServiceLogDlg(void) {}
@@ -98,7 +84,7 @@ BOOL CServiceLogDlg::BuildContents(void) {
 }
 
 BOOL CServiceLogDlg::OnTerminate(void) {
-  if (ViewerHandle() == hdlPointerToHandle(this)) ViewerHandle() = 0;
+  guiForgetModelessViewer(ViewerHandle(), this);
   return TRUE;
 }
 
@@ -164,22 +150,10 @@ const CServiceLogEntry *guiAddServiceEvents(CBaseControl *pbcGrid, CTreeGridNode
   return nullptr;
 }
 
-CServiceLogDlg *guiGetServicesLog(void) { return Viewer(); }
+CServiceLogDlg *guiGetServicesLog(void) { return static_cast<CServiceLogDlg *>(guiGetModelessViewer(ViewerHandle())); }
 
 ULONG guiToggleServicesLog(void *) {
-  if (Viewer() != nullptr) {
-    CloseViewer();
-    return TRUE;
-  }
-  // The host's dialog augment keeps the viewer; the service only watches it.
-  Ptr<CServiceLogDlg> psld(new (mdGetType<CServiceLogDlg>()) CServiceLogDlg);
-  ViewerHandle() = hdlPointerToHandle(psld.Get());
-  if (psld->CreateHost(guiCenterRect(640, 480, nullptr), "Services log viewer", Id("Ident.ServicesLogDlg"), HOST_STYLE,
-                       Id("Panel.Base"), nullptr) == nullptr) {
-    ViewerHandle() = 0;
-    return TRUE;
-  }
-  psld->ActivateHost();
+  guiToggleModelessViewer<CServiceLogDlg>(ViewerHandle(), "Services log viewer", "Ident.ServicesLogDlg");
   return TRUE;
 }
 

@@ -1,7 +1,5 @@
 #include "gui/dialogs/stock_viewer_dialog.h"
 
-#include <algorithm>
-
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
 #include "core/handles/handles.h"
@@ -12,7 +10,7 @@
 #include "core/modules/service.h"
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
-#include "core/text/compare.h"
+#include "core/resources/stock_listing.h"
 #include "core/threads/mutex.h"
 #include "gui/augments/splitter_node.h"
 #include "gui/controls/base_control.h"
@@ -27,12 +25,9 @@
 #include "gui/core/node_coords.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/wait_cursor_scope.h"
+#include "gui/dialogs/tool_dialogs.h"
 
 namespace {
-constexpr ULONG HOST_STYLE = 0x1271;
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 struct StockViewerState {
   CStaticStackArray<CStaticStackArray<CString> *> svs_apastrStates;  // owned
   ULONG svs_hViewer = 0;                                            // weak
@@ -41,28 +36,6 @@ struct StockViewerState {
 StockViewerState &State(void) {
   static StockViewerState svs;
   return svs;
-}
-
-CStockViewerDlg *Viewer(void) {
-  CStockViewerDlg *psvd = static_cast<CStockViewerDlg *>(hdlHandleToPointer(State().svs_hViewer));
-  return psvd != nullptr && psvd->GetHostNode() != nullptr ? psvd : nullptr;
-}
-
-void CloseViewer(void) {
-  CStockViewerDlg *psvd = Viewer();
-  State().svs_hViewer = 0;
-  if (psvd != nullptr) psvd->RequestClose();
-}
-
-CBaseControl *NewControl(const char *strType, CGuiNode *pgnParent, const CGNodeRect &rc) {
-  return guiGetTypedImpl<CBaseControl>(guiCreateControlOfClass<IBaseControl>(Id(strType), pgnParent, rc, IDENT()));
-}
-
-BOOL InState(const CStaticStackArray<CString> &astrState, const CString &strFile) {
-  for (INDEX i = 0; i < astrState.Count(); i++) {
-    if (strCompareNoCase(astrState[i].Text(), strFile.Text()) == 0) return TRUE;
-  }
-  return FALSE;
 }
 
 void StartStockViewer(void) {
@@ -75,7 +48,7 @@ void StartStockViewer(void) {
 }
 
 void StopStockViewer(void) {
-  CloseViewer();
+  guiCloseModelessViewer(State().svs_hViewer);
   StockViewerState &svs = State();
   for (INDEX i = 0; i < svs.svs_apastrStates.Count(); i++) delete svs.svs_apastrStates[i];
   svs.svs_apastrStates.Clear();
@@ -100,8 +73,9 @@ BOOL CStockViewerDlg::BuildContents(void) {
   ITabControl *ptc = guiCreateTabControl(
       pgnHost, CGNodeRect(CGNCFixed(5), CGNCFixed(5), CGNCTarget(pgnSplitter, GNS_LEFT, 2), CGNCGlued(5)), IDENT(),
       FALSE);
-  m_pmtResource = NewControl("Control.MetaTree", pgnHost,
-                             CGNodeRect(CGNCTarget(pgnSplitter, GNS_RIGHT, 2), CGNCFixed(5), CGNCGlued(5), CGNCGlued(5)));
+  m_pmtResource =
+      guiNewDialogControl("Control.MetaTree", pgnHost,
+                          CGNodeRect(CGNCTarget(pgnSplitter, GNS_RIGHT, 2), CGNCFixed(5), CGNCGlued(5), CGNCGlued(5)));
   if (CODEGUARD_FAILS(ptc != nullptr && m_pmtResource != nullptr)) return FALSE;
   guiBindControlToObject(m_pmtResource, &m_dprResource);
   const StockViewerState &svs = State();
@@ -117,23 +91,17 @@ void CStockViewerDlg::AddStateTab(ITabControl *ptc, const char *strCaption,
                                   const CStaticStackArray<CString> *pastrState) {
   CGuiNode *pgnPage = guiGetNode(ITabControl::AddTab(ptc, strCaption, Id("Control.Holder"), IDENT(), FALSE, nullptr, 0));
   if (CODEGUARD_FAILS(pgnPage != nullptr)) return;
-  CBaseControl *pbcGrid =
-      NewControl("Control.TreeGrid", pgnPage, CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)));
+  CBaseControl *pbcGrid = guiNewDialogControl("Control.TreeGrid", pgnPage,
+                                              CGNodeRect(CGNCFixed(0), CGNCFixed(0), CGNCGlued(0), CGNCGlued(0)));
   if (CODEGUARD_FAILS(pbcGrid != nullptr)) return;
   guiAddTreeGridColumn(pbcGrid, "Name", IDENT(), 1.0f, Id("Column.Name"));
   {
     CMutexLocker ml(&resGetStockMutex(), TRUE);
     CDynamicContainer<CResourceFile> cprf;
-    resListStockFiles(cprf);
-    if (cprf.Count() > 1) {
-      CResourceFile **pprf = &cprf[0];
-      std::stable_sort(pprf, pprf + cprf.Count(), [](const CResourceFile *prfA, const CResourceFile *prfB) {
-        return strCompareNoCase(prfA->GetFileName().Text(), prfB->GetFileName().Text()) < 0;
-      });
-    }
+    resListSortedStockFiles(cprf);
     for (INDEX iFile = 0; iFile < cprf.Count(); iFile++) {
       CResourceFile *prf = cprf[iFile];
-      if (pastrState != nullptr && InState(*pastrState, prf->GetFileName())) continue;
+      if (pastrState != nullptr && resIsFileNameListed(*pastrState, prf->GetFileName())) continue;
       CTreeGridNode *ptgnFile = guiAddTreeGridNode(pbcGrid, nullptr, FALSE, FALSE, TRUE, IDENT());
       guiSetTreeGridNodeText(pbcGrid, ptgnFile, Id("Column.Name"), prf->GetFileName().Text());
       CDynamicContainer<CResource> crs;
@@ -143,10 +111,7 @@ void CStockViewerDlg::AddStateTab(ITabControl *ptc, const char *strCaption,
         CStockResource *psr = guiNewRecord<CStockResource>();
         psr->sr_mResource = pres;
         m_crhResources.Add(psr);
-        const CDataType *pdt = pres->mdGetDataType();
-        const CString strText =
-            strPrintF("Type = '%1', RefCount = '%2', Name = '%3', ID = '%4'", pdt != nullptr ? pdt->GetName().GetText() : "",
-                      pres->GetRefCount(), pres->GetName(), pres->rs_iID);
+        const CString strText = resDescribeStockResource(pres, "");
         CTreeGridNode *ptgn = guiAddTreeGridNode(pbcGrid, ptgnFile, FALSE, FALSE, TRUE, IDENT());
         guiSetTreeGridNodeText(pbcGrid, ptgn, Id("Column.Name"), strText.Text());
         ptgn->tgn_pvReserved = psr;
@@ -165,12 +130,14 @@ ULONG CStockViewerDlg::OnResourceFocused(CGuiObject *pgo) {
 }
 
 BOOL CStockViewerDlg::OnTerminate(void) {
-  if (State().svs_hViewer == hdlPointerToHandle(this)) State().svs_hViewer = 0;
+  guiForgetModelessViewer(State().svs_hViewer, this);
   return TRUE;
 }
 
 INDEX guiGetStockStateCount(void) { return State().svs_apastrStates.Count(); }
-CStockViewerDlg *guiGetStockViewer(void) { return Viewer(); }
+CStockViewerDlg *guiGetStockViewer(void) {
+  return static_cast<CStockViewerDlg *>(guiGetModelessViewer(State().svs_hViewer));
+}
 
 ULONG guiRecordStockState(void *) {
   const CWaitCursorScope wcs;
@@ -181,19 +148,7 @@ ULONG guiRecordStockState(void *) {
 }
 
 ULONG guiToggleStockViewer(void *) {
-  if (Viewer() != nullptr) {
-    CloseViewer();
-    return TRUE;
-  }
-  // The host's dialog augment keeps the viewer; the service only watches it.
-  Ptr<CStockViewerDlg> psvd(new (mdGetType<CStockViewerDlg>()) CStockViewerDlg);
-  State().svs_hViewer = hdlPointerToHandle(psvd.Get());
-  if (psvd->CreateHost(guiCenterRect(640, 480, nullptr), "Stock viewer", Id("Ident.StockViewerDlg"), HOST_STYLE,
-                       Id("Panel.Base"), nullptr) == nullptr) {
-    State().svs_hViewer = 0;
-    return TRUE;
-  }
-  psvd->ActivateHost();
+  guiToggleModelessViewer<CStockViewerDlg>(State().svs_hViewer, "Stock viewer", "Ident.StockViewerDlg");
   return TRUE;
 }
 

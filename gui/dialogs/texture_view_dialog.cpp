@@ -15,16 +15,14 @@
 #include "gui/core/layout_helpers.h"
 #include "gui/core/node_services.h"
 #include "gui/dialogs/meta_container.h"
+#include "gui/dialogs/tool_dialogs.h"
 #include "platform/textures/texture_report.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr const char *HOST_IDENTIFIER = "Texture view dialog";
 constexpr const char *PATH_LABEL = "Path label in texture view dialog";
 constexpr const char *INFO_LABEL = "Info label in texture view dialog";
-constexpr ULONG VIEW_STYLES = DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT |
-                              DHS_FULL_SCREEN | DHS_LOGICAL_TRACKER;
+constexpr ULONG VIEW_STYLES = GUI_TOOL_HOST_STYLE | DHS_LOGICAL_TRACKER;
 
 // clang-format off
 const TextureViewMode atvmModes[GUI_TEXTURE_VIEW_MODES] = {

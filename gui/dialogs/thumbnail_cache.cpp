@@ -50,11 +50,6 @@ ThumbnailState &State(void) {
   return *pts;
 }
 
-template <class T> T *NewRecord(void) { return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject); }
-template <class T> void DeleteRecord(T *p) {
-  if (p != nullptr) mdDeleteObject(mdGetType<T>(), p);
-}
-
 BOOL IsPowerOfTwo(PIX pix) { return pix > 0 && (pix & (pix - 1)) == 0; }
 
 BOOL SameText(const char *strA, const char *strB) { return strCompareNoCase(strA, strB) == 0; }
@@ -136,7 +131,7 @@ void CutLevel(CTexture *ptex, const ULONG *pulPixels, PIX pixWidth, PIX pixHeigh
 CThumbnailsDirectory::CThumbnailsDirectory(void) { tbd_ctbnThumbnails.SetGrowStep(16); }
 
 CThumbnailsDirectory::~CThumbnailsDirectory(void) {
-  for (INDEX i = 0; i < tbd_ctbnThumbnails.Count(); i++) DeleteRecord(tbd_ctbnThumbnails[i]);
+  for (INDEX i = 0; i < tbd_ctbnThumbnails.Count(); i++) mdDeleteObjectOf(tbd_ctbnThumbnails[i]);
   tbd_ctbnThumbnails.Clear();
 }
 
@@ -162,7 +157,7 @@ SQUAD CThumbnailsDirectory::GetTextureMemory(void) const {
 CThumbnailsBase::CThumbnailsBase(void) { tbnb_ctbdThumbnailDirectories.SetGrowStep(16); }
 
 CThumbnailsBase::~CThumbnailsBase(void) {
-  for (INDEX i = 0; i < tbnb_ctbdThumbnailDirectories.Count(); i++) DeleteRecord(tbnb_ctbdThumbnailDirectories[i]);
+  for (INDEX i = 0; i < tbnb_ctbdThumbnailDirectories.Count(); i++) mdDeleteObjectOf(tbnb_ctbdThumbnailDirectories[i]);
   tbnb_ctbdThumbnailDirectories.Clear();
 }
 
@@ -180,7 +175,7 @@ void CThumbnailsBase::EvictOldestDirectory(void) {
   }
   CThumbnailsDirectory *ptbd = ctbd[iOldest];
   ctbd.RemoveSlot(iOldest);
-  DeleteRecord(ptbd);
+  mdDeleteObjectOf(ptbd);
 }
 
 CThumbnail *CThumbnailsBase::GetThumbnail(const char *strResourcePath) {
@@ -210,7 +205,7 @@ CThumbnail *CThumbnailsBase::GetThumbnail(const char *strResourcePath) {
                               strPrintF("%1_%2", strFmt(ulHash, "08x"), strFmt(ULONG(ctCollisions), "04x")) + ".dtb";
     ptbd = ReadStoredDirectory(strRecord);
     if (ptbd == nullptr) {
-      ptbd = NewRecord<CThumbnailsDirectory>();
+      ptbd = mdCreateObjectOf<CThumbnailsDirectory>();
       ptbd->tbd_ulHash = ulHash;
       ptbd->tbd_strDir = strDir;
       ptbd->tbd_strHashFileName = strRecord;
@@ -231,7 +226,7 @@ CThumbnail *CThumbnailsBase::GetThumbnail(const char *strResourcePath) {
     }
     if (tmFile.value != ptbn->tbn_tmFileTime.value && ptbnp->tbnp_bAutoCache) {
       ctbn.RemoveSlot(i);
-      DeleteRecord(ptbn);
+      mdDeleteObjectOf(ptbn);
       break;
     }
     ptbn->tbn_tmLastUsed = tmNow;
@@ -269,7 +264,7 @@ CThumbnail *CThumbnailsBase::GetThumbnail(const char *strResourcePath) {
     ptexThumb->SetPixels(pulThumb);
     memFreeRaw(pulThumb);
 
-    CThumbnail *ptbn = NewRecord<CThumbnail>();
+    CThumbnail *ptbn = mdCreateObjectOf<CThumbnail>();
     ptbn->tbn_strFile = strImage;
     ptbn->tbn_ptxTexture = ptexKeep;
     ptbn->tbn_strInfo = strInfo;
@@ -331,7 +326,7 @@ void guiFindThumbnailSource(const char *strResourcePath, CString &strImage, CStr
 
 CThumbnail *guiGetThumbnail(const char *strResourcePath) {
   ThumbnailState &ts = State();
-  if (ts.ts_ptbb == nullptr) ts.ts_ptbb = NewRecord<CThumbnailsBase>();
+  if (ts.ts_ptbb == nullptr) ts.ts_ptbb = mdCreateObjectOf<CThumbnailsBase>();
   return ts.ts_ptbb->GetThumbnail(strResourcePath);
 }
 
@@ -359,7 +354,7 @@ void guiTrimThumbnailCache(void) {
 
 void guiFreeThumbnailCache(void) {
   ThumbnailState &ts = State();
-  DeleteRecord(ts.ts_ptbb);
+  mdDeleteObjectOf(ts.ts_ptbb);
   ts.ts_ptbb = nullptr;
   ts.ts_alrListings.clear();
   ts.ts_ulStockBytes = 0;

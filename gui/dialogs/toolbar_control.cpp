@@ -11,6 +11,7 @@
 #include "gui/augments/accelerator_augment.h"
 #include "gui/augments/activation_augment.h"
 #include "gui/augments/activation_requests.h"
+#include "gui/augments/base_decorator.h"
 #include "gui/augments/command_router_augment.h"
 #include "gui/augments/direction_augment.h"
 #include "gui/augments/enumerator_augment.h"
@@ -640,14 +641,8 @@ void CToolbarControl2::CloseSubMenu(void) {
 }
 
 ULONG CToolbarControl2::SpawnSubMenu(CGuiNode *pgnItem) {
-  const CMetaPointer mpFiller = guiGetArgumentPointer(0);
-  const CMetaPointer mpAnchor = guiGetArgumentPointer(1);
-  const INDEX iSide = guiGetArgumentIndex(2);
-  const INDEX iKeyboard = guiGetArgumentIndex(3);
-  if (CODEGUARD_FAILS(guiArgumentsOk() && guiIsMenuAnchor(mpAnchor) && iSide >= GNS_LEFT && iSide <= GNS_BOTTOM)) {
-    return 0;
-  }
-  const Box2l boxAnchor = *static_cast<const Box2l *>(mpAnchor.mp_pvObject);
+  MenuSpawnRequest msr;
+  if (!guiReadMenuSpawnRequest(msr)) return 0;
   if (Opened() == pgnItem && pgnItem != nullptr) {
     if (SubMenu() != nullptr) CloseSubMenu();
     Deactivate();
@@ -660,14 +655,7 @@ ULONG CToolbarControl2::SpawnSubMenu(CGuiNode *pgnItem) {
   if (CGuiNode *pgnSelected = Selected()) SelectIn(pgnSelected, Idents().ti_idDefaultGroup, FALSE);
   CMenuPanel *pmp = CreateSubMenu();
   if (pmp == nullptr) return 0;
-  IMenuPanel *pmpi = static_cast<IMenuPanel *>(guiGetObjectInterface(pmp));
-  if (mpFiller.mp_pvObject != nullptr && CDataType::IsDerivedFrom(mpFiller.mp_pdtType, mdGetType<CMenuFiller>())) {
-    static_cast<CMenuFiller *>(mpFiller.mp_pvObject)->Fill(pmpi);
-  }
-  guiOpenMenuPanel(pmpi, boxAnchor, GNodeSide(iSide));
-  if (iKeyboard == 1) IMenuPanel::SelectNextItem(pmpi);
-  guiPushArgumentPointer(CMetaPointer(mdGetType<IMenuPanel>(), pmpi));
-  return 1;
+  return guiAnswerMenuSpawnRequest(static_cast<IMenuPanel *>(guiGetObjectInterface(pmp)), msr);
 }
 
 ULONG CToolbarControl2::OnItemSelected(CGuiNode *pgnItem) {
@@ -777,21 +765,10 @@ SLONG guiFillToolbarCompleterMenu(void *pvToolbar, IMenuNode *pmn) {
 }
 
 IToolbarControl *guiCreateToolbarControl(CGuiNode *pgnParent, const CGNodeRect &rcPlacement, IDENT idNode) {
-  IGuiObject *pgoi = guiCreateObject(Idents().ti_idType);
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<IToolbarControl>())) {
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
-  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
-  guiBeginObjectCreation(pgoi);
-  CGuiObjectCreation goc(pgoi);
-  CToolbarControl2 *ptc = guiGetTypedImpl<CToolbarControl2>(pgoi);
-  guiCallNodeOnCreate(ptc);
-  guiSetNodeParent(ptc, pgnParent);
-  guiSetNodeIdentifier(ptc, idNode);
-  guiApplyNodePlacement(ptc, rcPlacement);
-  guiInitializeNode(ptc);
-  return static_cast<IToolbarControl *>(pgoi);
+  return guiCreateNodeOfKind<IToolbarControl>(pgnParent, Idents().ti_idType, [&](IToolbarControl *, CGuiNode *pgn) {
+    guiSetNodeIdentifier(pgn, idNode);
+    guiApplyNodePlacement(pgn, rcPlacement);
+  });
 }
 
 // clang-format off

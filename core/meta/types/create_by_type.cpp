@@ -16,10 +16,6 @@ MetaNewFunction NewOf(CDataType *pdt) {
   return pdt->dt_pdtfFunctions != nullptr ? pdt->dt_pdtfFunctions->Get<MDS_NEW>() : nullptr;
 }
 
-CDataType *AliasedType(CDataType *pdt) {
-  return static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.ResolveOrThrow();
-}
-
 // Enumeration values of these sizes are charged to the unsigned number of the
 // same size; other sizes are made by the type's own operations.
 CDataType *EnumerationAccountType(const CDataType *pdt) {
@@ -84,7 +80,7 @@ CMetaPointer mdCreateObject(CDataType *pdt) {
       case DTT_STATICSTACKARRAY:
       case DTT_DYNAMICCONTAINER: pv = NewHeader<CAnyStackArray>(); break;
       case DTT_TYPEDEF: {
-        const CMetaPointer mp = mdCreateObject(AliasedType(pdt));
+        const CMetaPointer mp = mdCreateObject(mdElementType(pdt));
         return CMetaPointer(pdt, mp.mp_pvObject);
       }
       case DTT_NONE:
@@ -108,7 +104,7 @@ CMetaPointer mdCreateObject(CDataType *pdt) {
 CMetaPointer mdCreateArray(CDataType *pdt, INDEX ctObjects) {
   if (pdt == nullptr) excThrowF("Cannot create objects of type %1.", "");
   if (pdt->dt_slKind == DTT_TYPEDEF) {
-    const CMetaPointer mp = mdCreateArray(AliasedType(pdt), ctObjects);
+    const CMetaPointer mp = mdCreateArray(mdElementType(pdt), ctObjects);
     return CMetaPointer(pdt, mp.mp_pvObject);
   }
   MetaNewFunction pfNew = NewOf(pdt);

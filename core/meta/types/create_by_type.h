@@ -3,6 +3,7 @@
 // path charges its memory to a data type and releases it against the same one.
 
 #include "core/meta/types/meta_pointer.h"
+#include "core/meta/types/type_variable.h"
 #include "core/types.h"
 
 class CDataType;
@@ -21,3 +22,10 @@ CMetaPointer mdCreateArray(CDataType *pdt, INDEX ctObjects);
 // Destroys and frees an object that creation by type made; nothing for null
 // arguments or a type without delete.
 void mdDeleteObject(CDataType *pdt, void *pvObject);
+
+// The typed forms for a class known at compile time: one new object of class
+// T (throws as mdCreateObject), and its deletion (nothing for null).
+template <class T> T *mdCreateObjectOf(void) { return static_cast<T *>(mdCreateObject(mdGetType<T>()).mp_pvObject); }
+template <class T> void mdDeleteObjectOf(T *p) {
+  if (p != nullptr) mdDeleteObject(mdGetType<T>(), p);
+}

@@ -3,6 +3,9 @@
 #include "core/files/file_settings.h"
 #include "core/files/zip_archives.h"
 #include "core/log/console.h"
+#include "core/memory/memory.h"
+#include "core/resources/resource.h"
+#include "core/resources/resource_file.h"
 #include "gui/controls/control_interface.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/node_functions.h"
@@ -71,6 +74,25 @@ protected:
 
   BOOL bi_bPreferZipsSaved = fil_bPreferZips;
 };
+
+// A resource that stands for another, as a reloaded one or one whose load is
+// pending does: it names itself as its source file.
+class CStandInResource : public CResource {
+public:
+  CString sir_strName;
+  Ptr<CResource> sir_presFor;
+  CDataType *mdGetDataType(void) const override { return mdGetType<CResource>(); }
+  CSmartObject *Resolve(void) override { return sir_presFor != nullptr ? sir_presFor.Get() : this; }
+  void GetSourceFileName(CString &strFileName, CString &) override { strFileName = sir_strName; }
+};
+
+CStandInResource *NewStandIn(const char *strName, CResource *presFor) {
+  CStandInResource *psir = new (mdGetType<CResource>()) CStandInResource;
+  psir->sir_strName = strName;
+  psir->sir_presFor = presFor;
+  if (presFor != nullptr) psir->so_ulFlags |= RSF_RESOLVE;
+  return psir;
+}
 }  // namespace
 
 TEST_F(BrowseItem, ParentFirstAndDirectoriesBeforeFilesInBothDirections) {
@@ -218,4 +240,21 @@ TEST_F(BrowseItem, GroupFileEntriesPaintTheirChecks) {
   EXPECT_EQ(At(0, 4), aulColors[1]);
   EXPECT_EQ(At(4, 4), aulColors[0]);
   for (ULONG ul : aulColors) EXPECT_EQ(CountColor(ul, &boxCanvas), 64);
+}
+
+TEST_F(BrowseItem, DescriptionIsTheResourceAStandInStandsFor) {
+  // The stock resolves the file's default once; what that gives may still
+  // stand for another, and the row describes the last one.
+  Ptr<CResource> presLast = NewStandIn("last", nullptr);
+  Ptr<CResource> presMiddle = NewStandIn("middle", presLast.Get());
+  CResourceFile *prf = new (mdGetType<CResourceFile>()) CResourceFile;
+  prf->SetFileName("Data/standin.rsc");
+  prf->AddResource(NewStandIn("first", presMiddle.Get()), -1);
+  ASSERT_NE(prf->GetDefaultResource(), nullptr);
+  CResourceBrowserControl *prbc = NewBrowser("Data/");
+  CResourceBrowseItem *prbi = prbc->AddFileItem("Data/standin.rsc");
+  CString strFile, strExtra;
+  prbi->GetDescription(strFile, strExtra);
+  EXPECT_STREQ(strFile.Text(), "last");
+  memDeleteObject(prf);
 }
