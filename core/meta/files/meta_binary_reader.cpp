@@ -98,13 +98,24 @@ void CBinaryMetaReader::ReadKind(const char *strLabel, SLONG &slKind) { ReadInt(
 void CBinaryMetaReader::ReadString(const char *strLabel, CString &strValue) {
   SLONG slLength = 0;
   ReadInt(strLabel, slLength);
-  if (slLength < 0 || slLength > GetBytesLeft()) ErrorF("Invalid string length %1", slLength);
+  // A text that lies whole in the block is there: only a longer one needs
+  // the stream asked how much it still holds.
+  const BOOL bInBlock = slLength >= 0 && slLength <= bmr_ctBlock - bmr_iNext;
+  if (!bInBlock && (slLength < 0 || slLength > GetBytesLeft())) ErrorF("Invalid string length %1", slLength);
+  // A zero byte inside the text ends it, as for every CString.
+  if (bInBlock) {
+    const UBYTE *pub = bmr_aubBlock + bmr_iNext;
+    const void *pvZero = std::memchr(pub, 0, size_t(slLength));
+    const SLONG ctChars = pvZero != nullptr ? SLONG(static_cast<const UBYTE *>(pvZero) - pub) : slLength;
+    strValue.AssignText(reinterpret_cast<const char *>(pub), ctChars);
+    bmr_iNext += slLength;
+    return;
+  }
   strValue.Clear();
   if (slLength == 0) return;
   strReallocBuffer(strValue, slLength);
   Take(strValue.Buffer(), slLength);
   strValue.Buffer()[slLength] = 0;
-  // A zero byte inside the text ends it, as for every CString.
   const INDEX ctChars = strLen(strValue.Text());
   if (ctChars != slLength) strReallocBuffer(strValue, ctChars);
 }

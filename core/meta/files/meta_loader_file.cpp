@@ -99,8 +99,19 @@ BOOL AgreesWithRegisteredType(CDataType *pdtStored) {
   return TRUE;
 }
 
+// Whether each stored type of the read agrees with its registered type,
+// decided at its first object: 0 not yet asked, 1 agrees, 2 does not.
+using TypeAgreement = std::vector<UBYTE>;
+
+BOOL AgreesOnce(TypeAgreement &aubAgreement, SLONG slType, CDataType *pdt) {
+  if (slType < 0 || size_t(slType) >= aubAgreement.size()) return AgreesWithRegisteredType(pdt);
+  UBYTE &ub = aubAgreement[size_t(slType)];
+  if (ub == 0) ub = AgreesWithRegisteredType(pdt) ? 1 : 2;
+  return ub == 1;
+}
+
 // Step 13 and 14: an internal object made from its type entry.
-void CreateInternalObject(SLONG slObject, SLONG slType) {
+void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreement &aubAgreement) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   // The entry is checked before anything is made for it.
   mdIsLoaderObjectExternal(slObject);
@@ -108,7 +119,7 @@ void CreateInternalObject(SLONG slObject, SLONG slType) {
   CDataType *pdt = mdGetLoaderType(slType);
   if (pdt == nullptr || mdIsCurrentLoaderType(slType)) mr.ErrorF("Object %1 has no described type", slObject);
   if (!IsCreatable(pdt, 0)) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
-  if (!AgreesWithRegisteredType(pdt)) {
+  if (!AgreesOnce(aubAgreement, slType, pdt)) {
     mr.ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject, pdt->dt_idName.GetText());
   }
   const CMetaPointer mp = mdCreateObject(pdt->dt_pdtTwin);
@@ -123,10 +134,11 @@ void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries,
   CMetaReader &mr = mdGetCurrentMetaReader();
   mr.BeginList(strLabel, strTag, ctEntries);
   if (ctBefore + ctEntries > ctObjects) mr.Error(strCountError);
+  TypeAgreement aubAgreement(size_t(mdGetLoaderTypeCount()), 0);
   for (SLONG i = 0; i < ctEntries; i++) {
     const SLONG slObject = mdReadInteger("Object");
     const SLONG slType = mdReadInteger("Type");
-    if (bCreate) CreateInternalObject(slObject, slType);
+    if (bCreate) CreateInternalObject(slObject, slType, aubAgreement);
   }
   mr.EndList();
 }
