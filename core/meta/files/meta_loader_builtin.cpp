@@ -2,7 +2,6 @@
 
 #include "core/meta/types/builtin_records.h"
 #include "core/meta/types/data_type.h"
-#include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/data_type_functions.h"
 #include "core/meta/files/meta_loader.h"
 #include "core/meta/files/meta_reader.h"
@@ -58,14 +57,6 @@ BOOL Install(CDataType *pdt, MetaValueFunction pfRead, MetaValueFunction pfSkip)
   return TRUE;
 }
 }  // namespace
-
-BOOL mdReadsAsStoredBytes(CDataType *pdt) {
-  if (pdt == nullptr || (pdt->dt_ulFlags & DTF_PLAIN) == 0) return FALSE;
-  if (pdt->dt_slKind != DTT_SIMPLE && pdt->dt_slKind != DTT_VALUEFIELD) return FALSE;
-  if (pdt->dt_pdtfFunctions == nullptr) return TRUE;
-  const MetaValueFunction pfRead = pdt->dt_pdtfFunctions->Get<MDS_READ>();
-  return pfRead == nullptr || (pfRead == &ReadInteger && pdt->dt_slSize == 4);
-}
 
 void mdInstallBuiltInReadOperations(void) {
   static BOOL bInstalled = FALSE;

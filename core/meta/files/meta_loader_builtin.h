@@ -6,10 +6,3 @@
 // Fills the read and skip slots of the built-in types' operation tables once
 // the types are registered; later calls do nothing.
 void mdInstallBuiltInReadOperations(void);
-
-class CDataType;
-
-// Whether a value of the type reads from a binary stream as its own bytes
-// (a plain number without an operation of its own, or a 32-bit integer), so
-// that a reader may copy it at once.
-BOOL mdReadsAsStoredBytes(CDataType *pdt);

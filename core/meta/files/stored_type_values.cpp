@@ -9,7 +9,6 @@
 #include "core/meta/types/data_type_functions.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/files/meta_loader.h"
-#include "core/meta/files/meta_loader_builtin.h"
 #include "core/meta/files/meta_reader.h"
 #include "core/meta/files/stored_type.h"
 #include "core/meta/types/type_registry.h"
@@ -167,20 +166,9 @@ void ReadArray(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
   EndArray(mr, bBlock);
 }
 
-// The number a stored member type stands for, through aliases that have no
-// read of their own, when its value is its bytes; null otherwise.
-CDataType *PlainNumberOf(CDataType *pdt) {
-  for (INDEX i = 0; pdt != nullptr && pdt->dt_slKind == DTT_TYPEDEF; i++) {
-    if (i > 64 || OperationOf(pdt, MDS_READ) != nullptr) return nullptr;
-    pdt = mdGetElementType(pdt);
-  }
-  return pdt != nullptr && pdt->dt_slSize > 0 && mdReadsAsStoredBytes(pdt) ? pdt : nullptr;
-}
-
 void ReadStructMembers(CDataType *pdtStored, void *pvValue) {
   CMetaReader &mr = mdGetCurrentMetaReader();
   CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdtStored);
-  const BOOL bRawBlocks = mr.ReadsRawBlocks();
   mr.BeginBlock("Struct", "");
   for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
     const CDataType_StructMember &smStored = pdts->dts_asmMembers[i];
@@ -188,19 +176,9 @@ void ReadStructMembers(CDataType *pdtStored, void *pvValue) {
     // Labels are left unchecked: a member may be stored under its identifier
     // or under a name it has since lost.
     mr.BeginBlock("", "");
-    CDataType *pdtMember = smStored.sm_dtrType.dtr_pdtType;
     if (psm != nullptr) {
-      CDataType *pdtCurrentMember = psm->sm_dtrType.Resolve();
-      UBYTE *pubMember = static_cast<UBYTE *>(pvValue) + psm->sm_slOffset;
-      // A plain number the program keeps as the file does is its bytes, as
-      // for the elements of a static array.
-      CDataType *pdtPlain = bRawBlocks ? PlainNumberOf(pdtMember) : nullptr;
-      CDataType *pdtHolder = pdtPlain != nullptr ? mdGetAliasedType(pdtCurrentMember) : nullptr;
-      if (pdtHolder != nullptr && pdtPlain->dt_pdtTwin == pdtHolder && pdtPlain->dt_slSize == pdtHolder->dt_slSize) {
-        mr.ReadRaw("", pubMember, pdtPlain->dt_slSize);
-      } else {
-        mdReadStoredValue(pdtMember, pubMember, pdtCurrentMember, psm->sm_ulFlags);
-      }
+      mdReadStoredValue(smStored.sm_dtrType.dtr_pdtType, static_cast<UBYTE *>(pvValue) + psm->sm_slOffset,
+                        psm->sm_dtrType.Resolve(), psm->sm_ulFlags);
     } else {
       mdSkipStoredValue(smStored.sm_dtrType.dtr_pdtType);
     }
