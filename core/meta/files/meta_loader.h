@@ -7,13 +7,13 @@
 // the outer read builds its own).
 
 #include "core/ident/ident.h"
+#include "core/meta/files/meta_reader.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/strings/string.h"
 #include "core/time/time.h"
 #include "core/types.h"
 
 class CDataType;
-class CMetaReader;
 class CResourceFile;
 
 // ---- tables
@@ -49,6 +49,22 @@ BOOL mdIsLoaderObjectExternal(INDEX i);
 // outside the table.
 CMetaPointer mdGetLoaderObject(INDEX i);
 void mdMarkLoaderObjectUsed(INDEX i);
+// mdGetLoaderObject and mdMarkLoaderObjectUsed at once.
+CMetaPointer mdUseLoaderObject(INDEX i);
+// The object at the index whose value an entry of the type index reads:
+// index errors as mdGetLoaderObject, and "Invalid type index" unless the
+// object exists, is internal and was made from that type entry.
+CMetaPointer mdGetLoaderObjectToRead(INDEX iObject, INDEX iType);
+// The stored type that an internal object is made from: index errors as
+// mdGetLoaderObject and mdGetLoaderType, "Object %1 is defined twice" when the
+// entry holds an object already, "Object %1 has no described type" unless
+// the type entry holds a stored type.
+CDataType *mdGetLoaderTypeToCreate(INDEX iObject, INDEX iType);
+// Whether the object's registered type (the current type of its stored
+// one) is a resource. Index errors as mdIsLoaderObjectExternal.
+BOOL mdIsLoaderObjectResource(INDEX i);
+// mdSetLoaderObject and mdMarkLoaderObjectInternal at once.
+void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject);
 BOOL mdIsLoaderObjectUsed(INDEX i);
 INDEX mdGetLoaderObjectCount(void);
 // Records that object iOwner owns object iOwned through an owning pointer or
@@ -100,12 +116,17 @@ void mdRefreshLoaderKnownTypes(void);
 
 // ---- read helpers, through the current reader
 
+// Throws the CSimpleException of a read helper called while no read runs.
+[[noreturn]] void mdFailNoCurrentMetaReader(void);
 // The current reader; a CSimpleException when no read runs.
-CMetaReader &mdGetCurrentMetaReader(void);
+inline CMetaReader &mdGetCurrentMetaReader(void) {
+  if (md_pmrCurrentReader == nullptr) mdFailNoCurrentMetaReader();
+  return *md_pmrCurrentReader;
+}
 // {type, object} of the object index read (none for -1), marked used.
 CMetaPointer mdReadObjectReference(const char *strLabel);
 CDataType *mdReadTypeReference(const char *strLabel);
-SLONG mdReadInteger(const char *strLabel);
+inline SLONG mdReadInteger(const char *strLabel) { return mdGetCurrentMetaReader().TakeInt(strLabel); }
 void mdReadRawBytes(const char *strLabel, void *pvBuffer, SLONG ctBytes);
 IDENT mdReadIdentifier(const char *strLabel);
 CString mdReadStringValue(const char *strLabel);

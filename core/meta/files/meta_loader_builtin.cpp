@@ -16,7 +16,8 @@ void ReadString(CMetaValueContext &mvc) {
   if (mvc.mvc_pdtType != nullptr && mvc.mvc_pdtType == mdGetType<CTransString>()) {
     pstr = &static_cast<CTransString *>(mvc.mvc_pvValue)->ts_strValue;
   }
-  *pstr = mdReadStringValue("");
+  // Read in place: no text made aside to be moved in and freed.
+  mdGetCurrentMetaReader().ReadString("", *pstr);
 }
 void SkipString(CMetaValueContext &) { mdReadStringValue(""); }
 

@@ -99,32 +99,33 @@ BOOL AgreesWithRegisteredType(CDataType *pdtStored) {
   return TRUE;
 }
 
-// Whether each stored type of the read agrees with its registered type,
-// decided at its first object: 0 not yet asked, 1 agrees, 2 does not.
+// What each stored type of the read allows, decided at its first object:
+// whether objects can be made of it, and whether it agrees with its
+// registered type.
+enum : UBYTE {
+  TA_ASKED = 1,
+  TA_CREATABLE = 2,
+  TA_AGREES = 4,
+};
 using TypeAgreement = std::vector<UBYTE>;
 
-BOOL AgreesOnce(TypeAgreement &aubAgreement, SLONG slType, CDataType *pdt) {
-  if (slType < 0 || size_t(slType) >= aubAgreement.size()) return AgreesWithRegisteredType(pdt);
-  UBYTE &ub = aubAgreement[size_t(slType)];
-  if (ub == 0) ub = AgreesWithRegisteredType(pdt) ? 1 : 2;
-  return ub == 1;
+UBYTE AskType(CDataType *pdt) {
+  return UBYTE(TA_ASKED | (IsCreatable(pdt, 0) ? TA_CREATABLE : 0) | (AgreesWithRegisteredType(pdt) ? TA_AGREES : 0));
 }
 
 // Step 13 and 14: an internal object made from its type entry.
 void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreement &aubAgreement) {
-  CMetaReader &mr = mdGetCurrentMetaReader();
-  // The entry is checked before anything is made for it.
-  mdIsLoaderObjectExternal(slObject);
-  if (mdGetLoaderObject(slObject).mp_pvObject != nullptr) mr.ErrorF("Object %1 is defined twice", slObject);
-  CDataType *pdt = mdGetLoaderType(slType);
-  if (pdt == nullptr || mdIsCurrentLoaderType(slType)) mr.ErrorF("Object %1 has no described type", slObject);
-  if (!IsCreatable(pdt, 0)) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
-  if (!AgreesOnce(aubAgreement, slType, pdt)) {
-    mr.ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject, pdt->dt_idName.GetText());
+  // The entries are checked before anything is made for them.
+  CDataType *pdt = mdGetLoaderTypeToCreate(slObject, slType);
+  UBYTE &ub = aubAgreement[size_t(slType)];
+  if (ub == 0) ub = AskType(pdt);
+  if ((ub & TA_CREATABLE) == 0) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
+  if ((ub & TA_AGREES) == 0) {
+    mdGetCurrentMetaReader().ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject,
+                                    pdt->dt_idName.GetText());
   }
   const CMetaPointer mp = mdCreateObject(pdt->dt_pdtTwin);
-  mdSetLoaderObject(slObject, pdt, mp.mp_pvObject);
-  mdMarkLoaderObjectInternal(slObject);
+  mdSetInternalLoaderObject(slObject, pdt, mp.mp_pvObject);
 }
 
 // The entries that make the objects, counted against the objects of the
@@ -136,8 +137,8 @@ void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries,
   if (ctBefore + ctEntries > ctObjects) mr.Error(strCountError);
   TypeAgreement aubAgreement(size_t(mdGetLoaderTypeCount()), 0);
   for (SLONG i = 0; i < ctEntries; i++) {
-    const SLONG slObject = mdReadInteger("Object");
-    const SLONG slType = mdReadInteger("Type");
+    const SLONG slObject = mr.TakeInt("Object");
+    const SLONG slType = mr.TakeInt("Type");
     if (bCreate) CreateInternalObject(slObject, slType, aubAgreement);
   }
   mr.EndList();
@@ -150,13 +151,9 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
   mr.BeginList(strLabel, strTag, ct);
   if (ct != ctExpected) mr.Error(strCountError);
   for (SLONG i = 0; i < ct; i++) {
-    const SLONG slObject = mdReadInteger("Object");
-    const SLONG slType = mdReadInteger("Type");
-    const CMetaPointer mp = mdGetLoaderObject(slObject);
-    if (slType < 0 || slType >= mdGetLoaderTypeCount() || mp.mp_pvObject == nullptr ||
-        mdIsLoaderObjectExternal(slObject) || mdGetLoaderType(slType) != mp.mp_pdtType) {
-      mr.Error("Invalid type index");
-    }
+    const SLONG slObject = mr.TakeInt("Object");
+    const SLONG slType = mr.TakeInt("Type");
+    const CMetaPointer mp = mdGetLoaderObjectToRead(slObject, slType);
     // A value read twice would delete what the first reading made owned.
     if (abRead[size_t(slObject)]) mr.ErrorF("Object %1 is read twice", slObject);
     abRead[size_t(slObject)] = true;
@@ -331,16 +328,15 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   mdCheckLoaderObjectsOwned();
   if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
 
-  CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
   CSubobjectHooks sh(MDS_AFTERREAD);
   for (INDEX i = 0; i < ctObjects; i++) {
     const CMetaPointer mp = mdGetLoaderObject(i);
     if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
     CDataType *pdtCurrent = mdGetCurrentType(mp.mp_pdtType);
     sh.Apply(pdtCurrent, mp.mp_pvObject);
-    if (pdtResource != nullptr && CDataType::IsDerivedFrom(pdtCurrent, pdtResource)) {
-      mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
-    }
+    // The table answers from the object's registered type, as asked once
+    // per type of the read.
+    if (mdIsLoaderObjectResource(i)) mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
   }
   return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
 }

@@ -12,6 +12,7 @@
 #include "core/meta/files/meta_loader.h"
 #include "core/meta/files/meta_loader_file.h"
 #include "core/meta/files/meta_reader.h"
+#include "core/meta/files/stored_type_values.h"
 #include "core/meta/types/type_registry.h"
 #include "core/objects/smart_object.h"
 #include "core/resources/load_tasks.h"
@@ -65,8 +66,14 @@ std::vector<IDENT> _aidIdents;
   throw QuorvelEngine::CSimpleException(strMessage);
 }
 
-void CheckIndex(INDEX i, size_t ctSize, const char *strMessage) {
-  if (i < 0 || size_t(i) >= ctSize) LoaderError(strPrintF(strTranslate(strMessage), i, INDEX(ctSize)));
+[[noreturn]] __attribute__((noinline, cold)) void IndexError(INDEX i, size_t ctSize, const char *strMessage) {
+  LoaderError(strPrintF(strTranslate(strMessage), i, INDEX(ctSize)));
+}
+
+// Every access of a table asks this: the check stays in line, the message
+// out of it.
+inline void CheckIndex(INDEX i, size_t ctSize, const char *strMessage) {
+  if (__builtin_expect(size_t(ULONG(i)) >= ctSize || i < 0, 0)) IndexError(i, ctSize, strMessage);
 }
 constexpr const char *TYPE_INDEX_ERROR = "ZODUMetaRead.TypeIndexError=Type index out of bounds. (%1/%2)";
 constexpr const char *OBJECT_INDEX_ERROR = "ZODUMetaRead.ObjectIndexError=Object index out of bounds. (%1/%2)";
@@ -179,6 +186,7 @@ void DeleteEveryInternalObject(void) {
 }  // namespace
 
 void mdClearLoaderTables(void) {
+  mdForgetStoredValuePlans();
   std::vector<TypeEntry>().swap(_ateTypes);
   std::vector<ObjectEntry>().swap(_aoeObjects);
   std::vector<IDENT>().swap(_aidIdents);
@@ -271,6 +279,45 @@ void mdMarkLoaderObjectUsed(INDEX i) {
   if (i < 0) return;
   CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bUsed = TRUE;
+}
+
+CMetaPointer mdUseLoaderObject(INDEX i) {
+  if (i == -1) return CMetaPointer();
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  ObjectEntry &oe = _aoeObjects[size_t(i)];
+  oe.oe_bUsed = TRUE;
+  return oe.oe_mp;
+}
+
+CMetaPointer mdGetLoaderObjectToRead(INDEX iObject, INDEX iType) {
+  if (iObject != -1) CheckIndex(iObject, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  if (iObject == -1 || iType < 0 || size_t(iType) >= _ateTypes.size()) LoaderError("Invalid type index");
+  const ObjectEntry &oe = _aoeObjects[size_t(iObject)];
+  if (oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal || _ateTypes[size_t(iType)].te_pdt != oe.oe_mp.mp_pdtType) {
+    LoaderError("Invalid type index");
+  }
+  return oe.oe_mp;
+}
+
+CDataType *mdGetLoaderTypeToCreate(INDEX iObject, INDEX iType) {
+  CheckIndex(iObject, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  if (_aoeObjects[size_t(iObject)].oe_mp.mp_pvObject != nullptr) {
+    LoaderError(strPrintF("Object %1 is defined twice", iObject));
+  }
+  CheckIndex(iType, _ateTypes.size(), TYPE_INDEX_ERROR);
+  const TypeEntry &te = _ateTypes[size_t(iType)];
+  if (te.te_pdt == nullptr || te.te_bCurrent) LoaderError(strPrintF("Object %1 has no described type", iObject));
+  return te.te_pdt;
+}
+
+void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
+  mdSetLoaderObject(i, pdt, pvObject);
+  _aoeObjects[size_t(i)].oe_bExternal = FALSE;
+}
+
+BOOL mdIsLoaderObjectResource(INDEX i) {
+  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  return (_aoeObjects[size_t(i)].oe_ulClass & TC_RESOURCE) != 0;
 }
 
 BOOL mdIsLoaderObjectUsed(INDEX i) {
