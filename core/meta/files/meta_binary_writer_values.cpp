@@ -45,15 +45,18 @@ void WriteElements(CMetaWriter &mw, CDataType *pdtElement, UBYTE *pubElements, I
 
 void WriteStruct(CMetaWriter &mw, CDataType_Struct *pdts, UBYTE *pubValue, ULONG ulMemberFlags) {
   if (!pdts->dts_dtrBase.IsEmpty()) mdWriteValue(pdts->dts_dtrBase.ResolveOrThrow(), pubValue, ulMemberFlags);
-  mw.BeginBlock(MDL_STRUCT, "");
+  // The binary form stores nothing for a block without a tag: only the text
+  // form needs the members' names and braces.
+  const BOOL bBlocks = !md_bWritingBinary;
+  if (bBlocks) mw.BeginBlock(MDL_STRUCT, "");
   for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
     const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
     if (!mdIsSavedByWriter(sm.sm_ulFlags)) continue;
-    mw.BeginBlock(sm.GetName(), "");
+    if (bBlocks) mw.BeginBlock(sm.GetName(), "");
     mdWriteValue(sm.sm_dtrType.ResolveOrThrow(), pubValue + sm.sm_slOffset, sm.sm_ulFlags);
-    mw.EndBlock();
+    if (bBlocks) mw.EndBlock();
   }
-  mw.EndBlock();
+  if (bBlocks) mw.EndBlock();
 }
 
 // ---- the built-in types' write operations

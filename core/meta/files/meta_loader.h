@@ -60,9 +60,10 @@ CMetaPointer mdGetLoaderObjectToRead(INDEX iObject, INDEX iType);
 // entry holds an object already, "Object %1 has no described type" unless
 // the type entry holds a stored type.
 CDataType *mdGetLoaderTypeToCreate(INDEX iObject, INDEX iType);
-// Whether the object's registered type (the current type of its stored
-// one) is a resource. Index errors as mdIsLoaderObjectExternal.
-BOOL mdIsLoaderObjectResource(INDEX i);
+// An internal object of the table and whether its registered type (the
+// current type of its stored one) is a resource; {null, null} for an
+// external one. Index errors as mdIsLoaderObjectExternal.
+CMetaPointer mdGetInternalLoaderObject(INDEX i, BOOL &bResource);
 // mdSetLoaderObject and mdMarkLoaderObjectInternal at once.
 void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject);
 BOOL mdIsLoaderObjectUsed(INDEX i);

@@ -330,13 +330,14 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
 
   CSubobjectHooks sh(MDS_AFTERREAD);
   for (INDEX i = 0; i < ctObjects; i++) {
-    const CMetaPointer mp = mdGetLoaderObject(i);
-    if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
-    CDataType *pdtCurrent = mdGetCurrentType(mp.mp_pdtType);
-    sh.Apply(pdtCurrent, mp.mp_pvObject);
     // The table answers from the object's registered type, as asked once
     // per type of the read.
-    if (mdIsLoaderObjectResource(i)) mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
+    BOOL bResource = FALSE;
+    const CMetaPointer mp = mdGetInternalLoaderObject(i, bResource);
+    if (mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
+    CDataType *pdtCurrent = mdGetCurrentType(mp.mp_pdtType);
+    sh.Apply(pdtCurrent, mp.mp_pvObject);
+    if (bResource) mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
   }
   return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
 }

@@ -315,9 +315,12 @@ void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
   _aoeObjects[size_t(i)].oe_bExternal = FALSE;
 }
 
-BOOL mdIsLoaderObjectResource(INDEX i) {
+CMetaPointer mdGetInternalLoaderObject(INDEX i, BOOL &bResource) {
   CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
-  return (_aoeObjects[size_t(i)].oe_ulClass & TC_RESOURCE) != 0;
+  const ObjectEntry &oe = _aoeObjects[size_t(i)];
+  if (oe.oe_bExternal) return CMetaPointer();
+  bResource = (oe.oe_ulClass & TC_RESOURCE) != 0;
+  return oe.oe_mp;
 }
 
 BOOL mdIsLoaderObjectUsed(INDEX i) {
@@ -414,16 +417,26 @@ void CheckListedResources(CResourceFile *prfRoot, const CString &strFile, std::v
 }  // namespace
 
 void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
-  for (size_t i = 1; i < _aoeObjects.size(); i++) {
+  const size_t ctObjects = _aoeObjects.size();
+  // Only a resource or a resource file has anything to check.
+  BOOL bAnyResource = FALSE;
+  for (size_t i = 1; i < ctObjects; i++) {
     const ObjectEntry &oe = _aoeObjects[i];
+    if ((oe.oe_ulClass & (TC_RESOURCE | TC_RESOURCE_FILE)) == 0 || oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal) {
+      continue;
+    }
+    bAnyResource = TRUE;
     // Another file made by the read would delete what it lists when the read
     // frees it as unused, or with the file that owns it.
-    if (oe.oe_mp.mp_pvObject != nullptr && !oe.oe_bExternal && (oe.oe_ulClass & TC_RESOURCE_FILE) != 0) {
+    if ((oe.oe_ulClass & TC_RESOURCE_FILE) != 0) {
       throw QuorvelEngine::CFileException(
           strPrintF("Object %1 is a resource file, but not the file's root.", INDEX(i)).Text(), strFile);
     }
   }
-  std::vector<bool> abListed(_aoeObjects.size(), false);
+  if (!bAnyResource && (prfRoot == nullptr || (prfRoot->rf_crsShared.Count() == 0 && prfRoot->rf_crsExposed.Count() == 0))) {
+    return;
+  }
+  std::vector<bool> abListed(ctObjects, false);
   if (prfRoot != nullptr) CheckListedResources(prfRoot, strFile, abListed);
   // A resource that the file does not list must not think itself in a list:
   // as one of a file it would never delete itself when its last reference
