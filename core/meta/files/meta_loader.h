@@ -49,23 +49,10 @@ BOOL mdIsLoaderObjectExternal(INDEX i);
 // outside the table.
 CMetaPointer mdGetLoaderObject(INDEX i);
 void mdMarkLoaderObjectUsed(INDEX i);
-// mdGetLoaderObject and mdMarkLoaderObjectUsed at once.
-CMetaPointer mdUseLoaderObject(INDEX i);
-// The object at the index whose value an entry of the type index reads:
-// index errors as mdGetLoaderObject, and "Invalid type index" unless the
-// object exists, is internal and was made from that type entry.
-CMetaPointer mdGetLoaderObjectToRead(INDEX iObject, INDEX iType);
-// The stored type that an internal object is made from: index errors as
-// mdGetLoaderObject and mdGetLoaderType, "Object %1 is defined twice" when the
-// entry holds an object already, "Object %1 has no described type" unless
-// the type entry holds a stored type.
-CDataType *mdGetLoaderTypeToCreate(INDEX iObject, INDEX iType);
-// An internal object of the table and whether its registered type (the
-// current type of its stored one) is a resource; {null, null} for an
-// external one. Index errors as mdIsLoaderObjectExternal.
-CMetaPointer mdGetInternalLoaderObject(INDEX i, BOOL &bResource);
-// mdSetLoaderObject and mdMarkLoaderObjectInternal at once.
-void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject);
+// mdUseLoaderObject, mdGetLoaderObjectToRead, mdGetLoaderTypeToCreate and
+// mdGetInternalLoaderObject and mdSetInternalLoaderObject, which a read calls
+// for every object, are in line in meta_loader_entries.h.
+
 BOOL mdIsLoaderObjectUsed(INDEX i);
 INDEX mdGetLoaderObjectCount(void);
 // Records that object iOwner owns object iOwned through an owning pointer or

@@ -59,6 +59,12 @@ BOOL Install(CDataType *pdt, MetaValueFunction pfRead, MetaValueFunction pfSkip)
 }
 }  // namespace
 
+EBuiltInRead mdGetBuiltInRead(MetaValueFunction pfRead) {
+  if (pfRead == &ReadInteger) return BIR_INTEGER;
+  if (pfRead == &ReadString) return BIR_STRING;
+  return BIR_OTHER;
+}
+
 void mdInstallBuiltInReadOperations(void) {
   static BOOL bInstalled = FALSE;
   if (bInstalled) return;

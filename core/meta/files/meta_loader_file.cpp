@@ -11,6 +11,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_entries.h"
 #include "core/meta/files/meta_loader_builtin.h"
 #include "core/meta/files/meta_loader_externals.h"
 #include "core/meta/files/meta_reader.h"

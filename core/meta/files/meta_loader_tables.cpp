@@ -10,6 +10,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_entries.h"
 #include "core/meta/files/meta_loader_file.h"
 #include "core/meta/files/meta_reader.h"
 #include "core/meta/files/stored_type_values.h"
@@ -29,55 +30,29 @@ void mdRefreshLoaderKnownTypes(void) {
 }
 INDEX md_iLoaderObjectBeingRead = -1;
 
-namespace {
-// What the loader asks of an object's registered type, answered once per
-// type of a read rather than by a walk up its bases for every object.
-enum : ULONG {
-  TC_KNOWN = 1UL << 0,
-  TC_RESOURCE = 1UL << 1,
-  TC_RESOURCE_FILE = 1UL << 2,
-  TC_SMART = 1UL << 3,
-};
+std::vector<LoaderTypeEntry> md_ateLoaderTypes;
+std::vector<LoaderObjectEntry> md_aoeLoaderObjects;
 
-struct TypeEntry {
-  CDataType *te_pdt = nullptr;
-  BOOL te_bCurrent = TRUE;
-  SLONG te_slLink = -1;
-  ULONG te_ulClass = 0;
-};
-struct ObjectEntry {
-  CMetaPointer oe_mp;
-  BOOL oe_bExternal = TRUE;
-  BOOL oe_bUsed = FALSE;
-  BOOL oe_bReferenceTaken = FALSE;
-  INDEX oe_iOwner = -1;
-  ULONG oe_ulClass = 0;
-};
-
-// The tables live in the standard library's memory so that a table that a
-// file sizes cannot exhaust the engine heap, whose failure ends the process;
-// their sizes are checked against the file before they grow.
-std::vector<TypeEntry> _ateTypes;
-std::vector<ObjectEntry> _aoeObjects;
-std::vector<IDENT> _aidIdents;
-
-[[noreturn]] void LoaderError(const CString &strMessage) {
+void mdLoaderError(const CString &strMessage) {
   if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->Error(strMessage);
   throw QuorvelEngine::CSimpleException(strMessage);
 }
 
-[[noreturn]] __attribute__((noinline, cold)) void IndexError(INDEX i, size_t ctSize, const char *strMessage) {
-  LoaderError(strPrintF(strTranslate(strMessage), i, INDEX(ctSize)));
+void mdLoaderIndexError(INDEX i, size_t ctSize, const char *strMessage) {
+  mdLoaderError(strPrintF(strTranslate(strMessage), i, INDEX(ctSize)));
 }
 
-// Every access of a table asks this: the check stays in line, the message
-// out of it.
-inline void CheckIndex(INDEX i, size_t ctSize, const char *strMessage) {
-  if (__builtin_expect(size_t(ULONG(i)) >= ctSize || i < 0, 0)) IndexError(i, ctSize, strMessage);
-}
-constexpr const char *TYPE_INDEX_ERROR = "ZODUMetaRead.TypeIndexError=Type index out of bounds. (%1/%2)";
-constexpr const char *OBJECT_INDEX_ERROR = "ZODUMetaRead.ObjectIndexError=Object index out of bounds. (%1/%2)";
+namespace {
 constexpr const char *IDENT_INDEX_ERROR = "ZODUMetaRead.IdentIndexError=Ident index out of bounds. (%1/%2)";
+using TypeEntry = LoaderTypeEntry;
+using ObjectEntry = LoaderObjectEntry;
+std::vector<TypeEntry> &_ateTypes = md_ateLoaderTypes;
+std::vector<ObjectEntry> &_aoeObjects = md_aoeLoaderObjects;
+// The identifiers live in the standard library's memory too.
+std::vector<IDENT> _aidIdents;
+
+[[noreturn]] void LoaderError(const CString &strMessage) { mdLoaderError(strMessage); }
+inline void CheckIndex(INDEX i, size_t ctSize, const char *strMessage) { mdCheckLoaderIndex(i, ctSize, strMessage); }
 
 void CheckGrowth(INDEX ct) {
   if (ct < 0) LoaderError(strPrintF("Invalid count %1", ct));
@@ -208,7 +183,7 @@ void mdSizeLoaderIdents(INDEX ct) {
 }
 
 void mdSetLoaderType(INDEX i, CDataType *pdt) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   _ateTypes[size_t(i)].te_pdt = pdt;
   _ateTypes[size_t(i)].te_bCurrent = TRUE;
   _ateTypes[size_t(i)].te_ulClass = 0;
@@ -217,34 +192,34 @@ void mdSetLoaderType(INDEX i, CDataType *pdt) {
 
 void mdMarkStoredLoaderType(CDataType *pdt) {
   const INDEX i = pdt->dt_slFileReadIndex;
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   _ateTypes[size_t(i)].te_bCurrent = FALSE;
 }
 
 BOOL mdIsCurrentLoaderType(INDEX i) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   return _ateTypes[size_t(i)].te_bCurrent;
 }
 
 CDataType *mdGetLoaderType(INDEX i) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   return _ateTypes[size_t(i)].te_pdt;
 }
 
 INDEX mdGetLoaderTypeCount(void) { return INDEX(_ateTypes.size()); }
 
 void mdSetLoaderTypeLink(INDEX i, SLONG slLinkedIndex) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   _ateTypes[size_t(i)].te_slLink = slLinkedIndex;
 }
 
 SLONG mdGetLoaderTypeLink(INDEX i) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   return _ateTypes[size_t(i)].te_slLink;
 }
 
 void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   ObjectEntry &oe = _aoeObjects[size_t(i)];
   if (oe.oe_mp.mp_pvObject != nullptr) LoaderError(strPrintF("Object %1 is defined twice", i));
   oe.oe_mp = CMetaPointer(pdt, pvObject);
@@ -260,78 +235,36 @@ void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
 }
 
 void mdMarkLoaderObjectInternal(INDEX i) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bExternal = FALSE;
 }
 
 BOOL mdIsLoaderObjectExternal(INDEX i) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   return _aoeObjects[size_t(i)].oe_bExternal;
 }
 
 CMetaPointer mdGetLoaderObject(INDEX i) {
   if (i == -1) return CMetaPointer();
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   return _aoeObjects[size_t(i)].oe_mp;
 }
 
 void mdMarkLoaderObjectUsed(INDEX i) {
   if (i < 0) return;
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bUsed = TRUE;
 }
 
-CMetaPointer mdUseLoaderObject(INDEX i) {
-  if (i == -1) return CMetaPointer();
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
-  ObjectEntry &oe = _aoeObjects[size_t(i)];
-  oe.oe_bUsed = TRUE;
-  return oe.oe_mp;
-}
-
-CMetaPointer mdGetLoaderObjectToRead(INDEX iObject, INDEX iType) {
-  if (iObject != -1) CheckIndex(iObject, _aoeObjects.size(), OBJECT_INDEX_ERROR);
-  if (iObject == -1 || iType < 0 || size_t(iType) >= _ateTypes.size()) LoaderError("Invalid type index");
-  const ObjectEntry &oe = _aoeObjects[size_t(iObject)];
-  if (oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal || _ateTypes[size_t(iType)].te_pdt != oe.oe_mp.mp_pdtType) {
-    LoaderError("Invalid type index");
-  }
-  return oe.oe_mp;
-}
-
-CDataType *mdGetLoaderTypeToCreate(INDEX iObject, INDEX iType) {
-  CheckIndex(iObject, _aoeObjects.size(), OBJECT_INDEX_ERROR);
-  if (_aoeObjects[size_t(iObject)].oe_mp.mp_pvObject != nullptr) {
-    LoaderError(strPrintF("Object %1 is defined twice", iObject));
-  }
-  CheckIndex(iType, _ateTypes.size(), TYPE_INDEX_ERROR);
-  const TypeEntry &te = _ateTypes[size_t(iType)];
-  if (te.te_pdt == nullptr || te.te_bCurrent) LoaderError(strPrintF("Object %1 has no described type", iObject));
-  return te.te_pdt;
-}
-
-void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
-  mdSetLoaderObject(i, pdt, pvObject);
-  _aoeObjects[size_t(i)].oe_bExternal = FALSE;
-}
-
-CMetaPointer mdGetInternalLoaderObject(INDEX i, BOOL &bResource) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
-  const ObjectEntry &oe = _aoeObjects[size_t(i)];
-  if (oe.oe_bExternal) return CMetaPointer();
-  bResource = (oe.oe_ulClass & TC_RESOURCE) != 0;
-  return oe.oe_mp;
-}
-
 BOOL mdIsLoaderObjectUsed(INDEX i) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   return _aoeObjects[size_t(i)].oe_bUsed;
 }
 
 INDEX mdGetLoaderObjectCount(void) { return INDEX(_aoeObjects.size()); }
 
 void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) {
-  CheckIndex(iOwned, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(iOwned, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   ObjectEntry &oe = _aoeObjects[size_t(iOwned)];
   if (oe.oe_bExternal || iOwned == 0 || oe.oe_iOwner >= 0) {
     LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));

@@ -10,9 +10,12 @@
 #include "core/meta/types/data_type_functions.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_builtin.h"
+#include "core/meta/files/meta_loader_entries.h"
 #include "core/meta/files/meta_reader.h"
 #include "core/meta/files/stored_type.h"
 #include "core/meta/types/type_registry.h"
+#include "core/meta/types/trans_string.h"
 #include "core/meta/types/type_derivation.h"
 #include "core/meta/walk/walker.h"
 
@@ -173,6 +176,8 @@ void ReadArray(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
 enum EMemberRead : UBYTE {
   MR_SKIP,       // no current member: the value is consumed
   MR_OPERATION,  // the stored type's own read operation
+  MR_INTEGER,    // the 32-bit integer's, in line
+  MR_STRING,     // the string's into a CString, in line
   MR_RAW,        // plain bytes, as many on both sides
   MR_POINTER,    // an object index
   MR_VALUE,      // anything else, through mdReadStoredValue
@@ -230,7 +235,12 @@ MemberStep PlanMember(CDataType *pdtStored, INDEX iMember) {
   if (ms.ms_pdtCurrent == nullptr) ms.ms_pdtCurrent = pdtValue->dt_pdtTwin;
   ms.ms_pfRead = OperationOf(pdtValue, MDS_READ);
   if (ms.ms_pfRead != nullptr) {
-    ms.ms_eRead = MR_OPERATION;
+    const EBuiltInRead eBuiltIn = mdGetBuiltInRead(ms.ms_pfRead);
+    // The string's operation reads a translated string's text: that one is
+    // left to it.
+    ms.ms_eRead = eBuiltIn == BIR_INTEGER                                                       ? MR_INTEGER
+                  : eBuiltIn == BIR_STRING && ms.ms_pdtCurrent != mdGetType<CTransString>() ? MR_STRING
+                                                                                            : MR_OPERATION;
     return ms;
   }
   CDataType *pdtHolder = mdGetAliasedType(ms.ms_pdtCurrent);
@@ -379,6 +389,8 @@ void ReadStructMembers(const StructPlan &sp, void *pvValue) {
         ms.ms_pfRead(mvc);
         break;
       }
+      case MR_INTEGER: *reinterpret_cast<SLONG *>(pub) = mr.TakeInt(""); break;
+      case MR_STRING: mr.ReadString("", *reinterpret_cast<CString *>(pub)); break;
       case MR_RAW: mr.TakeRaw(ms.ms_strLabel, pub, ms.ms_slSize); break;
       case MR_POINTER: ReadPointerStep(ms, pub, mr); break;
       case MR_VALUE: mdReadStoredValue(ms.ms_pdtStored, pub, ms.ms_pdtCurrent, ms.ms_ulFlags); break;
