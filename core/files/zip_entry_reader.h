@@ -68,6 +68,17 @@ public:
   // archive): how many lie there in one piece (at most ctBytes), 0 when none
   // do (stored data keeps none). The position does not move.
   SLONG PeekKept(const UBYTE *&pub, SLONG ctBytes, BOOL bInflate);
+  // PeekKept without inflating when all ctBytes are kept: what text reading
+  // asks for every few characters, in line. 0 when it takes more.
+  SLONG PeekAllKept(const UBYTE *&pub, SLONG ctBytes) const {
+    if (zr_pzs == nullptr || ctBytes <= 0 || zr_slPos < 0) return 0;
+    const uLong ulOut = zr_pzs->total_out;
+    const uLong ulPos = uLong(zr_slPos);
+    if (ulPos + uLong(ctBytes) > ulOut || ulOut - ulPos > uLong(ZIP_HISTORY_SIZE)) return 0;
+    const SLONG iRing = zr_slPos % ZIP_HISTORY_SIZE;
+    pub = zr_pubHistory + iRing;
+    return ctBytes < ZIP_HISTORY_SIZE - iRing ? ctBytes : ZIP_HISTORY_SIZE - iRing;
+  }
 
   SLONG GetSize(void) const { return SLONG(zr_ze.ze_ulSize); }
 
