@@ -71,6 +71,7 @@ public:
     mdPushWalkContext();
     mdSetWalkMode(ulMode);
     mdSetWalkOwningFile(prfOwning);
+    mdBeginStructWritePlans();
   }
   ~CWriteScope(void) {
     mdPopWalkContext();
@@ -79,6 +80,7 @@ public:
     md_pmwCurrentWriter = ws_pmwOuter;
     md_pstrmCurrentWrite = ws_pstrmOuter;
     md_bWritingBinary = ws_bOuterBinary;
+    mdEndStructWritePlans();
     ws_astrOuterNames.Swap(md_astrWriteFileNames);
     ws_aprfOuterFiles.Swap(md_aprfWriteFiles);
     ws_aulOuterFlags.Swap(md_aulWriteFileFlags);
