@@ -123,6 +123,44 @@ void ReadAllLines(CStream &strm) {
   benchmark::DoNotOptimize(ctLines);
 }
 
+// The lines of a text, their count and a digest of them in order, to tell
+// whether two readers saw the same lines.
+struct LinesDigest {
+  size_t ld_ctLines = 0;
+  unsigned long long ld_ullHash = 14695981039346656037ull;
+  void Add(const char *pch, size_t ct) {
+    for (size_t i = 0; i < ct; i++) ld_ullHash = (ld_ullHash ^ (unsigned char)pch[i]) * 1099511628211ull;
+    ld_ullHash = (ld_ullHash ^ '\n') * 1099511628211ull;
+    ld_ctLines++;
+  }
+  bool operator==(const LinesDigest &ld) const { return ld_ctLines == ld.ld_ctLines && ld_ullHash == ld.ld_ullHash; }
+};
+
+// The lines as std::getline splits the file, without the CR before each LF.
+const LinesDigest &GetlineLines(void) {
+  static const LinesDigest _ld = [] {
+    LinesDigest ld;
+    std::ifstream file(Files().bf_strLines, std::ios::binary);
+    std::string strLine;
+    while (std::getline(file, strLine)) {
+      if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+      ld.Add(strLine.data(), strLine.size());
+    }
+    return ld;
+  }();
+  return _ld;
+}
+
+// Outside the timed part: the stream's lines once more, against getline's.
+void CheckLines(benchmark::State &state, CStream &strm) {
+  LinesDigest ld;
+  while (!strm.IsAtEOF()) {
+    const CString strLine = strm.ReadLine();
+    ld.Add(strLine.Text(), size_t(strLine.Length()));
+  }
+  if (!(ld == GetlineLines())) state.SkipWithError("The stream's lines differ from std::getline's");
+}
+
 void LinesStreamDisk(benchmark::State &state) {
   const std::string strPath = Virtual(Files().bf_strLines);
   for (auto _ : state) {
@@ -131,6 +169,9 @@ void LinesStreamDisk(benchmark::State &state) {
     ReadAllLines(strm);
   }
   state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+  CStream strm;
+  strm.Open(strPath.c_str());
+  CheckLines(state, strm);
 }
 BENCHMARK(LinesStreamDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -142,6 +183,9 @@ void LinesStreamMemory(benchmark::State &state) {
     ReadAllLines(strm);
   }
   state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+  CStream strm;
+  strm.LoadFileToMemory(strPath.c_str());
+  CheckLines(state, strm);
 }
 BENCHMARK(LinesStreamMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -153,6 +197,9 @@ void LinesStreamZip(benchmark::State &state) {
     ReadAllLines(strm);
   }
   state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+  CStream strm;
+  strm.Open("zipped/lines.txt");
+  CheckLines(state, strm);
 }
 BENCHMARK(LinesStreamZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -169,6 +216,8 @@ void LinesGetline(benchmark::State &state) {
     benchmark::DoNotOptimize(ctLines);
   }
   state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
+  // The reference is read once, outside the timing.
+  if (GetlineLines().ld_ctLines == 0) state.SkipWithError("std::getline read no lines");
 }
 BENCHMARK(LinesGetline)->Unit(benchmark::kMillisecond)->Iterations(3);
 

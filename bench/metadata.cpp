@@ -121,6 +121,25 @@ void MetadataWrite(benchmark::State &state) {
 }
 BENCHMARK(MetadataWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Whether the set read back holds what was written: the same records in
+// their order, each pointing to the one after it as the written ones do.
+bool SameRecords(const CMetaPointer &mp) {
+  if (mp.mp_pdtType != mdGetType<CBenchSet>() || mp.mp_pvObject == nullptr) return false;
+  const CDynamicContainer<CBenchRecord> &cbrRead = static_cast<CBenchSet *>(mp.mp_pvObject)->bs_cbrRecords;
+  const CDynamicContainer<CBenchRecord> &cbrWritten = Data().bd_pbs->bs_cbrRecords;
+  if (cbrRead.Count() != cbrWritten.Count()) return false;
+  for (INDEX i = 0; i < cbrRead.Count(); i++) {
+    const CBenchRecord &brRead = *cbrRead[i];
+    const CBenchRecord &brWritten = *cbrWritten[i];
+    const CBenchRecord *pbrNext = i + 1 < cbrRead.Count() ? cbrRead[i + 1] : nullptr;
+    if (brRead.br_iID != brWritten.br_iID || brRead.br_fValue != brWritten.br_fValue ||
+        std::string(brRead.br_strName.Text()) != brWritten.br_strName.Text() || brRead.br_pbrNext != pbrNext) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void MetadataRead(benchmark::State &state) {
   try {
     WriteMeta();
@@ -129,7 +148,12 @@ void MetadataRead(benchmark::State &state) {
       strm.Open(Virtual(Data().bd_strMeta).c_str());
       const CMetaPointer mp = mdReadMetaFile(strm);
       state.PauseTiming();
+      const bool bSame = SameRecords(mp);
       memDeleteObject(static_cast<CObject *>(mp.mp_pvObject));
+      if (!bSame) {
+        state.SkipWithError("The records read differ from those written");
+        break;
+      }
       state.ResumeTiming();
     }
   } catch (QuorvelEngine::CException &ex) {
@@ -162,6 +186,21 @@ void PlainWrite(benchmark::State &state) {
 }
 BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Whether the plain records read back hold what was written.
+bool SamePlainRecords(const std::vector<PlainRecord> &apr) {
+  const CDynamicContainer<CBenchRecord> &cbr = Data().bd_pbs->bs_cbrRecords;
+  if (apr.size() != size_t(cbr.Count())) return false;
+  for (INDEX i = 0; i < cbr.Count(); i++) {
+    const PlainRecord &pr = apr[size_t(i)];
+    const CBenchRecord &br = *cbr[i];
+    if (pr.pr_iID != br.br_iID || pr.pr_fValue != br.br_fValue || pr.pr_strName != br.br_strName.Text() ||
+        pr.pr_iNext != (br.br_pbrNext != nullptr ? i + 1 : -1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void PlainRead(benchmark::State &state) {
   WritePlain();
   for (auto _ : state) {
@@ -181,6 +220,12 @@ void PlainRead(benchmark::State &state) {
     }
     std::fclose(pf);
     benchmark::DoNotOptimize(apr.data());
+    state.PauseTiming();
+    if (!SamePlainRecords(apr)) {
+      state.SkipWithError("The plain records read differ from those written");
+      break;
+    }
+    state.ResumeTiming();
   }
 }
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);

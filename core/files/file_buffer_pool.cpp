@@ -106,6 +106,26 @@ INDEX filRequestSector(CFileStreamWin32 &fs, SLONG slOffset, BOOL bNoWait) {
   return iBuffer;
 }
 
+SLONG filReadSectorsDirect(CFileStreamWin32 &fs, SLONG slOffset, SLONG ctMax, UBYTE *pubOut) {
+  if (slOffset < 0 || slOffset % FIL_SECTOR_SIZE != 0 || ctMax < FIL_SECTOR_SIZE) return 0;
+  const FileBufferPool &fbp = Pool();
+  SLONG ct = 0;
+  for (; ct + FIL_SECTOR_SIZE <= ctMax; ct += FIL_SECTOR_SIZE) {
+    BOOL bHeld = FALSE;
+    for (INDEX i = 0; i < FIL_BUFFER_COUNT && !bHeld; i++) bHeld = Holds(fbp.fbp_afb[i], fs, slOffset + ct);
+    if (bHeld) break;
+  }
+  if (ct == 0) return 0;
+  filDiskBytesRead.fetch_add(ct, std::memory_order_relaxed);
+  const SQUAD ctRead = osFileReadAt(fs.fs_hFile, pubOut, size_t(ct), slOffset);
+  if (ctRead != ct) {
+    // The file got shorter since it was opened, or the disk failed.
+    if (filReadErrorHook != nullptr) filReadErrorHook(fs.GetDescription());
+    throw CSimpleException("Error reading from file.");
+  }
+  return ct;
+}
+
 void filWaitForBuffer(INDEX iBuffer) {
   if (CODEGUARD_FAILS(iBuffer >= 0 && iBuffer < FIL_BUFFER_COUNT)) return;
   Pool().MarkUsed(iBuffer);

@@ -43,5 +43,12 @@ CFileBuffer &filGetFileBuffer(INDEX iBuffer);
 // Reports a failed read of the buffer, frees it and throws "Error reading
 // from file.". An index outside the pool is only reported.
 void filFailBufferRead(INDEX iBuffer);
+// Reads whole sectors of the stream from the offset (on a sector boundary)
+// straight into the caller's memory, as many as ctMax bytes hold, up to the
+// first sector that a buffer of the stream holds (what the stream has shown
+// of it stays what it shows): the bytes read, 0 when the first is held or
+// ctMax holds no whole sector. A file that ends short of them reports as a
+// failed buffer read does and throws "Error reading from file.".
+SLONG filReadSectorsDirect(CFileStreamWin32 &fs, SLONG slOffset, SLONG ctMax, UBYTE *pubOut);
 // Frees every buffer the stream owns.
 void filReleaseStreamBuffers(CFileStreamWin32 *pfs);

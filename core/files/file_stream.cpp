@@ -187,6 +187,14 @@ SLONG CFileStreamWin32::Read(void *pvBuffer, SLONG ctBytes) {
   UBYTE *pubOut = static_cast<UBYTE *>(pvBuffer);
   SLONG ctDone = 0;
   while (ctDone < ctBytes) {
+    // Whole sectors of a long read go straight where they belong, rather
+    // than through a buffer and a second copy.
+    if (fs_slPos % FIL_SECTOR_SIZE == 0 && ctBytes - ctDone >= FIL_SECTOR_SIZE) {
+      const SLONG ctDirect = filReadSectorsDirect(*this, fs_slPos, ctBytes - ctDone, pubOut + ctDone);
+      fs_slPos += ctDirect;
+      ctDone += ctDirect;
+      if (ctDone == ctBytes) break;
+    }
     const INDEX iBuffer = BufferAtPosition();
     const CFileBuffer &fb = filGetFileBuffer(iBuffer);
     const SLONG slInSector = fs_slPos - fb.fb_slSector;

@@ -134,9 +134,13 @@ void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
   if (ctBytes < ZIP_READ_AHEAD) {
     // Text reading asks for a character at a time: a block inflated ahead
     // goes to the kept bytes, which serve this read and the next ones.
-    UBYTE aubAhead[ZIP_READ_AHEAD];
-    InflateExactly(aubAhead, std::min<SLONG>(ZIP_READ_AHEAD, GetSize() - zr_slPos));
-    zr_slPos += ReadHistory(pubBuffer, ctBytes);
+    while (ctBytes > 0) {
+      if (InflateAhead(ZIP_INFLATE_AHEAD) <= 0) throw CSimpleException("Error reading from zip");
+      const SLONG ct = ReadHistory(pubBuffer, ctBytes);
+      pubBuffer += ct;
+      ctBytes -= ct;
+      zr_slPos += ct;
+    }
     return;
   }
   InflateExactly(pubBuffer, ctBytes);
@@ -152,14 +156,23 @@ SLONG CZipEntryReader::PeekKept(const UBYTE *&pub, SLONG ctBytes, BOOL bInflate)
     if (!bInflate) return 0;
     // Inflated ahead as a short read would; the oldest kept bytes that this
     // overwrites lie before the position.
-    const uLong ulBehind = zr_pzs->total_out - uLong(zr_slPos);
-    if (ulBehind + uLong(ZIP_READ_AHEAD) > uLong(ZIP_HISTORY_SIZE)) return 0;
-    UBYTE aubAhead[ZIP_READ_AHEAD];
-    InflateExactly(aubAhead, SLONG(std::min<uLong>(ZIP_READ_AHEAD, uLong(GetSize()) - zr_pzs->total_out)));
+    InflateAhead(ZIP_INFLATE_AHEAD);
   }
+  const SLONG ctKept = SLONG(zr_pzs->total_out - uLong(zr_slPos));
+  if (ctKept <= 0) return 0;
   const SLONG iRing = zr_slPos % ZIP_HISTORY_SIZE;
   pub = zr_pubHistory + iRing;
-  return std::min(ctBytes, ZIP_HISTORY_SIZE - iRing);
+  return std::min({ctBytes, ctKept, ZIP_HISTORY_SIZE - iRing});
+}
+
+SLONG CZipEntryReader::InflateAhead(SLONG ctWanted) {
+  const uLong ulOut = zr_pzs->total_out;
+  const SLONG ctBehind = SLONG(ulOut - uLong(zr_slPos));
+  const SLONG iRing = SLONG(ulOut % uLong(ZIP_HISTORY_SIZE));
+  const SLONG ct = std::min({ctWanted, GetSize() - SLONG(ulOut), ZIP_HISTORY_SIZE - ctBehind, ZIP_HISTORY_SIZE - iRing});
+  if (ct <= 0) return 0;
+  InflateExactly(zr_pubHistory + iRing, ct);
+  return ct;
 }
 
 void CZipEntryReader::InflateExactly(UBYTE *pubBuffer, SLONG ctBytes) {
@@ -188,6 +201,8 @@ SLONG CZipEntryReader::ReadHistory(UBYTE *pubBuffer, SLONG ctBytes) {
 }
 
 void CZipEntryReader::KeepHistory(SLONG slAt, const UBYTE *pub, SLONG ct) {
+  // Inflated ahead into the kept bytes: they are there already.
+  if (pub == zr_pubHistory + slAt % ZIP_HISTORY_SIZE && ct <= ZIP_HISTORY_SIZE - slAt % ZIP_HISTORY_SIZE) return;
   // Only the last ZIP_HISTORY_SIZE bytes can ever be asked for again.
   if (ct > ZIP_HISTORY_SIZE) {
     pub += ct - ZIP_HISTORY_SIZE;

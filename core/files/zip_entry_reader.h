@@ -15,9 +15,13 @@ constexpr SLONG ZIP_INPUT_BUFFER_SIZE = 65536;
 constexpr SLONG ZIP_SKIP_BUFFER_SIZE = 256;
 // The last bytes inflated, kept so that a read that steps back a little (the
 // look-ahead of text reading peeks after every line) costs no restart.
-constexpr SLONG ZIP_HISTORY_SIZE = 4096;
-// Reads shorter than this inflate this much ahead into the kept bytes.
+constexpr SLONG ZIP_HISTORY_SIZE = 32768;
+// Reads shorter than this are served from the kept bytes, inflated ahead.
 constexpr SLONG ZIP_READ_AHEAD = 1024;
+// How far ahead those are inflated at a time, straight into the kept bytes:
+// zlib's inflate runs its fast loop only with room for a long match left, so
+// small pieces cost it far more per byte.
+constexpr SLONG ZIP_INFLATE_AHEAD = 16384;
 
 // What inflating an entry takes: zlib's state (whose window it allocates on
 // first use), the compressed input and the kept bytes.
@@ -64,6 +68,17 @@ public:
   // archive): how many lie there in one piece (at most ctBytes), 0 when none
   // do (stored data keeps none). The position does not move.
   SLONG PeekKept(const UBYTE *&pub, SLONG ctBytes, BOOL bInflate);
+  // PeekKept without inflating when all ctBytes are kept: what text reading
+  // asks for every few characters, in line. 0 when it takes more.
+  SLONG PeekAllKept(const UBYTE *&pub, SLONG ctBytes) const {
+    if (zr_pzs == nullptr || ctBytes <= 0 || zr_slPos < 0) return 0;
+    const uLong ulOut = zr_pzs->total_out;
+    const uLong ulPos = uLong(zr_slPos);
+    if (ulPos + uLong(ctBytes) > ulOut || ulOut - ulPos > uLong(ZIP_HISTORY_SIZE)) return 0;
+    const SLONG iRing = zr_slPos % ZIP_HISTORY_SIZE;
+    pub = zr_pubHistory + iRing;
+    return ctBytes < ZIP_HISTORY_SIZE - iRing ? ctBytes : ZIP_HISTORY_SIZE - iRing;
+  }
 
   SLONG GetSize(void) const { return SLONG(zr_ze.ze_ulSize); }
 
@@ -80,6 +95,11 @@ private:
   // Inflates exactly ctBytes into the area; throws for damaged data.
   void InflateExactly(UBYTE *pubBuffer, SLONG ctBytes);
   void KeepHistory(SLONG slAt, const UBYTE *pub, SLONG ct);
+  // Inflates up to ctWanted bytes at the inflated end straight into the kept
+  // bytes, as many as lie there in one piece without overwriting a kept byte
+  // at or after the position (which must not lie past the inflated end);
+  // the count inflated, 0 when there is no room or nothing left.
+  SLONG InflateAhead(SLONG ctWanted);
   // Serves the start of a read from the bytes kept; the count served.
   SLONG ReadHistory(UBYTE *pubBuffer, SLONG ctBytes);
   // Adds produced bytes to the checksum when they continue it.

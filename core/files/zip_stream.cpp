@@ -28,6 +28,8 @@ SLONG CZipStream::Peek(void *pvBuffer, SLONG ctBytes) {
 SLONG CZipStream::PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
   // Bytes kept already are this stream's own; only inflating more reads the
   // archive that the entries share.
+  const SLONG ctAll = zs_zr.PeekAllKept(pub, ctBytes);
+  if (ctAll > 0) return ctAll;
   const SLONG ct = zs_zr.PeekKept(pub, ctBytes, FALSE);
   if (ct > 0) return ct;
   CMutexLocker ml(&filGetMutex(), TRUE);

@@ -620,6 +620,39 @@ void *heapAlloc(size_t size) { return hpAllocate(size, true); }
 
 void *heapAllocUnmapped(size_t size) { return hpAllocate(size, false); }
 
+namespace {
+// A small request whose fast and exact bins are empty, while the unsorted bin
+// holds nothing but the last remainder, carves one remainder after another;
+// a run of them carves the same chunks at once.
+size_t hpCarveRemainderRun(size_t slChunk, int iBin, void **apv, size_t ct) {
+  if (!hpIsSmall(slChunk)) return 0;
+  if (slChunk <= HEAP_MAX_FAST && _hs.hs_apFast[hpFastIndex(slChunk)] != nullptr) return 0;
+  if (hpBin(iBin)->hc_phcPrev != hpBin(iBin)) return 0;
+  HeapChunk *const phcUnsorted = hpBin(HEAP_UNSORTED);
+  HeapChunk *phc = phcUnsorted->hc_phcPrev;
+  if (phc == phcUnsorted || phc->hc_phcPrev != phcUnsorted || phc != _hs.hs_phcLastRemainder) return 0;
+  size_t slSize = hpSize(phc);
+  size_t ctDone = 0;
+  while (ctDone < ct && slSize > slChunk + HEAP_MIN_CHUNK) {
+    if (ctDone == 0) {
+      hpSetHead(phc, slChunk | HEAP_PREV_INUSE);
+    } else {
+      hpSetNewHead(phc, slChunk | HEAP_PREV_INUSE);
+    }
+    apv[ctDone++] = hpMemOf(phc);
+    phc = hpAt(phc, slChunk);
+    slSize -= slChunk;
+  }
+  if (ctDone == 0) return 0;
+  phcUnsorted->hc_phcNext = phcUnsorted->hc_phcPrev = phc;
+  phc->hc_phcNext = phc->hc_phcPrev = phcUnsorted;
+  _hs.hs_phcLastRemainder = phc;
+  hpSetNewHead(phc, slSize | HEAP_PREV_INUSE);
+  hpSetFoot(phc, slSize);
+  return ctDone;
+}
+}  // namespace
+
 size_t heapCarveUnmappedRun(size_t size, void **apv, size_t ct) {
   size_t ctDone = 0;
   if constexpr (!HEAP_ON_SYSTEM_ALLOCATOR) {
@@ -627,6 +660,7 @@ size_t heapCarveUnmappedRun(size_t size, void **apv, size_t ct) {
       if (__builtin_expect(!_hs.hs_bInitialized, 0)) hpInitialize();
       const size_t slChunk = hpChunkForRequest(size);
       const int iBin = hpBinIndex(slChunk);
+      ctDone = hpCarveRemainderRun(slChunk, iBin, apv, ct);
       // A single request is served by the top chunk when its fast bin, its
       // own bin, the unsorted bin and every larger bin are empty (and, for a
       // large one, no fast chunk waits to be consolidated). Carving from the

@@ -18,7 +18,7 @@ CString PrintableTag(const UBYTE aub[4]) {
 }  // namespace
 
 CBinaryMetaReader::~CBinaryMetaReader(void) {
-  if (bmr_iNext >= bmr_ctBlock) return;
+  if (Held() <= 0) return;
   // What the file holds after the items is its owner's to read. A stream
   // that cannot seek has already failed a read, and is left as it is.
   try {
@@ -26,14 +26,14 @@ CBinaryMetaReader::~CBinaryMetaReader(void) {
   } catch (...) {}
 }
 
-SLONG CBinaryMetaReader::GetPos(void) { return mr_pstrm->GetPos() - (bmr_ctBlock - bmr_iNext); }
+SLONG CBinaryMetaReader::GetPos(void) { return mr_pstrm->GetPos() - Held(); }
 
 void CBinaryMetaReader::TakeBeyondBlock(UBYTE *pubBuffer, SLONG ctBytes) {
-  const SLONG ctHeld = bmr_ctBlock - bmr_iNext;
-  std::memcpy(pubBuffer, bmr_aubBlock + bmr_iNext, size_t(ctHeld));
+  const SLONG ctHeld = Held();
+  if (ctHeld > 0) std::memcpy(pubBuffer, mr_pubNext, size_t(ctHeld));
   pubBuffer += ctHeld;
   ctBytes -= ctHeld;
-  bmr_ctBlock = bmr_iNext = 0;
+  mr_pubNext = mr_pubEnd = bmr_aubBlock;
   const SLONG ctLeft = mr_pstrm->GetSize() - mr_pstrm->GetPos();
   // Large items go straight where they belong; a read past the end goes to
   // the stream too, which reports it.
@@ -42,17 +42,16 @@ void CBinaryMetaReader::TakeBeyondBlock(UBYTE *pubBuffer, SLONG ctBytes) {
     return;
   }
   const SLONG ctRead = mr_pstrm->Read(bmr_aubBlock, ctLeft < BMR_BLOCK_SIZE ? ctLeft : BMR_BLOCK_SIZE);
-  bmr_ctBlock = ctRead > 0 ? ctRead : 0;
-  if (ctBytes > bmr_ctBlock) {
+  const SLONG ctGot = ctRead > 0 ? ctRead : 0;
+  if (ctBytes > ctGot) {
     // The stream gave less than it said it holds.
-    const SLONG ctGot = bmr_ctBlock;
-    std::memcpy(pubBuffer, bmr_aubBlock, size_t(ctGot));
-    bmr_ctBlock = 0;
+    if (ctGot > 0) std::memcpy(pubBuffer, bmr_aubBlock, size_t(ctGot));
     mr_pstrm->Read(pubBuffer + ctGot, ctBytes - ctGot);
     return;
   }
   std::memcpy(pubBuffer, bmr_aubBlock, size_t(ctBytes));
-  bmr_iNext = ctBytes;
+  mr_pubNext = bmr_aubBlock + ctBytes;
+  mr_pubEnd = bmr_aubBlock + ctGot;
 }
 
 BOOL CBinaryMetaReader::Recognise(void) {
@@ -88,6 +87,11 @@ void CBinaryMetaReader::Finish(void) {
 }
 
 void CBinaryMetaReader::ReadInt(const char *, SLONG &slValue) {
+  if (Held() >= 4) {
+    slValue = SLONG(mdGetLE32(mr_pubNext));
+    mr_pubNext += 4;
+    return;
+  }
   UBYTE aub[4];
   Take(aub, 4);
   slValue = SLONG(mdGetLE32(aub));
@@ -98,13 +102,24 @@ void CBinaryMetaReader::ReadKind(const char *strLabel, SLONG &slKind) { ReadInt(
 void CBinaryMetaReader::ReadString(const char *strLabel, CString &strValue) {
   SLONG slLength = 0;
   ReadInt(strLabel, slLength);
-  if (slLength < 0 || slLength > GetBytesLeft()) ErrorF("Invalid string length %1", slLength);
+  // A text that lies whole in the block is there: only a longer one needs
+  // the stream asked how much it still holds.
+  const BOOL bInBlock = slLength >= 0 && slLength <= Held();
+  if (!bInBlock && (slLength < 0 || slLength > GetBytesLeft())) ErrorF("Invalid string length %1", slLength);
+  // A zero byte inside the text ends it, as for every CString.
+  if (bInBlock) {
+    const UBYTE *pub = mr_pubNext;
+    const void *pvZero = std::memchr(pub, 0, size_t(slLength));
+    const SLONG ctChars = pvZero != nullptr ? SLONG(static_cast<const UBYTE *>(pvZero) - pub) : slLength;
+    strValue.AssignText(reinterpret_cast<const char *>(pub), ctChars);
+    mr_pubNext += slLength;
+    return;
+  }
   strValue.Clear();
   if (slLength == 0) return;
   strReallocBuffer(strValue, slLength);
   Take(strValue.Buffer(), slLength);
   strValue.Buffer()[slLength] = 0;
-  // A zero byte inside the text ends it, as for every CString.
   const INDEX ctChars = strLen(strValue.Text());
   if (ctChars != slLength) strReallocBuffer(strValue, ctChars);
 }

@@ -12,9 +12,9 @@
 #include "core/meta/files/meta_format.h"
 #include "core/meta/files/meta_reader.h"
 
-class CBinaryMetaReader : public CMetaReader {
+class CBinaryMetaReader final : public CMetaReader {
 public:
-  explicit CBinaryMetaReader(CStream *pstrm) : CMetaReader(pstrm) {}
+  explicit CBinaryMetaReader(CStream *pstrm) : CMetaReader(pstrm) { mr_pubNext = mr_pubEnd = bmr_aubBlock; }
   ~CBinaryMetaReader(void) override;
 
   SLONG ReadHeader(void) override;
@@ -38,15 +38,16 @@ public:
 
 private:
   static constexpr SLONG BMR_BLOCK_SIZE = 2048;
+  // Bytes taken from the stream; [mr_pubNext, mr_pubEnd) of them are not
+  // handed out yet.
   UBYTE bmr_aubBlock[BMR_BLOCK_SIZE];
-  SLONG bmr_ctBlock = 0;  // bytes of the block taken from the stream
-  SLONG bmr_iNext = 0;    // the first of them not handed out yet
 
+  SLONG Held(void) const { return SLONG(mr_pubEnd - mr_pubNext); }
   // The next ctBytes bytes of the items.
   void Take(void *pvBuffer, SLONG ctBytes) {
-    if (ctBytes <= bmr_ctBlock - bmr_iNext) {
-      std::memcpy(pvBuffer, bmr_aubBlock + bmr_iNext, size_t(ctBytes));
-      bmr_iNext += ctBytes;
+    if (ctBytes <= Held()) {
+      std::memcpy(pvBuffer, mr_pubNext, size_t(ctBytes));
+      mr_pubNext += ctBytes;
       return;
     }
     TakeBeyondBlock(static_cast<UBYTE *>(pvBuffer), ctBytes);

@@ -71,6 +71,7 @@ public:
     mdPushWalkContext();
     mdSetWalkMode(ulMode);
     mdSetWalkOwningFile(prfOwning);
+    mdBeginStructWritePlans();
   }
   ~CWriteScope(void) {
     mdPopWalkContext();
@@ -79,6 +80,7 @@ public:
     md_pmwCurrentWriter = ws_pmwOuter;
     md_pstrmCurrentWrite = ws_pstrmOuter;
     md_bWritingBinary = ws_bOuterBinary;
+    mdEndStructWritePlans();
     ws_astrOuterNames.Swap(md_astrWriteFileNames);
     ws_aprfOuterFiles.Swap(md_aprfWriteFiles);
     ws_aulOuterFlags.Swap(md_aulWriteFileFlags);
@@ -103,10 +105,14 @@ EObjectPlace PlaceOf(const CMetaIndex &mi, INDEX i) {
   return mi.IsObjectEdit(i) ? OBP_EDIT : OBP_INTERNAL;
 }
 
-INDEX CountPlace(const CMetaIndex &mi, EObjectPlace op) {
-  INDEX ct = 0;
-  for (INDEX i = 0; i < mi.GetObjectCount(); i++) ct += PlaceOf(mi, i) == op ? 1 : 0;
-  return ct;
+// The objects of each place, counted in one pass.
+struct PlaceCounts {
+  INDEX pc_act[3] = {0, 0, 0};
+};
+PlaceCounts CountPlaces(const CMetaIndex &mi) {
+  PlaceCounts pc;
+  for (INDEX i = 0; i < mi.GetObjectCount(); i++) pc.pc_act[PlaceOf(mi, i)]++;
+  return pc;
 }
 
 INDEX FindFileName(const CString &strName) {
@@ -272,9 +278,10 @@ void mdWriteMetaFile(CStream &strm, const CMetaPointer &mpRoot) {
   // before the table sizes are written.
   mdIndexTypeRecordReferences(mi);
 
-  const INDEX ctExternal = CountPlace(mi, OBP_EXTERNAL);
-  const INDEX ctEdit = CountPlace(mi, OBP_EDIT);
-  const INDEX ctInternal = CountPlace(mi, OBP_INTERNAL);
+  const PlaceCounts pc = CountPlaces(mi);
+  const INDEX ctExternal = pc.pc_act[OBP_EXTERNAL];
+  const INDEX ctEdit = pc.pc_act[OBP_EDIT];
+  const INDEX ctInternal = pc.pc_act[OBP_INTERNAL];
   BuildFileTable(mi);
   ApplyToStoredObjects(mi, MDS_BEFOREWRITE);
 
@@ -292,6 +299,11 @@ void mdWriteMetaFile(CStream &strm, const CMetaPointer &mpRoot) {
 
   ApplyToStoredObjects(mi, MDS_AFTERWRITE);
   for (INDEX i = 0; i < mi.GetObjectCount(); i++) {
-    if (!mi.IsObjectExternal(i)) mdClearResourceChanges(mi.GetObject(i));
+    if (mi.IsObjectExternal(i)) continue;
+    // The index knows per type which types are resources.
+    const CMetaPointer &mp = mi.GetObject(i);
+    if (mp.mp_pvObject != nullptr && (mi.GetResourceKinds(mp.mp_pdtType) & MIRK_RESOURCE) != 0) {
+      mdClearResourceChanges(mp);
+    }
   }
 }

@@ -70,3 +70,7 @@ void mdWriteValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags);
 // type pointers and meta handles name, where the walker has none; the first
 // write installs them, a second call does nothing.
 void mdInstallBuiltInWriteOperations(void);
+// A write's own table of how its structures' members go out, for the time it
+// runs (a write's scope begins and ends it).
+void mdBeginStructWritePlans(void);
+void mdEndStructWritePlans(void);

@@ -110,12 +110,6 @@ CString mdGetStoredTypeName(CDataType *pdt) {
   return pdt->GetName().GetText();
 }
 
-BOOL mdIsSavedByWriter(ULONG ulMemberFlags) {
-  if (ulMemberFlags & (SMF_DONTSAVE | SMF_TEMPORARY)) return FALSE;
-  if ((ulMemberFlags & SMF_EDIT) && (md_bStripEditData || !md_bKeepEditData)) return FALSE;
-  return TRUE;
-}
-
 void mdIndexTypeRecordReferences(CMetaIndex &mi) {
   // Types added here are external (no value of them was walked) and need no
   // record, except the elements of arrays and the members of classes: the

@@ -13,6 +13,10 @@
 #include "core/meta/types/trans_string.h"
 #include "core/meta/walk/walker.h"
 #include "core/handles/handles.h"
+#include "core/meta/walk/meta_index.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,17 +47,125 @@ void WriteElements(CMetaWriter &mw, CDataType *pdtElement, UBYTE *pubElements, I
   for (INDEX i = 0; i < ct; i++) mdWriteValue(pdtElement, pubElements + size_t(i) * size_t(pdtElement->dt_slSize), 0);
 }
 
+void WriteStringOp(CMetaValueContext &mvc);
+void WriteIntegerOp(CMetaValueContext &mvc);
+
+// How each member of a structure goes out in the binary form, decided once
+// per type of a write rather than for every object: its type resolved, and
+// the common writes (a 32-bit integer, a string, plain bytes, a pointer)
+// done in the loop instead of through mdWriteValue.
+enum EMemberWrite : UBYTE {
+  MW_INTEGER,  // the 32-bit integer's own write
+  MW_STRING,   // the string's own write
+  MW_RAW,      // plain bytes
+  MW_POINTER,  // an object index
+  MW_VALUE,    // anything else, through mdWriteValue
+  MW_RESOLVE,  // a type not resolved yet: resolved (or refused) when written
+};
+
+struct MemberWrite {
+  const CDataType_StructMember *mw_psm;
+  CDataType *mw_pdt;
+  const CHAR *mw_strLabel;
+  SLONG mw_slOffset;
+  SLONG mw_slSize;
+  ULONG mw_ulFlags;
+  EMemberWrite mw_eWrite;
+};
+
+struct StructWritePlan {
+  CDataType *swp_pdt = nullptr;
+  std::vector<MemberWrite> swp_amw;
+};
+using StructWritePlans = std::vector<std::unique_ptr<StructWritePlan>>;
+
+// The plans of each write in progress by the types' index in its meta index,
+// the current write's last: a write begun inside another (from a type's
+// callback) neither uses nor changes the outer one's plans.
+std::vector<StructWritePlans> _aapswpPlans;
+
+void PlanStructWrite(StructWritePlan &swp, CDataType_Struct *pdts) {
+  swp.swp_pdt = pdts;
+  for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
+    const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
+    // A member that is not saved is never resolved, as before.
+    CDataType *pdt = sm.sm_dtrType.Resolve();
+    MemberWrite mw{&sm, pdt, "", sm.sm_slOffset, 0, sm.sm_ulFlags, MW_VALUE};
+    MetaValueFunction pfWrite = pdt != nullptr && pdt->dt_pdtfFunctions != nullptr
+                                    ? pdt->dt_pdtfFunctions->Get<MDS_WRITE>()
+                                    : nullptr;
+    if (pdt == nullptr) {
+      mw.mw_eWrite = MW_RESOLVE;
+    } else if (pfWrite == &WriteIntegerOp) {
+      mw.mw_eWrite = MW_INTEGER;
+    } else if (pfWrite == &WriteStringOp) {
+      mw.mw_eWrite = MW_STRING;
+    } else if (pfWrite != nullptr) {
+      // Its own write.
+    } else if (pdt->dt_slKind == DTT_SIMPLE || pdt->dt_slKind == DTT_VALUEFIELD) {
+      mw.mw_eWrite = MW_RAW;
+      mw.mw_strLabel = pdt->GetName().GetText();
+      mw.mw_slSize = pdt->dt_slSize;
+    } else if (pdt->dt_slKind == DTT_POINTER) {
+      mw.mw_eWrite = MW_POINTER;
+    }
+    swp.swp_amw.push_back(mw);
+  }
+}
+
+// The write's plan of a structure; null when the type has no index in the
+// write's meta index.
+const StructWritePlan *PlanOf(CDataType_Struct *pdts) {
+  const INDEX i = pdts->dt_slFileTypeID;
+  CMetaIndex *pmi = mdGetMetaIndex();
+  if (_aapswpPlans.empty() || i < 0 || pmi == nullptr || i >= pmi->GetTypeCount() || pmi->GetType(i) != pdts) {
+    return nullptr;
+  }
+  StructWritePlans &apswp = _aapswpPlans.back();
+  if (size_t(i) >= apswp.size()) apswp.resize(size_t(pmi->GetTypeCount()));
+  std::unique_ptr<StructWritePlan> &pswp = apswp[size_t(i)];
+  if (pswp == nullptr || pswp->swp_pdt != pdts) {
+    auto pswpNew = std::make_unique<StructWritePlan>();
+    PlanStructWrite(*pswpNew, pdts);
+    pswp = std::move(pswpNew);
+  }
+  return pswp.get();
+}
+
 void WriteStruct(CMetaWriter &mw, CDataType_Struct *pdts, UBYTE *pubValue, ULONG ulMemberFlags) {
   if (!pdts->dts_dtrBase.IsEmpty()) mdWriteValue(pdts->dts_dtrBase.ResolveOrThrow(), pubValue, ulMemberFlags);
-  mw.BeginBlock(MDL_STRUCT, "");
+  // The binary form stores nothing for a block without a tag: only the text
+  // form needs the members' names and braces.
+  const StructWritePlan *pswp = md_bWritingBinary ? PlanOf(pdts) : nullptr;
+  if (pswp != nullptr) {
+    for (const MemberWrite &mwm : pswp->swp_amw) {
+      if (!mdIsSavedByWriter(mwm.mw_ulFlags)) continue;
+      UBYTE *pub = pubValue + mwm.mw_slOffset;
+      switch (mwm.mw_eWrite) {
+        case MW_INTEGER: mw.WriteInt("", *reinterpret_cast<SLONG *>(pub)); break;
+        case MW_STRING: mw.WriteString("", *reinterpret_cast<CString *>(pub)); break;
+        case MW_RAW: mw.WriteRaw(mwm.mw_strLabel, pub, mwm.mw_slSize); break;
+        case MW_POINTER: {
+          const CMetaPointer mp = mdGetPointerTarget(mwm.mw_pdt, pub);
+          mw.WriteInt(MDL_PTR, ObjectIndexOf(mp.mp_pdtType, mp.mp_pvObject));
+          break;
+        }
+        case MW_VALUE: mdWriteValue(mwm.mw_pdt, pub, mwm.mw_ulFlags); break;
+        case MW_RESOLVE: mdWriteValue(mwm.mw_psm->sm_dtrType.ResolveOrThrow(), pub, mwm.mw_ulFlags); break;
+      }
+    }
+    return;
+  }
+  const BOOL bBlocks = !md_bWritingBinary;
+  if (bBlocks) mw.BeginBlock(MDL_STRUCT, "");
   for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
     const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
     if (!mdIsSavedByWriter(sm.sm_ulFlags)) continue;
-    mw.BeginBlock(sm.GetName(), "");
+    if (bBlocks) mw.BeginBlock(sm.GetName(), "");
     mdWriteValue(sm.sm_dtrType.ResolveOrThrow(), pubValue + sm.sm_slOffset, sm.sm_ulFlags);
-    mw.EndBlock();
+    if (bBlocks) mw.EndBlock();
   }
-  mw.EndBlock();
+  if (bBlocks) mw.EndBlock();
 }
 
 // ---- the built-in types' write operations
@@ -115,6 +227,12 @@ BOOL Install(CDataType *pdt, MetaValueFunction pfWrite, MetaValueFunction pfMeas
 }
 
 }  // namespace
+
+void mdBeginStructWritePlans(void) { _aapswpPlans.emplace_back(); }
+
+void mdEndStructWritePlans(void) {
+  if (!_aapswpPlans.empty()) _aapswpPlans.pop_back();
+}
 
 void mdInstallBuiltInWriteOperations(void) {
   static BOOL bInstalled = FALSE;

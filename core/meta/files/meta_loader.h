@@ -7,13 +7,13 @@
 // the outer read builds its own).
 
 #include "core/ident/ident.h"
+#include "core/meta/files/meta_reader.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/strings/string.h"
 #include "core/time/time.h"
 #include "core/types.h"
 
 class CDataType;
-class CMetaReader;
 class CResourceFile;
 
 // ---- tables
@@ -49,6 +49,10 @@ BOOL mdIsLoaderObjectExternal(INDEX i);
 // outside the table.
 CMetaPointer mdGetLoaderObject(INDEX i);
 void mdMarkLoaderObjectUsed(INDEX i);
+// mdUseLoaderObject, mdGetLoaderObjectToRead, mdGetLoaderTypeToCreate and
+// mdGetInternalLoaderObject and mdSetInternalLoaderObject, which a read calls
+// for every object, are in line in meta_loader_entries.h.
+
 BOOL mdIsLoaderObjectUsed(INDEX i);
 INDEX mdGetLoaderObjectCount(void);
 // Records that object iOwner owns object iOwned through an owning pointer or
@@ -100,12 +104,17 @@ void mdRefreshLoaderKnownTypes(void);
 
 // ---- read helpers, through the current reader
 
+// Throws the CSimpleException of a read helper called while no read runs.
+[[noreturn]] void mdFailNoCurrentMetaReader(void);
 // The current reader; a CSimpleException when no read runs.
-CMetaReader &mdGetCurrentMetaReader(void);
+inline CMetaReader &mdGetCurrentMetaReader(void) {
+  if (md_pmrCurrentReader == nullptr) mdFailNoCurrentMetaReader();
+  return *md_pmrCurrentReader;
+}
 // {type, object} of the object index read (none for -1), marked used.
 CMetaPointer mdReadObjectReference(const char *strLabel);
 CDataType *mdReadTypeReference(const char *strLabel);
-SLONG mdReadInteger(const char *strLabel);
+inline SLONG mdReadInteger(const char *strLabel) { return mdGetCurrentMetaReader().TakeInt(strLabel); }
 void mdReadRawBytes(const char *strLabel, void *pvBuffer, SLONG ctBytes);
 IDENT mdReadIdentifier(const char *strLabel);
 CString mdReadStringValue(const char *strLabel);

@@ -16,7 +16,8 @@ void ReadString(CMetaValueContext &mvc) {
   if (mvc.mvc_pdtType != nullptr && mvc.mvc_pdtType == mdGetType<CTransString>()) {
     pstr = &static_cast<CTransString *>(mvc.mvc_pvValue)->ts_strValue;
   }
-  *pstr = mdReadStringValue("");
+  // Read in place: no text made aside to be moved in and freed.
+  mdGetCurrentMetaReader().ReadString("", *pstr);
 }
 void SkipString(CMetaValueContext &) { mdReadStringValue(""); }
 
@@ -57,6 +58,12 @@ BOOL Install(CDataType *pdt, MetaValueFunction pfRead, MetaValueFunction pfSkip)
   return TRUE;
 }
 }  // namespace
+
+EBuiltInRead mdGetBuiltInRead(MetaValueFunction pfRead) {
+  if (pfRead == &ReadInteger) return BIR_INTEGER;
+  if (pfRead == &ReadString) return BIR_STRING;
+  return BIR_OTHER;
+}
 
 void mdInstallBuiltInReadOperations(void) {
   static BOOL bInstalled = FALSE;

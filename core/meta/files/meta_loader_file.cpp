@@ -11,6 +11,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_entries.h"
 #include "core/meta/files/meta_loader_builtin.h"
 #include "core/meta/files/meta_loader_externals.h"
 #include "core/meta/files/meta_reader.h"
@@ -99,21 +100,33 @@ BOOL AgreesWithRegisteredType(CDataType *pdtStored) {
   return TRUE;
 }
 
+// What each stored type of the read allows, decided at its first object:
+// whether objects can be made of it, and whether it agrees with its
+// registered type.
+enum : UBYTE {
+  TA_ASKED = 1,
+  TA_CREATABLE = 2,
+  TA_AGREES = 4,
+};
+using TypeAgreement = std::vector<UBYTE>;
+
+UBYTE AskType(CDataType *pdt) {
+  return UBYTE(TA_ASKED | (IsCreatable(pdt, 0) ? TA_CREATABLE : 0) | (AgreesWithRegisteredType(pdt) ? TA_AGREES : 0));
+}
+
 // Step 13 and 14: an internal object made from its type entry.
-void CreateInternalObject(SLONG slObject, SLONG slType) {
-  CMetaReader &mr = mdGetCurrentMetaReader();
-  // The entry is checked before anything is made for it.
-  mdIsLoaderObjectExternal(slObject);
-  if (mdGetLoaderObject(slObject).mp_pvObject != nullptr) mr.ErrorF("Object %1 is defined twice", slObject);
-  CDataType *pdt = mdGetLoaderType(slType);
-  if (pdt == nullptr || mdIsCurrentLoaderType(slType)) mr.ErrorF("Object %1 has no described type", slObject);
-  if (!IsCreatable(pdt, 0)) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
-  if (!AgreesWithRegisteredType(pdt)) {
-    mr.ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject, pdt->dt_idName.GetText());
+void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreement &aubAgreement) {
+  // The entries are checked before anything is made for them.
+  CDataType *pdt = mdGetLoaderTypeToCreate(slObject, slType);
+  UBYTE &ub = aubAgreement[size_t(slType)];
+  if (ub == 0) ub = AskType(pdt);
+  if ((ub & TA_CREATABLE) == 0) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
+  if ((ub & TA_AGREES) == 0) {
+    mdGetCurrentMetaReader().ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject,
+                                    pdt->dt_idName.GetText());
   }
   const CMetaPointer mp = mdCreateObject(pdt->dt_pdtTwin);
-  mdSetLoaderObject(slObject, pdt, mp.mp_pvObject);
-  mdMarkLoaderObjectInternal(slObject);
+  mdSetInternalLoaderObject(slObject, pdt, mp.mp_pvObject);
 }
 
 // The entries that make the objects, counted against the objects of the
@@ -123,10 +136,11 @@ void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries,
   CMetaReader &mr = mdGetCurrentMetaReader();
   mr.BeginList(strLabel, strTag, ctEntries);
   if (ctBefore + ctEntries > ctObjects) mr.Error(strCountError);
+  TypeAgreement aubAgreement(size_t(mdGetLoaderTypeCount()), 0);
   for (SLONG i = 0; i < ctEntries; i++) {
-    const SLONG slObject = mdReadInteger("Object");
-    const SLONG slType = mdReadInteger("Type");
-    if (bCreate) CreateInternalObject(slObject, slType);
+    const SLONG slObject = mr.TakeInt("Object");
+    const SLONG slType = mr.TakeInt("Type");
+    if (bCreate) CreateInternalObject(slObject, slType, aubAgreement);
   }
   mr.EndList();
 }
@@ -138,13 +152,9 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
   mr.BeginList(strLabel, strTag, ct);
   if (ct != ctExpected) mr.Error(strCountError);
   for (SLONG i = 0; i < ct; i++) {
-    const SLONG slObject = mdReadInteger("Object");
-    const SLONG slType = mdReadInteger("Type");
-    const CMetaPointer mp = mdGetLoaderObject(slObject);
-    if (slType < 0 || slType >= mdGetLoaderTypeCount() || mp.mp_pvObject == nullptr ||
-        mdIsLoaderObjectExternal(slObject) || mdGetLoaderType(slType) != mp.mp_pdtType) {
-      mr.Error("Invalid type index");
-    }
+    const SLONG slObject = mr.TakeInt("Object");
+    const SLONG slType = mr.TakeInt("Type");
+    const CMetaPointer mp = mdGetLoaderObjectToRead(slObject, slType);
     // A value read twice would delete what the first reading made owned.
     if (abRead[size_t(slObject)]) mr.ErrorF("Object %1 is read twice", slObject);
     abRead[size_t(slObject)] = true;
@@ -319,16 +329,16 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   mdCheckLoaderObjectsOwned();
   if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
 
-  CDataType *pdtResource = md_lktKnownTypes.lkt_pdtResource;
   CSubobjectHooks sh(MDS_AFTERREAD);
   for (INDEX i = 0; i < ctObjects; i++) {
-    const CMetaPointer mp = mdGetLoaderObject(i);
-    if (mdIsLoaderObjectExternal(i) || mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
+    // The table answers from the object's registered type, as asked once
+    // per type of the read.
+    BOOL bResource = FALSE;
+    const CMetaPointer mp = mdGetInternalLoaderObject(i, bResource);
+    if (mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
     CDataType *pdtCurrent = mdGetCurrentType(mp.mp_pdtType);
     sh.Apply(pdtCurrent, mp.mp_pvObject);
-    if (pdtResource != nullptr && CDataType::IsDerivedFrom(pdtCurrent, pdtResource)) {
-      mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
-    }
+    if (bResource) mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
   }
   return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
 }

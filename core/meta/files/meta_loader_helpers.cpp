@@ -21,10 +21,7 @@ MD_DECLARATIONS(Core) {
   MD_VARIABLE(BOOL, md_bPrecaching, MGF_COMPLETION)
 }  // clang-format on
 
-CMetaReader &mdGetCurrentMetaReader(void) {
-  if (md_pmrCurrentReader == nullptr) throw QuorvelEngine::CSimpleException("No metadata file is being read.");
-  return *md_pmrCurrentReader;
-}
+void mdFailNoCurrentMetaReader(void) { throw QuorvelEngine::CSimpleException("No metadata file is being read."); }
 
 CMetaPointer mdReadObjectReference(const char *strLabel) {
   const SLONG slIndex = mdReadInteger(strLabel);
@@ -34,12 +31,6 @@ CMetaPointer mdReadObjectReference(const char *strLabel) {
 }
 
 CDataType *mdReadTypeReference(const char *strLabel) { return mdGetLoaderType(mdReadInteger(strLabel)); }
-
-SLONG mdReadInteger(const char *strLabel) {
-  SLONG sl = 0;
-  mdGetCurrentMetaReader().ReadInt(strLabel, sl);
-  return sl;
-}
 
 void mdReadRawBytes(const char *strLabel, void *pvBuffer, SLONG ctBytes) {
   mdGetCurrentMetaReader().ReadRaw(strLabel, pvBuffer, ctBytes);
@@ -53,10 +44,7 @@ CString mdReadStringValue(const char *strLabel) {
   return str;
 }
 
-void mdSkipInteger(const char *strLabel) {
-  SLONG slScratch = 0;
-  mdGetCurrentMetaReader().ReadInt(strLabel, slScratch);
-}
+void mdSkipInteger(const char *strLabel) { mdGetCurrentMetaReader().TakeInt(strLabel); }
 
 CMetaLoadStatistics mdStartLoadStatistics(void) {
   CMetaLoadStatistics mls;

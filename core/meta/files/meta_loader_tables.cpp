@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/errors/exception.h"
@@ -8,14 +10,15 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_entries.h"
 #include "core/meta/files/meta_loader_file.h"
 #include "core/meta/files/meta_reader.h"
+#include "core/meta/files/stored_type_values.h"
 #include "core/meta/types/type_registry.h"
 #include "core/objects/smart_object.h"
 #include "core/resources/load_tasks.h"
 #include "core/resources/resource_file.h"
 
-#include <unordered_map>
 
 CLoaderKnownTypes md_lktKnownTypes;
 
@@ -27,38 +30,29 @@ void mdRefreshLoaderKnownTypes(void) {
 }
 INDEX md_iLoaderObjectBeingRead = -1;
 
-namespace {
-struct TypeEntry {
-  CDataType *te_pdt = nullptr;
-  BOOL te_bCurrent = TRUE;
-  SLONG te_slLink = -1;
-};
-struct ObjectEntry {
-  CMetaPointer oe_mp;
-  BOOL oe_bExternal = TRUE;
-  BOOL oe_bUsed = FALSE;
-  BOOL oe_bReferenceTaken = FALSE;
-  INDEX oe_iOwner = -1;
-};
+std::vector<LoaderTypeEntry> md_ateLoaderTypes;
+std::vector<LoaderObjectEntry> md_aoeLoaderObjects;
 
-// The tables live in the standard library's memory so that a table that a
-// file sizes cannot exhaust the engine heap, whose failure ends the process;
-// their sizes are checked against the file before they grow.
-std::vector<TypeEntry> _ateTypes;
-std::vector<ObjectEntry> _aoeObjects;
-std::vector<IDENT> _aidIdents;
-
-[[noreturn]] void LoaderError(const CString &strMessage) {
+void mdLoaderError(const CString &strMessage) {
   if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->Error(strMessage);
   throw QuorvelEngine::CSimpleException(strMessage);
 }
 
-void CheckIndex(INDEX i, size_t ctSize, const char *strMessage) {
-  if (i < 0 || size_t(i) >= ctSize) LoaderError(strPrintF(strTranslate(strMessage), i, INDEX(ctSize)));
+void mdLoaderIndexError(INDEX i, size_t ctSize, const char *strMessage) {
+  mdLoaderError(strPrintF(strTranslate(strMessage), i, INDEX(ctSize)));
 }
-constexpr const char *TYPE_INDEX_ERROR = "ZODUMetaRead.TypeIndexError=Type index out of bounds. (%1/%2)";
-constexpr const char *OBJECT_INDEX_ERROR = "ZODUMetaRead.ObjectIndexError=Object index out of bounds. (%1/%2)";
+
+namespace {
 constexpr const char *IDENT_INDEX_ERROR = "ZODUMetaRead.IdentIndexError=Ident index out of bounds. (%1/%2)";
+using TypeEntry = LoaderTypeEntry;
+using ObjectEntry = LoaderObjectEntry;
+std::vector<TypeEntry> &_ateTypes = md_ateLoaderTypes;
+std::vector<ObjectEntry> &_aoeObjects = md_aoeLoaderObjects;
+// The identifiers live in the standard library's memory too.
+std::vector<IDENT> _aidIdents;
+
+[[noreturn]] void LoaderError(const CString &strMessage) { mdLoaderError(strMessage); }
+inline void CheckIndex(INDEX i, size_t ctSize, const char *strMessage) { mdCheckLoaderIndex(i, ctSize, strMessage); }
 
 void CheckGrowth(INDEX ct) {
   if (ct < 0) LoaderError(strPrintF("Invalid count %1", ct));
@@ -88,6 +82,29 @@ public:
 // The type under which an object of the table is deleted: the current type
 // of its stored type.
 CDataType *DeletionType(CDataType *pdt) { return pdt != nullptr ? pdt->dt_pdtTwin : nullptr; }
+
+ULONG ComputeClass(CDataType *pdtStored) {
+  CDataType *pdt = DeletionType(pdtStored);
+  CDataType *pdtSmart = mdGetType<CSmartObject>();
+  ULONG ulClass = TC_KNOWN;
+  if (IsResourceType(pdt)) ulClass |= TC_RESOURCE;
+  if (IsResourceFileType(pdt)) ulClass |= TC_RESOURCE_FILE;
+  if (pdtSmart != nullptr && CDataType::IsDerivedFrom(pdt, pdtSmart)) ulClass |= TC_SMART;
+  return ulClass;
+}
+
+// A type of this read's table keeps its answer there; any other (an external
+// object bound to another file's type) is asked each time.
+ULONG ClassOf(CDataType *pdtStored) {
+  if (pdtStored == nullptr) return TC_KNOWN;
+  const INDEX i = pdtStored->dt_slFileReadIndex;
+  if (i < 0 || size_t(i) >= _ateTypes.size() || _ateTypes[size_t(i)].te_pdt != pdtStored) {
+    return ComputeClass(pdtStored);
+  }
+  TypeEntry &te = _ateTypes[size_t(i)];
+  if ((te.te_ulClass & TC_KNOWN) == 0) te.te_ulClass = ComputeClass(pdtStored);
+  return te.te_ulClass;
+}
 
 // Deletes the objects of a failed read. Smart objects that others still
 // reference are left to the releases that deleting those others makes; what
@@ -159,6 +176,7 @@ void DeleteEveryInternalObject(void) {
 }  // namespace
 
 void mdClearLoaderTables(void) {
+  mdForgetStoredValuePlans();
   std::vector<TypeEntry>().swap(_ateTypes);
   std::vector<ObjectEntry>().swap(_aoeObjects);
   std::vector<IDENT>().swap(_aidIdents);
@@ -180,86 +198,88 @@ void mdSizeLoaderIdents(INDEX ct) {
 }
 
 void mdSetLoaderType(INDEX i, CDataType *pdt) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   _ateTypes[size_t(i)].te_pdt = pdt;
   _ateTypes[size_t(i)].te_bCurrent = TRUE;
+  _ateTypes[size_t(i)].te_ulClass = 0;
   if (pdt != nullptr) pdt->dt_slFileReadIndex = i;
 }
 
 void mdMarkStoredLoaderType(CDataType *pdt) {
   const INDEX i = pdt->dt_slFileReadIndex;
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   _ateTypes[size_t(i)].te_bCurrent = FALSE;
 }
 
 BOOL mdIsCurrentLoaderType(INDEX i) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   return _ateTypes[size_t(i)].te_bCurrent;
 }
 
 CDataType *mdGetLoaderType(INDEX i) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   return _ateTypes[size_t(i)].te_pdt;
 }
 
 INDEX mdGetLoaderTypeCount(void) { return INDEX(_ateTypes.size()); }
 
 void mdSetLoaderTypeLink(INDEX i, SLONG slLinkedIndex) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   _ateTypes[size_t(i)].te_slLink = slLinkedIndex;
 }
 
 SLONG mdGetLoaderTypeLink(INDEX i) {
-  CheckIndex(i, _ateTypes.size(), TYPE_INDEX_ERROR);
+  CheckIndex(i, _ateTypes.size(), MD_TYPE_INDEX_ERROR);
   return _ateTypes[size_t(i)].te_slLink;
 }
 
 void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   ObjectEntry &oe = _aoeObjects[size_t(i)];
   if (oe.oe_mp.mp_pvObject != nullptr) LoaderError(strPrintF("Object %1 is defined twice", i));
   oe.oe_mp = CMetaPointer(pdt, pvObject);
   oe.oe_bExternal = TRUE;
   oe.oe_bUsed = FALSE;
   oe.oe_bReferenceTaken = FALSE;
+  oe.oe_ulClass = ClassOf(pdt);
   // The object's registered type decides, not what the file says of it.
-  if (pvObject != nullptr && IsResourceType(DeletionType(pdt))) {
+  if (pvObject != nullptr && (oe.oe_ulClass & TC_RESOURCE) != 0) {
     CSmartObject::AddRef(static_cast<CSmartObject *>(pvObject));
     oe.oe_bReferenceTaken = TRUE;
   }
 }
 
 void mdMarkLoaderObjectInternal(INDEX i) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bExternal = FALSE;
 }
 
 BOOL mdIsLoaderObjectExternal(INDEX i) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   return _aoeObjects[size_t(i)].oe_bExternal;
 }
 
 CMetaPointer mdGetLoaderObject(INDEX i) {
   if (i == -1) return CMetaPointer();
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   return _aoeObjects[size_t(i)].oe_mp;
 }
 
 void mdMarkLoaderObjectUsed(INDEX i) {
   if (i < 0) return;
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bUsed = TRUE;
 }
 
 BOOL mdIsLoaderObjectUsed(INDEX i) {
-  CheckIndex(i, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   return _aoeObjects[size_t(i)].oe_bUsed;
 }
 
 INDEX mdGetLoaderObjectCount(void) { return INDEX(_aoeObjects.size()); }
 
 void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) {
-  CheckIndex(iOwned, _aoeObjects.size(), OBJECT_INDEX_ERROR);
+  CheckIndex(iOwned, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   ObjectEntry &oe = _aoeObjects[size_t(iOwned)];
   if (oe.oe_bExternal || iOwned == 0 || oe.oe_iOwner >= 0) {
     LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
@@ -273,14 +293,12 @@ void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) {
 }
 
 void mdCheckLoaderObjectsOwned(void) {
-  CDataType *pdtSmart = mdGetType<CSmartObject>();
   for (size_t i = 1; i < _aoeObjects.size(); i++) {
     const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || !oe.oe_bUsed || oe.oe_iOwner >= 0 || oe.oe_mp.mp_pvObject == nullptr) continue;
     CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
-    if (IsResourceType(pdt)) continue;
-    if (pdtSmart != nullptr && CDataType::IsDerivedFrom(pdt, pdtSmart) &&
-        static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject)->GetRefCount() > 0) {
+    if (oe.oe_ulClass & TC_RESOURCE) continue;
+    if ((oe.oe_ulClass & TC_SMART) != 0 && static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject)->GetRefCount() > 0) {
       continue;
     }
     LoaderError(strPrintF("Object %1 of type '%2' is referenced, but no object owns it", INDEX(i),
@@ -289,23 +307,43 @@ void mdCheckLoaderObjectsOwned(void) {
 }
 
 namespace {
-void CheckListedResources(CResourceFile *prfRoot, const CString &strFile,
-                          const std::unordered_map<const void *, INDEX> &mapIndices,
-                          std::unordered_map<const void *, BOOL> &mapListed) {
+// The table's objects by address, for the lists of a resource file: each
+// address answers the first entry that holds it.
+class CObjectsByAddress {
+public:
+  CObjectsByAddress(void) {
+    oba_aEntries.reserve(_aoeObjects.size());
+    for (size_t i = 0; i < _aoeObjects.size(); i++) {
+      const void *pv = _aoeObjects[i].oe_mp.mp_pvObject;
+      if (pv != nullptr) oba_aEntries.emplace_back(pv, INDEX(i));
+    }
+    std::sort(oba_aEntries.begin(), oba_aEntries.end());
+  }
+  INDEX Find(const void *pv) const {
+    const auto it = std::lower_bound(oba_aEntries.begin(), oba_aEntries.end(), std::pair<const void *, INDEX>(pv, -1));
+    return it != oba_aEntries.end() && it->first == pv ? it->second : -1;
+  }
+
+private:
+  std::vector<std::pair<const void *, INDEX>> oba_aEntries;
+};
+
+void CheckListedResources(CResourceFile *prfRoot, const CString &strFile, std::vector<bool> &abListed) {
   // The release deletes each listed resource, and a resource that thinks
   // itself outside the file deletes itself when its last reference goes: a
   // listed resource must be one of this file's own objects, listed once, owned
   // by no other object, and know the list it is in.
+  if (prfRoot->rf_crsShared.Count() == 0 && prfRoot->rf_crsExposed.Count() == 0) return;
+  const CObjectsByAddress oba;
   const auto CheckList = [&](const CDynamicContainer<CResource> &crs, BOOL bShared) {
     for (INDEX i = 0; i < crs.Count(); i++) {
       CResource *pres = crs[i];
       if (pres == nullptr) continue;
-      const auto it = mapIndices.find(pres);
-      const INDEX iObject = it != mapIndices.end() ? it->second : -1;
+      const INDEX iObject = oba.Find(pres);
       const char *strFault = nullptr;
       if (iObject < 0 || _aoeObjects[size_t(iObject)].oe_bExternal) {
         strFault = "is not an object of the file";
-      } else if (!mapListed.emplace(pres, TRUE).second) {
+      } else if (abListed[size_t(iObject)]) {
         strFault = "is listed twice";
       } else if (_aoeObjects[size_t(iObject)].oe_iOwner >= 0) {
         strFault = "is owned by another object";
@@ -318,6 +356,7 @@ void CheckListedResources(CResourceFile *prfRoot, const CString &strFile,
         throw QuorvelEngine::CFileException(
             strPrintF("Resource %1 listed by the file %2.", iObject, strFault).Text(), strFile);
       }
+      abListed[size_t(iObject)] = true;
     }
   };
   CheckList(prfRoot->rf_crsShared, TRUE);
@@ -326,20 +365,27 @@ void CheckListedResources(CResourceFile *prfRoot, const CString &strFile,
 }  // namespace
 
 void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
-  std::unordered_map<const void *, INDEX> mapIndices;
-  for (size_t i = 0; i < _aoeObjects.size(); i++) {
+  const size_t ctObjects = _aoeObjects.size();
+  // Only a resource or a resource file has anything to check.
+  BOOL bAnyResource = FALSE;
+  for (size_t i = 1; i < ctObjects; i++) {
     const ObjectEntry &oe = _aoeObjects[i];
-    if (oe.oe_mp.mp_pvObject == nullptr) continue;
-    mapIndices.emplace(oe.oe_mp.mp_pvObject, INDEX(i));
+    if ((oe.oe_ulClass & (TC_RESOURCE | TC_RESOURCE_FILE)) == 0 || oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal) {
+      continue;
+    }
+    bAnyResource = TRUE;
     // Another file made by the read would delete what it lists when the read
     // frees it as unused, or with the file that owns it.
-    if (i != 0 && !oe.oe_bExternal && IsResourceFileType(DeletionType(oe.oe_mp.mp_pdtType))) {
+    if ((oe.oe_ulClass & TC_RESOURCE_FILE) != 0) {
       throw QuorvelEngine::CFileException(
           strPrintF("Object %1 is a resource file, but not the file's root.", INDEX(i)).Text(), strFile);
     }
   }
-  std::unordered_map<const void *, BOOL> mapListed;
-  if (prfRoot != nullptr) CheckListedResources(prfRoot, strFile, mapIndices, mapListed);
+  if (!bAnyResource && (prfRoot == nullptr || (prfRoot->rf_crsShared.Count() == 0 && prfRoot->rf_crsExposed.Count() == 0))) {
+    return;
+  }
+  std::vector<bool> abListed(ctObjects, false);
+  if (prfRoot != nullptr) CheckListedResources(prfRoot, strFile, abListed);
   // A resource that the file does not list must not think itself in a list:
   // as one of a file it would never delete itself when its last reference
   // goes, and as an exposed one it would take itself out of a list that does
@@ -347,7 +393,7 @@ void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
   for (size_t i = 1; i < _aoeObjects.size(); i++) {
     const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
-    if (!IsResourceType(DeletionType(oe.oe_mp.mp_pdtType)) || mapListed.count(oe.oe_mp.mp_pvObject) != 0) continue;
+    if ((oe.oe_ulClass & TC_RESOURCE) == 0 || abListed[i]) continue;
     const CResource *pres = static_cast<const CResource *>(oe.oe_mp.mp_pvObject);
     if (pres->IsInFile() || (prfRoot != nullptr && pres->rs_iExposeID != -1)) {
       throw QuorvelEngine::CFileException(

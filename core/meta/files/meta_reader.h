@@ -8,7 +8,10 @@
 // count that the bytes left in the stream could not hold, so that a damaged
 // or edited file cannot make us allocate or loop far beyond its size.
 
+#include <cstring>
+
 #include "core/format/print.h"
+#include "core/meta/files/meta_format.h"
 #include "core/strings/string.h"
 #include "core/types.h"
 
@@ -62,6 +65,39 @@ public:
   // Errors unless 0 <= count and count elements of at least the given stored
   // size (binary bytes; 0 counts as 1) fit into the bytes left.
   void CheckCount(SLONG ctCount, SLONG slMinStoredSize);
+
+  // ReadInt that returns the value. An integer that lies whole in the bytes
+  // the form holds in hand is taken from there without a call into the
+  // form: a file of many small objects is mostly such integers.
+  SLONG TakeInt(const char *strLabel) {
+    if (mr_pubEnd - mr_pubNext >= 4) {
+      const SLONG sl = SLONG(mdGetLE32(mr_pubNext));
+      mr_pubNext += 4;
+      return sl;
+    }
+    SLONG sl = 0;
+    ReadInt(strLabel, sl);
+    return sl;
+  }
+  // ReadRaw of a few bytes: those that lie whole in the bytes in hand are
+  // copied from there.
+  void TakeRaw(const char *strLabel, void *pvBuffer, SLONG ctBytes) {
+    if (ctBytes > 0 && mr_pubEnd - mr_pubNext >= ctBytes) {
+      std::memcpy(pvBuffer, mr_pubNext, size_t(ctBytes));
+      mr_pubNext += ctBytes;
+      return;
+    }
+    ReadRaw(strLabel, pvBuffer, ctBytes);
+  }
+  // Whether a block without a tag leaves a mark in the stream (the text
+  // form's braces); the binary form stores nothing for one.
+  BOOL MarksUntaggedBlocks(void) const { return !ReadsRawBlocks(); }
+
+protected:
+  // The stream bytes a form has taken in hand and not handed out yet, in
+  // their order; none for a form that reads item by item.
+  const UBYTE *mr_pubNext = nullptr;
+  const UBYTE *mr_pubEnd = nullptr;
 };
 
 // The reader of the file being read; null outside a read and while the

@@ -1,6 +1,7 @@
 #include "core/meta/files/stored_type_values.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/meta/types/container_by_type.h"
@@ -9,9 +10,12 @@
 #include "core/meta/types/data_type_functions.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/files/meta_loader.h"
+#include "core/meta/files/meta_loader_builtin.h"
+#include "core/meta/files/meta_loader_entries.h"
 #include "core/meta/files/meta_reader.h"
 #include "core/meta/files/stored_type.h"
 #include "core/meta/types/type_registry.h"
+#include "core/meta/types/trans_string.h"
 #include "core/meta/types/type_derivation.h"
 #include "core/meta/walk/walker.h"
 
@@ -77,6 +81,12 @@ BOOL IsPlain(const CDataType *pdt) { return pdt != nullptr && (pdt->dt_ulFlags &
 // expects an object of the target type.
 BOOL IsAssignable(const CMetaPointer &mp, CDataType *pdtTarget) {
   if (mp.mp_pvObject == nullptr) return TRUE;
+  // The common case, an object of exactly the type the pointer holds, needs
+  // no walk through aliases and bases.
+  if (mp.mp_pdtType != nullptr && pdtTarget != nullptr && mp.mp_pdtType->dt_pdtTwin == pdtTarget &&
+      pdtTarget->dt_slKind == DTT_STRUCT) {
+    return TRUE;
+  }
   pdtTarget = mdGetAliasedType(pdtTarget);
   if (pdtTarget == nullptr) return FALSE;
   if (pdtTarget->dt_slKind == DTT_VOID) return TRUE;
@@ -97,14 +107,14 @@ BOOL IsAssignable(const CMetaPointer &mp, CDataType *pdtTarget) {
 // that will hold it and marked used; an owning reference also makes the
 // object owned by the one being read.
 CMetaPointer TakeReferencedObject(SLONG slIndex, CDataType *pdtTarget, BOOL bOwning) {
-  CMetaReader &mr = mdGetCurrentMetaReader();
-  const CMetaPointer mp = mdGetLoaderObject(slIndex);
+  // Marked used before the check: a failed check fails the read, which
+  // deletes every object it made, used or not.
+  const CMetaPointer mp = mdUseLoaderObject(slIndex);
   if (!IsAssignable(mp, pdtTarget)) {
-    mr.ErrorF("Object %1 of type '%2' cannot be stored as '%3'", slIndex,
-              mp.mp_pdtType != nullptr ? mp.mp_pdtType->dt_idName.GetText() : "",
-              pdtTarget != nullptr ? pdtTarget->dt_idName.GetText() : "");
+    mdGetCurrentMetaReader().ErrorF("Object %1 of type '%2' cannot be stored as '%3'", slIndex,
+                                    mp.mp_pdtType != nullptr ? mp.mp_pdtType->dt_idName.GetText() : "",
+                                    pdtTarget != nullptr ? pdtTarget->dt_idName.GetText() : "");
   }
-  mdMarkLoaderObjectUsed(slIndex);
   if (bOwning && mp.mp_pvObject != nullptr) mdSetLoaderObjectOwner(slIndex, md_iLoaderObjectBeingRead);
   return mp;
 }
@@ -160,44 +170,141 @@ void ReadArray(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
   EndArray(mr, bBlock);
 }
 
-void ReadStructMembers(CDataType *pdtStored, void *pvValue) {
-  CMetaReader &mr = mdGetCurrentMetaReader();
+// How each stored member of a structure reaches the object, decided once per
+// stored structure of a read rather than for every object: the member it was
+// matched with, where that lies, and which read its value takes.
+enum EMemberRead : UBYTE {
+  MR_SKIP,       // no current member: the value is consumed
+  MR_OPERATION,  // the stored type's own read operation
+  MR_INTEGER,    // the 32-bit integer's, in line
+  MR_STRING,     // the string's into a CString, in line
+  MR_RAW,        // plain bytes, as many on both sides
+  MR_POINTER,    // an object index
+  MR_VALUE,      // anything else, through mdReadStoredValue
+};
+
+struct MemberStep {
+  CDataType *ms_pdtStored = nullptr;
+  CDataType *ms_pdtCurrent = nullptr;  // the value's current type; for a pointer what holds it
+  CDataType *ms_pdtTarget = nullptr;   // what a pointer's object must be assignable to
+  MetaValueFunction ms_pfRead = nullptr;
+  const char *ms_strLabel = "";
+  SLONG ms_slOffset = 0;
+  SLONG ms_slSize = 0;
+  ULONG ms_ulFlags = 0;
+  EMemberRead ms_eRead = MR_SKIP;
+  BOOL ms_bOwning = FALSE;
+};
+
+// What stands for the stored base's levels in the object.
+enum EBaseRead : UBYTE {
+  BR_NONE,   // no stored base
+  BR_SKIP,   // nothing of the current type receives it
+  BR_READ,   // read whole into the current base
+  BR_LEVEL,  // read from the first level the current base derives from; the levels above skipped
+  BR_NOTHING,  // as BR_READ, of a base whose value is nothing (one level deeper)
+};
+
+struct StructPlan {
+  CDataType *sp_pdtStored = nullptr;
+  BOOL sp_bSkip = FALSE;  // no current structure receives the value
+  BOOL sp_bMarksBlocks = TRUE;
+  EBaseRead sp_eBase = BR_NONE;
+  CDataType *sp_pdtStoredBase = nullptr;
+  CDataType *sp_pdtLevel = nullptr;  // what BR_READ and BR_LEVEL read
+  std::vector<MemberStep> sp_amsSteps;
+};
+
+// The plans of the read's stored structures by their index in the loader's
+// type table; they go with the table.
+std::vector<std::unique_ptr<StructPlan>> _apspPlans;
+
+MemberStep PlanMember(CDataType *pdtStored, INDEX iMember) {
   CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdtStored);
-  mr.BeginBlock("Struct", "");
-  for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
-    const CDataType_StructMember &smStored = pdts->dts_asmMembers[i];
-    CDataType_StructMember *psm = mdGetLinkedMember(pdtStored, i);
-    // Labels are left unchecked: a member may be stored under its identifier
-    // or under a name it has since lost.
-    mr.BeginBlock("", "");
-    if (psm != nullptr) {
-      mdReadStoredValue(smStored.sm_dtrType.dtr_pdtType, static_cast<UBYTE *>(pvValue) + psm->sm_slOffset,
-                        psm->sm_dtrType.Resolve(), psm->sm_ulFlags);
-    } else {
-      mdSkipStoredValue(smStored.sm_dtrType.dtr_pdtType);
-    }
-    mr.EndBlock();
+  MemberStep ms;
+  ms.ms_pdtStored = pdts->dts_asmMembers[iMember].sm_dtrType.dtr_pdtType;
+  CDataType_StructMember *psm = mdGetLinkedMember(pdtStored, iMember);
+  if (psm == nullptr) return ms;
+  ms.ms_slOffset = psm->sm_slOffset;
+  ms.ms_ulFlags = psm->sm_ulFlags;
+  ms.ms_pdtCurrent = psm->sm_dtrType.Resolve();
+  ms.ms_eRead = MR_VALUE;
+  CDataType *pdtValue = ms.ms_pdtStored;
+  // A member without a stored type reports itself through the general read.
+  if (pdtValue == nullptr) return ms;
+  if (ms.ms_pdtCurrent == nullptr) ms.ms_pdtCurrent = pdtValue->dt_pdtTwin;
+  ms.ms_pfRead = OperationOf(pdtValue, MDS_READ);
+  if (ms.ms_pfRead != nullptr) {
+    const EBuiltInRead eBuiltIn = mdGetBuiltInRead(ms.ms_pfRead);
+    // The string's operation reads a translated string's text: that one is
+    // left to it.
+    ms.ms_eRead = eBuiltIn == BIR_INTEGER                                                       ? MR_INTEGER
+                  : eBuiltIn == BIR_STRING && ms.ms_pdtCurrent != mdGetType<CTransString>() ? MR_STRING
+                                                                                            : MR_OPERATION;
+    return ms;
   }
-  mr.EndBlock();
+  CDataType *pdtHolder = mdGetAliasedType(ms.ms_pdtCurrent);
+  if (pdtHolder == nullptr) return ms;
+  switch (pdtValue->dt_slKind) {
+    case DTT_SIMPLE:
+    case DTT_VALUEFIELD:
+      if (pdtValue->dt_slSize == pdtHolder->dt_slSize) {
+        ms.ms_eRead = MR_RAW;
+        ms.ms_slSize = pdtValue->dt_slSize;
+        ms.ms_strLabel = pdtValue->dt_idName.GetText();
+      }
+      return ms;
+    case DTT_POINTER:
+    case DTT_SMARTPOINTER:
+    case DTT_HANDLE:
+      ms.ms_eRead = MR_POINTER;
+      ms.ms_pdtCurrent = pdtHolder;
+      ms.ms_pdtTarget = mdGetElementType(pdtHolder);
+      ms.ms_bOwning = (ms.ms_ulFlags & SMF_OWNED) &&
+                      (pdtHolder->dt_slKind == DTT_POINTER || pdtHolder->dt_slKind == DTT_HANDLE);
+      ms.ms_strLabel = pdtValue->dt_slKind == DTT_SMARTPOINTER ? "SmartPtr" : "Ptr";
+      return ms;
+    case DTT_NONE:
+    case DTT_REFERENCE:
+    case DTT_ARRAY:
+    case DTT_STRUCT:
+    case DTT_STATICARRAY:
+    case DTT_STATICSTACKARRAY:
+    case DTT_DYNAMICCONTAINER:
+    case DTT_FUNCTION:
+    case DTT_VOID:
+    case DTT_TYPEDEF:
+    case DTT_SCRIPTSTATE:
+    case DTT_SCRIPTLATENT:
+    case DTT_UNKNOWN: return ms;
+  }
+  return ms;
 }
 
-void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
+const StructPlan *CachedPlan(CDataType *pdtStored, CMetaReader &mr);
+BOOL ReadsNothing(CDataType *pdtLevel, CMetaReader &mr);
+
+void BuildPlan(StructPlan &sp, CDataType *pdtStored, CMetaReader &mr) {
+  sp.sp_pdtStored = pdtStored;
+  sp.sp_bMarksBlocks = mr.MarksUntaggedBlocks();
   CDataType *pdtCurrent = pdtStored->dt_pdtTwin;
   // Without a current type nothing can receive the value.
   if (pdtCurrent == pdtStored || pdtCurrent->dt_slKind != DTT_STRUCT) {
-    mdSkipStoredValue(pdtStored);
+    sp.sp_bSkip = TRUE;
     return;
   }
   CDataType *pdtStoredBase = BaseOf(pdtStored);
+  sp.sp_pdtStoredBase = pdtStoredBase;
   if (pdtStoredBase != nullptr) {
     CDataType *pdtCurrentBase = BaseOf(pdtCurrent);
     CDataType *pdtStoredBaseCurrent = pdtStoredBase->dt_pdtTwin;
     if (pdtCurrentBase == nullptr) {
-      mdSkipStoredValue(pdtStoredBase);
+      sp.sp_eBase = BR_SKIP;
     } else if (pdtStoredBaseCurrent != pdtStoredBase &&
                (pdtCurrentBase == pdtStoredBaseCurrent ||
                 CDataType::IsDerivedFrom(pdtCurrentBase, pdtStoredBaseCurrent))) {
-      mdReadStoredValue(pdtStoredBase, pvValue, pdtStoredBaseCurrent, ulFlags);
+      sp.sp_eBase = ReadsNothing(pdtStoredBase, mr) ? BR_NOTHING : BR_READ;
+      sp.sp_pdtLevel = pdtStoredBase;
     } else {
       // The stored chain's first level that the current base still derives
       // from receives the common part; the levels above it are gone.
@@ -207,15 +314,117 @@ void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
         if (pdtCurrentBase == pdtLevel->dt_pdtTwin || CDataType::IsDerivedFrom(pdtCurrentBase, pdtLevel->dt_pdtTwin))
           break;
       }
-      if (pdtLevel == nullptr) {
-        mdSkipStoredValue(pdtStoredBase);
-      } else {
-        mdReadStoredValue(pdtLevel, pvValue, pdtLevel->dt_pdtTwin, ulFlags);
-        mdSkipStoredBaseLevels(pdtStoredBase, pdtLevel);
-      }
+      sp.sp_eBase = pdtLevel == nullptr ? BR_SKIP : BR_LEVEL;
+      sp.sp_pdtLevel = pdtLevel;
     }
   }
-  ReadStructMembers(pdtStored, pvValue);
+  CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdtStored);
+  sp.sp_amsSteps.reserve(size_t(pdts->dts_asmMembers.Count()));
+  for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) sp.sp_amsSteps.push_back(PlanMember(pdtStored, i));
+}
+
+// The read's plan of a stored structure of its type table; null for any
+// other type, which is planned for each value.
+const StructPlan *CachedPlan(CDataType *pdtStored, CMetaReader &mr) {
+  const INDEX i = pdtStored->dt_slFileReadIndex;
+  // A plan made in this read for this type: the plans go with the table, and
+  // no stored type of the table goes before it.
+  if (i >= 0 && size_t(i) < _apspPlans.size() && _apspPlans[size_t(i)] != nullptr &&
+      _apspPlans[size_t(i)]->sp_pdtStored == pdtStored) {
+    return _apspPlans[size_t(i)].get();
+  }
+  if (i < 0 || i >= mdGetLoaderTypeCount() || mdGetLoaderType(i) != pdtStored) return nullptr;
+  if (size_t(i) >= _apspPlans.size()) _apspPlans.resize(size_t(mdGetLoaderTypeCount()));
+  auto psp = std::make_unique<StructPlan>();
+  BuildPlan(*psp, pdtStored, mr);
+  _apspPlans[size_t(i)] = std::move(psp);
+  return _apspPlans[size_t(i)].get();
+}
+
+// Whether a value of the stored base, read into its current type, consumes
+// and sets nothing: a structure without members or base of its own in a form
+// that marks no blocks (the common root class of most objects).
+BOOL ReadsNothing(CDataType *pdtLevel, CMetaReader &mr) {
+  if (pdtLevel->dt_slKind != DTT_STRUCT || OperationOf(pdtLevel, MDS_READ) != nullptr) return FALSE;
+  if (mdGetAliasedType(pdtLevel->dt_pdtTwin) == nullptr) return FALSE;
+  const StructPlan *psp = CachedPlan(pdtLevel, mr);
+  return psp != nullptr && !psp->sp_bSkip && !psp->sp_bMarksBlocks && psp->sp_eBase == BR_NONE &&
+         psp->sp_amsSteps.empty();
+}
+
+void ReadPointerStep(const MemberStep &ms, void *pvValue, CMetaReader &mr) {
+  if (ms.ms_bOwning) {
+    const CMetaPointer mpOld = mdGetPointerTarget(ms.ms_pdtCurrent, pvValue);
+    if (mpOld.mp_pvObject != nullptr) {
+      mdSetPointerTarget(ms.ms_pdtCurrent, pvValue, nullptr, nullptr);
+      mdDeleteObject(mpOld.mp_pdtType, mpOld.mp_pvObject);
+    }
+  }
+  const SLONG slIndex = mr.TakeInt(ms.ms_strLabel);
+  const CMetaPointer mp = TakeReferencedObject(slIndex, ms.ms_pdtTarget, ms.ms_bOwning);
+  if (ms.ms_pdtCurrent->dt_slKind == DTT_POINTER) {
+    *static_cast<void **>(pvValue) = mp.mp_pvObject;
+  } else {
+    mdSetPointerTarget(ms.ms_pdtCurrent, pvValue, mp.mp_pdtType, mp.mp_pvObject);
+  }
+}
+
+void ReadStructMembers(const StructPlan &sp, void *pvValue) {
+  CMetaReader &mr = mdGetCurrentMetaReader();
+  const BOOL bMarks = sp.sp_bMarksBlocks;
+  if (bMarks) mr.BeginBlock("Struct", "");
+  // Each member's value lies one level deeper than the structure.
+  if (!sp.sp_amsSteps.empty() && _ctValueDepth >= CT_MAX_VALUE_DEPTH) mr.Error("Values nested too deeply");
+  UBYTE *pubValue = static_cast<UBYTE *>(pvValue);
+  for (const MemberStep &ms : sp.sp_amsSteps) {
+    // Labels are left unchecked: a member may be stored under its identifier
+    // or under a name it has since lost.
+    if (bMarks) mr.BeginBlock("", "");
+    UBYTE *pub = pubValue + ms.ms_slOffset;
+    switch (ms.ms_eRead) {
+      case MR_SKIP: mdSkipStoredValue(ms.ms_pdtStored); break;
+      case MR_OPERATION: {
+        CValueDepth vd;
+        CMetaValueContext mvc(ms.ms_pdtCurrent, pub, ms.ms_ulFlags);
+        ms.ms_pfRead(mvc);
+        break;
+      }
+      case MR_INTEGER: *reinterpret_cast<SLONG *>(pub) = mr.TakeInt(""); break;
+      case MR_STRING: mr.ReadString("", *reinterpret_cast<CString *>(pub)); break;
+      case MR_RAW: mr.TakeRaw(ms.ms_strLabel, pub, ms.ms_slSize); break;
+      case MR_POINTER: ReadPointerStep(ms, pub, mr); break;
+      case MR_VALUE: mdReadStoredValue(ms.ms_pdtStored, pub, ms.ms_pdtCurrent, ms.ms_ulFlags); break;
+    }
+    if (bMarks) mr.EndBlock();
+  }
+  if (bMarks) mr.EndBlock();
+}
+
+void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
+  StructPlan spOwn;
+  const StructPlan *psp = CachedPlan(pdtStored, mdGetCurrentMetaReader());
+  if (psp == nullptr) {
+    BuildPlan(spOwn, pdtStored, mdGetCurrentMetaReader());
+    psp = &spOwn;
+  }
+  const StructPlan &sp = *psp;
+  if (sp.sp_bSkip) {
+    mdSkipStoredValue(pdtStored);
+    return;
+  }
+  switch (sp.sp_eBase) {
+    case BR_NONE: break;
+    case BR_SKIP: mdSkipStoredValue(sp.sp_pdtStoredBase); break;
+    case BR_READ: mdReadStoredValue(sp.sp_pdtLevel, pvValue, sp.sp_pdtLevel->dt_pdtTwin, ulFlags); break;
+    case BR_NOTHING:
+      if (_ctValueDepth >= CT_MAX_VALUE_DEPTH) mdGetCurrentMetaReader().Error("Values nested too deeply");
+      break;
+    case BR_LEVEL:
+      mdReadStoredValue(sp.sp_pdtLevel, pvValue, sp.sp_pdtLevel->dt_pdtTwin, ulFlags);
+      mdSkipStoredBaseLevels(sp.sp_pdtStoredBase, sp.sp_pdtLevel);
+      break;
+  }
+  ReadStructMembers(sp, pvValue);
 }
 
 void ReadStaticArray(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
@@ -270,6 +479,8 @@ void ReadContainer(void *pvValue, CDataType *pdtCurrent, ULONG ulFlags) {
   mr.EndList();
 }
 }  // namespace
+
+void mdForgetStoredValuePlans(void) { std::vector<std::unique_ptr<StructPlan>>().swap(_apspPlans); }
 
 void mdReadStoredValue(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent, ULONG ulFlags) {
   CValueDepth vd;

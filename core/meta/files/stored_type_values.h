@@ -18,3 +18,6 @@ void mdSkipStoredValue(CDataType *pdtStored);
 // Consumes the structure levels of a stored base chain from the first type
 // down to, but not including, the second.
 void mdSkipStoredBaseLevels(CDataType *pdtFrom, CDataType *pdtDown);
+// Drops what the reads of values learnt about the stored types of a read;
+// goes with the loader's tables.
+void mdForgetStoredValuePlans(void);

@@ -135,6 +135,47 @@ TEST(FileStreamRead, ShrunkFileReportsThroughTheHook) {
   EXPECT_EQ(_strReported, "f.bin");
 }
 
+// A long read takes whole sectors straight into the caller's memory: from a
+// fresh stream, from the middle of a sector, and around a sector that a
+// buffer of the stream already holds, it gives the file's bytes.
+TEST(FileStreamRead, LongReadsGiveTheBytesAroundHeldSectors) {
+  CRootedTree tt;
+  const SLONG ctSize = 5 * FIL_SECTOR_SIZE + 1000;
+  const string strData = Pattern(size_t(ctSize));
+  tt.WriteFile("Long.bin", strData);
+  {
+    CStream strm;
+    strm.Open("Long.bin");
+    EXPECT_TRUE(ReadAt(strm, 0, ctSize) == strData);
+    EXPECT_TRUE(strm.IsAtEOF());
+  }
+  {
+    CStream strm;
+    strm.Open("Long.bin");
+    // The second sector comes into a buffer first.
+    EXPECT_TRUE(ReadAt(strm, FIL_SECTOR_SIZE + 10, 10) == strData.substr(size_t(FIL_SECTOR_SIZE + 10), 10));
+    EXPECT_TRUE(ReadAt(strm, 0, ctSize) == strData);
+    EXPECT_TRUE(ReadAt(strm, 100, 4 * FIL_SECTOR_SIZE) == strData.substr(100, size_t(4 * FIL_SECTOR_SIZE)));
+    EXPECT_TRUE(ReadAt(strm, 2 * FIL_SECTOR_SIZE, 2 * FIL_SECTOR_SIZE + 5) ==
+                strData.substr(size_t(2 * FIL_SECTOR_SIZE), size_t(2 * FIL_SECTOR_SIZE + 5)));
+  }
+}
+
+// A file cut short under a long read fails it as it fails a buffered one.
+TEST(FileStreamRead, ShrunkFileFailsALongReadThroughTheHook) {
+  CRootedTree tt;
+  tt.WriteFile("f.bin", Pattern(size_t(4 * FIL_SECTOR_SIZE)));
+  CStream strm;
+  strm.Open("f.bin");
+  std::filesystem::resize_file(tt.Path("f.bin"), size_t(FIL_SECTOR_SIZE + 100));
+  static string _strReported;
+  _strReported.clear();
+  CScopedHook shReport(filReadErrorHook, [](const CHAR *strDescription) { _strReported = strDescription; });
+  string strLong(size_t(3 * FIL_SECTOR_SIZE), 0);
+  EXPECT_EQ(ThrownMessage([&] { strm.Read(strLong.data(), 3 * FIL_SECTOR_SIZE); }), "Error reading from file.");
+  EXPECT_EQ(_strReported, "f.bin");
+}
+
 TEST(FileStreamWrite, AppendKeepsWhatWasThere) {
   CRootedTree tt;
   const string strOld = Pattern(100);

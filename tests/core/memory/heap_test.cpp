@@ -1,5 +1,6 @@
 #include "core/memory/heap.h"
 #include "core/memory/heap_core.h"
+#include "core/memory/heap_unmapped.h"
 #include "os/os_virtual_memory.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,39 @@ TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
   heapFree(pvHuge);
   EXPECT_EQ(StateAt(pvHuge), VMST_FREE);
   FreeAll(apvTaken);
+}
+
+TEST(HeapCarveRun, RemainderRunLiesWhereSingleRequestsWould) {
+  SKIP_ON_SYSTEM_HEAP();
+  // On a fresh heap, where no earlier test left chunks of these sizes.
+  ExpectInFreshProcess([] {
+    // A free chunk of 16 KB between two blocks in use; the first small
+    // request splits it and leaves the rest as the last remainder.
+    void *pvFree = heapAllocUnmapped(16000);
+    void *pvGuard = heapAllocUnmapped(100);
+    heapFree(pvFree);
+    const size_t slRequest = 40;
+    void *pvFirst = heapAllocUnmapped(slRequest);
+    ASSERT_EQ(pvFirst, pvFree);
+    void *apv[8] = {};
+    ASSERT_EQ(heapCarveUnmappedRun(slRequest, apv, 8), 8u);
+    EXPECT_TRUE(Adjacent({pvFirst, apv[0], apv[1], apv[2], apv[3], apv[4], apv[5], apv[6], apv[7]}));
+    for (void *pv : apv) EXPECT_EQ(ChunkSize(pv), ChunkSize(pvFirst));
+    // A single request goes on where the run ended, and everything freed
+    // joins the remainder again.
+    void *pvNext = heapAllocUnmapped(slRequest);
+    EXPECT_TRUE(Adjacent({apv[7], pvNext}));
+    const size_t slEach = ChunkSize(pvFirst);
+    const size_t slFreeBefore = heapInfo().hi_slFreeBytes;
+    heapFree(pvNext);
+    for (void *pv : apv) heapFree(pv);
+    heapFree(pvFirst);
+    EXPECT_EQ(heapInfo().hi_slFreeBytes, slFreeBefore + 10 * slEach);
+    void *pvWhole = heapAllocUnmapped(16000);
+    EXPECT_EQ(pvWhole, pvFree);
+    heapFree(pvWhole);
+    heapFree(pvGuard);
+  });
 }
 
 TEST(HeapHandleFlag, ReallocSplitKeepsItOnThePartInPlace) {
