@@ -25,7 +25,6 @@
 
 namespace {
 constexpr FLOAT NO_WRAP = 3e38f;
-constexpr ULONG MOD_CONTROL = 0x80000000u;
 
 PIX CellHeight(CFontInstance *pfi) {
   const CFont *pfnt = pfi != nullptr ? pfi->GetFont() : nullptr;
@@ -556,7 +555,7 @@ BOOL CTextControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
       *tc_ptmAnchor = *tc_ptmCursor;
       OnCursorMoved();
       const BOOL bCaptured = guiSetMouseCapture(this, FALSE);
-      if (!(guiGetModifierKeys() & MOD_CONTROL)) {
+      if (!(guiGetModifierKeys() & GUI_MOD_CONTROL)) {
         tc_bMouseSelecting = bCaptured;
       } else if (bCaptured) {
         SelectWord();

@@ -35,6 +35,16 @@ void guiRegisterObjectType(IDENT idType, IDENT idBaseType, GuiCreateImplementati
 // For types whose creation or class needs nothing of its own.
 void guiNoCreationBracket(IDENT idType, IGuiObject *pgoi);
 void guiNoClassSetUp(void);
+// Called from a kind's start right after registering it: runs the class
+// set-up at every call but the first. Registering runs the set-up only for
+// a type the registry does not know yet, and the registry outlives a
+// restart of the GUI, whose new colour scheme and borders know nothing of
+// the class.
+template <GuiClassSetUp pfClassSetUp> void guiRepeatClassSetUpOnRestart(void) {
+  static BOOL s_bRegisteredBefore = FALSE;
+  if (s_bRegisteredBefore) pfClassSetUp();
+  s_bRegisteredBefore = TRUE;
+}
 
 // A linked pair, or null (code guard) for an unknown type or a failed factory.
 IGuiObject *guiCreateObject(IDENT idType);
