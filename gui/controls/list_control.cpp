@@ -29,6 +29,7 @@
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
 constexpr PIX HEADER_HEIGHT = 18;
@@ -89,10 +90,10 @@ BOOL CListControlSubItem::HandleMouse(MouseEventType met, const Vector2l &) {
   if (met != MET_LMOUSE_DOWN && met != MET_RMOUSE_DOWN) return FALSE;
   const BOOL bLeft = met == MET_LMOUSE_DOWN;
   INDEX iRule = 0;
-  switch (guiGetModifierKeys() & GUI_MOD_KEYS) {
-    case GUI_MOD_CONTROL | GUI_MOD_ALT: iRule = bLeft ? 4 : 3; break;
-    case GUI_MOD_CONTROL | GUI_MOD_ALT | GUI_MOD_SHIFT: iRule = bLeft ? 2 : 1; break;
-    case GUI_MOD_ALT | GUI_MOD_SHIFT: iRule = bLeft ? 6 : 5; break;
+  switch (guiGetModifierKeys() & (WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT)) {
+    case WND_MOD_CONTROL | WND_MOD_ALT: iRule = bLeft ? 4 : 3; break;
+    case WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT: iRule = bLeft ? 2 : 1; break;
+    case WND_MOD_ALT | WND_MOD_SHIFT: iRule = bLeft ? 6 : 5; break;
     default: return FALSE;
   }
   CListControl *plc = OwnerList(this);

@@ -19,6 +19,7 @@
 #include "gui/core/node_services.h"
 #include "gui/core/shortcut_text.h"
 #include "gui/dialogs/resource_list_items.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
 constexpr PIX THUMBNAIL_MIN = 4;
@@ -201,16 +202,16 @@ BOOL CListControl::DeselectAllAndReport(void) {
 
 BOOL CListControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
   const ULONG ulModifiers = guiGetModifierKeys();
-  const ULONG ulKeys = ulModifiers & GUI_MOD_KEYS;
+  const ULONG ulKeys = ulModifiers & (WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT);
   if (met == MET_RMOUSE_DOWN && ulKeys == 0) return BOOL(guiFireEvent(this, Event("Context menu required")) != 0);
   if (met == MET_LMOUSE_DOWN || met == MET_RMOUSE_DOWN) {
     lc_vPressPosition = vPoint;
-    if (met == MET_LMOUSE_DOWN && ulKeys == (GUI_MOD_CONTROL | GUI_MOD_SHIFT)) {
+    if (met == MET_LMOUSE_DOWN && ulKeys == (WND_MOD_CONTROL | WND_MOD_SHIFT)) {
       lc_vThumbnailSizeAtPress = {lc_pixThumbnailWidth, lc_pixThumbnailHeight};
       return FALSE;
     }
   }
-  if (met == MET_MOUSE_MOVE && ulKeys == (GUI_MOD_CONTROL | GUI_MOD_SHIFT) && (ulModifiers & GUI_MOD_LEFT_BUTTON)) {
+  if (met == MET_MOUSE_MOVE && ulKeys == (WND_MOD_CONTROL | WND_MOD_SHIFT) && (ulModifiers & WND_MOD_LBUTTON)) {
     // Both sides follow the horizontal movement.
     const PIX dx = vPoint.x - lc_vPressPosition.x;
     lc_pixThumbnailWidth = std::clamp(lc_vThumbnailSizeAtPress.x + dx, THUMBNAIL_MIN, THUMBNAIL_MAX);
@@ -235,9 +236,9 @@ BOOL CListControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
 
 BOOL CListControl::HandleItemMouseEvent(INDEX iItem, MouseEventType met, const Vector2l &) {
   const ULONG ulModifiers = guiGetModifierKeys();
-  const BOOL bCtrl = (ulModifiers & GUI_MOD_CONTROL) != 0;
-  const BOOL bShift = (ulModifiers & GUI_MOD_SHIFT) != 0;
-  const BOOL bAlt = (ulModifiers & GUI_MOD_ALT) != 0;
+  const BOOL bCtrl = (ulModifiers & WND_MOD_CONTROL) != 0;
+  const BOOL bShift = (ulModifiers & WND_MOD_SHIFT) != 0;
+  const BOOL bAlt = (ulModifiers & WND_MOD_ALT) != 0;
   const BOOL bOnItem = iItem >= 0 && iItem < lc_aplciItems.Count();
   switch (met) {
     case MET_MMOUSE_DOWN: RestoreAllItems(); return TRUE;
@@ -258,7 +259,7 @@ BOOL CListControl::HandleItemMouseEvent(INDEX iItem, MouseEventType met, const V
       Invalidate();
       return TRUE;
     case MET_MOUSE_MOVE: {
-      if (!bOnItem || !bShift || !(ulModifiers & GUI_MOD_RIGHT_BUTTON)) return FALSE;
+      if (!bOnItem || !bShift || !(ulModifiers & WND_MOD_RBUTTON)) return FALSE;
       SetFocusedItem(iItem, FALSE, TRUE);
       CListControlItem *plci = lc_aplciItems[iItem];
       if (lc_bDragSelectValue) {
@@ -448,7 +449,7 @@ BOOL CListControl::PageDown(void) {
 
 BOOL CListControl::OnKeyboard(KeyboardEventType ket, SLONG, SLONG) {
   if (ket != KET_KEY_PRESS && ket != KET_KEY_RELEASE) return FALSE;
-  if (guiGetModifierKeys() & (GUI_MOD_CONTROL | GUI_MOD_ALT)) return FALSE;
+  if (guiGetModifierKeys() & (WND_MOD_CONTROL | WND_MOD_ALT)) return FALSE;
   CStaticStackArray<CHAR> ach;
   guiGetTypedText(ach);
   if (ach.Count() == 0 || !IsSearchable(ach[0])) return FALSE;

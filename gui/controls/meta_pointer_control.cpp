@@ -39,6 +39,7 @@
 #include "gui/dialogs/menu_filler.h"
 #include "gui/dialogs/menu_item.h"
 #include "gui/dialogs/menu_node.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
 constexpr SLONG DRAG_DISTANCE = 15;
@@ -295,13 +296,13 @@ void CMetaPointerControl::PointObject(const SLONG aslArgs[5]) {
 
 BOOL CMetaPointerControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
   const ULONG ulModifiers = guiGetModifierKeys();
-  const BOOL bCtrlAlt = (ulModifiers & (GUI_MOD_CONTROL | GUI_MOD_ALT)) == (GUI_MOD_CONTROL | GUI_MOD_ALT);
-  const BOOL bShift = (ulModifiers & GUI_MOD_SHIFT) != 0;
+  const BOOL bCtrlAlt = (ulModifiers & (WND_MOD_CONTROL | WND_MOD_ALT)) == (WND_MOD_CONTROL | WND_MOD_ALT);
+  const BOOL bShift = (ulModifiers & WND_MOD_SHIFT) != 0;
   if (met == MET_LMOUSE_DOWN && !bCtrlAlt) {
     m_vDragStartMousePos = vClientPoint;
     return CBaseControl::OnMouse(met, vClientPoint);
   }
-  if (met == MET_MOUSE_MOVE && (ulModifiers & GUI_MOD_LEFT_BUTTON) && !guiIsDragging()) {
+  if (met == MET_MOUSE_MOVE && (ulModifiers & WND_MOD_LBUTTON) && !guiIsDragging()) {
     const BOOL bFar = std::abs(vClientPoint.x - m_vDragStartMousePos.x) > DRAG_DISTANCE ||
                       std::abs(vClientPoint.y - m_vDragStartMousePos.y) > DRAG_DISTANCE;
     if (bFar && GetTarget().IsValid()) {

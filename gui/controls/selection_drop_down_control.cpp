@@ -23,6 +23,7 @@
 #include "gui/dialogs/menu_check.h"
 #include "gui/dialogs/menu_item.h"
 #include "gui/dialogs/menu_node.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
 struct SelectionIdents {
@@ -300,7 +301,7 @@ void CSelectionDropDownControl::SelectOrToggle(INDEX iObject) {
   CSelectionSource *pss = sdd_pssSource;
   if (CODEGUARD_FAILS(pss != nullptr)) return;
   const BOOL bSelected = pss->IsSelected(iObject);
-  const BOOL bShift = (guiGetModifierKeys() & GUI_MOD_SHIFT) != 0;
+  const BOOL bShift = (guiGetModifierKeys() & WND_MOD_SHIFT) != 0;
   CSelectionChangeNotifier &scn = pss->ss_scnNotifier;
   if (sdd_ulFlags & SDDF_MULTI_SELECT) {
     if (bShift) {

@@ -5,16 +5,7 @@
 #include "core/math/vector.h"
 
 // Modifier bits: 31 Control, 30 Alt, 29 Shift, 28 Space, 27 left, 26 right,
-// 25 middle button.
-constexpr ULONG GUI_MOD_CONTROL = 0x80000000u;
-constexpr ULONG GUI_MOD_ALT = 0x40000000u;
-constexpr ULONG GUI_MOD_SHIFT = 0x20000000u;
-constexpr ULONG GUI_MOD_SPACE = 0x10000000u;
-constexpr ULONG GUI_MOD_LEFT_BUTTON = 0x08000000u;
-constexpr ULONG GUI_MOD_RIGHT_BUTTON = 0x04000000u;
-constexpr ULONG GUI_MOD_MIDDLE_BUTTON = 0x02000000u;
-// The three keyboard modifiers, without Space and the buttons.
-constexpr ULONG GUI_MOD_KEYS = GUI_MOD_CONTROL | GUI_MOD_ALT | GUI_MOD_SHIFT;
+// 25 middle button (WND_MOD_* of platform/window/keyboard_state.h).
 ULONG guiGetModifierKeys(void);
 // The same without the mouse buttons.
 ULONG guiGetCommandModifiers(void);
