@@ -78,6 +78,14 @@ public:
     }
     return Push(t);
   }
+  // Inserts a default element at the index (the count appends), keeping the
+  // order of the rest; returns it.
+  T &InsertAt(INDEX iAt) {
+    Push();
+    for (INDEX i = ssa_ctUsed - 1; i > iAt; i--) ssa_saStorage[i] = std::move(ssa_saStorage[i - 1]);
+    ssa_saStorage[iAt] = T();
+    return ssa_saStorage[iAt];
+  }
   // Removes one element, keeping the order of the rest.
   void RemoveAt(INDEX i) {
     for (INDEX j = i; j < ssa_ctUsed - 1; j++) ssa_saStorage[j] = std::move(ssa_saStorage[j + 1]);

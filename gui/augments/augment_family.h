@@ -44,17 +44,11 @@ template <class I> I *guiGetObjectAugmentOfKind(CGuiObject *pgo, IDENT idKind) {
 // caller has refused a null host and one that has the kind already. Null
 // after a report when nothing of class I could be made.
 template <class I, class Apply> I *guiCreateAttachedAugment(CGuiObject *pgoHost, IDENT idKind, Apply fApply) {
-  IGuiObject *pgoi = guiCreateObject(idKind);
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<I>())) {
-    // Someone registered another class under the kind: not ours to attach.
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
-  if (pgoi != nullptr) guiBeginObjectCreation(pgoi);
-  CGuiObjectCreation goc(pgoi);
-  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
-  I *pi = static_cast<I *>(pgoi);
-  guiAttachAugment(pgoHost, guiGetObjectAugmentImpl(pgoi));
+  I *pi = guiCreateObjectOfClass<I>(idKind);
+  if (pi != nullptr) guiBeginObjectCreation(pi);
+  CGuiObjectCreation goc(pi);
+  if (CODEGUARD_FAILS(pi != nullptr)) return nullptr;
+  guiAttachAugment(pgoHost, guiGetObjectAugmentImpl(pi));
   fApply(pi);
   return pi;
 }

@@ -28,11 +28,9 @@ void SetUpStatusBarClass(void) {
 }
 
 void StartStatusBar(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterNodeKind<CStatusBar, IStatusBar>(IDENT::FromText("AuxNode.StatusBar"), &guiNoCreationBracket,
                                               &SetUpStatusBarClass);
-  if (s_bRegisteredBefore) SetUpStatusBarClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpStatusBarClass>();
 }
 
 void StartCommandBar(void) { guiRegisterNodeKind<CCommandBar, ICommandBar>(IDENT::FromText("AuxNode.CommandBar")); }

@@ -75,17 +75,11 @@ inline const CGNodeRect &guiDecoratorFullArea(void) { return grcFullArea; }
 // in the kind's order; last the initialisation. Null after a report when
 // nothing of class I could be made.
 template <class I, class Set> I *guiCreateNodeOfKind(CGuiNode *pgnParent, IDENT idKind, Set fSet) {
-  IGuiObject *pgoi = guiCreateObject(idKind);
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<I>())) {
-    // Another class registered under the kind: not ours to hang in the tree.
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
-  if (pgoi != nullptr) guiBeginObjectCreation(pgoi);
-  CGuiObjectCreation goc(pgoi);
-  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
-  I *pi = static_cast<I *>(pgoi);
-  CGuiNode *pgn = guiGetNode(pgoi);
+  I *pi = guiCreateObjectOfClass<I>(idKind);
+  if (pi != nullptr) guiBeginObjectCreation(pi);
+  CGuiObjectCreation goc(pi);
+  if (CODEGUARD_FAILS(pi != nullptr)) return nullptr;
+  CGuiNode *pgn = guiGetNode(pi);
   guiCallNodeOnCreate(pgn);
   guiSetNodeParent(pgn, pgnParent);
   fSet(pi, pgn);

@@ -19,8 +19,6 @@ namespace {
 const char *const DESC = "Desc.CarrierAugment";
 // How near a tab control's near or far edge a drop makes a deck beside it.
 constexpr SLONG DECK_EDGE = 15;
-// A torn-off panel hangs this far below the cursor.
-constexpr SLONG TEAR_OFF_TOP_OFFSET = 10;
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Augment.Carrier"); }
@@ -50,20 +48,7 @@ CCarrierAugment *Impl(ICarrierAugment *pca) { return guiAugmentOf<CCarrierAugmen
 // The augment's record of every cargo node; made when missing and asked
 // to, else null.
 CCarrierAugmentPData *AugmentPData(BOOL bCreate) {
-  CCustomDataHolder *pcdh = guiGetPreservedData();
-  if (pcdh == nullptr) return nullptr;
-  CDataType *pdt = mdGetType<CCarrierAugmentPData>();
-  CCarrierAugmentPData *pcapd =
-      static_cast<CCarrierAugmentPData *>(CCustomDataHolder::Find(pcdh, pdt, RecordIdentifier()));
-  if (pcapd != nullptr || !bCreate) return pcapd;
-  pcapd = new (pdt) CCarrierAugmentPData;
-  CCustomDataHolder::Add(pcdh, pcapd, RecordIdentifier());
-  // Refused (reported): the new record is not kept.
-  if (CCustomDataHolder::Find(pcdh, pdt, RecordIdentifier()) != pcapd) {
-    memDeleteObject(pcapd);
-    return nullptr;
-  }
-  return pcapd;
+  return guiFindOrAddCustomData<CCarrierAugmentPData>(guiGetPreservedData(), RecordIdentifier(), bCreate);
 }
 
 ULONG OnNodeRemovedFromCarrier(void *pvAugment, CGuiObject *) {
@@ -223,15 +208,7 @@ void CCarrierAugmentMouseCapture::OnMouse(MouseEventType met) {
   ICarrierPanel *pcpiNew = pca->gnca_pcpiCarrier;
   if (pcpiNew == nullptr) return;
   CGuiNode *pgnPanel = guiGetNode(pcpiNew);
-  Box2l box;
-  guiGetNodeAbsoluteBox(box, pgnPanel);
-  const SLONG slW = box.x1 - box.x0;
-  const SLONG slH = box.y1 - box.y0;
-  Vector2l v = vCursor;
-  CGuiNode *pgnParent = guiGetNodeParent(pgnPanel);
-  if (pgnParent != nullptr) guiRootToClient(v, pgnParent, vCursor);
-  const SLONG slTop = v.y - TEAR_OFF_TOP_OFFSET;
-  guiApplyNodePlacement(pgnPanel, CGNodeRect::FromFixed(v.x - slW / 2, slTop, v.x + slW / 2, slTop + slH));
+  guiHangNodeUnderCursor(pgnPanel, vCursor);
   ICarrierAugment::StorePersistentData(pcai);
   IDockSourceAugment *pdsa = guiGetDockSourceAugment(pgnPanel);
   if (pdsa != nullptr) {

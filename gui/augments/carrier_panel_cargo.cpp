@@ -25,12 +25,6 @@ const char *const DESC = "Desc.CarrierPanel";
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 
-template <class T> void InsertAt(CDynamicContainer<T> &c, INDEX iAt, T *pt) {
-  c.Push(pt);
-  for (INDEX i = c.Count() - 1; i > iAt; i--) c[i] = c[i - 1];
-  c[iAt] = pt;
-}
-
 template <class T> void RemoveIfPresent(CDynamicContainer<T> &c, T *pt) {
   const INDEX i = c.Find(pt);
   if (i >= 0) c.RemoveAt(i);
@@ -239,7 +233,7 @@ CCarrierCargoDeck *CCarrierPanel::AddCargo(CGuiNode *pgn, CCarrierCargoDeck *pcc
     } else {
       iNewDeck = cp_ccpcdDecks.Count();
     }
-    InsertAt(cp_ccpcdDecks, iNewDeck, pccdTo);
+    cp_ccpcdDecks.InsertAt(iNewDeck) = pccdTo;
   }
   // The reference's place.
   INDEX iRef = -1;
@@ -287,7 +281,7 @@ CCarrierCargoDeck *CCarrierPanel::AddCargo(CGuiNode *pgn, CCarrierCargoDeck *pcc
   pcpc->cpc_hgnParent = guiGetNodeParent(pgn);
   pcpc->cpc_rcOldPlacement = guiGetNodePlacement(pgn);
   if (iRef >= 0) {
-    InsertAt(pccdTo->ccd_ccpcCargo, iCargoMode == 1 ? iRef + 1 : iRef, pcpc);
+    pccdTo->ccd_ccpcCargo.InsertAt(iCargoMode == 1 ? iRef + 1 : iRef) = pcpc;
   } else {
     pccdTo->ccd_ccpcCargo.Add(pcpc);
   }

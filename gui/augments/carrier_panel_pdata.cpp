@@ -1,20 +1,10 @@
 #include "gui/augments/carrier_panel_pdata.h"
 
-#include <utility>
-
-#include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "gui/augments/carrier_panel.h"
 #include "gui/augments/identifier_augment.h"
 
 namespace {
-template <class T> T &InsertAt(CStaticStackArray<T> &a, INDEX iAt) {
-  a.Push();
-  for (INDEX i = a.Count() - 1; i > iAt; i--) a[i] = std::move(a[i - 1]);
-  a[iAt] = T();
-  return a[iAt];
-}
-
 IDENT FullIdentifier(CGuiNode *pgn) { return pgn != nullptr ? guiGetNodeFullIdentifier(pgn) : IDENT(); }
 }  // namespace
 
@@ -26,18 +16,8 @@ INDEX CCargoDeckPData::FindNode(IDENT idNode) const {
 }
 
 CCarrierPanelPData *CCarrierPanelPData::FindOrCreate(CCustomDataHolder *pcdh, IDENT idIdentifier, BOOL bCreate) {
-  if (pcdh == nullptr || idIdentifier == IDENT()) return nullptr;
-  CDataType *pdt = mdGetType<CCarrierPanelPData>();
-  CCarrierPanelPData *pcppd = static_cast<CCarrierPanelPData *>(CCustomDataHolder::Find(pcdh, pdt, idIdentifier));
-  if (pcppd != nullptr || !bCreate) return pcppd;
-  pcppd = new (pdt) CCarrierPanelPData;
-  CCustomDataHolder::Add(pcdh, pcppd, idIdentifier);
-  // Refused (reported): the new record is not kept.
-  if (CCustomDataHolder::Find(pcdh, pdt, idIdentifier) != pcppd) {
-    memDeleteObject(pcppd);
-    return nullptr;
-  }
-  return pcppd;
+  if (idIdentifier == IDENT()) return nullptr;
+  return guiFindOrAddCustomData<CCarrierPanelPData>(pcdh, idIdentifier, bCreate);
 }
 
 INDEX CCarrierPanelPData::FindDeck(IDENT idDeck) const {
@@ -87,7 +67,7 @@ void ICarrierPanel::StoreCargoPlacement(ICarrierPanel *pcpi, CGuiNode *pgn) {
         break;
       }
     }
-    InsertAt(pcppd->cppd_acdpdDecks, iDeck);
+    pcppd->cppd_acdpdDecks.InsertAt(iDeck);
   }
   CCargoDeckPData &cdpd = pcppd->cppd_acdpdDecks[iDeck];
   cdpd.cdpd_idIdentifier = pccd->ccd_idIdentifier;
@@ -103,7 +83,7 @@ void ICarrierPanel::StoreCargoPlacement(ICarrierPanel *pcpi, CGuiNode *pgn) {
       break;
     }
   }
-  InsertAt(cdpd.cdpd_aidCargoNodes, iAt) = idNode;
+  cdpd.cdpd_aidCargoNodes.InsertAt(iAt) = idNode;
 }
 
 BOOL ICarrierPanel::RestoreCargoPlacement(ICarrierPanel *pcpi, CGuiNode *pgn) {

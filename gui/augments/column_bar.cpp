@@ -1,9 +1,7 @@
 #include "gui/augments/column_bar.h"
 
-#include <cmath>
 #include <cstring>
 
-#include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/border_decorator.h"
@@ -21,10 +19,6 @@
 
 namespace {
 const char *const DESC = "Desc.ColumnBar";
-// Ratios taken back from the preferences file lie within this range: the
-// file is outside input, and a column at a huge multiple of the bar's width
-// cannot be laid out.
-constexpr FLOAT RESTORED_RATIO_LIMIT = 1000.0f;
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Decorator.ColumnBar"); }
@@ -48,10 +42,8 @@ void BeginColumnBarCreation(IDENT, IGuiObject *pgoi) {
 }
 
 void StartColumnBar(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterNodeKind<CColumnBar, IColumnBar>(Kind(), &BeginColumnBarCreation, &SetUpColumnBarClass);
-  if (s_bRegisteredBefore) SetUpColumnBarClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpColumnBarClass>();
 }
 
 // "Message.ValueExtended" of a column's extender: (step, total) of the drag.
@@ -162,10 +154,9 @@ BOOL CColumnBar::ReadRatios(void) {
     const CColumnPData &cpd = pcbpd->cbpd_acpdColumns[i];
     const INDEX iItem = FindItem(cpd.cpd_idIdentifier);
     if (iItem < 0) continue;
-    // The preferences file is outside input: a ratio no column can be laid
-    // out at leaves the column as it is.
+    // A ratio no column can be laid out at leaves the column as it is.
     const FLOAT fRatio = cpd.cpd_fSizeRatio;
-    if (!std::isfinite(fRatio) || fRatio < -RESTORED_RATIO_LIMIT || fRatio > RESTORED_RATIO_LIMIT) continue;
+    if (!guiIsRestorableRatio(fRatio)) continue;
     if (cb_acbiItems[iItem].cbi_fSizeRatio == fRatio) continue;
     cb_acbiItems[iItem].cbi_fSizeRatio = fRatio;
     bChanged = TRUE;
@@ -270,18 +261,8 @@ void IColumnBar::LoadRatios(IColumnBar *pcbi) {
 }
 
 CColumnBarPData *guiGetColumnBarPData(CCustomDataHolder *pcdh, IDENT idIdentifier, BOOL bCreate) {
-  if (pcdh == nullptr || idIdentifier == IDENT()) return nullptr;
-  CColumnBarPData *pcbpd =
-      static_cast<CColumnBarPData *>(CCustomDataHolder::Find(pcdh, mdGetType<CColumnBarPData>(), idIdentifier));
-  if (pcbpd != nullptr || !bCreate) return pcbpd;
-  pcbpd = new (mdGetType<CColumnBarPData>()) CColumnBarPData;
-  CCustomDataHolder::Add(pcdh, pcbpd, idIdentifier);
-  // Refused (reported): the new record is not kept.
-  if (CCustomDataHolder::Find(pcdh, mdGetType<CColumnBarPData>(), idIdentifier) != pcbpd) {
-    memDeleteObject(pcbpd);
-    return nullptr;
-  }
-  return pcbpd;
+  if (idIdentifier == IDENT()) return nullptr;
+  return guiFindOrAddCustomData<CColumnBarPData>(pcdh, idIdentifier, bCreate);
 }
 
 IColumnBar *guiCreateColumnBarDecorator(CGuiNode *pgnParent, GNodeSide gns, SLONG slSize, IDENT idIdentifier) {

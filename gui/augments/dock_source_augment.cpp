@@ -21,8 +21,8 @@ namespace {
 const char *const DESC = "Desc.DockSourceAugment";
 // How near an edge the cursor docks, in pixels.
 constexpr SLONG DOCK_DISTANCE = 10;
-// A node floated from the cursor hangs this far below it.
-constexpr SLONG FLOAT_TOP_OFFSET = 10;
+// How far above the cursor a node that comes loose hangs its top edge.
+constexpr SLONG LOOSE_TOP_OFFSET = 10;
 
 IDENT Kind(void) { return IDENT::FromText("Augment.DockSource"); }
 IDENT Id(const char *str) { return IDENT::FromText(str); }
@@ -69,19 +69,7 @@ CDockSourceAugment *Impl(IDockSourceAugment *pdsa) { return guiAugmentOf<CDockSo
 // The dock source's record of every dockable node; made when missing and
 // asked to, else null.
 CDockSourcePData *SourcePData(BOOL bCreate) {
-  CCustomDataHolder *pcdh = guiGetPreservedData();
-  if (pcdh == nullptr) return nullptr;
-  CDataType *pdt = mdGetType<CDockSourcePData>();
-  CDockSourcePData *pdspd = static_cast<CDockSourcePData *>(CCustomDataHolder::Find(pcdh, pdt, RecordIdentifier()));
-  if (pdspd != nullptr || !bCreate) return pdspd;
-  pdspd = new (pdt) CDockSourcePData;
-  CCustomDataHolder::Add(pcdh, pdspd, RecordIdentifier());
-  // Refused (another record holds the key): the new one is not kept.
-  if (CCustomDataHolder::Find(pcdh, pdt, RecordIdentifier()) != pdspd) {
-    memDeleteObject(pdspd);
-    return nullptr;
-  }
-  return pdspd;
+  return guiFindOrAddCustomData<CDockSourcePData>(guiGetPreservedData(), RecordIdentifier(), bCreate);
 }
 
 // Reads the notification's nodes and checks them: argument 0 the source's
@@ -206,15 +194,7 @@ void UndockUnderCursor(CGuiNode *pgn, IDockSourceAugment *pdsai, const Vector2l 
   guiUndockNode(pgn);
   // The former target forgets the node.
   if (pdtaOld != nullptr) IDockTargetAugment::SaveDockedNode(pdtaOld, pgn);
-  Box2l box;
-  guiGetNodeAbsoluteBox(box, pgn);
-  const SLONG slW = box.x1 - box.x0;
-  const SLONG slH = box.y1 - box.y0;
-  Vector2l v = vCursor;
-  CGuiNode *pgnParent = guiGetNodeParent(pgn);
-  if (pgnParent != nullptr) guiRootToClient(v, pgnParent, vCursor);
-  const SLONG slTop = v.y - FLOAT_TOP_OFFSET;
-  guiApplyNodePlacement(pgn, CGNodeRect::FromFixed(v.x - slW / 2, slTop, v.x + slW / 2, slTop + slH));
+  guiHangNodeUnderCursor(pgn, vCursor);
   IDockSourceAugment::StorePersistentData(pdsai);
   IDockSourceAugment::BeginDrag(pdsai);
 }
@@ -418,6 +398,18 @@ BOOL IDockSourceAugment::RestorePersistentData(IDockSourceAugment *pdsa) {
 IDockSourceAugment *guiGetDockSourceAugment(CGuiNode *pgn) {
   if (pgn == nullptr) return nullptr;
   return guiGetNodeAugmentOfKind<IDockSourceAugment>(pgn, Kind());
+}
+
+void guiHangNodeUnderCursor(CGuiNode *pgn, const Vector2l &vCursor) {
+  Box2l box;
+  guiGetNodeAbsoluteBox(box, pgn);
+  const SLONG slW = box.x1 - box.x0;
+  const SLONG slH = box.y1 - box.y0;
+  Vector2l v = vCursor;
+  CGuiNode *pgnParent = guiGetNodeParent(pgn);
+  if (pgnParent != nullptr) guiRootToClient(v, pgnParent, vCursor);
+  const SLONG slTop = v.y - LOOSE_TOP_OFFSET;
+  guiApplyNodePlacement(pgn, CGNodeRect::FromFixed(v.x - slW / 2, slTop, v.x + slW / 2, slTop + slH));
 }
 
 IDockSourceAugment *guiAddDockSourceAugment(CGuiNode *pgn) {

@@ -9,6 +9,7 @@
 #include "core/containers/element_type.h"
 #include "core/containers/static_stack_array.h"
 #include "core/handles/typed_handle.h"
+#include "core/math/vector.h"
 #include "gui/core/captures.h"
 #include "gui/core/custom_data.h"
 #include "gui/core/gui_augment.h"
@@ -87,5 +88,9 @@ IDockSourceAugment *guiGetDockSourceAugment(CGuiNode *pgn);
 // A new dock source augment on the node; a null node or one that has the
 // augment is a report and null.
 IDockSourceAugment *guiAddDockSourceAugment(CGuiNode *pgn);
+// Hangs a node that has just come loose (undocked, torn off) under the
+// cursor, in root coordinates: as large as it is, centred across the cursor,
+// its top a little above it, so that the drag goes on holding its top edge.
+void guiHangNodeUnderCursor(CGuiNode *pgn, const Vector2l &vCursor);
 // The capture of the docking drag while the GUI runs, else null.
 CDockSourceAugmentMouseCapture *guiGetDockSourceMouseCapture(void);

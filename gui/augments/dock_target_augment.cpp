@@ -1,6 +1,5 @@
 #include "gui/augments/dock_target_augment.h"
 
-#include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/augment_family.h"
@@ -56,19 +55,7 @@ GNodeSide Opposite(GNodeSide gns) {
 // The target's record of remembered docked nodes; made when missing and
 // asked to, else null.
 CDockTargetPData *TargetPData(IDENT idTarget, BOOL bCreate) {
-  CCustomDataHolder *pcdh = guiGetPreservedData();
-  if (pcdh == nullptr) return nullptr;
-  CDataType *pdt = mdGetType<CDockTargetPData>();
-  CDockTargetPData *pdtpd = static_cast<CDockTargetPData *>(CCustomDataHolder::Find(pcdh, pdt, idTarget));
-  if (pdtpd != nullptr || !bCreate) return pdtpd;
-  pdtpd = new (pdt) CDockTargetPData;
-  CCustomDataHolder::Add(pcdh, pdtpd, idTarget);
-  // Refused (another record holds the key): the new one is not kept.
-  if (CCustomDataHolder::Find(pcdh, pdt, idTarget) != pdtpd) {
-    memDeleteObject(pdtpd);
-    return nullptr;
-  }
-  return pdtpd;
+  return guiFindOrAddCustomData<CDockTargetPData>(guiGetPreservedData(), idTarget, bCreate);
 }
 
 // Sends the message to the docked node with the node and the target.
@@ -343,9 +330,7 @@ void CDockTargetAugment::Save(CGuiNode *pgn) {
   ndspd.ndspd_idIdentifier = idNode;
   ndspd.ndspd_slSize = IDockPanel::GetSize(gndta_Lists[iSide].dnl_adnNodes[iIndex].dn_pdpiDockPanel);
   ndspd.ndspd_gnsSide = GNodeSide(iSide);
-  ar.Push();
-  for (INDEX i = ar.Count() - 1; i > iInsert; i--) ar[i] = ar[i - 1];
-  ar[iInsert] = ndspd;
+  ar.InsertAt(iInsert) = ndspd;
 }
 
 BOOL CDockTargetAugment::Restore(CGuiNode *pgn) {

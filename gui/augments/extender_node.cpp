@@ -46,10 +46,8 @@ void BeginExtenderCreation(IDENT, IGuiObject *pgoi) {
 }
 
 void StartExtenderNode(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterNodeKind<CExtenderNode, IExtenderNode>(Kind(), &BeginExtenderCreation, &SetUpExtenderClass);
-  if (s_bRegisteredBefore) SetUpExtenderClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpExtenderClass>();
 }
 
 SLONG Along(const Vector2l &v, GNodeDirection gnd) {

@@ -1,6 +1,5 @@
 #include "gui/augments/persistent_placement_augment.h"
 
-#include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/augment_family.h"
@@ -121,18 +120,7 @@ BOOL guiRestoreNodePlacement(CGuiNode *pgn) {
 }
 
 CPlacementPData *guiGetPlacementPData(CCustomDataHolder *pcdh, IDENT idIdentifier, BOOL bCreate) {
-  if (pcdh == nullptr) return nullptr;
-  CPlacementPData *pppd =
-      static_cast<CPlacementPData *>(CCustomDataHolder::Find(pcdh, mdGetType<CPlacementPData>(), idIdentifier));
-  if (pppd != nullptr || !bCreate) return pppd;
-  pppd = new (mdGetType<CPlacementPData>()) CPlacementPData;
-  CCustomDataHolder::Add(pcdh, pppd, idIdentifier);
-  // Refused (another record holds the key): the new one is not kept.
-  if (CCustomDataHolder::Find(pcdh, mdGetType<CPlacementPData>(), idIdentifier) != pppd) {
-    memDeleteObject(pppd);
-    return nullptr;
-  }
-  return pppd;
+  return guiFindOrAddCustomData<CPlacementPData>(pcdh, idIdentifier, bCreate);
 }
 
 MD_DECLARATIONS(DovuvaDuz) {

@@ -52,10 +52,8 @@ void SetUpScrollClass(void) {
 }
 
 void StartScrollDecorator(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterNodeKind<CScrollDecorator, IScrollDecorator>(Kind(), &guiNoCreationBracket, &SetUpScrollClass);
-  if (s_bRegisteredBefore) SetUpScrollClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpScrollClass>();
 }
 
 SLONG Along(const Vector2l &v, BOOL bHorizontal) { return bHorizontal ? v.x : v.y; }

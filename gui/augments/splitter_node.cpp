@@ -1,8 +1,5 @@
 #include "gui/augments/splitter_node.h"
 
-#include <cmath>
-
-#include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/base_decorator.h"
@@ -17,10 +14,6 @@
 namespace {
 // The bar's thickness: its far edge lies at the ratio.
 constexpr SLONG BAR_SIZE = 2;
-// Ratios taken back from the preferences file lie within this range: the
-// file is outside input, and a bar at a huge multiple of its parent's size
-// cannot be placed.
-constexpr FLOAT RESTORED_RATIO_LIMIT = 1000.0f;
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Node.Splitter"); }
@@ -44,10 +37,8 @@ void SetUpSplitterClass(void) { guiRegisterColor(Id("Color.Splitter"), Id("Color
 void BeginSplitterCreation(IDENT, IGuiObject *pgoi) { guiAddCursorAugment(guiGetNode(pgoi), Id("Cursor.SizeAll")); }
 
 void StartSplitterNode(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterNodeKind<CSplitterNode, ISplitterNode>(Kind(), &BeginSplitterCreation, &SetUpSplitterClass);
-  if (s_bRegisteredBefore) SetUpSplitterClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpSplitterClass>();
 }
 
 BOOL IsDirection(GNodeDirection gnd) { return gnd == GND_HORIZONTAL || gnd == GND_VERTICAL; }
@@ -55,10 +46,6 @@ BOOL IsDirection(GNodeDirection gnd) { return gnd == GND_HORIZONTAL || gnd == GN
 // The coordinate at the ratio: its far edge lies at ratio x the extent.
 CGNCRatio RatioCoord(FLOAT fRatio) { return CGNCRatio(fRatio, -BAR_SIZE, GNCM_LOGICAL); }
 
-CPersistentSplitterData *FindRecord(CCustomDataHolder *pcdh, IDENT idFull) {
-  return static_cast<CPersistentSplitterData *>(
-      CCustomDataHolder::Find(pcdh, mdGetType<CPersistentSplitterData>(), idFull));
-}
 }  // namespace
 
 SVC_SERVICE(DovuvaDuz, gui_svcSplitterNode, "SplitterNode", "DovuvaDUZ", 1, 100, SST_AUTOMATIC, &StartSplitterNode,
@@ -153,33 +140,19 @@ BOOL CSplitterNode::DragTo(void) {
 void CSplitterNode::PreserveRatio(void) {
   const IDENT idFull = guiGetNodeFullIdentifier(this);
   if (idFull == IDENT()) return;
-  CCustomDataHolder *pcdh = guiGetPreservedData();
-  if (pcdh == nullptr) return;
-  CPersistentSplitterData *ppsd = FindRecord(pcdh, idFull);
-  if (ppsd == nullptr) {
-    ppsd = new (mdGetType<CPersistentSplitterData>()) CPersistentSplitterData;
-    CCustomDataHolder::Add(pcdh, ppsd, idFull);
-    // Refused (reported): the new record is not kept.
-    if (FindRecord(pcdh, idFull) != ppsd) {
-      memDeleteObject(ppsd);
-      return;
-    }
-  }
+  CPersistentSplitterData *ppsd = guiFindOrAddCustomData<CPersistentSplitterData>(guiGetPreservedData(), idFull, TRUE);
+  if (ppsd == nullptr) return;
   ppsd->psd_fRatio = sn_fRatio;
 }
 
 void CSplitterNode::RestoreRatio(void) {
   const IDENT idFull = guiGetNodeFullIdentifier(this);
   if (idFull == IDENT()) return;
-  CCustomDataHolder *pcdh = guiGetPreservedData();
-  if (pcdh == nullptr) return;
-  const CPersistentSplitterData *ppsd = FindRecord(pcdh, idFull);
-  if (ppsd == nullptr) return;
-  // The preferences file is outside input: a ratio no bar can be placed at
-  // leaves the node where it is.
-  const FLOAT fRatio = ppsd->psd_fRatio;
-  if (!std::isfinite(fRatio) || fRatio < -RESTORED_RATIO_LIMIT || fRatio > RESTORED_RATIO_LIMIT) return;
-  sn_fRatio = fRatio;
+  const CPersistentSplitterData *ppsd =
+      guiFindOrAddCustomData<CPersistentSplitterData>(guiGetPreservedData(), idFull, FALSE);
+  // A ratio no bar can be placed at leaves the node where it is.
+  if (ppsd == nullptr || !guiIsRestorableRatio(ppsd->psd_fRatio)) return;
+  sn_fRatio = ppsd->psd_fRatio;
   ApplyPlacement();
 }
 

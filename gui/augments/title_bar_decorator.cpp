@@ -70,10 +70,8 @@ void SetUpTitleBarClass(void) {
 }
 
 void StartTitleBarDecorator(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterNodeKind<CTitleBarDecorator, ITitleBarDecorator>(Kind(), &guiNoCreationBracket, &SetUpTitleBarClass);
-  if (s_bRegisteredBefore) SetUpTitleBarClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpTitleBarClass>();
 }
 
 TitleBarPreset Preset(const char *strFont, const char *strSize, const char *strText, const char *strBack1,

@@ -15,6 +15,7 @@
 #include "gui/controls/common_value_type.h"
 #include "gui/controls/data_path.h"
 #include "gui/controls/data_path_root.h"
+#include "gui/controls/drop_down_control.h"
 #include "gui/core/data_path_walks.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_preferences.h"
@@ -28,7 +29,6 @@ struct BitFieldIdents {
   IDENT bfi_idMenu = IDENT::FromText("Menu.Default");
   IDENT bfi_idToggle = IDENT::FromText("Message.ToggleBitFieldItem");
   IDENT bfi_idModification = IDENT::FromText("Message.ModificationRequested");
-  IDENT bfi_idIconIntent = IDENT::FromText("DropDown.Icon");
   IDENT bfi_idCustomCaption = IDENT::FromText("NodeState.CustomCaption");
 };
 const BitFieldIdents &Idents(void) {
@@ -79,12 +79,6 @@ BOOL HasValue(const CMetaPointer &mp) { return mp.mp_pdtType != nullptr && mp.mp
 // Flags are INDEX values: they meet only the low half of the state.
 BOOL SharesBit(INDEX iBit, UQUAD uqState) { return (ULONG(iBit) & ULONG(uqState)) != 0; }
 
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(const CDataPath &dp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = dp.ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
-}
-
 SLONG FillBitFieldMenu(void *pvControl, IMenuNode *pmn) {
   static_cast<CBitFieldControl *>(pvControl)->FillMenu(pmn);
   return 0;
@@ -103,29 +97,13 @@ void CBitFieldControl::BuildStyle(IDENT idControlType) {
   }
   IActivationAugment::AddGroup(guiAddActivationAugment(this), IDENT::FromText("ActivationGroup.FocusedControl"), TRUE);
   guiAddTabStopAugment(this);
-  ICaptionAugment *pca = guiAddCaptionAugment(this, "BitField");
-  ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
-  ICaptionAugment::SetEllipsis(pca, TRUE);
-  ICaptionAugment::SetAcceleratorMode(pca, TRUE, FALSE);
-  guiAddBackgroundAugment(this);
-  IIconAugment::SetIcon(guiAddIconAugment(this), bfi.bfi_idIconIntent, IDENT::FromText("Icon.Direction.Down_Enabled"));
-  IMenuAugment *pma = guiAddMenuAugment(this, bfi.bfi_idMenu);
-  IMenuAugment::SetAutoSpawn(pma, bfi.bfi_idMenu);
-  for (MouseEventType met : {MET_LMOUSE_DOWN, MET_LMOUSE_DOWN2X, MET_RMOUSE_DOWN, MET_RMOUSE_DOWN2X}) {
-    IMenuAugment::AddAutoSpawnEvent(pma, 0, met, bfi.bfi_idMenu);
-  }
-  IMenuAugment::SetSpawnOnExecute(pma, bfi.bfi_idMenu);
-  IMenuAugment::DisableSpawnAtCursor(pma, bfi.bfi_idMenu);
-  const CCustomMenuFiller cmf(this, &FillBitFieldMenu);
-  IMenuAugment::SetMenuFiller(pma, &cmf, bfi.bfi_idMenu);
+  ICaptionAugment::SetAcceleratorMode(guiAddDropDownLook(this, "BitField", TRUE), TRUE, FALSE);
+  guiAddDropDownMenu(this, bfi.bfi_idMenu, CCustomMenuFiller(this, &FillBitFieldMenu));
   guiAddSelectionAugment(this);
 }
 
 BOOL CBitFieldControl::PaintContent(CDrawPort *pdp) {
-  IBackgroundAugment::PaintBackground(guiGetBackgroundAugment(this), pdp);
-  ICaptionAugment::PaintCaption(guiGetCaptionAugment(this), pdp, FALSE);
-  IIconAugment::PaintIcon(guiGetIconAugment(this), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
-                          Idents().bfi_idIconIntent);
+  guiPaintDropDownLook(this, pdp);
   return TRUE;
 }
 
@@ -215,7 +193,7 @@ BOOL CBitFieldControl::ReadValue(void) {
     RebuildMembers();
   }
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   const char *strNoValue = amp.Count() == 0 ? "(no data)" : "(error)";
   if (!IsBitsType(guiGetCommonValueType(amp))) {
     SetCaption(strNoValue);
@@ -250,7 +228,7 @@ BOOL CBitFieldControl::ReadValue(void) {
 
 void CBitFieldControl::WriteValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (!IsBitsType(guiGetCommonValueType(amp))) return;
   for (INDEX i = 0; i < amp.Count(); i++) {
     if (!HasValue(amp[i]) || !IsReadableSize(amp[i].mp_pdtType->dt_slSize)) continue;

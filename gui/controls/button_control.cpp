@@ -43,20 +43,6 @@ const ButtonIdents &Idents(void) {
 constexpr ULONG BUTTON_KEY_SPACE = 102;
 constexpr ULONG BUTTON_KEY_SPACE_LEFT_HELD = 0x08000066u;
 
-CButtonControlPreferences *&CurrentPreferences(void) {
-  static CButtonControlPreferences *pbtcp = nullptr;
-  return pbtcp;
-}
-
-CBasePreferences *NewButtonPreferences(void) {
-  return new (mdGetType<CButtonControlPreferences>()) CButtonControlPreferences;
-}
-
-// The section owns its object: the button only points at the newest one.
-void TakeButtonPreferences(CBasePreferences *pbp) {
-  CurrentPreferences() = static_cast<CButtonControlPreferences *>(pbp);
-}
-
 CButtonControl *FocusedButton(void *pvContext) {
   CObject *pobj = static_cast<CObject *>(pvContext);
   if (!guiIsObjectOfType(pobj, mdGetType<CButtonControl>())) return nullptr;
@@ -153,9 +139,7 @@ void CButtonControlPreferences::SetDefaults(void) {
 }
 
 CButtonControlPreferences *guiGetButtonPreferences(void) {
-  // The section's object goes with the preferences when the GUI stops.
-  if (guiGetPreferenceModules() == nullptr) return nullptr;
-  return CurrentPreferences();
+  return CPreferencePointer<CButtonControlPreferences>::Get();
 }
 
 CButtonControlSettings *CButtonControl::GetSettings(void) {
@@ -448,8 +432,7 @@ void guiSetButtonManualPush(CBaseControl *pbc, BOOL bManual) {
 CGuiNode *guiNewButtonControl(void) { return guiNewControlPair<CButtonControl, IBaseControl>(Idents().bi_idButton); }
 
 void guiSetupButtonControl(IDENT idControlType) {
-  guiRegisterPreferenceSection(IDENT::FromText("Gui/Controls/Button"), "DovuvaDUZ", &NewButtonPreferences,
-                               &TakeButtonPreferences, nullptr);
+  CPreferencePointer<CButtonControlPreferences>::Register(IDENT::FromText("Gui/Controls/Button"), "DovuvaDUZ");
   RegisterButtonCommands();
   if (idControlType == Idents().bi_idButton) RegisterButtonBorders();
 }

@@ -31,11 +31,6 @@ SLONG *WordOf(const CMetaPointer &mp) {
   return static_cast<SLONG *>(mp.mp_pvObject);
 }
 
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(CDataPath *pdp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = pdp->ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
-}
 }  // namespace
 
 CCheckBoxControl::CCheckBoxControl(void) { bc_ulControlFlags |= BCF_SYNC_ALLWAYS; }
@@ -74,7 +69,7 @@ void CCheckBoxControl::OnDataChanged(void) { ReadValue(); }
 
 BOOL CCheckBoxControl::ReadValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   INDEX ctSet = 0, ctClear = 0;
   for (INDEX i = 0; i < amp.Count(); i++) {
     const SLONG *psl = WordOf(amp[i]);
@@ -111,7 +106,7 @@ BOOL CCheckBoxControl::OnExecute(void) {
 
 void CCheckBoxControl::WriteValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   for (INDEX i = 0; i < amp.Count(); i++) {
     SLONG *psl = WordOf(amp[i]);
     if (psl == nullptr || *psl == SLONG(cbc_cbsState)) continue;

@@ -57,12 +57,6 @@ BOOL IsColorValue(const CMetaPointer &mp) {
   return mp.mp_pdtType != nullptr && mp.mp_pvObject != nullptr && mp.mp_pdtType->dt_slSize == SLONG(sizeof(COLOR));
 }
 
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(const CDataPath &dp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = dp.ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
-}
-
 SLONG FillColorMenu(void *pvControl, IMenuNode *pmn) {
   CGuiObject *pgo = static_cast<CColorControl *>(pvControl);
   IMenuNode::AddMessageItem(pmn, "&Copy", Idents().ci_idCopy, nullptr, pgo, IDENT());
@@ -289,7 +283,7 @@ BOOL CColorControl::ReadValue(void) {
 
 void CColorControl::WriteValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   const COLOR col = GetColor();
   for (INDEX i = 0; i < amp.Count(); i++) {
     if (!IsColorValue(amp[i]) || *static_cast<const COLOR *>(amp[i].mp_pvObject) == col) continue;
@@ -302,22 +296,13 @@ void CColorControl::WriteValue(void) {
 BOOL CColorControl::HandleMessage(IDENT idMessage) {
   const ColorIdents &ci = Idents();
   if (idMessage == ci.ci_idCopy) {
-    CDataType *pdtColor = mdFindDataTypeByName("COLOR");
-    CMetaPointer mp;
-    try {
-      mp = mdCreateObject(pdtColor);
-    } catch (const QuorvelEngine::CException &ex) {
-      conError("%1\n", ex.GetMessage());
-      return TRUE;
-    }
-    *static_cast<COLOR *>(mp.mp_pvObject) = GetColor();
-    sysReplaceClipboardCache(pdtColor, mp.mp_pvObject);
+    guiCopyColorToClipboard(GetColor());
     return TRUE;
   }
   if (idMessage == ci.ci_idPaste) {
-    const ClpContent cc = sysGetClipboardCache();
-    if (cc.cc_pvObject != nullptr && cc.cc_pdt != nullptr && cc.cc_pdt == mdFindDataTypeByName("COLOR")) {
-      SetColor(*static_cast<const COLOR *>(cc.cc_pvObject));
+    COLOR colPasted = 0;
+    if (guiGetClipboardColor(colPasted)) {
+      SetColor(colPasted);
       WriteValue();
     }
     // Left unhandled, so that the paste also reaches whoever handles it next.
@@ -339,6 +324,26 @@ BOOL CColorControl::OnCreateInfoTip(void) {
 }
 
 BOOL CColorControl::OnUpdateInfoTip(void) { return GetColor() == _colInfoTip; }
+
+void guiCopyColorToClipboard(COLOR col) {
+  CDataType *pdtColor = mdFindDataTypeByName("COLOR");
+  CMetaPointer mp;
+  try {
+    mp = mdCreateObject(pdtColor);
+  } catch (const QuorvelEngine::CException &ex) {
+    conError("%1\n", ex.GetMessage());
+    return;
+  }
+  *static_cast<COLOR *>(mp.mp_pvObject) = col;
+  sysReplaceClipboardCache(pdtColor, mp.mp_pvObject);
+}
+
+BOOL guiGetClipboardColor(COLOR &colOut) {
+  const ClpContent cc = sysGetClipboardCache();
+  if (cc.cc_pvObject == nullptr || cc.cc_pdt == nullptr || cc.cc_pdt != mdFindDataTypeByName("COLOR")) return FALSE;
+  colOut = *static_cast<const COLOR *>(cc.cc_pvObject);
+  return TRUE;
+}
 
 CGuiNode *guiNewColorControl(void) { return guiNewControlPair<CColorControl, IBaseControl>(Idents().ci_idType); }
 

@@ -62,6 +62,12 @@ public:
 };
 
 // A new CColorControl.
+// Puts the colour on the clipboard as a COLOR, for every colour control and
+// the gradient's keys to paste; a failed copy is reported.
+void guiCopyColorToClipboard(COLOR col);
+// The clipboard's colour, when it holds a COLOR.
+BOOL guiGetClipboardColor(COLOR &colOut);
+
 CGuiNode *guiNewColorControl(void);
 // These report a null control or another kind of node.
 void guiSetColorControlColor(CBaseControl *pbc, COLOR col);

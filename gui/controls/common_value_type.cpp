@@ -13,3 +13,12 @@ CDataType *guiGetCommonValueType(const CStaticStackArray<CMetaPointer> &ampSelec
   }
   return pdtCommon;
 }
+
+void CCommonCaption::Add(const CString &strText) {
+  if (!cc_bAny) {
+    cc_strCaption = strText;
+    cc_bAny = TRUE;
+  } else if (!(strText == cc_strCaption)) {
+    cc_strCaption = "(mixed)";
+  }
+}

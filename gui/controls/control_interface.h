@@ -80,19 +80,15 @@ ILabelControl *guiFindLabelControl(CGuiNode *pgnParent, IDENT idNode, ULONG ulSe
 // creation closes on every way out.
 template <class I>
 I *guiCreateControlOfClass(IDENT idType, CGuiNode *pgnParent, const CGNodeRect &rcPlacement, IDENT idIdentifier) {
-  IGuiObject *pgoi = guiCreateObject(idType);
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<I>())) {
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
-  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
-  guiBeginObjectCreation(pgoi);
-  CGuiObjectCreation goc(pgoi);
-  CGuiNode *pgn = guiGetNode(pgoi);
+  I *pi = guiCreateObjectOfClass<I>(idType);
+  if (CODEGUARD_FAILS(pi != nullptr)) return nullptr;
+  guiBeginObjectCreation(pi);
+  CGuiObjectCreation goc(pi);
+  CGuiNode *pgn = guiGetNode(pi);
   guiCallNodeOnCreate(pgn);
   guiSetNodeParent(pgn, pgnParent);
   guiSetNodeIdentifier(pgn, idIdentifier);
   guiApplyNodePlacement(pgn, rcPlacement);
   guiInitializeNode(pgn);
-  return static_cast<I *>(pgoi);
+  return pi;
 }

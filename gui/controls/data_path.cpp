@@ -310,6 +310,11 @@ const CStaticStackArray<CMetaPointer> &CDataPath::ResolveAll(void) const {
   return amp;
 }
 
+void CDataPath::ResolveAllInto(CStaticStackArray<CMetaPointer> &ampOut) const {
+  const CStaticStackArray<CMetaPointer> &ampShared = ResolveAll();
+  for (INDEX i = 0; i < ampShared.Count(); i++) ampOut.Push(ampShared[i]);
+}
+
 ULONG CDataPath::GetFlags(INDEX iObject) const {
   if (dp_adpeElements.Count() > 0) return dp_adpeElements[dp_adpeElements.Count() - 1].dpe_ulFlags;
   return dp_pdprRoot != nullptr ? dp_pdprRoot->GetObjectFlags(iObject) : 0;

@@ -68,6 +68,10 @@ public:
   CMetaPointer ResolveFrom(INDEX iObject, INDEX ctLeftOut) const;
   // ResolveFrom(i, 0) for every object of the root, in a shared list.
   const CStaticStackArray<CMetaPointer> &ResolveAll(void) const;
+  // The same, appended to a list of the caller's own: what a write loop
+  // walks, since the notifications around each write resolve again through
+  // the shared list.
+  void ResolveAllInto(CStaticStackArray<CMetaPointer> &ampOut) const;
   // The last element's flags; without elements the root's for the object.
   ULONG GetFlags(INDEX iObject) const;
   // GetFlags for every object of the root, in a shared list.

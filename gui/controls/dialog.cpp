@@ -361,12 +361,8 @@ IGuiNode *CDialog::CreateHost(const Box2l &box, const char *strCaption, IDENT id
   if (CODEGUARD_FAILS(dlg_pdiImplementation != nullptr)) return nullptr;
   if (CODEGUARD_FAILS(GetHostNode() == nullptr)) return nullptr;
   if (pgnParent == nullptr) pgnParent = guiGetRootNode();
-  IGuiObject *pgoi = guiCreateObject(idClass);
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<IGuiNode>())) {
-    // Something that is no node cannot host a dialog.
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
+  // Something that is no node cannot host a dialog.
+  IGuiNode *pgoi = guiCreateObjectOfClass<IGuiNode>(idClass);
   if (pgoi != nullptr) guiBeginObjectCreation(pgoi);
   CGuiObjectCreation goc(pgoi);
   if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
@@ -390,7 +386,7 @@ IGuiNode *CDialog::CreateHost(const Box2l &box, const char *strCaption, IDENT id
   ApplyStyles(pgn, ulStyles);
   if (strCaption != nullptr && strCaption[0] != 0) SetCaption(strCaption);
   BuildContents();
-  return static_cast<IGuiNode *>(pgoi);
+  return pgoi;
 }
 
 CGuiNode *CDialog::GetHostNode(void) {

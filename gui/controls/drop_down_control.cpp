@@ -29,7 +29,6 @@ struct DropDownIdents {
   IDENT ddi_idMenu = IDENT::FromText("Menu.Default");
   IDENT ddi_idSelectItem = IDENT::FromText("Message.SelectDropDownItem");
   IDENT ddi_idModification = IDENT::FromText("Message.ModificationRequested");
-  IDENT ddi_idIconIntent = IDENT::FromText("DropDown.Icon");
   IDENT ddi_idValueChange = IDENT::FromText("Value change");
 };
 const DropDownIdents &Idents(void) {
@@ -44,12 +43,6 @@ CDataType_ValueField *CommonEnum(const CStaticStackArray<CMetaPointer> &amp) {
   if (pdt == nullptr || pdt->dt_slKind != DTT_VALUEFIELD) return nullptr;
   CDataType_ValueField *pdtvf = static_cast<CDataType_ValueField *>(pdt);
   return pdtvf->dtvf_ulFlagSet == 0 ? pdtvf : nullptr;
-}
-
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(const CDataPath &dp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = dp.ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
 }
 
 SLONG FillDropDownMenu(void *pvControl, IMenuNode *pmn) {
@@ -75,21 +68,8 @@ void CDropDownControl::BuildStyle(IDENT idControlType) {
   }
   IActivationAugment::AddGroup(guiAddActivationAugment(this), IDENT::FromText("ActivationGroup.FocusedControl"), TRUE);
   guiAddTabStopAugment(this);
-  ICaptionAugment *pca = guiAddCaptionAugment(this, "DropDown");
-  ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
-  ICaptionAugment::SetEllipsis(pca, TRUE);
-  ICaptionAugment::SetAcceleratorMode(pca, TRUE, TRUE);
-  guiAddBackgroundAugment(this);
-  IIconAugment::SetIcon(guiAddIconAugment(this), ddi.ddi_idIconIntent, IDENT::FromText("Icon.Direction.Down_Enabled"));
-  IMenuAugment *pma = guiAddMenuAugment(this, ddi.ddi_idMenu);
-  IMenuAugment::SetAutoSpawn(pma, ddi.ddi_idMenu);
-  for (MouseEventType met : {MET_LMOUSE_DOWN, MET_LMOUSE_DOWN2X, MET_RMOUSE_DOWN, MET_RMOUSE_DOWN2X}) {
-    IMenuAugment::AddAutoSpawnEvent(pma, 0, met, ddi.ddi_idMenu);
-  }
-  IMenuAugment::SetSpawnOnExecute(pma, ddi.ddi_idMenu);
-  IMenuAugment::DisableSpawnAtCursor(pma, ddi.ddi_idMenu);
-  const CCustomMenuFiller cmf(this, &FillDropDownMenu);
-  IMenuAugment::SetMenuFiller(pma, &cmf, ddi.ddi_idMenu);
+  ICaptionAugment::SetAcceleratorMode(guiAddDropDownLook(this, "DropDown", TRUE), TRUE, TRUE);
+  guiAddDropDownMenu(this, ddi.ddi_idMenu, CCustomMenuFiller(this, &FillDropDownMenu));
   guiAddSelectionAugment(this);
 }
 
@@ -109,10 +89,7 @@ BOOL CDropDownControl::HandleMessage(IDENT idMessage) {
 }
 
 BOOL CDropDownControl::PaintContent(CDrawPort *pdp) {
-  IBackgroundAugment::PaintBackground(guiGetBackgroundAugment(this), pdp);
-  ICaptionAugment::PaintCaption(guiGetCaptionAugment(this), pdp, FALSE);
-  IIconAugment::PaintIcon(guiGetIconAugment(this), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
-                          Idents().ddi_idIconIntent);
+  guiPaintDropDownLook(this, pdp);
   return TRUE;
 }
 
@@ -184,7 +161,7 @@ void CDropDownControl::WriteValue(void) {
   if (iMember < 0) return;
   const INDEX iValue = ddc_addmMembers[iMember].ddm_iValue;
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   const CDataType_ValueField *pdtvf = CommonEnum(amp);
   if (pdtvf == nullptr) return;
   if (CODEGUARD_FAILS(pdtvf->dt_slSize == SLONG(sizeof(INDEX)))) return;
@@ -202,7 +179,7 @@ BOOL CDropDownControl::ReadValue(void) {
   if (!bc_pdpDataPath->HasRoot()) return FALSE;
   if (bc_pdpDataPath->dp_pdprRoot->GetModificationCount() != ddc_iOBIAge) RebuildMembers();
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   const CDataType_ValueField *pdtvf = CommonEnum(amp);
   INDEX ctValues = 0;
   IDENT idCommon;
@@ -240,6 +217,39 @@ void CDropDownControl::FillMenu(IMenuNode *pmn) {
                                                this, IDENT());
     if (pmi != nullptr && ddm.ddm_idMember == ddc_idSelected) IMenuNode::SelectItem(pmn, guiGetNode(pmi));
   }
+}
+
+ICaptionAugment *guiAddDropDownLook(CBaseControl *pbc, const char *strCaptionStyle, BOOL bBackground) {
+  ICaptionAugment *pca = guiAddCaptionAugment(pbc, strCaptionStyle);
+  ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
+  ICaptionAugment::SetEllipsis(pca, TRUE);
+  if (bBackground) guiAddBackgroundAugment(pbc);
+  IIconAugment::SetIcon(guiAddIconAugment(pbc), IDENT::FromText("DropDown.Icon"),
+                        IDENT::FromText("Icon.Direction.Down_Enabled"));
+  return pca;
+}
+
+void guiPaintDropDownArrow(CBaseControl *pbc, CDrawPort *pdp) {
+  IIconAugment::PaintIcon(guiGetIconAugment(pbc), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
+                          IDENT::FromText("DropDown.Icon"));
+}
+
+void guiPaintDropDownLook(CBaseControl *pbc, CDrawPort *pdp) {
+  IBackgroundAugment *pba = guiGetBackgroundAugment(pbc);
+  if (pba != nullptr) IBackgroundAugment::PaintBackground(pba, pdp);
+  ICaptionAugment::PaintCaption(guiGetCaptionAugment(pbc), pdp, FALSE);
+  guiPaintDropDownArrow(pbc, pdp);
+}
+
+void guiAddDropDownMenu(CBaseControl *pbc, IDENT idMenu, const CCustomMenuFiller &cmf) {
+  IMenuAugment *pma = guiAddMenuAugment(pbc, idMenu);
+  IMenuAugment::SetAutoSpawn(pma, idMenu);
+  for (MouseEventType met : {MET_LMOUSE_DOWN, MET_LMOUSE_DOWN2X, MET_RMOUSE_DOWN, MET_RMOUSE_DOWN2X}) {
+    IMenuAugment::AddAutoSpawnEvent(pma, 0, met, idMenu);
+  }
+  IMenuAugment::SetSpawnOnExecute(pma, idMenu);
+  IMenuAugment::DisableSpawnAtCursor(pma, idMenu);
+  IMenuAugment::SetMenuFiller(pma, &cmf, idMenu);
 }
 
 CGuiNode *guiNewDropDownControl(void) {

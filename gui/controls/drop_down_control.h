@@ -12,7 +12,10 @@
 #include "core/strings/string.h"
 #include "gui/controls/base_control.h"
 
+class CCustomMenuFiller;
+class CDrawPort;
 class CGuiNode;
+class ICaptionAugment;
 class IMenuNode;
 
 class DropDownMember {
@@ -58,6 +61,19 @@ public:
 
 // A new CDropDownControl, for both control types.
 CGuiNode *guiNewDropDownControl(void);
+
+// The look every drop-down shares, added in this order: the caption of the
+// style name, kept clear of the arrow and cut short with an ellipsis; the
+// background where asked; the down arrow. The caption augment, for the
+// control's own caption settings.
+ICaptionAugment *guiAddDropDownLook(CBaseControl *pbc, const char *strCaptionStyle, BOOL bBackground);
+// The arrow at the right edge, vertically centred.
+void guiPaintDropDownArrow(CBaseControl *pbc, CDrawPort *pdp);
+// The background (where the control has one), the caption and the arrow.
+void guiPaintDropDownLook(CBaseControl *pbc, CDrawPort *pdp);
+// The one menu that a click of either button (single or double) or
+// executing the control opens below it, filled by the filler.
+void guiAddDropDownMenu(CBaseControl *pbc, IDENT idMenu, const CCustomMenuFiller &cmf);
 
 // Control interface; a control that is no drop-down is a report.
 void guiAddDropDownMember(CBaseControl *pbc, const char *strName, INDEX iValue, IDENT idMember);

@@ -16,18 +16,6 @@
 
 namespace {
 
-CEditControlPreferences *&CurrentPreferences(void) {
-  static CEditControlPreferences *pecp = nullptr;
-  return pecp;
-}
-
-CBasePreferences *NewEditPreferences(void) {
-  return new (mdGetType<CEditControlPreferences>()) CEditControlPreferences;
-}
-
-// The section owns its object: the edit boxes only point at the newest one.
-void TakeEditPreferences(CBasePreferences *pbp) { CurrentPreferences() = static_cast<CEditControlPreferences *>(pbp); }
-
 // A change of the preferences reaches edit boxes made afterwards only: say
 // so the first time.
 ULONG EditPreferencesChanged(CDataType *, void *, CDataType *, void *) {
@@ -91,16 +79,9 @@ EDIT_COMMAND(Paste, p->Paste())
 ULONG Apply(CEditControl *pec) { return pec->ApplyText(); }
 ULONG EditNewLine(CEditControl *pec) { return pec->NewLine(); }
 
-struct CommandRow {
-  const char *cr_strCommand;
-  const char *cr_strDescription;
-  GuiCommandExecute cr_pfExecute;
-  ULONG cr_aulKeys[2];  // 0: none
-  CommandActivationEvent cr_cae;
-};
-const CommandRow _acr[] = {
+const CommandTableRow _actr[] = {
     {"DeleteLeft",               "Delete one character to the left", &RunCommand<DeleteLeft>,      {KEY_BACKSPACE, 0},               CAE_PRESSANDHELD},
-    {"DeleteRight",              "Delete one character to the right", &RunCommand<DeleteRight>,    {KEY_DELETE, 0},                  CAE_PRESSANDHELD},
+    {"DeleteRight",              "Delete one character to the right", &RunCommand<DeleteRight>,    {KEY_DELETE, 0},                  CAE_PRESSANDHELD, "Delete"},
     {"CursorLeft",               "Move cursor left",                 &RunCommand<CursorLeft>,      {KEY_LEFT, 0},                    CAE_PRESSANDHELD},
     {"CursorRight",              "Move cursor right",                &RunCommand<CursorRight>,     {KEY_RIGHT, 0},                   CAE_PRESSANDHELD},
     {"CursorUp",                 "Move cursor up",                   &RunCommand<CursorUp>,        {KEY_UP, 0},                      CAE_PRESSANDHELD},
@@ -131,22 +112,7 @@ const CommandRow _acr[] = {
 };
 // clang-format on
 
-void RegisterEditCommands(void) {
-  // Every text-box type runs the set-up: the handler is filled once.
-  const IDENT idHandler = IDENT::FromText("CommandHandler.EditControl");
-  if (guiFindCommandHandler(idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(idHandler);
-  for (const CommandRow &cr : _acr) {
-    guiRegisterCommand(pch, cr.cr_strCommand, cr.cr_strDescription, "", cr.cr_pfExecute, nullptr);
-  }
-  for (const CommandRow &cr : _acr) {
-    for (ULONG ulKey : cr.cr_aulKeys) {
-      if (ulKey == 0) continue;
-      const char *strShortcut = ulKey == KEY_DELETE ? "Delete" : "";
-      guiRegisterShortcut(pch, cr.cr_strCommand, strShortcut, ulKey, cr.cr_cae, nullptr);
-    }
-  }
-}
+void RegisterEditCommands(void) { guiRegisterCommandTable(IDENT::FromText("CommandHandler.EditControl"), _actr); }
 
 BOOL IsWordChar(WCHAR wc) {
   return (wc >= '0' && wc <= '9') || (wc >= 'A' && wc <= 'Z') || (wc >= 'a' && wc <= 'z') || wc == '_';
@@ -154,14 +120,11 @@ BOOL IsWordChar(WCHAR wc) {
 }  // namespace
 
 CEditControlPreferences *guiGetEditControlPreferences(void) {
-  // The section's object goes with the preferences when the GUI stops.
-  if (guiGetPreferenceModules() == nullptr) return nullptr;
-  return CurrentPreferences();
+  return CPreferencePointer<CEditControlPreferences>::Get();
 }
 
 void guiSetupEditControl(IDENT) {
-  guiRegisterPreferenceSection(IDENT::FromText("Gui/Controls/EditControl"), "DovuvaDUZ", &NewEditPreferences,
-                               &TakeEditPreferences, nullptr);
+  CPreferencePointer<CEditControlPreferences>::Register(IDENT::FromText("Gui/Controls/EditControl"), "DovuvaDUZ");
   RegisterEditCommands();
 }
 

@@ -94,8 +94,7 @@ void CEditControl::WriteValue(void) {
   if (!bc_pdpDataPath->HasRoot()) return;
   // The shared list is reused by every resolution the walks below make.
   CStaticStackArray<CMetaPointer> amp;
-  const CStaticStackArray<CMetaPointer> &ampResolved = bc_pdpDataPath->ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
+  bc_pdpDataPath->ResolveAllInto(amp);
   for (INDEX i = 0; i < amp.Count(); i++) {
     const CMetaPointer &mp = amp[i];
     if (!mp.IsValid() || ec_vhValue.vh_slState != VHS_VALUE || mp.mp_pdtType != ec_vhValue.vh_pdtValueType) continue;

@@ -3,16 +3,12 @@
 
 #include <algorithm>
 
-#include "core/clipboard/clipboard.h"
-#include "core/errors/exception.h"
-#include "core/log/console.h"
-#include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
-#include "core/meta/types/type_registry.h"
 #include "core/strings/string.h"
 #include "gui/augments/activation_augment.h"
 #include "gui/augments/border_decorator.h"
 #include "gui/augments/menu_augment.h"
+#include "gui/controls/color_control.h"
 #include "gui/core/data_path_walks.h"
 #include "gui/core/gui_input.h"
 #include "gui/core/gui_startup.h"
@@ -207,23 +203,14 @@ BOOL CGradientControl::HandleMessage(IDENT idMessage) {
     } else if (!HitBar(v, fRatio, col)) {
       return TRUE;
     }
-    CDataType *pdtColor = mdFindDataTypeByName("COLOR");
-    CMetaPointer mp;
-    try {
-      mp = mdCreateObject(pdtColor);
-    } catch (const QuorvelEngine::CException &ex) {
-      conError("%1\n", ex.GetMessage());
-      return TRUE;
-    }
-    *static_cast<COLOR *>(mp.mp_pvObject) = col;
-    sysReplaceClipboardCache(pdtColor, mp.mp_pvObject);
+    guiCopyColorToClipboard(col);
     return TRUE;
   }
   if (idMessage == gi.gi_idPaste) {
     const INDEX iKey = HitKey(v);
-    const ClpContent cc = sysGetClipboardCache();
-    if (iKey != -1 && cc.cc_pvObject != nullptr && cc.cc_pdt != nullptr && cc.cc_pdt == mdFindDataTypeByName("COLOR")) {
-      pgrad->grad_ackfColorKeyFrames[iKey].ckf_colColor = *static_cast<const COLOR *>(cc.cc_pvObject);
+    COLOR colPasted = 0;
+    if (iKey != -1 && guiGetClipboardColor(colPasted)) {
+      pgrad->grad_ackfColorKeyFrames[iKey].ckf_colColor = colPasted;
       WriteKeyColor(iKey);
     }
     return TRUE;

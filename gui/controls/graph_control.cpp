@@ -74,14 +74,8 @@ void ToggleFitY(CGraphControl &gc) {
 void ToggleSnapX(CGraphControl &gc) { gc.gc_bSnapX = !gc.gc_bSnapX; }
 void ToggleSnapY(CGraphControl &gc) { gc.gc_bSnapY = !gc.gc_bSnapY; }
 
-struct CommandRow {
-  const char *cr_strCommand;
-  const char *cr_strCaption;
-  GuiCommandExecute cr_pfExecute;
-  ULONG cr_aulKeys[2];  // 0: none
-};
 // clang-format off
-const CommandRow _acr[] = {
+const CommandTableRow _actr[] = {
     {"CGraphControl.AlignToAllGraphs",               "Align to all graphs",               &GraphCommand<&AlignToAll>,     {KEY_A, 0}},
     {"CGraphControl.SelectAllControlPoints",         "Select all control points",         &GraphCommand<&SelectAll>,      {KEY_NUM_PLUS, CTRL | KEY_A}},
     {"CGraphControl.DeselectAllControlPoints",       "Deselect all control points",       &GraphCommand<&DeselectAll>,    {KEY_NUM_MINUS, KEY_TILDE}},
@@ -565,16 +559,7 @@ CGuiNode *guiNewGraphControl(void) { return guiNewControlPair<CGraphControl, IBa
 void guiSetupGraphControl(IDENT) {
   const IDENT idGroup = Id("ColorGroup.GraphControl");
   for (const ColorRow &cr : _acolr) guiRegisterColor(Id(cr.cr_strColor), idGroup, cr.cr_colDefault);
-  const IDENT idHandler = Id("CommandHandler.GraphControl");
-  if (guiFindCommandHandler(idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(idHandler);
-  for (const CommandRow &cr : _acr)
-    guiRegisterCommand(pch, cr.cr_strCommand, cr.cr_strCaption, "", cr.cr_pfExecute, nullptr);
-  for (const CommandRow &cr : _acr) {
-    for (ULONG ulKey : cr.cr_aulKeys) {
-      if (ulKey != 0) guiRegisterShortcut(pch, cr.cr_strCommand, "", ulKey, CAE_KEYPRESS, nullptr);
-    }
-  }
+  guiRegisterCommandTable(Id("CommandHandler.GraphControl"), _actr);
 }
 
 // clang-format off

@@ -29,12 +29,9 @@
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
-constexpr ULONG MOD_CONTROL = 0x80000000u;
-constexpr ULONG MOD_ALT = 0x40000000u;
-constexpr ULONG MOD_SHIFT = 0x20000000u;
-constexpr ULONG MOD_KEYS = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
 constexpr PIX HEADER_HEIGHT = 18;
 constexpr COLOR COL_CELL_BORDER = 0xFFDFDFDF;
 constexpr COLOR COL_FOCUS_INPUT = 0xFFFF0000;
@@ -93,10 +90,10 @@ BOOL CListControlSubItem::HandleMouse(MouseEventType met, const Vector2l &) {
   if (met != MET_LMOUSE_DOWN && met != MET_RMOUSE_DOWN) return FALSE;
   const BOOL bLeft = met == MET_LMOUSE_DOWN;
   INDEX iRule = 0;
-  switch (guiGetModifierKeys() & MOD_KEYS) {
-    case MOD_CONTROL | MOD_ALT: iRule = bLeft ? 4 : 3; break;
-    case MOD_CONTROL | MOD_ALT | MOD_SHIFT: iRule = bLeft ? 2 : 1; break;
-    case MOD_ALT | MOD_SHIFT: iRule = bLeft ? 6 : 5; break;
+  switch (guiGetModifierKeys() & (WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT)) {
+    case WND_MOD_CONTROL | WND_MOD_ALT: iRule = bLeft ? 4 : 3; break;
+    case WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT: iRule = bLeft ? 2 : 1; break;
+    case WND_MOD_ALT | WND_MOD_SHIFT: iRule = bLeft ? 6 : 5; break;
     default: return FALSE;
   }
   CListControl *plc = OwnerList(this);

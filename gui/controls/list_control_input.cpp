@@ -13,18 +13,15 @@
 #include "gui/core/command_handler.h"
 #include "gui/core/gui_events.h"
 #include "gui/core/gui_input.h"
+#include "gui/core/shortcut_keys.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/node_functions.h"
 #include "gui/core/node_services.h"
 #include "gui/core/shortcut_text.h"
 #include "gui/dialogs/resource_list_items.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
-constexpr ULONG MOD_CONTROL = 0x80000000u;
-constexpr ULONG MOD_ALT = 0x40000000u;
-constexpr ULONG MOD_SHIFT = 0x20000000u;
-constexpr ULONG MOD_LEFT_BUTTON = 0x08000000u;
-constexpr ULONG MOD_RIGHT_BUTTON = 0x04000000u;
 constexpr PIX THUMBNAIL_MIN = 4;
 constexpr PIX THUMBNAIL_MAX = 1024;
 
@@ -72,48 +69,35 @@ ULONG DeselectAllCommand(void *pv) {
 }
 
 void RegisterListCommands(void) {
-  const IDENT idHandler = IDENT::FromText("CommandHandler.ListControl");
-  if (guiFindCommandHandler(idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(idHandler);
   // clang-format off
-  const struct {
-    const char *strCommand;
-    const char *strCaption;
-    GuiCommandExecute pfExecute;
-    ULONG aulKeys[2];
-  } acmd[] = {
-    {"ToggleItemSelection", "Toggle item selection", &ListAnswer<&CListControl::ToggleFocusedSelection>, {102, 0}},
+  static const CommandTableRow actr[] = {
+    {"ToggleItemSelection", "Toggle item selection", &ListAnswer<&CListControl::ToggleFocusedSelection>, {KEY_SPACE, 0}, CAE_PRESSANDHELD},
     {"ToggleItemSelectionAndMoveUp", "Toggle item selection and move up",
-     &ToggleAndMove<&CListControl::MoveFocusUp>, {0x20000080u, 0}},
+     &ToggleAndMove<&CListControl::MoveFocusUp>, {SHIFT | KEY_UP, 0}, CAE_PRESSANDHELD},
     {"ToggleItemSelectionAndMoveDown", "Toggle item selection and move down",
-     &ToggleAndMove<&CListControl::MoveFocusDown>, {0x20000081u, 0}},
-    {"ToggleItemSelectionAndMoveLeft", "Toggle item selection and move left", &FocusBy<TRUE, -1>, {0x20000082u, 0}},
-    {"ToggleItemSelectionAndMoveRight", "Toggle Item Selection And Move Right", &FocusBy<TRUE, 1>, {132, 0x20000083u}},
-    {"SelectAllItems", "Select all items", &ListAction<&CListControl::SelectAllItems>, {0x80000030u, 164}},
-    {"RestoreAllItems", "Restore all items", &ListAction<&CListControl::RestoreAllItems>, {0, 0}},
-    {"DeselectAllItems", "Deselect all items", &DeselectAllCommand, {163, 97}},
-    {"InvertItemSelection", "Invert item selection", &ListAction<&CListControl::InvertSelection>, {162, 0}},
-    {"MoveFocusedItemUp", "Move focused item up", &ListAction<&CListControl::MoveFocusUp>, {128, 0}},
-    {"MoveFocusedItemDown", "Move focused item down", &ListAction<&CListControl::MoveFocusDown>, {129, 0}},
-    {"MoveFocusedItemLeft", "Move focused item left", &FocusBy<FALSE, -1>, {130, 0}},
-    {"MoveFocusedItemRight", "Move focused item right", &FocusBy<FALSE, 1>, {131, 0}},
-    {"MoveFocusedItemToTop", "Move focused item to top", &ListAction<&CListControl::MoveFocusToTop>, {134, 0}},
+     &ToggleAndMove<&CListControl::MoveFocusDown>, {SHIFT | KEY_DOWN, 0}, CAE_PRESSANDHELD},
+    {"ToggleItemSelectionAndMoveLeft", "Toggle item selection and move left", &FocusBy<TRUE, -1>, {SHIFT | KEY_LEFT, 0}, CAE_PRESSANDHELD},
+    {"ToggleItemSelectionAndMoveRight", "Toggle Item Selection And Move Right", &FocusBy<TRUE, 1>, {KEY_INSERT, SHIFT | KEY_RIGHT}, CAE_PRESSANDHELD},
+    {"SelectAllItems", "Select all items", &ListAction<&CListControl::SelectAllItems>, {CTRL | KEY_A, KEY_NUM_PLUS}, CAE_PRESSANDHELD},
+    {"RestoreAllItems", "Restore all items", &ListAction<&CListControl::RestoreAllItems>, {0, 0}, CAE_PRESSANDHELD},
+    {"DeselectAllItems", "Deselect all items", &DeselectAllCommand, {KEY_NUM_MINUS, KEY_TILDE}, CAE_PRESSANDHELD},
+    {"InvertItemSelection", "Invert item selection", &ListAction<&CListControl::InvertSelection>, {KEY_NUM_MULTIPLY, 0}, CAE_PRESSANDHELD},
+    {"MoveFocusedItemUp", "Move focused item up", &ListAction<&CListControl::MoveFocusUp>, {KEY_UP, 0}, CAE_PRESSANDHELD},
+    {"MoveFocusedItemDown", "Move focused item down", &ListAction<&CListControl::MoveFocusDown>, {KEY_DOWN, 0}, CAE_PRESSANDHELD},
+    {"MoveFocusedItemLeft", "Move focused item left", &FocusBy<FALSE, -1>, {KEY_LEFT, 0}, CAE_PRESSANDHELD},
+    {"MoveFocusedItemRight", "Move focused item right", &FocusBy<FALSE, 1>, {KEY_RIGHT, 0}, CAE_PRESSANDHELD},
+    {"MoveFocusedItemToTop", "Move focused item to top", &ListAction<&CListControl::MoveFocusToTop>, {KEY_HOME, 0}, CAE_PRESSANDHELD},
     {"MoveFocusedItemToBottom", "Move focused item to bottom", &ListAction<&CListControl::MoveFocusToBottom>,
-     {135, 0}},
+     {KEY_END, 0}, CAE_PRESSANDHELD},
     {"SelectOnlyFocusedIfIsntSelected", "Select only focused if isn't selected",
-     &ListAnswer<&CListControl::SelectOnlyFocusedIfNotSelected>, {0, 0}},
-    {"ExecuteItem", "Execute item", &ListAnswer<&CListControl::ExecuteFocusedItem>, {101, 165}},
-    {"DeleteItem", "Delete item", &ListAnswer<&CListControl::DeleteFocusedItem>, {133, 0}},
-    {"PageUp", "Page up", &ListAnswer<&CListControl::PageUp>, {136, 0}},
-    {"PageDown", "Page down", &ListAnswer<&CListControl::PageDown>, {137, 0}},
+     &ListAnswer<&CListControl::SelectOnlyFocusedIfNotSelected>, {0, 0}, CAE_PRESSANDHELD},
+    {"ExecuteItem", "Execute item", &ListAnswer<&CListControl::ExecuteFocusedItem>, {KEY_ENTER, KEY_NUM_ENTER}, CAE_PRESSANDHELD},
+    {"DeleteItem", "Delete item", &ListAnswer<&CListControl::DeleteFocusedItem>, {KEY_DELETE, 0}, CAE_PRESSANDHELD},
+    {"PageUp", "Page up", &ListAnswer<&CListControl::PageUp>, {KEY_PAGE_UP, 0}, CAE_PRESSANDHELD},
+    {"PageDown", "Page down", &ListAnswer<&CListControl::PageDown>, {KEY_PAGE_DOWN, 0}, CAE_PRESSANDHELD},
   };
   // clang-format on
-  for (const auto &cmd : acmd) {
-    guiRegisterCommand(pch, cmd.strCommand, cmd.strCaption, "", cmd.pfExecute, nullptr);
-    for (ULONG ulKey : cmd.aulKeys) {
-      if (ulKey != 0) guiRegisterShortcut(pch, cmd.strCommand, "", ulKey, CAE_PRESSANDHELD, nullptr);
-    }
-  }
+  guiRegisterCommandTable(IDENT::FromText("CommandHandler.ListControl"), actr);
 }
 }  // namespace
 
@@ -218,16 +202,16 @@ BOOL CListControl::DeselectAllAndReport(void) {
 
 BOOL CListControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
   const ULONG ulModifiers = guiGetModifierKeys();
-  const ULONG ulKeys = ulModifiers & (MOD_CONTROL | MOD_ALT | MOD_SHIFT);
+  const ULONG ulKeys = ulModifiers & (WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT);
   if (met == MET_RMOUSE_DOWN && ulKeys == 0) return BOOL(guiFireEvent(this, Event("Context menu required")) != 0);
   if (met == MET_LMOUSE_DOWN || met == MET_RMOUSE_DOWN) {
     lc_vPressPosition = vPoint;
-    if (met == MET_LMOUSE_DOWN && ulKeys == (MOD_CONTROL | MOD_SHIFT)) {
+    if (met == MET_LMOUSE_DOWN && ulKeys == (WND_MOD_CONTROL | WND_MOD_SHIFT)) {
       lc_vThumbnailSizeAtPress = {lc_pixThumbnailWidth, lc_pixThumbnailHeight};
       return FALSE;
     }
   }
-  if (met == MET_MOUSE_MOVE && ulKeys == (MOD_CONTROL | MOD_SHIFT) && (ulModifiers & MOD_LEFT_BUTTON)) {
+  if (met == MET_MOUSE_MOVE && ulKeys == (WND_MOD_CONTROL | WND_MOD_SHIFT) && (ulModifiers & WND_MOD_LBUTTON)) {
     // Both sides follow the horizontal movement.
     const PIX dx = vPoint.x - lc_vPressPosition.x;
     lc_pixThumbnailWidth = std::clamp(lc_vThumbnailSizeAtPress.x + dx, THUMBNAIL_MIN, THUMBNAIL_MAX);
@@ -252,9 +236,9 @@ BOOL CListControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
 
 BOOL CListControl::HandleItemMouseEvent(INDEX iItem, MouseEventType met, const Vector2l &) {
   const ULONG ulModifiers = guiGetModifierKeys();
-  const BOOL bCtrl = (ulModifiers & MOD_CONTROL) != 0;
-  const BOOL bShift = (ulModifiers & MOD_SHIFT) != 0;
-  const BOOL bAlt = (ulModifiers & MOD_ALT) != 0;
+  const BOOL bCtrl = (ulModifiers & WND_MOD_CONTROL) != 0;
+  const BOOL bShift = (ulModifiers & WND_MOD_SHIFT) != 0;
+  const BOOL bAlt = (ulModifiers & WND_MOD_ALT) != 0;
   const BOOL bOnItem = iItem >= 0 && iItem < lc_aplciItems.Count();
   switch (met) {
     case MET_MMOUSE_DOWN: RestoreAllItems(); return TRUE;
@@ -275,7 +259,7 @@ BOOL CListControl::HandleItemMouseEvent(INDEX iItem, MouseEventType met, const V
       Invalidate();
       return TRUE;
     case MET_MOUSE_MOVE: {
-      if (!bOnItem || !bShift || !(ulModifiers & MOD_RIGHT_BUTTON)) return FALSE;
+      if (!bOnItem || !bShift || !(ulModifiers & WND_MOD_RBUTTON)) return FALSE;
       SetFocusedItem(iItem, FALSE, TRUE);
       CListControlItem *plci = lc_aplciItems[iItem];
       if (lc_bDragSelectValue) {
@@ -465,7 +449,7 @@ BOOL CListControl::PageDown(void) {
 
 BOOL CListControl::OnKeyboard(KeyboardEventType ket, SLONG, SLONG) {
   if (ket != KET_KEY_PRESS && ket != KET_KEY_RELEASE) return FALSE;
-  if (guiGetModifierKeys() & (MOD_CONTROL | MOD_ALT)) return FALSE;
+  if (guiGetModifierKeys() & (WND_MOD_CONTROL | WND_MOD_ALT)) return FALSE;
   CStaticStackArray<CHAR> ach;
   guiGetTypedText(ach);
   if (ach.Count() == 0 || !IsSearchable(ach[0])) return FALSE;

@@ -55,12 +55,6 @@ BOOL IsArrayKind(const CDataType *pdt) {
                             pdt->dt_slKind == DTT_DYNAMICCONTAINER);
 }
 
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(const CDataPath &dp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = dp.ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
-}
-
 // The element count of an array value.
 INDEX ElementCount(CDataType *pdt, void *pv) {
   if (pdt->dt_slKind == DTT_STATICARRAY) return static_cast<const CAnyStaticArray *>(pv)->sa_ctCount;
@@ -165,13 +159,7 @@ void CMetaArrayControl::OnDataChanged(void) {
 void CMetaArrayControl::FillMenu(IMenuNode *pmn) {
   CDataType *pdt = guiGetCommonValueType(bc_pdpDataPath->ResolveAll());
   if (CODEGUARD_FAILS(pdt != nullptr && pdt->dt_slKind == DTT_DYNAMICCONTAINER)) return;
-  CDynamicContainer<CDataType> cdt;
-  CreatableClasses(pdt, cdt);
-  for (INDEX i = 0; i < cdt.Count(); i++) {
-    const CCmdArgHolder cah = CCmdArgHolder::FromString(cdt[i]->GetName().GetText());
-    IMenuNode::AddMessageItem(pmn, guiGetClassCaption(cdt[i]).Text(), Idents().ai_idCreate, cah.cah_pcalList, this,
-                              IDENT());
-  }
+  guiAddCreatableClassItems(pmn, CDataType::GetInnerType(pdt), Idents().ai_idCreate, this);
 }
 
 BOOL CMetaArrayControl::HandleMessage(IDENT idMessage) {
@@ -184,7 +172,7 @@ BOOL CMetaArrayControl::HandleMessage(IDENT idMessage) {
 
 void CMetaArrayControl::Add(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   CDataType *pdt = guiGetCommonValueType(amp);
   if (CODEGUARD_FAILS(IsArrayKind(pdt))) return;
   CDataType *pdtClass = nullptr;
@@ -219,7 +207,7 @@ void CMetaArrayControl::Add(void) {
 
 void CMetaArrayControl::CreateResource(const CString &strClass) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   CDataType *pdt = guiGetCommonValueType(amp);
   if (CODEGUARD_FAILS(pdt != nullptr && pdt->dt_slKind == DTT_DYNAMICCONTAINER)) return;
   // Only a class the container may hold: another would break its type.
@@ -261,7 +249,7 @@ void CMetaArrayControl::Delete(void) {
   for (INDEX iSelected = 0; iSelected < aiElements.Count(); iSelected++) {
     const INDEX iElement = aiElements[iSelected];
     CStaticStackArray<CMetaPointer> amp;
-    ResolveCopy(*bc_pdpDataPath, amp);
+    bc_pdpDataPath->ResolveAllInto(amp);
     CDataType *pdt = guiGetCommonValueType(amp);
     if (CODEGUARD_FAILS(IsArrayKind(pdt))) return;
     for (INDEX i = 0; i < amp.Count(); i++) {
@@ -295,7 +283,7 @@ void CMetaArrayControl::Move(BOOL bUp) {
   for (INDEX iSelected = 0; iSelected < aiElements.Count(); iSelected++) {
     const INDEX iElement = aiElements[iSelected];
     CStaticStackArray<CMetaPointer> amp;
-    ResolveCopy(*bc_pdpDataPath, amp);
+    bc_pdpDataPath->ResolveAllInto(amp);
     CDataType *pdt = guiGetCommonValueType(amp);
     if (CODEGUARD_FAILS(IsArrayKind(pdt))) return;
     for (INDEX i = 0; i < amp.Count(); i++) {

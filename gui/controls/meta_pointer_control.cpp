@@ -25,6 +25,7 @@
 #include "gui/augments/tab_stop_augment.h"
 #include "gui/controls/common_value_type.h"
 #include "gui/controls/data_path.h"
+#include "gui/controls/drop_down_control.h"
 #include "gui/core/data_path_walks.h"
 #include "gui/core/drag_drop.h"
 #include "gui/core/gui_args.h"
@@ -38,12 +39,9 @@
 #include "gui/dialogs/menu_filler.h"
 #include "gui/dialogs/menu_item.h"
 #include "gui/dialogs/menu_node.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
-constexpr ULONG MOD_CTRL = 0x80000000u;
-constexpr ULONG MOD_ALT = 0x40000000u;
-constexpr ULONG MOD_SHIFT = 0x20000000u;
-constexpr ULONG MOD_LBUTTON = 0x08000000u;
 constexpr SLONG DRAG_DISTANCE = 15;
 
 struct PointerIdents {
@@ -53,7 +51,6 @@ struct PointerIdents {
   IDENT pi_idDelete = IDENT::FromText("Message.DeleteMetaPointerObject");
   IDENT pi_idClear = IDENT::FromText("Message.ClearMetaPointer");
   IDENT pi_idModification = IDENT::FromText("Message.ModificationRequested");
-  IDENT pi_idIconIntent = IDENT::FromText("DropDown.Icon");
   IDENT pi_idPointObject = IDENT::FromText("Command.PointObject");
   IDENT pi_idForbidCaption = IDENT::FromText("NodeState.ForbidenCaption");
 };
@@ -64,12 +61,6 @@ const PointerIdents &Idents(void) {
 
 BOOL IsPointerKind(const CDataType *pdt) {
   return pdt != nullptr && (pdt->dt_slKind == DTT_POINTER || pdt->dt_slKind == DTT_HANDLE);
-}
-
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(const CDataPath &dp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = dp.ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
 }
 
 // The object with its most-derived type.
@@ -121,6 +112,37 @@ CString guiGetClassCaption(CDataType *pdt) {
   return pdt != nullptr ? CString(pdt->GetName().GetText()) : CString();
 }
 
+void guiAddCreatableClassItems(IMenuNode *pmn, CDataType *pdtBase, IDENT idMessage, CGuiObject *pgoReceiver) {
+  CDynamicContainer<CDataType> cdt;
+  mdGetCreatableDerivedTypes(cdt, pdtBase);
+  for (INDEX i = 0; i < cdt.Count(); i++) {
+    const CCmdArgHolder cah = CCmdArgHolder::FromString(cdt[i]->GetName().GetText());
+    IMenuNode::AddMessageItem(pmn, guiGetClassCaption(cdt[i]).Text(), idMessage, cah.cah_pcalList, pgoReceiver,
+                              IDENT());
+  }
+}
+
+void guiPointAtNewObjects(const CDataPath &dp, const CStaticStackArray<CMetaPointer> &amp, CDataType *pdtPointer,
+                          const CString &strClass,
+                          const std::function<void(const CMetaPointer &mpOldTarget)> &fnRelease) {
+  CDataType *pdtClass = mdFindDataTypeByName(strClass.Text());
+  if (CODEGUARD_FAILS(CDataType::IsDerivedFrom(pdtClass, CDataType::GetInnerType(pdtPointer)))) return;
+  for (INDEX i = 0; i < amp.Count(); i++) {
+    if (!amp[i].IsValid()) continue;
+    CMetaPointer mpNew;
+    try {
+      mpNew = mdCreateObject(pdtClass);
+    } catch (const QuorvelEngine::CException &ex) {
+      conError("%1\n", ex.GetMessage());
+      continue;
+    }
+    guiDataPathNotify(dp, i);
+    if (fnRelease) fnRelease(mdGetPointerTarget(amp[i].mp_pdtType, amp[i].mp_pvObject));
+    mdSetPointerTarget(amp[i].mp_pdtType, amp[i].mp_pvObject, nullptr, mpNew.mp_pvObject);
+    guiDataPathWrite(dp, i);
+  }
+}
+
 CMetaPointerControl::CMetaPointerControl(void) { bc_ulControlFlags |= BCF_SYNC_ALLWAYS; }
 
 void CMetaPointerControl::GetStyleIdent(IDENT &idOut) { idOut = Idents().pi_idType; }
@@ -129,19 +151,8 @@ void CMetaPointerControl::BuildStyle(IDENT) {
   const PointerIdents &pi = Idents();
   IActivationAugment::AddGroup(guiAddActivationAugment(this), IDENT::FromText("ActivationGroup.FocusedControl"), TRUE);
   guiAddTabStopAugment(this);
-  ICaptionAugment *pca = guiAddCaptionAugment(this, "DropDown");
-  ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
-  ICaptionAugment::SetEllipsis(pca, TRUE);
-  IIconAugment::SetIcon(guiAddIconAugment(this), pi.pi_idIconIntent, IDENT::FromText("Icon.Direction.Down_Enabled"));
-  IMenuAugment *pma = guiAddMenuAugment(this, pi.pi_idMenu);
-  IMenuAugment::SetAutoSpawn(pma, pi.pi_idMenu);
-  for (MouseEventType met : {MET_LMOUSE_DOWN, MET_LMOUSE_DOWN2X, MET_RMOUSE_DOWN, MET_RMOUSE_DOWN2X}) {
-    IMenuAugment::AddAutoSpawnEvent(pma, 0, met, pi.pi_idMenu);
-  }
-  IMenuAugment::SetSpawnOnExecute(pma, pi.pi_idMenu);
-  IMenuAugment::DisableSpawnAtCursor(pma, pi.pi_idMenu);
-  const CCustomMenuFiller cmf(this, &FillPointerMenu);
-  IMenuAugment::SetMenuFiller(pma, &cmf, pi.pi_idMenu);
+  guiAddDropDownLook(this, "DropDown", FALSE);
+  guiAddDropDownMenu(this, pi.pi_idMenu, CCustomMenuFiller(this, &FillPointerMenu));
   guiAddSelectionAugment(this);
 }
 
@@ -149,8 +160,7 @@ BOOL CMetaPointerControl::PaintContent(CDrawPort *pdp) {
   if (!guiIsStateBlocked(this, Idents().pi_idForbidCaption)) {
     ICaptionAugment::PaintCaption(guiGetCaptionAugment(this), pdp, FALSE);
   }
-  IIconAugment::PaintIcon(guiGetIconAugment(this), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
-                          Idents().pi_idIconIntent);
+  guiPaintDropDownArrow(this, pdp);
   return TRUE;
 }
 
@@ -158,15 +168,14 @@ void CMetaPointerControl::OnDataChanged(void) { ReadValue(); }
 
 BOOL CMetaPointerControl::ReadValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   const ULONG ulFlags = guiGetCommonFlags(bc_pdpDataPath->GetAllFlags());
   CDataType *pdt = guiGetCommonValueType(amp);
   if (!IsPointerKind(pdt)) {
     SetCaption(amp.Count() == 0 ? "(no data)" : "(error)");
     return FALSE;
   }
-  CString strCaption;
-  BOOL bFirst = TRUE;
+  CCommonCaption cc;
   INDEX ctTargets = 0;
   for (INDEX i = 0; i < amp.Count(); i++) {
     if (!amp[i].IsValid()) continue;
@@ -176,12 +185,7 @@ BOOL CMetaPointerControl::ReadValue(void) {
       strText = mdDescribeObject(mpTarget.mp_pdtType, mpTarget.mp_pvObject);
       ctTargets++;
     }
-    if (bFirst) {
-      strCaption = strText;
-      bFirst = FALSE;
-    } else if (!(strText == strCaption)) {
-      strCaption = "(mixed)";
-    }
+    cc.Add(strText);
   }
   const BOOL bForce = guiForceMDCodeNames();
   const BOOL bNone = ((ulFlags & SMF_NONE) && ctTargets > 0) || bForce;
@@ -189,7 +193,7 @@ BOOL CMetaPointerControl::ReadValue(void) {
   const BOOL bNew = ((ulFlags & SMF_NEW) && !(bNone && bDelete)) || bForce;
   mpc_ulFlags = (bNew ? ULONG(MPCF_ALLOW_NEW) : 0u) | (bNone ? ULONG(MPCF_ALLOW_NONE) : 0u) |
                 (bDelete ? ULONG(MPCF_ALLOW_DELETE) : 0u);
-  SetCaption(strCaption.Text());
+  SetCaption(cc.Get().Text());
   return FALSE;
 }
 
@@ -206,13 +210,7 @@ void CMetaPointerControl::FillMenu(IMenuNode *pmn) {
 void CMetaPointerControl::FillNewMenu(IMenuNode *pmn) {
   CDataType *pdt = guiGetCommonValueType(bc_pdpDataPath->ResolveAll());
   if (!IsPointerKind(pdt)) return;
-  CDynamicContainer<CDataType> cdt;
-  mdGetCreatableDerivedTypes(cdt, CDataType::GetInnerType(pdt));
-  for (INDEX i = 0; i < cdt.Count(); i++) {
-    const CCmdArgHolder cah = CCmdArgHolder::FromString(cdt[i]->GetName().GetText());
-    IMenuNode::AddMessageItem(pmn, guiGetClassCaption(cdt[i]).Text(), Idents().pi_idCreate, cah.cah_pcalList, this,
-                              IDENT());
-  }
+  guiAddCreatableClassItems(pmn, CDataType::GetInnerType(pdt), Idents().pi_idCreate, this);
 }
 
 BOOL CMetaPointerControl::HandleMessage(IDENT idMessage) {
@@ -240,33 +238,19 @@ BOOL CMetaPointerControl::HandleMessage(IDENT idMessage) {
 
 void CMetaPointerControl::CreateObjects(const CString &strClass) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   CDataType *pdt = guiGetCommonValueType(amp);
   if (CODEGUARD_FAILS(IsPointerKind(pdt))) return;
-  // Only a class the pointer may hold: another would break its type.
-  CDataType *pdtClass = mdFindDataTypeByName(strClass.Text());
-  if (CODEGUARD_FAILS(CDataType::IsDerivedFrom(pdtClass, CDataType::GetInnerType(pdt)))) return;
   std::vector<void *> apvDeleted;
-  for (INDEX i = 0; i < amp.Count(); i++) {
-    if (!amp[i].IsValid()) continue;
-    CMetaPointer mpNew;
-    try {
-      mpNew = mdCreateObject(pdtClass);
-    } catch (const QuorvelEngine::CException &ex) {
-      conError("%1\n", ex.GetMessage());
-      continue;
-    }
-    guiDataPathNotify(*bc_pdpDataPath, i);
-    if (mpc_ulFlags & MPCF_ALLOW_DELETE)
-      DeleteOnce(mdGetPointerTarget(amp[i].mp_pdtType, amp[i].mp_pvObject), apvDeleted);
-    mdSetPointerTarget(amp[i].mp_pdtType, amp[i].mp_pvObject, nullptr, mpNew.mp_pvObject);
-    guiDataPathWrite(*bc_pdpDataPath, i);
-  }
+  const BOOL bDelete = (mpc_ulFlags & MPCF_ALLOW_DELETE) != 0;
+  guiPointAtNewObjects(*bc_pdpDataPath, amp, pdt, strClass, [&](const CMetaPointer &mpOldTarget) {
+    if (bDelete) DeleteOnce(mpOldTarget, apvDeleted);
+  });
 }
 
 void CMetaPointerControl::ClearPointers(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (CODEGUARD_FAILS(IsPointerKind(guiGetCommonValueType(amp)))) return;
   for (INDEX i = 0; i < amp.Count(); i++) {
     if (!amp[i].IsValid()) continue;
@@ -278,7 +262,7 @@ void CMetaPointerControl::ClearPointers(void) {
 
 void CMetaPointerControl::DeleteObjects(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (CODEGUARD_FAILS(IsPointerKind(guiGetCommonValueType(amp)))) return;
   std::vector<void *> apvDeleted;
   for (INDEX i = 0; i < amp.Count(); i++) {
@@ -312,13 +296,13 @@ void CMetaPointerControl::PointObject(const SLONG aslArgs[5]) {
 
 BOOL CMetaPointerControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
   const ULONG ulModifiers = guiGetModifierKeys();
-  const BOOL bCtrlAlt = (ulModifiers & (MOD_CTRL | MOD_ALT)) == (MOD_CTRL | MOD_ALT);
-  const BOOL bShift = (ulModifiers & MOD_SHIFT) != 0;
+  const BOOL bCtrlAlt = (ulModifiers & (WND_MOD_CONTROL | WND_MOD_ALT)) == (WND_MOD_CONTROL | WND_MOD_ALT);
+  const BOOL bShift = (ulModifiers & WND_MOD_SHIFT) != 0;
   if (met == MET_LMOUSE_DOWN && !bCtrlAlt) {
     m_vDragStartMousePos = vClientPoint;
     return CBaseControl::OnMouse(met, vClientPoint);
   }
-  if (met == MET_MOUSE_MOVE && (ulModifiers & MOD_LBUTTON) && !guiIsDragging()) {
+  if (met == MET_MOUSE_MOVE && (ulModifiers & WND_MOD_LBUTTON) && !guiIsDragging()) {
     const BOOL bFar = std::abs(vClientPoint.x - m_vDragStartMousePos.x) > DRAG_DISTANCE ||
                       std::abs(vClientPoint.y - m_vDragStartMousePos.y) > DRAG_DISTANCE;
     if (bFar && GetTarget().IsValid()) {

@@ -7,10 +7,14 @@
 // clicks send it to "Command.PointObject". A member that owns its object
 // (SMF_OWNED) takes a copy of a dropped object, so no object has two owners.
 
+#include <functional>
+
 #include "core/math/vector.h"
 #include "gui/controls/base_control.h"
 
+class CDataPath;
 class CGuiNode;
+class CGuiObject;
 class IMenuNode;
 
 enum MetaPointerControlFlags : ULONG {
@@ -51,6 +55,19 @@ public:
 
 // The caption of a class in menus: its description, else its name.
 CString guiGetClassCaption(CDataType *pdt);
+// An item for every class that derives from the base and can be created,
+// under its caption; choosing one sends the message, with the class name as
+// its argument, to the receiver.
+void guiAddCreatableClassItems(IMenuNode *pmn, CDataType *pdtBase, IDENT idMessage, CGuiObject *pgoReceiver);
+// Points every edited pointer (amp, resolved from the path, all of the
+// pointer type) at a new object of the named class, one object each, between
+// the path's notification and write. A class the pointer may not hold is a
+// code guard, as it would break the pointer's type; a creation that fails is
+// reported and leaves that pointer as it was. fnRelease, when given, first
+// receives what the pointer held.
+void guiPointAtNewObjects(const CDataPath &dp, const CStaticStackArray<CMetaPointer> &amp, CDataType *pdtPointer,
+                          const CString &strClass,
+                          const std::function<void(const CMetaPointer &mpOldTarget)> &fnRelease = nullptr);
 
 // A new CMetaPointerControl, or null while there is none.
 CGuiNode *guiNewMetaPointerControl(void);

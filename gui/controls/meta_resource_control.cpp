@@ -29,7 +29,9 @@
 #include "gui/augments/tab_stop_augment.h"
 #include "gui/controls/common_value_type.h"
 #include "gui/controls/data_path.h"
+#include "gui/controls/drop_down_control.h"
 #include "gui/controls/message_box.h"
+#include "gui/controls/meta_pointer_control.h"
 #include "gui/core/data_path_walks.h"
 #include "gui/core/drag_drop.h"
 #include "gui/core/gui_args.h"
@@ -57,7 +59,6 @@ struct ResourceIdents {
   IDENT ri_idSave = IDENT::FromText("Message.MRC_Save");
   IDENT ri_idSaveAs = IDENT::FromText("Message.MRC_SaveAs");
   IDENT ri_idModification = IDENT::FromText("Message.ModificationRequested");
-  IDENT ri_idIconIntent = IDENT::FromText("DropDown.Icon");
 };
 const ResourceIdents &Idents(void) {
   static const ResourceIdents ri;
@@ -84,12 +85,6 @@ ResourceBrowseRunner &Runner(void) {
   return pf;
 }
 
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(const CDataPath &dp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = dp.ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
-}
-
 BOOL IsSmartPointer(const CDataType *pdt) { return pdt != nullptr && pdt->dt_slKind == DTT_SMARTPOINTER; }
 
 // The resource a smart pointer value points to; null for none or for an
@@ -104,9 +99,7 @@ CResource *TargetResource(const CMetaPointer &mpValue) {
   return static_cast<CResource *>(mpDynamic.mp_pvObject);
 }
 
-BOOL IsShared(const CResource *pres) { return pres->rs_iID != -1 && pres->IsInFile(); }
-
-BOOL IsDefaultOfFile(CResource *pres) { return IsShared(pres) && pres->IsCurrentInFile(); }
+BOOL IsDefaultOfFile(CResource *pres) { return guiIsSharedResource(pres) && pres->IsCurrentInFile(); }
 
 // The text that edited object shows for its target.
 CString TargetText(const CMetaPointer &mpValue, CResourceFile *prfObject) {
@@ -122,14 +115,14 @@ CString TargetText(const CMetaPointer &mpValue, CResourceFile *prfObject) {
     if (guiIsGuiDebugActive()) {
       if (IsDefaultOfFile(pres)) {
         str += " [S+D]";
-      } else if (IsShared(pres)) {
+      } else if (guiIsSharedResource(pres)) {
         str += " [S]";
       }
     }
     return str;
   }
   if (IsDefaultOfFile(pres)) return "(shared+default)";
-  if (IsShared(pres)) return "(shared)";
+  if (guiIsSharedResource(pres)) return "(shared)";
   return "(local)";
 }
 
@@ -139,23 +132,14 @@ void CopyResourceContents(CResource *presTarget, CResource *presSource) {
   CMetaPointer mpTarget(presTarget->mdGetDataType(), presTarget);
   mdCloneObject(mpTarget, CMetaPointer(presSource->mdGetDataType(), presSource));
 }
-
-CMetaResourceControlPreferences *&CurrentPreferences(void) {
-  static CMetaResourceControlPreferences *pmrcp = nullptr;
-  return pmrcp;
-}
 }  // namespace
 
 void CMetaResourceControlPreferences::SetDefaults(void) { mrp_strForbiddenExtensions = "*.tga"; }
 
-CMetaResourceControlPreferences *guiGetMetaResourcePreferences(void) {
-  // The section owns its object; it goes with the preferences when the GUI stops.
-  if (guiGetPreferenceModules() == nullptr) return nullptr;
-  return CurrentPreferences();
-}
+BOOL guiIsSharedResource(const CResource *pres) { return pres->rs_iID != -1 && pres->IsInFile(); }
 
-void guiTakeMetaResourcePreferences(CBasePreferences *pbp) {
-  CurrentPreferences() = static_cast<CMetaResourceControlPreferences *>(pbp);
+CMetaResourceControlPreferences *guiGetMetaResourcePreferences(void) {
+  return CPreferencePointer<CMetaResourceControlPreferences>::Get();
 }
 
 BOOL guiIsForbiddenResourceFile(const char *strFileName) {
@@ -179,19 +163,13 @@ void CMetaResourceControl::BuildStyle(IDENT idControlType) {
   }
   IActivationAugment::AddGroup(guiAddActivationAugment(this), IDENT::FromText("ActivationGroup.FocusedControl"), TRUE);
   guiAddTabStopAugment(this);
-  ICaptionAugment *pca = guiAddCaptionAugment(this, "MetaResource");
-  ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
-  ICaptionAugment::SetEllipsis(pca, TRUE);
-  IIconAugment::SetIcon(guiAddIconAugment(this), Idents().ri_idIconIntent,
-                        IDENT::FromText("Icon.Direction.Down_Enabled"));
+  guiAddDropDownLook(this, "MetaResource", FALSE);
   guiAddMetaResourceMenus(this);
   guiAddSelectionAugment(this);
 }
 
 BOOL CMetaResourceControl::PaintContent(CDrawPort *pdp) {
-  ICaptionAugment::PaintCaption(guiGetCaptionAugment(this), pdp, FALSE);
-  IIconAugment::PaintIcon(guiGetIconAugment(this), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
-                          Idents().ri_idIconIntent);
+  guiPaintDropDownLook(this, pdp);
   return TRUE;
 }
 
@@ -199,24 +177,16 @@ void CMetaResourceControl::OnDataChanged(void) { ReadValue(); }
 
 BOOL CMetaResourceControl::ReadValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (!IsSmartPointer(guiGetCommonValueType(amp))) {
     SetCaption(amp.Count() == 0 ? "(no data)" : "(error)");
     return FALSE;
   }
-  CString strCaption;
-  BOOL bFirst = TRUE;
+  CCommonCaption cc;
   for (INDEX i = 0; i < amp.Count(); i++) {
-    if (!amp[i].IsValid()) continue;
-    const CString strText = TargetText(amp[i], bc_pdpDataPath->GetResourceFile(i));
-    if (bFirst) {
-      strCaption = strText;
-      bFirst = FALSE;
-    } else if (!(strText == strCaption)) {
-      strCaption = "(mixed)";
-    }
+    if (amp[i].IsValid()) cc.Add(TargetText(amp[i], bc_pdpDataPath->GetResourceFile(i)));
   }
-  SetCaption(strCaption.Text());
+  SetCaption(cc.Get().Text());
   return FALSE;
 }
 
@@ -297,30 +267,15 @@ BOOL CMetaResourceControl::HandleMessage(IDENT idMessage) {
 
 void CMetaResourceControl::Create(const CString &strClass) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   CDataType *pdt = guiGetCommonValueType(amp);
   if (CODEGUARD_FAILS(IsSmartPointer(pdt))) return;
-  // Only a class the reference may hold: another would break its type.
-  CDataType *pdtClass = mdFindDataTypeByName(strClass.Text());
-  if (CODEGUARD_FAILS(CDataType::IsDerivedFrom(pdtClass, CDataType::GetInnerType(pdt)))) return;
-  for (INDEX i = 0; i < amp.Count(); i++) {
-    if (!amp[i].IsValid()) continue;
-    CMetaPointer mpNew;
-    try {
-      mpNew = mdCreateObject(pdtClass);
-    } catch (const QuorvelEngine::CException &ex) {
-      conError("%1\n", ex.GetMessage());
-      continue;
-    }
-    guiDataPathNotify(*bc_pdpDataPath, i);
-    mdSetPointerTarget(amp[i].mp_pdtType, amp[i].mp_pvObject, nullptr, mpNew.mp_pvObject);
-    guiDataPathWrite(*bc_pdpDataPath, i);
-  }
+  guiPointAtNewObjects(*bc_pdpDataPath, amp, pdt, strClass);
 }
 
 void CMetaResourceControl::Clear(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (CODEGUARD_FAILS(IsSmartPointer(guiGetCommonValueType(amp)))) return;
   for (INDEX i = 0; i < amp.Count(); i++) {
     if (!amp[i].IsValid() || mdGetPointerTarget(amp[i].mp_pdtType, amp[i].mp_pvObject).mp_pvObject == nullptr) {
@@ -334,11 +289,11 @@ void CMetaResourceControl::Clear(void) {
 
 void CMetaResourceControl::Share(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (CODEGUARD_FAILS(IsSmartPointer(guiGetCommonValueType(amp)))) return;
   for (INDEX i = 0; i < amp.Count(); i++) {
     CResource *pres = TargetResource(amp[i]);
-    if (pres == nullptr || IsShared(pres)) continue;
+    if (pres == nullptr || guiIsSharedResource(pres)) continue;
     CResourceFile *prf = bc_pdpDataPath->GetResourceFile(i);
     if (prf == nullptr) {
       conError("Cannot share the resource, because its file is unknown.\n");
@@ -351,11 +306,11 @@ void CMetaResourceControl::Share(void) {
 
 void CMetaResourceControl::Unshare(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (CODEGUARD_FAILS(IsSmartPointer(guiGetCommonValueType(amp)))) return;
   for (INDEX i = 0; i < amp.Count(); i++) {
     CResource *pres = TargetResource(amp[i]);
-    if (pres == nullptr || !IsShared(pres)) continue;
+    if (pres == nullptr || !guiIsSharedResource(pres)) continue;
     if (bc_pdpDataPath->GetResourceFile(i) == nullptr) {
       conError("Cannot share the resource, because its file is unknown.\n");
       continue;
@@ -371,7 +326,7 @@ void CMetaResourceControl::Unshare(void) {
 void CMetaResourceControl::AssignByPath(const CString &strFileName, const CString &strName, INDEX iObject) {
   if (guiIsForbiddenResourceFile(strFileName.Text())) return;
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   CDataType *pdt = guiGetCommonValueType(amp);
   if (CODEGUARD_FAILS(IsSmartPointer(pdt))) return;
   Ptr<CResource> pres;
@@ -481,7 +436,7 @@ BOOL CMetaResourceControl::OnSaveAsAnswer(INDEX iObject, CResource *pres, const 
 
 void CMetaResourceControl::Save(BOOL bSaveAs) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (CODEGUARD_FAILS(IsSmartPointer(guiGetCommonValueType(amp)))) return;
   for (INDEX i = 0; i < amp.Count(); i++) {
     CResource *pres = TargetResource(amp[i]);

@@ -94,6 +94,9 @@ public:
   void FillRecentMenu(IMenuNode *pmn);
 };
 
+// A resource is shared when its file keeps it under an ID, so that other
+// files can refer to it; one that is only the target of its reference is not.
+BOOL guiIsSharedResource(const CResource *pres);
 // The current preferences, or null while the GUI has none.
 CMetaResourceControlPreferences *guiGetMetaResourcePreferences(void);
 // TRUE when the name matches a forbidden pattern of the preferences.
@@ -108,8 +111,6 @@ CString guiGetDroppedResourcePath(const CMetaPointer &mpPayload);
 // The control's three menus, attached once as its style is built.
 void guiAddMetaResourceMenus(CMetaResourceControl *pmrc);
 void guiSpawnMetaResourceStandardMenu(CMetaResourceControl *pmrc);
-// The preference section's assignment callback.
-void guiTakeMetaResourcePreferences(CBasePreferences *pbp);
 
 // A new CMetaResourceControl.
 CGuiNode *guiNewMetaResourceControl(void);

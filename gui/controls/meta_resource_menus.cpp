@@ -66,10 +66,6 @@ void AddSpawner(IMenuNode *pmn, const char *strCaption, BOOL bAllowed, const CCu
 
 BOOL IsReplacement(const CResource *pres) { return (pres->rs_ulCreationMarker & RCM_CREATEDBYNAME) != 0; }
 
-CBasePreferences *NewPreferences(void) {
-  return new (mdGetType<CMetaResourceControlPreferences>()) CMetaResourceControlPreferences;
-}
-
 void FillTip(const InfoTipArguments &ita, CInfoTipData *pitd) {
   CObject *pobj = static_cast<CObject *>(hdlHandleToPointer(ita.ita_ulArg0));
   if (CODEGUARD_FAILS(guiIsObjectOfType(pobj, mdGetType<CMetaResourceControl>()))) return;
@@ -115,7 +111,7 @@ void CMetaResourceControl::FillStandardMenu(IMenuNode *pmn) {
   const INDEX n = apres.Count();
   INDEX s = 0, c = 0;
   for (INDEX i = 0; i < n; i++) {
-    s += (apres[i]->rs_iID != -1 && apres[i]->IsInFile()) ? 1 : 0;
+    s += guiIsSharedResource(apres[i]) ? 1 : 0;
     c += IsReplacement(apres[i]) ? 1 : 0;
   }
   const ULONG f = GetResourceFlags();
@@ -150,13 +146,7 @@ void CMetaResourceControl::FillStandardMenu(IMenuNode *pmn) {
 void CMetaResourceControl::FillNewMenu(IMenuNode *pmn) {
   CDataType *pdtDeclared = GetDeclaredTargetClass();
   if (CODEGUARD_FAILS(pdtDeclared != nullptr)) return;
-  CDynamicContainer<CDataType> cdt;
-  mdGetCreatableDerivedTypes(cdt, pdtDeclared);
-  for (INDEX i = 0; i < cdt.Count(); i++) {
-    const CCmdArgHolder cah = CCmdArgHolder::FromString(cdt[i]->GetName().GetText());
-    IMenuNode::AddMessageItem(pmn, guiGetClassCaption(cdt[i]).Text(), IDENT::FromText("Message.MRC_Create"),
-                              cah.cah_pcalList, this, IDENT());
-  }
+  guiAddCreatableClassItems(pmn, pdtDeclared, IDENT::FromText("Message.MRC_Create"), this);
 }
 
 void CMetaResourceControl::FillCustomMenu(IMenuNode *pmn) {
@@ -202,7 +192,7 @@ BOOL CMetaResourceControl::OnCreateInfoTip(void) {
 }
 
 void guiSetupMetaResourceControl(IDENT) {
-  guiRegisterPreferenceSection(IDENT::FromText("Gui/Controls/Meta resource control"), "DovuvaDUZ", &NewPreferences,
-                               &guiTakeMetaResourcePreferences, nullptr);
+  CPreferencePointer<CMetaResourceControlPreferences>::Register(IDENT::FromText("Gui/Controls/Meta resource control"),
+                                                                "DovuvaDUZ");
   guiRegisterInfoTip(Idents().mi_idTip, &FillTip);
 }

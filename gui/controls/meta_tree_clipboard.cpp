@@ -214,21 +214,12 @@ BOOL CMetaTreeControl::Paste(void) {
 }
 
 void guiRegisterMetaTreeClipboardCommands(void) {
-  const IDENT idHandler = IDENT::FromText("CommandHandler.MetaTreeControl");
-  if (guiFindCommandHandler(idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(idHandler);
-  static const struct {
-    const char *strCommand;
-    const char *strCaption;
-    GuiCommandExecute pfExecute;
-    ULONG ulShortcut;
-  } acmd[] = {
-      {"Copy", "Copy", &RunCopy, CTRL | KEY_C},
-      {"CopyLink", "Copy link", &RunCopyLink, CTRL | SHIFT | KEY_C},
-      {"Paste", "Paste", &RunPaste, CTRL | KEY_V},
+  static const CommandTableRow actr[] = {
+      {"Copy", "Copy", &RunCopy, {CTRL | KEY_C, 0}},
+      {"CopyLink", "Copy link", &RunCopyLink, {CTRL | SHIFT | KEY_C, 0}},
+      {"Paste", "Paste", &RunPaste, {CTRL | KEY_V, 0}},
   };
-  for (const auto &cmd : acmd) guiRegisterCommand(pch, cmd.strCommand, cmd.strCaption, "", cmd.pfExecute, nullptr);
-  for (const auto &cmd : acmd) guiRegisterShortcut(pch, cmd.strCommand, "", cmd.ulShortcut, CAE_KEYPRESS, nullptr);
+  guiRegisterCommandTable(IDENT::FromText("CommandHandler.MetaTreeControl"), actr);
 }
 
 MD_DECLARATIONS(DovuvaDuz) {

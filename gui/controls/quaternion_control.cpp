@@ -22,11 +22,6 @@ Vector3f ToDegrees(const Quaternion4f &q) {
 
 BOOL IsQuaternion(CDataType *pdt) { return pdt != nullptr && pdt == mdGetType<Quaternion4f>(); }
 
-// A copy: the walks around each write resolve through the shared list.
-void ResolveCopy(const CDataPath &dp, CStaticStackArray<CMetaPointer> &amp) {
-  const CStaticStackArray<CMetaPointer> &ampResolved = dp.ResolveAll();
-  for (INDEX i = 0; i < ampResolved.Count(); i++) amp.Push() = ampResolved[i];
-}
 }  // namespace
 
 CQuaternionControl::CQuaternionControl(void)
@@ -61,7 +56,7 @@ void CQuaternionControl::EmptyRoots(void) {
 
 BOOL CQuaternionControl::ReadValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   if (!IsQuaternion(guiGetCommonValueType(amp))) {
     EmptyRoots();
     return FALSE;
@@ -114,7 +109,7 @@ void CQuaternionControl::Rebuild(const CStaticStackArray<CMetaPointer> &amp) {
 
 void CQuaternionControl::WriteValue(void) {
   CStaticStackArray<CMetaPointer> amp;
-  ResolveCopy(*bc_pdpDataPath, amp);
+  bc_pdpDataPath->ResolveAllInto(amp);
   const size_t ct = size_t(amp.Count());
   const BOOL bSized = qc_apfHeading.size() == ct && qc_apfPitch.size() == ct && qc_apfBank.size() == ct;
   if (CODEGUARD_FAILS(IsQuaternion(guiGetCommonValueType(amp)) && bSized)) return;

@@ -19,6 +19,7 @@
 #include "gui/core/gui_preferences.h"
 #include "gui/core/node_coords.h"
 #include "gui/core/node_functions.h"
+#include "gui/core/shortcut_keys.h"
 
 namespace {
 struct RadioControlIdents {
@@ -37,11 +38,6 @@ const RadioControlIdents &Idents(void) {
 constexpr PIX DEFAULT_ITEM_WIDTH = 100;
 constexpr PIX DEFAULT_ITEM_HEIGHT = 16;
 
-constexpr ULONG KEY_ARROW_UP = 128;
-constexpr ULONG KEY_ARROW_DOWN = 129;
-constexpr ULONG KEY_HOME = 134;
-constexpr ULONG KEY_END = 135;
-
 CRadioControl *RadioOf(void *pv) {
   CObject *pobj = static_cast<CObject *>(pv);
   return guiIsObjectOfType(pobj, mdGetType<CRadioControl>()) ? static_cast<CRadioControl *>(pobj) : nullptr;
@@ -55,25 +51,15 @@ template <void (CRadioControl::*Op)(void)> ULONG RadioCommand(void *pv) {
 }
 
 void RegisterRadioCommands(void) {
-  if (guiFindCommandHandler(Idents().rci_idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(Idents().rci_idHandler);
   // clang-format off
-  const struct {
-    const char *strCommand;
-    const char *strText;
-    ULONG ulKey;
-    GuiCommandExecute pfExecute;
-  } acmd[] = {
-    {"Command.PushFirstRadioItem", "Push first radio item", KEY_HOME,       &RadioCommand<&CRadioControl::SelectFirst>},
-    {"Command.PushLastRadioItem",  "Push last radio item",  KEY_END,        &RadioCommand<&CRadioControl::SelectLast>},
-    {"Command.PushNextRadioItem",  "Push next radio item",  KEY_ARROW_DOWN, &RadioCommand<&CRadioControl::SelectNext>},
-    {"Command.PushPrevRadioItem",  "Push prev radio item",  KEY_ARROW_UP,   &RadioCommand<&CRadioControl::SelectPrevious>},
+  static const CommandTableRow actr[] = {
+    {"Command.PushFirstRadioItem", "Push first radio item", &RadioCommand<&CRadioControl::SelectFirst>,    {KEY_HOME, 0}},
+    {"Command.PushLastRadioItem",  "Push last radio item",  &RadioCommand<&CRadioControl::SelectLast>,     {KEY_END, 0}},
+    {"Command.PushNextRadioItem",  "Push next radio item",  &RadioCommand<&CRadioControl::SelectNext>,     {KEY_DOWN, 0}},
+    {"Command.PushPrevRadioItem",  "Push prev radio item",  &RadioCommand<&CRadioControl::SelectPrevious>, {KEY_UP, 0}},
   };
   // clang-format on
-  for (const auto &cmd : acmd) {
-    guiRegisterCommand(pch, cmd.strCommand, cmd.strText, "", cmd.pfExecute, nullptr);
-    guiRegisterShortcut(pch, cmd.strCommand, "", cmd.ulKey, CAE_KEYPRESS, nullptr);
-  }
+  guiRegisterCommandTable(Idents().rci_idHandler, actr);
 }
 
 void BeginRadioControlCreation(IDENT, IGuiObject *pgoi) {

@@ -74,13 +74,7 @@ SCRIPT_COMMAND(DisplayFavorites, p->DisplayMenu(Idents().sei_idFavoritesMenu))
 SCRIPT_COMMAND(Reconnect, p->ReconnectClient())
 #undef SCRIPT_COMMAND
 
-struct CommandRow {
-  const char *cr_strCommand;
-  const char *cr_strDescription;
-  GuiCommandExecute cr_pfExecute;
-  ULONG cr_aulKeys[2];  // 0: none
-};
-const CommandRow _acr[] = {
+const CommandTableRow _actr[] = {
     {"Delete",                   "Delete",                 &RunCommand<EditedDelete>,     {KEY_DELETE, 0}},
     {"Backspace",                "Backspace",              &RunCommand<EditedDelete>,     {KEY_BACKSPACE, 0}},
     {"Command.ClearLine",        "Clear line",             &RunCommand<ClearLine>,        {CTRL | KEY_BACKSPACE, 0}},
@@ -125,17 +119,7 @@ public:
 CScriptVM *ScriptVM(void) { return vmGetScriptVM(); }
 }  // namespace
 
-void guiSetupScriptEditControl(IDENT) {
-  const IDENT idHandler = Idents().sei_idHandler;
-  if (guiFindCommandHandler(idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(idHandler);
-  for (const CommandRow &cr : _acr) guiRegisterCommand(pch, cr.cr_strCommand, cr.cr_strDescription, "", cr.cr_pfExecute, nullptr);
-  for (const CommandRow &cr : _acr) {
-    for (ULONG ulKey : cr.cr_aulKeys) {
-      if (ulKey != 0) guiRegisterShortcut(pch, cr.cr_strCommand, "", ulKey, CAE_KEYPRESS, nullptr);
-    }
-  }
-}
+void guiSetupScriptEditControl(IDENT) { guiRegisterCommandTable(Idents().sei_idHandler, _actr); }
 
 void CScriptEditControl::GetStyleIdent(IDENT &idOut) { idOut = IDENT::FromText("ScriptEditControl"); }
 

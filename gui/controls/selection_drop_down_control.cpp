@@ -14,6 +14,7 @@
 #include "gui/augments/icon_augment.h"
 #include "gui/augments/menu_augment.h"
 #include "gui/augments/selection_augment.h"
+#include "gui/controls/drop_down_control.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_input.h"
 #include "gui/core/node_functions.h"
@@ -22,16 +23,14 @@
 #include "gui/dialogs/menu_check.h"
 #include "gui/dialogs/menu_item.h"
 #include "gui/dialogs/menu_node.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
-constexpr ULONG MOD_SHIFT = 0x20000000u;
-
 struct SelectionIdents {
   IDENT si_idSingleType = IDENT::FromText("Control.SelectionDropDown");
   IDENT si_idDefaultMenu = IDENT::FromText("Menu.Default");
   IDENT si_idAdditionalMenu = IDENT::FromText("Menu.Additional");
   IDENT si_idSelectOrToggle = IDENT::FromText("Message.SelectOrToggleObject");
-  IDENT si_idIconIntent = IDENT::FromText("DropDown.Icon");
 };
 const SelectionIdents &Idents(void) {
   static const SelectionIdents si;
@@ -153,12 +152,7 @@ void CSelectionDropDownControl::BuildStyle(IDENT idControlType) {
   if (idControlType != si.si_idSingleType) sdd_ulFlags |= SDDF_MULTI_SELECT;
   guiCreateBorderDecorator(this, IDENT::FromText("Border.Thin_3D"), FALSE, IDENT());
   IActivationAugment::AddGroup(guiAddActivationAugment(this), IDENT::FromText("ActivationGroup.FocusedControl"), TRUE);
-  ICaptionAugment *pca = guiAddCaptionAugment(this, "Selection");
-  ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
-  ICaptionAugment::SetEllipsis(pca, TRUE);
-  ICaptionAugment::SetAcceleratorMode(pca, TRUE, TRUE);
-  guiAddBackgroundAugment(this);
-  IIconAugment::SetIcon(guiAddIconAugment(this), si.si_idIconIntent, IDENT::FromText("Icon.Direction.Down_Enabled"));
+  ICaptionAugment::SetAcceleratorMode(guiAddDropDownLook(this, "Selection", TRUE), TRUE, TRUE);
 
   IMenuAugment *pma = guiAddMenuAugment(this, si.si_idDefaultMenu);
   IMenuAugment::AddMenuEntry(pma, si.si_idAdditionalMenu);
@@ -260,10 +254,7 @@ BOOL CSelectionDropDownControl::OnIdle(void) {
 }
 
 BOOL CSelectionDropDownControl::PaintContent(CDrawPort *pdp) {
-  IBackgroundAugment::PaintBackground(guiGetBackgroundAugment(this), pdp);
-  ICaptionAugment::PaintCaption(guiGetCaptionAugment(this), pdp, FALSE);
-  IIconAugment::PaintIcon(guiGetIconAugment(this), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
-                          Idents().si_idIconIntent);
+  guiPaintDropDownLook(this, pdp);
   return TRUE;
 }
 
@@ -310,7 +301,7 @@ void CSelectionDropDownControl::SelectOrToggle(INDEX iObject) {
   CSelectionSource *pss = sdd_pssSource;
   if (CODEGUARD_FAILS(pss != nullptr)) return;
   const BOOL bSelected = pss->IsSelected(iObject);
-  const BOOL bShift = (guiGetModifierKeys() & MOD_SHIFT) != 0;
+  const BOOL bShift = (guiGetModifierKeys() & WND_MOD_SHIFT) != 0;
   CSelectionChangeNotifier &scn = pss->ss_scnNotifier;
   if (sdd_ulFlags & SDDF_MULTI_SELECT) {
     if (bShift) {

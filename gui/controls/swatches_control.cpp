@@ -13,12 +13,9 @@
 #include "gui/dialogs/color_picker.h"
 #include "platform/gfx/draw_2d.h"
 #include "platform/gfx/draw_port.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
-constexpr ULONG MOD_CTRL = 0x80000000u;
-constexpr ULONG MOD_LBUTTON = 0x08000000u;
-constexpr ULONG MOD_RBUTTON = 0x04000000u;
-
 constexpr COLOR COL_WHITE = 0xFFFFFFFFu;
 constexpr COLOR COL_BLACK = 0xFF000000u;
 
@@ -119,7 +116,7 @@ BOOL CSwatchesControl::PaintContent(CDrawPort *pdp) {
 
 BOOL CSwatchesControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
   const ULONG ulKeys = guiGetModifierKeys();
-  const BOOL bCtrl = (ulKeys & MOD_CTRL) != 0;
+  const BOOL bCtrl = (ulKeys & WND_MOD_CONTROL) != 0;
   const PIX s = sc_pixCellSize;
   const INDEX iColumn = vClientPoint.x / s, iRow = vClientPoint.y / s;
   const INDEX iIndex = iRow * (sc_pixWidth / s) + iColumn;
@@ -152,9 +149,9 @@ BOOL CSwatchesControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint)
   // The picker may have changed the list: take the swatch anew.
   const BOOL bSwatchNow = iIndex >= 0 && iIndex < sc_acolColors.Count();
   pcolBound = ResolveColor(*bc_pdpDataPath);
-  if ((ulKeys & MOD_LBUTTON) && bSwatchNow && pcolBound != nullptr) {
+  if ((ulKeys & WND_MOD_LBUTTON) && bSwatchNow && pcolBound != nullptr) {
     *pcolBound = sc_acolColors[iIndex];
-  } else if ((ulKeys & MOD_RBUTTON) && bSwatchNow) {
+  } else if ((ulKeys & WND_MOD_RBUTTON) && bSwatchNow) {
     COLOR *pcolSecond = ResolveColor(sc_dpSecondTarget);
     if (pcolSecond != nullptr) *pcolSecond = sc_acolColors[iIndex];
   }

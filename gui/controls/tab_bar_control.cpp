@@ -50,12 +50,10 @@ void SetUpTabBarClass(void) {
 }
 
 void StartTabBarControl(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterObjectType(Idents().tbi_idType, IDENT::FromText("Control.Base"),
                         &guiNewControlImplementation<CTabBarControl>, &guiNewControlHandle<ITabBarControl>,
                         &BeginTabBarCreation, nullptr, &SetUpTabBarClass);
-  if (s_bRegisteredBefore) SetUpTabBarClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpTabBarClass>();
 }
 
 ULONG OnItemRequest(void *pv, CGuiObject *pgo) {
@@ -96,10 +94,7 @@ void CTabBarControl::AddMember(IDENT idMember, const char *strCaption, SLONG slS
   ITabItemControl *ptici = guiCreateTabItemControl(this, grcFullArea, idMember);
   CGuiNode *pgnItem = guiGetNode(ptici);
   if (CODEGUARD_FAILS(pgnItem != nullptr)) return;
-  tbc_atbmMembers.Push();
-  for (INDEX i = tbc_atbmMembers.Count() - 1; i > iAt; i--) tbc_atbmMembers[i] = tbc_atbmMembers[i - 1];
-  TabBarMember &tbm = tbc_atbmMembers[iAt];
-  tbm = TabBarMember();
+  TabBarMember &tbm = tbc_atbmMembers.InsertAt(iAt);
   tbm.tbm_idMember = idMember;
   tbm.tbm_slSize = slSize;
   tbm.tbi_pticiItem = ptici;

@@ -6,6 +6,7 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "core/text/compare.h"
+#include "gui/augments/base_decorator.h"
 #include "gui/augments/holder_decorator.h"
 #include "gui/controls/control_interface.h"
 #include "gui/controls/tab_bar_control.h"
@@ -109,23 +110,11 @@ IGuiNode *CTabControl::AddTab(const char *strCaption, IDENT idPageType, IDENT id
   ITabBarControl *ptbi = FindBar();
   if (ptbi == nullptr) return nullptr;
   if (idTab == IDENT()) idTab = MakeTabIdentifier();
-  IGuiObject *pgoi = guiCreateObject(idPageType);
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<IGuiNode>())) {
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
-  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
-  IGuiNode *pgniPage = static_cast<IGuiNode *>(pgoi);
-  {
-    guiBeginObjectCreation(pgoi);
-    CGuiObjectCreation goc(pgoi);
-    CGuiNode *pgnPage = guiGetNode(pgoi);
-    guiCallNodeOnCreate(pgnPage);
-    guiSetNodeParent(pgnPage, this);
+  IGuiNode *pgniPage = guiCreateNodeOfKind<IGuiNode>(this, idPageType, [&](IGuiNode *, CGuiNode *pgnPage) {
     guiSetNodeIdentifier(pgnPage, idTab);
     guiApplyNodePlacement(pgnPage, grcFullArea);
-    guiInitializeNode(pgnPage);
-  }
+  });
+  if (pgniPage == nullptr) return nullptr;
   guiHideNode(guiGetNode(pgniPage));
   CTabItem *pti = new (mdGetType<CTabItem>()) CTabItem;
   pti->ti_idTab = idTab;
@@ -141,9 +130,7 @@ IGuiNode *CTabControl::AddTab(const char *strCaption, IDENT idPageType, IDENT id
   if (iRelative >= 0) {
     idRelative = tc_ctmMembers[iRelative]->ti_idTab;
     const INDEX iAt = iInsertMode == 1 ? iRelative + 1 : iRelative;
-    tc_ctmMembers.Add(nullptr);
-    for (INDEX i = tc_ctmMembers.Count() - 1; i > iAt; i--) tc_ctmMembers[i] = tc_ctmMembers[i - 1];
-    tc_ctmMembers[iAt] = pti;
+    tc_ctmMembers.InsertAt(iAt) = pti;
   } else {
     tc_ctmMembers.Add(pti);
   }
@@ -293,24 +280,12 @@ void ITabControl::HideTabBar(ITabControl *ptci) {
 
 ITabControl *guiCreateTabControl(CGuiNode *pgnParent, const CGNodeRect &rcPlacement, IDENT idIdentifier,
                                  BOOL bRotated) {
-  IGuiObject *pgoi = guiCreateObject(Idents().tci_idType);
-  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<ITabControl>())) {
-    guiTerminateObject(guiGetObjectImpl(pgoi));
-    pgoi = nullptr;
-  }
-  if (CODEGUARD_FAILS(pgoi != nullptr)) return nullptr;
-  ITabControl *ptci = static_cast<ITabControl *>(pgoi);
-  guiBeginObjectCreation(pgoi);
-  CGuiObjectCreation goc(pgoi);
-  CGuiNode *pgn = guiGetNode(pgoi);
-  guiCallNodeOnCreate(pgn);
-  guiSetNodeParent(pgn, pgnParent);
-  guiSetNodeIdentifier(pgn, idIdentifier);
-  guiApplyNodePlacement(pgn, rcPlacement);
-  // The bar's side is chosen when the node is initialised.
-  ITabControl::SetRotated(ptci, bRotated);
-  guiInitializeNode(pgn);
-  return ptci;
+  return guiCreateNodeOfKind<ITabControl>(pgnParent, Idents().tci_idType, [&](ITabControl *ptci, CGuiNode *pgn) {
+    guiSetNodeIdentifier(pgn, idIdentifier);
+    guiApplyNodePlacement(pgn, rcPlacement);
+    // The bar's side is chosen when the node is initialised.
+    ITabControl::SetRotated(ptci, bRotated);
+  });
 }
 
 MD_DECLARATIONS(DovuvaDuz) {

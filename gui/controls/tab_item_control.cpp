@@ -57,12 +57,10 @@ void SetUpTabItemClass(void) {
 }
 
 void StartTabItemControl(void) {
-  static BOOL s_bRegisteredBefore = FALSE;
   guiRegisterObjectType(Idents().tii_idType, IDENT::FromText("Control.Base"),
                         &guiNewControlImplementation<CTabItemControl>, &guiNewControlHandle<ITabItemControl>,
                         &BeginTabItemCreation, nullptr, &SetUpTabItemClass);
-  if (s_bRegisteredBefore) SetUpTabItemClass();
-  s_bRegisteredBefore = TRUE;
+  guiRepeatClassSetUpOnRestart<&SetUpTabItemClass>();
 }
 }  // namespace
 

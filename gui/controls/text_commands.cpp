@@ -24,18 +24,6 @@ namespace {
 // this wide.
 constexpr INDEX MAX_TAB_SPACES = 64;
 
-CTextControlPreferences *&CurrentPreferences(void) {
-  static CTextControlPreferences *ptcp = nullptr;
-  return ptcp;
-}
-
-CBasePreferences *NewTextPreferences(void) {
-  return new (mdGetType<CTextControlPreferences>()) CTextControlPreferences;
-}
-
-// The section owns its object: the text controls only point at the newest.
-void TakeTextPreferences(CBasePreferences *pbp) { CurrentPreferences() = static_cast<CTextControlPreferences *>(pbp); }
-
 CTextControl *Target(void *pvContext) {
   CObject *pobj = static_cast<CObject *>(pvContext);
   if (!guiIsObjectOfType(pobj, mdGetType<CTextControl>())) return nullptr;
@@ -110,16 +98,9 @@ TEXT_COMMAND(GoToLine, p->GoToLine())
 constexpr CommandActivationEvent HELD = CAE_PRESSANDHELD;
 constexpr CommandActivationEvent PRESS = CAE_KEYPRESS;
 
-struct CommandRow {
-  const char *cr_strCommand;
-  const char *cr_strDescription;
-  GuiCommandExecute cr_pfExecute;
-  ULONG cr_aulKeys[2];  // 0: none
-  CommandActivationEvent cr_cae;
-};
-const CommandRow _acr[] = {
+const CommandTableRow _actr[] = {
     {"DeleteCharLeft",           "Delete char left",           &RunCommand<DeleteCharLeft>,       {KEY_BACKSPACE, 0},                    HELD},
-    {"DeleteCharRight",          "Delete char right",          &RunCommand<DeleteCharRight>,      {KEY_DELETE, 0},                       HELD},
+    {"DeleteCharRight",          "Delete char right",          &RunCommand<DeleteCharRight>,      {KEY_DELETE, 0},                       HELD, "Delete"},
     {"DeleteWordLeft",           "Delete word left",           &RunCommand<DeleteWordLeft>,       {CTRL | KEY_BACKSPACE, 0},             HELD},
     {"DeleteWordRight",          "Delete word right",          &RunCommand<DeleteWordRight>,      {CTRL | KEY_DELETE, 0},                HELD},
     {"CursorLeft",               "Cursor left",                &RunCommand<CursorLeft>,           {KEY_LEFT, 0},                         HELD},
@@ -172,21 +153,7 @@ const CommandRow _acr[] = {
 };
 // clang-format on
 
-void RegisterTextCommands(void) {
-  const IDENT idHandler = IDENT::FromText("CommandHandler.TextControl");
-  if (guiFindCommandHandler(idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(idHandler);
-  for (const CommandRow &cr : _acr) {
-    guiRegisterCommand(pch, cr.cr_strCommand, cr.cr_strDescription, "", cr.cr_pfExecute, nullptr);
-  }
-  for (const CommandRow &cr : _acr) {
-    for (ULONG ulKey : cr.cr_aulKeys) {
-      if (ulKey == 0) continue;
-      const char *strShortcut = strcmp(cr.cr_strCommand, "DeleteCharRight") == 0 ? "Delete" : "";
-      guiRegisterShortcut(pch, cr.cr_strCommand, strShortcut, ulKey, cr.cr_cae, nullptr);
-    }
-  }
-}
+void RegisterTextCommands(void) { guiRegisterCommandTable(IDENT::FromText("CommandHandler.TextControl"), _actr); }
 
 // The text would be typed in a document that refuses editing.
 BOOL RefusedAsReadOnly(const CTextControl *ptc) {
@@ -209,14 +176,12 @@ struct SoftPlace {
 
 CTextControlPreferences &guiGetTextControlPreferences(void) {
   static CTextControlPreferences *ptcpDefaults = new (mdGetType<CTextControlPreferences>()) CTextControlPreferences;
-  // The section's object goes with the preferences when the GUI stops.
-  if (guiGetPreferenceModules() != nullptr && CurrentPreferences() != nullptr) return *CurrentPreferences();
-  return *ptcpDefaults;
+  CTextControlPreferences *ptcp = CPreferencePointer<CTextControlPreferences>::Get();
+  return ptcp != nullptr ? *ptcp : *ptcpDefaults;
 }
 
 void guiSetupTextControl(IDENT) {
-  guiRegisterPreferenceSection(IDENT::FromText("Gui/Controls/TextControl"), "DovuvaDUZ", &NewTextPreferences,
-                               &TakeTextPreferences, nullptr);
+  CPreferencePointer<CTextControlPreferences>::Register(IDENT::FromText("Gui/Controls/TextControl"), "DovuvaDUZ");
   RegisterTextCommands();
 }
 

@@ -22,10 +22,10 @@
 #include "platform/gfx/draw_port.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/gfx_state.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
 constexpr FLOAT NO_WRAP = 3e38f;
-constexpr ULONG MOD_CONTROL = 0x80000000u;
 
 PIX CellHeight(CFontInstance *pfi) {
   const CFont *pfnt = pfi != nullptr ? pfi->GetFont() : nullptr;
@@ -559,7 +559,7 @@ BOOL CTextControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
       *tc_ptmAnchor = *tc_ptmCursor;
       OnCursorMoved();
       const BOOL bCaptured = guiSetMouseCapture(this, FALSE);
-      if (!(guiGetModifierKeys() & MOD_CONTROL)) {
+      if (!(guiGetModifierKeys() & WND_MOD_CONTROL)) {
         tc_bMouseSelecting = bCaptured;
       } else if (bCaptured) {
         SelectWord();

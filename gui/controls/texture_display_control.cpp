@@ -45,20 +45,6 @@ const TextureDisplayIdents &Idents(void) {
   return tdi;
 }
 
-CTextureDisplayControlPreferences *&CurrentPreferences(void) {
-  static CTextureDisplayControlPreferences *ptdcp = nullptr;
-  return ptdcp;
-}
-
-CBasePreferences *NewPreferences(void) {
-  return new (mdGetType<CTextureDisplayControlPreferences>()) CTextureDisplayControlPreferences;
-}
-
-// The section owns its object: the control only points at the newest one.
-void TakePreferences(CBasePreferences *pbp) {
-  CurrentPreferences() = static_cast<CTextureDisplayControlPreferences *>(pbp);
-}
-
 CTextureDisplayControl *DisplayOf(CObject *pobj) {
   return guiIsObjectOfType(pobj, mdGetType<CTextureDisplayControl>()) ? static_cast<CTextureDisplayControl *>(pobj)
                                                                       : nullptr;
@@ -185,9 +171,7 @@ public:
 };
 
 CTextureDisplayControlPreferences *guiGetTextureDisplayPreferences(void) {
-  // The section's object goes with the preferences when the GUI stops.
-  if (guiGetPreferenceModules() == nullptr) return nullptr;
-  return CurrentPreferences();
+  return CPreferencePointer<CTextureDisplayControlPreferences>::Get();
 }
 
 void CTextureDisplayControl::GetStyleIdent(IDENT &idOut) { idOut = Idents().tdi_idType; }
@@ -404,8 +388,8 @@ CGuiNode *guiNewTextureDisplayControl(void) {
 }
 
 void guiSetupTextureDisplayControl(IDENT) {
-  guiRegisterPreferenceSection(IDENT::FromText("Gui/Controls/TextureDisplayControl"), "DovuvaDUZ", &NewPreferences,
-                               &TakePreferences, nullptr);
+  CPreferencePointer<CTextureDisplayControlPreferences>::Register(IDENT::FromText("Gui/Controls/TextureDisplayControl"),
+                                                                  "DovuvaDUZ");
   RegisterCommands();
 }
 

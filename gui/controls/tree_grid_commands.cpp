@@ -178,16 +178,9 @@ ULONG FindPrevNode(CTreeGridControl *ptgc) {
   return 1;
 }
 
-struct CommandRow {
-  const char *cr_strCommand;
-  const char *cr_strTooltip;
-  GuiCommandExecute cr_pfExecute;
-  ULONG cr_aulKeys[2];  // 0: none
-  CommandActivationEvent cr_cae;
-};
 // clang-format off
-const CommandRow _acr[] = {
-    {"RefreshTree",             "Refresh tree",          &RunCommand<Refresh>,          {CTRL | SHIFT | KEY_R, 0},   CAE_KEYPRESS},
+const CommandTableRow _actr[] = {
+    {"RefreshTree",             "Refresh tree",          &RunCommand<Refresh>,          {CTRL | SHIFT | KEY_R, 0},   CAE_KEYPRESS, "Refresh"},
     {"SelectAll",               "Select all",            &RunCommand<SelectAll>,        {CTRL | KEY_A, 0},           CAE_KEYPRESS},
     {"DeselectAll",             "Deselect all",          &RunCommand<DeselectAll>,      {SHIFT | KEY_TILDE, 0},      CAE_KEYPRESS},
     {"InvertSelection",         "Invert selection",      &RunCommand<InvertSelection>,  {KEY_NUM_MULTIPLY, 0},       CAE_KEYPRESS},
@@ -207,23 +200,7 @@ const CommandRow _acr[] = {
 };
 // clang-format on
 
-void RegisterTreeGridCommands(void) {
-  // Every type derived from the tree grid runs the set-up: the handler is
-  // filled once.
-  const IDENT idHandler = Id("CommandHandler.TreeGridControl");
-  if (guiFindCommandHandler(idHandler) != nullptr) return;
-  CCommandHandler *pch = guiGetCommandHandler(idHandler);
-  for (const CommandRow &cr : _acr) {
-    guiRegisterCommand(pch, cr.cr_strCommand, cr.cr_strTooltip, "", cr.cr_pfExecute, nullptr);
-  }
-  for (const CommandRow &cr : _acr) {
-    for (ULONG ulKey : cr.cr_aulKeys) {
-      if (ulKey == 0) continue;
-      const char *strShortcut = ulKey == (CTRL | SHIFT | KEY_R) ? "Refresh" : "";
-      guiRegisterShortcut(pch, cr.cr_strCommand, strShortcut, ulKey, cr.cr_cae, nullptr);
-    }
-  }
-}
+void RegisterTreeGridCommands(void) { guiRegisterCommandTable(Id("CommandHandler.TreeGridControl"), _actr); }
 }  // namespace
 
 void CTreeGridControl::MoveFocusTo(CTreeGridNode *ptgn) {

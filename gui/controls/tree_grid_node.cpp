@@ -20,20 +20,6 @@ const char *const DESC = "Desc.TreeGridControl";
 
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 
-CTreeGridControlPreferences *&CurrentPreferences(void) {
-  static CTreeGridControlPreferences *ptgcp = nullptr;
-  return ptgcp;
-}
-
-CBasePreferences *NewTreeGridPreferences(void) {
-  return new (mdGetType<CTreeGridControlPreferences>()) CTreeGridControlPreferences;
-}
-
-// The section owns its object: the trees only point at the newest one.
-void TakeTreeGridPreferences(CBasePreferences *pbp) {
-  CurrentPreferences() = static_cast<CTreeGridControlPreferences *>(pbp);
-}
-
 void TerminateHosted(CBaseControl *pbc) {
   if (CODEGUARD_FAILS(pbc != nullptr)) return;
   if (!guiIsNodeTerminated(pbc)) guiTerminateNode(pbc);
@@ -97,14 +83,11 @@ void CTreeGridValue::Replace(ITreeGridValue *ptgv) {
 void CTreeGridControlPreferences::SetDefaults(void) { tgcp_bAutoExpandMembers = TRUE; }
 
 CTreeGridControlPreferences *guiGetTreeGridControlPreferences(void) {
-  // The section's object goes with the preferences when the GUI stops.
-  if (guiGetPreferenceModules() == nullptr) return nullptr;
-  return CurrentPreferences();
+  return CPreferencePointer<CTreeGridControlPreferences>::Get();
 }
 
 void guiRegisterTreeGridPreferences(void) {
-  guiRegisterPreferenceSection(Id("Gui/Controls/TreeGridControl"), "DovuvaDUZ", &NewTreeGridPreferences,
-                               &TakeTreeGridPreferences, nullptr);
+  CPreferencePointer<CTreeGridControlPreferences>::Register(Id("Gui/Controls/TreeGridControl"), "DovuvaDUZ");
 }
 
 CTreeGridValue *CTreeGridNode::Cell(INDEX iColumn) {

@@ -159,6 +159,20 @@ void guiRegisterShortcut(CCommandHandler *pch, const char *strCommand, const cha
   cs.cs_pcalArgList = guiCopyArgumentList(pcalArgs);
 }
 
+void guiRegisterCommandTable(IDENT idHandler, const CommandTableRow *pctr, INDEX ctRows) {
+  if (guiFindCommandHandler(idHandler) != nullptr) return;
+  CCommandHandler *pch = guiGetCommandHandler(idHandler);
+  for (INDEX i = 0; i < ctRows; i++) {
+    guiRegisterCommand(pch, pctr[i].ctr_strCommand, pctr[i].ctr_strDescription, "", pctr[i].ctr_pfExecute, nullptr);
+  }
+  for (INDEX i = 0; i < ctRows; i++) {
+    for (ULONG ulKey : pctr[i].ctr_aulKeys) {
+      if (ulKey == 0) continue;
+      guiRegisterShortcut(pch, pctr[i].ctr_strCommand, pctr[i].ctr_strShortcutName, ulKey, pctr[i].ctr_cae, nullptr);
+    }
+  }
+}
+
 void guiDeleteCommandHandler(CCommandHandler *pch) { guiDeleteRecord(pch); }
 
 CCommandHandler *guiGetCommandHandler(IDENT idHandler) {

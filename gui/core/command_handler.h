@@ -93,6 +93,25 @@ void guiRegisterShortcut(CCommandHandler *pch, const char *strCommand, const cha
 // Null is allowed.
 void guiDeleteCommandHandler(CCommandHandler *pch);
 
+// A row of a control's command table: the command, its description, what
+// runs it, up to two shortcut codes (0: none) with the event they act on,
+// and the name its shortcuts are registered under (empty: the default).
+struct CommandTableRow {
+  const char *ctr_strCommand;
+  const char *ctr_strDescription;
+  GuiCommandExecute ctr_pfExecute;
+  ULONG ctr_aulKeys[2];
+  CommandActivationEvent ctr_cae = CAE_KEYPRESS;
+  const char *ctr_strShortcutName = "";
+};
+// Makes the handler with every row's command, then every row's shortcuts in
+// the table's order. A handler that exists already is left as it is: every
+// type derived from a control runs the control's set-up.
+void guiRegisterCommandTable(IDENT idHandler, const CommandTableRow *pctr, INDEX ctRows);
+template <INDEX N> void guiRegisterCommandTable(IDENT idHandler, const CommandTableRow (&actr)[N]) {
+  guiRegisterCommandTable(idHandler, actr, N);
+}
+
 // The command-handler table (locked): every call makes a new handler.
 CCommandHandler *guiGetCommandHandler(IDENT idHandler);
 // The first handler of the name, or null.

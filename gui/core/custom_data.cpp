@@ -1,5 +1,7 @@
 #include "gui/core/custom_data.h"
 
+#include <cmath>
+
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
@@ -59,6 +61,13 @@ void CCustomDataHolder::Add(CCustomDataHolder *pcdh, CCustomData *pcd, IDENT idI
   pcdh->cdh_ccdCustomDatas.Add(pcd);
 }
 
+CCustomData *CCustomDataHolder::AddOrDiscard(CCustomDataHolder *pcdh, CCustomData *pcd, IDENT idIdentifier) {
+  Add(pcdh, pcd, idIdentifier);
+  if (Find(pcdh, pcd->mdGetDataType(), idIdentifier) == pcd) return pcd;
+  memDeleteObject(pcd);
+  return nullptr;
+}
+
 void CCustomDataHolder::Remove(CCustomDataHolder *pcdh, CCustomData *pcd) {
   if (CODEGUARD_FAILS(pcdh != nullptr && pcd != nullptr)) return;
   if (CODEGUARD_FAILS(pcdh->cdh_ccdCustomDatas.Find(pcd) >= 0)) return;
@@ -72,6 +81,10 @@ void CPreservedCustomDataPrefs::SetDefaults(void) {
   pcdp_bForbiden = FALSE;
   DeleteHolder(pcdp_pcdhDataHolder);
   pcdp_pcdhDataHolder = nullptr;
+}
+
+BOOL guiIsRestorableRatio(FLOAT fRatio) {
+  return std::isfinite(fRatio) && fRatio >= -GUI_RESTORED_RATIO_LIMIT && fRatio <= GUI_RESTORED_RATIO_LIMIT;
 }
 
 CCustomDataHolder *guiCreateCustomDataHolder(void) { return new (mdGetType<CCustomDataHolder>()) CCustomDataHolder; }

@@ -42,7 +42,21 @@ public:
   static void Add(CCustomDataHolder *pcdh, CCustomData *pcd, IDENT idIdentifier);
   // Deletes the record; the last one takes its place.
   static void Remove(CCustomDataHolder *pcdh, CCustomData *pcd);
+  // Adds a new record; one the holder refuses is deleted. The record when
+  // kept, else null.
+  static CCustomData *AddOrDiscard(CCustomDataHolder *pcdh, CCustomData *pcd, IDENT idIdentifier);
 };
+
+// The record of class T and the identifier; when missing and asked to, a new
+// one that the holder takes. Null without a holder, without the record, or
+// when the holder refuses the new one (reported; it is not kept).
+template <class T> T *guiFindOrAddCustomData(CCustomDataHolder *pcdh, IDENT idIdentifier, BOOL bCreate) {
+  if (pcdh == nullptr) return nullptr;
+  CDataType *pdt = mdGetType<T>();
+  CCustomData *pcd = CCustomDataHolder::Find(pcdh, pdt, idIdentifier);
+  if (pcd != nullptr || !bCreate) return static_cast<T *>(pcd);
+  return static_cast<T *>(CCustomDataHolder::AddOrDiscard(pcdh, new (pdt) T, idIdentifier));
+}
 
 class CPreservedCustomDataPrefs : public CBasePreferences {
 public:
@@ -62,5 +76,11 @@ void guiDeleteCustomDataHolder(CCustomDataHolder *pcdh);
 CCustomDataHolder *guiGetPreservedData(void);
 // Tells every node, hidden ones too, that preserved data changed.
 void guiNotifyPreservedDataChanged(void);
+// Preserved data comes back from the profile's file, which is outside
+// input: a stored ratio (a splitter's, a column's) is used only when finite
+// and within this limit either way, since a part at a huge multiple of its
+// parent's size cannot be placed.
+constexpr FLOAT GUI_RESTORED_RATIO_LIMIT = 1000.0f;
+BOOL guiIsRestorableRatio(FLOAT fRatio);
 // The current preserved-data preferences, or null.
 CPreservedCustomDataPrefs *guiGetPreservedDataPrefs(void);

@@ -5,7 +5,7 @@
 #include "core/math/vector.h"
 
 // Modifier bits: 31 Control, 30 Alt, 29 Shift, 28 Space, 27 left, 26 right,
-// 25 middle button.
+// 25 middle button (WND_MOD_* of platform/window/keyboard_state.h).
 ULONG guiGetModifierKeys(void);
 // The same without the mouse buttons.
 ULONG guiGetCommandModifiers(void);

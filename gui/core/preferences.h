@@ -66,6 +66,27 @@ void guiRegisterPreferenceSection(IDENT idSection, const char *strModule, Prefer
 void guiResetPreferenceSection(IDENT idSection);
 // Null while the preferences service is not running.
 CPreferenceHolder *guiGetPreferenceModules(void);
+
+// A section of class P whose users only point at its object: the section
+// owns the object, which goes with the preferences when the GUI stops, and
+// its set-up hands over the object of each run.
+template <class P> class CPreferencePointer {
+public:
+  static void Register(IDENT idSection, const char *strModule) {
+    guiRegisterPreferenceSection(idSection, strModule, &New, &Take, nullptr);
+  }
+  // The run's object; null while the preferences are not running or before
+  // the section was registered.
+  static P *Get(void) { return guiGetPreferenceModules() != nullptr ? Current() : nullptr; }
+
+private:
+  static CBasePreferences *New(void) { return new (mdGetType<P>()) P; }
+  static void Take(CBasePreferences *pbp) { Current() = static_cast<P *>(pbp); }
+  static P *&Current(void) {
+    static P *pp = nullptr;
+    return pp;
+  }
+};
 // Saves every unlocked module into the profile's folder; TRUE only when every
 // module was saved.
 BOOL guiSaveProfilePreferences(const char *strProfile);

@@ -16,6 +16,7 @@
 #include "core/ident/ident.h"
 #include "core/math/box.h"
 #include "core/meta/types/type_variable.h"
+#include "gui/core/gui_object.h"
 
 class CGNodeRect;
 class CGuiNode;
@@ -35,9 +36,30 @@ void guiRegisterObjectType(IDENT idType, IDENT idBaseType, GuiCreateImplementati
 // For types whose creation or class needs nothing of its own.
 void guiNoCreationBracket(IDENT idType, IGuiObject *pgoi);
 void guiNoClassSetUp(void);
+// Called from a kind's start right after registering it: runs the class
+// set-up at every call but the first. Registering runs the set-up only for
+// a type the registry does not know yet, and the registry outlives a
+// restart of the GUI, whose new colour scheme and borders know nothing of
+// the class.
+template <GuiClassSetUp pfClassSetUp> void guiRepeatClassSetUpOnRestart(void) {
+  static BOOL s_bRegisteredBefore = FALSE;
+  if (s_bRegisteredBefore) pfClassSetUp();
+  s_bRegisteredBefore = TRUE;
+}
 
 // A linked pair, or null (code guard) for an unknown type or a failed factory.
 IGuiObject *guiCreateObject(IDENT idType);
+// The same, kept only when its handle is of class I: another class
+// registered under the type is not the caller's to use, so it is terminated
+// and the answer is null.
+template <class I> I *guiCreateObjectOfClass(IDENT idType) {
+  IGuiObject *pgoi = guiCreateObject(idType);
+  if (pgoi != nullptr && !guiIsObjectOfType(pgoi, mdGetType<I>())) {
+    guiTerminateObject(guiGetObjectImpl(pgoi));
+    return nullptr;
+  }
+  return static_cast<I *>(pgoi);
+}
 void guiBeginObjectCreation(IGuiObject *pgoi);
 // The type's end callback, then the creation hooks of the type.
 void guiEndObjectCreation(IGuiObject *pgoi);

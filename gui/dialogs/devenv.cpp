@@ -483,13 +483,7 @@ void IDevEnv::AddManagedNode(IDevEnv *pdei, IDENT idName, IDENT idGroup, const c
 }
 
 CDevEnvPData *guiGetDevEnvPData(CCustomDataHolder *pcdh, IDENT idIdentifier, BOOL bCreate) {
-  if (pcdh == nullptr) return nullptr;
-  CCustomData *pcd = CCustomDataHolder::Find(pcdh, mdGetType<CDevEnvPData>(), idIdentifier);
-  if (pcd != nullptr) return static_cast<CDevEnvPData *>(pcd);
-  if (!bCreate) return nullptr;
-  CDevEnvPData *pdepd = new (mdGetType<CDevEnvPData>()) CDevEnvPData;
-  CCustomDataHolder::Add(pcdh, pdepd, idIdentifier);
-  return pdepd;
+  return guiFindOrAddCustomData<CDevEnvPData>(pcdh, idIdentifier, bCreate);
 }
 
 IDevEnv *guiCreateDevEnv(void) {

@@ -88,6 +88,21 @@ TEST(ContainersStackArray, GrowsLinearlyAndRemovesInOrder) {
   EXPECT_EQ(ssa.ssa_saStorage.sa_pArray, nullptr);
 }
 
+TEST(ContainersStackArray, InsertsADefaultElementKeepingTheOrder) {
+  CStaticStackArray<CString> ssa;
+  ssa.Push("a");
+  ssa.Push("c");
+  ssa.InsertAt(1) = "b";
+  ssa.InsertAt(0);
+  ssa.InsertAt(ssa.Count()) = "d";
+  ASSERT_EQ(ssa.Count(), 5);
+  EXPECT_TRUE(ssa[0].IsEmpty());
+  EXPECT_STREQ(ssa[1], "a");
+  EXPECT_STREQ(ssa[2], "b");
+  EXPECT_STREQ(ssa[3], "c");
+  EXPECT_STREQ(ssa[4], "d");
+}
+
 TEST(ContainersStackArray, PushOfOwnElementSurvivesGrowth) {
   CStaticStackArray<CString> ssa;
   ssa.SetGrowStep(1);

@@ -1,5 +1,6 @@
 #include "gui/core/custom_data.h"
 
+#include <limits>
 #include <string>
 
 #include "core/meta/types/declare.h"
@@ -81,6 +82,33 @@ TEST_F(CustomData, RecordsAreKeyedByExactTypeAndIdentifier) {
   EXPECT_EQ(CCustomDataHolder::Find(nullptr, mdGetType<CTestCustomData>(), Id("Splitter.Main")), nullptr);
   EXPECT_EQ(cgc.Count(), 2);
   guiDeleteCustomDataHolder(pcdh);
+}
+
+TEST_F(CustomData, FindOrAddMakesARecordOnlyWhenAskedAndKeepsNoneTheHolderRefuses) {
+  CCustomDataHolder *pcdh = guiCreateCustomDataHolder();
+  EXPECT_EQ(guiFindOrAddCustomData<CTestCustomData>(pcdh, Id("Splitter.Main"), FALSE), nullptr);
+  EXPECT_EQ(pcdh->cdh_ccdCustomDatas.Count(), 0);
+  CTestCustomData *ptcd = guiFindOrAddCustomData<CTestCustomData>(pcdh, Id("Splitter.Main"), TRUE);
+  ASSERT_NE(ptcd, nullptr);
+  EXPECT_EQ(ptcd->cd_idIdentifier, Id("Splitter.Main"));
+  EXPECT_EQ(guiFindOrAddCustomData<CTestCustomData>(pcdh, Id("Splitter.Main"), TRUE), ptcd);
+  EXPECT_EQ(guiFindOrAddCustomData<CTestCustomData>(pcdh, Id("Splitter.Main"), FALSE), ptcd);
+  // The holder refuses an empty identifier: the new record is neither handed
+  // out nor kept.
+  EXPECT_EQ(guiFindOrAddCustomData<CTestDerivedCustomData>(pcdh, IDENT(), TRUE), nullptr);
+  EXPECT_EQ(pcdh->cdh_ccdCustomDatas.Count(), 1);
+  EXPECT_EQ(guiFindOrAddCustomData<CTestCustomData>(nullptr, Id("Splitter.Main"), TRUE), nullptr);
+  guiDeleteCustomDataHolder(pcdh);
+}
+
+TEST_F(CustomData, OnlyFiniteRatiosWithinTheLimitAreRestored) {
+  EXPECT_TRUE(guiIsRestorableRatio(0.5f));
+  EXPECT_TRUE(guiIsRestorableRatio(-GUI_RESTORED_RATIO_LIMIT));
+  EXPECT_TRUE(guiIsRestorableRatio(GUI_RESTORED_RATIO_LIMIT));
+  EXPECT_FALSE(guiIsRestorableRatio(GUI_RESTORED_RATIO_LIMIT * 2.0f));
+  EXPECT_FALSE(guiIsRestorableRatio(-GUI_RESTORED_RATIO_LIMIT * 2.0f));
+  EXPECT_FALSE(guiIsRestorableRatio(std::numeric_limits<FLOAT>::infinity()));
+  EXPECT_FALSE(guiIsRestorableRatio(std::numeric_limits<FLOAT>::quiet_NaN()));
 }
 
 TEST_F(CustomData, PreservedDataIsSavedWithTheProfile) {

@@ -153,6 +153,16 @@ TEST_F(DevEnv, AToggleHidesAGroupThatShowsANodeAndShowsOneThatShowsNone) {
   EXPECT_EQ(pdepd->depd_amnpdNodes.Count(), 4);
 }
 
+// A record the holder refuses (an empty identifier is never a key) is not
+// handed out: nobody would keep it, and what was written to it would be
+// lost.
+TEST_F(DevEnv, ARecordThePreservedDataRefusesIsNotHandedOut) {
+  CCustomDataHolder *pcdh = guiCreateCustomDataHolder();
+  EXPECT_EQ(guiGetDevEnvPData(pcdh, IDENT(), TRUE), nullptr);
+  EXPECT_EQ(pcdh->cdh_ccdCustomDatas.Count(), 0);
+  guiDeleteCustomDataHolder(pcdh);
+}
+
 TEST_F(DevEnv, TheToggleStyleDecidesWhatShowsWhenNothingWould) {
   const struct {
     GroupToggleStyle gts;
