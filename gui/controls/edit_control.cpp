@@ -36,15 +36,12 @@
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/gfx/gfx_state.h"
 #include "platform/gfx/text.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
 constexpr COLOR COL_SELECTION_BACK = 0xFFBFBFBF;
 constexpr COLOR COL_SELECTED_TEXT = 0xFFFF0000;
 constexpr COLOR COL_DISABLED_TEXT = 0xFF7F7F7F;
-constexpr ULONG MOD_CONTROL = 0x80000000u;
-constexpr ULONG MOD_ALT = 0x40000000u;
-constexpr ULONG MOD_SHIFT = 0x20000000u;
-constexpr ULONG MOD_LEFT_BUTTON = 0x08000000u;
 // Units past the character table are never printable.
 constexpr WCHAR LAST_PRINTABLE_UNIT = 1295;
 
@@ -544,7 +541,7 @@ void CEditControl::TypedText(SLONG slKey) {
 BOOL CEditControl::OnKeyboard(KeyboardEventType ket, SLONG slKey, SLONG) {
   switch (ket) {
     case KET_KEY_PRESS: {
-      if (guiGetModifierKeys() & (MOD_CONTROL | MOD_ALT)) return FALSE;
+      if (guiGetModifierKeys() & (WND_MOD_CONTROL | WND_MOD_ALT)) return FALSE;
       CStaticStackArray<CHAR> ach;
       guiGetTypedText(ach);
       if (ach.Count() == 0) return FALSE;
@@ -584,7 +581,7 @@ BOOL CEditControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
     case MET_LMOUSE_DOWN:
       if (!guiIsMouseCaptured() && guiSetMouseCapture(this, FALSE)) {
         ec_ulMouseFlags |= EC_MOUSE_DRAGGING;
-        if (guiGetModifierKeys() & MOD_SHIFT) {
+        if (guiGetModifierKeys() & WND_MOD_SHIFT) {
           ExtendSelection([&] { PlaceCursorAt(vClientPoint); });
         } else {
           PlaceCursorAt(vClientPoint);
@@ -599,7 +596,7 @@ BOOL CEditControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint) {
       }
       return TRUE;
     case MET_MOUSE_MOVE:
-      if ((ec_ulMouseFlags & (EC_MOUSE_DRAGGING | EC_MOUSE_BY_WORD)) && (guiGetModifierKeys() & MOD_LEFT_BUTTON)) {
+      if ((ec_ulMouseFlags & (EC_MOUSE_DRAGGING | EC_MOUSE_BY_WORD)) && (guiGetModifierKeys() & WND_MOD_LBUTTON)) {
         ExtendSelection([&] { PlaceCursorAt(vClientPoint); });
       }
       return TRUE;

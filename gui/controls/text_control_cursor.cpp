@@ -27,15 +27,7 @@
 namespace {
 IDENT CursorTimer(void) { return IDENT::FromText("Cursor timer"); }
 
-BOOL IsWordByte(CHAR ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
-}
-
-CHAR ByteAt(const CText *ptxt, const CTextMarker &tm) {
-  if (ptxt == nullptr || tm.tm_iHardLine < 0 || tm.tm_iHardLine >= ptxt->txt_chlHardLines.Count()) return 0;
-  const CString &str = ptxt->txt_chlHardLines[tm.tm_iHardLine]->hl_strLine;
-  return tm.tm_iCharacter >= 0 && tm.tm_iCharacter < str.Length() ? str.Text()[tm.tm_iCharacter] : CHAR(0);
-}
+CHAR ByteAt(const CText *ptxt, const CTextMarker &tm) { return txtByteAt(ptxt, tm.tm_iHardLine, tm.tm_iCharacter); }
 
 BOOL IsBrace(CHAR ch) { return ch != 0 && strchr("()[]{}", ch) != nullptr; }
 
@@ -276,8 +268,8 @@ void CTextControl::SelectWordMarkers(void) {
   if (ptxt == nullptr || tc_ptmCursor == nullptr) return;
   ClampMarker(*tc_ptmCursor);
   const CHAR chAt = ByteAt(ptxt, *tc_ptmCursor);
-  const BOOL bWord = IsWordByte(chAt), bSpace = strIsSpace(chAt);
-  auto Same = [&](CHAR ch) { return IsWordByte(ch) == bWord && strIsSpace(ch) == bSpace; };
+  const BOOL bWord = txtIsWordByte(chAt), bSpace = strIsSpace(chAt);
+  auto Same = [&](CHAR ch) { return txtIsWordByte(ch) == bWord && strIsSpace(ch) == bSpace; };
   *tc_ptmAnchor = *tc_ptmCursor;
   while (tc_ptmAnchor->tm_iCharacter > 0) {
     CTextMarker tmBefore = *tc_ptmAnchor;

@@ -10,17 +10,9 @@
 #include "core/text/char_class.h"
 
 namespace {
-BOOL IsWordByte(CHAR ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
-}
-
 INDEX LineCount(const CText *ptxt) { return ptxt->txt_chlHardLines.Count(); }
 const CString &LineText(const CText *ptxt, INDEX iLine) { return ptxt->txt_chlHardLines[iLine]->hl_strLine; }
 INDEX LineLength(const CText *ptxt, INDEX iLine) { return LineText(ptxt, iLine).Length(); }
-CHAR ByteAt(const CText *ptxt, INDEX iLine, INDEX iChar) {
-  const CString &str = LineText(ptxt, iLine);
-  return iChar >= 0 && iChar < str.Length() ? str.Text()[iChar] : CHAR(0);
-}
 BOOL LineExists(const CText *ptxt, INDEX iLine) { return ptxt != nullptr && iLine >= 0 && iLine < LineCount(ptxt); }
 
 CString Bytes(const CString &str, INDEX iStart, INDEX ctBytes) {
@@ -102,6 +94,16 @@ CTextMarker PlaceAfterFeed(const CText *ptxt, const CTextMarker &tm) {
 }
 }  // namespace
 
+BOOL txtIsWordByte(CHAR ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+}
+
+CHAR txtByteAt(const CText *ptxt, INDEX iLine, INDEX iCharacter) {
+  if (ptxt == nullptr || iLine < 0 || iLine >= LineCount(ptxt)) return 0;
+  const CString &str = LineText(ptxt, iLine);
+  return iCharacter >= 0 && iCharacter < str.Length() ? str.Text()[iCharacter] : CHAR(0);
+}
+
 void txtSwapMarkers(CTextMarker &tmA, CTextMarker &tmB) {
   std::swap(tmA.tm_htxtText, tmB.tm_htxtText);
   std::swap(tmA.tm_strFileName, tmB.tm_strFileName);
@@ -172,9 +174,10 @@ BOOL txtWordRight(const CText *ptxt, CTextMarker &tm) {
     return TRUE;
   }
   INDEX i = tm.tm_iCharacter;
-  const BOOL bWord = IsWordByte(ByteAt(ptxt, iLine, i));
-  while (i < ctLength && IsWordByte(ByteAt(ptxt, iLine, i)) == bWord && !strIsSpace(ByteAt(ptxt, iLine, i))) i++;
-  while (i < ctLength - 1 && strIsSpace(ByteAt(ptxt, iLine, i))) i++;
+  const BOOL bWord = txtIsWordByte(txtByteAt(ptxt, iLine, i));
+  while (i < ctLength && txtIsWordByte(txtByteAt(ptxt, iLine, i)) == bWord && !strIsSpace(txtByteAt(ptxt, iLine, i)))
+    i++;
+  while (i < ctLength - 1 && strIsSpace(txtByteAt(ptxt, iLine, i))) i++;
   tm.tm_iCharacter = i;
   return TRUE;
 }
@@ -190,11 +193,11 @@ BOOL txtWordLeft(const CText *ptxt, CTextMarker &tm) {
   const INDEX iLine = tm.tm_iHardLine;
   const INDEX iStart = tm.tm_iCharacter;
   INDEX i = iStart - 1;
-  while (strIsSpace(ByteAt(ptxt, iLine, i)) && i > 0) i--;
-  const BOOL bWord = IsWordByte(ByteAt(ptxt, iLine, i));
+  while (strIsSpace(txtByteAt(ptxt, iLine, i)) && i > 0) i--;
+  const BOOL bWord = txtIsWordByte(txtByteAt(ptxt, iLine, i));
   while (i > 0) {
-    const CHAR ch = ByteAt(ptxt, iLine, i);
-    if (IsWordByte(ch) != bWord || strIsSpace(ch)) {
+    const CHAR ch = txtByteAt(ptxt, iLine, i);
+    if (txtIsWordByte(ch) != bWord || strIsSpace(ch)) {
       i++;
       break;
     }
@@ -231,8 +234,7 @@ void txtSetAttribute(CText *ptxt, const CTextMarker &tmA, const CTextMarker &tmB
   }
 }
 
-BOOL txtInsertRaw(CText *ptxt, const CString &strText, const CTextMarker &tmPosition, CTextMarker &tmEnd,
-                  INDEX iStep) {
+BOOL txtInsertRaw(CText *ptxt, const CString &strText, const CTextMarker &tmPosition, CTextMarker &tmEnd, INDEX iStep) {
   // Undo and redo replay positions recorded before the document may have
   // been reloaded: what no longer exists is refused, never indexed.
   if (CODEGUARD_FAILS(ptxt != nullptr)) return FALSE;
@@ -311,8 +313,8 @@ BOOL txtDeleteRaw(CText *ptxt, const CTextMarker &tmStart, const CTextMarker &tm
   CStaticStackArray<UBYTE> aub;
   AppendAttributes(aub, hlStart.hl_aubAttributes, 0, tmA.tm_iCharacter);
   AppendAttributes(aub, hlEnd.hl_aubAttributes, tmB.tm_iCharacter, hlEnd.hl_aubAttributes.Count());
-  const CString strLine =
-      Bytes(hlStart.hl_strLine, 0, tmA.tm_iCharacter) + Bytes(hlEnd.hl_strLine, tmB.tm_iCharacter, hlEnd.hl_strLine.Length());
+  const CString strLine = Bytes(hlStart.hl_strLine, 0, tmA.tm_iCharacter) +
+                          Bytes(hlEnd.hl_strLine, tmB.tm_iCharacter, hlEnd.hl_strLine.Length());
   ReplaceLine(hlStart, strLine, aub);
   RemoveLines(ptxt, tmA.tm_iHardLine + 1, tmB.tm_iHardLine);
   tmOut = tmA;

@@ -43,6 +43,11 @@ void txtSwapMarkers(CTextMarker &tmA, CTextMarker &tmB);
 void txtOrderMarkers(CTextMarker &tmA, CTextMarker &tmB);
 // Position rules of the document.
 BOOL txtIsValidPosition(const CText *ptxt, INDEX iLine, INDEX iCharacter);
+// Whether a byte belongs to a word for word moves and selection: an ASCII
+// letter, digit or underscore.
+BOOL txtIsWordByte(CHAR ch);
+// The byte at a line and character; 0 outside the text.
+CHAR txtByteAt(const CText *ptxt, INDEX iLine, INDEX iCharacter);
 // The highest character a position on the line may have.
 INDEX txtLastCharacter(const CText *ptxt, INDEX iLine);
 BOOL txtIsAtEnd(const CText *ptxt, const CTextMarker &tm);
@@ -58,8 +63,7 @@ CString txtGetRangeText(const CText *ptxt, const CTextMarker &tmA, const CTextMa
 void txtSetAttribute(CText *ptxt, const CTextMarker &tmA, const CTextMarker &tmB, UBYTE ubAttribute);
 // Both refuse (FALSE, a report) a position outside the document; the counter
 // moves by the step.
-BOOL txtInsertRaw(CText *ptxt, const CString &strText, const CTextMarker &tmPosition, CTextMarker &tmEnd,
-                  INDEX iStep);
+BOOL txtInsertRaw(CText *ptxt, const CString &strText, const CTextMarker &tmPosition, CTextMarker &tmEnd, INDEX iStep);
 BOOL txtDeleteRaw(CText *ptxt, const CTextMarker &tmStart, const CTextMarker &tmEnd, CTextMarker &tmOut, INDEX iStep);
 // Journaled as "Text inserted"; an empty text does nothing.
 void txtInsertText(CText *ptxt, const CString &strText, const CTextMarker &tmPosition, CTextMarker &tmEnd);

@@ -43,6 +43,7 @@
 #include "gui/dialogs/resource_browser_paths.h"
 #include "gui/dialogs/resource_list_items.h"
 #include "gui/dialogs/thumbnail_cache.h"
+#include "platform/window/keyboard_state.h"
 
 using QuorvelEngine::CException;
 
@@ -83,10 +84,6 @@ void AddPlaceCells(CResourceBrowseItem *prbi, CFilePreviewSubItem *pfpsi, IDENT 
   for (INDEX i = 5; i < 8; i++) prbi->AppendEmptySubItem(i);
 }
 
-constexpr ULONG MOD_CONTROL = 1ul << 31;
-constexpr ULONG MOD_ALT = 1ul << 30;
-constexpr ULONG MOD_SHIFT = 1ul << 29;
-constexpr ULONG MOD_LEFT_BUTTON = 1ul << 27;
 constexpr INDEX ROUTER_PRIORITY = 1000;
 constexpr SLONG TOOLBAR_SIZE = 22;
 constexpr SLONG PATH_BAR_SIZE = 18;
@@ -488,8 +485,8 @@ BOOL CResourceBrowserControl::LoadState(const CResourceBrowserInstanceData *prbi
 
 BOOL CResourceBrowserControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
   const ULONG ulModifiers = guiGetModifierKeys();
-  const ULONG ulKeys = ulModifiers & (MOD_CONTROL | MOD_ALT | MOD_SHIFT);
-  if (!(ulModifiers & MOD_LEFT_BUTTON)) rbc_iDragItem = -1;
+  const ULONG ulKeys = ulModifiers & (WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT);
+  if (!(ulModifiers & WND_MOD_LBUTTON)) rbc_iDragItem = -1;
   if (met == MET_LMOUSE_DOWN) {
     rbc_vDragPress = vPoint;
     rbc_iDragItem = ItemAt(vPoint);
@@ -504,21 +501,21 @@ BOOL CResourceBrowserControl::OnMouse(MouseEventType met, const Vector2l &vPoint
     const PIX dy = vPoint.y - rbc_vDragPress.y;
     const BOOL bFar = dx > DRAG_DISTANCE || dx < -DRAG_DISTANCE || dy > DRAG_DISTANCE || dy < -DRAG_DISTANCE;
     // Ctrl+Shift with the left button resizes the thumbnails instead.
-    const BOOL bResizing = (ulModifiers & MOD_CONTROL) && (ulModifiers & MOD_SHIFT);
+    const BOOL bResizing = (ulModifiers & WND_MOD_CONTROL) && (ulModifiers & WND_MOD_SHIFT);
     if (!guiIsDragging() && bFar && !bResizing) {
       rbc_iDragItem = -1;
       guiBeginNodeDataDrag(this, GUI_DROP_MOVE | GUI_DROP_COPY, GUI_DROP_COPY);
       return TRUE;
     }
   } else if (met == MET_LMOUSE_DOWN2X) {
-    if (ulModifiers & MOD_CONTROL) OpenItemContents();
+    if (ulModifiers & WND_MOD_CONTROL) OpenItemContents();
   } else if (met == MET_RMOUSE_DOWN) {
     if (ulKeys == 0 && rbc_bFullBrowser) {
       IMenuAugment::SpawnMenu(guiGetMenuAugment(this), Id("Menu.ContextMenu"), nullptr);
       return TRUE;
     }
   } else if (met == MET_MOUSEWHEELUP || met == MET_MOUSEWHEELDOWN) {
-    if (ulModifiers & MOD_CONTROL) {
+    if (ulModifiers & WND_MOD_CONTROL) {
       SetViewStyle(CycledStyle(rbc_vvsViewStyle, met == MET_MOUSEWHEELDOWN));
       return TRUE;
     }

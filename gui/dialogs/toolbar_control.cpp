@@ -32,6 +32,7 @@
 #include "gui/dialogs/menu_panel.h"
 #include "gui/dialogs/menu_spawner.h"
 #include "gui/dialogs/menu_templates.h"
+#include "platform/window/keyboard_state.h"
 
 namespace {
 const char *const DESC = "Desc.ToolbarControl";
@@ -43,8 +44,6 @@ constexpr SLONG DEFAULT_MIN_WIDTH = 40;
 constexpr SLONG DEFAULT_MIN_HEIGHT = 17;
 constexpr SLONG UNSIZED_WIDTH = 64;
 constexpr SLONG UNSIZED_HEIGHT = 17;
-constexpr ULONG MOD_CTRL = 0x80000000u;
-constexpr ULONG MOD_SHIFT = 0x20000000u;
 
 struct ToolbarIdents {
   IDENT ti_idType = IDENT::FromStaticText("Control.Toolbar");
@@ -263,8 +262,8 @@ void guiSetUpToolbarControl(IDENT, IGuiObject *pgoi) {
   const struct {
     ULONG ulKeys;
     MouseEventType met;
-  } aev[] = {{0, MET_MMOUSE_DOWN},          {0, MET_MMOUSE_DOWN2X},       {MOD_CTRL, MET_RMOUSE_DOWN},
-             {MOD_CTRL, MET_RMOUSE_DOWN2X}, {MOD_SHIFT, MET_RMOUSE_DOWN}, {MOD_SHIFT, MET_RMOUSE_DOWN2X}};
+  } aev[] = {{0, MET_MMOUSE_DOWN},          {0, MET_MMOUSE_DOWN2X},       {WND_MOD_CONTROL, MET_RMOUSE_DOWN},
+             {WND_MOD_CONTROL, MET_RMOUSE_DOWN2X}, {WND_MOD_SHIFT, MET_RMOUSE_DOWN}, {WND_MOD_SHIFT, MET_RMOUSE_DOWN2X}};
   for (const auto &ev : aev) IMenuAugment::AddAutoSpawnEvent(pma, ev.ulKeys, ev.met, ti.ti_idAllItems);
 }
 
