@@ -3,6 +3,7 @@
 // augment through the software back end, against a plain memcpy of the same
 // frame.
 
+#include "bench/support/gui_metadata.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/files/virtual_paths.h"
 #include "core/memory/memory.h"
@@ -90,20 +91,6 @@ CBenchNode *NewNode(CGuiNode *pgnParent, const Box2l &box) {
 
 // The metadata as the engine start-up registers it, the GUI module through
 // its own start entry.
-void RegisterMetadata(void) {
-  mdRegisterBuiltInTypes();
-  modCreateModuleFileType();
-  mdRegisterCoreMetadata();
-  mdRegisterEngineMetadata();
-  const ModuleEntryFunction pfStartup =
-      reinterpret_cast<ModuleEntryFunction>(CStaticSymbol::Find("DovuvaDuz_Startup_t"));
-  if (pfStartup != nullptr) pfStartup(new (mdGetType<CDynamicModuleFile>()) CDynamicModuleFile);
-  modCreateModule("GuiFrameBench");
-  mdProcessModuleDeclarations("GuiFrameBench");
-  modEndRegistration();
-  mdUpdateDataTypes();
-}
-
 // A 16 x 16 icon sheet written as a texture file in the folder, and the
 // arrow cursor the default skin would give.
 std::string WriteSkin(const char *strFolder) {
@@ -138,7 +125,7 @@ struct BenchPage {
 
   BenchPage(void) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    RegisterMetadata();
+    bench::RegisterGuiMetadata("GuiFrameBench");
     filInitPaths();
     // Nothing of the profile is read or written.
     guiSetContentFolder("");

@@ -3,6 +3,7 @@
 // run of the GUI (an idle installer page or message box) against the GUI's
 // idle main loop, both woken by one timer.
 
+#include "bench/support/gui_metadata.h"
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/declare.h"
@@ -77,18 +78,6 @@ void BM_BareWait(benchmark::State &state) {
 
 // The metadata as the engine start-up registers it, the GUI module through
 // its own start entry.
-void RegisterMetadata(void) {
-  mdRegisterBuiltInTypes();
-  modCreateModuleFileType();
-  mdRegisterCoreMetadata();
-  mdRegisterEngineMetadata();
-  const ModuleEntryFunction pfStartup =
-      reinterpret_cast<ModuleEntryFunction>(CStaticSymbol::Find("DovuvaDuz_Startup_t"));
-  if (pfStartup != nullptr) pfStartup(new (mdGetType<CDynamicModuleFile>()) CDynamicModuleFile);
-  modEndRegistration();
-  mdUpdateDataTypes();
-}
-
 // The started GUI with the root in the main window, a page under it that
 // runs modally, and the timer that wakes both loops.
 struct IdleGui {
@@ -97,7 +86,7 @@ struct IdleGui {
 
   IdleGui(void) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    RegisterMetadata();
+    bench::RegisterGuiMetadata();
     filInitPaths();
     // Nothing of the profile is read or written.
     guiSetContentFolder("");

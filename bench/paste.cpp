@@ -4,6 +4,7 @@
 // widening it to UTF-16 and summing the widths of its units, the least any
 // layout of it does.
 
+#include "bench/support/gui_metadata.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/clipboard/clipboard.h"
 #include "core/files/virtual_paths.h"
@@ -32,24 +33,12 @@
 namespace {
 IDENT Id(const char *str) { return IDENT::FromText(str); }
 
-void RegisterMetadata(void) {
-  mdRegisterBuiltInTypes();
-  modCreateModuleFileType();
-  mdRegisterCoreMetadata();
-  mdRegisterEngineMetadata();
-  const ModuleEntryFunction pfStartup =
-      reinterpret_cast<ModuleEntryFunction>(CStaticSymbol::Find("DovuvaDuz_Startup_t"));
-  if (pfStartup != nullptr) pfStartup(new (mdGetType<CDynamicModuleFile>()) CDynamicModuleFile);
-  modEndRegistration();
-  mdUpdateDataTypes();
-}
-
 // The started GUI with the built-in font (5 pixels a character) for every
 // font the two controls use; made once for the program.
 struct BenchGui {
   BenchGui(void) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    RegisterMetadata();
+    bench::RegisterGuiMetadata();
     filInitPaths();
     // Nothing of the profile is read or written.
     guiSetContentFolder("");
