@@ -4,6 +4,7 @@
 #include "core/errors/report_file.h"
 #include "core/log/console.h"
 
+#include <atomic>
 #include <cstring>
 
 void dbgReportCodeGuard(void) {
@@ -16,4 +17,26 @@ void dbgReportCodeGuard(void) {
     strReport = strFolder + (pchSlash != nullptr ? pchSlash + 1 : strReport.Text());
   }
   crhDumpStack(strReport.Text());
+}
+
+namespace {
+// The sites that reported, in the order they did; no allocation and no lock,
+// since a report may come from anywhere. Sites beyond the room stay reported.
+constexpr INDEX CG_NOTED_SITES = 8192;
+constinit std::atomic<BOOL *> cg_apbNoted[CG_NOTED_SITES] = {};
+constinit std::atomic<INDEX> cg_ctNoted{0};
+}  // namespace
+
+void dbgNoteCodeGuardSite(BOOL &bReported) {
+  const INDEX i = cg_ctNoted.fetch_add(1, std::memory_order_relaxed);
+  if (i < CG_NOTED_SITES) cg_apbNoted[i].store(&bReported, std::memory_order_relaxed);
+}
+
+void dbgForgetCodeGuardReports(void) {
+  INDEX ct = cg_ctNoted.exchange(0, std::memory_order_relaxed);
+  if (ct > CG_NOTED_SITES) ct = CG_NOTED_SITES;
+  for (INDEX i = 0; i < ct; i++) {
+    BOOL *pbReported = cg_apbNoted[i].exchange(nullptr, std::memory_order_relaxed);
+    if (pbReported != nullptr) *pbReported = FALSE;
+  }
 }

@@ -12,6 +12,14 @@
 // the executable.
 void dbgReportCodeGuard(void);
 
+// Notes a site as reported, so that dbgForgetCodeGuardReports can find it.
+void dbgNoteCodeGuardSite(BOOL &bReported);
+// Lets every site that reported so far report its next failure again, as in
+// a new process. Only the test runner calls it, before each test, so that a
+// test sees the first failure of a site whatever ran before it in the same
+// process; the program itself reports each site once per process.
+void dbgForgetCodeGuardReports(void);
+
 namespace QuorvelEngine {
 // True when the precondition fails; reports only the first failure of a site.
 // The site counts as reported before the report runs, so a site that the
@@ -20,6 +28,7 @@ inline bool cgFails(bool bHolds, BOOL &bReported) {
   if (bHolds) return false;
   if (!bReported) {
     bReported = TRUE;
+    dbgNoteCodeGuardSite(bReported);
     dbgReportCodeGuard();
   }
   return true;

@@ -81,6 +81,10 @@ CClusterSolver &phyGetClusterSolver(INDEX iWorker) {
   return acs[iWorker];
 }
 
+void phyForgetLastRowChanges(void) {
+  for (INDEX i = 0; i < PHY_SOLVER_STATES; i++) phyGetClusterSolver(i).cs_vLastDelta.Clear();
+}
+
 CMutex &phyGetPlacementMutex(void) {
   static CMutex mx;
   return mx;

@@ -115,6 +115,12 @@ constexpr INDEX PHY_MAX_SUBSTEPS = 100;
 // The solver states, one per worker index; they live for the whole run.
 constexpr INDEX PHY_SOLVER_STATES = 16;
 CClusterSolver &phyGetClusterSolver(INDEX iWorker);
+// Every solver state's rows' last changes back to zero, as on new storage:
+// a new world's first steps would otherwise order their rows by what another
+// world's clusters left behind, and come out differently by which worker
+// happened to take them. Called when a world's physics domain is made, while
+// no worker steps.
+void phyForgetLastRowChanges(void);
 // Serialises the workers' write-back of placements and velocities and their
 // sleep pass: both reach the aspect tree, the owner entities and the domain.
 CMutex &phyGetPlacementMutex(void);

@@ -6,7 +6,8 @@
 #include "engine/physics/joint.h"
 #include "engine/world/world.h"
 
-CPhysicsDomain::CPhysicsDomain(void) {}
+// A new world: its clusters start from fresh solver states.
+CPhysicsDomain::CPhysicsDomain(void) { phyForgetLastRowChanges(); }
 
 // Bodies that outlive their world no longer name its domain.
 CPhysicsDomain::~CPhysicsDomain() {

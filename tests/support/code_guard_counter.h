@@ -1,8 +1,9 @@
 #pragma once
 // Counts the code-guard reports made while the object lives, from what the
 // code guard already reports: its line on the console. Each site reports once
-// per process, so a test that expects a report uses a site nothing else in
-// its binary reaches first.
+// per process; the test runner lets every site report again before each test
+// (tests/support/run/test_start.cpp), so a test sees a site's first failure
+// whatever ran before it.
 //
 //   CCodeGuardCounter cgc;
 //   EXPECT_EQ(pfGetSomething(nullptr), nullptr);

@@ -1,6 +1,7 @@
 #include "tests/support/physics_step_driver.h"
 
 #include "core/memory/memory.h"
+#include "core/threads/thread_list.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics_domain.h"
 #include "engine/physics/physics_pool.h"
@@ -20,7 +21,13 @@ CPhysicsStepDriver::CPhysicsStepDriver(CWorld *pwo, FLOAT fStep) : psd_fStep(fSt
 
 CPhysicsStepDriver::~CPhysicsStepDriver() {
   phy_pptpPool->ptp_ppdDomain = nullptr;
-  if (psd_bOwnPool) phyDestroyTaskPool();
+  if (psd_bOwnPool) {
+    phyDestroyTaskPool();
+    // Stopped workers delete themselves on their own threads: the next test
+    // starts once they are done, its memory counts its own.
+    thrWaitForThreadList();
+    thrReleaseThreadList();
+  }
   simSetCurrentSimulation(nullptr);
   memDeleteObject(psd_psim);
 }

@@ -5,6 +5,7 @@
 #include "core/threads/win_event.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/fresh_process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,11 +133,14 @@ TEST(CrashReport, NameFromExecutablePath) {
 }
 
 TEST(CrashReport, NameIsCrashRptUntilInstalled) {
-  EXPECT_STREQ(crhGetReportFileName(), "Crash.rpt");
-  crhInstallCrashHandler();
-  std::string strExpected = std::filesystem::read_symlink("/proc/self/exe").string() + ".rpt";
-  EXPECT_EQ(crhGetReportFileName(), strExpected);
-  crhRestoreExceptionFilter();
+  // Once installed, the name stays for the whole process.
+  ExpectInFreshProcess([] {
+    EXPECT_STREQ(crhGetReportFileName(), "Crash.rpt");
+    crhInstallCrashHandler();
+    std::string strExpected = std::filesystem::read_symlink("/proc/self/exe").string() + ".rpt";
+    EXPECT_EQ(crhGetReportFileName(), strExpected);
+    crhRestoreExceptionFilter();
+  });
 }
 
 TEST(CrashReport, ModuleOfAddress) {

@@ -13,6 +13,7 @@
 #include "tests/core/files/files_test_util.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/scoped_channel_mask.h"
 
 #include <string>
 #include <vector>
@@ -303,7 +304,7 @@ TEST(VirtualFsLogs, LogFilesOpenByVirtualPath) {
   CRootedTree tt;
   tt.MakeFolder("LOGS");
   conOpenLogFile(3, "logs/New/Run.log", "w");
-  conSetChannelMask(3, CMT_ERROR);
+  CScopedChannelMask scm(3, CMT_ERROR);
   conError("into the log\n");
   conCloseLogFile(3);
   EXPECT_NE(tt.ReadFile("LOGS/New/Run.log").find("into the log"), string::npos);

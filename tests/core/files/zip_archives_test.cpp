@@ -88,6 +88,8 @@ using ZipStream = ZipTree;
 }  // namespace
 
 TEST_F(AttachedArchive, TwoAppendedArchivesGiveChainsOneAndTwo) {
+  // Only this test's lines: earlier tests log group file errors on purpose.
+  CConsoleCapture ccErrors;
   const std::string strImage = zwNoise(70000, 5);
   const std::string strFirst = ZipOf({{"a.txt", "first archive"}});
   const std::string strLast = ZipOf({{"b/c.txt", Text(5000, 1)}});
@@ -101,7 +103,7 @@ TEST_F(AttachedArchive, TwoAppendedArchivesGiveChainsOneAndTwo) {
   EXPECT_EQ(EntryNames(), (std::vector<std::string>{"", "a.txt", "b/", "b/c.txt"}));
   EXPECT_EQ(ReadEntry("a.txt"), "first archive");
   EXPECT_EQ(ReadEntry("B/C.TXT"), Text(5000, 1));
-  EXPECT_EQ(ConsoleText().find("group file errors"), std::string::npos);
+  EXPECT_EQ(ccErrors.Count("group file errors"), 0u);
 }
 
 // The walk stops where the program's image ends: bytes of the program that
@@ -141,12 +143,14 @@ TEST_F(AttachedArchive, TheCoreMainMountsByTheCoreOptions) {
 }
 
 TEST_F(AttachedArchive, NothingAppendedMountsNothing) {
+  // Only this test's lines: earlier tests log group file errors on purpose.
+  CConsoleCapture ccErrors;
   zt_tt.WriteFile("Bin/Setup", zwNoise(200000, 6));
   Mount(TRUE, TRUE);
   EXPECT_EQ(filGetArchiveEntryCount(), 0);
   EXPECT_EQ(filGetArchiveStart(1), -1);
   EXPECT_EQ(filGetAttachedArchiveOffset(1), -1);
-  EXPECT_EQ(ConsoleText().find("group file errors"), std::string::npos);
+  EXPECT_EQ(ccErrors.Count("group file errors"), 0u);
 }
 
 TEST_F(GroupFile, FaultyGroupFilesAreLoggedAndTheOthersMount) {

@@ -39,6 +39,9 @@ protected:
     ch_path = std::filesystem::temp_directory_path() / ("quorvel_hold_" + std::to_string(iOwner) + "_" +
                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
     if (bChild) return;
+    // A line an earlier test left open (a warning without a line end, as
+    // some are) would be closed into this test's log file.
+    conLog("\n");
     std::filesystem::remove_all(ch_path);
     std::filesystem::create_directories(ch_path);
   }

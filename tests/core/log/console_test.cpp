@@ -1,6 +1,7 @@
 #include "core/log/console.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/fresh_process.h"
 
 #include <string>
 #include <vector>
@@ -68,17 +69,20 @@ TEST(ConsoleLines, PrefixFlagsOfStandardOutput) {
 }
 
 TEST(ConsoleLines, PrintOnce) {
-  testing::internal::CaptureStdout();
-  conPrintOnce(CMT_INFO, "same %1\n", 1);
-  conPrintOnce(CMT_INFO, "SAME 1\n");
-  conPrintOnce(CMT_WARNING, "same 1\n");
-  for (INDEX i = 0; i < 9; i++) conPrintOnce(CMT_INFO, "other %1\n", i);
-  conPrintOnce(CMT_INFO, "same 1\n");
-  const std::string strOut = testing::internal::GetCapturedStdout();
-  size_t ct = 0;
-  for (size_t i = 0; (i = strOut.find("INF:  same 1\n", i)) != std::string::npos; i++) ct++;
-  EXPECT_EQ(ct, 2u);
-  EXPECT_NE(strOut.find("WRN:  same 1\n"), std::string::npos);
+  // What was printed once is kept for the whole process.
+  ExpectInFreshProcess([] {
+    testing::internal::CaptureStdout();
+    conPrintOnce(CMT_INFO, "same %1\n", 1);
+    conPrintOnce(CMT_INFO, "SAME 1\n");
+    conPrintOnce(CMT_WARNING, "same 1\n");
+    for (INDEX i = 0; i < 9; i++) conPrintOnce(CMT_INFO, "other %1\n", i);
+    conPrintOnce(CMT_INFO, "same 1\n");
+    const std::string strOut = testing::internal::GetCapturedStdout();
+    size_t ct = 0;
+    for (size_t i = 0; (i = strOut.find("INF:  same 1\n", i)) != std::string::npos; i++) ct++;
+    EXPECT_EQ(ct, 2u);
+    EXPECT_NE(strOut.find("WRN:  same 1\n"), std::string::npos);
+  });
 }
 
 TEST(ConsoleLines, LineHandlers) {

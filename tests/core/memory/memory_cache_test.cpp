@@ -203,9 +203,14 @@ TEST(MemoryCacheThreads, AnEndingThreadGivesItsBlocksBack) {
   SQUAD slAllocatedInside = 0;
   size_t ctCachedInside = 0;
   MemStatistics msBeforeFree{}, msAfterFree{};
+  // A chunk taken whole from a free one that leaves too little to split off
+  // is larger than the request's: the blocks' own sizes count, which depend
+  // on what earlier tests left in the heap.
+  SQUAD slUsable = 0;
   std::thread th([&] {
     std::vector<void *> apv;
     for (INDEX i = 0; i < 10; i++) apv.push_back(memAllocateRaw(1000));
+    for (void *pv : apv) slUsable += SQUAD(memGetUsableSize(pv));
     slAllocatedInside = Allocated();
     msBeforeFree = memGetStatistics();
     for (void *pv : apv) memFreeRaw(pv);
@@ -215,10 +220,12 @@ TEST(MemoryCacheThreads, AnEndingThreadGivesItsBlocksBack) {
   th.join();
 
   const size_t slChunk = heapChunkForRequest(1000);
-  EXPECT_EQ(slAllocatedInside, slBefore + 10 * SQUAD(slChunk - HEAP_WORD));
+  EXPECT_GE(slUsable, 10 * SQUAD(slChunk - HEAP_WORD));
+  const size_t slChunks = size_t(slUsable) + 10 * HEAP_WORD;
+  EXPECT_EQ(slAllocatedInside, slBefore + slUsable);
   EXPECT_GE(ctCachedInside, ctCachedBefore + 10);
-  EXPECT_EQ(msAfterFree.ms_slUsedBytes + 10 * slChunk, msBeforeFree.ms_slUsedBytes);
-  EXPECT_EQ(msAfterFree.ms_slFreeBytes, msBeforeFree.ms_slFreeBytes + 10 * slChunk);
+  EXPECT_EQ(msAfterFree.ms_slUsedBytes + slChunks, msBeforeFree.ms_slUsedBytes);
+  EXPECT_EQ(msAfterFree.ms_slFreeBytes, msBeforeFree.ms_slFreeBytes + slChunks);
   EXPECT_EQ(Allocated(), slBefore);
   EXPECT_EQ(CachedChunks(), ctCachedBefore);
 }

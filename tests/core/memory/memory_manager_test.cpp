@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 #include "tests/support/fresh_process.h"
+#include "tests/support/scoped_unknown_type.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST(MemoryManagerHeap, LargeBlockIsMapped) {
 TEST(MemoryManagerStress, RandomTrafficLeavesTalliesBalanced) {
   CDataType adt[3];
   CDataType dtUnknown;
-  memSetUnknownType(&dtUnknown);
+  CScopedUnknownType sutUnknown(&dtUnknown);
   void *pvFlush = memAllocateTyped(1, nullptr);  // moves pending charges over
   memFreeTyped(pvFlush, nullptr);
   const CDataTypeMemory mcUnknownStart = dtUnknown.dt_mcMemory;
@@ -407,7 +408,6 @@ TEST(MemoryManagerStress, RandomTrafficLeavesTalliesBalanced) {
   EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_ctLive, mcUnknownStart.dtm_ctLive);
   EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_ctArrays, mcUnknownStart.dtm_ctArrays);
   EXPECT_EQ(dtUnknown.dt_mcMemory.dtm_slBytes, mcUnknownStart.dtm_slBytes);
-  memSetUnknownType(nullptr);
 }
 
 TEST(MemoryManagerStress, ThreadsShareTheHeap) {

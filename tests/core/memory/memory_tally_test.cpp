@@ -5,6 +5,7 @@
 #include "core/memory/memory.h"
 
 #include "core/meta/types/data_type.h"
+#include "tests/support/scoped_unknown_type.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,10 @@ TEST(MemoryTallyTypes, ATypeOnAGoneTypesCellsStartsAtZero) {
 // and from one that charged both before and after, all reach the type; when
 // the type lets them go the pending counters start again from zero.
 TEST(MemoryTallyUntyped, ChargesOfEveryThreadReachTheUnknownType) {
+  // The metadata's "Unknown" may already take them (an earlier test
+  // registered the built-in types): the test starts from no type and gives
+  // the untyped charges back to it afterwards.
+  CScopedUnknownType sutNone(nullptr);
   const SCounts scPendingStart = Read(memGetPendingUntyped());
   void *pvEnded = nullptr;
   std::thread thEnded([&] { pvEnded = memAllocateTyped(100, nullptr); });
@@ -155,7 +160,7 @@ TEST(MemoryTallyUntyped, ChargesOfEveryThreadReachTheUnknownType) {
   EXPECT_EQ(Read(memGetPendingUntyped()), scPending);
 
   CDataType dtUnknown;
-  memSetUnknownType(&dtUnknown);
+  CScopedUnknownType sutUnknown(&dtUnknown);
   // Taken over by the next untyped charge, here on another thread.
   EXPECT_EQ(Read(dtUnknown.dt_mcMemory), (SCounts{0, 0, 0, 0}));
   ltTypeSet.count_down();

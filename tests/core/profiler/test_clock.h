@@ -40,11 +40,13 @@ inline void Advance(SQUAD llTicks) {
 }
 
 // The test clock at its start, an idle benchmark without drawing hook, and
-// the system clock and a fresh benchmark back afterwards. The profile tree
-// only grows, so checks of its shape run in a fresh process.
+// the system clock, a fresh benchmark and the on-screen report's setting
+// back afterwards. The profile tree only grows, so checks of its shape run in
+// a fresh process.
 class ProfilerFixture : public ::testing::Test {
 protected:
   void SetUp() override {
+    pf_bOnScreenReport = bmk_bOnScreenReport;
     Clock() = TestClock();
     UseTestClock();
     bmkGetState() = CBenchmarkState();
@@ -53,7 +55,9 @@ protected:
     bmkSetGraphics(nullptr);
     bmkGetState() = CBenchmarkState();
     prfSetClock(nullptr);
+    bmk_bOnScreenReport = pf_bOnScreenReport;
   }
+  BOOL pf_bOnScreenReport = TRUE;
 };
 
 }  // namespace ProfilerTest

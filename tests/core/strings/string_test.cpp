@@ -14,6 +14,17 @@
 #include "core/strings/string_tracking.h"
 #include "core/strings/wstring.h"
 
+// Every live buffer made without a type is noted, those of strings an earlier
+// test left alive (in a table or a cache) among them: a type set and taken
+// away again takes those over, and the noted charges start from zero.
+namespace {
+void StartNotingStringsAfresh(void) {
+  CDataType dtEarlier;
+  strSetStringDataType(&dtEarlier);
+  strSetStringDataType(nullptr);
+}
+}  // namespace
+
 TEST(StringsConstruction, EmptyStringsShareOneText) {
   CString strDefault;
   CString strFromEmpty("");
@@ -99,6 +110,7 @@ TEST(StringsConcatenation, ManyAppendsKeepEveryPart) {
 // while the string grows across blocks.
 TEST(StringsConcatenation, AppendsGoOnFromWhatBufferWritersLeft) {
   CDataType *pdtBefore = strGetStringDataType();
+  StartNotingStringsAfresh();
   CDataType dt;
   strSetStringDataType(&dt);
   struct Step {
@@ -490,6 +502,8 @@ TEST(StringsTracking, RecordsCopiesWhileOn) {
 }
 
 TEST(StringsMemory, BuffersAreChargedToTheStringType) {
+  CDataType *pdtBefore = strGetStringDataType();
+  StartNotingStringsAfresh();
   CDataType dt;
   strSetStringDataType(&dt);
   {
@@ -503,14 +517,14 @@ TEST(StringsMemory, BuffersAreChargedToTheStringType) {
   }
   EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
   EXPECT_EQ(dt.dt_mcMemory.dtm_slBytes, 0);
-  strSetStringDataType(nullptr);
+  strSetStringDataType(pdtBefore);
 }
 
 // A buffer made before the string type is set is freed against the type, so
 // the type takes over its charge when it is set.
 TEST(StringsMemory, BuffersFromBeforeTheTypeAreTakenOver) {
   CDataType *pdtBefore = strGetStringDataType();
-  strSetStringDataType(nullptr);
+  StartNotingStringsAfresh();
   CDataType dt;
   {
     CString strEarly("made before the type");
@@ -528,7 +542,7 @@ TEST(StringsMemory, BuffersFromBeforeTheTypeAreTakenOver) {
 // strings that live on, whichever side of the setting they were made.
 TEST(StringsMemory, TypeSetWhileThreadsMakeStrings) {
   CDataType *pdtBefore = strGetStringDataType();
-  strSetStringDataType(nullptr);
+  StartNotingStringsAfresh();
   CDataType dt;
   const INDEX ctThreads = 4;
   const INDEX ctKept = 16;

@@ -2,6 +2,7 @@
 #include "core/system/process.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/scoped_channel_mask.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +23,7 @@ TEST(OsUtilsProcess, StartAndWait) {
 }
 
 TEST(OsUtilsProcess, MissingProgramLogsTheError) {
-  conSetChannelMask(0, CMT_ERROR);
+  CScopedChannelMask scm(0, CMT_ERROR);
   testing::internal::CaptureStdout();
   EXPECT_EQ(sysStartProcess("quorvel-missing-program", Args({})), -1);
   const std::string strOut = testing::internal::GetCapturedStdout();

@@ -6,13 +6,14 @@
 #include "os/os_time.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/scoped_channel_mask.h"
 
 #include <atomic>
 #include <thread>
 
 TEST(TimerInit, WithoutProcessorClock) {
   timUseProcessorClock(FALSE);
-  conSetChannelMask(0, CMT_LOG);
+  CScopedChannelMask scm(0, CMT_LOG);
   testing::internal::CaptureStdout();
   timInitTimer();
   const std::string strOut = testing::internal::GetCapturedStdout();

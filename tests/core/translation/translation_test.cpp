@@ -93,6 +93,9 @@ TEST_F(TranslationTable, LinesCountAndEncodings) {
 
   strLoadTransTable("missing.tbl");
   EXPECT_EQ(strGetTransTableCount(), 2);
+  // Its warning is the exception's message as it is, with no line end: the
+  // line is ended here, or the next test's first line would close it.
+  conWarning("\n");
 }
 
 TEST_F(TranslationTable, TheLaterTableWinsAndUnloadingEitherKeepsTheOther) {

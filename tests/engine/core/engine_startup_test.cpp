@@ -18,6 +18,7 @@
 #include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/console_capture.h"
 
 namespace {
 std::vector<std::string> g_astrCalls;
@@ -47,21 +48,13 @@ int FindLine(const std::vector<std::string> &astr, const char *strPart, int iFro
   return -1;
 }
 
-INDEX CountErrorLines(void) {
-  INDEX ct = 0;
-  for (INDEX iLine = 0;; iLine++) {
-    ULONG ulType = 0;
-    CString strText;
-    conGetHistoryLine(iLine, ulType, strText);
-    if (ulType == 0) return ct;
-    ct += (ulType & (CMT_ERROR | CMT_FATAL)) != 0;
-  }
-}
 }  // namespace
 
 TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
   // As the application's entry does: the script-language module is optional
   // and not part of this system.
+  // The errors of this run only: the history holds earlier tests' as well.
+  CConsoleCapture ccRun;
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   EXPECT_EQ(engRunApplication(&RecordingMain, "", 0, "notimer nozips"), 0);
 
@@ -104,7 +97,11 @@ TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
     EXPECT_GE(iFound, 0) << "missing or out of order: " << strPart;
     if (iFound >= 0) iLine = iFound + 1;
   }
-  EXPECT_EQ(CountErrorLines(), 0);
+  size_t ctErrors = 0;
+  for (const CapturedLine &cl : ccRun.Lines()) ctErrors += (cl.cl_ulType & (CMT_ERROR | CMT_FATAL)) != 0;
+  EXPECT_EQ(ctErrors, 0u);
+  // The capture saw the run to its end.
+  EXPECT_EQ(ccRun.Count("Core is shutting down"), 1u);
 }
 
 TEST(EngineStartup, RunsWithoutAnApplication) {

@@ -8,6 +8,7 @@
 #include "engine/model/model_instance.h"
 #include "platform/gfx/canvas.h"
 #include "tests/engine/model/model_test_support.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 // Each test runs with the service's lists started, frame 1, animation time
@@ -26,6 +27,9 @@ protected:
     mct_bCache = mdl_bCacheAnimations;
     mct_ctMax = mdl_ctMaxCachedModels;
     mct_tm = anmGetCurrentTime();
+    // Fresh lists, even when an earlier test left the service running with
+    // records on them.
+    mdlStopModelCacheService();
     mdlStartModelCacheService();
     mdl_bCacheAnimations = 1;
     mdl_ctMaxCachedModels = 64;
@@ -59,9 +63,13 @@ protected:
 
 TEST_F(ModelCacheTest, InstancesKeepTheirRecordsUntilCachingIsOffOrFull) {
   CModelInstanceCache *pmicNeutral = mdlGetNeutralModelInstanceCache();
-  EXPECT_EQ(pmicNeutral->mic_iLastAccess, -1);
-  EXPECT_EQ(pmicNeutral->mic_ulQueueAge, 0xFFFFFFFFu);
-  EXPECT_EQ(pmicNeutral->mic_tmLastAccess.value, -4294967296LL);
+  // Its initial values, before precaching in an earlier test wrote into it.
+  ExpectInFreshProcess([] {
+    CModelInstanceCache *pmicFresh = mdlGetNeutralModelInstanceCache();
+    EXPECT_EQ(pmicFresh->mic_iLastAccess, -1);
+    EXPECT_EQ(pmicFresh->mic_ulQueueAge, 0xFFFFFFFFu);
+    EXPECT_EQ(pmicFresh->mic_tmLastAccess.value, -4294967296LL);
+  });
 
   CModelInstance *apmi[3] = {NewInstance(), NewInstance(), NewInstance()};
   mdl_ctMaxCachedModels = 2;
@@ -80,8 +88,9 @@ TEST_F(ModelCacheTest, InstancesKeepTheirRecordsUntilCachingIsOffOrFull) {
   EXPECT_EQ(mdlGetUsedModelInstanceCacheCount(), 2);
 
   // Touching the neutral record stamps nothing, and it is never valid.
+  const INDEX iNeutralAccess = pmicNeutral->mic_iLastAccess;
   mdlTouchModelInstanceCache(pmicNeutral);
-  EXPECT_EQ(pmicNeutral->mic_iLastAccess, -1);
+  EXPECT_EQ(pmicNeutral->mic_iLastAccess, iNeutralAccess);
   EXPECT_FALSE(mdlIsModelInstanceCacheValid(pmicNeutral));
   EXPECT_TRUE(mdlIsModelInstanceCacheValid(pmic0));
 
@@ -92,32 +101,36 @@ TEST_F(ModelCacheTest, InstancesKeepTheirRecordsUntilCachingIsOffOrFull) {
 }
 
 TEST_F(ModelCacheTest, TheLimitIsClampedAndWrittenBackAtEveryPurge) {
-  CModelInstance *apmi[2] = {NewInstance(), NewInstance()};
-  Fill(apmi[0]);
-  Fill(apmi[1]);
-  const struct {
-    INDEX iSet, iRead, ctUsed;
-  } acases[] = {
-      {5000, 2048, 2},
-      {2, 2, 2},
-      // Below the number of records: every record is destroyed and its
-      // instance forgets it; the asking instance then gets a fresh one.
-      {1, 1, 1},
-      {-3, 0, 0},
-  };
-  for (const auto &c : acases) {
+  // The frame of the last purge lives as long as the process: the purges
+  // counted on here are those of a process where no earlier test purged.
+  ExpectInFreshProcess([&] {
+    CModelInstance *apmi[2] = {NewInstance(), NewInstance()};
     Fill(apmi[0]);
     Fill(apmi[1]);
-    mdl_ctMaxCachedModels = c.iSet;
-    gfx_ulFrameNumber++;
-    mdlGetModelInstanceCache(apmi[0]);
-    EXPECT_EQ(mdl_ctMaxCachedModels, c.iRead) << c.iSet;
-    EXPECT_EQ(mdlGetUsedModelInstanceCacheCount(), c.ctUsed) << c.iSet;
-    EXPECT_EQ(mdlGetFreeModelInstanceCacheCount(), 0) << c.iSet;
-    if (c.iRead < 2) {
-      EXPECT_EQ(apmi[1]->mi_pmicCache, nullptr) << c.iSet;
+    const struct {
+      INDEX iSet, iRead, ctUsed;
+    } acases[] = {
+        {5000, 2048, 2},
+        {2, 2, 2},
+        // Below the number of records: every record is destroyed and its
+        // instance forgets it; the asking instance then gets a fresh one.
+        {1, 1, 1},
+        {-3, 0, 0},
+    };
+    for (const auto &c : acases) {
+      Fill(apmi[0]);
+      Fill(apmi[1]);
+      mdl_ctMaxCachedModels = c.iSet;
+      gfx_ulFrameNumber++;
+      mdlGetModelInstanceCache(apmi[0]);
+      EXPECT_EQ(mdl_ctMaxCachedModels, c.iRead) << c.iSet;
+      EXPECT_EQ(mdlGetUsedModelInstanceCacheCount(), c.ctUsed) << c.iSet;
+      EXPECT_EQ(mdlGetFreeModelInstanceCacheCount(), 0) << c.iSet;
+      if (c.iRead < 2) {
+        EXPECT_EQ(apmi[1]->mi_pmicCache, nullptr) << c.iSet;
+      }
     }
-  }
+  });
 }
 
 TEST_F(ModelCacheTest, ARecordIsValidWhileTheAnimationTimeStays) {

@@ -174,6 +174,11 @@ TEST_F(CollisionHullTest, RefreshingAHullWakesTheBodiesTouchingIt) {
 }
 
 TEST_F(RayQueryTest, AResetStartsAnEmptyQuery) {
+  // A reset empties the results of a query that took part; a mesh's ray test
+  // run on its own (as earlier tests do) writes them without taking part. A
+  // cast, here into an empty world, makes them take part first.
+  EXPECT_FALSE(cldCheckRay());
+  cldSetRayHitNormal({1, 0, 0});
   cldSetRayMaxDistance(5.0f);
   cldResetRayQuery();
   EXPECT_EQ(cldGetRayHitNormal(), (Vector3f{0, 1, 0}));

@@ -7,6 +7,7 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_linking.h"
 #include "core/resources/browse_info.h"
+#include "core/threads/thread_list.h"
 #include "engine/physics/body_template.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/mechanism_template.h"
@@ -95,6 +96,10 @@ TEST_F(MechanismTemplateTest, DeletingAHolderReturnsEverything) {
   // The second round must give back all it took: names and the copying
   // machinery keep what the first made.
   for (INDEX iRound = 0; iRound < 2; iRound++) {
+    // The count is the whole heap's: workers an earlier test stopped delete
+    // themselves on their own threads, and are waited for.
+    thrWaitForThreadList();
+    thrReleaseThreadList();
     const SQUAD slBefore = memGetTallies().mt_slAllocated;
     CMechanismTemplateHolder *pmth = NewObject<CMechanismTemplateHolder>();
     for (const char *strName : {"One", "Two", "Three"}) pmth->mts_cmtMechanisms.Add(Template(strName));

@@ -38,6 +38,9 @@ protected:
 
   void SetUp(void) override {
     rt_rsSaved = ras_rs;
+    // The rasterizer as the program starts it (no culling, no blending, no
+    // tests), whatever the back end's tests left set.
+    ras_rs = CRasterizerState();
     g_setPixels.clear();
     gfx_boxScissor = GFX_EMPTY_SCISSOR;
     rasSetColorBuffer(rt_aulColor.data(), rt_aulDepth.data(), W, H);

@@ -5,6 +5,7 @@
 #include "os/os_events.h"
 #include "platform/window/system_modal.h"
 #include "platform/window/window_state.h"
+#include "tests/support/fresh_process.h"
 
 #include <thread>
 
@@ -63,22 +64,25 @@ TEST_F(MessagePump, SystemMessageBoxKeepsPaintAndMovesAway) {
 }
 
 TEST_F(MessagePump, TimerKilledInItsHandlerLeavesNoRecord) {
-  INDEX ctFired = 0;
-  const SLONG slID = wndSetTimer(0.0f, 2);
-  EXPECT_EQ(slID, 1);
-  wf_fnOnEvent = [&](COSWindow *, const COSWindowEvent &we) {
-    if (we.we_eKind == WEK_TIMER && we.we_slTimerID == slID) {
-      ctFired++;
-      wndKillTimer(slID);
-    }
-  };
-  LetTimersFall();
-  Pump();
-  LetTimersFall();
-  Pump();
-  EXPECT_EQ(ctFired, 1);
-  EXPECT_FALSE(wndHasTimer(slID));
-  EXPECT_EQ(wndSetTimer(1.0f, 2), 2);
+  // Timer numbers count on for the whole process: the first is 1 in a new one.
+  ExpectInFreshProcess([&] {
+    INDEX ctFired = 0;
+    const SLONG slID = wndSetTimer(0.0f, 2);
+    EXPECT_EQ(slID, 1);
+    wf_fnOnEvent = [&](COSWindow *, const COSWindowEvent &we) {
+      if (we.we_eKind == WEK_TIMER && we.we_slTimerID == slID) {
+        ctFired++;
+        wndKillTimer(slID);
+      }
+    };
+    LetTimersFall();
+    Pump();
+    LetTimersFall();
+    Pump();
+    EXPECT_EQ(ctFired, 1);
+    EXPECT_FALSE(wndHasTimer(slID));
+    EXPECT_EQ(wndSetTimer(1.0f, 2), 2);
+  });
 }
 
 TEST_F(MessagePump, GuiTimersFireOnlyFromTheWait) {

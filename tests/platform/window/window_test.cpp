@@ -4,6 +4,7 @@
 
 #include "os/os_window.h"
 #include "platform/window/cursor.h"
+#include "platform/window/keyboard_state.h"
 
 class Window : public WindowFixture {
 protected:
@@ -111,6 +112,12 @@ TEST_F(Window, ButtonsAndDoubleClicks) {
   std::vector<SLONG> a;
   for (const RecordedEvent &re : Events(WEK_MOUSE)) a.push_back(re.re_we.we_eMouseEventType);
   EXPECT_EQ(a, (std::vector<SLONG>{MET_LMOUSE_DOWN2X, MET_RMOUSE_UP, MET_MMOUSE_DOWN}));
+  // The buttons it pressed go up again: the window layer keeps what is held
+  // for the tests after it.
+  PushMouse(OSE_MOUSE_UP, 5, 5, OSB_LEFT);
+  PushMouse(OSE_MOUSE_UP, 5, 5, OSB_MIDDLE);
+  Pump();
+  EXPECT_EQ(wndGetModifierState(), 0u);
 }
 
 TEST_F(Window, ClickOnAChildReachesOnlyTheChild) {

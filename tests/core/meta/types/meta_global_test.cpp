@@ -175,16 +175,22 @@ TEST_F(MetaGlobal, ArraysOfAnAliasAreFreedByTheTypeItNames) {
   CDataType *pdtIndex = mdFindDataTypeByName("INDEX");
   ASSERT_NE(pdtIndex, nullptr);
   ASSERT_EQ(pdtIndex->dt_slKind, DTT_TYPEDEF);
-  const SQUAD slBefore = memGetTallies().mt_slAllocated;
-  {
-    CAnyStaticArray sa;
-    // Growing makes a new array and frees the old one; emptying frees the last.
-    mdResizeStorage(pdtIndex, sa, 3);
-    mdResizeStorage(pdtIndex, sa, 5);
-    mdResizeStorage(pdtIndex, sa, 0);
-    EXPECT_EQ(sa.sa_pArray, nullptr);
+  // The second round gives back all it took: what the first use of a path
+  // makes for itself stays, and depends on what ran before.
+  for (INDEX iRound = 0; iRound < 2; iRound++) {
+    const SQUAD slBefore = memGetTallies().mt_slAllocated;
+    {
+      CAnyStaticArray sa;
+      // Growing makes a new array and frees the old one; emptying frees the last.
+      mdResizeStorage(pdtIndex, sa, 3);
+      mdResizeStorage(pdtIndex, sa, 5);
+      mdResizeStorage(pdtIndex, sa, 0);
+      EXPECT_EQ(sa.sa_pArray, nullptr);
+    }
+    if (iRound == 1) {
+      EXPECT_EQ(memGetTallies().mt_slAllocated, slBefore);
+    }
   }
-  EXPECT_EQ(memGetTallies().mt_slAllocated, slBefore);
 }
 
 TEST_F(MetaGlobal, StackArrayEditsByType) {

@@ -131,6 +131,7 @@ namespace {
 class Walker : public ::testing::Test {
 protected:
   void SetUp() override {
+    wt_bKeepEditData = md_bKeepEditData;
     mdRegisterBuiltInTypes();
     RegisterResourceStandIn();
     mdProcessModuleDeclarations("WalkerTest");
@@ -143,7 +144,9 @@ protected:
     EXPECT_EQ(mdGetWalkContext(), nullptr);
     mdStopMetaIndex();
     mdStopMetaCollect();
+    md_bKeepEditData = wt_bKeepEditData;
   }
+  BOOL wt_bKeepEditData = FALSE;
 };
 
 INDEX IndexOf(const void *pv) { return mdGetMetaIndex()->GetObjectIndex(pv); }
