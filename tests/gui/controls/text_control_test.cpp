@@ -18,7 +18,7 @@
 namespace {
 constexpr SLONG KEY_LEFT = 0x82;
 constexpr SLONG KEY_RIGHT = 0x83;
-constexpr SLONG KEY_A = 0x30;
+constexpr SLONG LETTER_A_KEY = 0x30;
 constexpr SLONG KEY_W = 0x21;
 constexpr SLONG KEY_ESCAPE = 0x60;
 constexpr SLONG KEY_TILDE = 0x61;
@@ -254,7 +254,7 @@ TEST_F(TextControlCursor, SelectWordTakesTheRunOfLikeBytes) {
 TEST_F(TextControlCursor, SelectAllThenCancelLeavesTheCursorAtTheEnd) {
   CTextControl *ptc = NewTextControl("ab\ncde");
   Focus(ptc);
-  Press(KEY_A, CTRL);
+  Press(LETTER_A_KEY, CTRL);
   EXPECT_EQ(Pos(ptc->tc_ptmAnchor), "0,0");
   EXPECT_EQ(Pos(ptc->tc_ptmCursor), "1,3");
   Press(KEY_ESCAPE);

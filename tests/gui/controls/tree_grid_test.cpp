@@ -57,7 +57,7 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 }  // clang-format on
 
 namespace {
-constexpr SLONG KEY_INSERT = 132;
+constexpr SLONG INSERT_KEY = 132;
 constexpr SLONG KEY_DOWN = 129;
 constexpr SLONG KEY_F = 0x33;
 constexpr SLONG KEY_F3 = 0x53;
@@ -327,7 +327,7 @@ TEST_F(TreeGrid, KeysMoveTheFocusAndToggleSelection2MovesDownEvenWithoutMultiple
   ASSERT_TRUE(ptgc->IsFocused());
   // Gaining the input focus focused the first row.
   EXPECT_EQ(ptgc->tgc_ptgnFocused, ptgnFirst);
-  Press(KEY_INSERT);
+  Press(INSERT_KEY);
   EXPECT_EQ(ptgc->tgc_ptgnFocused, ptgnSecond);
   EXPECT_EQ(ptgc->tgc_atgnSelection.Count(), 0);
   Press(KEY_DOWN);

@@ -22,7 +22,7 @@ constexpr ULONG COL_FACE = 0xFFD4D0C8;
 constexpr ULONG COL_DARK = 0xFF404040;
 constexpr ULONG COL_SHADOW = 0xFF808080;
 constexpr ULONG COL_LIGHT = 0xFFFFFFFF;
-constexpr SLONG SC_ARROW_DOWN = 0x150;
+constexpr SLONG ARROW_DOWN_SCAN = 0x150;
 constexpr uint32_t MARK = 0xFF00F000u;
 
 // A menu opened under a windowed root on the software back end, composed
@@ -114,7 +114,7 @@ TEST_F(MenuPanelPicture, TheFrameTheSeparatorTheCheckAndTheHighlightShow) {
   }
 
   // Arrow Down highlights the first row.
-  QueueKey(SC_ARROW_DOWN);
+  QueueKey(ARROW_DOWN_SCAN);
   guiProcessMessages();
   Show();
   ASSERT_EQ(Impl(pmp)->Selected(), ControlOf(pmp, 0));

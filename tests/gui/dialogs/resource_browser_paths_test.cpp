@@ -1,6 +1,7 @@
 #include "gui/dialogs/resource_browser_paths.h"
 
 #include "core/files/virtual_paths.h"
+#include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
 #include "gui/dialogs/custom_trees.h"
 #include "gui/dialogs/resource_browser_preferences.h"
@@ -21,7 +22,7 @@ class BrowserPathCopy : public CustomTreeFixture {};
 class BrowserPathSearch : public CustomTreeFixture {};
 class BrowserPathDelete : public CustomTreeFixture {};
 
-std::vector<std::string> Texts(CStaticStackArray<CMetaPointer> &amp) {
+std::vector<std::string> TextsOf(CStaticStackArray<CMetaPointer> &amp) {
   std::vector<std::string> astr;
   for (INDEX i = 0; i < amp.Count(); i++) {
     astr.push_back(static_cast<CString *>(amp[i].mp_pvObject)->Text());
@@ -31,7 +32,7 @@ std::vector<std::string> Texts(CStaticStackArray<CMetaPointer> &amp) {
   return astr;
 }
 
-std::vector<std::string> Names(const CDynamicContainer<CCustomTreeDirectory> &cctd) {
+std::vector<std::string> DirectoryNames(const CDynamicContainer<CCustomTreeDirectory> &cctd) {
   std::vector<std::string> astr;
   for (INDEX i = 0; i < cctd.Count(); i++) astr.push_back(cctd[i]->ctd_strName.Text());
   return astr;
@@ -170,13 +171,13 @@ TEST_F(BrowserPathCopy, RootsAndTakenNamesAreRefused) {
   EXPECT_EQ(cc.Count("Can not copy/move root directory of custom tree."), 1u);
   EXPECT_FALSE(guiCopyToCustomTree(strTree + "A/", strTree + "B/"));
   EXPECT_EQ(cc.Count("Directory A already exist."), 1u);
-  EXPECT_EQ(Names(pctdB->ctd_cctdCustomTreeDirectories), std::vector<std::string>{"a"});
+  EXPECT_EQ(DirectoryNames(pctdB->ctd_cctdCustomTreeDirectories), std::vector<std::string>{"a"});
   EXPECT_EQ(pctdB->ctd_cctdCustomTreeDirectories[0], pctdBA);
   EXPECT_EQ(pctdBA->ctd_cctfCustomTreeFiles.Count(), 0);
   // Into its own subtree, the copy is a snapshot.
   EXPECT_TRUE(guiCopyToCustomTree(strTree + "B/", strTree + "B/a/"));
-  EXPECT_EQ(Names(pctdBA->ctd_cctdCustomTreeDirectories), std::vector<std::string>{"B"});
-  EXPECT_EQ(Names(pctdBA->ctd_cctdCustomTreeDirectories[0]->ctd_cctdCustomTreeDirectories),
+  EXPECT_EQ(DirectoryNames(pctdBA->ctd_cctdCustomTreeDirectories), std::vector<std::string>{"B"});
+  EXPECT_EQ(DirectoryNames(pctdBA->ctd_cctdCustomTreeDirectories[0]->ctd_cctdCustomTreeDirectories),
             std::vector<std::string>{"a"});
 }
 
@@ -188,7 +189,7 @@ TEST_F(BrowserPathSearch, LinksToFoldersAreNotEntered) {
   std::filesystem::create_directory_symlink(af_tt.Path("Loop"), af_tt.Path("Loop/Inner/Back"));
   CStaticStackArray<CMetaPointer> amp;
   EXPECT_TRUE(guiFindResourceFiles("Loop/", "*.tex", amp));
-  std::vector<std::string> astr = Texts(amp);
+  std::vector<std::string> astr = TextsOf(amp);
   std::sort(astr.begin(), astr.end());
   EXPECT_EQ(astr, (std::vector<std::string>{"Loop/Inner/Floor.tex", "Loop/Wall.tex"}));
 
@@ -201,7 +202,7 @@ TEST_F(BrowserPathSearch, LinksToFoldersAreNotEntered) {
 
   // In a tree, entries match by their shown names.
   EXPECT_TRUE(guiFindResourceFiles(pct->GetPath(), "floor.*", amp));
-  EXPECT_EQ(Texts(amp), std::vector<std::string>{"Loop/Inner/Floor.tex"});
+  EXPECT_EQ(TextsOf(amp), std::vector<std::string>{"Loop/Inner/Floor.tex"});
 }
 
 TEST_F(BrowserPathDelete, TreesTakeTheirFileAndFavourite) {
@@ -270,7 +271,7 @@ TEST_F(BrowserSmallFaultsPaths, PseudoFileSystemsAreNotWalked) {
     SCOPED_TRACE(c.strStart);
     CStaticStackArray<CMetaPointer> amp;
     EXPECT_TRUE(guiFindResourceFiles(c.strStart, c.strMask, amp));
-    for (const std::string &str : Texts(amp)) {
+    for (const std::string &str : TextsOf(amp)) {
       EXPECT_EQ(str.find('/', strlen(c.strStart)), std::string::npos) << str;
     }
   }
