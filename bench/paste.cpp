@@ -17,13 +17,13 @@
 #include "core/resources/text.h"
 #include "core/strings/string.h"
 #include "engine/core/engine_metadata.h"
-#include "gui/controls/control_interface.h"
-#include "gui/controls/edit_control.h"
-#include "gui/controls/text_control.h"
-#include "gui/core/gui_fonts.h"
+#include "gui/controls/basic/control_interface.h"
+#include "gui/controls/text/edit_control.h"
+#include "gui/controls/text/text_control.h"
+#include "gui/core/drawing/gui_fonts.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
-#include "gui/core/node_functions.h"
+#include "gui/core/nodes/node_functions.h"
 #include "platform/gfx/font.h"
 
 #include <cstdlib>

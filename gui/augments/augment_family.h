@@ -11,8 +11,8 @@
 
 #include "core/errors/code_guard.h"
 #include "core/ident/ident.h"
-#include "gui/core/gui_augment.h"
-#include "gui/core/node_functions.h"
+#include "gui/core/nodes/gui_augment.h"
+#include "gui/core/nodes/node_functions.h"
 #include "gui/core/type_registry.h"
 
 // The base type every augment kind is registered under; nothing is

@@ -2,7 +2,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
-#include "gui/core/gui_record.h"
+#include "gui/core/nodes/gui_record.h"
 
 namespace {
 constexpr INDEX CAL_GROW_STEP = 16;

@@ -6,10 +6,10 @@
 
 #include <iterator>
 #include "gui/core/control_types.h"
-#include "gui/core/gui_borders.h"
-#include "gui/core/gui_colors.h"
-#include "gui/core/gui_cursors.h"
-#include "gui/core/gui_icons.h"
+#include "gui/core/drawing/gui_borders.h"
+#include "gui/core/drawing/gui_colors.h"
+#include "gui/core/drawing/gui_cursors.h"
+#include "gui/core/drawing/gui_icons.h"
 #include "gui/core/gui_registries.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "core/time/time.h"
 #include "core/time/timer.h"
 #include "core/meta/types/declare.h"
-#include "gui/core/gui_node.h"
+#include "gui/core/nodes/gui_node.h"
 #include "gui/core/gui_startup.h"
-#include "gui/core/node_layout.h"
+#include "gui/core/nodes/node_layout.h"
 #include "gui/core/scheduled_actions.h"
 #include "platform/window/message_pump.h"
 

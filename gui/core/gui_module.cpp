@@ -7,8 +7,8 @@
 #include "core/modules/module_loader.h"
 #include "core/modules/service.h"
 #include "core/meta/types/declaration_blocks.h"
-#include "gui/core/command_handler.h"
-#include "gui/core/gui_icons.h"
+#include "gui/core/input/command_handler.h"
+#include "gui/core/drawing/gui_icons.h"
 #include "gui/core/gui_timers.h"
 #include "gui/core/gui_registries.h"
 

@@ -4,7 +4,7 @@
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
 #include "core/threads/mutex.h"
-#include "gui/core/lookup_list.h"
+#include "gui/core/nodes/lookup_list.h"
 
 namespace {
 constexpr INDEX REG_GROW_STEP = 16;

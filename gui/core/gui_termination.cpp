@@ -4,9 +4,9 @@
 #include "core/errors/code_guard.h"
 #include "core/memory/memory.h"
 #include "core/modules/service.h"
-#include "gui/core/gui_augment.h"
-#include "gui/core/gui_events.h"
-#include "gui/core/gui_object.h"
+#include "gui/core/nodes/gui_augment.h"
+#include "gui/core/input/gui_events.h"
+#include "gui/core/nodes/gui_object.h"
 
 namespace {
 constexpr INDEX DEFERRED_GROW_STEP = 16;

@@ -5,7 +5,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "gui/core/gui_loop.h"
-#include "gui/core/gui_object.h"
+#include "gui/core/nodes/gui_object.h"
 #include "platform/window/message_pump.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/containers/element_type.h"
 #include "core/ident/ident.h"
 #include "core/meta/types/type_variable.h"
-#include "gui/core/action_targets.h"
+#include "gui/core/input/action_targets.h"
 
 class CCmdArgList;
 class CGuiObject;

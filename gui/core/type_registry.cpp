@@ -3,11 +3,11 @@
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
-#include "gui/controls/base_control.h"
-#include "gui/core/creation_hooks.h"
+#include "gui/controls/basic/base_control.h"
+#include "gui/core/nodes/creation_hooks.h"
 #include "gui/core/gui_registries.h"
-#include "gui/core/lookup_list.h"
-#include "gui/core/node_functions.h"
+#include "gui/core/nodes/lookup_list.h"
+#include "gui/core/nodes/node_functions.h"
 
 namespace {
 struct GuiObjectType {

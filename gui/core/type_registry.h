@@ -16,7 +16,7 @@
 #include "core/ident/ident.h"
 #include "core/math/box.h"
 #include "core/meta/types/type_variable.h"
-#include "gui/core/gui_object.h"
+#include "gui/core/nodes/gui_object.h"
 
 class CGNodeRect;
 class CGuiNode;

@@ -12,7 +12,7 @@
 #include "core/meta/types/type_registry.h"
 #include "core/text/compare.h"
 #include "core/time/dates.h"
-#include "gui/controls/common_value_type.h"
+#include "gui/controls/meta/common_value_type.h"
 
 namespace {
 constexpr SLONG SECONDS_PER_DAY = 86400;

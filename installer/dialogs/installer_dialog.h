@@ -6,7 +6,7 @@
 
 #include "core/ident/ident.h"
 #include "core/strings/string.h"
-#include "gui/controls/dialog.h"
+#include "gui/controls/basic/dialog.h"
 
 class CInstallerInstance;
 

@@ -1,11 +1,11 @@
 #include "installer/dialogs/installer_message.h"
 
 #include "core/text/utf8.h"
-#include "gui/augments/work_panel.h"
-#include "gui/controls/control_interface.h"
-#include "gui/controls/message_box.h"
+#include "gui/augments/panels/work_panel.h"
+#include "gui/controls/basic/control_interface.h"
+#include "gui/controls/basic/message_box.h"
 #include "gui/core/gui_startup.h"
-#include "gui/core/text_measure.h"
+#include "gui/core/drawing/text_measure.h"
 
 #include <cstring>
 #include <string>

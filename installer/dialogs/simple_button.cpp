@@ -3,10 +3,10 @@
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/caption_augment.h"
-#include "gui/augments/command_augment.h"
-#include "gui/augments/locker_augment.h"
-#include "gui/controls/control_interface.h"
+#include "gui/augments/decorators/caption_augment.h"
+#include "gui/augments/commands/command_augment.h"
+#include "gui/augments/state/locker_augment.h"
+#include "gui/controls/basic/control_interface.h"
 
 namespace {
 IDENT SimpleButtonType(void) { return IDENT::FromText("Control.SimpleButton"); }

@@ -4,7 +4,7 @@
 // the left button goes down and locks itself while the command is
 // unavailable.
 
-#include "gui/controls/base_control.h"
+#include "gui/controls/basic/base_control.h"
 
 class CCmdArgList;
 

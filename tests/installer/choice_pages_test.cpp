@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "gui/augments/background_augment.h"
-#include "gui/controls/check_box_control.h"
-#include "gui/controls/control_interface.h"
-#include "gui/controls/radio_control.h"
-#include "gui/core/gui_events.h"
+#include "gui/augments/decorators/background_augment.h"
+#include "gui/controls/basic/check_box_control.h"
+#include "gui/controls/basic/control_interface.h"
+#include "gui/controls/basic/radio_control.h"
+#include "gui/core/input/gui_events.h"
 #include "gui/core/gui_loop.h"
-#include "gui/core/node_functions.h"
-#include "gui/core/node_layout.h"
+#include "gui/core/nodes/node_functions.h"
+#include "gui/core/nodes/node_layout.h"
 #include "installer/dialogs/choice_pages.h"
 #include "tests/installer/installer_fixture.h"
 

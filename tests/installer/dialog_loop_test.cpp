@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/log/console.h"
-#include "gui/augments/work_panel.h"
-#include "gui/core/node_functions.h"
+#include "gui/augments/panels/work_panel.h"
+#include "gui/core/nodes/node_functions.h"
 #include "installer/dialogs/installer_message.h"
 #include "os/os_process_list.h"
 #include "tests/installer/installer_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "gui/core/text_measure.h"
+#include "gui/core/drawing/text_measure.h"
 #include "tests/installer/end_to_end_fixture.h"
 #include "tests/installer/installer_fixture.h"
 

@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "gui/controls/base_control.h"
-#include "gui/controls/control_interface.h"
-#include "gui/core/node_functions.h"
-#include "gui/augments/work_panel.h"
+#include "gui/controls/basic/base_control.h"
+#include "gui/controls/basic/control_interface.h"
+#include "gui/core/nodes/node_functions.h"
+#include "gui/augments/panels/work_panel.h"
 #include "installer/dialogs/folder_browser.h"
 #include "installer/dialogs/folder_page.h"
 #include "tests/installer/installer_fixture.h"

@@ -5,7 +5,7 @@
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/type_registry.h"
 #include "core/text/compare.h"
-#include "gui/core/gui_object.h"
+#include "gui/core/nodes/gui_object.h"
 #include "installer/dialogs/wizard_page.h"
 #include "tests/installer/installer_fixture.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/translation/translation.h"
-#include "gui/controls/base_control.h"
-#include "gui/controls/control_interface.h"
-#include "gui/controls/radio_control.h"
-#include "gui/core/node_functions.h"
-#include "gui/core/node_layout.h"
+#include "gui/controls/basic/base_control.h"
+#include "gui/controls/basic/control_interface.h"
+#include "gui/controls/basic/radio_control.h"
+#include "gui/core/nodes/node_functions.h"
+#include "gui/core/nodes/node_layout.h"
 #include "installer/dialogs/license_page.h"
 #include "os/os_message_box.h"
 #include "tests/installer/installer_fixture.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gui/core/text_measure.h"
+#include "gui/core/drawing/text_measure.h"
 #include "installer/dialogs/installer_message.h"
 #include "tests/installer/installer_fixture.h"
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "gui/augments/caption_augment.h"
-#include "gui/augments/locker_augment.h"
-#include "gui/controls/control_interface.h"
+#include "gui/augments/decorators/caption_augment.h"
+#include "gui/augments/state/locker_augment.h"
+#include "gui/controls/basic/control_interface.h"
 
-#include "gui/core/node_functions.h"
-#include "gui/core/node_layout.h"
-#include "gui/core/text_adapter.h"
+#include "gui/core/nodes/node_functions.h"
+#include "gui/core/nodes/node_layout.h"
+#include "gui/core/drawing/text_adapter.h"
 #include "installer/dialogs/simple_button.h"
 #include "installer/dialogs/splash_page.h"
 #include "tests/installer/installer_fixture.h"

@@ -1,12 +1,12 @@
 // The wizard's pages on the offscreen window: buttons, their states and
 // focus, Next with custom actions, Back, the confirmed cancel, the header.
 
-#include "gui/augments/work_panel.h"
-#include "gui/controls/base_control.h"
-#include "gui/controls/control_interface.h"
-#include "gui/core/gui_focus.h"
-#include "gui/core/node_functions.h"
-#include "gui/core/node_layout.h"
+#include "gui/augments/panels/work_panel.h"
+#include "gui/controls/basic/base_control.h"
+#include "gui/controls/basic/control_interface.h"
+#include "gui/core/input/gui_focus.h"
+#include "gui/core/nodes/node_functions.h"
+#include "gui/core/nodes/node_layout.h"
 #include "installer/dialogs/wizard_page.h"
 #include "tests/installer/installer_fixture.h"
 

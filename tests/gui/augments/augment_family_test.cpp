@@ -5,12 +5,12 @@
 
 #include "core/meta/types/declare.h"
 #include "gui/augments/augment_family.h"
-#include "gui/augments/blocker_augment.h"
-#include "gui/augments/holder_augment.h"
-#include "gui/augments/identifier_augment.h"
-#include "gui/augments/locker_augment.h"
-#include "gui/augments/logical_tracker_augment.h"
-#include "gui/core/creation_hooks.h"
+#include "gui/augments/state/blocker_augment.h"
+#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/state/identifier_augment.h"
+#include "gui/augments/state/locker_augment.h"
+#include "gui/augments/state/logical_tracker_augment.h"
+#include "gui/core/nodes/creation_hooks.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/math/box.h"
-#include "gui/core/gui_node.h"
+#include "gui/core/nodes/gui_node.h"
 #include "tests/support/temp_tree.h"
 
 class ITestPanel : public IGuiNode {

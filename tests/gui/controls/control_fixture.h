@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/controls/base_control.h"
+#include "gui/controls/basic/base_control.h"
 #include "tests/gui/augments/augment_fixture.h"
 
 class CCanvas;

@@ -1,7 +1,7 @@
 #include "tests/gui/controls/dialog_fixture.h"
 
-#include "gui/core/node_layout.h"
-#include "gui/core/window_augment.h"
+#include "gui/core/nodes/node_layout.h"
+#include "gui/core/drawing/window_augment.h"
 #include "os/os_events.h"
 #include "os/os_window.h"
 #include "platform/window/message_pump.h"

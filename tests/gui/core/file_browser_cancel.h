@@ -2,9 +2,9 @@
 // The user cancels the file browser as soon as it shows: its host is closed
 // from outside, from the loop's idle step, with the loop run windowless.
 
-#include "gui/augments/dialog_augment.h"
+#include "gui/augments/state/dialog_augment.h"
 #include "gui/core/gui_loop.h"
-#include "gui/core/node_functions.h"
+#include "gui/core/nodes/node_functions.h"
 
 namespace file_browser_cancel {
 inline CGuiNode *FindDialogHost(CGuiNode *pgn) {

@@ -13,8 +13,8 @@
 #include "core/modules/module.h"
 #include "engine/core/engine_metadata.h"
 #include "gui/core/gui_args.h"
-#include "gui/core/gui_events.h"
-#include "gui/core/node_functions.h"
+#include "gui/core/input/gui_events.h"
+#include "gui/core/nodes/node_functions.h"
 #include "platform/gfx/draw_port.h"
 
 MD_DECLARATIONS(GuiCoreTest) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/types.h"
-#include "gui/core/gui_augment.h"
-#include "gui/core/gui_node.h"
-#include "gui/core/gui_object.h"
+#include "gui/core/nodes/gui_augment.h"
+#include "gui/core/nodes/gui_node.h"
+#include "gui/core/nodes/gui_object.h"
 #include "platform/gfx/draw_port.h"
 
 // Registers the metadata of the core, the engine and the GUI module once, as

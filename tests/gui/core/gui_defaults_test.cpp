@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "gui/core/control_types.h"
-#include "gui/core/gui_borders.h"
-#include "gui/core/gui_colors.h"
-#include "gui/core/gui_icons.h"
+#include "gui/core/drawing/gui_borders.h"
+#include "gui/core/drawing/gui_colors.h"
+#include "gui/core/drawing/gui_icons.h"
 #include "gui/core/gui_registries.h"
 #include "gui/core/gui_startup.h"
 #include "tests/gui/core/gui_fixture.h"

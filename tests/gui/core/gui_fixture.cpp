@@ -5,7 +5,7 @@
 
 #include "core/files/virtual_paths.h"
 #include "tests/support/tga_writer.h"
-#include "gui/core/gui_cursors.h"
+#include "gui/core/drawing/gui_cursors.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
 

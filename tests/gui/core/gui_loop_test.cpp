@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/files/virtual_paths.h"
-#include "gui/core/gui_input.h"
+#include "gui/core/input/gui_input.h"
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/core/gui_core_test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/type_registry.h"
-#include "gui/core/command_handler.h"
+#include "gui/core/input/command_handler.h"
 
 #include "tests/gui/core/gui_core_test_support.h"
 #include "tests/core/meta/meta_test_support.h"

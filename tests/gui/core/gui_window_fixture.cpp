@@ -1,10 +1,10 @@
 #include "tests/gui/core/gui_window_fixture.h"
 
-#include "gui/core/gui_colors.h"
+#include "gui/core/drawing/gui_colors.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
-#include "gui/core/node_functions.h"
-#include "gui/core/node_layout.h"
+#include "gui/core/nodes/node_functions.h"
+#include "gui/core/nodes/node_layout.h"
 #include "platform/gfx/gfx_api.h"
 #include "platform/window/message_pump.h"
 

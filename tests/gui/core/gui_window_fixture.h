@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/color/color.h"
-#include "gui/core/window_augment.h"
+#include "gui/core/drawing/window_augment.h"
 #include "platform/window/window.h"
 #include "tests/gui/core/gui_fixture.h"
 

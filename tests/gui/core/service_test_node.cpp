@@ -3,9 +3,9 @@
 #include "core/meta/types/declare.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/gui_loop.h"
-#include "gui/core/node_functions.h"
-#include "gui/core/node_layout.h"
-#include "gui/core/node_services.h"
+#include "gui/core/nodes/node_functions.h"
+#include "gui/core/nodes/node_layout.h"
+#include "gui/core/nodes/node_services.h"
 
 BOOL CServiceTestNode::HandleMessage(IDENT idMessage) {
   const std::string strMessage = idMessage.GetText();

@@ -5,9 +5,9 @@
 
 #include "core/log/console.h"
 #include "core/log/fatal.h"
-#include "gui/core/creation_hooks.h"
+#include "gui/core/nodes/creation_hooks.h"
 #include "gui/core/gui_registries.h"
-#include "gui/core/node_functions.h"
+#include "gui/core/nodes/node_functions.h"
 #include "os/os_message_box.h"
 #include "tests/gui/core/gui_core_test_support.h"
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "core/handles/handles.h"
-#include "gui/augments/dialog_augment.h"
-#include "gui/controls/message_box.h"
+#include "gui/augments/state/dialog_augment.h"
+#include "gui/controls/basic/message_box.h"
 #include "gui/core/gui_loop.h"
-#include "gui/core/gui_object.h"
+#include "gui/core/nodes/gui_object.h"
 #include "gui/core/gui_startup.h"
-#include "gui/core/node_functions.h"
+#include "gui/core/nodes/node_functions.h"
 #include "installer/dialogs/installer_dialog.h"
 #include "installer/installer_instance.h"
 #include "os/os_events.h"
