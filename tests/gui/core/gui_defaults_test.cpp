@@ -11,6 +11,7 @@
 #include "gui/core/gui_registries.h"
 #include "gui/core/gui_startup.h"
 #include "tests/gui/core/gui_fixture.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -84,13 +85,17 @@ TEST_F(GuiDefaults, ValuesBordersAndIcons) {
 }
 
 TEST_F(GuiDefaults, AMissingCursorSheetSkipsTheCursorsWithWarnings) {
-  CConsoleCapture cc;
-  guiRegisterDefaultCursors();
-  EXPECT_EQ(cc.Count("has invalid image 'Content/QuorvelEditor2/Gui/Default/Cursors/Cursors.tga'"), 13u);
-  EXPECT_EQ(cc.Count("Cursor 'Cursor.DragMove' has invalid image"), 1u);
-  // The rest registers all the same.
-  guiRegisterDefaultValues();
-  EXPECT_EQ(guiGetRegisteredValue(Id("DefaultIconWidth")), 15.0f);
+  // The stock keeps a sheet that an earlier test of the process loaded from
+  // another root folder under the same name: only a fresh process has none.
+  ExpectInFreshProcess([] {
+    CConsoleCapture cc;
+    guiRegisterDefaultCursors();
+    EXPECT_EQ(cc.Count("has invalid image 'Content/QuorvelEditor2/Gui/Default/Cursors/Cursors.tga'"), 13u);
+    EXPECT_EQ(cc.Count("Cursor 'Cursor.DragMove' has invalid image"), 1u);
+    // The rest registers all the same.
+    guiRegisterDefaultValues();
+    EXPECT_EQ(guiGetRegisteredValue(Id("DefaultIconWidth")), 15.0f);
+  });
 }
 
 TEST_F(GuiDefaults, ASecondStartUpInOneProcessFindsTheBorders) {

@@ -11,7 +11,6 @@
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_proxy.h"
 #include "core/resources/stock.h"
-#include "core/resources/stock_free.h"
 #include "gui/core/drawing/gui_cursors.h"
 #include "gui/core/gui_defaults.h"
 #include "gui/core/drawing/gui_fonts.h"
@@ -44,9 +43,6 @@ protected:
   }
   void TearDown(void) override {
     GuiFixture::TearDown();
-    // The skin's files stay stocked under names that the next root folder
-    // would not resolve to them: a later test would find them there.
-    resFreeUnusedStock();
     st_pcc.reset();
     filSetRootDirectory(st_strOldRoot.c_str());
   }
