@@ -66,17 +66,38 @@ const std::string &Line(size_t ct) {
   return astr.back().second;
 }
 
-void PutOnClipboard(const std::string &str) { sysSetClipboardText(strGetStringDataType(), sysNewClipboardString(str.c_str())); }
+void PutOnClipboard(const std::string &str) {
+  sysSetClipboardText(strGetStringDataType(), sysNewClipboardString(str.c_str()));
+}
+
+// The started GUI, a line of ct characters on the clipboard, and a control
+// to paste it into; null (the benchmark skipped) when there is none.
+CEditControl *NewEditBox(benchmark::State &state, size_t ct) {
+  StartGui();
+  PutOnClipboard(Line(ct));
+  CEditControl *pec =
+      guiAsEditControl(guiCreateControl(guiGetRootNode(), Id("Control.TextBox"), {0, 0, 400, 200}, IDENT()));
+  if (pec == nullptr) state.SkipWithError("no edit box");
+  return pec;
+}
+
+CTextControl *NewTextControl(benchmark::State &state, size_t ct, const Ptr<CText> &ptxt) {
+  StartGui();
+  PutOnClipboard(Line(ct));
+  CTextControl *ptc =
+      guiAsTextControl(guiCreateControl(guiGetRootNode(), Id("Control.Text"), {0, 0, 400, 200}, IDENT()));
+  if (ptc == nullptr) {
+    state.SkipWithError("no text control");
+    return nullptr;
+  }
+  ptc->SetText(ptxt);
+  return ptc;
+}
 
 void BM_EditBoxPaste(benchmark::State &state) {
-  StartGui();
   const size_t ct = size_t(state.range(0));
-  PutOnClipboard(Line(ct));
-  CEditControl *pec = guiAsEditControl(guiCreateControl(guiGetRootNode(), Id("Control.TextBox"), {0, 0, 400, 200}, IDENT()));
-  if (pec == nullptr) {
-    state.SkipWithError("no edit box");
-    return;
-  }
+  CEditControl *pec = NewEditBox(state, ct);
+  if (pec == nullptr) return;
   for (auto _ : state) {
     pec->SetText("");
     pec->Paste();
@@ -89,16 +110,10 @@ void BM_EditBoxPaste(benchmark::State &state) {
 }
 
 void BM_TextControlPaste(benchmark::State &state) {
-  StartGui();
   const size_t ct = size_t(state.range(0));
-  PutOnClipboard(Line(ct));
-  CTextControl *ptc = guiAsTextControl(guiCreateControl(guiGetRootNode(), Id("Control.Text"), {0, 0, 400, 200}, IDENT()));
-  if (ptc == nullptr) {
-    state.SkipWithError("no text control");
-    return;
-  }
   Ptr<CText> ptxt = new (mdGetType<CText>()) CText;
-  ptc->SetText(ptxt);
+  CTextControl *ptc = NewTextControl(state, ct, ptxt);
+  if (ptc == nullptr) return;
   for (auto _ : state) {
     ptxt->SetText("");
     ptc->CursorToStart(FALSE);
@@ -113,14 +128,9 @@ void BM_TextControlPaste(benchmark::State &state) {
 
 // One cursor move in the pasted line: the layout and caret placement alone.
 void BM_EditBoxCursorMove(benchmark::State &state) {
-  StartGui();
   const size_t ct = size_t(state.range(0));
-  PutOnClipboard(Line(ct));
-  CEditControl *pec = guiAsEditControl(guiCreateControl(guiGetRootNode(), Id("Control.TextBox"), {0, 0, 400, 200}, IDENT()));
-  if (pec == nullptr) {
-    state.SkipWithError("no edit box");
-    return;
-  }
+  CEditControl *pec = NewEditBox(state, ct);
+  if (pec == nullptr) return;
   pec->SetText("");
   pec->Paste();
   BOOL bLeft = TRUE;
@@ -134,16 +144,10 @@ void BM_EditBoxCursorMove(benchmark::State &state) {
 }
 
 void BM_TextControlCursorMove(benchmark::State &state) {
-  StartGui();
   const size_t ct = size_t(state.range(0));
-  PutOnClipboard(Line(ct));
-  CTextControl *ptc = guiAsTextControl(guiCreateControl(guiGetRootNode(), Id("Control.Text"), {0, 0, 400, 200}, IDENT()));
-  if (ptc == nullptr) {
-    state.SkipWithError("no text control");
-    return;
-  }
   Ptr<CText> ptxt = new (mdGetType<CText>()) CText;
-  ptc->SetText(ptxt);
+  CTextControl *ptc = NewTextControl(state, ct, ptxt);
+  if (ptc == nullptr) return;
   ptc->Paste();
   BOOL bLeft = TRUE;
   for (auto _ : state) {

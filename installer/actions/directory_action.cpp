@@ -87,7 +87,6 @@ void CInstallActionCreateDirectory::Undo(void) {
         conLog("Leaving directory %1: it holds a changed file that is kept.\n", strFmt(strPath.Text(), "q"));
         return;
       }
-      insRequireUndoPath(strPath);
       conLog("Removing directory %1.\n", strFmt(strPath.Text(), "q"));
       filDeleteDirectory(strPath);
     }

@@ -54,7 +54,7 @@ void CInstallerInstance::LoadInstallationData(const CHAR *strPath) {
     // The loader's words go to the log; the user reads what they mean.
     conError("%1\n", ex.GetMessage());
     conFatalError("%1\n", strTranslate("ZODUInstaller.DamagedRecord=The installation record is damaged or incomplete. "
-                                        "Nothing was removed."));
+                                       "Nothing was removed."));
   }
   if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
   ins_pidData = pid;
@@ -348,6 +348,10 @@ struct JournalContents {
 // Reads what is whole of the journal: a kill while it was written cuts its
 // last entry, which then never happened.
 BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
+  // A journal larger than any record is not read at all.
+  std::error_code ec;
+  const std::uintmax_t slSize = std::filesystem::file_size(filVirtualToNativePath(strPath).Text(), ec);
+  if (ec || slSize > std::uintmax_t(INS_MAX_RECORD_SIZE)) return FALSE;
   std::ifstream ifs(filVirtualToNativePath(strPath).Text(), std::ios::binary);
   const std::string str((std::istreambuf_iterator<char>(ifs)), std::istreambuf_iterator<char>());
   if (str.rfind(IJ_HEADER, 0) != 0 || SQUAD(str.size()) > INS_MAX_RECORD_SIZE) return FALSE;

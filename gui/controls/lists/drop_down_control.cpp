@@ -219,19 +219,26 @@ void CDropDownControl::FillMenu(IMenuNode *pmn) {
   }
 }
 
+namespace {
+// Asked on every paint of every drop-down: made once.
+IDENT DropDownIcon(void) {
+  static const IDENT s_id = IDENT::FromText("DropDown.Icon");
+  return s_id;
+}
+}  // namespace
+
 ICaptionAugment *guiAddDropDownLook(CBaseControl *pbc, const char *strCaptionStyle, BOOL bBackground) {
   ICaptionAugment *pca = guiAddCaptionAugment(pbc, strCaptionStyle);
   ICaptionAugment::SetMargin(pca, Box2l{2, 0, 9, 0});
   ICaptionAugment::SetEllipsis(pca, TRUE);
   if (bBackground) guiAddBackgroundAugment(pbc);
-  IIconAugment::SetIcon(guiAddIconAugment(pbc), IDENT::FromText("DropDown.Icon"),
-                        IDENT::FromText("Icon.Direction.Down_Enabled"));
+  IIconAugment::SetIcon(guiAddIconAugment(pbc), DropDownIcon(), IDENT::FromText("Icon.Direction.Down_Enabled"));
   return pca;
 }
 
 void guiPaintDropDownArrow(CBaseControl *pbc, CDrawPort *pdp) {
   IIconAugment::PaintIcon(guiGetIconAugment(pbc), pdp, CGNodeAlign{GNAH_RIGHT, GNAV_CENTER}, Vector2l{4, 0},
-                          IDENT::FromText("DropDown.Icon"));
+                          DropDownIcon());
 }
 
 void guiPaintDropDownLook(CBaseControl *pbc, CDrawPort *pdp) {

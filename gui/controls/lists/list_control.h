@@ -210,7 +210,6 @@ public:
 
   // Incremental search of one typed character.
   void SearchCharacter(char ch);
-  BOOL ItemMatches(INDEX iItem, const char *strText);
   // The column the search consults (-1: none), and a match in it.
   INDEX GetSearchColumn(void);
   BOOL ItemMatchesInColumn(INDEX iItem, INDEX iColumn, const char *strText);

@@ -500,10 +500,6 @@ INDEX CListControl::GetSearchColumn(void) {
   return -1;
 }
 
-BOOL CListControl::ItemMatches(INDEX iItem, const char *strText) {
-  return ItemMatchesInColumn(iItem, GetSearchColumn(), strText);
-}
-
 BOOL CListControl::ItemMatchesInColumn(INDEX iItem, INDEX iColumn, const char *strText) {
   if (strText == nullptr || strText[0] == 0 || iItem < 0 || iItem >= lc_aplciItems.Count()) return FALSE;
   CListControlItem *plci = lc_aplciItems[iItem];
