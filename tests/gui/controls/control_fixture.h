@@ -8,6 +8,7 @@
 
 #include "gui/controls/basic/base_control.h"
 #include "tests/gui/augments/augment_fixture.h"
+#include "tests/support/ident_text.h"
 
 class CCanvas;
 class COSWindow;
@@ -68,5 +69,3 @@ protected:
   PIX cf_pixWidth = 0;
   PIX cf_pixHeight = 0;
 };
-
-inline IDENT Id(const char *str) { return IDENT::FromText(str); }

@@ -15,6 +15,7 @@
 #include "gui/augments/state/activation_augment.h"
 #include "gui/controls/basic/base_control.h"
 #include "tests/gui/augments/augment_fixture.h"
+#include "tests/support/ident_text.h"
 
 // A control for the focus and hover queries that answer controls only;
 // it counts the keys that reach it.
@@ -24,8 +25,6 @@ public:
   INDEX tc_ctKeyboard = 0;
   BOOL OnKeyboard(KeyboardEventType ket, SLONG slKey, SLONG slRepeat) override;
 };
-
-inline IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 // The most steps a test's modal run takes.
 constexpr INDEX MODAL_STEP_LIMIT = 32;
