@@ -35,6 +35,8 @@ const INDEX _iPrivateEvery = 16;  // a step that also makes and frees its own ob
 }  // namespace
 
 TEST(WeakHandleStress, EightThreadsShareObjectsAndHandles) {
+  // The count of deletions goes on from an earlier run of the test.
+  const INDEX ctDeletedBefore = _ctDeleted.load();
   std::vector<Ptr<CSharedObject>> apShared(_ctShared);
   ULONG aulShared[_ctShared];
   for (INDEX i = 0; i < _ctShared; i++) {
@@ -68,13 +70,13 @@ TEST(WeakHandleStress, EightThreadsShareObjectsAndHandles) {
   for (std::thread &thr : athr) thr.join();
 
   EXPECT_EQ(ctWrong.load(), 0);
-  EXPECT_EQ(_ctDeleted.load(), ctPrivate.load());
+  EXPECT_EQ(_ctDeleted.load() - ctDeletedBefore, ctPrivate.load());
   for (INDEX i = 0; i < _ctShared; i++) {
     EXPECT_EQ(apShared[i]->GetRefCount(), 1);
     EXPECT_EQ(hdlHandleToPointer(aulShared[i]), apShared[i].Get());
   }
   apShared.clear();
-  EXPECT_EQ(_ctDeleted.load(), ctPrivate.load() + _ctShared);
+  EXPECT_EQ(_ctDeleted.load() - ctDeletedBefore, ctPrivate.load() + _ctShared);
   for (INDEX i = 0; i < _ctShared; i++) EXPECT_EQ(hdlHandleToPointer(aulShared[i]), nullptr);
 }
 

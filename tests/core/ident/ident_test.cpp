@@ -101,7 +101,7 @@ TEST(Ident, StaticTextKeptByAddressUnlessAlreadyInterned) {
   EXPECT_EQ(IDENT::FindOrAddText(strLater), idCopied.GetText());
 }
 
-TEST(Ident, IndexGrowsAboveEightyFivePercent) {
+static void IdentIndexGrowsAboveEightyFivePercent() {
   // 69,632 entries fill exactly 85 % of 16,384 buckets of 5 slots.
   const INDEX ctAtLimit = 69632;
   std::vector<std::string> astrTexts;
@@ -130,6 +130,12 @@ TEST(Ident, IndexGrowsAboveEightyFivePercent) {
     ASSERT_EQ(IDENT::FromText(astrTexts[i].c_str()), aid[i]);
     ASSERT_EQ(IDENT::FindOrAddText(astrTexts[i].c_str()), aid[i].GetText());
   }
+}
+
+TEST(Ident, IndexGrowsAboveEightyFivePercent) {
+  // The index only grows and its texts stay for the process: the first size
+  // is seen only in a process where no earlier test has grown it.
+  ExpectInFreshProcess([] { IdentIndexGrowsAboveEightyFivePercent(); });
 }
 
 // Every length the comparison treats apart (under a word, a word, words with
@@ -247,7 +253,10 @@ TEST(IdentDump, SortedWithoutCase) {
 TEST(Ident, ThreadsInterningTogetherShareOneCopyPerText) {
   const INDEX ctTexts = 12000;
   std::vector<std::string> astrTexts;
-  for (INDEX i = 0; i < ctTexts; i++) astrTexts.push_back("Together." + std::to_string(i * 7919 % ctTexts));
+  // Texts new to the table on every run of the test in the process.
+  static INDEX _iRun = 0;
+  const std::string strPrefix = "Together." + std::to_string(_iRun++) + ".";
+  for (INDEX i = 0; i < ctTexts; i++) astrTexts.push_back(strPrefix + std::to_string(i * 7919 % ctTexts));
   const INDEX ctBefore = identGetTableStats().its_ctIdents;
   const INDEX ctThreads = 4;
   std::vector<std::vector<const char *>> aastr(ctThreads, std::vector<const char *>(size_t(ctTexts)));

@@ -148,13 +148,17 @@ TEST(MemoryManagerObjects, AllocateAndFreeOneObject) {
 
 TEST(MemoryManagerObjects, DeleteObjectBooksDestroysAndFrees) {
   const SQUAD slBefore = Allocated();
+  // The class's type and count live as long as the process: an earlier run
+  // of the test left its changes and destructions in them.
+  const SLONG ctChangesBefore = CTestObject::dt.dt_mcMemory.dtm_ctChanges;
+  const INDEX ctDestroyedBefore = CTestObject::ctDestroyed;
   CTestObject *pto = new (&CTestObject::dt) CTestObject;
   EXPECT_EQ(CTestObject::dt.dt_mcMemory.dtm_ctLive, 1);
   EXPECT_EQ(CTestObject::dt.dt_mcMemory.dtm_slBytes, Usable(pto));
   memDeleteObject(pto);
   memDeleteObject(nullptr);
-  EXPECT_EQ(CTestObject::ctDestroyed, 1);
-  EXPECT_TRUE(SameCounters(CTestObject::dt.dt_mcMemory, Counters(0, 0, 2, 0)));
+  EXPECT_EQ(CTestObject::ctDestroyed, ctDestroyedBefore + 1);
+  EXPECT_TRUE(SameCounters(CTestObject::dt.dt_mcMemory, Counters(0, 0, ctChangesBefore + 2, 0)));
   EXPECT_EQ(Allocated(), slBefore);
 }
 

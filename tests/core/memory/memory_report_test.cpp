@@ -72,19 +72,23 @@ TEST_F(MemoryReportMarks, UnmarkingAndClearing) {
 
 TEST_F(MemoryReportMarks, NewTypesRebuildTheTableAndKeepTheMarks) {
   ASSERT_TRUE(dbgMarkDataType("CString"));
+  // A registered type stays for the process: each run of the test brings a
+  // type of a name not registered before.
+  static INDEX _iRun = 0;
+  const std::string strLate = "CLateReportType" + std::to_string(_iRun++);
   // A name marked before its type exists is marked once the type comes.
-  dbg_strMarkedDataTypes += " CLateReportType,";
-  RegisterSimpleType("CLateReportType");
+  dbg_strMarkedDataTypes += (" " + strLate + ",").c_str();
+  RegisterSimpleType(strLate.c_str());
   CStaticStackArray<DbgTypeReportRow> atrr;
   dbgCollectTypeReport(atrr, Time(0));
   const DbgTypeReportRow *ptrrString = FindRow(atrr, "CString");
-  const DbgTypeReportRow *ptrrLate = FindRow(atrr, "CLateReportType");
+  const DbgTypeReportRow *ptrrLate = FindRow(atrr, strLate.c_str());
   ASSERT_NE(ptrrString, nullptr);
   ASSERT_NE(ptrrLate, nullptr);
   EXPECT_TRUE(ptrrString->trr_bMarked);
   EXPECT_TRUE(ptrrLate->trr_bMarked);
   EXPECT_EQ(dbgGetMarkedDataTypeCount(), 2);
-  EXPECT_EQ(Marks(), " CString, CLateReportType,");
+  EXPECT_EQ(Marks(), " CString, " + strLate + ",");
 }
 
 TEST_F(MemoryReportMarks, MarkedNamesAreListedOnePerLine) {

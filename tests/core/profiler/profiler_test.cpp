@@ -44,41 +44,45 @@ std::string LastLine(ULONG &ulType) {
 }
 
 class ProfilerScopes : public ProfilerFixture {};
+class ProfilerFPS : public ProfilerFixture {};
 
 }  // namespace
 
 TEST_F(ProfilerScopes, NestIntoTreeWithCountsTicksAndAmounts) {
-  CProfileNode *ppnRoot = prfGetRootNode();
-  EXPECT_STREQ(ppnRoot->pn_strName, "Root");
-  EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
+  // The profile tree as this test alone grows it.
+  ExpectInFreshProcess([&] {
+    CProfileNode *ppnRoot = prfGetRootNode();
+    EXPECT_STREQ(ppnRoot->pn_strName, "Root");
+    EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
 
-  Begin(strA, 100, 2.0f);
-  Begin(strB, 110);
-  End(115);
-  Begin(strB, 120, 0.5f);
-  End(130);
-  End(150);
-  Begin(strC, 200);
-  End(201);
-  EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
+    Begin(strA, 100, 2.0f);
+    Begin(strB, 110);
+    End(115);
+    Begin(strB, 120, 0.5f);
+    End(130);
+    End(150);
+    Begin(strC, 200);
+    End(201);
+    EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
 
-  // The newest child comes first.
-  const auto vRoot = Children(ppnRoot);
-  ASSERT_EQ(vRoot.size(), 2u);
-  EXPECT_EQ(vRoot[0]->pn_strName, strC);
-  EXPECT_EQ(vRoot[1]->pn_strName, strA);
-  const CProfileNode *ppnA = vRoot[1];
-  EXPECT_EQ(ppnA->pn_ctCount, 1);
-  EXPECT_EQ(ppnA->pn_ullTicks, 50u);
-  EXPECT_EQ(ppnA->pn_fAmount, 2.0f);
-  EXPECT_EQ(ppnA->pn_ctOpen, 0);
-  EXPECT_EQ(ppnA->pn_ppnParent, ppnRoot);
-  const auto vA = Children(ppnA);
-  ASSERT_EQ(vA.size(), 1u);
-  EXPECT_EQ(vA[0]->pn_ctCount, 2);
-  EXPECT_EQ(vA[0]->pn_ullTicks, 15u);
-  EXPECT_EQ(vA[0]->pn_fAmount, 0.5f);
-  EXPECT_EQ(vRoot[0]->pn_ullTicks, 1u);
+    // The newest child comes first.
+    const auto vRoot = Children(ppnRoot);
+    ASSERT_EQ(vRoot.size(), 2u);
+    EXPECT_EQ(vRoot[0]->pn_strName, strC);
+    EXPECT_EQ(vRoot[1]->pn_strName, strA);
+    const CProfileNode *ppnA = vRoot[1];
+    EXPECT_EQ(ppnA->pn_ctCount, 1);
+    EXPECT_EQ(ppnA->pn_ullTicks, 50u);
+    EXPECT_EQ(ppnA->pn_fAmount, 2.0f);
+    EXPECT_EQ(ppnA->pn_ctOpen, 0);
+    EXPECT_EQ(ppnA->pn_ppnParent, ppnRoot);
+    const auto vA = Children(ppnA);
+    ASSERT_EQ(vA.size(), 1u);
+    EXPECT_EQ(vA[0]->pn_ctCount, 2);
+    EXPECT_EQ(vA[0]->pn_ullTicks, 15u);
+    EXPECT_EQ(vA[0]->pn_fAmount, 0.5f);
+    EXPECT_EQ(vRoot[0]->pn_ullTicks, 1u);
+  });
 }
 
 TEST_F(ProfilerScopes, NodesAreToldApartByNamePointer) {
@@ -182,8 +186,7 @@ TEST_F(ProfilerScopes, DumpNeedsTheProfilerShown) {
   EXPECT_FALSE(prfTakeDumpRequest());
 }
 
-TEST(ProfilerFPS, CountsFramesPerRefreshInterval) {
-  UseTestClock();
+TEST_F(ProfilerFPS, CountsFramesPerRefreshInterval) {
   FLOAT fFPS = -1.0f;
   Time tmLast(0);
   INDEX ctFrames = 0;

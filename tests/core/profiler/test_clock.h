@@ -4,6 +4,7 @@
 
 #include "core/hooks.h"
 #include "core/profiler/benchmark.h"
+#include "core/profiler/profiler.h"
 #include "core/profiler/profiler_clock.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,15 @@ inline void Advance(SQUAD llTicks) {
 }
 
 // The test clock at its start, an idle benchmark without drawing hook, and
-// the system clock, a fresh benchmark and the on-screen report's setting
-// back afterwards. The profile tree only grows, so checks of its shape run in
-// a fresh process.
+// the system clock, a fresh benchmark and the on-screen report's and the
+// profiler's settings back afterwards. The profile tree only grows, so checks
+// of its shape run in a fresh process.
 class ProfilerFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     pf_bOnScreenReport = bmk_bOnScreenReport;
+    pf_bShowProfiler = prf_bShowProfiler;
+    pf_tmRefreshInterval = prf_tmRefreshInterval;
     Clock() = TestClock();
     UseTestClock();
     bmkGetState() = CBenchmarkState();
@@ -56,8 +59,14 @@ protected:
     bmkGetState() = CBenchmarkState();
     prfSetClock(nullptr);
     bmk_bOnScreenReport = pf_bOnScreenReport;
+    prf_bShowProfiler = pf_bShowProfiler;
+    prf_tmRefreshInterval = pf_tmRefreshInterval;
+    // A dump asked for and not taken would be taken by a later test.
+    prfTakeDumpRequest();
   }
   BOOL pf_bOnScreenReport = TRUE;
+  BOOL pf_bShowProfiler = FALSE;
+  FLOAT pf_tmRefreshInterval = 1.0f;
 };
 
 }  // namespace ProfilerTest
