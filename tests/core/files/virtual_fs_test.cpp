@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include "tests/support/scoped_channel_mask.h"
+#include "tests/support/scoped_hook.h"
 
 #include <string>
 #include <vector>
@@ -249,6 +250,9 @@ TEST(VirtualFsListing, ModulesOfTheBinaryFolder) {
 }
 
 TEST(VirtualFsReplace, ListIsReadAndApplied) {
+  // Raw loading as the program starts with it, and back afterwards: the
+  // test changes it.
+  CScopedHook shRawLoading(md_bAllowRawLoading, 1);
   CRootedTree tt;
   tt.WriteFile("ReplaceHistory.txt",
                "Models/Old/* Models/New/*\r\n"
