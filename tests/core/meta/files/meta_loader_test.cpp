@@ -13,6 +13,8 @@
 #include "tests/core/meta/files/meta_golden.h"
 #include "tests/core/meta/files/meta_reader_fixture.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/scoped_hook.h"
 
 namespace {
 class MetaLoader : public ::testing::Test {
@@ -104,18 +106,19 @@ TEST_F(MetaLoader, UnusedObjectsAreDeletedAndReported) {
   RdBagFile bf;
   bf.bf_ctUnusedItems = 2;
   for (INDEX iReport : {0, 2}) {
-    md_iReportUnusedObjects = iReport;
-    const std::string strBefore = ConsoleText();
+    CScopedHook shReport(md_iReportUnusedObjects, iReport);
+    // The console's history is bounded: once full it no longer grows by
+    // what a read logs.
+    CConsoleCapture cc;
     memDeleteObject(ReadBag(RdWriteBagFile(bf)));
     EXPECT_EQ(mdGetType<CRdItem>()->dt_mcMemory.dtm_ctLive, ctItems);
-    const std::string strLog = ConsoleText().substr(strBefore.size());
+    const std::string strLog = cc.Text();
     EXPECT_EQ(CountOccurrences(strLog, "will be deleted because it isn't used."), iReport == 2 ? 2u : 0u) << strLog;
     EXPECT_EQ(CountOccurrences(strLog, "Object 4 type 'CRdItem' from '<memory stream>' will be deleted"),
               iReport == 2 ? 1u : 0u);
     EXPECT_EQ(CountOccurrences(strLog, "Meta loader deleted 2 unused objects from '<memory stream>' file."),
               iReport == 2 ? 1u : 0u);
   }
-  md_iReportUnusedObjects = 0;
 }
 
 // An owning pointer deletes what the constructor gave it before it takes the
@@ -190,11 +193,13 @@ TEST_F(MetaLoader, ReadsTheWritersGoldenFiles) {
 }
 
 TEST_F(MetaLoader, ReportsReadStatistics) {
-  md_bReportReadStats = TRUE;
-  const std::string strBefore = ConsoleText();
-  memDeleteObject(ReadBag(RdWriteBagFile(RdBagFile())));
-  md_bReportReadStats = FALSE;
-  const std::string strLog = ConsoleText().substr(strBefore.size());
+  std::string strLog;
+  {
+    CScopedHook shStats(md_bReportReadStats, TRUE);
+    CConsoleCapture cc;
+    memDeleteObject(ReadBag(RdWriteBagFile(RdBagFile())));
+    strLog = cc.Text();
+  }
   // The seconds depend on the machine's load; the shape of the line does not.
   const size_t iLine = strLog.find("<memory stream>: ");
   ASSERT_NE(iLine, std::string::npos) << strLog;

@@ -569,15 +569,22 @@ TEST_F(GenericCall, HandlesPointersAndResources) {
 }
 
 TEST_F(GenericCall, ProfilesItsScopeWhenAsked) {
-  prf_bShowProfiler = TRUE;
+  CScopedHook shShown(prf_bShowProfiler, TRUE);
   CProfileNode *ppnRoot = prfGetCurrentNode();
+  // The profile tree keeps its nodes and counts for the process: the count
+  // goes on from an earlier call.
+  auto findScope = [&]() -> const CProfileNode * {
+    const CProfileNode *ppn = ppnRoot->pn_ppnFirstChild;
+    while (ppn != nullptr && strcmp(ppn->pn_strName, "vmGenericFunctionCall") != 0) ppn = ppn->pn_ppnNextSibling;
+    return ppn;
+  };
+  const CProfileNode *ppnBefore = findScope();
+  const INDEX ctBefore = ppnBefore != nullptr ? ppnBefore->pn_ctCount : 0;
   Call("gctBool", {});
   EXPECT_EQ(prfGetCurrentNode(), ppnRoot);
-  CProfileNode *ppn = ppnRoot->pn_ppnFirstChild;
-  while (ppn != nullptr && strcmp(ppn->pn_strName, "vmGenericFunctionCall") != 0) ppn = ppn->pn_ppnNextSibling;
+  const CProfileNode *ppn = findScope();
   ASSERT_NE(ppn, nullptr);
-  EXPECT_EQ(ppn->pn_ctCount, 2);  // reopened after the native call
-  prf_bShowProfiler = FALSE;
+  EXPECT_EQ(ppn->pn_ctCount, ctBefore + 2);  // reopened after the native call
 }
 
 TEST_F(GenericCall, GroupFunctionsThroughTheirStubs) {

@@ -10,6 +10,7 @@
 #include "core/meta/types/ident_hash_table.h"
 #include "core/meta/types/type_linking.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 CDataType_Simple *NewSimple(const char *strName, SLONG slSize = 4, ULONG ulFlags = DTF_PLAIN) {
@@ -191,20 +192,22 @@ TEST_F(TypeRegistryLinking, EditMembersAreSkippedWithoutEditData) {
   pdts->AddMember(CDataTypeRef("NoSuchEditType"), "we_x", "1", 0, SMF_EDIT);
   EXPECT_TRUE(Link(pdts));
 
+  CConsoleCapture cc;
   md_bKeepEditData = TRUE;
   CDataType_Struct *pdtsKept = NewClass("WithKeptEditMember", 4);
   pdtsKept->AddMember(CDataTypeRef("NoSuchEditType"), "wk_x", "1", 0, SMF_EDIT);
   EXPECT_FALSE(Link(pdtsKept));
   md_bKeepEditData = FALSE;
-  EXPECT_NE(ConsoleText().find("Undeclared type: NoSuchEditType used by WithKeptEditMember::wk_x\n"),
-            std::string::npos);
+  EXPECT_NE(cc.Text().find("Undeclared type: NoSuchEditType used by WithKeptEditMember::wk_x\n"), std::string::npos);
 }
 
 TEST_F(TypeRegistryLinking, LinkingTwiceReportsOnce) {
+  // Only this test's lines: an earlier run of it logged the same.
+  CConsoleCapture cc;
   CDataType_Struct *pdts = NewClass("Orphan", 4, "MissingBase");
   EXPECT_FALSE(Link(pdts));
   EXPECT_TRUE(Link(pdts));
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Orphan is derived from undeclared type MissingBase\n"), 1u);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "Orphan is derived from undeclared type MissingBase\n"), 1u);
 }
 
 TEST_F(TypeRegistryLinking, BaseMustBeAClassAndKeepTheDynamicPointer) {

@@ -20,6 +20,7 @@
 #include "core/meta/variants/variant_list.h"
 #include "core/resources/resource.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/console_capture.h"
 
 class CVntBase : public CObject {
 public:
@@ -245,11 +246,12 @@ TEST_F(Variant, RotationsRefuseWhatTheyCannotDoAndLogIt) {
   };
   for (const Case &c : acase) {
     const std::string strLine = std::string(c.strMessage) + "\n";
-    const size_t ctBefore = CountOccurrences(ConsoleText(), strLine);
+    // The lines of these tries alone: the console's history is bounded.
+    CConsoleCapture ccTries;
     EXPECT_TRUE(c.fTry()) << c.strMessage;
     // Logged as an error each time it is attempted.
     c.fTry();
-    EXPECT_EQ(CountOccurrences(ConsoleText(), strLine), ctBefore + 2) << c.strMessage;
+    EXPECT_EQ(CountOccurrences(ccTries.Text(), strLine), 2u) << c.strMessage;
     ULONG ulType = 0;
     CString strLast;
     conGetHistoryLine(0, ulType, strLast);
@@ -415,10 +417,12 @@ TEST_F(Variant, HandlesAndHandleArrays) {
   EXPECT_EQ(vntLeft.GetObjects()[0], pLeft);
 
   // An index outside the array gives the empty handle, reporting once.
-  const size_t ctReports = CountOccurrences(ConsoleText(), "Code guard was activated");
-  EXPECT_EQ(vntArray.GetHandleAt(4).mh_ulHandle, 0u);
-  EXPECT_EQ(vntArray.GetHandleAt(-1).mh_ulHandle, 0u);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Code guard was activated"), ctReports + 1);
+  {
+    CConsoleCapture ccReports;
+    EXPECT_EQ(vntArray.GetHandleAt(4).mh_ulHandle, 0u);
+    EXPECT_EQ(vntArray.GetHandleAt(-1).mh_ulHandle, 0u);
+    EXPECT_EQ(ccReports.Count("Code guard was activated"), 1u);
+  }
 
   // Entries without type give no common type; an empty array is not valid.
   CStaticStackArray<CObject *> apobjNone;

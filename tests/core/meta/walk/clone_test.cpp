@@ -14,6 +14,7 @@
 #include "core/resources/resource.h"
 #include "core/resources/resource_file.h"
 #include "tests/core/meta/walk/walker_test_support.h"
+#include "tests/support/console_capture.h"
 
 // ---- an owned graph with references inside and outside it
 
@@ -331,9 +332,11 @@ TEST_F(Clone, NestedDeletionIsRefusedOnce) {
   prfInner->AddResource(pchInner, -1);
   pchOuter->ch_prfDeleteInside = prfInner;
 
-  const size_t ctReports = CountOccurrences(ConsoleText(), "Code guard was activated");
-  mdDeleteFileObjects(prfOuter);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Code guard was activated") - ctReports, 1u);
+  {
+    CConsoleCapture ccReports;
+    mdDeleteFileObjects(prfOuter);
+    EXPECT_EQ(ccReports.Count("Code guard was activated"), 1u);
+  }
   EXPECT_EQ(prfInner->rf_crsShared.Count(), 1);
   mdDeleteFileObjects(prfInner);
   EXPECT_EQ(prfInner->rf_crsShared.Count(), 0);

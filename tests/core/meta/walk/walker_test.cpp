@@ -17,6 +17,7 @@
 #include "core/resources/resource.h"
 #include "core/resources/resource_file.h"
 #include "tests/core/meta/walk/walker_test_support.h"
+#include "tests/support/console_capture.h"
 
 // ---- a small graph of declared classes
 
@@ -245,12 +246,12 @@ TEST_F(Walker, EditMarksFollowCollectionOrder) {
   };
   for (const auto &c : aCases) {
     CWlkLeaf lf;
-    const size_t ctBefore = CountOccurrences(ConsoleText(), "has lost SMF_EDIT qualifier");
+    CConsoleCapture ccLost;
     CWalkScope ws(WLKM_SAVE);
     mdCollectObject(mdGetType<CWlkLeaf>(), &lf, c.ulFirst, TRUE, FALSE);
     const INDEX i = mdCollectObject(mdGetType<CWlkLeaf>(), &lf, c.ulSecond, TRUE, FALSE);
     EXPECT_EQ(bool(mdGetMetaIndex()->IsObjectEdit(i)), c.bEdit) << c.ulFirst << " " << c.ulSecond;
-    EXPECT_EQ(CountOccurrences(ConsoleText(), "has lost SMF_EDIT qualifier") - ctBefore, c.bDebugLine ? 1u : 0u);
+    EXPECT_EQ(ccLost.Count("has lost SMF_EDIT qualifier"), c.bDebugLine ? 1u : 0u);
   }
 
   // Expanded in the graph: the edit member's object waits for the second pass.
@@ -463,7 +464,7 @@ TEST_F(Walker, NestedWalkWarnsAndLeavesTheOuterNumbering) {
   const INDEX iLeafType = pdtLeaf->dt_slFileTypeID;
   ASSERT_GE(iLeafType, 0);
 
-  const size_t ctWarnings = CountOccurrences(ConsoleText(), "Recursive usage of meta index detected.");
+  CConsoleCapture ccWarnings;
   {
     CWalkScope ws(WLKM_SAVE);
     EXPECT_NE(mdGetMetaIndex(), pmiOuter);
@@ -474,7 +475,7 @@ TEST_F(Walker, NestedWalkWarnsAndLeavesTheOuterNumbering) {
     mdGetWalkPoolCounters(TRUE, aiCounters);
     EXPECT_EQ(aiCounters[2], 1);
   }
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Recursive usage of meta index detected.") - ctWarnings, 1u);
+  EXPECT_EQ(ccWarnings.Count("Recursive usage of meta index detected."), 1u);
   EXPECT_EQ(mdGetMetaIndex(), pmiOuter);
   EXPECT_EQ(pdtNode->dt_slFileTypeID, iNodeType);
   EXPECT_EQ(pdtLeaf->dt_slFileTypeID, iLeafType);
