@@ -9,6 +9,7 @@
 #include "core/resources/stock.h"
 #include "core/text/compare.h"
 #include "tests/core/meta/meta_test_support.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 CResourceFile *StockFile(const char *strName) {
@@ -25,7 +26,7 @@ std::string OutputAfter(const std::string &strMarker) {
 }
 }  // namespace
 
-TEST(MemoryReportStock, DiffListsTheFilesAddedSinceTheRecord) {
+static void StockDiffListsTheFilesAddedSinceTheRecord(void) {
   mdRegisterBuiltInTypes();
   resDisplayStockDiff();
   EXPECT_NE(
@@ -59,11 +60,17 @@ TEST(MemoryReportStock, DiffListsTheFilesAddedSinceTheRecord) {
   EXPECT_EQ(OutputAfter("#3\n"), strExpected);
 }
 
+TEST(MemoryReportStock, DiffListsTheFilesAddedSinceTheRecord) {
+  // Nothing recorded yet and none of the files in the stock: a record stays
+  // for the process, as do the files, so only a process of its own starts
+  // without them.
+  ExpectInFreshProcess([] { StockDiffListsTheFilesAddedSinceTheRecord(); });
+}
+
 TEST(MemoryReportStock, ACaptureListsTheStockFilesInNameOrderIgnoringCase) {
   mdRegisterBuiltInTypes();
-  StockFile("Zeta/capture.txt");
-  StockFile("alpha/capture.txt");
-  StockFile("Beta/capture.txt");
+  CResourceFile *const aprf[] = {StockFile("Zeta/capture.txt"), StockFile("alpha/capture.txt"),
+                                 StockFile("Beta/capture.txt")};
   CStaticStackArray<CString> *pastr = resCaptureStockState();
   ASSERT_NE(pastr, nullptr);
   std::vector<std::string> astrOurs;
@@ -76,4 +83,6 @@ TEST(MemoryReportStock, ACaptureListsTheStockFilesInNameOrderIgnoringCase) {
   }
   delete pastr;
   EXPECT_EQ(astrOurs, (std::vector<std::string>{"alpha/capture.txt", "Beta/capture.txt", "Zeta/capture.txt"}));
+  // Out of the stock again, where a later test would count them.
+  for (CResourceFile *prf : aprf) memDeleteObject(prf);
 }

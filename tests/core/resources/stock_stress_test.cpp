@@ -64,6 +64,9 @@ TEST_F(StockStress, WorkersRequestWhileTheMainThreadFrees) {
     }
     WriteCounted(FileName(iFile).c_str(), strNames.c_str());
   }
+  // The freeing below reaches every unused file, also those an earlier test
+  // left in the stock: they go before the counts are taken.
+  resFreeUnusedStock();
   CDataType *pdtRes = mdGetType<CTestResource>();
   const SLONG ctResourcesBefore = LiveOf(pdtRes);
   const SLONG ctFilesBefore = LiveOf(mdGetType<CResourceFile>());
