@@ -30,7 +30,7 @@ std::string ReadEntry(const std::string &strPath) {
   return str;
 }
 
-std::set<std::string> Names(const CStaticStackArray<CString> &astr) {
+std::set<std::string> ZipNameSet(const CStaticStackArray<CString> &astr) {
   std::set<std::string> setstr;
   for (INDEX i = 0; i < astr.Count(); i++) setstr.insert(astr[i].Text());
   return setstr;
@@ -113,12 +113,12 @@ TEST_F(ZipNames, Utf8NamesFromTheZipToolAreFoundListedAndRead) {
     }
     EXPECT_EQ(ReadEntry(WithAsciiCase(str, true)), (str.rfind("Docs/", 0) == 0 ? "doc " : "root ") + str);
   }
-  EXPECT_EQ(Names(filListArchiveFiles("", "*")), std::set<std::string>(astrRoot.begin(), astrRoot.end()));
-  EXPECT_EQ(Names(filListArchiveFolders("", "*")), std::set<std::string>{"Docs/"});
-  EXPECT_EQ(Names(filListArchiveFiles("docs/", "*")),
+  EXPECT_EQ(ZipNameSet(filListArchiveFiles("", "*")), std::set<std::string>(astrRoot.begin(), astrRoot.end()));
+  EXPECT_EQ(ZipNameSet(filListArchiveFolders("", "*")), std::set<std::string>{"Docs/"});
+  EXPECT_EQ(ZipNameSet(filListArchiveFiles("docs/", "*")),
             (std::set<std::string>{"Docs/\xC3\x84nderungen.txt", "Docs/readme.txt"}));
-  EXPECT_EQ(Names(filListArchiveFolders("Docs/", "*")), std::set<std::string>{"Docs/\xC3\x9C"
-                                                                              "ber/"});
+  EXPECT_EQ(ZipNameSet(filListArchiveFolders("Docs/", "*")), std::set<std::string>{"Docs/\xC3\x9C"
+                                                                                   "ber/"});
 }
 
 TEST_F(ZipNames, DotStepsAreDroppedFromNames) {
@@ -136,7 +136,7 @@ TEST_F(ZipNames, DotStepsAreDroppedFromNames) {
   EXPECT_EQ(astrNames, (std::vector<std::string>{"", "Bin/", "Bin/game", "Data/", "Data/x.txt", "top.txt"}));
   EXPECT_EQ(ReadEntry("Bin/game"), "game");
   EXPECT_EQ(ReadEntry("data/X.TXT"), "x");
-  EXPECT_EQ(Names(filListArchiveFiles("", "*")), std::set<std::string>{"top.txt"});
+  EXPECT_EQ(ZipNameSet(filListArchiveFiles("", "*")), std::set<std::string>{"top.txt"});
 }
 
 TEST_F(ZipNames, NamesThatStillLeaveTheRootAreRefused) {
@@ -186,6 +186,6 @@ TEST_F(ZipNamesSetup, SetupWithAnAppendedArchiveOfUtf8NamesStartsListsAndReads) 
   EXPECT_EQ(strLog.find("xception"), std::string::npos) << strLog;
 
   filMountArchivesFor(zn_tt.Path("Bin/Setup").c_str(), TRUE, FALSE);
-  EXPECT_EQ(Names(filListArchiveFiles("", "*")), std::set<std::string>(astrNames.begin(), astrNames.end()));
+  EXPECT_EQ(ZipNameSet(filListArchiveFiles("", "*")), std::set<std::string>(astrNames.begin(), astrNames.end()));
   for (const std::string &str : astrNames) EXPECT_EQ(ReadEntry(WithAsciiCase(str, false)), "entry " + str);
 }

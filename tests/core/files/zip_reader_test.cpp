@@ -52,8 +52,6 @@ std::string Text(size_t ct) {
   return str;
 }
 
-std::string MessageOf(const std::function<void()> &pf) { return ThrownMessage(pf); }
-
 }  // namespace
 
 TEST(ZipReader, ReadsStoredAndDeflatedEntriesWithTheirFields) {
@@ -122,7 +120,7 @@ TEST(ZipReader, EntriesAfterAndBesideEachOtherReadTheirOwnBytes) {
     char ach[100];
     zr.Read(ach, sizeof(ach));
     zr.Open(ma.ma_aze[3]);
-    EXPECT_EQ(MessageOf([&] { ReadAll(zr); }), "test.gro/bad: Checksum mismatch in zip");
+    EXPECT_EQ(ThrownMessage([&] { ReadAll(zr); }), "test.gro/bad: Checksum mismatch in zip");
     for (int i : {2, 1, 0}) {
       zr.Open(ma.ma_aze[i]);
       EXPECT_EQ(ReadAll(zr), astrText[i]) << i << " round " << iRound;
@@ -153,10 +151,11 @@ TEST(ZipReader, PositionsOutsideTheEntryThrow) {
     zr.Open(ma.ma_aze[i]);
     char ach[16];
     zr.zr_slPos = zr.GetSize();
-    EXPECT_EQ(MessageOf([&] { zr.Read(ach, 1); }),
+    EXPECT_EQ(ThrownMessage([&] { zr.Read(ach, 1); }),
               "Trying to read behind the end of file.\n (" + std::string(ma.ma_aze[i].ze_strName) + ")");
     zr.zr_slPos = -1;
-    EXPECT_NE(MessageOf([&] { zr.Read(ach, 1); }).find("Trying to read ahead of the file start."), std::string::npos);
+    EXPECT_NE(ThrownMessage([&] { zr.Read(ach, 1); }).find("Trying to read ahead of the file start."),
+              std::string::npos);
   }
 }
 
@@ -285,7 +284,7 @@ TEST(ZipMalformed, DamagedArchivesAreRefusedWithAClearError) {
     std::string strBytes = zw.Finish();
     c.pfDamage(strBytes, zw.GetLayout());
     MemoryArchive ma(strBytes);
-    const std::string strMessage = MessageOf([&] {
+    const std::string strMessage = ThrownMessage([&] {
       ASSERT_TRUE(ma.Mount());
       for (INDEX i = 0; i < ma.ma_aze.Count(); i++) ma.ReadWhole(i);
     });
@@ -299,13 +298,14 @@ TEST(ZipMalformed, UnsafeEntryNamesAreRefused) {
     CZipWriter zw;
     zw.AddFile(strName, "x", 0);
     MemoryArchive ma(zw.Finish());
-    EXPECT_NE(MessageOf([&] { ma.Mount(); }).find("test.gro: Invalid filepath in zip"), std::string::npos) << strName;
+    EXPECT_NE(ThrownMessage([&] { ma.Mount(); }).find("test.gro: Invalid filepath in zip"), std::string::npos)
+        << strName;
   }
   for (const char *strName : {"a..b", "..a/b..", ".hidden"}) {
     CZipWriter zw;
     zw.AddFile(strName, "x", 0);
     MemoryArchive ma(zw.Finish());
-    EXPECT_EQ(MessageOf([&] { ma.Mount(); }), "") << strName;
+    EXPECT_EQ(ThrownMessage([&] { ma.Mount(); }), "") << strName;
   }
 }
 

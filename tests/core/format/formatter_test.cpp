@@ -6,7 +6,7 @@
 
 namespace {
 
-void AppendChar(char ch, void *pv) { static_cast<std::string *>(pv)->push_back(ch); }
+void FormatterAppendChar(char ch, void *pv) { static_cast<std::string *>(pv)->push_back(ch); }
 
 struct Formatted {
   std::string str;
@@ -16,7 +16,7 @@ struct Formatted {
 template <typename... Args> Formatted Format(const char *strTemplate, const Args &...args) {
   Formatted f;
   const auto faa = fmtMakeArgs(args...);
-  f.bOk = strFormatWithCallback(AppendChar, &f.str, strTemplate, faa.List());
+  f.bOk = strFormatWithCallback(FormatterAppendChar, &f.str, strTemplate, faa.List());
   return f;
 }
 
@@ -57,7 +57,7 @@ TEST(FormatTemplate, ArgumentsThatCannotBeFormatted) {
   SLONG sl = 5;
   const auto faa = fmtMakeOutArgs(&sl);
   std::string str;
-  EXPECT_FALSE(strFormatWithCallback(AppendChar, &str, "[%1]", faa.List()));
+  EXPECT_FALSE(strFormatWithCallback(FormatterAppendChar, &str, "[%1]", faa.List()));
   EXPECT_EQ(str, "[]");
   // Reserved types, unknown types and a word without the tag's high half.
   const FormatArg afa[] = {
@@ -65,14 +65,15 @@ TEST(FormatTemplate, ArgumentsThatCannotBeFormatted) {
   const FormatArgList fal{afa, ARRAYCOUNT(afa)};
   for (const char *strTemplate : {"%1", "%2", "%3", "%4"}) {
     str.clear();
-    EXPECT_FALSE(strFormatWithCallback(AppendChar, &str, strTemplate, fal)) << strTemplate;
+    EXPECT_FALSE(strFormatWithCallback(FormatterAppendChar, &str, strTemplate, fal)) << strTemplate;
     EXPECT_EQ(str, "") << strTemplate;
   }
   // A specification flag without a specification, and an invalid one.
   const FormatArg afaSpec[] = {{0xABCD4003u, 7, nullptr}, {0xABCD4003u, 7, "#5"}, {0xABCD4003u, 7, "5z"}};
   for (const char *strTemplate : {"%1", "%2", "%3"}) {
     str.clear();
-    EXPECT_FALSE(strFormatWithCallback(AppendChar, &str, strTemplate, FormatArgList{afaSpec, 3})) << strTemplate;
+    EXPECT_FALSE(strFormatWithCallback(FormatterAppendChar, &str, strTemplate, FormatArgList{afaSpec, 3}))
+        << strTemplate;
     EXPECT_EQ(str, "") << strTemplate;
   }
 }
@@ -128,7 +129,8 @@ TEST(FormatValues, Cases) {
   };
   for (const SpecCase &sc : aCases) {
     std::string str;
-    EXPECT_EQ(strFormatWithCallback(AppendChar, &str, "%1", FormatArgList{&sc.fa, 1}), sc.bOk) << sc.strExpected;
+    EXPECT_EQ(strFormatWithCallback(FormatterAppendChar, &str, "%1", FormatArgList{&sc.fa, 1}), sc.bOk)
+        << sc.strExpected;
     EXPECT_EQ(str, sc.strExpected);
   }
 }

@@ -20,7 +20,7 @@ HistoryLine GetLine(INDEX iLine) {
   return HistoryLine{ulType, strText.Text()};
 }
 
-void CountLine(void *pv) { (*static_cast<INDEX *>(pv))++; }
+void ConsoleCountLine(void *pv) { (*static_cast<INDEX *>(pv))++; }
 
 }  // namespace
 
@@ -87,16 +87,16 @@ TEST(ConsoleLines, PrintOnce) {
 
 TEST(ConsoleLines, LineHandlers) {
   INDEX ctA = 0, ctB = 0;
-  conAddLineHandler(CountLine, &ctA);
-  conAddLineHandler(CountLine, &ctB);
-  conAddLineHandler(CountLine, &ctA);
+  conAddLineHandler(ConsoleCountLine, &ctA);
+  conAddLineHandler(ConsoleCountLine, &ctB);
+  conAddLineHandler(ConsoleCountLine, &ctA);
   conLog("one\ntwo");
   EXPECT_EQ(ctA, 2);
   EXPECT_EQ(ctB, 1);
   conWarning("closes two\n");
   EXPECT_EQ(ctA, 6);
   EXPECT_EQ(ctB, 3);
-  conRemoveLineHandler(CountLine, &ctA);
+  conRemoveLineHandler(ConsoleCountLine, &ctA);
   conLog("three\n");
   EXPECT_EQ(ctA, 6);
   EXPECT_EQ(ctB, 4);
@@ -106,7 +106,7 @@ TEST(ConsoleLines, LineHandlers) {
   EXPECT_EQ(ctB, 4);
   conEnableLineHandlers();
   EXPECT_TRUE(conAreLineHandlersEnabled());
-  conRemoveLineHandler(CountLine, &ctB);
+  conRemoveLineHandler(ConsoleCountLine, &ctB);
   conLog("five\n");
   EXPECT_EQ(ctB, 4);
 }

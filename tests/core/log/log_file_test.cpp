@@ -41,7 +41,7 @@ protected:
   std::filesystem::path lf_path;
 };
 
-const std::string _strBOM = "\xEF\xBB\xBF";
+const std::string _strLogFileBOM = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -56,19 +56,19 @@ TEST_F(ConsoleLogFile, EmptyFileGetsMarkAndBannerWithWidenedPrefixes) {
     conTrace("not in channel 3\n");
     EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:   ");
     conCloseLogFile(3);
-    EXPECT_EQ(Read("sub/dir/Installation.log"), _strBOM +
+    EXPECT_EQ(Read("sub/dir/Installation.log"), _strLogFileBOM +
                                                     "\n\n        -------- START OF LOG --------\n\n"
                                                     "INF:   before\nTRC:   traced\nINF:   after\n");
     // Appending to a file with content writes no second mark.
     conOpenLogFile(3, PathOf("sub/dir/Installation.log"), "a");
     conWarning("again\n");
     conCloseLogFile(3);
-    EXPECT_EQ(Read("sub/dir/Installation.log").rfind(_strBOM), 0u);
+    EXPECT_EQ(Read("sub/dir/Installation.log").rfind(_strLogFileBOM), 0u);
     EXPECT_NE(Read("sub/dir/Installation.log").find("INF:   after\nWRN:   again\n"), std::string::npos);
     // Mode "w" starts the file anew.
     conOpenLogFile(4, PathOf("sub/dir/Installation.log"), "w");
     conCloseLogFile(4);
-    EXPECT_EQ(Read("sub/dir/Installation.log"), _strBOM);
+    EXPECT_EQ(Read("sub/dir/Installation.log"), _strLogFileBOM);
   });
 }
 
@@ -82,7 +82,8 @@ TEST_F(ConsoleLogFile, CompanionEventKeepsNarrowPrefixesAndLowersTheBanner) {
     conWriteHistoryToChannel(4);
     osRemoveNamedEvent(strEvent.Text());
     conCloseLogFile(4);
-    EXPECT_EQ(Read("companion.log"), _strBOM + "\n\n        -------- start of log --------\n\nINF:  Mixed Case\n");
+    EXPECT_EQ(Read("companion.log"),
+              _strLogFileBOM + "\n\n        -------- start of log --------\n\nINF:  Mixed Case\n");
     EXPECT_STREQ(conGetTypePrefix(CMT_INFO), "INF:  ");
   });
 }
@@ -98,15 +99,15 @@ TEST_F(ConsoleLogFile, ChannelPrefixesAndMasks) {
     conCloseLogFile(3);
     conCloseLogFile(5);
     conInfo("closed\n");
-    EXPECT_EQ(Read("three.log"), _strBOM + "INF:  line\n");
-    EXPECT_EQ(Read("five.log"), _strBOM + "line\ntrace\n");
+    EXPECT_EQ(Read("three.log"), _strLogFileBOM + "INF:  line\n");
+    EXPECT_EQ(Read("five.log"), _strLogFileBOM + "line\ntrace\n");
     // A file that cannot be opened leaves the channel without one.
     conOpenLogFile(3, PathOf("five.log/x.log"), "w");
     EXPECT_EQ(conGlobals().cg_apfileChannel[3], nullptr);
     conInfo("nowhere\n");
     EXPECT_FALSE(std::filesystem::exists(lf_path / "five.log/x.log"));
-    EXPECT_EQ(Read("three.log"), _strBOM + "INF:  line\n");
-    EXPECT_EQ(Read("five.log"), _strBOM + "line\ntrace\n");
+    EXPECT_EQ(Read("three.log"), _strLogFileBOM + "INF:  line\n");
+    EXPECT_EQ(Read("five.log"), _strLogFileBOM + "line\ntrace\n");
   });
 }
 

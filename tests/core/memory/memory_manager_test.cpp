@@ -36,7 +36,7 @@ CDataTypeMemory Counters(SLONG ctLive, SLONG ctArrays, SLONG ctChanges, SLONG sl
   return mc;
 }
 
-SQUAD Allocated(void) { return memGetTallies().mt_slAllocated; }
+SQUAD ManagerAllocated(void) { return memGetTallies().mt_slAllocated; }
 
 SLONG Usable(const void *pv) { return SLONG(memGetUsableSize(pv)); }
 
@@ -55,7 +55,7 @@ INDEX CTestObject::ctDestroyed = 0;
 
 TEST(MemoryManagerArrays, CountWordInFrontAndWholeBlockFreed) {
   CDataType dt;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   void *pv = memAllocateArray(3 * 8, 3, &dt);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(pv) % 16, 0u);
   EXPECT_EQ(memArrayWord(pv), MEM_ARRAY_FLAG | 3u);
@@ -63,19 +63,19 @@ TEST(MemoryManagerArrays, CountWordInFrontAndWholeBlockFreed) {
   const SLONG slUsable = Usable(pvBlock);
   EXPECT_GE(size_t(slUsable), 3 * 8 + MEM_ARRAY_HEADER);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(3, 1, 1, slUsable)));
-  EXPECT_EQ(Allocated(), slBefore + slUsable);
+  EXPECT_EQ(ManagerAllocated(), slBefore + slUsable);
 
   memAccountFreeArray(pv, &dt);
   memFreeArray(pv);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(0, 0, 2, 0)));
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
 }
 
 // An array of a class with a destructor keeps its own count in front of its
 // elements; the count word lies one header further back.
 TEST(MemoryManagerArrays, CallerCountInFrontOfElements) {
   CDataType dt;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   UBYTE *pubCount = static_cast<UBYTE *>(memAllocateArray(2 * 8 + MEM_ARRAY_HEADER, 2, &dt));
   UBYTE *pubElements = pubCount + MEM_ARRAY_HEADER;
   memArrayWord(pubElements) = 2;
@@ -87,28 +87,28 @@ TEST(MemoryManagerArrays, CallerCountInFrontOfElements) {
   memAccountFreeArray(pubElements, &dt);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(0, 0, 2, 0)));
   memFreeArray(pubCount);
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
 }
 
 TEST(MemoryManagerArrays, FreeArrayOfPlainBlockFreesIt) {
   CDataType dt;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   void *pv = memAllocate(40, &dt);
   EXPECT_EQ(memArrayWord(pv) & MEM_ARRAY_FLAG, 0u);
   memAccountFree(pv, &dt);
   memFreeArray(pv);
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(0, 0, 2, 0)));
 }
 
 TEST(MemoryManagerArrays, TypedArrayWithoutCountWord) {
   CDataType dt;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   void *pv = memAllocateArrayTyped(100, 5, &dt);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(5, 1, 1, Usable(pv))));
   memFreeArrayTyped(pv, &dt, 5);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(0, 0, 2, 0)));
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
 }
 
 // Each way of allocating and freeing one object leaves the live count and
@@ -137,17 +137,17 @@ TEST(MemoryManagerObjects, AllocateAndFreeOneObject) {
   for (const Case &c : acases) {
     SCOPED_TRACE(c.strName);
     CDataType dt;
-    const SQUAD slBefore = Allocated();
+    const SQUAD slBefore = ManagerAllocated();
     SLONG slUsable = 0;
     c.pfRoundTrip(&dt, slUsable);
     EXPECT_GT(slUsable, 0);
     EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(0, 0, 2, 0)));
-    EXPECT_EQ(Allocated(), slBefore);
+    EXPECT_EQ(ManagerAllocated(), slBefore);
   }
 }
 
 TEST(MemoryManagerObjects, DeleteObjectBooksDestroysAndFrees) {
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   // The class's type and count live as long as the process: an earlier run
   // of the test left its changes and destructions in them.
   const SLONG ctChangesBefore = CTestObject::dt.dt_mcMemory.dtm_ctChanges;
@@ -159,7 +159,7 @@ TEST(MemoryManagerObjects, DeleteObjectBooksDestroysAndFrees) {
   memDeleteObject(nullptr);
   EXPECT_EQ(CTestObject::ctDestroyed, ctDestroyedBefore + 1);
   EXPECT_TRUE(SameCounters(CTestObject::dt.dt_mcMemory, Counters(0, 0, ctChangesBefore + 2, 0)));
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
 }
 
 TEST(MemoryManagerUntyped, PendingChargesFlushIntoUnknown) {
@@ -207,7 +207,7 @@ TEST(MemoryManagerHandles, ReallocateKeepsHandleOnlyAtSameSize) {
   void *pvWarm = memAllocateRaw(16);
   hdlPointerToHandle(pvWarm);
   memFreeRaw(pvWarm);
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   void *pv = memAllocateRaw(100);
   EXPECT_FALSE(memHasHandleFlag(pv));
   const ULONG ulHandle = hdlPointerToHandle(pv);
@@ -222,10 +222,10 @@ TEST(MemoryManagerHandles, ReallocateKeepsHandleOnlyAtSameSize) {
   EXPECT_EQ(hdlHandleToPointer(ulHandle), nullptr);
   EXPECT_FALSE(memHasHandleFlag(pvNew));
   EXPECT_GE(memGetUsableSize(pvNew), slUsable + 1000);
-  EXPECT_EQ(Allocated(), slBefore + SQUAD(memGetUsableSize(pvNew)));
+  EXPECT_EQ(ManagerAllocated(), slBefore + SQUAD(memGetUsableSize(pvNew)));
 
   memFreeRaw(pvNew);
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
 }
 
 TEST(MemoryManagerHandles, FreeReleasesFlaggedBlocks) {
@@ -268,7 +268,7 @@ TEST(MemoryManagerTallies, AdjustTallyRoundsToGranularity) {
 
 TEST(MemoryManagerHeapSwitch, SwitchedCallsUseRuntimeHeap) {
   CDataType dt;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   BOOL *pbSwitch = memGetThreadHeapSwitch();
   const BOOL bOld = *pbSwitch;
   *pbSwitch = TRUE;
@@ -280,7 +280,7 @@ TEST(MemoryManagerHeapSwitch, SwitchedCallsUseRuntimeHeap) {
   memAccountFree(pvObject, &dt);
   memAccountFreeArray(pvArray, &dt);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, CDataTypeMemory()));
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
   // Runtime blocks: the runtime's own free takes them.
   std::free(pvArray);
   memFree(pvObject);
@@ -294,7 +294,7 @@ TEST(MemoryManagerHeapSwitch, SwitchedCallsUseRuntimeHeap) {
 
 TEST(MemoryManagerFree, NullIsIgnored) {
   CDataType dt;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   memFree(nullptr);
   memFreeArray(nullptr);
   memFreeRaw(nullptr);
@@ -304,13 +304,13 @@ TEST(MemoryManagerFree, NullIsIgnored) {
   memAccountFreeArray(nullptr, &dt);
   EXPECT_EQ(memGetUsableSize(nullptr), 0u);
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, CDataTypeMemory()));
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
   EXPECT_TRUE(memCheckMemory());
 }
 
 TEST(MemoryManagerHeap, LargeBlockIsMapped) {
   SKIP_ON_SYSTEM_HEAP();
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   const size_t size = 64u << 20;
   void *pv = memAllocateRaw(size);
   EXPECT_TRUE(heapChunkHeader(pv) & HEAP_MAPPED);
@@ -318,7 +318,7 @@ TEST(MemoryManagerHeap, LargeBlockIsMapped) {
   std::memset(pv, 0x5A, size);
   EXPECT_EQ(memGetStatistics().ms_slAllocated, slBefore + SQUAD(memGetUsableSize(pv)));
   memFreeRaw(pv);
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
 }
 
 // Mixed random traffic from one thread leaves every tally where it started.
@@ -329,7 +329,7 @@ TEST(MemoryManagerStress, RandomTrafficLeavesTalliesBalanced) {
   void *pvFlush = memAllocateTyped(1, nullptr);  // moves pending charges over
   memFreeTyped(pvFlush, nullptr);
   const CDataTypeMemory mcUnknownStart = dtUnknown.dt_mcMemory;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
 
   enum Kind { KIND_TYPED, KIND_ARRAY, KIND_RAW, KIND_OBJECT };
   struct Live {
@@ -400,7 +400,7 @@ TEST(MemoryManagerStress, RandomTrafficLeavesTalliesBalanced) {
   }
   for (const Live &l : alive) Free(l);
 
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
   SQUAD ctChangesSeen = dtUnknown.dt_mcMemory.dtm_ctChanges - mcUnknownStart.dtm_ctChanges;
   for (CDataType &dt : adt) {
     EXPECT_EQ(dt.dt_mcMemory.dtm_ctLive, 0);
@@ -416,7 +416,7 @@ TEST(MemoryManagerStress, RandomTrafficLeavesTalliesBalanced) {
 
 TEST(MemoryManagerStress, ThreadsShareTheHeap) {
   CDataType dt;
-  const SQUAD slBefore = Allocated();
+  const SQUAD slBefore = ManagerAllocated();
   std::vector<std::thread> ath;
   for (INDEX iThread = 0; iThread < 4; iThread++) {
     ath.emplace_back([&dt, iThread] {
@@ -433,7 +433,7 @@ TEST(MemoryManagerStress, ThreadsShareTheHeap) {
   }
   for (std::thread &th : ath) th.join();
   EXPECT_TRUE(SameCounters(dt.dt_mcMemory, Counters(0, 0, 4 * 2 * 5000, 0)));
-  EXPECT_EQ(Allocated(), slBefore);
+  EXPECT_EQ(ManagerAllocated(), slBefore);
 }
 
 namespace {

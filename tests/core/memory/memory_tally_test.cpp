@@ -35,7 +35,7 @@ SCounts ReadElsewhere(const CDataTypeMemory &mc) {
   return sc;
 }
 
-SLONG Usable(const void *pv) { return SLONG(memGetUsableSize(pv)); }
+SLONG TallyUsable(const void *pv) { return SLONG(memGetUsableSize(pv)); }
 
 }  // namespace
 
@@ -48,17 +48,18 @@ TEST(MemoryTallyThreads, ExactWhileTheChargingThreadLivesAndAfterItEnded) {
     for (INDEX i = 0; i < 300; i++) {
       apv.push_back(i % 3 == 0 ? memAllocateArray(40, 5, &dt) : memAllocate(24 + i % 50, &dt));
     }
-    for (void *pv : apv) slBytes += Usable(static_cast<UBYTE *>(pv) - (memArrayWord(pv) & MEM_ARRAY_FLAG ? 16 : 0));
+    for (void *pv : apv)
+      slBytes += TallyUsable(static_cast<UBYTE *>(pv) - (memArrayWord(pv) & MEM_ARRAY_FLAG ? 16 : 0));
     ltCharged.count_down();
     ltChecked.wait();
     // Half freed by their own thread before it ends.
     for (size_t i = 0; i < apv.size(); i += 2) {
       if (memArrayWord(apv[i]) & MEM_ARRAY_FLAG) {
-        slBytes -= Usable(static_cast<UBYTE *>(apv[i]) - MEM_ARRAY_HEADER);
+        slBytes -= TallyUsable(static_cast<UBYTE *>(apv[i]) - MEM_ARRAY_HEADER);
         memAccountFreeArray(apv[i], &dt);
         memFreeArray(apv[i]);
       } else {
-        slBytes -= Usable(apv[i]);
+        slBytes -= TallyUsable(apv[i]);
         memAccountFree(apv[i], &dt);
         memFree(apv[i]);
       }
@@ -121,10 +122,10 @@ TEST(MemoryTallyTypes, ATypeOnAGoneTypesCellsStartsAtZero) {
   EXPECT_EQ(Read(dtNext.dt_mcMemory), (SCounts{0, 0, 2, 0}));
   ltNewType.count_down();
   ltChargedAgain.wait();
-  EXPECT_EQ(Read(dtNext.dt_mcMemory), (SCounts{1, 0, 3, Usable(apv.back())}));
+  EXPECT_EQ(Read(dtNext.dt_mcMemory), (SCounts{1, 0, 3, TallyUsable(apv.back())}));
   ltDone.count_down();
   th.join();
-  EXPECT_EQ(Read(dtNext.dt_mcMemory), (SCounts{1, 0, 3, Usable(apv.back())}));
+  EXPECT_EQ(Read(dtNext.dt_mcMemory), (SCounts{1, 0, 3, TallyUsable(apv.back())}));
   memFreeTyped(apv.back(), &dtNext);
   apv.pop_back();
   for (void *pv : apv) memFreeRaw(pv);
@@ -154,7 +155,7 @@ TEST(MemoryTallyUntyped, ChargesOfEveryThreadReachTheUnknownType) {
     ltAfter.count_down();
   });
   ltBefore.wait();
-  const SLONG slBytes = Usable(pvEnded) + Usable(static_cast<UBYTE *>(pvBefore) - MEM_ARRAY_HEADER);
+  const SLONG slBytes = TallyUsable(pvEnded) + TallyUsable(static_cast<UBYTE *>(pvBefore) - MEM_ARRAY_HEADER);
   const SCounts scPending{scPendingStart.sc_ctLive + 4, scPendingStart.sc_ctArrays + 1, scPendingStart.sc_ctChanges + 2,
                           scPendingStart.sc_slBytes + slBytes};
   EXPECT_EQ(Read(memGetPendingUntyped()), scPending);
@@ -167,7 +168,7 @@ TEST(MemoryTallyUntyped, ChargesOfEveryThreadReachTheUnknownType) {
   ltAfter.wait();
   th.join();
   const SCounts scAll{scPending.sc_ctLive + 1, scPending.sc_ctArrays, scPending.sc_ctChanges + 1,
-                      scPending.sc_slBytes + Usable(pvAfter)};
+                      scPending.sc_slBytes + TallyUsable(pvAfter)};
   EXPECT_EQ(Read(dtUnknown.dt_mcMemory), scAll);
   EXPECT_EQ(Read(memGetPendingUntyped()), (SCounts{0, 0, 0, 0}));
 
@@ -175,7 +176,7 @@ TEST(MemoryTallyUntyped, ChargesOfEveryThreadReachTheUnknownType) {
   EXPECT_EQ(Read(dtUnknown.dt_mcMemory), scAll);
   EXPECT_EQ(Read(memGetPendingUntyped()), (SCounts{0, 0, 0, 0}));
   // The size is read while the block is still there to read it from.
-  const SLONG slAfter = Usable(pvAfter);
+  const SLONG slAfter = TallyUsable(pvAfter);
   memFreeTyped(pvAfter, nullptr);
   EXPECT_EQ(Read(memGetPendingUntyped()), (SCounts{-1, 0, 1, -slAfter}));
   memAccountFreeArray(pvBefore, nullptr);

@@ -17,6 +17,10 @@ public:
   Ptr<CTestResource> rtr_apresProxied[2];
 };
 
+// The block's names come from its line: in a namespace of their own they
+// cannot meet a block that another file of the same compile unit opens on
+// the same line.
+namespace ProxyMaintenanceDeclarations {
 MD_DECLARATIONS(ResourceTest) {
   MD_CLASS(CRevertTestResource, CTestResource, 1)
     MD_MEMBER(Ptr<CTestResource>, rtr_presProxied, 1, 0x40000)
@@ -24,6 +28,7 @@ MD_DECLARATIONS(ResourceTest) {
     MD_MEMBER(Ptr<CTestResource>[2], rtr_apresProxied, 3, 0x40000)
   MD_END_CLASS()
 }
+}  // namespace ProxyMaintenanceDeclarations
 
 namespace {
 class ProxyMaintenanceTest : public ResourceTest {

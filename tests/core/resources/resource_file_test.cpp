@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class CTestResource : public CResource {
+class CRfTestResource : public CResource {
 public:
   CDataType *mdGetDataType(void) const override { return nullptr; }
 };
@@ -11,7 +11,7 @@ public:
 
 TEST(ResourceFile, FirstNamedResourceSetsTheDefaultID) {
   CResourceFile rf;
-  CTestResource resA, resB;
+  CRfTestResource resA, resB;
   rf.AddNamedResource(5, "a", &resA);
   rf.AddNamedResource(9, "b", &resB);
   EXPECT_EQ(rf.rf_iDefaultID, 5);

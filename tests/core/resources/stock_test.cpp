@@ -10,10 +10,10 @@ namespace {
 class StockTest : public ResourceTest {};
 
 // Saves by counting; accepts every file.
-class CCountingFileType : public CResourceFileType {
+class CStockCountingFileType : public CResourceFileType {
 public:
   INDEX cft_ctSaves = 0;
-  CCountingFileType(void) { Register(); }
+  CStockCountingFileType(void) { Register(); }
   INDEX GetLoadPriority(void) override { return 100; }
   INDEX GetSavePriority(void) override { return 100; }
   BOOL CanSave(CResourceFile *) override { return TRUE; }
@@ -105,7 +105,7 @@ TEST_F(StockTest, LookupIgnoresLetterCaseAndRenamesKeepTheTimeOnlyForCase) {
 }
 
 TEST_F(StockTest, FilesThatWereNotProperlyLoadedCannotBeSaved) {
-  CCountingFileType cft;
+  CStockCountingFileType cft;
   const struct {
     ULONG ulFlags;
     const char *strMessage;
