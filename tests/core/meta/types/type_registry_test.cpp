@@ -137,9 +137,10 @@ TEST(TypeRegistry, IdentTablesCountARecordWithoutReorderingEqualKeys) {
 }
 
 TEST_F(TypeRegistryLinking, EmptyAndUndeclaredReferencesFail) {
+  CConsoleCapture cc;  // this test's lines only
   EXPECT_FALSE(mdLinkDataType(CDataTypeRef(), "Somewhere"));
   EXPECT_FALSE(mdLinkDataType(CDataTypeRef("NoSuchType"), "Elsewhere"));
-  const std::string strLog = ConsoleText();
+  const std::string strLog = cc.Text();
   EXPECT_NE(strLog.find("NULL type: used by Somewhere\n"), std::string::npos);
   EXPECT_NE(strLog.find("Undeclared type: NoSuchType used by Elsewhere\n"), std::string::npos);
 }
@@ -211,6 +212,7 @@ TEST_F(TypeRegistryLinking, LinkingTwiceReportsOnce) {
 }
 
 TEST_F(TypeRegistryLinking, BaseMustBeAClassAndKeepTheDynamicPointer) {
+  CConsoleCapture cc;  // this test's lines only
   CDataType_Struct *pdtsOnSimple = NewClass("OnSimple", 8, "SLONG");
   EXPECT_FALSE(Link(pdtsOnSimple));
 
@@ -224,7 +226,7 @@ TEST_F(TypeRegistryLinking, BaseMustBeAClassAndKeepTheDynamicPointer) {
   pdtsFaithful->dts_ulFunctionFlags = MDF_DYNAMICPOINTER | MDF_DELETE;
   EXPECT_TRUE(Link(pdtsFaithful));
 
-  const std::string strLog = ConsoleText();
+  const std::string strLog = cc.Text();
   EXPECT_NE(strLog.find("OnSimple is derived from SLONG, but that is not a class/struct\n"), std::string::npos);
   EXPECT_NE(strLog.find("Forgetful doesn't override virtual function mdGetDataType() inherited from ObjectBase\n"),
             std::string::npos);
@@ -247,10 +249,11 @@ TEST_F(TypeRegistryLinking, MemberFunctionsAreNumberedAfterTheBases) {
 }
 
 TEST_F(TypeRegistryLinking, SecondVoidIsReportedWhenUpdating) {
+  CConsoleCapture cc;  // this test's lines only
   mdRegisterDataType(NewTypeRecord<CDataType_Void>("void2"));
   mdRegisterDataType(NewTypeRecord<CDataType_Unknown>("Unknown2"));
   mdUpdateDataTypes();
-  const std::string strLog = ConsoleText();
+  const std::string strLog = cc.Text();
   EXPECT_NE(strLog.find("Second instance of void type found in <root>."), std::string::npos);
   EXPECT_NE(strLog.find("Second instance of unknown type found in <root>."), std::string::npos);
   EXPECT_NE(strLog.find("Can't update type void2\n"), std::string::npos);
@@ -259,6 +262,7 @@ TEST_F(TypeRegistryLinking, SecondVoidIsReportedWhenUpdating) {
 }
 
 TEST_F(TypeRegistryLinking, ScriptStatesNeedAClassAndAStateBase) {
+  CConsoleCapture cc;  // this test's lines only
   CDataType_ScriptState *pdtstLoose = NewTypeRecord<CDataType_ScriptState>();
   pdtstLoose->dt_idName = IDENT::FromText("Loose");
   EXPECT_FALSE(Link(pdtstLoose));
@@ -267,7 +271,7 @@ TEST_F(TypeRegistryLinking, ScriptStatesNeedAClassAndAStateBase) {
   pdtst->dtst_dtrOwner = CDataTypeRef("CObject");
   pdtst->dtst_dtrBase = CDataTypeRef("SLONG");
   EXPECT_FALSE(Link(pdtst));
-  const std::string strLog = ConsoleText();
+  const std::string strLog = cc.Text();
   EXPECT_NE(strLog.find("State Loose is not a member of a class.\n"), std::string::npos);
   EXPECT_NE(strLog.find("Walking is derived from SLONG, but that is not a script state\n"), std::string::npos);
 }
