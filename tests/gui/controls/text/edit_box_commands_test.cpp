@@ -12,26 +12,15 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
+#include "tests/gui/controls/event_counter.h"
 #include "tests/gui/controls/text/edit_box_fixture.h"
 #include "tests/gui/core/file_browser_cancel.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
-constexpr SLONG KEY_LEFT = 0x82;
-constexpr SLONG KEY_RIGHT = 0x83;
-constexpr SLONG KEY_DOWN = 0x81;
-constexpr SLONG KEY_ENTER = 0x65;
-constexpr SLONG KEY_NUM_ENTER = 0xA5;
-constexpr SLONG KEY_BACKSPACE = 0x62;
-constexpr SLONG KEY_DELETE = 0x85;
-
-ULONG CountEvent(void *pvCount, CGuiObject *) {
-  (*static_cast<INDEX *>(pvCount))++;
-  return 1;
-}
-
 class EditBoxCommands : public EditBoxFixture {
 protected:
   // A focused box of the type holding the text, the cursor at the index.
