@@ -4,19 +4,15 @@
 #include "gui/augments/augment_family.h"
 #include "gui/augments/state/locker_augment.h"
 #include "gui/core/input/keyboard_controller.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/gui_startup.h"
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/augments/augment_fixture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-constexpr INDEX KEY_A = 48;
 constexpr INDEX KEY_S = 50;
-constexpr ULONG CTRL = WND_MOD_CONTROL;
-constexpr ULONG ALT = WND_MOD_ALT;
-constexpr ULONG SHIFT = WND_MOD_SHIFT;
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 class Accelerator : public AugmentFixture {
 protected:

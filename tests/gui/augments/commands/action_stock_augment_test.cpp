@@ -10,14 +10,13 @@
 #include "gui/core/type_registry.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
-INDEX g_ctRuns = 0;
+INDEX g_ctStockRuns = 0;
 CString g_strRunArgument;
-ULONG RecordRun(void *) {
-  g_ctRuns++;
+ULONG RecordStockRun(void *) {
+  g_ctStockRuns++;
   g_strRunArgument = guiGetArgumentString(0);
   guiArgumentsOk();
   return 1;
@@ -97,17 +96,17 @@ TEST_F(ActionStock, MessagesAndCommandsRunWithTheActionsArguments) {
   EXPECT_EQ(guiGetArgumentDepth(), ctDepth);
   // A command (only its member sets one) wins over the message, until a
   // message is set again.
-  g_ctRuns = 0;
-  guiRegisterCommand(guiGetSuperCommandHandler(), "Command.TestStock", "", "", &RecordRun, nullptr);
+  g_ctStockRuns = 0;
+  guiRegisterCommand(guiGetSuperCommandHandler(), "Command.TestStock", "", "", &RecordStockRun, nullptr);
   Action(pasa, "Action.Run")->sa_idCommand = Id("Command.TestStock");
   EXPECT_TRUE(IActionStockAugment::Execute(pasa, Id("Action.Run")));
-  EXPECT_EQ(g_ctRuns, 1);
+  EXPECT_EQ(g_ctStockRuns, 1);
   EXPECT_EQ(std::string(g_strRunArgument.Text()), "payload");
   EXPECT_EQ(ptp->tp_astrHeard.size(), 1u);
   IActionStockAugment::SetMessage(pasa, Id("Action.Run"), Id("Message.TestAction"));
   EXPECT_EQ(IActionStockAugment::GetCommand(pasa, Id("Action.Run")), IDENT());
   EXPECT_TRUE(IActionStockAugment::Execute(pasa, Id("Action.Run")));
-  EXPECT_EQ(g_ctRuns, 1);
+  EXPECT_EQ(g_ctStockRuns, 1);
   // Neither: FALSE without a report.
   IActionStockAugment::AddAction(pasa, "Nothing", IDENT(), nullptr, IDENT(), Id("Action.Nothing"));
   CCodeGuardCounter cgc;

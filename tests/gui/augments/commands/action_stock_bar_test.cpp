@@ -9,10 +9,9 @@
 #include "gui/core/nodes/node_layout.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class ActionStockBar : public AugmentFixture {
 protected:
   // A 200 x 20 parent holding a bar aimed at a target with n actions.

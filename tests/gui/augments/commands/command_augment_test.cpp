@@ -10,14 +10,14 @@
 #include "platform/window/cursor.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-const char *const INACCESSIBLE = "LockGroup.InaccessibleCommand";
+const char *const INACCESSIBLE_COMMAND = "LockGroup.InaccessibleCommand";
 
-INDEX g_ctRuns = 0;
+INDEX g_ctCommandRuns = 0;
 ULONG CountRun(void *) {
-  g_ctRuns++;
+  g_ctCommandRuns++;
   return 1;
 }
 
@@ -25,7 +25,7 @@ class CommandAugment : public AugmentFixture {
 protected:
   void SetUp(void) override {
     AugmentFixture::SetUp();
-    g_ctRuns = 0;
+    g_ctCommandRuns = 0;
   }
   // A handled command: registered with the super router's handler.
   static void Handle(const char *strCommand, const char *strCaption = "") {
@@ -46,7 +46,7 @@ TEST_F(CommandAugment, AnUnhandledCommandLocksTheButtonUntilAHandlerComes) {
   CTestPanel *ptp = nullptr;
   Button(ptp, "Command.TestLater");
   Idle();
-  EXPECT_TRUE(guiIsNodeLockedInGroup(ptp, Id(INACCESSIBLE)));
+  EXPECT_TRUE(guiIsNodeLockedInGroup(ptp, Id(INACCESSIBLE_COMMAND)));
   Handle("Command.TestLater");
   EXPECT_TRUE(guiIsNodeLocked(ptp));  // until the next idle step
   Idle();
@@ -94,11 +94,11 @@ TEST_F(CommandAugment, ExecutingLaterAnswersAtOnceAndRunsAfterTheDispatch) {
   EXPECT_FALSE(ICommandAugment::ExecuteAction(pca, TRUE));  // nothing bound
   ICommandAugment::SetCommand(pca, Id("Command.TestDeferred"), nullptr);
   EXPECT_TRUE(ICommandAugment::ExecuteAction(pca, FALSE));
-  EXPECT_EQ(g_ctRuns, 0);
+  EXPECT_EQ(g_ctCommandRuns, 0);
   RunAfterDispatch();
-  EXPECT_EQ(g_ctRuns, 1);
+  EXPECT_EQ(g_ctCommandRuns, 1);
   EXPECT_TRUE(ICommandAugment::ExecuteAction(pca, TRUE));
-  EXPECT_EQ(g_ctRuns, 2);
+  EXPECT_EQ(g_ctCommandRuns, 2);
   // An unhandled command did not run.
   ICommandAugment::SetCommand(pca, Id("Command.TestNobodyHandles"), nullptr);
   EXPECT_FALSE(ICommandAugment::ExecuteAction(pca, TRUE));

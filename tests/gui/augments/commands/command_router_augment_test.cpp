@@ -10,17 +10,16 @@
 #include "gui/core/input/keyboard_controller.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // The context the last command ran on, and how often one ran.
 void *g_pvLastContext = nullptr;
-INDEX g_ctRuns = 0;
+INDEX g_ctRoutedRuns = 0;
 
-ULONG RecordRun(void *pvContext) {
+ULONG RecordRoutedRun(void *pvContext) {
   g_pvLastContext = pvContext;
-  g_ctRuns++;
+  g_ctRoutedRuns++;
   return 1;
 }
 
@@ -29,12 +28,12 @@ protected:
   void SetUp(void) override {
     AugmentFixture::SetUp();
     g_pvLastContext = nullptr;
-    g_ctRuns = 0;
+    g_ctRoutedRuns = 0;
   }
   // A handler of the name with one command that records its runs.
   static void Handler(const char *strHandler, const char *strCommand) {
     CCommandHandler *pch = guiGetCommandHandler(Id(strHandler));
-    guiRegisterCommand(pch, strCommand, "", "", &RecordRun, nullptr);
+    guiRegisterCommand(pch, strCommand, "", "", &RecordRoutedRun, nullptr);
   }
   static CCommandRouterAugment *Impl(ICommandRouterAugment *pcra) { return guiAugmentOf<CCommandRouterAugment>(pcra); }
   static CNodeCommandRouter *Record(ICommandRouterAugment *pcra, const char *strHandler) {
@@ -46,7 +45,7 @@ protected:
 TEST_F(CommandRouterAugment, ACommandOfTheRootNodeIsReachedFromTheGlobalRouter) {
   CCommandHandler *pchRoot = guiFindCommandHandler(Id("CommandHandler.RootNode"));
   ASSERT_NE(pchRoot, nullptr);
-  guiRegisterCommand(pchRoot, "Command.TestRootCommand", "", "", &RecordRun, nullptr);
+  guiRegisterCommand(pchRoot, "Command.TestRootCommand", "", "", &RecordRoutedRun, nullptr);
   ICommandRouterAugment *pcra = guiGetCommandRouterAugment(af_pgnRoot);
   ASSERT_NE(pcra, nullptr);
   EXPECT_TRUE(Record(pcra, "CommandHandler.RootNode")->ncr_bConnected);
@@ -157,9 +156,9 @@ TEST_F(CommandRouterAugment, ACommandTargetThatIsGoneLeavesTheCommandsUnhandled)
   EXPECT_EQ(g_pvLastContext, ptpTarget);
   guiTerminateNode(ptpTarget);
   guiRunDeferredDestruction();
-  g_ctRuns = 0;
+  g_ctRoutedRuns = 0;
   EXPECT_NE(guiExecuteCommand(Id("Command.TestTarget")), 1);
-  EXPECT_EQ(g_ctRuns, 0);
+  EXPECT_EQ(g_ctRoutedRuns, 0);
   CCodeGuardCounter cgc;
   ICommandRouterAugment::SetCommandTarget(pcra, Id("CommandHandler.TestNone"), ptpHost);
   EXPECT_LE(cgc.Count(), 1);

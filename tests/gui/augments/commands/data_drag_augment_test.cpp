@@ -10,10 +10,9 @@
 #include "platform/window/cursor.h"
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/augments/augment_fixture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A source on the left publishes itself as the dragged data; a node on the
 // right may take drops.
 class DataDrag : public AugmentFixture {

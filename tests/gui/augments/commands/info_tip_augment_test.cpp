@@ -10,10 +10,9 @@
 #include "platform/window/cursor.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A node with a tip under the cursor; the tips shown at once, as while F2
 // is held.
 class InfoTipAugment : public AugmentFixture {

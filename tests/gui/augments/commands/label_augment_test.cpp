@@ -6,10 +6,9 @@
 #include "gui/core/nodes/node_layout.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class LabelAugment : public DecoratorFixture {
 protected:
   static IHolderDecorator *Holder(CGuiNode *pgn) {

@@ -14,6 +14,7 @@
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 // A filler that fills nothing; the sub-menu subscriber below makes the menus.
 class CTestMenuFiller : public CMenuFiller {
@@ -31,7 +32,6 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 }  // clang-format on
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 constexpr const char *SPAWNED = "Message.MenuSpawned";
 constexpr const char *TERMINATED = "Message.MenuTerminated";
 

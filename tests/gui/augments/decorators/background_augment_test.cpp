@@ -14,11 +14,10 @@
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 #include "tests/support/tga_writer.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class Background : public DecoratorFixture {
 protected:
   // Paints the node's background into a port at the box of the canvas.

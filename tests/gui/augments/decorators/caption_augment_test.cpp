@@ -16,9 +16,9 @@
 #include "platform/window/key_codes.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 const char *const CAPTION_GROUP = "AcceleratorGroup.CaptionAugment";
 
 class CaptionAugment : public AugmentFixture {

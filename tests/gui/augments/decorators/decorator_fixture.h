@@ -3,6 +3,7 @@
 // cleared to 0, into which a test paints a node the way its parent's paint
 // pass would, to read back the pixels a decorator or background drew.
 
+#include "gui/core/nodes/node_functions.h"
 #include "platform/gfx/canvas.h"
 #include "tests/gui/augments/augment_fixture.h"
 
@@ -24,3 +25,16 @@ protected:
   COSWindow *df_pwnd = nullptr;
   CCanvas *df_pcv = nullptr;
 };
+
+// The box of the object's node in the root's space, and a node's client box.
+inline Box2l BoxOf(IGuiObject *pgoi) {
+  Box2l box;
+  guiGetNodeAbsoluteBox(box, guiGetNode(pgoi));
+  return box;
+}
+
+inline Box2l ClientOf(CGuiNode *pgn) {
+  Box2l box;
+  guiGetNodeClientBox(box, pgn);
+  return box;
+}

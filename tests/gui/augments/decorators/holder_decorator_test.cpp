@@ -7,22 +7,10 @@
 #include "gui/core/nodes/node_layout.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class HolderDecorator : public DecoratorFixture {};
-
-Box2l BoxOf(IGuiObject *pgoi) {
-  Box2l box;
-  guiGetNodeAbsoluteBox(box, guiGetNode(pgoi));
-  return box;
-}
-Box2l ClientOf(CGuiNode *pgn) {
-  Box2l box;
-  guiGetNodeClientBox(box, pgn);
-  return box;
-}
 }  // namespace
 
 TEST_F(HolderDecorator, EachSideGivesItsStrip) {

@@ -15,11 +15,10 @@
 #include "platform/window/window.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 #include "tests/support/tga_writer.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr ULONG RED = 0xFFFF0000u;
 constexpr PIX CV_W = 100, CV_H = 50;
 

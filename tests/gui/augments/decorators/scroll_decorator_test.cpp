@@ -11,10 +11,9 @@
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class ScrollDecorator : public DecoratorFixture {
 protected:
   // A host at the box of the root whose content reaches the size given,

@@ -14,10 +14,9 @@
 #include "platform/window/cursor.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class TitleBar : public DecoratorFixture {
 protected:
   CTestPanel *Host(const Box2l &box) {

@@ -26,10 +26,9 @@
 #include "gui/core/nodes/node_layout.h"
 #include "platform/window/cursor.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class CarrierPanel : public DecoratorFixture {
 protected:
   // A panel whose client area is 400 x 200.

@@ -8,10 +8,9 @@
 #include "gui/core/nodes/custom_data.h"
 #include "gui/core/nodes/node_functions.h"
 #include "tests/gui/augments/augment_fixture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class CarrierPersistence : public AugmentFixture {
 protected:
   void SetUp(void) override {

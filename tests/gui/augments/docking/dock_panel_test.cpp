@@ -10,10 +10,9 @@
 #include "platform/window/window.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class DockPanel : public AugmentFixture {
 protected:
   static Box2l BoxOf(CGuiNode *pgn) {

@@ -18,10 +18,9 @@
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class DockSource : public DecoratorFixture {
 protected:
   CTestPanel *Target(const char *strIdent, const Box2l &box, CGuiNode *pgnParent = nullptr) {

@@ -15,10 +15,9 @@
 #include "gui/core/nodes/node_layout.h"
 #include "platform/window/cursor.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class DockTarget : public DecoratorFixture {
 protected:
   // A 400 x 300 target at the root's origin.

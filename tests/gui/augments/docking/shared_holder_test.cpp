@@ -9,11 +9,10 @@
 #include "gui/core/nodes/node_functions.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
-const char *const INACCESSIBLE = "BlockState.InaccessibleItem";
+const char *const INACCESSIBLE_ITEM = "BlockState.InaccessibleItem";
 
 class SharedHolder : public AugmentFixture {
 protected:
@@ -35,7 +34,7 @@ protected:
     return psh;
   }
   static BOOL IsWithdrawn(CSharedHolder *psh) {
-    return psh->sh_bAutoHide ? guiIsNodeHiddenSelf(psh) : guiIsStateBlocked(psh, Id(INACCESSIBLE));
+    return psh->sh_bAutoHide ? guiIsNodeHiddenSelf(psh) : guiIsStateBlocked(psh, Id(INACCESSIBLE_ITEM));
   }
 
   std::vector<CTestPanel *> sh_aptpItems;
@@ -75,11 +74,11 @@ TEST_F(SharedHolder, TheInaccessibleStateOfAnItemCountsAsHidingItAndOtherStatesC
   CSharedHolder *psh = NewSharedHolder(1);
   guiBlockState(sh_aptpItems[0], Id("NodeState.Movable"));
   EXPECT_FALSE(guiIsNodeHiddenSelf(sh_apgnHolders[0]));
-  guiBlockState(sh_aptpItems[0], Id(INACCESSIBLE));
+  guiBlockState(sh_aptpItems[0], Id(INACCESSIBLE_ITEM));
   EXPECT_TRUE(guiIsNodeHiddenSelf(sh_apgnHolders[0]));
   RunAfterDispatch();
   EXPECT_TRUE(IsWithdrawn(psh));
-  guiUnblockState(sh_aptpItems[0], Id(INACCESSIBLE));
+  guiUnblockState(sh_aptpItems[0], Id(INACCESSIBLE_ITEM));
   EXPECT_FALSE(guiIsNodeHiddenSelf(sh_apgnHolders[0]));
   EXPECT_FALSE(IsWithdrawn(psh));
 }

@@ -12,10 +12,9 @@
 #include "gui/core/nodes/node_layout.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 const char *const ADDED = "Message.ShiftClientAdded";
 const char *const REMOVED = "Message.ShiftClientRemoved";
 const char *const MAXIMIZED = "Message.ShiftClientMaximized";
@@ -24,7 +23,7 @@ const char *const MAXIMIZE_ACTION = "StockAction.ShiftClient_MaximizeItem";
 
 const Box2l FULL = {0, 0, 600, 450};
 
-ULONG CountIdle(void *pvCount, CGuiObject *) {
+ULONG CountShiftIdle(void *pvCount, CGuiObject *) {
   ++*static_cast<INDEX *>(pvCount);
   return 1;
 }
@@ -215,11 +214,11 @@ TEST_F(ShiftManager, ForcedSystemEventsReachTheHiddenClients) {
   Client();
   CTestPanel *ptpHidden = Client();
   INDEX ctIdle = 0;
-  guiSubscribeEvent(ptpHidden, Id("Event.Idle"), &ctIdle, &CountIdle);
+  guiSubscribeEvent(ptpHidden, Id("Event.Idle"), &ctIdle, &CountShiftIdle);
   sm_ptpManager->Idle();
   EXPECT_EQ(ctIdle, 0);
   sm_psma->sma_bForceSystemEvents = TRUE;
   sm_ptpManager->Idle();
   EXPECT_EQ(ctIdle, 1);
-  guiUnsubscribeEvent(ptpHidden, Id("Event.Idle"), &ctIdle, &CountIdle);
+  guiUnsubscribeEvent(ptpHidden, Id("Event.Idle"), &ctIdle, &CountShiftIdle);
 }

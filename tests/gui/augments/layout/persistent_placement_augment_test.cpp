@@ -6,10 +6,9 @@
 #include "gui/core/nodes/node_functions.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class PersistentPlacement : public AugmentFixture {
 protected:
   // A node at the box under the parent (the root when null), named, with

@@ -9,10 +9,9 @@
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/nodes/node_layout.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // An auxiliary node made by its type identifier, as the registry makes it.
 template <class I> CGuiNode *NewAuxNode(CGuiNode *pgnParent, const char *strKind, const Box2l &box) {
   I *pi = guiCreateNodeOfKind<I>(
@@ -20,7 +19,7 @@ template <class I> CGuiNode *NewAuxNode(CGuiNode *pgnParent, const char *strKind
   return pi != nullptr ? guiGetNode(pi) : nullptr;
 }
 
-Box2l BoxOf(CGuiNode *pgn) {
+Box2l LaidOutBoxOf(CGuiNode *pgn) {
   guiRunResizePass();
   Box2l box;
   guiGetNodeAbsoluteBox(box, pgn);
@@ -55,7 +54,7 @@ TEST_F(CommandBar, ItFillsItselfWithOneRotatedTabControl) {
   CTabControl *ptc = guiGetTypedImpl<CTabControl>(guiGetNodeInterface(apgn[0]));
   ASSERT_NE(ptc, nullptr);
   EXPECT_TRUE(ptc->tc_bRotated);
-  EXPECT_EQ(BoxOf(apgn[0]), (Box2l{0, 0, 300, 40}));
+  EXPECT_EQ(LaidOutBoxOf(apgn[0]), (Box2l{0, 0, 300, 40}));
 }
 
 TEST_F(DockTargetNode, ItCarriesItsAugmentWhenItsCreationEnds) {

@@ -13,10 +13,9 @@
 #include "platform/window/cursor.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 std::string g_strLog;
 
 ULONG LogBegun(void *, CGuiObject *) {

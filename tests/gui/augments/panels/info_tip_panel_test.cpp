@@ -8,10 +8,9 @@
 #include "gui/core/drawing/window_augment.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class InfoTipPanel : public AugmentFixture {};
 }  // namespace
 

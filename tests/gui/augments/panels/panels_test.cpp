@@ -13,10 +13,9 @@
 #include "platform/window/window.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class BasePanel : public AugmentFixture {};
 class WorkPanel : public AugmentFixture {};
 

@@ -15,8 +15,6 @@
 
 namespace {
 class Activation : public ActivationFixture {};
-
-CActivationAugment *Impl(IActivationAugment *paa) { return guiAugmentOf<CActivationAugment>(paa); }
 }  // namespace
 
 TEST_F(Activation, AGroupAddedTwiceKeepsOneRecord) {

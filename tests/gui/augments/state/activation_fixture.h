@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/augments/augment_family.h"
 #include "gui/augments/state/activation_augment.h"
 #include "gui/controls/basic/base_control.h"
 #include "tests/gui/augments/augment_fixture.h"
@@ -35,6 +36,7 @@ constexpr const char *PANEL_GROUP = "ActivationGroup.ActivePanel";
 class ActivationFixture : public AugmentFixture {
 protected:
   void TearDown(void) override;
+  static CActivationAugment *Impl(IActivationAugment *paa) { return guiAugmentOf<CActivationAugment>(paa); }
 
   // A test node under the parent (the root when null) whose activation and
   // hover messages go into the log under its name.

@@ -11,8 +11,6 @@
 namespace {
 class ActivationRequest : public ActivationFixture {};
 
-CActivationAugment *Impl(IActivationAugment *paa) { return guiAugmentOf<CActivationAugment>(paa); }
-
 // A handler that does what the test sets, once.
 struct OneShot {
   void (*os_pf)(OneShot &os) = nullptr;

@@ -5,10 +5,9 @@
 #include "gui/core/gui_registries.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class Blocker : public AugmentFixture {
 protected:
   CTestPanel *Watching(void) {

@@ -9,9 +9,9 @@
 #include "gui/core/nodes/node_functions.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 const char *const GROUP = "ActivationGroup.TestClose";
 
 // Refuses every close by clearing the allow flag (argument 1).

@@ -5,10 +5,9 @@
 #include "gui/core/input/mouse_action_handler.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class FlagHolder : public AugmentFixture {};
 class Enumerator : public AugmentFixture {};
 

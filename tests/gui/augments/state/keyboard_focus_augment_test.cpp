@@ -9,6 +9,7 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/input/gui_focus.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
 #include "os/os_events.h"
 #include "gui/core/gui_loop.h"
@@ -16,7 +17,6 @@
 #include "tests/support/code_guard_counter.h"
 
 namespace {
-constexpr SLONG KEY_A = 48;
 constexpr SLONG SCAN_A = 0x1E;
 
 class KeyboardFocus : public ActivationFixture {

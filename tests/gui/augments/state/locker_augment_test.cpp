@@ -9,12 +9,11 @@
 #include "platform/window/cursor.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 const char *const DISABLE = "LockGroup.DisableState";
-const char *const INACCESSIBLE = "LockGroup.InaccessibleCommand";
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
+const char *const INACCESSIBLE_GROUP = "LockGroup.InaccessibleCommand";
 
 class Locker : public AugmentFixture {
 protected:
@@ -64,12 +63,12 @@ TEST_F(Locker, AControlLockedOnItsOwnStaysLockedWhenThePanelUnlocks) {
 TEST_F(Locker, WithTwoGroupsTheNodeIsUnlockedOnlyAtTheLastRelease) {
   CTestPanel *ptp = Watching({0, 0, 50, 20});
   guiLockNodeInGroup(ptp, Id(DISABLE));
-  guiLockNodeInGroup(ptp, Id(INACCESSIBLE));
+  guiLockNodeInGroup(ptp, Id(INACCESSIBLE_GROUP));
   EXPECT_EQ(ptp->Heard("Message.NodeLocked"), 1);
   guiUnlockNodeInGroup(ptp, Id(DISABLE));
   EXPECT_TRUE(guiIsNodeLocked(ptp));
   EXPECT_EQ(ptp->Heard("Message.NodeUnlocked"), 0);
-  guiUnlockNodeInGroup(ptp, Id(INACCESSIBLE));
+  guiUnlockNodeInGroup(ptp, Id(INACCESSIBLE_GROUP));
   EXPECT_FALSE(guiIsNodeLocked(ptp));
   EXPECT_EQ(ptp->Heard("Message.NodeUnlocked"), 1);
   EXPECT_EQ(
@@ -94,7 +93,7 @@ TEST_F(Locker, LockingTwiceReportsAndOneUnlockFrees) {
   // Unlocking what is not locked, or a group never seen, changes nothing.
   CCodeGuardCounter cgc;
   guiUnlockNodeInGroup(ptp, Id(DISABLE));
-  guiUnlockNodeInGroup(ptp, Id(INACCESSIBLE));
+  guiUnlockNodeInGroup(ptp, Id(INACCESSIBLE_GROUP));
   EXPECT_LE(cgc.Count(), 2);
   EXPECT_EQ(ptp->Heard("Message.NodeUnlocked"), 1);
   // A node without locker is not locked and has nothing to unlock.

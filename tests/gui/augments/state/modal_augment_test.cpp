@@ -282,7 +282,7 @@ ULONG OnTick(void *pvRun, CGuiObject *) {
   return FALSE;
 }
 
-void CountIdle(void *pvRun) { static_cast<TickedRun *>(pvRun)->tr_ctIdle++; }
+void CountTickedIdle(void *pvRun) { static_cast<TickedRun *>(pvRun)->tr_ctIdle++; }
 }  // namespace
 
 // Without input the run sleeps until the timer is due: a few idle passes per
@@ -294,9 +294,9 @@ TEST_F(ModalRunWaits, AnIdleRunWaitsForItsTimer) {
   tr.tr_pma = guiAddModalAugment(ptpN);
   guiSubscribeEvent(ptpN, Id("Message.Timer"), &tr, &OnTick, "Desc.Test");
   guiSetNodeTimer(ptpN, 0.02f, Id("Timer.Test"));
-  guiAddIdleCallback(&CountIdle, &tr);
+  guiAddIdleCallback(&CountTickedIdle, &tr);
   IModalAugment::RunModal(tr.tr_pma);
-  guiRemoveIdleCallback(&CountIdle, &tr);
+  guiRemoveIdleCallback(&CountTickedIdle, &tr);
   guiKillNodeTimer(ptpN, Id("Timer.Test"));
   guiUnsubscribeEvent(ptpN, Id("Message.Timer"), &tr, &OnTick);
   EXPECT_EQ(tr.tr_ctTicks, RUN_TICKS);

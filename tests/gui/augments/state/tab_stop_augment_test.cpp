@@ -2,15 +2,13 @@
 #include "gui/augments/state/locker_augment.h"
 #include "gui/augments/state/tab_stop_augment.h"
 #include "gui/core/input/gui_events.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/augments/state/activation_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {
-constexpr SLONG KEY_TAB = 99;
-constexpr SLONG KEY_ESCAPE = 96;
-
 class TabStop : public ActivationFixture {
 protected:
   // A focusable stop under the parent.

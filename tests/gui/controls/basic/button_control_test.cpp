@@ -16,14 +16,10 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/scheduled_actions.h"
 #include "tests/gui/controls/control_fixture.h"
+#include "tests/gui/controls/event_counter.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {
-ULONG CountEvent(void *pvReceiver, CGuiObject *) {
-  (*static_cast<INDEX *>(pvReceiver))++;
-  return 1;
-}
-
 class Button : public ControlFixture {
 protected:
   // A button of the type whose action tells a watching panel "Message.Clicked".

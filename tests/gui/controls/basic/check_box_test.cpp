@@ -12,6 +12,7 @@
 #include "gui/core/drawing/gui_colors.h"
 #include "gui/core/input/gui_events.h"
 #include "tests/gui/controls/control_fixture.h"
+#include "tests/gui/controls/event_counter.h"
 
 class CCheckTestRecord : public CObject {
 public:
@@ -28,24 +29,19 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 }
 
 namespace {
-INDEX _ctWrites = 0;
-void CountWrite(void *, CDataType *, void *, CDataType *, void *) { _ctWrites++; }
-
-ULONG CountEvent(void *pvCount, CGuiObject *) {
-  (*static_cast<INDEX *>(pvCount))++;
-  return 1;
-}
+INDEX _ctCheckBoxWrites = 0;
+void CountCheckBoxWrite(void *, CDataType *, void *, CDataType *, void *) { _ctCheckBoxWrites++; }
 
 class CheckBox : public ControlFixture {
 protected:
   void SetUp(void) override {
     ControlFixture::SetUp();
     cb_root.dpol_pdtElement = mdGetType<CCheckTestRecord>();
-    _ctWrites = 0;
-    guiAddDataPathObserver(&CountWrite, nullptr);
+    _ctCheckBoxWrites = 0;
+    guiAddDataPathObserver(&CountCheckBoxWrite, nullptr);
   }
   void TearDown(void) override {
-    guiRemoveDataPathObserver(&CountWrite, nullptr);
+    guiRemoveDataPathObserver(&CountCheckBoxWrite, nullptr);
     ControlFixture::TearDown();
   }
   // A check box bound to the member of the records, counting its state
@@ -105,13 +101,13 @@ TEST_F(CheckBox, OnlyTheDifferingWordIsWritten) {
   ctrA.ctr_slWord = 1;
   CCheckBoxControl *pcbc = BoundBox({&ctrA, &ctrB});
   ASSERT_EQ(pcbc->GetState(), CBS_MIXED);
-  _ctWrites = 0;
+  _ctCheckBoxWrites = 0;
   // Through the mouse controller, as a user clicks.
   Mouse({20, 20}, MET_LMOUSE_DOWN);
   Mouse({20, 20}, MET_LMOUSE_UP);
   EXPECT_EQ(ctrA.ctr_slWord, 1);
   EXPECT_EQ(ctrB.ctr_slWord, 1);
-  EXPECT_EQ(_ctWrites, 1);  // one member level of one object
+  EXPECT_EQ(_ctCheckBoxWrites, 1);  // one member level of one object
   EXPECT_EQ(cb_ctStateEvents, 1);
   guiClearControlDataPath(pcbc);
 }

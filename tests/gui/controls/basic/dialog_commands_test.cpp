@@ -9,6 +9,7 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/input/keyboard_controller.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/scheduled_actions.h"
 #include "tests/gui/controls/dialog_fixture.h"
@@ -39,8 +40,6 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 }
 
 namespace {
-constexpr SLONG KEY_ENTER = 101;
-
 // Takes Enter before the dialog's handlers, as a focused control would;
 // its commands act on the dialog to note what it had by then.
 ULONG ConsumeEnter(void *pv) {

@@ -11,6 +11,7 @@
 #include "gui/core/nodes/data_path_walks.h"
 #include "gui/core/input/gui_events.h"
 #include "tests/gui/controls/control_fixture.h"
+#include "tests/gui/controls/event_counter.h"
 
 enum EGctShape : SLONG {
   GCT_ROUND = 3,
@@ -56,12 +57,9 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 }
 
 namespace {
-ULONG CountEvent(void *pvReceiver, CGuiObject *) {
-  (*static_cast<INDEX *>(pvReceiver))++;
-  return 1;
+void CountGroupWrite(void *pvUserData, CDataType *, void *, CDataType *, void *) {
+  (*static_cast<INDEX *>(pvUserData))++;
 }
-
-void CountWrite(void *pvUserData, CDataType *, void *, CDataType *, void *) { (*static_cast<INDEX *>(pvUserData))++; }
 
 class GroupControl : public ControlFixture {
 protected:
@@ -70,10 +68,10 @@ protected:
     gc_pgc = static_cast<CGroupControl *>(guiCreateControl(af_pgnRoot, Id("Control.Group"), {0, 0, 300, 20}, Id("G")));
     ASSERT_NE(gc_pgc, nullptr);
     guiSubscribeControlEvent(gc_pgc, Id("State changed event"), &gc_ctChanged, &CountEvent);
-    guiAddDataPathObserver(&CountWrite, &gc_ctWrites);
+    guiAddDataPathObserver(&CountGroupWrite, &gc_ctWrites);
   }
   void TearDown(void) override {
-    guiRemoveDataPathObserver(&CountWrite, &gc_ctWrites);
+    guiRemoveDataPathObserver(&CountGroupWrite, &gc_ctWrites);
     ControlFixture::TearDown();
   }
   // Binds the group to the shape of the record.

@@ -9,6 +9,7 @@
 #include "gui/controls/basic/radio_control.h"
 #include "gui/core/input/gui_events.h"
 #include "gui/core/input/keyboard_controller.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_coords.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/nodes/node_functions.h"
@@ -43,12 +44,7 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 }
 
 namespace {
-constexpr SLONG KEY_ARROW_UP = 128;
-constexpr SLONG KEY_ARROW_DOWN = 129;
-constexpr SLONG KEY_HOME = 134;
-constexpr SLONG KEY_END = 135;
-
-ULONG CountEvent(void *pv, CGuiObject *) {
+ULONG CountSelectionChange(void *pv, CGuiObject *) {
   (*static_cast<INDEX *>(pv))++;
   return 0;
 }
@@ -60,7 +56,7 @@ protected:
     rc_prci = guiCreateRadioControl(af_pgnRoot, CGNodeRect::FromFixed(0, 0, 200, 100), Id("Radio"));
     ASSERT_NE(rc_prci, nullptr);
     rc_prc = guiGetTypedImpl<CRadioControl>(rc_prci);
-    guiSubscribeEvent(rc_prc, Id("Message.SelectionChanged"), &rc_ctChanged, &CountEvent);
+    guiSubscribeEvent(rc_prc, Id("Message.SelectionChanged"), &rc_ctChanged, &CountSelectionChange);
   }
   IDENT Add(const char *strCaption, INDEX iValue, const char *strIdent = nullptr) {
     return IRadioControl::AddItem(rc_prci, strCaption, iValue, strIdent != nullptr ? Id(strIdent) : IDENT());
@@ -137,11 +133,11 @@ TEST_F(RadioControl, KeysMoveTheSelectionAndWrap) {
   };
   // clang-format off
   const Step astep[] = {
-    {KEY_ARROW_UP,   "GNR_RadioButtonID_2"},  // nothing selected: the last
-    {KEY_ARROW_DOWN, "GNR_RadioButtonID_0"},  // from the last to the first
-    {KEY_ARROW_UP,   "GNR_RadioButtonID_2"},  // from the first to the last
+    {KEY_UP,   "GNR_RadioButtonID_2"},  // nothing selected: the last
+    {KEY_DOWN, "GNR_RadioButtonID_0"},  // from the last to the first
+    {KEY_UP,   "GNR_RadioButtonID_2"},  // from the first to the last
     {KEY_HOME,       "GNR_RadioButtonID_0"},
-    {KEY_ARROW_DOWN, "GNR_RadioButtonID_1"},
+    {KEY_DOWN, "GNR_RadioButtonID_1"},
     {KEY_END,        "GNR_RadioButtonID_2"},
   };
   // clang-format on

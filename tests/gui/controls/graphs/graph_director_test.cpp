@@ -75,7 +75,7 @@ template <class T> T *NewGraph(std::initializer_list<Vector2f> avPoints) {
   for (const Vector2f &v : avPoints) pgr->lg_acpControlPoints.Push().cp_vPos = v;
   return pgr;
 }
-CLinearGraph *NewLinear(void) { return NewGraph<CLinearGraph>({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}}); }
+CLinearGraph *NewPeakGraph(void) { return NewGraph<CLinearGraph>({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}}); }
 
 const char *const INVOKER_TEXT = "Text box control in graph invoker";
 const char *const INVOKER_LABEL = "Label control in graph invoker";
@@ -221,7 +221,7 @@ TEST_F(GraphDirector, SingleValueInvokerTurnsIntoTheGraphsLabelWhenItGainsPoints
   EXPECT_EQ(guiGetFocusedControl(), pbcText);
 
   grDeleteGraph(gd_rec.gdr_pgrFirst);
-  gd_rec.gdr_pgrFirst = NewLinear();
+  gd_rec.gdr_pgrFirst = NewPeakGraph();
   EXPECT_TRUE(pbc->ReadValue());
   EXPECT_EQ(Child(pbc, INVOKER_TEXT), nullptr);
   EXPECT_EQ(Child(pbc, INVOKER_SINGLE), nullptr);
@@ -271,7 +271,7 @@ TEST_F(GraphDirector, HolderFollowsItsModes) {
   const Case acase[] = {
       {nullptr, "gh_fValue", nullptr, nullptr},
       {new (mdGetType<CValueGraph>()) CValueGraph(4.0f), "gr_fSingleValue", INVOKER_SINGLE, nullptr},
-      {NewLinear(), nullptr, HOLDER_GRAPH, "Linear"},
+      {NewPeakGraph(), nullptr, HOLDER_GRAPH, "Linear"},
       {nullptr, "gh_fValue", nullptr, nullptr},
   };
   for (const Case &c : acase) {
@@ -308,7 +308,7 @@ TEST_F(GraphDirector, HolderButtonsLieOverTheBoxAndOpenTheHeldGraph) {
   };
   // From the plain value: the box is there before the button comes.
   for (const Case &c :
-       {Case{new (mdGetType<CValueGraph>()) CValueGraph(4.0f), INVOKER_SINGLE}, Case{NewLinear(), HOLDER_GRAPH}}) {
+       {Case{new (mdGetType<CValueGraph>()) CValueGraph(4.0f), INVOKER_SINGLE}, Case{NewPeakGraph(), HOLDER_GRAPH}}) {
     SCOPED_TRACE(c.strButton);
     grDeleteGraph(gd_rec.gdr_ghHolder.gh_pgrGraph);
     gd_rec.gdr_ghHolder.gh_pgrGraph = c.pgr;
@@ -349,8 +349,8 @@ TEST_F(GraphDirector, MetaTreeEditsGraphMembersWithInvokerAndHolder) {
 }
 
 TEST_F(GraphDirector, ButtonsOpenOneDialogThatShiftExtendsAndCtrlDoubles) {
-  gd_rec.gdr_pgrFirst = NewLinear();
-  gd_rec.gdr_pgrSecond = NewLinear();
+  gd_rec.gdr_pgrFirst = NewPeakGraph();
+  gd_rec.gdr_pgrSecond = NewPeakGraph();
   CBaseControl *pbcFirst = NewEditor("Control.GraphInvoker", "gdr_pgrFirst", {10, 10, 210, 30});
   CBaseControl *pbcSecond = NewEditor("Control.GraphInvoker", "gdr_pgrSecond", {10, 40, 210, 60});
   ASSERT_NE(pbcFirst, nullptr);
@@ -399,7 +399,7 @@ TEST_F(GraphDirector, ButtonsOpenOneDialogThatShiftExtendsAndCtrlDoubles) {
 }
 
 TEST_F(GraphDirector, TreesFollowTheCurrentGraphAndTheSelection) {
-  gd_rec.gdr_pgrFirst = NewLinear();
+  gd_rec.gdr_pgrFirst = NewPeakGraph();
   CGraphDirectorControl *pgdc = NewDirector({0, 0, 600, 450});
   ASSERT_NE(pgdc, nullptr);
   ASSERT_TRUE(pgdc->AddGraph(PathOf("gdr_pgrFirst")));
@@ -463,7 +463,7 @@ TEST_F(GraphDirector, AGraphLeavesTheDialogWhenTheEditorOfItsObjectCloses) {
   {
     // The host holds the editor from here on, as it holds the graph dialog.
     Ptr<CGraphRecordDlg> p(new (mdGetType<CGraphRecordDlg>()) CGraphRecordDlg);
-    p->grd_rec.gdr_pgrFirst = NewLinear();
+    p->grd_rec.gdr_pgrFirst = NewPeakGraph();
     ASSERT_NE(p->CreateHost({10, 10, 410, 310}, "Record", IDENT(), 0, Id("Panel.Base"), nullptr), nullptr);
     pgrd = p.Get();
   }
@@ -496,7 +496,7 @@ TEST_F(GraphDirector, AGraphLeavesTheDialogWhenTheEditorOfItsObjectCloses) {
 TEST_F(GraphDirector, APartOpenedFromAnotherDialogsTreeLeavesWhenThatDialogCloses) {
   CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
   grDeleteGraph(pcg->cg_pgrFirst);
-  pcg->cg_pgrFirst = NewLinear();
+  pcg->cg_pgrFirst = NewPeakGraph();
   gd_rec.gdr_pgrFirst = pcg;
   guiOpenGraphDialog(PathOf("gdr_pgrFirst"));
   CGraphDirectorDlg *pgddFirst = FoundDialog();
@@ -538,7 +538,7 @@ TEST_F(GraphDirector, APartOpenedFromTheDialogsOwnTreeOpensAsAGraphOfItsOwn) {
     SCOPED_TRACE(ulMods);
     CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
     grDeleteGraph(pcg->cg_pgrFirst);
-    pcg->cg_pgrFirst = NewLinear();
+    pcg->cg_pgrFirst = NewPeakGraph();
     grDeleteGraph(gd_rec.gdr_pgrFirst);
     gd_rec.gdr_pgrFirst = pcg;
     guiOpenGraphDialog(PathOf("gdr_pgrFirst"));
@@ -590,7 +590,7 @@ TEST_F(GraphDirector, APartOfAPartShownElsewhereOpensAsAGraphOfItsOwn) {
   // A combine graph whose first part combines again.
   CCombineGraph *pcgInner = new (mdGetType<CCombineGraph>()) CCombineGraph;
   grDeleteGraph(pcgInner->cg_pgrFirst);
-  pcgInner->cg_pgrFirst = NewLinear();
+  pcgInner->cg_pgrFirst = NewPeakGraph();
   CCombineGraph *pcg = new (mdGetType<CCombineGraph>()) CCombineGraph;
   grDeleteGraph(pcg->cg_pgrFirst);
   pcg->cg_pgrFirst = pcgInner;

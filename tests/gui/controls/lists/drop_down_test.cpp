@@ -14,15 +14,11 @@
 #include "gui/core/nodes/node_functions.h"
 #include "gui/dialogs/menus/menu_panel.h"
 #include "tests/gui/controls/control_fixture.h"
+#include "tests/gui/controls/event_counter.h"
 #include "tests/gui/controls/meta/meta_test_types.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {
-ULONG CountEvent(void *pvCount, CGuiObject *) {
-  (*static_cast<INDEX *>(pvCount))++;
-  return 1;
-}
-
 class DropDown : public ControlFixture {
 protected:
   void SetUp(void) override {

@@ -2,17 +2,10 @@
 
 #include "core/time/timer.h"
 #include "gui/core/input/command_handler.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "tests/gui/controls/lists/list_control_fixture.h"
 
 namespace {
-constexpr SLONG KEY_ARROW_DOWN = 129;
-constexpr SLONG KEY_PAGE_DOWN = 137;
-constexpr SLONG KEY_SPACE = 102;
-constexpr SLONG KEY_END = 135;
-constexpr SLONG KEY_ARROW_LEFT = 130;
-constexpr SLONG KEY_INSERT = 132;
-constexpr SLONG KEY_ENTER = 101;
-
 class ListSelection : public ListFixture {
 protected:
   // A details list of the texts, laid out.
@@ -115,12 +108,12 @@ TEST_F(ListSelection, KeysToggleAndMoveTheFocus) {
   Focus(plc);
   Press(KEY_SPACE);
   EXPECT_EQ(Selected(plc), "a");
-  Press(KEY_ARROW_DOWN, WND_MOD_SHIFT);
+  Press(KEY_DOWN, WND_MOD_SHIFT);
   EXPECT_EQ(Selected(plc), "");
   EXPECT_EQ(plc->lc_iFocused, 1);
   Press(KEY_END);
   EXPECT_EQ(plc->lc_iFocused, 3);
-  Press(KEY_ARROW_LEFT);
+  Press(KEY_LEFT);
   EXPECT_EQ(plc->lc_iFocused, 2);
   Press(KEY_INSERT);
   EXPECT_EQ(Selected(plc), "c");
@@ -141,10 +134,10 @@ TEST_F(ListSelection, ArrowDownInTheIconViewFindsTheItemBelow) {
   SizeClient(plc, 120, 100);
   Focus(plc);
   plc->SetFocusedItem(1, FALSE, TRUE);
-  Press(KEY_ARROW_DOWN);
+  Press(KEY_DOWN);
   EXPECT_EQ(plc->lc_iFocused, 3);
   // Nothing below the centre: the last item.
-  Press(KEY_ARROW_DOWN);
+  Press(KEY_DOWN);
   EXPECT_EQ(plc->lc_iFocused, 4);
 }
 

@@ -13,6 +13,7 @@
 #include "gui/core/input/gui_commands.h"
 #include "gui/core/input/gui_events.h"
 #include "gui/core/input/gui_focus.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_layout.h"
 #include "platform/window/keyboard_state.h"
 #include "tests/gui/controls/control_fixture.h"
@@ -58,9 +59,6 @@ MD_DECLARATIONS(GuiAugmentsTest) {
 
 namespace {
 constexpr SLONG INSERT_KEY = 132;
-constexpr SLONG KEY_DOWN = 129;
-constexpr SLONG KEY_F = 0x33;
-constexpr SLONG KEY_F3 = 0x53;
 
 ULONG Count(void *pvCount, CGuiObject *) {
   (*static_cast<INDEX *>(pvCount))++;

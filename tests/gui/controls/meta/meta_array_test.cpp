@@ -14,18 +14,18 @@
 #include "tests/support/console_capture.h"
 
 namespace {
-INDEX _ctWrites = 0;
-void CountWrite(void *, CDataType *, void *, CDataType *, void *) { _ctWrites++; }
+INDEX _ctArrayWrites = 0;
+void CountArrayWrite(void *, CDataType *, void *, CDataType *, void *) { _ctArrayWrites++; }
 
 class MetaArray : public MetaTreeFixture {
 protected:
   void SetUp(void) override {
     MetaTreeFixture::SetUp();
-    _ctWrites = 0;
-    guiAddDataPathObserver(&CountWrite, nullptr);
+    _ctArrayWrites = 0;
+    guiAddDataPathObserver(&CountArrayWrite, nullptr);
   }
   void TearDown(void) override {
-    guiRemoveDataPathObserver(&CountWrite, nullptr);
+    guiRemoveDataPathObserver(&CountArrayWrite, nullptr);
     MetaTreeFixture::TearDown();
   }
   // The array control of the row, its tree expanded.
@@ -143,10 +143,10 @@ TEST_F(MetaArray, MovingUpPassesTheSelectionOn) {
   // The first element cannot go up: nothing moves, yet it is written and
   // loses its selection.
   Select({"[0]"});
-  _ctWrites = 0;
+  _ctArrayWrites = 0;
   EXPECT_TRUE(Press(pmac, "Ident.MoveUp_MAC"));
   EXPECT_EQ(Values(mtr.mtr_aiValues), (std::vector<INDEX>{10, 11, 12}));
-  EXPECT_EQ(_ctWrites, 1);
+  EXPECT_EQ(_ctArrayWrites, 1);
   EXPECT_EQ(mtf_pmtc->tgc_atgnSelection.Count(), 0);
   // The third goes up and the selection follows it.
   pmac = ArrayOf("Values [3]");

@@ -9,6 +9,7 @@
 #include "core/meta/types/type_variable.h"
 #include "core/resources/resource_file.h"
 #include "gui/controls/meta/meta_tree_clipboard.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/data_path_walks.h"
 #include "gui/core/input/gui_commands.h"
 #include "gui/core/input/gui_focus.h"
@@ -18,21 +19,18 @@
 #include "tests/support/console_capture.h"
 
 namespace {
-constexpr SLONG KEY_C = 0x42;
-constexpr SLONG KEY_V = 0x43;
-
-INDEX _ctWrites = 0;
-void CountWrite(void *, CDataType *, void *, CDataType *, void *) { _ctWrites++; }
+INDEX _ctClipboardWrites = 0;
+void CountClipboardWrite(void *, CDataType *, void *, CDataType *, void *) { _ctClipboardWrites++; }
 
 class MetaTreeClipboard : public MetaTreeFixture {
 protected:
   void SetUp(void) override {
     MetaTreeFixture::SetUp();
-    _ctWrites = 0;
-    guiAddDataPathObserver(&CountWrite, nullptr);
+    _ctClipboardWrites = 0;
+    guiAddDataPathObserver(&CountClipboardWrite, nullptr);
   }
   void TearDown(void) override {
-    guiRemoveDataPathObserver(&CountWrite, nullptr);
+    guiRemoveDataPathObserver(&CountClipboardWrite, nullptr);
     // The clipboard may hold references into the test's objects.
     sysReplaceClipboardCache(nullptr, nullptr);
     MetaTreeFixture::TearDown();
@@ -72,11 +70,11 @@ TEST_F(MetaTreeClipboard, AnIndexIsPastedIntoEveryEditedObject) {
   EXPECT_STREQ(mdGetDataTypeName(cc.cc_pdt).Text(), "INDEX");
   EXPECT_EQ(*static_cast<INDEX *>(cc.cc_pvObject), 7);
   mtrA.mtr_iCount = 3;
-  _ctWrites = 0;
+  _ctClipboardWrites = 0;
   Paste("Count");
   EXPECT_EQ(mtrA.mtr_iCount, 7);
   EXPECT_EQ(mtrB.mtr_iCount, 7);
-  EXPECT_EQ(_ctWrites, 2);  // one member level of each object
+  EXPECT_EQ(_ctClipboardWrites, 2);  // one member level of each object
   EXPECT_FALSE(md_bClipboardCopy);
   // Without a focused row nothing is done.
   mtf_pmtc->SetFocusedNode(nullptr);
@@ -109,10 +107,10 @@ TEST_F(MetaTreeClipboard, AFloatIsNotPastedOverAnIndex) {
   NewTree({&mtr});
   Copy("Scale");
   CConsoleCapture cc;
-  _ctWrites = 0;
+  _ctClipboardWrites = 0;
   Paste("Count");
   EXPECT_EQ(mtr.mtr_iCount, 4);
-  EXPECT_EQ(_ctWrites, 0);
+  EXPECT_EQ(_ctClipboardWrites, 0);
   ASSERT_EQ(cc.Lines().size(), 1u);
   EXPECT_EQ(cc.Lines()[0].cl_str, "Cannot paste FLOAT over INDEX.");
   EXPECT_EQ(cc.Lines()[0].cl_ulType, ULONG(CMT_ERROR));

@@ -12,25 +12,15 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_startup.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
+#include "tests/gui/controls/event_counter.h"
 #include "tests/gui/controls/text/edit_box_fixture.h"
 #include "tests/gui/core/file_browser_cancel.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
-constexpr SLONG KEY_LEFT = 0x82;
-constexpr SLONG KEY_RIGHT = 0x83;
-constexpr SLONG KEY_DOWN = 0x81;
-constexpr SLONG KEY_ENTER = 0x65;
-constexpr SLONG KEY_NUM_ENTER = 0xA5;
-constexpr SLONG KEY_BACKSPACE = 0x62;
-constexpr SLONG KEY_DELETE = 0x85;
-
-ULONG CountEvent(void *pvCount, CGuiObject *) {
-  (*static_cast<INDEX *>(pvCount))++;
-  return 1;
-}
-
 class EditBoxCommands : public EditBoxFixture {
 protected:
   // A focused box of the type holding the text, the cursor at the index.
@@ -224,15 +214,19 @@ TEST_F(EditBoxCommands, PreferenceChangesWarnOnceAndReachNewBoxes) {
   CEditControlPreferences *pecp = guiGetEditControlPreferences();
   ASSERT_NE(pecp, nullptr);
   WindowedRoot();
-  std::vector<std::string> astrShown;
-  guiAddIdleCallback(&AnswerMessage, &astrShown);
-  // The metadata system's report of an edited member, twice.
-  for (INDEX i = 0; i < 2; i++) {
-    pecp->edcp_bAutoLoseFocus = !pecp->edcp_bAutoLoseFocus;
-    mdNotifyWrittenThrough(mdGetType<CEditControlPreferences>(), pecp, mdGetType<BOOL>(), &pecp->edcp_bAutoLoseFocus);
-  }
-  guiRemoveIdleCallback(&AnswerMessage, &astrShown);
-  EXPECT_EQ(astrShown, (std::vector<std::string>{"This change won't be applied until you restart the application."}));
+  // The warning comes once while the program runs: an earlier test of the
+  // process (or the first pass of a repeated run) may have had it already.
+  ExpectInFreshProcess([pecp] {
+    std::vector<std::string> astrShown;
+    guiAddIdleCallback(&AnswerMessage, &astrShown);
+    // The metadata system's report of an edited member, twice.
+    for (INDEX i = 0; i < 2; i++) {
+      pecp->edcp_bAutoLoseFocus = !pecp->edcp_bAutoLoseFocus;
+      mdNotifyWrittenThrough(mdGetType<CEditControlPreferences>(), pecp, mdGetType<BOOL>(), &pecp->edcp_bAutoLoseFocus);
+    }
+    guiRemoveIdleCallback(&AnswerMessage, &astrShown);
+    EXPECT_EQ(astrShown, (std::vector<std::string>{"This change won't be applied until you restart the application."}));
+  });
   // New boxes take the grip from the preference.
   const IDENT idGroup = Id("ActivationGroup.FocusedControl");
   pecp->edcp_bAutoLoseFocus = TRUE;

@@ -15,6 +15,7 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/nodes/node_functions.h"
 #include "platform/gfx/gfx_api_table.h"
+#include "tests/gui/controls/event_counter.h"
 #include "tests/gui/controls/text/edit_box_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
@@ -37,11 +38,6 @@ std::vector<std::pair<INDEX, INDEX>> Lines(CEditControl *pec, PIX pixAvailable) 
   std::vector<std::pair<INDEX, INDEX>> aLines;
   for (const EditLine &el : ael) aLines.push_back({el.el_iStart, el.el_iEnd});
   return aLines;
-}
-
-ULONG CountEvent(void *pvCount, CGuiObject *) {
-  (*static_cast<INDEX *>(pvCount))++;
-  return 1;
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "engine/script/script_vm.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/text/script_edit_control.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/dialogs/menus/menu_panel.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/input/gui_commands.h"
@@ -18,13 +19,7 @@
 #include "tests/gui/controls/text/local_rcon_client.h"
 
 namespace {
-constexpr SLONG KEY_A = 0x30;
 constexpr SLONG KEY_B = 0x44;
-constexpr SLONG KEY_UP = 0x80;
-constexpr SLONG KEY_DOWN = 0x81;
-constexpr SLONG KEY_ENTER = 0x65;
-constexpr SLONG KEY_BACKSPACE = 0x62;
-constexpr SLONG KEY_DELETE = 0x85;
 
 class ScriptEdit : public EditBoxFixture {
 protected:

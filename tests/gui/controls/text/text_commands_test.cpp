@@ -4,20 +4,12 @@
 
 #include "core/clipboard/clipboard.h"
 #include "gui/core/input/command_handler.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/settings/journal.h"
 #include "tests/gui/controls/text/text_control_fixture.h"
 #include "tests/support/console_capture.h"
 
 namespace {
-constexpr SLONG KEY_BACKSPACE = 0x62;
-constexpr SLONG KEY_TAB = 0x63;
-constexpr SLONG KEY_C = 0x42;
-constexpr SLONG KEY_V = 0x43;
-constexpr SLONG KEY_I = 0x27;
-constexpr SLONG KEY_L = 0x38;
-constexpr SLONG KEY_ENTER = 0x65;
-constexpr ULONG CTRL = 0x80000000u;
-
 class TextCommands : public TextControlFixture {
 protected:
   static std::string Clipboard(void) {

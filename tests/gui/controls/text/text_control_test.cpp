@@ -10,21 +10,14 @@
 #include "gui/controls/text/replace_dialog.h"
 #include "gui/core/gui_timers.h"
 #include "gui/core/gui_loop.h"
+#include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
 #include "platform/gfx/gfx_api_table.h"
 #include "platform/window/window.h"
 #include "tests/gui/controls/text/text_control_fixture.h"
 
 namespace {
-constexpr SLONG KEY_LEFT = 0x82;
-constexpr SLONG KEY_RIGHT = 0x83;
-constexpr SLONG LETTER_A_KEY = 0x30;
-constexpr SLONG KEY_W = 0x21;
-constexpr SLONG KEY_ESCAPE = 0x60;
-constexpr SLONG KEY_TILDE = 0x61;
-constexpr ULONG CTRL = 0x80000000u;
-constexpr ULONG ALT = 0x40000000u;
-constexpr ULONG WHITE = 0xFFFFFFFFu;
+constexpr ULONG WHITE_PIXEL = 0xFFFFFFFFu;
 
 class TextControl : public TextControlFixture {};
 class TextControlCursor : public TextControlFixture {};
@@ -140,9 +133,9 @@ TEST_F(TextControlPaint, AnEmptyDocumentPaintsTheBackgroundAndTheCaret) {
     EXPECT_EQ(At(7, y), 0u) << y;
     EXPECT_EQ(At(8, y), 0u) << y;
   }
-  EXPECT_EQ(At(6, 0), WHITE);
-  EXPECT_EQ(At(9, 0), WHITE);
-  EXPECT_EQ(CountColor(WHITE), 40 * 20 - 2 * 9);
+  EXPECT_EQ(At(6, 0), WHITE_PIXEL);
+  EXPECT_EQ(At(9, 0), WHITE_PIXEL);
+  EXPECT_EQ(CountColor(WHITE_PIXEL), 40 * 20 - 2 * 9);
 }
 
 TEST_F(TextControlPaint, ASelectedLineBreakPaintsAsASpace) {
@@ -254,7 +247,7 @@ TEST_F(TextControlCursor, SelectWordTakesTheRunOfLikeBytes) {
 TEST_F(TextControlCursor, SelectAllThenCancelLeavesTheCursorAtTheEnd) {
   CTextControl *ptc = NewTextControl("ab\ncde");
   Focus(ptc);
-  Press(LETTER_A_KEY, CTRL);
+  Press(KEY_A, CTRL);
   EXPECT_EQ(Pos(ptc->tc_ptmAnchor), "0,0");
   EXPECT_EQ(Pos(ptc->tc_ptmCursor), "1,3");
   Press(KEY_ESCAPE);
