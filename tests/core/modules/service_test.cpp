@@ -5,11 +5,14 @@
 
 #include "core/errors/exception.h"
 #include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/module.h"
 #include "core/modules/service_log.h"
 #include "tests/core/meta/meta_test_support.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/console_capture.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -35,6 +38,7 @@ SVC_SERVICE(SvcGamma, svt_svcGammaTop, "GammaTop", "SvcTest", 8, 0, SST_AUTOMATI
 
 namespace {
 const IDENT svt_idGroup = IDENT::FromText("Group.SvcTest");
+const IDENT svt_idThrowGroup = IDENT::FromText("Group.SvcThrow");
 
 CModule *RegisterModule(const char *strName) {
   CModule *pmod = modCreateModule(strName);
@@ -47,12 +51,20 @@ class ServiceRunLevel : public ::testing::Test {
 protected:
   CServiceLog sv_sl;
   void SetUp() override {
+    svt_ctStarts = 0;
+    svt_ctStops = 0;
     mdRegisterBuiltInTypes();
     RegisterModule("SvcBeta");
     RegisterModule("Svcalpha");
     svcSetServiceLog(&sv_sl);
   }
-  void TearDown() override { svcSetServiceLog(nullptr); }
+  // The groups' levels last as long as the process: each test's groups go
+  // down again, so the next test raises them from the bottom.
+  void TearDown() override {
+    svcSetServiceLog(nullptr);
+    svcSetGroupRunLevel(svt_idGroup, -1);
+    svcSetGroupRunLevel(svt_idThrowGroup, -1);
+  }
 
   // Short names of the services the log saw start (kind 0) or stop (kind 2),
   // from the entry given on.
@@ -79,6 +91,8 @@ TEST_F(ServiceRunLevel, RaiseStartsByLevelPriorityModuleAndName) {
 }
 
 TEST_F(ServiceRunLevel, LowerStopsInReverseAndClampsAtMinusOne) {
+  // The manual service never runs, so its stop passes silently.
+  CConsoleCapture cc;
   svcSetGroupRunLevel(svt_idGroup, 2);
   const INDEX iMark = sv_sl.sl_asleEntries.Count();
   EXPECT_EQ(svcSetGroupRunLevel(svt_idGroup, 0), 0);
@@ -87,8 +101,7 @@ TEST_F(ServiceRunLevel, LowerStopsInReverseAndClampsAtMinusOne) {
   EXPECT_EQ(svcSetGroupRunLevel(svt_idGroup, -5), -1);
   EXPECT_EQ(Events(SLE_STOPPING, iMark), (std::vector<std::string>{"Late", "Mid", "Zeta", "alphaSvc", "Zz", "First"}));
   EXPECT_EQ(svt_ctStops, 1);
-  // The manual service never ran, so its stop passes silently.
-  EXPECT_EQ(ConsoleText().find("isn't running"), std::string::npos);
+  EXPECT_EQ(cc.Count("isn't running"), 0u);
 }
 
 TEST_F(ServiceRunLevel, SameLevelDoesNothing) {
@@ -157,7 +170,7 @@ TEST_F(ServiceRunLevel, RecordStartAndStopErrors) {
 }
 
 TEST_F(ServiceRunLevel, ThrowingStartLeavesServiceStopped) {
-  EXPECT_THROW(svcSetGroupRunLevel(IDENT::FromText("Group.SvcThrow"), 0), QuorvelEngine::CSimpleException);
+  EXPECT_THROW(svcSetGroupRunLevel(svt_idThrowGroup, 0), QuorvelEngine::CSimpleException);
   EXPECT_FALSE(svt_svcThrows.svc_ulFlags & SVCF_RUNNING);
 }
 
@@ -174,6 +187,11 @@ TEST_F(ServiceRunLevel, LateModuleCatchesUpAndStops) {
   svcStopModuleServices(pmod);
   EXPECT_EQ(Events(SLE_STOPPING, iStop), (std::vector<std::string>{"GammaHigh", "GammaLow"}));
   EXPECT_TRUE(svt_svcFirst.svc_ulFlags & SVCF_RUNNING);
+  // The late module leaves as an unloaded module file does, its services
+  // with it: they would otherwise join the group in every later test.
+  mdUnregisterModuleGlobals(pmod);
+  mdForgetModuleDeclarations("SvcGamma");
+  EXPECT_EQ(svcFindService(svt_svcGammaLow.svc_idName), nullptr);
 }
 
 TEST_F(ServiceRunLevel, HistoryRecordsRaisesBeyondTheHighest) {
@@ -245,9 +263,12 @@ TEST(ServiceLog, EchoSkipsEmptyLevelEvents) {
   sl.sl_bEcho = TRUE;
   sl.sl_bSkipEmpty = TRUE;
   svcSetServiceLog(&sl);
-  svcSetGroupRunLevel(IDENT::FromText("Group.SvcEmpty"), 0);
+  const IDENT idEmpty = IDENT::FromText("Group.SvcEmpty");
+  svcSetGroupRunLevel(idEmpty, 0);
   sl.AddMessage(CMT_WARNING, "a free message\n");
   svcSetServiceLog(nullptr);
+  // Down again unlogged, so that another run raises it as this one did.
+  svcSetGroupRunLevel(idEmpty, -1);
   EXPECT_EQ(sl.sl_asleEntries.Count(), 3);
   const std::string strText = ConsoleText();
   EXPECT_EQ(strText.find("Group.SvcEmpty"), std::string::npos);
