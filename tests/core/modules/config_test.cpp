@@ -22,6 +22,10 @@ CString cft_strTitle;
 INDEX cft_iLate = 0;
 }  // namespace
 
+// The block's names come from its line: in a namespace of their own they
+// cannot meet a block that another file of the same compile unit opens on
+// the same line.
+namespace ConfigTestDeclarations {
 // clang-format off
 MD_DECLARATIONS(CfgEarly) {
   MD_VARIABLE(INDEX, cft_iWorkers, 0, "workers")
@@ -30,9 +34,10 @@ MD_DECLARATIONS(CfgEarly) {
   MD_VARIABLE(INDEX, cft_iLate, 0)
 }
 // clang-format on
+}  // namespace ConfigTestDeclarations
 
 namespace {
-void RegisterModule(const char *strName) {
+void RegisterConfigModule(const char *strName) {
   modCreateModule(strName);
   mdProcessModuleDeclarations(strName);
   modEndRegistration();
@@ -57,7 +62,7 @@ protected:
     cft_strTitle.Clear();
     cft_iLate = 0;
     mdRegisterBuiltInTypes();
-    RegisterModule("CfgEarly");
+    RegisterConfigModule("CfgEarly");
   }
 };
 }  // namespace
@@ -82,7 +87,7 @@ TEST_F(ConfigFile, SectionWaitsForItsModule) {
   EXPECT_EQ(cft_iLate, 0);
   EXPECT_EQ(cft_iWorkers, 0);  // "global" is not "Global": it waits for a module
   EXPECT_EQ(cfgGetPendingCount(), ctPendingBefore + 2);
-  RegisterModule(strLate.c_str());
+  RegisterConfigModule(strLate.c_str());
   EXPECT_EQ(cft_iLate, 7);
   EXPECT_EQ(cfgGetPendingCount(), ctPendingBefore + 1);
 }
@@ -150,7 +155,7 @@ std::vector<std::string> cft_astrRun;
 // which applies the pending sections again from inside this one.
 void RunOrRegister(const CString &strCommand) {
   cft_astrRun.push_back(strCommand.Text());
-  if (std::strstr(strCommand.Text(), "register") != nullptr) RegisterModule(cft_strNested.c_str());
+  if (std::strstr(strCommand.Text(), "register") != nullptr) RegisterConfigModule(cft_strNested.c_str());
 }
 }  // namespace
 

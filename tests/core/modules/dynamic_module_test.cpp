@@ -48,8 +48,14 @@ CStaticSymbol _ssStatModCleanup("statmod_cleanup", &StaticModCleanup);
 CStaticSymbol _ssSilentStartup("SilentMod_Startup_t", &SilentModStartup);
 }  // namespace
 
+// The service's block takes its names from its line: in a namespace of its
+// own it cannot meet a block that another file of the same compile unit
+// opens on the same line.
+namespace DynamicModuleDeclarations {
 SVC_SERVICE(StatMod, dmt_svcStatMod, "StatModService", "Application", 2, 100, SST_AUTOMATIC, &StatModServiceStart,
             &StatModServiceStop)
+}  // namespace DynamicModuleDeclarations
+using DynamicModuleDeclarations::dmt_svcStatMod;
 
 namespace {
 IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }

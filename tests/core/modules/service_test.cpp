@@ -23,6 +23,10 @@ void CountStop(void) { svt_ctStops++; }
 void ThrowOnStart(void) { throw QuorvelEngine::CSimpleException("no start"); }
 }  // namespace
 
+// The services' blocks take their names from their lines: in a namespace of
+// their own they cannot meet a block that another file of the same compile
+// unit opens on the same line.
+namespace ServiceTestDeclarations {
 // "alpha" sorts before "Beta" although upper case comes first in ASCII.
 SVC_SERVICE(SvcBeta, svt_svcLate, "Late", "SvcTest", 2, 100, SST_AUTOMATIC, nullptr, nullptr)
 SVC_SERVICE(SvcBeta, svt_svcZeta, "Zeta", "SvcTest", 0, 10, SST_AUTOMATIC, &CountStart, &CountStop)
@@ -35,12 +39,24 @@ SVC_SERVICE(Svcalpha, svt_svcMid, "Mid", "SvcTest", 1, 100, SST_AUTOMATIC, nullp
 SVC_SERVICE(SvcGamma, svt_svcGammaLow, "GammaLow", "SvcTest", 0, 100, SST_AUTOMATIC, nullptr, nullptr)
 SVC_SERVICE(SvcGamma, svt_svcGammaHigh, "GammaHigh", "SvcTest", 2, 0, SST_AUTOMATIC, nullptr, nullptr)
 SVC_SERVICE(SvcGamma, svt_svcGammaTop, "GammaTop", "SvcTest", 8, 0, SST_AUTOMATIC, nullptr, nullptr)
+}  // namespace ServiceTestDeclarations
+using ServiceTestDeclarations::svt_svcLate;
+using ServiceTestDeclarations::svt_svcZeta;
+using ServiceTestDeclarations::svt_svcAlphaSvc;
+using ServiceTestDeclarations::svt_svcManual;
+using ServiceTestDeclarations::svt_svcThrows;
+using ServiceTestDeclarations::svt_svcZz;
+using ServiceTestDeclarations::svt_svcFirst;
+using ServiceTestDeclarations::svt_svcMid;
+using ServiceTestDeclarations::svt_svcGammaLow;
+using ServiceTestDeclarations::svt_svcGammaHigh;
+using ServiceTestDeclarations::svt_svcGammaTop;
 
 namespace {
 const IDENT svt_idGroup = IDENT::FromText("Group.SvcTest");
 const IDENT svt_idThrowGroup = IDENT::FromText("Group.SvcThrow");
 
-CModule *RegisterModule(const char *strName) {
+CModule *RegisterServiceModule(const char *strName) {
   CModule *pmod = modCreateModule(strName);
   mdProcessModuleDeclarations(strName);
   modEndRegistration();
@@ -54,8 +70,8 @@ protected:
     svt_ctStarts = 0;
     svt_ctStops = 0;
     mdRegisterBuiltInTypes();
-    RegisterModule("SvcBeta");
-    RegisterModule("Svcalpha");
+    RegisterServiceModule("SvcBeta");
+    RegisterServiceModule("Svcalpha");
     svcSetServiceLog(&sv_sl);
   }
   // The groups' levels last as long as the process: each test's groups go
@@ -176,7 +192,7 @@ TEST_F(ServiceRunLevel, ThrowingStartLeavesServiceStopped) {
 
 TEST_F(ServiceRunLevel, LateModuleCatchesUpAndStops) {
   svcSetGroupRunLevel(svt_idGroup, 5);
-  CModule *pmod = RegisterModule("SvcGamma");
+  CModule *pmod = RegisterServiceModule("SvcGamma");
   const INDEX iMark = sv_sl.sl_asleEntries.Count();
   svcStartModuleServices(pmod);
   EXPECT_EQ(Events(SLE_STARTING, iMark), (std::vector<std::string>{"GammaLow", "GammaHigh"}));
@@ -206,7 +222,7 @@ TEST_F(ServiceRunLevel, HistoryRecordsRaisesBeyondTheHighest) {
     EXPECT_EQ(svcGetRunLevelHistoryLevel(11), 8);
     EXPECT_EQ(svcGetRunLevelHistoryGroup(11), svt_idGroup);
     // A late module passes the steps 8 to 10 twice.
-    CModule *pmod = RegisterModule("SvcGamma");
+    CModule *pmod = RegisterServiceModule("SvcGamma");
     svcStartModuleServices(pmod);
     EXPECT_TRUE(svt_svcGammaTop.svc_ulFlags & SVCF_RUNNING);
     EXPECT_EQ(CountOccurrences(ConsoleText(), "'Service.GammaTop' because it is already started"), 1u);
@@ -279,7 +295,7 @@ TEST(ServiceCore, CoreServicesRunWithTheApplicationGroup) {
   // The "Core" module registered once, as the program does.
   ExpectInFreshProcess([&] {
     mdRegisterBuiltInTypes();
-    RegisterModule("Core");
+    RegisterServiceModule("Core");
     CService *psvc = svcFindService(IDENT::FromText("Service.MultiThreading_System"));
     ASSERT_NE(psvc, nullptr);
     EXPECT_EQ(psvc->svc_pmodModule, modFindModule("Core"));

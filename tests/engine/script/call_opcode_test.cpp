@@ -12,7 +12,6 @@
 #include "tests/engine/script/script_test_support.h"
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 void *_pvSeenThis = nullptr;
 SLONG _slSeenSP = 0;

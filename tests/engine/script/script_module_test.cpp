@@ -19,7 +19,6 @@
 #include "tests/support/temp_tree.h"
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 using ScriptModuleTables = ScriptMachineTest;
 using ScriptModuleCheckpoint = ScriptMachineTest;

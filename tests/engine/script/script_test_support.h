@@ -12,6 +12,7 @@
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
 #include "tests/core/ident/log_lines.h"
+#include "tests/engine/script/slot_size.h"
 #include "tests/support/script_writer.h"
 
 using namespace ScriptWriter;
