@@ -192,9 +192,6 @@ TEST_F(OpcodeData, PrintingFollowsChannelAndSwitch) {
   smt_w.Emit(OP_PRINT_S, {Frame(0), smt_w.Constant(INDEX(0))});
   smt_w.Emit(OP_END, {});
   Run(slPos);
-  // The prints leave their line open: ended here, so that what the next test
-  // logs starts a line of its own.
-  conLog("\n");
   EXPECT_EQ(NewLinesWith(" printed text "), 1u);
   EXPECT_EQ(NewLinesWith(" -12 "), 1u);
   EXPECT_EQ(NewLinesWith(" error: NULL string "), 1u);
