@@ -40,17 +40,17 @@ SVC_SERVICE(SvcGamma, svt_svcGammaLow, "GammaLow", "SvcTest", 0, 100, SST_AUTOMA
 SVC_SERVICE(SvcGamma, svt_svcGammaHigh, "GammaHigh", "SvcTest", 2, 0, SST_AUTOMATIC, nullptr, nullptr)
 SVC_SERVICE(SvcGamma, svt_svcGammaTop, "GammaTop", "SvcTest", 8, 0, SST_AUTOMATIC, nullptr, nullptr)
 }  // namespace ServiceTestDeclarations
-using ServiceTestDeclarations::svt_svcLate;
-using ServiceTestDeclarations::svt_svcZeta;
 using ServiceTestDeclarations::svt_svcAlphaSvc;
-using ServiceTestDeclarations::svt_svcManual;
-using ServiceTestDeclarations::svt_svcThrows;
-using ServiceTestDeclarations::svt_svcZz;
 using ServiceTestDeclarations::svt_svcFirst;
-using ServiceTestDeclarations::svt_svcMid;
-using ServiceTestDeclarations::svt_svcGammaLow;
 using ServiceTestDeclarations::svt_svcGammaHigh;
+using ServiceTestDeclarations::svt_svcGammaLow;
 using ServiceTestDeclarations::svt_svcGammaTop;
+using ServiceTestDeclarations::svt_svcLate;
+using ServiceTestDeclarations::svt_svcManual;
+using ServiceTestDeclarations::svt_svcMid;
+using ServiceTestDeclarations::svt_svcThrows;
+using ServiceTestDeclarations::svt_svcZeta;
+using ServiceTestDeclarations::svt_svcZz;
 
 namespace {
 const IDENT svt_idGroup = IDENT::FromText("Group.SvcTest");

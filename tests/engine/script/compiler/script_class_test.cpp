@@ -9,7 +9,6 @@ namespace {
 using ScriptClassDecl = ModuleTest;
 using ScriptClassRun = ModuleTest;
 
-
 CDataType_Struct *Class(const char *strName) {
   CDataType *pdt = mdFindDataTypeByName(strName);
   return pdt != nullptr && pdt->dt_slKind == DTT_STRUCT ? static_cast<CDataType_Struct *>(pdt) : nullptr;
