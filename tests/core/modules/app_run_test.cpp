@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 #include "tests/support/console_capture.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -47,29 +48,33 @@ void RecordMain(void) {
 }  // namespace
 
 TEST(AppRunCoreMain, StepsInOrder) {
-  static const CHAR strLine[] = "first \"two words\"";
-  const SLONG slResult = corStartCore(RecordMain, strLine, 5, "NOTIMER nozips");
-  EXPECT_EQ(slResult, 0);
-  EXPECT_EQ(g_astrSteps, (std::vector<std::string>{"main"}));
-  EXPECT_EQ(svcGetGroupRunLevel(IDENT::FromText("Group.Application")), -1);
-  EXPECT_TRUE(g_bTableMatched);
+  // The core starts once in a process, before anything else set up the paths
+  // or logged: the checks look at such a start.
+  ExpectInFreshProcess([] {
+    static const CHAR strLine[] = "first \"two words\"";
+    const SLONG slResult = corStartCore(RecordMain, strLine, 5, "NOTIMER nozips");
+    EXPECT_EQ(slResult, 0);
+    EXPECT_EQ(g_astrSteps, (std::vector<std::string>{"main"}));
+    EXPECT_EQ(svcGetGroupRunLevel(IDENT::FromText("Group.Application")), -1);
+    EXPECT_TRUE(g_bTableMatched);
 
-  EXPECT_EQ(corGetCommandLine(), strLine);
-  EXPECT_EQ(corGetShowFlag(), 5);
-  EXPECT_NE(corGetExecutableFullPath()[0], 0);
-  EXPECT_EQ(corGetArgumentCount(), 3);
-  EXPECT_STREQ(corGetArgument(2).Text(), "two words");
-  EXPECT_FALSE(corGetArgument(0).IsEmpty());
-  EXPECT_TRUE(filIsCoreOptionSet("nozips"));
+    EXPECT_EQ(corGetCommandLine(), strLine);
+    EXPECT_EQ(corGetShowFlag(), 5);
+    EXPECT_NE(corGetExecutableFullPath()[0], 0);
+    EXPECT_EQ(corGetArgumentCount(), 3);
+    EXPECT_STREQ(corGetArgument(2).Text(), "two words");
+    EXPECT_FALSE(corGetArgument(0).IsEmpty());
+    EXPECT_TRUE(filIsCoreOptionSet("nozips"));
 
-  const std::vector<std::string> astr = LoggedLines();
-  EXPECT_EQ(CountLinesWith(astr, "Core version: $Version: Quorvel Yoq 2; 2.070.00:65824; 2006-PATCH-2-070-inc$"), 1u);
-  // Argument 0 is logged before the file system knows the executable.
-  EXPECT_EQ(CountLinesWith(astr, "Command:   first two words"), 1u);
-  // Only the timer's own time stamp: none at the end.
-  EXPECT_EQ(CountLinesWith(astr, "Timestamp: "), 1u);
-  ASSERT_GE(astr.size(), 2u);
-  EXPECT_EQ(astr.back(), "Core is shutting down");
+    const std::vector<std::string> astr = LoggedLines();
+    EXPECT_EQ(CountLinesWith(astr, "Core version: $Version: Quorvel Yoq 2; 2.070.00:65824; 2006-PATCH-2-070-inc$"), 1u);
+    // Argument 0 is logged before the file system knows the executable.
+    EXPECT_EQ(CountLinesWith(astr, "Command:   first two words"), 1u);
+    // Only the timer's own time stamp: none at the end.
+    EXPECT_EQ(CountLinesWith(astr, "Timestamp: "), 1u);
+    ASSERT_GE(astr.size(), 2u);
+    EXPECT_EQ(astr.back(), "Core is shutting down");
+  });
 }
 
 TEST(AppRunCoreMain, ClosingTimestampWithTimer) {

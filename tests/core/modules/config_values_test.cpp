@@ -27,6 +27,10 @@ FLOAT cvt_f = 0;
 DOUBLE cvt_d = 0;
 }  // namespace
 
+// The block's names come from its line: in a namespace of their own they
+// cannot meet a block that another file of the same compile unit opens on
+// the same line.
+namespace ConfigValuesDeclarations {
 // clang-format off
 MD_DECLARATIONS(CfgValues) {
   MD_VARIABLE(UBYTE, cvt_ub, 0) MD_VARIABLE(INDEX, cvt_i, 0) MD_VARIABLE(BOOL, cvt_b, 0)
@@ -34,6 +38,7 @@ MD_DECLARATIONS(CfgValues) {
   MD_VARIABLE(FLOAT, cvt_f, 0) MD_VARIABLE(DOUBLE, cvt_d, 0)
 }
 // clang-format on
+}  // namespace ConfigValuesDeclarations
 
 namespace {
 constexpr long double SENTINEL = 7;

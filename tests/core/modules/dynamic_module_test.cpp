@@ -18,8 +18,8 @@
 #include "core/modules/module_loader.h"
 #include "core/modules/service.h"
 #include "core/modules/service_log.h"
+#include "core/resources/stock.h"
 #include "core/threads/thread_list.h"
-#include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
 #include "tests/support/thrown_message.h"
@@ -48,8 +48,14 @@ CStaticSymbol _ssStatModCleanup("statmod_cleanup", &StaticModCleanup);
 CStaticSymbol _ssSilentStartup("SilentMod_Startup_t", &SilentModStartup);
 }  // namespace
 
+// The service's block takes its names from its line: in a namespace of its
+// own it cannot meet a block that another file of the same compile unit
+// opens on the same line.
+namespace DynamicModuleDeclarations {
 SVC_SERVICE(StatMod, dmt_svcStatMod, "StatModService", "Application", 2, 100, SST_AUTOMATIC, &StatModServiceStart,
             &StatModServiceStop)
+}  // namespace DynamicModuleDeclarations
+using DynamicModuleDeclarations::dmt_svcStatMod;
 
 namespace {
 IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
@@ -109,7 +115,11 @@ TEST_F(DynamicModule, StaticModuleStartsCatchesUpAndCleansUp) {
   svcSetGroupRunLevel(ApplicationGroup(), 20);
   CDynamicModuleFile *pdmf = Load("Bin/StatMod.module");
   EXPECT_FALSE(pdmf->dmf_dlLoader.IsLoaded());
-  EXPECT_EQ(pdmf->dmf_pmodModule, modFindModule("StatMod"));
+  // A module of the name from an earlier load stays behind emptied: this
+  // load's module is the newest.
+  ASSERT_NE(pdmf->dmf_pmodModule, nullptr);
+  EXPECT_EQ(pdmf->dmf_pmodModule, modGetModule(modGetModuleCount() - 1));
+  EXPECT_STREQ(pdmf->dmf_pmodModule->mod_idName.GetText(), "StatMod");
   EXPECT_EQ(g_astrCalls, (std::vector<std::string>{"startup", "service start"}));
   EXPECT_TRUE(dmt_svcStatMod.svc_ulFlags & SVCF_RUNNING);
   Ptr<CResource> pres = pdmf->FindResourceByName(MOD_BEACON_NAME);
@@ -159,7 +169,8 @@ TEST_F(DynamicModule, LibraryModuleCatchesUpInHistoryOrderAndStopsFromTheTop) {
   CDynamicModuleFile *pdmf = Load("Bin/TestMod.module");
   EXPECT_TRUE(pdmf->dmf_dlLoader.IsLoaded());
   ASSERT_NE(pdmf->dmf_pmodModule, nullptr);
-  EXPECT_EQ(pdmf->dmf_pmodModule, modFindModule("TestMod"));
+  EXPECT_EQ(pdmf->dmf_pmodModule, modGetModule(modGetModuleCount() - 1));
+  EXPECT_STREQ(pdmf->dmf_pmodModule->mod_idName.GetText(), "TestMod");
   EXPECT_EQ(Events(SLE_STARTING), (std::vector<std::string>{"TestModEarly", "TestModLate"}));
   EXPECT_NE(pdmf->FindResourceByName(MOD_BEACON_NAME), nullptr);
 
@@ -170,11 +181,13 @@ TEST_F(DynamicModule, LibraryModuleCatchesUpInHistoryOrderAndStopsFromTheTop) {
   } catch (const CException &ex) {
     EXPECT_STREQ(ex.GetMessage(), "Symbol \"TestMod_Nothing\" not found!");
   }
+  // The library stays mapped after a free, and its count with it: earlier
+  // loads in this process counted theirs.
   const INDEX *pctCleanups = static_cast<const INDEX *>(pdmf->dmf_dlLoader.GetSymbol("tmod_ctCleanups"));
-  EXPECT_EQ(*pctCleanups, 0);
+  const INDEX ctCleanupsBefore = *pctCleanups;
 
   memDeleteObject(pdmf);
-  EXPECT_EQ(*pctCleanups, 1);
+  EXPECT_EQ(*pctCleanups, ctCleanupsBefore + 1);
   EXPECT_EQ(Events(SLE_STOPPING), (std::vector<std::string>{"TestModLate", "TestModEarly"}));
   EXPECT_EQ(svcFindService(IDENT::FromText("Service.TestModEarly")), nullptr);
 }
@@ -205,21 +218,29 @@ TEST_F(DynamicModule, LibraryModuleFreedAndLoadedAgainRegistersAfresh) {
 }
 
 TEST_F(DynamicModule, LoaderHoldsBeaconsAndReportsFailures) {
+  CConsoleCapture cc;
   CModuleLoader ml;
   EXPECT_TRUE(ml.LoadModule("Bin/StatMod.module", FALSE));
   ASSERT_EQ(ml.Count(), 1);
   EXPECT_EQ(ml.GetEntry(0).ml_strFileName, "Bin/StatMod.module");
   ASSERT_NE(ml.GetEntry(0).ml_pBeacon.Get(), nullptr);
   EXPECT_EQ(ml.GetEntry(0).ml_pBeacon->rs_iID, MOD_BEACON_ID);
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Module 'Bin/StatMod.module' loaded in '"), 1u);
+  EXPECT_EQ(cc.Count("Module 'Bin/StatMod.module' loaded in '"), 1u);
 
   const std::string strNative = filVirtualToNativePath("Bin/Missing.module").Text();
   EXPECT_FALSE(ml.LoadModule("Bin/Missing.module", FALSE));
   EXPECT_EQ(ml.Count(), 1);
-  EXPECT_EQ(CountLinesWith(LoggedLines(), ("Dynamic module \"" + strNative + "\" not found!").c_str()), 1u);
+  EXPECT_EQ(cc.Count(("Dynamic module \"" + strNative + "\" not found!").c_str()), 1u);
 
   ml.UnloadAll();
   EXPECT_EQ(ml.Count(), 0);
+  // Without its beacon the file stays in the stock, module and services
+  // registered, until freed: freed here, so that later loads start it again.
+  CString strReplaced;
+  CResourceFile *prf = resFindFileInStock("Bin/StatMod.module", strReplaced);
+  ASSERT_NE(prf, nullptr);
+  memDeleteObject(prf);
+  EXPECT_EQ(svcFindService(IDENT::FromText("Service.StatModService")), nullptr);
 }
 
 TEST_F(DynamicModule, FatalLoadFailureEndsTheProcess) {

@@ -24,11 +24,16 @@ public:
 };
 }  // namespace
 
+// The block's names come from its line: in a namespace of their own they
+// cannot meet a block that another file of the same compile unit opens on
+// the same line.
+namespace ModuleGlueDeclarations {
 // clang-format off
 MD_DECLARATIONS(ModuleGlueTest) {
   MD_CLASS(CGlueTestModule, CModule, 1)
   MD_END_CLASS()
 }  // clang-format on
+}  // namespace ModuleGlueDeclarations
 
 TEST(ModuleRegistry, CreatedModulesAreFoundAndReceiveRegistrations) {
   // The module list before anything else created a module.

@@ -5,11 +5,14 @@
 
 #include "core/errors/exception.h"
 #include "core/meta/types/builtin_types.h"
+#include "core/meta/types/declaration_blocks.h"
+#include "core/meta/types/meta_global.h"
 #include "core/modules/module.h"
 #include "core/modules/service_log.h"
 #include "tests/core/meta/meta_test_support.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/console_capture.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -20,6 +23,10 @@ void CountStop(void) { svt_ctStops++; }
 void ThrowOnStart(void) { throw QuorvelEngine::CSimpleException("no start"); }
 }  // namespace
 
+// The services' blocks take their names from their lines: in a namespace of
+// their own they cannot meet a block that another file of the same compile
+// unit opens on the same line.
+namespace ServiceTestDeclarations {
 // "alpha" sorts before "Beta" although upper case comes first in ASCII.
 SVC_SERVICE(SvcBeta, svt_svcLate, "Late", "SvcTest", 2, 100, SST_AUTOMATIC, nullptr, nullptr)
 SVC_SERVICE(SvcBeta, svt_svcZeta, "Zeta", "SvcTest", 0, 10, SST_AUTOMATIC, &CountStart, &CountStop)
@@ -32,11 +39,24 @@ SVC_SERVICE(Svcalpha, svt_svcMid, "Mid", "SvcTest", 1, 100, SST_AUTOMATIC, nullp
 SVC_SERVICE(SvcGamma, svt_svcGammaLow, "GammaLow", "SvcTest", 0, 100, SST_AUTOMATIC, nullptr, nullptr)
 SVC_SERVICE(SvcGamma, svt_svcGammaHigh, "GammaHigh", "SvcTest", 2, 0, SST_AUTOMATIC, nullptr, nullptr)
 SVC_SERVICE(SvcGamma, svt_svcGammaTop, "GammaTop", "SvcTest", 8, 0, SST_AUTOMATIC, nullptr, nullptr)
+}  // namespace ServiceTestDeclarations
+using ServiceTestDeclarations::svt_svcAlphaSvc;
+using ServiceTestDeclarations::svt_svcFirst;
+using ServiceTestDeclarations::svt_svcGammaHigh;
+using ServiceTestDeclarations::svt_svcGammaLow;
+using ServiceTestDeclarations::svt_svcGammaTop;
+using ServiceTestDeclarations::svt_svcLate;
+using ServiceTestDeclarations::svt_svcManual;
+using ServiceTestDeclarations::svt_svcMid;
+using ServiceTestDeclarations::svt_svcThrows;
+using ServiceTestDeclarations::svt_svcZeta;
+using ServiceTestDeclarations::svt_svcZz;
 
 namespace {
 const IDENT svt_idGroup = IDENT::FromText("Group.SvcTest");
+const IDENT svt_idThrowGroup = IDENT::FromText("Group.SvcThrow");
 
-CModule *RegisterModule(const char *strName) {
+CModule *RegisterServiceModule(const char *strName) {
   CModule *pmod = modCreateModule(strName);
   mdProcessModuleDeclarations(strName);
   modEndRegistration();
@@ -47,12 +67,20 @@ class ServiceRunLevel : public ::testing::Test {
 protected:
   CServiceLog sv_sl;
   void SetUp() override {
+    svt_ctStarts = 0;
+    svt_ctStops = 0;
     mdRegisterBuiltInTypes();
-    RegisterModule("SvcBeta");
-    RegisterModule("Svcalpha");
+    RegisterServiceModule("SvcBeta");
+    RegisterServiceModule("Svcalpha");
     svcSetServiceLog(&sv_sl);
   }
-  void TearDown() override { svcSetServiceLog(nullptr); }
+  // The groups' levels last as long as the process: each test's groups go
+  // down again, so the next test raises them from the bottom.
+  void TearDown() override {
+    svcSetServiceLog(nullptr);
+    svcSetGroupRunLevel(svt_idGroup, -1);
+    svcSetGroupRunLevel(svt_idThrowGroup, -1);
+  }
 
   // Short names of the services the log saw start (kind 0) or stop (kind 2),
   // from the entry given on.
@@ -79,6 +107,8 @@ TEST_F(ServiceRunLevel, RaiseStartsByLevelPriorityModuleAndName) {
 }
 
 TEST_F(ServiceRunLevel, LowerStopsInReverseAndClampsAtMinusOne) {
+  // The manual service never runs, so its stop passes silently.
+  CConsoleCapture cc;
   svcSetGroupRunLevel(svt_idGroup, 2);
   const INDEX iMark = sv_sl.sl_asleEntries.Count();
   EXPECT_EQ(svcSetGroupRunLevel(svt_idGroup, 0), 0);
@@ -87,8 +117,7 @@ TEST_F(ServiceRunLevel, LowerStopsInReverseAndClampsAtMinusOne) {
   EXPECT_EQ(svcSetGroupRunLevel(svt_idGroup, -5), -1);
   EXPECT_EQ(Events(SLE_STOPPING, iMark), (std::vector<std::string>{"Late", "Mid", "Zeta", "alphaSvc", "Zz", "First"}));
   EXPECT_EQ(svt_ctStops, 1);
-  // The manual service never ran, so its stop passes silently.
-  EXPECT_EQ(ConsoleText().find("isn't running"), std::string::npos);
+  EXPECT_EQ(cc.Count("isn't running"), 0u);
 }
 
 TEST_F(ServiceRunLevel, SameLevelDoesNothing) {
@@ -157,13 +186,13 @@ TEST_F(ServiceRunLevel, RecordStartAndStopErrors) {
 }
 
 TEST_F(ServiceRunLevel, ThrowingStartLeavesServiceStopped) {
-  EXPECT_THROW(svcSetGroupRunLevel(IDENT::FromText("Group.SvcThrow"), 0), QuorvelEngine::CSimpleException);
+  EXPECT_THROW(svcSetGroupRunLevel(svt_idThrowGroup, 0), QuorvelEngine::CSimpleException);
   EXPECT_FALSE(svt_svcThrows.svc_ulFlags & SVCF_RUNNING);
 }
 
 TEST_F(ServiceRunLevel, LateModuleCatchesUpAndStops) {
   svcSetGroupRunLevel(svt_idGroup, 5);
-  CModule *pmod = RegisterModule("SvcGamma");
+  CModule *pmod = RegisterServiceModule("SvcGamma");
   const INDEX iMark = sv_sl.sl_asleEntries.Count();
   svcStartModuleServices(pmod);
   EXPECT_EQ(Events(SLE_STARTING, iMark), (std::vector<std::string>{"GammaLow", "GammaHigh"}));
@@ -174,6 +203,11 @@ TEST_F(ServiceRunLevel, LateModuleCatchesUpAndStops) {
   svcStopModuleServices(pmod);
   EXPECT_EQ(Events(SLE_STOPPING, iStop), (std::vector<std::string>{"GammaHigh", "GammaLow"}));
   EXPECT_TRUE(svt_svcFirst.svc_ulFlags & SVCF_RUNNING);
+  // The late module leaves as an unloaded module file does, its services
+  // with it: they would otherwise join the group in every later test.
+  mdUnregisterModuleGlobals(pmod);
+  mdForgetModuleDeclarations("SvcGamma");
+  EXPECT_EQ(svcFindService(svt_svcGammaLow.svc_idName), nullptr);
 }
 
 TEST_F(ServiceRunLevel, HistoryRecordsRaisesBeyondTheHighest) {
@@ -188,7 +222,7 @@ TEST_F(ServiceRunLevel, HistoryRecordsRaisesBeyondTheHighest) {
     EXPECT_EQ(svcGetRunLevelHistoryLevel(11), 8);
     EXPECT_EQ(svcGetRunLevelHistoryGroup(11), svt_idGroup);
     // A late module passes the steps 8 to 10 twice.
-    CModule *pmod = RegisterModule("SvcGamma");
+    CModule *pmod = RegisterServiceModule("SvcGamma");
     svcStartModuleServices(pmod);
     EXPECT_TRUE(svt_svcGammaTop.svc_ulFlags & SVCF_RUNNING);
     EXPECT_EQ(CountOccurrences(ConsoleText(), "'Service.GammaTop' because it is already started"), 1u);
@@ -245,9 +279,12 @@ TEST(ServiceLog, EchoSkipsEmptyLevelEvents) {
   sl.sl_bEcho = TRUE;
   sl.sl_bSkipEmpty = TRUE;
   svcSetServiceLog(&sl);
-  svcSetGroupRunLevel(IDENT::FromText("Group.SvcEmpty"), 0);
+  const IDENT idEmpty = IDENT::FromText("Group.SvcEmpty");
+  svcSetGroupRunLevel(idEmpty, 0);
   sl.AddMessage(CMT_WARNING, "a free message\n");
   svcSetServiceLog(nullptr);
+  // Down again unlogged, so that another run raises it as this one did.
+  svcSetGroupRunLevel(idEmpty, -1);
   EXPECT_EQ(sl.sl_asleEntries.Count(), 3);
   const std::string strText = ConsoleText();
   EXPECT_EQ(strText.find("Group.SvcEmpty"), std::string::npos);
@@ -258,7 +295,7 @@ TEST(ServiceCore, CoreServicesRunWithTheApplicationGroup) {
   // The "Core" module registered once, as the program does.
   ExpectInFreshProcess([&] {
     mdRegisterBuiltInTypes();
-    RegisterModule("Core");
+    RegisterServiceModule("Core");
     CService *psvc = svcFindService(IDENT::FromText("Service.MultiThreading_System"));
     ASSERT_NE(psvc, nullptr);
     EXPECT_EQ(psvc->svc_pmodModule, modFindModule("Core"));

@@ -15,7 +15,6 @@
 #include "core/resources/stock.h"
 #include "engine/core/system_report.h"
 #include "core/time/timer.h"
-#include "tests/core/ident/log_lines.h"
 
 #include <gtest/gtest.h>
 #include "tests/support/console_capture.h"
@@ -55,6 +54,10 @@ TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
   // and not part of this system.
   // The errors of this run only: the history holds earlier tests' as well.
   CConsoleCapture ccRun;
+  // What an earlier run of the application recorded.
+  g_astrCalls.clear();
+  g_slLevelAtMain = -2;
+  g_bEngineBeaconFound = FALSE;
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   EXPECT_EQ(engRunApplication(&RecordingMain, "", 0, "notimer nozips"), 0);
 
@@ -73,8 +76,9 @@ TEST(EngineStartup, RunsTheApplicationBetweenStartupAndShutdown) {
   EXPECT_GT(sys_iHDDSize, 0);
   EXPECT_EQ(md_bAllowRawLoading, 2);
 
-  // The start-up report, the application, then the shut-down.
-  const std::vector<std::string> astr = LoggedLines();
+  // The start-up report, the application, then the shut-down, of this run.
+  std::vector<std::string> astr;
+  for (const CapturedLine &cl : ccRun.Lines()) astr.push_back(cl.cl_str);
   const char *const astrOrder[] = {"Core version: ",
                                    "--- Quorvel Engine Startup ---",
                                    "Examining underlying OS...",

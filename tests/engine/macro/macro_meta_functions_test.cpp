@@ -29,7 +29,7 @@ public:
 
 std::vector<std::string> _astrResults;
 
-CVariant Handle(CObject *pob) { return CVariant::FromHandle(CMetaHandle(pob, pob->mdGetDataType())); }
+CVariant HandleVariant(CObject *pob) { return CVariant::FromHandle(CMetaHandle(pob, pob->mdGetDataType())); }
 
 CVariant Call(const char *strFunction, std::vector<CVariant> avnt) {
   CVariantList vl;
@@ -58,12 +58,12 @@ void CheckMetaFunctions(void) {
   for (CMacroTestEntity *&pen : apen) pen = new (mdGetType<CMacroTestEntity>()) CMacroTestEntity;
   apen[1]->mte_qv.v = {0.0f, 0.0f, -5.0f};  // straight ahead of an entity looking along -z
   apen[2]->mte_qv.v = {0.0f, 3.0f, 0.0f};   // right above
-  const CVariant vntA = Handle(apen[0]);
-  const CVariant vntB = Handle(apen[1]);
+  const CVariant vntA = HandleVariant(apen[0]);
+  const CVariant vntB = HandleVariant(apen[1]);
   const CVariant vntAB = Call("macAddToGroup", {vntA, vntB});
   auto Add = [&](const std::string &str) { _astrResults.push_back(str); };
   Add("self " + Text(Call("macGetMembersCount", {Call("macAddToGroup", {vntAB, vntAB})})));
-  Add("single " + Text(Call("macGetMembersCount", {Call("macAddToGroup", {vntAB, Handle(apen[2])})})));
+  Add("single " + Text(Call("macGetMembersCount", {Call("macAddToGroup", {vntAB, HandleVariant(apen[2])})})));
   const CVariant vntTwice = Call("macAddToGroup", {Call("macAddToGroup", {vntA, CVariant()}), vntB});
   CStaticStackArray<CObject *> apobTwice;
   apobTwice.Push(apen[0]);
@@ -77,7 +77,7 @@ void CheckMetaFunctions(void) {
   Add("at count " + std::to_string(Call("macGetMember", {vntAB, CVariant::FromIndex(2)}).GetHandle().mh_ulHandle));
   Add("distance " + Text(Call("macGetDistance", {vntA, vntB})));
   Add("view ahead " + Text(Call("macGetViewAngle", {vntA, vntB})));
-  Add("view above " + Text(Call("macGetViewAngle", {vntA, Handle(apen[2])})));
+  Add("view above " + Text(Call("macGetViewAngle", {vntA, HandleVariant(apen[2])})));
   Add("relative self " + Text(Call("macGetRelDistance3D", {vntB, vntB})));
   macDeliverEvent(apen[2], IDENT::FromText("Any"));
   Add(std::string("sender ") +

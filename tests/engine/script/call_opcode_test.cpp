@@ -12,13 +12,12 @@
 #include "tests/engine/script/script_test_support.h"
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 void *_pvSeenThis = nullptr;
 SLONG _slSeenSP = 0;
 // A host entry point: finds the this word on top of the stack and leaves it
 // there, as a void function does.
-void HostEntry(void) {
+void CallHostEntry(void) {
   _pvSeenThis = vmGetAt<void *>(_vm_slSP - P);
   _slSeenSP = _vm_slSP;
 }
@@ -83,7 +82,7 @@ TEST_F(CallOpcode, ExternalCallsReachHostFunctionsOnly) {
   mdRegisterBuiltInTypes();
   CDataType_Function dtfHost{"HostEntry", 1, nullptr, 0UL, CDataTypeRef(), CDataTypeRef()};
   INDEX iVariable = 0;
-  CMetaGlobal mgHost("cot_HostEntry", reinterpret_cast<void *>(&HostEntry), -1, CDataTypeRef(&dtfHost), nullptr, 0,
+  CMetaGlobal mgHost("cot_HostEntry", reinterpret_cast<void *>(&CallHostEntry), -1, CDataTypeRef(&dtfHost), nullptr, 0,
                      nullptr);
   CMetaGlobal mgVariable("cot_iVariable", &iVariable, -1, CDataTypeRef("INDEX"), nullptr, 0, nullptr);
   smt_scm.scm_apmgDataInstances.Push(&mgHost);

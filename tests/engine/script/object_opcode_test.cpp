@@ -48,7 +48,6 @@ MD_DECLARATIONS(ScriptObjectTest) {
 }
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 // The module's used types: 0 CObjTestA, 1 CObjTestB; its external type 0 is
 // CObjTestB too.

@@ -15,10 +15,10 @@
 #include "engine/script/script_objects.h"
 #include "engine/script/script_stack_dump.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 using ScriptModuleTables = ScriptMachineTest;
 using ScriptModuleCheckpoint = ScriptMachineTest;
@@ -77,8 +77,11 @@ TEST_F(ScriptModuleTables, SourceFilesLinesAndCompiledFiles) {
 TEST_F(ScriptModuleTables, AClassWithoutConstructorTakesItsDefaultConstruction) {
   CDataType_Struct *pdt = new (mdGetType<CDataType_Struct>())
       CDataType_Struct("CSmtPlain", 1, mdNewFunctions(), DTF_SCRIPTED, 8, CDataTypeRef());
-  static INDEX ctConstructed = 0;
-  static INDEX ctDestructed = 0;
+  // Static for the plain functions below; counted from zero in every run.
+  static INDEX ctConstructed;
+  static INDEX ctDestructed;
+  ctConstructed = 0;
+  ctDestructed = 0;
   pdt->dt_pdtfFunctions->Set<MDS_CONSTRUCT>([](CDataType *, void *pv) {
     ctConstructed++;
     *static_cast<SQUAD *>(pv) = 77;
@@ -227,30 +230,35 @@ IScriptInterface *TestCreateInterface(void) { return new CTestInterface; }
 }  // namespace
 
 TEST_F(ScriptModuleTables, TheScriptInterfaceIsOptional) {
-  // Without the module: an error line, no interface, and calls give 0.
-  smt_il = InterfaceLog();
-  scrStartScriptInterface();
-  EXPECT_EQ(scrGetLuaInterface(), nullptr);
-  EXPECT_EQ(NewLinesWith("ScriptLua"), 1u);
-  EXPECT_EQ(scrCallLuaInterface(0, 0), 0);
-  scrStopScriptInterface();
+  // Static symbols are records for the process's life: the module is linked
+  // in by the records below, and without it only in a process that never
+  // made them.
+  ExpectInFreshProcess([this] {
+    // Without the module: an error line, no interface, and calls give 0.
+    smt_il = InterfaceLog();
+    scrStartScriptInterface();
+    EXPECT_EQ(scrGetLuaInterface(), nullptr);
+    EXPECT_EQ(NewLinesWith("ScriptLua"), 1u);
+    EXPECT_EQ(scrCallLuaInterface(0, 0), 0);
+    scrStopScriptInterface();
 
-  // With a module linked in, its interface initialises, answers calls,
-  // ticks with the timer and shuts down.
-  static CStaticSymbol ssStartup("ScriptLua_Startup_t", &ScriptLua_Startup_t);
-  static CStaticSymbol ssInitialize("scrInitializeModule", &TestInitializeModule);
-  static CStaticSymbol ssCreate("scrCreateInterface", &TestCreateInterface);
-  scrStartScriptInterface();
-  ASSERT_NE(scrGetLuaInterface(), nullptr);
-  EXPECT_EQ(smt_il.il_ctInitialize, 1);
-  EXPECT_EQ(scrCallLuaInterface(reinterpret_cast<intptr_t>("a text"), 21), 42);
-  EXPECT_EQ(smt_il.il_strCalled, "a text");
-  timCallTickHandlers();
-  EXPECT_EQ(smt_il.il_ctTick, 1);
-  scrStopScriptInterface();
-  EXPECT_EQ(smt_il.il_ctShutdown, 1);
-  EXPECT_EQ(smt_il.il_ctDeleted, 1);
-  EXPECT_EQ(scrGetLuaInterface(), nullptr);
-  timCallTickHandlers();
-  EXPECT_EQ(smt_il.il_ctTick, 1);
+    // With a module linked in, its interface initialises, answers calls,
+    // ticks with the timer and shuts down.
+    static CStaticSymbol ssStartup("ScriptLua_Startup_t", &ScriptLua_Startup_t);
+    static CStaticSymbol ssInitialize("scrInitializeModule", &TestInitializeModule);
+    static CStaticSymbol ssCreate("scrCreateInterface", &TestCreateInterface);
+    scrStartScriptInterface();
+    ASSERT_NE(scrGetLuaInterface(), nullptr);
+    EXPECT_EQ(smt_il.il_ctInitialize, 1);
+    EXPECT_EQ(scrCallLuaInterface(reinterpret_cast<intptr_t>("a text"), 21), 42);
+    EXPECT_EQ(smt_il.il_strCalled, "a text");
+    timCallTickHandlers();
+    EXPECT_EQ(smt_il.il_ctTick, 1);
+    scrStopScriptInterface();
+    EXPECT_EQ(smt_il.il_ctShutdown, 1);
+    EXPECT_EQ(smt_il.il_ctDeleted, 1);
+    EXPECT_EQ(scrGetLuaInterface(), nullptr);
+    timCallTickHandlers();
+    EXPECT_EQ(smt_il.il_ctTick, 1);
+  });
 }

@@ -12,9 +12,19 @@
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
 #include "tests/core/ident/log_lines.h"
+#include "tests/engine/script/slot_size.h"
 #include "tests/support/script_writer.h"
 
 using namespace ScriptWriter;
+
+// Ends the console's newest line when a print (a script's, which adds no
+// line feed) left it open, so that what is logged next starts a line.
+inline void EndOpenConsoleLine(void) {
+  ULONG ulType = 0;
+  CString strText;
+  conGetHistoryLine(0, ulType, strText);
+  if (ulType != 0 && strText.Length() > 0 && strText.Text()[strText.Length() - 1] != '\n') conLog("\n");
+}
 
 // The console lines printed since the mark was taken, oldest first. The mark
 // is a line of its own in the console's history.
@@ -23,6 +33,7 @@ public:
   CScriptLogMark(void) {
     static int ctMarks = 0;
     slm_strMark = "--- script log mark " + std::to_string(++ctMarks) + " ---";
+    EndOpenConsoleLine();
     conLog("%1\n", slm_strMark.c_str());
   }
   std::vector<std::string> Lines(void) const {
@@ -58,7 +69,11 @@ protected:
     smt_strMarker = "--- script test " + std::to_string(++iTest) + " ---";
     conLog("%1\n", smt_strMarker.c_str());
   }
-  void TearDown(void) override { memset(_vm_aubStack, 0, size_t(VM_STACK_SIZE)); }
+  void TearDown(void) override {
+    memset(_vm_aubStack, 0, size_t(VM_STACK_SIZE));
+    // The next test's lines start lines of their own.
+    EndOpenConsoleLine();
+  }
 
   // Runs from the position (the first instruction after OP_END by default).
   void Run(SLONG slPos = 4) { RunAt(smt_scm, slPos); }

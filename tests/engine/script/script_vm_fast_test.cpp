@@ -10,7 +10,6 @@
 // from the same machine and must leave the same machine behind.
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 class ScriptVMShortPath : public ScriptMachineTest {
 protected:

@@ -22,7 +22,6 @@
 #include "tests/engine/script/script_test_support.h"
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 using ScriptVMFrames = ScriptMachineTest;
 using ScriptVMBrokenCode = ScriptMachineTest;

@@ -15,7 +15,6 @@
 #include "tests/support/thrown_message.h"
 
 namespace {
-constexpr SLONG P = VM_SLOT_SIZE;
 
 // A scripted object: a mark its functions write, then the adapter region.
 struct CVctObject {

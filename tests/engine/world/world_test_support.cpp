@@ -62,14 +62,17 @@ void RegisterWorldTestTypes(void) {
 
 CEntityClass *TestEntityClass(void) { return _pecTest; }
 
+namespace {
+// The capture of the world test that runs, while one does.
+const CConsoleCapture *wts_pccRunning = nullptr;
+}  // namespace
+
 std::string RecentWorldLog(INDEX ctLines) {
   std::string strLog;
-  for (INDEX i = ctLines - 1; i >= 0; i--) {
-    ULONG ulType = 0;
-    CString strText;
-    conGetHistoryLine(i, ulType, strText);
-    strLog += strText.Text();
-  }
+  if (wts_pccRunning == nullptr) return strLog;
+  const std::vector<CapturedLine> &acl = wts_pccRunning->Lines();
+  const size_t iFrom = acl.size() > size_t(ctLines) ? acl.size() - size_t(ctLines) : 0;
+  for (size_t i = iFrom; i < acl.size(); i++) strLog += acl[i].cl_str + "\n";
   return strLog;
 }
 
@@ -81,6 +84,7 @@ INDEX CountLogged(const std::string &strPart, INDEX ctLines) {
 }
 
 void WorldFixture::SetUp() {
+  wts_pccRunning = &wf_cc;
   RegisterWorldTestTypes();
   wf_pwo = NewWorld();
   wldSetCurrentWorld(wf_pwo);
@@ -90,6 +94,7 @@ void WorldFixture::TearDown() {
   wldSetCurrentWorld(nullptr);
   wf_pwo.Reset();
   EXPECT_EQ(stmGetCurrentStateManager(), nullptr);
+  wts_pccRunning = nullptr;
 }
 
 CTestProperties *WorldFixture::NewRecord(const char *strName) {

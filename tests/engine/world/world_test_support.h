@@ -16,6 +16,7 @@
 #include "engine/world/entity_class.h"
 #include "engine/world/entity_properties.h"
 #include "engine/world/world.h"
+#include "tests/support/console_capture.h"
 
 class CTestAspect : public CAspect {
 public:
@@ -79,13 +80,16 @@ extern EntityDeletionSeen g_edsSeen;
 
 inline CWorld *NewWorld(void) { return new (mdGetType<CWorld>()) CWorld; }
 
-// The last lines of the console's history, oldest first, as one text.
+// The last lines the current world test logged (at most ctLines), oldest
+// first, each with its line feed, as one text: lines of earlier tests are not
+// among them.
 std::string RecentWorldLog(INDEX ctLines = 20);
 INDEX CountLogged(const std::string &strPart, INDEX ctLines = 20);
 
-// A fresh world, current for the test.
+// A fresh world, current for the test, and the lines the test logs.
 class WorldFixture : public ::testing::Test {
 protected:
+  CConsoleCapture wf_cc;
   Ptr<CWorld> wf_pwo;
   void SetUp() override;
   void TearDown() override;

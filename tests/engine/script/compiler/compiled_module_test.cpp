@@ -1,6 +1,7 @@
 // The compiled module's file: written, read back into a new module and run.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -275,27 +276,51 @@ TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
   EXPECT_EQ(Read(strFile), 1);
 }
 
-TEST_F(CompiledModule, AnotherProcessReadsTheFile) {
-  const char *strChild = getenv("QUORVEL_SCB_CHILD");
-  if (strChild != nullptr) {
-    // The child: read the file the parent wrote, with its own addresses.
-    CStream strm;
-    strm.LoadFileToMemory(strChild);
-    FreshModule({});
-    ASSERT_TRUE(ct_scm.ReadBinary(strm));
-    EXPECT_EQ(RunFunction("Main"), "107text5|1");
-    return;
-  }
-  ASSERT_EQ(Compile(CM_SOURCE), std::vector<std::string>{});
-  const std::string strPath = mt_tt.Path("Module.scb");
-  mt_tt.WriteFile("Module.scb", Written());
-  setenv("QUORVEL_SCB_CHILD", ("$" + strPath).c_str(), 1);
+namespace {
+// Runs this test again in a new process of this executable, with the variable
+// set; the process's exit code, -1 when it could not start.
+INDEX RunReadsTheFileWith(const char *strVariable, const std::string &strValue) {
+  setenv(strVariable, strValue.c_str(), 1);
   const char *const apstrArgs[] = {"self", "--gtest_filter=CompiledModule.AnotherProcessReadsTheFile", nullptr};
   std::string strError;
   const SQUAD sqProcess = osStartProcess("/proc/self/exe", apstrArgs, strError);
-  unsetenv("QUORVEL_SCB_CHILD");
-  ASSERT_GE(sqProcess, 0) << strError;
-  EXPECT_EQ(osWaitForProcess(sqProcess), 0);
+  unsetenv(strVariable);
+  if (sqProcess < 0) {
+    ADD_FAILURE() << strError;
+    return -1;
+  }
+  return osWaitForProcess(sqProcess);
+}
+}  // namespace
+
+// The file names every engine type its writer had registered, and a reader
+// needs each of them: as with two runs of the program, the writer is a new
+// process too, not this one with whatever types earlier tests registered.
+TEST_F(CompiledModule, AnotherProcessReadsTheFile) {
+  const char *strWriteTo = getenv("QUORVEL_SCB_WRITE");
+  if (strWriteTo != nullptr) {
+    // The writer: compile and write the file where the parent asks.
+    ASSERT_EQ(Compile(CM_SOURCE), std::vector<std::string>{});
+    const std::string strBytes = Written();
+    std::FILE *pf = std::fopen(strWriteTo, "wb");
+    ASSERT_NE(pf, nullptr) << strWriteTo;
+    EXPECT_EQ(std::fwrite(strBytes.data(), 1, strBytes.size(), pf), strBytes.size());
+    EXPECT_EQ(std::fclose(pf), 0);
+    return;
+  }
+  const char *strChild = getenv("QUORVEL_SCB_CHILD");
+  if (strChild != nullptr) {
+    // The reader: read the file the writer wrote, with its own addresses.
+    CStream strm;
+    strm.LoadFileToMemory(strChild);
+    FreshModule({});
+    ASSERT_TRUE(ct_scm.ReadBinary(strm)) << LoggedLines().back();
+    EXPECT_EQ(RunFunction("Main"), "107text5|1");
+    return;
+  }
+  const std::string strPath = mt_tt.Path("Module.scb");
+  ASSERT_EQ(RunReadsTheFileWith("QUORVEL_SCB_WRITE", strPath), 0);
+  EXPECT_EQ(RunReadsTheFileWith("QUORVEL_SCB_CHILD", "$" + strPath), 0);
 }
 
 TEST_F(CompiledModule, AnUnnumberedListPositionReadsBackEmpty) {

@@ -10,7 +10,6 @@
 #include "engine/script/compiler_symbols.h"
 #include "engine/script/opcodes.h"
 #include "tests/support/console_capture.h"
-#include "tests/core/ident/log_lines.h"
 #include "tests/engine/script/compiler/compiler_test_support.h"
 #include "tests/support/temp_tree.h"
 
@@ -94,6 +93,7 @@ TEST_F(CompilerDriver, MissingSourceIsACompileErrorWithoutAPosition) {
   AddSource("Later.ssc", "");
   CScriptModule scmOther;
   _vm_pscmCurrent = &scmOther;
+  CConsoleCapture cc;
   std::string strMessage;
   try {
     sccCompileModule(&ct_scm);
@@ -102,7 +102,7 @@ TEST_F(CompilerDriver, MissingSourceIsACompileErrorWithoutAPosition) {
   }
   EXPECT_EQ(strMessage.rfind("unknown file(0) : error : ", 0), 0u) << strMessage;
   EXPECT_NE(strMessage.find("Absent.ssc"), std::string::npos) << strMessage;
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "Absent.ssc"), 1u);
+  EXPECT_EQ(cc.Count("Absent.ssc"), 1u);
   EXPECT_EQ(_vm_pscmCurrent, &scmOther);
   EXPECT_FALSE(ct_scm.scm_bCompiled);
   EXPECT_FALSE(sccGetState().cs_bSucceeded);
@@ -195,8 +195,9 @@ TEST_F(CompilerDriver, ErrorsNameTheSourceAndLineOrNone) {
   }
   // A message is printed as it is, placeholders and all.
   cs.cs_iLine = -1;
+  CConsoleCapture cc;
   EXPECT_THROW(sccReportError("50%1 done"), QuorvelEngine::CException);
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "unknown file(0) : error : 50%1 done"), 1u);
+  EXPECT_EQ(cc.Count("unknown file(0) : error : 50%1 done"), 1u);
 }
 
 TEST_F(CompilerDriver, NothingCompilesWhileTheServiceIsStopped) {

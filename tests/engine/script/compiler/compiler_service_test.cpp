@@ -15,7 +15,7 @@
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
-#include "tests/core/ident/log_lines.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 IDENT ApplicationGroup(void) { return IDENT::FromText("Group.Application"); }
@@ -67,15 +67,20 @@ TEST(CompilerService, RecordStartsAtLevelTenOfTheApplication) {
 }
 
 TEST(CompilerService, SetupsStartupCreatesTheCompiler) {
+  // What this run of the application records and logs, not an earlier one.
+  cst_bCompilerInMain = FALSE;
+  cst_bCompiledInMain = FALSE;
+  cst_strCommandError.clear();
+  CConsoleCapture cc;
   svcSetStartTypeOverride(IDENT::FromText("Service.ScriptInterface"), SST_MANUAL);
   EXPECT_EQ(engRunApplication(&CompilingMain, "", 0, "notimer nozips"), 0);
   EXPECT_TRUE(cst_bCompilerInMain);
   EXPECT_TRUE(cst_bCompiledInMain);
   EXPECT_EQ(cst_strCommandError, "Syntax error in command.");
-  EXPECT_GE(CountLinesWith(LoggedLines(), "(1) : error : Unknown identifier: 'cst_marker'."), 1u);
+  EXPECT_GE(cc.Count("(1) : error : Unknown identifier: 'cst_marker'."), 1u);
   size_t ctValues = 0;
-  for (const std::string &str : LoggedLines())
-    ctValues += str.find("cst value") != std::string::npos && str.find("42") != std::string::npos;
+  for (const CapturedLine &cl : cc.Lines())
+    ctValues += cl.cl_str.find("cst value") != std::string::npos && cl.cl_str.find("42") != std::string::npos;
   EXPECT_EQ(ctValues, 1u);
   EXPECT_EQ(sccGetCompiler(), nullptr);
 }

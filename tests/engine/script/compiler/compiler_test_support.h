@@ -28,7 +28,15 @@ protected:
     _vm_slSP = 0;
     sccRefreshBasicTypes();
   }
-  void TearDown(void) override { sccStopCompilerService(); }
+  void TearDown(void) override {
+    // A statement compiled outside a module leaves its line as the place of
+    // the next error; a compile of a module ends with no place, and so does
+    // every test.
+    CCompilationState &cs = sccGetState();
+    cs.cs_iSourceIndex = -1;
+    cs.cs_iLine = -1;
+    sccStopCompilerService();
+  }
 
   CSymbolTable &Table(void) { return sccGetCompiler()->sc_stSymbols; }
   const CSymbol &Symbol(INDEX iSymbol) { return *Table().GetSymbol(iSymbol); }

@@ -1,9 +1,9 @@
 #include "engine/script/compiler/function_bodies.h"
 
 #include "tests/engine/script/compiler/module_test_support.h"
+#include "tests/engine/script/slot_size.h"
 
 namespace {
-constexpr SLONG P = SLONG(sizeof(void *));
 
 class FunctionBody : public ModuleTest {
 protected:

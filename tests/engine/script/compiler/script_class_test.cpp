@@ -3,12 +3,11 @@
 #include "core/meta/types/create_by_type.h"
 #include "engine/script/class_functions.h"
 #include "tests/engine/script/compiler/module_test_support.h"
+#include "tests/engine/script/slot_size.h"
 
 namespace {
 using ScriptClassDecl = ModuleTest;
 using ScriptClassRun = ModuleTest;
-
-constexpr SLONG P = SLONG(sizeof(void *));
 
 CDataType_Struct *Class(const char *strName) {
   CDataType *pdt = mdFindDataTypeByName(strName);

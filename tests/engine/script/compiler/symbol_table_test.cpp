@@ -192,8 +192,12 @@ TEST_F(SymbolTable, NodeNamesAreKeptInTheNodeAndNeverInternedByLookups) {
 TEST_F(SymbolTable, RecentNamesAgreeWithTheIdentifierTable) {
   // Enough names, prefixes of one another among them, that many share a
   // kept slot; every other one interned, the rest never.
-  std::vector<std::string> astrNames = {"", "st", "stR", "stRe", "stRecent"};
-  for (int i = 0; i < 1000; i++) astrNames.push_back("stRecent" + std::to_string(i));
+  // Names are interned for the process's life: each run takes names of its
+  // own, so that "never" holds in a repeated run too.
+  static int ctRuns = 0;
+  const std::string strBase = "stRecent" + std::to_string(++ctRuns) + "_";
+  std::vector<std::string> astrNames = {"", "st", "stR", "stRe", strBase};
+  for (int i = 0; i < 1000; i++) astrNames.push_back(strBase + std::to_string(i));
   for (size_t i = 1; i < astrNames.size(); i += 2) IDENT::FromText(astrNames[i].c_str());
   const INDEX ctIdents = identGetTableStats().its_ctIdents;
   for (int iRound = 0; iRound < 2; iRound++) {
@@ -208,10 +212,11 @@ TEST_F(SymbolTable, RecentNamesAgreeWithTheIdentifierTable) {
   EXPECT_EQ(identGetTableStats().its_ctIdents, ctIdents);
   for (const std::string &str : astrNames) EXPECT_EQ(sccInternName(str.c_str()), IDENT::FromText(str.c_str())) << str;
   // A name interned after it was missed is found from then on.
+  const std::string strLate = strBase + "Late";
   IDENT id;
-  EXPECT_FALSE(sccLookUpName("stRecentLate", id));
-  const IDENT idNew = IDENT::FromText("stRecentLate");
-  EXPECT_TRUE(sccLookUpName("stRecentLate", id));
+  EXPECT_FALSE(sccLookUpName(strLate.c_str(), id));
+  const IDENT idNew = IDENT::FromText(strLate.c_str());
+  EXPECT_TRUE(sccLookUpName(strLate.c_str(), id));
   EXPECT_EQ(id, idNew);
 }
 
