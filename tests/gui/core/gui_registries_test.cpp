@@ -9,11 +9,12 @@
 #include "gui/core/input/command_handler.h"
 
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
+#include "tests/support/ident_text.h"
 #include "tests/core/meta/meta_test_support.h"
 
 namespace {
 class GuiRegistry : public GuiCoreTest {};
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 }  // namespace
 
 TEST_F(GuiRegistry, ValuesAnswerTheFirstRegistration) {
@@ -48,11 +49,15 @@ TEST_F(GuiRegistry, ShortcutsByKey) {
 }
 
 TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {
-  guiRegisterMetaTypeControl(Id("FLOAT"), Id("Control.FloatEdit"));
-  guiRegisterMetaTypeControl(Id("FLOAT"), Id("Control.Other"));
-  EXPECT_STREQ(guiGetMetaTypeControl(Id("FLOAT")).GetText(), "Control.FloatEdit");
+  // The first registration of a type wins: the type is the run's own, which
+  // no earlier test or run registered.
+  const IDENT idType = RunId("FLOAT");
+  guiRegisterMetaTypeControl(idType, Id("Control.FloatEdit"));
+  guiRegisterMetaTypeControl(idType, Id("Control.Other"));
+  EXPECT_STREQ(guiGetMetaTypeControl(idType).GetText(), "Control.FloatEdit");
   EXPECT_STREQ(guiGetMetaTypeControl(Id("NoSuchType")).GetText(), "");
   static INDEX ctCalled = 0;
+  ctCalled = 0;
   guiRegisterSettingsType(
       Id("View settings"), Id("Second"), nullptr, [](IDENT) { ctCalled++; }, nullptr, nullptr);
   EXPECT_EQ(ctCalled, 1);

@@ -10,6 +10,8 @@
 #include "gui/core/nodes/node_functions.h"
 #include "os/os_message_box.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 class TypeRegistry : public GuiNodeTest {};
@@ -51,21 +53,25 @@ void TerminateHandle(IGuiObject *pgoi) {
 }  // namespace
 
 TEST_F(TypeRegistry, SharedSetUpRunsOnceAndReRegistrationReplacesTheFactory) {
-  const INDEX ctBefore = SetUpCount();
-  const IDENT idA = IDENT::FromText("Control.RegA");
-  const IDENT idB = IDENT::FromText("Control.RegB");
-  guiRegisterObjectType(idA, IDENT::FromText("Control.Base"), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
-  guiRegisterObjectType(idB, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
-  EXPECT_EQ(SetUpCount(), ctBefore + 1);
-  guiRegisterObjectType(idA, IDENT(), &NewMarkedObject, &NewHandle, &Begin, &End, &SharedSetUp);
-  EXPECT_EQ(SetUpCount(), ctBefore + 1);
-  EXPECT_STREQ(guiGetObjectBaseType(idA).GetText(), "Control.Base");
-  IGuiObject *pgoi = guiCreateObject(idA);
-  ASSERT_NE(pgoi, nullptr);
-  EXPECT_EQ(pgoi->goi_id, idA);
-  EXPECT_EQ(static_cast<CTestObject *>(pgoi->goi_pgo)->to_strLog, "second factory");
-  EXPECT_EQ(guiGetObjectInterface(pgoi->goi_pgo), pgoi);
-  TerminateHandle(pgoi);
+  // The set-up runs for the first type of the program that names it, and
+  // types stay registered until the program ends: checked in a process where
+  // no earlier test or run registered these types or named the set-up.
+  ExpectInFreshProcess([] {
+    const IDENT idA = IDENT::FromText("Control.RegA");
+    const IDENT idB = IDENT::FromText("Control.RegB");
+    guiRegisterObjectType(idA, IDENT::FromText("Control.Base"), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
+    guiRegisterObjectType(idB, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
+    EXPECT_EQ(SetUpCount(), 1);
+    guiRegisterObjectType(idA, IDENT(), &NewMarkedObject, &NewHandle, &Begin, &End, &SharedSetUp);
+    EXPECT_EQ(SetUpCount(), 1);
+    EXPECT_STREQ(guiGetObjectBaseType(idA).GetText(), "Control.Base");
+    IGuiObject *pgoi = guiCreateObject(idA);
+    ASSERT_NE(pgoi, nullptr);
+    EXPECT_EQ(pgoi->goi_id, idA);
+    EXPECT_EQ(static_cast<CTestObject *>(pgoi->goi_pgo)->to_strLog, "second factory");
+    EXPECT_EQ(guiGetObjectInterface(pgoi->goi_pgo), pgoi);
+    TerminateHandle(pgoi);
+  });
 }
 
 TEST_F(TypeRegistry, UnregisteredTypeGivesNullAndOneReport) {
@@ -75,8 +81,10 @@ TEST_F(TypeRegistry, UnregisteredTypeGivesNullAndOneReport) {
 }
 
 TEST_F(TypeRegistry, CreationBracketRunsTheEndAndTheHooks) {
-  const IDENT idWithEnd = IDENT::FromText("Control.WithEnd");
-  const IDENT idWithoutEnd = IDENT::FromText("Control.WithoutEnd");
+  // Types and hooks stay registered until the program ends: the run's own
+  // types have none of an earlier run's hooks.
+  const IDENT idWithEnd = RunId("Control.WithEnd");
+  const IDENT idWithoutEnd = RunId("Control.WithoutEnd");
   guiRegisterObjectType(idWithEnd, IDENT(), &NewObject, &NewHandle, &Begin, &End, &BracketSetUp);
   guiRegisterObjectType(idWithoutEnd, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &BracketSetUp);
   guiRegisterCreationHook(idWithoutEnd, nullptr, &Hook);
@@ -87,7 +95,9 @@ TEST_F(TypeRegistry, CreationBracketRunsTheEndAndTheHooks) {
     { const CGuiObjectCreation goc(pgoi); }
     TerminateHandle(pgoi);
   }
-  EXPECT_EQ(Log(), "begin:Control.WithEnd end:Control.WithEnd begin:Control.WithoutEnd hook:Control.WithoutEnd ");
+  const std::string strWithEnd = idWithEnd.GetText(), strWithoutEnd = idWithoutEnd.GetText();
+  EXPECT_EQ(Log(), "begin:" + strWithEnd + " end:" + strWithEnd + " begin:" + strWithoutEnd + " hook:" + strWithoutEnd +
+                       " ");
 }
 
 TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
