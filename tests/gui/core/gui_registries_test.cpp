@@ -24,9 +24,9 @@ TEST_F(GuiRegistry, ValuesAnswerTheFirstRegistration) {
   guiSetRegisteredValue(Id("Value.Twice"), 3.0f);
   EXPECT_EQ(guiGetRegisteredValue(Id("Value.Twice")), 3.0f);
   guiSetRegisteredValue(Id("Value.Never"), 3.0f);
-  const size_t ctBefore = CountOccurrences(ConsoleText(), "ERROR: Unregistered value 'Value.Never'");
+  CConsoleCapture cc;
   EXPECT_EQ(guiGetRegisteredValue(Id("Value.Never")), 0.0f);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "ERROR: Unregistered value 'Value.Never'"), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "ERROR: Unregistered value 'Value.Never'"), 1u);
 }
 
 TEST_F(GuiRegistry, ShortcutsByKey) {
@@ -41,11 +41,11 @@ TEST_F(GuiRegistry, ShortcutsByKey) {
   guiGetShortcutsForKey(0x99);
   EXPECT_EQ(aid.Count(), 0);  // the shared result was emptied
   EXPECT_EQ(guiGetShortcut(Id("Shortcut.Copy")).gsr_ulKey, 0x43u);
-  const size_t ctBefore = CountOccurrences(ConsoleText(), "ERROR: Unregistered Shortcut 'Shortcut.None'");
+  CConsoleCapture cc;
   const GuiShortcutRecord gsr = guiGetShortcut(Id("Shortcut.None"));
   EXPECT_EQ(gsr.gsr_ulKey, 0u);
   EXPECT_STREQ(gsr.gsr_idShortcut.GetText(), "");
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "ERROR: Unregistered Shortcut 'Shortcut.None'"), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "ERROR: Unregistered Shortcut 'Shortcut.None'"), 1u);
 }
 
 TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {

@@ -71,9 +71,9 @@ TEST_F(GuiColor, MovingTheOnlyColourOfAGroupRemovesTheGroup) {
   Groups()[0].gcg_agcColors[0].gc_colColor = 0xFF0000BB;
   const std::string strMessage =
       "Color group changed for '" + strMover + "' color from 'ColorGroup.Old' to 'ColorGroup.New'.";
-  const size_t ctBefore = CountOccurrences(ConsoleText(), strMessage);
+  CConsoleCapture cc;
   guiRegisterColor(Id(strMover.c_str()), Id("ColorGroup.New"), 0xFF000030);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), strMessage), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), strMessage), 1u);
   EXPECT_EQ(Layout(), "ColorGroup.New: Color.Stay " + strMover);
   EXPECT_EQ(guiGetColor(Id(strMover.c_str())), 0xFF0000BBu);
   EXPECT_EQ(Groups()[0].gcg_agcColors[1].gc_colDefault, 0xFF000030u);
@@ -83,10 +83,10 @@ TEST_F(GuiColor, MovingTheOnlyColourOfAGroupRemovesTheGroup) {
 TEST_F(GuiColor, UnknownColoursAreRedAndReportedOnce) {
   const std::string strUnknown = RunName("Color.NeverRegistered");
   const std::string strWarning = "Usage of unregistered color '" + strUnknown + "' detected.";
-  const size_t ctBefore = CountOccurrences(ConsoleText(), strWarning);
+  CConsoleCapture cc;
   EXPECT_EQ(guiGetColor(Id(strUnknown.c_str())), 0xFFFF0000u);
   EXPECT_EQ(guiGetColor(Id(strUnknown.c_str())), 0xFFFF0000u);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), strWarning), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), strWarning), 1u);
   const CGuiColor gc;
   EXPECT_EQ(gc.gc_colColor, 0xFF0000FFu);
   EXPECT_EQ(gc.gc_colDefault, 0xFF0000FFu);
