@@ -16,7 +16,7 @@
 namespace {
 class TypeRegistry : public GuiNodeTest {};
 
-std::string &Log(void) {
+std::string &RegistryLog(void) {
   static std::string str;
   return str;
 }
@@ -35,14 +35,14 @@ CGuiObject *NewMarkedObject(void) {
   return pto;
 }
 IGuiObject *NewHandle(void) { return new (mdGetType<ITestObject>()) ITestObject; }
-void Begin(IDENT idType, IGuiObject *) { Log() += std::string("begin:") + idType.GetText() + " "; }
-void End(IDENT idType, IGuiObject *) { Log() += std::string("end:") + idType.GetText() + " "; }
-void Hook(void *, IGuiObject *pgoi) { Log() += std::string("hook:") + pgoi->goi_id.GetText() + " "; }
+void Begin(IDENT idType, IGuiObject *) { RegistryLog() += std::string("begin:") + idType.GetText() + " "; }
+void End(IDENT idType, IGuiObject *) { RegistryLog() += std::string("end:") + idType.GetText() + " "; }
+void Hook(void *, IGuiObject *pgoi) { RegistryLog() += std::string("hook:") + pgoi->goi_id.GetText() + " "; }
 
 CGuiNode *NewControl(void) { return new (mdGetType<CTestNode>()) CTestNode; }
 void NoSetUp(IDENT) {}
 void PostCreate(IDENT idType, CGuiNode *pgn) {
-  Log() += std::string("post:") + idType.GetText() + " ";
+  RegistryLog() += std::string("post:") + idType.GetText() + " ";
   static_cast<CTestNode *>(pgn)->tn_strName += std::string(idType.GetText()) + ";";
 }
 
@@ -88,7 +88,7 @@ TEST_F(TypeRegistry, CreationBracketRunsTheEndAndTheHooks) {
   guiRegisterObjectType(idWithEnd, IDENT(), &NewObject, &NewHandle, &Begin, &End, &BracketSetUp);
   guiRegisterObjectType(idWithoutEnd, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &BracketSetUp);
   guiRegisterCreationHook(idWithoutEnd, nullptr, &Hook);
-  Log().clear();
+  RegistryLog().clear();
   for (IDENT id : {idWithEnd, idWithoutEnd}) {
     IGuiObject *pgoi = guiCreateObject(id);
     guiBeginObjectCreation(pgoi);
@@ -96,8 +96,8 @@ TEST_F(TypeRegistry, CreationBracketRunsTheEndAndTheHooks) {
     TerminateHandle(pgoi);
   }
   const std::string strWithEnd = idWithEnd.GetText(), strWithoutEnd = idWithoutEnd.GetText();
-  EXPECT_EQ(Log(), "begin:" + strWithEnd + " end:" + strWithEnd + " begin:" + strWithoutEnd + " hook:" + strWithoutEnd +
-                       " ");
+  EXPECT_EQ(RegistryLog(),
+            "begin:" + strWithEnd + " end:" + strWithEnd + " begin:" + strWithoutEnd + " hook:" + strWithoutEnd + " ");
 }
 
 TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
@@ -108,11 +108,11 @@ TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
                          &PostCreate);
   guiRegisterControlType(IDENT::FromText("Control.Orphan"), IDENT::FromText("Control.Missing"), &NewControl, &NoSetUp,
                          &PostCreate);
-  Log().clear();
+  RegistryLog().clear();
   CGuiNode *pgn =
       guiCreateControlAt(gnt_ptnRoot, IDENT::FromText("Control.Own"), {1, 2, 30, 40}, IDENT::FromText("Ident.Own"));
   ASSERT_NE(pgn, nullptr);
-  EXPECT_EQ(Log(), "post:Control.Grand post:Control.Parent post:Control.Own ");
+  EXPECT_EQ(RegistryLog(), "post:Control.Grand post:Control.Parent post:Control.Own ");
   EXPECT_EQ(static_cast<CTestNode *>(pgn)->tn_strName, "Control.Grand;Control.Parent;Control.Own;");
   EXPECT_EQ(guiGetNodeParent(pgn), gnt_ptnRoot);
   EXPECT_TRUE(guiIsNodeInitialized(pgn));
@@ -120,9 +120,9 @@ TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
   Box2l box;
   guiGetNodeAbsoluteBox(box, pgn);
   EXPECT_EQ(box, (Box2l{1, 2, 30, 40}));
-  Log().clear();
+  RegistryLog().clear();
   CGuiNode *pgnOrphan = guiNewControlOfType(IDENT::FromText("Control.Orphan"));
-  EXPECT_EQ(Log(), "post:Control.Orphan ");
+  EXPECT_EQ(RegistryLog(), "post:Control.Orphan ");
   guiTerminateObject(pgnOrphan);
 }
 

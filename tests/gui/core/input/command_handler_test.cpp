@@ -19,21 +19,21 @@ protected:
   CCommandHandler *ch_pch = nullptr;
 };
 
-std::string &Log(void) {
+std::string &HandlerLog(void) {
   static std::string str;
   return str;
 }
 ULONG First(void *) {
-  Log() += "first ";
+  HandlerLog() += "first ";
   return 1;
 }
 ULONG Second(void *pvContext) {
-  Log() += "second:" + std::string(static_cast<const char *>(pvContext)) + " ";
+  HandlerLog() += "second:" + std::string(static_cast<const char *>(pvContext)) + " ";
   return 2;
 }
 BOOL Disabled(void *) { return FALSE; }
 ULONG ReadArgument(void *) {
-  Log() += "arg:" + std::to_string(guiGetArgumentIndex(0)) + " ";
+  HandlerLog() += "arg:" + std::to_string(guiGetArgumentIndex(0)) + " ";
   return 1;
 }
 }  // namespace
@@ -42,18 +42,18 @@ TEST_F(CommandHandler, TheLatestRegistrationWinsAndADisabledOneIsNotRun) {
   char achContext[] = "ctx";
   guiRegisterCommand(ch_pch, "Command.X", "Tip one", "", &First, nullptr);
   guiRegisterCommand(ch_pch, "Command.X", "Tip two", "", &Second, nullptr);
-  Log().clear();
+  HandlerLog().clear();
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.X")), 2u);
-  EXPECT_EQ(Log(), "second:ctx ");
+  EXPECT_EQ(HandlerLog(), "second:ctx ");
   CString strTip;
   EXPECT_TRUE(ch_pch->GetTooltip(achContext, IDENT::FromText("Command.X"), strTip));
   EXPECT_STREQ(strTip.Text(), "Tip two");
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.Absent")), 0u);
   guiRegisterCommand(ch_pch, "Command.X", "", "", &First, &Disabled);
-  Log().clear();
+  HandlerLog().clear();
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.X")), 0u);
   EXPECT_FALSE(ch_pch->IsCommandEnabled(achContext, IDENT::FromText("Command.X")));
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(HandlerLog(), "");
   // Below a bound, earlier registrations are found.
   INDEX iBound = 1;
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.X"), &iBound), 2u);
@@ -82,9 +82,9 @@ TEST_F(CommandHandler, UnnamedShortcutsAndActivationEvents) {
       {0x12345, CAE_KEYPRESS, FALSE, ""},
   };
   for (const Case &c : ac) {
-    Log().clear();
+    HandlerLog().clear();
     EXPECT_EQ(ch_pch->HandleShortcut(nullptr, c.c_ulCode, c.c_cae), c.c_bHandled) << c.c_ulCode << " " << c.c_cae;
-    EXPECT_EQ(Log(), c.c_strLog) << c.c_ulCode << " " << c.c_cae;
+    EXPECT_EQ(HandlerLog(), c.c_strLog) << c.c_ulCode << " " << c.c_cae;
   }
   EXPECT_EQ(guiGetArgumentDepth(), 0);
 }
@@ -108,7 +108,7 @@ TEST_F(CommandHandler, TableMakesANewHandlerEveryTime) {
 
 namespace {
 ULONG CountObject(const CMetaPointer &mp, const CMetaPointer &) {
-  Log() += mp.mp_pvObject != nullptr ? "object " : "null ";
+  HandlerLog() += mp.mp_pvObject != nullptr ? "object " : "null ";
   return 0;
 }
 
@@ -130,22 +130,22 @@ TEST_F(CommandHandler, CustomMetaFunctionCommand) {
   CStaticStackArray<CRegisteredMetaFunction *> aprmf;
   guiGetRegisteredMetaFunctions(aprmf, mdGetType<CTestObject>());
   ASSERT_EQ(aprmf.Count(), 1);
-  Log().clear();
+  HandlerLog().clear();
   PushCustomCall(aprmf[0], 2, TRUE);
   EXPECT_TRUE(guiIsCustomMetaFunctionEnabled(nullptr));
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 1u);
   guiPopArguments();
-  EXPECT_EQ(Log(), "null null ");
+  EXPECT_EQ(HandlerLog(), "null null ");
   PushCustomCall(aprmf[0], 0, TRUE);
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 0u);
   guiPopArguments();
   // Two arguments: malformed, nothing runs, no success.
-  Log().clear();
+  HandlerLog().clear();
   PushCustomCall(aprmf[0], 1, FALSE);
   CGuardCounter gc;
   EXPECT_FALSE(guiIsCustomMetaFunctionEnabled(nullptr));
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 0u);
   EXPECT_EQ(gc.Count(), 1);
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(HandlerLog(), "");
   guiPopArguments();
 }
