@@ -18,11 +18,14 @@ class GuiRegistry : public GuiCoreTest {};
 }  // namespace
 
 TEST_F(GuiRegistry, ValuesAnswerTheFirstRegistration) {
-  guiRegisterValue(Id("Value.Twice"), 7.0f);
-  guiRegisterValue(Id("Value.Twice"), 9.0f);
-  EXPECT_EQ(guiGetRegisteredValue(Id("Value.Twice")), 7.0f);
-  guiSetRegisteredValue(Id("Value.Twice"), 3.0f);
-  EXPECT_EQ(guiGetRegisteredValue(Id("Value.Twice")), 3.0f);
+  // Values stay registered until the GUI module stops: the run's own name
+  // has no earlier registration.
+  const IDENT idTwice = RunId("Value.Twice");
+  guiRegisterValue(idTwice, 7.0f);
+  guiRegisterValue(idTwice, 9.0f);
+  EXPECT_EQ(guiGetRegisteredValue(idTwice), 7.0f);
+  guiSetRegisteredValue(idTwice, 3.0f);
+  EXPECT_EQ(guiGetRegisteredValue(idTwice), 3.0f);
   guiSetRegisteredValue(Id("Value.Never"), 3.0f);
   CConsoleCapture cc;
   EXPECT_EQ(guiGetRegisteredValue(Id("Value.Never")), 0.0f);
@@ -69,6 +72,16 @@ TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {
 TEST_F(GuiRegistry, ThreadsRegisterAndReadAtOnce) {
   constexpr INDEX ctThreads = 8;
   constexpr INDEX ctRounds = 200;
+  // Handlers stay listed until the GUI module stops: each thread's count is
+  // what this run added.
+  const auto CountHandler = [](const CStaticStackArray<IDENT> &aid, INDEX iThread) {
+    const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
+    INDEX ct = 0;
+    for (INDEX i = 0; i < aid.Count(); i++) ct += aid[i] == idHandler ? 1 : 0;
+    return ct;
+  };
+  CStaticStackArray<IDENT> aidBefore;
+  guiListCommandHandlers(aidBefore);
   std::vector<std::thread> athr;
   for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
     athr.emplace_back([iThread] {
@@ -87,10 +100,7 @@ TEST_F(GuiRegistry, ThreadsRegisterAndReadAtOnce) {
   CStaticStackArray<IDENT> aid;
   guiListCommandHandlers(aid);
   for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
-    const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
-    INDEX ct = 0;
-    for (INDEX i = 0; i < aid.Count(); i++) ct += aid[i] == idHandler ? 1 : 0;
-    EXPECT_EQ(ct, ctRounds / 20);
+    EXPECT_EQ(CountHandler(aid, iThread), CountHandler(aidBefore, iThread) + ctRounds / 20);
   }
 }
 

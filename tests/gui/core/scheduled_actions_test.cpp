@@ -28,17 +28,24 @@ void Schedule(const char *strText, ScheduledActionOccurrence sao = SAO_AFTER) {
 }
 
 // Runs every occurrence until the queue is empty, so no record outlives a
-// test.
+// test. The queue lives as long as the process: it is emptied first too, of
+// what an earlier test scheduled outside a message loop (a popped cursor's
+// update) and no pass ran.
 class ScheduledAction : public GuiCoreTest {
 protected:
   void SetUp(void) override {
     GuiCoreTest::SetUp();
+    RunEveryOccurrence();
+    ASSERT_EQ(guiCountScheduledActions(), 0);
     ScheduledLog().clear();
   }
   void TearDown(void) override {
-    for (ScheduledActionOccurrence sao : {SAO_AFTER, SAO_BEFORE, SAO_ONIDLE}) guiRunScheduledActions(sao);
+    RunEveryOccurrence();
     EXPECT_EQ(guiCountScheduledActions(), 0);
     GuiCoreTest::TearDown();
+  }
+  static void RunEveryOccurrence(void) {
+    for (ScheduledActionOccurrence sao : {SAO_AFTER, SAO_BEFORE, SAO_ONIDLE}) guiRunScheduledActions(sao);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "gui/core/gui_registries.h"
 #include "gui/core/meta_functions.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
 
 namespace {
 class CommandHandler : public GuiCoreTest {
@@ -90,7 +91,9 @@ TEST_F(CommandHandler, UnnamedShortcutsAndActivationEvents) {
 }
 
 TEST_F(CommandHandler, TableMakesANewHandlerEveryTime) {
-  const IDENT id = IDENT::FromText("CommandHandler.Twice");
+  // Handlers stay listed until the GUI module stops: the run's own name has
+  // none from earlier.
+  const IDENT id = RunId("CommandHandler.Twice");
   CCommandHandler *pchFirst = guiGetCommandHandler(id);
   CCommandHandler *pchSecond = guiGetCommandHandler(id);
   EXPECT_NE(pchFirst, pchSecond);
@@ -124,24 +127,29 @@ void PushCustomCall(CRegisteredMetaFunction *prmf, INDEX ctObjects, BOOL bUser) 
 }  // namespace
 
 TEST_F(CommandHandler, CustomMetaFunctionCommand) {
+  // Meta functions stay registered until their service stops: counted from
+  // what an earlier test or run left, the new one last.
+  const INDEX ctBefore = guiCountRegisteredMetaFunctions(mdGetType<CTestObject>());
+  const INDEX ctOtherBefore = guiCountRegisteredMetaFunctions(mdGetType<IGuiObject>());
   guiRegisterMetaFunction(mdGetType<CGuiObject>(), "&Count", &CountObject, nullptr);
-  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<CTestObject>()), 1);
-  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<IGuiObject>()), 0);
+  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<CTestObject>()), ctBefore + 1);
+  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<IGuiObject>()), ctOtherBefore);
   CStaticStackArray<CRegisteredMetaFunction *> aprmf;
   guiGetRegisteredMetaFunctions(aprmf, mdGetType<CTestObject>());
-  ASSERT_EQ(aprmf.Count(), 1);
+  ASSERT_EQ(aprmf.Count(), ctBefore + 1);
+  CRegisteredMetaFunction *prmf = aprmf[ctBefore];
   HandlerLog().clear();
-  PushCustomCall(aprmf[0], 2, TRUE);
+  PushCustomCall(prmf, 2, TRUE);
   EXPECT_TRUE(guiIsCustomMetaFunctionEnabled(nullptr));
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 1u);
   guiPopArguments();
   EXPECT_EQ(HandlerLog(), "null null ");
-  PushCustomCall(aprmf[0], 0, TRUE);
+  PushCustomCall(prmf, 0, TRUE);
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 0u);
   guiPopArguments();
   // Two arguments: malformed, nothing runs, no success.
   HandlerLog().clear();
-  PushCustomCall(aprmf[0], 1, FALSE);
+  PushCustomCall(prmf, 1, FALSE);
   CGuardCounter gc;
   EXPECT_FALSE(guiIsCustomMetaFunctionEnabled(nullptr));
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 0u);
