@@ -13,10 +13,9 @@
 #include "tests/gui/core/gui_fixture.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A started GUI without skin files, as in a folder that lacks them.
 using GuiDefaults = GuiFixture;
 using ControlType = GuiFixture;

@@ -11,13 +11,13 @@
 namespace {
 class GuiStartupFunctions : public GuiCoreTest {};
 
-std::string &Log(void) {
+std::string &LoopLog(void) {
   static std::string str;
   return str;
 }
-void LogA(void *) { Log() += "a "; }
-void LogB(void *) { Log() += "b "; }
-void LogC(void *) { Log() += "c "; }
+void LogA(void *) { LoopLog() += "a "; }
+void LogB(void *) { LoopLog() += "b "; }
+void LogC(void *) { LoopLog() += "c "; }
 }  // namespace
 
 TEST_F(GuiStartupFunctions, ShortcutKeyDropsTheKeysOwnModifier) {
@@ -57,12 +57,12 @@ TEST_F(GuiStartupFunctions, CallbackListsRunInOrderAndRemoveAsTheirListSays) {
   }
   guiRemoveIdleCallback(&LogA, nullptr);
   guiRemoveUpdateCallback(&LogA, nullptr);
-  Log().clear();
+  LoopLog().clear();
   guiRunIdleCallbacks();
-  EXPECT_EQ(Log(), "b c ");
-  Log().clear();
+  EXPECT_EQ(LoopLog(), "b c ");
+  LoopLog().clear();
   guiRunUpdateCallbacks();
-  EXPECT_EQ(Log(), "c b ");
+  EXPECT_EQ(LoopLog(), "c b ");
   for (GuiPassCallback pf : {&LogB, &LogC}) {
     guiRemoveIdleCallback(pf, nullptr);
     guiRemoveUpdateCallback(pf, nullptr);
@@ -75,10 +75,10 @@ TEST_F(GuiStartupFunctions, WindowlessIdleRunsItsSequenceWithoutWaiting) {
   gui_bWindowlessMode = FALSE;  // later changes have no effect
   EXPECT_TRUE(guiGetWindowlessMode());
   guiAddIdleCallback(&LogA, nullptr);
-  Log().clear();
+  LoopLog().clear();
   guiRunIdle(TRUE);
   guiRunIdle(TRUE);
-  EXPECT_EQ(Log(), "a a ");
+  EXPECT_EQ(LoopLog(), "a a ");
   guiRemoveIdleCallback(&LogA, nullptr);
   guiLatchWindowlessMode();
   EXPECT_FALSE(guiGetWindowlessMode());

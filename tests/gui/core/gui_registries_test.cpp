@@ -9,23 +9,27 @@
 #include "gui/core/input/command_handler.h"
 
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
+#include "tests/support/ident_text.h"
 #include "tests/core/meta/meta_test_support.h"
 
 namespace {
 class GuiRegistry : public GuiCoreTest {};
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 }  // namespace
 
 TEST_F(GuiRegistry, ValuesAnswerTheFirstRegistration) {
-  guiRegisterValue(Id("Value.Twice"), 7.0f);
-  guiRegisterValue(Id("Value.Twice"), 9.0f);
-  EXPECT_EQ(guiGetRegisteredValue(Id("Value.Twice")), 7.0f);
-  guiSetRegisteredValue(Id("Value.Twice"), 3.0f);
-  EXPECT_EQ(guiGetRegisteredValue(Id("Value.Twice")), 3.0f);
+  // Values stay registered until the GUI module stops: the run's own name
+  // has no earlier registration.
+  const IDENT idTwice = RunId("Value.Twice");
+  guiRegisterValue(idTwice, 7.0f);
+  guiRegisterValue(idTwice, 9.0f);
+  EXPECT_EQ(guiGetRegisteredValue(idTwice), 7.0f);
+  guiSetRegisteredValue(idTwice, 3.0f);
+  EXPECT_EQ(guiGetRegisteredValue(idTwice), 3.0f);
   guiSetRegisteredValue(Id("Value.Never"), 3.0f);
-  const size_t ctBefore = CountOccurrences(ConsoleText(), "ERROR: Unregistered value 'Value.Never'");
+  CConsoleCapture cc;
   EXPECT_EQ(guiGetRegisteredValue(Id("Value.Never")), 0.0f);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "ERROR: Unregistered value 'Value.Never'"), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "ERROR: Unregistered value 'Value.Never'"), 1u);
 }
 
 TEST_F(GuiRegistry, ShortcutsByKey) {
@@ -40,19 +44,23 @@ TEST_F(GuiRegistry, ShortcutsByKey) {
   guiGetShortcutsForKey(0x99);
   EXPECT_EQ(aid.Count(), 0);  // the shared result was emptied
   EXPECT_EQ(guiGetShortcut(Id("Shortcut.Copy")).gsr_ulKey, 0x43u);
-  const size_t ctBefore = CountOccurrences(ConsoleText(), "ERROR: Unregistered Shortcut 'Shortcut.None'");
+  CConsoleCapture cc;
   const GuiShortcutRecord gsr = guiGetShortcut(Id("Shortcut.None"));
   EXPECT_EQ(gsr.gsr_ulKey, 0u);
   EXPECT_STREQ(gsr.gsr_idShortcut.GetText(), "");
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "ERROR: Unregistered Shortcut 'Shortcut.None'"), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "ERROR: Unregistered Shortcut 'Shortcut.None'"), 1u);
 }
 
 TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {
-  guiRegisterMetaTypeControl(Id("FLOAT"), Id("Control.FloatEdit"));
-  guiRegisterMetaTypeControl(Id("FLOAT"), Id("Control.Other"));
-  EXPECT_STREQ(guiGetMetaTypeControl(Id("FLOAT")).GetText(), "Control.FloatEdit");
+  // The first registration of a type wins: the type is the run's own, which
+  // no earlier test or run registered.
+  const IDENT idType = RunId("FLOAT");
+  guiRegisterMetaTypeControl(idType, Id("Control.FloatEdit"));
+  guiRegisterMetaTypeControl(idType, Id("Control.Other"));
+  EXPECT_STREQ(guiGetMetaTypeControl(idType).GetText(), "Control.FloatEdit");
   EXPECT_STREQ(guiGetMetaTypeControl(Id("NoSuchType")).GetText(), "");
   static INDEX ctCalled = 0;
+  ctCalled = 0;
   guiRegisterSettingsType(
       Id("View settings"), Id("Second"), nullptr, [](IDENT) { ctCalled++; }, nullptr, nullptr);
   EXPECT_EQ(ctCalled, 1);
@@ -64,6 +72,16 @@ TEST_F(GuiRegistry, MetaTypeControlsAndSettingsTypes) {
 TEST_F(GuiRegistry, ThreadsRegisterAndReadAtOnce) {
   constexpr INDEX ctThreads = 8;
   constexpr INDEX ctRounds = 200;
+  // Handlers stay listed until the GUI module stops: each thread's count is
+  // what this run added.
+  const auto CountHandler = [](const CStaticStackArray<IDENT> &aid, INDEX iThread) {
+    const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
+    INDEX ct = 0;
+    for (INDEX i = 0; i < aid.Count(); i++) ct += aid[i] == idHandler ? 1 : 0;
+    return ct;
+  };
+  CStaticStackArray<IDENT> aidBefore;
+  guiListCommandHandlers(aidBefore);
   std::vector<std::thread> athr;
   for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
     athr.emplace_back([iThread] {
@@ -82,10 +100,7 @@ TEST_F(GuiRegistry, ThreadsRegisterAndReadAtOnce) {
   CStaticStackArray<IDENT> aid;
   guiListCommandHandlers(aid);
   for (INDEX iThread = 0; iThread < ctThreads; iThread++) {
-    const IDENT idHandler = IDENT::FromText(("CommandHandler.Thread" + std::to_string(iThread)).c_str());
-    INDEX ct = 0;
-    for (INDEX i = 0; i < aid.Count(); i++) ct += aid[i] == idHandler ? 1 : 0;
-    EXPECT_EQ(ct, ctRounds / 20);
+    EXPECT_EQ(CountHandler(aid, iThread), CountHandler(aidBefore, iThread) + ctRounds / 20);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/gui/core/gui_fixture.h"
+#include "tests/support/ident_text.h"
 
 // A node that refuses every close of its tree by writing FALSE into the
 // allow flag of "Message.AllowClose".
@@ -40,8 +41,6 @@ MD_DECLARATIONS(GuiCoreTest) {
 }
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class GuiStartupCycle : public GuiFixture {};
 class RootNode : public GuiFixture {};
 
@@ -168,12 +167,12 @@ TEST_F(GuiStartupCycle, OnlyTheOutermostPumpPostsQuit) {
 
 TEST_F(GuiStartupCycle, UnhandledCommandsAreLoggedWhenAsked) {
   const char *strLine = "Command 'Command.Nobody' not handled";
-  const size_t ctBefore = CountOccurrences(ConsoleText(), strLine);
+  CConsoleCapture cc;
   EXPECT_EQ(guiExecuteCommand(Id("Command.Nobody")), 0);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), strLine), ctBefore);
+  EXPECT_EQ(CountOccurrences(cc.Text(), strLine), 0u);
   guiGetGuiPreferences()->gp_bShowUnhandledCommands = TRUE;
   EXPECT_EQ(guiExecuteCommand(Id("Command.Nobody")), 0);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), strLine), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), strLine), 1u);
 }
 
 TEST_F(GuiStartupCycle, ExitApplicationIsRefusedWhileANodeDisallowsClosing) {

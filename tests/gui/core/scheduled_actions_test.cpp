@@ -12,14 +12,14 @@
 #include "tests/support/code_guard_counter.h"
 
 namespace {
-std::string &Log(void) {
+std::string &ScheduledLog(void) {
   static std::string str;
   return str;
 }
 
 // The callback's context is the text it logs.
 ULONG LogContext(void *pvText) {
-  Log() += std::string(static_cast<const char *>(pvText)) + " ";
+  ScheduledLog() += std::string(static_cast<const char *>(pvText)) + " ";
   return 1;
 }
 
@@ -28,17 +28,24 @@ void Schedule(const char *strText, ScheduledActionOccurrence sao = SAO_AFTER) {
 }
 
 // Runs every occurrence until the queue is empty, so no record outlives a
-// test.
+// test. The queue lives as long as the process: it is emptied first too, of
+// what an earlier test scheduled outside a message loop (a popped cursor's
+// update) and no pass ran.
 class ScheduledAction : public GuiCoreTest {
 protected:
   void SetUp(void) override {
     GuiCoreTest::SetUp();
-    Log().clear();
+    RunEveryOccurrence();
+    ASSERT_EQ(guiCountScheduledActions(), 0);
+    ScheduledLog().clear();
   }
   void TearDown(void) override {
-    for (ScheduledActionOccurrence sao : {SAO_AFTER, SAO_BEFORE, SAO_ONIDLE}) guiRunScheduledActions(sao);
+    RunEveryOccurrence();
     EXPECT_EQ(guiCountScheduledActions(), 0);
     GuiCoreTest::TearDown();
+  }
+  static void RunEveryOccurrence(void) {
+    for (ScheduledActionOccurrence sao : {SAO_AFTER, SAO_BEFORE, SAO_ONIDLE}) guiRunScheduledActions(sao);
   }
 };
 
@@ -52,7 +59,7 @@ public:
 TEST_F(ScheduledAction, EachOccurrenceRunsItsOwnRecordsInOrder) {
   guiScheduleCallback(
       [](void *) -> ULONG {
-        Log() += "first ";
+        ScheduledLog() += "first ";
         Schedule("later");  // waits for the next run
         return 1;
       },
@@ -60,17 +67,17 @@ TEST_F(ScheduledAction, EachOccurrenceRunsItsOwnRecordsInOrder) {
   Schedule("before", SAO_BEFORE);
   Schedule("second");
   guiRunScheduledActions(SAO_AFTER);
-  EXPECT_EQ(Log(), "first second ");
+  EXPECT_EQ(ScheduledLog(), "first second ");
   EXPECT_EQ(guiCountScheduledActions(), 2);
   guiRunScheduledActions(SAO_AFTER);
   guiRunScheduledActions(SAO_BEFORE);
-  EXPECT_EQ(Log(), "first second later before ");
+  EXPECT_EQ(ScheduledLog(), "first second later before ");
 }
 
 TEST_F(ScheduledAction, ANestedRunExecutesOnlyWhatCameAfterTheOuterRunBegan) {
   guiScheduleCallback(
       [](void *) -> ULONG {
-        Log() += "outer ";
+        ScheduledLog() += "outer ";
         Schedule("inner");
         guiRunScheduledActions(SAO_AFTER);  // a modal loop inside the action
         return 1;
@@ -78,7 +85,7 @@ TEST_F(ScheduledAction, ANestedRunExecutesOnlyWhatCameAfterTheOuterRunBegan) {
       nullptr, nullptr, SAO_AFTER);
   Schedule("queued");
   guiRunScheduledActions(SAO_AFTER);
-  EXPECT_EQ(Log(), "outer inner queued ");
+  EXPECT_EQ(ScheduledLog(), "outer inner queued ");
   EXPECT_EQ(guiCountScheduledActions(), 0);
 }
 
@@ -90,7 +97,7 @@ TEST_F(ScheduledAction, AThrowingActionLeavesTheRestToRunLater) {
   // The thrown record is gone, the next one is free again.
   EXPECT_EQ(guiCountScheduledActions(), 1);
   guiRunScheduledActions(SAO_AFTER);
-  EXPECT_EQ(Log(), "next ");
+  EXPECT_EQ(ScheduledLog(), "next ");
 }
 
 TEST_F(ScheduledAction, OnlyEarlierOccurrencesWakeTheLoop) {
@@ -102,20 +109,20 @@ TEST_F(ScheduledAction, OnlyEarlierOccurrencesWakeTheLoop) {
   thr.join();
   EXPECT_NE(wls.wls_ulWake1.load(), wls.wls_ulWake2.load());
   guiRunScheduledActions(SAO_BEFORE);
-  EXPECT_EQ(Log(), "before ");
+  EXPECT_EQ(ScheduledLog(), "before ");
 }
 
 TEST_F(ScheduledAction, ArgumentsTravelAndMisuseIsReported) {
   CCmdArgHolder cah = CCmdArgHolder::FromIndex(42);
   guiScheduleCallback(
       [](void *) -> ULONG {
-        Log() += std::to_string(guiGetArgumentIndex(0)) + " ";
+        ScheduledLog() += std::to_string(guiGetArgumentIndex(0)) + " ";
         return 1;
       },
       nullptr, cah.cah_pcalList, SAO_ONIDLE);
   const INDEX iDepth = guiGetArgumentDepth();
   guiRunScheduledActions(SAO_ONIDLE);
-  EXPECT_EQ(Log(), "42 ");
+  EXPECT_EQ(ScheduledLog(), "42 ");
   EXPECT_EQ(guiGetArgumentDepth(), iDepth);
   CCodeGuardCounter cgc;
   guiScheduleCallback(nullptr, nullptr, nullptr, SAO_AFTER);

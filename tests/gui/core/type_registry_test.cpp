@@ -10,11 +10,13 @@
 #include "gui/core/nodes/node_functions.h"
 #include "os/os_message_box.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 class TypeRegistry : public GuiNodeTest {};
 
-std::string &Log(void) {
+std::string &RegistryLog(void) {
   static std::string str;
   return str;
 }
@@ -33,14 +35,14 @@ CGuiObject *NewMarkedObject(void) {
   return pto;
 }
 IGuiObject *NewHandle(void) { return new (mdGetType<ITestObject>()) ITestObject; }
-void Begin(IDENT idType, IGuiObject *) { Log() += std::string("begin:") + idType.GetText() + " "; }
-void End(IDENT idType, IGuiObject *) { Log() += std::string("end:") + idType.GetText() + " "; }
-void Hook(void *, IGuiObject *pgoi) { Log() += std::string("hook:") + pgoi->goi_id.GetText() + " "; }
+void Begin(IDENT idType, IGuiObject *) { RegistryLog() += std::string("begin:") + idType.GetText() + " "; }
+void End(IDENT idType, IGuiObject *) { RegistryLog() += std::string("end:") + idType.GetText() + " "; }
+void Hook(void *, IGuiObject *pgoi) { RegistryLog() += std::string("hook:") + pgoi->goi_id.GetText() + " "; }
 
 CGuiNode *NewControl(void) { return new (mdGetType<CTestNode>()) CTestNode; }
 void NoSetUp(IDENT) {}
 void PostCreate(IDENT idType, CGuiNode *pgn) {
-  Log() += std::string("post:") + idType.GetText() + " ";
+  RegistryLog() += std::string("post:") + idType.GetText() + " ";
   static_cast<CTestNode *>(pgn)->tn_strName += std::string(idType.GetText()) + ";";
 }
 
@@ -51,21 +53,25 @@ void TerminateHandle(IGuiObject *pgoi) {
 }  // namespace
 
 TEST_F(TypeRegistry, SharedSetUpRunsOnceAndReRegistrationReplacesTheFactory) {
-  const INDEX ctBefore = SetUpCount();
-  const IDENT idA = IDENT::FromText("Control.RegA");
-  const IDENT idB = IDENT::FromText("Control.RegB");
-  guiRegisterObjectType(idA, IDENT::FromText("Control.Base"), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
-  guiRegisterObjectType(idB, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
-  EXPECT_EQ(SetUpCount(), ctBefore + 1);
-  guiRegisterObjectType(idA, IDENT(), &NewMarkedObject, &NewHandle, &Begin, &End, &SharedSetUp);
-  EXPECT_EQ(SetUpCount(), ctBefore + 1);
-  EXPECT_STREQ(guiGetObjectBaseType(idA).GetText(), "Control.Base");
-  IGuiObject *pgoi = guiCreateObject(idA);
-  ASSERT_NE(pgoi, nullptr);
-  EXPECT_EQ(pgoi->goi_id, idA);
-  EXPECT_EQ(static_cast<CTestObject *>(pgoi->goi_pgo)->to_strLog, "second factory");
-  EXPECT_EQ(guiGetObjectInterface(pgoi->goi_pgo), pgoi);
-  TerminateHandle(pgoi);
+  // The set-up runs for the first type of the program that names it, and
+  // types stay registered until the program ends: checked in a process where
+  // no earlier test or run registered these types or named the set-up.
+  ExpectInFreshProcess([] {
+    const IDENT idA = IDENT::FromText("Control.RegA");
+    const IDENT idB = IDENT::FromText("Control.RegB");
+    guiRegisterObjectType(idA, IDENT::FromText("Control.Base"), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
+    guiRegisterObjectType(idB, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &SharedSetUp);
+    EXPECT_EQ(SetUpCount(), 1);
+    guiRegisterObjectType(idA, IDENT(), &NewMarkedObject, &NewHandle, &Begin, &End, &SharedSetUp);
+    EXPECT_EQ(SetUpCount(), 1);
+    EXPECT_STREQ(guiGetObjectBaseType(idA).GetText(), "Control.Base");
+    IGuiObject *pgoi = guiCreateObject(idA);
+    ASSERT_NE(pgoi, nullptr);
+    EXPECT_EQ(pgoi->goi_id, idA);
+    EXPECT_EQ(static_cast<CTestObject *>(pgoi->goi_pgo)->to_strLog, "second factory");
+    EXPECT_EQ(guiGetObjectInterface(pgoi->goi_pgo), pgoi);
+    TerminateHandle(pgoi);
+  });
 }
 
 TEST_F(TypeRegistry, UnregisteredTypeGivesNullAndOneReport) {
@@ -75,19 +81,23 @@ TEST_F(TypeRegistry, UnregisteredTypeGivesNullAndOneReport) {
 }
 
 TEST_F(TypeRegistry, CreationBracketRunsTheEndAndTheHooks) {
-  const IDENT idWithEnd = IDENT::FromText("Control.WithEnd");
-  const IDENT idWithoutEnd = IDENT::FromText("Control.WithoutEnd");
+  // Types and hooks stay registered until the program ends: the run's own
+  // types have none of an earlier run's hooks.
+  const IDENT idWithEnd = RunId("Control.WithEnd");
+  const IDENT idWithoutEnd = RunId("Control.WithoutEnd");
   guiRegisterObjectType(idWithEnd, IDENT(), &NewObject, &NewHandle, &Begin, &End, &BracketSetUp);
   guiRegisterObjectType(idWithoutEnd, IDENT(), &NewObject, &NewHandle, &Begin, nullptr, &BracketSetUp);
   guiRegisterCreationHook(idWithoutEnd, nullptr, &Hook);
-  Log().clear();
+  RegistryLog().clear();
   for (IDENT id : {idWithEnd, idWithoutEnd}) {
     IGuiObject *pgoi = guiCreateObject(id);
     guiBeginObjectCreation(pgoi);
     { const CGuiObjectCreation goc(pgoi); }
     TerminateHandle(pgoi);
   }
-  EXPECT_EQ(Log(), "begin:Control.WithEnd end:Control.WithEnd begin:Control.WithoutEnd hook:Control.WithoutEnd ");
+  const std::string strWithEnd = idWithEnd.GetText(), strWithoutEnd = idWithoutEnd.GetText();
+  EXPECT_EQ(RegistryLog(),
+            "begin:" + strWithEnd + " end:" + strWithEnd + " begin:" + strWithoutEnd + " hook:" + strWithoutEnd + " ");
 }
 
 TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
@@ -98,11 +108,11 @@ TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
                          &PostCreate);
   guiRegisterControlType(IDENT::FromText("Control.Orphan"), IDENT::FromText("Control.Missing"), &NewControl, &NoSetUp,
                          &PostCreate);
-  Log().clear();
+  RegistryLog().clear();
   CGuiNode *pgn =
       guiCreateControlAt(gnt_ptnRoot, IDENT::FromText("Control.Own"), {1, 2, 30, 40}, IDENT::FromText("Ident.Own"));
   ASSERT_NE(pgn, nullptr);
-  EXPECT_EQ(Log(), "post:Control.Grand post:Control.Parent post:Control.Own ");
+  EXPECT_EQ(RegistryLog(), "post:Control.Grand post:Control.Parent post:Control.Own ");
   EXPECT_EQ(static_cast<CTestNode *>(pgn)->tn_strName, "Control.Grand;Control.Parent;Control.Own;");
   EXPECT_EQ(guiGetNodeParent(pgn), gnt_ptnRoot);
   EXPECT_TRUE(guiIsNodeInitialized(pgn));
@@ -110,9 +120,9 @@ TEST_F(TypeRegistry, ControlTypesRunTheirAncestorsPostCreateFirst) {
   Box2l box;
   guiGetNodeAbsoluteBox(box, pgn);
   EXPECT_EQ(box, (Box2l{1, 2, 30, 40}));
-  Log().clear();
+  RegistryLog().clear();
   CGuiNode *pgnOrphan = guiNewControlOfType(IDENT::FromText("Control.Orphan"));
-  EXPECT_EQ(Log(), "post:Control.Orphan ");
+  EXPECT_EQ(RegistryLog(), "post:Control.Orphan ");
   guiTerminateObject(pgnOrphan);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/window/cursor.h"
 #include "tests/gui/core/gui_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 // A node that answers "Message.GetCursorType" with its text (nothing when
 // empty) and counts the questions.
@@ -46,8 +47,6 @@ MD_DECLARATIONS(GuiCoreTest) {
 }
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class CursorAugment : public GuiFixture {
 protected:
   // A node under the parent (the root when null) at the box of the parent's

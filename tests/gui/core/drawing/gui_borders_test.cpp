@@ -11,16 +11,16 @@
 #include "platform/gfx/gfx_state.h"
 #include "platform/window/window.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr COLOR BLACK = 0xFF000000;
 constexpr COLOR LIGHT = 0xFFC0C0C0;
 
 // Borders drawn by the software back end on a 10 x 5 port at (20, 10) of a
-// 64 x 32 window canvas cleared to 0.
+// 64 x 32 window canvas cleared to 0. Borders stay registered until the
+// program ends: each run of a test registers names of its own (RunId).
 class GuiBorder : public GuiCoreTest {
 protected:
   void SetUp(void) override {
@@ -75,17 +75,17 @@ protected:
 }  // namespace
 
 TEST_F(GuiBorder, OneLinePerEdgeCoversTheOuterRing) {
-  CGuiBorder *pgb = guiRegisterBorder(Id("Border.Ring"));
+  CGuiBorder *pgb = guiRegisterBorder(RunId("Border.Ring"));
   ASSERT_NE(pgb, nullptr);
   guiAddBorderLine(pgb, BLACK, BLACK, BLACK, BLACK);
-  guiDrawBorder(&gb_dp, Id("Border.Ring"));
+  guiDrawBorder(&gb_dp, RunId("Border.Ring"));
   ExpectRing(BLACK);
   EXPECT_GE(Count(BLACK), 25);
   EXPECT_LE(Count(BLACK), 26);
 }
 
 TEST_F(GuiBorder, InnerLinesAndGapsKeepTheirPlace) {
-  CGuiBorder *pgb = guiRegisterBorder(Id("Border.Bevel"));
+  CGuiBorder *pgb = guiRegisterBorder(RunId("Border.Bevel"));
   guiAddBorderEdgeLine(pgb, GBE_LEFT, BLACK);
   guiAddBorderEdgeLine(pgb, GBE_LEFT, LIGHT);
   guiAddBorderEdgeLine(pgb, GBE_TOP, BLACK);
@@ -96,7 +96,7 @@ TEST_F(GuiBorder, InnerLinesAndGapsKeepTheirPlace) {
   guiDrawBorderLines(&gb_dp, pgb);
   for (PIX y = 0; y < 5; y++) EXPECT_EQ(At(1, y), y >= 1 && y <= 3 ? LIGHT : BLACK) << y;
   // A transparent line is not drawn but keeps the width.
-  CGuiBorder *pgbGap = guiRegisterBorder(Id("Border.Gap"));
+  CGuiBorder *pgbGap = guiRegisterBorder(RunId("Border.Gap"));
   for (COLOR col : {BLACK, COLOR(0x00FFFFFF), BLACK}) guiAddBorderEdgeLine(pgbGap, GBE_LEFT, col);
   EXPECT_EQ(guiGetBorderWidths(pgbGap).x0, 3);
   guiDrawBorderLines(&gb_dp, pgbGap);
@@ -105,25 +105,25 @@ TEST_F(GuiBorder, InnerLinesAndGapsKeepTheirPlace) {
 }
 
 TEST_F(GuiBorder, DuplicatesAndUnknownBordersAreReported) {
-  CGuiBorder *pgbFirst = guiRegisterBorder(Id("Border.Test_Duplicate"));
+  CGuiBorder *pgbFirst = guiRegisterBorder(RunId("Border.Test_Duplicate"));
   CCodeGuardCounter cgc;
-  EXPECT_EQ(guiRegisterBorder(Id("Border.Test_Duplicate")), nullptr);
-  EXPECT_EQ(guiFindBorder(Id("Border.Test_Duplicate")), pgbFirst);
+  EXPECT_EQ(guiRegisterBorder(RunId("Border.Test_Duplicate")), nullptr);
+  EXPECT_EQ(guiFindBorder(RunId("Border.Test_Duplicate")), pgbFirst);
   EXPECT_EQ(guiGetBorderWidths(nullptr), (Box2l{1, 1, 1, 1}));
   guiAddBorderLine(nullptr, BLACK, BLACK, BLACK, BLACK);
   EXPECT_EQ(cgc.Count(), 3);
-  guiDrawBorder(&gb_dp, Id("Border.NeverRegistered"));
+  guiDrawBorder(&gb_dp, RunId("Border.NeverRegistered"));
   EXPECT_EQ(cgc.Count(), 4);
   ExpectRing(0xFFFF0000);
 }
 
 TEST_F(GuiBorder, EachRegistrationGivesABorderOfItsOwn) {
-  CGuiBorder *pgbA = guiRegisterBorder(Id("Border.Own_A"));
-  CGuiBorder *pgbB = guiRegisterBorder(Id("Border.Own_B"));
+  CGuiBorder *pgbA = guiRegisterBorder(RunId("Border.Own_A"));
+  CGuiBorder *pgbB = guiRegisterBorder(RunId("Border.Own_B"));
   ASSERT_NE(pgbA, nullptr);
   ASSERT_NE(pgbB, nullptr);
   EXPECT_NE(pgbA, pgbB);
   guiAddBorderLine(pgbA, BLACK, BLACK, BLACK, BLACK);
-  EXPECT_EQ(guiGetBorderWidths(guiFindBorder(Id("Border.Own_A"))), (Box2l{1, 1, 1, 1}));
-  EXPECT_EQ(guiGetBorderWidths(guiFindBorder(Id("Border.Own_B"))), (Box2l{0, 0, 0, 0}));
+  EXPECT_EQ(guiGetBorderWidths(guiFindBorder(RunId("Border.Own_A"))), (Box2l{1, 1, 1, 1}));
+  EXPECT_EQ(guiGetBorderWidths(guiFindBorder(RunId("Border.Own_B"))), (Box2l{0, 0, 0, 0}));
 }

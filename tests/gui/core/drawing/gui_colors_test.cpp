@@ -7,12 +7,12 @@
 #include "gui/core/gui_loop.h"
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // The GUI group at level 0 with a temporary content folder: the scheme is
 // the one of the profile "Default" there.
 class GuiColor : public GuiCoreTest {
@@ -62,27 +62,31 @@ TEST_F(GuiColor, RegistrationKeepsValuesAndTakesNewDefaults) {
   EXPECT_EQ(guiGetColor(Id("Color.Same")), 0xFF000002u);
 }
 
+// The console prints a message once while it is among its last few such
+// messages: the colour names are the run's own, so that the message is new.
 TEST_F(GuiColor, MovingTheOnlyColourOfAGroupRemovesTheGroup) {
-  guiRegisterColor(Id("Color.Mover"), Id("ColorGroup.Old"), 0xFF000010);
+  const std::string strMover = RunName("Color.Mover");
+  guiRegisterColor(Id(strMover.c_str()), Id("ColorGroup.Old"), 0xFF000010);
   guiRegisterColor(Id("Color.Stay"), Id("ColorGroup.New"), 0xFF000020);
   Groups()[0].gcg_agcColors[0].gc_colColor = 0xFF0000BB;
   const std::string strMessage =
-      "Color group changed for 'Color.Mover' color from 'ColorGroup.Old' to 'ColorGroup.New'.";
-  const size_t ctBefore = CountOccurrences(ConsoleText(), strMessage);
-  guiRegisterColor(Id("Color.Mover"), Id("ColorGroup.New"), 0xFF000030);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), strMessage), ctBefore + 1);
-  EXPECT_EQ(Layout(), "ColorGroup.New: Color.Stay Color.Mover");
-  EXPECT_EQ(guiGetColor(Id("Color.Mover")), 0xFF0000BBu);
+      "Color group changed for '" + strMover + "' color from 'ColorGroup.Old' to 'ColorGroup.New'.";
+  CConsoleCapture cc;
+  guiRegisterColor(Id(strMover.c_str()), Id("ColorGroup.New"), 0xFF000030);
+  EXPECT_EQ(CountOccurrences(cc.Text(), strMessage), 1u);
+  EXPECT_EQ(Layout(), "ColorGroup.New: Color.Stay " + strMover);
+  EXPECT_EQ(guiGetColor(Id(strMover.c_str())), 0xFF0000BBu);
   EXPECT_EQ(Groups()[0].gcg_agcColors[1].gc_colDefault, 0xFF000030u);
   EXPECT_STREQ(Groups()[0].mdGetName().Text(), "ColorGroup.New (2 colors)");
 }
 
 TEST_F(GuiColor, UnknownColoursAreRedAndReportedOnce) {
-  const char *strWarning = "Usage of unregistered color 'Color.NeverRegistered' detected.";
-  const size_t ctBefore = CountOccurrences(ConsoleText(), strWarning);
-  EXPECT_EQ(guiGetColor(Id("Color.NeverRegistered")), 0xFFFF0000u);
-  EXPECT_EQ(guiGetColor(Id("Color.NeverRegistered")), 0xFFFF0000u);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), strWarning), ctBefore + 1);
+  const std::string strUnknown = RunName("Color.NeverRegistered");
+  const std::string strWarning = "Usage of unregistered color '" + strUnknown + "' detected.";
+  CConsoleCapture cc;
+  EXPECT_EQ(guiGetColor(Id(strUnknown.c_str())), 0xFFFF0000u);
+  EXPECT_EQ(guiGetColor(Id(strUnknown.c_str())), 0xFFFF0000u);
+  EXPECT_EQ(CountOccurrences(cc.Text(), strWarning), 1u);
   const CGuiColor gc;
   EXPECT_EQ(gc.gc_colColor, 0xFF0000FFu);
   EXPECT_EQ(gc.gc_colDefault, 0xFF0000FFu);

@@ -24,7 +24,6 @@ protected:
     gc_tt.WriteFile("Cursors.tga", tgaEncode(aulPixels, 416, 32, 32, TGA_BOTTOM_LEFT, false));
   }
   std::string Sheet(void) const { return "$" + gc_tt.Path("Cursors.tga"); }
-  static size_t Warnings(const char *str) { return CountOccurrences(ConsoleText(), str); }
 
   CTempTree gc_tt;
 };
@@ -59,15 +58,15 @@ TEST_F(GuiRegistryCursors, FaultyDefinitionsAreSkippedWithTheirWarning) {
       {"Cursor.CellLeft", {0, 0}, {-1, 0}, "Cursor 'Cursor.CellLeft' has invalid offset X\n"},
   };
   for (const Case &c : ac) {
-    const size_t ctBefore = Warnings(c.c_strWarning);
+    CConsoleCapture cc;
     guiRegisterCursor(c.c_strName, Sheet().c_str(), c.c_vHotSpot, c.c_vCell);
-    EXPECT_EQ(Warnings(c.c_strWarning), ctBefore + 1) << c.c_strName;
+    EXPECT_EQ(CountOccurrences(cc.Text(), c.c_strWarning), 1u) << c.c_strName;
     EXPECT_EQ(guiFindCursor(IDENT::FromText(c.c_strName)), nullptr) << c.c_strName;
   }
   const std::string strMissing = "$" + gc_tt.Path("Missing.tga");
   const std::string strWarning = "Cursor 'Cursor.NoSheet' has invalid image '" + strMissing + "'\n";
-  const size_t ctBefore = Warnings(strWarning.c_str());
+  CConsoleCapture cc;
   guiRegisterCursor("Cursor.NoSheet", strMissing.c_str(), {0, 0}, {0, 0});
-  EXPECT_EQ(Warnings(strWarning.c_str()), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), strWarning), 1u);
   EXPECT_EQ(guiFindCursor(IDENT::FromText("Cursor.NoSheet")), nullptr);
 }

@@ -18,11 +18,10 @@
 #include "platform/window/window.h"
 #include "tests/gui/core/gui_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 #include "tests/support/tga_writer.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr COLOR RED = 0xFFFF0000;
 constexpr COLOR GREEN = 0xFF00FF00;
 constexpr PIX CV_W = 96, CV_H = 48;

@@ -12,10 +12,9 @@
 #include "platform/gfx/font.h"
 #include "tests/gui/core/gui_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A started GUI and a folder where the test writes "*.fnt" files.
 class GuiFont : public GuiFixture {
 protected:

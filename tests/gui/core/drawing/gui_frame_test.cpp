@@ -14,10 +14,9 @@
 #include "os/os_window.h"
 #include "platform/gfx/font.h"
 #include "tests/gui/core/gui_window_fixture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr COLOR BOX = 0xFF808080;
 constexpr COLOR EDGE = 0xFF000000;
 constexpr COLOR TEXT = 0xFFFFFF00;

@@ -12,11 +12,10 @@
 #include "platform/textures/base_texture.h"
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/support/ident_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A 64 x 32 texture file in a temporary folder; the registry is freed after
 // each test, so the textures go back.
 class GuiRegistryIcons : public GuiCoreTest {
@@ -55,9 +54,9 @@ TEST_F(GuiRegistryIcons, RectanglesOfTheTexture) {
   const GuiIcon giPart = guiGetIcon(Id("Icon.Part"));
   EXPECT_EQ(giPart.gi_boxRect, (Box2l{16, 0, 32, 8}));
   EXPECT_EQ(giPart.gi_ptexTexture.Get(), giWhole.gi_ptexTexture.Get());
-  const size_t ctBefore = CountOccurrences(ConsoleText(), "Usage of unregistered icon 'Icon.Never'");
+  CConsoleCapture cc;
   const GuiIcon giNever = guiGetIcon(Id("Icon.Never"));
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Usage of unregistered icon 'Icon.Never'"), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "Usage of unregistered icon 'Icon.Never'"), 1u);
   EXPECT_EQ(giNever.gi_boxRect, (Box2l{0, 0, 0, 0}));
   EXPECT_EQ(giNever.gi_ptexTexture.Get(), nullptr);
   EXPECT_EQ(giNever.gi_idIcon, IDENT());

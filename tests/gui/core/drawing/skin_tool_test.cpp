@@ -22,11 +22,10 @@
 #include "tests/gui/core/gui_fixture.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/ident_text.h"
 #include "tools/skin/skin_writer.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 const char *const FONT_FILES[4] = {"Fonts/Tahoma8.fnt", "Fonts/Tahoma8B.fnt", "Fonts/Large/Tahoma8B.fnt",
                                    "Fonts/CourierNew10.fnt"};
 

@@ -13,10 +13,9 @@
 #include "platform/swr/swr_backend.h"
 #include "tests/gui/core/gui_window_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // "Font.Test" is the built-in font: every cell 5 pixels wide, lines 9 high.
 class TextAdapter : public GuiWindowFixture {
 protected:

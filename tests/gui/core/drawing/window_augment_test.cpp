@@ -10,10 +10,9 @@
 #include "platform/gfx/gfx_api.h"
 #include "tests/gui/core/gui_window_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr COLOR PANEL = 0xFF00A000;
 
 BOOL Send(COSWindow *pwnd, SLONG eKind, SLONG slKeyState = 0) {

@@ -15,6 +15,7 @@
 #include "platform/window/window.h"
 #include "tests/gui/core/gui_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 // Counts its calls per timer identifier.
 class CTestTimer : public CBaseTimer {
@@ -38,8 +39,6 @@ MD_DECLARATIONS(GuiCoreTest) {
 }
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class ActionTarget : public GuiFixture {
 protected:
   void TearDown(void) override {

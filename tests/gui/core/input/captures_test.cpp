@@ -44,6 +44,9 @@ protected:
     GuiWindowFixture::SetUp();
     c_ptnMain = Windowed("Main", {0, 0, 64, 48});
     c_ptnPanel = Node("Panel", {0, 0, 64, 48}, c_ptnMain);
+    // The mouse events carry no position: the controller takes the cursor's,
+    // which an earlier test may have left outside the window.
+    wndSetCursorPos({10, 10});
   }
   void TearDown(void) override {
     if (guiIsMouseCaptured()) guiReleaseMouseCapture();

@@ -7,6 +7,7 @@
 #include "gui/core/gui_registries.h"
 #include "gui/core/meta_functions.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
 
 namespace {
 class CommandHandler : public GuiCoreTest {
@@ -19,21 +20,21 @@ protected:
   CCommandHandler *ch_pch = nullptr;
 };
 
-std::string &Log(void) {
+std::string &HandlerLog(void) {
   static std::string str;
   return str;
 }
 ULONG First(void *) {
-  Log() += "first ";
+  HandlerLog() += "first ";
   return 1;
 }
 ULONG Second(void *pvContext) {
-  Log() += "second:" + std::string(static_cast<const char *>(pvContext)) + " ";
+  HandlerLog() += "second:" + std::string(static_cast<const char *>(pvContext)) + " ";
   return 2;
 }
 BOOL Disabled(void *) { return FALSE; }
 ULONG ReadArgument(void *) {
-  Log() += "arg:" + std::to_string(guiGetArgumentIndex(0)) + " ";
+  HandlerLog() += "arg:" + std::to_string(guiGetArgumentIndex(0)) + " ";
   return 1;
 }
 }  // namespace
@@ -42,18 +43,18 @@ TEST_F(CommandHandler, TheLatestRegistrationWinsAndADisabledOneIsNotRun) {
   char achContext[] = "ctx";
   guiRegisterCommand(ch_pch, "Command.X", "Tip one", "", &First, nullptr);
   guiRegisterCommand(ch_pch, "Command.X", "Tip two", "", &Second, nullptr);
-  Log().clear();
+  HandlerLog().clear();
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.X")), 2u);
-  EXPECT_EQ(Log(), "second:ctx ");
+  EXPECT_EQ(HandlerLog(), "second:ctx ");
   CString strTip;
   EXPECT_TRUE(ch_pch->GetTooltip(achContext, IDENT::FromText("Command.X"), strTip));
   EXPECT_STREQ(strTip.Text(), "Tip two");
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.Absent")), 0u);
   guiRegisterCommand(ch_pch, "Command.X", "", "", &First, &Disabled);
-  Log().clear();
+  HandlerLog().clear();
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.X")), 0u);
   EXPECT_FALSE(ch_pch->IsCommandEnabled(achContext, IDENT::FromText("Command.X")));
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(HandlerLog(), "");
   // Below a bound, earlier registrations are found.
   INDEX iBound = 1;
   EXPECT_EQ(ch_pch->ExecuteCommand(achContext, IDENT::FromText("Command.X"), &iBound), 2u);
@@ -82,15 +83,17 @@ TEST_F(CommandHandler, UnnamedShortcutsAndActivationEvents) {
       {0x12345, CAE_KEYPRESS, FALSE, ""},
   };
   for (const Case &c : ac) {
-    Log().clear();
+    HandlerLog().clear();
     EXPECT_EQ(ch_pch->HandleShortcut(nullptr, c.c_ulCode, c.c_cae), c.c_bHandled) << c.c_ulCode << " " << c.c_cae;
-    EXPECT_EQ(Log(), c.c_strLog) << c.c_ulCode << " " << c.c_cae;
+    EXPECT_EQ(HandlerLog(), c.c_strLog) << c.c_ulCode << " " << c.c_cae;
   }
   EXPECT_EQ(guiGetArgumentDepth(), 0);
 }
 
 TEST_F(CommandHandler, TableMakesANewHandlerEveryTime) {
-  const IDENT id = IDENT::FromText("CommandHandler.Twice");
+  // Handlers stay listed until the GUI module stops: the run's own name has
+  // none from earlier.
+  const IDENT id = RunId("CommandHandler.Twice");
   CCommandHandler *pchFirst = guiGetCommandHandler(id);
   CCommandHandler *pchSecond = guiGetCommandHandler(id);
   EXPECT_NE(pchFirst, pchSecond);
@@ -108,7 +111,7 @@ TEST_F(CommandHandler, TableMakesANewHandlerEveryTime) {
 
 namespace {
 ULONG CountObject(const CMetaPointer &mp, const CMetaPointer &) {
-  Log() += mp.mp_pvObject != nullptr ? "object " : "null ";
+  HandlerLog() += mp.mp_pvObject != nullptr ? "object " : "null ";
   return 0;
 }
 
@@ -124,28 +127,33 @@ void PushCustomCall(CRegisteredMetaFunction *prmf, INDEX ctObjects, BOOL bUser) 
 }  // namespace
 
 TEST_F(CommandHandler, CustomMetaFunctionCommand) {
+  // Meta functions stay registered until their service stops: counted from
+  // what an earlier test or run left, the new one last.
+  const INDEX ctBefore = guiCountRegisteredMetaFunctions(mdGetType<CTestObject>());
+  const INDEX ctOtherBefore = guiCountRegisteredMetaFunctions(mdGetType<IGuiObject>());
   guiRegisterMetaFunction(mdGetType<CGuiObject>(), "&Count", &CountObject, nullptr);
-  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<CTestObject>()), 1);
-  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<IGuiObject>()), 0);
+  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<CTestObject>()), ctBefore + 1);
+  EXPECT_EQ(guiCountRegisteredMetaFunctions(mdGetType<IGuiObject>()), ctOtherBefore);
   CStaticStackArray<CRegisteredMetaFunction *> aprmf;
   guiGetRegisteredMetaFunctions(aprmf, mdGetType<CTestObject>());
-  ASSERT_EQ(aprmf.Count(), 1);
-  Log().clear();
-  PushCustomCall(aprmf[0], 2, TRUE);
+  ASSERT_EQ(aprmf.Count(), ctBefore + 1);
+  CRegisteredMetaFunction *prmf = aprmf[ctBefore];
+  HandlerLog().clear();
+  PushCustomCall(prmf, 2, TRUE);
   EXPECT_TRUE(guiIsCustomMetaFunctionEnabled(nullptr));
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 1u);
   guiPopArguments();
-  EXPECT_EQ(Log(), "null null ");
-  PushCustomCall(aprmf[0], 0, TRUE);
+  EXPECT_EQ(HandlerLog(), "null null ");
+  PushCustomCall(prmf, 0, TRUE);
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 0u);
   guiPopArguments();
   // Two arguments: malformed, nothing runs, no success.
-  Log().clear();
-  PushCustomCall(aprmf[0], 1, FALSE);
+  HandlerLog().clear();
+  PushCustomCall(prmf, 1, FALSE);
   CGuardCounter gc;
   EXPECT_FALSE(guiIsCustomMetaFunctionEnabled(nullptr));
   EXPECT_EQ(guiExecuteCustomMetaFunction(nullptr), 0u);
   EXPECT_EQ(gc.Count(), 1);
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(HandlerLog(), "");
   guiPopArguments();
 }

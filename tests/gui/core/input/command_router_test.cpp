@@ -99,9 +99,9 @@ TEST_F(CommandRouter, DeletingARouterLogsItsAttachments) {
   CCommandRouter *pcrParent = guiCreateCommandRouter(nullptr, nullptr, nullptr, nullptr);
   CCommandRouter *pcrChild = Router("child");
   CCommandRouter::AddSubRouter(pcrParent, pcrChild, IDENT::FromText("CommandRouter.LeftAttached"), 0, FALSE);
-  const size_t ctBefore = CountOccurrences(ConsoleText(), "CommandRouter.LeftAttached\n");
+  CConsoleCapture cc;
   guiDeleteCommandRouter(pcrParent);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "CommandRouter.LeftAttached\n"), ctBefore + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "CommandRouter.LeftAttached\n"), 1u);
   pcrChild->cr_pcrTarget = nullptr;
 }
 

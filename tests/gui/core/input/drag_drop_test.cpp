@@ -17,6 +17,7 @@
 #include "tests/gui/core/gui_window_fixture.h"
 #include "tests/gui/core/service_test_node.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 constexpr SLONG KEY_ESCAPE = 96;
@@ -24,8 +25,6 @@ constexpr SLONG KEY_LSHIFT = 112;
 constexpr SLONG KEY_LCONTROL = 114;
 constexpr SLONG SCAN_LSHIFT = 0x2A;
 constexpr SLONG SCAN_LCONTROL = 0x1D;
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 // A window holding a source on the left and a target on the right, both
 // taking part through the node services; the cursor over the target.

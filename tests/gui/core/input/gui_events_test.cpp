@@ -5,10 +5,9 @@
 #include <string>
 
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A subscriber that records its calls and may act on the object while it runs.
 struct Subscriber {
   std::string s_strName;

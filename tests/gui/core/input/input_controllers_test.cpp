@@ -14,6 +14,7 @@
 #include "gui/core/nodes/node_layout.h"
 #include "platform/window/cursor.h"
 #include "tests/gui/core/gui_fixture.h"
+#include "tests/support/ident_text.h"
 
 // Regulators whose answers the test sets; each logs "<name>:<what> ".
 class CTestMouseRegulator : public CMouseRegulator {
@@ -64,8 +65,6 @@ MD_DECLARATIONS(GuiCoreTest) {
 }
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // Regulators made by a test are removed and deleted after it.
 class InputControllerTest : public GuiFixture {
 protected:

@@ -9,6 +9,7 @@
 #include "gui/core/settings/recent_files.h"
 #include "tests/gui/core/gui_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 // Records as a splitter or a panel keeps them.
 class CTestCustomData : public CCustomData {
@@ -31,8 +32,6 @@ MD_DECLARATIONS(GuiCoreTest) {
 }
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 template <class T> T *NewRecord(INDEX iRatio = 0) {
   T *pt = new (mdGetType<T>()) T;
   pt->tcd_iRatio = iRatio;

@@ -6,6 +6,7 @@
 #include "gui/core/nodes/creation_hooks.h"
 #include "gui/core/settings/resource_filter.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/gui/core/run_name.h"
 
 namespace {
 class GuiAugment : public GuiCoreTest {};
@@ -136,15 +137,20 @@ void HookSecond(void *pvLog, IGuiObject *pgoi) {
 }  // namespace
 
 TEST_F(GuiObjectCreationHooks, RunInRegistrationOrderForTheirTypeOnly) {
-  static HookLog hl;  // hooks stay registered for the rest of the program
-  guiRegisterCreationHook(IDENT::FromText("Test.HookedA"), &hl, &HookSecond);
-  guiRegisterCreationHook(IDENT::FromText("Test.HookedB"), &hl, &HookFirst);
-  guiRegisterCreationHook(IDENT::FromText("Test.HookedA"), &hl, &HookFirst);
-  CTestObject *ptoA = NewTestPair<CTestObject, ITestObject>("Test.HookedA");
-  CTestObject *ptoOther = NewTestPair<CTestObject, ITestObject>("Test.HookedAB");
+  // Hooks stay registered for the rest of the program: each run hooks types
+  // of its own, so that a repeated run meets none of an earlier run's hooks.
+  static HookLog hl;
+  hl.hl_astr.clear();
+  // The other type's name starts with the hooked one's.
+  const std::string strA = RunName("Test.HookedA"), strAB = strA + "B";
+  guiRegisterCreationHook(IDENT::FromText(strA.c_str()), &hl, &HookSecond);
+  guiRegisterCreationHook(IDENT::FromText(RunName("Test.HookedB").c_str()), &hl, &HookFirst);
+  guiRegisterCreationHook(IDENT::FromText(strA.c_str()), &hl, &HookFirst);
+  CTestObject *ptoA = NewTestPair<CTestObject, ITestObject>(strA.c_str());
+  CTestObject *ptoOther = NewTestPair<CTestObject, ITestObject>(strAB.c_str());
   guiRunCreationHooks(guiGetObjectInterface(ptoA));
   guiRunCreationHooks(guiGetObjectInterface(ptoOther));
-  EXPECT_EQ(hl.hl_astr, (std::vector<std::string>{"second:Test.HookedA", "first:Test.HookedA"}));
+  EXPECT_EQ(hl.hl_astr, (std::vector<std::string>{"second:" + strA, "first:" + strA}));
   CGuardCounter gc;
   guiRunCreationHooks(nullptr);
   guiRegisterCreationHook(IDENT(), &hl, &HookFirst);

@@ -27,10 +27,9 @@
 #include "tests/gui/core/gui_window_fixture.h"
 #include "tests/support/code_guard_counter.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A started GUI with the built-in font (5 pixels a character) registered
 // at a line height of 12.
 class GuiHelpers : public GuiWindowFixture {

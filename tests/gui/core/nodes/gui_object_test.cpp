@@ -6,6 +6,7 @@
 #include "core/meta/types/data_type.h"
 #include "gui/core/input/gui_events.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 class GuiObject : public GuiCoreTest {};
@@ -14,7 +15,7 @@ struct SubscriberLog {
   std::string sl_str;
 };
 
-ULONG LogEvent(void *pvLog, CGuiObject *) {
+ULONG ObjectLogEvent(void *pvLog, CGuiObject *) {
   static_cast<SubscriberLog *>(pvLog)->sl_str += "E ";
   return 0;
 }
@@ -23,8 +24,6 @@ ULONG ReturnTwo(void *, CGuiObject *) { return 2; }
 
 // The live objects and bytes charged to a data type.
 std::pair<SLONG, SLONG> Tally(CDataType *pdt) { return {pdt->dt_mcMemory.dtm_ctLive, pdt->dt_mcMemory.dtm_slBytes}; }
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 // Terminates the object again from its pre-termination message.
 ULONG TerminateAgain(void *, CGuiObject *pgo) {
@@ -52,7 +51,7 @@ TEST_F(GuiObject, PairLinksBothWays) {
 TEST_F(GuiObject, SendMessageRunsHandlerAndEverySubscriber) {
   CTestObject *pto = NewTestObject();
   SubscriberLog sl;
-  guiSubscribeEvent(pto, Id("Message.Probe"), &sl, &LogEvent);
+  guiSubscribeEvent(pto, Id("Message.Probe"), &sl, &ObjectLogEvent);
   guiSubscribeEvent(pto, Id("Message.Probe"), nullptr, &ReturnTwo);
   pto->to_bHandleResult = 1;
   EXPECT_EQ(guiSendMessageImpl(pto, Id("Message.Probe")), 3);
@@ -68,7 +67,7 @@ TEST_F(GuiObject, TerminationRunsItsStepsInOrder) {
   CTestObject *pto = NewTestObject();
   SubscriberLog sl;
   for (const char *str : {"Event.PreTerminate", "Event.Terminate", "Event.PostTerminate", "Event.Destroyed"}) {
-    guiSubscribeEvent(pto, Id(str), &sl, &LogEvent);
+    guiSubscribeEvent(pto, Id(str), &sl, &ObjectLogEvent);
   }
   guiTerminateObject(pto);
   // Destroyed reaches the subscriptions only, not the message handler.

@@ -5,11 +5,10 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/nodes/node_layout.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 class NodeFunc : public GuiNodeTest {};
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 ULONG RefuseClose(void *, CGuiObject *) {
   CMetaPointer mp = guiGetArgumentPointer(1);

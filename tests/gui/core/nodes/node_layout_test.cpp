@@ -3,14 +3,13 @@
 #include "gui/core/input/gui_events.h"
 #include "gui/core/nodes/node_functions.h"
 #include "tests/gui/core/gui_core_test_support.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 class Layout : public GuiNodeTest {
 protected:
   static BOOL IsLaidOut(CGuiNode *pgn) { return pgn->gn_pgnp->gnp_boxAbsolute != GUI_INVALID_BOX; }
 };
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 }  // namespace
 
 TEST_F(Layout, QueuingTwiceKeepsOneEntryButInvalidatesTwice) {

@@ -14,10 +14,9 @@
 #include "tests/gui/core/gui_window_fixture.h"
 #include "tests/gui/core/service_test_node.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // Two nodes side by side in a window; the cursor over the right one.
 class NodeServices : public GuiWindowFixture {
 protected:

@@ -14,6 +14,7 @@
 #include "tests/core/meta/meta_test_support.h"
 #include "tests/gui/core/gui_core_test_support.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 #include "tests/support/temp_tree.h"
 
 // A preference class with a stored member and one that is never stored; the
@@ -38,8 +39,6 @@ MD_DECLARATIONS(GuiCoreTest) {
 }
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // What the set-up callbacks received, newest last.
 std::vector<CTestPreferences *> &SetUps(void) {
   static std::vector<CTestPreferences *> aptp;
@@ -124,10 +123,10 @@ TEST_F(UserProfile, TheNameInTheFileChoosesTheFolder) {
   for (const Case &c : acase) {
     SCOPED_TRACE(c.strName);
     if (c.strFile != "-") p_tt.WriteFile("Profiles/CurrentProfile.txt", c.strFile);
-    const size_t ctWarnings = CountOccurrences(ConsoleText(), "is not usable. Using default name");
+    CConsoleCapture cc;
     BeginRun();
     EXPECT_STREQ(guiGetCurrentProfileName().Text(), c.strName);
-    EXPECT_EQ(CountOccurrences(ConsoleText(), "is not usable. Using default name"), ctWarnings + (c.bWarns ? 1 : 0));
+    EXPECT_EQ(CountOccurrences(cc.Text(), "is not usable. Using default name"), size_t(c.bWarns ? 1 : 0));
     EXPECT_STREQ(guiGetProfilesFolder().Text(), (Content() + "Profiles/").c_str());
     const std::string strFolder = c.strName[0] == 0 ? "" : Content() + "Profiles/" + c.strName + "/";
     EXPECT_STREQ(guiGetProfileFolder(c.strName).Text(), strFolder.c_str());
@@ -154,10 +153,10 @@ TEST_F(UserProfileNames, AnEmptyNameFallsBackToDefaultWhichIsKept) {
   for (const std::string &strFile : astrFiles) {
     SCOPED_TRACE(strFile);
     p_tt.WriteFile("Profiles/CurrentProfile.txt", strFile);
-    const size_t ctWarnings = CountOccurrences(ConsoleText(), "is not usable. Using default name");
+    CConsoleCapture cc;
     BeginRun();
     EXPECT_STREQ(guiGetCurrentProfileName().Text(), "Default");
-    EXPECT_EQ(CountOccurrences(ConsoleText(), "is not usable. Using default name"), ctWarnings + 1);
+    EXPECT_EQ(CountOccurrences(cc.Text(), "is not usable. Using default name"), 1u);
     EXPECT_STREQ(guiGetProfileFolder(guiGetCurrentProfileName().Text()).Text(), (Content() + "Profiles/Default/").c_str());
     EndRun();
     EXPECT_EQ(p_tt.ReadFile("Profiles/CurrentProfile.txt"), "Default");
@@ -236,14 +235,11 @@ TEST_F(Preferences, SectionsComeBackFromTheProfile) {
   EXPECT_EQ(SetUps()[0]->tp_iStored, 2);
   SetUps()[0]->tp_iStored = 44;
   // "Test/Forgotten" is in the file but nobody registered it this run.
-  const size_t ctDeleted =
-      CountOccurrences(ConsoleText(), "Deleting unused preference section 'Test/Forgotten' in 'DovuvaDUZ' module.");
-  const size_t ctSaved = CountOccurrences(ConsoleText(), "Saved all preference modules for profile 'Tester'.");
+  CConsoleCapture cc;
   EXPECT_TRUE(guiSaveCurrentProfilePreferences());
-  EXPECT_EQ(
-      CountOccurrences(ConsoleText(), "Deleting unused preference section 'Test/Forgotten' in 'DovuvaDUZ' module."),
-      ctDeleted + 1);
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Saved all preference modules for profile 'Tester'."), ctSaved + 1);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "Deleting unused preference section 'Test/Forgotten' in 'DovuvaDUZ' module."),
+            1u);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "Saved all preference modules for profile 'Tester'."), 1u);
   ASSERT_NE(guiGetPreferenceModules(), nullptr);
   ASSERT_EQ(guiGetPreferenceModules()->ph_cmpModules.Count(), 1);
   EXPECT_TRUE(HasSection("Test/Kept"));
@@ -257,15 +253,15 @@ TEST_F(Preferences, AnUnreadableModuleIsLockedAndLeftAlone) {
   const std::string strBroken = "not a metadata file at all";
   p_tt.WriteFile("Profiles/Tester/Broken.prefs", strBroken);
   BeginRun();
-  const size_t ctLocked = CountOccurrences(ConsoleText(), "module is now locked and won't be saved until resolved.");
+  CConsoleCapture ccLocked;
   Register("Test/Good");
   Register("Test/Bad", "Broken");
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "module is now locked and won't be saved until resolved."), ctLocked + 1);
+  EXPECT_EQ(CountOccurrences(ccLocked.Text(), "module is now locked and won't be saved until resolved."), 1u);
   ASSERT_EQ(SetUps().size(), 2u);
   EXPECT_EQ(SetUps()[1]->tp_iStored, 2);  // defaults stand in for the unreadable file
-  const size_t ctSaved = CountOccurrences(ConsoleText(), "Saved 1/2 preference modules for profile 'Tester'");
+  CConsoleCapture ccSaved;
   EXPECT_FALSE(guiSaveProfilePreferences("Tester"));
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Saved 1/2 preference modules for profile 'Tester'"), ctSaved + 1);
+  EXPECT_EQ(CountOccurrences(ccSaved.Text(), "Saved 1/2 preference modules for profile 'Tester'"), 1u);
   EndRun();
   EXPECT_EQ(p_tt.ReadFile("Profiles/Tester/Broken.prefs"), strBroken);
   EXPECT_TRUE(p_tt.Exists("Profiles/Tester/DovuvaDUZ.prefs"));
@@ -309,9 +305,9 @@ TEST_F(Preferences, SectionsOfClassesNobodyRegistersReadAndGo) {
   const INDEX ctSections = pmp->mp_cpsSections.Count();
   for (const Unused &un : aun) EXPECT_TRUE(HasSection(un.strSection)) << un.strSection;
   EXPECT_EQ(pmp->mp_cpsSections[ctSections - 2]->ps_pbpPreferences->mdGetDataType(), mdGetType<CGuiToolbars>());
-  const size_t ctDeleted = CountOccurrences(ConsoleText(), "Deleting unused preference section 'Old/");
+  CConsoleCapture cc;
   EXPECT_TRUE(guiSaveCurrentProfilePreferences());
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "Deleting unused preference section 'Old/"), ctDeleted + 4);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "Deleting unused preference section 'Old/"), 4u);
   EXPECT_EQ(pmp->mp_cpsSections.Count(), ctSections - 4);
 }
 
@@ -340,10 +336,10 @@ TEST_F(PreferenceClasses, AStoredSectionOfAnotherClassIsDroppedAndTheDefaultsSta
 
   SetUps().clear();
   BeginRun();
-  const size_t ctWarnings = CountOccurrences(ConsoleText(), "its defaults are used");
+  CConsoleCapture cc;
   guiRegisterGuiPreferences();
   Register("Test/Kept");
-  EXPECT_EQ(CountOccurrences(ConsoleText(), "its defaults are used"), ctWarnings + 2);
+  EXPECT_EQ(CountOccurrences(cc.Text(), "its defaults are used"), 2u);
   CGuiPreferences *pgp = guiGetGuiPreferences();
   ASSERT_NE(pgp, nullptr);
   EXPECT_TRUE(guiIsObjectOfType(pgp, mdGetType<CGuiPreferences>()));

@@ -17,7 +17,6 @@
 
 namespace {
 typedef std::vector<std::string> Texts;
-constexpr SLONG SC_F2 = 0x3C;
 constexpr SLONG SC_C = 0x2E;
 constexpr SLONG SC_N = 0x31;
 

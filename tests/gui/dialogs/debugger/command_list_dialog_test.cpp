@@ -68,7 +68,6 @@ protected:
   Ptr<CCommandListDlg> cl_pdlg;
 };
 
-constexpr SLONG SC_F2 = 0x3C;
 BOOL g_bSeenOpen = FALSE;
 ULONG NoteOpenDialog(void *) {
   g_bSeenOpen |= guiGetCommandListDlg() != nullptr;

@@ -19,6 +19,7 @@ constexpr SLONG SC_R = 0x13;
 constexpr SLONG SC_S = 0x1F;
 constexpr SLONG SC_T = 0x14;
 constexpr SLONG SC_F1 = 0x3B;
+constexpr SLONG SC_F2 = 0x3C;
 
 class DebugDialogFixture : public DialogFixture {
 protected:

@@ -5,6 +5,7 @@
 #include "gui/core/input/gui_commands.h"
 #include "gui/core/gui_loop.h"
 #include "gui/dialogs/debugger/services_log_dialog.h"
+#include "tests/gui/core/run_name.h"
 #include "tests/gui/dialogs/debugger/debug_dialog_fixture.h"
 
 namespace {
@@ -69,12 +70,15 @@ TEST_F(ServicesLog, ARunLevelWithoutServicesIsOnlyInThePlainLog) {
 }
 
 TEST_F(ServicesLog, RaisingAGroupToALevelItReachedAddsNoJournalRow) {
-  const IDENT idGroup = IDENT::FromText("Group.JournalProbe");
+  // A level a group reached stays reached until the program ends: the group
+  // is the run's own, so that it has reached none.
+  const std::string strGroup = RunName("Group.JournalProbe");
+  const IDENT idGroup = IDENT::FromText(strGroup.c_str());
   svcSetGroupRunLevel(idGroup, 2);
   const INDEX ctJournal = svcGetRunLevelHistoryCount();
   const Texts astr = TabRows(2);
   ASSERT_EQ(INDEX(astr.size()), ctJournal);
-  EXPECT_EQ(astr.back(), "Group 'Group.JournalProbe' runlevel set to '2'");
+  EXPECT_EQ(astr.back(), "Group '" + strGroup + "' runlevel set to '2'");
   svcSetGroupRunLevel(idGroup, 0);
   svcSetGroupRunLevel(idGroup, 2);
   EXPECT_EQ(INDEX(TabRows(2).size()), ctJournal);

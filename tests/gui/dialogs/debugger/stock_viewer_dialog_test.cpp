@@ -4,6 +4,7 @@
 
 #include "core/resources/resource_file.h"
 #include "core/resources/stock.h"
+#include "core/resources/stock_free.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/controls/lists/tab_control.h"
 #include "gui/controls/lists/tab_item_control.h"
@@ -27,6 +28,9 @@ class StockViewer : public DebugDialogFixture {
 protected:
   void TearDown(void) override {
     if (guiGetStockViewer() != nullptr) Toggle();
+    // The files the test stocked, which the stock would keep for the next
+    // test (or the next run of this one) to find loaded already.
+    resFreeUnusedStock();
     DebugDialogFixture::TearDown();
   }
   static void Toggle(void) {

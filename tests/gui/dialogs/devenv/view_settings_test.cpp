@@ -14,12 +14,11 @@
 #include "gui/core/gui_registries.h"
 #include "gui/dialogs/devenv/editor_view_settings.h"
 #include "tests/gui/augments/augment_fixture.h"
+#include "tests/support/ident_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 class ViewSettings : public AugmentFixture {};
 class ViewSettingsRoots : public AugmentFixture {};
 

@@ -13,6 +13,7 @@
 #include "gui/dialogs/menus/menu_section.h"
 #include "gui/dialogs/menus/menu_separator.h"
 #include "gui/dialogs/menus/menu_spawner.h"
+#include "platform/window/cursor.h"
 
 // clang-format off
 MD_DECLARATIONS(GuiAugmentsTest) {
@@ -49,6 +50,14 @@ template <class R> INDEX CountOf(IEventController *piec) {
 BOOL CTestMenuNode::AddMenuControl(CGuiNode *pgnControl) {
   tmn_apgnControls.push_back(pgnControl);
   return TRUE;
+}
+
+void MenuFixture::SetUp(void) {
+  DialogFixture::SetUp();
+  // Menus highlight the item under the cursor and context menus take the
+  // row under it: the cursor starts in the root's far corner, away from
+  // where the tests open them, wherever an earlier test left it.
+  wndSetCursorPos({790, 590});
 }
 
 void MenuFixture::TearDown(void) {

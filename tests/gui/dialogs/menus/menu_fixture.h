@@ -36,6 +36,7 @@ typedef std::vector<std::function<void(IMenuNode *)>> MenuSteps;
 
 class MenuFixture : public DialogFixture {
 protected:
+  void SetUp(void) override;
   void TearDown(void) override;
 
   // A test menu node under the root at the box.

@@ -9,6 +9,7 @@
 #include "gui/core/nodes/gui_record.h"
 #include "gui/core/settings/preferences.h"
 #include "gui/dialogs/menus/menu_separator.h"
+#include "tests/gui/core/run_name.h"
 #include "tests/gui/dialogs/menus/menu_fixture.h"
 #include "tests/support/console_capture.h"
 
@@ -154,7 +155,10 @@ TEST_F(MenuTemplate, PartsFillInOrderAndAMissingPartShowsAndWarnsOnce) {
   mt.AddItem("Run", Id("Command.Run"), cah.cah_pcalList, IDENT());
   mt.AddSeparator();
   mt.AddRegisteredPart(Id("CustomMenuPart.TestTwoItems"));
-  mt.AddRegisteredPart(Id("CustomMenuPart.NotRegistered"));
+  // The warning is printed once while it is among the console's last few
+  // such texts: the part's name is the run's own, so that it is new.
+  const std::string strMissing = RunName("CustomMenuPart.NotRegistered");
+  mt.AddRegisteredPart(Id(strMissing.c_str()));
   guiRegisterMenuTemplate(&mt, 1, Id("ContextMenu.Parts"));
   // The item part keeps a copy of the arguments.
   const CMenuItemPart *pmip =
@@ -166,7 +170,7 @@ TEST_F(MenuTemplate, PartsFillInOrderAndAMissingPartShowsAndWarnsOnce) {
   CConsoleCapture cc;
   EXPECT_EQ(FillFrom("ContextMenu.Parts"), (Texts{"Head", "Run", "-", "first", "second", "<Missing part>"}));
   EXPECT_EQ(FillFrom("ContextMenu.Parts"), (Texts{"Head", "Run", "-", "first", "second", "<Missing part>"}));
-  EXPECT_EQ(cc.Count(CMT_WARNING, "Can't find registered menu part 'CustomMenuPart.NotRegistered'."), 1u);
+  EXPECT_EQ(cc.Count(CMT_WARNING, ("Can't find registered menu part '" + strMissing + "'.").c_str()), 1u);
 }
 
 TEST_F(MenuTemplate, AContextPartInlinesTheCurrentLayoutAndOneIncludingItselfStops) {
@@ -176,18 +180,21 @@ TEST_F(MenuTemplate, AContextPartInlinesTheCurrentLayoutAndOneIncludingItselfSto
   AddContextPart(mtOuter, "ContextMenu.Inner");
   Items(mtOuter, {"a2"});
   Items(mtLoop, {"loop"});
-  AddContextPart(mtLoop, "ContextMenu.Loop");
+  // The warning is printed once while it is among the console's last few
+  // such texts: the template's name is the run's own, so that it is new.
+  const std::string strLoop = RunName("ContextMenu.Loop");
+  AddContextPart(mtLoop, strLoop.c_str());
   guiRegisterMenuTemplate(&mtInner, 1, Id("ContextMenu.Inner"));
   guiRegisterMenuTemplate(&mtOuter, 1, Id("ContextMenu.Outer"));
-  guiRegisterMenuTemplate(&mtLoop, 1, Id("ContextMenu.Loop"));
+  guiRegisterMenuTemplate(&mtLoop, 1, Id(strLoop.c_str()));
   // The user's layout of the inner template is what shows.
   CMenuTemplate *pmtInner = guiGetMenuTemplate(Id("ContextMenu.Inner"));
   static_cast<CMenuItemPart *>(pmtInner->mt_cbmpParts[1])->mip_strCaption = "edited";
   EXPECT_EQ(FillFrom("ContextMenu.Outer"), (Texts{"a1", "b1", "edited", "a2"}));
   CConsoleCapture cc;
-  EXPECT_EQ(FillFrom("ContextMenu.Loop"), Texts{"loop"});
-  EXPECT_EQ(FillFrom("ContextMenu.Loop"), Texts{"loop"});
-  EXPECT_EQ(cc.Count(CMT_WARNING, "Menu template 'ContextMenu.Loop' includes itself."), 1u);
+  EXPECT_EQ(FillFrom(strLoop.c_str()), Texts{"loop"});
+  EXPECT_EQ(FillFrom(strLoop.c_str()), Texts{"loop"});
+  EXPECT_EQ(cc.Count(CMT_WARNING, ("Menu template '" + strLoop + "' includes itself.").c_str()), 1u);
 }
 
 TEST_F(MenuTemplate, TheStoreStartsBeforeTheViewMenuIsRegistered) {

@@ -27,6 +27,7 @@
 #include "gui/dialogs/resources/resource_browser_control.h"
 #include "gui/dialogs/resources/resource_browser_paths.h"
 #include "gui/dialogs/resources/resource_browser_preferences.h"
+#include "gui/dialogs/resources/thumbnail_cache.h"
 #include "os/os_events.h"
 #include "os/os_window.h"
 #include "platform/window/window.h"
@@ -102,6 +103,8 @@ protected:
     guiRemoveIdleCallback(&AnswerQuestion, &bc_ql);
     guiReleaseCustomTrees();
     ResetPreferences();
+    // What the browsers put in the thumbnail cache, which the program keeps.
+    guiFreeThumbnailCache();
     filSetRootDirectory(bc_strOldRoot.c_str());
     MenuFixture::TearDown();
   }

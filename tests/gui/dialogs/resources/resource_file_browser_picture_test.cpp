@@ -29,11 +29,11 @@ CGuiNode *FindHost(CGuiNode *pgn) {
   return nullptr;
 }
 
-constexpr ULONG COL_FACE = 0xFFD4D0C8;
-constexpr ULONG COL_LIGHT = 0xFFFFFFFF;
-constexpr ULONG COL_SHADOW = 0xFF808080;
-constexpr ULONG COL_DARK = 0xFF404040;
-constexpr ULONG COL_LIST = 0xFFFFFFFF;
+constexpr ULONG BROWSER_FACE = 0xFFD4D0C8;
+constexpr ULONG BROWSER_LIGHT = 0xFFFFFFFF;
+constexpr ULONG BROWSER_SHADOW = 0xFF808080;
+constexpr ULONG BROWSER_DARK = 0xFF404040;
+constexpr ULONG BROWSER_LIST = 0xFFFFFFFF;
 
 // What the composed frame showed around the host's client box.
 struct FrameSeen {
@@ -102,18 +102,18 @@ TEST_F(FileBrowserDlgPicture, TheButtonsSitBottomRightUnderTheList) {
     const SLONG yMid = (yTop + yBottom) / 2;
     // Raised, 78 columns wide: light on its left and top, dark with the
     // shadow inside it on its right and bottom.
-    EXPECT_EQ(fs.At(xLeft, yMid + 3), COL_LIGHT);
-    EXPECT_EQ(fs.At(xLeft - 1, yMid + 3), COL_FACE);
-    EXPECT_EQ(fs.At(xRight, yMid + 3), COL_DARK);
-    EXPECT_EQ(fs.At(xRight - 1, yMid + 3), COL_SHADOW);
+    EXPECT_EQ(fs.At(xLeft, yMid + 3), BROWSER_LIGHT);
+    EXPECT_EQ(fs.At(xLeft - 1, yMid + 3), BROWSER_FACE);
+    EXPECT_EQ(fs.At(xRight, yMid + 3), BROWSER_DARK);
+    EXPECT_EQ(fs.At(xRight - 1, yMid + 3), BROWSER_SHADOW);
     EXPECT_EQ(xRight - xLeft + 1, 78);
-    EXPECT_EQ(fs.At(xMid, yTop), COL_LIGHT);
-    EXPECT_EQ(fs.At(xMid, yBottom), COL_DARK);
-    EXPECT_EQ(fs.At(xMid, yBottom - 1), COL_SHADOW);
-    EXPECT_EQ(fs.At(xMid, yTop + 2), COL_FACE);
+    EXPECT_EQ(fs.At(xMid, yTop), BROWSER_LIGHT);
+    EXPECT_EQ(fs.At(xMid, yBottom), BROWSER_DARK);
+    EXPECT_EQ(fs.At(xMid, yBottom - 1), BROWSER_SHADOW);
+    EXPECT_EQ(fs.At(xMid, yTop + 2), BROWSER_FACE);
     // The two columns right of it show the dialog's face.
-    EXPECT_EQ(fs.At(box.x1 - 2, yMid + 3), COL_FACE);
-    EXPECT_EQ(fs.At(box.x1 - 1, yMid + 3), COL_FACE);
+    EXPECT_EQ(fs.At(box.x1 - 2, yMid + 3), BROWSER_FACE);
+    EXPECT_EQ(fs.At(box.x1 - 1, yMid + 3), BROWSER_FACE);
   }
   // The list's background from the client's left to its right and from near
   // its top down to right above the buttons; the dialog's face below it.
@@ -121,8 +121,8 @@ TEST_F(FileBrowserDlgPicture, TheButtonsSitBottomRightUnderTheList) {
   for (const Vector2l &v : {Vector2l(box.x0 + 10, box.y1 - 60), Vector2l(xCentre, box.y1 - 60),
                             Vector2l(box.x1 - 10, box.y1 - 60), Vector2l(box.x0 + 10, box.y1 - 47),
                             Vector2l(xCentre, (box.y0 + box.y1) / 2)}) {
-    EXPECT_EQ(fs.At(v.x, v.y), COL_LIST) << v.x - box.x0 << "," << v.y - box.y0;
+    EXPECT_EQ(fs.At(v.x, v.y), BROWSER_LIST) << v.x - box.x0 << "," << v.y - box.y0;
   }
-  EXPECT_EQ(fs.At(xCentre, box.y1 - 44), COL_FACE);
-  EXPECT_NE(COL_LIST, COL_FACE);
+  EXPECT_EQ(fs.At(xCentre, box.y1 - 44), BROWSER_FACE);
+  EXPECT_NE(BROWSER_LIST, BROWSER_FACE);
 }

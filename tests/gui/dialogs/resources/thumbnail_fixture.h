@@ -22,6 +22,9 @@ class ThumbnailFixture : public ControlFixture {
 protected:
   void SetUp(void) override {
     ControlFixture::SetUp();
+    // The cache lives as long as the program: a browser of an earlier test
+    // may have filled it.
+    guiFreeThumbnailCache();
     tf_strOldRoot = filGetRootDirectory().Text();
     filSetRootDirectory(af_tt.Root().c_str());
     texRegisterTGALoader();
