@@ -5,6 +5,7 @@
 #include "os/os_events.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/window.h"
+#include "platform/window/window_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,13 @@ protected:
   COSWindow *wf_pwndMain = nullptr;
   std::vector<RecordedEvent> wf_aEvents;
   std::function<void(COSWindow *, const COSWindowEvent &)> wf_fnOnEvent;
+  // The layer remembers which keys and buttons are held for the whole
+  // process; a test that presses without releasing would hand them on.
+  ULONG wf_ulKeysDownBefore = 0;
 
   void SetUp(void) override {
+    wf_ulKeysDownBefore = wndState().wls_ulKeysDown;
+    wndState().wls_ulKeysDown = 0;
     wndInitialize();
     wf_pwndMain = wndCreateWindow(nullptr, "Main", {0, 0, 640, 480}, WCF_APPWINDOW | WCF_VISIBLE, WRM_CLIENT);
     ASSERT_NE(wf_pwndMain, nullptr);
@@ -47,6 +53,7 @@ protected:
       }
     }
     Pump();
+    wndState().wls_ulKeysDown = wf_ulKeysDownBefore;
   }
 
   static BOOL Handler(COSWindow *pwnd, const COSWindowEvent &we, void *pv) {
