@@ -23,13 +23,19 @@ protected:
   COSWindow *wf_pwndMain = nullptr;
   std::vector<RecordedEvent> wf_aEvents;
   std::function<void(COSWindow *, const COSWindowEvent &)> wf_fnOnEvent;
-  // The layer remembers which keys and buttons are held for the whole
-  // process; a test that presses without releasing would hand them on.
+  // The layer remembers for the whole process which keys and buttons are
+  // held and where the mouse last moved: a test that presses without
+  // releasing, or ends with the mouse where the next one moves it first,
+  // would hand that on. Each test starts as the process does.
   ULONG wf_ulKeysDownBefore = 0;
+  Vector2l wf_vLastMouseBefore = {0, 0};
 
   void SetUp(void) override {
-    wf_ulKeysDownBefore = wndState().wls_ulKeysDown;
-    wndState().wls_ulKeysDown = 0;
+    WindowLayerState &wls = wndState();
+    wf_ulKeysDownBefore = wls.wls_ulKeysDown;
+    wf_vLastMouseBefore = wls.wls_vLastMouse;
+    wls.wls_ulKeysDown = 0;
+    wls.wls_vLastMouse = {-0x7FFFFFFF, -0x7FFFFFFF};  // no move seen yet
     wndInitialize();
     wf_pwndMain = wndCreateWindow(nullptr, "Main", {0, 0, 640, 480}, WCF_APPWINDOW | WCF_VISIBLE, WRM_CLIENT);
     ASSERT_NE(wf_pwndMain, nullptr);
@@ -54,6 +60,7 @@ protected:
     }
     Pump();
     wndState().wls_ulKeysDown = wf_ulKeysDownBefore;
+    wndState().wls_vLastMouse = wf_vLastMouseBefore;
   }
 
   static BOOL Handler(COSWindow *pwnd, const COSWindowEvent &we, void *pv) {
