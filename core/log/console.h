@@ -56,6 +56,10 @@ template <typename... Args> inline void conPrintOnce(ULONG ulType, const char *s
   const auto faa = fmtMakeArgs(args...);
   conPrintOnceV(ulType, strFormat, faa.List());
 }
+// Forgets the messages printed once, as in a new process. Only the test runner
+// calls it, before each test, so that a test sees its own once-only warnings
+// whatever ran before it in the same process.
+void conForgetPrintedOnce(void);
 
 // The type's prefix at the current prefix width ("INF:  ", or "INF:   " once
 // a log file got the history); "???:  " for an unknown type.

@@ -20,3 +20,10 @@ void conPrintOnceV(ULONG ulType, const char *strFormat, const FormatArgList &fal
   cpo.cpo_ulType = ulType;
   conWriteText(ulType, strText.Text());
 }
+
+void conForgetPrintedOnce(void) {
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  for (INDEX i = 0; i < cg.cg_ctPrintOnce; i++) cg.cg_acpoPrintOnce[i] = ConsolePrintOnce();
+  cg.cg_ctPrintOnce = 0;
+}

@@ -176,6 +176,9 @@ void mdlStartModelCacheService(void) {
   mcl.mcl_plhFree = new CListHead;
   mcl.mcl_ctUsed = 0;
   mcl.mcl_ctFree = 0;
+  // A restarted service purges from its first frame on, whatever frame the
+  // previous run had reached (the frame counter may have been set back).
+  mcl.mcl_iLastPurge = -1;
 }
 
 void mdlStopModelCacheService(void) {

@@ -352,13 +352,22 @@ void wndWaitForMessages(BOOL bBlock) {
   wls.wls_ulWake2 = ulSeen;
   Send(WEK_IDLE, wls.wls_pwndMain);
   TimerPass(0);
+  // The wakes that came during the idle step are taken as well: the pass
+  // after this return answers them, and left counted they would end the next
+  // wait too, which would then return without blocking.
+  const ULONG ulLate = wls.wls_ulWake1;
+  const BOOL bWokenLate = ulLate != wls.wls_ulWake2;
+  wls.wls_ulWake2 = ulLate;
   // A run ended here goes back to its loop's end, not to sleep.
   if (MessageWaiting() || PaintingPossible() || wls.wls_ulRunEnds != ulRunEnds) return;
-  if (bWokenBefore || wls.wls_ulWake1 != wls.wls_ulWake2) return;
-  if (!bBlock) return;
+  if (bWokenBefore || bWokenLate || !bBlock) return;
   {
     CMutexLocker ml(&wls.wls_mxLayer, TRUE);
-    if (wls.wls_ulWake1 != wls.wls_ulWake2) return;
+    const ULONG ulLast = wls.wls_ulWake1;
+    if (ulLast != wls.wls_ulWake2) {
+      wls.wls_ulWake2 = ulLast;
+      return;
+    }
     wls.wls_bWaiting = TRUE;
   }
   osEventWait(MsToNextTimer());

@@ -20,21 +20,6 @@
 #include "tests/support/temp_tree.h"
 
 namespace {
-std::vector<std::string> Fields(const CString &str) {
-  std::vector<std::string> astr;
-  std::string strAll = str.Text();
-  size_t iStart = 0;
-  for (size_t i = 0; i <= strAll.size(); i++) {
-    if (i == strAll.size() || strAll[i] == ',') {
-      astr.push_back(strAll.substr(iStart, i - iStart));
-      iStart = i + 1;
-    }
-  }
-  return astr;
-}
-
-std::string Trimmed(const std::string &str) { return str.substr(str.find_first_not_of(' ')); }
-
 // The buffer of a holder as it was made, before anything resolves it (which
 // would hand its bytes to the graphics layer).
 CVertexBuffer *Held(CStaticArray<VBufferHolder> &avbh, INDEX i) { return avbh[i].vbh_vb.Get(); }

@@ -10,7 +10,7 @@
 #include "tests/support/fresh_process.h"
 
 namespace {
-void ApplicationMain(void) {
+void CacheWiringMain(void) {
   // The console knows the cache's settings and the precaching switch.
   EXPECT_NE(mdFindMetaGlobal("mdl_bCacheAnimations"), nullptr);
   EXPECT_NE(mdFindMetaGlobal("mdl_ctMaxCachedModels"), nullptr);
@@ -29,7 +29,7 @@ void ApplicationMain(void) {
 
 TEST(ModelCacheWiring, ApplicationStartUpCreatesTheCacheLists) {
   ExpectInFreshProcess([] {
-    EXPECT_EQ(engRunApplication(&ApplicationMain, "", 0, "notimer nozips"), 0);
+    EXPECT_EQ(engRunApplication(&CacheWiringMain, "", 0, "notimer nozips"), 0);
     // Stopped: the free list went with the service.
     EXPECT_EQ(mdlGetFreeModelInstanceCacheCount(), 0);
   });

@@ -21,24 +21,6 @@
 namespace {
 constexpr FLOAT INF = 3.0e38f;
 
-std::vector<std::string> Fields(const CString &str) {
-  std::vector<std::string> astr;
-  std::string strAll = str.Text();
-  size_t iStart = 0;
-  for (size_t i = 0; i <= strAll.size(); i++) {
-    if (i == strAll.size() || strAll[i] == ',') {
-      astr.push_back(strAll.substr(iStart, i - iStart));
-      iStart = i + 1;
-    }
-  }
-  return astr;
-}
-
-std::string Trimmed(const std::string &str) {
-  const size_t i = str.find_first_not_of(' ');
-  return i == std::string::npos ? "" : str.substr(i);
-}
-
 class ModelConfigTest : public ::testing::Test {
 protected:
   Ptr<CShader> mct_pshDefault;

@@ -48,7 +48,7 @@ INDEX DrawOnce(CCanvas *pcv, CModelRenderable *pmr) {
   return CountGreen(pcv);
 }
 
-void ApplicationMain(void) {
+void RenderWiringMain(void) {
   wndInitialize();
   COSWindow *pwnd = wndCreateWindow(nullptr, "Main", {0, 0, 64, 48}, WCF_APPWINDOW, WRM_CLIENT);
   wndSetMainWindow(pwnd);
@@ -82,5 +82,5 @@ void ApplicationMain(void) {
 }  // namespace
 
 TEST(ModelRenderWiring, AModelRenderableDrawsOnTheSoftwareBackEnd) {
-  ExpectInFreshProcess([] { EXPECT_EQ(engRunApplication(&ApplicationMain, "", 0, "notimer nozips"), 0); });
+  ExpectInFreshProcess([] { EXPECT_EQ(engRunApplication(&RenderWiringMain, "", 0, "notimer nozips"), 0); });
 }

@@ -32,7 +32,7 @@ std::string FileType(const char *strClass) {
          rbi.rbi_strDisplayName.Text();
 }
 
-void ApplicationMain(void) {
+void ServicesWiringMain(void) {
   Check(FileType("CSkeleton") == "Skeleton|*.skl|Skeleton",
         "Service.Skeleton registered '" + FileType("CSkeleton") + "'");
   Check(FileType("CDestructionHolder") == "Destruction|*.dtn|Destruction",
@@ -63,7 +63,7 @@ void ApplicationMain(void) {
 }
 
 void RunSetupStartup(void) {
-  Check(engRunApplication(&ApplicationMain, "", 0, "notimer nozips") == 0, "the application ran");
+  Check(engRunApplication(&ServicesWiringMain, "", 0, "notimer nozips") == 0, "the application ran");
   Check(FileType("CSkeleton").empty(), "Service.Skeleton removed its file type");
   Check(FileType("CDestructionHolder").empty(), "Service.Destruction removed its file type");
   Check(FileType("CMesh").empty(), "Service.Mesh removed its file type");

@@ -44,3 +44,21 @@ CResourceFile *LoadResourceFile(const std::string &strPath) {
   if (!mp.IsValid()) return nullptr;
   return static_cast<CResourceFile *>(static_cast<CObject *>(mp.mp_pvObject));
 }
+
+std::vector<std::string> Fields(const CString &str) {
+  std::vector<std::string> astr;
+  std::string strAll = str.Text();
+  size_t iStart = 0;
+  for (size_t i = 0; i <= strAll.size(); i++) {
+    if (i == strAll.size() || strAll[i] == ',') {
+      astr.push_back(strAll.substr(iStart, i - iStart));
+      iStart = i + 1;
+    }
+  }
+  return astr;
+}
+
+std::string Trimmed(const std::string &str) {
+  const size_t i = str.find_first_not_of(' ');
+  return i == std::string::npos ? "" : str.substr(i);
+}

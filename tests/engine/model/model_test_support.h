@@ -3,6 +3,7 @@
 // saving a resource into a metadata file and reading it back.
 
 #include <string>
+#include <vector>
 
 #include "core/meta/types/type_variable.h"
 #include "core/resources/resource.h"
@@ -27,5 +28,10 @@ void SaveResourceFile(const std::string &strPath, CResource *pres);
 // Reads the file; the caller deletes the file object, which takes its
 // resources with it.
 CResourceFile *LoadResourceFile(const std::string &strPath);
+
+// The comma-separated fields of a report line, and a field without its
+// leading blanks.
+std::vector<std::string> Fields(const CString &str);
+std::string Trimmed(const std::string &str);
 
 template <class T> T *NewObject(void) { return new (mdGetType<T>()) T; }

@@ -6,12 +6,6 @@
 #include "tests/support/joint_links.h"
 
 namespace {
-constexpr FLOAT DEG = PHY_DEGREES_TO_RADIANS;
-
-Quaternion4f Turn(const Vector3f &vAxis, FLOAT fAngle) {
-  return mthAxisAngleToQuat({vAxis.x, vAxis.y, vAxis.z, fAngle});
-}
-
 // A joint from the template flying a source body alone.
 class AircraftJointTest : public SteppingFixture {
 protected:

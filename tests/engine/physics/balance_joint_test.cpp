@@ -11,10 +11,6 @@
 #include "tests/support/physics_step_driver.h"
 
 namespace {
-Quaternion4f Turn(const Vector3f &vAxis, FLOAT fAngle) {
-  return mthAxisAngleToQuat({vAxis.x, vAxis.y, vAxis.z, fAngle});
-}
-
 // A joint from the default template between two bodies at the origin.
 class BalanceJointTest : public PhysicsFixture {
 protected:

@@ -11,13 +11,7 @@
 #include "tests/support/recording_gfx_layer.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
 constexpr FLOAT RATE = 0.8f / STEP;
-constexpr FLOAT DEG = PHY_DEGREES_TO_RADIANS;
-
-Quaternion4f Turn(const Vector3f &vAxis, FLOAT fAngle) {
-  return mthAxisAngleToQuat({vAxis.x, vAxis.y, vAxis.z, fAngle});
-}
 
 // A joint from the default template (cone 30 degrees, twist ±30) between a
 // source body at the origin and the world.

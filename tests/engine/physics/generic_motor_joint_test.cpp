@@ -12,9 +12,6 @@
 #include "tests/support/recording_gfx_layer.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
-constexpr FLOAT DEG = PHY_DEGREES_TO_RADIANS;
-
 QuatVect TurnedAbout(const Vector3f &vAxis, FLOAT fAngle, const Vector3f &vAt) {
   return {mthAxisAngleToQuat({vAxis.x, vAxis.y, vAxis.z, fAngle}), vAt};
 }

@@ -13,8 +13,6 @@
 #include "tests/support/joint_links.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
-
 // Two dynamic bodies (masses 2 and 4, unit inertia) in a hand-built block.
 class JointEquationsTest : public PhysicsFixture {
 protected:

@@ -16,19 +16,11 @@
 #include "tests/support/joint_links.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
 constexpr FLOAT K = 0.2f / STEP;
-constexpr FLOAT TWO_PI = 6.2831855f;
 
 Quaternion4f AboutAxis(const Vector3f &vAxis, FLOAT fAngle) {
   const FLOAT s = std::sin(fAngle / 2);
   return {vAxis.x * s, vAxis.y * s, vAxis.z * s, std::cos(fAngle / 2)};
-}
-
-void ExpectNear(const Vector3f &v, const Vector3f &vExpected, FLOAT fTolerance) {
-  EXPECT_NEAR(v.x, vExpected.x, fTolerance);
-  EXPECT_NEAR(v.y, vExpected.y, fTolerance);
-  EXPECT_NEAR(v.z, vExpected.z, fTolerance);
 }
 
 class JointKindTest : public PhysicsFixture {

@@ -8,9 +8,6 @@
 #include "tests/support/joint_links.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
-constexpr FLOAT TWO_PI = 6.2831855f;
-
 class JointLimitTest : public PhysicsFixture {
 protected:
   CClusterSolver jlt_cs;

@@ -17,8 +17,6 @@
 #include "tests/support/physics_step_driver.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
-
 class JointSprings : public PhysicsFixture {
 protected:
   std::vector<CObject *> js_apobj;  // deleted in this order

@@ -9,8 +9,6 @@
 #include "tests/support/joint_links.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
-
 // A joint from the default template pulling a source body towards a
 // destination body at the origin.
 class ManipulatorJointTest : public PhysicsFixture {

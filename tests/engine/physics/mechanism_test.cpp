@@ -24,19 +24,6 @@ const Quaternion4f QUARTER_Y = {0.0f, S, 0.0f, S};
 
 QuatVect At(const Quaternion4f &q, FLOAT x, FLOAT y, FLOAT z) { return {q, {x, y, z}}; }
 
-void ExpectNear(const Vector3f &v, const Vector3f &vExpected, FLOAT fEps = 1e-5f) {
-  EXPECT_NEAR(v.x, vExpected.x, fEps);
-  EXPECT_NEAR(v.y, vExpected.y, fEps);
-  EXPECT_NEAR(v.z, vExpected.z, fEps);
-}
-
-void ExpectNear(const Quaternion4f &q, const Quaternion4f &qExpected, FLOAT fEps = 1e-5f) {
-  EXPECT_NEAR(q.x, qExpected.x, fEps);
-  EXPECT_NEAR(q.y, qExpected.y, fEps);
-  EXPECT_NEAR(q.z, qExpected.z, fEps);
-  EXPECT_NEAR(q.w, qExpected.w, fEps);
-}
-
 class MechanismTest : public PhysicsFixture {
 protected:
   Time mt_tmSaved;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/objects/ptr.h"
@@ -139,3 +140,30 @@ template <class T> T *PlacedBody(const QuatVect &qv) {
 CJoint *JointFromHolderRoundTrip(CJointTemplate *pjt);
 
 inline QuatVect Placement(FLOAT x, FLOAT y, FLOAT z) { return {{0.0f, 0.0f, 0.0f, 1.0f}, {x, y, z}}; }
+
+// The step most joint tests build their rows for, and angles.
+constexpr FLOAT STEP = 0.01f;
+constexpr FLOAT DEG = PHY_DEGREES_TO_RADIANS;
+constexpr FLOAT TWO_PI = 6.2831855f;
+
+// The turn by fAngle radians about the unit vAxis.
+inline Quaternion4f Turn(const Vector3f &vAxis, FLOAT fAngle) {
+  return mthAxisAngleToQuat({vAxis.x, vAxis.y, vAxis.z, fAngle});
+}
+// The placement at (x, y, z) turned by fAngle about the unit vAxis.
+inline QuatVect Turned(FLOAT x, FLOAT y, FLOAT z, const Vector3f &vAxis, FLOAT fAngle) {
+  const FLOAT s = std::sin(fAngle / 2);
+  return {{vAxis.x * s, vAxis.y * s, vAxis.z * s, std::cos(fAngle / 2)}, {x, y, z}};
+}
+
+inline void ExpectNear(const Vector3f &v, const Vector3f &vExpected, FLOAT fEps = 1e-5f) {
+  EXPECT_NEAR(v.x, vExpected.x, fEps);
+  EXPECT_NEAR(v.y, vExpected.y, fEps);
+  EXPECT_NEAR(v.z, vExpected.z, fEps);
+}
+inline void ExpectNear(const Quaternion4f &q, const Quaternion4f &qExpected, FLOAT fEps = 1e-5f) {
+  EXPECT_NEAR(q.x, qExpected.x, fEps);
+  EXPECT_NEAR(q.y, qExpected.y, fEps);
+  EXPECT_NEAR(q.z, qExpected.z, fEps);
+  EXPECT_NEAR(q.w, qExpected.w, fEps);
+}

@@ -16,8 +16,6 @@
 #include "tests/support/temp_tree.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
-
 QuatVect TurnedAboutZ(FLOAT x, FLOAT y, FLOAT z, FLOAT fAngle) {
   return {{0.0f, 0.0f, std::sin(fAngle / 2), std::cos(fAngle / 2)}, {x, y, z}};
 }

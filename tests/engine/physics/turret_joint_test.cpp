@@ -14,13 +14,6 @@
 #include "tests/support/temp_tree.h"
 
 namespace {
-constexpr FLOAT STEP = 0.01f;
-
-QuatVect Turned(FLOAT x, FLOAT y, FLOAT z, const Vector3f &vAxis, FLOAT fAngle) {
-  const FLOAT s = std::sin(fAngle / 2);
-  return {{vAxis.x * s, vAxis.y * s, vAxis.z * s, std::cos(fAngle / 2)}, {x, y, z}};
-}
-
 class TurretJointTest : public PhysicsFixture {};
 }  // namespace
 

@@ -4,14 +4,13 @@
 
 #include "engine/render/modifier_stack.h"
 #include "tests/engine/render/shader_test_support.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 class ShaderExecDefaultArgsTest : public ::testing::Test {
 protected:
   void SetUp() override { RegisterShaderTestTypes(); }
 };
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 }  // namespace
 
 TEST_F(ShaderExecDefaultArgsTest, DefaultsAndNoDefaultShaderYet) {

@@ -17,7 +17,7 @@
 #include "tests/support/temp_tree.h"
 
 namespace {
-void ApplicationMain(void) {
+void FlareWiringMain(void) {
   CResourceBrowseInfo rbi;
   ASSERT_TRUE(resFindFileType("CFlareConfiguration", rbi, FALSE));
   EXPECT_EQ(rbi.rbi_strPatterns, "*.lfx");
@@ -48,7 +48,7 @@ void ApplicationMain(void) {
 
 TEST(FlareServiceWiring, ApplicationStartUpRegistersFlareFiles) {
   ExpectInFreshProcess([] {
-    EXPECT_EQ(engRunApplication(&ApplicationMain, "", 0, "notimer nozips"), 0);
+    EXPECT_EQ(engRunApplication(&FlareWiringMain, "", 0, "notimer nozips"), 0);
     CResourceBrowseInfo rbi;
     EXPECT_FALSE(resFindFileType("CFlareConfiguration", rbi, FALSE)) << "removed when the service stops";
   });

@@ -38,7 +38,7 @@ constexpr UBYTE FMT_FLOAT2 = 4;
 constexpr UBYTE FMT_FLOAT3 = 5;
 constexpr UBYTE FMT_UWORD = 7;
 
-QuatVect At(FLOAT x, FLOAT y, FLOAT z) { return {MTH_IDENTITYQUAT, {x, y, z}}; }
+QuatVect BakeAt(FLOAT x, FLOAT y, FLOAT z) { return {MTH_IDENTITYQUAT, {x, y, z}}; }
 
 // A 4 x 4 m plane at z = 0 facing up, whose "Lighting" UV map spreads it
 // over the whole light map: (-2, 2) at the top-left texel.
@@ -112,14 +112,14 @@ struct Scene {
         static_cast<CShaderModifierList *>(mdCreateObject(mdGetType<CShaderModifierList>()).mp_pvObject);
     psml->sml_csmModifiers.Add(psmOven);
     sc_pmrGround->mr_pmiModelInstance->mi_psmlModifiers = psml;
-    sc_pmrGround->as_qvRelPlacement = At(0, 0, 0);
+    sc_pmrGround->as_qvRelPlacement = BakeAt(0, 0, 0);
     sc_pmrGround->Initialize();
 
     sc_pmrBox = new (mdGetType<CModelRenderable>()) CModelRenderable;
     sc_pmrBox->mr_pmiModelInstance->mi_pmcConfiguration =
         dynamic_cast<CModelConfiguration *>(mdCreateObjectByTypeName(IDENT::FromText("CModelConfiguration")));
     sc_pmrBox->SetFlags(ASF_STATICSHADOW);
-    sc_pmrBox->as_qvRelPlacement = At(0, 0, 1);
+    sc_pmrBox->as_qvRelPlacement = BakeAt(0, 0, 1);
     sc_pmrBox->Initialize();
   }
   ~Scene() {
@@ -175,7 +175,7 @@ void BakeWithEachLight(void) {
       ppl->ls_colAmbient = 0;
       ppl->ls_fHotSpot = 20.0f;
       ppl->ls_fFallOff = 30.0f;
-      ppl->as_qvRelPlacement = At(0, 0, 5);
+      ppl->as_qvRelPlacement = BakeAt(0, 0, 5);
       ppl->Initialize();
     }
     if (c.bSun) {
@@ -183,7 +183,7 @@ void BakeWithEachLight(void) {
       pdl->ls_colDiffuse = c.colSunDiffuse;
       pdl->ls_colAmbient = c.colSunAmbient;
       pdl->ls_boxInfluence = {-50, -50, -50, 50, 50, 0};
-      pdl->as_qvRelPlacement = At(0, 0, 10);
+      pdl->as_qvRelPlacement = BakeAt(0, 0, 10);
       pdl->Initialize();
     }
 

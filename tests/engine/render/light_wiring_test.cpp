@@ -10,7 +10,7 @@
 #include "tests/support/fresh_process.h"
 
 namespace {
-void ApplicationMain(void) {
+void LightWiringMain(void) {
   struct Type {
     const char *strName;
     SLONG slVersion;
@@ -27,5 +27,5 @@ void ApplicationMain(void) {
 }  // namespace
 
 TEST(LightCollectionWiring, SetupsStartupRegistersTheLightsAndGathersNone) {
-  ExpectInFreshProcess([] { EXPECT_EQ(engRunApplication(&ApplicationMain, "", 0, "notimer nozips"), 0); });
+  ExpectInFreshProcess([] { EXPECT_EQ(engRunApplication(&LightWiringMain, "", 0, "notimer nozips"), 0); });
 }

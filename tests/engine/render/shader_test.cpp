@@ -11,11 +11,10 @@
 #include "engine/render/graph.h"
 #include "engine/render/modifier_stack.h"
 #include "tests/engine/render/shader_test_support.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 template <class T> T *New(void) { return new (mdGetType<T>()) T; }
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 CConstantShaderModifier *Constant(const char *strSrc, const char *strDst, CShaderArgumentValue *psav) {
   CConstantShaderModifier *pcsm = New<CConstantShaderModifier>();

@@ -52,7 +52,7 @@ public:
 INDEX CCountingShader::cs_ctCreated = 0;
 INDEX CCountingShader::cs_ctDeleted = 0;
 
-void ApplicationMain(void) {
+void ShadingWiringMain(void) {
   EXPECT_EQ(stb_pfReloadShaders, &shaReloadShaders) << "the Shader service fills the console's shader reload";
   CResourceBrowseInfo rbi;
   EXPECT_TRUE(resFindFileType("CShaderPreset", rbi, FALSE) && rbi.rbi_strPatterns == "*.mtr");
@@ -142,7 +142,7 @@ MD_DECLARATIONS(Engine) {
 
 TEST(ShadingServicesWiring, SetupsStartupRunsTheShadingServices) {
   ExpectInFreshProcess([] {
-    EXPECT_EQ(engRunApplication(&ApplicationMain, "", 0, "notimer nozips"), 0);
+    EXPECT_EQ(engRunApplication(&ShadingWiringMain, "", 0, "notimer nozips"), 0);
     EXPECT_EQ(stb_pfReloadShaders, nullptr) << "the Shader service let go of the console's shader reload";
   });
 }

@@ -17,7 +17,7 @@ using SfxLibrary = SoundTest;
 using SfxBackEnd = SoundTest;
 
 std::vector<std::string> Calls(void) { return sfxTakeRecordedCalls(); }
-std::string Handle(ULONG ul) { return std::to_string(ul); }
+std::string HandleText(ULONG ul) { return std::to_string(ul); }
 }  // namespace
 
 TEST_F(SfxLibrary, SilentTableGivesPlaceholderBuffersAndLengths) {
@@ -195,15 +195,15 @@ TEST_F(SfxBackEnd, CallsCarryTheLibrarysArguments) {
   EXPECT_TRUE(sfxUploadStreamPacket(iStream, Data()));
   EXPECT_EQ(sfxGetBuffer(sv.sv_hBuffer)->sb_iNextPacket, 1);
   EXPECT_EQ(sv.sv_sqQueuedBytes, 2048);
-  const std::string strVoice = Handle(sv.sv_ulHandle);
+  const std::string strVoice = HandleText(sv.sv_ulHandle);
   rbe.rbe_bStopResult = TRUE;
   EXPECT_TRUE(sfxStopVoice(iStream));
   EXPECT_EQ(sfxGetVoice(iStream)->sv_hBuffer, 0u);
   EXPECT_EQ(Calls(),
-            (std::vector<std::string>{"CreateStreamBuffer 2048 4 22050 1",
-                                      "CreateVoice " + Handle(ulBufferHandle) + " 0", "StreamWantsPacket " + strVoice,
-                                      "QueueStreamPacket " + strVoice, "StopVoice " + strVoice + " 0",
-                                      "DestroyVoice " + strVoice, "ReleaseBuffer " + Handle(ulBufferHandle)}));
+            (std::vector<std::string>{
+                "CreateStreamBuffer 2048 4 22050 1", "CreateVoice " + HandleText(ulBufferHandle) + " 0",
+                "StreamWantsPacket " + strVoice, "QueueStreamPacket " + strVoice, "StopVoice " + strVoice + " 0",
+                "DestroyVoice " + strVoice, "ReleaseBuffer " + HandleText(ulBufferHandle)}));
 
   // Failures leave no record behind; a stream voice keeps its record
   // without a back-end voice.
@@ -238,11 +238,11 @@ TEST_F(SfxBackEnd, StreamIsRecreatedOnceWhenThePacketSizeChanges) {
   EXPECT_EQ(sb.sb_ulFlags, ULONG(SBF_STEREO));
   EXPECT_EQ(sv.sv_ulFlags & SVF_REFRESH, ULONG(SVF_REFRESH));
   EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "DestroyVoice " + Handle(ulOldVoice), "ReleaseBuffer " + Handle(ulOldBuffer),
-                         "CreateStreamBuffer 4096 8 44100 2", "CreateVoice " + Handle(sb.sb_ulHandle) + " 0"}));
+                         "DestroyVoice " + HandleText(ulOldVoice), "ReleaseBuffer " + HandleText(ulOldBuffer),
+                         "CreateStreamBuffer 4096 8 44100 2", "CreateVoice " + HandleText(sb.sb_ulHandle) + " 0"}));
   // Once: the next update asks the back end again.
   EXPECT_TRUE(sfxUpdateStreamVoice(iVoice));
-  EXPECT_EQ(Calls(), std::vector<std::string>{"StreamWantsPacket " + Handle(sv.sv_ulHandle)});
+  EXPECT_EQ(Calls(), std::vector<std::string>{"StreamWantsPacket " + HandleText(sv.sv_ulHandle)});
   EXPECT_EQ(sfxGetBufferCount(), 1);
 }
 

@@ -37,7 +37,7 @@ void CallConsoleSfxInfo(void) {
   _vm_slSP = slSP;
 }
 
-void ApplicationMain(void) {
+void SoundWiringMain(void) {
   Check(stb_pfSfxInfo == &sfxInfo, "Service.Sound filled the console's sfxInfo");
   INDEX ctMP3Handlers = 0;
   for (INDEX i = 0; i < resGetLoadFileTypes().Count(); i++) {
@@ -58,7 +58,7 @@ void ApplicationMain(void) {
 
 // Exits with 0 when everything held, else prints what failed and exits with 1.
 void RunSetupStartup(void) {
-  Check(engRunApplication(&ApplicationMain, "", 0, "notimer nozips") == 0, "the application ran");
+  Check(engRunApplication(&SoundWiringMain, "", 0, "notimer nozips") == 0, "the application ran");
   Check(g_strInfoText == "\nUsing dummy SfxWrapper.\n\n", "sfxInfo printed '" + g_strInfoText + "'");
   Check(stb_pfSfxInfo == nullptr, "the service let go of the console's sfxInfo");
   Check(sfxGetBackEndValues().sbv_eAPI == SFX_API_NULL, "the silent table is in force");

@@ -1,5 +1,7 @@
 #include "tests/platform/gfx/fake_gfx_table.h"
 
+#include "platform/gfx/draw_2d.h"
+
 namespace {
 FakeGfxCalls g_fgc;
 
@@ -130,6 +132,9 @@ ScopedFakeGfxTable::ScopedFakeGfxTable(void)
   sft_aiPicture[2] = gfx_iWaitVSyncs;
   g_fgc = FakeGfxCalls();
   Install(gfx_ftAPI);
+  // Line drawing remembers the pattern it put into the stipple texture; the
+  // fake table's texture holds none yet.
+  gfuForgetLineStipple();
 }
 
 ScopedFakeGfxTable::~ScopedFakeGfxTable(void) {
@@ -146,4 +151,7 @@ ScopedFakeGfxTable::~ScopedFakeGfxTable(void) {
   gfx_iLevels = sft_aiPicture[0];
   gfx_iFinish = sft_aiPicture[1];
   gfx_iWaitVSyncs = sft_aiPicture[2];
+  // What was uploaded through the fake table never reached the API's own
+  // stipple texture.
+  gfuForgetLineStipple();
 }

@@ -154,7 +154,10 @@ TEST(GfxApiPixelProgram, VersionsByApi) {
 
 TEST(GfxApiOutOfMemory, ModesZeroAndOneAndApiZero) {
   ScopedFakeGfxTable sft;
+  // The log keeps the lines of every earlier test (and of this one's repeats).
+  const char *strSwr = "SoftwareRenderer: Out of memory! (CreateVertexBuffer)";
   const size_t ctBefore = CountLinesWith(LoggedLines(), "Out of memory!");
+  const size_t ctSwrBefore = CountLinesWith(LoggedLines(), strSwr);
   gfx_eCurrentAPI = GFX_API_NULL;
   gfxSetOutOfMemoryMode(1);
   gfxReportOutOfMemory("CreateVertexBuffer");
@@ -165,7 +168,7 @@ TEST(GfxApiOutOfMemory, ModesZeroAndOneAndApiZero) {
   gfxSetOutOfMemoryMode(7);  // limited to 2 ...
   gfxSetOutOfMemoryMode(1);
   gfxReportOutOfMemory("CreateVertexBuffer");
-  EXPECT_EQ(CountLinesWith(LoggedLines(), "SoftwareRenderer: Out of memory! (CreateVertexBuffer)"), 1u);
+  EXPECT_EQ(CountLinesWith(LoggedLines(), strSwr), ctSwrBefore + 1);
   gfxSetOutOfMemoryMode(2);
 }
 

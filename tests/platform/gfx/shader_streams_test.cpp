@@ -5,14 +5,13 @@
 #include "engine/render/shader.h"
 #include "engine/render/view_settings.h"
 #include "tests/platform/gfx/shader_test_shader.h"
+#include "tests/support/ident_text.h"
 
 namespace {
 class ShaderStreamTest : public ::testing::Test {
 protected:
   ScopedShaderLayer sst_layer;
 };
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 }  // namespace
 
 TEST_F(ShaderStreamTest, PositionStreamSetsTheVertexCountAndClearingEmptiesTheRecords) {

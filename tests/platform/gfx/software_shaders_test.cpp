@@ -14,10 +14,9 @@
 #include "tests/platform/gfx/shader_test_shader.h"
 #include "tests/support/code_guard_counter.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // A unit quad in two triangles, its corners (0,0) to (1,1) in both the
 // positions (at depth z) and the UVs.
 struct QuadMesh {

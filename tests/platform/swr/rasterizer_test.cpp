@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr SLONG W = 16, H = 16;
+constexpr SLONG RT_W = 16, RT_H = 16;
 
-ULONG Bits(FLOAT f) {
+ULONG RtBits(FLOAT f) {
   ULONG ul;
   std::memcpy(&ul, &f, sizeof(ul));
   return ul;
@@ -31,8 +31,8 @@ void RecordPixel(void) { g_setPixels.insert({ras_rs.rs_iPixelX, ras_rs.rs_iPixel
 class RasterizerTest : public ::testing::Test {
 protected:
   CRasterizerState rt_rsSaved;
-  std::vector<ULONG> rt_aulColor = std::vector<ULONG>(W * H, 0);
-  std::vector<ULONG> rt_aulDepth = std::vector<ULONG>(W * H, Bits(1.0f));
+  std::vector<ULONG> rt_aulColor = std::vector<ULONG>(RT_W * RT_H, 0);
+  std::vector<ULONG> rt_aulDepth = std::vector<ULONG>(RT_W * RT_H, RtBits(1.0f));
   std::vector<FLOAT> rt_afPositions;
   std::vector<UWORD> rt_auwIndices;
 
@@ -43,11 +43,11 @@ protected:
     ras_rs = CRasterizerState();
     g_setPixels.clear();
     gfx_boxScissor = GFX_EMPTY_SCISSOR;
-    rasSetColorBuffer(rt_aulColor.data(), rt_aulDepth.data(), W, H);
-    rasSetViewport(0, 0, W, H);
+    rasSetColorBuffer(rt_aulColor.data(), rt_aulDepth.data(), RT_W, RT_H);
+    rasSetViewport(0, 0, RT_W, RT_H);
     ras_rs.rs_mModel = MTH_IDENTITY34;
     ras_rs.rs_mView = MTH_IDENTITY34;
-    ras_rs.rs_mProjection = mthOrthoProjection(0.0f, FLOAT(W), 0.0f, FLOAT(H), 0.0f, -1.0f);
+    ras_rs.rs_mProjection = mthOrthoProjection(0.0f, FLOAT(RT_W), 0.0f, FLOAT(RT_H), 0.0f, -1.0f);
     rasSetPixelFunction(&RecordPixel);
     for (INDEX i = 0; i < 2; i++) rasSetTexture(i, nullptr, 0, 0);
   }
@@ -73,7 +73,7 @@ protected:
     rasSetStream(0, 24, GFX_FLOAT3, 12, rt_afPositions.data());
     rasDrawLines(1, rt_auwIndices.data(), 2, 2, 0);
   }
-  ULONG &At(SLONG x, SLONG y) { return rt_aulColor[y * W + x]; }
+  ULONG &At(SLONG x, SLONG y) { return rt_aulColor[y * RT_W + x]; }
 };
 }  // namespace
 
@@ -135,9 +135,9 @@ TEST_F(RasterizerTest, ScissorClipsSpansAndEqualDepthsPass) {
   rasSetPixelFunction(&rasPixelDefault);
   gfx_colCurrent = 0xFF00FF00;
   ras_rs.rs_bDepthTest = TRUE;
-  std::fill(rt_aulDepth.begin(), rt_aulDepth.end(), Bits(0.5f));
+  std::fill(rt_aulDepth.begin(), rt_aulDepth.end(), RtBits(0.5f));
   At(1, 1) = 0;
-  rt_aulDepth[1 * W + 2] = Bits(0.25f);
+  rt_aulDepth[1 * RT_W + 2] = RtBits(0.25f);
   DrawTriangles({0, 0, 0.5f, 16, 0, 0.5f, 0, 16, 0.5f});
   EXPECT_EQ(At(1, 1), 0xFF00FF00u);
   EXPECT_EQ(At(2, 1), 0u);
@@ -146,7 +146,7 @@ TEST_F(RasterizerTest, ScissorClipsSpansAndEqualDepthsPass) {
 TEST_F(RasterizerTest, Lines) {
   gfx_colCurrent = 0xFFFF0000;
   DrawLine(0.2f, 5.5f, 10.7f, 5.5f);
-  for (SLONG x = 0; x < W; x++) EXPECT_EQ(At(x, 5), x <= 9 ? 0xFFFF0000u : 0u) << x;
+  for (SLONG x = 0; x < RT_W; x++) EXPECT_EQ(At(x, 5), x <= 9 ? 0xFFFF0000u : 0u) << x;
   // A gradient drawn upward starts with the upper end's colour.
   const ULONG aulColors[2] = {0xFFFF0000, 0xFF0000FF};  // lower end red, upper end blue
   rasSetStream(3, 8, GFX_COLOR, 4, aulColors);
@@ -174,7 +174,7 @@ TEST_F(RasterizerTest, LinesLeavingTheViewReachItsEdge) {
   for (const Case &c : aCases) {
     std::fill(rt_aulColor.begin(), rt_aulColor.end(), 0u);
     DrawLine(c.x0, c.y0, c.x1, c.y1);
-    for (SLONG i = 0; i < W; i++) {
+    for (SLONG i = 0; i < RT_W; i++) {
       const ULONG ulPixel = c.slColumn >= 0 ? At(c.slColumn, i) : At(i, c.slRow);
       EXPECT_EQ(ulPixel, i >= c.slFirst && i <= c.slLast ? 0xFFFFFFFFu : 0u) << c.x0 << "," << c.y0 << " at " << i;
     }
@@ -189,10 +189,10 @@ TEST_F(RasterizerTest, ClearBuffers) {
   rasClearBuffers(GFX_COLOR_BUFFER | GFX_DEPTH_BUFFER, aslPart, 0xFFFFFFFF, 7);
   EXPECT_EQ(std::count(rt_aulColor.begin(), rt_aulColor.end(), 0xFFFFFFFFu), 6);
   EXPECT_EQ(At(3, 5), 0xFFFFFFFFu);
-  EXPECT_EQ(rt_aulDepth[5 * W + 3], 7u);
+  EXPECT_EQ(rt_aulDepth[5 * RT_W + 3], 7u);
   const SLONG aslReversed[4] = {4, 0, 2, 2};
   rasClearBuffers(GFX_COLOR_BUFFER, aslReversed, 0xFF123456, 0);
-  EXPECT_EQ(std::count(rt_aulColor.begin(), rt_aulColor.end(), 0xFF123456u), W * H);
+  EXPECT_EQ(std::count(rt_aulColor.begin(), rt_aulColor.end(), 0xFF123456u), RT_W * RT_H);
 }
 
 // A floor seen in perspective: every sampled pixel matches the texel that a
@@ -217,10 +217,10 @@ TEST_F(RasterizerTest, PerspectiveTexturingMatchesAnIndependentReference) {
   rasDrawTriangles(2, rt_auwIndices.data(), TRUE, 4, 0);
 
   INDEX ctChecked = 0;
-  for (SLONG py = 9; py < H; py++) {
-    for (SLONG px = 1; px < W - 1; px++) {
+  for (SLONG py = 9; py < RT_H; py++) {
+    for (SLONG px = 1; px < RT_W - 1; px++) {
       // The ray through the pixel centre meets the floor.
-      const DOUBLE dX = (px + 0.5) / W * 2 - 1, dY = 1 - (py + 0.5) / H * 2;
+      const DOUBLE dX = (px + 0.5) / RT_W * 2 - 1, dY = 1 - (py + 0.5) / RT_H * 2;
       const DOUBLE t = -1.0 / dY;
       const DOUBLE dU = (dX * t + 1) / 2, dV = (t - 2) / 8;
       if (dU <= 0.02 || dU >= 0.98 || dV <= 0.02 || dV >= 0.98) continue;
@@ -285,9 +285,9 @@ TEST_F(RasterizerTest, DefaultSpansMatchThePixelFunction) {
       CRasterizerState rs;
     } aResults[2];
     for (INDEX iRun = 0; iRun < 2; iRun++) {
-      for (SLONG i = 0; i < W * H; i++) {
+      for (SLONG i = 0; i < RT_W * RT_H; i++) {
         rt_aulColor[i] = 0x01000001u * ULONG(i) ^ 0x5A3C96F0u;
-        rt_aulDepth[i] = Bits(FLOAT(i % 7) / 6.0f);
+        rt_aulDepth[i] = RtBits(FLOAT(i % 7) / 6.0f);
       }
       gfx_eSimpleShader = c.eKind;
       gfx_colCurrent = 0xC080FF40;
@@ -311,8 +311,10 @@ TEST_F(RasterizerTest, DefaultSpansMatchThePixelFunction) {
     const INDEX iCase = INDEX(&c - aCases);
     // Drawn at all, unless the scissor lies outside the target.
     INDEX ctShaded = 0;
-    for (SLONG i = 0; i < W * H; i++) ctShaded += aResults[1].aulColor[i] != (0x01000001u * ULONG(i) ^ 0x5A3C96F0u);
-    const BOOL bScissorOutside = c.boxScissor.x1 >= c.boxScissor.x0 && c.boxScissor.x0 >= W;
+    for (SLONG i = 0; i < RT_W * RT_H; i++) {
+      ctShaded += aResults[1].aulColor[i] != (0x01000001u * ULONG(i) ^ 0x5A3C96F0u);
+    }
+    const BOOL bScissorOutside = c.boxScissor.x1 >= c.boxScissor.x0 && c.boxScissor.x0 >= RT_W;
     EXPECT_EQ(ctShaded > 0, !bScissorOutside) << iCase;
     EXPECT_EQ(aResults[0].aulColor, aResults[1].aulColor) << iCase;
     EXPECT_EQ(aResults[0].aulDepth, aResults[1].aulDepth) << iCase;
@@ -320,8 +322,8 @@ TEST_F(RasterizerTest, DefaultSpansMatchThePixelFunction) {
     EXPECT_EQ(rs0.rs_iPixelX, rs1.rs_iPixelX) << iCase;
     EXPECT_EQ(rs0.rs_iPixelY, rs1.rs_iPixelY) << iCase;
     EXPECT_EQ(rs0.rs_iPixelIndex, rs1.rs_iPixelIndex) << iCase;
-    EXPECT_EQ(Bits(rs0.rs_fPixelDepth), Bits(rs1.rs_fPixelDepth)) << iCase;
-    EXPECT_EQ(Bits(rs0.rs_fPixelQ), Bits(rs1.rs_fPixelQ)) << iCase;
+    EXPECT_EQ(RtBits(rs0.rs_fPixelDepth), RtBits(rs1.rs_fPixelDepth)) << iCase;
+    EXPECT_EQ(RtBits(rs0.rs_fPixelQ), RtBits(rs1.rs_fPixelQ)) << iCase;
     for (INDEX k = 0; k < 3; k++) {
       EXPECT_EQ(rs0.rs_avAttribute[k], rs1.rs_avAttribute[k]) << iCase << " " << k;
       EXPECT_EQ(rs0.rs_avAttributeQ[k], rs1.rs_avAttributeQ[k]) << iCase << " " << k;

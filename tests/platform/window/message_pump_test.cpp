@@ -7,6 +7,7 @@
 #include "platform/window/window_state.h"
 #include "tests/support/fresh_process.h"
 
+#include <atomic>
 #include <thread>
 
 class MessagePump : public WindowFixture {
@@ -108,6 +109,8 @@ TEST_F(MessagePump, WakeJustBeforeBlockingEndsTheWait) {
   };
   wndWaitForMessages(TRUE);
   EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE}));
+  // Taken by the wait it ended: left counted, it would end the next wait too.
+  EXPECT_EQ(wndState().wls_ulWake1.load(), wndState().wls_ulWake2.load());
 }
 
 // A wake that comes before the idle step is not lost: the wait returns
@@ -134,20 +137,27 @@ TEST_F(MessagePump, WakeBeforeTheIdleStepEndsTheWait) {
 TEST_F(MessagePump, WakeFromAnotherThreadEndsABlockingWait) {
   // The wake is sent only once the main thread has committed to blocking, so
   // the wait can end only through it: a lost wake hangs here until the
-  // test's time limit.
+  // test's time limit. A wait that returns without blocking (a wake left
+  // over from before) ends the waker instead, and fails.
   WindowLayerState &wls = wndState();
+  std::atomic<bool> bReturned{false};
+  bool bWoke = false;
   std::thread th([&] {
-    for (;;) {
+    while (!bReturned) {
       {
         CMutexLocker ml(&wls.wls_mxLayer, TRUE);
         if (wls.wls_bWaiting) break;
       }
       std::this_thread::yield();
     }
+    if (bReturned) return;
+    bWoke = true;
     wndWakeMessageLoop();
   });
   wndWaitForMessages(TRUE);
+  bReturned = true;
   th.join();
+  ASSERT_TRUE(bWoke) << "the wait returned without blocking";
   EXPECT_EQ(Kinds(), (std::vector<SLONG>{WEK_PRE_IDLE, WEK_IDLE}));
   EXPECT_FALSE(wls.wls_bWaiting);
   // The wake came as a message, which the next pump takes.

@@ -5,6 +5,7 @@
 #include "os/os_events.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/window.h"
+#include "platform/window/window_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,19 @@ protected:
   COSWindow *wf_pwndMain = nullptr;
   std::vector<RecordedEvent> wf_aEvents;
   std::function<void(COSWindow *, const COSWindowEvent &)> wf_fnOnEvent;
+  // The layer remembers for the whole process which keys and buttons are
+  // held and where the mouse last moved: a test that presses without
+  // releasing, or ends with the mouse where the next one moves it first,
+  // would hand that on. Each test starts as the process does.
+  ULONG wf_ulKeysDownBefore = 0;
+  Vector2l wf_vLastMouseBefore = {0, 0};
 
   void SetUp(void) override {
+    WindowLayerState &wls = wndState();
+    wf_ulKeysDownBefore = wls.wls_ulKeysDown;
+    wf_vLastMouseBefore = wls.wls_vLastMouse;
+    wls.wls_ulKeysDown = 0;
+    wls.wls_vLastMouse = {-0x7FFFFFFF, -0x7FFFFFFF};  // no move seen yet
     wndInitialize();
     wf_pwndMain = wndCreateWindow(nullptr, "Main", {0, 0, 640, 480}, WCF_APPWINDOW | WCF_VISIBLE, WRM_CLIENT);
     ASSERT_NE(wf_pwndMain, nullptr);
@@ -47,6 +59,8 @@ protected:
       }
     }
     Pump();
+    wndState().wls_ulKeysDown = wf_ulKeysDownBefore;
+    wndState().wls_vLastMouse = wf_vLastMouseBefore;
   }
 
   static BOOL Handler(COSWindow *pwnd, const COSWindowEvent &we, void *pv) {
