@@ -53,6 +53,10 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
       const size_t iTab = strLine.find('\t');
       adp.back().dp_aPages.emplace_back(strLine.substr(5, iTab - 5),
                                         iTab == std::string::npos ? "" : strLine.substr(iTab + 1));
+    } else if (strLine.rfind("says ", 0) == 0) {
+      const size_t iTab = strLine.find('\t');
+      adp.back().dp_aTexts.emplace_back(strLine.substr(5, iTab - 5),
+                                        iTab == std::string::npos ? "" : strLine.substr(iTab + 1));
     } else if (strLine.rfind("box ", 0) == 0) {
       adp.back().dp_astrBoxes.push_back(strLine.substr(4));
     } else {
@@ -66,6 +70,14 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
 std::string E2EEnglishInstall(void) {
   std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
   return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> DrivenProcess::TextsOf(const std::string &strPage) const {
+  std::vector<std::string> astr;
+  for (const auto &text : dp_aTexts) {
+    if (text.first == strPage) astr.push_back(text.second);
+  }
+  return astr;
 }
 
 std::vector<std::string> DrivenProcess::PageNames(void) const {

@@ -20,9 +20,12 @@ struct DrivenProcess {
   int dp_iExitCode = -1;
   std::vector<std::pair<std::string, std::string>> dp_aPages;  // name, title
   std::vector<std::string> dp_astrBoxes;
-  std::vector<std::string> dp_astrOther;  // "gave up: ...", "left at: ..."
+  std::vector<std::pair<std::string, std::string>> dp_aTexts;  // page name, what a label of it says
+  std::vector<std::string> dp_astrOther;                       // "gave up: ...", "left at: ..."
 
   std::vector<std::string> PageNames(void) const;
+  // What the labels of the page said, in order.
+  std::vector<std::string> TextsOf(const std::string &strPage) const;
 };
 
 struct DrivenRun {

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +124,14 @@ TEST_F(InstallerSamplePages, ReadyAndUninstallPagesHaveTheirTexts) {
   // "The setup copies ...", the folder, "and creates these entries:" and
   // the four entries.
   EXPECT_EQ(picReady.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 7);
+  // The folder as the user typed it, not in the installer's own form.
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  const std::vector<std::string> astrReady = dr.dr_aProcesses[0].TextsOf("DlgReady");
+  const std::string strFolderLine = "into this folder: |     " + Destination() + " | and creates these entries:";
+  EXPECT_EQ(std::count_if(astrReady.begin(), astrReady.end(),
+                          [&](const std::string &str) { return str.find(strFolderLine) != std::string::npos; }),
+            1);
+  for (const std::string &str : astrReady) EXPECT_EQ(str.find("$/"), std::string::npos) << str;
 
   const std::string strUninstallPictures = e2e_tt.Path("uninstall-pictures");
   const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL, strUninstallPictures);
