@@ -18,3 +18,11 @@ CString insFitMessageText(const CHAR *strText, IDENT idFont, PIX pixWidth, PIX p
 // when the GUI is gone.
 INDEX insMessageBox(const CHAR *strTitle, const CHAR *strText, IDENT idIcon, std::initializer_list<CString> astrButtons,
                     INDEX iDefault, INDEX iEscape);
+
+// A fatal error met once the installer's window is up: logged as fatal,
+// shown in a box of the installer's own, which takes the keyboard and
+// which Enter and Escape close like its other boxes (the system's box is
+// another program's window that gets no keyboard on a desktop without a
+// window manager), then the process ends with exit code 1 as after any
+// fatal error. Without the GUI, a fatal error as usual.
+[[noreturn]] void insFatalError(const CHAR *strText);

@@ -104,8 +104,7 @@ TEST_F(InstallerSingleRun, ASecondSetupRefusesWhileTheFirstRuns) {
   std::string strFirst = E2EEnglishInstall();
   const std::string strFirstPage = "page DlgLanguage\n";
   ASSERT_NE(strFirst.find(strFirstPage), std::string::npos);
-  strFirst.insert(strFirst.find(strFirstPage) + strFirstPage.size(),
-                  "note @ROOT@first-up\nfile @ROOT@second-done\n");
+  strFirst.insert(strFirst.find(strFirstPage) + strFirstPage.size(), "note @ROOT@first-up\nfile @ROOT@second-done\n");
   Started stFirst = Start(Package(), {}, strFirst);
 
   // The first run is on its first page once it writes into the pipe; should
@@ -209,20 +208,30 @@ TEST_F(InstallerDamagedSetup, ACutSetupSaysSoAndLeavesNothing) {
   EXPECT_EQ(FindInTree("CodeGuard"), StringList());
 }
 
-// An uninstaller whose record was damaged says so, removes nothing, and its
-// copy in the temporary folder goes with it.
+// An uninstaller whose record was damaged says so in a box that Enter or
+// Escape closes, removes nothing, and its copy in the temporary folder goes
+// with it.
 TEST_F(InstallerDamagedSetup, ADamagedRecordSaysSoAndTheCopyGoes) {
   InstallInEnglish();
   const std::string strRecord = Destination() + "Installation.dat";
   fs::resize_file(strRecord, fs::file_size(strRecord) / 2);
-  Started st = Start(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
-  const DrivenRun dr = Finish(st);
-  ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
-  EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 1);
-  EXPECT_TRUE(dr.dr_aProcesses[1].dp_aPages.empty());
-  EXPECT_TRUE(Holds(RunLog(st), "The installation record is damaged or incomplete.")) << RunLog(st);
-  EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList());
-  EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin"));
+  for (const char *strKey : {"Enter", "Escape"}) {
+    // Should the box stay, the wait for a page that never comes ends the run.
+    Started st = Start(Destination() + "Bin/Uninstall.exe", {},
+                       std::string("box The installation record is damaged\nkey ") + strKey + "\npage (none)\n");
+    const DrivenRun dr = Finish(st);
+    ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << strKey;
+    EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 1) << strKey << "\n" << RunLog(st);
+    EXPECT_TRUE(dr.dr_aProcesses[1].dp_aPages.empty()) << strKey;
+    ASSERT_EQ(dr.dr_aProcesses[1].dp_astrBoxes.size(), 1u) << strKey << "\n" << RunLog(st);
+    // The box's lines, joined again.
+    std::string strBox = dr.dr_aProcesses[1].dp_astrBoxes[0];
+    for (size_t i = strBox.find(" | "); i != std::string::npos; i = strBox.find(" | ", i)) strBox.replace(i, 3, " ");
+    EXPECT_EQ(strBox, "The installation record is damaged or incomplete. Nothing was removed.") << strKey;
+    EXPECT_TRUE(Holds(RunLog(st), "The installation record is damaged or incomplete.")) << RunLog(st);
+    EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList()) << strKey;
+    EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin")) << strKey;
+  }
   EXPECT_EQ(FindInTree("CodeGuard"), StringList());
 }
 
