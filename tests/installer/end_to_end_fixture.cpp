@@ -80,6 +80,18 @@ std::vector<std::string> DrivenProcess::TextsOf(const std::string &strPage) cons
   return astr;
 }
 
+const std::vector<std::string> E2E_INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
+                                                    "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
+const std::vector<std::string> E2E_UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
+const std::vector<std::string> E2E_REGISTRY_VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
+
+std::string DrivenProcess::TitleOf(const std::string &strPage) const {
+  for (const auto &page : dp_aPages) {
+    if (page.first == strPage) return page.second;
+  }
+  return "(not shown)";
+}
+
 std::vector<std::string> DrivenProcess::PageNames(void) const {
   std::vector<std::string> astr;
   for (const auto &page : dp_aPages) astr.push_back(page.first);

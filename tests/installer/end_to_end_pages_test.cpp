@@ -12,8 +12,6 @@
 
 namespace {
 // Names of their own: test files compile several to a unit.
-const std::vector<std::string> PAGES_INSTALL = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
-                                                "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
 
 // A driver's picture, as 0xAARRGGBB pixels.
 struct PagePicture {
@@ -74,7 +72,7 @@ TEST_F(InstallerAfterFailure, TheLastPageOffersNothingLeftOut) {
   const DrivenRun dr = Drive(Package(), {}, strScript);
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), PAGES_INSTALL);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(dr.dr_aProcesses[0].dp_astrBoxes.size(), 2u);
   EXPECT_EQ(OpenedDocuments(), std::vector<std::string>{"https://quorvel.example/sample/"});
 }

@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 using StringList = std::vector<std::string>;
 
 namespace {
-const StringList INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
-                                  "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
-const StringList UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
-const StringList VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
-
 // The English installation with the folder typed on the folder page, which
 // the key given leaves.
 std::string InstallInto(const std::string &strTyping, const std::string &strLeave = "Alt+N") {
@@ -46,13 +41,6 @@ std::string InstallInto(const std::string &strTyping, const std::string &strLeav
          "key Enter\n";
 }
 
-std::string TitleOf(const DrivenProcess &dp, const std::string &strPage) {
-  for (const auto &page : dp.dp_aPages) {
-    if (page.first == strPage) return page.second;
-  }
-  return "(not shown)";
-}
-
 bool Holds(const std::string &str, const std::string &strPart) { return str.find(strPart) != std::string::npos; }
 }  // namespace
 
@@ -62,7 +50,7 @@ public:
     const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
     ASSERT_EQ(dr.dr_iExitCode, 0);
     ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   }
 };
 
@@ -78,7 +66,7 @@ TEST_F(InstallerQuotes, FolderWithQuotesInstallsOpensAndUninstalls) {
   const DrivenRun dr = Drive(Package(), {}, InstallInto("type @ROOT@" + strFolder + "QuorvelSample/\n"));
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin"));
   EXPECT_EQ(OpenedDocuments(), (StringList{strDst + "Docs/ReadMe_ENU.txt", "https://quorvel.example/sample/"}));
 
@@ -86,10 +74,10 @@ TEST_F(InstallerQuotes, FolderWithQuotesInstallsOpensAndUninstalls) {
   EXPECT_EQ(drUninstall.dr_iExitCode, 0);
   ASSERT_EQ(drUninstall.dr_aProcesses.size(), 2u);
   EXPECT_EQ(drUninstall.dr_aProcesses[1].dp_iExitCode, 0);
-  EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), UNINSTALL_PAGES);
+  EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), E2E_UNINSTALL_PAGES);
   EXPECT_FALSE(fs::exists(strDst));
   EXPECT_FALSE(fs::exists(e2e_tt.Path("My ")));
-  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+  for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
 }
 
 // --- Two runs at once ---------------------------------------------------------
@@ -134,7 +122,7 @@ TEST_F(InstallerSingleRun, ASecondSetupRefusesWhileTheFirstRuns) {
 
   EXPECT_EQ(drFirst.dr_iExitCode, 0);
   ASSERT_EQ(drFirst.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(drFirst.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(drFirst.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));
   EXPECT_EQ(FindInTree("quorvel-part"), StringList());
   EXPECT_EQ(FindInTree("quorvel-backup"), StringList());
@@ -175,7 +163,7 @@ TEST_F(InstallerTextInput, TextWithoutKeysReachesTheFolderBox) {
   const DrivenRun dr = Drive(Package(), {}, strScript);
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   const std::string strDst = e2e_tt.Path("Ünïcødé/Quorvel Sample/");
   EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin")) << RegistryValue("InstallPath");
   EXPECT_EQ(RegistryValue("InstallPath"), strDst);
@@ -186,7 +174,7 @@ TEST_F(InstallerTextInput, EnterInTheFolderBoxIsNext) {
   const DrivenRun dr = Drive(Package(), {}, InstallInto("type @ROOT@Entered/\n", "Enter"));
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(RegistryValue("InstallPath"), e2e_tt.Path("Entered/"));
 }
 
@@ -259,19 +247,19 @@ TEST_F(InstallerHonestResults, IgnoredErrorsAreNamedOnTheLastPage) {
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const DrivenProcess &dp = dr.dr_aProcesses[0];
-  EXPECT_EQ(dp.PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dp.PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(dp.dp_astrBoxes.size(), 8u);
   // The paths in the messages are the ones the user knows.
   for (const std::string &strBox : dp.dp_astrBoxes) {
     EXPECT_FALSE(Holds(strBox, "$/")) << strBox;
   }
-  EXPECT_EQ(TitleOf(dp, "DlgFinish"), "The installation is incomplete");
+  EXPECT_EQ(dp.TitleOf("DlgFinish"), "The installation is incomplete");
   EXPECT_TRUE(Holds(RunLog(st), "16 of the installation's steps failed and were left out.")) << RunLog(st);
   for (const char *strShortcut : {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.desktop",
                                   ".local/share/applications/Quorvel Sample.desktop"}) {
     EXPECT_FALSE(fs::exists(Home(strShortcut))) << strShortcut;
   }
-  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+  for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
 }
 
 // An uninstallation that could not remove everything says so on its last
@@ -282,12 +270,12 @@ TEST_F(InstallerHonestResults, AnIncompleteUninstallSaysSo) {
   const DrivenRun dr = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
   ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
   const DrivenProcess &dp = dr.dr_aProcesses[1];
-  EXPECT_EQ(dp.PageNames(), UNINSTALL_PAGES);
-  EXPECT_EQ(TitleOf(dp, "DlgUninstallDone"), "Not everything could be removed");
+  EXPECT_EQ(dp.PageNames(), E2E_UNINSTALL_PAGES);
+  EXPECT_EQ(dp.TitleOf("DlgUninstallDone"), "Not everything could be removed");
   EXPECT_EQ(FilesUnder(Destination()), (StringList{"Content/Mine.txt", "Installation.log"}));
   const std::string strLog = e2e_tt.ReadFile("programs/QuorvelSample/Installation.log");
   EXPECT_TRUE(Holds(strLog, "items could not be removed; this log stays.")) << strLog;
-  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+  for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
 }
 
 // --- Shortcuts ------------------------------------------------------------------
