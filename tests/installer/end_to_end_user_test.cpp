@@ -3,6 +3,7 @@
 // without keys, damaged setups and records, runs that could not do
 // everything, and the shortcuts a desktop here opens.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "tests/installer/end_to_end_fixture.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 
@@ -221,6 +223,114 @@ TEST_F(InstallerDamagedSetup, ADamagedRecordSaysSoAndTheCopyGoes) {
     EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin")) << strKey;
   }
   EXPECT_EQ(FindInTree("CodeGuard"), StringList());
+}
+
+namespace {
+// Keys pressed through a real X server as a keyboard presses them: they go
+// to the window that has the input focus. The X and XTest libraries are
+// opened by name, so the tests need neither at build time.
+class ServerKeyboard {
+public:
+  explicit ServerKeyboard(const std::string &strDisplay) {
+    sk_pvX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    sk_pvXtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (sk_pvX11 == nullptr || sk_pvXtst == nullptr) return;
+    auto pfOpen = reinterpret_cast<void *(*)(const char *)>(dlsym(sk_pvX11, "XOpenDisplay"));
+    sk_pfRoot = reinterpret_cast<unsigned long (*)(void *)>(dlsym(sk_pvX11, "XDefaultRootWindow"));
+    sk_pfWarp = reinterpret_cast<int (*)(void *, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int)>(
+        dlsym(sk_pvX11, "XWarpPointer"));
+    sk_pfKeycode = reinterpret_cast<unsigned char (*)(void *, unsigned long)>(dlsym(sk_pvX11, "XKeysymToKeycode"));
+    sk_pfSync = reinterpret_cast<int (*)(void *, int)>(dlsym(sk_pvX11, "XSync"));
+    sk_pfClose = reinterpret_cast<int (*)(void *)>(dlsym(sk_pvX11, "XCloseDisplay"));
+    sk_pfFakeKey =
+        reinterpret_cast<int (*)(void *, unsigned, int, unsigned long)>(dlsym(sk_pvXtst, "XTestFakeKeyEvent"));
+    if (pfOpen == nullptr || sk_pfRoot == nullptr || sk_pfWarp == nullptr || sk_pfKeycode == nullptr ||
+        sk_pfSync == nullptr || sk_pfClose == nullptr || sk_pfFakeKey == nullptr) {
+      return;
+    }
+    sk_pvDisplay = pfOpen(strDisplay.c_str());
+  }
+  ~ServerKeyboard(void) {
+    if (sk_pvDisplay != nullptr) sk_pfClose(sk_pvDisplay);
+    if (sk_pvXtst != nullptr) dlclose(sk_pvXtst);
+    if (sk_pvX11 != nullptr) dlclose(sk_pvX11);
+  }
+  ServerKeyboard(const ServerKeyboard &) = delete;
+  ServerKeyboard &operator=(const ServerKeyboard &) = delete;
+
+  bool IsOpen(void) const { return sk_pvDisplay != nullptr; }
+  // Moves the pointer to a point of the screen.
+  void MovePointer(int x, int y) {
+    sk_pfWarp(sk_pvDisplay, 0, sk_pfRoot(sk_pvDisplay), 0, 0, 0, 0, x, y);
+    sk_pfSync(sk_pvDisplay, 0);
+  }
+  // Presses and releases the key of the key symbol.
+  void Press(unsigned long ulKeySym) {
+    const unsigned uKey = sk_pfKeycode(sk_pvDisplay, ulKeySym);
+    sk_pfFakeKey(sk_pvDisplay, uKey, 1, 0);
+    sk_pfFakeKey(sk_pvDisplay, uKey, 0, 0);
+    sk_pfSync(sk_pvDisplay, 0);
+  }
+
+private:
+  void *sk_pvX11 = nullptr;
+  void *sk_pvXtst = nullptr;
+  void *sk_pvDisplay = nullptr;
+  unsigned long (*sk_pfRoot)(void *) = nullptr;
+  int (*sk_pfWarp)(void *, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int) = nullptr;
+  unsigned char (*sk_pfKeycode)(void *, unsigned long) = nullptr;
+  int (*sk_pfSync)(void *, int) = nullptr;
+  int (*sk_pfClose)(void *) = nullptr;
+  int (*sk_pfFakeKey)(void *, unsigned, int, unsigned long) = nullptr;
+};
+
+constexpr unsigned long KEYSYM_RETURN = 0xFF0D, KEYSYM_ESCAPE = 0xFF1B;
+}  // namespace
+
+// On a real X server without a window manager the box gets the keys the
+// keyboard types, also with the pointer away from the window: Return and
+// Escape close it.
+TEST_F(InstallerDamagedSetup, TheBoxGetsTheKeyboardOnAnXServer) {
+  const std::string strXvfb = FindOnPath("Xvfb");
+  if (strXvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the box on X goes untested";
+  InstallInEnglish();
+  const std::string strRecord = Destination() + "Installation.dat";
+  fs::resize_file(strRecord, fs::file_size(strRecord) / 2);
+  XServer xs;
+  const std::string strDisplay = xs.Start(strXvfb);
+  ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+  ServerKeyboard sk(strDisplay);
+  if (!sk.IsOpen()) GTEST_SKIP() << "libX11 or libXtst is missing: the box on X goes untested";
+  for (const unsigned long ulKey : {KEYSYM_RETURN, KEYSYM_ESCAPE}) {
+    const std::string strUp = e2e_tt.Path("box-up");
+    fs::remove(strUp);
+    ASSERT_EQ(mkfifo(strUp.c_str(), 0600), 0);
+    // Should the key not reach the box, the wait for a page that never
+    // comes ends the run.
+    Started st = Start(Destination() + "Bin/Uninstall.exe", {},
+                       "box The installation record is damaged\nnote @ROOT@box-up\npage (none)\n", "",
+                       {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay});
+    const int fdUp = open(strUp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fdUp, 0);
+    pollfd apfd[2] = {{fdUp, POLLIN, 0}, {st.st_fdEnded, POLLIN, 0}};
+    bool bUp = false;
+    while (!bUp && apfd[1].revents == 0) {
+      ASSERT_GT(poll(apfd, 2, -1), 0);
+      char ach[16];
+      bUp = (apfd[0].revents & POLLIN) && read(fdUp, ach, sizeof(ach)) > 0;
+    }
+    close(fdUp);
+    if (bUp) {
+      sk.MovePointer(639, 479);
+      sk.Press(ulKey);
+    }
+    const DrivenRun dr = Finish(st);
+    ASSERT_TRUE(bUp) << RunLog(st);
+    ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << RunLog(st);
+    EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 1) << ulKey << "\n" << RunLog(st);
+    EXPECT_EQ(dr.dr_aProcesses[1].dp_astrBoxes.size(), 1u) << ulKey;
+  }
+  EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin"));
 }
 
 // --- Honest results -----------------------------------------------------------
