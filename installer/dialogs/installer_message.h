@@ -20,9 +20,10 @@ INDEX insMessageBox(const CHAR *strTitle, const CHAR *strText, IDENT idIcon, std
                     INDEX iDefault, INDEX iEscape);
 
 // A fatal error met once the installer's window is up: logged as fatal,
-// shown in a box of the installer's own, which takes the keyboard and
-// which Enter and Escape close like its other boxes (the system's box is
-// another program's window that gets no keyboard on a desktop without a
-// window manager), then the process ends with exit code 1 as after any
-// fatal error. Without the GUI, a fatal error as usual.
+// shown in a box of the installer's own, in its window that has the
+// keyboard, which Enter and Escape close like its other boxes, then the
+// process ends with exit code 1 as after any fatal error. (The system's
+// box is drawn by a child process that never asks for the keyboard: on a
+// desktop without a window manager it gets the keys only while the
+// pointer happens to be over it.) Without the GUI, a fatal error as usual.
 [[noreturn]] void insFatalError(const CHAR *strText);
