@@ -39,3 +39,5 @@ void CInstallerInstance::SetSetting(const CHAR *strName, const CHAR *strValue) {
 CString CInstallerInstance::GetSetting(const CHAR *strName) const { return ins_stsSettings.Get(strName); }
 
 CString CInstallerInstance::ExpandText(const CHAR *strText) const { return ins_stsSettings.Expand(strText); }
+
+CString CInstallerInstance::ExpandShownText(const CHAR *strText) const { return ins_stsSettings.Expand(strText, TRUE); }

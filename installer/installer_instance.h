@@ -34,6 +34,9 @@ public:
   CString GetSetting(const CHAR *strName) const;
   // References <Name> replaced by the settings' values (see CSettingsStore).
   CString ExpandText(const CHAR *strText) const;
+  // The same for a text a page shows: a setting holding a virtual path (the
+  // destination folder, ...) comes as the native path the user typed.
+  CString ExpandShownText(const CHAR *strText) const;
 
   // System folders, the user's name and the DirectX version.
   void SetPresets(void);

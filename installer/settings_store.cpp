@@ -1,6 +1,8 @@
 #include "installer/settings_store.h"
 
+#include "core/files/virtual_paths.h"
 #include "core/log/console.h"
+#include "core/text/compare.h"
 #include "core/text/char_class.h"
 
 #include <cstdint>
@@ -154,7 +156,7 @@ CString CSettingsStore::Get(const CHAR *strName) const {
   return pstr == nullptr ? CString() : *pstr;
 }
 
-BOOL CSettingsStore::ExpandOnce(const CString &strText, CString &strResult) const {
+BOOL CSettingsStore::ExpandOnce(const CString &strText, CString &strResult, BOOL bNativePaths) const {
   const CHAR *pch = strText.Text();
   const INDEX ct = strText.Length();
   std::string strBuilt;
@@ -171,7 +173,9 @@ BOOL CSettingsStore::ExpandOnce(const CString &strText, CString &strResult) cons
     const ULONG ulHash = HashFolded(pch + iBegin, iEnd - iBegin);
     const INDEX iEntry = FindEntry(pch + iBegin, iEnd - iBegin, ulHash);
     if (iEntry < 0) continue;
-    const CString &strValue = sts_aseEntries[iEntry].se_strValue;
+    const CString &strStored = sts_aseEntries[iEntry].se_strValue;
+    const CString strValue =
+        bNativePaths && strHasPrefixExact(strStored, "$/") ? filVirtualToNativePath(strStored) : strStored;
     if (strBuilt.size() + size_t(i - iCopied) + size_t(strValue.Length()) > size_t(STS_MAX_EXPANDED)) return FALSE;
     strBuilt.append(pch + iCopied, size_t(i - iCopied));
     strBuilt.append(strValue.Text(), size_t(strValue.Length()));
@@ -188,11 +192,11 @@ BOOL CSettingsStore::ExpandOnce(const CString &strText, CString &strResult) cons
   return TRUE;
 }
 
-CString CSettingsStore::Expand(const CHAR *strText) const {
+CString CSettingsStore::Expand(const CHAR *strText, BOOL bNativePaths) const {
   CString strCurrent = strText;
   for (INDEX iPass = 0; iPass < STS_MAX_PASSES; iPass++) {
     CString strExpanded;
-    if (!ExpandOnce(strCurrent, strExpanded)) {
+    if (!ExpandOnce(strCurrent, strExpanded, bNativePaths)) {
       if (!sts_bReportedTooLong) {
         sts_bReportedTooLong = TRUE;
         conWarning("Setting text expands to more than %1 bytes; kept unexpanded: %2\n", STS_MAX_EXPANDED,

@@ -48,8 +48,10 @@ public:
   // References <Name> replaced by the values of the settings they name,
   // pass after pass until nothing changes, at most ten passes. A text that
   // would grow past STS_MAX_EXPANDED bytes (a value that names itself) is
-  // returned unexpanded, and the first such text is logged.
-  CString Expand(const CHAR *strText) const;
+  // returned unexpanded, and the first such text is logged. With
+  // bNativePaths, a value that is a virtual path ("$/...") comes in its
+  // native form, as a page shows it to the user.
+  CString Expand(const CHAR *strText, BOOL bNativePaths = FALSE) const;
 
 private:
   CStaticStackArray<SettingEntry> sts_aseEntries;
@@ -64,7 +66,7 @@ private:
   void Unlink(INDEX iEntry);
   void LinkLast(INDEX iEntry);
   // FALSE when the result would be longer than STS_MAX_EXPANDED.
-  BOOL ExpandOnce(const CString &strText, CString &strResult) const;
+  BOOL ExpandOnce(const CString &strText, CString &strResult, BOOL bNativePaths) const;
 };
 
 // The hash of a name folded to lower case, and its length in bytes.

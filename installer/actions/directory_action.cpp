@@ -20,15 +20,19 @@ MD_DECLARATIONS(Installer) {
   MD_END_CLASS()
 }  // clang-format on
 
-CString CInstallActionCreateDirectory::GetDescription(void) {
-  return CString();
+namespace {
+std::string WithoutSlash(const CString &strNative) {
+  std::string str = strNative.Text();
+  while (str.size() > 1 && str.back() == '/') str.pop_back();
+  return str;
 }
+}  // namespace
+
+CString CInstallActionCreateDirectory::GetDescription(void) { return CString(); }
 
 FLOAT CInstallActionCreateDirectory::GetApproximatedLength(void) { return 0.00001f; }
 
 void CInstallActionCreateDirectory::SetPath(const CHAR *strPath) { ia_strPath = strPath; }
-
-void CInstallActionCreateDirectory::Do(void) { CreatePath(ia_strPath); }
 
 void CInstallActionCreateDirectory::CreatePath(const CHAR *strPath) {
   if (strPath[0] == 0 || filFileExists(strPath)) {
@@ -40,18 +44,18 @@ void CInstallActionCreateDirectory::CreatePath(const CHAR *strPath) {
   // would recurse for ever.
   if (strParent != strPath) CreatePath(strParent);
   conLog("Creating directory %1.\n", strFmt(strPath, "q"));
-  if (!filCreateDirectoryPath(strPath)) {
-    throw QuorvelEngine::CFileException("Cannot create directory.", filVirtualToNativePath(strPath));
+  // The parents exist now, so one folder is made here, and the system's
+  // reason is at hand when it is refused. The folders above are found on
+  // the disk as they are written there.
+  const CString strDisk = filGetDiskPath(strPath);
+  const std::string strNative = WithoutSlash(strDisk.IsEmpty() ? filVirtualToNativePath(strPath) : strDisk);
+  const SLONG slError = strDisk.IsEmpty() ? ENOENT : osCreateDirectory(strNative.c_str());
+  if (slError != 0 && !(slError == EEXIST && filFileExists(strPath))) {
+    insThrowFileError("Cannot create the folder", strNative.c_str(), slError);
   }
 }
 
 namespace {
-std::string WithoutSlash(const CString &strNative) {
-  std::string str = strNative.Text();
-  while (str.size() > 1 && str.back() == '/') str.pop_back();
-  return str;
-}
-
 // A folder made for the installation outside its folders (a parent of a
 // destination that did not exist): it goes when it is empty, and stays,
 // with the folders above it, when it now holds something of the user's.
@@ -75,6 +79,27 @@ BOOL RemoveMadeFolder(const CString &strPath) {
   return TRUE;
 }
 }  // namespace
+
+void CInstallActionCreateDirectory::Do(void) {
+  try {
+    CreatePath(ia_strPath);
+  } catch (...) {
+    // A step that failed is not undone later: the folders it made before
+    // the one refused go now. They are empty, and only empty ones can go.
+    CString strPath = ia_strPath;
+    for (INDEX i = 0; i < 100 && !strPath.IsEmpty() && strPath != ia_strPathFound; i++) {
+      try {
+        // The one refused (or a name too long to look at) is not there.
+        if (filFileExists(strPath) && !RemoveMadeFolder(strPath)) break;
+      } catch (QuorvelEngine::CException &ex) {
+        conError("%1\n", ex.GetMessage());
+        break;
+      }
+      strPath = filGetParentDirectory(strPath);
+    }
+    throw;
+  }
+}
 
 void CInstallActionCreateDirectory::Undo(void) {
   CString strPath = ia_strPath;

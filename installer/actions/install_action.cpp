@@ -107,6 +107,7 @@ CString insSystemErrorWords(SLONG slError) {
     case EPERM: return strTranslate("ZODUInstaller.ErrorAccessDenied=Access is denied.");
     case ENOENT: return strTranslate("ZODUInstaller.ErrorNotFound=The file or folder does not exist.");
     case ENAMETOOLONG: return strTranslate("ZODUInstaller.ErrorNameTooLong=The path is too long.");
+    case EEXIST: return strTranslate("ZODUInstaller.ErrorInTheWay=A file of that name is in the way.");
     case EFBIG: return strTranslate("ZODUInstaller.ErrorFileTooBig=The file is too large for this disk.");
     case EIO: return strTranslate("ZODUInstaller.ErrorDevice=The disk could not be read or written.");
     case EBUSY:

@@ -5,6 +5,7 @@
 #include "installer/actions/installation_data.h"
 #include "installer/actions/record_file.h"
 #include "installer/actions/shortcut_action.h"
+#include "installer/dialogs/installer_message.h"
 
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
@@ -53,8 +54,9 @@ void CInstallerInstance::LoadInstallationData(const CHAR *strPath) {
   } catch (CException &ex) {
     // The loader's words go to the log; the user reads what they mean.
     conError("%1\n", ex.GetMessage());
-    conFatalError("%1\n", strTranslate("ZODUInstaller.DamagedRecord=The installation record is damaged or incomplete. "
-                                       "Nothing was removed."));
+    insFatalError(
+        strTranslate("ZODUInstaller.DamagedRecord=The installation record is damaged or incomplete. "
+                     "Nothing was removed."));
   }
   if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
   ins_pidData = pid;

@@ -125,7 +125,7 @@ BOOL CInsDlgCheckBoxes::BuildContents(void) {
   if (!CInsDlgCommon::BuildContents()) return FALSE;
   CGuiNode *pgnHost = GetHostNode();
   if (CODEGUARD_FAILS(pgnHost != nullptr && dlg_pinsInstance != nullptr)) return FALSE;
-  NewTextLabel(pgnHost, Box2l(40, 15, FAR(10), 115), dlg_pinsInstance->ExpandText(GetSetting("Label")));
+  NewTextLabel(pgnHost, Box2l(40, 15, FAR(10), 115), dlg_pinsInstance->ExpandShownText(GetSetting("Label")));
   BuildCheckBoxes(this, pgnHost, CheckBoxRows{40, 40, 100, 300},
                   static_cast<DialogEventCallback>(&CInsDlgCheckBoxes::OnCheckBoxChanged), dlg_acbCheckBoxes);
   return TRUE;
@@ -154,14 +154,14 @@ BOOL CInsDlgLogo::BuildContents(void) {
   if (strCompareNoCase(strBack.Text(), "NONE") != 0) IBaseControl::SetBackgroundColor(phci, IDENT::FromText(strBack));
 
   CBaseControl *pbcTitle =
-      NewTextLabel(pbcContent, Box2l(12, 16, FAR(12), 60), dlg_pinsInstance->ExpandText(GetSetting("Title")));
+      NewTextLabel(pbcContent, Box2l(12, 16, FAR(12), 60), dlg_pinsInstance->ExpandShownText(GetSetting("Title")));
   if (pbcTitle != nullptr) {
     IBaseControl::SetFont(static_cast<IBaseControl *>(guiGetObjectInterface(pbcTitle)),
                           IDENT::FromText("Font.Default_Big"));
   }
   dlg_plblTitle = pbcTitle;
   dlg_plblExplanation = NewTextLabel(pbcContent, Box2l(12, 70, FAR(12), FAR(40)),
-                                     dlg_pinsInstance->ExpandText(GetSetting("Explanation")));
+                                     dlg_pinsInstance->ExpandShownText(GetSetting("Explanation")));
   BuildCheckBoxes(this, pbcContent, CheckBoxRows{12, 12, 150, 350},
                   static_cast<DialogEventCallback>(&CInsDlgLogo::OnCheckBoxChanged), dlg_acbCheckBoxes);
   return TRUE;

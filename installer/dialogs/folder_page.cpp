@@ -94,8 +94,8 @@ BOOL CInsDlgFolder::BuildContents(void) {
   IImageControl::SetImage(pici, idImage);
   IImageControl::SetAlignment(pici, CGNodeAlign{GNAH_LEFT, GNAV_TOP});
 
-  dlg_plblLabel1 = NewLabel(pgnHost, Box2l(72, 26, FAR(10), 41), pins->ExpandText(GetSetting("Label1")));
-  CBaseControl *pbcLabel2 = NewLabel(pgnHost, Box2l(40, 57, FAR(10), 87), pins->ExpandText(GetSetting("Label2")));
+  dlg_plblLabel1 = NewLabel(pgnHost, Box2l(72, 26, FAR(10), 41), pins->ExpandShownText(GetSetting("Label1")));
+  CBaseControl *pbcLabel2 = NewLabel(pgnHost, Box2l(40, 57, FAR(10), 87), pins->ExpandShownText(GetSetting("Label2")));
   if (ICaptionAugment *pca = pbcLabel2 != nullptr ? guiGetCaptionAugment(pbcLabel2) : nullptr) {
     ICaptionAugment::SetMultiLine(pca, TRUE);
     ICaptionAugment::SetWordWrap(pca, TRUE);

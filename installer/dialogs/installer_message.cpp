@@ -1,5 +1,9 @@
 #include "installer/dialogs/installer_message.h"
 
+#include "core/format/translate.h"
+#include "core/log/console.h"
+#include "core/log/console_hold.h"
+#include "core/log/fatal.h"
 #include "core/text/utf8.h"
 #include "gui/augments/panels/work_panel.h"
 #include "gui/controls/basic/control_interface.h"
@@ -105,4 +109,13 @@ INDEX insMessageBox(const CHAR *strTitle, const CHAR *strText, IDENT idIcon, std
   CStaticStackArray<CString> astr;
   for (const CString &str : astrButtons) astr.Push() = str;
   return guiMessageBox(strTitle, strFitted, idIcon, astr, iDefault, iEscape);
+}
+
+void insFatalError(const CHAR *strText) {
+  if (guiGetRootNode() == nullptr) conFatalError("%1\n", strText);
+  conReleaseHeld();
+  conPrint(CMT_FATAL, "%1\n", strText);
+  insMessageBox(guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Stop"),
+                {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
+  conExitProcess(1);
 }

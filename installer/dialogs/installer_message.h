@@ -18,3 +18,12 @@ CString insFitMessageText(const CHAR *strText, IDENT idFont, PIX pixWidth, PIX p
 // when the GUI is gone.
 INDEX insMessageBox(const CHAR *strTitle, const CHAR *strText, IDENT idIcon, std::initializer_list<CString> astrButtons,
                     INDEX iDefault, INDEX iEscape);
+
+// A fatal error met once the installer's window is up: logged as fatal,
+// shown in a box of the installer's own, in its window that has the
+// keyboard, which Enter and Escape close like its other boxes, then the
+// process ends with exit code 1 as after any fatal error. (The system's
+// box is drawn by a child process that never asks for the keyboard: on a
+// desktop without a window manager it gets the keys only while the
+// pointer happens to be over it.) Without the GUI, a fatal error as usual.
+[[noreturn]] void insFatalError(const CHAR *strText);

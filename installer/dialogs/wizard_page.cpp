@@ -217,7 +217,7 @@ BOOL CInsDlgCommon::BuildContents(void) {
   ILabelControl *plciTitle = guiCreateLabelControl(pgnHeader, rc, IDENT());
   CBaseControl *pbcTitle = guiAsControl(NodeOf(plciTitle));
   if (pbcTitle != nullptr) {
-    guiSetControlCaption(pbcTitle, dlg_pinsInstance->ExpandText(GetSetting("Title")));
+    guiSetControlCaption(pbcTitle, dlg_pinsInstance->ExpandShownText(GetSetting("Title")));
     IBaseControl::SetFont(plciTitle, IDENT::FromText("Font.Default_Bold"));
   }
   dlg_plblTitle = pbcTitle;
@@ -225,7 +225,7 @@ BOOL CInsDlgCommon::BuildContents(void) {
   guiRectFromCodes(rc, Box2l(20, 15, FAR(10), 55));
   CBaseControl *pbcExplanation = guiAsControl(NodeOf(guiCreateLabelControl(pgnHeader, rc, IDENT())));
   if (pbcExplanation != nullptr) {
-    guiSetControlCaption(pbcExplanation, dlg_pinsInstance->ExpandText(GetSetting("Explanation")));
+    guiSetControlCaption(pbcExplanation, dlg_pinsInstance->ExpandShownText(GetSetting("Explanation")));
     guiSetNodeOrder(pbcExplanation, GNO_FRONT);
   }
   dlg_plblExplanation = pbcExplanation;

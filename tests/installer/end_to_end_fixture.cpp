@@ -53,6 +53,10 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
       const size_t iTab = strLine.find('\t');
       adp.back().dp_aPages.emplace_back(strLine.substr(5, iTab - 5),
                                         iTab == std::string::npos ? "" : strLine.substr(iTab + 1));
+    } else if (strLine.rfind("says ", 0) == 0) {
+      const size_t iTab = strLine.find('\t');
+      adp.back().dp_aTexts.emplace_back(strLine.substr(5, iTab - 5),
+                                        iTab == std::string::npos ? "" : strLine.substr(iTab + 1));
     } else if (strLine.rfind("box ", 0) == 0) {
       adp.back().dp_astrBoxes.push_back(strLine.substr(4));
     } else {
@@ -66,6 +70,26 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
 std::string E2EEnglishInstall(void) {
   std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
   return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> DrivenProcess::TextsOf(const std::string &strPage) const {
+  std::vector<std::string> astr;
+  for (const auto &text : dp_aTexts) {
+    if (text.first == strPage) astr.push_back(text.second);
+  }
+  return astr;
+}
+
+const std::vector<std::string> E2E_INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
+                                                    "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
+const std::vector<std::string> E2E_UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
+const std::vector<std::string> E2E_REGISTRY_VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
+
+std::string DrivenProcess::TitleOf(const std::string &strPage) const {
+  for (const auto &page : dp_aPages) {
+    if (page.first == strPage) return page.second;
+  }
+  return "(not shown)";
 }
 
 std::vector<std::string> DrivenProcess::PageNames(void) const {

@@ -20,9 +20,14 @@ struct DrivenProcess {
   int dp_iExitCode = -1;
   std::vector<std::pair<std::string, std::string>> dp_aPages;  // name, title
   std::vector<std::string> dp_astrBoxes;
-  std::vector<std::string> dp_astrOther;  // "gave up: ...", "left at: ..."
+  std::vector<std::pair<std::string, std::string>> dp_aTexts;  // page name, what a label of it says
+  std::vector<std::string> dp_astrOther;                       // "gave up: ...", "left at: ..."
 
   std::vector<std::string> PageNames(void) const;
+  // The title of the page, "(not shown)" when the process did not show it.
+  std::string TitleOf(const std::string &strPage) const;
+  // What the labels of the page said, in order.
+  std::vector<std::string> TextsOf(const std::string &strPage) const;
 };
 
 struct DrivenRun {
@@ -91,3 +96,7 @@ public:
 // default (the demo plays the same script), and the uninstallation.
 std::string E2EEnglishInstall(void);
 extern const char *const E2E_UNINSTALL;
+// The pages those ways pass, and the registry values an installation sets.
+extern const std::vector<std::string> E2E_INSTALL_PAGES;
+extern const std::vector<std::string> E2E_UNINSTALL_PAGES;
+extern const std::vector<std::string> E2E_REGISTRY_VALUES;

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,8 +12,6 @@
 
 namespace {
 // Names of their own: test files compile several to a unit.
-const std::vector<std::string> PAGES_INSTALL = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
-                                                "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
 
 // A driver's picture, as 0xAARRGGBB pixels.
 struct PagePicture {
@@ -73,7 +72,7 @@ TEST_F(InstallerAfterFailure, TheLastPageOffersNothingLeftOut) {
   const DrivenRun dr = Drive(Package(), {}, strScript);
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), PAGES_INSTALL);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(dr.dr_aProcesses[0].dp_astrBoxes.size(), 2u);
   EXPECT_EQ(OpenedDocuments(), std::vector<std::string>{"https://quorvel.example/sample/"});
 }
@@ -123,6 +122,14 @@ TEST_F(InstallerSamplePages, ReadyAndUninstallPagesHaveTheirTexts) {
   // "The setup copies ...", the folder, "and creates these entries:" and
   // the four entries.
   EXPECT_EQ(picReady.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 7);
+  // The folder as the user typed it, not in the installer's own form.
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  const std::vector<std::string> astrReady = dr.dr_aProcesses[0].TextsOf("DlgReady");
+  const std::string strFolderLine = "into this folder: |     " + Destination() + " | and creates these entries:";
+  EXPECT_EQ(std::count_if(astrReady.begin(), astrReady.end(),
+                          [&](const std::string &str) { return str.find(strFolderLine) != std::string::npos; }),
+            1);
+  for (const std::string &str : astrReady) EXPECT_EQ(str.find("$/"), std::string::npos) << str;
 
   const std::string strUninstallPictures = e2e_tt.Path("uninstall-pictures");
   const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL, strUninstallPictures);

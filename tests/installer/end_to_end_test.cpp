@@ -22,12 +22,8 @@ namespace fs = std::filesystem;
 using StringList = std::vector<std::string>;
 
 namespace {
-const StringList INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
-                                  "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
-const StringList UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
 const StringList SHORTCUTS = {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.desktop",
                               ".local/share/applications/Quorvel Sample.desktop"};
-const StringList VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
 
 // Where the payload archive begins in a packed installer: the last
 // archive's end record counts its directory from the archive's own start.
@@ -40,14 +36,6 @@ size_t PayloadStart(const std::string &strBytes) {
   };
   return iEnd - Read32(iEnd + 12) - Read32(iEnd + 16);
 }
-
-// The titles of a process's pages, by page name.
-std::string TitleOf(const DrivenProcess &dp, const std::string &strPage) {
-  for (const auto &page : dp.dp_aPages) {
-    if (page.first == strPage) return page.second;
-  }
-  return "(not shown)";
-}
 }  // namespace
 
 class InstallerEndToEnd : public InstallerEndToEndFixture {
@@ -57,12 +45,12 @@ public:
     const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
     ASSERT_EQ(dr.dr_iExitCode, 0);
     ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   }
   // Nothing of an installation outside what was there before.
   void ExpectNothingInstalled(void) {
     for (const std::string &str : SHORTCUTS) EXPECT_FALSE(fs::exists(Home(str))) << str;
-    for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+    for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
   }
 };
 
@@ -119,7 +107,7 @@ TEST_F(InstallerEndToEnd, UninstallerRemovesEverything) {
   EXPECT_TRUE(dr.dr_aProcesses[0].dp_aPages.empty());
   EXPECT_EQ(dr.dr_aProcesses[1].dp_strName, "Tmp0000.Uninstall.exe");
   EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 0);
-  EXPECT_EQ(dr.dr_aProcesses[1].PageNames(), UNINSTALL_PAGES);
+  EXPECT_EQ(dr.dr_aProcesses[1].PageNames(), E2E_UNINSTALL_PAGES);
 
   EXPECT_FALSE(fs::exists(Destination()));
   ExpectNothingInstalled();
@@ -153,12 +141,12 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const DrivenProcess &dp = dr.dr_aProcesses[0];
-  ASSERT_EQ(dp.PageNames(), INSTALL_PAGES);
-  EXPECT_EQ(TitleOf(dp, "DlgLanguage"), "Choose a language");
-  EXPECT_EQ(TitleOf(dp, "DlgWelcome"), "Willkommen beim Quorvel-Beispiel 1.1");
-  EXPECT_EQ(TitleOf(dp, "DlgLicense"), "Lizenzvertrag");
-  EXPECT_EQ(TitleOf(dp, "DlgInstalling"), "Installation läuft");
-  EXPECT_EQ(TitleOf(dp, "DlgFinish"), "Das Quorvel-Beispiel ist installiert");
+  ASSERT_EQ(dp.PageNames(), E2E_INSTALL_PAGES);
+  EXPECT_EQ(dp.TitleOf("DlgLanguage"), "Choose a language");
+  EXPECT_EQ(dp.TitleOf("DlgWelcome"), "Willkommen beim Quorvel-Beispiel 1.1");
+  EXPECT_EQ(dp.TitleOf("DlgLicense"), "Lizenzvertrag");
+  EXPECT_EQ(dp.TitleOf("DlgInstalling"), "Installation läuft");
+  EXPECT_EQ(dp.TitleOf("DlgFinish"), "Das Quorvel-Beispiel ist installiert");
   EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "patched\n");
   EXPECT_TRUE(fs::exists(Destination() + "Docs/ReadMe_DEU.txt"));
   EXPECT_FALSE(fs::exists(Destination() + "Docs/ReadMe_ENU.txt"));
@@ -171,8 +159,8 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
   const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
   EXPECT_EQ(drUninstall.dr_iExitCode, 0);
   ASSERT_EQ(drUninstall.dr_aProcesses.size(), 2u);
-  EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), UNINSTALL_PAGES);
-  EXPECT_EQ(TitleOf(drUninstall.dr_aProcesses[1], "DlgUninstall"), "Das Quorvel-Beispiel entfernen");
+  EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), E2E_UNINSTALL_PAGES);
+  EXPECT_EQ(drUninstall.dr_aProcesses[1].TitleOf("DlgUninstall"), "Das Quorvel-Beispiel entfernen");
   EXPECT_EQ(FilesUnder(Destination()), StringList{"Content/Config.txt"});
   EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "original");
   EXPECT_EQ(RegistryValue("Version"), "1.0");
@@ -259,7 +247,7 @@ TEST_F(InstallerEndToEnd, RunningGameAndForbiddenFolder) {
   ASSERT_EQ(dp.dp_astrBoxes.size(), 2u);
   EXPECT_NE(dp.dp_astrBoxes[0].find("| SampleGame |"), std::string::npos) << dp.dp_astrBoxes[0];
   EXPECT_EQ(dp.dp_astrBoxes[1], "That version of the application is not compatible with this patch.");
-  EXPECT_EQ(dp.PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dp.PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(FilesUnder(Destination()), StringList{"Bin/OldVersion.marker"});
   EXPECT_TRUE(fs::exists(e2e_tt.Path("elsewhere/QuorvelSample/Content/Data_001.bin")));
   EXPECT_EQ(RegistryValue("InstallPath"), e2e_tt.Path("elsewhere/QuorvelSample/"));

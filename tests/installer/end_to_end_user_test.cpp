@@ -3,6 +3,7 @@
 // without keys, damaged setups and records, runs that could not do
 // everything, and the shortcuts a desktop here opens.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,17 +13,13 @@
 #include <fstream>
 
 #include "tests/installer/end_to_end_fixture.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 
 using StringList = std::vector<std::string>;
 
 namespace {
-const StringList INSTALL_PAGES = {"DlgLanguage", "DlgWelcome", "DlgLicense",    "DlgFolder",
-                                  "DlgTasks",    "DlgReady",   "DlgInstalling", "DlgFinish"};
-const StringList UNINSTALL_PAGES = {"DlgUninstall", "DlgUninstalling", "DlgUninstallDone"};
-const StringList VALUES = {"InstallPath", "Language", "UninstallString", "Version"};
-
 // The English installation with the folder typed on the folder page, which
 // the key given leaves.
 std::string InstallInto(const std::string &strTyping, const std::string &strLeave = "Alt+N") {
@@ -46,13 +43,6 @@ std::string InstallInto(const std::string &strTyping, const std::string &strLeav
          "key Enter\n";
 }
 
-std::string TitleOf(const DrivenProcess &dp, const std::string &strPage) {
-  for (const auto &page : dp.dp_aPages) {
-    if (page.first == strPage) return page.second;
-  }
-  return "(not shown)";
-}
-
 bool Holds(const std::string &str, const std::string &strPart) { return str.find(strPart) != std::string::npos; }
 }  // namespace
 
@@ -62,7 +52,7 @@ public:
     const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
     ASSERT_EQ(dr.dr_iExitCode, 0);
     ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   }
 };
 
@@ -78,7 +68,7 @@ TEST_F(InstallerQuotes, FolderWithQuotesInstallsOpensAndUninstalls) {
   const DrivenRun dr = Drive(Package(), {}, InstallInto("type @ROOT@" + strFolder + "QuorvelSample/\n"));
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin"));
   EXPECT_EQ(OpenedDocuments(), (StringList{strDst + "Docs/ReadMe_ENU.txt", "https://quorvel.example/sample/"}));
 
@@ -86,10 +76,10 @@ TEST_F(InstallerQuotes, FolderWithQuotesInstallsOpensAndUninstalls) {
   EXPECT_EQ(drUninstall.dr_iExitCode, 0);
   ASSERT_EQ(drUninstall.dr_aProcesses.size(), 2u);
   EXPECT_EQ(drUninstall.dr_aProcesses[1].dp_iExitCode, 0);
-  EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), UNINSTALL_PAGES);
+  EXPECT_EQ(drUninstall.dr_aProcesses[1].PageNames(), E2E_UNINSTALL_PAGES);
   EXPECT_FALSE(fs::exists(strDst));
   EXPECT_FALSE(fs::exists(e2e_tt.Path("My ")));
-  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+  for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
 }
 
 // --- Two runs at once ---------------------------------------------------------
@@ -104,8 +94,7 @@ TEST_F(InstallerSingleRun, ASecondSetupRefusesWhileTheFirstRuns) {
   std::string strFirst = E2EEnglishInstall();
   const std::string strFirstPage = "page DlgLanguage\n";
   ASSERT_NE(strFirst.find(strFirstPage), std::string::npos);
-  strFirst.insert(strFirst.find(strFirstPage) + strFirstPage.size(),
-                  "note @ROOT@first-up\nfile @ROOT@second-done\n");
+  strFirst.insert(strFirst.find(strFirstPage) + strFirstPage.size(), "note @ROOT@first-up\nfile @ROOT@second-done\n");
   Started stFirst = Start(Package(), {}, strFirst);
 
   // The first run is on its first page once it writes into the pipe; should
@@ -135,7 +124,7 @@ TEST_F(InstallerSingleRun, ASecondSetupRefusesWhileTheFirstRuns) {
 
   EXPECT_EQ(drFirst.dr_iExitCode, 0);
   ASSERT_EQ(drFirst.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(drFirst.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(drFirst.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));
   EXPECT_EQ(FindInTree("quorvel-part"), StringList());
   EXPECT_EQ(FindInTree("quorvel-backup"), StringList());
@@ -176,7 +165,7 @@ TEST_F(InstallerTextInput, TextWithoutKeysReachesTheFolderBox) {
   const DrivenRun dr = Drive(Package(), {}, strScript);
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   const std::string strDst = e2e_tt.Path("Ünïcødé/Quorvel Sample/");
   EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin")) << RegistryValue("InstallPath");
   EXPECT_EQ(RegistryValue("InstallPath"), strDst);
@@ -187,7 +176,7 @@ TEST_F(InstallerTextInput, EnterInTheFolderBoxIsNext) {
   const DrivenRun dr = Drive(Package(), {}, InstallInto("type @ROOT@Entered/\n", "Enter"));
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(RegistryValue("InstallPath"), e2e_tt.Path("Entered/"));
 }
 
@@ -209,21 +198,139 @@ TEST_F(InstallerDamagedSetup, ACutSetupSaysSoAndLeavesNothing) {
   EXPECT_EQ(FindInTree("CodeGuard"), StringList());
 }
 
-// An uninstaller whose record was damaged says so, removes nothing, and its
-// copy in the temporary folder goes with it.
+// An uninstaller whose record was damaged says so in a box that Enter or
+// Escape closes, removes nothing, and its copy in the temporary folder goes
+// with it.
 TEST_F(InstallerDamagedSetup, ADamagedRecordSaysSoAndTheCopyGoes) {
   InstallInEnglish();
   const std::string strRecord = Destination() + "Installation.dat";
   fs::resize_file(strRecord, fs::file_size(strRecord) / 2);
-  Started st = Start(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
-  const DrivenRun dr = Finish(st);
-  ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
-  EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 1);
-  EXPECT_TRUE(dr.dr_aProcesses[1].dp_aPages.empty());
-  EXPECT_TRUE(Holds(RunLog(st), "The installation record is damaged or incomplete.")) << RunLog(st);
-  EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList());
-  EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin"));
+  for (const char *strKey : {"Enter", "Escape"}) {
+    // Should the box stay, the wait for a page that never comes ends the run.
+    Started st = Start(Destination() + "Bin/Uninstall.exe", {},
+                       std::string("box The installation record is damaged\nkey ") + strKey + "\npage (none)\n");
+    const DrivenRun dr = Finish(st);
+    ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << strKey;
+    EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 1) << strKey << "\n" << RunLog(st);
+    EXPECT_TRUE(dr.dr_aProcesses[1].dp_aPages.empty()) << strKey;
+    ASSERT_EQ(dr.dr_aProcesses[1].dp_astrBoxes.size(), 1u) << strKey << "\n" << RunLog(st);
+    // The box's lines, joined again.
+    std::string strBox = dr.dr_aProcesses[1].dp_astrBoxes[0];
+    for (size_t i = strBox.find(" | "); i != std::string::npos; i = strBox.find(" | ", i)) strBox.replace(i, 3, " ");
+    EXPECT_EQ(strBox, "The installation record is damaged or incomplete. Nothing was removed.") << strKey;
+    EXPECT_TRUE(Holds(RunLog(st), "The installation record is damaged or incomplete.")) << RunLog(st);
+    EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList()) << strKey;
+    EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin")) << strKey;
+  }
   EXPECT_EQ(FindInTree("CodeGuard"), StringList());
+}
+
+namespace {
+// Keys pressed through a real X server as a keyboard presses them: they go
+// to the window that has the input focus. The X and XTest libraries are
+// opened by name, so the tests need neither at build time.
+class ServerKeyboard {
+public:
+  explicit ServerKeyboard(const std::string &strDisplay) {
+    sk_pvX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    sk_pvXtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (sk_pvX11 == nullptr || sk_pvXtst == nullptr) return;
+    auto pfOpen = reinterpret_cast<void *(*)(const char *)>(dlsym(sk_pvX11, "XOpenDisplay"));
+    sk_pfRoot = reinterpret_cast<unsigned long (*)(void *)>(dlsym(sk_pvX11, "XDefaultRootWindow"));
+    sk_pfWarp = reinterpret_cast<int (*)(void *, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int)>(
+        dlsym(sk_pvX11, "XWarpPointer"));
+    sk_pfKeycode = reinterpret_cast<unsigned char (*)(void *, unsigned long)>(dlsym(sk_pvX11, "XKeysymToKeycode"));
+    sk_pfSync = reinterpret_cast<int (*)(void *, int)>(dlsym(sk_pvX11, "XSync"));
+    sk_pfClose = reinterpret_cast<int (*)(void *)>(dlsym(sk_pvX11, "XCloseDisplay"));
+    sk_pfFakeKey =
+        reinterpret_cast<int (*)(void *, unsigned, int, unsigned long)>(dlsym(sk_pvXtst, "XTestFakeKeyEvent"));
+    if (pfOpen == nullptr || sk_pfRoot == nullptr || sk_pfWarp == nullptr || sk_pfKeycode == nullptr ||
+        sk_pfSync == nullptr || sk_pfClose == nullptr || sk_pfFakeKey == nullptr) {
+      return;
+    }
+    sk_pvDisplay = pfOpen(strDisplay.c_str());
+  }
+  ~ServerKeyboard(void) {
+    if (sk_pvDisplay != nullptr) sk_pfClose(sk_pvDisplay);
+    if (sk_pvXtst != nullptr) dlclose(sk_pvXtst);
+    if (sk_pvX11 != nullptr) dlclose(sk_pvX11);
+  }
+  ServerKeyboard(const ServerKeyboard &) = delete;
+  ServerKeyboard &operator=(const ServerKeyboard &) = delete;
+
+  bool IsOpen(void) const { return sk_pvDisplay != nullptr; }
+  // Moves the pointer to a point of the screen.
+  void MovePointer(int x, int y) {
+    sk_pfWarp(sk_pvDisplay, 0, sk_pfRoot(sk_pvDisplay), 0, 0, 0, 0, x, y);
+    sk_pfSync(sk_pvDisplay, 0);
+  }
+  // Presses and releases the key of the key symbol.
+  void Press(unsigned long ulKeySym) {
+    const unsigned uKey = sk_pfKeycode(sk_pvDisplay, ulKeySym);
+    sk_pfFakeKey(sk_pvDisplay, uKey, 1, 0);
+    sk_pfFakeKey(sk_pvDisplay, uKey, 0, 0);
+    sk_pfSync(sk_pvDisplay, 0);
+  }
+
+private:
+  void *sk_pvX11 = nullptr;
+  void *sk_pvXtst = nullptr;
+  void *sk_pvDisplay = nullptr;
+  unsigned long (*sk_pfRoot)(void *) = nullptr;
+  int (*sk_pfWarp)(void *, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int) = nullptr;
+  unsigned char (*sk_pfKeycode)(void *, unsigned long) = nullptr;
+  int (*sk_pfSync)(void *, int) = nullptr;
+  int (*sk_pfClose)(void *) = nullptr;
+  int (*sk_pfFakeKey)(void *, unsigned, int, unsigned long) = nullptr;
+};
+
+constexpr unsigned long KEYSYM_RETURN = 0xFF0D, KEYSYM_ESCAPE = 0xFF1B;
+}  // namespace
+
+// On a real X server without a window manager the box gets the keys the
+// keyboard types, also with the pointer away from the window: Return and
+// Escape close it.
+TEST_F(InstallerDamagedSetup, TheBoxGetsTheKeyboardOnAnXServer) {
+  const std::string strXvfb = FindOnPath("Xvfb");
+  if (strXvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the box on X goes untested";
+  InstallInEnglish();
+  const std::string strRecord = Destination() + "Installation.dat";
+  fs::resize_file(strRecord, fs::file_size(strRecord) / 2);
+  XServer xs;
+  const std::string strDisplay = xs.Start(strXvfb);
+  ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+  ServerKeyboard sk(strDisplay);
+  if (!sk.IsOpen()) GTEST_SKIP() << "libX11 or libXtst is missing: the box on X goes untested";
+  for (const unsigned long ulKey : {KEYSYM_RETURN, KEYSYM_ESCAPE}) {
+    const std::string strUp = e2e_tt.Path("box-up");
+    fs::remove(strUp);
+    ASSERT_EQ(mkfifo(strUp.c_str(), 0600), 0);
+    // Should the key not reach the box, the wait for a page that never
+    // comes ends the run.
+    Started st = Start(Destination() + "Bin/Uninstall.exe", {},
+                       "box The installation record is damaged\nnote @ROOT@box-up\npage (none)\n", "",
+                       {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay});
+    const int fdUp = open(strUp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fdUp, 0);
+    pollfd apfd[2] = {{fdUp, POLLIN, 0}, {st.st_fdEnded, POLLIN, 0}};
+    bool bUp = false;
+    while (!bUp && apfd[1].revents == 0) {
+      ASSERT_GT(poll(apfd, 2, -1), 0);
+      char ach[16];
+      bUp = (apfd[0].revents & POLLIN) && read(fdUp, ach, sizeof(ach)) > 0;
+    }
+    close(fdUp);
+    if (bUp) {
+      sk.MovePointer(639, 479);
+      sk.Press(ulKey);
+    }
+    const DrivenRun dr = Finish(st);
+    ASSERT_TRUE(bUp) << RunLog(st);
+    ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << RunLog(st);
+    EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 1) << ulKey << "\n" << RunLog(st);
+    EXPECT_EQ(dr.dr_aProcesses[1].dp_astrBoxes.size(), 1u) << ulKey;
+  }
+  EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin"));
 }
 
 // --- Honest results -----------------------------------------------------------
@@ -250,19 +357,19 @@ TEST_F(InstallerHonestResults, IgnoredErrorsAreNamedOnTheLastPage) {
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const DrivenProcess &dp = dr.dr_aProcesses[0];
-  EXPECT_EQ(dp.PageNames(), INSTALL_PAGES);
+  EXPECT_EQ(dp.PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(dp.dp_astrBoxes.size(), 8u);
   // The paths in the messages are the ones the user knows.
   for (const std::string &strBox : dp.dp_astrBoxes) {
     EXPECT_FALSE(Holds(strBox, "$/")) << strBox;
   }
-  EXPECT_EQ(TitleOf(dp, "DlgFinish"), "The installation is incomplete");
+  EXPECT_EQ(dp.TitleOf("DlgFinish"), "The installation is incomplete");
   EXPECT_TRUE(Holds(RunLog(st), "16 of the installation's steps failed and were left out.")) << RunLog(st);
   for (const char *strShortcut : {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.desktop",
                                   ".local/share/applications/Quorvel Sample.desktop"}) {
     EXPECT_FALSE(fs::exists(Home(strShortcut))) << strShortcut;
   }
-  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+  for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
 }
 
 // An uninstallation that could not remove everything says so on its last
@@ -273,12 +380,12 @@ TEST_F(InstallerHonestResults, AnIncompleteUninstallSaysSo) {
   const DrivenRun dr = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
   ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
   const DrivenProcess &dp = dr.dr_aProcesses[1];
-  EXPECT_EQ(dp.PageNames(), UNINSTALL_PAGES);
-  EXPECT_EQ(TitleOf(dp, "DlgUninstallDone"), "Not everything could be removed");
+  EXPECT_EQ(dp.PageNames(), E2E_UNINSTALL_PAGES);
+  EXPECT_EQ(dp.TitleOf("DlgUninstallDone"), "Not everything could be removed");
   EXPECT_EQ(FilesUnder(Destination()), (StringList{"Content/Mine.txt", "Installation.log"}));
   const std::string strLog = e2e_tt.ReadFile("programs/QuorvelSample/Installation.log");
   EXPECT_TRUE(Holds(strLog, "items could not be removed; this log stays.")) << strLog;
-  for (const std::string &str : VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
+  for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << str;
 }
 
 // --- Shortcuts ------------------------------------------------------------------

@@ -100,3 +100,62 @@ TEST_F(InstallErrorWords, NoOpenerSaysSo) {
       << dp.dp_astrBoxes[1];
   EXPECT_EQ(OpenedDocuments(), std::vector<std::string>());
 }
+
+namespace {
+// The wizard up to the Ready page with a folder typed on the folder page.
+std::string WordsToReadyInto(const std::string &strFolder) {
+  return "page DlgLanguage\n"
+         "key Enter\n"
+         "page DlgWelcome\n"
+         "key Enter\n"
+         "page DlgLicense\n"
+         "key Alt+A\n"
+         "key Alt+N\n"
+         "page DlgFolder\n"
+         "click 200 170\n"
+         "key Ctrl+A\n"
+         "type @ROOT@" +
+         strFolder +
+         "\n"
+         "key Alt+N\n"
+         "page DlgTasks\n"
+         "key Enter\n"
+         "page DlgReady\n";
+}
+
+struct WordsFolderCase {
+  std::string wfc_strFolder;   // typed, under the tree
+  std::string wfc_strMessage;  // the box's words
+  std::string wfc_strNamed;    // the folder the box names, under the tree
+};
+}  // namespace
+
+// A folder the system refuses to make names its cause and the folder the
+// user typed; Abort leaves nothing behind.
+TEST_F(InstallErrorWords, AFolderThatCannotBeMade) {
+  e2e_tt.WriteFile("a-file", "in the way");
+  const std::string strLong(300, 'L');
+  const WordsFolderCase awfc[] = {
+      {"a-file/QuorvelSample/", "Cannot create the folder: A file of that name is in the way. (error code: 17)",
+       "a-file"},
+      {"made/" + strLong + "/QuorvelSample/", "Cannot create the folder: The path is too long. (error code: 36)",
+       "made/" + strLong},
+  };
+  for (const WordsFolderCase &wfc : awfc) {
+    const DrivenRun dr = Drive(Package(), {},
+                               WordsToReadyInto(wfc.wfc_strFolder) +
+                                   "key Enter\n"
+                                   "box occured\n"
+                                   "key Alt+A\n"
+                                   "page DlgFailed\n"
+                                   "key Enter\n");
+    ASSERT_EQ(dr.dr_iExitCode, 0) << wfc.wfc_strFolder;
+    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+    const DrivenProcess &dp = dr.dr_aProcesses[0];
+    ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << wfc.wfc_strFolder;
+    const std::string &strBox = dp.dp_astrBoxes[0];
+    EXPECT_TRUE(WordsHold(strBox, wfc.wfc_strMessage + " (" + e2e_tt.Path(wfc.wfc_strNamed) + ")")) << strBox;
+    EXPECT_FALSE(e2e_tt.Exists("made")) << wfc.wfc_strFolder;
+  }
+  EXPECT_EQ(e2e_tt.ReadFile("a-file"), "in the way");
+}

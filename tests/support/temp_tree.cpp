@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,7 @@ CTempTree::CTempTree(void) {
     std::error_code ec;
     if (fs::create_directory(path, ec)) {
       tt_strRoot = path.string() + "/";
+      tt_pidMaker = getpid();
       RemoveAtExitInDeathTestChild(tt_strRoot);
       return;
     }
@@ -73,7 +75,11 @@ CTempTree::CTempTree(void) {
   throw std::runtime_error("cannot create a temporary folder");
 }
 
-CTempTree::~CTempTree(void) { RemoveTree(tt_strRoot); }
+// A death test's forked child that ends through exit() runs the destructors
+// of static trees too: the tree is its parent's, which goes on using it.
+CTempTree::~CTempTree(void) {
+  if (getpid() == tt_pidMaker) RemoveTree(tt_strRoot);
+}
 
 void CTempTree::WriteFile(const std::string &strRelative, const std::string &strBytes) const {
   const fs::path path(Path(strRelative));

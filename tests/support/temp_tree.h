@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 class CTempTree {
 public:
   CTempTree(void);
@@ -26,6 +28,7 @@ public:
 
 private:
   std::string tt_strRoot;
+  pid_t tt_pidMaker = 0;  // only the process that made the tree removes it
 };
 
 // The whole file at a native path; empty when it cannot be read.

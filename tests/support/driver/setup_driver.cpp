@@ -22,6 +22,7 @@
 
 #include "core/handles/handles.h"
 #include "gui/augments/state/dialog_augment.h"
+#include "gui/controls/basic/label_control.h"
 #include "gui/controls/basic/message_box.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/nodes/gui_object.h"
@@ -263,6 +264,29 @@ void SavePicture(const std::string &strPage) {
   SDL_FreeSurface(psur);
 }
 
+// The captions of the labels under the node, in the order of the tree.
+void FindLabelTexts(CGuiNode *pgn, std::vector<std::string> &astrTexts) {
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    if (guiIsObjectOfType(apgn[i], mdGetType<CLabelControl>())) {
+      const std::string str = OneLine(static_cast<CLabelControl *>(apgn[i])->GetCaption().Text());
+      if (!str.empty()) astrTexts.push_back(str);
+    }
+    FindLabelTexts(apgn[i], astrTexts);
+  }
+}
+
+// Notes what the page's labels say, once it has settled.
+void NotePageTexts(CInstallerDialog *pdlg) {
+  DriverState &ds = State();
+  CGuiNode *pgnHost = pdlg->GetHostNode();
+  if (pgnHost == nullptr) return;
+  std::vector<std::string> astrTexts;
+  FindLabelTexts(pgnHost, astrTexts);
+  for (const std::string &str : astrTexts) ds.ds_astrSeen.push_back("says " + ds.ds_strPage + "\t" + str);
+}
+
 // Notes a page the first time it is the current dialog.
 void NotePage(void) {
   DriverState &ds = State();
@@ -274,12 +298,15 @@ void NotePage(void) {
     ds.ds_ctPageIdles = 0;
     if (pdlg != nullptr) {
       ds.ds_ctPages++;
-      const CString strTitle = pins->ExpandText(pins->GetSetting(pdlg->dlg_strName + ".Title"));
+      const CString strTitle = pins->ExpandShownText(pins->GetSetting(pdlg->dlg_strName + ".Title"));
       ds.ds_astrSeen.push_back("page " + ds.ds_strPage + "\t" + OneLine(strTitle.Text()));
     }
   }
   if (pdlg == nullptr) return;
-  if (++ds.ds_ctPageIdles == SETTLE_IDLES) SavePicture(ds.ds_strPage);
+  if (++ds.ds_ctPageIdles == SETTLE_IDLES) {
+    SavePicture(ds.ds_strPage);
+    NotePageTexts(pdlg);
+  }
 }
 
 void FindBoxes(CGuiNode *pgn, std::vector<std::pair<ULONG, std::string>> &aBoxes) {

@@ -30,6 +30,8 @@
 //
 //   process <executable name> <exit code>
 //   page <name>\t<title>        for every page seen, in order
+//   says <name>\t<text>         what each label of the page shows, once it
+//                               has settled (lines joined by " | ")
 //   box <text>                  for every message box seen (lines joined by " | ")
 //   gave up: <command>          when a wait ran out
 //
