@@ -40,12 +40,9 @@ constexpr size_t HEAP_MAP_THRESHOLD = 4096;
 constexpr size_t HEAP_MAP_AS_CORE = 0x400000;  // 4 MB
 constexpr size_t HEAP_MAX_MAPPINGS = 65536;
 constexpr size_t HEAP_MAX_CORE = size_t(PTRDIFF_MAX) / 2;
-// Freed mappings kept for the next request of the same size: an array that
-// doubles, or one built and dropped frame after frame, asks for the same
-// sizes again and again, and each fresh mapping costs a system call and a
-// fault on every page it touches. The newest are kept, within these bounds.
+// Freed mappings kept for the next request of the same size (see
+// HEAP_KEPT_BYTES): the newest, within these bounds.
 constexpr int HEAP_KEPT_MAPPINGS = 256;
-constexpr size_t HEAP_KEPT_BYTES = size_t(32) << 20;  // 32 MB
 
 // A mapping that serves as core when the break cannot grow starts with this
 // record, so that its chunks can be told from foreign memory.

@@ -211,7 +211,7 @@ TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
   struct Case {
     int ctBlocks;
     size_t slRequest;
-  } acs[] = {{300, 8000}, {12, size_t(4) << 20}};
+  } acs[] = {{300, 8000}, {int(HEAP_KEPT_BYTES >> 22) + 4, size_t(4) << 20}};
   for (const Case &c : acs) {
     std::vector<void *> apv;
     for (int i = 0; i < c.ctBlocks; i++) {
@@ -223,7 +223,7 @@ TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
     EXPECT_EQ(StateAt(apv.back()), VMST_COMMITTED) << c.slRequest;
   }
   // A block larger than all the room kept goes back at once.
-  void *pvHuge = heapAlloc(size_t(40) << 20);
+  void *pvHuge = heapAlloc(HEAP_KEPT_BYTES + (size_t(8) << 20));
   ASSERT_NE(pvHuge, nullptr);
   ASSERT_NE(heapChunkHeader(pvHuge) & HEAP_MAPPED, 0u);
   heapFree(pvHuge);
