@@ -1,9 +1,12 @@
 // Metadata files against plain stdio: 100,000 small objects (a number, a
 // float, a name and a pointer to the next) written as one metadata file and
 // read back, against the same fields written with fwrite and read with fread
-// into plain records. Prints each pair's ratio.
+// into plain records. Both writers replace their file durably (a temporary
+// file synced and renamed over it). Prints each pair's ratio.
 #include "bench/support/ratio_reporter.h"
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -164,8 +167,25 @@ BENCHMARK(MetadataRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void PutWord(std::FILE *pf, int i) { std::fwrite(&i, sizeof(i), 1, pf); }
 
+// The peer replaces its file as safely as the engine replaces a metadata
+// file: the records go to a temporary file beside it, which is flushed, made
+// durable and closed before it is renamed over the old one, and the folder
+// is made durable after the rename. Without that a crash could leave a
+// half-written file under the old name, and the two would not do the same
+// work.
+void ReplacePlainDurably(std::FILE *pf, const std::string &strTemp, const std::string &strPath) {
+  bool bOk = std::fflush(pf) == 0 && fsync(fileno(pf)) == 0;
+  bOk &= std::fclose(pf) == 0;
+  bOk &= std::rename(strTemp.c_str(), strPath.c_str()) == 0;
+  const int hFolder = open(Data().bd_pathFolder.c_str(), O_RDONLY | O_DIRECTORY);
+  bOk &= hFolder >= 0 && fsync(hFolder) == 0;
+  if (hFolder >= 0) close(hFolder);
+  if (!bOk) std::fprintf(stderr, "The plain records could not be replaced durably\n");
+}
+
 void WritePlain(void) {
-  std::FILE *pf = std::fopen(Data().bd_strPlain.c_str(), "wb");
+  const std::string strTemp = Data().bd_strPlain + ".tmp~";
+  std::FILE *pf = std::fopen(strTemp.c_str(), "wb");
   const CDynamicContainer<CBenchRecord> &cbr = Data().bd_pbs->bs_cbrRecords;
   PutWord(pf, CT_RECORDS);
   for (INDEX i = 0; i < cbr.Count(); i++) {
@@ -177,7 +197,7 @@ void WritePlain(void) {
     std::fwrite(br.br_strName.Text(), 1, size_t(ctName), pf);
     PutWord(pf, br.br_pbrNext != nullptr ? i + 1 : -1);
   }
-  std::fclose(pf);
+  ReplacePlainDurably(pf, strTemp, Data().bd_strPlain);
 }
 
 void PlainWrite(benchmark::State &state) {

@@ -1,5 +1,7 @@
 #include "core/files/memory_stream.h"
 
+#include "core/files/plain_line.h"
+
 #include "core/errors/exception.h"
 #include "core/files/stream.h"
 #include "core/memory/memory.h"
@@ -49,6 +51,19 @@ SLONG CMemoryStreamImp::PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
   if (ctBytes <= 0 || msi_slPos < 0 || msi_slPos >= msi_slSize) return 0;
   pub = msi_pubData + msi_slPos;
   return ctBytes < msi_slSize - msi_slPos ? ctBytes : msi_slSize - msi_slPos;
+}
+
+CString CMemoryStreamImp::ReadPlainLine(SLONG &ctConsumed) {
+  ctConsumed = 0;
+  if (msi_slPos < 0 || msi_slPos >= msi_slSize) return CString();
+  const UBYTE *pub = msi_pubData + msi_slPos;
+  const SLONG ctLeft = msi_slSize - msi_slPos;
+  SLONG ctLine = 0;
+  if (!filFindPlainLine(pub, ctLeft < FIL_PLAIN_LINE_PIECE ? ctLeft : FIL_PLAIN_LINE_PIECE, ctLine, ctConsumed)) {
+    return CString();
+  }
+  msi_slPos += ctConsumed;
+  return CString(reinterpret_cast<const CHAR *>(pub), ctLine);
 }
 
 void CMemoryStreamImp::Write(const void *pvBuffer, SLONG ctBytes) {

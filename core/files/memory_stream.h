@@ -30,6 +30,7 @@ public:
   CString GetDescription(void) override { return CString("<memory stream>"); }
   BOOL IsPeekCheap(void) override { return TRUE; }
   SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) override;
+  CString ReadPlainLine(SLONG &ctConsumed) override;
 
 private:
   SLONG Copy(void *pvBuffer, SLONG ctBytes, BOOL bAdvance);

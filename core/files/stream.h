@@ -111,6 +111,9 @@ public:
 
 private:
   INDEX ReadAsciiRun(void *pvLine, BOOL &bAny);
+  // ReadLine for what is not a whole plain line at hand: blocks of plain
+  // ASCII, then character by character.
+  CString ReadLineByParts(BOOL &bHeldNul);
   void SetEncoding(INDEX iEncoding);
   void InstallImp(CStreamImp *pimp);
   void ResetToDummy(void);

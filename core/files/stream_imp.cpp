@@ -1,5 +1,7 @@
 #include "core/files/stream_imp.h"
 
+#include "core/files/plain_line.h"
+
 #include "core/errors/exception.h"
 #include "core/memory/memory.h"
 
@@ -8,6 +10,16 @@ using QuorvelEngine::CSimpleException;
 void *CStreamImp::operator new(size_t size) { return memAllocate(size, nullptr); }
 
 void CStreamImp::operator delete(void *pv) { memFree(pv); }
+
+CString CStreamImp::ReadPlainLine(SLONG &ctConsumed) {
+  const UBYTE *pub = nullptr;
+  const SLONG ct = PeekInPlace(pub, FIL_PLAIN_LINE_PIECE);
+  SLONG ctLine = 0;
+  ctConsumed = 0;
+  if (ct <= 0 || !filFindPlainLine(pub, ct, ctLine, ctConsumed)) return CString();
+  MovePos(ctConsumed);
+  return CString(reinterpret_cast<const CHAR *>(pub), ctLine);
+}
 
 SLONG CDummyStreamImp::Peek(void *, SLONG) { throw CSimpleException("Cannot peek into dummy stream!"); }
 

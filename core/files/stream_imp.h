@@ -48,6 +48,13 @@ public:
     (void)ctBytes;
     return 0;
   }
+  // Reads a line of printable ASCII that lies whole, its end included, in
+  // the bytes held at hand (core/files/plain_line.h): returns the line
+  // without its end, with the position moved behind the end and the bytes
+  // that took in ctConsumed. For anything else ctConsumed is 0 and nothing
+  // is done. The base asks PeekInPlace and MovePos; an implementation that
+  // holds all its bytes does it without them.
+  virtual CString ReadPlainLine(SLONG &ctConsumed);
 };
 
 // Stands in when nothing is open: every data operation throws.

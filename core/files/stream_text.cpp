@@ -300,10 +300,27 @@ CString CStream::ReadLine(void) {
 
 CString CStream::ReadLine(BOOL &bHeldNul) {
   bHeldNul = FALSE;
+  // Most lines are plain ASCII and lie whole, their end included, in the
+  // bytes the implementation holds at hand: found by one scan and copied
+  // once, straight into the string returned.
+  SLONG ctConsumed = 0;
+  const INDEX iEncoding = strm_pte->GetEncoding();
+  CString strLine =
+      iEncoding == TEN_ANSI || iEncoding == TEN_UTF8 ? strm_pimp->ReadPlainLine(ctConsumed) : CString();
+  if (ctConsumed > 0) {
+    filCountBytesRead(ctConsumed);
+  } else {
+    strLine = ReadLineByParts(bHeldNul);
+  }
+  return strLine;
+}
+
+CString CStream::ReadLineByParts(BOOL &bHeldNul) {
+  const INDEX iEncoding = strm_pte->GetEncoding();
+  const BOOL bBlocks = (iEncoding == TEN_ANSI || iEncoding == TEN_UTF8) && strm_pimp->IsPeekCheap();
   LineBuffer lb;
   BOOL bAny = FALSE;
-  const INDEX iEncoding = strm_pte->GetEncoding();
-  if ((iEncoding == TEN_ANSI || iEncoding == TEN_UTF8) && strm_pimp->IsPeekCheap()) {
+  if (bBlocks) {
     if (ReadAsciiRun(&lb, bAny) == RUN_LINE_ENDED) return lb.Finish(bHeldNul);
   }
   WCHAR wc;

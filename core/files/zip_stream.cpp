@@ -1,5 +1,7 @@
 #include "core/files/zip_stream.h"
 
+#include "core/files/plain_line.h"
+
 #include "core/errors/exception.h"
 #include "core/files/archive_table.h"
 #include "core/files/file_mutex.h"
@@ -34,6 +36,16 @@ SLONG CZipStream::PeekInPlace(const UBYTE *&pub, SLONG ctBytes) {
   if (ct > 0) return ct;
   CMutexLocker ml(&filGetMutex(), TRUE);
   return zs_zr.PeekKept(pub, ctBytes, TRUE);
+}
+
+CString CZipStream::ReadPlainLine(SLONG &ctConsumed) {
+  const UBYTE *pub = nullptr;
+  const SLONG ct = zs_zr.PeekAllKept(pub, FIL_PLAIN_LINE_PIECE);
+  SLONG ctLine = 0;
+  ctConsumed = 0;
+  if (ct <= 0 || !filFindPlainLine(pub, ct, ctLine, ctConsumed)) return CStreamImp::ReadPlainLine(ctConsumed);
+  zs_zr.zr_slPos += ctConsumed;
+  return CString(reinterpret_cast<const CHAR *>(pub), ctLine);
 }
 
 SLONG CZipStream::Read(void *pvBuffer, SLONG ctBytes) {

@@ -24,6 +24,9 @@ public:
   // kept, so text is read in blocks here too.
   BOOL IsPeekCheap(void) override { return TRUE; }
   SLONG PeekInPlace(const UBYTE *&pub, SLONG ctBytes) override;
+  // From the kept bytes without a further call when they hold the line;
+  // otherwise as the base does.
+  CString ReadPlainLine(SLONG &ctConsumed) override;
   void WriteFromStream(CStream &strmSource) override;
   void Write(const void *pvBuffer, SLONG ctBytes) override;
   // No check here; reads check the position.

@@ -34,18 +34,21 @@ constexpr int HEAP_UNSORTED = 1;
 constexpr int HEAP_FAST_BINS = 10;
 constexpr size_t HEAP_MAX_FAST = 80;             // chunks of requests up to 64 bytes
 constexpr size_t HEAP_CONSOLIDATION = 0x20000;   // 128 KB
+// A top chunk of this size is trimmed at first. A heap that grows again
+// after it gave memory back takes twice what it gave as its threshold (up to
+// HEAP_TRIM_MAX): a program that builds and drops the same large set of
+// blocks over and over would otherwise give the pages back and have the
+// kernel clear them anew every time.
 constexpr size_t HEAP_TRIM_THRESHOLD = 0x40000;  // 256 KB
+constexpr size_t HEAP_TRIM_MAX = size_t(64) << 20;
 constexpr size_t HEAP_TOP_PAD = 0;
 constexpr size_t HEAP_MAP_THRESHOLD = 4096;
 constexpr size_t HEAP_MAP_AS_CORE = 0x400000;  // 4 MB
 constexpr size_t HEAP_MAX_MAPPINGS = 65536;
 constexpr size_t HEAP_MAX_CORE = size_t(PTRDIFF_MAX) / 2;
-// Freed mappings kept for the next request of the same size: an array that
-// doubles, or one built and dropped frame after frame, asks for the same
-// sizes again and again, and each fresh mapping costs a system call and a
-// fault on every page it touches. The newest are kept, within these bounds.
+// Freed mappings kept for the next request of the same size (see
+// HEAP_KEPT_BYTES): the newest, within these bounds.
 constexpr int HEAP_KEPT_MAPPINGS = 256;
-constexpr size_t HEAP_KEPT_BYTES = size_t(32) << 20;  // 32 MB
 
 // A mapping that serves as core when the break cannot grow starts with this
 // record, so that its chunks can be told from foreign memory.
@@ -79,6 +82,8 @@ struct HeapState {
   HeapKeptMapping hs_ahkmKept[HEAP_KEPT_MAPPINGS];  // oldest first
   int hs_ctKept;
   size_t hs_slKept;
+  size_t hs_slTrimThreshold;  // 0: HEAP_TRIM_THRESHOLD
+  size_t hs_slTrimmed;        // bytes trims gave back since the top last grew
 };
 
 // Zero until the first call, which links the bins.
@@ -247,6 +252,10 @@ void hpConsolidate(void) {
   }
 }
 
+inline size_t hpTrimThreshold(void) {
+  return _hs.hs_slTrimThreshold != 0 ? _hs.hs_slTrimThreshold : HEAP_TRIM_THRESHOLD;
+}
+
 // Gives whole pages above the top chunk back to the system, keeping at least
 // slPad bytes and a minimal chunk.
 void hpTrim(size_t slPad) {
@@ -265,6 +274,7 @@ void hpTrim(size_t slPad) {
   size_t slReleased = size_t(pchBreak - pchNew);
   if (slReleased == 0) return;
   _hs.hs_slSbrked -= slReleased;
+  _hs.hs_slTrimmed += slReleased;
   hpSetHead(phcTop, (slTop - slReleased) | HEAP_PREV_INUSE);
 }
 
@@ -379,6 +389,12 @@ bool hpGrowTop(size_t slNeed, bool &bExtended) {
     pchBrk += sizeof(HeapCoreMapping);
   }
   _hs.hs_slSbrked += slSize;
+  if (_hs.hs_slTrimmed != 0) {
+    // What was given back is wanted again: keep as much next time.
+    const size_t slWanted = _hs.hs_slTrimmed < HEAP_TRIM_MAX / 2 ? 2 * _hs.hs_slTrimmed : HEAP_TRIM_MAX;
+    if (slWanted > hpTrimThreshold()) _hs.hs_slTrimThreshold = slWanted;
+    _hs.hs_slTrimmed = 0;
+  }
 
   bExtended = pchBrk == pchOldEnd && pchEnd == nullptr;
   if (bExtended) {
@@ -539,7 +555,7 @@ __attribute__((noinline)) void hpFreeSlow(HeapChunk *phc, size_t slSize) {
   slSize = hpCoalesce(phc, slSize);
   if (slSize >= HEAP_CONSOLIDATION) {
     if (_hs.hs_bHaveFast) hpConsolidate();
-    if (hpSize(_hs.hs_phcTop) >= HEAP_TRIM_THRESHOLD) hpTrim(HEAP_TOP_PAD);
+    if (hpSize(_hs.hs_phcTop) >= hpTrimThreshold()) hpTrim(HEAP_TOP_PAD);
   }
 }
 

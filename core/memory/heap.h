@@ -28,6 +28,13 @@ constexpr size_t HEAP_SIZE_FLAGS = 0x7;
 constexpr size_t HEAP_WORD = sizeof(size_t);
 constexpr size_t HEAP_ALIGNMENT = 16;
 constexpr size_t HEAP_MIN_CHUNK = 32;
+// Freed mappings are kept for the next request of the same size, up to this
+// many bytes in all: an array that doubles, one built and dropped frame
+// after frame, or a whole file read into memory again and again asks for
+// the same sizes, and each fresh mapping costs a system call and a fault,
+// with the kernel clearing the page, on every page it touches. A mapping
+// larger than all the room goes back at once.
+constexpr size_t HEAP_KEPT_BYTES = size_t(64) << 20;  // 64 MB
 // Requests of this size or more fail at once.
 constexpr size_t HEAP_LARGEST_REQUEST = size_t(0) - 2 * HEAP_MIN_CHUNK;
 

@@ -21,9 +21,9 @@ static_assert(MEM_HANDLE_FLAG == HEAP_HANDLE_FLAG);
 
 namespace {
 
-// The tallies change only under the allocation mutex. The blocks that go through the thread caches are booked
-// in the caches' own deltas (core/memory/memory_cache.h), which readers add
-// to ms_slAllocated.
+// The tallies change only under the allocation mutex. The blocks that go
+// through the thread caches are booked by the caches
+// (core/memory/memory_cache.h), whose delta readers add to ms_slAllocated.
 struct MemState {
   SQUAD ms_slAllocated;
   SQUAD ms_slExternal;
@@ -98,7 +98,7 @@ inline size_t &Header(void *pvBlock) { return heapChunkHeader(pvBlock); }
 // (bArray FALSE, ctElements 1) or of an array, in the calling thread's cells
 // of the type (core/memory/memory_tally.h); untyped charges go to the untyped
 // cells, which the "Unknown" type reads once it exists.
-inline void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t slUsable) {
+[[gnu::always_inline]] inline void Book(CDataType *pdt, SLONG slSign, BOOL bArray, INDEX ctElements, size_t slUsable) {
   const SLONG ctArrays = bArray ? slSign : 0;
   const SLONG slBytes = SLONG(ULONG(slSign) * ULONG(slUsable));
   if (pdt != nullptr) {
@@ -167,23 +167,40 @@ CMutex &memGetAllocationMutex(void) { return AllocationMutex(); }
 
 // ---- allocation
 
-// The calling thread's cache first; on a miss the locked path, which also
-// refills the cache's class of that size.
-void *memHeapAllocate(size_t size) {
-  if (void *pv = memCacheAllocate(size)) return pv;
+namespace {
+
+// The locked path of an allocation that the thread's cache could not serve;
+// it also refills the cache's class of that size.
+__attribute__((noinline)) void *HeapAllocateMissed(size_t size) {
   CAllocationLock al;
   void *pv = HeapAllocateLocked(al, size);
   memCacheRefillLocked(size);
   return pv;
 }
 
-void *memAllocateRaw(size_t size) { return memHeapAllocate(size); }
+// The calling thread's cache first; on a miss the locked path.
+[[gnu::always_inline]] inline void *HeapAllocate(size_t size) {
+  if (void *pv = memCacheAllocate(size)) return pv;
+  return HeapAllocateMissed(size);
+}
 
-void *memAllocateTyped(size_t size, CDataType *pdt) {
-  void *pv = memHeapAllocate(size);
+}  // namespace
+
+void *memHeapAllocate(size_t size) { return HeapAllocate(size); }
+
+void *memAllocateRaw(size_t size) { return HeapAllocate(size); }
+
+namespace {
+
+[[gnu::always_inline]] inline void *AllocateTyped(size_t size, CDataType *pdt) {
+  void *pv = HeapAllocate(size);
   Book(pdt, 1, FALSE, 1, UsableInUse(pv));
   return pv;
 }
+
+}  // namespace
+
+void *memAllocateTyped(size_t size, CDataType *pdt) { return AllocateTyped(size, pdt); }
 
 void *memAllocateArrayTyped(size_t size, INDEX ctElements, CDataType *pdt) {
   ctElements = CheckedCount(ctElements);
@@ -194,7 +211,7 @@ void *memAllocateArrayTyped(size_t size, INDEX ctElements, CDataType *pdt) {
 
 void *memAllocate(size_t size, CDataType *pdt) {
   if (HeapSwitchOn()) return RuntimeAllocate(size);
-  return memAllocateTyped(size, pdt);
+  return AllocateTyped(size, pdt);
 }
 
 void *memAllocateArray(size_t size, INDEX ctElements, CDataType *pdt) {
@@ -236,22 +253,35 @@ void *memReallocateRaw(void *pvBlock, size_t sizeNew) {
 // others, and those too large for it, take the locked path.
 void memFreeRaw(void *pvBlock) {
   if (pvBlock == nullptr) return;
-  if (memCacheFree(pvBlock)) return;
+  if (memCacheFree(pvBlock, heapLoadHeader(pvBlock))) return;
   CAllocationLock al;
   FreeLocked(al.al_mx, pvBlock);
 }
 
+namespace {
+
+// memFreeRaw for a block whose size word the caller read already.
+[[gnu::always_inline]] inline void FreeWithHeader(void *pvBlock, size_t slHeader) {
+  if (memCacheFree(pvBlock, slHeader)) return;
+  CAllocationLock al;
+  FreeLocked(al.al_mx, pvBlock);
+}
+
+}  // namespace
+
 void memFreeTyped(void *pvBlock, CDataType *pdt) {
   if (pvBlock == nullptr) return;
-  Book(pdt, -1, FALSE, 1, UsableInUse(pvBlock));
-  memFreeRaw(pvBlock);
+  const size_t slHeader = heapLoadHeader(pvBlock);
+  Book(pdt, -1, FALSE, 1, heapUsableSizeInUse(slHeader));
+  FreeWithHeader(pvBlock, slHeader);
 }
 
 void memFreeArrayTyped(void *pvBlock, CDataType *pdt, INDEX ctElements) {
   if (pvBlock == nullptr) return;
   ctElements = CheckedCount(ctElements);
-  Book(pdt, -1, TRUE, ctElements, UsableInUse(pvBlock));
-  memFreeRaw(pvBlock);
+  const size_t slHeader = heapLoadHeader(pvBlock);
+  Book(pdt, -1, TRUE, ctElements, heapUsableSizeInUse(slHeader));
+  FreeWithHeader(pvBlock, slHeader);
 }
 
 void memFree(void *pvBlock) {

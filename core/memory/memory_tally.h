@@ -60,7 +60,8 @@ inline BOOL memTallyAddFast(ULONG iSlot, SLONG ctLive, SLONG ctArrays, SLONG ctC
   if (__builtin_expect(pch == nullptr, 0)) return FALSE;
   std::atomic<SLONG> *asl = &pch->tch_asl[(iSlot % MEM_TALLY_CHUNK_SLOTS) * 4];
   memTallyCellAdd(asl[0], ctLive);
-  memTallyCellAdd(asl[1], ctArrays);
+  // An object's charge leaves the arrays' cell as it is.
+  if (ctArrays != 0) memTallyCellAdd(asl[1], ctArrays);
   memTallyCellAdd(asl[2], ctChanges);
   memTallyCellAdd(asl[3], slBytes);
   return TRUE;

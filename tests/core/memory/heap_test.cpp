@@ -211,7 +211,7 @@ TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
   struct Case {
     int ctBlocks;
     size_t slRequest;
-  } acs[] = {{300, 8000}, {12, size_t(4) << 20}};
+  } acs[] = {{300, 8000}, {int(HEAP_KEPT_BYTES >> 22) + 4, size_t(4) << 20}};
   for (const Case &c : acs) {
     std::vector<void *> apv;
     for (int i = 0; i < c.ctBlocks; i++) {
@@ -223,7 +223,7 @@ TEST(HeapMapping, KeptMappingsAreBoundedOldestGoingBackFirst) {
     EXPECT_EQ(StateAt(apv.back()), VMST_COMMITTED) << c.slRequest;
   }
   // A block larger than all the room kept goes back at once.
-  void *pvHuge = heapAlloc(size_t(40) << 20);
+  void *pvHuge = heapAlloc(HEAP_KEPT_BYTES + (size_t(8) << 20));
   ASSERT_NE(pvHuge, nullptr);
   ASSERT_NE(heapChunkHeader(pvHuge) & HEAP_MAPPED, 0u);
   heapFree(pvHuge);
@@ -424,26 +424,58 @@ TEST(HeapStatistics, CountsBinsAndTop) {
 
 TEST(HeapTrim, TopOf256KBReturnsWholePages) {
   SKIP_ON_SYSTEM_HEAP();
-  // Free chunks that earlier tests of the process left in the bins would
-  // serve the blocks below before the break does: they are used up first.
-  const std::vector<void *> apvTaken = ExhaustFreeMemory();
-  const size_t ctMappedBefore = heapInfo().hi_ctMapped;
-  std::vector<void *> apv;
-  for (int i = 0; i < 200; i++) apv.push_back(heapAlloc(3000));  // 600 KB through the break
-  const HeapInfo hiFull = heapInfo();
-  ASSERT_EQ(hiFull.hi_ctMapped, ctMappedBefore);
-  // From the end, every free merges into the top, which is trimmed whenever
-  // it reaches 256 KB.
-  for (size_t i = apv.size(); i-- > 0;) heapFree(apv[i]);
-  const HeapInfo hi = heapInfo();
-  EXPECT_LT(hi.hi_slTopBytes, size_t(0x40000));
-  EXPECT_LT(hi.hi_slSbrkBytes, hiFull.hi_slSbrkBytes - 0x30000);
-  EXPECT_EQ(hi.hi_slSbrkBytes % osMemoryPageSize(), 0u);
-  // The page at the break is given back, the one below it is still ours.
-  char *pchBreak = static_cast<char *>(heapMoreCore(0));
-  EXPECT_EQ(StateAt(pchBreak), VMST_RESERVED);
-  EXPECT_EQ(StateAt(pchBreak - osMemoryPageSize()), VMST_COMMITTED);
-  FreeAll(apvTaken);
+  // On a fresh heap: one that grew back what it had trimmed trims less
+  // (HeapTrim.AHeapThatGrowsBackWhatItGaveKeepsMoreNextTime).
+  ExpectInFreshProcess([] {
+    // Free chunks that earlier allocations of the process left in the bins
+    // would serve the blocks below before the break does: they are used up
+    // first.
+    const std::vector<void *> apvTaken = ExhaustFreeMemory();
+    const size_t ctMappedBefore = heapInfo().hi_ctMapped;
+    std::vector<void *> apv;
+    for (int i = 0; i < 200; i++) apv.push_back(heapAlloc(3000));  // 600 KB through the break
+    const HeapInfo hiFull = heapInfo();
+    ASSERT_EQ(hiFull.hi_ctMapped, ctMappedBefore);
+    // From the end, every free merges into the top, which is trimmed whenever
+    // it reaches 256 KB.
+    for (size_t i = apv.size(); i-- > 0;) heapFree(apv[i]);
+    const HeapInfo hi = heapInfo();
+    EXPECT_LT(hi.hi_slTopBytes, size_t(0x40000));
+    EXPECT_LT(hi.hi_slSbrkBytes, hiFull.hi_slSbrkBytes - 0x30000);
+    EXPECT_EQ(hi.hi_slSbrkBytes % osMemoryPageSize(), 0u);
+    // The page at the break is given back, the one below it is still ours.
+    char *pchBreak = static_cast<char *>(heapMoreCore(0));
+    EXPECT_EQ(StateAt(pchBreak), VMST_RESERVED);
+    EXPECT_EQ(StateAt(pchBreak - osMemoryPageSize()), VMST_COMMITTED);
+    FreeAll(apvTaken);
+  });
+}
+
+// A heap that grows back what a trim gave the system keeps twice that much
+// the next time, so that the same blocks built and dropped again and again
+// do not have their pages cleared by the kernel every time.
+TEST(HeapTrim, AHeapThatGrowsBackWhatItGaveKeepsMoreNextTime) {
+  SKIP_ON_SYSTEM_HEAP();
+  ExpectInFreshProcess([] {
+    const std::vector<void *> apvTaken = ExhaustFreeMemory();
+    for (int iRound = 0; iRound < 3; iRound++) {
+      SCOPED_TRACE(iRound);
+      std::vector<void *> apv;
+      for (int i = 0; i < 200; i++) apv.push_back(heapAlloc(3000));  // 600 KB through the break
+      const HeapInfo hiFull = heapInfo();
+      for (size_t i = apv.size(); i-- > 0;) heapFree(apv[i]);
+      const HeapInfo hi = heapInfo();
+      if (iRound == 0) {
+        // Trimmed as a fresh heap trims.
+        EXPECT_LT(hi.hi_slTopBytes, size_t(0x40000));
+      } else {
+        // Grown back once: the 600 KB stay.
+        EXPECT_EQ(hi.hi_slSbrkBytes, hiFull.hi_slSbrkBytes);
+        EXPECT_GT(hi.hi_slTopBytes, size_t(0x80000));
+      }
+    }
+    FreeAll(apvTaken);
+  });
 }
 
 TEST(HeapGrowth, AcrossAGapTheOldTopIsFencedAndFreed) {
