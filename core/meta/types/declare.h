@@ -80,12 +80,14 @@ template <class T> struct ClassOperations {
 // ---- blocks
 
 // Opens a block of the module's declarations: the statements that follow, in
-// braces, declare its types and globals.
-#define MD_DECLARATIONS(module) MD_DECLARATIONS_AT(module, __LINE__)
-#define MD_DECLARATIONS_AT(module, line)                                                                      \
-  static void MD_PASTE(mdDeclare_, line)(::QuorvelEngine::CDeclarationWriter & md_dw);                        \
-  static CDeclarationBlock MD_PASTE(md_dbBlock_, line)(#module, __FILE__, line, &MD_PASTE(mdDeclare_, line)); \
-  static void MD_PASTE(mdDeclare_, line)(::QuorvelEngine::CDeclarationWriter & md_dw)
+// braces, declare its types and globals. The hidden names take a number
+// unique in the translation unit, not the line: two files compiled in one
+// unit may open blocks on the same line.
+#define MD_DECLARATIONS(module) MD_DECLARATIONS_AT(module, __LINE__, __COUNTER__)
+#define MD_DECLARATIONS_AT(module, line, unique)                                                                \
+  static void MD_PASTE(mdDeclare_, unique)(::QuorvelEngine::CDeclarationWriter & md_dw);                        \
+  static CDeclarationBlock MD_PASTE(md_dbBlock_, unique)(#module, __FILE__, line, &MD_PASTE(mdDeclare_, unique)); \
+  static void MD_PASTE(mdDeclare_, unique)(::QuorvelEngine::CDeclarationWriter & md_dw)
 
 // ---- classes
 
