@@ -1,4 +1,5 @@
 #include "core/errors/exception.h"
+#include "core/files/plain_line.h"
 #include "core/files/stream.h"
 #include "core/format/formatter.h"
 #include "core/format/scanner.h"
@@ -6,7 +7,6 @@
 #include "core/memory/memory.h"
 
 #include <cstring>
-#include <emmintrin.h>
 #include <utility>
 #include <vector>
 
@@ -213,27 +213,13 @@ constexpr SLONG CT_TEXT_BLOCK = 256;
 
 namespace {
 
-// Printable ASCII (0x20 to 0x7E) reads the same in both 8-bit encodings, so a
-// block of it is copied sixteen bytes at a time; any other byte goes through
-// the byte-wise rule. Returns how many leading bytes of the block are plain.
+// Printable ASCII (0x20 to 0x7E) reads the same in both 8-bit encodings, so
+// a run of it is copied whole; any other byte goes through the byte-wise
+// rule. Returns how many leading bytes of the block are plain.
 inline SLONG CopyPlainRun(const UBYTE *pub, SLONG ct, CHAR *pchOut) {
-  const __m128i vLow = _mm_set1_epi8(0x1F);
-  const __m128i vHigh = _mm_set1_epi8(0x7F);
-  SLONG i = 0;
-  for (; i + 16 <= ct; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pub + i));
-    // Bytes of 0x80 and up are negative as signed bytes and fail the first test.
-    const __m128i vPlain = _mm_and_si128(_mm_cmpgt_epi8(v, vLow), _mm_cmplt_epi8(v, vHigh));
-    const unsigned uMask = unsigned(_mm_movemask_epi8(vPlain));
-    if (uMask != 0xFFFFu) {
-      const SLONG ctPlain = SLONG(__builtin_ctz(~uMask));
-      std::memcpy(pchOut + i, pub + i, size_t(ctPlain));
-      return i + ctPlain;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(pchOut + i), v);
-  }
-  for (; i < ct && pub[i] > 0x1F && pub[i] < 0x7F; i++) pchOut[i] = CHAR(pub[i]);
-  return i;
+  const SLONG ctPlain = filPlainRunLength(pub, ct);
+  std::memcpy(pchOut, pub, size_t(ctPlain));
+  return ctPlain;
 }
 
 }  // namespace
