@@ -272,6 +272,17 @@ BOOL PaintingPossible(void) {
   return wndGetSystemMessageBoxCount() == 0 && !wls.wls_bPainting &&
          wls.wls_ulInvalidations != wls.wls_ulProcessedInvalidations;
 }
+
+// Takes the wakes counted since the last take: TRUE when there were any.
+// Only the pump's thread takes; a wake from another thread that comes after
+// the load stays counted for the next take.
+BOOL TakeWakes(WindowLayerState &wls) {
+  const ULONG ulCounted = wls.wls_ulWake1;
+  const BOOL bAny = ulCounted != wls.wls_ulWake2;
+  wls.wls_ulWake2 = ulCounted;
+  return bAny;
+}
+
 }  // namespace
 
 void wndNotePaint(COSWindow *pwnd) { AddOnce(wndState().wls_apwndPendingPaint, pwnd); }
@@ -347,27 +358,19 @@ void wndWaitForMessages(BOOL bBlock) {
   // The wakes seen so far are taken here, not wiped: one that came after the
   // last idle step (while the pre-idle handlers ran, say) still ends this
   // wait, and one that comes from now on leaves the counters different.
-  const ULONG ulSeen = wls.wls_ulWake1;
-  const BOOL bWokenBefore = ulSeen != wls.wls_ulWake2;
-  wls.wls_ulWake2 = ulSeen;
+  const BOOL bWokenBefore = TakeWakes(wls);
   Send(WEK_IDLE, wls.wls_pwndMain);
   TimerPass(0);
   // The wakes that came during the idle step are taken as well: the pass
   // after this return answers them, and left counted they would end the next
   // wait too, which would then return without blocking.
-  const ULONG ulLate = wls.wls_ulWake1;
-  const BOOL bWokenLate = ulLate != wls.wls_ulWake2;
-  wls.wls_ulWake2 = ulLate;
+  const BOOL bWokenLate = TakeWakes(wls);
   // A run ended here goes back to its loop's end, not to sleep.
   if (MessageWaiting() || PaintingPossible() || wls.wls_ulRunEnds != ulRunEnds) return;
   if (bWokenBefore || bWokenLate || !bBlock) return;
   {
     CMutexLocker ml(&wls.wls_mxLayer, TRUE);
-    const ULONG ulLast = wls.wls_ulWake1;
-    if (ulLast != wls.wls_ulWake2) {
-      wls.wls_ulWake2 = ulLast;
-      return;
-    }
+    if (TakeWakes(wls)) return;
     wls.wls_bWaiting = TRUE;
   }
   osEventWait(MsToNextTimer());
@@ -375,7 +378,7 @@ void wndWaitForMessages(BOOL bBlock) {
   wls.wls_bWaiting = FALSE;
   // The wakes that ended the sleep are answered by the pass that follows it,
   // not by one more idle pass at the next wait.
-  wls.wls_ulWake2 = wls.wls_ulWake1.load();
+  TakeWakes(wls);
 }
 
 void wndWakeMessageLoop(void) {
