@@ -1,5 +1,7 @@
 #include "os/os_message_box.h"
 
+#include "os/os_box_focus.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -32,7 +34,14 @@ void osShowErrorMessageBox(const char *strCaption, const char *strText) {
     os_pfMessageBoxHook(strCaption, strText);
     return;
   }
-  if (HaveDisplay() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, strCaption, strText, nullptr) == 0) return;
+  if (HaveDisplay()) {
+    // Enter and Escape close the box: on X, it gets the keyboard even where
+    // no window manager hands it out.
+    OsBoxFocus *pbf = osStartBoxFocus(strCaption);
+    const int iShown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, strCaption, strText, nullptr);
+    osStopBoxFocus(pbf);
+    if (iShown == 0) return;
+  }
   const size_t ctText = std::strlen(strText);
   std::fprintf(stderr, "%s: %s%s", strCaption, strText, (ctText > 0 && strText[ctText - 1] == '\n') ? "" : "\n");
   std::fflush(stderr);

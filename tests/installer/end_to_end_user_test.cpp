@@ -9,9 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
+#include "os/os_xcb.h"
 #include "tests/installer/end_to_end_fixture.h"
 #include "tests/support/x_server.h"
 
@@ -331,6 +335,146 @@ TEST_F(InstallerDamagedSetup, TheBoxGetsTheKeyboardOnAnXServer) {
     EXPECT_EQ(dr.dr_aProcesses[1].dp_astrBoxes.size(), 1u) << ulKey;
   }
   EXPECT_TRUE(fs::exists(Destination() + "Content/Data_001.bin"));
+}
+
+namespace {
+// What a real X server shows: the windows that appear on the screen and
+// which of them has the keyboard. It listens to the server's news rather
+// than asking again and again.
+class ServerWindows {
+public:
+  explicit ServerWindows(const std::string &strDisplay) {
+    if (!sw_x.Load()) return;
+    int iScreen = 0;
+    sw_pc = sw_x.xcb_connect(strDisplay.c_str(), &iScreen);
+    if (sw_x.xcb_connection_has_error(sw_pc)) return;
+    xcb_screen_iterator_t it = sw_x.xcb_setup_roots_iterator(sw_x.xcb_get_setup(sw_pc));
+    for (int i = 0; i < iScreen && it.rem > 1; i++) sw_x.xcb_screen_next(&it);
+    sw_winRoot = it.data->root;
+    // Windows shown are news of the root; so is the keyboard leaving it.
+    const uint32_t ulMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_generic_error_t *pe = sw_x.xcb_request_check(
+        sw_pc, sw_x.xcb_change_window_attributes_checked(sw_pc, sw_winRoot, XCB_CW_EVENT_MASK, &ulMask));
+    sw_bOpen = pe == nullptr;
+    free(pe);
+  }
+  ~ServerWindows(void) {
+    if (sw_pc != nullptr) sw_x.xcb_disconnect(sw_pc);
+    sw_x.Unload();
+  }
+  ServerWindows(const ServerWindows &) = delete;
+  ServerWindows &operator=(const ServerWindows &) = delete;
+
+  bool IsOpen(void) const { return sw_bOpen; }
+
+  // The first window shown with the title; XCB_NONE when the readable end
+  // reads as ended first.
+  xcb_window_t WaitForShown(const std::string &strTitle, int fdEnded) {
+    for (;;) {
+      for (xcb_generic_event_t *pev; (pev = sw_x.xcb_poll_for_event(sw_pc)) != nullptr; free(pev)) {
+        if ((pev->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
+        const xcb_window_t win = reinterpret_cast<xcb_map_notify_event_t *>(pev)->window;
+        if (Title(win) == strTitle) {
+          free(pev);
+          return win;
+        }
+      }
+      pollfd apfd[2] = {{sw_x.xcb_get_file_descriptor(sw_pc), POLLIN, 0}, {fdEnded, POLLIN, 0}};
+      if (poll(apfd, 2, -1) < 0 || apfd[1].revents != 0 || sw_x.xcb_connection_has_error(sw_pc)) return XCB_NONE;
+    }
+  }
+
+  // TRUE once the window has the keyboard. Where nothing gives it, the wait
+  // ends after a bound far beyond any run's, so that a fault fails the test
+  // instead of hanging it.
+  bool WaitForKeyboard(xcb_window_t win) {
+    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      for (xcb_generic_event_t *pev; (pev = sw_x.xcb_poll_for_event(sw_pc)) != nullptr;) free(pev);
+      xcb_get_input_focus_reply_t *pr = sw_x.xcb_get_input_focus_reply(sw_pc, sw_x.xcb_get_input_focus(sw_pc), nullptr);
+      const bool bHas = pr != nullptr && pr->focus == win;
+      free(pr);
+      if (bHas) return true;
+      const auto msLeft =
+          std::chrono::duration_cast<std::chrono::milliseconds>(tmEnd - std::chrono::steady_clock::now()).count();
+      if (msLeft <= 0) return false;
+      pollfd pfd = {sw_x.xcb_get_file_descriptor(sw_pc), POLLIN, 0};
+      poll(&pfd, 1, int(msLeft));
+    }
+  }
+
+  // The middle of the window on the screen.
+  std::pair<int, int> Middle(xcb_window_t win) {
+    xcb_get_geometry_reply_t *pr = sw_x.xcb_get_geometry_reply(sw_pc, sw_x.xcb_get_geometry(sw_pc, win), nullptr);
+    std::pair<int, int> pt(0, 0);
+    if (pr != nullptr) pt = {pr->x + pr->width / 2, pr->y + pr->height / 2};
+    free(pr);
+    return pt;
+  }
+
+private:
+  std::string Title(xcb_window_t win) {
+    xcb_get_property_reply_t *pr = sw_x.xcb_get_property_reply(
+        sw_pc, sw_x.xcb_get_property(sw_pc, 0, win, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    std::string str;
+    if (pr != nullptr && pr->format == 8) {
+      str.assign(static_cast<const char *>(sw_x.xcb_get_property_value(pr)),
+                 size_t(sw_x.xcb_get_property_value_length(pr)));
+    }
+    free(pr);
+    return str;
+  }
+
+  OsXcb sw_x;
+  xcb_connection_t *sw_pc = nullptr;
+  xcb_window_t sw_winRoot = XCB_NONE;
+  bool sw_bOpen = false;
+};
+}  // namespace
+
+// A setup whose data archive is missing has no skin and no font for a box
+// of its own, so its error shows in the system's box. On a real X server
+// without a window manager that box gets the keys the keyboard types, also
+// with the pointer away from it: Return and Escape close it, and Setup ends
+// with its error code.
+TEST_F(InstallerDamagedSetup, TheSystemBoxGetsTheKeyboardOnAnXServer) {
+  const std::string strXvfb = FindOnPath("Xvfb");
+  if (strXvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the box on X goes untested";
+  const std::string strCut = e2e_tt.Path("pkg/Setup");
+  fs::resize_file(strCut, fs::file_size(strCut) - 1000);
+  // The system's desktop bus library that SDL starts on X keeps a buffer
+  // for the process's life: the leak checker is told so, and nothing else.
+  e2e_tt.WriteFile("leaks.txt", "leak:libdbus-1.so\n");
+  XServer xs;
+  const std::string strDisplay = xs.Start(strXvfb);
+  ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+  ServerKeyboard sk(strDisplay);
+  ServerWindows sw(strDisplay);
+  if (!sk.IsOpen() || !sw.IsOpen()) GTEST_SKIP() << "libX11, libXtst or libxcb is missing: the box on X goes untested";
+  for (const unsigned long ulKey : {KEYSYM_RETURN, KEYSYM_ESCAPE}) {
+    Started st = Start(
+        strCut, {}, "page DlgLanguage\n", "",
+        {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay, "LSAN_OPTIONS=suppressions=" + e2e_tt.Path("leaks.txt")});
+    const xcb_window_t win = sw.WaitForShown("Message", st.st_fdEnded);
+    bool bKeyboard = false;
+    if (win != XCB_NONE) {
+      sk.MovePointer(639, 479);
+      bKeyboard = sw.WaitForKeyboard(win);
+      sk.Press(ulKey);
+      if (!bKeyboard) {
+        // The key went astray: the pointer over the box lets the run end.
+        const std::pair<int, int> pt = sw.Middle(win);
+        sk.MovePointer(pt.first, pt.second);
+        sk.Press(ulKey);
+      }
+    }
+    const DrivenRun dr = Finish(st);
+    ASSERT_NE(win, XCB_NONE) << "the box did not appear\n" << RunLog(st);
+    EXPECT_TRUE(bKeyboard) << ulKey << ": the box did not get the keyboard";
+    EXPECT_EQ(dr.dr_iExitCode, 1) << ulKey << "\n" << RunLog(st);
+    EXPECT_TRUE(Holds(RunLog(st), "The setup file is damaged or incomplete.")) << RunLog(st);
+  }
+  EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList());
 }
 
 // --- Honest results -----------------------------------------------------------
