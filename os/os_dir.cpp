@@ -1,5 +1,7 @@
 #include "os/os_dir.h"
 
+#include "os/os_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -10,7 +12,12 @@
 
 #include <memory>
 
-SLONG osCreateDirectory(const char *strPath) { return mkdir(strPath, 0777) == 0 ? 0 : errno; }
+SLONG osCreateDirectory(const char *strPath) {
+  // Tests play the refusals that no folder's permissions give their root.
+  const SLONG slFault = os_pfFileFault != nullptr ? os_pfFileFault(OFF_MAKE_FOLDER) : 0;
+  if (slFault != 0) return slFault;
+  return mkdir(strPath, 0777) == 0 ? 0 : errno;
+}
 
 SLONG osRemoveDirectory(const char *strPath) { return rmdir(strPath) == 0 ? 0 : errno; }
 

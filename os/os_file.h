@@ -66,13 +66,15 @@ SLONG osRenameNoReplace(const char *strSource, const char *strDestination);
 SLONG osRenameReplace(const char *strSource, const char *strDestination);
 
 // Fault injection for tests: when set, called before each write, sync and
-// close of a file, and before a file is opened for writing; a non-zero
-// result is taken as the error of that call.
+// close of a file, before a file is opened for writing, and before a folder
+// is made (osCreateDirectory); a non-zero result is taken as the error of
+// that call.
 enum : INDEX {
   OFF_WRITE = 0,
   OFF_SYNC = 1,
   OFF_CLOSE = 2,
   OFF_CREATE = 3,
+  OFF_MAKE_FOLDER = 4,
 };
 typedef SLONG (*OsFileFaultHook)(INDEX iPoint);
 extern OsFileFaultHook os_pfFileFault;

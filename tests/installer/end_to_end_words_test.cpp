@@ -127,6 +127,7 @@ struct WordsFolderCase {
   std::string wfc_strFolder;   // typed, under the tree
   std::string wfc_strMessage;  // the box's words
   std::string wfc_strNamed;    // the folder the box names, under the tree
+  std::string wfc_strFault;    // the system's refusal of every folder made, or none
 };
 }  // namespace
 
@@ -137,15 +138,21 @@ TEST_F(InstallErrorWords, AFolderThatCannotBeMade) {
   const std::string strLong(300, 'L');
   const WordsFolderCase awfc[] = {
       {"a-file/QuorvelSample/", "Cannot create the folder: A file of that name is in the way. (error code: 17)",
-       "a-file"},
+       "a-file", ""},
       {"made/" + strLong + "/QuorvelSample/", "Cannot create the folder: The path is too long. (error code: 36)",
-       "made/" + strLong},
+       "made/" + strLong, ""},
+      // The tests run as root, whom no folder's permissions stop: the
+      // system's refusal is played instead.
+      {"made/QuorvelSample/", "Cannot create the folder: The folder is read-only. (error code: 30)", "made", "30"},
+      {"made/QuorvelSample/", "Cannot create the folder: Access is denied. (error code: 13)", "made", "13"},
   };
   for (const WordsFolderCase &wfc : awfc) {
+    const std::string strFault = wfc.wfc_strFault.empty() ? "" : "fault folder " + wfc.wfc_strFault + "\n";
     const DrivenRun dr = Drive(Package(), {},
-                               WordsToReadyInto(wfc.wfc_strFolder) +
+                               WordsToReadyInto(wfc.wfc_strFolder) + strFault +
                                    "key Enter\n"
                                    "box occured\n"
+                                   "fault none\n"
                                    "key Alt+A\n"
                                    "page DlgFailed\n"
                                    "key Enter\n");

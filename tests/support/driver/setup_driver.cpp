@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/handles/handles.h"
@@ -347,9 +348,9 @@ bool BoxShows(const std::string &strText) {
   return false;
 }
 
-// "write 28", "create 30": from now on every file write (or every opening of
-// a file for writing) fails with that error number, as on a full disk or a
-// read-only folder; "none" ends it.
+// "write 28", "create 30", "folder 30": from now on every file write (or
+// every opening of a file for writing, or every folder made) fails with that
+// error number, as on a full disk or a read-only folder; "none" ends it.
 INDEX s_iFaultPoint = -1;
 SLONG s_slFaultError = 0;
 SLONG InjectFault(INDEX iPoint) { return iPoint == s_iFaultPoint ? s_slFaultError : 0; }
@@ -363,9 +364,14 @@ void SetFault(const std::string &strArgument) {
     os_pfFileFault = nullptr;
     return;
   }
-  if (strPoint != "write" && strPoint != "create") GiveUp("fault " + strArgument + " (unknown point)");
+  const std::pair<const char *, INDEX> aPoints[] = {
+      {"write", OFF_WRITE}, {"create", OFF_CREATE}, {"folder", OFF_MAKE_FOLDER}};
+  s_iFaultPoint = -1;
+  for (const auto &point : aPoints) {
+    if (strPoint == point.first) s_iFaultPoint = point.second;
+  }
+  if (s_iFaultPoint < 0) GiveUp("fault " + strArgument + " (unknown point)");
   if (slError <= 0) GiveUp("fault " + strArgument + " (no error number)");
-  s_iFaultPoint = strPoint == "write" ? INDEX(OFF_WRITE) : INDEX(OFF_CREATE);
   s_slFaultError = slError;
   os_pfFileFault = &InjectFault;
 }
