@@ -469,7 +469,9 @@ TEST_F(InstallerDamagedSetup, TheSystemBoxGetsTheKeyboardOnAnXServer) {
       }
     }
     const DrivenRun dr = Finish(st);
-    ASSERT_NE(win, XCB_NONE) << "the box did not appear\n" << RunLog(st);
+    ASSERT_NE(win, XCB_NONE) << "the box did not appear (it needs the server's core fonts, Debian package "
+                                "xfonts-base, which tools/bootstrap installs)\n"
+                             << RunLog(st);
     EXPECT_TRUE(bKeyboard) << ulKey << ": the box did not get the keyboard";
     EXPECT_EQ(dr.dr_iExitCode, 1) << ulKey << "\n" << RunLog(st);
     EXPECT_TRUE(Holds(RunLog(st), "The setup file is damaged or incomplete.")) << RunLog(st);
