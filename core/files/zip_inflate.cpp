@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
 
 // A table entry: bits 0-7 the bits its code takes (the root's for a link to
@@ -128,10 +130,20 @@ inline uint32_t Lookup(const uint32_t *aulTable, INDEX iRoot, uint64_t ullBits) 
 
 inline uint64_t LowBits(uint64_t ull, uint32_t ct) { return ull & ((uint64_t(1) << ct) - 1); }
 
-// Copies a match of ct bytes from iDistance back; the source may overlap
+// Copies a match of ct bytes from slDistance back; the source may overlap
 // the destination. Writes up to ZIF_SLACK bytes past the end when bWide.
 inline void CopyMatch(UBYTE *pubOut, SLONG slDistance, SLONG ct, BOOL bWide) {
   const UBYTE *pubFrom = pubOut - slDistance;
+  if (bWide && slDistance >= 16) {
+    UBYTE *pubEnd = pubOut + ct;
+    do {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(pubOut),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(pubFrom)));
+      pubFrom += 16;
+      pubOut += 16;
+    } while (pubOut < pubEnd);
+    return;
+  }
   if (bWide && slDistance >= 8) {
     UBYTE *pubEnd = pubOut + ct;
     do {
@@ -284,70 +296,19 @@ INDEX CZipInflate::DecodeCodes(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {
     zf_ctMatch -= ct;
     if (zf_ctMatch > 0) return ZIF_OK;
   }
-  // Whole symbols while room for the longest match and input for the
-  // longest symbol lie at hand: the bits are refilled a word at a time
-  // (bits above the count are the next input bytes, or zero), and no check
-  // of room or input is needed within a symbol.
-  uint64_t ullBits = zf_ullBits;
-  INDEX ctBits = zf_ctBits;
-  const UBYTE *pubIn = zf_pubIn;
-  const uint32_t *aulLitLen = zf_aulLitLen;
-  const uint32_t *aulDist = zf_aulDist;
-  INDEX iResult = -2;
-  if (zf_ctPadded == 0) {
-    while (iLimit - iOut >= 258 && zf_pubInEnd - pubIn >= 16) {
-      uint64_t ullWord;
-      std::memcpy(&ullWord, pubIn, 8);
-      ullBits |= ullWord << ctBits;
-      pubIn += (63 - ctBits) >> 3;
-      ctBits |= 56;
-      uint32_t ulEntry = Lookup(aulLitLen, ZIF_LITLEN_ROOT, ullBits);
-      ullBits >>= EntryBits(ulEntry);
-      ctBits -= INDEX(EntryBits(ulEntry));
-      const uint32_t ulKind = EntryKind(ulEntry);
-      if (ulKind == ZEK_LITERAL) {
-        pubBuffer[iOut++] = UBYTE(EntryValue(ulEntry));
-        continue;
-      }
-      if (ulKind != ZEK_LENGTH) {
-        iResult = ulKind == ZEK_END ? ZIF_END : ZIF_BAD;
-        break;
-      }
-      const SLONG ctLength = SLONG(EntryValue(ulEntry) + LowBits(ullBits, EntryExtra(ulEntry)));
-      ullBits >>= EntryExtra(ulEntry);
-      ctBits -= INDEX(EntryExtra(ulEntry));
-      ulEntry = Lookup(aulDist, ZIF_DIST_ROOT, ullBits);
-      ullBits >>= EntryBits(ulEntry);
-      ctBits -= INDEX(EntryBits(ulEntry));
-      if (EntryKind(ulEntry) != ZEK_DISTANCE) {
-        iResult = ZIF_BAD;
-        break;
-      }
-      const SLONG slDistance = SLONG(EntryValue(ulEntry) + LowBits(ullBits, EntryExtra(ulEntry)));
-      ullBits >>= EntryExtra(ulEntry);
-      ctBits -= INDEX(EntryExtra(ulEntry));
-      if (slDistance > iOut) {
-        iResult = ZIF_BAD;
-        break;
-      }
-      CopyMatch(pubBuffer + iOut, slDistance, ctLength, TRUE);
-      iOut += ctLength;
+  for (;;) {
+    const INDEX iResult = DecodeFast(pubBuffer, iOut, iLimit);
+    if (iResult == ZIF_BAD) return ZIF_BAD;
+    if (iResult == ZIF_END) {
+      zf_iMode = ZFM_HEADER;
+      return ZIF_END;
     }
-  }
-  zf_ullBits = ullBits;
-  zf_ctBits = ctBits;
-  zf_pubIn = pubIn;
-  if (iResult == ZIF_BAD) return ZIF_BAD;
-  if (iResult == ZIF_END) {
-    zf_iMode = ZFM_HEADER;
-    return ZIF_END;
-  }
-
-  // Near the room's end or the input's: a symbol at a time, each bit asked
-  // for, a match cut where the room ends.
-  while (iOut < iLimit) {
+    // Near the room's end or the input's: one symbol with each bit asked
+    // for, a match cut where the room ends; then on at full speed when the
+    // input was only at a piece's end.
+    if (iOut >= iLimit) return ZIF_OK;
     Need(15);
-    uint32_t ulEntry = Lookup(aulLitLen, ZIF_LITLEN_ROOT, zf_ullBits);
+    uint32_t ulEntry = Lookup(zf_aulLitLen, ZIF_LITLEN_ROOT, zf_ullBits);
     if (!Drop(INDEX(EntryBits(ulEntry)))) return ZIF_BAD;
     const uint32_t ulKind = EntryKind(ulEntry);
     if (ulKind == ZEK_LITERAL) {
@@ -363,7 +324,7 @@ INDEX CZipInflate::DecodeCodes(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {
     const SLONG ctLength = SLONG(EntryValue(ulEntry) + LowBits(zf_ullBits, EntryExtra(ulEntry)));
     if (!Drop(INDEX(EntryExtra(ulEntry)))) return ZIF_BAD;
     Need(15);
-    ulEntry = Lookup(aulDist, ZIF_DIST_ROOT, zf_ullBits);
+    ulEntry = Lookup(zf_aulDist, ZIF_DIST_ROOT, zf_ullBits);
     if (EntryKind(ulEntry) != ZEK_DISTANCE || !Drop(INDEX(EntryBits(ulEntry)))) return ZIF_BAD;
     Need(13);
     const SLONG slDistance = SLONG(EntryValue(ulEntry) + LowBits(zf_ullBits, EntryExtra(ulEntry)));
@@ -373,8 +334,87 @@ INDEX CZipInflate::DecodeCodes(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {
     iOut += ct;
     zf_ctMatch = ctLength - ct;
     zf_slDistance = slDistance;
+    if (zf_ctMatch > 0) return ZIF_OK;
   }
-  return ZIF_OK;
+}
+
+// Whole symbols while room for a literal and the longest match and input
+// for the longest symbols lie at hand: the bits are refilled a word at a time (bits above the
+// count are the next input bytes, or zero), and no check of room or input is
+// needed within a symbol. ZIF_OK when either runs short.
+INDEX CZipInflate::DecodeFast(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {
+  if (zf_ctPadded != 0 || iLimit - iOut < 259) return ZIF_OK;
+  uint64_t ullBits = zf_ullBits;
+  INDEX ctBits = zf_ctBits;
+  const UBYTE *pubIn = zf_pubIn;
+  const UBYTE *pubInEnd = zf_pubInEnd;
+  const uint32_t *aulLitLen = zf_aulLitLen;
+  const uint32_t *aulDist = zf_aulDist;
+  // In locals: a write through the byte pointers could alias anything else.
+  UBYTE *pubOut = pubBuffer + iOut;
+  // Room for a literal and the longest match.
+  const UBYTE *pubOutLast = pubBuffer + iLimit - 259;
+  INDEX iResult = ZIF_OK;
+  while (pubOut <= pubOutLast && pubInEnd - pubIn >= 16) {
+    uint64_t ullWord;
+    std::memcpy(&ullWord, pubIn, 8);
+    ullBits |= ullWord << ctBits;
+    pubIn += (63 - ctBits) >> 3;
+    ctBits |= 56;
+    uint32_t ulEntry = Lookup(aulLitLen, ZIF_LITLEN_ROOT, ullBits);
+    ullBits >>= EntryBits(ulEntry);
+    ctBits -= INDEX(EntryBits(ulEntry));
+    uint32_t ulKind = EntryKind(ulEntry);
+    if (ulKind == ZEK_LITERAL) {
+      *pubOut++ = UBYTE(EntryValue(ulEntry));
+      // At least 41 bits are left: enough for the next code without a
+      // refill.
+      ulEntry = Lookup(aulLitLen, ZIF_LITLEN_ROOT, ullBits);
+      ullBits >>= EntryBits(ulEntry);
+      ctBits -= INDEX(EntryBits(ulEntry));
+      ulKind = EntryKind(ulEntry);
+      if (ulKind == ZEK_LITERAL) {
+        *pubOut++ = UBYTE(EntryValue(ulEntry));
+        continue;
+      }
+      if (ulKind != ZEK_LENGTH) {
+        iResult = ulKind == ZEK_END ? ZIF_END : ZIF_BAD;
+        break;
+      }
+      // The length's extra bits and the distance's take up to 33 more.
+      std::memcpy(&ullWord, pubIn, 8);
+      ullBits |= ullWord << ctBits;
+      pubIn += (63 - ctBits) >> 3;
+      ctBits |= 56;
+    } else if (ulKind != ZEK_LENGTH) {
+      iResult = ulKind == ZEK_END ? ZIF_END : ZIF_BAD;
+      break;
+    }
+    const SLONG ctLength = SLONG(EntryValue(ulEntry) + LowBits(ullBits, EntryExtra(ulEntry)));
+    ullBits >>= EntryExtra(ulEntry);
+    ctBits -= INDEX(EntryExtra(ulEntry));
+    ulEntry = Lookup(aulDist, ZIF_DIST_ROOT, ullBits);
+    ullBits >>= EntryBits(ulEntry);
+    ctBits -= INDEX(EntryBits(ulEntry));
+    if (EntryKind(ulEntry) != ZEK_DISTANCE) {
+      iResult = ZIF_BAD;
+      break;
+    }
+    const SLONG slDistance = SLONG(EntryValue(ulEntry) + LowBits(ullBits, EntryExtra(ulEntry)));
+    ullBits >>= EntryExtra(ulEntry);
+    ctBits -= INDEX(EntryExtra(ulEntry));
+    if (slDistance > pubOut - pubBuffer) {
+      iResult = ZIF_BAD;
+      break;
+    }
+    CopyMatch(pubOut, slDistance, ctLength, TRUE);
+    pubOut += ctLength;
+  }
+  zf_ullBits = ullBits;
+  zf_ctBits = ctBits;
+  zf_pubIn = pubIn;
+  iOut = SLONG(pubOut - pubBuffer);
+  return iResult;
 }
 
 INDEX CZipInflate::Decode(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {

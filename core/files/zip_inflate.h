@@ -72,4 +72,5 @@ private:
   BOOL ReadBlockHeader(void);
   BOOL ReadDynamicCodes(void);
   INDEX DecodeCodes(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit);
+  INDEX DecodeFast(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit);
 };
