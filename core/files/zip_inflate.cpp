@@ -355,13 +355,23 @@ INDEX CZipInflate::DecodeFast(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {
   // Room for a literal and the longest match.
   const UBYTE *pubOutLast = pubBuffer + iLimit - 259;
   INDEX iResult = ZIF_OK;
+  // The root entry of the next code is looked up as soon as its bits are
+  // known, so that the lookup's wait overlaps the copy of a match and the
+  // refill; it holds when at least the root's bits were there.
+  constexpr uint64_t ullRootMask = (uint64_t(1) << ZIF_LITLEN_ROOT) - 1;
+  uint32_t ulNext = aulLitLen[ullBits & ullRootMask];
+  INDEX ctBitsAtNext = ctBits;
   while (pubOut <= pubOutLast && pubInEnd - pubIn >= 16) {
     uint64_t ullWord;
     std::memcpy(&ullWord, pubIn, 8);
     ullBits |= ullWord << ctBits;
     pubIn += (63 - ctBits) >> 3;
     ctBits |= 56;
-    uint32_t ulEntry = Lookup(aulLitLen, ZIF_LITLEN_ROOT, ullBits);
+    uint32_t ulEntry = ctBitsAtNext >= ZIF_LITLEN_ROOT ? ulNext : aulLitLen[ullBits & ullRootMask];
+    if (EntryKind(ulEntry) == ZEK_LINK) {
+      ulEntry =
+          aulLitLen[EntryValue(ulEntry) + ((ullBits >> ZIF_LITLEN_ROOT) & ((uint64_t(1) << EntryExtra(ulEntry)) - 1))];
+    }
     ullBits >>= EntryBits(ulEntry);
     ctBits -= INDEX(EntryBits(ulEntry));
     uint32_t ulKind = EntryKind(ulEntry);
@@ -375,6 +385,8 @@ INDEX CZipInflate::DecodeFast(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {
       ulKind = EntryKind(ulEntry);
       if (ulKind == ZEK_LITERAL) {
         *pubOut++ = UBYTE(EntryValue(ulEntry));
+        ulNext = aulLitLen[ullBits & ullRootMask];
+        ctBitsAtNext = ctBits;
         continue;
       }
       if (ulKind != ZEK_LENGTH) {
@@ -407,6 +419,8 @@ INDEX CZipInflate::DecodeFast(UBYTE *pubBuffer, SLONG &iOut, SLONG iLimit) {
       iResult = ZIF_BAD;
       break;
     }
+    ulNext = aulLitLen[ullBits & ullRootMask];
+    ctBitsAtNext = ctBits;
     CopyMatch(pubOut, slDistance, ctLength, TRUE);
     pubOut += ctLength;
   }
