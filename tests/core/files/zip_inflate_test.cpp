@@ -179,6 +179,15 @@ TEST(ZipInflate, DamagedDataIsReportedWithoutReadingOrWritingOutside) {
     }
   }
 
+  // Bytes of no stream at all, which mostly read as blocks of some kind.
+  std::mt19937 rndGarbage(23);
+  for (INDEX i = 0; i < 500; i++) {
+    std::string strGarbage(1 + rndGarbage() % 2000, '\0');
+    for (char &ch : strGarbage) ch = char(rndGarbage());
+    const InflateTestResult itr = InflateTestRun(strGarbage, 5000, i % 2 == 0 ? 1 << 30 : 61, 1 + rndGarbage() % 40);
+    EXPECT_LE(itr.itr_strOut.size(), 5000u);
+  }
+
   struct Case {
     const char *strWhat;
     void (*pfnWrite)(InflateTestBits &itb);
