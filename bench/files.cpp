@@ -151,7 +151,11 @@ const LinesDigest &GetlineLines(void) {
   return _ld;
 }
 
-// Outside the timed part: the stream's lines once more, against getline's.
+// Before the timed part and outside it: the stream's lines, against
+// getline's. Reading them first also takes for each reader what a process
+// pays once, not per pass (the pages of its first 32 MB block, which the
+// system clears, the sector buffers, the inflater), which would otherwise
+// fall on the first of the few timed passes of one row alone.
 void CheckLines(benchmark::State &state, CStream &strm) {
   LinesDigest ld;
   while (!strm.IsAtEOF()) {
@@ -163,43 +167,49 @@ void CheckLines(benchmark::State &state, CStream &strm) {
 
 void LinesStreamDisk(benchmark::State &state) {
   const std::string strPath = Virtual(Files().bf_strLines);
+  {
+    CStream strm;
+    strm.Open(strPath.c_str());
+    CheckLines(state, strm);
+  }
   for (auto _ : state) {
     CStream strm;
     strm.Open(strPath.c_str());
     ReadAllLines(strm);
   }
   state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
-  CStream strm;
-  strm.Open(strPath.c_str());
-  CheckLines(state, strm);
 }
 BENCHMARK(LinesStreamDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void LinesStreamMemory(benchmark::State &state) {
   const std::string strPath = Virtual(Files().bf_strLines);
+  {
+    CStream strm;
+    strm.LoadFileToMemory(strPath.c_str());
+    CheckLines(state, strm);
+  }
   for (auto _ : state) {
     CStream strm;
     strm.LoadFileToMemory(strPath.c_str());
     ReadAllLines(strm);
   }
   state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
-  CStream strm;
-  strm.LoadFileToMemory(strPath.c_str());
-  CheckLines(state, strm);
 }
 BENCHMARK(LinesStreamMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void LinesStreamZip(benchmark::State &state) {
   Files();
+  {
+    CStream strm;
+    strm.Open("zipped/lines.txt");
+    CheckLines(state, strm);
+  }
   for (auto _ : state) {
     CStream strm;
     strm.Open("zipped/lines.txt");
     ReadAllLines(strm);
   }
   state.SetBytesProcessed(SQUAD(state.iterations()) * SQUAD(CT_LINES_FILE));
-  CStream strm;
-  strm.Open("zipped/lines.txt");
-  CheckLines(state, strm);
 }
 BENCHMARK(LinesStreamZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -113,7 +113,9 @@ TEST_F(AttachedArchive, TheChainStopsAtTheProgramsImage) {
   // A 64-bit ELF header whose section table, two entries of 64 bytes, ends
   // the image.
   std::string strImage(64, '\0');
-  strImage.replace(0, 6, "\x7f" "ELF\x02\x01");
+  strImage.replace(0, 6,
+                   "\x7f"
+                   "ELF\x02\x01");
   strImage += zwNoise(70000, 3) + strInImage;
   const uint64_t ullTable = strImage.size() - 128;
   for (int i = 0; i < 8; i++) strImage[0x28 + i] = char(ullTable >> (8 * i));
@@ -244,9 +246,11 @@ TEST_F(ZipStream, ReadsForwardBackwardAndRefusesWrites) {
 // back from the bytes it kept instead of inflating again from its start, and
 // a step back past those still reads right.
 TEST_F(ZipStream, LinesOfADeflatedEntryReadWithoutRestartingIt) {
+  // Longer than the bytes kept, so that the step back at the end goes past them.
   std::string strText;
-  for (INDEX i = 0; i < 3000; i++)
-    strText += "Key" + std::to_string(i) + "=" + std::to_string(i * 7919 % 1000) + "\r\n";
+  INDEX ctWritten = 0;
+  for (; strText.size() < size_t(2 * ZIP_HISTORY_SIZE); ctWritten++)
+    strText += "Key" + std::to_string(ctWritten) + "=" + std::to_string(ctWritten * 7919 % 1000) + "\r\n";
   zt_tt.WriteFile("s.gro", ZipOf({{"lines.ini", strText}}));
   Mount(FALSE, TRUE);
   CStream strm;
@@ -260,7 +264,7 @@ TEST_F(ZipStream, LinesOfADeflatedEntryReadWithoutRestartingIt) {
               "Key" + std::to_string(ctLines) + "=" + std::to_string(ctLines * 7919 % 1000));
     ctLines++;
   }
-  EXPECT_EQ(ctLines, 3000);
+  EXPECT_EQ(ctLines, ctWritten);
   EXPECT_EQ(pzs->zs_zr.zr_ctRestarts, 0);
   const SLONG slBack = strm.GetSize() - ZIP_HISTORY_SIZE - 10;
   strm.SetPos(slBack);
