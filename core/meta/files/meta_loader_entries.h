@@ -65,6 +65,22 @@ inline CMetaPointer mdUseLoaderObject(INDEX i) {
   return oe.oe_mp;
 }
 
+[[noreturn]] __attribute__((cold)) void mdLoaderOwnerError(INDEX iOwned, INDEX iOwner);
+
+// mdSetLoaderObjectOwner, in line for the owning pointers and containers of
+// every object.
+inline void mdOwnLoaderObject(INDEX iOwned, INDEX iOwner) {
+  mdCheckLoaderIndex(iOwned, md_aoeLoaderObjects.size(), MD_OBJECT_INDEX_ERROR);
+  LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(iOwned)];
+  if (oe.oe_bExternal || iOwned == 0 || oe.oe_iOwner >= 0) mdLoaderOwnerError(iOwned, iOwner);
+  // The owners above the owner, up to one that nothing owns; the chain is
+  // free of rings because every link was checked when it was made.
+  for (INDEX i = iOwner; i >= 0; i = md_aoeLoaderObjects[size_t(i)].oe_iOwner) {
+    if (i == iOwned) mdLoaderOwnerError(iOwned, iOwner);
+  }
+  oe.oe_iOwner = iOwner;
+}
+
 // The object at the index whose value an entry of the type index reads:
 // index errors as mdGetLoaderObject, and "Invalid type index" unless the
 // object exists, is internal and was made from that type entry.

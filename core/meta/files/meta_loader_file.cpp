@@ -151,6 +151,8 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
   SLONG ct = 0;
   mr.BeginList(strLabel, strTag, ct);
   if (ct != ctExpected) mr.Error(strCountError);
+  // The binary form stores nothing for the block around each value.
+  const BOOL bMarks = mr.MarksUntaggedBlocks();
   for (SLONG i = 0; i < ct; i++) {
     const SLONG slObject = mr.TakeInt("Object");
     const SLONG slType = mr.TakeInt("Type");
@@ -159,9 +161,9 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
     if (abRead[size_t(slObject)]) mr.ErrorF("Object %1 is read twice", slObject);
     abRead[size_t(slObject)] = true;
     md_iLoaderObjectBeingRead = slObject;
-    mr.BeginBlock("", "");
-    mdReadStoredValue(mp.mp_pdtType, mp.mp_pvObject, nullptr, 0);
-    mr.EndBlock();
+    if (bMarks) mr.BeginBlock("", "");
+    mdReadStoredObject(mp.mp_pdtType, mp.mp_pvObject);
+    if (bMarks) mr.EndBlock();
     md_iLoaderObjectBeingRead = -1;
   }
   mr.EndList();

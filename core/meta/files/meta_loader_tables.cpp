@@ -278,18 +278,10 @@ BOOL mdIsLoaderObjectUsed(INDEX i) {
 
 INDEX mdGetLoaderObjectCount(void) { return INDEX(_aoeObjects.size()); }
 
-void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) {
-  CheckIndex(iOwned, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
-  ObjectEntry &oe = _aoeObjects[size_t(iOwned)];
-  if (oe.oe_bExternal || iOwned == 0 || oe.oe_iOwner >= 0) {
-    LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
-  }
-  // The owners above the owner, up to one that nothing owns; the chain is
-  // free of rings because every link was checked when it was made.
-  for (INDEX i = iOwner; i >= 0; i = _aoeObjects[size_t(i)].oe_iOwner) {
-    if (i == iOwned) LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
-  }
-  oe.oe_iOwner = iOwner;
+void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) { mdOwnLoaderObject(iOwned, iOwner); }
+
+void mdLoaderOwnerError(INDEX iOwned, INDEX iOwner) {
+  LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
 }
 
 void mdCheckLoaderObjectsOwned(void) {

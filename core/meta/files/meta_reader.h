@@ -89,6 +89,10 @@ public:
     }
     ReadRaw(strLabel, pvBuffer, ctBytes);
   }
+  // ReadString. A text that lies whole in the bytes in hand, read into a
+  // string that holds none yet (a member of an object just made), goes
+  // straight from there into a buffer of its own length.
+  void TakeString(const char *strLabel, CString &strValue);
   // Whether a block without a tag leaves a mark in the stream (the text
   // form's braces); the binary form stores nothing for one.
   BOOL MarksUntaggedBlocks(void) const { return !ReadsRawBlocks(); }
