@@ -28,14 +28,20 @@ struct LoaderTypeEntry {
   ULONG te_ulClass = 0;
 };
 
+// The table is as long as the file has objects, and a read walks it several
+// times: its flags and class take a byte each.
 struct LoaderObjectEntry {
   CMetaPointer oe_mp;
-  BOOL oe_bExternal = TRUE;
-  BOOL oe_bUsed = FALSE;
-  BOOL oe_bReferenceTaken = FALSE;
   INDEX oe_iOwner = -1;
-  ULONG oe_ulClass = 0;
+  UBYTE oe_bExternal = TRUE;
+  UBYTE oe_bUsed = FALSE;
+  UBYTE oe_bReferenceTaken = FALSE;
+  UBYTE oe_ubClass = 0;  // TC_*
 };
+static_assert(sizeof(LoaderObjectEntry) == 24, "a table entry stays small");
+
+// The classes of the internal objects set so far, or-ed together.
+extern ULONG md_ulLoaderInternalClasses;
 
 // The tables live in the standard library's memory so that a table that a
 // file sizes cannot exhaust the engine heap, whose failure ends the process;
@@ -117,7 +123,7 @@ inline CMetaPointer mdGetInternalLoaderObject(INDEX i, BOOL &bResource) {
   mdCheckLoaderIndex(i, md_aoeLoaderObjects.size(), MD_OBJECT_INDEX_ERROR);
   const LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(i)];
   if (oe.oe_bExternal) return CMetaPointer();
-  bResource = (oe.oe_ulClass & TC_RESOURCE) != 0;
+  bResource = (oe.oe_ubClass & TC_RESOURCE) != 0;
   return oe.oe_mp;
 }
 
@@ -135,10 +141,12 @@ inline void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
       oe.oe_bExternal = FALSE;
       oe.oe_bUsed = FALSE;
       oe.oe_bReferenceTaken = FALSE;
-      oe.oe_ulClass = te.te_ulClass;
+      oe.oe_ubClass = UBYTE(te.te_ulClass);
+      md_ulLoaderInternalClasses |= te.te_ulClass;
       return;
     }
   }
   mdSetLoaderObject(i, pdt, pvObject);
   md_aoeLoaderObjects[size_t(i)].oe_bExternal = FALSE;
+  md_ulLoaderInternalClasses |= md_aoeLoaderObjects[size_t(i)].oe_ubClass;
 }

@@ -32,6 +32,7 @@ INDEX md_iLoaderObjectBeingRead = -1;
 
 std::vector<LoaderTypeEntry> md_ateLoaderTypes;
 std::vector<LoaderObjectEntry> md_aoeLoaderObjects;
+ULONG md_ulLoaderInternalClasses = 0;
 
 void mdLoaderError(const CString &strMessage) {
   if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->Error(strMessage);
@@ -179,6 +180,7 @@ void mdClearLoaderTables(void) {
   mdForgetStoredValuePlans();
   std::vector<TypeEntry>().swap(_ateTypes);
   std::vector<ObjectEntry>().swap(_aoeObjects);
+  md_ulLoaderInternalClasses = 0;
   std::vector<IDENT>().swap(_aidIdents);
 }
 
@@ -241,9 +243,9 @@ void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
   oe.oe_bExternal = TRUE;
   oe.oe_bUsed = FALSE;
   oe.oe_bReferenceTaken = FALSE;
-  oe.oe_ulClass = ClassOf(pdt);
+  oe.oe_ubClass = UBYTE(ClassOf(pdt));
   // The object's registered type decides, not what the file says of it.
-  if (pvObject != nullptr && (oe.oe_ulClass & TC_RESOURCE) != 0) {
+  if (pvObject != nullptr && (oe.oe_ubClass & TC_RESOURCE) != 0) {
     CSmartObject::AddRef(static_cast<CSmartObject *>(pvObject));
     oe.oe_bReferenceTaken = TRUE;
   }
@@ -252,6 +254,7 @@ void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
 void mdMarkLoaderObjectInternal(INDEX i) {
   CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bExternal = FALSE;
+  md_ulLoaderInternalClasses |= _aoeObjects[size_t(i)].oe_ubClass;
 }
 
 BOOL mdIsLoaderObjectExternal(INDEX i) {
@@ -289,8 +292,8 @@ void mdCheckLoaderObjectsOwned(void) {
     const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || !oe.oe_bUsed || oe.oe_iOwner >= 0 || oe.oe_mp.mp_pvObject == nullptr) continue;
     CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
-    if (oe.oe_ulClass & TC_RESOURCE) continue;
-    if ((oe.oe_ulClass & TC_SMART) != 0 && static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject)->GetRefCount() > 0) {
+    if (oe.oe_ubClass & TC_RESOURCE) continue;
+    if ((oe.oe_ubClass & TC_SMART) != 0 && static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject)->GetRefCount() > 0) {
       continue;
     }
     LoaderError(strPrintF("Object %1 of type '%2' is referenced, but no object owns it", INDEX(i),
@@ -358,17 +361,19 @@ void CheckListedResources(CResourceFile *prfRoot, const CString &strFile, std::v
 
 void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
   const size_t ctObjects = _aoeObjects.size();
-  // Only a resource or a resource file has anything to check.
+  // Only a resource or a resource file has anything to check; a read that
+  // made neither need not look for one.
   BOOL bAnyResource = FALSE;
-  for (size_t i = 1; i < ctObjects; i++) {
+  const BOOL bMadeResources = (md_ulLoaderInternalClasses & (TC_RESOURCE | TC_RESOURCE_FILE)) != 0;
+  for (size_t i = 1; bMadeResources && i < ctObjects; i++) {
     const ObjectEntry &oe = _aoeObjects[i];
-    if ((oe.oe_ulClass & (TC_RESOURCE | TC_RESOURCE_FILE)) == 0 || oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal) {
+    if ((oe.oe_ubClass & (TC_RESOURCE | TC_RESOURCE_FILE)) == 0 || oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal) {
       continue;
     }
     bAnyResource = TRUE;
     // Another file made by the read would delete what it lists when the read
     // frees it as unused, or with the file that owns it.
-    if ((oe.oe_ulClass & TC_RESOURCE_FILE) != 0) {
+    if ((oe.oe_ubClass & TC_RESOURCE_FILE) != 0) {
       throw QuorvelEngine::CFileException(
           strPrintF("Object %1 is a resource file, but not the file's root.", INDEX(i)).Text(), strFile);
     }
@@ -385,7 +390,7 @@ void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
   for (size_t i = 1; i < _aoeObjects.size(); i++) {
     const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
-    if ((oe.oe_ulClass & TC_RESOURCE) == 0 || abListed[i]) continue;
+    if ((oe.oe_ubClass & TC_RESOURCE) == 0 || abListed[i]) continue;
     const CResource *pres = static_cast<const CResource *>(oe.oe_mp.mp_pvObject);
     if (pres->IsInFile() || (prfRoot != nullptr && pres->rs_iExposeID != -1)) {
       throw QuorvelEngine::CFileException(
