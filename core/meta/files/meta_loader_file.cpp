@@ -108,25 +108,46 @@ enum : UBYTE {
   TA_CREATABLE = 2,
   TA_AGREES = 4,
 };
-using TypeAgreement = std::vector<UBYTE>;
+struct TypeAgreement {
+  UBYTE ta_ubFlags = 0;
+  // A structure's own operation that makes its objects, which mdCreateObject
+  // would choose for every one of them; null for any other kind.
+  MetaNewFunction ta_pfNew = nullptr;
+};
+using TypeAgreements = std::vector<TypeAgreement>;
 
-UBYTE AskType(CDataType *pdt) {
-  return UBYTE(TA_ASKED | (IsCreatable(pdt, 0) ? TA_CREATABLE : 0) | (AgreesWithRegisteredType(pdt) ? TA_AGREES : 0));
+TypeAgreement AskType(CDataType *pdt) {
+  TypeAgreement ta;
+  ta.ta_ubFlags =
+      UBYTE(TA_ASKED | (IsCreatable(pdt, 0) ? TA_CREATABLE : 0) | (AgreesWithRegisteredType(pdt) ? TA_AGREES : 0));
+  CDataType *pdtCurrent = pdt->dt_pdtTwin;
+  if (pdtCurrent != nullptr && pdtCurrent->dt_slKind == DTT_STRUCT && pdtCurrent->dt_pdtfFunctions != nullptr) {
+    ta.ta_pfNew = pdtCurrent->dt_pdtfFunctions->Get<MDS_NEW>();
+  }
+  return ta;
 }
 
 // Step 13 and 14: an internal object made from its type entry.
-void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreement &aubAgreement) {
+void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreements &ataAgreements) {
   // The entries are checked before anything is made for them.
   CDataType *pdt = mdGetLoaderTypeToCreate(slObject, slType);
-  UBYTE &ub = aubAgreement[size_t(slType)];
-  if (ub == 0) ub = AskType(pdt);
-  if ((ub & TA_CREATABLE) == 0) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
-  if ((ub & TA_AGREES) == 0) {
+  TypeAgreement &ta = ataAgreements[size_t(slType)];
+  if (ta.ta_ubFlags == 0) ta = AskType(pdt);
+  if ((ta.ta_ubFlags & TA_CREATABLE) == 0) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
+  if ((ta.ta_ubFlags & TA_AGREES) == 0) {
     mdGetCurrentMetaReader().ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject,
                                     pdt->dt_idName.GetText());
   }
-  const CMetaPointer mp = mdCreateObject(pdt->dt_pdtTwin);
-  mdSetInternalLoaderObject(slObject, pdt, mp.mp_pvObject);
+  void *pvObject = nullptr;
+  if (ta.ta_pfNew != nullptr) {
+    pvObject = ta.ta_pfNew(pdt->dt_pdtTwin, -1).mp_pvObject;
+    if (pvObject == nullptr) {
+      excThrowF("Not enough memory to create object of type %1.", pdt->dt_pdtTwin->dt_idName.GetText());
+    }
+  } else {
+    pvObject = mdCreateObject(pdt->dt_pdtTwin).mp_pvObject;
+  }
+  mdSetInternalLoaderObject(slObject, pdt, pvObject);
 }
 
 // The entries that make the objects, counted against the objects of the
@@ -136,11 +157,11 @@ void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries,
   CMetaReader &mr = mdGetCurrentMetaReader();
   mr.BeginList(strLabel, strTag, ctEntries);
   if (ctBefore + ctEntries > ctObjects) mr.Error(strCountError);
-  TypeAgreement aubAgreement(size_t(mdGetLoaderTypeCount()), 0);
+  TypeAgreements ataAgreements = TypeAgreements(size_t(mdGetLoaderTypeCount()));
   for (SLONG i = 0; i < ctEntries; i++) {
     const SLONG slObject = mr.TakeInt("Object");
     const SLONG slType = mr.TakeInt("Type");
-    if (bCreate) CreateInternalObject(slObject, slType, aubAgreement);
+    if (bCreate) CreateInternalObject(slObject, slType, ataAgreements);
   }
   mr.EndList();
 }

@@ -83,7 +83,14 @@ public:
   // copied from there.
   void TakeRaw(const char *strLabel, void *pvBuffer, SLONG ctBytes) {
     if (ctBytes > 0 && mr_pubEnd - mr_pubNext >= ctBytes) {
-      std::memcpy(pvBuffer, mr_pubNext, size_t(ctBytes));
+      // A number's few bytes are moved in line, not by a library call.
+      switch (ctBytes) {
+        case 4: std::memcpy(pvBuffer, mr_pubNext, 4); break;
+        case 8: std::memcpy(pvBuffer, mr_pubNext, 8); break;
+        case 2: std::memcpy(pvBuffer, mr_pubNext, 2); break;
+        case 1: std::memcpy(pvBuffer, mr_pubNext, 1); break;
+        default: std::memcpy(pvBuffer, mr_pubNext, size_t(ctBytes)); break;
+      }
       mr_pubNext += ctBytes;
       return;
     }
