@@ -32,6 +32,8 @@ INDEX md_iLoaderObjectBeingRead = -1;
 
 std::vector<LoaderTypeEntry> md_ateLoaderTypes;
 std::vector<LoaderObjectEntry> md_aoeLoaderObjects;
+size_t md_ctLoaderTypes = 0;
+size_t md_ctLoaderObjects = 0;
 ULONG md_ulLoaderInternalClasses = 0;
 
 void mdLoaderError(const CString &strMessage) {
@@ -180,6 +182,8 @@ void mdClearLoaderTables(void) {
   mdForgetStoredValuePlans();
   std::vector<TypeEntry>().swap(_ateTypes);
   std::vector<ObjectEntry>().swap(_aoeObjects);
+  md_ctLoaderTypes = 0;
+  md_ctLoaderObjects = 0;
   md_ulLoaderInternalClasses = 0;
   std::vector<IDENT>().swap(_aidIdents);
 }
@@ -187,11 +191,13 @@ void mdClearLoaderTables(void) {
 void mdSizeLoaderTypes(INDEX ct) {
   CheckGrowth(ct);
   _ateTypes.resize(_ateTypes.size() + size_t(ct));
+  md_ctLoaderTypes = _ateTypes.size();
 }
 
 void mdSizeLoaderObjects(INDEX ct) {
   CheckGrowth(ct);
   _aoeObjects.resize(_aoeObjects.size() + size_t(ct));
+  md_ctLoaderObjects = _aoeObjects.size();
 }
 
 void mdSizeLoaderIdents(INDEX ct) {
