@@ -359,7 +359,8 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
     BOOL bResource = FALSE;
     const CMetaPointer mp = mdGetInternalLoaderObject(i, bResource);
     if (mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
-    CDataType *pdtCurrent = mdGetCurrentType(mp.mp_pdtType);
+    // mdGetCurrentType, in line.
+    CDataType *pdtCurrent = (mp.mp_pdtType->dt_ulFlags & DTF_STORED) ? mp.mp_pdtType->dt_pdtTwin : mp.mp_pdtType;
     sh.Apply(pdtCurrent, mp.mp_pvObject);
     if (bResource) mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
   }
