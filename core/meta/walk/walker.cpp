@@ -277,6 +277,8 @@ const StructWalkPlan *WalkPlanOf(CDataType *pdt) {
       pswp->swp_bStripEdit != IsStrippingEdit() || pswp->swp_bClipboardCopy != md_bClipboardCopy) {
     return nullptr;
   }
+  // A measure operation given to the type since answers for it instead.
+  if (pdt->dt_pdtfFunctions != nullptr && pdt->dt_pdtfFunctions->Get<MDS_MEASURE>() != nullptr) return nullptr;
   return pswp;
 }
 
