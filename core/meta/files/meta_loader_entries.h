@@ -42,6 +42,13 @@ static_assert(sizeof(LoaderObjectEntry) == 24, "a table entry stays small");
 
 // The classes of the internal objects set so far, or-ed together.
 extern ULONG md_ulLoaderInternalClasses;
+// The internal objects other than the root, and how many of them an owner
+// took: when every one has an owner, none needs looking for.
+extern INDEX md_ctLoaderInternalNonRoot;
+extern INDEX md_ctLoaderOwned;
+// Whether an object was made internal other than by the read's own creation
+// (whose objects are all of the table's stored types).
+extern BOOL md_bLoaderMarkedInternal;
 
 // The tables live in the standard library's memory so that a table that a
 // file sizes cannot exhaust the engine heap, whose failure ends the process;
@@ -89,6 +96,7 @@ inline void mdOwnLoaderObject(INDEX iOwned, INDEX iOwner) {
     if (i == iOwned) mdLoaderOwnerError(iOwned, iOwner);
   }
   oe.oe_iOwner = iOwner;
+  md_ctLoaderOwned++;
 }
 
 // The object at the index whose value an entry of the type index reads:
@@ -147,10 +155,12 @@ inline void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
       oe.oe_bReferenceTaken = FALSE;
       oe.oe_ubClass = UBYTE(te.te_ulClass);
       md_ulLoaderInternalClasses |= te.te_ulClass;
+      if (i != 0) md_ctLoaderInternalNonRoot++;
       return;
     }
   }
   mdSetLoaderObject(i, pdt, pvObject);
   md_aoeLoaderObjects[size_t(i)].oe_bExternal = FALSE;
   md_ulLoaderInternalClasses |= md_aoeLoaderObjects[size_t(i)].oe_ubClass;
+  if (i != 0) md_ctLoaderInternalNonRoot++;
 }

@@ -352,6 +352,17 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   mdCheckLoaderObjectsOwned();
   if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
 
+  // Nothing to do for any object when no type of the read's objects has a
+  // hook and none is a resource: the objects are all of the table's stored
+  // types, so those are asked instead.
+  BOOL bAnyToDo = md_bLoaderMarkedInternal || (md_ulLoaderInternalClasses & TC_RESOURCE) != 0;
+  for (size_t i = 0; !bAnyToDo && i < md_ctLoaderTypes; i++) {
+    const LoaderTypeEntry &te = md_ateLoaderTypes[i];
+    if (te.te_pdt != nullptr && !te.te_bCurrent) {
+      bAnyToDo = mdSubobjectsMayHaveHooks(mdGetCurrentType(te.te_pdt), MDS_AFTERREAD);
+    }
+  }
+  if (!bAnyToDo) return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
   CSubobjectHooks sh(MDS_AFTERREAD);
   for (INDEX i = 0; i < ctObjects; i++) {
     // The table answers from the object's registered type, as asked once

@@ -35,6 +35,9 @@ std::vector<LoaderObjectEntry> md_aoeLoaderObjects;
 size_t md_ctLoaderTypes = 0;
 size_t md_ctLoaderObjects = 0;
 ULONG md_ulLoaderInternalClasses = 0;
+INDEX md_ctLoaderInternalNonRoot = 0;
+INDEX md_ctLoaderOwned = 0;
+BOOL md_bLoaderMarkedInternal = FALSE;
 
 void mdLoaderError(const CString &strMessage) {
   if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->Error(strMessage);
@@ -185,6 +188,9 @@ void mdClearLoaderTables(void) {
   md_ctLoaderTypes = 0;
   md_ctLoaderObjects = 0;
   md_ulLoaderInternalClasses = 0;
+  md_ctLoaderInternalNonRoot = 0;
+  md_ctLoaderOwned = 0;
+  md_bLoaderMarkedInternal = FALSE;
   std::vector<IDENT>().swap(_aidIdents);
 }
 
@@ -261,6 +267,7 @@ void mdMarkLoaderObjectInternal(INDEX i) {
   CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bExternal = FALSE;
   md_ulLoaderInternalClasses |= _aoeObjects[size_t(i)].oe_ubClass;
+  md_bLoaderMarkedInternal = TRUE;
 }
 
 BOOL mdIsLoaderObjectExternal(INDEX i) {
@@ -294,6 +301,9 @@ void mdLoaderOwnerError(INDEX iOwned, INDEX iOwner) {
 }
 
 void mdCheckLoaderObjectsOwned(void) {
+  // Every internal object but the root has an owner: there is nothing to
+  // look for.
+  if (!md_bLoaderMarkedInternal && md_ctLoaderOwned == md_ctLoaderInternalNonRoot) return;
   for (size_t i = 1; i < _aoeObjects.size(); i++) {
     const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || !oe.oe_bUsed || oe.oe_iOwner >= 0 || oe.oe_mp.mp_pvObject == nullptr) continue;
