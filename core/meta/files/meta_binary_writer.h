@@ -11,7 +11,7 @@
 
 class CStream;
 
-class CBinaryMetaWriter : public CMetaWriter {
+class CBinaryMetaWriter final : public CMetaWriter {
 public:
   CStream *bmw_pstrm;
 
@@ -30,6 +30,25 @@ public:
   void BeginList(const CHAR *strLabel, const CHAR *strTag, SLONG ctCount) override;
   void EndList(void) override {}
   void Flush(void) override;
+
+  // WriteInt, WriteRaw and WriteString in line, for the values of every
+  // object of a write.
+  void PutInt(SLONG slValue) {
+    if (bmw_ctBlock <= BMW_BLOCK_SIZE - 4) {
+      mdPutLE32(bmw_aubBlock + bmw_ctBlock, ULONG(slValue));
+      bmw_ctBlock += 4;
+      return;
+    }
+    WriteInt("", slValue);
+  }
+  void PutRaw(const void *pvBytes, SLONG ctBytes) {
+    if (ctBytes > 0) Put(pvBytes, ctBytes);
+  }
+  void PutString(const CString &strText) {
+    const INDEX ctChars = strText.Length();
+    PutInt(ctChars);
+    if (ctChars > 0) Put(strText.Text(), ctChars);
+  }
 
 private:
   static constexpr SLONG BMW_BLOCK_SIZE = 2048;

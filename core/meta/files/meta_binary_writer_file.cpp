@@ -231,12 +231,7 @@ void WriteObjectEntries(CMetaWriter &mw, const CMetaIndex &mi, EObjectPlace op, 
     for (INDEX i = 0; i < mi.GetObjectCount(); i++) {
       if (PlaceOf(mi, i) != op) continue;
       const CMetaPointer &mp = mi.GetObject(i);
-      mw.WriteInt(MDL_OBJECT, i);
-      mw.WriteInt(MDL_TYPE, mi.GetTypeIndex(mp.mp_pdtType));
-      if (!bValues) continue;
-      mw.BeginBlock("", "");
-      mdWriteValue(mp.mp_pdtType, mp.mp_pvObject, 0);
-      mw.EndBlock();
+      mdWriteObjectEntry(i, mi.GetTypeIndex(mp.mp_pdtType), mp.mp_pdtType, mp.mp_pvObject, bValues);
     }
   }
   mw.EndList();

@@ -63,6 +63,9 @@ void mdWriteBeginBlock(const CHAR *strLabel, const CHAR *strTag);
 // one, else by kind. Members the save leaves out (SMF_DONTSAVE,
 // SMF_TEMPORARY, and SMF_EDIT without edit data) write nothing.
 void mdWriteValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags);
+// The entry of an object of the write (its index and type index) and, with
+// bValue, its value as mdWriteValue with no member flags.
+void mdWriteObjectEntry(INDEX iObject, INDEX iType, CDataType *pdt, void *pvObject, BOOL bValue);
 
 // The write operations of the core's built-in types (strings, translated
 // strings, 32-bit integers, identifiers, type pointers, meta handles), and

@@ -8,6 +8,7 @@
 #include "core/meta/types/container_by_type.h"
 #include "core/meta/types/data_type_functions.h"
 #include "core/meta/types/data_type_kinds.h"
+#include "core/meta/files/meta_binary_writer.h"
 #include "core/meta/files/meta_binary_writer_file.h"
 #include "core/meta/files/meta_binary_writer_types.h"
 #include "core/meta/types/trans_string.h"
@@ -76,16 +77,39 @@ struct MemberWrite {
 struct StructWritePlan {
   CDataType *swp_pdt = nullptr;
   std::vector<MemberWrite> swp_amw;
+  // The base, resolved, when its value writes nothing at all (a structure
+  // with no members and no such base of its own, the root class of most
+  // objects): it is then passed over.
+  BOOL swp_bBaseWritesNothing = FALSE;
 };
-using StructWritePlans = std::vector<std::unique_ptr<StructWritePlan>>;
+struct StructWritePlans {
+  std::vector<std::unique_ptr<StructWritePlan>> swps_apswp;
+  // The plan asked for last: a write asks for one structure's plan object
+  // after object.
+  const StructWritePlan *swps_pswpLast = nullptr;
+};
 
 // The plans of each write in progress by the types' index in its meta index,
 // the current write's last: a write begun inside another (from a type's
 // callback) neither uses nor changes the outer one's plans.
 std::vector<StructWritePlans> _aapswpPlans;
 
+const StructWritePlan *PlanOf(CDataType_Struct *pdts);
+
+// Whether the value of a structure writes nothing in the binary form.
+BOOL WritesNothing(CDataType *pdt) {
+  if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) return FALSE;
+  if (pdt->dt_pdtfFunctions != nullptr && pdt->dt_pdtfFunctions->Get<MDS_WRITE>() != nullptr) return FALSE;
+  CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
+  if (pdts->dts_asmMembers.Count() != 0) return FALSE;
+  if (pdts->dts_dtrBase.IsEmpty()) return TRUE;
+  const StructWritePlan *pswp = PlanOf(pdts);
+  return pswp != nullptr && pswp->swp_bBaseWritesNothing;
+}
+
 void PlanStructWrite(StructWritePlan &swp, CDataType_Struct *pdts) {
   swp.swp_pdt = pdts;
+  if (!pdts->dts_dtrBase.IsEmpty()) swp.swp_bBaseWritesNothing = WritesNothing(pdts->dts_dtrBase.Resolve());
   for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
     const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
     // A member that is not saved is never resolved, as before.
@@ -116,12 +140,14 @@ void PlanStructWrite(StructWritePlan &swp, CDataType_Struct *pdts) {
 // The write's plan of a structure; null when the type has no index in the
 // write's meta index.
 const StructWritePlan *PlanOf(CDataType_Struct *pdts) {
+  if (_aapswpPlans.empty()) return nullptr;
+  StructWritePlans &swps = _aapswpPlans.back();
+  // The type keeps its index for the whole write, and its plan stays.
+  if (swps.swps_pswpLast != nullptr && swps.swps_pswpLast->swp_pdt == pdts) return swps.swps_pswpLast;
   const INDEX i = pdts->dt_slFileTypeID;
   CMetaIndex *pmi = mdGetMetaIndex();
-  if (_aapswpPlans.empty() || i < 0 || pmi == nullptr || i >= pmi->GetTypeCount() || pmi->GetType(i) != pdts) {
-    return nullptr;
-  }
-  StructWritePlans &apswp = _aapswpPlans.back();
+  if (i < 0 || pmi == nullptr || i >= pmi->GetTypeCount() || pmi->GetType(i) != pdts) return nullptr;
+  std::vector<std::unique_ptr<StructWritePlan>> &apswp = swps.swps_apswp;
   if (size_t(i) >= apswp.size()) apswp.resize(size_t(pmi->GetTypeCount()));
   std::unique_ptr<StructWritePlan> &pswp = apswp[size_t(i)];
   if (pswp == nullptr || pswp->swp_pdt != pdts) {
@@ -129,33 +155,44 @@ const StructWritePlan *PlanOf(CDataType_Struct *pdts) {
     PlanStructWrite(*pswpNew, pdts);
     pswp = std::move(pswpNew);
   }
+  swps.swps_pswpLast = pswp.get();
   return pswp.get();
 }
 
+// The members of a structure by its plan, in the binary form (whose writer
+// is the binary one).
+void WritePlannedStruct(CBinaryMetaWriter &bmw, const StructWritePlan &swp, CDataType_Struct *pdts, UBYTE *pubValue,
+                        ULONG ulMemberFlags) {
+  if (!pdts->dts_dtrBase.IsEmpty() && !swp.swp_bBaseWritesNothing) {
+    mdWriteValue(pdts->dts_dtrBase.ResolveOrThrow(), pubValue, ulMemberFlags);
+  }
+  for (const MemberWrite &mwm : swp.swp_amw) {
+    if (!mdIsSavedByWriter(mwm.mw_ulFlags)) continue;
+    UBYTE *pub = pubValue + mwm.mw_slOffset;
+    switch (mwm.mw_eWrite) {
+      case MW_INTEGER: bmw.PutInt(*reinterpret_cast<SLONG *>(pub)); break;
+      case MW_STRING: bmw.PutString(*reinterpret_cast<CString *>(pub)); break;
+      case MW_RAW: bmw.PutRaw(pub, mwm.mw_slSize); break;
+      case MW_POINTER: {
+        const CMetaPointer mp = mdGetPointerTarget(mwm.mw_pdt, pub);
+        bmw.PutInt(ObjectIndexOf(mp.mp_pdtType, mp.mp_pvObject));
+        break;
+      }
+      case MW_VALUE: mdWriteValue(mwm.mw_pdt, pub, mwm.mw_ulFlags); break;
+      case MW_RESOLVE: mdWriteValue(mwm.mw_psm->sm_dtrType.ResolveOrThrow(), pub, mwm.mw_ulFlags); break;
+    }
+  }
+}
+
 void WriteStruct(CMetaWriter &mw, CDataType_Struct *pdts, UBYTE *pubValue, ULONG ulMemberFlags) {
-  if (!pdts->dts_dtrBase.IsEmpty()) mdWriteValue(pdts->dts_dtrBase.ResolveOrThrow(), pubValue, ulMemberFlags);
   // The binary form stores nothing for a block without a tag: only the text
   // form needs the members' names and braces.
   const StructWritePlan *pswp = md_bWritingBinary ? PlanOf(pdts) : nullptr;
   if (pswp != nullptr) {
-    for (const MemberWrite &mwm : pswp->swp_amw) {
-      if (!mdIsSavedByWriter(mwm.mw_ulFlags)) continue;
-      UBYTE *pub = pubValue + mwm.mw_slOffset;
-      switch (mwm.mw_eWrite) {
-        case MW_INTEGER: mw.WriteInt("", *reinterpret_cast<SLONG *>(pub)); break;
-        case MW_STRING: mw.WriteString("", *reinterpret_cast<CString *>(pub)); break;
-        case MW_RAW: mw.WriteRaw(mwm.mw_strLabel, pub, mwm.mw_slSize); break;
-        case MW_POINTER: {
-          const CMetaPointer mp = mdGetPointerTarget(mwm.mw_pdt, pub);
-          mw.WriteInt(MDL_PTR, ObjectIndexOf(mp.mp_pdtType, mp.mp_pvObject));
-          break;
-        }
-        case MW_VALUE: mdWriteValue(mwm.mw_pdt, pub, mwm.mw_ulFlags); break;
-        case MW_RESOLVE: mdWriteValue(mwm.mw_psm->sm_dtrType.ResolveOrThrow(), pub, mwm.mw_ulFlags); break;
-      }
-    }
+    WritePlannedStruct(static_cast<CBinaryMetaWriter &>(mw), *pswp, pdts, pubValue, ulMemberFlags);
     return;
   }
+  if (!pdts->dts_dtrBase.IsEmpty()) mdWriteValue(pdts->dts_dtrBase.ResolveOrThrow(), pubValue, ulMemberFlags);
   const BOOL bBlocks = !md_bWritingBinary;
   if (bBlocks) mw.BeginBlock(MDL_STRUCT, "");
   for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) {
@@ -283,6 +320,36 @@ void mdWriteBeginBlock(const CHAR *strLabel, const CHAR *strTag) {
   if (CMetaWriter *pmw = Writer()) pmw->BeginBlock(strLabel, strTag);
 }
 
+void mdWriteObjectEntry(INDEX iObject, INDEX iType, CDataType *pdt, void *pvObject, BOOL bValue) {
+  CMetaWriter *pmw = Writer();
+  if (pmw == nullptr) return;
+  if (!md_bWritingBinary) {
+    pmw->WriteInt(MDL_OBJECT, iObject);
+    pmw->WriteInt(MDL_TYPE, iType);
+    if (!bValue) return;
+    pmw->BeginBlock("", "");
+    mdWriteValue(pdt, pvObject, 0);
+    pmw->EndBlock();
+    return;
+  }
+  // The binary form: no block around the value, and an object of a
+  // structure without a write operation of its own goes straight to the
+  // structure's plan.
+  CBinaryMetaWriter &bmw = static_cast<CBinaryMetaWriter &>(*pmw);
+  bmw.PutInt(iObject);
+  bmw.PutInt(iType);
+  if (!bValue) return;
+  if (pdt != nullptr && pdt->dt_slKind == DTT_STRUCT &&
+      (pdt->dt_pdtfFunctions == nullptr || pdt->dt_pdtfFunctions->Get<MDS_WRITE>() == nullptr)) {
+    CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
+    if (const StructWritePlan *pswp = PlanOf(pdts)) {
+      WritePlannedStruct(bmw, *pswp, pdts, static_cast<UBYTE *>(pvObject), 0);
+      return;
+    }
+  }
+  mdWriteValue(pdt, pvObject, 0);
+}
+
 void mdWriteValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
   CMetaWriter *pmw = Writer();
   if (pmw == nullptr || CODEGUARD_FAILS(pdt != nullptr)) return;
@@ -336,7 +403,12 @@ void mdWriteValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
       CAnyContainer &c = *static_cast<CAnyContainer *>(pvValue);
       CDataType *pdtElement = mdElementType(pdt);
       mw.BeginList(MDL_CONTAINER, MDT_CONTAINER, c.Count());
-      for (INDEX i = 0; i < c.Count(); i++) mw.WriteInt(MDL_PTR, ObjectIndexOf(pdtElement, c[i]));
+      if (md_bWritingBinary) {
+        CBinaryMetaWriter &bmw = static_cast<CBinaryMetaWriter &>(mw);
+        for (INDEX i = 0; i < c.Count(); i++) bmw.PutInt(ObjectIndexOf(pdtElement, c[i]));
+      } else {
+        for (INDEX i = 0; i < c.Count(); i++) mw.WriteInt(MDL_PTR, ObjectIndexOf(pdtElement, c[i]));
+      }
       mw.EndList();
       return;
     }

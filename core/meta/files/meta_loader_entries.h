@@ -28,20 +28,37 @@ struct LoaderTypeEntry {
   ULONG te_ulClass = 0;
 };
 
+// The table is as long as the file has objects, and a read walks it several
+// times: its flags and class take a byte each.
 struct LoaderObjectEntry {
   CMetaPointer oe_mp;
-  BOOL oe_bExternal = TRUE;
-  BOOL oe_bUsed = FALSE;
-  BOOL oe_bReferenceTaken = FALSE;
   INDEX oe_iOwner = -1;
-  ULONG oe_ulClass = 0;
+  UBYTE oe_bExternal = TRUE;
+  UBYTE oe_bUsed = FALSE;
+  UBYTE oe_bReferenceTaken = FALSE;
+  UBYTE oe_ubClass = 0;  // TC_*
 };
+static_assert(sizeof(LoaderObjectEntry) == 24, "a table entry stays small");
+
+// The classes of the internal objects set so far, or-ed together.
+extern ULONG md_ulLoaderInternalClasses;
+// The internal objects other than the root, and how many of them an owner
+// took: when every one has an owner, none needs looking for.
+extern INDEX md_ctLoaderInternalNonRoot;
+extern INDEX md_ctLoaderOwned;
+// Whether an object was made internal other than by the read's own creation
+// (whose objects are all of the table's stored types).
+extern BOOL md_bLoaderMarkedInternal;
 
 // The tables live in the standard library's memory so that a table that a
 // file sizes cannot exhaust the engine heap, whose failure ends the process;
 // their sizes are checked against the file before they grow.
 extern std::vector<LoaderTypeEntry> md_ateLoaderTypes;
 extern std::vector<LoaderObjectEntry> md_aoeLoaderObjects;
+// Their lengths, kept beside them for the checks of every object: a vector
+// works its length out from its ends, with a division by the entry's size.
+extern size_t md_ctLoaderTypes;
+extern size_t md_ctLoaderObjects;
 
 constexpr const char *MD_TYPE_INDEX_ERROR = "ZODUMetaRead.TypeIndexError=Type index out of bounds. (%1/%2)";
 constexpr const char *MD_OBJECT_INDEX_ERROR = "ZODUMetaRead.ObjectIndexError=Object index out of bounds. (%1/%2)";
@@ -59,18 +76,35 @@ inline void mdCheckLoaderIndex(INDEX i, size_t ctSize, const char *strMessage) {
 // mdGetLoaderObject and mdMarkLoaderObjectUsed at once.
 inline CMetaPointer mdUseLoaderObject(INDEX i) {
   if (i == -1) return CMetaPointer();
-  mdCheckLoaderIndex(i, md_aoeLoaderObjects.size(), MD_OBJECT_INDEX_ERROR);
+  mdCheckLoaderIndex(i, md_ctLoaderObjects, MD_OBJECT_INDEX_ERROR);
   LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(i)];
   oe.oe_bUsed = TRUE;
   return oe.oe_mp;
+}
+
+[[noreturn]] __attribute__((cold)) void mdLoaderOwnerError(INDEX iOwned, INDEX iOwner);
+
+// mdSetLoaderObjectOwner, in line for the owning pointers and containers of
+// every object.
+inline void mdOwnLoaderObject(INDEX iOwned, INDEX iOwner) {
+  mdCheckLoaderIndex(iOwned, md_ctLoaderObjects, MD_OBJECT_INDEX_ERROR);
+  LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(iOwned)];
+  if (oe.oe_bExternal || iOwned == 0 || oe.oe_iOwner >= 0) mdLoaderOwnerError(iOwned, iOwner);
+  // The owners above the owner, up to one that nothing owns; the chain is
+  // free of rings because every link was checked when it was made.
+  for (INDEX i = iOwner; i >= 0; i = md_aoeLoaderObjects[size_t(i)].oe_iOwner) {
+    if (i == iOwned) mdLoaderOwnerError(iOwned, iOwner);
+  }
+  oe.oe_iOwner = iOwner;
+  md_ctLoaderOwned++;
 }
 
 // The object at the index whose value an entry of the type index reads:
 // index errors as mdGetLoaderObject, and "Invalid type index" unless the
 // object exists, is internal and was made from that type entry.
 inline CMetaPointer mdGetLoaderObjectToRead(INDEX iObject, INDEX iType) {
-  if (iObject != -1) mdCheckLoaderIndex(iObject, md_aoeLoaderObjects.size(), MD_OBJECT_INDEX_ERROR);
-  if (iObject == -1 || iType < 0 || size_t(iType) >= md_ateLoaderTypes.size()) mdLoaderError("Invalid type index");
+  if (iObject != -1) mdCheckLoaderIndex(iObject, md_ctLoaderObjects, MD_OBJECT_INDEX_ERROR);
+  if (iObject == -1 || iType < 0 || size_t(iType) >= md_ctLoaderTypes) mdLoaderError("Invalid type index");
   const LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(iObject)];
   if (oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal ||
       md_ateLoaderTypes[size_t(iType)].te_pdt != oe.oe_mp.mp_pdtType) {
@@ -84,11 +118,11 @@ inline CMetaPointer mdGetLoaderObjectToRead(INDEX iObject, INDEX iType) {
 // entry holds an object already, "Object %1 has no described type" unless
 // the type entry holds a stored type.
 inline CDataType *mdGetLoaderTypeToCreate(INDEX iObject, INDEX iType) {
-  mdCheckLoaderIndex(iObject, md_aoeLoaderObjects.size(), MD_OBJECT_INDEX_ERROR);
+  mdCheckLoaderIndex(iObject, md_ctLoaderObjects, MD_OBJECT_INDEX_ERROR);
   if (md_aoeLoaderObjects[size_t(iObject)].oe_mp.mp_pvObject != nullptr) {
     mdLoaderError(strPrintF("Object %1 is defined twice", iObject));
   }
-  mdCheckLoaderIndex(iType, md_ateLoaderTypes.size(), MD_TYPE_INDEX_ERROR);
+  mdCheckLoaderIndex(iType, md_ctLoaderTypes, MD_TYPE_INDEX_ERROR);
   const LoaderTypeEntry &te = md_ateLoaderTypes[size_t(iType)];
   if (te.te_pdt == nullptr || te.te_bCurrent) mdLoaderError(strPrintF("Object %1 has no described type", iObject));
   return te.te_pdt;
@@ -98,10 +132,10 @@ inline CDataType *mdGetLoaderTypeToCreate(INDEX iObject, INDEX iType) {
 // current type of its stored one) is a resource; {null, null} for an
 // external one. Index errors as mdIsLoaderObjectExternal.
 inline CMetaPointer mdGetInternalLoaderObject(INDEX i, BOOL &bResource) {
-  mdCheckLoaderIndex(i, md_aoeLoaderObjects.size(), MD_OBJECT_INDEX_ERROR);
+  mdCheckLoaderIndex(i, md_ctLoaderObjects, MD_OBJECT_INDEX_ERROR);
   const LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(i)];
   if (oe.oe_bExternal) return CMetaPointer();
-  bResource = (oe.oe_ulClass & TC_RESOURCE) != 0;
+  bResource = (oe.oe_ubClass & TC_RESOURCE) != 0;
   return oe.oe_mp;
 }
 
@@ -109,20 +143,24 @@ inline CMetaPointer mdGetInternalLoaderObject(INDEX i, BOOL &bResource) {
 // an object of a type whose class the table knows and that is no resource,
 // is set here; any other goes through mdSetLoaderObject.
 inline void mdSetInternalLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
-  mdCheckLoaderIndex(i, md_aoeLoaderObjects.size(), MD_OBJECT_INDEX_ERROR);
+  mdCheckLoaderIndex(i, md_ctLoaderObjects, MD_OBJECT_INDEX_ERROR);
   LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(i)];
   const INDEX iType = pdt != nullptr ? pdt->dt_slFileReadIndex : -1;
-  if (oe.oe_mp.mp_pvObject == nullptr && iType >= 0 && size_t(iType) < md_ateLoaderTypes.size()) {
+  if (oe.oe_mp.mp_pvObject == nullptr && iType >= 0 && size_t(iType) < md_ctLoaderTypes) {
     const LoaderTypeEntry &te = md_ateLoaderTypes[size_t(iType)];
     if (te.te_pdt == pdt && (te.te_ulClass & (TC_KNOWN | TC_RESOURCE)) == TC_KNOWN) {
       oe.oe_mp = CMetaPointer(pdt, pvObject);
       oe.oe_bExternal = FALSE;
       oe.oe_bUsed = FALSE;
       oe.oe_bReferenceTaken = FALSE;
-      oe.oe_ulClass = te.te_ulClass;
+      oe.oe_ubClass = UBYTE(te.te_ulClass);
+      md_ulLoaderInternalClasses |= te.te_ulClass;
+      if (i != 0) md_ctLoaderInternalNonRoot++;
       return;
     }
   }
   mdSetLoaderObject(i, pdt, pvObject);
   md_aoeLoaderObjects[size_t(i)].oe_bExternal = FALSE;
+  md_ulLoaderInternalClasses |= md_aoeLoaderObjects[size_t(i)].oe_ubClass;
+  if (i != 0) md_ctLoaderInternalNonRoot++;
 }

@@ -108,25 +108,46 @@ enum : UBYTE {
   TA_CREATABLE = 2,
   TA_AGREES = 4,
 };
-using TypeAgreement = std::vector<UBYTE>;
+struct TypeAgreement {
+  UBYTE ta_ubFlags = 0;
+  // A structure's own operation that makes its objects, which mdCreateObject
+  // would choose for every one of them; null for any other kind.
+  MetaNewFunction ta_pfNew = nullptr;
+};
+using TypeAgreements = std::vector<TypeAgreement>;
 
-UBYTE AskType(CDataType *pdt) {
-  return UBYTE(TA_ASKED | (IsCreatable(pdt, 0) ? TA_CREATABLE : 0) | (AgreesWithRegisteredType(pdt) ? TA_AGREES : 0));
+TypeAgreement AskType(CDataType *pdt) {
+  TypeAgreement ta;
+  ta.ta_ubFlags =
+      UBYTE(TA_ASKED | (IsCreatable(pdt, 0) ? TA_CREATABLE : 0) | (AgreesWithRegisteredType(pdt) ? TA_AGREES : 0));
+  CDataType *pdtCurrent = pdt->dt_pdtTwin;
+  if (pdtCurrent != nullptr && pdtCurrent->dt_slKind == DTT_STRUCT && pdtCurrent->dt_pdtfFunctions != nullptr) {
+    ta.ta_pfNew = pdtCurrent->dt_pdtfFunctions->Get<MDS_NEW>();
+  }
+  return ta;
 }
 
 // Step 13 and 14: an internal object made from its type entry.
-void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreement &aubAgreement) {
+void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreements &ataAgreements) {
   // The entries are checked before anything is made for them.
   CDataType *pdt = mdGetLoaderTypeToCreate(slObject, slType);
-  UBYTE &ub = aubAgreement[size_t(slType)];
-  if (ub == 0) ub = AskType(pdt);
-  if ((ub & TA_CREATABLE) == 0) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
-  if ((ub & TA_AGREES) == 0) {
+  TypeAgreement &ta = ataAgreements[size_t(slType)];
+  if (ta.ta_ubFlags == 0) ta = AskType(pdt);
+  if ((ta.ta_ubFlags & TA_CREATABLE) == 0) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
+  if ((ta.ta_ubFlags & TA_AGREES) == 0) {
     mdGetCurrentMetaReader().ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject,
                                     pdt->dt_idName.GetText());
   }
-  const CMetaPointer mp = mdCreateObject(pdt->dt_pdtTwin);
-  mdSetInternalLoaderObject(slObject, pdt, mp.mp_pvObject);
+  void *pvObject = nullptr;
+  if (ta.ta_pfNew != nullptr) {
+    pvObject = ta.ta_pfNew(pdt->dt_pdtTwin, -1).mp_pvObject;
+    if (pvObject == nullptr) {
+      excThrowF("Not enough memory to create object of type %1.", pdt->dt_pdtTwin->dt_idName.GetText());
+    }
+  } else {
+    pvObject = mdCreateObject(pdt->dt_pdtTwin).mp_pvObject;
+  }
+  mdSetInternalLoaderObject(slObject, pdt, pvObject);
 }
 
 // The entries that make the objects, counted against the objects of the
@@ -136,11 +157,11 @@ void ReadObjectTypes(const char *strLabel, const char *strTag, SLONG &ctEntries,
   CMetaReader &mr = mdGetCurrentMetaReader();
   mr.BeginList(strLabel, strTag, ctEntries);
   if (ctBefore + ctEntries > ctObjects) mr.Error(strCountError);
-  TypeAgreement aubAgreement(size_t(mdGetLoaderTypeCount()), 0);
+  TypeAgreements ataAgreements = TypeAgreements(size_t(mdGetLoaderTypeCount()));
   for (SLONG i = 0; i < ctEntries; i++) {
     const SLONG slObject = mr.TakeInt("Object");
     const SLONG slType = mr.TakeInt("Type");
-    if (bCreate) CreateInternalObject(slObject, slType, aubAgreement);
+    if (bCreate) CreateInternalObject(slObject, slType, ataAgreements);
   }
   mr.EndList();
 }
@@ -151,6 +172,8 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
   SLONG ct = 0;
   mr.BeginList(strLabel, strTag, ct);
   if (ct != ctExpected) mr.Error(strCountError);
+  // The binary form stores nothing for the block around each value.
+  const BOOL bMarks = mr.MarksUntaggedBlocks();
   for (SLONG i = 0; i < ct; i++) {
     const SLONG slObject = mr.TakeInt("Object");
     const SLONG slType = mr.TakeInt("Type");
@@ -159,9 +182,9 @@ void ReadObjectValues(const char *strLabel, const char *strTag, SLONG ctExpected
     if (abRead[size_t(slObject)]) mr.ErrorF("Object %1 is read twice", slObject);
     abRead[size_t(slObject)] = true;
     md_iLoaderObjectBeingRead = slObject;
-    mr.BeginBlock("", "");
-    mdReadStoredValue(mp.mp_pdtType, mp.mp_pvObject, nullptr, 0);
-    mr.EndBlock();
+    if (bMarks) mr.BeginBlock("", "");
+    mdReadStoredObject(mp.mp_pdtType, mp.mp_pvObject);
+    if (bMarks) mr.EndBlock();
     md_iLoaderObjectBeingRead = -1;
   }
   mr.EndList();
@@ -329,6 +352,17 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
   mdCheckLoaderObjectsOwned();
   if (prfRoot != nullptr && bProxied) mdMarkProxiedDependencies(prfRoot);
 
+  // Nothing to do for any object when no type of the read's objects has a
+  // hook and none is a resource: the objects are all of the table's stored
+  // types, so those are asked instead.
+  BOOL bAnyToDo = md_bLoaderMarkedInternal || (md_ulLoaderInternalClasses & TC_RESOURCE) != 0;
+  for (size_t i = 0; !bAnyToDo && i < md_ctLoaderTypes; i++) {
+    const LoaderTypeEntry &te = md_ateLoaderTypes[i];
+    if (te.te_pdt != nullptr && !te.te_bCurrent) {
+      bAnyToDo = mdSubobjectsMayHaveHooks(mdGetCurrentType(te.te_pdt), MDS_AFTERREAD);
+    }
+  }
+  if (!bAnyToDo) return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);
   CSubobjectHooks sh(MDS_AFTERREAD);
   for (INDEX i = 0; i < ctObjects; i++) {
     // The table answers from the object's registered type, as asked once
@@ -336,7 +370,8 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
     BOOL bResource = FALSE;
     const CMetaPointer mp = mdGetInternalLoaderObject(i, bResource);
     if (mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
-    CDataType *pdtCurrent = mdGetCurrentType(mp.mp_pdtType);
+    // mdGetCurrentType, in line.
+    CDataType *pdtCurrent = (mp.mp_pdtType->dt_ulFlags & DTF_STORED) ? mp.mp_pdtType->dt_pdtTwin : mp.mp_pdtType;
     sh.Apply(pdtCurrent, mp.mp_pvObject);
     if (bResource) mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
   }

@@ -32,6 +32,12 @@ INDEX md_iLoaderObjectBeingRead = -1;
 
 std::vector<LoaderTypeEntry> md_ateLoaderTypes;
 std::vector<LoaderObjectEntry> md_aoeLoaderObjects;
+size_t md_ctLoaderTypes = 0;
+size_t md_ctLoaderObjects = 0;
+ULONG md_ulLoaderInternalClasses = 0;
+INDEX md_ctLoaderInternalNonRoot = 0;
+INDEX md_ctLoaderOwned = 0;
+BOOL md_bLoaderMarkedInternal = FALSE;
 
 void mdLoaderError(const CString &strMessage) {
   if (md_pmrCurrentReader != nullptr) md_pmrCurrentReader->Error(strMessage);
@@ -179,17 +185,25 @@ void mdClearLoaderTables(void) {
   mdForgetStoredValuePlans();
   std::vector<TypeEntry>().swap(_ateTypes);
   std::vector<ObjectEntry>().swap(_aoeObjects);
+  md_ctLoaderTypes = 0;
+  md_ctLoaderObjects = 0;
+  md_ulLoaderInternalClasses = 0;
+  md_ctLoaderInternalNonRoot = 0;
+  md_ctLoaderOwned = 0;
+  md_bLoaderMarkedInternal = FALSE;
   std::vector<IDENT>().swap(_aidIdents);
 }
 
 void mdSizeLoaderTypes(INDEX ct) {
   CheckGrowth(ct);
   _ateTypes.resize(_ateTypes.size() + size_t(ct));
+  md_ctLoaderTypes = _ateTypes.size();
 }
 
 void mdSizeLoaderObjects(INDEX ct) {
   CheckGrowth(ct);
   _aoeObjects.resize(_aoeObjects.size() + size_t(ct));
+  md_ctLoaderObjects = _aoeObjects.size();
 }
 
 void mdSizeLoaderIdents(INDEX ct) {
@@ -241,9 +255,9 @@ void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
   oe.oe_bExternal = TRUE;
   oe.oe_bUsed = FALSE;
   oe.oe_bReferenceTaken = FALSE;
-  oe.oe_ulClass = ClassOf(pdt);
+  oe.oe_ubClass = UBYTE(ClassOf(pdt));
   // The object's registered type decides, not what the file says of it.
-  if (pvObject != nullptr && (oe.oe_ulClass & TC_RESOURCE) != 0) {
+  if (pvObject != nullptr && (oe.oe_ubClass & TC_RESOURCE) != 0) {
     CSmartObject::AddRef(static_cast<CSmartObject *>(pvObject));
     oe.oe_bReferenceTaken = TRUE;
   }
@@ -252,6 +266,8 @@ void mdSetLoaderObject(INDEX i, CDataType *pdt, void *pvObject) {
 void mdMarkLoaderObjectInternal(INDEX i) {
   CheckIndex(i, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
   _aoeObjects[size_t(i)].oe_bExternal = FALSE;
+  md_ulLoaderInternalClasses |= _aoeObjects[size_t(i)].oe_ubClass;
+  md_bLoaderMarkedInternal = TRUE;
 }
 
 BOOL mdIsLoaderObjectExternal(INDEX i) {
@@ -278,27 +294,22 @@ BOOL mdIsLoaderObjectUsed(INDEX i) {
 
 INDEX mdGetLoaderObjectCount(void) { return INDEX(_aoeObjects.size()); }
 
-void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) {
-  CheckIndex(iOwned, _aoeObjects.size(), MD_OBJECT_INDEX_ERROR);
-  ObjectEntry &oe = _aoeObjects[size_t(iOwned)];
-  if (oe.oe_bExternal || iOwned == 0 || oe.oe_iOwner >= 0) {
-    LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
-  }
-  // The owners above the owner, up to one that nothing owns; the chain is
-  // free of rings because every link was checked when it was made.
-  for (INDEX i = iOwner; i >= 0; i = _aoeObjects[size_t(i)].oe_iOwner) {
-    if (i == iOwned) LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
-  }
-  oe.oe_iOwner = iOwner;
+void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) { mdOwnLoaderObject(iOwned, iOwner); }
+
+void mdLoaderOwnerError(INDEX iOwned, INDEX iOwner) {
+  LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
 }
 
 void mdCheckLoaderObjectsOwned(void) {
+  // Every internal object but the root has an owner: there is nothing to
+  // look for.
+  if (!md_bLoaderMarkedInternal && md_ctLoaderOwned == md_ctLoaderInternalNonRoot) return;
   for (size_t i = 1; i < _aoeObjects.size(); i++) {
     const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || !oe.oe_bUsed || oe.oe_iOwner >= 0 || oe.oe_mp.mp_pvObject == nullptr) continue;
     CDataType *pdt = DeletionType(oe.oe_mp.mp_pdtType);
-    if (oe.oe_ulClass & TC_RESOURCE) continue;
-    if ((oe.oe_ulClass & TC_SMART) != 0 && static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject)->GetRefCount() > 0) {
+    if (oe.oe_ubClass & TC_RESOURCE) continue;
+    if ((oe.oe_ubClass & TC_SMART) != 0 && static_cast<CSmartObject *>(oe.oe_mp.mp_pvObject)->GetRefCount() > 0) {
       continue;
     }
     LoaderError(strPrintF("Object %1 of type '%2' is referenced, but no object owns it", INDEX(i),
@@ -366,17 +377,19 @@ void CheckListedResources(CResourceFile *prfRoot, const CString &strFile, std::v
 
 void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
   const size_t ctObjects = _aoeObjects.size();
-  // Only a resource or a resource file has anything to check.
+  // Only a resource or a resource file has anything to check; a read that
+  // made neither need not look for one.
   BOOL bAnyResource = FALSE;
-  for (size_t i = 1; i < ctObjects; i++) {
+  const BOOL bMadeResources = (md_ulLoaderInternalClasses & (TC_RESOURCE | TC_RESOURCE_FILE)) != 0;
+  for (size_t i = 1; bMadeResources && i < ctObjects; i++) {
     const ObjectEntry &oe = _aoeObjects[i];
-    if ((oe.oe_ulClass & (TC_RESOURCE | TC_RESOURCE_FILE)) == 0 || oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal) {
+    if ((oe.oe_ubClass & (TC_RESOURCE | TC_RESOURCE_FILE)) == 0 || oe.oe_mp.mp_pvObject == nullptr || oe.oe_bExternal) {
       continue;
     }
     bAnyResource = TRUE;
     // Another file made by the read would delete what it lists when the read
     // frees it as unused, or with the file that owns it.
-    if ((oe.oe_ulClass & TC_RESOURCE_FILE) != 0) {
+    if ((oe.oe_ubClass & TC_RESOURCE_FILE) != 0) {
       throw QuorvelEngine::CFileException(
           strPrintF("Object %1 is a resource file, but not the file's root.", INDEX(i)).Text(), strFile);
     }
@@ -393,7 +406,7 @@ void mdCheckLoaderResourceFile(CResourceFile *prfRoot, const CString &strFile) {
   for (size_t i = 1; i < _aoeObjects.size(); i++) {
     const ObjectEntry &oe = _aoeObjects[i];
     if (oe.oe_bExternal || oe.oe_mp.mp_pvObject == nullptr) continue;
-    if ((oe.oe_ulClass & TC_RESOURCE) == 0 || abListed[i]) continue;
+    if ((oe.oe_ubClass & TC_RESOURCE) == 0 || abListed[i]) continue;
     const CResource *pres = static_cast<const CResource *>(oe.oe_mp.mp_pvObject);
     if (pres->IsInFile() || (prfRoot != nullptr && pres->rs_iExposeID != -1)) {
       throw QuorvelEngine::CFileException(

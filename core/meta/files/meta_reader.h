@@ -83,12 +83,23 @@ public:
   // copied from there.
   void TakeRaw(const char *strLabel, void *pvBuffer, SLONG ctBytes) {
     if (ctBytes > 0 && mr_pubEnd - mr_pubNext >= ctBytes) {
-      std::memcpy(pvBuffer, mr_pubNext, size_t(ctBytes));
+      // A number's few bytes are moved in line, not by a library call.
+      switch (ctBytes) {
+        case 4: std::memcpy(pvBuffer, mr_pubNext, 4); break;
+        case 8: std::memcpy(pvBuffer, mr_pubNext, 8); break;
+        case 2: std::memcpy(pvBuffer, mr_pubNext, 2); break;
+        case 1: std::memcpy(pvBuffer, mr_pubNext, 1); break;
+        default: std::memcpy(pvBuffer, mr_pubNext, size_t(ctBytes)); break;
+      }
       mr_pubNext += ctBytes;
       return;
     }
     ReadRaw(strLabel, pvBuffer, ctBytes);
   }
+  // ReadString. A text that lies whole in the bytes in hand, read into a
+  // string that holds none yet (a member of an object just made), goes
+  // straight from there into a buffer of its own length.
+  void TakeString(const char *strLabel, CString &strValue);
   // Whether a block without a tag leaves a mark in the stream (the text
   // form's braces); the binary form stores nothing for one.
   BOOL MarksUntaggedBlocks(void) const { return !ReadsRawBlocks(); }

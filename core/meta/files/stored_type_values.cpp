@@ -77,16 +77,8 @@ void EndArray(CMetaReader &mr, BOOL bBlock) {
 
 BOOL IsPlain(const CDataType *pdt) { return pdt != nullptr && (pdt->dt_ulFlags & DTF_PLAIN) != 0; }
 
-// Whether an object of the table may be stored where the current type
-// expects an object of the target type.
-BOOL IsAssignable(const CMetaPointer &mp, CDataType *pdtTarget) {
-  if (mp.mp_pvObject == nullptr) return TRUE;
-  // The common case, an object of exactly the type the pointer holds, needs
-  // no walk through aliases and bases.
-  if (mp.mp_pdtType != nullptr && pdtTarget != nullptr && mp.mp_pdtType->dt_pdtTwin == pdtTarget &&
-      pdtTarget->dt_slKind == DTT_STRUCT) {
-    return TRUE;
-  }
+// IsAssignable of an object that is not of exactly the type expected.
+__attribute__((noinline)) BOOL IsAssignableOtherwise(const CMetaPointer &mp, CDataType *pdtTarget) {
   pdtTarget = mdGetAliasedType(pdtTarget);
   if (pdtTarget == nullptr) return FALSE;
   if (pdtTarget->dt_slKind == DTT_VOID) return TRUE;
@@ -103,19 +95,35 @@ BOOL IsAssignable(const CMetaPointer &mp, CDataType *pdtTarget) {
          CDataType::IsDerivedFrom(pdtTarget, pdtResource);
 }
 
+// Whether an object of the table may be stored where the current type
+// expects an object of the target type.
+[[gnu::always_inline]] inline BOOL IsAssignable(const CMetaPointer &mp, CDataType *pdtTarget) {
+  if (mp.mp_pvObject == nullptr) return TRUE;
+  // The common case, an object of exactly the type the pointer holds, needs
+  // no walk through aliases and bases.
+  if (mp.mp_pdtType != nullptr && pdtTarget != nullptr && mp.mp_pdtType->dt_pdtTwin == pdtTarget &&
+      pdtTarget->dt_slKind == DTT_STRUCT) {
+    return TRUE;
+  }
+  return IsAssignableOtherwise(mp, pdtTarget);
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void RefuseReferencedObject(SLONG slIndex, const CMetaPointer &mp,
+                                                                        CDataType *pdtTarget) {
+  mdGetCurrentMetaReader().ErrorF("Object %1 of type '%2' cannot be stored as '%3'", slIndex,
+                                  mp.mp_pdtType != nullptr ? mp.mp_pdtType->dt_idName.GetText() : "",
+                                  pdtTarget != nullptr ? pdtTarget->dt_idName.GetText() : "");
+}
+
 // The object of an index read from the stream, checked against the type
 // that will hold it and marked used; an owning reference also makes the
 // object owned by the one being read.
-CMetaPointer TakeReferencedObject(SLONG slIndex, CDataType *pdtTarget, BOOL bOwning) {
+[[gnu::always_inline]] inline CMetaPointer TakeReferencedObject(SLONG slIndex, CDataType *pdtTarget, BOOL bOwning) {
   // Marked used before the check: a failed check fails the read, which
   // deletes every object it made, used or not.
   const CMetaPointer mp = mdUseLoaderObject(slIndex);
-  if (!IsAssignable(mp, pdtTarget)) {
-    mdGetCurrentMetaReader().ErrorF("Object %1 of type '%2' cannot be stored as '%3'", slIndex,
-                                    mp.mp_pdtType != nullptr ? mp.mp_pdtType->dt_idName.GetText() : "",
-                                    pdtTarget != nullptr ? pdtTarget->dt_idName.GetText() : "");
-  }
-  if (bOwning && mp.mp_pvObject != nullptr) mdSetLoaderObjectOwner(slIndex, md_iLoaderObjectBeingRead);
+  if (!IsAssignable(mp, pdtTarget)) RefuseReferencedObject(slIndex, mp, pdtTarget);
+  if (bOwning && mp.mp_pvObject != nullptr) mdOwnLoaderObject(slIndex, md_iLoaderObjectBeingRead);
   return mp;
 }
 
@@ -323,16 +331,22 @@ void BuildPlan(StructPlan &sp, CDataType *pdtStored, CMetaReader &mr) {
   for (INDEX i = 0; i < pdts->dts_asmMembers.Count(); i++) sp.sp_amsSteps.push_back(PlanMember(pdtStored, i));
 }
 
-// The read's plan of a stored structure of its type table; null for any
-// other type, which is planned for each value.
-const StructPlan *CachedPlan(CDataType *pdtStored, CMetaReader &mr) {
+// A plan made in this read for this type; null when there is none yet. The
+// plans go with the table, and no stored type of the table goes before it.
+inline const StructPlan *MadePlan(CDataType *pdtStored) {
   const INDEX i = pdtStored->dt_slFileReadIndex;
-  // A plan made in this read for this type: the plans go with the table, and
-  // no stored type of the table goes before it.
   if (i >= 0 && size_t(i) < _apspPlans.size() && _apspPlans[size_t(i)] != nullptr &&
       _apspPlans[size_t(i)]->sp_pdtStored == pdtStored) {
     return _apspPlans[size_t(i)].get();
   }
+  return nullptr;
+}
+
+// The read's plan of a stored structure of its type table; null for any
+// other type, which is planned for each value.
+const StructPlan *CachedPlan(CDataType *pdtStored, CMetaReader &mr) {
+  if (const StructPlan *psp = MadePlan(pdtStored)) return psp;
+  const INDEX i = pdtStored->dt_slFileReadIndex;
   if (i < 0 || i >= mdGetLoaderTypeCount() || mdGetLoaderType(i) != pdtStored) return nullptr;
   if (size_t(i) >= _apspPlans.size()) _apspPlans.resize(size_t(mdGetLoaderTypeCount()));
   auto psp = std::make_unique<StructPlan>();
@@ -390,7 +404,7 @@ void ReadStructMembers(const StructPlan &sp, void *pvValue) {
         break;
       }
       case MR_INTEGER: *reinterpret_cast<SLONG *>(pub) = mr.TakeInt(""); break;
-      case MR_STRING: mr.ReadString("", *reinterpret_cast<CString *>(pub)); break;
+      case MR_STRING: mr.TakeString("", *reinterpret_cast<CString *>(pub)); break;
       case MR_RAW: mr.TakeRaw(ms.ms_strLabel, pub, ms.ms_slSize); break;
       case MR_POINTER: ReadPointerStep(ms, pub, mr); break;
       case MR_VALUE: mdReadStoredValue(ms.ms_pdtStored, pub, ms.ms_pdtCurrent, ms.ms_ulFlags); break;
@@ -400,14 +414,7 @@ void ReadStructMembers(const StructPlan &sp, void *pvValue) {
   if (bMarks) mr.EndBlock();
 }
 
-void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
-  StructPlan spOwn;
-  const StructPlan *psp = CachedPlan(pdtStored, mdGetCurrentMetaReader());
-  if (psp == nullptr) {
-    BuildPlan(spOwn, pdtStored, mdGetCurrentMetaReader());
-    psp = &spOwn;
-  }
-  const StructPlan &sp = *psp;
+void ReadPlannedStruct(const StructPlan &sp, CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
   if (sp.sp_bSkip) {
     mdSkipStoredValue(pdtStored);
     return;
@@ -425,6 +432,16 @@ void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
       break;
   }
   ReadStructMembers(sp, pvValue);
+}
+
+void ReadStruct(CDataType *pdtStored, void *pvValue, ULONG ulFlags) {
+  StructPlan spOwn;
+  const StructPlan *psp = CachedPlan(pdtStored, mdGetCurrentMetaReader());
+  if (psp == nullptr) {
+    BuildPlan(spOwn, pdtStored, mdGetCurrentMetaReader());
+    psp = &spOwn;
+  }
+  ReadPlannedStruct(*psp, pdtStored, pvValue, ulFlags);
 }
 
 void ReadStaticArray(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent) {
@@ -515,6 +532,23 @@ void mdReadStoredValue(CDataType *pdtStored, void *pvValue, CDataType *pdtCurren
     case DTT_SCRIPTLATENT:
     case DTT_UNKNOWN: return;
   }
+}
+
+void mdReadStoredObject(CDataType *pdtStored, void *pvObject) {
+  // An object of a structure whose plan an earlier object of its type made,
+  // without an operation of its own and held by no alias, goes straight to
+  // its plan: that is where every object but the first of each type goes.
+  if (pdtStored != nullptr && pdtStored->dt_slKind == DTT_STRUCT && OperationOf(pdtStored, MDS_READ) == nullptr) {
+    const CDataType *pdtCurrent = pdtStored->dt_pdtTwin;
+    if (pdtCurrent != nullptr && pdtCurrent->dt_slKind != DTT_TYPEDEF) {
+      if (const StructPlan *psp = MadePlan(pdtStored)) {
+        CValueDepth vd;
+        ReadPlannedStruct(*psp, pdtStored, pvObject, 0);
+        return;
+      }
+    }
+  }
+  mdReadStoredValue(pdtStored, pvObject, nullptr, 0);
 }
 
 void mdSkipStoredValue(CDataType *pdtStored) {

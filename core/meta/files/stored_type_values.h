@@ -13,6 +13,9 @@ class CDataType;
 // holds the value (0 outside a class). A current type of null stands for the
 // stored type's twin.
 void mdReadStoredValue(CDataType *pdtStored, void *pvValue, CDataType *pdtCurrent, ULONG ulMemberFlags);
+// mdReadStoredValue of an object of the file: no member flags, the stored
+// type's twin as the current type.
+void mdReadStoredObject(CDataType *pdtStored, void *pvObject);
 // Consumes a value of the stored type.
 void mdSkipStoredValue(CDataType *pdtStored);
 // Consumes the structure levels of a stored base chain from the first type

@@ -17,6 +17,9 @@
 #include "core/modules/service.h"
 #include "core/objects/smart_object.h"
 
+#include <memory>
+#include <vector>
+
 BOOL md_bWalkExposeMode = FALSE;
 BOOL md_bClipboardCopy = FALSE;
 
@@ -25,6 +28,39 @@ CWalkContext *_pwcCurrent = nullptr;
 CMetaIndex *_pmiCurrent = nullptr;
 CWalkPool<CWalkContext> *_pwpContexts = nullptr;
 CWalkPool<CMetaIndex> *_pwpIndices = nullptr;
+
+// What walking an object of a structure comes to once the walk has met one
+// and so registered the types of its base and members: the plain members'
+// sizes, taken together, its pointers' targets, and the general walk of
+// whatever else it holds. Made for one walk's mode and edit switch.
+enum EMemberWalk : UBYTE {
+  MWK_POINTER,  // a plain pointer: its size, and its target collected
+  MWK_VALUE,    // anything else: the general walk
+};
+
+struct MemberWalkStep {
+  CDataType *mws_pdt;
+  CDataType *mws_pdtTarget;  // a pointer's
+  SLONG mws_slOffset;
+  ULONG mws_ulFlags;
+  EMemberWalk mws_eWalk;
+};
+
+struct StructWalkPlan {
+  CDataType *swp_pdt = nullptr;
+  ULONG swp_ulMode = 0;
+  BOOL swp_bStripEdit = FALSE;
+  BOOL swp_bClipboardCopy = FALSE;
+  // The base when walking it does more than register it (already done);
+  // null when there is none or it holds nothing to walk.
+  CDataType *swp_pdtBase = nullptr;
+  SQUAD swp_sqPlainSize = 0;
+  std::vector<MemberWalkStep> swp_amws;
+};
+
+// The plans of each meta index in use by its types' indices, the current
+// index's last.
+std::vector<std::vector<std::unique_ptr<StructWalkPlan>>> _aapswpWalkPlans;
 
 template <class T> CWalkPool<T> &PoolOf(CWalkPool<T> *&pwp) {
   if (pwp == nullptr) pwp = new CWalkPool<T>;
@@ -50,6 +86,7 @@ void BeginMetaIndex(void) {
   pmi->Empty();
   pmi->mi_pmiPrevious = _pmiCurrent;
   _pmiCurrent = pmi;
+  _aapswpWalkPlans.emplace_back();
 }
 
 void EndMetaIndex(void) {
@@ -62,6 +99,7 @@ void EndMetaIndex(void) {
     if (pdt->dt_ulFlags & DTF_STORED) memDeleteObject(pdt);
   }
   pmi->Empty();
+  if (!_aapswpWalkPlans.empty()) _aapswpWalkPlans.pop_back();
   _pmiCurrent = pmi->mi_pmiPrevious;
   pmi->mi_pmiPrevious = nullptr;
   PoolOf(_pwpIndices).GiveBack(pmi);
@@ -212,16 +250,101 @@ void WalkArrayElements(CDataType *pdtElement, UBYTE *pub, INDEX ct, ULONG ulFlag
   WalkElements(pdtElement, pub, ct, ulFlags);
 }
 
+// Whether the walk leaves members with the edit flag out.
+BOOL IsStrippingEdit(void) { return !md_bKeepEditData || (_pwcCurrent->wc_ulMode & WLKM_STRIPEDIT); }
+
 void WalkStruct(CDataType *pdt, UBYTE *pub, ULONG ulFlags) {
   CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
   if (!pdts->dts_dtrBase.IsEmpty()) WalkValue(pdts->dts_dtrBase.ResolveOrThrow(), pub, ulFlags);
-  const BOOL bStripEdit = !md_bKeepEditData || (_pwcCurrent->wc_ulMode & WLKM_STRIPEDIT);
+  const BOOL bStripEdit = IsStrippingEdit();
   const ULONG ulEdit = ulFlags & SMF_EDIT;
   const INDEX ctMembers = pdts->dts_asmMembers.Count();
   for (INDEX i = 0; i < ctMembers; i++) {
     const CDataType_StructMember &sm = pdts->dts_asmMembers[i];
     if (bStripEdit && ((sm.sm_ulFlags | ulFlags) & SMF_EDIT)) continue;
     WalkValue(sm.sm_dtrType.ResolveOrThrow(), pub + sm.sm_slOffset, sm.sm_ulFlags | ulEdit);
+  }
+}
+
+// The current walk's plan of a structure; null when it has none yet.
+const StructWalkPlan *WalkPlanOf(CDataType *pdt) {
+  const INDEX i = pdt->dt_slFileTypeID;
+  if (i < 0 || _aapswpWalkPlans.empty()) return nullptr;
+  const std::vector<std::unique_ptr<StructWalkPlan>> &apswp = _aapswpWalkPlans.back();
+  if (size_t(i) >= apswp.size()) return nullptr;
+  const StructWalkPlan *pswp = apswp[size_t(i)].get();
+  if (pswp == nullptr || pswp->swp_pdt != pdt || pswp->swp_ulMode != _pwcCurrent->wc_ulMode ||
+      pswp->swp_bStripEdit != IsStrippingEdit() || pswp->swp_bClipboardCopy != md_bClipboardCopy) {
+    return nullptr;
+  }
+  // A measure operation given to the type since answers for it instead.
+  if (pdt->dt_pdtfFunctions != nullptr && pdt->dt_pdtfFunctions->Get<MDS_MEASURE>() != nullptr) return nullptr;
+  return pswp;
+}
+
+// Whether walking a value of the type, once the type is registered, does
+// nothing more: a structure without members, base or measure operation.
+BOOL WalksNothing(CDataType *pdt) {
+  if (pdt == nullptr || pdt->dt_slKind != DTT_STRUCT) return FALSE;
+  if (pdt->dt_pdtfFunctions != nullptr && pdt->dt_pdtfFunctions->Get<MDS_MEASURE>() != nullptr) return FALSE;
+  const CDataType_Struct *pdts = static_cast<const CDataType_Struct *>(pdt);
+  return pdts->dts_dtrBase.IsEmpty() && pdts->dts_asmMembers.Count() == 0;
+}
+
+// Makes the plan of a structure whose first value the walk has just walked
+// whole, with no edit flag from its holder.
+void MakeWalkPlan(CDataType *pdt) {
+  const INDEX i = _pmiCurrent->GetTypeIndex(pdt);
+  if (i < 0 || _aapswpWalkPlans.empty()) return;
+  auto pswp = std::make_unique<StructWalkPlan>();
+  pswp->swp_pdt = pdt;
+  pswp->swp_ulMode = _pwcCurrent->wc_ulMode;
+  pswp->swp_bStripEdit = IsStrippingEdit();
+  pswp->swp_bClipboardCopy = md_bClipboardCopy;
+  CDataType_Struct *pdts = static_cast<CDataType_Struct *>(pdt);
+  if (!pdts->dts_dtrBase.IsEmpty()) {
+    CDataType *pdtBase = pdts->dts_dtrBase.Resolve();
+    if (pdtBase == nullptr) return;
+    if (!WalksNothing(pdtBase)) pswp->swp_pdtBase = pdtBase;
+  }
+  for (INDEX iMember = 0; iMember < pdts->dts_asmMembers.Count(); iMember++) {
+    const CDataType_StructMember &sm = pdts->dts_asmMembers[iMember];
+    if (pswp->swp_bStripEdit && (sm.sm_ulFlags & SMF_EDIT)) continue;
+    if (IsSkipped(pswp->swp_ulMode, sm.sm_ulFlags)) continue;
+    CDataType *pdtMember = sm.sm_dtrType.Resolve();
+    if (pdtMember == nullptr) return;
+    const BOOL bMeasured =
+        pdtMember->dt_pdtfFunctions != nullptr && pdtMember->dt_pdtfFunctions->Get<MDS_MEASURE>() != nullptr;
+    if (!bMeasured && (pdtMember->dt_slKind == DTT_SIMPLE || pdtMember->dt_slKind == DTT_VALUEFIELD)) {
+      pswp->swp_sqPlainSize += pdtMember->dt_slSize;
+      continue;
+    }
+    MemberWalkStep mws{pdtMember, nullptr, sm.sm_slOffset, sm.sm_ulFlags, MWK_VALUE};
+    if (!bMeasured && pdtMember->dt_slKind == DTT_POINTER) {
+      mws.mws_pdtTarget = static_cast<CDataType_Indirect *>(pdtMember)->dti_dtrElement.Resolve();
+      if (mws.mws_pdtTarget == nullptr) return;
+      mws.mws_eWalk = MWK_POINTER;
+    }
+    pswp->swp_amws.push_back(mws);
+  }
+  std::vector<std::unique_ptr<StructWalkPlan>> &apswp = _aapswpWalkPlans.back();
+  if (size_t(i) >= apswp.size()) apswp.resize(size_t(_pmiCurrent->GetTypeCount()));
+  apswp[size_t(i)] = std::move(pswp);
+}
+
+// A structure by its plan; the holder's flags carry no edit flag.
+void WalkPlannedStruct(const StructWalkPlan &swp, UBYTE *pub, ULONG ulFlags) {
+  if (swp.swp_pdtBase != nullptr) WalkValue(swp.swp_pdtBase, pub, ulFlags);
+  _pwcCurrent->wc_sqSize += swp.swp_sqPlainSize;
+  for (const MemberWalkStep &mws : swp.swp_amws) {
+    UBYTE *pubMember = pub + mws.mws_slOffset;
+    if (mws.mws_eWalk == MWK_POINTER) {
+      _pwcCurrent->wc_sqSize += WLK_POINTER_SIZE;
+      void *pvTarget = *reinterpret_cast<void **>(pubMember);
+      if (pvTarget != nullptr) Collect(mws.mws_pdtTarget, pvTarget, mws.mws_ulFlags, TRUE, FALSE);
+    } else {
+      WalkValue(mws.mws_pdt, pubMember, mws.mws_ulFlags);
+    }
   }
 }
 
@@ -249,6 +372,15 @@ void WalkSmartPointer(CDataType *pdt, void *pv, ULONG ulFlags) {
 // member of every object comes through here.
 void WalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
   if (IsSkipped(_pwcCurrent->wc_ulMode, ulMemberFlags)) return;
+  // A structure the walk has met before goes by its plan: its types are
+  // registered already.
+  const BOOL bPlannable = pdt->dt_slKind == DTT_STRUCT && !(ulMemberFlags & SMF_EDIT);
+  if (bPlannable) {
+    if (const StructWalkPlan *pswp = WalkPlanOf(pdt)) {
+      WalkPlannedStruct(*pswp, static_cast<UBYTE *>(pvValue), ulMemberFlags);
+      return;
+    }
+  }
   CMetaIndex &mi = *_pmiCurrent;
   mi.SetTypeWalked(mi.RegisterType(pdt));
   if (pdt->dt_pdtfFunctions != nullptr) {
@@ -281,7 +413,10 @@ void WalkValue(CDataType *pdt, void *pvValue, ULONG ulMemberFlags) {
         WalkElements(pdtElement, pub, pdt->dt_slSize / pdtElement->dt_slSize, ulMemberFlags);
       return;
     }
-    case DTT_STRUCT: WalkStruct(pdt, pub, ulMemberFlags); return;
+    case DTT_STRUCT:
+      WalkStruct(pdt, pub, ulMemberFlags);
+      if (bPlannable) MakeWalkPlan(pdt);
+      return;
     case DTT_STATICARRAY: {
       CDataType *pdtElement = ElementType(pdt);
       mi.RegisterType(pdtElement);
