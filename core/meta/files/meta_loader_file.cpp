@@ -138,16 +138,9 @@ void CreateInternalObject(SLONG slObject, SLONG slType, TypeAgreements &ataAgree
     mdGetCurrentMetaReader().ErrorF("Object %1: the file describes type %2 otherwise than it is", slObject,
                                     pdt->dt_idName.GetText());
   }
-  void *pvObject = nullptr;
-  if (ta.ta_pfNew != nullptr) {
-    pvObject = ta.ta_pfNew(pdt->dt_pdtTwin, -1).mp_pvObject;
-    if (pvObject == nullptr) {
-      excThrowF("Not enough memory to create object of type %1.", pdt->dt_pdtTwin->dt_idName.GetText());
-    }
-  } else {
-    pvObject = mdCreateObject(pdt->dt_pdtTwin).mp_pvObject;
-  }
-  mdSetInternalLoaderObject(slObject, pdt, pvObject);
+  const CMetaPointer mp = ta.ta_pfNew != nullptr ? mdCreateObjectByNew(pdt->dt_pdtTwin, ta.ta_pfNew)
+                                                 : mdCreateObject(pdt->dt_pdtTwin);
+  mdSetInternalLoaderObject(slObject, pdt, mp.mp_pvObject);
 }
 
 // The entries that make the objects, counted against the objects of the
@@ -370,9 +363,7 @@ CMetaPointer FinishObjects(CMetaReader &mr, SLONG ctObjects, BOOL bProxied) {
     BOOL bResource = FALSE;
     const CMetaPointer mp = mdGetInternalLoaderObject(i, bResource);
     if (mp.mp_pdtType == nullptr || mp.mp_pvObject == nullptr) continue;
-    // mdGetCurrentType, in line.
-    CDataType *pdtCurrent = (mp.mp_pdtType->dt_ulFlags & DTF_STORED) ? mp.mp_pdtType->dt_pdtTwin : mp.mp_pdtType;
-    sh.Apply(pdtCurrent, mp.mp_pvObject);
+    sh.Apply(mdGetCurrentType(mp.mp_pdtType), mp.mp_pvObject);
     if (bResource) mdSetResourceOwnerFile(mp.mp_pvObject, prfRoot);
   }
   return CMetaPointer(pdtRoot, mpRoot.mp_pvObject);

@@ -147,10 +147,6 @@ CDataType *mdGetElementType(CDataType *pdt) {
   return static_cast<CDataType_Indirect *>(pdt)->dti_dtrElement.Resolve();
 }
 
-CDataType *mdGetCurrentType(CDataType *pdt) {
-  return pdt != nullptr && (pdt->dt_ulFlags & DTF_STORED) ? pdt->dt_pdtTwin : pdt;
-}
-
 CDataType *mdGetAliasedType(CDataType *pdt) {
   for (INDEX i = 0; pdt != nullptr && pdt->dt_slKind == DTT_TYPEDEF; i++) {
     if (i > 64) return nullptr;

@@ -7,9 +7,9 @@
 // sm_ulReserved0 (0: unmatched), since a stored type's members have no
 // offsets of their own.
 
+#include "core/meta/types/data_type.h"
 #include "core/types.h"
 
-class CDataType;
 class CDataType_StructMember;
 
 // Consumes one type record through the current reader and stores the new
@@ -29,8 +29,10 @@ CDataType_StructMember *mdGetLinkedMember(CDataType *pdtStored, INDEX iStoredMem
 void mdSetLinkedMember(CDataType *pdtStored, INDEX iStoredMember, INDEX iCurrentMember);
 
 // The program's own type for a type of the file: a stored type's match, any
-// other type itself.
-CDataType *mdGetCurrentType(CDataType *pdt);
+// other type itself. In line: a read asks it for every object it made.
+inline CDataType *mdGetCurrentType(CDataType *pdt) {
+  return pdt != nullptr && (pdt->dt_ulFlags & DTF_STORED) ? pdt->dt_pdtTwin : pdt;
+}
 
 // The type a value of the type is held in: aliases followed to the end; null
 // for null or a ring of aliases.

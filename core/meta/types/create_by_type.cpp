@@ -47,12 +47,22 @@ template <class T> void FreeHeader(T *pt) {
   memFree(pt);
 }
 
+[[noreturn]] void ThrowNoMemory(const CDataType *pdt) {
+  excThrowF("Not enough memory to create object of type %1.", pdt->dt_idName.GetText());
+}
+
 void *CreateByNew(CDataType *pdt) {
   MetaNewFunction pfNew = NewOf(pdt);
   if (pfNew == nullptr) excThrowF("Cannot create objects of type %1.", pdt->dt_idName.GetText());
   return pfNew(pdt, -1).mp_pvObject;
 }
 }  // namespace
+
+CMetaPointer mdCreateObjectByNew(CDataType *pdt, MetaNewFunction pfNew) {
+  const CMetaPointer mp = pfNew(pdt, -1);
+  if (mp.mp_pvObject == nullptr) ThrowNoMemory(pdt);
+  return CMetaPointer(pdt, mp.mp_pvObject);
+}
 
 CMetaPointer mdNewObject(const CDataTypeRef &dtrType) {
   CDataType *pdt = dtrType.Resolve();
@@ -97,7 +107,7 @@ CMetaPointer mdCreateObject(CDataType *pdt) {
       case DTT_UNKNOWN: pv = CreateByNew(pdt); break;
     }
   }
-  if (pv == nullptr) excThrowF("Not enough memory to create object of type %1.", pdt->dt_idName.GetText());
+  if (pv == nullptr) ThrowNoMemory(pdt);
   return CMetaPointer(pdt, pv);
 }
 

@@ -2,6 +2,7 @@
 // Creating and deleting objects and arrays knowing only their data type. Every
 // path charges its memory to a data type and releases it against the same one.
 
+#include "core/meta/types/data_type_functions.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/meta/types/type_variable.h"
 #include "core/types.h"
@@ -15,6 +16,10 @@ CMetaPointer mdNewObject(const CDataTypeRef &dtrType);
 // One empty object of the type, by kind; a CSimpleException when the type
 // cannot be created or memory runs out.
 CMetaPointer mdCreateObject(CDataType *pdt);
+// mdCreateObject of a structure, by its new operation that the caller looked
+// up (a reader making many objects of one type asks once); throws as
+// mdCreateObject when memory runs out.
+CMetaPointer mdCreateObjectByNew(CDataType *pdt, MetaNewFunction pfNew);
 // An array of count objects made by the type's new operation; throws as
 // mdCreateObject. Pointers and enumerations without a new operation of their
 // own make a plain zeroed array block (mdIsPlainArrayElement).
