@@ -13,6 +13,7 @@ void *heapAllocUnmapped(size_t size);
 // as far as the last remainder or the top chunk serves them: where that many
 // single calls would each have carved the next block from the remainder or
 // the top, they are carved in one pass, and where they would each have grown
-// the top for one block, it grows once for the rest. Returns how many (at most ct, maybe none); the
-// rest of the run is left to single calls. Under the allocation mutex.
+// the top for one block, it grows once for the rest. Every block is of the
+// size's own chunk. Returns how many (at most ct, maybe none); the rest of
+// the run is left to single calls. Under the allocation mutex.
 size_t heapCarveUnmappedRun(size_t size, void **apv, size_t ct);

@@ -144,35 +144,22 @@ void memCacheRefillLocked(size_t size) {
   void *apvRun[MC_MAX_BLOCKS];
   const size_t ctRun = heapCarveUnmappedRun(slRequest, apvRun, size_t(ctGoal - ct));
   SQUAD slTaken = 0;
-  size_t i = 0;
   if (ctRun > 0) {
-    // A run's chunks are all of one size, and so of one class: they are
-    // linked in one pass and counted once.
+    // A run's chunks are all of the request's size, and so of one class:
+    // they are linked in one pass and counted once.
     const size_t slChunk = heapChunkHeader(apvRun[0]) & ~HEAP_SIZE_FLAGS;
     const int iInto = mcFloorClass(slChunk);
     McBin &mbInto = ptc->tc_amb[iInto];
     void *pvFirst = mbInto.mb_pvFirst;
-    for (; i < ctRun; i++) {
-      size_t &slHeader = heapChunkHeader(apvRun[i]);
-      if ((slHeader & ~HEAP_SIZE_FLAGS) != slChunk) break;
-      slHeader &= ~HEAP_HANDLE_FLAG;
+    for (size_t i = 0; i < ctRun; i++) {
+      heapChunkHeader(apvRun[i]) &= ~HEAP_HANDLE_FLAG;
       *static_cast<void **>(apvRun[i]) = pvFirst;
       pvFirst = apvRun[i];
     }
     mbInto.mb_pvFirst = pvFirst;
-    mcOwnerAdd(mbInto.mb_ctBlocks, INDEX(i));
-    if (iInto >= MC_EXACT_CLASSES) mcOwnerAdd(mbInto.mb_slBytes, slChunk * i);
-    slTaken += SQUAD(i * mcUsable(slChunk));
-  }
-  // Any chunk of another size, one by one (none, as runs are carved).
-  for (; i < ctRun; i++) {
-    // Chunks of the request's size, never of a mapping of their own.
-    size_t &slHeader = heapChunkHeader(apvRun[i]);
-    slHeader &= ~HEAP_HANDLE_FLAG;
-    const size_t slChunk = slHeader & ~HEAP_SIZE_FLAGS;
-    const int iInto = mcFloorClass(slChunk);
-    mcPush(ptc->tc_amb[iInto], iInto, apvRun[i], slChunk);
-    slTaken += SQUAD(mcUsable(slChunk));
+    mcOwnerAdd(mbInto.mb_ctBlocks, INDEX(ctRun));
+    if (iInto >= MC_EXACT_CLASSES) mcOwnerAdd(mbInto.mb_slBytes, slChunk * ctRun);
+    slTaken += SQUAD(ctRun * mcUsable(slChunk));
   }
   for (ct += INDEX(ctRun); ct < ctGoal; ct++) {
     void *pv = heapAllocUnmapped(slRequest);
