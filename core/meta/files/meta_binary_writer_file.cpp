@@ -17,6 +17,7 @@
 #include "core/text/compare.h"
 
 #include <new>
+#include <type_traits>
 
 BOOL md_bSaveAsText = FALSE;
 BOOL md_bStripEditData = FALSE;
@@ -41,10 +42,12 @@ void DeleteCurrentWriter(void) {
   memFree(pmw);
 }
 
-template <class W> void MakeCurrentWriter(CStream *pstrm, BOOL bBinary) {
+// The binary flag tells the value writers that the current writer is the
+// binary one, which they then call without the virtual calls.
+template <class W> void MakeCurrentWriter(CStream *pstrm) {
   void *pv = memAllocate(sizeof(W), nullptr);
   md_pmwCurrentWriter = new (pv) W(pstrm);
-  md_bWritingBinary = bBinary;
+  md_bWritingBinary = std::is_same_v<W, CBinaryMetaWriter>;
 }
 
 void ClearFileTable(void) {
@@ -259,9 +262,9 @@ void mdWriteMetaFile(CStream &strm, const CMetaPointer &mpRoot) {
   CResourceFile *prfRoot = mdGetRootResourceFile(mpRoot);
   CWriteScope ws(strm, md_bStripEditData ? WLKM_SAVESTRIPPED : WLKM_SAVE, prfRoot);
   if (md_bSaveAsText) {
-    MakeCurrentWriter<CTextMetaWriter>(&strm, FALSE);
+    MakeCurrentWriter<CTextMetaWriter>(&strm);
   } else {
-    MakeCurrentWriter<CBinaryMetaWriter>(&strm, TRUE);
+    MakeCurrentWriter<CBinaryMetaWriter>(&strm);
   }
   CMetaWriter &mw = *md_pmwCurrentWriter;
   mw.WriteHeader();
