@@ -55,11 +55,6 @@ void mdMarkLoaderObjectUsed(INDEX i);
 
 BOOL mdIsLoaderObjectUsed(INDEX i);
 INDEX mdGetLoaderObjectCount(void);
-// Records that object iOwner owns object iOwned through an owning pointer or
-// container. Errors when iOwned is not an object of this file, is the root, is
-// owned already, or owns iOwner: a file may not make two owners delete one
-// object, nor an object delete itself through a ring of owners.
-void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner);
 // Errors when an internal object that the file references is held by
 // nothing: not the root, owned through no owning pointer or container, kept
 // by no smart pointer's count, and no resource (which its file holds). Such

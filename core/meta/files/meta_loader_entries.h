@@ -84,8 +84,11 @@ inline CMetaPointer mdUseLoaderObject(INDEX i) {
 
 [[noreturn]] __attribute__((cold)) void mdLoaderOwnerError(INDEX iOwned, INDEX iOwner);
 
-// mdSetLoaderObjectOwner, in line for the owning pointers and containers of
-// every object.
+// Records that object iOwner owns object iOwned through an owning pointer or
+// container. Errors when iOwned is not an object of this file, is the root, is
+// owned already, or owns iOwner: a file may not make two owners delete one
+// object, nor an object delete itself through a ring of owners. In line: the
+// owning pointers and containers of every object come here.
 inline void mdOwnLoaderObject(INDEX iOwned, INDEX iOwner) {
   mdCheckLoaderIndex(iOwned, md_ctLoaderObjects, MD_OBJECT_INDEX_ERROR);
   LoaderObjectEntry &oe = md_aoeLoaderObjects[size_t(iOwned)];

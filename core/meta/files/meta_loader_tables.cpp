@@ -294,8 +294,6 @@ BOOL mdIsLoaderObjectUsed(INDEX i) {
 
 INDEX mdGetLoaderObjectCount(void) { return INDEX(_aoeObjects.size()); }
 
-void mdSetLoaderObjectOwner(INDEX iOwned, INDEX iOwner) { mdOwnLoaderObject(iOwned, iOwner); }
-
 void mdLoaderOwnerError(INDEX iOwned, INDEX iOwner) {
   LoaderError(strPrintF("Object %1 cannot be owned by object %2", iOwned, iOwner));
 }
