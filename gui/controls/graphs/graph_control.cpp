@@ -355,7 +355,7 @@ void CGraphControl::FitToGraphs(void) {
       gc_fMaxY = std::max(gc_fMaxY, pgr->gr_fStretchY);
     }
   }
-  AddMarginsWithinBounds();
+  AddMargins();
 }
 
 void CGraphControl::FitToControlPoints(void) {
