@@ -213,8 +213,9 @@ protected:
     ClosePicker();
     Swatches::TearDown();
   }
-  // The picker open under the root, or null.
-  static CColorPickerDlg *Picker(void) {
+  // Every picker open under the root.
+  static std::vector<CColorPickerDlg *> Pickers(void) {
+    std::vector<CColorPickerDlg *> apcpd;
     CStaticStackArray<CGuiNode *> apgn;
     guiGetChildren(guiGetRootNode(), apgn);
     for (INDEX i = 0; i < apgn.Count(); i++) {
@@ -222,10 +223,15 @@ protected:
       if (pda == nullptr || guiIsNodeTerminated(apgn[i])) continue;
       CDialog *pdlg = static_cast<CDialogAugment *>(guiGetObjectImpl(pda))->da_pdlgDialog.Get();
       if (pdlg != nullptr && guiIsObjectOfType(pdlg, mdGetType<CColorPickerDlg>())) {
-        return static_cast<CColorPickerDlg *>(pdlg);
+        apcpd.push_back(static_cast<CColorPickerDlg *>(pdlg));
       }
     }
-    return nullptr;
+    return apcpd;
+  }
+  // The picker open under the root, or null.
+  static CColorPickerDlg *Picker(void) {
+    const std::vector<CColorPickerDlg *> apcpd = Pickers();
+    return apcpd.empty() ? nullptr : apcpd.front();
   }
   static void ClosePicker(void) {
     CColorPickerDlg *pcpd = Picker();
@@ -300,21 +306,6 @@ protected:
     for (CColorPickerDlg *pcpd : Pickers()) pcpd->DestroyHost();
     guiRunDeferredDestruction();
     SwatchesPicker::TearDown();
-  }
-  // Every picker open under the root.
-  static std::vector<CColorPickerDlg *> Pickers(void) {
-    std::vector<CColorPickerDlg *> apcpd;
-    CStaticStackArray<CGuiNode *> apgn;
-    guiGetChildren(guiGetRootNode(), apgn);
-    for (INDEX i = 0; i < apgn.Count(); i++) {
-      IDialogAugment *pda = guiGetDialogAugment(apgn[i]);
-      if (pda == nullptr || guiIsNodeTerminated(apgn[i])) continue;
-      CDialog *pdlg = static_cast<CDialogAugment *>(guiGetObjectImpl(pda))->da_pdlgDialog.Get();
-      if (pdlg != nullptr && guiIsObjectOfType(pdlg, mdGetType<CColorPickerDlg>())) {
-        apcpd.push_back(static_cast<CColorPickerDlg *>(pdlg));
-      }
-    }
-    return apcpd;
   }
   // The open picker that began with the colour.
   static CColorPickerDlg *PickerFrom(COLOR colInitial) {
