@@ -56,9 +56,15 @@ BOOL CSplitterNode::PaintContent(CDrawPort *pdpClient) {
   return TRUE;
 }
 
+GNodeDirection CSplitterNode::Axis(void) {
+  if (CODEGUARD_FAILS(IsDirection(sn_gndDirection))) sn_gndDirection = sn_gndPlaced;
+  return sn_gndDirection;
+}
+
 void CSplitterNode::ApplyPlacement(void) {
   IDENT idCursor;
-  switch (sn_gndDirection) {
+  sn_gndPlaced = Axis();
+  switch (sn_gndPlaced) {
     case GND_VERTICAL:
       guiApplyNodePlacement(
           this, CGNodeRect(CGNCFixed(0), RatioCoord(sn_fRatio), CGNCGlued(0), CGNCTarget(nullptr, GNS_TOP, BAR_SIZE)));
@@ -109,7 +115,8 @@ BOOL CSplitterNode::DragTo(void) {
   const SplitterDrag &spd = Drag();
   SLONG slDelta = 0;
   SLONG slExtent = 0;
-  switch (sn_gndDirection) {
+  const GNodeDirection gnd = Axis();
+  switch (gnd) {
     case GND_VERTICAL:
       slDelta = vNow.y - spd.spd_vStart.y;
       slExtent = vParent.y;
@@ -127,7 +134,7 @@ BOOL CSplitterNode::DragTo(void) {
     sn_fRatio = spd.spd_fStartRatio;
   }
   CGNodeRect rcNew = rcOld;
-  switch (sn_gndDirection) {
+  switch (gnd) {
     case GND_VERTICAL: rcNew = CGNodeRect(*rcOld.px0, RatioCoord(sn_fRatio), *rcOld.px1, *rcOld.py1); break;
     case GND_HORIZONTAL: rcNew = CGNodeRect(RatioCoord(sn_fRatio), *rcOld.py0, *rcOld.px1, *rcOld.py1); break;
   }

@@ -29,12 +29,17 @@ public:
   FLOAT sn_fRatio = 0.5f;                         // of the parent's logical extent; never clamped
   GNodeDirection sn_gndDirection = GND_VERTICAL;  // vertical: the bar spans the width
   BOOL sn_bPreserveData = TRUE;                   // not read: the full identifier decides
+  GNodeDirection sn_gndPlaced = GND_VERTICAL;     // the axis the bar was last placed along
 
   BOOL PaintContent(CDrawPort *pdpClient) override;
   BOOL OnMouse(MouseEventType met, const Vector2l &vClientPoint) override;
 
   // Places the bar at the ratio and shows the cursor of the direction.
   void ApplyPlacement(void);
+  // The direction, when it is one; a value of no axis, written through the
+  // metadata past SetDirection's check, is a report and gives way to the
+  // axis the bar lies along.
+  GNodeDirection Axis(void);
   // Stores the ratio under the full identifier.
   void PreserveRatio(void);
   void RestoreRatio(void);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors/code_guard.h"
+#include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/decorators/scroll_decorator.h"
@@ -49,17 +51,39 @@ void CSwatchEditRoot::SetSwatch(INDEX iSwatch) {
 
 CSwatchesControl::CSwatchesControl(void) {
   sc_acolColors.SetGrowStep(16);
-  sc_serEditRoot.ser_pscOwner = this;
+  sc_apserEditRoots.SetGrowStep(4);
+}
+
+CSwatchesControl::~CSwatchesControl(void) {
+  for (INDEX i = 0; i < sc_apserEditRoots.Count(); i++) mdDeleteObjectOf(sc_apserEditRoots[i]);
+  sc_apserEditRoots.Clear();
 }
 
 void CSwatchesControl::RemoveSwatch(INDEX iSwatch) {
   sc_acolColors.RemoveAt(iSwatch);
-  const INDEX iEdited = sc_serEditRoot.ser_iSwatch;
-  if (iEdited == iSwatch) {
-    sc_serEditRoot.SetSwatch(-1);
-  } else if (iEdited > iSwatch) {
-    sc_serEditRoot.SetSwatch(iEdited - 1);
+  for (INDEX i = 0; i < sc_apserEditRoots.Count(); i++) {
+    CSwatchEditRoot &ser = *sc_apserEditRoots[i];
+    if (ser.ser_iSwatch == iSwatch) {
+      ser.SetSwatch(-1);
+    } else if (ser.ser_iSwatch > iSwatch) {
+      ser.SetSwatch(ser.ser_iSwatch - 1);
+    }
   }
+}
+
+void CSwatchesControl::ForgetEditedSwatches(void) {
+  for (INDEX i = 0; i < sc_apserEditRoots.Count(); i++) sc_apserEditRoots[i]->SetSwatch(-1);
+}
+
+CSwatchEditRoot *CSwatchesControl::FreeEditRoot(void) {
+  for (INDEX i = 0; i < sc_apserEditRoots.Count(); i++) {
+    if (sc_apserEditRoots[i]->dpr_cbcBound.Count() == 0) return sc_apserEditRoots[i];
+  }
+  CSwatchEditRoot *pser = mdCreateObjectOf<CSwatchEditRoot>();
+  if (CODEGUARD_FAILS(pser != nullptr)) return nullptr;
+  pser->ser_pscOwner = this;
+  sc_apserEditRoots.Push() = pser;
+  return pser;
 }
 
 void CSwatchesControl::GetStyleIdent(IDENT &idOut) { idOut = IDENT::FromText("Control.Swatches"); }
@@ -76,8 +100,8 @@ void CSwatchesControl::SetSwatches(const CDataPath &dpSecondTarget, const CColor
     ResetToDefaults();
     return;
   }
-  // Another list: the swatch being edited is gone.
-  sc_serEditRoot.SetSwatch(-1);
+  // Another list: the swatches being edited are gone.
+  ForgetEditedSwatches();
   sc_acolColors.Clear();
   for (INDEX i = 0; i < pcs->cs_acolColors.Count(); i++) sc_acolColors.Push() = pcs->cs_acolColors[i];
 }
@@ -85,7 +109,7 @@ void CSwatchesControl::SetSwatches(const CDataPath &dpSecondTarget, const CColor
 void CSwatchesControl::ResetToDefaults(void) {
   static const COLOR acolBase[7] = {0xFFFF0000u, 0xFFFFFF00u, 0xFF00FF00u, 0xFF00FFFFu,
                                     0xFF0000FFu, 0xFFFF00FFu, 0xFFFFFFFFu};
-  sc_serEditRoot.SetSwatch(-1);
+  ForgetEditedSwatches();
   sc_acolColors.Clear();
   for (COLOR col : acolBase) sc_acolColors.Push() = col;
   for (INDEX i = 1; i <= 24; i++) sc_acolColors.Push() = colLerp(COL_WHITE, COL_BLACK, Factor(FLOAT(i) / 24.0f));
@@ -132,11 +156,15 @@ BOOL CSwatchesControl::OnMouse(MouseEventType met, const Vector2l &vClientPoint)
   }
   if (met == MET_LMOUSE_DOWN2X && bSwatch) {
     // The picker outlives this call: it gets the swatch by its index, never
-    // its address in a list that may move.
-    sc_serEditRoot.SetSwatch(iIndex);
-    CDataPath dpEdit;
-    dpEdit.InitWithRoot(&sc_serEditRoot);
-    guiPickColor(dpEdit);
+    // its address in a list that may move, through a root of its own, which
+    // a later picker never retargets.
+    CSwatchEditRoot *pser = FreeEditRoot();
+    if (pser != nullptr) {
+      pser->SetSwatch(iIndex);
+      CDataPath dpEdit;
+      dpEdit.InitWithRoot(pser);
+      guiPickColor(dpEdit);
+    }
   } else if (met == MET_LMOUSE_DOWN && iIndex >= sc_acolColors.Count()) {
     sc_acolColors.Push() = COL_WHITE;
     Invalidate();
@@ -164,6 +192,8 @@ CGuiNode *guiNewSwatchesControl(void) {
 
 // clang-format off
 MD_DECLARATIONS(DovuvaDuz) {
+  MD_CLASS(CSwatchEditRoot, CDataPathRoot, 1)
+  MD_END_CLASS()
   MD_CLASS(CSwatchesControl, CBaseControl, 1)
   MD_END_CLASS()
 }

@@ -18,7 +18,8 @@ class CSwatchesControl;
 
 // Offers the swatch an open colour picker edits, found by its index in the
 // owner's list when asked: the list may grow, shrink or be replaced under a
-// modeless picker. A swatch that went offers nothing.
+// modeless picker. A swatch that went offers nothing. Each open picker has
+// a root of its own.
 class CSwatchEditRoot : public CDataPathRoot {
 public:
   MD_DECLARE_TYPE()
@@ -39,9 +40,13 @@ public:
   PIX sc_pixHeight = 0;
   CDataPath sc_dpSecondTarget;
   CStaticStackArray<COLOR> sc_acolColors;
-  CSwatchEditRoot sc_serEditRoot;  // offers the swatch being edited
+  // One per picker opened here, each offering its own swatch; a root no
+  // picker is bound to any more serves the next. Owned.
+  CStaticStackArray<CSwatchEditRoot *> sc_apserEditRoots;
 
   CSwatchesControl(void);
+  // The roots go, and they unbind the pickers still open.
+  ~CSwatchesControl(void) override;
 
   BOOL PaintContent(CDrawPort *pdp) override;
   BOOL OnMouse(MouseEventType met, const Vector2l &vClientPoint) override;
@@ -55,6 +60,10 @@ public:
 private:
   // The swatch at the index left the list; later ones moved down by one.
   void RemoveSwatch(INDEX iSwatch);
+  // No open picker edits a swatch of the list any more.
+  void ForgetEditedSwatches(void);
+  // A root that no picker is bound to, made when every one is.
+  CSwatchEditRoot *FreeEditRoot(void);
 };
 
 // A new CSwatchesControl.

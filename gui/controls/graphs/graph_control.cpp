@@ -306,6 +306,38 @@ void CGraphControl::AddMargins(void) {
   gc_fMaxY += fDY;
 }
 
+namespace {
+// How far from the origin a fitted view's centre lies at most: there the
+// narrowest extent zooming allows is a quarter of the widest, and floats
+// still tell the view's ends apart.
+constexpr FLOAT GRAPH_FIT_REACH = 0.25f * GRAPH_MAX_EXTENT / GRAPH_MIN_RELATIVE_EXTENT;
+
+// Brings one axis of a fitted view within the bounds zooming keeps to,
+// about its centre: a range past the widest (infinite, for points near the
+// largest floats) becomes half the widest, a range of nothing (points that
+// share a coordinate where a float cannot add the half units around them)
+// twice the narrowest for its distance. A range of some extent narrower
+// than that stays: zooming leaves it.
+void KeepAxisWithinBounds(FLOAT &fMin, FLOAT &fMax) {
+  const FLOAT fExtent = fMax - fMin;
+  const BOOL bTooWide = !(fExtent <= GRAPH_MAX_EXTENT);
+  if (!bTooWide && fExtent > 0.0f) return;
+  const FLOAT fCentre = std::clamp(fMin / 2.0f + fMax / 2.0f, -GRAPH_FIT_REACH, GRAPH_FIT_REACH);
+  const FLOAT fFloor = std::max(GRAPH_MIN_EXTENT, std::fabs(fCentre) * GRAPH_MIN_RELATIVE_EXTENT);
+  const FLOAT fHalf = bTooWide ? GRAPH_MAX_EXTENT / 4.0f : fFloor;
+  fMin = fCentre - fHalf;
+  fMax = fCentre + fHalf;
+}
+}  // namespace
+
+void CGraphControl::AddMarginsWithinBounds(void) {
+  KeepAxisWithinBounds(gc_fMinX, gc_fMaxX);
+  KeepAxisWithinBounds(gc_fMinY, gc_fMaxY);
+  AddMargins();
+  KeepAxisWithinBounds(gc_fMinX, gc_fMaxX);
+  KeepAxisWithinBounds(gc_fMinY, gc_fMaxY);
+}
+
 void CGraphControl::FitToGraphs(void) {
   gc_fMinX = 0.0f;
   gc_fMaxX = gc_bFitX ? 1.0f : 0.0f;
@@ -358,7 +390,7 @@ void CGraphControl::FitToControlPoints(void) {
     gc_fMinY -= 0.5f;
     gc_fMaxY += 0.5f;
   }
-  AddMargins();
+  AddMarginsWithinBounds();
   Invalidate();
 }
 

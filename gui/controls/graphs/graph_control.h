@@ -104,6 +104,9 @@ public:
 
 private:
   void AddMargins(void);
+  // The margins, within the bounds that zooming keeps to: a fitted view
+  // that zooming could not leave would freeze.
+  void AddMarginsWithinBounds(void);
   void MoveSelection(const Vector2l &vPoint);
   void ScaleSelection(const Vector2l &vPoint);
   void DragRubberBand(const Vector2l &vPoint);

@@ -202,6 +202,11 @@ CGuiNode *guiNewGraphDirectorControl(void) {
 
 // clang-format off
 MD_DECLARATIONS(DovuvaDuz) {
+  // The roots offer what the director shows, and store nothing.
+  MD_CLASS(CSelectedGraphRoot, CDataPathRoot, 1)
+  MD_END_CLASS()
+  MD_CLASS(CSelectedPointsRoot, CDataPathRoot, 1)
+  MD_END_CLASS()
   MD_CLASS(CGraphDirectorControl, CBaseControl, 1)
     MD_MEMBER(BOOL, gdc_bTreesWanted, 1, 0)
     MD_MEMBER(BOOL, gdc_bTreesShown, 2, 0)

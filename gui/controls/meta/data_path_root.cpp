@@ -65,8 +65,11 @@ void CDataPathObjectList::RemoveAll(void) {
 }
 
 // The roots' common base, so that the roots declared to the metadata can name
-// it; it has no members of its own to show.
+// it; it has no members of its own to show. Nor has the list root: what it
+// offers belongs to its owner.
 MD_DECLARATIONS(DovuvaDuz) {
   MD_CLASS(CDataPathRoot, CObject, 1)
+  MD_END_CLASS()
+  MD_CLASS(CDataPathObjectList, CDataPathRoot, 1)
   MD_END_CLASS()
 }

@@ -5,6 +5,7 @@
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
 #include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
 #include "core/format/print.h"
 #include "core/log/console.h"
 #include "core/text/compare.h"
@@ -13,6 +14,7 @@
 #include "gui/core/settings/gui_preferences.h"
 #include "gui/core/gui_startup.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -32,22 +34,27 @@ BOOL IsListedBackupName(const CString &strPath) {
 }
 
 // The document line of a list read back from disk names the file that
-// recovery deletes and replaces: only a path relative to the root folder,
-// made of plain names, outside the backup folder, is a document a save
-// could have listed. So it can name neither a file elsewhere on the disk nor
-// the backup that holds the last good copy, in whatever letter case.
+// recovery deletes and replaces. A save writes a file wherever its dialog
+// can browse, inside the root folder or, in the "$" form, anywhere on the
+// disk, so either is a document; but only a path of plain names, as a save
+// forms it, and never the backup folder or anything in it, in whatever
+// letter case or form it is named: that holds the last good copy.
 BOOL IsListedDocumentName(const CString &strPath) {
-  if (strPath.IsEmpty() || strPath.CharAt(0) == '$' || strPath.CharAt(0) == '/') return FALSE;
-  if (strFindChar(strPath.Text(), '\\') >= 0) return FALSE;
-  if (strHasPrefix(strPath.Text(), GUI_BACKUP_FOLDER "/")) return FALSE;
+  CString strNames = strPath;
+  if (strHasPrefixExact(strNames.Text(), "$/")) strNames = strMid(strNames.Text(), 2, strNames.Length());
+  if (strNames.IsEmpty() || strNames.CharAt(0) == '$' || strNames.CharAt(0) == '/') return FALSE;
+  if (strFindChar(strNames.Text(), '\\') >= 0) return FALSE;
   INDEX iStart = 0;
-  for (INDEX i = 0; i <= strPath.Length(); i++) {
-    if (i < strPath.Length() && strPath.CharAt(i) != '/') continue;
-    const CString strName = strMid(strPath.Text(), iStart, i - iStart);
+  for (INDEX i = 0; i <= strNames.Length(); i++) {
+    if (i < strNames.Length() && strNames.CharAt(i) != '/') continue;
+    const CString strName = strMid(strNames.Text(), iStart, i - iStart);
     if (strName.IsEmpty() || strName == "." || strName == "..") return FALSE;
     iStart = i + 1;
   }
-  return TRUE;
+  const CString strNative = filVirtualToNativePath(strPath.Text());
+  const CString strBackupFolder = filVirtualToNativePath(GUI_BACKUP_FOLDER);
+  return strCompareNoCase(strNative.Text(), strBackupFolder.Text()) != 0 &&
+         !strHasPrefix(strNative.Text(), (strBackupFolder + "/").Text());
 }
 
 CString WithoutBakSuffix(const CString &strBackup) { return strLeft(strBackup.Text(), strBackup.Length() - 4); }
@@ -70,13 +77,31 @@ void DeleteIfPresent(const CString &strPath) {
   if (filFileExists(strPath.Text())) filDeleteFile(strPath.Text());
 }
 
-// Highest number first, so that the oldest backups sit at the end.
+// Newest first, so that the oldest backups sit at the end: the highest
+// number first, and unreadable numbers last.
 void SortNewestFirst(CStaticStackArray<CDocumentBackup> &adb) {
   for (INDEX i = 0; i < adb.Count(); i++) {
     for (INDEX j = i + 1; j < adb.Count(); j++) {
       if (adb[j].db_ulNumber > adb[i].db_ulNumber) std::swap(adb[i], adb[j]);
     }
   }
+  // Once the top number is taken, numbering went on from the bottom (see
+  // NextBackupNumber): the numbers run round, and the newest backup is the
+  // one below the widest run of free numbers, not the highest.
+  if (adb.Count() < 2 || adb[0].db_ulNumber != UINT32_MAX) return;
+  INDEX ctNumbered = 0;
+  while (ctNumbered < adb.Count() && adb[ctNumbered].db_ulNumber != 0) ctNumbered++;
+  // From the top round to the lowest, 0 left out.
+  ULONG ulWidest = adb[ctNumbered - 1].db_ulNumber;
+  INDEX iNewest = 0;
+  for (INDEX i = 0; i + 1 < ctNumbered; i++) {
+    const ULONG ulFree = adb[i].db_ulNumber - adb[i + 1].db_ulNumber;
+    if (ulFree > ulWidest) {
+      ulWidest = ulFree;
+      iNewest = i + 1;
+    }
+  }
+  std::rotate(&adb[0], &adb[iNewest], &adb[0] + ctNumbered);
 }
 
 // Leaves at most max - 1 backups, so that the new one makes max.
@@ -104,20 +129,18 @@ BOOL IsNumberPresent(const CStaticStackArray<CDocumentBackup> &adb, ULONG ulNumb
   return FALSE;
 }
 
+// The number after the newest backup's. Past the top it goes on from 1 (0
+// is no backup's number), so that no later backup fails on a name in use;
+// pruning then takes the numbers as running round.
 ULONG NextBackupNumber(void) {
   CStaticStackArray<CDocumentBackup> adb;
   guiListDocumentBackups(adb);
-  ULONG ulHighest = 0;
-  for (INDEX i = 0; i < adb.Count(); i++) {
-    if (adb[i].db_ulNumber > ulHighest) ulHighest = adb[i].db_ulNumber;
-  }
-  if (ulHighest < UINT32_MAX) return ulHighest + 1;
-  // The highest number is taken: the next one would wrap around to 0 and
-  // then to a name in use, and every later backup would fail. The lowest
-  // free number serves instead.
-  ULONG ulFree = 1;
-  while (IsNumberPresent(adb, ulFree)) ulFree++;
-  return ulFree;
+  SortNewestFirst(adb);
+  ULONG ulNext = adb.Count() > 0 ? adb[0].db_ulNumber : 0;
+  do {
+    ulNext = ulNext == UINT32_MAX ? 1 : ulNext + 1;
+  } while (IsNumberPresent(adb, ulNext));
+  return ulNext;
 }
 }  // namespace
 

@@ -479,9 +479,16 @@ BOOL CResourceBrowserControl::LoadResourceForMetaFunction(void) {
     if (prbi != nullptr) prbi->rbi_spResource = pres;
   } else if (mpItem.mp_pvObject != nullptr &&
              CDataType::IsDerivedFrom(mpItem.mp_pdtType, mdGetType<CResourceBrowseItem>())) {
-    prbi = static_cast<CResourceBrowseItem *>(mpItem.mp_pvObject);
-    prbi->rbi_spResource = ResourceOfFile(prbi->rbi_strPath);
-    pres = prbi->rbi_spResource;
+    // A row pointer from another caller is taken only while it names a row
+    // of this list: one from before a refill would be a freed row.
+    for (INDEX i = 0; i < lc_aplciItems.Count() && prbi == nullptr; i++) {
+      CResourceBrowseItem *prbiRow = static_cast<CResourceBrowseItem *>(lc_aplciItems[i]);
+      if (prbiRow == mpItem.mp_pvObject) prbi = prbiRow;
+    }
+    if (prbi != nullptr) {
+      prbi->rbi_spResource = ResourceOfFile(prbi->rbi_strPath);
+      pres = prbi->rbi_spResource;
+    }
   }
   guiPushArguments();
   guiPushArgumentPointer(mpEntry);

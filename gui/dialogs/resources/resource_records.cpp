@@ -27,6 +27,9 @@ MD_DECLARATIONS(DovuvaDuz) {
     MD_MEMBER(CString, lr_strRootFN, 4, 0)
     MD_MEMBER(CString, lr_strCurrentFN, 5, 0)
   MD_END_CLASS()
+  // Offers its objects to the bound controls, and stores nothing.
+  MD_CLASS(CSharedObjectListRoot, CDataPathRoot, 1)
+  MD_END_CLASS()
   MD_CLASS(CResourceOBIData, CCustomData, 1)
   MD_END_CLASS()
   MD_CLASS(CWorkPanelPreferences, CBasePreferences, 4)

@@ -40,7 +40,9 @@ struct ListingRecord {
 struct ThumbnailState {
   CThumbnailsBase *ts_ptbb = nullptr;
   std::vector<ListingRecord> ts_alrListings;
-  ULONG ts_ulStockBytes = 0;  // image bytes loaded since the stock was last freed
+  // Image bytes loaded since the stock was last freed: in 64 bits, so that
+  // it reaches a limit of 4096 megabytes or more.
+  UQUAD ts_uqStockBytes = 0;
 };
 
 // Made on first use and kept to the end of the program (or a free), so
@@ -275,13 +277,7 @@ CThumbnail *CThumbnailsBase::GetThumbnail(const char *strResourcePath) {
     ptbd->tbd_bChanged = 1;
     if (bNewDirectory) guiTrimThumbnailCache();
 
-    ThumbnailState &ts = State();
-    // Counted and compared in 64 bits: a limit of 4096 megabytes or more
-    // would wrap to a few bytes in 32 and free the stock at every image.
-    const UQUAD uqCounted = UQUAD(ts.ts_ulStockBytes) + UQUAD(ptex->GetUsedMemory());
-    ts.ts_ulStockBytes = uqCounted > UQUAD(UINT32_MAX) ? UINT32_MAX : ULONG(uqCounted);
-    if (uqCounted > UQUAD(ptbnp->tbnp_ctMegsToFreeStock) * TBN_MEGABYTE) {
-      ts.ts_ulStockBytes = 0;
+    if (guiCountThumbnailImageBytes(ptex->GetUsedMemory())) {
       ptex = nullptr;
       resFreeUnusedStock();
     }
@@ -342,6 +338,18 @@ SQUAD guiGetThumbnailsMemory(void) {
   return sqBytes;
 }
 
+BOOL guiCountThumbnailImageBytes(SQUAD sqBytes) {
+  CThumbnailsPreferences *ptbnp = guiGetThumbnailsPreferences();
+  if (ptbnp == nullptr) return FALSE;
+  ThumbnailState &ts = State();
+  // Compared in 64 bits too: a limit of 4096 megabytes or more would wrap
+  // to a few bytes in 32 and free the stock at every image.
+  ts.ts_uqStockBytes += UQUAD(std::max(sqBytes, SQUAD(0)));
+  if (ts.ts_uqStockBytes <= UQUAD(ptbnp->tbnp_ctMegsToFreeStock) * TBN_MEGABYTE) return FALSE;
+  ts.ts_uqStockBytes = 0;
+  return TRUE;
+}
+
 void guiTrimThumbnailCache(void) {
   CThumbnailsBase *ptbb = State().ts_ptbb;
   CThumbnailsPreferences *ptbnp = guiGetThumbnailsPreferences();
@@ -357,7 +365,7 @@ void guiFreeThumbnailCache(void) {
   mdDeleteObjectOf(ts.ts_ptbb);
   ts.ts_ptbb = nullptr;
   ts.ts_alrListings.clear();
-  ts.ts_ulStockBytes = 0;
+  ts.ts_uqStockBytes = 0;
 }
 
 MD_DECLARATIONS(DovuvaDuz) {

@@ -77,6 +77,10 @@ void guiFindThumbnailSource(const char *strResourcePath, CString &strImage, CStr
 void guiTrimThumbnailCache(void);
 // Bytes of all the thumbnails' textures.
 SQUAD guiGetThumbnailsMemory(void);
+// Counts the bytes of an image loaded to make a thumbnail. TRUE when the
+// images counted since the stock was last freed passed the preferred
+// megabytes: the count starts again, and the caller frees the stock.
+BOOL guiCountThumbnailImageBytes(SQUAD sqBytes);
 // The cache while it exists; null before the first request.
 CThumbnailsBase *guiGetThumbnailCache(void);
 // Forgets the cache, the listings read and the count of images loaded; the

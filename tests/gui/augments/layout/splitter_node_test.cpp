@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "gui/augments/layout/splitter_node.h"
+#include "gui/controls/meta/data_path.h"
+#include "gui/controls/meta/data_path_root.h"
+#include "gui/core/nodes/data_path_walks.h"
 #include "gui/core/drawing/cursor_augment.h"
 #include "gui/core/nodes/custom_data.h"
 #include "gui/core/drawing/gui_colors.h"
@@ -206,4 +209,41 @@ TEST_F(SplitterDirection, ADirectionThatIsNeitherIsRefusedWhereItIsSet) {
   // Nor is a splitter made with it.
   EXPECT_EQ(guiCreateSplitterNode(sp_ptpParent, 0.5f, gndNeither, Id("Splitter.Neither")), nullptr);
   EXPECT_EQ(guiFindChild(sp_ptpParent, Id("Splitter.Neither"), GFC_INCLUDE_HIDDEN), nullptr);
+}
+
+// The direction is a metadata member too, written there past the check of
+// SetDirection: a value of no axis is a report where the bar is next placed
+// or dragged, and the bar keeps the axis it lies along.
+TEST_F(SplitterDirection, AMetadataWriteOfNoAxisLeavesTheBarOnItsAxis) {
+  ISplitterNode *psn = Make();
+  CSplitterNode *psnImpl = Impl(psn);
+  CDataPathObjectList dpol(mdGetType<CSplitterNode>());
+  dpol.AddObject(psnImpl);
+  CDataPath dpRoot, dp;
+  dpRoot.InitWithRoot(&dpol);
+  ASSERT_TRUE(dpRoot.FindChild(dp, "sn_gndDirection"));
+  const CMetaPointer mp = dp.ResolveFrom(0, 0);
+  ASSERT_EQ(mp.mp_pvObject, &psnImpl->sn_gndDirection);
+  const struct {
+    const char *strName;
+    SLONG slWritten;
+    FLOAT fRatio;  // after the placement or the drag
+  } acase[] = {{"placed", 2, 0.25f}, {"dragged", 7, 0.3f}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    *static_cast<GNodeDirection *>(mp.mp_pvObject) = GNodeDirection(c.slWritten);
+    guiDataPathWrite(dp, 0);
+    if (c.fRatio == 0.25f) {
+      ISplitterNode::SetRatio(psn, 0.25f);
+    } else {
+      DragBy(49, 10);
+    }
+    EXPECT_EQ(psnImpl->sn_gndDirection, GND_VERTICAL);
+    EXPECT_FLOAT_EQ(psnImpl->sn_fRatio, c.fRatio);
+    const SLONG slY = SLONG(std::lround(c.fRatio * 200.0f));
+    EXPECT_EQ(BoxOf(psn), (Box2l{0, slY - 2, 300, slY}));
+    CCursorAugment *pca = static_cast<CCursorAugment *>(guiGetObjectImpl(guiGetCursorAugment(guiGetNode(psn))));
+    ASSERT_EQ(pca->ca_aidCursorStack.Count(), 1);
+    EXPECT_EQ(pca->ca_aidCursorStack[0], Id("Cursor.SizeNS"));
+  }
 }

@@ -213,8 +213,9 @@ protected:
     ClosePicker();
     Swatches::TearDown();
   }
-  // The picker open under the root, or null.
-  static CColorPickerDlg *Picker(void) {
+  // Every picker open under the root.
+  static std::vector<CColorPickerDlg *> Pickers(void) {
+    std::vector<CColorPickerDlg *> apcpd;
     CStaticStackArray<CGuiNode *> apgn;
     guiGetChildren(guiGetRootNode(), apgn);
     for (INDEX i = 0; i < apgn.Count(); i++) {
@@ -222,10 +223,15 @@ protected:
       if (pda == nullptr || guiIsNodeTerminated(apgn[i])) continue;
       CDialog *pdlg = static_cast<CDialogAugment *>(guiGetObjectImpl(pda))->da_pdlgDialog.Get();
       if (pdlg != nullptr && guiIsObjectOfType(pdlg, mdGetType<CColorPickerDlg>())) {
-        return static_cast<CColorPickerDlg *>(pdlg);
+        apcpd.push_back(static_cast<CColorPickerDlg *>(pdlg));
       }
     }
-    return nullptr;
+    return apcpd;
+  }
+  // The picker open under the root, or null.
+  static CColorPickerDlg *Picker(void) {
+    const std::vector<CColorPickerDlg *> apcpd = Pickers();
+    return apcpd.empty() ? nullptr : apcpd.front();
   }
   static void ClosePicker(void) {
     CColorPickerDlg *pcpd = Picker();
@@ -291,4 +297,64 @@ TEST_F(SwatchesPicker, ThePickerEditsItsSwatchWhileTheListGrowsShrinksOrIsReplac
     sw_psc = nullptr;
     sw_root.RemoveAll();
   }
+}
+
+namespace {
+class ColorPickerPerSwatch : public SwatchesPicker {
+protected:
+  void TearDown(void) override {
+    for (CColorPickerDlg *pcpd : Pickers()) pcpd->DestroyHost();
+    guiRunDeferredDestruction();
+    SwatchesPicker::TearDown();
+  }
+  // The open picker that began with the colour.
+  static CColorPickerDlg *PickerFrom(COLOR colInitial) {
+    for (CColorPickerDlg *pcpd : Pickers()) {
+      if (pcpd->cpd_acolInitial.Count() == 1 && pcpd->cpd_acolInitial[0] == colInitial) return pcpd;
+    }
+    return nullptr;
+  }
+};
+}  // namespace
+
+// A second picker opened from the same control edits its own swatch and
+// leaves the first picker's alone: each one's colour and Cancel reach only
+// the swatch it was opened on.
+TEST_F(ColorPickerPerSwatch, EachPickerKeepsTheSwatchItWasOpenedOn) {
+  CPropertyTestRecord ptr;
+  Bound(&ptr);
+  OpenCanvas(100, 120);
+  sw_psc->PaintContent(cf_pdp);
+  const COLOR colFirst = sw_psc->sc_acolColors[0], colSecond = sw_psc->sc_acolColors[1];
+  Click({5, 5}, MET_LMOUSE_DOWN2X);
+  Click({15, 5}, MET_LMOUSE_DOWN2X);
+  ASSERT_EQ(Pickers().size(), 2u);
+  CColorPickerDlg *pcpdFirst = PickerFrom(colFirst), *pcpdSecond = PickerFrom(colSecond);
+  ASSERT_NE(pcpdFirst, nullptr);
+  ASSERT_NE(pcpdSecond, nullptr);
+
+  const struct {
+    CColorPickerDlg *pcpd;
+    INDEX iSwatch;
+  } acase[] = {{pcpdFirst, 0}, {pcpdSecond, 1}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.iSwatch);
+    const std::vector<COLOR> acolBefore(&sw_psc->sc_acolColors[0],
+                                        &sw_psc->sc_acolColors[0] + sw_psc->sc_acolColors.Count());
+    CDataPath dp;
+    dp.InitWithRoot(&c.pcpd->cpd_dprComponents);
+    guiSetColorComponent(dp, GUI_CC_R, 0x12);
+    std::vector<COLOR> acolExpected = acolBefore;
+    acolExpected[size_t(c.iSwatch)] = c.pcpd->cpd_ccComponents.cc_col;
+    EXPECT_EQ(std::vector<COLOR>(&sw_psc->sc_acolColors[0], &sw_psc->sc_acolColors[0] + sw_psc->sc_acolColors.Count()),
+              acolExpected);
+  }
+
+  // Cancel puts back each picker's own first colour, into its own swatch.
+  pcpdFirst->OnReject();
+  EXPECT_EQ(sw_psc->sc_acolColors[0], colFirst);
+  EXPECT_EQ(colRed(sw_psc->sc_acolColors[1]), 0x12u);
+  pcpdSecond->OnReject();
+  EXPECT_EQ(sw_psc->sc_acolColors[1], colSecond);
+  EXPECT_EQ(sw_psc->sc_acolColors[0], colFirst);
 }

@@ -443,3 +443,38 @@ TEST_F(GraphZoomBounds, AViewFittedToHugeOrDistantPointsPaints) {
     EXPECT_EQ(At(0, 0), 0xFFFFFFFFu) << "the background at least";
   }
 }
+
+namespace {
+class GraphFitHuge : public GraphZoomBounds {};
+}  // namespace
+
+// A view fitted to points near the largest floats lies within the bounds
+// zooming keeps to, so that zooming in and out still moves it.
+TEST_F(GraphFitHuge, AFittedViewStillZoomsBothWays) {
+  const Vector2l vCentre = {ge_vSize.x / 2, ge_vSize.y / 2};
+  const struct {
+    const char *strName;
+    Vector2f v0, v1;
+  } acase[] = {
+      {"spanning the floats on x", Vector2f(-3e38f, 0.5f), Vector2f(3e38f, 0.5f)},
+      {"far out on x, spanning on y", Vector2f(3e38f, -3e38f), Vector2f(3e38f, 3e38f)},
+      {"far out on both", Vector2f(-3e38f, 3e38f), Vector2f(-3e38f, 3e38f)},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    grDeleteGraph(gc_rec.gtr_pgrFirst);
+    gc_pgc->ClearGraphs();
+    Show(NewLinear({c.v0, c.v1}));
+    gc_pgc->FitToControlPoints();
+    ExpectWorkableView();
+    const FLOAT fFitted = gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX;
+    Event(vCentre, MET_MOUSEWHEELDOWN, 0);
+    const FLOAT fIn = gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX;
+    EXPECT_LT(fIn, fFitted) << "zoomed in";
+    Event(vCentre, MET_MOUSEWHEELUP, 0);
+    Event(vCentre, MET_MOUSEWHEELUP, 0);
+    EXPECT_GT(gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX, fIn) << "zoomed out";
+    ExpectWorkableView();
+    MoveAndPaint();
+  }
+}

@@ -312,8 +312,8 @@ TEST_F(DocumentBackupFailures, RecoveryRefusesADocumentLineOutsideTheSavedPlaces
     const char *strName;
     std::string strDocument;
   } acase[] = {
-      {"an absolute path", "$" + af_tt.Path("Docs/Other.fnt")},
       {"the backup", BackupName(4)},
+      {"the backup by its absolute path", "$" + af_tt.Path(strBackupUpper)},
       {"the backup in another case", strBackupUpper},
       {"the backup through a parent", "Docs/../" + BackupName(4)},
       {"empty", ""},
@@ -354,5 +354,93 @@ TEST_F(DocumentBackupFailures, NumbersAtTheTopDoNotWrapAround) {
       EXPECT_EQ(af_tt.ReadFile(BackupName(ulNext)), "old" + std::to_string(ulNext));
     }
     EXPECT_EQ(af_tt.ReadFile(c.strPresent), "stray");
+  }
+}
+
+namespace {
+class DocumentRecoveryOutsideRoot : public DocumentBackup {};
+class DocumentBackupPruning : public DocumentBackup {};
+}  // namespace
+
+// A save writes wherever its dialog browses, outside the root folder too:
+// a crash in that save leaves a list naming the document in the "$" form,
+// and recovery puts the backup back there.
+TEST_F(DocumentRecoveryOutsideRoot, TheBackupGoesBackWhereTheSaveWrote) {
+  CTempTree ttOutside;
+  ttOutside.WriteFile("Away/Doc.fnt", "old");
+  const std::string strDocument = "$" + ttOutside.Path("Away/Doc.fnt");
+  CString strBackup;
+  ASSERT_TRUE(guiBackupDocument(strDocument.c_str(), strBackup));
+  ASSERT_TRUE(guiWriteAutoRecoveryList(strBackup.Text(), strDocument.c_str()));
+  ttOutside.WriteFile("Away/Doc.fnt", "half written");
+  CConsoleCapture cc;
+  EXPECT_TRUE(guiRecoverDocuments(FALSE));
+  EXPECT_EQ(cc.Count(CMT_ERROR, "Cannot recover automatically"), 0u) << cc.Text();
+  EXPECT_EQ(ttOutside.ReadFile("Away/Doc.fnt"), "old");
+  EXPECT_FALSE(af_tt.Exists(strBackup.Text()));
+}
+
+// Whatever form the line takes, it never names the backup folder or what is
+// in it, nor a path no save forms.
+TEST_F(DocumentRecoveryOutsideRoot, TheBackupFolderIsNoDocumentInAnyForm) {
+  const struct {
+    const char *strName;
+    std::string strDocument;
+  } acase[] = {
+      {"the folder", "$" + af_tt.Path("Temp/Backup")},
+      {"another backup in another case", "$" + af_tt.Path("temp/BACKUP/DocumentBackup_0000000009.bak")},
+      {"out through a parent", "$" + af_tt.Path("Docs/../Docs/Other.fnt")},
+      {"no path after the mark", "$/"},
+      {"a mark without a slash", "$" + af_tt.Path("Docs/Other.fnt").substr(1)},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    MakeBackups({4, 9});
+    af_tt.WriteFile("Docs/Other.fnt", "other");
+    WriteList(BackupName(4) + "\r\n" + c.strDocument + "\r\n");
+    CConsoleCapture cc;
+    EXPECT_FALSE(guiRecoverDocuments(FALSE));
+    EXPECT_EQ(cc.Count(CMT_ERROR, "Cannot recover automatically"), 1u) << cc.Text();
+    EXPECT_EQ(af_tt.ReadFile(BackupName(4)), "bak");
+    EXPECT_EQ(af_tt.ReadFile(BackupName(9)), "bak");
+    EXPECT_EQ(af_tt.ReadFile("Docs/Other.fnt"), "other");
+  }
+}
+
+// The backups kept are the newest ones, also after numbering ran past the
+// top and went on from the bottom.
+TEST_F(DocumentBackupPruning, TheNewestAreKeptWhenNumbersRunRound) {
+  const struct {
+    const char *strName;
+    std::vector<std::string> astrStray;  // present before the versions
+    INDEX ctMax;
+    INDEX ctVersions;
+    std::vector<std::string> astrKept;  // the versions' texts, or "stray"
+  } acase[] = {
+      {"a stray at the top", {"Temp/Backup/DocumentBackup_4294967295.bak"}, 3, 5, {"v3", "v4", "v5"}},
+      {"a stray at the top, room for it", {"Temp/Backup/DocumentBackup_4294967295.bak"}, 4, 2, {"stray", "v1", "v2"}},
+      {"the top and below it",
+       {"Temp/Backup/DocumentBackup_4294967294.bak", "Temp/Backup/DocumentBackup_4294967295.bak"},
+       2,
+       3,
+       {"v2", "v3"}},
+      {"no number to read", {"Temp/Backup/DocumentBackup_5000000000.bak"}, 3, 4, {"v2", "v3", "v4"}},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    std::filesystem::remove_all(af_tt.Path(GUI_BACKUP_FOLDER));
+    for (const std::string &str : c.astrStray) af_tt.WriteFile(str, "stray");
+    guiGetGuiPreferences()->gp_ctMaxBackupFiles = c.ctMax;
+    for (INDEX i = 1; i <= c.ctVersions; i++) {
+      af_tt.WriteFile(DOC, "v" + std::to_string(i));
+      CString strBackup;
+      ASSERT_TRUE(guiBackupDocument(DOC, strBackup)) << i;
+    }
+    CStaticStackArray<CDocumentBackup> adb;
+    guiListDocumentBackups(adb);
+    std::vector<std::string> astrKept;
+    for (INDEX i = 0; i < adb.Count(); i++) astrKept.push_back(af_tt.ReadFile(adb[i].db_strBackupFile.Text()));
+    std::sort(astrKept.begin(), astrKept.end());
+    EXPECT_EQ(astrKept, c.astrKept);
   }
 }

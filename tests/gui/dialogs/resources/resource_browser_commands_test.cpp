@@ -445,3 +445,37 @@ TEST_F(BrowserSmallFaultsCommands, AMaskWithABarIsRefused) {
     EXPECT_EQ(cc.Count(CMT_WARNING, "a|b is not valid string for searching."), 1u) << cc.Text();
   }
 }
+
+// A caller other than the menu may hand in a row pointer: it is taken only
+// while it names a row of the list, never a row from before a refill.
+TEST_F(BrowserSmallFaultsCommands, AMetaFunctionRowPointerMustNameARowOfTheList) {
+  af_tt.WriteFile("Data/Wall.tex", "w");
+  CResourceBrowserControl *prbc = NewBrowser("Data/");
+  CResourceBrowseItem *prbiRow = nullptr;
+  for (INDEX i = 0; i < prbc->lc_aplciItems.Count(); i++) {
+    CResourceBrowseItem *prbi = static_cast<CResourceBrowseItem *>(prbc->lc_aplciItems[i]);
+    if (prbi->rbi_strPath == "Data/Wall.tex") prbiRow = prbi;
+  }
+  ASSERT_NE(prbiRow, nullptr);
+  CResourceBrowseItem rbiElsewhere;
+  rbiElsewhere.SetPath("Data/Wall.tex");
+  CCommandHandler *pch = guiFindCommandHandler(IDENT::FromText("CommandHandler.ResourceBrowserControl"));
+  ASSERT_NE(pch, nullptr);
+  const struct {
+    CResourceBrowseItem *prbi;
+    bool bTaken;
+  } acase[] = {{&rbiElsewhere, false}, {prbiRow, true}};
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.bTaken);
+    // A resource the command would replace with the one it loads.
+    CDummyResource *pdr = new (mdGetType<CDummyResource>()) CDummyResource;
+    c.prbi->rbi_spResource = pdr;
+    guiPushArguments();
+    guiPushArgumentPointer(CMetaPointer(mdGetType<CDummyResource>(), pdr));
+    guiPushArgumentPointer(CMetaPointer(mdGetType<CResourceBrowseItem>(), c.prbi));
+    EXPECT_EQ(pch->ExecuteCommand(prbc, IDENT::FromText("ResourceBrowser.LoadResourceForMetaFunction")), 1u);
+    guiPopArguments();
+    EXPECT_EQ(c.prbi->rbi_spResource.Get() != pdr, c.bTaken);
+    c.prbi->rbi_spResource = nullptr;
+  }
+}

@@ -240,3 +240,25 @@ TEST_F(BrowserSmallFaultsThumbnail, AStockLimitOfGigabytesIsNoLimitOfBytes) {
     EXPECT_EQ(resFindFileInStock(strFile.c_str(), strReplaced) == nullptr, c.bFreed);
   }
 }
+
+namespace {
+class ThumbnailLimitWide : public Thumbnail {};
+}  // namespace
+
+// The images counted towards freeing the stock pass 4 GiB when the limit
+// lies beyond it: the count never stops short of it.
+TEST_F(ThumbnailLimitWide, TheCountReachesALimitPastFourGigabytes) {
+  guiFreeThumbnailCache();
+  const SQUAD sqImage = SQUAD(512) * TBN_MEGABYTE;
+  for (const ULONG ctMegs : {6000u, 4096u * 3u}) {
+    SCOPED_TRACE(ctMegs);
+    tf_ptbnp->tbnp_ctMegsToFreeStock = ctMegs;
+    const INDEX ctToPass = INDEX(ctMegs / 512u) + 1;
+    for (INDEX iRound = 0; iRound < 2; iRound++) {
+      for (INDEX i = 1; i < ctToPass; i++) ASSERT_FALSE(guiCountThumbnailImageBytes(sqImage)) << i;
+      // Passed: the stock is freed and counting starts again.
+      EXPECT_TRUE(guiCountThumbnailImageBytes(sqImage)) << iRound;
+    }
+  }
+  guiFreeThumbnailCache();
+}
