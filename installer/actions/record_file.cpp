@@ -12,7 +12,9 @@
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
+#include "core/format/print.h"
 #include "core/format/translate.h"
+#include "gui/core/gui_startup.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/files/meta_binary_writer_file.h"
@@ -48,6 +50,41 @@ CInstallationData *insReadRecordFile(const CHAR *strPath) {
   }
   if (mp.mp_pvObject != nullptr) mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
   throw CFileException("The file holds no installation record.", strPath);
+}
+
+namespace {
+// Others may write or replace what lies in the path (native): its
+// permission bits let them, or it is not this user's.
+BOOL OthersMayChange(const CString &strNative, BOOL bFolder) {
+  OsFileOwnership ofo;
+  if (osGetFileOwnership(strNative, ofo) != 0) return TRUE;
+  if (!ofo.ofo_bOwnedByUser && !bFolder) return TRUE;
+  if (!bFolder && !ofo.ofo_bRegular) return TRUE;
+  // A folder anyone may write (without the sticky bit that keeps others'
+  // names apart) lets anyone put a record in.
+  return (ofo.ofo_ulMode & 0002) != 0 && (!bFolder || (ofo.ofo_ulMode & 01000) == 0);
+}
+}  // namespace
+
+BOOL insMayObeyRecord(const CHAR *strPath) {
+  CString strNative = filGetDiskPath(strPath);
+  if (strNative.IsEmpty()) strNative = filVirtualToNativePath(strPath);
+  // The folder as it is, also when the destination is reached through a link.
+  if (!OthersMayChange(strNative, FALSE) && !OthersMayChange(strGetPath(strNative) + ".", TRUE)) return TRUE;
+  conWarning("The installation record %1 is not this user's own, or others may change it.\n",
+             strFmt(strNative.Text(), "q"));
+  const INDEX iYes = 0, iNo = 1;
+  const INDEX iAnswer = insMessageBox(
+      guiGetApplicationTitle(),
+      strPrintF(strTranslate("ZODUInstaller.ForeignRecord=The installation record %1 was not written by you, or "
+                             "others can change it, so it may name files that are not the installation's. Remove "
+                             "what it names anyway?"),
+                strNative),
+      IDENT::FromText("Icon.Warning"),
+      {strTranslate("ZODUInstaller.ButtonYes=&Yes"), strTranslate("ZODUInstaller.ButtonNo=&No")}, iNo, iNo);
+  if (iAnswer == iYes) return TRUE;
+  conLog("Nothing was removed.\n");
+  return FALSE;
 }
 
 void CInstallerInstance::LoadInstallationData(const CHAR *strPath) {

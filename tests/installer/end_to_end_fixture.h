@@ -62,6 +62,11 @@ public:
                 const std::string &strScript, const std::string &strPictures = "",
                 const std::vector<std::string> &astrEnvChanges = {});
   DrivenRun Finish(Started &st);
+  // Starts the run and kills it (SIGKILL) once its script, having played
+  // the lines given, gets to its end; the id of the process killed, -1 when
+  // the run ended before that (a failure is reported then).
+  int StartAndKillAtScriptEnd(const std::string &strExecutable, const std::string &strScript,
+                              const std::vector<std::string> &astrEnvChanges = {});
   // What a run wrote to its standard output and error.
   std::string RunLog(const Started &st) const { return e2e_tt.ReadFile("run-" + st.st_strRun + ".log"); }
   // The package, copied into the tree under the name Setup.
