@@ -166,8 +166,15 @@ void CInstallActionStoreLogFile::Undo(void) {
     return;
   }
   conLog("Deleting log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  insRequireUndoPath(ia_strDstFile);
-  insRequireOwnFixedFile(ia_strDstFile, "Installation.log");
+  // The log stops either way: a file that is not the installation's log
+  // is neither written to nor deleted.
+  try {
+    insRequireUndoPath(ia_strDstFile);
+    insRequireOwnFixedFile(ia_strDstFile, "Installation.log");
+  } catch (QuorvelEngine::CException &) {
+    conCloseLogFile(INS_LOG_CHANNEL);
+    throw;
+  }
   conCloseLogFile(INS_LOG_CHANNEL);
   filDeleteFile(ia_strDstFile);
   ia_iaCreateDir.Undo();
