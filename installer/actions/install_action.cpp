@@ -13,6 +13,7 @@
 #include "core/text/compare.h"
 #include "installer/installer_instance.h"
 #include "installer/actions/installing_progress.h"
+#include "installer/actions/own_entries.h"
 #include "os/os_file.h"
 #include "os/os_process_id.h"
 
@@ -88,7 +89,7 @@ BOOL IsUndoable(const CHAR *strPath) {
   for (const CHAR *strRoot : astrRoots) {
     if (IsInside(strResolved, pins->GetSetting(strRoot))) return TRUE;
   }
-  return IsInside(strResolved, pins->ins_strRecordFolder);
+  return IsInside(strResolved, pins->ins_strRecordFolder) || IsInside(strResolved, insInstallationFolder());
 }
 
 CString RefusalText(const CHAR *strPath) {

@@ -94,7 +94,17 @@ CString ExpandedForInstallation(const CInstallerInstance &ins, const CString &st
 }
 }  // namespace
 
+namespace {
+CString &FolderTakenBack(void) {
+  static CString str;
+  return str;
+}
+}  // namespace
+
+void insSetFolderTakenBack(const CHAR *strFolder) { FolderTakenBack() = strFolder; }
+
 CString insInstallationFolder(void) {
+  if (!FolderTakenBack().IsEmpty()) return FolderTakenBack();
   const CInstallerInstance *pins = insGetInstance();
   if (pins == nullptr) return CString();
   CString str = pins->ins_strRecordFolder.IsEmpty() ? pins->GetSetting("DestinationFolder") : pins->ins_strRecordFolder;

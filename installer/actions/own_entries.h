@@ -11,8 +11,12 @@
 #include <vector>
 
 // The folder of the installation being taken back (virtual, ending "/"):
-// the folder of the record an uninstallation loaded, else the destination.
+// the folder of an unfinished installation being taken back, else the
+// folder of the record an uninstallation loaded, else the destination.
 CString insInstallationFolder(void);
+// While an unfinished installation in another folder than the destination
+// is taken back, that folder is the installation's; "" ends that.
+void insSetFolderTakenBack(const CHAR *strFolder);
 
 // Whether the path lies under the folder (virtual) with no symbolic link
 // between them: the folder itself may be a link, nothing below it may be.

@@ -486,6 +486,11 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
                      strShownFolder);
   }
   insRefusedEntries().clear();
+  // What its entries may touch is judged by the folder it went to.
+  struct FolderTakenBack {
+    explicit FolderTakenBack(const CHAR *strFolder) { insSetFolderTakenBack(strFolder); }
+    ~FolderTakenBack(void) { insSetFolderTakenBack(""); }
+  } ftb(strFolder);
   CInstallJournal ij;
   ij.SetPath(strPath, TRUE);
   BOOL bFinished = FALSE;

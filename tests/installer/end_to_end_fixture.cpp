@@ -70,6 +70,14 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
 }
 }  // namespace
 
+std::string E2ESqueezed(const std::string &str) {
+  std::string strOut;
+  for (char ch : str) {
+    if (ch != ' ' && ch != '|') strOut += ch;
+  }
+  return strOut;
+}
+
 std::string E2EEnglishInstall(void) {
   std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
   return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());

@@ -97,6 +97,10 @@ public:
   void TearDown(void) override { Restore(HasFailure()); }
 };
 
+// The text without its spaces and the line breaks (" | ") of labels and
+// boxes, which may fall anywhere in a long path.
+std::string E2ESqueezed(const std::string &str);
+
 // The usual ways through the wizard: the English installation with every
 // default (the demo plays the same script), and the uninstallation.
 std::string E2EEnglishInstall(void);

@@ -124,15 +124,6 @@ public:
   }
 
   static constexpr const char *PRECIOUS_KEY = "HKEY_CURRENT_USER\\Software\\Other\\Precious";
-  // Without spaces and the labels' line breaks (" | "), which may fall
-  // anywhere in a long path.
-  static std::string Squeezed(const std::string &str) {
-    std::string strOut;
-    for (char ch : str) {
-      if (ch != ' ' && ch != '|') strOut += ch;
-    }
-    return strOut;
-  }
   static std::string Joined(const StringList &astr) {
     std::string str;
     for (const std::string &strText : astr) str += strText + "\n";
@@ -179,11 +170,11 @@ TEST_F(InstallerJournalTrust, AnEditedEntryIsLeftAndNamed) {
       ij.SetPath(V(JournalOf(strDst)).c_str(), TRUE);
       c.fnEdit(ij, strDst);
     }
-    const std::string strPage = Squeezed(Install(strPrograms));
+    const std::string strPage = E2ESqueezed(Install(strPrograms));
     ExpectTheUsersThingsWhole(c.strName);
-    EXPECT_NE(strPage.find(Squeezed("An unfinished installation was found in " + strDst)), std::string::npos)
+    EXPECT_NE(strPage.find(E2ESqueezed("An unfinished installation was found in " + strDst)), std::string::npos)
         << c.strName << "\n" << strPage;
-    EXPECT_NE(strPage.find(Squeezed(c.strNamed)), std::string::npos) << c.strName << "\n" << strPage;
+    EXPECT_NE(strPage.find(E2ESqueezed(c.strNamed)), std::string::npos) << c.strName << "\n" << strPage;
     // The killed run's own files were taken back: the user's original is
     // the one kept, and the new copy is the payload's.
     EXPECT_EQ(ttReadWholeFile(strDst + "Content/Config.txt.quorvel-backup"), "the user's own") << c.strName;
@@ -215,9 +206,9 @@ TEST_F(InstallerJournalTrust, APlantedJournalIsNotObeyed) {
   }
   // The list this process kept is not the user's setup's.
   fs::remove_all(e2e_tt.Path("test-state"));
-  const std::string strPage = Squeezed(Install("programs"));
+  const std::string strPage = E2ESqueezed(Install("programs"));
   ExpectTheUsersThingsWhole("planted");
-  EXPECT_NE(strPage.find(Squeezed("The folder " + strDst +
+  EXPECT_NE(strPage.find(E2ESqueezed("The folder " + strDst +
                                   " holds the journal of an unfinished installation that no setup of yours left")),
             std::string::npos)
       << strPage;
@@ -232,8 +223,8 @@ TEST_F(InstallerJournalTrust, ADamagedJournalIsNamedOnThePage) {
     std::ofstream ofs(JournalOf(strDst), std::ios::app | std::ios::binary);
     ofs << "done 3\nabc\n";
   }
-  const std::string strPage = Squeezed(Install("programs"));
-  EXPECT_NE(strPage.find(Squeezed("An unfinished installation was found in " + strDst +
+  const std::string strPage = E2ESqueezed(Install("programs"));
+  EXPECT_NE(strPage.find(E2ESqueezed("An unfinished installation was found in " + strDst +
                                   ", but its journal is damaged, so nothing of it was taken back.")),
             std::string::npos)
       << strPage;

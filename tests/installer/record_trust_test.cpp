@@ -90,14 +90,6 @@ public:
     id.id_ciaInstalledActions.Add(pia);
     return pia;
   }
-
-  static std::string Squeezed(const std::string &str) {
-    std::string strOut;
-    for (char ch : str) {
-      if (ch != ' ' && ch != '|') strOut += ch;
-    }
-    return strOut;
-  }
 };
 }  // namespace
 
@@ -174,8 +166,8 @@ TEST_F(UninstallRecordTrust, AnEditedEntryIsLeftAndNamed) {
         << c.strName;
     EXPECT_EQ(dp.TitleOf("DlgUninstallDone"), "Not everything could be removed") << c.strName;
     std::string strPage;
-    for (const std::string &str : dp.TextsOf("DlgUninstallDone")) strPage += Squeezed(str);
-    EXPECT_NE(strPage.find(Squeezed(c.strNamed)), std::string::npos) << c.strName << "\n" << strPage;
+    for (const std::string &str : dp.TextsOf("DlgUninstallDone")) strPage += E2ESqueezed(str);
+    EXPECT_NE(strPage.find(E2ESqueezed(c.strNamed)), std::string::npos) << c.strName << "\n" << strPage;
     // The installation itself is gone: its files (the log, which names
     // what stayed, aside), its values.
     EXPECT_FALSE(fs::exists(strDst + "Bin/Uninstall.exe")) << c.strName;
@@ -215,7 +207,7 @@ TEST_F(UninstallRecordTrust, ARecordOthersCouldWriteNeedsTheUsersYes) {
     ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << RunLog(st);
     const DrivenProcess &dp = dr.dr_aProcesses[1];
     ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << c.strName;
-    EXPECT_NE(Squeezed(dp.dp_astrBoxes[0]).find(Squeezed("was not written by you, or others can change it")),
+    EXPECT_NE(E2ESqueezed(dp.dp_astrBoxes[0]).find(E2ESqueezed("was not written by you, or others can change it")),
               std::string::npos)
         << dp.dp_astrBoxes[0];
     if (c.bYes) {
