@@ -12,7 +12,9 @@
 
 #include "core/system/registry.h"
 #include "installer/actions/installation_data.h"
+#include "installer/actions/unfinished_installs.h"
 #include "tests/installer/end_to_end_fixture.h"
+#include "tests/installer/install_actions_fixture.h"
 #include "tests/installer/installer_test_util.h"
 
 namespace fs = std::filesystem;
@@ -229,4 +231,53 @@ TEST_F(InstallerJournalTrust, ADamagedJournalIsNamedOnThePage) {
             std::string::npos)
       << strPage;
   ExpectTheUsersThingsWhole("damaged");
+}
+
+// The user's list of unfinished installations, which decides whether a
+// journal is taken back: a link planted at its name is never written
+// through nor read, and the list goes when its last folder does.
+namespace {
+class InstallerJournalTrustList : public InstallActionsFixture {
+public:
+  void SetUp(void) override {
+    InstallActionsFixture::SetUp();
+    const char *strOld = std::getenv("XDG_STATE_HOME");
+    jtl_bHadState = strOld != nullptr;
+    if (strOld != nullptr) jtl_strOldState = strOld;
+    setenv("XDG_STATE_HOME", iaf_tree.Path("state").c_str(), 1);
+    iaf_pins->SetSetting("ProductNameShort", "Game");
+  }
+  void TearDown(void) override {
+    if (jtl_bHadState) {
+      setenv("XDG_STATE_HOME", jtl_strOldState.c_str(), 1);
+    } else {
+      unsetenv("XDG_STATE_HOME");
+    }
+    InstallActionsFixture::TearDown();
+  }
+  bool jtl_bHadState = false;
+  std::string jtl_strOldState;
+};
+}  // namespace
+
+TEST_F(InstallerJournalTrustList, ALinkAtTheListsNameIsNeitherReadNorWrittenThrough) {
+  const std::string strList = iaf_tree.Path("state/quorvel/unfinished-Game.txt");
+  ASSERT_EQ(std::string(insUnfinishedInstallsPath().Text()), strList);
+  iaf_tree.WriteFile("elsewhere.txt", "quorvel-unfinished 1\n$/planted/\n");
+  iaf_tree.MakeFolder("state/quorvel");
+  fs::create_symlink(iaf_tree.Path("elsewhere.txt"), strList);
+  EXPECT_FALSE(insIsUnfinishedInstall("$/planted/"));
+
+  insNoteUnfinishedInstall("$/a/");
+  insNoteUnfinishedInstall("$/b/");
+  EXPECT_EQ(iaf_tree.ReadFile("elsewhere.txt"), "quorvel-unfinished 1\n$/planted/\n");
+  EXPECT_FALSE(fs::is_symlink(strList));
+  EXPECT_EQ(ttReadWholeFile(strList), "quorvel-unfinished 1\n$/a/\n$/b/\n");
+  EXPECT_EQ((fs::status(strList).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+  insClearUnfinishedInstall("$/a/");
+  EXPECT_FALSE(insIsUnfinishedInstall("$/a/"));
+  EXPECT_TRUE(insIsUnfinishedInstall("$/b/"));
+  insClearUnfinishedInstall("$/b/");
+  EXPECT_FALSE(fs::exists(strList));
+  EXPECT_EQ(CSampleRunner::FilesUnder(iaf_tree.Path("state")), StringList());
 }
