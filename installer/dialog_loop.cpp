@@ -13,6 +13,7 @@
 #include "gui/core/gui_loop.h"
 #include "core/memory/memory.h"
 #include "installer/actions/installation_data.h"
+#include "installer/actions/record_file.h"
 #include "installer/installer_instance.h"
 #include "installer/run_lock.h"
 
@@ -104,6 +105,8 @@ void CInstallerInstance::CreateFirstDialog(void) {
   // installer starts a record of its own.
   if (bUninstall) {
     LoadInstallationData(GetSetting("SourceFolder") + "Installation.dat");
+    // Declined, the run ends here: no page, nothing changed.
+    if (!insMayObeyRecord(GetSetting("SourceFolder") + "Installation.dat")) return;
   } else {
     if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
     ins_pidData = new (mdGetType<CInstallationData>()) CInstallationData;

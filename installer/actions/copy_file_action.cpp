@@ -10,6 +10,7 @@
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
 #include "core/text/compare.h"
+#include "installer/actions/own_entries.h"
 #include "installer/installer_instance.h"
 #include "os/os_file.h"
 
@@ -227,10 +228,12 @@ void CInstallActionCopyFile::Undo(void) {
   // anything leaves whatever lies at its path alone.
   if (ia_iPlaced != 0) {
     insRequireUndoPath(ia_strDstFile);
+    insRequireOwnFile(ia_strDstFile, ia_sqPlacedSize, ia_sqPlacedTime);
+    const BOOL bKeptOriginal = !insOwnBackupOf(ia_strDstFile, ia_strBackupFile).IsEmpty();
     if (ChangedSincePlaced()) {
-      KeepChangedFile();
+      KeepChangedFile(bKeptOriginal);
     } else {
-      insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+      insRemovePlacedFile(ia_strDstFile, bKeptOriginal);
     }
     ia_iPlaced = 0;
     ia_strBackupFile.Clear();
@@ -239,14 +242,15 @@ void CInstallActionCopyFile::Undo(void) {
   ReportProgress(1.0f);
 }
 
-void CInstallActionCopyFile::KeepChangedFile(void) {
+void CInstallActionCopyFile::KeepChangedFile(BOOL bKeptOriginal) {
   CString strKept = ia_strDstFile;
-  if (!ia_strBackupFile.IsEmpty()) {
-    // The original it replaced comes back; the changed file goes beside it.
+  // The original it replaced comes back, when it is there; the changed file
+  // goes beside it.
+  if (bKeptOriginal && filFileExistsOnDisk(insBackupFileName(ia_strDstFile))) {
     strKept = insChangedFileName(ia_strDstFile);
     const SLONG slError = osRenameNoReplace(filVirtualToNativePath(ia_strDstFile), filVirtualToNativePath(strKept));
     if (slError != 0) insThrowFileError("Cannot keep the changed file beside its original", strKept, slError);
-    insRemovePlacedFile(ia_strDstFile, ia_strBackupFile);
+    insRemovePlacedFile(ia_strDstFile, TRUE);
   }
   conWarning("Keeping %1: it changed since the installation wrote it.\n", strFmt(strKept.Text(), "q"));
   insKeptChangedFiles().push_back(strKept);

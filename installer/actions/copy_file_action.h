@@ -20,11 +20,12 @@ public:
   // empty when the destination was new.
   CString ia_strBackupFile;
   // 1 when this action put its file in place, 0 when not (yet); -1 in a
-  // record from before this was kept, whose undo deletes the destination.
+  // record from before this was kept.
   INDEX ia_iPlaced;
   // The placed file's size and modification time (nanoseconds since 1970),
   // to tell whether it changed since; -1 when not known (not placed, or a
-  // record from before these were kept).
+  // record from before these were kept). Without them nothing tells that
+  // the file there is the one placed, so an undo leaves it.
   SQUAD ia_sqPlacedSize;
   SQUAD ia_sqPlacedTime;
 
@@ -42,7 +43,7 @@ private:
   // Whether the file in place is not the one this action placed.
   BOOL ChangedSincePlaced(void);
   // Keeps the changed file and notes it; the original comes back.
-  void KeepChangedFile(void);
+  void KeepChangedFile(BOOL bKeptOriginal);
   // Copies into the temporary file (a path on disk); FALSE when the
   // installation was cancelled before the copy was whole.
   BOOL CopyInto(const CHAR *strTemporaryOnDisk);

@@ -6,6 +6,7 @@
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
+#include "installer/actions/own_entries.h"
 #include "os/os_dir.h"
 #include "os/os_file.h"
 
@@ -103,6 +104,8 @@ void CInstallActionCreateDirectory::Do(void) {
 
 void CInstallActionCreateDirectory::Undo(void) {
   CString strPath = ia_strPath;
+  // The folders above it are only ever the ones it was made in.
+  if (!strPath.IsEmpty() && strPath != ia_strPathFound) insRequireOwnFolder(strPath);
   for (INDEX i = 0; i < 100 && !strPath.IsEmpty() && strPath != ia_strPathFound; i++) {
     if (!insIsInsideInstallation(strPath)) {
       if (!RemoveMadeFolder(strPath)) return;

@@ -13,6 +13,7 @@
 #include "core/text/compare.h"
 #include "installer/installer_instance.h"
 #include "installer/actions/installing_progress.h"
+#include "installer/actions/own_entries.h"
 #include "os/os_file.h"
 #include "os/os_process_id.h"
 
@@ -88,7 +89,7 @@ BOOL IsUndoable(const CHAR *strPath) {
   for (const CHAR *strRoot : astrRoots) {
     if (IsInside(strResolved, pins->GetSetting(strRoot))) return TRUE;
   }
-  return IsInside(strResolved, pins->ins_strRecordFolder);
+  return IsInside(strResolved, pins->ins_strRecordFolder) || IsInside(strResolved, insInstallationFolder());
 }
 
 CString RefusalText(const CHAR *strPath) {
@@ -164,19 +165,20 @@ void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
   if (slError != 0) insThrowFileError("Cannot move the finished file into place", strDestination, slError);
 }
 
-void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup) {
-  if (strBackup[0] == 0) {
+void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal) {
+  if (!bKeptOriginal) {
     filDeleteFile(strPath);
     return;
   }
+  const CString strBackup = insBackupFileName(strPath);
   // The backup goes back over the placed file in one step, so the original
   // is never missing.
   if (!filFileExistsOnDisk(strBackup)) {
     filDeleteFile(strPath);
-    conError("The kept original %1 is missing; nothing to bring back.\n", strFmt(strBackup, "q"));
+    conError("The kept original %1 is missing; nothing to bring back.\n", strFmt(strBackup.Text(), "q"));
     return;
   }
-  conLog("Restoring %1 from %2.\n", strFmt(strPath, "q"), strFmt(strBackup, "q"));
+  conLog("Restoring %1 from %2.\n", strFmt(strPath, "q"), strFmt(strBackup.Text(), "q"));
   const SLONG slError = osRenameReplace(filGetDiskPath(strBackup), filVirtualToNativePath(strPath));
   if (slError != 0) insThrowFileError("Cannot bring the original back", strPath, slError);
 }

@@ -74,8 +74,10 @@ CString insSystemErrorWords(SLONG slError);
 [[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
 // Renames a finished temporary file over the destination (which may exist).
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);
-// Undo of a placed file: deletes it, then moves its backup (if any) back.
-void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup);
+// Undo of a placed file: deletes it, then, when bKeptOriginal, moves the
+// original back from its backup name (insBackupFileName): never from a
+// name an entry gives, which could be any file of the user's.
+void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal);
 
 // Files the user changed after the installation wrote them are the user's
 // work: an undo keeps them (beside the original they replaced, when there

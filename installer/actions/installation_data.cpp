@@ -9,6 +9,7 @@
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
+#include "installer/actions/own_entries.h"
 #include "installer/actions/record_file.h"
 #include "installer/installer_instance.h"
 #include "os/os_dir.h"
@@ -128,6 +129,7 @@ void CInstallActionStoreDatFile::Undo(void) {
   }
   conLog("Deleting installation data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
   insRequireUndoPath(ia_strDstFile);
+  insRequireOwnFixedFile(ia_strDstFile, "Installation.dat");
   filDeleteFile(ia_strDstFile);
   ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
@@ -164,7 +166,15 @@ void CInstallActionStoreLogFile::Undo(void) {
     return;
   }
   conLog("Deleting log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
-  insRequireUndoPath(ia_strDstFile);
+  // The log stops either way: a file that is not the installation's log
+  // is neither written to nor deleted.
+  try {
+    insRequireUndoPath(ia_strDstFile);
+    insRequireOwnFixedFile(ia_strDstFile, "Installation.log");
+  } catch (QuorvelEngine::CException &) {
+    conCloseLogFile(INS_LOG_CHANNEL);
+    throw;
+  }
   conCloseLogFile(INS_LOG_CHANNEL);
   filDeleteFile(ia_strDstFile);
   ia_iaCreateDir.Undo();

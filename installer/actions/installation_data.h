@@ -109,5 +109,9 @@ private:
 };
 
 // Takes back what the journal in the folder (virtual, ending "/") lists,
-// then deletes it; nothing when there is none. Errors go to the log.
-void insTakeBackUnfinishedInstallation(const CHAR *strFolder);
+// then deletes it; nothing when there is none. Only a journal of this
+// user's (one the user's list of unfinished installations names) is taken
+// back, and of it only the entries that are the installation's own. Errors
+// go to the log; what the user should read about it is returned, "" when
+// there was no journal.
+CString insTakeBackUnfinishedInstallation(const CHAR *strFolder);

@@ -3,6 +3,8 @@
 
 #include "installer/actions/copy_file_action.h"
 #include "installer/actions/installation_data.h"
+#include "installer/actions/own_entries.h"
+#include "installer/actions/unfinished_installs.h"
 #include "installer/actions/record_file.h"
 #include "installer/actions/shortcut_action.h"
 #include "installer/dialogs/installer_message.h"
@@ -10,7 +12,9 @@
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
+#include "core/format/print.h"
 #include "core/format/translate.h"
+#include "gui/core/gui_startup.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/files/meta_binary_writer_file.h"
@@ -18,6 +22,7 @@
 #include "core/files/stream.h"
 #include "core/files/virtual_paths.h"
 #include "os/os_file.h"
+#include "os/os_file_owner.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
 #include "core/paths/paths.h"
@@ -45,6 +50,41 @@ CInstallationData *insReadRecordFile(const CHAR *strPath) {
   }
   if (mp.mp_pvObject != nullptr) mdDeleteObject(mp.mp_pdtType, mp.mp_pvObject);
   throw CFileException("The file holds no installation record.", strPath);
+}
+
+namespace {
+// Others may write or replace what lies in the path (native): its
+// permission bits let them, or it is not this user's.
+BOOL OthersMayChange(const CString &strNative, BOOL bFolder) {
+  OsFileOwnership ofo;
+  if (osGetFileOwnership(strNative, ofo) != 0) return TRUE;
+  if (!ofo.ofo_bOwnedByUser && !bFolder) return TRUE;
+  if (!bFolder && !ofo.ofo_bRegular) return TRUE;
+  // A folder anyone may write (without the sticky bit that keeps others'
+  // names apart) lets anyone put a record in.
+  return (ofo.ofo_ulMode & 0002) != 0 && (!bFolder || (ofo.ofo_ulMode & 01000) == 0);
+}
+}  // namespace
+
+BOOL insMayObeyRecord(const CHAR *strPath) {
+  CString strNative = filGetDiskPath(strPath);
+  if (strNative.IsEmpty()) strNative = filVirtualToNativePath(strPath);
+  // The folder as it is, also when the destination is reached through a link.
+  if (!OthersMayChange(strNative, FALSE) && !OthersMayChange(strGetPath(strNative) + ".", TRUE)) return TRUE;
+  conWarning("The installation record %1 is not this user's own, or others may change it.\n",
+             strFmt(strNative.Text(), "q"));
+  const INDEX iYes = 0, iNo = 1;
+  const INDEX iAnswer = insMessageBox(
+      guiGetApplicationTitle(),
+      strPrintF(strTranslate("ZODUInstaller.ForeignRecord=The installation record %1 was not written by you, or "
+                             "others can change it, so it may name files that are not the installation's. Remove "
+                             "what it names anyway?"),
+                strNative),
+      IDENT::FromText("Icon.Warning"),
+      {strTranslate("ZODUInstaller.ButtonYes=&Yes"), strTranslate("ZODUInstaller.ButtonNo=&No")}, iNo, iNo);
+  if (iAnswer == iYes) return TRUE;
+  conLog("Nothing was removed.\n");
+  return FALSE;
 }
 
 void CInstallerInstance::LoadInstallationData(const CHAR *strPath) {
@@ -283,6 +323,9 @@ void CInstallJournal::Append(const std::string &str) {
   const CString strNative = filVirtualToNativePath(ij_strPath);
   std::string strWrite = str;
   if (ij_hFile < 0) {
+    // Named in the user's own list first: a journal that the list does not
+    // name is never taken back.
+    insNoteUnfinishedInstall(strGetPath(ij_strPath));
     SQUAD sqSize = 0;
     ij_hFile = osFileOpen(strNative, ij_bAppend ? OFM_OPENALWAYS : OFM_CREATE, &sqSize);
     if (ij_hFile < 0) {
@@ -328,12 +371,16 @@ void CInstallJournal::Delete(void) {
   ij_hFile = -1;
   ij_sqSize = 0;
   ij_bFailed = FALSE;
-  if (ij_strPath.IsEmpty() || !filFileExistsOnDisk(ij_strPath)) return;
-  try {
-    filDeleteFile(ij_strPath);
-  } catch (CException &ex) {
-    conError("%1\n", ex.GetMessage());
+  if (ij_strPath.IsEmpty()) return;
+  if (filFileExistsOnDisk(ij_strPath)) {
+    try {
+      filDeleteFile(ij_strPath);
+    } catch (CException &ex) {
+      conError("%1\n", ex.GetMessage());
+      return;
+    }
   }
+  insClearUnfinishedInstall(strGetPath(ij_strPath));
 }
 
 namespace {
@@ -404,9 +451,25 @@ void DeleteParts(const CString &strFile) {
 
 }  // namespace
 
-void insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
+CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   const CString strPath = CString(strFolder) + INS_UNFINISHED_RECORD;
-  if (!filFileExistsOnDisk(strPath)) return;
+  const CString strShownFolder = filVirtualToNativePath(strFolder);
+  OsFileOwnership ofo;
+  if (osGetFileOwnership(filVirtualToNativePath(strPath), ofo) != 0) {
+    // Killed before its journal had a line: nothing of it to take back.
+    insClearUnfinishedInstall(strFolder);
+    return CString();
+  }
+  // Only this user's own killed run is taken back: a journal anyone else
+  // could have put there is a list of someone else's wishes.
+  if (!ofo.ofo_bRegular || !ofo.ofo_bOwnedByUser || !insIsUnfinishedInstall(strFolder)) {
+    conError("The journal %1 was not left by a setup of this user; nothing of it is taken back.\n",
+             strFmt(strPath.Text(), "q"));
+    return strPrintF(strTranslate("ZODUInstaller.ForeignJournal=The folder %1 holds the journal of an unfinished "
+                                  "installation that no setup of yours left there. Nothing it lists was taken back "
+                                  "or changed."),
+                     strShownFolder);
+  }
   conWarning("An installation into %1 did not finish; taking back what it did.\n", strFmt(strFolder, "q"));
   JournalContents jc;
   BOOL bRead = FALSE;
@@ -417,8 +480,17 @@ void insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   }
   if (!bRead) {
     conError("The journal %1 is damaged; nothing of it is taken back.\n", strFmt(strPath.Text(), "q"));
-    return;
+    return strPrintF(strTranslate("ZODUInstaller.DamagedJournal=An unfinished installation was found in %1, but its "
+                                  "journal is damaged, so nothing of it was taken back. Files it left in the folder "
+                                  "may now be taken for your own."),
+                     strShownFolder);
   }
+  insRefusedEntries().clear();
+  // What its entries may touch is judged by the folder it went to.
+  struct FolderTakenBack {
+    explicit FolderTakenBack(const CHAR *strFolder) { insSetFolderTakenBack(strFolder); }
+    ~FolderTakenBack(void) { insSetFolderTakenBack(""); }
+  } ftb(strFolder);
   CInstallJournal ij;
   ij.SetPath(strPath, TRUE);
   BOOL bFinished = FALSE;
@@ -426,7 +498,13 @@ void insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   // Stopped after it stored its record, the run was finished: that record
   // holds everything.
   if (!bFinished) {
-    if (!jc.jc_strNext.IsEmpty()) DeleteParts(jc.jc_strNext);
+    if (insLiesUnderWithoutLinks(jc.jc_strNext, strFolder)) {
+      DeleteParts(jc.jc_strNext);
+    } else if (!jc.jc_strNext.IsEmpty()) {
+      conError("Leaving the parts of %1 as they are: it is not a file inside the installation folder.\n",
+               strFmt(filVirtualToNativePath(jc.jc_strNext).Text(), "q"));
+      insRefusedEntries().push_back(filVirtualToNativePath(jc.jc_strNext));
+    }
     while (!jc.jc_apiaDone.empty()) {
       CInstallAction *pia = jc.jc_apiaDone.back();
       // The log goes on in this run; it goes only with the folder the
@@ -451,4 +529,13 @@ void insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   }
   insKeptChangedFiles().clear();
   ij.Delete();
+  if (insRefusedEntries().empty()) {
+    return strPrintF(strTranslate("ZODUInstaller.TakenBack=An unfinished installation was found in %1; what it had "
+                                  "done was taken back."),
+                     strShownFolder);
+  }
+  return strPrintF(strTranslate("ZODUInstaller.TakenBackPartly=An unfinished installation was found in %1; what it "
+                                "had done was taken back, except what its journal names that is not its own, which "
+                                "was left as it is: %2."),
+                   strShownFolder, insNamesForPage(insRefusedEntries()));
 }

@@ -14,6 +14,10 @@ class CInstallationData;
 // The record stored in the file; throws a CFileException when the file is
 // missing, damaged, too large or holds something else.
 CInstallationData *insReadRecordFile(const CHAR *strPath);
+// Whether the uninstallation may do what the record (virtual path) lists: a
+// record that another user could have written (not this user's own file, or
+// one others may write or replace) only when the user says so in a box.
+BOOL insMayObeyRecord(const CHAR *strPath);
 // What carrying an earlier installation's actions changed in a record, held
 // until the record is stored: nothing of the earlier installation is given
 // up before that.

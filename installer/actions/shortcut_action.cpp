@@ -13,6 +13,7 @@
 #include "core/system/shell_execute.h"
 #include "core/system/shell_link.h"
 #include "core/translation/translation.h"
+#include "installer/actions/own_entries.h"
 #include "os/os_file.h"
 
 using QuorvelEngine::CException;
@@ -143,7 +144,8 @@ void CInstallActionCreateShortcut::Undo(void) {
   conLog("Deleting shortcut %1.\n", strFmt(ia_strLinkFile.Text(), "q"));
   insRequireUndoPath(ia_strLinkFile);
   if (ia_iPlaced != 0) {
-    insRemovePlacedFile(ia_strLinkFile, ia_strBackupFile);
+    insRequireDeclaredShortcut(ia_strLinkFile);
+    insRemovePlacedFile(ia_strLinkFile, !insOwnBackupOf(ia_strLinkFile, ia_strBackupFile).IsEmpty());
     ia_iPlaced = 0;
     ia_strBackupFile.Clear();
   }
@@ -182,6 +184,7 @@ void CInstallActionSetRegKey::Do(void) {
 void CInstallActionSetRegKey::Undo(void) {
   ReportProgress(0.0f);
   conLog("Deleting registry key %1.\n", strFmt(ia_strKey.Text(), "q"));
+  if (ia_iReplaced != 2) insRequireDeclaredRegistryValue(ia_strKey);
   if (ia_iReplaced == 1) {
     if (!sysRegWriteString(ia_strKey, ia_strOldValue)) {
       excThrowF("Cannot restore registry string %1.\n", strFmt(ia_strKey.Text(), "q"));

@@ -22,6 +22,7 @@
 #include "core/paths/paths.h"
 #include "installer/actions/copy_file_action.h"
 #include "installer/actions/installation_data.h"
+#include "installer/actions/own_entries.h"
 #include "installer/actions/shortcut_action.h"
 #include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
@@ -69,15 +70,9 @@ BOOL FolderHoldsMoreThanLog(const CInstallActionStoreLogFile &ial) {
 
 // The kept changed files, as the user knows them; a long list is cut.
 CString KeptFilesText(void) {
-  constexpr size_t MAX_NAMED = 5;
-  const std::vector<CString> &astr = insKeptChangedFiles();
-  CString strList;
-  for (size_t i = 0; i < astr.size() && i < MAX_NAMED; i++) {
-    if (i > 0) strList += ", ";
-    strList += filVirtualToNativePath(astr[i]);
-  }
-  if (astr.size() > MAX_NAMED) strList += ", ...";
-  return strList;
+  std::vector<CString> astrShown;
+  for (const CString &str : insKeptChangedFiles()) astrShown.push_back(filVirtualToNativePath(str));
+  return insNamesForPage(astrShown);
 }
 
 // Retry 0, Ignore 1, Abort 2.
@@ -162,11 +157,15 @@ void CInsDlgInstalling::Run(void) {
   const BOOL bPretend = pins->GetSetting("PretendMode") == "1";
   // A run into this folder that was killed left what it did listed: that
   // goes first, so that none of it is taken for the user's own files.
-  if (!dlg_bUninstalling && !bPretend) insTakeBackUnfinishedInstallation(pins->GetSetting("DestinationFolder"));
+  dlg_strTakenBack.Clear();
+  if (!dlg_bUninstalling && !bPretend) {
+    dlg_strTakenBack = insTakeBackUnfinishedInstallation(pins->GetSetting("DestinationFolder"));
+  }
   dlg_ctFailed = 0;
   if (!dlg_bUninstalling) {
     RunInstallation(bPretend);
     if (dlg_iResult == IDR_NONE) {
+      TellTakenBack();
       pins->ins_pidData->id_istStatus = IST_INSTALLED;
       if (dlg_ctFailed > 0) {
         ReportIncomplete(
@@ -186,6 +185,24 @@ void CInsDlgInstalling::Run(void) {
     }
   }
   RunUndoPass(bPretend);
+  TellTakenBack();
+}
+
+void CInsDlgInstalling::TellTakenBack(void) {
+  if (dlg_strTakenBack.IsEmpty()) return;
+  const CString strText = dlg_strTakenBack;
+  dlg_strTakenBack.Clear();
+  conWarning("%1\n", strText);
+  CInstallerInstance *pins = GetSettings();
+  const CString strNext = dlg_bNextAsFinish || dlg_iResult == IDR_ERROR ? CString() : dlg_strNext;
+  if (strNext.IsEmpty()) {
+    insMessageBox(guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Warning"),
+                  {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
+    return;
+  }
+  // Said on the page that ends the run, after what that page says.
+  const CString strExplanation = pins->GetSetting(strNext + ".Explanation");
+  pins->SetSetting(strNext + ".Explanation", strExplanation.IsEmpty() ? strText : strExplanation + "\n\n" + strText);
 }
 
 void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
@@ -264,6 +281,7 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   // place: the run did not take it back whole.
   BOOL bRefused = FALSE;
   insKeptChangedFiles().clear();
+  insRefusedEntries().clear();
   const BOOL bKeepJournal = !dlg_bUninstalling && !bPretend;
   while (ciaInstalled.Count() > 0) {
     CInstallAction *pia = ciaInstalled[ciaInstalled.Count() - 1];
@@ -289,8 +307,14 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
       if (dlg_ctFailed > 0) conError("%1 items could not be removed; this log stays.\n", dlg_ctFailed);
       if (!insKeptChangedFiles().empty()) conWarning("Changed files were kept; this log stays.\n");
     } else if (!bPretend) {
+      const size_t ctRefused = insRefusedEntries().size();
       try {
         pia->Undo();
+        // A name it gave that was left alone: taken back, but not whole.
+        if (insRefusedEntries().size() > ctRefused) {
+          bRefused = TRUE;
+          dlg_ctFailed++;
+        }
       } catch (CUndoRefusedException &ex) {
         conError("%1\n", ex.GetMessage());
         bRefused = TRUE;
@@ -345,6 +369,12 @@ void CInsDlgInstalling::ReportRemoval(void) {
                               dlg_ctFailed, strNativeFolder)
                   : strPrintF(strTranslate("ZODUInstaller.IncompleteRemovalNoLog=%1 items could not be removed."),
                               dlg_ctFailed);
+    if (!insRefusedEntries().empty()) {
+      strText += " ";
+      strText += strPrintF(strTranslate("ZODUInstaller.RefusedEntries=The installation record names these, which "
+                                        "are not the installation's own, so they were left as they are: %1."),
+                           insNamesForPage(insRefusedEntries()));
+    }
     if (bKept) {
       strText += " ";
       strText += strPrintF(strTranslate("ZODUInstaller.AlsoKeptChanged=Files changed after the installation were "

@@ -42,4 +42,8 @@ private:
   void ReportIncomplete(const CHAR *strTitle, const CHAR *strText);
   // Clears the ticked check boxes of the next page.
   void UntickNextChoices(void);
+  // What taking back an unfinished installation found, told on the page
+  // that ends the run (or, without one, in a message box) once.
+  CString dlg_strTakenBack;
+  void TellTakenBack(void);
 };

@@ -85,7 +85,9 @@ TEST_F(CopyFileAction, UndoPutsTheOriginalBack) {
       {"replaced.txt", 1, TRUE, "original"},
       {"new.txt", 1, FALSE, nullptr},
       {"never.txt", 0, FALSE, "untouched"},
-      {"old-record.txt", -1, FALSE, nullptr},
+      // A record from before stamps were kept: nothing tells that the file
+      // there is the one placed, so it stays, and the undo says so.
+      {"old-record.txt", -1, FALSE, "installed"},
   };
   for (const Case &c : acases) {
     iaf_tree.WriteFile(std::string("Game/") + c.strName, c.bBackup || c.iPlaced != 0 ? "installed" : "untouched");
@@ -93,11 +95,16 @@ TEST_F(CopyFileAction, UndoPutsTheOriginalBack) {
     ia.Set(V("src/x").c_str(), (Dst() + c.strName).c_str(), -1);
     ia.ia_iaCreateDir.ia_strPathFound = ia.ia_iaCreateDir.ia_strPath;
     ia.ia_iPlaced = c.iPlaced;
+    if (c.iPlaced == 1) StampAsPlaced(ia);
     if (c.bBackup) {
       iaf_tree.WriteFile(std::string("Game/") + c.strName + ".quorvel-backup", "original");
       ia.ia_strBackupFile = insBackupFileName(ia.ia_strDstFile);
     }
-    ia.Undo();
+    if (c.iPlaced == -1) {
+      EXPECT_THROW(ia.Undo(), CUndoRefusedException) << c.strName;
+    } else {
+      ia.Undo();
+    }
     if (c.strAfter == nullptr) {
       EXPECT_FALSE(iaf_tree.Exists(std::string("Game/") + c.strName)) << c.strName;
     } else {

@@ -1,6 +1,9 @@
 #include "tests/installer/end_to_end_fixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +69,14 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
   return adp;
 }
 }  // namespace
+
+std::string E2ESqueezed(const std::string &str) {
+  std::string strOut;
+  for (char ch : str) {
+    if (ch != ' ' && ch != '|') strOut += ch;
+  }
+  return strOut;
+}
 
 std::string E2EEnglishInstall(void) {
   std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
@@ -214,6 +225,33 @@ DrivenRun CSampleRunner::Finish(Started &st) {
   st.st_pid = -1;
   dr.dr_aProcesses = ParseResult(e2e_tt.ReadFile("result-" + st.st_strRun + ".txt"));
   return dr;
+}
+
+int CSampleRunner::StartAndKillAtScriptEnd(const std::string &strExecutable, const std::string &strScript,
+                                           const std::vector<std::string> &astrEnvChanges) {
+  const std::string strName = "at-the-end-" + std::to_string(e2e_ctRuns + 1);
+  const std::string strUp = e2e_tt.Path(strName);
+  EXPECT_EQ(mkfifo(strUp.c_str(), 0600), 0);
+  // The driver notes through the pipe, then waits for a file that never comes.
+  Started st = Start(strExecutable, {}, strScript + "note @ROOT@" + strName + "\nfile @ROOT@never\n", "",
+                     astrEnvChanges);
+  const int fdUp = open(strUp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(fdUp, 0);
+  pollfd apfd[2] = {{fdUp, POLLIN, 0}, {st.st_fdEnded, POLLIN, 0}};
+  bool bUp = false;
+  while (fdUp >= 0 && !bUp && apfd[1].revents == 0) {
+    if (poll(apfd, 2, -1) <= 0) break;
+    char ach[16];
+    bUp = (apfd[0].revents & POLLIN) && read(fdUp, ach, sizeof(ach)) > 0;
+  }
+  if (fdUp >= 0) close(fdUp);
+  EXPECT_TRUE(bUp) << RunLog(st);
+  const int pid = st.st_pid;
+  if (bUp) {
+    EXPECT_EQ(kill(pid, SIGKILL), 0);
+  }
+  EXPECT_EQ(Finish(st).dr_iExitCode, bUp ? 128 + SIGKILL : 0);
+  return bUp ? pid : -1;
 }
 
 std::vector<std::string> CSampleRunner::OpenedDocuments(void) const {

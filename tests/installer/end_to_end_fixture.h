@@ -62,6 +62,11 @@ public:
                 const std::string &strScript, const std::string &strPictures = "",
                 const std::vector<std::string> &astrEnvChanges = {});
   DrivenRun Finish(Started &st);
+  // Starts the run and kills it (SIGKILL) once its script, having played
+  // the lines given, gets to its end; the id of the process killed, -1 when
+  // the run ended before that (a failure is reported then).
+  int StartAndKillAtScriptEnd(const std::string &strExecutable, const std::string &strScript,
+                              const std::vector<std::string> &astrEnvChanges = {});
   // What a run wrote to its standard output and error.
   std::string RunLog(const Started &st) const { return e2e_tt.ReadFile("run-" + st.st_strRun + ".log"); }
   // The package, copied into the tree under the name Setup.
@@ -91,6 +96,10 @@ public:
   void SetUp(void) override { Prepare(); }
   void TearDown(void) override { Restore(HasFailure()); }
 };
+
+// The text without its spaces and the line breaks (" | ") of labels and
+// boxes, which may fall anywhere in a long path.
+std::string E2ESqueezed(const std::string &str);
 
 // The usual ways through the wizard: the English installation with every
 // default (the demo plays the same script), and the uninstallation.

@@ -3,9 +3,6 @@
 // links inside the destination that lead elsewhere, an installation killed
 // during the copy, and files the user changed after the installation.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,24 +204,8 @@ TEST_F(InstallKilled, TheNextRunTakesBackWhatTheKilledOneDid) {
   // A folder where a payload file goes stops the first run at an error box,
   // after the files before it were copied.
   e2e_tt.MakeFolder("programs/QuorvelSample/Content/Levels.gro/in the way");
-  const std::string strUp = e2e_tt.Path("at-the-box");
-  ASSERT_EQ(mkfifo(strUp.c_str(), 0600), 0);
-  Started st =
-      Start(Package(), {}, InstallUntilTheLastPage("box An error occured\nnote @ROOT@at-the-box\nfile @ROOT@never\n"));
-  const int fdUp = open(strUp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(fdUp, 0);
-  pollfd apfd[2] = {{fdUp, POLLIN, 0}, {st.st_fdEnded, POLLIN, 0}};
-  bool bUp = false;
-  while (!bUp && apfd[1].revents == 0) {
-    ASSERT_GT(poll(apfd, 2, -1), 0);
-    char ach[16];
-    bUp = (apfd[0].revents & POLLIN) && read(fdUp, ach, sizeof(ach)) > 0;
-  }
-  close(fdUp);
-  ASSERT_TRUE(bUp) << RunLog(st);
-  const int pidKilled = st.st_pid;
-  ASSERT_EQ(kill(pidKilled, SIGKILL), 0);
-  EXPECT_EQ(Finish(st).dr_iExitCode, 128 + SIGKILL);
+  const int pidKilled = StartAndKillAtScriptEnd(Package(), InstallUntilTheLastPage("box An error occured\n"));
+  ASSERT_GT(pidKilled, 0);
   ASSERT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt.quorvel-backup"), "the user's own");
   ASSERT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));
   ASSERT_FALSE(fs::exists(Destination() + "Installation.dat"));

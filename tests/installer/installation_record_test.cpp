@@ -144,8 +144,9 @@ TEST_F(InstallationRecord, LogFileFollowsTheRun) {
   conSetChannelMask(3, ulMask);
 }
 
-// A record written before copies kept their file's size and time reads, and
-// its copies count as unchanged (their files go as before).
+// A record written before copies kept their file's size and time reads; its
+// copies have no stamps (and an undo then leaves their files, since nothing
+// tells that they are the files placed).
 TEST_F(InstallationRecord, ARecordWithoutFileStampsReads) {
   CDynamicContainer<CInstallAction> &cia = Record().id_ciaInstalledActions;
   CInstallActionCopyFile *piaCopy = AddCopy("Bin/Game.exe", cia);

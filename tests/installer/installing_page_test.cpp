@@ -266,7 +266,7 @@ TEST_F(InstallingPage, UninstallGoesOnPastFailuresAndOutsidePaths) {
     auto *pia = new (mdGetType<CInstallActionCopyFile>()) CInstallActionCopyFile;
     pia->Set(V("src/x").c_str(), V(strPath).c_str(), -1);
     pia->ia_iaCreateDir.ia_strPathFound = pia->ia_iaCreateDir.ia_strPath;
-    pia->ia_iPlaced = 1;
+    StampAsPlaced(*pia);
     pid->id_ciaInstalledActions.Add(pia);
   }
   mdSaveObjectToFile((V("Game/") + "Installation.dat").c_str(), CMetaPointer(mdGetType<CInstallationData>(), pid));

@@ -84,19 +84,29 @@ TEST_F(InstallLinkedFolders, UndoReachesBehindLinkedRoots) {
   fs::create_directory_symlink(iaf_tree.Path("Outside"), iaf_tree.Path("Disk/Game/escape"));
   iaf_tree.WriteFile("Outside/victim.txt", "mine");
 
+  // The installation's file in the destination, and its shortcuts.
   const char *const astrPlaced[] = {"Game/Bin/Game.exe", "Desktop/Game.desktop", "Launchers/Game/Game.desktop"};
-  std::vector<CInstallActionCopyFile *> apia;
+  std::vector<CInstallAction *> apia;
   for (const char *strPlaced : astrPlaced) {
-    auto *pia = New<CInstallActionCopyFile>();
-    pia->Set(V("src/x").c_str(), V(strPlaced).c_str(), -1);
-    pia->ia_iaCreateDir.Do();
+    CInstallActionCreateDirectory *piaFolder = nullptr;
+    if (apia.empty()) {
+      auto *pia = New<CInstallActionCopyFile>();
+      pia->Set(V("src/x").c_str(), V(strPlaced).c_str(), -1);
+      piaFolder = &pia->ia_iaCreateDir;
+      apia.push_back(pia);
+    } else {
+      auto *pia = NewPlacedShortcut(*iaf_pins, INDEX(apia.size()), V(strPlaced));
+      pia->ia_iaCreateDir.ia_strPathFound.Clear();
+      piaFolder = &pia->ia_iaCreateDir;
+      apia.push_back(pia);
+    }
+    piaFolder->Do();
     iaf_tree.WriteFile(strPlaced, "placed");
-    pia->ia_iPlaced = 1;
+    if (auto *piaCopy = dynamic_cast<CInstallActionCopyFile *>(apia.back())) StampAsPlaced(*piaCopy);
     EXPECT_TRUE(insMayUndoPath(V(strPlaced).c_str())) << strPlaced;
-    apia.push_back(pia);
   }
-  for (CInstallActionCopyFile *pia : apia) {
-    EXPECT_NO_THROW(pia->Undo()) << pia->ia_strDstFile.Text();
+  for (CInstallAction *pia : apia) {
+    EXPECT_NO_THROW(pia->Undo()) << pia->GetDescription().Text();
     memDeleteObject(pia);
   }
   EXPECT_EQ(CSampleRunner::FilesUnder(iaf_tree.Path("Disk")), std::vector<std::string>());
@@ -142,10 +152,15 @@ TEST_F(InstallLinkedFoldersPage, AnUninstallThatRefusesAPathIsNoSuccess) {
     CInstallationData *pid = new (mdGetType<CInstallationData>()) CInstallationData;
     for (const std::string &strPath : c.astrRecorded) {
       if_tt.WriteFile(strPath, "placed");
+      // What the installation placed on the desktop is its shortcut.
+      if (strPath.rfind("Desktop/", 0) == 0) {
+        pid->id_ciaInstalledActions.Add(NewPlacedShortcut(*if_pins, 0, V(strPath)));
+        continue;
+      }
       auto *pia = new (mdGetType<CInstallActionCopyFile>()) CInstallActionCopyFile;
       pia->Set(V("src/x").c_str(), V(strPath).c_str(), -1);
       pia->ia_iaCreateDir.ia_strPathFound = pia->ia_iaCreateDir.ia_strPath;
-      pia->ia_iPlaced = 1;
+      StampAsPlaced(*pia);
       pid->id_ciaInstalledActions.Add(pia);
     }
     mdSaveObjectToFile((V("Game/") + "Installation.dat").c_str(), CMetaPointer(mdGetType<CInstallationData>(), pid));

@@ -28,6 +28,7 @@ TEST_F(RegistryAction, UndoRestoresWhatWasThere) {
       {-1, "<none>"},  // a record from before old values were kept
       {2, "installed"},
   };
+  iaf_pins->SetSetting("RegKey00.Name", strKey);
   for (const Case &c : acases) {
     ASSERT_TRUE(sysRegWriteString(strKey, "installed"));
     CInstallActionSetRegKey ia;
@@ -43,6 +44,7 @@ TEST_F(RegistryAction, UndoRestoresWhatWasThere) {
 }
 
 TEST_F(RegistryAction, UndoOfAValueRemovedByHandFails) {
+  iaf_pins->SetSetting("RegKey00.Name", "HKEY_CURRENT_USER\\Software\\Game\\Gone");
   CInstallActionSetRegKey ia;
   ia.Set("HKEY_CURRENT_USER\\Software\\Game\\Gone", "x");
   ia.ia_iReplaced = 0;

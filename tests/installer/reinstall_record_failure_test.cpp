@@ -35,6 +35,7 @@ protected:
     Installation in;
     in.in_piaBoth = AddCopy("Data/both.txt", bFirst ? "Game/" : "Game/Data/");
     if (bFirst) AddCopy("first-only.txt", "Game/");
+    iaf_pins->SetSetting("RegKey00.Name", strRegKey);
     in.in_piaKey = New<CInstallActionSetRegKey>();
     in.in_piaKey->Set(strRegKey, bFirst ? "first" : "second");
     in.in_piaKey->ia_iReplaced = bFirst ? 0 : 1;
@@ -48,7 +49,7 @@ protected:
   CInstallActionCopyFile *AddCopy(const char *strName, const char *strFound) {
     auto *pia = New<CInstallActionCopyFile>();
     pia->Set(V(std::string("src/") + strName).c_str(), (Dst() + strName).c_str(), -1);
-    pia->ia_iPlaced = 1;
+    StampAsPlaced(*pia);
     pia->ia_iaCreateDir.ia_strPathFound = V(strFound).c_str();
     Record().id_ciaInstalledActions.Add(pia);
     return pia;
