@@ -188,6 +188,11 @@ void CInsDlgInstalling::Run(void) {
   RunUndoPass(bPretend);
 }
 
+BOOL CInsDlgInstalling::OnReject(void) {
+  if (dlg_bRecorded) return FALSE;
+  return CInsDlgCommon::OnReject();
+}
+
 void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
   CInstallationData &id = *GetSettings()->ins_pidData;
   CDynamicContainer<CInstallAction> &ciaPending = id.id_ciaPendingActions;
@@ -244,6 +249,7 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
         if (insIsUninstallerCopy(pia)) bUninstallerMissing = TRUE;
       }
       dlg_ijJournal.NoteDone(pia);
+      if (dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr) dlg_bRecorded = TRUE;
     }
     // Cancelled while it ran: the undo pass takes this action back with the
     // others, once; undoing it here as well would undo it twice.
