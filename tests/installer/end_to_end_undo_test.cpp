@@ -175,7 +175,7 @@ TEST_F(InstallLinkInside, ALinkLeadingOutsideIsRefusedBeforeWriting) {
   e2e_tt.MakeFolder("programs/QuorvelSample");
   ASSERT_EQ(symlink(e2e_tt.Path("victim").c_str(), (Destination() + "Content").c_str()), 0);
   Started st = Start(Package(), {},
-                     InstallUntilTheLastPage("box An error occured\n"
+                     InstallUntilTheLastPage("box An error occurred\n"
                                              "key Alt+A\n"
                                              "page DlgFailed\n"
                                              "key Enter\n"));
@@ -210,7 +210,7 @@ TEST_F(InstallKilled, TheNextRunTakesBackWhatTheKilledOneDid) {
   const std::string strUp = e2e_tt.Path("at-the-box");
   ASSERT_EQ(mkfifo(strUp.c_str(), 0600), 0);
   Started st =
-      Start(Package(), {}, InstallUntilTheLastPage("box An error occured\nnote @ROOT@at-the-box\nfile @ROOT@never\n"));
+      Start(Package(), {}, InstallUntilTheLastPage("box An error occurred\nnote @ROOT@at-the-box\nfile @ROOT@never\n"));
   const int fdUp = open(strUp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(fdUp, 0);
   pollfd apfd[2] = {{fdUp, POLLIN, 0}, {st.st_fdEnded, POLLIN, 0}};

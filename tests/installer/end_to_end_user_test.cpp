@@ -496,7 +496,7 @@ TEST_F(InstallerHonestResults, IgnoredErrorsAreNamedOnTheLastPage) {
   }
   std::string strScript = E2EEnglishInstall();
   std::string strIgnoring;
-  for (int i = 0; i < 8; i++) strIgnoring += "box An error occured\nkey Alt+I\n";
+  for (int i = 0; i < 8; i++) strIgnoring += "box An error occurred\nkey Alt+I\n";
   strScript.insert(strScript.find("page DlgFinish"), strIgnoring);
   Started st = Start(Package(), {}, strScript);
   const DrivenRun dr = Finish(st);

@@ -158,7 +158,7 @@ TEST_F(ReinstallRecordFailureEndToEnd, AbortKeepsTheFirstInstallation) {
                              "key Enter\n"
                              "page DlgReady\n"
                              "key Enter\n"
-                             "box An error occured\n"
+                             "box An error occurred\n"
                              "key Alt+A\n"
                              "page DlgFailed\n"
                              "key Enter\n");
