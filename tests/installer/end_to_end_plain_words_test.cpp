@@ -148,3 +148,16 @@ TEST_F(InstallerWords, AnUninstallationSaysItRemoves) {
   EXPECT_EQ(std::count(astrTexts.begin(), astrTexts.end(), "Removing the installation..."), 1) << astrTexts.size();
   EXPECT_EQ(std::count(astrTexts.begin(), astrTexts.end(), "Rolling back changes..."), 0);
 }
+
+// Without the desktop's opener the last page's documents cannot be opened:
+// the boxes say so, and that is no malfunction of the setup.
+TEST_F(InstallerWords, TheCannotBeOpenedBoxesAreNoMalfunction) {
+  const std::string strBoxes = "box could not be opened\nkey Enter\nbox could not be opened\nkey Enter\n";
+  Started st = Start(Package(), {}, E2EEnglishInstall() + strBoxes, "", {"PATH=" + e2e_tt.Path("no-opener")});
+  const DrivenRun dr = Finish(st);
+  ASSERT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  EXPECT_EQ(dr.dr_aProcesses[0].dp_astrBoxes.size(), 2u);
+  EXPECT_EQ(RunLog(st).find("Code guard"), std::string::npos) << RunLog(st);
+  EXPECT_EQ(FindInTree("CodeGuard"), std::vector<std::string>());
+}
