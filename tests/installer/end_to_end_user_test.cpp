@@ -158,13 +158,13 @@ TEST_F(InstallerNoDisplay, EndsAtOnceWithAMessage) {
 
 class InstallerTextInput : public InstallerUserFixture {};
 
-// Text from an input method arrives without key presses; what the box
-// cannot show is refused whole.
+// Text from an input method arrives without key presses; text holding an
+// invisible mark is refused whole.
 TEST_F(InstallerTextInput, TextWithoutKeysReachesTheFolderBox) {
   std::string strScript = InstallInto(
       "type @ROOT@\n"
       "text Ünïcødé/\n"
-      "text x日\n"
+      "text x\u200B\n"
       "text Quorvel Sample/\n");
   const DrivenRun dr = Drive(Package(), {}, strScript);
   ASSERT_EQ(dr.dr_iExitCode, 0);

@@ -1,0 +1,58 @@
+// Characters typed into the folder box are kept, every one, also those the
+// skin's font has no picture of: the folder named is the folder used.
+
+#include <filesystem>
+#include <string>
+
+#include "tests/installer/end_to_end_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The English installation with the folder given on the folder page as
+// text events, as a keyboard of another script or an input method sends it.
+std::string TypedInto(const std::string &strText) {
+  return "page DlgLanguage\n"
+         "key Enter\n"
+         "page DlgWelcome\n"
+         "key Enter\n"
+         "page DlgLicense\n"
+         "key Alt+A\n"
+         "key Alt+N\n"
+         "page DlgFolder\n"
+         "click 200 170\n"
+         "key Ctrl+A\n"
+         "type @ROOT@\n" +
+         strText +
+         "key Alt+N\n"
+         "page DlgTasks\n"
+         "key Enter\n"
+         "page DlgReady\n"
+         "key Enter\n"
+         "page DlgFinish\n"
+         "key Enter\n";
+}
+}  // namespace
+
+class InstallerTypedText : public InstallerEndToEndFixture {};
+
+// Letters of a script the font lacks, one event each or all at once, go into
+// the folder beside the ones it has.
+TEST_F(InstallerTypedText, EveryTypedCharacterIsKept) {
+  const struct {
+    const char *strEvents;
+    const char *strFolder;
+  } acase[] = {
+      {"text 日\ntext 本\ntext ü\ntext /\n", "日本ü/"},
+      {"text Ωμέγα 日本ü/\n", "Ωμέγα 日本ü/"},
+  };
+  for (const auto &c : acase) {
+    const DrivenRun dr = Drive(Package(), {}, TypedInto(c.strEvents));
+    ASSERT_EQ(dr.dr_iExitCode, 0) << c.strFolder;
+    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+    EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES) << c.strFolder;
+    const std::string strDst = e2e_tt.Path(c.strFolder);
+    EXPECT_EQ(RegistryValue("InstallPath"), strDst);
+    EXPECT_TRUE(fs::exists(strDst + "Content/Data_001.bin")) << c.strFolder;
+  }
+}
