@@ -18,18 +18,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char *const FOCUS_TO_FOLDER =
-    "page DlgLanguage\n"
-    "key Enter\n"
-    "page DlgWelcome\n"
-    "key Enter\n"
-    "page DlgLicense\n"
-    "key Alt+A\n"
-    "key Alt+N\n"
-    "page DlgFolder\n"
-    "click 200 170\n"
-    "key Ctrl+A\n"
-    "type relative\n";
+// The folder page with a folder typed that is no full path.
+std::string FocusTypedRelative(void) {
+  return E2EEnglishInstallUpTo("DlgFolder") + "click 200 170\nkey Ctrl+A\ntype relative\n";
+}
 
 // What closes on the folder page: the box that refuses a folder that is no
 // full path, closed with Enter (the folder box had the keyboard), and the
@@ -69,7 +61,7 @@ TEST_F(InstallerFocusAfterBox, KeysWorkAndTheTypedFolderStays) {
   };
   for (const char *strClosing : {FOCUS_BOX, FOCUS_CHOOSER}) {
     for (const auto &c : acase) {
-      const DrivenRun dr = Drive(Package(), {}, std::string(FOCUS_TO_FOLDER) + strClosing + c.strKeys + FOCUS_INSTALL);
+      const DrivenRun dr = Drive(Package(), {}, FocusTypedRelative() + strClosing + c.strKeys + FOCUS_INSTALL);
       ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
       EXPECT_EQ(dr.dr_iExitCode, 0) << strClosing << c.strKeys;
       EXPECT_EQ(RegistryValue("InstallPath"), e2e_tt.Path(c.strFolder)) << strClosing << c.strKeys;
@@ -113,7 +105,7 @@ TEST_F(InstallerFocusAfterBox, OnAnXServer) {
       const int fdUp = open(strUp.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
       ASSERT_GE(fdUp, 0);
       Started st = Start(Package(), {},
-                         std::string(FOCUS_TO_FOLDER) + strClosing + c.strBefore + "note @ROOT@up\n" + c.strAfter +
+                         FocusTypedRelative() + strClosing + c.strBefore + "note @ROOT@up\n" + c.strAfter +
                              "quit\n",
                          "",
                          {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay,

@@ -16,15 +16,7 @@ namespace {
 // The English installation up to the Ready page, the folder typed on the
 // folder page (the default one when none is given).
 std::string PlainToReady(const std::string &strFolder = "") {
-  std::string str =
-      "page DlgLanguage\n"
-      "key Enter\n"
-      "page DlgWelcome\n"
-      "key Enter\n"
-      "page DlgLicense\n"
-      "key Alt+A\n"
-      "key Alt+N\n"
-      "page DlgFolder\n";
+  std::string str = E2EEnglishInstallUpTo("DlgFolder");
   if (!strFolder.empty()) str += "click 200 170\nkey Ctrl+A\ntype @ROOT@" + strFolder + "\n";
   return str +
          "key Alt+N\n"

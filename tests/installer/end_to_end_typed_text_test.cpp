@@ -12,25 +12,9 @@ namespace {
 // The English installation with the folder given on the folder page as
 // text events, as a keyboard of another script or an input method sends it.
 std::string TypedInto(const std::string &strText) {
-  return "page DlgLanguage\n"
-         "key Enter\n"
-         "page DlgWelcome\n"
-         "key Enter\n"
-         "page DlgLicense\n"
-         "key Alt+A\n"
-         "key Alt+N\n"
-         "page DlgFolder\n"
-         "click 200 170\n"
-         "key Ctrl+A\n"
-         "type @ROOT@\n" +
-         strText +
-         "key Alt+N\n"
-         "page DlgTasks\n"
-         "key Enter\n"
-         "page DlgReady\n"
-         "key Enter\n"
-         "page DlgFinish\n"
-         "key Enter\n";
+  const std::string strAll = E2EEnglishInstall();
+  return E2EEnglishInstallUpTo("DlgFolder") + "click 200 170\nkey Ctrl+A\ntype @ROOT@\n" + strText + "key Alt+N\n" +
+         strAll.substr(strAll.find("page DlgTasks"));
 }
 }  // namespace
 
