@@ -14,6 +14,7 @@
 #include "core/memory/memory.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/record_file.h"
+#include "installer/dialogs/installing_page.h"
 #include "installer/installer_instance.h"
 #include "installer/run_lock.h"
 
@@ -43,15 +44,25 @@ void CInstallerInstance::Run(void) {
     return;
   }
 
+  // Set once an installing page has done its work: what it did stays, and a
+  // page cancelled after it is no failure to report.
+  BOOL bWorkDone = FALSE;
   for (;;) {
     // The loop's own reference: the page may replace itself while it runs.
     Ptr<CInstallerDialog> pdlg = ins_pdlgDialog;
     if (pdlg == nullptr) break;
     pdlg->Run();
+    const INDEX iResult = pdlg->dlg_iResult;
+    if (dynamic_cast<CInsDlgInstalling *>(pdlg.Get()) != nullptr && (iResult == IDR_NEXT || iResult == IDR_FINISH)) {
+      bWorkDone = TRUE;
+    }
     BOOL bGoOn = FALSE;
-    switch (InstallerDialogResult(pdlg->dlg_iResult)) {
-      case IDR_ERROR:
-      case IDR_CANCEL: {
+    switch (InstallerDialogResult(iResult)) {
+      case IDR_CANCEL:
+        // Escape on the last page closes it: the page says what was done.
+        if (bWorkDone) break;
+        [[fallthrough]];
+      case IDR_ERROR: {
         CString strError = pdlg->GetSetting("OnErrorDialog");
         if (strError.IsEmpty()) strError = GetSetting("OnErrorDialog");
         // The failed page itself is no error page: it would fail again.

@@ -5,6 +5,7 @@
 #include "core/files/file_settings.h"
 #include "core/files/file_stream.h"
 #include "core/files/stream.h"
+#include "core/files/zip_entry_reader.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/paths/paths.h"
@@ -41,6 +42,9 @@ BOOL CStream::OpenFromArchive(const CHAR *strPath) {
   CStreamImp *pimp = nullptr;
   try {
     pimp = pat->OpenEntry(strPath);
+  } catch (CZipDamagedException &) {
+    // The entry is there but lost its data: that is said, not "not found".
+    throw;
   } catch (CException &) {
     return FALSE;
   }

@@ -46,6 +46,9 @@ void GiveBackInflater(ZipInflater *pzi) {
 void CZipEntryReader::Open(CZipEntry ze) {
   Close();
   zr_ze = std::move(ze);
+  // No byte is ever read of an empty entry, so its checksum is judged here:
+  // one that is not that of no bytes says data was lost.
+  if (zr_ze.ze_ulSize == 0 && zr_ze.ze_ulCRC != zipCRC32(0, nullptr, 0)) ThrowDamaged("Checksum mismatch in zip");
   zr_slPackedPos = SLONG(zr_ze.ze_ulDataPos);
   zr_slPos = 0;
   zr_ctRestarts = 0;
@@ -89,6 +92,12 @@ void CZipEntryReader::Close(void) {
   zr_slPos = -1;
 }
 
+void CZipEntryReader::ThrowDamaged(const CHAR *strWhat, BOOL bNamed) {
+  const CString strMessage =
+      bNamed ? strPrintF("%1/%2: %3", zr_ze.ze_pzaArchive->za_strName, zr_ze.ze_strName, strWhat) : CString(strWhat);
+  throw CZipDamagedException(strMessage, zr_ze.ze_strName);
+}
+
 void CZipEntryReader::ThrowOutside(const CHAR *strMessage) { throw CFileException(strMessage, zr_ze.ze_strName); }
 
 SLONG CZipEntryReader::Read(void *pvBuffer, SLONG ctBytes) {
@@ -118,13 +127,13 @@ void CZipEntryReader::ReadDeflated(UBYTE *pubBuffer, SLONG ctBytes) {
   if (zr_slPos < zr_slWindowStart) RestartInflate();
   while (InflatedEnd() < zr_slPos) {
     if (InflateMore(std::min(zr_slPos - InflatedEnd(), ZIP_INFLATE_AHEAD), "Error seeking in zip") <= 0) {
-      throw CSimpleException("Error seeking in zip");
+      ThrowDamaged("Error seeking in zip", FALSE);
     }
   }
   while (ctBytes > 0) {
     if (InflatedEnd() <= zr_slPos) {
       const SLONG ctWanted = ctBytes < ZIP_READ_AHEAD ? ZIP_INFLATE_AHEAD : ctBytes;
-      if (InflateMore(ctWanted, "Error reading from zip") <= 0) throw CSimpleException("Error reading from zip");
+      if (InflateMore(ctWanted, "Error reading from zip") <= 0) ThrowDamaged("Error reading from zip", FALSE);
     }
     const SLONG ct = std::min(ctBytes, InflatedEnd() - zr_slPos);
     memcpy(pubBuffer, zr_pubWindow + (zr_slPos - zr_slWindowStart), size_t(ct));
@@ -170,7 +179,7 @@ SLONG CZipEntryReader::InflateMore(SLONG ctWanted, const CHAR *strError) {
   const SLONG ctMade = iOut - zr_ctWindow;
   Checksum(InflatedEnd(), zr_pubWindow + zr_ctWindow, ctMade);
   zr_ctWindow = iOut;
-  if (iResult == ZIF_BAD) throw CSimpleException(strError);
+  if (iResult == ZIF_BAD) ThrowDamaged(strError, FALSE);
   // A stream that ends early cannot make progress: the read ends there.
   if (iResult == ZIF_END) zr_bEnded = TRUE;
   return ctMade;
@@ -240,7 +249,7 @@ void CZipEntryReader::Checksum(SLONG slAt, const UBYTE *pub, SLONG ct) {
   zr_ulRunningCRC = zipCRC32(zr_ulRunningCRC, pub, size_t(ct));
   zr_slCheckedBytes += ct;
   if (zr_slCheckedBytes == GetSize() && zr_ulRunningCRC != zr_ze.ze_ulCRC) {
-    excThrowF("%1/%2: Checksum mismatch in zip", zr_ze.ze_pzaArchive->za_strName, zr_ze.ze_strName);
+    ThrowDamaged("Checksum mismatch in zip");
   }
 }
 

@@ -6,6 +6,7 @@
 // The entry's CRC-32 is checked whenever its bytes have been produced in
 // order up to its end. The caller serialises access to the archive's source.
 
+#include "core/errors/exception.h"
 #include "core/files/zip_entry.h"
 #include "core/files/zip_inflate.h"
 
@@ -27,6 +28,15 @@ struct ZipInflater {
   CZipInflate zi_zf;
   UBYTE zi_aubInput[ZIP_INPUT_BUFFER_SIZE];
   UBYTE zi_aubWindow[ZIP_HISTORY_SIZE + ZIF_SLACK];
+};
+
+// An entry whose bytes do not read back as they were stored: the archive
+// itself is damaged, which callers may want to tell apart from other errors.
+class CZipDamagedException : public QuorvelEngine::CSimpleException {
+public:
+  CZipDamagedException(const char *strMessage, const CString &strEntry)
+      : CSimpleException(strMessage), zde_strEntry(strEntry) {}
+  CString zde_strEntry;  // the entry's name in the archive
 };
 
 class CZipEntryReader {
@@ -100,4 +110,7 @@ private:
   // Adds produced bytes to the checksum when they continue it.
   void Checksum(SLONG slAt, const UBYTE *pub, SLONG ct);
   [[noreturn]] void ThrowOutside(const CHAR *strMessage);
+  // Throws a CZipDamagedException; named, the message leads with the
+  // archive and the entry.
+  [[noreturn]] void ThrowDamaged(const CHAR *strWhat, BOOL bNamed = TRUE);
 };

@@ -23,7 +23,8 @@ constexpr PIX MESSAGE_BOX_ROWS = 110;
 
 // One paragraph (no line feed) broken into lines appended to astrLines, up
 // to ctMax lines: as many whole words as fit on a line, and a word wider than
-// a whole line cut where it stops fitting (at least one character a line).
+// a whole line cut after its last separator ("/") that fits, or, without one,
+// where it stops fitting (at least one character a line).
 // Every line is measured once from its start up to where it stops fitting,
 // so even a long path without spaces costs one pass.
 void BreakParagraph(const CHAR *pchParagraph, INDEX ctParagraph, IDENT idFont, PIX pixWidth, INDEX ctMax,
@@ -55,9 +56,15 @@ void BreakParagraph(const CHAR *pchParagraph, INDEX ctParagraph, IDENT idFont, P
       // the word is the line's first and has to be cut.
       INDEX iSpace = iFitEnd - 1;
       while (iSpace > iStart && pchText[iSpace] != ' ') iSpace--;
+      // A word as long as a line is mostly a path: it is cut after the last
+      // of its separators that fits, where a reader expects a break.
+      INDEX iSeparator = iFitEnd - 1;
+      while (iSeparator > iStart && pchText[iSeparator] != '/' && pchText[iSeparator] != '\\') iSeparator--;
       if (iSpace > iStart) {
         iEnd = iSpace;
         iNext = iSpace + 1;
+      } else if (iSeparator > iStart) {
+        iEnd = iNext = iSeparator + 1;
       } else if (iFitEnd == iStart) {
         INDEX iChar = iStart;
         strDecodeUTF8Char(pchText, iChar);

@@ -19,6 +19,7 @@
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
+#include "core/files/zip_entry_reader.h"
 #include "core/paths/paths.h"
 #include "installer/actions/copy_file_action.h"
 #include "installer/actions/installation_data.h"
@@ -75,12 +76,23 @@ CString KeptFilesText(void) {
   return insNamesForPage(astrShown);
 }
 
+// What the user is told of a failed action: a payload file that does not
+// read back as it was stored means the setup file itself is damaged, which
+// only a new download mends.
+CString ErrorText(const CException &ex) {
+  const auto *pexDamaged = dynamic_cast<const CZipDamagedException *>(&ex);
+  if (pexDamaged == nullptr) return WithNativePaths(ex.GetMessage());
+  return strPrintF(strTranslate("ZODUInstaller.DamagedPayload=The setup file is damaged: %1 cannot be read from it. "
+                                "Please download the setup again."),
+                   pexDamaged->zde_strEntry);
+}
+
 // Retry 0, Ignore 1, Abort 2.
 INDEX AskAboutError(const CHAR *strMessage) {
   const CString strText = strPrintF(
-      strTranslate("ZODUInstaller.InstallationError=An error occured while installing:\n%1\nDo you want to retry the "
+      strTranslate("ZODUInstaller.InstallationError=An error occurred while installing:\n%1\nDo you want to retry the "
                    "action, ignore it, or abort the installation?"),
-      WithNativePaths(strMessage));
+      strMessage);
   return insMessageBox(
       guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Stop"),
       {strTranslate("ZODUInstaller.ButtonRetry=&Retry"), strTranslate("ZODUInstaller.ButtonIgnore=&Ignore"),
@@ -205,6 +217,11 @@ void CInsDlgInstalling::TellTakenBack(void) {
   pins->SetSetting(strNext + ".Explanation", strExplanation.IsEmpty() ? strText : strExplanation + "\n\n" + strText);
 }
 
+BOOL CInsDlgInstalling::OnReject(void) {
+  if (dlg_bRecorded) return FALSE;
+  return CInsDlgCommon::OnReject();
+}
+
 void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
   CInstallationData &id = *GetSettings()->ins_pidData;
   CDynamicContainer<CInstallAction> &ciaPending = id.id_ciaPendingActions;
@@ -242,8 +259,11 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
       try {
         pia->Do();
       } catch (CException &ex) {
-        conError("%1", ex.GetMessage());
-        const INDEX iAnswer = AskAboutError(ex.GetMessage());
+        // Messages of the file layer end with a line break, others do not:
+        // each stands on a line of its own.
+        const CString strText = ErrorText(ex);
+        conError(strHasSuffix(strText, "\n") ? "%1" : "%1\n", strText);
+        const INDEX iAnswer = AskAboutError(strText);
         if (iAnswer == 0) {
           // Back to the front of the pending list, to run again.
           ciaInstalled.RemoveOrdered(pia);
@@ -261,6 +281,7 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
         if (insIsUninstallerCopy(pia)) bUninstallerMissing = TRUE;
       }
       dlg_ijJournal.NoteDone(pia);
+      if (dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr) dlg_bRecorded = TRUE;
     }
     // Cancelled while it ran: the undo pass takes this action back with the
     // others, once; undoing it here as well would undo it twice.
@@ -276,7 +297,10 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   CDynamicContainer<CInstallAction> &ciaInstalled = id.id_ciaInstalledActions;
   CBaseControl *pbcCancel = dlg_pbtnCancel.Get();
   if (pbcCancel != nullptr && guiIsControlEnabled(pbcCancel)) guiDisableControl(pbcCancel);
-  SetStatus(strTranslate("ZODUInstaller.RollingBack=Rolling back changes..."));
+  // An uninstallation removes what was installed; only an abandoned
+  // installation rolls back.
+  SetStatus(dlg_bUninstalling ? strTranslate("ZODUInstaller.Removing=Removing the installation...")
+                              : strTranslate("ZODUInstaller.RollingBack=Rolling back changes..."));
   // A path the undo would not touch is a part of the installation left in
   // place: the run did not take it back whole.
   BOOL bRefused = FALSE;

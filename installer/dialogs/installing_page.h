@@ -21,8 +21,13 @@ public:
   // ignored, steps left out for them, undos that failed.
   INDEX dlg_ctFailed = 0;
 
+  // Once the record is written the installation is on the computer for
+  // good: it is not cancelled any more.
+  BOOL dlg_bRecorded = FALSE;
+
   BOOL BuildContents(void) override;
   void Run(void) override;
+  BOOL OnReject(void) override;
 
   // The running action's fraction on the bar, weighed by its length; pumps
   // the window's messages. FALSE once the installation was cancelled.

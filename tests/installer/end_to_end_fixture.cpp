@@ -83,6 +83,13 @@ std::string E2EEnglishInstall(void) {
   return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
 }
 
+std::string E2EEnglishInstallUpTo(const std::string &strPage) {
+  const std::string str = E2EEnglishInstall();
+  const std::string strLine = "page " + strPage + "\n";
+  const size_t i = str.find(strLine);
+  return i == std::string::npos ? str : str.substr(0, i + strLine.size());
+}
+
 std::vector<std::string> DrivenProcess::TextsOf(const std::string &strPage) const {
   std::vector<std::string> astr;
   for (const auto &text : dp_aTexts) {

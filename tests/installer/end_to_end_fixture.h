@@ -104,6 +104,9 @@ std::string E2ESqueezed(const std::string &str);
 // The usual ways through the wizard: the English installation with every
 // default (the demo plays the same script), and the uninstallation.
 std::string E2EEnglishInstall(void);
+// That installation's script up to the page named, when it shows ("page
+// DlgFolder" its last line).
+std::string E2EEnglishInstallUpTo(const std::string &strPage);
 extern const char *const E2E_UNINSTALL;
 // The pages those ways pass, and the registry values an installation sets.
 extern const std::vector<std::string> E2E_INSTALL_PAGES;

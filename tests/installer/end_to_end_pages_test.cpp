@@ -68,7 +68,7 @@ TEST_F(InstallerAfterFailure, TheLastPageOffersNothingLeftOut) {
   e2e_tt.WriteFile("programs/QuorvelSample/Docs", "in the way");
   std::string strScript = E2EEnglishInstall();
   strScript.insert(strScript.find("page DlgFinish"),
-                   "box An error occured\nkey Alt+I\nbox An error occured\nkey Alt+I\n");
+                   "box An error occurred\nkey Alt+I\nbox An error occurred\nkey Alt+I\n");
   const DrivenRun dr = Drive(Package(), {}, strScript);
   ASSERT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);

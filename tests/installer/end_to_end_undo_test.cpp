@@ -172,7 +172,7 @@ TEST_F(InstallLinkInside, ALinkLeadingOutsideIsRefusedBeforeWriting) {
   e2e_tt.MakeFolder("programs/QuorvelSample");
   ASSERT_EQ(symlink(e2e_tt.Path("victim").c_str(), (Destination() + "Content").c_str()), 0);
   Started st = Start(Package(), {},
-                     InstallUntilTheLastPage("box An error occured\n"
+                     InstallUntilTheLastPage("box An error occurred\n"
                                              "key Alt+A\n"
                                              "page DlgFailed\n"
                                              "key Enter\n"));
@@ -204,7 +204,7 @@ TEST_F(InstallKilled, TheNextRunTakesBackWhatTheKilledOneDid) {
   // A folder where a payload file goes stops the first run at an error box,
   // after the files before it were copied.
   e2e_tt.MakeFolder("programs/QuorvelSample/Content/Levels.gro/in the way");
-  const int pidKilled = StartAndKillAtScriptEnd(Package(), InstallUntilTheLastPage("box An error occured\n"));
+  const int pidKilled = StartAndKillAtScriptEnd(Package(), InstallUntilTheLastPage("box An error occurred\n"));
   ASSERT_GT(pidKilled, 0);
   ASSERT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt.quorvel-backup"), "the user's own");
   ASSERT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));

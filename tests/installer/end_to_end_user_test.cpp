@@ -17,6 +17,7 @@
 
 #include "os/os_xcb.h"
 #include "tests/installer/end_to_end_fixture.h"
+#include "tests/support/server_keyboard.h"
 #include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
@@ -158,13 +159,13 @@ TEST_F(InstallerNoDisplay, EndsAtOnceWithAMessage) {
 
 class InstallerTextInput : public InstallerUserFixture {};
 
-// Text from an input method arrives without key presses; what the box
-// cannot show is refused whole.
+// Text from an input method arrives without key presses; text holding an
+// invisible mark is refused whole.
 TEST_F(InstallerTextInput, TextWithoutKeysReachesTheFolderBox) {
   std::string strScript = InstallInto(
       "type @ROOT@\n"
       "text Ünïcødé/\n"
-      "text x日\n"
+      "text x\u200B\n"
       "text Quorvel Sample/\n");
   const DrivenRun dr = Drive(Package(), {}, strScript);
   ASSERT_EQ(dr.dr_iExitCode, 0);
@@ -230,64 +231,6 @@ TEST_F(InstallerDamagedSetup, ADamagedRecordSaysSoAndTheCopyGoes) {
 }
 
 namespace {
-// Keys pressed through a real X server as a keyboard presses them: they go
-// to the window that has the input focus. The X and XTest libraries are
-// opened by name, so the tests need neither at build time.
-class ServerKeyboard {
-public:
-  explicit ServerKeyboard(const std::string &strDisplay) {
-    sk_pvX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    sk_pvXtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (sk_pvX11 == nullptr || sk_pvXtst == nullptr) return;
-    auto pfOpen = reinterpret_cast<void *(*)(const char *)>(dlsym(sk_pvX11, "XOpenDisplay"));
-    sk_pfRoot = reinterpret_cast<unsigned long (*)(void *)>(dlsym(sk_pvX11, "XDefaultRootWindow"));
-    sk_pfWarp = reinterpret_cast<int (*)(void *, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int)>(
-        dlsym(sk_pvX11, "XWarpPointer"));
-    sk_pfKeycode = reinterpret_cast<unsigned char (*)(void *, unsigned long)>(dlsym(sk_pvX11, "XKeysymToKeycode"));
-    sk_pfSync = reinterpret_cast<int (*)(void *, int)>(dlsym(sk_pvX11, "XSync"));
-    sk_pfClose = reinterpret_cast<int (*)(void *)>(dlsym(sk_pvX11, "XCloseDisplay"));
-    sk_pfFakeKey =
-        reinterpret_cast<int (*)(void *, unsigned, int, unsigned long)>(dlsym(sk_pvXtst, "XTestFakeKeyEvent"));
-    if (pfOpen == nullptr || sk_pfRoot == nullptr || sk_pfWarp == nullptr || sk_pfKeycode == nullptr ||
-        sk_pfSync == nullptr || sk_pfClose == nullptr || sk_pfFakeKey == nullptr) {
-      return;
-    }
-    sk_pvDisplay = pfOpen(strDisplay.c_str());
-  }
-  ~ServerKeyboard(void) {
-    if (sk_pvDisplay != nullptr) sk_pfClose(sk_pvDisplay);
-    if (sk_pvXtst != nullptr) dlclose(sk_pvXtst);
-    if (sk_pvX11 != nullptr) dlclose(sk_pvX11);
-  }
-  ServerKeyboard(const ServerKeyboard &) = delete;
-  ServerKeyboard &operator=(const ServerKeyboard &) = delete;
-
-  bool IsOpen(void) const { return sk_pvDisplay != nullptr; }
-  // Moves the pointer to a point of the screen.
-  void MovePointer(int x, int y) {
-    sk_pfWarp(sk_pvDisplay, 0, sk_pfRoot(sk_pvDisplay), 0, 0, 0, 0, x, y);
-    sk_pfSync(sk_pvDisplay, 0);
-  }
-  // Presses and releases the key of the key symbol.
-  void Press(unsigned long ulKeySym) {
-    const unsigned uKey = sk_pfKeycode(sk_pvDisplay, ulKeySym);
-    sk_pfFakeKey(sk_pvDisplay, uKey, 1, 0);
-    sk_pfFakeKey(sk_pvDisplay, uKey, 0, 0);
-    sk_pfSync(sk_pvDisplay, 0);
-  }
-
-private:
-  void *sk_pvX11 = nullptr;
-  void *sk_pvXtst = nullptr;
-  void *sk_pvDisplay = nullptr;
-  unsigned long (*sk_pfRoot)(void *) = nullptr;
-  int (*sk_pfWarp)(void *, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int) = nullptr;
-  unsigned char (*sk_pfKeycode)(void *, unsigned long) = nullptr;
-  int (*sk_pfSync)(void *, int) = nullptr;
-  int (*sk_pfClose)(void *) = nullptr;
-  int (*sk_pfFakeKey)(void *, unsigned, int, unsigned long) = nullptr;
-};
-
 constexpr unsigned long KEYSYM_RETURN = 0xFF0D, KEYSYM_ESCAPE = 0xFF1B;
 }  // namespace
 
@@ -496,7 +439,7 @@ TEST_F(InstallerHonestResults, IgnoredErrorsAreNamedOnTheLastPage) {
   }
   std::string strScript = E2EEnglishInstall();
   std::string strIgnoring;
-  for (int i = 0; i < 8; i++) strIgnoring += "box An error occured\nkey Alt+I\n";
+  for (int i = 0; i < 8; i++) strIgnoring += "box An error occurred\nkey Alt+I\n";
   strScript.insert(strScript.find("page DlgFinish"), strIgnoring);
   Started st = Start(Package(), {}, strScript);
   const DrivenRun dr = Finish(st);

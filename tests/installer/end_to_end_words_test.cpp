@@ -58,7 +58,7 @@ TEST_F(InstallErrorWords, FullDiskAndReadOnlyFolder) {
                                std::string(WORDS_TO_READY) + "fault " + wfc.wfc_strFault +
                                    "\n"
                                    "key Enter\n"
-                                   "box occured\n"
+                                   "box occurred\n"
                                    "fault none\n"
                                    "key Alt+A\n"
                                    "page DlgFailed\n"
@@ -151,7 +151,7 @@ TEST_F(InstallErrorWords, AFolderThatCannotBeMade) {
     const DrivenRun dr = Drive(Package(), {},
                                WordsToReadyInto(wfc.wfc_strFolder) + strFault +
                                    "key Enter\n"
-                                   "box occured\n"
+                                   "box occurred\n"
                                    "fault none\n"
                                    "key Alt+A\n"
                                    "page DlgFailed\n"

@@ -184,7 +184,7 @@ TEST_F(InstallingPage, AbortUndoesEverythingLastFirst) {
   EXPECT_EQ(pdlg->dlg_iResult, IDR_ERROR);
   EXPECT_EQ(Record().id_istStatus, IST_ERROR);
   ASSERT_EQ(if_asbBoxes.size(), 2u);
-  EXPECT_NE(if_asbBoxes[1].sb_strText.find("An error occured while installing:"), std::string::npos);
+  EXPECT_NE(if_asbBoxes[1].sb_strText.find("An error occurred while installing:"), std::string::npos);
   EXPECT_NE(if_asbBoxes[1].sb_strText.find("huge.bin"), std::string::npos);
   EXPECT_EQ(if_asbBoxes[1].sb_astrButtons, (std::vector<std::string>{"&Retry", "&Ignore", "&Abort"}));
   EXPECT_EQ(Record().id_ciaInstalledActions.Count(), 0);
@@ -319,7 +319,9 @@ TEST_F(InstallingPage, ArchivePayloadRetryAndBadChecksum) {
   RunPage("Install");
   EXPECT_EQ(Record().id_istStatus, IST_ERROR);
   ASSERT_EQ(if_asbBoxes.size(), 1u);
-  EXPECT_NE(if_asbBoxes[0].sb_strText.find("Checksum mismatch"), std::string::npos) << if_asbBoxes[0].sb_strText;
+  EXPECT_NE(if_asbBoxes[0].sb_strText.find("The setup file is damaged: Data/bad.bin cannot be read from it."),
+            std::string::npos)
+      << if_asbBoxes[0].sb_strText;
   EXPECT_EQ(if_tt.ReadFile("Game/Data/bad.bin"), "original");
   EXPECT_FALSE(if_tt.Exists(PartName("Game/Data/bad.bin")));
   EXPECT_FALSE(if_tt.Exists("Game/Data/bad.bin.quorvel-backup"));

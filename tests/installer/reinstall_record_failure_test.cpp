@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char *strRegKey = "HKEY_CURRENT_USER\\Software\\Game\\Path";
+constexpr const char *strReinstallRegKey = "HKEY_CURRENT_USER\\Software\\Game\\Path";
 
 class ReinstallRecordFailure : public InstallActionsFixture {
 protected:
@@ -37,7 +37,7 @@ protected:
     if (bFirst) AddCopy("first-only.txt", "Game/");
     iaf_pins->SetSetting("RegKey00.Name", strRegKey);
     in.in_piaKey = New<CInstallActionSetRegKey>();
-    in.in_piaKey->Set(strRegKey, bFirst ? "first" : "second");
+    in.in_piaKey->Set(strReinstallRegKey, bFirst ? "first" : "second");
     in.in_piaKey->ia_iReplaced = bFirst ? 0 : 1;
     in.in_piaKey->ia_strOldValue = bFirst ? "" : "first";
     cia.Add(in.in_piaKey);
@@ -60,7 +60,7 @@ protected:
   Installation InstallTwice(void) {
     iaf_tree.WriteFile("Game/Data/both.txt", "first");
     iaf_tree.WriteFile("Game/first-only.txt", "first");
-    EXPECT_TRUE(sysRegWriteString(strRegKey, "first"));
+    EXPECT_TRUE(sysRegWriteString(strReinstallRegKey, "first"));
     Recorded(TRUE).in_piaRecord->Do();
 
     iaf_pins.reset();
@@ -69,7 +69,7 @@ protected:
     iaf_pins->SetSetting("DestinationFolder", Dst().c_str());
     iaf_tree.WriteFile("Game/Data/both.txt.quorvel-backup", "first");
     iaf_tree.WriteFile("Game/Data/both.txt", "second");
-    EXPECT_TRUE(sysRegWriteString(strRegKey, "second"));
+    EXPECT_TRUE(sysRegWriteString(strReinstallRegKey, "second"));
     const Installation in = Recorded(FALSE);
     in.in_piaBoth->ia_strBackupFile = (Dst() + "Data/both.txt.quorvel-backup").c_str();
     rrf_strFirstRecord = iaf_tree.ReadFile("Game/Installation.dat");
@@ -79,7 +79,7 @@ protected:
   }
   std::string Value(void) {
     CString str;
-    return sysRegReadString(strRegKey, str) ? str.Text() : "(none)";
+    return sysRegReadString(strReinstallRegKey, str) ? str.Text() : "(none)";
   }
   std::string rrf_strFirstRecord;
 };
@@ -159,7 +159,7 @@ TEST_F(ReinstallRecordFailureEndToEnd, AbortKeepsTheFirstInstallation) {
                              "key Enter\n"
                              "page DlgReady\n"
                              "key Enter\n"
-                             "box An error occured\n"
+                             "box An error occurred\n"
                              "key Alt+A\n"
                              "page DlgFailed\n"
                              "key Enter\n");

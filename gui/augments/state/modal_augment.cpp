@@ -5,6 +5,7 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/augment_family.h"
+#include "gui/augments/state/activation_requests.h"
 #include "gui/augments/state/master_augment.h"
 #include "gui/core/input/command_router.h"
 #include "gui/core/input/gui_events.h"
@@ -150,6 +151,10 @@ void IModalAugment::RunModal(IModalAugment *pma) {
   }
   PopScopes();
   ModalDepth()--;
+  // Whatever ended the run (a button of a box, Escape, the host closed), the
+  // keyboard goes back to where it was before, once the host is gone: left
+  // with the closed host, no key would reach the window below.
+  guiRestoreActivation(TRUE);
 }
 
 void IModalAugment::SetModeless(IModalAugment *pma) {

@@ -42,8 +42,11 @@ namespace {
 constexpr COLOR COL_SELECTION_BACK = 0xFFBFBFBF;
 constexpr COLOR COL_SELECTED_TEXT = 0xFFFF0000;
 constexpr COLOR COL_DISABLED_TEXT = 0xFF7F7F7F;
-// Units past the character table are never printable.
-constexpr WCHAR LAST_PRINTABLE_UNIT = 1295;
+// The last unit the character table classifies.
+constexpr WCHAR LAST_TABLE_UNIT = 1295;
+// A character the font has no glyph for shows as the outline of a box this
+// character's cell wide, so that it is seen, selected and deleted like any.
+constexpr WCHAR REPLACEMENT_CELL = u'M';
 
 struct EditIdents {
   IDENT ei_idCursorTimer = IDENT::FromText("Cursor timer");
@@ -93,9 +96,29 @@ const EditStyle *FindStyle(const char *strType) {
   return nullptr;
 }
 
+// Whether the font draws the character itself.
+BOOL HasGlyph(CFontInstance *pfi, WCHAR wc) {
+  const CFont *pfnt = pfi->GetFont();
+  if (pfnt == nullptr || INDEX(wc) >= pfnt->fnt_aiCharacterLUT.Count()) return FALSE;
+  const INDEX iGlyph = pfnt->fnt_aiCharacterLUT[INDEX(wc)];
+  return iGlyph >= 0 && iGlyph < pfnt->fnt_afcFontCharacters.Count();
+}
+
 PIX CellWidth(CFontInstance *pfi, WCHAR wc) {
+  if (wc >= 32 && !HasGlyph(pfi, wc)) wc = REPLACEMENT_CELL;
   const CFontCharacter *pfc = pfi->GetCharacter(wc);
   return pfc != nullptr ? PIX(pfc->fc_ulScrCellWidth) : 0;
+}
+
+// Whether a typed unit goes into the text: a character of its own (not half
+// of a surrogate pair) that is seen, not a control or an invisible mark.
+// Past the character table every such character is taken, so that a name
+// typed in any script is kept whole.
+BOOL IsTypedCharacter(WCHAR wc) {
+  if (wc <= LAST_TABLE_UNIT) return strIsWideGraphic(wc);
+  if (wc >= 0xD800 && wc <= 0xDFFF) return FALSE;
+  if ((wc >= 0x200B && wc <= 0x200F) || (wc >= 0x2028 && wc <= 0x202E) || (wc >= 0x2060 && wc <= 0x206F)) return FALSE;
+  return wc != 0xFEFF && wc < 0xFFF0;
 }
 
 PIX CellHeight(CFontInstance *pfi) {
@@ -113,6 +136,17 @@ PIX Advance(CFontInstance *pfi, PIX pix, WCHAR wc) {
 // the text unit by unit, and CWString::CharAt measures the whole text on
 // every call.
 WCHAR UnitAt(const WCHAR *pwc, INDEX ctLength, INDEX i) { return i >= 0 && i < ctLength ? pwc[i] : 0; }
+
+// The outline of a box inside a character's cell.
+void DrawReplacementBox(PIX pixX, PIX pixY, PIX pixWidth, PIX pixHeight, COLOR col) {
+  const PIX pixX0 = pixX + 1, pixX1 = pixX + pixWidth - 2;
+  const PIX pixY0 = pixY + pixHeight / 5, pixY1 = pixY + pixHeight - pixHeight / 5 - 1;
+  if (pixX1 <= pixX0 || pixY1 <= pixY0) return;
+  gfxClearRect(pixX0, pixY0, pixX1 - pixX0 + 1, 1, col);
+  gfxClearRect(pixX0, pixY1, pixX1 - pixX0 + 1, 1, col);
+  gfxClearRect(pixX0, pixY0, 1, pixY1 - pixY0 + 1, col);
+  gfxClearRect(pixX1, pixY0, 1, pixY1 - pixY0 + 1, col);
+}
 
 CString UnitAsUTF8(WCHAR wc) {
   CHAR ach[4] = {};
@@ -515,7 +549,11 @@ BOOL CEditControl::PaintContent(CDrawPort *pdp) {
         } else if (bSelection && i >= ec_iSelStart && i < ec_iSelEnd) {
           col = COL_SELECTED_TEXT;
         }
-        gfuPrintText(UnitAsUTF8(wc).Text(), {FLOAT(pixX), FLOAT(pixY), 0.0f}, col);
+        if (HasGlyph(pfi, wc)) {
+          gfuPrintText(UnitAsUTF8(wc).Text(), {FLOAT(pixX), FLOAT(pixY), 0.0f}, col);
+        } else {
+          DrawReplacementBox(pixX, pixY, CellWidth(pfi, wc), pixCell, col);
+        }
       }
       pixX += CellWidth(pfi, wc);
     }
@@ -552,7 +590,7 @@ BOOL CEditControl::OnKeyboard(KeyboardEventType ket, SLONG slKey, SLONG) {
       BOOL bPrintable = wstrTyped.Length() > 0;
       for (INDEX i = 0; i < wstrTyped.Length(); i++) {
         const WCHAR wc = wstrTyped.CharAt(i);
-        if (wc > LAST_PRINTABLE_UNIT || !strIsWideGraphic(wc)) bPrintable = FALSE;
+        if (!IsTypedCharacter(wc)) bPrintable = FALSE;
       }
       if (!bPrintable) return FALSE;
       if (InsertText(ec_iCursor, wstrTyped.Text())) {

@@ -302,6 +302,26 @@ TEST_F(ZipStream, StoredEntriesNeedNoInflateBuffers) {
   }
 }
 
+// An empty entry has no byte to check at its end: a stored checksum that is
+// not that of no bytes says its data was lost, and opening it says so.
+TEST_F(ZipStream, AnEmptyEntryWithAnotherChecksumIsDamaged) {
+  for (const uint16_t uwMethod : {uint16_t(0), uint16_t(8)}) {
+    CZipWriter zw;
+    zw.AddFile("empty.txt", "", uwMethod);
+    zw.AddFile("lost.txt", "", uwMethod);
+    std::string strZip = zw.Finish();
+    zwPut32(strZip, zw.GetLayout().zwl_aDirHeaders[1] + 16, 0x12345678u);
+    zt_tt.WriteFile("s.gro", strZip);
+    Mount(FALSE, TRUE);
+    CStream strmEmpty;
+    EXPECT_EQ(MessageOf([&] { strmEmpty.Open("empty.txt"); }), "") << uwMethod;
+    EXPECT_EQ(strmEmpty.GetSize(), 0) << uwMethod;
+    CStream strmLost;
+    const std::string strError = MessageOf([&] { strmLost.Open("lost.txt"); });
+    EXPECT_NE(strError.find("lost.txt: Checksum mismatch in zip"), std::string::npos) << uwMethod << ": " << strError;
+  }
+}
+
 // Deflated entries inflate straight from the shared sector buffers; one
 // entry's reads in between recycle the sector that the other was inflating
 // from, which must be read again and not taken as it now is.

@@ -163,8 +163,8 @@ TEST_F(EditBox, FocusingASingleLineBoxSelectsAllAndTypingReplacesIt) {
   EXPECT_EQ(pec->ec_iCursor, 1);
   EXPECT_FALSE(pec->IsSelectionValid());
   EXPECT_EQ(ctChanged, 2);  // the selection removed, the character inserted
-  // Units past the character table and control characters type nothing.
-  EXPECT_FALSE(Type(pec, 0x41, "\xe4\xb8\x80"));
+  // Invisible marks and control characters type nothing.
+  EXPECT_FALSE(Type(pec, 0x41, "\xe2\x80\x8b"));
   EXPECT_FALSE(Type(pec, 0x63, "\t"));
   EXPECT_EQ(Text(pec), "z");
   // The release of the key that typed is consumed, others are not.
