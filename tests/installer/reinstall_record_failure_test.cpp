@@ -35,7 +35,7 @@ protected:
     Installation in;
     in.in_piaBoth = AddCopy("Data/both.txt", bFirst ? "Game/" : "Game/Data/");
     if (bFirst) AddCopy("first-only.txt", "Game/");
-    iaf_pins->SetSetting("RegKey00.Name", strRegKey);
+    iaf_pins->SetSetting("RegKey00.Name", strReinstallRegKey);
     in.in_piaKey = New<CInstallActionSetRegKey>();
     in.in_piaKey->Set(strReinstallRegKey, bFirst ? "first" : "second");
     in.in_piaKey->ia_iReplaced = bFirst ? 0 : 1;
