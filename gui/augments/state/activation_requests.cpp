@@ -363,7 +363,8 @@ void RestoreNow(void) {
   const CStaticStackArray<CNodeToActivate> anta = Engine().ae_antaHistory;
   for (INDEX i = anta.Count() - 1; i >= 0; i--) {
     CGuiNode *pgn = NodeOf(anta[i].nta_hgnNode);
-    if (guiIsNodeTerminated(pgn) || guiIsNodeLocked(pgn) || guiIsNodeHidden(pgn)) continue;
+    // A node freed since it was active (a page closed right after a box).
+    if (pgn == nullptr || guiIsNodeTerminated(pgn) || guiIsNodeLocked(pgn) || guiIsNodeHidden(pgn)) continue;
     if (pimc != nullptr && !pimc->IsNodeAllowed(pgn, MET_MOUSE_MOVE)) continue;
     guiRequestActivation(pgn, anta[i].nta_idGroup);
     return;
