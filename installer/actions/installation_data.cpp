@@ -16,6 +16,8 @@
 #include "installer/run_lock.h"
 #include "os/os_dir.h"
 
+#include <cerrno>
+
 using QuorvelEngine::CException;
 
 namespace {
@@ -167,7 +169,13 @@ void CInstallActionStoreLogFile::Do(void) {
   conLog("Storing log file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
   ia_bEarlierLogInPlace = filFileExistsOnDisk(ia_strDstFile);
   const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
-  if (slError != 0) insThrowFileError("Cannot open the log file", filVirtualToNativePath(ia_strDstFile), slError);
+  // A link is refused for the user to see; without a log file otherwise,
+  // the installation goes on.
+  if (slError == ELOOP) insThrowFileError("Cannot open the log file", filVirtualToNativePath(ia_strDstFile), slError);
+  if (slError != 0) {
+    conError("Cannot open the log file %1: %2 (error code: %3)\n",
+             strFmt(filVirtualToNativePath(ia_strDstFile).Text(), "q"), insSystemErrorWords(slError), slError);
+  }
   conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
   conWriteHistoryToChannel(INS_LOG_CHANNEL);
 }
