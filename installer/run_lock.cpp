@@ -88,7 +88,8 @@ constexpr ULONG DESTINATION_LOCK_MODE = 0644;
 struct DestinationLock {
   CString dl_strFolder;     // virtual, as given
   CString dl_strNative;     // the lock file's native path
-  CString dl_strFoundFrom;  // the folder found when the lock made its own
+  BOOL dl_bMadeFolder = FALSE;  // the lock made its folder
+  CString dl_strFoundFrom;      // the folder it found on the way then
   SLONG dl_hFile = -1;
 };
 DestinationLock &HeldDestinationLock(void) {
@@ -139,7 +140,8 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
   dl.dl_hFile = hLock;
   dl.dl_strFolder = strFolderSlash;
   dl.dl_strNative = strNative;
-  dl.dl_strFoundFrom = iad.ia_strPathFound != iad.ia_strPath ? iad.ia_strPathFound : CString();
+  dl.dl_bMadeFolder = iad.ia_strPathFound != iad.ia_strPath;
+  dl.dl_strFoundFrom = iad.ia_strPathFound;
   static BOOL _bAtExit = FALSE;
   if (!_bAtExit) {
     _bAtExit = TRUE;
@@ -156,10 +158,12 @@ void insReleaseDestinationLock(void) {
   dl = DestinationLock();
 }
 
-CString insFolderFoundBeforeLock(const CHAR *strFolder) {
+BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound) {
   const DestinationLock &dl = HeldDestinationLock();
-  if (dl.dl_hFile < 0 || dl.dl_strFoundFrom.IsEmpty()) return CString();
+  if (dl.dl_hFile < 0 || !dl.dl_bMadeFolder) return FALSE;
   CString strSlash = strFolder;
   if (!strHasSuffix(strSlash, "/")) strSlash += "/";
-  return strSlash == dl.dl_strFolder ? dl.dl_strFoundFrom : CString();
+  if (strSlash != dl.dl_strFolder) return FALSE;
+  strFound = dl.dl_strFoundFrom;
+  return TRUE;
 }

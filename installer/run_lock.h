@@ -30,7 +30,7 @@ constexpr const CHAR *INS_DESTINATION_LOCK = "Installation.lock";
 // nothing of the run is left, and the folder can go. At the process's end
 // this happens by itself.
 void insReleaseDestinationLock(void);
-// When the lock made the folder: the folder it found (the first one that
-// existed on the way), which undoing the installation's folder goes back
-// to; empty otherwise.
-CString insFolderFoundBeforeLock(const CHAR *strFolder);
+// Whether the lock made the folder; strFound is then the folder it found on
+// the way (the first that existed), which undoing the installation's folder
+// goes back to.
+BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound);

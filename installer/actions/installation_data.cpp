@@ -164,8 +164,10 @@ void CInstallActionStoreLogFile::Do(void) {
   ia_iaCreateDir.Do();
   // The folder the destination's lock made before anything else counts as
   // made here, so that it goes with the log.
-  const CString strFoundBeforeLock = insFolderFoundBeforeLock(ia_iaCreateDir.ia_strPath);
-  if (!strFoundBeforeLock.IsEmpty()) ia_iaCreateDir.ia_strPathFound = strFoundBeforeLock;
+  CString strFoundBeforeLock;
+  if (insFolderMadeForLock(ia_iaCreateDir.ia_strPath, strFoundBeforeLock)) {
+    ia_iaCreateDir.ia_strPathFound = strFoundBeforeLock;
+  }
   conLog("Storing log file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
   ia_bEarlierLogInPlace = filFileExistsOnDisk(ia_strDstFile);
   const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");

@@ -93,7 +93,8 @@ public:
   // Opens the journal now, when it is not open (a note opens it otherwise).
   // A symbolic link at its name is thrown as a CFileException naming it,
   // and the run then has no journal unless Open is called again; other
-  // failures are logged, as when a note meets them.
+  // failures are logged, as when a note meets them, except a folder not
+  // made yet, which the first note opens it in.
   void Open(void);
   // The action is about to run: the file it writes may leave its part.
   void NoteNext(CInstallAction *pia);
@@ -112,6 +113,7 @@ private:
   BOOL ij_bAppend = FALSE;
   BOOL ij_bFailed = FALSE;
   BOOL ij_bLinkRefused = FALSE;  // a link has its name
+  BOOL ij_bNoting = FALSE;       // opened for a note, not ahead of one
 };
 
 // Takes back what the journal in the folder (virtual, ending "/") lists,

@@ -282,6 +282,7 @@ void CInstallJournal::SetPath(const CHAR *strPath, BOOL bAppend) {
 void CInstallJournal::Open(void) {
   if (ij_hFile >= 0 || ij_strPath.IsEmpty()) return;
   ij_bFailed = FALSE;
+  ij_bLinkRefused = FALSE;
   const CString strNative = filVirtualToNativePath(ij_strPath);
   SQUAD sqSize = 0;
   // Never through a link at its name: the journal would land in what the
@@ -290,6 +291,8 @@ void CInstallJournal::Open(void) {
   if (ij_hFile < 0) {
     const SLONG slError = -ij_hFile;
     ij_hFile = -1;
+    // The folder is made by the first action: a note then opens it.
+    if (slError == ENOENT && !ij_bNoting) return;
     ij_bFailed = TRUE;
     ij_bLinkRefused = slError == ELOOP;
     if (ij_bLinkRefused) insThrowFileError("Refusing the journal of the installation", strNative, slError);
@@ -306,11 +309,13 @@ void CInstallJournal::Append(const std::string &str) {
   const CString strNative = filVirtualToNativePath(ij_strPath);
   std::string strWrite = str;
   if (ij_hFile < 0) {
+    ij_bNoting = TRUE;
     try {
       Open();
     } catch (CException &ex) {
       conError("%1\n", ex.GetMessage());
     }
+    ij_bNoting = FALSE;
     if (ij_hFile < 0) return;
   }
   if (ij_sqSize == 0) strWrite = IJ_HEADER + strWrite;

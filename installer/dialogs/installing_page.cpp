@@ -160,6 +160,8 @@ void CInsDlgInstalling::Run(void) {
     return;
   }
   const BOOL bPretend = pins->GetSetting("PretendMode") == "1";
+  // The list names the folder as the files will go there.
+  if (!dlg_bUninstalling) pins->BuildActionList();
   // Before anything is read or written there: another run in the folder,
   // of any user, would take this one's files for its own.
   const CString strLockFolder =
@@ -168,7 +170,6 @@ void CInsDlgInstalling::Run(void) {
     dlg_iResult = IDR_ERROR;
     return;
   }
-  if (!dlg_bUninstalling) pins->BuildActionList();
   pins->ins_pidData->id_istStatus = IST_INPROGRESS;
   // A run into this folder that was killed left what it did listed: that
   // goes first, so that none of it is taken for the user's own files.
