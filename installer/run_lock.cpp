@@ -8,12 +8,16 @@
 #include "core/log/console.h"
 #include "core/text/compare.h"
 #include "gui/core/gui_startup.h"
+#include "installer/actions/directory_action.h"
+#include "installer/actions/install_action.h"
+#include "installer/actions/linked_names.h"
 #include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
 #include "os/os_environment.h"
 #include "os/os_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -75,4 +79,91 @@ BOOL insTakeRunLock(void) {
                           strName),
                 IDENT::FromText("Icon.Warning"), {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
   return FALSE;
+}
+
+namespace {
+// Everyone may read it, to test the lock; only its maker may change it.
+constexpr ULONG DESTINATION_LOCK_MODE = 0644;
+
+struct DestinationLock {
+  CString dl_strFolder;     // virtual, as given
+  CString dl_strNative;     // the lock file's native path
+  BOOL dl_bMadeFolder = FALSE;  // the lock made its folder
+  CString dl_strFoundFrom;      // the folder it found on the way then
+  SLONG dl_hFile = -1;
+};
+DestinationLock &HeldDestinationLock(void) {
+  static DestinationLock dl;
+  return dl;
+}
+
+void ReleaseAtExit(void) { insReleaseDestinationLock(); }
+
+void TellUser(const CString &strText) {
+  conError("%1\n", strText);
+  insMessageBox(guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Warning"),
+                {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
+}
+}  // namespace
+
+BOOL insTakeDestinationLock(const CHAR *strFolder) {
+  DestinationLock &dl = HeldDestinationLock();
+  if (dl.dl_hFile >= 0) return TRUE;
+  CString strFolderSlash = strFolder;
+  if (strFolderSlash.IsEmpty()) return TRUE;
+  if (!strHasSuffix(strFolderSlash, "/")) strFolderSlash += "/";
+  CInstallActionCreateDirectory iad;
+  iad.SetPath(strFolderSlash);
+  try {
+    iad.Do();
+  } catch (QuorvelEngine::CException &ex) {
+    conError("Not locking the folder: %1\n", ex.GetMessage());
+    return TRUE;
+  }
+  const CString strNative = filVirtualToNativePath(strFolderSlash + INS_DESTINATION_LOCK);
+  const SLONG hLock = osFileLockExclusive(strNative, DESTINATION_LOCK_MODE);
+  if (hLock == -EWOULDBLOCK) {
+    TellUser(strPrintF(strTranslate("ZODUInstaller.FolderInUse=Another setup or uninstaller is working in the "
+                                    "folder %1. Please let it finish, then start this one again."),
+                       filVirtualToNativePath(strFolderSlash)));
+    return FALSE;
+  }
+  if (hLock == -ELOOP) {
+    TellUser(strPrintF("%1 (%2)", insLinkedNameWords(), strNative));
+    return FALSE;
+  }
+  if (hLock < 0) {
+    conError("Cannot lock the folder through %1: %2\n", strFmt(strNative.Text(), "q"),
+             insSystemErrorWords(-hLock));
+    return TRUE;
+  }
+  dl.dl_hFile = hLock;
+  dl.dl_strFolder = strFolderSlash;
+  dl.dl_strNative = strNative;
+  dl.dl_bMadeFolder = iad.ia_strPathFound != iad.ia_strPath;
+  dl.dl_strFoundFrom = iad.ia_strPathFound;
+  static BOOL _bAtExit = FALSE;
+  if (!_bAtExit) {
+    _bAtExit = TRUE;
+    std::atexit(&ReleaseAtExit);
+  }
+  return TRUE;
+}
+
+void insReleaseDestinationLock(void) {
+  DestinationLock &dl = HeldDestinationLock();
+  if (dl.dl_hFile < 0) return;
+  osFileDeleteLocked(dl.dl_hFile, dl.dl_strNative);
+  osFileClose(dl.dl_hFile);
+  dl = DestinationLock();
+}
+
+BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound) {
+  const DestinationLock &dl = HeldDestinationLock();
+  if (dl.dl_hFile < 0 || !dl.dl_bMadeFolder) return FALSE;
+  CString strSlash = strFolder;
+  if (!strHasSuffix(strSlash, "/")) strSlash += "/";
+  if (strSlash != dl.dl_strFolder) return FALSE;
+  strFound = dl.dl_strFoundFrom;
+  return TRUE;
 }

@@ -14,3 +14,23 @@ void insUseRunLock(void);
 // cannot be made at all is logged and not held against the run; a product
 // without a name ("ProductNameShort", else "ProductNameLong") takes none.
 BOOL insTakeRunLock(void);
+
+// One setup or uninstaller in a folder at a time, of any user: the per-user
+// lock above cannot see another user's run. The lock is the file
+// "Installation.lock" in the folder (virtual, ending "/"), made readable to
+// everyone so that another user can test it, and held until the process
+// ends; a missing folder is made for it. FALSE when another run holds it or
+// a symbolic link has its name: the user has been told then, and nothing was
+// changed. A lock that cannot be made at all (a folder this user may not
+// write) is logged and not held against the run, whose own steps then meet
+// the same refusal.
+BOOL insTakeDestinationLock(const CHAR *strFolder);
+constexpr const CHAR *INS_DESTINATION_LOCK = "Installation.lock";
+// Deletes the lock's file while still holding it, then lets the lock go:
+// nothing of the run is left, and the folder can go. At the process's end
+// this happens by itself.
+void insReleaseDestinationLock(void);
+// Whether the lock made the folder; strFound is then the folder it found on
+// the way (the first that existed), which undoing the installation's folder
+// goes back to.
+BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound);

@@ -24,6 +24,7 @@
 #include "engine/core/engine_startup.h"
 #include "gui/core/gui_module.h"
 #include "installer/actions/action_hooks.h"
+#include "installer/actions/install_action.h"
 #include "installer/installer_instance.h"
 #include "installer/run_lock.h"
 #include "os/os_file.h"
@@ -234,7 +235,12 @@ void insMain(void) {
     std::atexit(&insRemoveRestartedCopy);
     if (strMatchWildcards(strBase, "*Uninstall")) {
       try {
-        conOpenLogFile(INS_LOG_CHANNEL, strSource + "Installation.log", "a");
+        const CString strLog = strSource + "Installation.log";
+        const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, strLog, "a");
+        if (slError != 0) {
+          conError("Cannot append to the installation's log %1: %2 (error code: %3)\n",
+                   strFmt(filVirtualToNativePath(strLog).Text(), "q"), insSystemErrorWords(slError), slError);
+        }
         conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
         conWriteHistoryToChannel(INS_LOG_CHANNEL);
       } catch (QuorvelEngine::CException &ex) {

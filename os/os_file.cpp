@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,13 +29,17 @@ void FillInfo(const struct stat &st, OsFileInfo &ofi) {
 SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize) {
   // Non-blocking so that a named pipe cannot hang the open; it is refused below.
   int iFlags = O_CLOEXEC | O_NONBLOCK;
-  switch (iMode) {
+  if ((iMode & OFM_NOFOLLOW) != 0) iFlags |= O_NOFOLLOW;
+  const INDEX iBase = iMode & ~INDEX(OFM_NOFOLLOW);
+  switch (iBase) {
     case OFM_READ: iFlags |= O_RDONLY; break;
     case OFM_CREATE: iFlags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OFM_OPENALWAYS: iFlags |= O_WRONLY | O_CREAT; break;
+    // O_EXCL never follows a link at the name either.
+    case OFM_CREATENEW: iFlags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     default: return -EINVAL;
   }
-  if (iMode != OFM_READ) {
+  if (iBase != OFM_READ) {
     const SLONG slFault = InjectedFault(OFF_CREATE);
     if (slFault != 0) return -slFault;
   }
@@ -58,20 +63,89 @@ SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize) {
   return hFile;
 }
 
-SLONG osFileLockExclusive(const char *strPath) {
+namespace {
+// Whether the name still leads to the open file itself.
+BOOL NameLeadsTo(int hFile, const char *strPath) {
+  struct stat stOpen, stNamed;
+  return fstat(hFile, &stOpen) == 0 && lstat(strPath, &stNamed) == 0 && stOpen.st_dev == stNamed.st_dev &&
+         stOpen.st_ino == stNamed.st_ino;
+}
+
+int OpenForLock(const char *strPath, ULONG ulMode) {
+  // Non-blocking: a named pipe at the name cannot hang the open.
+  const int iCommon = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   int hFile;
   do {
-    hFile = open(strPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode_t(0600));
+    hFile = open(strPath, O_RDONLY | O_CREAT | O_EXCL | iCommon, mode_t(ulMode));
   } while (hFile < 0 && errno == EINTR);
-  if (hFile < 0) return -errno;
-  int iLocked;
-  while ((iLocked = flock(hFile, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-  if (iLocked != 0) {
-    const int iError = errno;
-    close(hFile);
-    return -iError;
+  if (hFile >= 0) {
+    // The creation mode passes through the umask.
+    fchmod(hFile, mode_t(ulMode));
+    return hFile;
   }
-  return hFile;
+  if (errno != EEXIST) return -errno;
+  do {
+    hFile = open(strPath, O_RDONLY | iCommon);
+  } while (hFile < 0 && errno == EINTR);
+  return hFile >= 0 ? hFile : -errno;
+}
+}  // namespace
+
+SLONG osFileLockExclusive(const char *strPath, ULONG ulMode) {
+  // A holder that deletes the file as it finishes lets another take the
+  // name's next file meanwhile: the lock counts only while the name still
+  // leads to the locked file.
+  for (INDEX iTry = 0; iTry < 8; iTry++) {
+    const int hFile = OpenForLock(strPath, ulMode);
+    if (hFile < 0) return hFile;
+    struct stat st;
+    const int iError = fstat(hFile, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (iError != 0) {
+      close(hFile);
+      return -iError;
+    }
+    int iLocked;
+    while ((iLocked = flock(hFile, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (iLocked != 0) {
+      const int iError = errno;
+      close(hFile);
+      return -iError;
+    }
+    if (NameLeadsTo(hFile, strPath)) return hFile;
+    close(hFile);
+  }
+  return -EAGAIN;
+}
+
+SLONG osFileDeleteLocked(SLONG hFile, const char *strPath) {
+  if (!NameLeadsTo(int(hFile), strPath)) return ENOENT;
+  return unlink(strPath) == 0 ? 0 : errno;
+}
+
+FILE *osFileOpenStreamNoFollow(const char *strPath, const char *strMode, SLONG &slError) {
+  slError = 0;
+  const BOOL bPlus = std::strchr(strMode, '+') != nullptr;
+  int iFlags = O_NOFOLLOW | O_CLOEXEC;
+  switch (strMode[0]) {
+    case 'r': iFlags |= bPlus ? O_RDWR : O_RDONLY; break;
+    case 'w': iFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': iFlags |= (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: slError = EINVAL; return nullptr;
+  }
+  int hFile;
+  do {
+    hFile = open(strPath, iFlags, 0666);
+  } while (hFile < 0 && errno == EINTR);
+  if (hFile < 0) {
+    slError = errno;
+    return nullptr;
+  }
+  FILE *pfile = fdopen(hFile, strMode);
+  if (pfile == nullptr) {
+    slError = errno;
+    close(hFile);
+  }
+  return pfile;
 }
 
 SLONG osFileCreateExclusive(const char *strPath, ULONG ulMode) {

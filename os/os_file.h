@@ -7,11 +7,16 @@
 #include "core/types.h"
 
 #include <cstddef>
+#include <cstdio>
 
 enum : INDEX {
   OFM_READ = 0,        // an existing file, for reading
   OFM_CREATE = 1,      // created or truncated, for writing
   OFM_OPENALWAYS = 2,  // created when missing, content kept, for writing
+  OFM_CREATENEW = 3,   // created only when nothing (not even a link) has the name (EEXIST), for writing
+  // Added to a mode: a symbolic link at the name is refused (ELOOP) instead
+  // of followed. Links among the folders of the path are still followed.
+  OFM_NOFOLLOW = 0x100,
 };
 
 // A descriptor, or -errno. Only regular files open: a folder gives -EISDIR.
@@ -21,11 +26,22 @@ SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize = nullptr);
 // symbolic link) has the name, with the permission bits ulMode: a
 // descriptor, or -errno (EEXIST when the name is taken).
 SLONG osFileCreateExclusive(const char *strPath, ULONG ulMode);
-// Opens (creating when missing, never through a symbolic link) the file and
-// takes an exclusive lock on it that lasts until the descriptor is closed or
-// the process ends: the descriptor, -EWOULDBLOCK when another holds the
-// lock, or -errno.
-SLONG osFileLockExclusive(const char *strPath);
+// Opens (creating when missing with the permission bits ulMode, never
+// through a symbolic link: ELOOP) the file and takes an exclusive lock on it
+// that lasts until the descriptor is closed or the process ends: the
+// descriptor, -EWOULDBLOCK when another holds the lock, or -errno. An
+// existing file is opened for reading only, which is all a lock needs, so
+// that a user who may not write it can still test it. The lock is on the
+// file that has the name when it is taken: one deleted or replaced meanwhile
+// is not held against anyone.
+SLONG osFileLockExclusive(const char *strPath, ULONG ulMode = 0600);
+// Deletes the locked file while its lock is still held, when the name still
+// leads to it (not to a file put there since): 0 or errno.
+SLONG osFileDeleteLocked(SLONG hFile, const char *strPath);
+// A log file by the C runtime's mode text ("a", "w", "r", each optionally
+// with "+"), never opened through a symbolic link at its name: the stream,
+// or null with the error number in slError (ELOOP for a link).
+FILE *osFileOpenStreamNoFollow(const char *strPath, const char *strMode, SLONG &slError);
 // Gives the open file the permission bits: 0 or errno.
 SLONG osFileChangeMode(SLONG hFile, ULONG ulMode);
 // 0 or errno; the descriptor is gone either way.

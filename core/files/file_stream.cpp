@@ -1,5 +1,6 @@
 #include "core/files/file_stream.h"
 
+#include "core/errors/error_codes.h"
 #include "core/errors/exception.h"
 #include "core/files/file_buffer_pool.h"
 #include "core/files/file_mutex.h"
@@ -47,8 +48,14 @@ void CFileStreamWin32::Open(const CHAR *strPath, const CHAR *strMode) {
   if (strCompareNoCase(strMode, "rb") == 0) iMode = OFM_READ;
   if (strCompareNoCase(strMode, "wb") == 0) iMode = OFM_CREATE;
   if (strCompareNoCase(strMode, "ab") == 0) iMode = OFM_OPENALWAYS;
+  if (strCompareNoCase(strMode, "nb") == 0) iMode = OFM_CREATENEW;
   SQUAD slSize = -EINVAL;
   const SLONG hFile = iMode < 0 ? -EINVAL : strNative.IsEmpty() ? -ENOENT : osFileOpen(strNative, iMode, &slSize);
+  if (hFile < 0 && iMode == OFM_CREATENEW) {
+    // Said in words: this open is the one whose failure reaches the user.
+    excThrowF("Cannot create the file %1: %2 (error code: %3)", filVirtualToNativePath(strPath),
+              errGetSystemErrorText(-hFile), -hFile);
+  }
   if (hFile < 0) excThrowF("%1: Cannot open file (error code: %2)", filVirtualToNativePath(strPath), -hFile);
   // Positions and sizes of streams are 32-bit.
   if (slSize < 0 || slSize > 0x7FFFFFFF) {

@@ -39,7 +39,27 @@ void CReplacingFile::Open(const CHAR *strPath) {
   // Beside the old file, under the name it has on disk, so that the rename
   // stays on one volume.
   rf_strTempPath = filNativeToVirtualPath(filGetDiskPath(strPath)) + ".tmp~";
-  rf_strm.Open(rf_strTempPath, "w");
+  // The temporary file is made new, never written through a symbolic link
+  // at its name (the content would land in what the link leads to, and the
+  // link be renamed into the stored file's place). One a failed run left is
+  // its own and goes; a link is refused, by its name.
+  const CString strNativeTemp = filVirtualToNativePath(rf_strTempPath);
+  OsFileInfo ofi;
+  if (osGetFileInfo(strNativeTemp, ofi, FALSE) == 0) {
+    if (ofi.ofi_bSymlink) {
+      rf_strTempPath.Clear();
+      excThrowF("Cannot create the file %1: a symbolic link has its name, and nothing is written through one.",
+                strNativeTemp);
+    }
+    if (!ofi.ofi_bDirectory) osDeleteFile(strNativeTemp);
+  }
+  try {
+    rf_strm.Open(rf_strTempPath, "n");
+  } catch (CException &) {
+    // Not made here: nothing of it to discard.
+    rf_strTempPath.Clear();
+    throw;
+  }
 }
 
 void CReplacingFile::Commit(void) {

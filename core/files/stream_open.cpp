@@ -29,6 +29,9 @@ BOOL CStream::OpenOnDisk(const CHAR *strPath, const CHAR *strMode) {
     pfs->Open(strPath, strConcat(strMode, "b"));
   } catch (CException &) {
     delete pfs;
+    // A new file is made on the disk or not at all: why it was not is
+    // what the caller reports.
+    if (strMode[0] == 'n') throw;
     return FALSE;
   }
   InstallImp(pfs);
@@ -60,7 +63,10 @@ void CStream::Open(const CHAR *strPath, const CHAR *strMode) {
   SetEncodingANSI();
 
   const BOOL bRead = strCompareNoCase(strMode, "r") == 0;
-  const BOOL bWrite = strCompareNoCase(strMode, "w") == 0 || strCompareNoCase(strMode, "a") == 0;
+  // "n" writes a new file, made only where nothing (not even a symbolic
+  // link) has the name; a failure is thrown with its reason.
+  const BOOL bNew = strCompareNoCase(strMode, "n") == 0;
+  const BOOL bWrite = strCompareNoCase(strMode, "w") == 0 || strCompareNoCase(strMode, "a") == 0 || bNew;
   if (!bRead && !bWrite) {
     throw CFileException(
         strTranslate("ZODUStream.InvalidModeSelection=Invalid mode selection! ([r | w | a] supported.)"), strPath);

@@ -87,8 +87,10 @@ void conAddLineHandler(ConLineHandler pfHandler, void *pvData);
 void conRemoveLineHandler(ConLineHandler pfHandler, void *pvData);
 
 // Log files of channels 3 to 5. A file that cannot be opened leaves the
-// channel without one; nothing is reported.
-void conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode);
+// channel without one; nothing is logged, and the error number is the result
+// (0 when it opened). A symbolic link at the name is refused (ELOOP): a log
+// is never written through one.
+SLONG conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode);
 // The same; an exception is logged as an error and swallowed.
 void conOpenLogFileSafe(INDEX iChannel, const CString &strPath, const char *strMode);
 void conCloseLogFile(INDEX iChannel);

@@ -7,6 +7,7 @@
 #include "core/log/log_stream.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "os/os_crash.h"
 #include "os/os_named_event.h"
@@ -37,16 +38,17 @@ void WriteText(FILE *pfile, const char *str) { std::fputs(str, pfile); }
 
 }  // namespace
 
-void conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode) {
-  if (!conIsFileChannel(iChannel) || CODEGUARD_FAILS(strMode != nullptr)) return;
+SLONG conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode) {
+  if (!conIsFileChannel(iChannel) || CODEGUARD_FAILS(strMode != nullptr)) return EINVAL;
   ConsoleGlobals &cg = conGlobals();
   CMutexLocker ml(&cg.cg_mxConsole, TRUE);
   conReleaseHeldLocked(cg);
   CloseChannelFile(cg, iChannel);
   // Mode "a" opens for appending and reading, "w" for writing and reading.
   const CString strModePlus = strConcat(strMode, "+");
-  FILE *pfile = conOpenLogStream(strPath, strModePlus.Text());
-  if (pfile == nullptr) return;
+  SLONG slError = 0;
+  FILE *pfile = conOpenLogStream(strPath, strModePlus.Text(), slError);
+  if (pfile == nullptr) return slError;
   std::fseek(pfile, 0, SEEK_END);
   if (std::ftell(pfile) == 0) {
     static const UBYTE _aubBOM[3] = {0xEF, 0xBB, 0xBF};
@@ -55,6 +57,7 @@ void conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode)
   }
   cg.cg_apfileChannel[iChannel] = pfile;
   con_aiLogDescriptors[iChannel].store(osGetStreamDescriptor(pfile));
+  return 0;
 }
 
 void conWriteToLogFilesSafe(const char *pch, size_t ct) {

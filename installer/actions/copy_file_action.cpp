@@ -11,6 +11,7 @@
 #include "core/paths/paths.h"
 #include "core/text/compare.h"
 #include "installer/actions/own_entries.h"
+#include "installer/actions/linked_names.h"
 #include "installer/installer_instance.h"
 #include "os/os_file.h"
 
@@ -92,6 +93,9 @@ void CInstallActionCopyFile::Do(void) {
   ia_iPlaced = 0;
   ia_iaCreateDir.ia_strPathFound = ia_iaCreateDir.ia_strPath;
   insRequireInstallPath(ia_strDstFile);
+  // The uninstaller's name is the installer's own: a link there is refused
+  // like one at the record's.
+  if (IsUninstaller(ia_strDstFile)) insRefuseLinkAt(ia_strDstFile);
   ia_iaCreateDir.Do();
   conLog("Copying file %1 to %2.\n", strFmt(ia_strSrcFile.Text(), "q"), strFmt(ia_strDstFile.Text(), "q"));
   ia_iPlaced = 0;
@@ -187,7 +191,17 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
   // into place, so it is not made durable file by file (which cost a journal
   // commit per payload file); the record action makes the installation
   // durable as a whole before it stores the record.
-  const SLONG hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATE);
+  // A new file of its own: never through a link at the part's name.
+  SLONG hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATENEW);
+  OsFileInfo ofiInTheWay;
+  if (hTarget == -EEXIST && osGetFileInfo(strTemporaryOnDisk, ofiInTheWay, FALSE) == 0) {
+    // A part a killed run of the same process number left is this
+    // installation's own and goes; a link is refused by its name.
+    if (ofiInTheWay.ofi_bSymlink) insThrowFileError("Refusing the part file", strTemporaryOnDisk, ELOOP);
+    if (!ofiInTheWay.ofi_bDirectory && osDeleteFile(strTemporaryOnDisk) == 0) {
+      hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATENEW);
+    }
+  }
   // Errors name the file the user knows, not the name it grows under.
   const CString strShownName = filVirtualToNativePath(ia_strDstFile);
   if (hTarget < 0) insThrowFileError("Cannot create the file", strShownName, -hTarget);

@@ -14,6 +14,7 @@
 #include "installer/installer_instance.h"
 #include "installer/actions/installing_progress.h"
 #include "installer/actions/own_entries.h"
+#include "installer/actions/linked_names.h"
 #include "os/os_file.h"
 #include "os/os_process_id.h"
 
@@ -113,6 +114,7 @@ CString insSystemErrorWords(SLONG slError) {
     case EIO: return strTranslate("ZODUInstaller.ErrorDevice=The disk could not be read or written.");
     case EBUSY:
     case ETXTBSY: return strTranslate("ZODUInstaller.ErrorBusy=The file is in use.");
+    case ELOOP: return insLinkedNameWords();
     default: return errGetSystemErrorText(slError);
   }
 }
@@ -153,6 +155,9 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   OsFileInfo ofi;
   if (osGetFileInfo(strNative, ofi, FALSE) != 0 || ofi.ofi_bDirectory) return CString();
   const CString strBackup = insBackupFileName(strPath);
+  // A link there would be taken for the kept original and put back in its
+  // place.
+  insRefuseLinkAt(strBackup);
   if (filFileExistsOnDisk(strBackup)) return strBackup;
   const SLONG slError = osRenameNoReplace(strNative, filVirtualToNativePath(strBackup));
   if (slError != 0) insThrowFileError("Cannot keep the file it replaces", strPath, slError);

@@ -3,6 +3,7 @@
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
+#include "core/files/virtual_paths.h"
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
@@ -10,9 +11,13 @@
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
 #include "installer/actions/own_entries.h"
+#include "installer/actions/linked_names.h"
 #include "installer/actions/record_file.h"
 #include "installer/installer_instance.h"
+#include "installer/run_lock.h"
 #include "os/os_dir.h"
+
+#include <cerrno>
 
 using QuorvelEngine::CException;
 
@@ -83,6 +88,15 @@ void CInstallActionStoreDatFile::SetDstFile(const CHAR *strPath) {
 }
 
 void CInstallActionStoreDatFile::Do(void) {
+  // The record's place is taken by a rename, which would replace a link
+  // there; but what it leads to would first be read as the earlier record.
+  try {
+    insRefuseLinkAt(ia_strDstFile);
+  } catch (CException &) {
+    // The link is not this run's: an undo leaves it.
+    ia_bEarlierRecordInPlace = TRUE;
+    throw;
+  }
   ia_iaCreateDir.Do();
   conLog("Storing installation data file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
   const CInstallerInstance *pins = insGetInstance();
@@ -150,9 +164,22 @@ void CInstallActionStoreLogFile::SetDstFile(const CHAR *strPath) {
 
 void CInstallActionStoreLogFile::Do(void) {
   ia_iaCreateDir.Do();
+  // The folder the destination's lock made before anything else counts as
+  // made here, so that it goes with the log.
+  CString strFoundBeforeLock;
+  if (insFolderMadeForLock(ia_iaCreateDir.ia_strPath, strFoundBeforeLock)) {
+    ia_iaCreateDir.ia_strPathFound = strFoundBeforeLock;
+  }
   conLog("Storing log file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
   ia_bEarlierLogInPlace = filFileExistsOnDisk(ia_strDstFile);
-  conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
+  const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
+  // A link is refused for the user to see; without a log file otherwise,
+  // the installation goes on.
+  if (slError == ELOOP) insThrowFileError("Cannot open the log file", filVirtualToNativePath(ia_strDstFile), slError);
+  if (slError != 0) {
+    conError("Cannot open the log file %1: %2 (error code: %3)\n",
+             strFmt(filVirtualToNativePath(ia_strDstFile).Text(), "q"), insSystemErrorWords(slError), slError);
+  }
   conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
   conWriteHistoryToChannel(INS_LOG_CHANNEL);
 }
@@ -177,6 +204,12 @@ void CInstallActionStoreLogFile::Undo(void) {
   }
   conCloseLogFile(INS_LOG_CHANNEL);
   filDeleteFile(ia_strDstFile);
+  // The last of this run in the folder: its lock goes, so that the folder
+  // can. (A killed run's log, taken back first, leaves the lock alone.)
+  const CInstallerInstance *pins = insGetInstance();
+  if (pins != nullptr && pins->ins_pidData != nullptr && pins->ins_pidData->id_ciaInstalledActions.Find(this) >= 0) {
+    insReleaseDestinationLock();
+  }
   ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }

@@ -90,6 +90,12 @@ public:
   // Where the journal goes (virtual); nothing is written before the first
   // note. bAppend goes on at the end of a journal that is there.
   void SetPath(const CHAR *strPath, BOOL bAppend = FALSE);
+  // Opens the journal now, when it is not open (a note opens it otherwise).
+  // A symbolic link at its name is thrown as a CFileException naming it,
+  // and the run then has no journal unless Open is called again; other
+  // failures are logged, as when a note meets them, except a folder not
+  // made yet, which the first note opens it in.
+  void Open(void);
   // The action is about to run: the file it writes may leave its part.
   void NoteNext(CInstallAction *pia);
   // The action ran (or failed and was passed over): as it is now.
@@ -106,6 +112,8 @@ private:
   SQUAD ij_sqSize = 0;
   BOOL ij_bAppend = FALSE;
   BOOL ij_bFailed = FALSE;
+  BOOL ij_bLinkRefused = FALSE;  // a link has its name
+  BOOL ij_bNoting = FALSE;       // opened for a note, not ahead of one
 };
 
 // Takes back what the journal in the folder (virtual, ending "/") lists,

@@ -29,6 +29,7 @@
 #include "core/translation/translation.h"
 #include "installer/installer_instance.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -318,6 +319,31 @@ void CInstallJournal::SetPath(const CHAR *strPath, BOOL bAppend) {
   ij_bAppend = bAppend;
 }
 
+void CInstallJournal::Open(void) {
+  if (ij_hFile >= 0 || ij_strPath.IsEmpty()) return;
+  ij_bFailed = FALSE;
+  ij_bLinkRefused = FALSE;
+  const CString strNative = filVirtualToNativePath(ij_strPath);
+  SQUAD sqSize = 0;
+  // Never through a link at its name: the journal would land in what the
+  // link leads to.
+  ij_hFile = osFileOpen(strNative, (ij_bAppend ? OFM_OPENALWAYS : OFM_CREATE) | OFM_NOFOLLOW, &sqSize);
+  if (ij_hFile < 0) {
+    const SLONG slError = -ij_hFile;
+    ij_hFile = -1;
+    // The folder is made by the first action: a note then opens it.
+    if (slError == ENOENT && !ij_bNoting) return;
+    ij_bFailed = TRUE;
+    ij_bLinkRefused = slError == ELOOP;
+    if (ij_bLinkRefused) insThrowFileError("Refusing the journal of the installation", strNative, slError);
+    // Without it the run goes on; only a kill would then cost more.
+    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
+             slError);
+    return;
+  }
+  ij_sqSize = ij_bAppend ? sqSize : 0;
+}
+
 void CInstallJournal::Append(const std::string &str) {
   if (ij_bFailed || ij_strPath.IsEmpty()) return;
   const CString strNative = filVirtualToNativePath(ij_strPath);
@@ -326,18 +352,16 @@ void CInstallJournal::Append(const std::string &str) {
     // Named in the user's own list first: a journal that the list does not
     // name is never taken back.
     insNoteUnfinishedInstall(strGetPath(ij_strPath));
-    SQUAD sqSize = 0;
-    ij_hFile = osFileOpen(strNative, ij_bAppend ? OFM_OPENALWAYS : OFM_CREATE, &sqSize);
-    if (ij_hFile < 0) {
-      // Without it the run goes on; only a kill would then cost more.
-      conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
-               -ij_hFile);
-      ij_bFailed = TRUE;
-      return;
+    ij_bNoting = TRUE;
+    try {
+      Open();
+    } catch (CException &ex) {
+      conError("%1\n", ex.GetMessage());
     }
-    ij_sqSize = ij_bAppend ? sqSize : 0;
-    if (ij_sqSize == 0) strWrite = IJ_HEADER + strWrite;
+    ij_bNoting = FALSE;
+    if (ij_hFile < 0) return;
   }
+  if (ij_sqSize == 0) strWrite = IJ_HEADER + strWrite;
   const SLONG slError = osFileWriteAt(ij_hFile, strWrite.data(), strWrite.size(), ij_sqSize);
   if (slError != 0) {
     conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
@@ -372,7 +396,8 @@ void CInstallJournal::Delete(void) {
   ij_sqSize = 0;
   ij_bFailed = FALSE;
   if (ij_strPath.IsEmpty()) return;
-  if (filFileExistsOnDisk(ij_strPath)) {
+  // A link it refused is not its own to delete.
+  if (!ij_bLinkRefused && filFileExistsOnDisk(ij_strPath)) {
     try {
       filDeleteFile(ij_strPath);
     } catch (CException &ex) {

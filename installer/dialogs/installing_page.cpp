@@ -27,6 +27,7 @@
 #include "installer/actions/shortcut_action.h"
 #include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
+#include "installer/run_lock.h"
 #include "installer/actions/installing_progress.h"
 
 #include <cmath>
@@ -64,7 +65,8 @@ BOOL FolderHoldsMoreThanLog(const CInstallActionStoreLogFile &ial) {
   const std::filesystem::path pthLog(filVirtualToNativePath(ial.ia_strDstFile).Text());
   std::error_code ec;
   for (const auto &de : std::filesystem::directory_iterator(pthLog.parent_path(), ec)) {
-    if (de.path().filename() != pthLog.filename()) return TRUE;
+    // The lock of this run goes with the log.
+    if (de.path().filename() != pthLog.filename() && de.path().filename() != INS_DESTINATION_LOCK) return TRUE;
   }
   return FALSE;
 }
@@ -164,9 +166,18 @@ void CInsDlgInstalling::Run(void) {
     dlg_iResult = IDR_ERROR;
     return;
   }
-  if (!dlg_bUninstalling) pins->BuildActionList();
-  pins->ins_pidData->id_istStatus = IST_INPROGRESS;
   const BOOL bPretend = pins->GetSetting("PretendMode") == "1";
+  // The list names the folder as the files will go there.
+  if (!dlg_bUninstalling) pins->BuildActionList();
+  // Before anything is read or written there: another run in the folder,
+  // of any user, would take this one's files for its own.
+  const CString strLockFolder =
+      dlg_bUninstalling ? pins->ins_strRecordFolder : pins->GetSetting("DestinationFolder");
+  if (!bPretend && !insTakeDestinationLock(strLockFolder)) {
+    dlg_iResult = IDR_ERROR;
+    return;
+  }
+  pins->ins_pidData->id_istStatus = IST_INPROGRESS;
   // A run into this folder that was killed left what it did listed: that
   // goes first, so that none of it is taken for the user's own files.
   dlg_strTakenBack.Clear();
@@ -234,6 +245,22 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
   id.id_fTotalActionsLength = fTotal;
   id.id_fDoneActionsLength = 0.0f;
   dlg_ijJournal.SetPath(GetSettings()->GetSetting("DestinationFolder") + INS_UNFINISHED_RECORD);
+  // A journal that cannot be kept safely is the user's to decide about
+  // before any action runs.
+  while (!bPretend) {
+    try {
+      dlg_ijJournal.Open();
+      break;
+    } catch (CException &ex) {
+      conError("%1\n", ex.GetMessage());
+      const INDEX iAnswer = AskAboutError(ex.GetMessage());
+      if (iAnswer == 1) break;
+      if (iAnswer != 0) {
+        dlg_iResult = IDR_ERROR;
+        return;
+      }
+    }
+  }
 
   BOOL bUninstallerMissing = FALSE;
   INDEX iNext = 0;

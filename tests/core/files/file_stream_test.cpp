@@ -264,6 +264,36 @@ TEST(FileStreamReplace, ReadOnlyTargetIsRefused) {
   EXPECT_EQ(tt.ReadFile("locked.txt"), "keep");
 }
 
+// The temporary file of a replaced file is made new: a link at its name is
+// refused by name and what it leads to stays; a name taken by a folder says
+// what failed and why, naming the file.
+TEST(FileStreamReplace, TemporaryNameIsNeverWrittenThrough) {
+  CRootedTree tt;
+  tt.WriteFile("Record.dat", "old");
+  tt.WriteFile("mine.txt", "mine");
+  std::filesystem::create_symlink(tt.Path("mine.txt"), tt.Path("Record.dat.tmp~"));
+  const string strLinked = ThrownMessage([&] { filSaveReplacing("Record.dat", "new", 3); });
+  EXPECT_NE(strLinked.find("symbolic link"), string::npos) << strLinked;
+  EXPECT_NE(strLinked.find(tt.Path("Record.dat.tmp~")), string::npos) << strLinked;
+  EXPECT_EQ(tt.ReadFile("mine.txt"), "mine");
+  EXPECT_EQ(tt.ReadFile("Record.dat"), "old");
+  EXPECT_TRUE(std::filesystem::is_symlink(tt.Path("Record.dat.tmp~")));
+
+  std::filesystem::remove(tt.Path("Record.dat.tmp~"));
+  tt.MakeFolder("Record.dat.tmp~");
+  const string strInTheWay = ThrownMessage([&] { filSaveReplacing("Record.dat", "new", 3); });
+  EXPECT_NE(strInTheWay.find("Cannot create the file " + tt.Path("Record.dat.tmp~")), string::npos) << strInTheWay;
+  EXPECT_EQ(strInTheWay.find("Could not open file!"), string::npos) << strInTheWay;
+  EXPECT_EQ(tt.ReadFile("Record.dat"), "old");
+
+  // A temporary file a failed run left is its own: replaced.
+  std::filesystem::remove(tt.Path("Record.dat.tmp~"));
+  tt.WriteFile("Record.dat.tmp~", "left over");
+  filSaveReplacing("Record.dat", "new", 3);
+  EXPECT_EQ(tt.ReadFile("Record.dat"), "new");
+  EXPECT_FALSE(tt.Exists("Record.dat.tmp~"));
+}
+
 TEST(FileStreamOpen, ModulesMissingFilesAndFolders) {
   CRootedTree tt;
   tt.MakeFolder("Folder");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,4 +124,20 @@ TEST_F(ConsoleLogFile, MissingLinesAfterTheRingOverflows) {
     EXPECT_NE(str.find("START OF LOG --------\n\n(first 123 lines missing)\nTRC:   0123 "), std::string::npos);
     EXPECT_NE(str.find("TRC:   0399 "), std::string::npos);
   });
+}
+
+// A log is never written through a link at its name: the open says so, the
+// channel stays without a file, and what the link leads to is unchanged.
+TEST_F(ConsoleLogFile, LinkAtTheNameIsRefused) {
+  std::filesystem::create_directories(lf_path);
+  std::ofstream(lf_path / "mine.txt") << "mine";
+  std::filesystem::create_symlink(lf_path / "mine.txt", lf_path / "linked.log");
+  for (const char *strMode : {"a", "w"}) {
+    EXPECT_EQ(conOpenLogFile(3, PathOf("linked.log"), strMode), SLONG(ELOOP)) << strMode;
+    EXPECT_EQ(conGlobals().cg_apfileChannel[3], nullptr);
+    conInfo("nowhere\n");
+    EXPECT_EQ(Read("mine.txt"), "mine");
+  }
+  EXPECT_EQ(conOpenLogFile(3, PathOf("plain.log"), "a"), 0);
+  conCloseLogFile(3);
 }
