@@ -40,26 +40,92 @@ SQUAD FrameDisplacement(INDEX iKind, const UBYTE *pub) {
 }
 BOOL IsFrameKind(INDEX iKind) { return iKind == 1 || iKind == 2 || iKind == 3 || iKind == 5 || iKind == 8; }
 
-// The frame of one function and the objects it makes and destroys in its
-// locals: {cell, external type index, count} with the destroying position.
-struct FunctionFrame {
-  SQUAD ff_sqLocals = -1;  // -1: code outside any function
-  std::vector<std::tuple<SQUAD, SLONG, SLONG>> ff_aMade;
-  std::vector<std::pair<std::tuple<SQUAD, SLONG, SLONG>, SLONG>> ff_aDestroyed;
+// What the objects of a function's locals follow: their making and
+// destroying, and where the code goes, in code order.
+enum EObjectStep : UBYTE { OS_MAKE, OS_DESTROY, OS_BRANCH, OS_JUMP, OS_STOP, OS_ENTRY };
+struct ObjectStep {
+  SLONG os_slPos;
+  SQUAD os_sqTarget;  // a branch's or a jump's
+  INDEX os_iObject;   // a make's or a destroy's, among the function's objects
+  EObjectStep os_eStep;
 };
 
-// Empty when every local object the function destroys is one it makes.
+// The frame of one function and the objects it makes and destroys in its
+// locals: {cell, external type index, count}.
+struct FunctionFrame {
+  SQUAD ff_sqLocals = -1;  // -1: code outside any function
+  std::vector<std::tuple<SQUAD, SLONG, SLONG>> ff_aObjects;
+  std::vector<ObjectStep> ff_aos;
+  BOOL ff_bObjects = FALSE;  // whether any step makes or destroys
+
+  INDEX ObjectIndex(const std::tuple<SQUAD, SLONG, SLONG> &object) {
+    const auto it = std::find(ff_aObjects.begin(), ff_aObjects.end(), object);
+    if (it != ff_aObjects.end()) return INDEX(it - ff_aObjects.begin());
+    ff_aObjects.push_back(object);
+    return INDEX(ff_aObjects.size()) - 1;
+  }
+};
+
+// Empty when, on every path through the function, each local object is
+// destroyed only while it is made: once for each time. An object's state is
+// the same on every path into a place, or it is unknown there, and an
+// unknown object is not destroyed.
 CString CheckDestroyed(const FunctionFrame &ff) {
-  for (const auto &destroyed : ff.ff_aDestroyed) {
-    if (std::find(ff.ff_aMade.begin(), ff.ff_aMade.end(), destroyed.first) == ff.ff_aMade.end()) {
-      return At("object destroyed in a cell its function does not make of that type", destroyed.second);
+  if (!ff.ff_bObjects) return "";
+  constexpr UBYTE OBJ_NONE = 0, OBJ_MADE = 1, OBJ_UNKNOWN = 2, OBJ_UNREACHED = 3;
+  const size_t ctSteps = ff.ff_aos.size(), ctObjects = ff.ff_aObjects.size();
+  // The state of every object before each step.
+  std::vector<UBYTE> aubStates(ctSteps * ctObjects, OBJ_UNREACHED);
+  std::vector<size_t> aiWork;
+  std::vector<UBYTE> aubState(ctObjects);
+  const auto Flow = [&](size_t iStep, const std::vector<UBYTE> &aub) {
+    if (iStep >= ctSteps) return;
+    UBYTE *pubTo = aubStates.data() + iStep * ctObjects;
+    BOOL bChanged = FALSE;
+    for (size_t i = 0; i < ctObjects; i++) {
+      const UBYTE ub = pubTo[i] == OBJ_UNREACHED ? aub[i] : pubTo[i] == aub[i] ? aub[i] : OBJ_UNKNOWN;
+      bChanged = bChanged || ub != pubTo[i];
+      pubTo[i] = ub;
     }
+    if (bChanged) aiWork.push_back(iStep);
+  };
+  // The first step at or after a place in the code.
+  const auto StepAt = [&ff](SQUAD sqPos) {
+    const auto it = std::lower_bound(ff.ff_aos.begin(), ff.ff_aos.end(), sqPos,
+                                     [](const ObjectStep &os, SQUAD sq) { return SQUAD(os.os_slPos) < sq; });
+    return size_t(it - ff.ff_aos.begin());
+  };
+  const std::vector<UBYTE> aubNone(ctObjects, OBJ_NONE);
+  for (size_t i = 0; i < ctSteps; i++) {
+    if (ff.ff_aos[i].os_eStep == OS_ENTRY) Flow(i, aubNone);
+  }
+  while (!aiWork.empty()) {
+    const size_t iStep = aiWork.back();
+    aiWork.pop_back();
+    const ObjectStep &os = ff.ff_aos[iStep];
+    aubState.assign(aubStates.begin() + std::ptrdiff_t(iStep * ctObjects),
+                    aubStates.begin() + std::ptrdiff_t((iStep + 1) * ctObjects));
+    switch (os.os_eStep) {
+      case OS_MAKE: aubState[size_t(os.os_iObject)] = OBJ_MADE; break;
+      case OS_DESTROY:
+        if (aubState[size_t(os.os_iObject)] != OBJ_MADE) {
+          return At("object destroyed in a cell where its function has not made it", os.os_slPos);
+        }
+        aubState[size_t(os.os_iObject)] = OBJ_NONE;
+        break;
+      case OS_BRANCH:
+      case OS_JUMP: Flow(StepAt(os.os_sqTarget), aubState); break;
+      case OS_STOP:
+      case OS_ENTRY: break;
+    }
+    if (os.os_eStep != OS_JUMP && os.os_eStep != OS_STOP) Flow(iStep + 1, aubState);
   }
   return "";
 }
 
-// The frame checks of the instructions, function by function.
-CString CheckFrames(const CModuleCodeTables &mct, const std::vector<CheckedInstruction> &aci) {
+// Checks one instruction against its function's frame and records what it
+// does to the function's objects. Empty when it passes.
+CString CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, FunctionFrame &ff) {
   const auto Constant = [&mct](const CheckedInstruction &ci, INDEX iOperand, SLONG &sl) {
     if (iOperand >= ci.ci_ctOperands || ci.ci_aiKinds[iOperand] != 4) return FALSE;
     const ULONG ulOffset = Load<ULONG>(ci.ci_apubOperands[iOperand]);
@@ -67,59 +133,53 @@ CString CheckFrames(const CModuleCodeTables &mct, const std::vector<CheckedInstr
     sl = Load<SLONG>(mct.mct_pubConstants + ulOffset);
     return TRUE;
   };
-  FunctionFrame ff;
-  for (const CheckedInstruction &ci : aci) {
-    if (ci.ci_uwOpcode == OP_CALL_ENTER || ci.ci_uwOpcode == OP_CALL_ENTER_RPC) {
-      const CString strFault = CheckDestroyed(ff);
-      if (strFault != "") return strFault;
-      ff = FunctionFrame();
-      SLONG slLocals = -1;
-      if (!Constant(ci, 0, slLocals) || slLocals < 0 || slLocals >= SLONG(VM_STACK_SIZE)) {
-        return At("frame entry without a size of locals", ci.ci_slPos);
-      }
-      ff.ff_sqLocals = slLocals;
-      continue;
+  if (ci.ci_uwOpcode == OP_CALL_ENTER || ci.ci_uwOpcode == OP_CALL_ENTER_RPC) {
+    SLONG slLocals = -1;
+    if (!Constant(ci, 0, slLocals) || slLocals < 0 || slLocals >= SLONG(VM_STACK_SIZE)) {
+      return At("frame entry without a size of locals", ci.ci_slPos);
     }
-    // A return's operand is its frame's size, for readers of the code.
-    if (ci.ci_uwOpcode == OP_RET) continue;
-    for (INDEX iOperand = 0; iOperand < ci.ci_ctOperands; iOperand++) {
-      const INDEX iKind = ci.ci_aiKinds[iOperand];
-      if (!IsFrameKind(iKind)) continue;
-      if (ff.ff_sqLocals < 0) return At("frame operand outside any function", ci.ci_slPos);
-      const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[iOperand]);
-      // A reference or a pointer held in the frame is read whole.
-      const SQUAD sqHeld = iKind == 3 ? SQUAD(sizeof(SLONG)) : iKind == 5 || iKind == 8 ? SQUAD(VM_SLOT_SIZE) : 1;
-      if (sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) {
-        return At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), ci.ci_slPos);
-      }
-    }
-    if (ci.ci_uwOpcode != OP_CONSTRUCT_EXTERN && ci.ci_uwOpcode != OP_DESTRUCT_EXTERN) continue;
-    SLONG slType = -1, ctObjects = 0;
-    if (!Constant(ci, 1, slType) || !Constant(ci, 2, ctObjects) || slType < 0 ||
-        size_t(slType) >= mct.mct_aslExternalTypeSizes.size() || mct.mct_aslExternalTypeSizes[size_t(slType)] < 0) {
-      return At("object operation on an unknown type", ci.ci_slPos);
-    }
-    const INDEX iKind = ci.ci_ctOperands > 0 ? ci.ci_aiKinds[0] : 0;
-    if (iKind != 1 && iKind != 2) continue;
-    const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[0]);
-    if (ctObjects <= 0) continue;
-    const SQUAD sqEnd = sqCell + SQUAD(ctObjects) * mct.mct_aslExternalTypeSizes[size_t(slType)];
-    // The three words under the frame pointer (the saved frame pointer, the
-    // return position, the this word) hold no object.
-    if (sqCell < 0 && sqEnd > -3 * SQUAD(VM_SLOT_SIZE)) {
-      return At("object operation on the frame's linkage", ci.ci_slPos);
-    }
-    // An argument's cell lies below them: the caller made it.
-    if (sqCell < 0) continue;
-    if (sqEnd > ff.ff_sqLocals) return At("objects reach past their function's frame", ci.ci_slPos);
-    const auto object = std::make_tuple(sqCell, slType, ctObjects);
-    if (ci.ci_uwOpcode == OP_CONSTRUCT_EXTERN) {
-      ff.ff_aMade.push_back(object);
-    } else {
-      ff.ff_aDestroyed.push_back({object, ci.ci_slPos});
+    ff.ff_sqLocals = slLocals;
+    ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_ENTRY});
+    return "";
+  }
+  // A return's operand is its frame's size, for readers of the code.
+  if (ci.ci_uwOpcode == OP_RET || ci.ci_uwOpcode == OP_RET_LATENT || ci.ci_uwOpcode == OP_END) {
+    ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_STOP});
+    return "";
+  }
+  for (INDEX iOperand = 0; iOperand < ci.ci_ctOperands; iOperand++) {
+    const INDEX iKind = ci.ci_aiKinds[iOperand];
+    if (!IsFrameKind(iKind)) continue;
+    if (ff.ff_sqLocals < 0) return At("frame operand outside any function", ci.ci_slPos);
+    const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[iOperand]);
+    // A reference or a pointer held in the frame is read whole.
+    const SQUAD sqHeld = iKind == 3 ? SQUAD(sizeof(SLONG)) : iKind == 5 || iKind == 8 ? SQUAD(VM_SLOT_SIZE) : 1;
+    if (sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) {
+      return At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), ci.ci_slPos);
     }
   }
-  return CheckDestroyed(ff);
+  if (ci.ci_uwOpcode != OP_CONSTRUCT_EXTERN && ci.ci_uwOpcode != OP_DESTRUCT_EXTERN) return "";
+  SLONG slType = -1, ctObjects = 0;
+  if (!Constant(ci, 1, slType) || !Constant(ci, 2, ctObjects) || slType < 0 ||
+      size_t(slType) >= mct.mct_aslExternalTypeSizes.size() || mct.mct_aslExternalTypeSizes[size_t(slType)] < 0) {
+    return At("object operation on an unknown type", ci.ci_slPos);
+  }
+  // Members of this are the class's to make and destroy.
+  const INDEX iKind = ci.ci_aiKinds[0];
+  if (iKind != 1 && iKind != 2) return "";
+  const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[0]);
+  if (ctObjects <= 0) return "";
+  const SQUAD sqEnd = sqCell + SQUAD(ctObjects) * mct.mct_aslExternalTypeSizes[size_t(slType)];
+  // The three words under the frame pointer (the saved frame pointer, the
+  // return position, the this word) hold no object.
+  if (sqCell < 0 && sqEnd > -3 * SQUAD(VM_SLOT_SIZE)) return At("object operation on the frame's linkage", ci.ci_slPos);
+  // An argument's cell lies below them: the caller made it.
+  if (sqCell < 0) return "";
+  if (sqEnd > ff.ff_sqLocals) return At("objects reach past their function's frame", ci.ci_slPos);
+  ff.ff_aos.push_back({ci.ci_slPos, 0, ff.ObjectIndex(std::make_tuple(sqCell, slType, ctObjects)),
+                       ci.ci_uwOpcode == OP_CONSTRUCT_EXTERN ? OS_MAKE : OS_DESTROY});
+  ff.ff_bObjects = TRUE;
+  return "";
 }
 
 // The operand that holds the displacement of a branch; -1 for no branch.
@@ -138,7 +198,9 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
   // Instruction starts, and where each branch goes.
   std::vector<bool> abStart(size_t(ctCode) + 1, false);
   std::vector<SQUAD> asqTargets;
-  std::vector<CheckedInstruction> aci;
+  // The function being decoded: its frame is checked as it goes, and its
+  // objects when the next one begins.
+  FunctionFrame ff;
   SLONG slPos = 0;
   while (slPos < ctCode) {
     if (ctCode - slPos < 4) {
@@ -155,6 +217,12 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     const UWORD uwKinds = Load<UWORD>(pubHead + 2);
     if (uwOpcode >= VM_OPCODE_COUNT || vmGetOpcodeName(uwOpcode)[0] == 0) {
       return At(strPrintF("unknown opcode %1", ULONG(uwOpcode)).Text(), slPos);
+    }
+    // Objects are made and destroyed in cells named directly (the frame's,
+    // or this object's members), never through a held pointer or reference.
+    if ((uwOpcode == OP_CONSTRUCT_EXTERN || uwOpcode == OP_DESTRUCT_EXTERN) && (uwKinds & 0xF) != 1 &&
+        (uwKinds & 0xF) != 2 && (uwKinds & 0xF) != 7) {
+      return At(strPrintF("object operation with operand kind %1", INDEX(uwKinds & 0xF)).Text(), slPos);
     }
     const INDEX iBranch = DisplacementOperand(uwOpcode);
     CheckedInstruction ci = {slPos, uwOpcode, {0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}, 0};
@@ -200,11 +268,19 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
         sqDisplacement = Load<SLONG>(mct.mct_pubConstants + ulConstant);
       }
     }
+    if (uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC) {
+      const CString strFault = CheckDestroyed(ff);
+      if (strFault != "") return strFault;
+      ff = FunctionFrame();
+    }
+    const CString strFault = CheckFrame(mct, ci, ff);
+    if (strFault != "") return strFault;
     if (iBranch >= 0) {
       if (((uwKinds >> (4 * iBranch)) & 0xF) == 0) return At("branch without a target", slPos);
-      asqTargets.push_back(SQUAD(slOperand) + sqDisplacement);
+      const SQUAD sqTarget = SQUAD(slOperand) + sqDisplacement;
+      asqTargets.push_back(sqTarget);
+      ff.ff_aos.push_back({slPos, sqTarget, -1, uwOpcode == OP_JUMP ? OS_JUMP : OS_BRANCH});
     }
-    aci.push_back(ci);
     slPos = slOperand;
   }
   abStart[size_t(ctCode)] = true;
@@ -218,5 +294,5 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       return strPrintF("code position %1 is no instruction", strFmt(sl, "#08X"));
     }
   }
-  return CheckFrames(mct, aci);
+  return CheckDestroyed(ff);
 }

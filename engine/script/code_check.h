@@ -1,27 +1,30 @@
 #pragma once
-// Checking the code of a compiled module read from a file, before anything
-// runs it: every instruction decodes, every operand addresses a cell of its
+// Checking the code of a compiled module read from a file, behind its check
+// value: every instruction decodes, every operand addresses a cell of its
 // table or of the stack, every branch lands on an instruction, and a
 // function's code reaches only into its own frame, destroying in it only the
-// objects it makes there.
+// objects it makes there. It runs as the code is decoded, one function at a
+// time, keeping nothing per instruction.
 //
 // What the check proves of the frame, per function (the code from one frame
 // entry to the next): every frame operand at or above the frame pointer lies
 // in the function's locals (below the size its frame entry gives), a cell
-// read through (a reference or a pointer held in the frame) wholly so; every
-// object made in a local cell (OP_CONSTRUCT_EXTERN) lies wholly in the
-// locals; every object destroyed in a local cell (OP_DESTRUCT_EXTERN) is one
-// the same function makes in the same cell, of the same type and count; no
+// read through (a reference or a pointer held in the frame) wholly so; an
+// object is made or destroyed only in a cell named directly (the frame's or
+// a member of this), never through a held pointer; every object made in a
+// local cell lies wholly in the locals; on every path from the frame entry,
+// an object is destroyed in a local cell only while the same function has
+// made it there (same type and count), once for each time it is made; no
 // object operation touches the frame's linkage words; the types those name
 // exist.
 //
-// What it cannot prove: the arguments' and the result's cells below the
-// linkage words (their layout is the function type's, which the check does
-// not read; they stay bounded by the stack); which path runs
-// (a cell made as one object in one scope and used as another kind in
-// another is not told apart); that an operation of another kind (an integer,
-// a float, a string opcode) leaves an object's cell alone; cells reached
-// through pointers, members and globals.
+// What it cannot prove, and why the file's check value comes first: the
+// language has pointers, so no check of the code makes a module safe. Nor
+// does it check the arguments' and the result's cells below the linkage
+// words, how many operands an opcode takes, members of this against the
+// class's size, that an operation of another kind (an integer, a float, a
+// string opcode) leaves an object's cell alone, or cells reached through
+// pointers, members and globals.
 
 #include <vector>
 

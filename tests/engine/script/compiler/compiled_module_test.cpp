@@ -12,81 +12,12 @@
 #include "core/meta/types/type_names.h"
 #include "engine/script/script_module_file.h"
 #include "os/os_process.h"
-#include "tests/engine/script/compiler/module_test_support.h"
+#include "tests/engine/script/compiler/compiled_module_support.h"
 #include "tests/support/console_capture.h"
 
 namespace {
-constexpr const char *CM_SOURCE =
-    "enum ECmColour { CMC_RED, CMC_GREEN = 5 };\n"
-    "ver(2) class CCmBase {\n"
-    "  _(\"Base\" icon=\"b\")\n"
-    "  var SLONG b_n; _(\"Count\" min=\"0\") flags(SMF_EDIT) context(CTX_ANGLE)\n"
-    "  components { CResource b_res = \"base.res\"; }\n"
-    "  constructor { b_n = 7; }\n"
-    "  function SLONG Value() { return b_n; }\n"
-    "};\n"
-    "ver(1) class CCmDoor : CCmBase {\n"
-    "  group(\"Door\");\n"
-    "  var UBYTE d_ub;\n"
-    "  var CString d_str;\n"
-    "  components { CResource b_res = \"door.res\"; }\n"
-    "  function SLONG Value() { return b_n + 100; }\n"
-    "  latent Swing(SLONG a) { Begin { conLog(a); } Run { } Abort { } }\n"
-    "  state Open {\n"
-    "    function SLONG Value() { return 1; }\n"
-    "    { var SLONG s = 3; }\n"
-    "  }\n"
-    "};\n"
-    "function void Main() {\n"
-    "  var CCmDoor door;\n"
-    "  var CString s = \"\";\n"
-    "  var IDENT id = ident(\"\");\n"
-    "  s += \"text\";\n"
-    "  conLog(door.Value(), s, CMC_GREEN);\n"
-    "  door.ena_iCurrentState = 0;\n"
-    "  conLog(door.Value());\n"
-    "}\n";
-
-class CompiledModule : public ModuleTest {
+class CompiledModule : public CompiledModuleTest {
 protected:
-  void TearDown(void) override {
-    scc_bAllowCompile = FALSE;
-    ModuleTest::TearDown();
-  }
-  // The module written as a compiled file.
-  std::string Written(void) {
-    CStream strm;
-    strm.OpenMemory();
-    ct_scm.WriteBinary(strm);
-    std::string str(size_t(strm.GetSize()), '\0');
-    strm.SetPos(0);
-    if (!str.empty()) strm.Read(str.data(), SLONG(str.size()));
-    return str;
-  }
-  // A new module in place of the test's, with the source list given.
-  void FreshModule(const std::vector<std::string> &astrSources) {
-    ct_scm.~CScriptModule();
-    ::new (&ct_scm) CScriptModule();
-    for (const std::string &str : astrSources) ct_scm.AddSourceFile(CString(str.c_str()));
-    _vm_pscmCurrent = &ct_scm;
-  }
-  // Reads the bytes into the test's module: 1 read, 0 refused, -1 thrown.
-  INDEX Read(const std::string &strBytes) {
-    CStream strm;
-    strm.OpenMemory();
-    if (!strBytes.empty()) strm.Write(strBytes.data(), SLONG(strBytes.size()));
-    strm.SetPos(0);
-    try {
-      return ct_scm.ReadBinary(strm) ? 1 : 0;
-    } catch (const QuorvelEngine::CException &) {
-      return -1;
-    }
-  }
-  std::vector<std::string> Sources(void) {
-    std::vector<std::string> astr;
-    for (INDEX i = 0; i < ct_scm.scm_astrSourceFiles.Count(); i++) astr.push_back(ct_scm.scm_astrSourceFiles[i].Text());
-    return astr;
-  }
   // What a module holds, as text to compare.
   std::string Describe(void) {
     std::string str;
@@ -250,7 +181,8 @@ TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
         break;
       }
     }
-    const INDEX iResult = Read(str);
+    // Damage in place reaches past the check value to the checks behind it.
+    const INDEX iResult = Read(iCase % 4 == 0 || str.size() < 12 ? str : Sealed(str));
     ctRead += iResult == 1;
     ctRefused += iResult == 0;
     ctThrown += iResult == -1;
@@ -269,7 +201,7 @@ TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
   ASSERT_NE(iRecord, std::string::npos);
   std::string strLoop = strFile;
   memcpy(&strLoop[iPointer + 4], &strFile[iRecord + 4], 4);
-  EXPECT_EQ(Read(strLoop), 0);
+  EXPECT_EQ(Read(Sealed(strLoop)), 0);
   EXPECT_NE(LoggedLines().back().find("a type wraps itself"), std::string::npos) << LoggedLines().back();
   FreshModule(astrSources);
   // The untouched file still reads.
@@ -336,7 +268,7 @@ TEST_F(CompiledModule, AnUnnumberedListPositionReadsBackEmpty) {
   const SLONG slNone = -1;
   memcpy(&strFile[iList + 8], &slNone, 4);
   FreshModule(astrSources);
-  ASSERT_EQ(Read(strFile), 1);
+  ASSERT_EQ(Read(Sealed(strFile)), 1);
   ASSERT_EQ(ct_scm.scm_apdtExternalTypes.Count(), ctListed);
   EXPECT_EQ(ct_scm.scm_apdtExternalTypes[0], nullptr);
   EXPECT_NE(ct_scm.scm_apdtExternalTypes[1], nullptr);
@@ -618,7 +550,7 @@ TEST_F(CompiledModuleCode, DamagedCodeIsRefusedBeforeAnythingRuns) {
     std::string str = strFile;
     c.fDamage(str);
     FreshModule(astrSources);
-    EXPECT_EQ(Read(str), 0);
+    EXPECT_EQ(Read(Sealed(str)), 0);
     EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strFault),
               std::string::npos)
         << LoggedLines().back();
@@ -632,14 +564,6 @@ TEST_F(CompiledModuleCode, DamagedCodeIsRefusedBeforeAnythingRuns) {
 
 namespace {
 using CompiledModuleOperands = CompiledModule;
-
-constexpr const char *CMO_SOURCE =
-    "function void Main() {\n"
-    "  var SLONG a = 7;\n"
-    "  var SLONG b = 9;\n"
-    "  var CString s = \"str\";\n"
-    "  conLog(a, b, s);\n"
-    "}\n";
 }  // namespace
 
 // A damaged frame operand of an object operation, or one past the frame,
@@ -710,7 +634,7 @@ TEST_F(CompiledModuleOperands, AnOperandOffItsFunctionsCellsIsRefused) {
     std::string str = strFile;
     str[c.iAt] = char(c.sbValue);
     FreshModule(astrSources);
-    EXPECT_EQ(Read(str), 0);
+    EXPECT_EQ(Read(Sealed(str)), 0);
     EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strFault),
               std::string::npos)
         << LoggedLines().back();
