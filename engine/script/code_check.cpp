@@ -124,8 +124,9 @@ CString CheckDestroyed(const FunctionFrame &ff) {
 }
 
 // Checks one instruction against its function's frame and records what it
-// does to the function's objects. Empty when it passes.
-CString CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, FunctionFrame &ff) {
+// does to the function's objects. FALSE, with the fault, when it fails: it
+// runs for every instruction, so a pass builds no text.
+BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, FunctionFrame &ff, CString &strFault) {
   const auto Constant = [&mct](const CheckedInstruction &ci, INDEX iOperand, SLONG &sl) {
     if (iOperand >= ci.ci_ctOperands || ci.ci_aiKinds[iOperand] != 4) return FALSE;
     const ULONG ulOffset = Load<ULONG>(ci.ci_apubOperands[iOperand]);
@@ -136,50 +137,68 @@ CString CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, F
   if (ci.ci_uwOpcode == OP_CALL_ENTER || ci.ci_uwOpcode == OP_CALL_ENTER_RPC) {
     SLONG slLocals = -1;
     if (!Constant(ci, 0, slLocals) || slLocals < 0 || slLocals >= SLONG(VM_STACK_SIZE)) {
-      return At("frame entry without a size of locals", ci.ci_slPos);
+      {
+        strFault = At("frame entry without a size of locals", ci.ci_slPos);
+        return FALSE;
+      }
     }
     ff.ff_sqLocals = slLocals;
     ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_ENTRY});
-    return "";
+    return TRUE;
   }
   // A return's operand is its frame's size, for readers of the code.
   if (ci.ci_uwOpcode == OP_RET || ci.ci_uwOpcode == OP_RET_LATENT || ci.ci_uwOpcode == OP_END) {
     ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_STOP});
-    return "";
+    return TRUE;
   }
   for (INDEX iOperand = 0; iOperand < ci.ci_ctOperands; iOperand++) {
     const INDEX iKind = ci.ci_aiKinds[iOperand];
     if (!IsFrameKind(iKind)) continue;
-    if (ff.ff_sqLocals < 0) return At("frame operand outside any function", ci.ci_slPos);
+    if (ff.ff_sqLocals < 0) {
+      strFault = At("frame operand outside any function", ci.ci_slPos);
+      return FALSE;
+    }
     const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[iOperand]);
     // A reference or a pointer held in the frame is read whole.
     const SQUAD sqHeld = iKind == 3 ? SQUAD(sizeof(SLONG)) : iKind == 5 || iKind == 8 ? SQUAD(VM_SLOT_SIZE) : 1;
     if (sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) {
-      return At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), ci.ci_slPos);
+      {
+        strFault = At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), ci.ci_slPos);
+        return FALSE;
+      }
     }
   }
-  if (ci.ci_uwOpcode != OP_CONSTRUCT_EXTERN && ci.ci_uwOpcode != OP_DESTRUCT_EXTERN) return "";
+  if (ci.ci_uwOpcode != OP_CONSTRUCT_EXTERN && ci.ci_uwOpcode != OP_DESTRUCT_EXTERN) return TRUE;
   SLONG slType = -1, ctObjects = 0;
   if (!Constant(ci, 1, slType) || !Constant(ci, 2, ctObjects) || slType < 0 ||
       size_t(slType) >= mct.mct_aslExternalTypeSizes.size() || mct.mct_aslExternalTypeSizes[size_t(slType)] < 0) {
-    return At("object operation on an unknown type", ci.ci_slPos);
+    {
+      strFault = At("object operation on an unknown type", ci.ci_slPos);
+      return FALSE;
+    }
   }
   // Members of this are the class's to make and destroy.
   const INDEX iKind = ci.ci_aiKinds[0];
-  if (iKind != 1 && iKind != 2) return "";
+  if (iKind != 1 && iKind != 2) return TRUE;
   const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[0]);
-  if (ctObjects <= 0) return "";
+  if (ctObjects <= 0) return TRUE;
   const SQUAD sqEnd = sqCell + SQUAD(ctObjects) * mct.mct_aslExternalTypeSizes[size_t(slType)];
   // The three words under the frame pointer (the saved frame pointer, the
   // return position, the this word) hold no object.
-  if (sqCell < 0 && sqEnd > -3 * SQUAD(VM_SLOT_SIZE)) return At("object operation on the frame's linkage", ci.ci_slPos);
+  if (sqCell < 0 && sqEnd > -3 * SQUAD(VM_SLOT_SIZE)) {
+    strFault = At("object operation on the frame's linkage", ci.ci_slPos);
+    return FALSE;
+  }
   // An argument's cell lies below them: the caller made it.
-  if (sqCell < 0) return "";
-  if (sqEnd > ff.ff_sqLocals) return At("objects reach past their function's frame", ci.ci_slPos);
+  if (sqCell < 0) return TRUE;
+  if (sqEnd > ff.ff_sqLocals) {
+    strFault = At("objects reach past their function's frame", ci.ci_slPos);
+    return FALSE;
+  }
   ff.ff_aos.push_back({ci.ci_slPos, 0, ff.ObjectIndex(std::make_tuple(sqCell, slType, ctObjects)),
                        ci.ci_uwOpcode == OP_CONSTRUCT_EXTERN ? OS_MAKE : OS_DESTROY});
   ff.ff_bObjects = TRUE;
-  return "";
+  return TRUE;
 }
 
 // The operand that holds the displacement of a branch; -1 for no branch.
@@ -269,12 +288,18 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       }
     }
     if (uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC) {
-      const CString strFault = CheckDestroyed(ff);
-      if (strFault != "") return strFault;
-      ff = FunctionFrame();
+      if (ff.ff_bObjects) {
+        const CString strFault = CheckDestroyed(ff);
+        if (strFault.Length() > 0) return strFault;
+      }
+      // The next function's records reuse this one's room.
+      ff.ff_sqLocals = -1;
+      ff.ff_aObjects.clear();
+      ff.ff_aos.clear();
+      ff.ff_bObjects = FALSE;
     }
-    const CString strFault = CheckFrame(mct, ci, ff);
-    if (strFault != "") return strFault;
+    CString strFault;
+    if (!CheckFrame(mct, ci, ff, strFault)) return strFault;
     if (iBranch >= 0) {
       if (((uwKinds >> (4 * iBranch)) & 0xF) == 0) return At("branch without a target", slPos);
       const SQUAD sqTarget = SQUAD(slOperand) + sqDisplacement;
