@@ -57,6 +57,7 @@ struct FunctionFrame {
   std::vector<std::tuple<SQUAD, SLONG, SLONG>> ff_aObjects;
   std::vector<ObjectStep> ff_aos;
   BOOL ff_bObjects = FALSE;  // whether any step makes or destroys
+  BOOL ff_bFallsIn = FALSE;  // whether the instruction before runs into the current one
 
   INDEX ObjectIndex(const std::tuple<SQUAD, SLONG, SLONG> &object) {
     const auto it = std::find(ff_aObjects.begin(), ff_aObjects.end(), object);
@@ -134,16 +135,21 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
     sl = Load<SLONG>(mct.mct_pubConstants + ulOffset);
     return TRUE;
   };
-  if (ci.ci_uwOpcode == OP_CALL_ENTER || ci.ci_uwOpcode == OP_CALL_ENTER_RPC) {
+  if (ci.ci_uwOpcode == OP_CALL_ENTER || ci.ci_uwOpcode == OP_CALL_ENTER_RPC || ci.ci_uwOpcode == OP_STATE_ENTER) {
     SLONG slLocals = -1;
     if (!Constant(ci, 0, slLocals) || slLocals < 0 || slLocals >= SLONG(VM_STACK_SIZE)) {
-      {
-        strFault = At("frame entry without a size of locals", ci.ci_slPos);
-        return FALSE;
-      }
+      strFault = At("frame entry without a size of locals", ci.ci_slPos);
+      return FALSE;
+    }
+    // Every label of a state's code enters the same frame.
+    if (ci.ci_uwOpcode == OP_STATE_ENTER && ff.ff_sqLocals >= 0 && slLocals != ff.ff_sqLocals) {
+      strFault = At("state label with another frame than its state's", ci.ci_slPos);
+      return FALSE;
     }
     ff.ff_sqLocals = slLocals;
-    ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_ENTRY});
+    // A state label the code before it does not run into is entered only
+    // by the state's dispatch, in a new frame that holds no object.
+    if (ci.ci_uwOpcode != OP_STATE_ENTER || !ff.ff_bFallsIn) ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_ENTRY});
     return TRUE;
   }
   // A return's operand is its frame's size, for readers of the code.
@@ -220,6 +226,8 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
   // The function being decoded: its frame is checked as it goes, and its
   // objects when the next one begins.
   FunctionFrame ff;
+  // Whether the instruction before ends its code or jumps away.
+  BOOL bAfterEnd = TRUE, bAfterJump = FALSE;
   SLONG slPos = 0;
   while (slPos < ctCode) {
     if (ctCode - slPos < 4) {
@@ -287,7 +295,11 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
         sqDisplacement = Load<SLONG>(mct.mct_pubConstants + ulConstant);
       }
     }
-    if (uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC) {
+    // A function's code, or a state's, begins at its frame entry; a state's
+    // own labels enter frames of the state's code wherever they lie in it.
+    const BOOL bBegins = uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC ||
+                         (uwOpcode == OP_STATE_ENTER && (ff.ff_sqLocals < 0 || bAfterEnd));
+    if (bBegins) {
       if (ff.ff_bObjects) {
         const CString strFault = CheckDestroyed(ff);
         if (strFault.Length() > 0) return strFault;
@@ -298,8 +310,11 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       ff.ff_aos.clear();
       ff.ff_bObjects = FALSE;
     }
+    ff.ff_bFallsIn = !bAfterEnd && !bAfterJump;
     CString strFault;
     if (!CheckFrame(mct, ci, ff, strFault)) return strFault;
+    bAfterEnd = uwOpcode == OP_RET || uwOpcode == OP_RET_LATENT || uwOpcode == OP_END;
+    bAfterJump = uwOpcode == OP_JUMP;
     if (iBranch >= 0) {
       if (((uwKinds >> (4 * iBranch)) & 0xF) == 0) return At("branch without a target", slPos);
       const SQUAD sqTarget = SQUAD(slOperand) + sqDisplacement;

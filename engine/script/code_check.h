@@ -7,7 +7,8 @@
 // time, keeping nothing per instruction.
 //
 // What the check proves of the frame, per function (the code from one frame
-// entry to the next): every frame operand at or above the frame pointer lies
+// entry to the next; a state's code from its first label on, each label of it
+// entering a frame of the state's size): every frame operand at or above the frame pointer lies
 // in the function's locals (below the size its frame entry gives), a cell
 // read through (a reference or a pointer held in the frame) wholly so; an
 // object is made or destroyed only in a cell named directly (the frame's or

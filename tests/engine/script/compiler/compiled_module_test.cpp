@@ -93,6 +93,40 @@ TEST_F(CompiledModule, WrittenModuleReadsBackAndRuns) {
   EXPECT_EQ(Written(), strFile);
 }
 
+// Code entered at a state's labels rather than at a function's entry, with
+// a latent called from it, reads back from its file.
+TEST_F(CompiledModule, StateAndLatentCodeReadsBack) {
+  const char *const astrSources[] = {
+      "ver(1) class CCmLabels {\n"
+      "  state Idle { {\n"
+      "    var SLONG n = 1;\n"
+      "    sleep(1.0);\n"
+      "    n = 2;\n"
+      "    Later:\n"
+      "    n = 3;\n"
+      "    yield;\n"
+      "  } }\n"
+      "};\n",
+      "ver(1) class CCmSwing {\n"
+      "  var SLONG d_n;\n"
+      "  latent Swing(SLONG a) { Begin { d_n = d_n + a; } Run { conLog(d_n); } Abort { } }\n"
+      "  state Idle { { conLog(1); Swing(10); conLog(3); sleep(0.5); conLog(4); } }\n"
+      "};\n",
+      "ver(1) class CCmHeld {\n"
+      "  state Idle { { var CString s = \"held\"; conLog(s); sleep(0.5); var CString t = \"t\"; conLog(t); } }\n"
+      "};\n",
+  };
+  for (const char *strSource : astrSources) {
+    SCOPED_TRACE(strSource);
+    FreshModule({});
+    ASSERT_EQ(Compile(strSource), std::vector<std::string>{});
+    const std::vector<std::string> astrFiles = Sources();
+    const std::string strFile = Written();
+    FreshModule(astrFiles);
+    EXPECT_EQ(Read(strFile), 1) << LoggedLines().back();
+  }
+}
+
 TEST_F(CompiledModule, EngineChangesRefuseTheFile) {
   // An engine class and a console variable of the test's, used by the module.
   CDataType_Struct *pdtsEngine = Registered<CDataType_Struct>("CCmEngine", 1, nullptr, 0UL, 4, CDataTypeRef());
