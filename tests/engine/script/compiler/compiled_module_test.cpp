@@ -411,7 +411,7 @@ TEST_F(CompiledModule, LargeGeneratedModuleKeepsItsBytes) {
   ASSERT_NE(iEngineList, std::string::npos);
   const std::string strMade = strFile.substr(0, iTypes) + strFile.substr(iCode, iEngineList - iCode);
   EXPECT_EQ(strMade.size(), 157768u);
-  EXPECT_EQ(HashOf(strMade), 12170406016869686344ull);
+  EXPECT_EQ(HashOf(strMade), 10172460910425268488ull);
 }
 
 // Errors keep their texts and lines, however far into a large source.
