@@ -54,6 +54,8 @@ struct ObjectStep {
 // locals: {cell, external type index, count}.
 struct FunctionFrame {
   SQUAD ff_sqLocals = -1;  // -1: code outside any function
+  SQUAD ff_sqArguments = 0;  // bytes of arguments and result below the linkage
+  SQUAD ff_sqThis = -1;      // bytes of this's class; -1: no this
   std::vector<std::tuple<SQUAD, SLONG, SLONG>> ff_aObjects;
   std::vector<ObjectStep> ff_aos;
   BOOL ff_bObjects = FALSE;  // whether any step makes or destroys
@@ -167,11 +169,19 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
     const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[iOperand]);
     // A reference or a pointer held in the frame is read whole.
     const SQUAD sqHeld = iKind == 3 ? SQUAD(sizeof(SLONG)) : iKind == 5 || iKind == 8 ? SQUAD(VM_SLOT_SIZE) : 1;
-    if (sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) {
-      {
-        strFault = At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), ci.ci_slPos);
-        return FALSE;
-      }
+    if ((sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) ||
+        sqCell < -3 * SQUAD(VM_SLOT_SIZE) - ff.ff_sqArguments) {
+      strFault = At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), ci.ci_slPos);
+      return FALSE;
+    }
+  }
+  // A member of this lies in this's class.
+  for (INDEX iOperand = 0; iOperand < ci.ci_ctOperands; iOperand++) {
+    if (ci.ci_aiKinds[iOperand] != 7) continue;
+    const SQUAD sqMember = Load<SWORD>(ci.ci_apubOperands[iOperand]);
+    if (ff.ff_sqThis < 0 || sqMember < 0 || sqMember >= ff.ff_sqThis) {
+      strFault = At(strPrintF("operand %1 outside this's class", iOperand).Text(), ci.ci_slPos);
+      return FALSE;
     }
   }
   if (ci.ci_uwOpcode != OP_CONSTRUCT_EXTERN && ci.ci_uwOpcode != OP_DESTRUCT_EXTERN) return TRUE;
@@ -183,12 +193,19 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
       return FALSE;
     }
   }
-  // Members of this are the class's to make and destroy.
-  const INDEX iKind = ci.ci_aiKinds[0];
-  if (iKind != 1 && iKind != 2) return TRUE;
-  const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[0]);
   if (ctObjects <= 0) return TRUE;
-  const SQUAD sqEnd = sqCell + SQUAD(ctObjects) * mct.mct_aslExternalTypeSizes[size_t(slType)];
+  const SQUAD sqBytes = SQUAD(ctObjects) * mct.mct_aslExternalTypeSizes[size_t(slType)];
+  // Members of this are the class's to make and destroy, inside it.
+  const INDEX iKind = ci.ci_aiKinds[0];
+  if (iKind == 7) {
+    if (Load<SWORD>(ci.ci_apubOperands[0]) + sqBytes > ff.ff_sqThis) {
+      strFault = At("objects reach past this's class", ci.ci_slPos);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[0]);
+  const SQUAD sqEnd = sqCell + sqBytes;
   // The three words under the frame pointer (the saved frame pointer, the
   // return position, the this word) hold no object.
   if (sqCell < 0 && sqEnd > -3 * SQUAD(VM_SLOT_SIZE)) {
@@ -226,6 +243,7 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
   // The function being decoded: its frame is checked as it goes, and its
   // objects when the next one begins.
   FunctionFrame ff;
+  size_t iEntry = 0;
   // Whether the instruction before ends its code or jumps away.
   BOOL bAfterEnd = TRUE, bAfterJump = FALSE;
   SLONG slPos = 0;
@@ -295,6 +313,14 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
         sqDisplacement = Load<SLONG>(mct.mct_pubConstants + ulConstant);
       }
     }
+    // Each opcode takes its number of operands; a return that ends a
+    // function's code carries the frame's size besides.
+    // Words of that zeroed room stop with an invalid operand if they run.
+    const INDEX ctTakes = vmGetOpcodeOperandCount(uwOpcode);
+    const BOOL bRoom = uwOpcode == 0 && uwKinds == 0;
+    if (ctTakes >= 0 && ci.ci_ctOperands != ctTakes && !bRoom && !(uwOpcode == OP_RET && ci.ci_ctOperands == 1)) {
+      return At(strPrintF("opcode %1 with %2 operands", ULONG(uwOpcode), ci.ci_ctOperands).Text(), slPos);
+    }
     // A function's code, or a state's, begins at its frame entry; a state's
     // own labels enter frames of the state's code wherever they lie in it.
     const BOOL bBegins = uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC ||
@@ -304,7 +330,12 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
         const CString strFault = CheckDestroyed(ff);
         if (strFault.Length() > 0) return strFault;
       }
-      // The next function's records reuse this one's room.
+      // The next function's records reuse this one's room; what lies below
+      // its frame and what this is come with its entry (none when unknown).
+      while (iEntry < mct.mct_aeEntries.size() && mct.mct_aeEntries[iEntry].e_slPos < slPos) iEntry++;
+      const BOOL bKnown = iEntry < mct.mct_aeEntries.size() && mct.mct_aeEntries[iEntry].e_slPos == slPos;
+      ff.ff_sqArguments = bKnown ? mct.mct_aeEntries[iEntry].e_slArguments : 0;
+      ff.ff_sqThis = bKnown ? mct.mct_aeEntries[iEntry].e_slThis : -1;
       ff.ff_sqLocals = -1;
       ff.ff_aObjects.clear();
       ff.ff_aos.clear();

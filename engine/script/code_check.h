@@ -8,9 +8,13 @@
 //
 // What the check proves of the frame, per function (the code from one frame
 // entry to the next; a state's code from its first label on, each label of it
-// entering a frame of the state's size): every frame operand at or above the frame pointer lies
-// in the function's locals (below the size its frame entry gives), a cell
-// read through (a reference or a pointer held in the frame) wholly so; an
+// entering a frame of the state's size): every instruction carries the
+// operands its opcode takes; every frame operand at or above the frame
+// pointer lies in the function's locals (below the size its frame entry
+// gives), a cell read through (a reference or a pointer held in the frame)
+// wholly so; every frame operand below it starts within the function's
+// arguments and result; a member of this starts within this's class, an
+// object made there lies wholly in it; an
 // object is made or destroyed only in a cell named directly (the frame's or
 // a member of this), never through a held pointer; every object made in a
 // local cell lies wholly in the locals; on every path from the frame entry,
@@ -21,11 +25,10 @@
 //
 // What it cannot prove, and why the file's check value comes first: the
 // language has pointers, so no check of the code makes a module safe. Nor
-// does it check the arguments' and the result's cells below the linkage
-// words, how many operands an opcode takes, members of this against the
-// class's size, that an operation of another kind (an integer, a float, a
-// string opcode) leaves an object's cell alone, or cells reached through
-// pointers, members and globals.
+// does it check how wide a cell below the frame pointer or in this is read,
+// that an operation of another kind (an integer, a float, a string opcode)
+// leaves an object's cell alone, or cells reached through pointers, members
+// and globals.
 
 #include <vector>
 
@@ -43,7 +46,23 @@ struct CModuleCodeTables {
   INDEX mct_ctDataInstances = 0;
   // The size of each external type the code names by index (-1: none).
   std::vector<SLONG> mct_aslExternalTypeSizes;
+  // Each function's or state's code, by the position of its frame entry, in
+  // the order of the code: the bytes of its arguments and result below the
+  // frame's linkage, and the size of the class this points to (-1: no this).
+  struct CEntry {
+    SLONG e_slPos;
+    SLONG e_slArguments;
+    SLONG e_slThis;
+  };
+  std::vector<CEntry> mct_aeEntries;
 };
+
+class CDataType;
+class CMetaGlobal;
+// Adds the entries of the module's functions (those with code) and of its
+// states (among the types) to the tables.
+void scrAddCodeEntries(CModuleCodeTables &mct, const std::vector<CMetaGlobal *> &apmgFunctions,
+                       const std::vector<CDataType *> &apdtTypes);
 
 // Empty when the code is whole; otherwise what is wrong and where. The
 // positions (function entries, state labels; -1 for none) must be

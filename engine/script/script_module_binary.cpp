@@ -19,6 +19,7 @@
 #include "core/files/chunk_id.h"
 #include "core/files/stream.h"
 #include "core/log/console.h"
+#include "core/meta/script/script_stack.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_hash.h"
@@ -711,6 +712,7 @@ void CModuleReader::CheckCode(void) {
     mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
   }
   for (const CDataType *pdt : mr_apdtListed) mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
+  scrAddCodeEntries(mct, mr_apmgOwn, mr_apdtCreated);
   const CString strFault = scrCheckModuleCode(mct, mr_aslCodePositions);
   if (strFault != "") Damaged(strPrintF("code: %1", strFault));
 }

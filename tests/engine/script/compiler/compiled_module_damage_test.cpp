@@ -2,7 +2,9 @@
 // before any of its code runs, and compiled again from its sources when
 // compiling is allowed.
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,73 @@ TEST_F(CompiledModuleDamage, KnownHarmfulChangesAreRefused) {
   }
   FreshModule(astrClassSources);
   ASSERT_EQ(Read(strClassFile), 1) << LoggedLines().back();
+}
+
+// Sealed changes of one byte that make code the compiler never writes: each
+// is refused by the code's check.
+TEST_F(CompiledModuleDamage, CodeTheCompilerNeverWritesIsRefused) {
+  ASSERT_EQ(Compile("ver(1) class CDmDoor {\n"
+                    "  var SLONG d_n;\n"
+                    "  var CString d_str;\n"
+                    "  function SLONG Value() { return d_n; }\n"
+                    "};\n"
+                    "function SLONG Twice(SLONG n) { return n * 2; }\n"
+                    "function void Main() { var CDmDoor d; conLog(Twice(3), d.Value()); }\n"),
+            std::vector<std::string>{});
+  const SLONG slClass = Type("CDmDoor")->dt_slSize;
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  const CodeInFile cf = LocateCode(strFile);
+  // The place of the first operand of the kind (of an instruction with the
+  // opcode, when given) in the file, and its value.
+  const auto Operand = [&](INDEX iKind, UWORD uwOpcode, SLONG &slValue) -> size_t {
+    for (size_t i = 0; i < cf.cf_ain.size(); i++) {
+      if (uwOpcode != 0xFFFF && cf.cf_ain[i].in_uwOpcode != uwOpcode) continue;
+      size_t iAt = cf.cf_aiAt[i] + 4;
+      for (size_t j = 0; j < cf.cf_ain[i].in_aiKinds.size(); j++) {
+        if (cf.cf_ain[i].in_aiKinds[j] == iKind && (iKind != 1 || cf.cf_ain[i].in_aslOperands[j] < 0)) {
+          slValue = cf.cf_ain[i].in_aslOperands[j];
+          return iAt;
+        }
+        iAt += size_t(VM_KIND_SIZES_TEST[cf.cf_ain[i].in_aiKinds[j]]);
+      }
+    }
+    return std::string::npos;
+  };
+  SLONG slArgument = 0, slMember = 0, slMade = 0, slMove = 0;
+  const size_t iArgument = Operand(1, 0xFFFF, slArgument);
+  const size_t iMember = Operand(7, 0xFFFF, slMember);
+  const size_t iMade = Operand(7, OP_CONSTRUCT_EXTERN, slMade);
+  const size_t iMove = Operand(1, OP_MOV_L2L, slMove);
+  for (const size_t i : {iArgument, iMember, iMade, iMove}) ASSERT_NE(i, std::string::npos);
+  const auto Set = [](std::string &str, size_t iAt, auto value) { memcpy(&str[iAt], &value, sizeof(value)); };
+  const struct {
+    const char *strName;
+    std::function<void(std::string &)> fDamage;
+    const char *strCodeFault;
+  } aCases[] = {
+      {"an opcode that takes another number of operands",
+       [&](std::string &str) { Set(str, iMove - 4, UWORD(OP_ADD_L)); }, "opcode 21 with 2 operands"},
+      {"a cell below the function's arguments", [&](std::string &str) { Set(str, iArgument, SBYTE(-128)); },
+       "operand 0 outside its function's frame"},
+      {"a member past this's class", [&](std::string &str) { Set(str, iMember, SWORD(slClass)); },
+       "operand 1 outside this's class"},
+      {"an object of this reaching past its class",
+       [&](std::string &str) { Set(str, iMade, SWORD(slClass - 1)); }, "objects reach past this's class"},
+  };
+  for (const auto &c : aCases) {
+    SCOPED_TRACE(c.strName);
+    std::string str = strFile;
+    c.fDamage(str);
+    FreshModule(astrSources);
+    EXPECT_EQ(Read(Sealed(str)), 0);
+    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strCodeFault),
+              std::string::npos)
+        << LoggedLines().back();
+    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
+  }
+  FreshModule(astrSources);
+  ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
 }
 
 // The module file handler compiles a refused file's module again when
