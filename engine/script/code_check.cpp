@@ -38,7 +38,6 @@ SQUAD FrameDisplacement(INDEX iKind, const UBYTE *pub) {
     default: return Load<SWORD>(pub);
   }
 }
-BOOL IsFrameKind(INDEX iKind) { return iKind == 1 || iKind == 2 || iKind == 3 || iKind == 5 || iKind == 8; }
 
 // What the objects of a function's locals follow: their making and
 // destroying, and where the code goes, in code order.
@@ -126,9 +125,9 @@ CString CheckDestroyed(const FunctionFrame &ff) {
   return "";
 }
 
-// Checks one instruction against its function's frame and records what it
-// does to the function's objects. FALSE, with the fault, when it fails: it
-// runs for every instruction, so a pass builds no text.
+// Checks a frame entry, a stop or an object operation against its
+// function's frame and records what it does to the function's objects.
+// FALSE, with the fault, when it fails.
 BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, FunctionFrame &ff, CString &strFault) {
   const auto Constant = [&mct](const CheckedInstruction &ci, INDEX iOperand, SLONG &sl) {
     if (iOperand >= ci.ci_ctOperands || ci.ci_aiKinds[iOperand] != 4) return FALSE;
@@ -158,31 +157,6 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
   if (ci.ci_uwOpcode == OP_RET || ci.ci_uwOpcode == OP_RET_LATENT || ci.ci_uwOpcode == OP_END) {
     ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_STOP});
     return TRUE;
-  }
-  for (INDEX iOperand = 0; iOperand < ci.ci_ctOperands; iOperand++) {
-    const INDEX iKind = ci.ci_aiKinds[iOperand];
-    if (!IsFrameKind(iKind)) continue;
-    if (ff.ff_sqLocals < 0) {
-      strFault = At("frame operand outside any function", ci.ci_slPos);
-      return FALSE;
-    }
-    const SQUAD sqCell = FrameDisplacement(iKind, ci.ci_apubOperands[iOperand]);
-    // A reference or a pointer held in the frame is read whole.
-    const SQUAD sqHeld = iKind == 3 ? SQUAD(sizeof(SLONG)) : iKind == 5 || iKind == 8 ? SQUAD(VM_SLOT_SIZE) : 1;
-    if ((sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) ||
-        sqCell < -3 * SQUAD(VM_SLOT_SIZE) - ff.ff_sqArguments) {
-      strFault = At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), ci.ci_slPos);
-      return FALSE;
-    }
-  }
-  // A member of this lies in this's class.
-  for (INDEX iOperand = 0; iOperand < ci.ci_ctOperands; iOperand++) {
-    if (ci.ci_aiKinds[iOperand] != 7) continue;
-    const SQUAD sqMember = Load<SWORD>(ci.ci_apubOperands[iOperand]);
-    if (ff.ff_sqThis < 0 || sqMember < 0 || sqMember >= ff.ff_sqThis) {
-      strFault = At(strPrintF("operand %1 outside this's class", iOperand).Text(), ci.ci_slPos);
-      return FALSE;
-    }
   }
   if (ci.ci_uwOpcode != OP_CONSTRUCT_EXTERN && ci.ci_uwOpcode != OP_DESTRUCT_EXTERN) return TRUE;
   SLONG slType = -1, ctObjects = 0;
@@ -224,21 +198,35 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
   return TRUE;
 }
 
-// The operand that holds the displacement of a branch; -1 for no branch.
-INDEX DisplacementOperand(UWORD uwOpcode) {
-  switch (uwOpcode) {
-    case OP_JUMP: return 0;
-    case OP_BRA_EQ:
-    case OP_BRA_NE: return 1;
-    default: return -1;
+// What the check asks of each opcode, read once from the machine's opcode
+// table: how many operands it takes (OI_UNKNOWN: no such opcode, OI_ANY: a
+// checkpoint's, those of the instruction it replaces) and what it does to a
+// function's frame.
+constexpr SBYTE OI_UNKNOWN = -2, OI_ANY = -1;
+enum EOpcodeRole : UBYTE { OR_NONE, OR_ENTRY, OR_STOP, OR_OBJECT };
+struct COpcodeInfo {
+  SBYTE oi_asbTakes[VM_OPCODE_COUNT];
+  UBYTE oi_aubRole[VM_OPCODE_COUNT];
+  SBYTE oi_asbBranch[VM_OPCODE_COUNT];  // the operand that holds a branch's displacement; -1: none
+  COpcodeInfo(void) {
+    for (INDEX i = 0; i < VM_OPCODE_COUNT; i++) {
+      oi_asbBranch[i] = i == OP_JUMP ? 0 : i == OP_BRA_EQ || i == OP_BRA_NE ? 1 : -1;
+      oi_asbTakes[i] = vmGetOpcodeName(i)[0] == 0 ? OI_UNKNOWN : SBYTE(std::max(INDEX(OI_ANY), vmGetOpcodeOperandCount(i)));
+      oi_aubRole[i] = OR_NONE;
+    }
+    for (const INDEX i : {OP_CALL_ENTER, OP_CALL_ENTER_RPC, OP_STATE_ENTER}) oi_aubRole[i] = OR_ENTRY;
+    for (const INDEX i : {OP_RET, OP_RET_LATENT, OP_END}) oi_aubRole[i] = OR_STOP;
+    for (const INDEX i : {OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN}) oi_aubRole[i] = OR_OBJECT;
   }
-}
+};
+const COpcodeInfo gc_aoi;
+
 }  // namespace
 
 CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG> &aslPositions) {
   const INDEX ctCode = mct.mct_ctCode;
   // Instruction starts, and where each branch goes.
-  std::vector<bool> abStart(size_t(ctCode) + 1, false);
+  std::vector<UBYTE> aubStart(size_t(ctCode) + 1, 0);
   std::vector<SQUAD> asqTargets;
   // The function being decoded: its frame is checked as it goes, and its
   // objects when the next one begins.
@@ -246,66 +234,92 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
   size_t iEntry = 0;
   // Whether the instruction before ends its code or jumps away.
   BOOL bAfterEnd = TRUE, bAfterJump = FALSE;
+  const UBYTE *pubCode = mct.mct_pubCode;
+  const SQUAD sqBelow = -3 * SQUAD(VM_SLOT_SIZE);
   SLONG slPos = 0;
   while (slPos < ctCode) {
     if (ctCode - slPos < 4) {
       // The code's count runs past its last instruction by what was written
       // twice (reserved room filled later), and that room holds zeros.
       BOOL bZeros = TRUE;
-      for (SLONG sl = slPos; sl < ctCode; sl++) bZeros = bZeros && mct.mct_pubCode[sl] == 0;
+      for (SLONG sl = slPos; sl < ctCode; sl++) bZeros = bZeros && pubCode[sl] == 0;
       if (bZeros) break;
       return At("instruction cut short", slPos);
     }
-    abStart[size_t(slPos)] = true;
-    const UBYTE *pubHead = mct.mct_pubCode + slPos;
-    const UWORD uwOpcode = Load<UWORD>(pubHead);
-    const UWORD uwKinds = Load<UWORD>(pubHead + 2);
-    if (uwOpcode >= VM_OPCODE_COUNT || vmGetOpcodeName(uwOpcode)[0] == 0) {
-      return At(strPrintF("unknown opcode %1", ULONG(uwOpcode)).Text(), slPos);
-    }
+    aubStart[size_t(slPos)] = 1;
+    const UWORD uwOpcode = Load<UWORD>(pubCode + slPos);
+    const UWORD uwKinds = Load<UWORD>(pubCode + slPos + 2);
+    const INDEX ctTakes = uwOpcode < VM_OPCODE_COUNT ? gc_aoi.oi_asbTakes[uwOpcode] : OI_UNKNOWN;
+    if (ctTakes == OI_UNKNOWN) return At(strPrintF("unknown opcode %1", ULONG(uwOpcode)).Text(), slPos);
+    const UBYTE ubRole = gc_aoi.oi_aubRole[uwOpcode];
     // Objects are made and destroyed in cells named directly (the frame's,
     // or this object's members), never through a held pointer or reference.
-    if ((uwOpcode == OP_CONSTRUCT_EXTERN || uwOpcode == OP_DESTRUCT_EXTERN) && (uwKinds & 0xF) != 1 &&
-        (uwKinds & 0xF) != 2 && (uwKinds & 0xF) != 7) {
+    if (ubRole == OR_OBJECT && (uwKinds & 0xF) != 1 && (uwKinds & 0xF) != 2 && (uwKinds & 0xF) != 7) {
       return At(strPrintF("object operation with operand kind %1", INDEX(uwKinds & 0xF)).Text(), slPos);
     }
-    const INDEX iBranch = DisplacementOperand(uwOpcode);
+    const INDEX iBranch = gc_aoi.oi_asbBranch[uwOpcode];
+    // Frame entries and stops hold no cells of the frame; a return carries
+    // its frame's size for readers of the code, which the machine never
+    // decodes.
+    const BOOL bCells = ubRole != OR_ENTRY && ubRole != OR_STOP;
     CheckedInstruction ci = {slPos, uwOpcode, {0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}, 0};
     SLONG slOperand = slPos + 4;
     SQUAD sqDisplacement = 0;
-    BOOL bAbsent = FALSE;
-    for (INDEX iOperand = 0; iOperand < 4; iOperand++) {
+    // Operands follow one another: none after a missing one.
+    INDEX ctOperands = 0;
+    while (ctOperands < 4 && ((uwKinds >> (4 * ctOperands)) & 0xF) != 0) ctOperands++;
+    if (ctOperands < 4 && (uwKinds >> (4 * ctOperands)) != 0) return At("invalid operand kind", slPos);
+    for (INDEX iOperand = 0; iOperand < ctOperands; iOperand++) {
       const INDEX iKind = (uwKinds >> (4 * iOperand)) & 0xF;
-      if (iKind == 0) {
-        bAbsent = TRUE;
-        continue;
-      }
-      // Operands follow one another: none after a missing one.
-      if (bAbsent || VM_KIND_SIZES[iKind] == 0) return At("invalid operand kind", slPos);
       const INDEX ctSize = VM_KIND_SIZES[iKind];
+      if (ctSize == 0) return At("invalid operand kind", slPos);
       if (slOperand + ctSize > ctCode) return At("instruction cut short", slPos);
-      const UBYTE *pub = mct.mct_pubCode + slOperand;
+      const UBYTE *pub = pubCode + slOperand;
       slOperand += ctSize;
       ci.ci_aiKinds[ci.ci_ctOperands] = iKind;
       ci.ci_apubOperands[ci.ci_ctOperands] = pub;
       ci.ci_ctOperands++;
-      BOOL bInside = TRUE;
-      // A return carries its frame's size for readers of the code; the
-      // machine never decodes it.
       if (uwOpcode == OP_RET) continue;
+      BOOL bInside = TRUE;
+      // A frame cell's displacement, and how much of it is read through (a
+      // reference or a pointer held in the frame is read whole); -1 for no
+      // frame cell.
+      SQUAD sqCell = 0, sqHeld = -1;
       switch (iKind) {
-        case 1: break;
+        case 1:
+          sqCell = Load<SBYTE>(pub);
+          sqHeld = 1;
+          break;
         case 2:
         case 3:
-        case 8: bInside = InsideStack(Load<SWORD>(pub)); break;
-        case 5: bInside = InsideStack(Load<SLONG>(pub)); break;
+        case 8:
+          sqCell = Load<SWORD>(pub);
+          sqHeld = iKind == 2 ? 1 : iKind == 3 ? SQUAD(sizeof(SLONG)) : SQUAD(VM_SLOT_SIZE);
+          bInside = InsideStack(sqCell);
+          break;
+        case 5:
+          sqCell = Load<SLONG>(pub);
+          sqHeld = VM_SLOT_SIZE;
+          bInside = InsideStack(sqCell);
+          break;
         case 4: bInside = Load<ULONG>(pub) < ULONG(mct.mct_ctConstants); break;
         case 6: bInside = Load<ULONG>(pub) < ULONG(mct.mct_ctDataInstances); break;
-        case 7: break;
+        case 7:
+          // A member of this lies in this's class.
+          if (bCells && (ff.ff_sqThis < 0 || Load<SWORD>(pub) < 0 || Load<SWORD>(pub) >= ff.ff_sqThis)) {
+            return At(strPrintF("operand %1 outside this's class", iOperand).Text(), slPos);
+          }
+          break;
         case 9: bInside = Load<SWORD>(pub) >= 0 && Load<SWORD>(pub) < mct.mct_ctStrings; break;
         case 10: bInside = Load<SWORD>(pub) >= 0 && Load<SWORD>(pub) < mct.mct_ctIdents; break;
       }
       if (!bInside) return At(strPrintF("operand %1 outside its table or the frame", iOperand).Text(), slPos);
+      if (sqHeld > 0 && bCells) {
+        if (ff.ff_sqLocals < 0) return At("frame operand outside any function", slPos);
+        if ((sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) || sqCell < sqBelow - ff.ff_sqArguments) {
+          return At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), slPos);
+        }
+      }
       if (iOperand == iBranch) {
         // A branch goes to a place known before it runs.
         const ULONG ulConstant = Load<ULONG>(pub);
@@ -316,9 +330,8 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     // Each opcode takes its number of operands; a return that ends a
     // function's code carries the frame's size besides.
     // Words of that zeroed room stop with an invalid operand if they run.
-    const INDEX ctTakes = vmGetOpcodeOperandCount(uwOpcode);
     const BOOL bRoom = uwOpcode == 0 && uwKinds == 0;
-    if (ctTakes >= 0 && ci.ci_ctOperands != ctTakes && !bRoom && !(uwOpcode == OP_RET && ci.ci_ctOperands == 1)) {
+    if (ctTakes != OI_ANY && ci.ci_ctOperands != ctTakes && !bRoom && !(uwOpcode == OP_RET && ci.ci_ctOperands == 1)) {
       return At(strPrintF("opcode %1 with %2 operands", ULONG(uwOpcode), ci.ci_ctOperands).Text(), slPos);
     }
     // A function's code, or a state's, begins at its frame entry; a state's
@@ -342,8 +355,10 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       ff.ff_bObjects = FALSE;
     }
     ff.ff_bFallsIn = !bAfterEnd && !bAfterJump;
-    CString strFault;
-    if (!CheckFrame(mct, ci, ff, strFault)) return strFault;
+    if (ubRole != OR_NONE) {
+      CString strFault;
+      if (!CheckFrame(mct, ci, ff, strFault)) return strFault;
+    }
     bAfterEnd = uwOpcode == OP_RET || uwOpcode == OP_RET_LATENT || uwOpcode == OP_END;
     bAfterJump = uwOpcode == OP_JUMP;
     if (iBranch >= 0) {
@@ -354,14 +369,14 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     }
     slPos = slOperand;
   }
-  abStart[size_t(ctCode)] = true;
+  aubStart[size_t(ctCode)] = 1;
   for (const SQUAD sq : asqTargets) {
-    if (sq < 0 || sq >= ctCode || !abStart[size_t(sq)]) {
+    if (sq < 0 || sq >= ctCode || aubStart[size_t(sq)] == 0) {
       return strPrintF("branch to %1, outside the code or inside an instruction", strFmt(sq, "#08X"));
     }
   }
   for (const SLONG sl : aslPositions) {
-    if (sl != -1 && (sl < 0 || sl > ctCode || !abStart[size_t(sl)])) {
+    if (sl != -1 && (sl < 0 || sl > ctCode || aubStart[size_t(sl)] == 0)) {
       return strPrintF("code position %1 is no instruction", strFmt(sl, "#08X"));
     }
   }
