@@ -30,6 +30,18 @@ struct CheckedInstruction {
   INDEX ci_ctOperands;
 };
 
+// An instruction whose operand kinds are valid, its operands located.
+CheckedInstruction Decoded(const UBYTE *pubCode, SLONG slPos, UWORD uwOpcode, UWORD uwKinds, INDEX ctOperands) {
+  CheckedInstruction ci = {slPos, uwOpcode, {0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}, ctOperands};
+  const UBYTE *pub = pubCode + slPos + 4;
+  for (INDEX i = 0; i < ctOperands; i++) {
+    ci.ci_aiKinds[i] = (uwKinds >> (4 * i)) & 0xF;
+    ci.ci_apubOperands[i] = pub;
+    pub += VM_KIND_SIZES[ci.ci_aiKinds[i]];
+  }
+  return ci;
+}
+
 // The frame displacement of a frame operand (kinds 1, 2, 3, 5, 8).
 SQUAD FrameDisplacement(INDEX iKind, const UBYTE *pub) {
   switch (iKind) {
@@ -225,8 +237,9 @@ const COpcodeInfo gc_aoi;
 
 CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG> &aslPositions) {
   const INDEX ctCode = mct.mct_ctCode;
-  // Instruction starts, and where each branch goes.
-  std::vector<UBYTE> aubStart(size_t(ctCode) + 1, 0);
+  // Instruction starts, a bit a byte of code, and where each branch goes.
+  std::vector<UQUAD> aullStart(size_t(ctCode) / 64 + 1, 0);
+  const auto Start = [&aullStart](SQUAD sq) { return (aullStart[size_t(sq) >> 6] >> (sq & 63)) & 1; };
   std::vector<SQUAD> asqTargets;
   // The function being decoded: its frame is checked as it goes, and its
   // objects when the next one begins.
@@ -246,7 +259,7 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       if (bZeros) break;
       return At("instruction cut short", slPos);
     }
-    aubStart[size_t(slPos)] = 1;
+    aullStart[size_t(slPos) >> 6] |= UQUAD(1) << (slPos & 63);
     const UWORD uwOpcode = Load<UWORD>(pubCode + slPos);
     const UWORD uwKinds = Load<UWORD>(pubCode + slPos + 2);
     const INDEX ctTakes = uwOpcode < VM_OPCODE_COUNT ? gc_aoi.oi_asbTakes[uwOpcode] : OI_UNKNOWN;
@@ -262,7 +275,6 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     // its frame's size for readers of the code, which the machine never
     // decodes.
     const BOOL bCells = ubRole != OR_ENTRY && ubRole != OR_STOP;
-    CheckedInstruction ci = {slPos, uwOpcode, {0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}, 0};
     SLONG slOperand = slPos + 4;
     SQUAD sqDisplacement = 0;
     // Operands follow one another: none after a missing one.
@@ -276,42 +288,42 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       if (slOperand + ctSize > ctCode) return At("instruction cut short", slPos);
       const UBYTE *pub = pubCode + slOperand;
       slOperand += ctSize;
-      ci.ci_aiKinds[ci.ci_ctOperands] = iKind;
-      ci.ci_apubOperands[ci.ci_ctOperands] = pub;
-      ci.ci_ctOperands++;
       if (uwOpcode == OP_RET) continue;
       BOOL bInside = TRUE;
       // A frame cell's displacement, and how much of it is read through (a
       // reference or a pointer held in the frame is read whole); -1 for no
       // frame cell.
       SQUAD sqCell = 0, sqHeld = -1;
-      switch (iKind) {
-        case 1:
-          sqCell = Load<SBYTE>(pub);
-          sqHeld = 1;
-          break;
-        case 2:
-        case 3:
-        case 8:
-          sqCell = Load<SWORD>(pub);
-          sqHeld = iKind == 2 ? 1 : iKind == 3 ? SQUAD(sizeof(SLONG)) : SQUAD(VM_SLOT_SIZE);
-          bInside = InsideStack(sqCell);
-          break;
-        case 5:
-          sqCell = Load<SLONG>(pub);
-          sqHeld = VM_SLOT_SIZE;
-          bInside = InsideStack(sqCell);
-          break;
-        case 4: bInside = Load<ULONG>(pub) < ULONG(mct.mct_ctConstants); break;
-        case 6: bInside = Load<ULONG>(pub) < ULONG(mct.mct_ctDataInstances); break;
-        case 7:
-          // A member of this lies in this's class.
-          if (bCells && (ff.ff_sqThis < 0 || Load<SWORD>(pub) < 0 || Load<SWORD>(pub) >= ff.ff_sqThis)) {
-            return At(strPrintF("operand %1 outside this's class", iOperand).Text(), slPos);
-          }
-          break;
-        case 9: bInside = Load<SWORD>(pub) >= 0 && Load<SWORD>(pub) < mct.mct_ctStrings; break;
-        case 10: bInside = Load<SWORD>(pub) >= 0 && Load<SWORD>(pub) < mct.mct_ctIdents; break;
+      // The constant pool and the frame's own cells come most often.
+      if (iKind == 4) {
+        bInside = Load<ULONG>(pub) < ULONG(mct.mct_ctConstants);
+      } else if (iKind == 1) {
+        sqCell = Load<SBYTE>(pub);
+        sqHeld = 1;
+      } else {
+        switch (iKind) {
+          case 2:
+          case 3:
+          case 8:
+            sqCell = Load<SWORD>(pub);
+            sqHeld = iKind == 2 ? 1 : iKind == 3 ? SQUAD(sizeof(SLONG)) : SQUAD(VM_SLOT_SIZE);
+            bInside = InsideStack(sqCell);
+            break;
+          case 5:
+            sqCell = Load<SLONG>(pub);
+            sqHeld = VM_SLOT_SIZE;
+            bInside = InsideStack(sqCell);
+            break;
+          case 6: bInside = Load<ULONG>(pub) < ULONG(mct.mct_ctDataInstances); break;
+          case 7:
+            // A member of this lies in this's class.
+            if (bCells && (ff.ff_sqThis < 0 || Load<SWORD>(pub) < 0 || Load<SWORD>(pub) >= ff.ff_sqThis)) {
+              return At(strPrintF("operand %1 outside this's class", iOperand).Text(), slPos);
+            }
+            break;
+          case 9: bInside = Load<SWORD>(pub) >= 0 && Load<SWORD>(pub) < mct.mct_ctStrings; break;
+          case 10: bInside = Load<SWORD>(pub) >= 0 && Load<SWORD>(pub) < mct.mct_ctIdents; break;
+        }
       }
       if (!bInside) return At(strPrintF("operand %1 outside its table or the frame", iOperand).Text(), slPos);
       if (sqHeld > 0 && bCells) {
@@ -331,8 +343,8 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     // function's code carries the frame's size besides.
     // Words of that zeroed room stop with an invalid operand if they run.
     const BOOL bRoom = uwOpcode == 0 && uwKinds == 0;
-    if (ctTakes != OI_ANY && ci.ci_ctOperands != ctTakes && !bRoom && !(uwOpcode == OP_RET && ci.ci_ctOperands == 1)) {
-      return At(strPrintF("opcode %1 with %2 operands", ULONG(uwOpcode), ci.ci_ctOperands).Text(), slPos);
+    if (ctTakes != OI_ANY && ctOperands != ctTakes && !bRoom && !(uwOpcode == OP_RET && ctOperands == 1)) {
+      return At(strPrintF("opcode %1 with %2 operands", ULONG(uwOpcode), ctOperands).Text(), slPos);
     }
     // A function's code, or a state's, begins at its frame entry; a state's
     // own labels enter frames of the state's code wherever they lie in it.
@@ -357,7 +369,7 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     ff.ff_bFallsIn = !bAfterEnd && !bAfterJump;
     if (ubRole != OR_NONE) {
       CString strFault;
-      if (!CheckFrame(mct, ci, ff, strFault)) return strFault;
+      if (!CheckFrame(mct, Decoded(pubCode, slPos, uwOpcode, uwKinds, ctOperands), ff, strFault)) return strFault;
     }
     bAfterEnd = uwOpcode == OP_RET || uwOpcode == OP_RET_LATENT || uwOpcode == OP_END;
     bAfterJump = uwOpcode == OP_JUMP;
@@ -369,14 +381,14 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     }
     slPos = slOperand;
   }
-  aubStart[size_t(ctCode)] = 1;
+  aullStart[size_t(ctCode) >> 6] |= UQUAD(1) << (ctCode & 63);
   for (const SQUAD sq : asqTargets) {
-    if (sq < 0 || sq >= ctCode || aubStart[size_t(sq)] == 0) {
+    if (sq < 0 || sq >= ctCode || Start(sq) == 0) {
       return strPrintF("branch to %1, outside the code or inside an instruction", strFmt(sq, "#08X"));
     }
   }
   for (const SLONG sl : aslPositions) {
-    if (sl != -1 && (sl < 0 || sl > ctCode || aubStart[size_t(sl)] == 0)) {
+    if (sl != -1 && (sl < 0 || sl > ctCode || Start(sl) == 0)) {
       return strPrintF("code position %1 is no instruction", strFmt(sl, "#08X"));
     }
   }
