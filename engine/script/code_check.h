@@ -59,6 +59,9 @@ struct CModuleCodeTables {
 
 class CDataType;
 class CMetaGlobal;
+class CScriptModule;
+// The module's code and tables, and the sizes of its external types.
+CModuleCodeTables scrModuleCodeTables(const CScriptModule &scm);
 // Adds the entries of the module's functions (those with code) and of its
 // states (among the types) to the tables.
 void scrAddCodeEntries(CModuleCodeTables &mct, const std::vector<CMetaGlobal *> &apmgFunctions,

@@ -1,5 +1,6 @@
-// Where each function's and state's code of a module begins, and what lies
-// below its frame and in its this, from the module's types.
+// What a module's code may address, from its tables, and where each
+// function's and state's code begins, with what lies below its frame and in
+// its this, from its types.
 
 #include <algorithm>
 
@@ -7,6 +8,7 @@
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
 #include "engine/script/code_check.h"
+#include "engine/script/script_module.h"
 
 namespace {
 // The size of the class a function's or a state's this points to; -1 for
@@ -45,6 +47,22 @@ SLONG ArgumentBytes(const CDataType_Function &dtf) {
 }
 
 }  // namespace
+
+CModuleCodeTables scrModuleCodeTables(const CScriptModule &scm) {
+  CModuleCodeTables mct;
+  mct.mct_pubCode = scm.scm_aubCode.ssa_saStorage.sa_pArray;
+  mct.mct_ctCode = scm.scm_aubCode.Count();
+  mct.mct_pubConstants = scm.scm_aubConstants.ssa_saStorage.sa_pArray;
+  mct.mct_ctConstants = scm.scm_aubConstants.Count();
+  mct.mct_ctStrings = scm.scm_astrStrings.Count();
+  mct.mct_ctIdents = scm.scm_aidIdents.Count();
+  mct.mct_ctDataInstances = scm.scm_apmgDataInstances.Count();
+  for (INDEX i = 0; i < scm.scm_apdtExternalTypes.Count(); i++) {
+    const CDataType *pdt = scm.scm_apdtExternalTypes[i];
+    mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
+  }
+  return mct;
+}
 
 void scrAddCodeEntries(CModuleCodeTables &mct, const std::vector<CMetaGlobal *> &apmgFunctions,
                        const std::vector<CDataType *> &apdtTypes) {

@@ -697,20 +697,10 @@ void CModuleReader::CheckTypes(void) {
 }
 
 void CModuleReader::CheckCode(void) {
-  const CScriptModule &scm = mr_scm;
-  CModuleCodeTables mct;
-  mct.mct_pubCode = scm.scm_aubCode.ssa_saStorage.sa_pArray;
-  mct.mct_ctCode = scm.scm_aubCode.Count();
-  mct.mct_pubConstants = scm.scm_aubConstants.ssa_saStorage.sa_pArray;
-  mct.mct_ctConstants = scm.scm_aubConstants.Count();
-  mct.mct_ctStrings = scm.scm_astrStrings.Count();
-  mct.mct_ctIdents = scm.scm_aidIdents.Count();
-  mct.mct_ctDataInstances = scm.scm_apmgDataInstances.Count() + INDEX(mr_apmgListed.size());
-  // The external types as the code will index them once committed.
-  for (INDEX i = 0; i < scm.scm_apdtExternalTypes.Count(); i++) {
-    const CDataType *pdt = scm.scm_apdtExternalTypes[i];
-    mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
-  }
+  // The data instances and external types as the code will index them once
+  // committed.
+  CModuleCodeTables mct = scrModuleCodeTables(mr_scm);
+  mct.mct_ctDataInstances += INDEX(mr_apmgListed.size());
   for (const CDataType *pdt : mr_apdtListed) mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
   scrAddCodeEntries(mct, mr_apmgOwn, mr_apdtCreated);
   const CString strFault = scrCheckModuleCode(mct, mr_aslCodePositions);

@@ -149,13 +149,7 @@ TEST_F(CompiledModuleDamage, KnownHarmfulChangesAreRefused) {
     EXPECT_EQ(Read(str), 0);
     EXPECT_NE(LoggedLines().back().find("check value does not match"), std::string::npos) << LoggedLines().back();
     EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
-    if (c.strCodeFault == nullptr) continue;
-    FreshModule(*c.pastrSources);
-    EXPECT_EQ(Read(Sealed(str)), 0);
-    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strCodeFault),
-              std::string::npos)
-        << LoggedLines().back();
-    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
+    if (c.strCodeFault != nullptr) ExpectCodeRefused(str, *c.pastrSources, c.strCodeFault);
   }
   FreshModule(astrClassSources);
   ASSERT_EQ(Read(strClassFile), 1) << LoggedLines().back();
@@ -217,12 +211,7 @@ TEST_F(CompiledModuleDamage, CodeTheCompilerNeverWritesIsRefused) {
     SCOPED_TRACE(c.strName);
     std::string str = strFile;
     c.fDamage(str);
-    FreshModule(astrSources);
-    EXPECT_EQ(Read(Sealed(str)), 0);
-    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strCodeFault),
-              std::string::npos)
-        << LoggedLines().back();
-    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
+    ExpectCodeRefused(str, astrSources, c.strCodeFault);
   }
   FreshModule(astrSources);
   ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
@@ -232,19 +221,9 @@ TEST_F(CompiledModuleDamage, CodeTheCompilerNeverWritesIsRefused) {
 // compiling is allowed, and saves it whole; otherwise the module fails to
 // load. A file written before the check value existed is refused the same.
 TEST_F(CompiledModuleDamage, ARefusedFileIsCompiledAgainWhenAllowed) {
-  scrRegisterScriptModuleFile();
-  mt_tt.MakeFolder("Bin");
-  filInitPathsForExecutable(mt_tt.Path("Bin/Setup").c_str());
-  mt_tt.WriteFile("Scripts/Game.ssc", "function void Main() { conLog(42); }\n");
-  mt_tt.WriteFile("Scripts/Game.scm", "Scripts/Game.ssc\n");
-  const auto Load = [](void) -> CScriptModuleFile * {
-    CStream strm;
-    strm.Open("Scripts/Game.scm");
-    CResourceFileType *prft = resFindLoadFileType(strm);
-    return prft != nullptr ? dynamic_cast<CScriptModuleFile *>(prft->Load(strm)) : nullptr;
-  };
+  WriteGameModule();
   scc_bAllowCompile = TRUE;
-  CScriptModuleFile *psmf = Load();
+  CScriptModuleFile *psmf = LoadGameModule();
   ASSERT_NE(psmf, nullptr);
   memDeleteObject(psmf);
   const std::string strSaved = mt_tt.ReadFile("Bin/Game.scb");
@@ -268,7 +247,7 @@ TEST_F(CompiledModuleDamage, ARefusedFileIsCompiledAgainWhenAllowed) {
       mt_tt.WriteFile("Bin/Game.scb", *c.pstrBytes);
       scc_bAllowCompile = bAllow;
       CConsoleCapture cc;
-      psmf = Load();
+      psmf = LoadGameModule();
       ASSERT_NE(psmf, nullptr);
       EXPECT_EQ(cc.Count(c.strReason), 1u) << cc.Text();
       if (!bAllow) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/files/stream.h"
+#include "core/files/virtual_paths.h"
+#include "core/resources/resource_file_type.h"
 #include "core/files/zip_crc.h"
 #include "engine/script/script_module_file.h"
 #include "tests/engine/script/compiler/module_test_support.h"
@@ -75,6 +77,34 @@ protected:
     const ULONG ulCheck = zipCRC32(0, reinterpret_cast<const UBYTE *>(str.data()), iTail);
     for (size_t i = 0; i < 4; i++) str[iTail + 4 + i] = char(UBYTE(ulCheck >> (8 * i)));
     return str;
+  }
+  // A game module of one source ("Scripts/Game.scm") beside an executable in
+  // "Bin", whose compiled file the handler keeps there.
+  void WriteGameModule(void) {
+    scrRegisterScriptModuleFile();
+    mt_tt.MakeFolder("Bin");
+    filInitPathsForExecutable(mt_tt.Path("Bin/Setup").c_str());
+    mt_tt.WriteFile("Scripts/Game.ssc", "function void Main() { conLog(42); }\n");
+    mt_tt.WriteFile("Scripts/Game.scm", "Scripts/Game.ssc\n");
+  }
+  // The game module as the file handler loads it; nullptr when it fails.
+  static CScriptModuleFile *LoadGameModule(void) {
+    CStream strm;
+    strm.Open("Scripts/Game.scm");
+    CResourceFileType *prft = resFindLoadFileType(strm);
+    return prft != nullptr ? dynamic_cast<CScriptModuleFile *>(prft->Load(strm)) : nullptr;
+  }
+  // Reads the bytes, their check value made to match, into a new module of
+  // the sources: the code's check refuses them with the fault, and nothing
+  // of the module is registered.
+  void ExpectCodeRefused(const std::string &strBytes, const std::vector<std::string> &astrSources,
+                         const char *strFault) {
+    FreshModule(astrSources);
+    EXPECT_EQ(Read(Sealed(strBytes)), 0);
+    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + strFault),
+              std::string::npos)
+        << LoggedLines().back();
+    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
   }
   // A new module in place of the test's, with the source list given.
   void FreshModule(const std::vector<std::string> &astrSources) {

@@ -309,21 +309,11 @@ TEST_F(CompiledModule, AnUnnumberedListPositionReadsBackEmpty) {
 }
 
 TEST_F(CompiledModule, TheFileHandlerCompilesSavesAndReadsAgain) {
-  scrRegisterScriptModuleFile();
-  mt_tt.MakeFolder("Bin");
-  filInitPathsForExecutable(mt_tt.Path("Bin/Setup").c_str());
-  mt_tt.WriteFile("Scripts/Game.ssc", "function void Main() { conLog(42); }\n");
-  mt_tt.WriteFile("Scripts/Game.scm", "Scripts/Game.ssc\n");
+  WriteGameModule();
   const BOOL bAllowWas = scc_bAllowCompile;
-  const auto Load = [](void) -> CScriptModuleFile * {
-    CStream strm;
-    strm.Open("Scripts/Game.scm");
-    CResourceFileType *prft = resFindLoadFileType(strm);
-    return prft != nullptr ? dynamic_cast<CScriptModuleFile *>(prft->Load(strm)) : nullptr;
-  };
   // Compiled (and saved) when compiling is allowed.
   scc_bAllowCompile = TRUE;
-  CScriptModuleFile *psmf = Load();
+  CScriptModuleFile *psmf = LoadGameModule();
   ASSERT_NE(psmf, nullptr);
   ASSERT_NE(psmf->smf_pscmModule, nullptr);
   EXPECT_TRUE(psmf->smf_pscmModule->scm_bCompiled);
@@ -332,7 +322,7 @@ TEST_F(CompiledModule, TheFileHandlerCompilesSavesAndReadsAgain) {
   memDeleteObject(psmf);
   // Read from the saved module by default, and run.
   scc_bAllowCompile = FALSE;
-  psmf = Load();
+  psmf = LoadGameModule();
   ASSERT_NE(psmf, nullptr);
   ASSERT_NE(psmf->smf_pscmModule, nullptr);
   EXPECT_TRUE(psmf->smf_pscmModule->scm_bCompiled);
@@ -583,13 +573,8 @@ TEST_F(CompiledModuleCode, DamagedCodeIsRefusedBeforeAnythingRuns) {
     SCOPED_TRACE(c.strName);
     std::string str = strFile;
     c.fDamage(str);
-    FreshModule(astrSources);
-    EXPECT_EQ(Read(Sealed(str)), 0);
-    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strFault),
-              std::string::npos)
-        << LoggedLines().back();
+    ExpectCodeRefused(str, astrSources, c.strFault);
     EXPECT_EQ(mdFindDataTypeByName("CCmcLamp"), nullptr);
-    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
   }
   FreshModule(astrSources);
   ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();

@@ -50,18 +50,7 @@ protected:
 
   // What the check of a module's file finds wrong with the module's code.
   std::string CodeFault(void) {
-    CModuleCodeTables mct;
-    mct.mct_pubCode = ct_scm.scm_aubCode.ssa_saStorage.sa_pArray;
-    mct.mct_ctCode = ct_scm.scm_aubCode.Count();
-    mct.mct_pubConstants = ct_scm.scm_aubConstants.ssa_saStorage.sa_pArray;
-    mct.mct_ctConstants = ct_scm.scm_aubConstants.Count();
-    mct.mct_ctStrings = ct_scm.scm_astrStrings.Count();
-    mct.mct_ctIdents = ct_scm.scm_aidIdents.Count();
-    mct.mct_ctDataInstances = ct_scm.scm_apmgDataInstances.Count();
-    for (INDEX i = 0; i < ct_scm.scm_apdtExternalTypes.Count(); i++) {
-      const CDataType *pdt = ct_scm.scm_apdtExternalTypes[i];
-      mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
-    }
+    CModuleCodeTables mct = scrModuleCodeTables(ct_scm);
     std::vector<CMetaGlobal *> apmg;
     for (INDEX i = 0; i < ct_scm.scm_apmgFunctions.Count(); i++) apmg.push_back(ct_scm.scm_apmgFunctions[i]);
     std::vector<CDataType *> apdt;
