@@ -72,6 +72,14 @@ struct FunctionFrame {
   BOOL ff_bObjects = FALSE;  // whether any step makes or destroys
   BOOL ff_bFallsIn = FALSE;  // whether the instruction before runs into the current one
 
+  // Written field by field: a step is recorded for every branch and stop.
+  void AddStep(SLONG slPos, SQUAD sqTarget, INDEX iObject, EObjectStep eStep) {
+    ObjectStep &os = ff_aos.emplace_back();
+    os.os_slPos = slPos;
+    os.os_sqTarget = sqTarget;
+    os.os_iObject = iObject;
+    os.os_eStep = eStep;
+  }
   INDEX ObjectIndex(const std::tuple<SQUAD, SLONG, SLONG> &object) {
     const auto it = std::find(ff_aObjects.begin(), ff_aObjects.end(), object);
     if (it != ff_aObjects.end()) return INDEX(it - ff_aObjects.begin());
@@ -162,12 +170,12 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
     ff.ff_sqLocals = slLocals;
     // A state label the code before it does not run into is entered only
     // by the state's dispatch, in a new frame that holds no object.
-    if (ci.ci_uwOpcode != OP_STATE_ENTER || !ff.ff_bFallsIn) ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_ENTRY});
+    if (ci.ci_uwOpcode != OP_STATE_ENTER || !ff.ff_bFallsIn) ff.AddStep(ci.ci_slPos, 0, -1, OS_ENTRY);
     return TRUE;
   }
   // A return's operand is its frame's size, for readers of the code.
   if (ci.ci_uwOpcode == OP_RET || ci.ci_uwOpcode == OP_RET_LATENT || ci.ci_uwOpcode == OP_END) {
-    ff.ff_aos.push_back({ci.ci_slPos, 0, -1, OS_STOP});
+    ff.AddStep(ci.ci_slPos, 0, -1, OS_STOP);
     return TRUE;
   }
   if (ci.ci_uwOpcode != OP_CONSTRUCT_EXTERN && ci.ci_uwOpcode != OP_DESTRUCT_EXTERN) return TRUE;
@@ -204,8 +212,8 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
     strFault = At("objects reach past their function's frame", ci.ci_slPos);
     return FALSE;
   }
-  ff.ff_aos.push_back({ci.ci_slPos, 0, ff.ObjectIndex(std::make_tuple(sqCell, slType, ctObjects)),
-                       ci.ci_uwOpcode == OP_CONSTRUCT_EXTERN ? OS_MAKE : OS_DESTROY});
+  ff.AddStep(ci.ci_slPos, 0, ff.ObjectIndex(std::make_tuple(sqCell, slType, ctObjects)),
+             ci.ci_uwOpcode == OP_CONSTRUCT_EXTERN ? OS_MAKE : OS_DESTROY);
   ff.ff_bObjects = TRUE;
   return TRUE;
 }
@@ -377,7 +385,7 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       if (((uwKinds >> (4 * iBranch)) & 0xF) == 0) return At("branch without a target", slPos);
       const SQUAD sqTarget = SQUAD(slOperand) + sqDisplacement;
       asqTargets.push_back(sqTarget);
-      ff.ff_aos.push_back({slPos, sqTarget, -1, uwOpcode == OP_JUMP ? OS_JUMP : OS_BRANCH});
+      ff.AddStep(slPos, sqTarget, -1, uwOpcode == OP_JUMP ? OS_JUMP : OS_BRANCH);
     }
     slPos = slOperand;
   }
