@@ -290,3 +290,9 @@ constexpr INDEX VM_OPCODE_COUNT = 275;
 // The opcode's name ("OP_CALL_VIRTUAL"); the empty text for 252 and for
 // numbers past the table.
 const char *vmGetOpcodeName(INDEX iOpcode);
+// How many operands the opcode's instructions carry, as its handler decodes
+// them (a return that ends a function's code carries its frame's size
+// besides, for readers of the code); -1 for 252, for numbers past the table
+// and for a checkpoint, which keeps the operands of the instruction it
+// replaces.
+INDEX vmGetOpcodeOperandCount(INDEX iOpcode);

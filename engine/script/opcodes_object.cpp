@@ -19,6 +19,7 @@
 #include "engine/script/class_functions.h"
 #include "engine/script/script_vm.h"
 #include "engine/script/script_vm_profile.h"
+#include "engine/script/stack_objects.h"
 
 using QuorvelEngine::CException;
 
@@ -204,6 +205,7 @@ void ConstructExtern(void) {
   CVMProfilePause pp;
   for (SLONG i = 0; i < ctElements; i++)
     mdConstructInPlace(pdt, static_cast<UBYTE *>(pvFirst) + SQUAD(i) * pdt->dt_slSize);
+  vmKeepStackObjects(pvFirst, pdt, ctElements);
 }
 
 // A component resource of the object's class, loaded and cached by the
@@ -249,21 +251,9 @@ void DestructExtern(void) {
   const SLONG ctElements = vmReadValue<SLONG>();
   if (!bValid || ctElements <= 0 || pdt == nullptr) return;
   vmCheckBlock(pvFirst, SQUAD(ctElements) * pdt->dt_slSize);
+  vmDropStackObjects(pvFirst);
   CVMProfilePause pp;
-  for (SLONG i = 0; i < ctElements; i++) {
-    UBYTE *pubElement = static_cast<UBYTE *>(pvFirst) + SQUAD(i) * pdt->dt_slSize;
-    if (pdt->dt_ulFlags & DTF_ADAPTER) {
-      try {
-        UBYTE *pubAdapter = pubElement + scrGetAdapterDataOffset(pdt);
-        vmStore(pubAdapter, pdt);
-        // An element already destroyed carries the dead marker.
-        if (vmLoad<ULONG>(pubAdapter + sizeof(void *)) == VM_DEAD_STATE) continue;
-      } catch (const CException &ex) {
-        conError("%1\n", ex.GetMessage());
-      }
-    }
-    mdDestructInPlace(pdt, pubElement);
-  }
+  vmDestroyObjects(pdt, pvFirst, ctElements);
 }
 
 // The type check: d receives the source when its object's most-derived type

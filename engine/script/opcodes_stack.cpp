@@ -6,6 +6,7 @@
 #include "core/objects/smart_object.h"
 #include "engine/script/bytecode.h"
 #include "engine/script/script_vm.h"
+#include "engine/script/stack_objects.h"
 
 namespace {
 template <class T> void PushValue(void) { vmPushValue(vmReadValue<T>()); }
@@ -44,6 +45,7 @@ void PushString(void) {
   UBYTE *pubSlot = vmPush(VM_SLOT_SIZE);
   if (pchA != nullptr) {
     vmConstructStringCell(pubSlot, pchA);
+    vmKeepStackObjects(pubSlot, nullptr, 1);
   } else {
     memset(pubSlot, 0, size_t(VM_SLOT_SIZE));
   }
@@ -55,6 +57,7 @@ void PopString(void) {
   void *pvD;
   vmGetWriteOperand(pvD, VM_SLOT_SIZE);
   UBYTE *pubSlot = vmPop(VM_SLOT_SIZE);
+  vmDropStackObjects(pubSlot);
   CHAR *pchSlot = vmGetStringCellBuffer(pubSlot);
   if (pchSlot == nullptr) return;
   if (vmIsStringCellConstructed(pvD) && pvD != pubSlot) vmAssignStringCell(pvD, pchSlot);

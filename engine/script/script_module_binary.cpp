@@ -1,9 +1,13 @@
-// Reading a compiled script module. The file comes from disk and its code is
-// run, so nothing in it is trusted: every count is weighed against the bytes
-// left, every number against its table, every kind, size, offset and code
-// position against what it must be, before the module takes anything. The
-// types and records read stay the reader's until the whole file has passed;
-// a refused or broken read frees them and leaves nothing registered.
+// Reading a compiled script module. A compiled module is code, trusted as the
+// executable is: no check of its code can prove it safe, since the language
+// has pointers. So the file is taken only when it is exactly what its writer
+// wrote: its check value is verified before anything else is read. Behind
+// that, nothing in it is believed blindly either: every count is weighed
+// against the bytes left, every number against its table, every kind, size,
+// offset and code position against what it must be, before the module takes
+// anything. The types and records read stay the reader's until the whole
+// file has passed; a refused or broken read frees them and leaves nothing
+// registered.
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include "core/files/chunk_id.h"
 #include "core/files/stream.h"
 #include "core/log/console.h"
+#include "core/meta/script/script_stack.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
 #include "core/meta/types/type_hash.h"
@@ -164,6 +169,7 @@ private:
     }
   }
 
+  void VerifyCheckValue(void);
   void ReadSourceFileList(void);
   void ReadDebugInfo(void);
   void ReadExternalTypes(void);
@@ -182,6 +188,42 @@ private:
   void CheckCode(void);
   void Commit(void);
 };
+
+// Before anything of the file is believed: its last chunks are the check
+// value and "END_", and the value is that of every byte before them.
+void CModuleReader::VerifyCheckValue(void) {
+  const SLONG slStart = mr_strm.GetPos();
+  const SLONG slTail = mr_strm.GetSize() - SCB_CHECK_TAIL;
+  if (slTail - slStart < 4) Refuse(strPrintF("%1: compiled script module refused: it has no check value.\n", mr_strFile));
+  UBYTE aubTail[SCB_CHECK_TAIL];
+  mr_strm.SetPos(slTail);
+  mr_strm.Read(aubTail, SCB_CHECK_TAIL);
+  if (memcmp(aubTail, SCB_CRC_, 4) != 0 || memcmp(aubTail + 8, SCB_END_, 4) != 0) {
+    Refuse(strPrintF("%1: compiled script module refused: it has no check value.\n", mr_strFile));
+  }
+  const ULONG ulStored =
+      ULONG(aubTail[4]) | (ULONG(aubTail[5]) << 8) | (ULONG(aubTail[6]) << 16) | (ULONG(aubTail[7]) << 24);
+  // The file is in memory as a rule; any other stream is read through once.
+  mr_strm.SetPos(slStart);
+  const SLONG ctCovered = slTail - slStart;
+  const UBYTE *pubAll = nullptr;
+  ULONG ulCheck = 0;
+  if (mr_strm.strm_pimp->PeekInPlace(pubAll, ctCovered) == ctCovered) {
+    ulCheck = scrCompiledModuleCheckValue(pubAll, size_t(ctCovered));
+  } else {
+    std::vector<UBYTE> aubPiece(65536);
+    for (SLONG slDone = 0; slDone < ctCovered;) {
+      const SLONG ct = std::min(SLONG(aubPiece.size()), ctCovered - slDone);
+      mr_strm.Read(aubPiece.data(), ct);
+      ulCheck = zipCRC32(ulCheck, aubPiece.data(), size_t(ct));
+      slDone += ct;
+    }
+    mr_strm.SetPos(slStart);
+  }
+  if (ulCheck != ulStored) {
+    Refuse(strPrintF("%1: compiled script module refused: its check value does not match its bytes.\n", mr_strFile));
+  }
+}
 
 void CModuleReader::ReadSourceFileList(void) {
   Expect(SCB_FNMS);
@@ -582,7 +624,11 @@ void CModuleReader::ReadTables(void) {
     scr.scr_strSecond = Text();
     scr.scr_strFirst = Text();
   }
+  // The check value was verified first.
+  Expect(SCB_CRC_);
+  Long();
   Expect(SCB_END_);
+  if (Left() != 0) Damaged("bytes after the end");
 }
 
 void CModuleReader::CheckClass(CDataType_Struct &dts) {
@@ -651,21 +697,12 @@ void CModuleReader::CheckTypes(void) {
 }
 
 void CModuleReader::CheckCode(void) {
-  const CScriptModule &scm = mr_scm;
-  CModuleCodeTables mct;
-  mct.mct_pubCode = scm.scm_aubCode.ssa_saStorage.sa_pArray;
-  mct.mct_ctCode = scm.scm_aubCode.Count();
-  mct.mct_pubConstants = scm.scm_aubConstants.ssa_saStorage.sa_pArray;
-  mct.mct_ctConstants = scm.scm_aubConstants.Count();
-  mct.mct_ctStrings = scm.scm_astrStrings.Count();
-  mct.mct_ctIdents = scm.scm_aidIdents.Count();
-  mct.mct_ctDataInstances = scm.scm_apmgDataInstances.Count() + INDEX(mr_apmgListed.size());
-  // The external types as the code will index them once committed.
-  for (INDEX i = 0; i < scm.scm_apdtExternalTypes.Count(); i++) {
-    const CDataType *pdt = scm.scm_apdtExternalTypes[i];
-    mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
-  }
+  // The data instances and external types as the code will index them once
+  // committed.
+  CModuleCodeTables mct = scrModuleCodeTables(mr_scm);
+  mct.mct_ctDataInstances += INDEX(mr_apmgListed.size());
   for (const CDataType *pdt : mr_apdtListed) mct.mct_aslExternalTypeSizes.push_back(pdt != nullptr ? pdt->dt_slSize : -1);
+  scrAddCodeEntries(mct, mr_apmgOwn, mr_apdtCreated);
   const CString strFault = scrCheckModuleCode(mct, mr_aslCodePositions);
   if (strFault != "") Damaged(strPrintF("code: %1", strFault));
 }
@@ -721,6 +758,7 @@ void CModuleReader::Commit(void) {
 }
 
 BOOL CModuleReader::Read(void) {
+  VerifyCheckValue();
   Expect(SCB_SCB_);
   Expect(SCB_HASH);
   UBYTE aubHash[16];

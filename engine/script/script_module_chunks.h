@@ -1,6 +1,9 @@
 #pragma once
 // The chunk identifiers of a compiled script module's file.
 
+#include <cstddef>
+
+#include "core/files/zip_crc.h"
 #include "core/meta/types/data_type.h"
 
 inline constexpr const CHAR *SCB_SCB_ = "SCB_", *SCB_HASH = "HASH", *SCB_FNMS = "FNMS", *SCB_DBGI = "DBGI",
@@ -13,7 +16,13 @@ inline constexpr const CHAR *SCB_SCB_ = "SCB_", *SCB_HASH = "HASH", *SCB_FNMS = 
                             *SCB_LABS = "LABS", *SCB_VFT_ = "VFT_", *SCB_VST_ = "VST_", *SCB_VLT_ = "VLT_",
                             *SCB_LTNT = "LTNT", *SCB_LARG = "LARG", *SCB_CLAS = "CLAS", *SCB_CHNT = "CHNT",
                             *SCB_MBRS = "MBRS", *SCB_MMBR = "MMBR", *SCB_MHNT = "MHNT", *SCB_STTS = "STTS",
-                            *SCB_LTTS = "LTTS", *SCB_CMPS = "CMPS", *SCB_COMP = "COMP";
+                            *SCB_LTTS = "LTTS", *SCB_CMPS = "CMPS", *SCB_COMP = "COMP", *SCB_CRC_ = "CRC_";
+
+// The check value's chunk before "END_": "CRC_" and the CRC-32 (as zlib
+// computes it, little-endian) of every byte before "CRC_". A file is read
+// only when its bytes are exactly those its writer wrote.
+inline constexpr SLONG SCB_CHECK_TAIL = 12;  // "CRC_", the value, "END_"
+inline ULONG scrCompiledModuleCheckValue(const UBYTE *pub, size_t ct) { return zipCRC32(0, pub, ct); }
 
 // The chunk of the kinds whose record is one target type.
 inline const CHAR *scrIndirectChunk(SLONG slKind) {

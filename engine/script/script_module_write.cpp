@@ -2,6 +2,7 @@
 
 #include "core/errors/exception.h"
 #include "core/files/chunk_id.h"
+#include "core/files/memory_stream.h"
 #include "core/files/stream.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/meta_global.h"
@@ -262,7 +263,11 @@ private:
 };
 }  // namespace
 
-void CScriptModule::WriteBinary(CStream &strm) {
+void CScriptModule::WriteBinary(CStream &strmFile) {
+  // The chunks go to memory first: the check value covers every byte of
+  // them, and the file is written whole once it is known.
+  CStream strm;
+  CMemoryStreamImp *pmsi = strm.OpenMemory();
   WriteChunk(strm, SCB_SCB_);
   WriteChunk(strm, SCB_HASH);
   strm.Write(scm_aubHash, sizeof(scm_aubHash));
@@ -327,5 +332,9 @@ void CScriptModule::WriteBinary(CStream &strm) {
     WriteText(strm, scr.scr_strSecond.Text());
     WriteText(strm, scr.scr_strFirst.Text());
   }
+  const ULONG ulCheck = scrCompiledModuleCheckValue(pmsi->msi_pubData, size_t(pmsi->msi_slSize));
+  WriteChunk(strm, SCB_CRC_);
+  WriteLong(strm, SLONG(ulCheck));
   WriteChunk(strm, SCB_END_);
+  strmFile.Write(pmsi->msi_pubData, pmsi->msi_slSize);
 }

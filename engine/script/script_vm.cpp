@@ -13,6 +13,7 @@
 #include "engine/script/class_functions.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_stack_dump.h"
+#include "engine/script/stack_objects.h"
 #include "os/os_time.h"
 
 using QuorvelEngine::CException;
@@ -103,11 +104,19 @@ void CScriptVM::Run(void) {
   const SLONG slFP = _vm_slFP;
   const SLONG slIP = _vm_slIP;
   CScriptModule *pscm = _vm_pscmCurrent;
+  // However the run ends, what its frames made is no longer theirs to keep.
+  struct CStackObjectsEnd {
+    SLONG soe_slFrom;
+    ~CStackObjectsEnd(void) { vmEndStackObjects(soe_slFrom, FALSE); }
+  } soe{slSP};
   try {
     vmExecute();
   } catch (const CException &ex) {
     conError("%1\n", ex.GetMessage());
     scrDumpScriptStack();
+    // The frames the error ends destroy what they made, as their returns
+    // would have.
+    vmEndStackObjects(slSP, TRUE);
     _vm_slSP = slSP;
     _vm_slFP = slFP;
     _vm_slIP = slIP;

@@ -345,6 +345,9 @@ INDEX sccCompileLatentCall(CParseNode *ppn, INDEX iLatent) {
   if (ctGiven != pdtsl->dtsl_aargArguments.Count()) {
     sccError("latent takes %1 argument(s), not %2.", pdtsl->dtsl_aargArguments.Count(), ctGiven);
   }
+  // The result's cell is the frame's, below the arguments, as a function
+  // call's: state code resumes in a frame of the state's size.
+  const INDEX iResult = sccAddTemporary(sccGetBasicType(BTY_ULONG));
   const SLONG slSavedSP = _vm_slSP;
   // The latent's arguments convert as a function's would.
   CDataType_Function dtfArguments;
@@ -354,7 +357,6 @@ INDEX sccCompileLatentCall(CParseNode *ppn, INDEX iLatent) {
     _vm_slSP = slSavedSP;
     return -1;
   }
-  const INDEX iResult = sccAddTemporary(sccGetBasicType(BTY_ULONG));
   sccEmitPush(iResult);
   const INDEX iIndex = scrFindLatentIndex(cs.cs_pdtCurrentClass, pdtsl->GetName().GetText());
   if (iIndex < 0) {

@@ -299,6 +299,9 @@ void sccCompileBody(const CPendingFunctionBody &pfb) {
       cs.cs_iPrimaryScopeDepth = -1;
     }
 
+    // A frame keeps the stack slot-aligned, so that the next frame's objects
+    // lie aligned as they do in this one.
+    _vm_slSP = (_vm_slSP + VM_SLOT_SIZE - 1) / VM_SLOT_SIZE * VM_SLOT_SIZE;
     const SLONG slFrame = _vm_slSP;
     const INDEX iFrame = sccIntConstant(slFrame);
     if (iKind == BDK_STATE) {

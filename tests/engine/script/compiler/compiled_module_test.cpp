@@ -12,81 +12,12 @@
 #include "core/meta/types/type_names.h"
 #include "engine/script/script_module_file.h"
 #include "os/os_process.h"
-#include "tests/engine/script/compiler/module_test_support.h"
+#include "tests/engine/script/compiler/compiled_module_support.h"
 #include "tests/support/console_capture.h"
 
 namespace {
-constexpr const char *CM_SOURCE =
-    "enum ECmColour { CMC_RED, CMC_GREEN = 5 };\n"
-    "ver(2) class CCmBase {\n"
-    "  _(\"Base\" icon=\"b\")\n"
-    "  var SLONG b_n; _(\"Count\" min=\"0\") flags(SMF_EDIT) context(CTX_ANGLE)\n"
-    "  components { CResource b_res = \"base.res\"; }\n"
-    "  constructor { b_n = 7; }\n"
-    "  function SLONG Value() { return b_n; }\n"
-    "};\n"
-    "ver(1) class CCmDoor : CCmBase {\n"
-    "  group(\"Door\");\n"
-    "  var UBYTE d_ub;\n"
-    "  var CString d_str;\n"
-    "  components { CResource b_res = \"door.res\"; }\n"
-    "  function SLONG Value() { return b_n + 100; }\n"
-    "  latent Swing(SLONG a) { Begin { conLog(a); } Run { } Abort { } }\n"
-    "  state Open {\n"
-    "    function SLONG Value() { return 1; }\n"
-    "    { var SLONG s = 3; }\n"
-    "  }\n"
-    "};\n"
-    "function void Main() {\n"
-    "  var CCmDoor door;\n"
-    "  var CString s = \"\";\n"
-    "  var IDENT id = ident(\"\");\n"
-    "  s += \"text\";\n"
-    "  conLog(door.Value(), s, CMC_GREEN);\n"
-    "  door.ena_iCurrentState = 0;\n"
-    "  conLog(door.Value());\n"
-    "}\n";
-
-class CompiledModule : public ModuleTest {
+class CompiledModule : public CompiledModuleTest {
 protected:
-  void TearDown(void) override {
-    scc_bAllowCompile = FALSE;
-    ModuleTest::TearDown();
-  }
-  // The module written as a compiled file.
-  std::string Written(void) {
-    CStream strm;
-    strm.OpenMemory();
-    ct_scm.WriteBinary(strm);
-    std::string str(size_t(strm.GetSize()), '\0');
-    strm.SetPos(0);
-    if (!str.empty()) strm.Read(str.data(), SLONG(str.size()));
-    return str;
-  }
-  // A new module in place of the test's, with the source list given.
-  void FreshModule(const std::vector<std::string> &astrSources) {
-    ct_scm.~CScriptModule();
-    ::new (&ct_scm) CScriptModule();
-    for (const std::string &str : astrSources) ct_scm.AddSourceFile(CString(str.c_str()));
-    _vm_pscmCurrent = &ct_scm;
-  }
-  // Reads the bytes into the test's module: 1 read, 0 refused, -1 thrown.
-  INDEX Read(const std::string &strBytes) {
-    CStream strm;
-    strm.OpenMemory();
-    if (!strBytes.empty()) strm.Write(strBytes.data(), SLONG(strBytes.size()));
-    strm.SetPos(0);
-    try {
-      return ct_scm.ReadBinary(strm) ? 1 : 0;
-    } catch (const QuorvelEngine::CException &) {
-      return -1;
-    }
-  }
-  std::vector<std::string> Sources(void) {
-    std::vector<std::string> astr;
-    for (INDEX i = 0; i < ct_scm.scm_astrSourceFiles.Count(); i++) astr.push_back(ct_scm.scm_astrSourceFiles[i].Text());
-    return astr;
-  }
   // What a module holds, as text to compare.
   std::string Describe(void) {
     std::string str;
@@ -160,6 +91,40 @@ TEST_F(CompiledModule, WrittenModuleReadsBackAndRuns) {
   EXPECT_STREQ(mdGetValueFieldName(pdtColour->GetName(), 5).Text(), "CMC_GREEN");
   // And it writes the same file again.
   EXPECT_EQ(Written(), strFile);
+}
+
+// Code entered at a state's labels rather than at a function's entry, with
+// a latent called from it, reads back from its file.
+TEST_F(CompiledModule, StateAndLatentCodeReadsBack) {
+  const char *const astrSources[] = {
+      "ver(1) class CCmLabels {\n"
+      "  state Idle { {\n"
+      "    var SLONG n = 1;\n"
+      "    sleep(1.0);\n"
+      "    n = 2;\n"
+      "    Later:\n"
+      "    n = 3;\n"
+      "    yield;\n"
+      "  } }\n"
+      "};\n",
+      "ver(1) class CCmSwing {\n"
+      "  var SLONG d_n;\n"
+      "  latent Swing(SLONG a) { Begin { d_n = d_n + a; } Run { conLog(d_n); } Abort { } }\n"
+      "  state Idle { { conLog(1); Swing(10); conLog(3); sleep(0.5); conLog(4); } }\n"
+      "};\n",
+      "ver(1) class CCmHeld {\n"
+      "  state Idle { { var CString s = \"held\"; conLog(s); sleep(0.5); var CString t = \"t\"; conLog(t); } }\n"
+      "};\n",
+  };
+  for (const char *strSource : astrSources) {
+    SCOPED_TRACE(strSource);
+    FreshModule({});
+    ASSERT_EQ(Compile(strSource), std::vector<std::string>{});
+    const std::vector<std::string> astrFiles = Sources();
+    const std::string strFile = Written();
+    FreshModule(astrFiles);
+    EXPECT_EQ(Read(strFile), 1) << LoggedLines().back();
+  }
 }
 
 TEST_F(CompiledModule, EngineChangesRefuseTheFile) {
@@ -250,7 +215,8 @@ TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
         break;
       }
     }
-    const INDEX iResult = Read(str);
+    // Damage in place reaches past the check value to the checks behind it.
+    const INDEX iResult = Read(iCase % 4 == 0 || str.size() < 12 ? str : Sealed(str));
     ctRead += iResult == 1;
     ctRefused += iResult == 0;
     ctThrown += iResult == -1;
@@ -269,7 +235,7 @@ TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
   ASSERT_NE(iRecord, std::string::npos);
   std::string strLoop = strFile;
   memcpy(&strLoop[iPointer + 4], &strFile[iRecord + 4], 4);
-  EXPECT_EQ(Read(strLoop), 0);
+  EXPECT_EQ(Read(Sealed(strLoop)), 0);
   EXPECT_NE(LoggedLines().back().find("a type wraps itself"), std::string::npos) << LoggedLines().back();
   FreshModule(astrSources);
   // The untouched file still reads.
@@ -336,28 +302,18 @@ TEST_F(CompiledModule, AnUnnumberedListPositionReadsBackEmpty) {
   const SLONG slNone = -1;
   memcpy(&strFile[iList + 8], &slNone, 4);
   FreshModule(astrSources);
-  ASSERT_EQ(Read(strFile), 1);
+  ASSERT_EQ(Read(Sealed(strFile)), 1);
   ASSERT_EQ(ct_scm.scm_apdtExternalTypes.Count(), ctListed);
   EXPECT_EQ(ct_scm.scm_apdtExternalTypes[0], nullptr);
   EXPECT_NE(ct_scm.scm_apdtExternalTypes[1], nullptr);
 }
 
 TEST_F(CompiledModule, TheFileHandlerCompilesSavesAndReadsAgain) {
-  scrRegisterScriptModuleFile();
-  mt_tt.MakeFolder("Bin");
-  filInitPathsForExecutable(mt_tt.Path("Bin/Setup").c_str());
-  mt_tt.WriteFile("Scripts/Game.ssc", "function void Main() { conLog(42); }\n");
-  mt_tt.WriteFile("Scripts/Game.scm", "Scripts/Game.ssc\n");
+  WriteGameModule();
   const BOOL bAllowWas = scc_bAllowCompile;
-  const auto Load = [](void) -> CScriptModuleFile * {
-    CStream strm;
-    strm.Open("Scripts/Game.scm");
-    CResourceFileType *prft = resFindLoadFileType(strm);
-    return prft != nullptr ? dynamic_cast<CScriptModuleFile *>(prft->Load(strm)) : nullptr;
-  };
   // Compiled (and saved) when compiling is allowed.
   scc_bAllowCompile = TRUE;
-  CScriptModuleFile *psmf = Load();
+  CScriptModuleFile *psmf = LoadGameModule();
   ASSERT_NE(psmf, nullptr);
   ASSERT_NE(psmf->smf_pscmModule, nullptr);
   EXPECT_TRUE(psmf->smf_pscmModule->scm_bCompiled);
@@ -366,7 +322,7 @@ TEST_F(CompiledModule, TheFileHandlerCompilesSavesAndReadsAgain) {
   memDeleteObject(psmf);
   // Read from the saved module by default, and run.
   scc_bAllowCompile = FALSE;
-  psmf = Load();
+  psmf = LoadGameModule();
   ASSERT_NE(psmf, nullptr);
   ASSERT_NE(psmf->smf_pscmModule, nullptr);
   EXPECT_TRUE(psmf->smf_pscmModule->scm_bCompiled);
@@ -445,7 +401,7 @@ TEST_F(CompiledModule, LargeGeneratedModuleKeepsItsBytes) {
   ASSERT_NE(iEngineList, std::string::npos);
   const std::string strMade = strFile.substr(0, iTypes) + strFile.substr(iCode, iEngineList - iCode);
   EXPECT_EQ(strMade.size(), 157768u);
-  EXPECT_EQ(HashOf(strMade), 12170406016869686344ull);
+  EXPECT_EQ(HashOf(strMade), 10172460910425268488ull);
 }
 
 // Errors keep their texts and lines, however far into a large source.
@@ -617,13 +573,8 @@ TEST_F(CompiledModuleCode, DamagedCodeIsRefusedBeforeAnythingRuns) {
     SCOPED_TRACE(c.strName);
     std::string str = strFile;
     c.fDamage(str);
-    FreshModule(astrSources);
-    EXPECT_EQ(Read(str), 0);
-    EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strFault),
-              std::string::npos)
-        << LoggedLines().back();
+    ExpectCodeRefused(str, astrSources, c.strFault);
     EXPECT_EQ(mdFindDataTypeByName("CCmcLamp"), nullptr);
-    EXPECT_EQ(mdFindMetaGlobal("Main"), nullptr);
   }
   FreshModule(astrSources);
   ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
@@ -632,14 +583,6 @@ TEST_F(CompiledModuleCode, DamagedCodeIsRefusedBeforeAnythingRuns) {
 
 namespace {
 using CompiledModuleOperands = CompiledModule;
-
-constexpr const char *CMO_SOURCE =
-    "function void Main() {\n"
-    "  var SLONG a = 7;\n"
-    "  var SLONG b = 9;\n"
-    "  var CString s = \"str\";\n"
-    "  conLog(a, b, s);\n"
-    "}\n";
 }  // namespace
 
 // A damaged frame operand of an object operation, or one past the frame,
@@ -710,7 +653,7 @@ TEST_F(CompiledModuleOperands, AnOperandOffItsFunctionsCellsIsRefused) {
     std::string str = strFile;
     str[c.iAt] = char(c.sbValue);
     FreshModule(astrSources);
-    EXPECT_EQ(Read(str), 0);
+    EXPECT_EQ(Read(Sealed(str)), 0);
     EXPECT_NE(LoggedLines().back().find(std::string("damaged compiled script module (code: ") + c.strFault),
               std::string::npos)
         << LoggedLines().back();

@@ -126,6 +126,15 @@ TEST_F(FunctionBody, ConstructorZeroesTheClassesOwnPart) {
   EXPECT_EQ(ainD[ainD.size() - 3].in_uwOpcode, OP_CALL_VIRTUAL);
 }
 
+// A frame of odd size would leave the next frame, and the objects in it,
+// off the slot alignment.
+TEST_F(FunctionBody, FramesKeepTheStackSlotAligned) {
+  ASSERT_EQ(Compile("function void FbOdd() { var UBYTE b = 1; }\n"), std::vector<std::string>{});
+  const std::vector<CInstruction> ain = Body("FbOdd");
+  ASSERT_GE(ain.size(), 2u);
+  EXPECT_EQ(PoolValue(ain.front().in_aslOperands[0]), P);
+}
+
 TEST_F(FunctionBody, StateLabelsAllGetTheFrameSize) {
   ASSERT_EQ(Compile("ver(1) class CFbC {\n"
                     "  state Idle { {\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/log/console.h"
+#include "engine/script/code_check.h"
 #include "engine/script/compiled_files.h"
 #include "engine/script/script_objects.h"
 #include "engine/script/script_lookup.h"
@@ -32,7 +33,10 @@ protected:
     mt_tt.WriteFile(strFile, strText);
     ct_scm.scm_astrSourceFiles.Clear();
     ct_scm.AddSourceFile(CString(("$" + mt_tt.Path(strFile)).c_str()));
-    sccCompileModule(&ct_scm);
+    // What the compiler makes, the reader of its file takes.
+    if (sccCompileModule(&ct_scm)) {
+      EXPECT_EQ(CodeFault(), "");
+    }
     _vm_pscmCurrent = &ct_scm;
     std::vector<std::string> astrErrors;
     BOOL bAfter = FALSE;
@@ -42,6 +46,17 @@ protected:
       if (bAfter && i != std::string::npos) astrErrors.push_back(str.substr(i + 8));
     }
     return astrErrors;
+  }
+
+  // What the check of a module's file finds wrong with the module's code.
+  std::string CodeFault(void) {
+    CModuleCodeTables mct = scrModuleCodeTables(ct_scm);
+    std::vector<CMetaGlobal *> apmg;
+    for (INDEX i = 0; i < ct_scm.scm_apmgFunctions.Count(); i++) apmg.push_back(ct_scm.scm_apmgFunctions[i]);
+    std::vector<CDataType *> apdt;
+    for (INDEX i = 0; i < ct_scm.scm_apdtUsedTypes.Count(); i++) apdt.push_back(ct_scm.scm_apdtUsedTypes[i]);
+    scrAddCodeEntries(mct, apmg, apdt);
+    return scrCheckModuleCode(mct, {}).Text();
   }
 
   // Runs a function of the module (with the object as "this"); the lines it
