@@ -324,6 +324,9 @@ void CInstallJournal::Open(void) {
   ij_bFailed = FALSE;
   ij_bLinkRefused = FALSE;
   const CString strNative = filVirtualToNativePath(ij_strPath);
+  // Named in the user's own list first: a journal that the list does not
+  // name is never taken back.
+  insNoteUnfinishedInstall(strGetPath(ij_strPath));
   SQUAD sqSize = 0;
   // Never through a link at its name: the journal would land in what the
   // link leads to.
@@ -349,9 +352,6 @@ void CInstallJournal::Append(const std::string &str) {
   const CString strNative = filVirtualToNativePath(ij_strPath);
   std::string strWrite = str;
   if (ij_hFile < 0) {
-    // Named in the user's own list first: a journal that the list does not
-    // name is never taken back.
-    insNoteUnfinishedInstall(strGetPath(ij_strPath));
     ij_bNoting = TRUE;
     try {
       Open();
