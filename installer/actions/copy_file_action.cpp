@@ -244,7 +244,9 @@ void CInstallActionCopyFile::Undo(void) {
     insRequireUndoPath(ia_strDstFile);
     insRequireOwnFile(ia_strDstFile, ia_sqPlacedSize, ia_sqPlacedTime);
     const BOOL bKeptOriginal = !insOwnBackupOf(ia_strDstFile, ia_strBackupFile).IsEmpty();
-    if (ChangedSincePlaced()) {
+    if (insPlacedFileTakenBack(ia_strDstFile, bKeptOriginal)) {
+      // Nothing of it to remove: what is there is the user's.
+    } else if (ChangedSincePlaced()) {
       KeepChangedFile(bKeptOriginal);
     } else {
       insRemovePlacedFile(ia_strDstFile, bKeptOriginal);

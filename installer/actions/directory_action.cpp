@@ -115,8 +115,11 @@ void CInstallActionCreateDirectory::Undo(void) {
         conLog("Leaving directory %1: it holds a changed file that is kept.\n", strFmt(strPath.Text(), "q"));
         return;
       }
-      conLog("Removing directory %1.\n", strFmt(strPath.Text(), "q"));
-      filDeleteDirectory(strPath);
+      // A killed uninstallation may have removed it already.
+      if (!insRepeatingKilledStep() || filFileExists(strPath)) {
+        conLog("Removing directory %1.\n", strFmt(strPath.Text(), "q"));
+        filDeleteDirectory(strPath);
+      }
     }
     strPath = filGetParentDirectory(strPath);
   }

@@ -188,6 +188,18 @@ void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal) {
   if (slError != 0) insThrowFileError("Cannot bring the original back", strPath, slError);
 }
 
+BOOL &insRepeatingKilledStep(void) {
+  static BOOL b = FALSE;
+  return b;
+}
+
+BOOL insPlacedFileTakenBack(const CHAR *strPath, BOOL bKeptOriginal) {
+  if (!insRepeatingKilledStep() || filFileExistsOnDisk(insBackupFileName(strPath))) return FALSE;
+  if (!bKeptOriginal && filFileExistsOnDisk(strPath)) return FALSE;
+  conLog("%1 was already taken back.\n", strFmt(strPath, "q"));
+  return TRUE;
+}
+
 CString insChangedFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-changed"; }
 
 std::vector<CString> &insKeptChangedFiles(void) {

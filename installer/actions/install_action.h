@@ -79,6 +79,14 @@ void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);
 // name an entry gives, which could be any file of the user's.
 void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal);
 
+// Set while an uninstallation repeats the step a killed one was in: that
+// step may have been done whole or in part already.
+BOOL &insRepeatingKilledStep(void);
+// While a killed step is repeated: whether its placed file was already
+// taken back (deleted, or its original already put back over it), so that
+// nothing is left to do for it and the file now there is the user's.
+BOOL insPlacedFileTakenBack(const CHAR *strPath, BOOL bKeptOriginal);
+
 // Files the user changed after the installation wrote them are the user's
 // work: an undo keeps them (beside the original they replaced, when there
 // was one, under this name) instead of deleting them.

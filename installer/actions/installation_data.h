@@ -89,7 +89,10 @@ public:
 
   // Where the journal goes (virtual); nothing is written before the first
   // note. bAppend goes on at the end of a journal that is there.
-  void SetPath(const CHAR *strPath, BOOL bAppend = FALSE);
+  // An installation's journal is named in the user's list of unfinished
+  // installations before its first line (bUnfinishedInstall); an
+  // uninstallation's is not, since it lists only steps already taken back.
+  void SetPath(const CHAR *strPath, BOOL bAppend = FALSE, BOOL bUnfinishedInstall = TRUE);
   // Opens the journal now, when it is not open (a note opens it otherwise).
   // A symbolic link at its name is thrown as a CFileException naming it,
   // and the run then has no journal unless Open is called again; other
@@ -111,10 +114,21 @@ private:
   SLONG ij_hFile = -1;
   SQUAD ij_sqSize = 0;
   BOOL ij_bAppend = FALSE;
+  BOOL ij_bUnfinishedInstall = TRUE;
   BOOL ij_bFailed = FALSE;
   BOOL ij_bLinkRefused = FALSE;  // a link has its name
   BOOL ij_bNoting = FALSE;       // opened for a note, not ahead of one
 };
+
+// The journal an uninstallation keeps beside the record, which now goes
+// last: each step it took back is noted, so that the uninstaller run again
+// after a kill goes on from the step it was in. It only ever makes an
+// uninstallation skip steps, so whatever it holds can make nothing go that
+// the record does not name.
+constexpr const CHAR *INS_UNINSTALL_JOURNAL = "Installation.uninstalling.dat";
+// The steps the journal (virtual path) says were taken back; -1 when there
+// is none or it is not one.
+INDEX insCountUndoneSteps(const CHAR *strPath);
 
 // Takes back what the journal in the folder (virtual, ending "/") lists,
 // then deletes it; nothing when there is none. Only a journal of this

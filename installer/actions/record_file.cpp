@@ -314,9 +314,10 @@ CInstallJournal::~CInstallJournal(void) {
   if (ij_hFile >= 0) osFileClose(ij_hFile);
 }
 
-void CInstallJournal::SetPath(const CHAR *strPath, BOOL bAppend) {
+void CInstallJournal::SetPath(const CHAR *strPath, BOOL bAppend, BOOL bUnfinishedInstall) {
   ij_strPath = strPath;
   ij_bAppend = bAppend;
+  ij_bUnfinishedInstall = bUnfinishedInstall;
 }
 
 void CInstallJournal::Open(void) {
@@ -324,9 +325,9 @@ void CInstallJournal::Open(void) {
   ij_bFailed = FALSE;
   ij_bLinkRefused = FALSE;
   const CString strNative = filVirtualToNativePath(ij_strPath);
-  // Named in the user's own list first: a journal that the list does not
-  // name is never taken back.
-  insNoteUnfinishedInstall(strGetPath(ij_strPath));
+  // Named in the user's own list first, also when it is opened ahead of its
+  // first note: a journal that the list does not name is never taken back.
+  if (ij_bUnfinishedInstall) insNoteUnfinishedInstall(strGetPath(ij_strPath));
   SQUAD sqSize = 0;
   // Never through a link at its name: the journal would land in what the
   // link leads to.
@@ -405,7 +406,28 @@ void CInstallJournal::Delete(void) {
       return;
     }
   }
-  insClearUnfinishedInstall(strGetPath(ij_strPath));
+  if (ij_bUnfinishedInstall) insClearUnfinishedInstall(strGetPath(ij_strPath));
+}
+
+INDEX insCountUndoneSteps(const CHAR *strPath) {
+  // Never through a link, and never more than a journal of any record holds.
+  const SLONG hFile = osFileOpen(filVirtualToNativePath(strPath), OFM_READ | OFM_NOFOLLOW);
+  if (hFile < 0) return -1;
+  std::string str;
+  char ach[4096];
+  for (SQUAD sqAt = 0; SQUAD(str.size()) <= INS_MAX_RECORD_SIZE;) {
+    const SQUAD ct = osFileReadAt(hFile, ach, sizeof(ach), sqAt);
+    if (ct <= 0) break;
+    str.append(ach, size_t(ct));
+    sqAt += ct;
+  }
+  osFileClose(hFile);
+  // Opened and killed before its first note.
+  if (str.empty()) return 0;
+  if (str.rfind(IJ_HEADER, 0) != 0) return -1;
+  INDEX ct = 0;
+  for (size_t i = std::strlen(IJ_HEADER); str.compare(i, 7, "undone\n") == 0; i += 7) ct++;
+  return ct;
 }
 
 namespace {
@@ -483,6 +505,13 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   if (osGetFileOwnership(filVirtualToNativePath(strPath), ofo) != 0) {
     // Killed before its journal had a line: nothing of it to take back.
     insClearUnfinishedInstall(strFolder);
+    return CString();
+  }
+  // A link at its name is no journal: the run refuses it by name when it
+  // opens its own.
+  OsFileInfo ofi;
+  if (osGetFileInfo(filVirtualToNativePath(strPath), ofi, FALSE) == 0 && ofi.ofi_bSymlink) {
+    conError("Leaving %1 as it is: a symbolic link has the journal's name.\n", strFmt(strPath.Text(), "q"));
     return CString();
   }
   // Only this user's own killed run is taken back: a journal anyone else

@@ -145,7 +145,8 @@ void CInstallActionCreateShortcut::Undo(void) {
   insRequireUndoPath(ia_strLinkFile);
   if (ia_iPlaced != 0) {
     insRequireDeclaredShortcut(ia_strLinkFile);
-    insRemovePlacedFile(ia_strLinkFile, !insOwnBackupOf(ia_strLinkFile, ia_strBackupFile).IsEmpty());
+    const BOOL bKeptOriginal = !insOwnBackupOf(ia_strLinkFile, ia_strBackupFile).IsEmpty();
+    if (!insPlacedFileTakenBack(ia_strLinkFile, bKeptOriginal)) insRemovePlacedFile(ia_strLinkFile, bKeptOriginal);
     ia_iPlaced = 0;
     ia_strBackupFile.Clear();
   }
@@ -190,7 +191,10 @@ void CInstallActionSetRegKey::Undo(void) {
       excThrowF("Cannot restore registry string %1.\n", strFmt(ia_strKey.Text(), "q"));
     }
   } else if (ia_iReplaced != 2) {
-    if (!sysRegDeleteValue(ia_strKey)) excThrowF("Cannot delete registry string %1.\n", strFmt(ia_strKey.Text(), "q"));
+    CString strNow;
+    // A killed uninstallation may have deleted it already.
+    const BOOL bGone = insRepeatingKilledStep() && !sysRegReadString(ia_strKey, strNow);
+    if (!bGone && !sysRegDeleteValue(ia_strKey)) excThrowF("Cannot delete registry string %1.\n", strFmt(ia_strKey.Text(), "q"));
   }
   ia_iReplaced = 2;
   ReportProgress(1.0f);

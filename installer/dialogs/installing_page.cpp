@@ -25,6 +25,7 @@
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/shortcut_action.h"
+#include "installer/actions/unfinished_installs.h"
 #include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
 #include "installer/run_lock.h"
@@ -87,6 +88,29 @@ CString ErrorText(const CException &ex) {
   return strPrintF(strTranslate("ZODUInstaller.DamagedPayload=The setup file is damaged: %1 cannot be read from it. "
                                 "Please download the setup again."),
                    pexDamaged->zde_strEntry);
+}
+
+// The uninstallation's order: every action last to first, then the
+// uninstaller, then the record, and the log last of all. Until the record
+// goes, the uninstaller can be run again.
+void KeepRecordToTheEnd(CDynamicContainer<CInstallAction> &cia) {
+  CDynamicContainer<CInstallAction> ciaLog, ciaRecord, ciaUninstaller, ciaRest;
+  for (INDEX i = 0; i < cia.Count(); i++) {
+    CInstallAction *pia = cia[i];
+    if (dynamic_cast<CInstallActionStoreLogFile *>(pia) != nullptr) {
+      ciaLog.Add(pia);
+    } else if (dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr) {
+      ciaRecord.Add(pia);
+    } else if (insIsUninstallerCopy(pia)) {
+      ciaUninstaller.Add(pia);
+    } else {
+      ciaRest.Add(pia);
+    }
+  }
+  cia.Clear();
+  for (auto *pcia : {&ciaLog, &ciaRecord, &ciaUninstaller, &ciaRest}) {
+    for (INDEX i = 0; i < pcia->Count(); i++) cia.Add((*pcia)[i]);
+  }
 }
 
 // Retry 0, Ignore 1, Abort 2.
@@ -181,9 +205,7 @@ void CInsDlgInstalling::Run(void) {
   // A run into this folder that was killed left what it did listed: that
   // goes first, so that none of it is taken for the user's own files.
   dlg_strTakenBack.Clear();
-  if (!dlg_bUninstalling && !bPretend) {
-    dlg_strTakenBack = insTakeBackUnfinishedInstallation(pins->GetSetting("DestinationFolder"));
-  }
+  if (!bPretend) TakeBackUnfinished(strLockFolder);
   dlg_ctFailed = 0;
   if (!dlg_bUninstalling) {
     RunInstallation(bPretend);
@@ -209,6 +231,21 @@ void CInsDlgInstalling::Run(void) {
   }
   RunUndoPass(bPretend);
   TellTakenBack();
+}
+
+void CInsDlgInstalling::TakeBackUnfinished(const CHAR *strFolder) {
+  // An uninstallation run after a kill that came after the record finds the
+  // journal of a finished run: it goes, as the record names everything.
+  dlg_strTakenBack = insTakeBackUnfinishedInstallation(strFolder);
+  if (dlg_bUninstalling) return;
+  // A killed run of the product into another folder is the user's to hear
+  // about, and nothing of it stays.
+  for (const CString &strOther : insUnfinishedInstalls()) {
+    if (strOther == strFolder) continue;
+    const CString strText = insTakeBackUnfinishedInstallation(strOther);
+    if (strText.IsEmpty()) continue;
+    dlg_strTakenBack = dlg_strTakenBack.IsEmpty() ? strText : dlg_strTakenBack + "\n\n" + strText;
+  }
 }
 
 void CInsDlgInstalling::TellTakenBack(void) {
@@ -334,9 +371,39 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   insKeptChangedFiles().clear();
   insRefusedEntries().clear();
   const BOOL bKeepJournal = !dlg_bUninstalling && !bPretend;
+  // An uninstallation keeps the record and the uninstaller to the end, and
+  // notes each step it took back: killed at any point, the uninstaller run
+  // again goes on from there.
+  CInstallJournal ijUndone;
+  INDEX ctSkipped = -1;
+  if (dlg_bUninstalling && !bPretend) {
+    KeepRecordToTheEnd(ciaInstalled);
+    const CString strJournal = GetSettings()->ins_strRecordFolder + INS_UNINSTALL_JOURNAL;
+    ctSkipped = insCountUndoneSteps(strJournal);
+    if (ctSkipped >= 0) conWarning("An uninstallation that did not finish took back %1 steps; going on.\n", ctSkipped);
+    ijUndone.SetPath(strJournal, TRUE, FALSE);
+    try {
+      ijUndone.Open();
+    } catch (CException &ex) {
+      conError("%1\n", ex.GetMessage());
+    }
+  }
   while (ciaInstalled.Count() > 0) {
     CInstallAction *pia = ciaInstalled[ciaInstalled.Count() - 1];
     id.id_fDoneActionsLength -= pia->ia_fApproximatedLength;
+    // Taken back by the uninstallation that was killed.
+    if (ctSkipped > 0) {
+      ctSkipped--;
+      ciaInstalled.RemoveAt(ciaInstalled.Count() - 1);
+      id.id_ciaPendingActions.Add(pia);
+      continue;
+    }
+    // The step it was killed in may be done in part or whole.
+    insRepeatingKilledStep() = ctSkipped == 0;
+    ctSkipped = -1;
+    // The record is gone: the journal of the uninstallation goes before the
+    // log, which may take the folder.
+    if (dlg_bUninstalling && ciaInstalled.Count() == 1) ijUndone.Delete();
     // An uninstallation that left something behind keeps its log, which
     // names what is left and why.
     const auto *pialLog = dynamic_cast<CInstallActionStoreLogFile *>(pia);
@@ -375,11 +442,14 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
         dlg_ctFailed++;
       }
     }
+    insRepeatingKilledStep() = FALSE;
     ciaInstalled.RemoveAt(ciaInstalled.Count() - 1);
     id.id_ciaPendingActions.Add(pia);
     // A rollback killed halfway goes on in the next run from here.
     if (bKeepJournal && ciaInstalled.Count() > 0) dlg_ijJournal.NoteUndone();
+    if (dlg_bUninstalling && !bPretend && ciaInstalled.Count() > 0) ijUndone.NoteUndone();
   }
+  if (dlg_bUninstalling && !bPretend) ijUndone.Delete();
   if (bKeepJournal) dlg_ijJournal.Delete();
   if (dlg_iResult == IDR_NONE) {
     // The wizard goes on to its last page either way, which tells the user

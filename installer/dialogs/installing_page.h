@@ -51,4 +51,7 @@ private:
   // that ends the run (or, without one, in a message box) once.
   CString dlg_strTakenBack;
   void TellTakenBack(void);
+  // Takes back the unfinished installations of the product: the one in the
+  // folder, and for an installation those the user's list names elsewhere.
+  void TakeBackUnfinished(const CHAR *strFolder);
 };

@@ -285,3 +285,46 @@ TEST_F(UninstallLongFolder, WithoutATemporaryCopyItUninstallsInPlace) {
   EXPECT_FALSE(fs::exists(Destination()));
   ExpectNothingOutsideLeft();
 }
+
+// --- An uninstallation killed and run again -----------------------------------
+
+class UninstallKilled : public InstallerUndoFixture {
+public:
+  // Runs the uninstaller and kills its working copy the moment the file
+  // (under the tree) goes.
+  void UninstallKilledWhenGone(const std::string &strFile) {
+    Started st = Start(Destination() + "Bin/Uninstall.exe", {},
+                       "page DlgUninstall\nkilled-when-gone @ROOT@" + strFile + "\nkey Enter\nfile @ROOT@never\n");
+    const DrivenRun dr = Finish(st);
+    // The copy that was killed wrote no report.
+    ASSERT_EQ(dr.dr_aProcesses.size(), 1u) << RunLog(st);
+    ASSERT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe")) << RunLog(st);
+  }
+};
+
+// Killed at several points of the removal, with a file of the user's that
+// the installation replaced: the uninstaller is still there, and run again
+// it removes the rest and brings the original back; nothing else stays.
+TEST_F(UninstallKilled, RunAgainItFinishesTheRemoval) {
+  const char *const astrKillWhenGone[] = {
+      "home/Desktop/Quorvel Sample.desktop",                      // with the shortcuts
+      "programs/QuorvelSample/Docs/ReadMe_ENU.txt",               // in the copied files
+      "programs/QuorvelSample/Content/Config.txt.quorvel-backup",  // the original just put back
+      "programs/QuorvelSample/Content/Data_001.bin",              // after it
+      "programs/QuorvelSample/Bin/sample-tool.sh",                // the last file before the uninstaller
+  };
+  for (const char *strPoint : astrKillWhenGone) {
+    SCOPED_TRACE(strPoint);
+    e2e_tt.WriteFile("programs/QuorvelSample/Content/Config.txt", "the user's own");
+    InstallWith({});
+    UninstallKilledWhenGone(strPoint);
+
+    std::string strLog;
+    const DrivenProcess dp = Uninstall(Destination(), &strLog);
+    EXPECT_EQ(PageTitle(dp, "DlgUninstallDone"), "The Quorvel Sample is removed") << strLog;
+    EXPECT_EQ(FilesUnder(Destination()), StringList{"Content/Config.txt"}) << strLog;
+    EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "the user's own");
+    ExpectNothingOutsideLeft();
+    fs::remove_all(Destination());
+  }
+}

@@ -47,8 +47,8 @@ protected:
   // The run showed one box that names the link, logged it as an error, and
   // left the link and its target alone.
   void ExpectRefused(const DrivenProcess &dp, const std::string &strLog, const std::string &strLink,
-                     const std::string &strVictim, size_t ctBoxes) {
-    ASSERT_EQ(dp.dp_astrBoxes.size(), ctBoxes) << strLink << "\n" << strLog;
+                     const std::string &strVictim) {
+    ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << strLink << "\n" << strLog;
     EXPECT_TRUE(Contains(Squeezed(dp.dp_astrBoxes[0]), Squeezed("symbolic link"))) << dp.dp_astrBoxes[0];
     EXPECT_TRUE(Contains(Squeezed(dp.dp_astrBoxes[0]), Squeezed(strLink))) << dp.dp_astrBoxes[0];
     EXPECT_TRUE(Contains(strLog, "ERR:")) << strLog;
@@ -67,17 +67,14 @@ TEST_F(InstallerLinkedNames, RefusedBeforeAnInstallation) {
     const char *strName;
     const char *strAnswer;  // to the box: abort the installation, or Ok
     bool bOldUninstaller;   // an uninstaller of an earlier installation is there
-    // What comes after: a journal at its name that no setup of the user's
-    // left there is named once more as the run ends.
-    const char *strThen;
   } acase[] = {
-      {"Installation.unfinished.dat", "key Alt+A", false, "box no setup of yours\nkey Enter\n"},
-      {"Installation.log", "key Alt+A", false, ""},
-      {"Installation.dat", "key Alt+A", false, ""},
-      {"Installation.dat.tmp~", "key Alt+A", false, ""},
-      {"Installation.lock", "key Enter", false, ""},
-      {"Bin/Uninstall.exe", "key Alt+A", false, ""},
-      {"Bin/Uninstall.exe.quorvel-backup", "key Alt+A", true, ""},
+      {"Installation.unfinished.dat", "key Alt+A", false},
+      {"Installation.log", "key Alt+A", false},
+      {"Installation.dat", "key Alt+A", false},
+      {"Installation.dat.tmp~", "key Alt+A", false},
+      {"Installation.lock", "key Enter", false},
+      {"Bin/Uninstall.exe", "key Alt+A", false},
+      {"Bin/Uninstall.exe.quorvel-backup", "key Alt+A", true},
   };
   int iCase = 0;
   for (const auto &c : acase) {
@@ -88,13 +85,13 @@ TEST_F(InstallerLinkedNames, RefusedBeforeAnInstallation) {
     const std::string strVictim = "home/victim-" + std::to_string(iCase++) + ".txt";
     const std::string strLink = PlantLink(c.strName, strVictim);
     Started st = Start(Package(), {},
-                       InstallUntilTheLastPage("box symbolic link\n" + std::string(c.strAnswer) + "\n" + c.strThen +
-                                               "page DlgFailed\nkey Enter\n"));
+                       InstallUntilTheLastPage("box symbolic link\n" + std::string(c.strAnswer) +
+                                               "\npage DlgFailed\nkey Enter\n"));
     const DrivenRun dr = Finish(st);
     EXPECT_EQ(dr.dr_iExitCode, 0);
     ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
     EXPECT_EQ(dr.dr_aProcesses[0].PageNames().back(), "DlgFailed");
-    ExpectRefused(dr.dr_aProcesses[0], RunLog(st), strLink, strVictim, c.strThen[0] != 0 ? 2u : 1u);
+    ExpectRefused(dr.dr_aProcesses[0], RunLog(st), strLink, strVictim);
     if (c.bOldUninstaller) {
       EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Bin/Uninstall.exe"), "old uninstaller");
     }
@@ -115,7 +112,7 @@ TEST_F(InstallerLinkedNames, RefusedBeforeAnUninstallation) {
   DrivenRun dr = Finish(st);
   EXPECT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 2u);
-  ExpectRefused(dr.dr_aProcesses[1], RunLog(st), strLockLink, "home/victim-lock.txt", 1u);
+  ExpectRefused(dr.dr_aProcesses[1], RunLog(st), strLockLink, "home/victim-lock.txt");
   EXPECT_EQ(FilesUnder(Destination()), astrInstalled);
   fs::remove(strLockLink);
 

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -246,6 +248,40 @@ void KillProcess(const std::string &strPidFile) {
   if (iReady != 1) GiveUp("kill " + strPidFile);
 }
 
+// Kills this process the moment the file is deleted or renamed away,
+// wherever the run is then (also inside a step that shows no progress): a
+// child watches the file's folder and ends with this process.
+void KillWhenGone(const std::string &strPath) {
+  const std::filesystem::path pth(strPath);
+  const int fdWatch = inotify_init1(IN_CLOEXEC);
+  if (fdWatch < 0 || inotify_add_watch(fdWatch, pth.parent_path().c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {
+    GiveUp("killed-when-gone " + strPath);
+  }
+  const pid_t pidRun = getpid();
+  if (access(strPath.c_str(), F_OK) != 0) kill(pidRun, SIGKILL);
+  const pid_t pid = fork();
+  if (pid < 0) GiveUp("killed-when-gone " + strPath + " (no watcher)");
+  if (pid > 0) {
+    close(fdWatch);
+    return;
+  }
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != pidRun) _exit(0);
+  alignas(inotify_event) char ach[4096];
+  for (;;) {
+    const ssize_t ct = read(fdWatch, ach, sizeof(ach));
+    if (ct <= 0) _exit(0);
+    for (ssize_t i = 0; i < ct;) {
+      const auto *pie = reinterpret_cast<const inotify_event *>(ach + i);
+      if (pie->len > 0 && pth.filename() == pie->name) {
+        kill(pidRun, SIGKILL);
+        _exit(0);
+      }
+      i += ssize_t(sizeof(inotify_event) + pie->len);
+    }
+  }
+}
+
 void SavePicture(const std::string &strPage) {
   DriverState &ds = State();
   COSWindow *pwnd = wndGetMainWindow();
@@ -400,6 +436,8 @@ bool RunCommand(const std::string &strLine) {
     Note(strArgument);
   } else if (strVerb == "fault") {
     SetFault(strArgument);
+  } else if (strVerb == "killed-when-gone") {
+    KillWhenGone(strArgument);
   } else if (strVerb == "kill") {
     KillProcess(strArgument);
   } else if (strVerb == "quit") {

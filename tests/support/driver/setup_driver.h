@@ -15,6 +15,8 @@
 //   note <path>      writes a line to the file (a pipe the test reads tells
 //                    it that the run got here)
 //   file <path>      waits until the file exists
+//   killed-when-gone <path>  from now on, the moment the file is deleted
+//                    or renamed away, this process is killed (SIGKILL)
 //   fault <point> <errno>  from now on every file write ("write") or every
 //                    opening of a file for writing ("create") fails with the
 //                    error number, as on a full disk or a read-only folder;
