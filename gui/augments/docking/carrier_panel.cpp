@@ -1,5 +1,6 @@
 #include "gui/augments/docking/carrier_panel.h"
 
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
@@ -31,7 +32,6 @@ constexpr INDEX CARRIER_ROUTER_PRIORITY = 900;
 constexpr ULONG KEY_CTRL_PAGE_DOWN = 0x80000089;
 constexpr ULONG KEY_CTRL_PAGE_UP = 0x80000088;
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Panel.Carrier"); }
 IDENT HandlerName(void) { return Id("CommandHandler.CarrierPanel"); }
 IDENT ActiveCarrierGroup(void) { return Id("ActivationGroup.ActiveCarrier"); }

@@ -2,6 +2,7 @@
 // leaving it goes back where it was, and what happens to it while it is
 // cargo (activation, showing, hiding, termination, captions) reaches the
 // panel through the handlers it carries meanwhile.
+#include "core/ident/ident_text.h"
 #include "gui/augments/docking/carrier_panel.h"
 
 #include "core/memory/memory.h"
@@ -22,8 +23,6 @@
 
 namespace {
 const char *const DESC = "Desc.CarrierPanel";
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 template <class T> void RemoveIfPresent(CDynamicContainer<T> &c, T *pt) {
   const INDEX i = c.Find(pt);

@@ -1,5 +1,6 @@
 #include "gui/controls/basic/dialog.h"
 
+#include "core/ident/ident_text.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
@@ -93,8 +94,6 @@ BOOL CDialog::OnAllowClose(void) { return TRUE; }
 
 namespace {
 const char *const DESC = "Desc.DialogInterface";
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 CDialog *DialogOf(void *pv) { return static_cast<CDialog *>(pv); }
 

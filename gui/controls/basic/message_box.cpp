@@ -5,6 +5,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/format/translate.h"
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/objects/ptr.h"
 #include "gui/augments/decorators/caption_augment.h"
@@ -28,8 +29,6 @@
 #include "gui/core/type_registry.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr PIX BUTTON_WIDTH = 78;
 constexpr PIX ICON_COLUMN = 32;
 constexpr PIX MIN_CLIENT_WIDTH = 260;

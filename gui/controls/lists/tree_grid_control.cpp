@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/errors/code_guard.h"
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/modules/service.h"
@@ -33,7 +34,6 @@ constexpr SLONG TEXT_MARGIN = 4;
 constexpr SLONG CELL_ICON_SIZE = 15;
 constexpr SLONG CELL_ICON_TEXT_OFFSET = 19;
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT TreeGridType(void) { return Id("Control.TreeGrid"); }
 
 void StartTreeControl(void) {

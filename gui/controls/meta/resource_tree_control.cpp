@@ -7,6 +7,7 @@
 #include "core/files/file_ops.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/declare.h"
@@ -17,8 +18,6 @@
 #include "gui/dialogs/resources/file_type_filters.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 struct ResourceTreeIdents {
   IDENT rti_idStyle = Id("Control.ResourceTree");
   IDENT rti_idNameColumn = Id("Column resource name");

@@ -9,6 +9,7 @@
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
+#include "core/ident/ident_text.h"
 #include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
@@ -47,8 +48,6 @@
 using QuorvelEngine::CException;
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr ULONG KEY_CTRL = 0x80000000u;
 constexpr ULONG KEY_ALT = 0x40000000u;
 constexpr ULONG KEY_SHIFT = 0x20000000u;

@@ -7,6 +7,7 @@
 #include "core/files/file_queries.h"
 #include "core/format/print.h"
 #include "core/handles/handles.h"
+#include "core/ident/ident_text.h"
 #include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
@@ -91,8 +92,6 @@ constexpr SLONG PATH_BAR_SIZE = 18;
 constexpr SLONG GLUED_FAR_EDGE = 300000;
 // Farther than this from the press (in whole pixels) a move starts a drag.
 constexpr PIX DRAG_DISTANCE = 15;
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 const char *const HANDLER = "CommandHandler.ResourceBrowserControl";
 
