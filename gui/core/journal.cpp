@@ -1,4 +1,4 @@
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"

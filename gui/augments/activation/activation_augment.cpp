@@ -1,10 +1,10 @@
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 
 #include "core/handles/handles.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/augment_family.h"
 #include "gui/augments/panels/node_preview.h"
 #include "gui/core/gui_args.h"

@@ -1,4 +1,4 @@
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"

@@ -1,4 +1,4 @@
-#include "gui/augments/state/keyboard_focus_augment.h"
+#include "gui/augments/activation/keyboard_focus_augment.h"
 
 #include "core/handles/handles.h"
 #include "core/memory/memory.h"

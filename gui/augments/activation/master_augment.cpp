@@ -1,4 +1,4 @@
-#include "gui/augments/state/master_augment.h"
+#include "gui/augments/activation/master_augment.h"
 
 #include "core/containers/static_stack_array.h"
 #include "core/handles/handles.h"

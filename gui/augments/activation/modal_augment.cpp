@@ -1,11 +1,11 @@
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 
 #include "core/handles/handles.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/augment_family.h"
-#include "gui/augments/state/master_augment.h"
+#include "gui/augments/activation/master_augment.h"
 #include "gui/core/input/command_router.h"
 #include "gui/core/input/gui_events.h"
 #include "gui/core/gui_loop.h"

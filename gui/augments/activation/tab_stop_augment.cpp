@@ -1,9 +1,9 @@
-#include "gui/augments/state/tab_stop_augment.h"
+#include "gui/augments/activation/tab_stop_augment.h"
 
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/augment_family.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/state/locker_augment.h"

@@ -1,4 +1,4 @@
-#include "gui/dialogs/resources/meta_container.h"
+#include "gui/augments/commands/meta_container.h"
 
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"

@@ -1,4 +1,4 @@
-#include "gui/augments/commands/label_augment.h"
+#include "gui/augments/decorators/label_augment.h"
 
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"

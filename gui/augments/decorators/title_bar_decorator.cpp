@@ -6,7 +6,7 @@
 #include "core/modules/service.h"
 #include "gui/augments/commands/action_stock_augment.h"
 #include "gui/augments/commands/action_stock_bar.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/docking/carrier_augment.h"

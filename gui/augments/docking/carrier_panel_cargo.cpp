@@ -8,7 +8,7 @@
 #include "core/memory/memory.h"
 #include "gui/augments/commands/action_stock_augment.h"
 #include "gui/augments/commands/action_stock_menu_filler.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/docking/carrier_augment.h"
 #include "gui/augments/commands/menu_augment.h"

@@ -5,7 +5,7 @@
 #include "core/ident/ident_text.h"
 #include "gui/augments/docking/carrier_panel.h"
 
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/panels/extender_node.h"
 #include "gui/controls/lists/tab_control.h"
 #include "gui/core/gui_args.h"

@@ -3,7 +3,7 @@
 #include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/base_decorator.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/decorators/caption_augment.h"

@@ -6,7 +6,7 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/commands/action_stock_augment.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/augment_family.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/core/gui_args.h"

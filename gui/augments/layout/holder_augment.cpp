@@ -1,4 +1,4 @@
-#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/layout/holder_augment.h"
 
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_registry.h"

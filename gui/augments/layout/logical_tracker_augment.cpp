@@ -1,4 +1,4 @@
-#include "gui/augments/state/logical_tracker_augment.h"
+#include "gui/augments/layout/logical_tracker_augment.h"
 
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"

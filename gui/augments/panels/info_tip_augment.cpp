@@ -1,4 +1,4 @@
-#include "gui/augments/commands/info_tip_augment.h"
+#include "gui/augments/panels/info_tip_augment.h"
 
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"

@@ -12,7 +12,7 @@
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/declare.h"
 #include "engine/render/graph.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/commands/menu_augment.h"

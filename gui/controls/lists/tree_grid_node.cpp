@@ -9,7 +9,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/text/search.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/layout/column_bar.h"
 #include "gui/controls/lists/tree_grid_control.h"
 #include "gui/core/input/gui_events.h"

@@ -1,4 +1,4 @@
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 
 #include <algorithm>
 #include <cmath>

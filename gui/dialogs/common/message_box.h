@@ -7,7 +7,7 @@
 #include "core/containers/static_stack_array.h"
 #include "core/ident/ident.h"
 #include "core/strings/string.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 enum MessageBoxFlags : ULONG {
   MBF_OK = 0x1,

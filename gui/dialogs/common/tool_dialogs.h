@@ -8,7 +8,7 @@
 #include "core/memory/memory.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/ptr.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/core/nodes/node_coords.h"
 #include "gui/core/nodes/node_functions.h"
 

@@ -1,4 +1,4 @@
-#include "gui/dialogs/devenv/toolbar_control.h"
+#include "gui/dialogs/menus/toolbar_control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/commands/accelerator_augment.h"
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/decorators/base_decorator.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/layout/direction_augment.h"
 #include "gui/augments/state/enumerator_augment.h"
 #include "gui/augments/decorators/holder_decorator.h"
-#include "gui/augments/state/logical_tracker_augment.h"
+#include "gui/augments/layout/logical_tracker_augment.h"
 #include "gui/augments/commands/menu_augment.h"
 #include "gui/augments/state/selection_augment.h"
 #include "gui/augments/layout/size_desc_augment.h"

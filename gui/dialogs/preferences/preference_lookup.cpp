@@ -1,4 +1,4 @@
-#include "gui/dialogs/common/preference_lookup.h"
+#include "gui/dialogs/preferences/preference_lookup.h"
 
 #include "gui/core/settings/preferences.h"
 

@@ -1,4 +1,4 @@
-#include "gui/dialogs/common/preference_path_tree.h"
+#include "gui/dialogs/preferences/preference_path_tree.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gui/dialogs/common/preferences_dialog.h"
+#include "gui/dialogs/preferences/preferences_dialog.h"
 
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
@@ -12,7 +12,7 @@
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/basic/holder_control.h"
 #include "gui/controls/basic/label_control.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/controls/lists/tree_grid_control.h"
 #include "gui/controls/lists/tree_grid_node.h"
 #include "gui/core/input/command_handler.h"
@@ -23,7 +23,7 @@
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/settings/preferences.h"
 #include "gui/core/settings/user_profiles.h"
-#include "gui/dialogs/common/preference_path_tree.h"
+#include "gui/dialogs/preferences/preference_path_tree.h"
 #include "gui/dialogs/common/tool_dialogs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/containers/static_stack_array.h"
 #include "core/handles/typed_handle.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CBaseControl;
 class CPreferencePathNode;

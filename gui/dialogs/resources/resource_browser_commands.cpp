@@ -22,7 +22,7 @@
 #include "core/resources/resource.h"
 #include "core/resources/stock.h"
 #include "gui/augments/commands/menu_augment.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/input/gui_commands.h"

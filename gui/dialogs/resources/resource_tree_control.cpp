@@ -1,4 +1,4 @@
-#include "gui/controls/meta/resource_tree_control.h"
+#include "gui/dialogs/resources/resource_tree_control.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "gui/dialogs/common/create_texture_dialog.h"
+#include "gui/dialogs/textures/create_texture_dialog.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@
 #include "core/text/compare.h"
 #include "engine/render/texture_obtain.h"
 #include "gui/controls/basic/control_interface.h"
-#include "gui/controls/basic/texture_display_control.h"
+#include "gui/dialogs/textures/texture_display_control.h"
 #include "gui/core/nodes/data_path_walks.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/nodes/layout_helpers.h"

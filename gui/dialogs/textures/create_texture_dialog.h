@@ -11,7 +11,7 @@
 #include "core/objects/ptr.h"
 #include "core/strings/string.h"
 #include "gui/controls/meta/data_path_root.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/core/settings/preferences.h"
 #include "platform/textures/base_texture.h"
 

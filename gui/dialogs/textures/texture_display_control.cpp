@@ -1,11 +1,11 @@
-#include "gui/controls/basic/texture_display_control.h"
+#include "gui/dialogs/textures/texture_display_control.h"
 
 #include "core/errors/code_guard.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_registry.h"
 #include "engine/render/texture_layer_shader.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/controls/basic/control_decorations.h"
 #include "gui/core/input/command_handler.h"

@@ -1,9 +1,9 @@
-#include "gui/dialogs/common/texture_tools.h"
+#include "gui/dialogs/textures/texture_tools.h"
 
 #include "core/meta/types/data_type.h"
 #include "core/meta/types/type_registry.h"
-#include "gui/dialogs/common/create_texture_dialog.h"
-#include "gui/dialogs/common/texture_view_dialog.h"
+#include "gui/dialogs/textures/create_texture_dialog.h"
+#include "gui/dialogs/textures/texture_view_dialog.h"
 
 namespace {
 CTexture *AsTexture(const CMetaPointer &mp) {

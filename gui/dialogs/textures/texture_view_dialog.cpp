@@ -1,4 +1,4 @@
-#include "gui/dialogs/common/texture_view_dialog.h"
+#include "gui/dialogs/textures/texture_view_dialog.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include "gui/core/input/drag_drop.h"
 #include "gui/core/nodes/layout_helpers.h"
 #include "gui/core/nodes/node_services.h"
-#include "gui/dialogs/resources/meta_container.h"
+#include "gui/augments/commands/meta_container.h"
 #include "gui/dialogs/common/tool_dialogs.h"
 #include "platform/textures/texture_report.h"
 

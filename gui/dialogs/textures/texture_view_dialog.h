@@ -6,8 +6,8 @@
 // texture file dropped on it replaces the shown texture.
 
 #include "core/objects/ptr.h"
-#include "gui/controls/basic/dialog.h"
-#include "gui/controls/basic/texture_display_control.h"
+#include "gui/dialogs/common/dialog.h"
+#include "gui/dialogs/textures/texture_display_control.h"
 #include "gui/dialogs/devenv/watched_value.h"
 
 constexpr INDEX GUI_TEXTURE_VIEWS = 6;

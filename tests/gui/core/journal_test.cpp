@@ -1,4 +1,4 @@
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "tests/gui/augments/state/activation_fixture.h"
+#include "tests/gui/augments/activation/activation_fixture.h"
 
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"
-#include "gui/augments/state/keyboard_focus_augment.h"
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/keyboard_focus_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/input/gui_events.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gui/augments/augment_family.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/controls/basic/base_control.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/ident_text.h"

@@ -1,11 +1,11 @@
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/augments/state/locker_augment.h"
 #include "gui/augments/layout/size_hint_augment.h"
 #include "gui/core/input/gui_focus.h"
 #include "gui/core/nodes/node_coords.h"
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/nodes/node_layout.h"
-#include "tests/gui/augments/state/activation_fixture.h"
+#include "tests/gui/augments/activation/activation_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "core/handles/handles.h"
 #include "core/memory/memory.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/augment_family.h"
-#include "gui/augments/state/keyboard_focus_augment.h"
+#include "gui/augments/activation/keyboard_focus_augment.h"
 #include "gui/augments/state/locker_augment.h"
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/input/gui_events.h"
 #include "gui/core/input/gui_focus.h"
@@ -13,7 +13,7 @@
 #include "gui/core/nodes/node_functions.h"
 #include "os/os_events.h"
 #include "gui/core/gui_loop.h"
-#include "tests/gui/augments/state/activation_fixture.h"
+#include "tests/gui/augments/activation/activation_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {

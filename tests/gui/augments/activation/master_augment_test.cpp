@@ -1,8 +1,8 @@
 #include "gui/augments/layout/full_screen_augment.h"
-#include "gui/augments/state/master_augment.h"
+#include "gui/augments/activation/master_augment.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/nodes/node_functions.h"
-#include "tests/gui/augments/state/activation_fixture.h"
+#include "tests/gui/augments/activation/activation_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {

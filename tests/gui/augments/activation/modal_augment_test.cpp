@@ -2,8 +2,8 @@
 #include "core/threads/mutex.h"
 #include "gui/augments/augment_family.h"
 #include "gui/augments/commands/command_router_augment.h"
-#include "gui/augments/state/master_augment.h"
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/master_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/input/command_router.h"
 #include "gui/core/input/gui_commands.h"
@@ -14,7 +14,7 @@
 #include "gui/core/scheduled_actions.h"
 #include "os/os_events.h"
 #include "platform/window/window_state.h"
-#include "tests/gui/augments/state/activation_fixture.h"
+#include "tests/gui/augments/activation/activation_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
 #include <atomic>

@@ -1,11 +1,11 @@
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/state/locker_augment.h"
-#include "gui/augments/state/tab_stop_augment.h"
+#include "gui/augments/activation/tab_stop_augment.h"
 #include "gui/core/input/gui_events.h"
 #include "gui/core/input/shortcut_keys.h"
 #include "gui/core/nodes/node_functions.h"
 #include "platform/window/keyboard_state.h"
-#include "tests/gui/augments/state/activation_fixture.h"
+#include "tests/gui/augments/activation/activation_fixture.h"
 #include "tests/support/code_guard_counter.h"
 
 namespace {

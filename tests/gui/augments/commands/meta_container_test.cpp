@@ -3,7 +3,7 @@
 
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/declare.h"
-#include "gui/dialogs/resources/meta_container.h"
+#include "gui/augments/commands/meta_container.h"
 #include "tests/gui/augments/augment_fixture.h"
 
 namespace {

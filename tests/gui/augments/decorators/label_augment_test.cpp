@@ -2,7 +2,7 @@
 
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/decorators/holder_decorator.h"
-#include "gui/augments/commands/label_augment.h"
+#include "gui/augments/decorators/label_augment.h"
 #include "gui/core/nodes/node_layout.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
 #include "tests/support/code_guard_counter.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gui/augments/state/holder_augment.h"
-#include "gui/augments/state/logical_tracker_augment.h"
+#include "gui/augments/layout/holder_augment.h"
+#include "gui/augments/layout/logical_tracker_augment.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/nodes/node_layout.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gui/augments/commands/info_tip_augment.h"
+#include "gui/augments/panels/info_tip_augment.h"
 #include "gui/augments/panels/info_tip_panel.h"
 #include "gui/core/input/gui_commands.h"
 #include "gui/core/input/gui_events.h"

@@ -3,15 +3,16 @@
 #include "gui/augments/augment_family.h"
 #include "gui/augments/state/selection_augment.h"
 #include "gui/core/input/gui_events.h"
-#include "tests/gui/controls/control_fixture.h"
+#include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"
+#include "tests/support/ident_text.h"
 
 namespace {
-class SelectionAugment : public ControlFixture {
+class SelectionAugment : public AugmentFixture {
 protected:
   // A node watching the two selection messages, with a selection augment.
   void SetUp(void) override {
-    ControlFixture::SetUp();
+    AugmentFixture::SetUp();
     sa_ptp = NewPanel({0, 0, 20, 20}, nullptr, {"Message.NodeSelected", "Message.NodeDeselected"});
     sa_psa = guiAddSelectionAugment(sa_ptp);
     ASSERT_NE(sa_psa, nullptr);

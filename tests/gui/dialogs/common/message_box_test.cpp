@@ -9,7 +9,7 @@
 #include "gui/controls/basic/button_control.h"
 #include "gui/controls/basic/holder_control.h"
 #include "gui/controls/basic/image_control.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/nodes/creation_hooks.h"
 #include "gui/core/input/gui_focus.h"
 #include "gui/core/gui_startup.h"

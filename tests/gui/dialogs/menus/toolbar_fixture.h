@@ -9,7 +9,7 @@
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/nodes/node_layout.h"
 #include "gui/dialogs/menus/menu_item.h"
-#include "gui/dialogs/devenv/toolbar_control.h"
+#include "gui/dialogs/menus/toolbar_control.h"
 #include "tests/gui/dialogs/menus/menu_fixture.h"
 
 // Forces the node's size description: desired width 64 and minimum 40 by

@@ -15,7 +15,7 @@
 #include "gui/dialogs/menus/menu_spawner.h"
 #include "gui/dialogs/menus/menu_templates.h"
 #include "tests/gui/augments/decorators/decorator_fixture.h"
-#include "tests/gui/dialogs/devenv/toolbar_fixture.h"
+#include "tests/gui/dialogs/menus/toolbar_fixture.h"
 
 namespace {
 class Toolbar : public MenuFixture {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/log/console.h"
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/controls/text/text_control.h"
 #include "gui/controls/lists/tree_grid_node.h"
 #include "gui/core/input/command_handler.h"
@@ -11,8 +11,8 @@
 #include "gui/core/input/gui_commands.h"
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/settings/preferences.h"
-#include "gui/dialogs/common/preference_path_tree.h"
-#include "gui/dialogs/common/preferences_dialog.h"
+#include "gui/dialogs/preferences/preference_path_tree.h"
+#include "gui/dialogs/preferences/preferences_dialog.h"
 #include "tests/gui/dialogs/debugger/debug_dialog_fixture.h"
 
 namespace {

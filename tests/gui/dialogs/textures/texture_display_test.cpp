@@ -1,4 +1,4 @@
-#include "gui/controls/basic/texture_display_control.h"
+#include "gui/dialogs/textures/texture_display_control.h"
 
 #include <gtest/gtest.h>
 
