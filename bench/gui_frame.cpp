@@ -6,6 +6,7 @@
 #include "bench/support/gui_metadata.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/files/virtual_paths.h"
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/files/object_files.h"
 #include "core/meta/types/builtin_types.h"
@@ -45,7 +46,6 @@
 
 namespace {
 constexpr PIX W = 500, H = 375;
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 }  // namespace
 
 class IBenchNode : public IGuiNode {

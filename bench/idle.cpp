@@ -13,7 +13,7 @@
 #include "core/modules/module.h"
 #include "core/files/virtual_paths.h"
 #include "engine/core/engine_metadata.h"
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/augments/panels/plain_node.h"
 #include "gui/core/input/gui_events.h"
 #include "gui/core/gui_loop.h"

@@ -8,6 +8,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "core/clipboard/clipboard.h"
 #include "core/files/virtual_paths.h"
+#include "core/ident/ident_text.h"
 #include "core/meta/types/builtin_types.h"
 #include "core/meta/types/declaration_blocks.h"
 #include "core/meta/types/type_linking.h"
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 // The started GUI with the built-in font (5 pixels a character) for every
 // font the two controls use; made once for the program.
 struct BenchGui {

@@ -2,6 +2,7 @@
 
 #include "core/color/color.h"
 #include "core/format/print.h"
+#include "core/ident/ident_text.h"
 #include "core/strings/string.h"
 
 #include <iterator>
@@ -13,8 +14,6 @@
 #include "gui/core/gui_registries.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 const char *const SKIN = "Content/QuorvelEditor2/Gui/Default/";
 
 CString SkinFile(const char *strName) { return CString(SKIN) + strName; }

@@ -3,7 +3,7 @@
 #include "core/format/print.h"
 #include "core/meta/types/declare.h"
 #include "core/text/compare.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/decorators/holder_decorator.h"

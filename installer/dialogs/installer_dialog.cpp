@@ -8,7 +8,7 @@
 #include "core/meta/types/declare.h"
 #include "core/text/compare.h"
 #include "gui/augments/commands/accelerator_augment.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/panels/work_panel.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/core/drawing/gui_colors.h"

@@ -6,7 +6,7 @@
 
 #include "core/ident/ident.h"
 #include "core/strings/string.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CInstallerInstance;
 

@@ -7,7 +7,7 @@
 #include "core/text/utf8.h"
 #include "gui/augments/panels/work_panel.h"
 #include "gui/controls/basic/control_interface.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/drawing/text_measure.h"
 

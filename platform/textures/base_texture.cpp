@@ -12,6 +12,7 @@
 #include "platform/textures/image_processing.h"
 #include "platform/textures/texture_content.h"
 #include "platform/textures/texture_list.h"
+#include "platform/textures/texture_upload.h"
 #include "platform/textures/tga_image.h"
 
 namespace {
@@ -24,23 +25,6 @@ UBYTE _aubReloadScratch[SL_RELOAD_SCRATCH];
 
 // Why a reload gave up; never shown, the caller only learns FALSE.
 class CReloadFailure {};
-
-TexFormat FormatOfAPIFormat(UBYTE ubFormat) {
-  switch (ubFormat) {
-    case GFX_RGB8: return TXF_RGB8;
-    case GFX_RGBA8: return TXF_RGBA8;
-    case GFX_RGB5: return TXF_RGB5;
-    case GFX_RGB5A1: return TXF_RGB5A1;
-    case GFX_RGBA4: return TXF_RGBA4;
-    case GFX_LA8: return TXF_LA8;
-    case GFX_L8: return TXF_L8;
-    case GFX_A8: return TXF_A8;
-    case GFX_RGBc: return TXF_RGBc;
-    case GFX_RGBcA: return TXF_RGBcA;
-    case GFX_RGBAc: return TXF_RGBAc;
-    default: return TXF_NONE;
-  }
-}
 
 SLONG ReadLittleLong(const UBYTE *pub) {
   return SLONG(ULONG(pub[0]) | ULONG(pub[1]) << 8 | ULONG(pub[2]) << 16 | ULONG(pub[3]) << 24);
@@ -181,7 +165,7 @@ void CBaseTexture::AcquireAPITexture(ULONG ulHandle) {
   gfxGetTextureSize(ulHandle, tx_pixWidth, tx_pixHeight, pixDepth);
   GfxTexWrap eW = GFX_REPEAT;
   gfxGetTextureWrap(ulHandle, tx_eWrapU, tx_eWrapV, eW);
-  tx_txfDefault = FormatOfAPIFormat(gfxGetTextureFormat(ulHandle));
+  tx_txfDefault = texFormatOfAPIFormat(GfxColorFormat(gfxGetTextureFormat(ulHandle)));
   ULONG ulFlags = TXF_ACQUIRED;
   if (gfxTextureHasMipmaps(ulHandle)) ulFlags |= TXF_MIPMAPS;
   if (gfxTextureFlag4(ulHandle)) ulFlags |= TXF_CUBEMAP;

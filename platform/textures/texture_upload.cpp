@@ -172,7 +172,11 @@ GfxColorFormat texGetUploadFormat(INDEX iQuality, TexFormat eFormat) {
 }
 
 TexFormat texGetUploadTexFormat(INDEX iQuality, TexFormat eFormat) {
-  switch (texGetUploadFormat(iQuality, eFormat)) {
+  return texFormatOfAPIFormat(texGetUploadFormat(iQuality, eFormat));
+}
+
+TexFormat texFormatOfAPIFormat(GfxColorFormat eFormat) {
+  switch (eFormat) {
     case GFX_RGB8: return TXF_RGB8;
     case GFX_RGBA8: return TXF_RGBA8;
     case GFX_RGB5: return TXF_RGB5;

@@ -25,6 +25,8 @@ INDEX texNormalizeFiltering(void);
 GfxColorFormat texGetUploadFormat(INDEX iQuality, TexFormat eFormat);
 // The same, as a storage format.
 TexFormat texGetUploadTexFormat(INDEX iQuality, TexFormat eFormat);
+// The storage format of an API format; TXF_NONE for one that has none.
+TexFormat texFormatOfAPIFormat(GfxColorFormat eFormat);
 // Top levels to skip: up to ctBaseMip for large textures that are not
 // constant, then as many as the budget of (2^iSizeExponent)² pixels and the
 // largest dimension ask.

@@ -21,7 +21,7 @@
 #include "gui/controls/basic/button_control.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/basic/holder_control.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/nodes/creation_hooks.h"
 #include "gui/core/gui_args.h"

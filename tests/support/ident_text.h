@@ -1,8 +1,4 @@
 #pragma once
-// The identifier of a text, as tests write them: Id("Name"). One shared
-// definition, so test files that are compiled together in one unit do not
-// each bring a file-local copy that would clash.
+// Tests write identifiers as the product does: Id("Name").
 
-#include "core/ident/ident.h"
-
-inline IDENT Id(const char *str) { return IDENT::FromText(str); }
+#include "core/ident/ident_text.h"

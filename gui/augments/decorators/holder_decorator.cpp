@@ -2,7 +2,7 @@
 
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/layout/holder_augment.h"
 #include "gui/core/drawing/cursor_augment.h"
 #include "gui/core/drawing/gui_draw.h"
 

@@ -1,11 +1,12 @@
 #include "gui/augments/decorators/title_bar_decorator.h"
 
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/commands/action_stock_augment.h"
 #include "gui/augments/commands/action_stock_bar.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/docking/carrier_augment.h"
@@ -28,7 +29,6 @@ const char *const DESC = "Desc.TitleBar";
 const char *const BAR_MODE = "NodeState.UseBarModeTitleBar";
 
 IDENT Kind(void) { return IDENT::FromText("Decorator.TitleBar"); }
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 // The one move drag of the process: what the press saw.
 struct TitleBarDrag {

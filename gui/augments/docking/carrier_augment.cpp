@@ -1,5 +1,6 @@
 #include "gui/augments/docking/carrier_augment.h"
 
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
@@ -20,7 +21,6 @@ const char *const DESC = "Desc.CarrierAugment";
 // How near a tab control's near or far edge a drop makes a deck beside it.
 constexpr SLONG DECK_EDGE = 15;
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Augment.Carrier"); }
 IDENT RecordIdentifier(void) { return Id("PersistantData.CarrierAugment"); }
 

@@ -1,10 +1,11 @@
 #include "gui/augments/docking/carrier_panel.h"
 
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/decorators/base_decorator.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
@@ -13,7 +14,7 @@
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/docking/dock_source_augment.h"
 #include "gui/augments/docking/dock_target_augment.h"
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/augments/decorators/title_bar_decorator.h"
 #include "gui/controls/basic/holder_control.h"
 #include "gui/controls/lists/tab_control.h"
@@ -31,7 +32,6 @@ constexpr INDEX CARRIER_ROUTER_PRIORITY = 900;
 constexpr ULONG KEY_CTRL_PAGE_DOWN = 0x80000089;
 constexpr ULONG KEY_CTRL_PAGE_UP = 0x80000088;
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Panel.Carrier"); }
 IDENT HandlerName(void) { return Id("CommandHandler.CarrierPanel"); }
 IDENT ActiveCarrierGroup(void) { return Id("ActivationGroup.ActiveCarrier"); }

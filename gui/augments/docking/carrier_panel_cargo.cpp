@@ -2,12 +2,13 @@
 // leaving it goes back where it was, and what happens to it while it is
 // cargo (activation, showing, hiding, termination, captions) reaches the
 // panel through the handlers it carries meanwhile.
+#include "core/ident/ident_text.h"
 #include "gui/augments/docking/carrier_panel.h"
 
 #include "core/memory/memory.h"
 #include "gui/augments/commands/action_stock_augment.h"
 #include "gui/augments/commands/action_stock_menu_filler.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/docking/carrier_augment.h"
 #include "gui/augments/commands/menu_augment.h"
@@ -22,8 +23,6 @@
 
 namespace {
 const char *const DESC = "Desc.CarrierPanel";
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 template <class T> void RemoveIfPresent(CDynamicContainer<T> &c, T *pt) {
   const INDEX i = c.Find(pt);

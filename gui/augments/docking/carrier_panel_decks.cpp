@@ -2,9 +2,10 @@
 // normalised weights with a bar between neighbours, the weights after
 // additions, removals and drags of the bars, the active tab of each deck
 // and the step to a deck's neighbouring cargo.
+#include "core/ident/ident_text.h"
 #include "gui/augments/docking/carrier_panel.h"
 
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/panels/extender_node.h"
 #include "gui/controls/lists/tab_control.h"
 #include "gui/core/gui_args.h"
@@ -17,8 +18,6 @@ const char *const DESC = "Desc.CarrierPanel";
 // The bar between two decks: the first deck ends this far before the
 // boundary, the bar covers it, and the next deck begins as far after it.
 constexpr SLONG BAR_SIZE = 2;
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 // The start weights of the two decks beside the boundary being dragged;
 // this value means no drag runs.

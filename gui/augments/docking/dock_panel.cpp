@@ -2,10 +2,10 @@
 
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/base_decorator.h"
 #include "gui/augments/layout/direction_augment.h"
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/core/drawing/window_augment.h"
 #include "platform/window/window.h"
 

@@ -1,5 +1,6 @@
 #include "gui/augments/docking/dock_source_augment.h"
 
+#include "core/ident/ident_text.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
@@ -25,7 +26,6 @@ constexpr SLONG DOCK_DISTANCE = 10;
 constexpr SLONG LOOSE_TOP_OFFSET = 10;
 
 IDENT Kind(void) { return IDENT::FromText("Augment.DockSource"); }
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT RecordIdentifier(void) { return IDENT::FromText("PersistantData.DockSource"); }
 
 // The shared capture and what the drag saw when it began.

@@ -1,5 +1,6 @@
 #include "gui/augments/docking/dock_target_augment.h"
 
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/augment_family.h"
@@ -18,7 +19,6 @@ constexpr INDEX SIDE_COUNT = 4;
 constexpr SLONG EXTENDER_SIZE = 5;
 
 IDENT Kind(void) { return IDENT::FromText("Augment.DockTarget"); }
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 void StartDockTargetAugment(void) { guiRegisterAugmentType<CDockTargetAugment, IDockTargetAugment>(Kind()); }
 

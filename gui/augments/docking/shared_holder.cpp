@@ -1,8 +1,9 @@
 #include "gui/augments/docking/shared_holder.h"
 
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/base_decorator.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
@@ -18,7 +19,6 @@ namespace {
 const char *const DESC = "Desc.SharedHolder";
 const char *const INACCESSIBLE = "BlockState.InaccessibleItem";
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("AuxNode.SharedHolder"); }
 
 CSharedHolder *Holder(void *pvHolder) { return static_cast<CSharedHolder *>(pvHolder); }

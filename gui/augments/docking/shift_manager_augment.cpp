@@ -2,10 +2,11 @@
 
 #include <bit>
 
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/commands/action_stock_augment.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/augment_family.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/core/gui_args.h"
@@ -23,7 +24,6 @@ const char *const MINIMIZE_ACTION = "StockAction.ShiftClient_MinimizeItem";
 const FLOAT CASCADE_RATIO = std::bit_cast<FLOAT>(0x3F2AAAABu);
 constexpr SLONG CASCADE_STEP = 20;
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT ManagerKind(void) { return Id("Augment.ShiftManager"); }
 IDENT ClientKind(void) { return Id("Augment.ShiftClient"); }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/decorators/border_decorator.h"
@@ -20,7 +21,6 @@
 namespace {
 const char *const DESC = "Desc.ColumnBar";
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Decorator.ColumnBar"); }
 
 // Also run at every start of the GUI after the first; a border registered

@@ -1,5 +1,6 @@
 #include "gui/augments/layout/splitter_node.h"
 
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/decorators/base_decorator.h"
@@ -15,7 +16,6 @@ namespace {
 // The bar's thickness: its far edge lies at the ratio.
 constexpr SLONG BAR_SIZE = 2;
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT Kind(void) { return Id("Node.Splitter"); }
 
 // The one drag of the process (one mouse capture at a time), in screen

@@ -3,7 +3,7 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/commands/action_stock_augment.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/augment_family.h"
 #include "gui/core/input/gui_events.h"
 

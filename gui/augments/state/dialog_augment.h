@@ -4,7 +4,7 @@
 // host and can be found from the node.
 
 #include "core/objects/ptr.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/core/nodes/gui_augment.h"
 
 class IDialogAugment : public IGNAugment {

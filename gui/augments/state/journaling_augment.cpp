@@ -4,10 +4,10 @@
 
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/augment_family.h"
 #include "gui/core/input/gui_events.h"
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 
 namespace {
 const char *const DESC = "Desc.JournalingAugment";

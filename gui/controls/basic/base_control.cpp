@@ -8,7 +8,7 @@
 #include "core/modules/service.h"
 #include "gui/augments/decorators/background_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/augments/state/locker_augment.h"
 #include "gui/augments/state/selection_augment.h"
 #include "gui/controls/meta/data_path.h"

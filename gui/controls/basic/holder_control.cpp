@@ -4,7 +4,7 @@
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
 #include "gui/augments/decorators/background_augment.h"
-#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/layout/holder_augment.h"
 #include "gui/controls/basic/control_decorations.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/core/drawing/cursor_augment.h"

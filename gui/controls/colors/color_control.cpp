@@ -11,7 +11,7 @@
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/type_registry.h"
 #include "core/meta/types/declare.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/commands/menu_augment.h"
 #include "gui/controls/meta/data_path.h"

@@ -5,7 +5,7 @@
 
 #include "core/meta/types/declare.h"
 #include "core/strings/string.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/commands/menu_augment.h"
 #include "gui/controls/colors/color_control.h"

@@ -9,7 +9,7 @@
 #include "core/meta/types/declare.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/decorators/scroll_decorator.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/drawing/color_swatches.h"
 #include "gui/core/input/gui_input.h"
 #include "gui/dialogs/common/color_picker.h"

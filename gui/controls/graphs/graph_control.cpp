@@ -7,11 +7,12 @@
 #include "core/format/format_args.h"
 #include "core/format/print.h"
 #include "core/handles/handles.h"
+#include "core/ident/ident_text.h"
 #include "core/meta/types/container_by_type.h"
 #include "core/meta/types/data_type_kinds.h"
 #include "core/meta/types/declare.h"
 #include "engine/render/graph.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/commands/menu_augment.h"
@@ -34,8 +35,6 @@
 #include "platform/gfx/gfx_api_table.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 void Line(FLOAT fX0, FLOAT fY0, FLOAT fX1, FLOAT fY1, COLOR col) {
   gfuDrawLine({fX0 + 0.5f, fY0 + 0.5f, 0.0f}, {fX1 + 0.5f, fY1 + 0.5f, 0.0f}, col, 0xFFFFFFFFu);
 }

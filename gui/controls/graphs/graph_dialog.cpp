@@ -1,5 +1,6 @@
 #include "gui/controls/graphs/graph_dialog.h"
 
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/objects/ptr.h"
 #include "gui/controls/graphs/graph_director_control.h"
@@ -9,8 +10,6 @@
 #include "platform/window/keyboard_state.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr SLONG FAR_EDGE = 300000;  // placement code of the parent's far edge
 constexpr ULONG GRAPH_DIALOG_STYLES =
     DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;

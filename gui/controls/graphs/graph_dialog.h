@@ -4,7 +4,7 @@
 // clicks add their graph to it, Ctrl clicks open another.
 
 #include "gui/controls/meta/data_path.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CGraphDirectorDlg : public CDialog {
 public:

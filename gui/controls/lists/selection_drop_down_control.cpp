@@ -7,7 +7,7 @@
 #include "core/handles/typed_handle.h"
 #include "core/meta/types/declare.h"
 #include "core/text/compare.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/background_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/decorators/caption_augment.h"

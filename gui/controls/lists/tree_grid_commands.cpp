@@ -3,6 +3,7 @@
 // section, and the moves and searches behind them.
 
 #include "core/errors/code_guard.h"
+#include "core/ident/ident_text.h"
 #include "gui/controls/lists/tree_grid_control.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/input/gui_events.h"
@@ -12,8 +13,6 @@
 #include "gui/dialogs/common/input_dialogs.h"
 
 namespace {
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 CTreeGridControl *Target(void *pvContext) {
   CObject *pobj = static_cast<CObject *>(pvContext);

@@ -3,15 +3,16 @@
 #include <algorithm>
 
 #include "core/errors/code_guard.h"
+#include "core/ident/ident_text.h"
 #include "core/meta/types/declare.h"
 #include "core/meta/types/meta_pointer.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/layout/column_bar.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/decorators/scroll_decorator.h"
-#include "gui/augments/state/tab_stop_augment.h"
+#include "gui/augments/activation/tab_stop_augment.h"
 #include "gui/controls/meta/data_path.h"
 #include "gui/core/input/command_router.h"
 #include "gui/core/gui_args.h"
@@ -33,7 +34,6 @@ constexpr SLONG TEXT_MARGIN = 4;
 constexpr SLONG CELL_ICON_SIZE = 15;
 constexpr SLONG CELL_ICON_TEXT_OFFSET = 19;
 
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 IDENT TreeGridType(void) { return Id("Control.TreeGrid"); }
 
 void StartTreeControl(void) {

@@ -5,10 +5,11 @@
 #include "gui/controls/lists/tree_grid_node.h"
 
 #include "core/errors/code_guard.h"
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/declare.h"
 #include "core/text/search.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/layout/column_bar.h"
 #include "gui/controls/lists/tree_grid_control.h"
 #include "gui/core/input/gui_events.h"
@@ -17,8 +18,6 @@
 
 namespace {
 const char *const DESC = "Desc.TreeGridControl";
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 void TerminateHosted(CBaseControl *pbc) {
   if (CODEGUARD_FAILS(pbc != nullptr)) return;

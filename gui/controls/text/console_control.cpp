@@ -6,7 +6,7 @@
 #include "core/modules/service.h"
 #include "engine/rcon/rcon_client.h"
 #include "engine/rcon/rcon_records.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/decorators/scroll_decorator.h"
 #include "gui/core/drawing/gui_draw.h"

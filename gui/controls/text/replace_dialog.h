@@ -5,7 +5,7 @@
 // identifier "Replace dialog"; it closes itself once its control is gone.
 
 #include "core/handles/typed_handle.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/dialogs/common/dialog_values.h"
 
 class CTextControl;

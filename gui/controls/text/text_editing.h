@@ -12,7 +12,7 @@
 #include "core/resources/text.h"
 #include "core/strings/string.h"
 #include "core/types.h"
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 
 class CTextInsertAction : public CJournalAction {
 public:

@@ -7,11 +7,11 @@
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
 #include "core/text/search.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/controls/text/text_control.h"
 #include "gui/controls/text/text_editing.h"
 #include "gui/core/input/gui_focus.h"
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 #include "gui/dialogs/common/input_dialogs.h"
 
 namespace {

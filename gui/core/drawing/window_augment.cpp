@@ -8,7 +8,7 @@
 #include "core/profiler/benchmark.h"
 #include "core/profiler/benchmark_overlay.h"
 #include "gui/augments/decorators/caption_augment.h"
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/augments/panels/work_panel.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/drawing/gui_draw.h"

@@ -1,9 +1,9 @@
 #include "gui/core/input/gui_focus.h"
 
 #include "core/errors/code_guard.h"
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/activation_requests.h"
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/activation_requests.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/controls/basic/base_control.h"
 
 namespace {

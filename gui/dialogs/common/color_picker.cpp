@@ -6,7 +6,7 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_registry.h"
 #include "core/objects/ptr.h"
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/controls/colors/color_control.h"
 #include "gui/controls/colors/color_field_control.h"
 #include "gui/controls/basic/control_interface.h"

@@ -8,7 +8,7 @@
 #include "core/objects/object.h"
 #include "gui/controls/meta/data_path.h"
 #include "gui/controls/meta/data_path_root.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 enum ColorComponent : SLONG {
   GUI_CC_R = 0,

@@ -4,7 +4,7 @@
 // collects them; the caller searches.
 
 #include "core/strings/string.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CBaseControl;
 

@@ -6,7 +6,7 @@
 #include "core/math/box.h"
 #include "core/strings/string.h"
 #include "core/types.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CBaseControl;
 

@@ -7,7 +7,7 @@
 #include "core/math/vector.h"
 #include "core/strings/string.h"
 #include "core/types.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 // Message kinds: the buttons shown.
 enum MessageTextKind : SLONG {

@@ -4,10 +4,11 @@
 // command opens and closes again.
 
 #include "core/ident/ident.h"
+#include "core/ident/ident_text.h"
 #include "core/memory/memory.h"
 #include "core/meta/types/type_variable.h"
 #include "core/objects/ptr.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/core/nodes/node_coords.h"
 #include "gui/core/nodes/node_functions.h"
 
@@ -19,8 +20,6 @@ class CGuiNode;
 constexpr ULONG GUI_TOOL_HOST_STYLE =
     DHS_PANEL_BORDER | DHS_TITLE_BAR | DHS_SCROLL | DHS_MODAL | DHS_PERSISTENT_PLACEMENT | DHS_FULL_SCREEN;
 static_assert(GUI_TOOL_HOST_STYLE == 0x1271);
-
-inline IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 // A control of the registered type under the parent, placed and named; null
 // after a report when none could be made.

@@ -5,7 +5,7 @@
 #include "core/meta/types/declare.h"
 #include "core/meta/types/type_operations.h"
 #include "core/objects/ptr.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/controls/basic/base_control.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/core/nodes/gui_node.h"

@@ -9,7 +9,7 @@
 #include "core/ident/ident.h"
 #include "core/meta/types/type_variable.h"
 #include "gui/controls/meta/data_path_root.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CActiveNodeDbg {
 public:

@@ -7,7 +7,7 @@
 #include "core/objects/ptr.h"
 #include "core/text/search.h"
 #include "gui/augments/decorators/caption_augment.h"
-#include "gui/augments/commands/label_augment.h"
+#include "gui/augments/decorators/label_augment.h"
 #include "gui/augments/layout/splitter_node.h"
 #include "gui/controls/basic/base_control.h"
 #include "gui/controls/basic/control_interface.h"

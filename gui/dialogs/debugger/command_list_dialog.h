@@ -6,7 +6,7 @@
 // debugger is active. One dialog at most is open; GUI thread only.
 
 #include "gui/controls/meta/data_path_root.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/core/input/captures.h"
 
 class CBaseControl;

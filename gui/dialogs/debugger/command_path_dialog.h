@@ -3,7 +3,7 @@
 // super router sees it, one row per router, handler and disabled or blocked
 // capability, in the order a command visits them.
 
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CBaseControl;
 class CCommandRouter;

@@ -10,7 +10,7 @@
 #include "core/meta/types/declare.h"
 #include "core/objects/ptr.h"
 #include "gui/augments/decorators/caption_augment.h"
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/augments/layout/splitter_node.h"
 #include "gui/controls/basic/base_control.h"
 #include "gui/controls/basic/control_interface.h"

@@ -5,7 +5,7 @@
 // second tab shows the whole metadata of the root node. GUI thread only.
 
 #include "gui/controls/meta/data_path_root.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CBaseControl;
 class CGuiNode;

@@ -5,7 +5,7 @@
 // service log recorded (none by default). Modeless; goes with its window.
 // GUI thread only.
 
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CBaseControl;
 class CTreeGridNode;

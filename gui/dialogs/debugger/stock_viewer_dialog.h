@@ -9,7 +9,7 @@
 #include "core/objects/ptr.h"
 #include "core/resources/resource.h"
 #include "gui/controls/meta/data_path_root.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 
 class CBaseControl;
 class CResourceFile;

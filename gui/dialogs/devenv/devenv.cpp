@@ -7,8 +7,8 @@
 #include "core/handles/handles.h"
 #include "core/meta/types/declare.h"
 #include "core/modules/service.h"
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/docking/carrier_augment.h"
 #include "gui/augments/docking/carrier_panel.h"
@@ -22,7 +22,7 @@
 #include "gui/core/type_registry.h"
 #include "gui/dialogs/menus/menu_node.h"
 #include "gui/dialogs/menus/menu_templates.h"
-#include "gui/dialogs/common/preference_lookup.h"
+#include "gui/dialogs/preferences/preference_lookup.h"
 
 namespace {
 constexpr INDEX DEVENV_GROW_STEP = 16;

@@ -10,7 +10,7 @@
 #include "core/log/console.h"
 #include "core/text/compare.h"
 #include "core/text/search.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/settings/gui_preferences.h"
 #include "gui/core/gui_startup.h"
 

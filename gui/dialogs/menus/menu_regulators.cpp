@@ -2,8 +2,8 @@
 
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
-#include "gui/augments/state/activation_requests.h"
-#include "gui/augments/state/master_augment.h"
+#include "gui/augments/activation/activation_requests.h"
+#include "gui/augments/activation/master_augment.h"
 #include "gui/augments/state/selection_augment.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/input/command_router.h"

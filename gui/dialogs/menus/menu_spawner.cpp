@@ -10,7 +10,7 @@
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/layout/direction_augment.h"
-#include "gui/augments/commands/info_tip_augment.h"
+#include "gui/augments/panels/info_tip_augment.h"
 #include "gui/augments/state/selection_augment.h"
 #include "gui/augments/layout/size_desc_augment.h"
 #include "gui/controls/basic/control_interface.h"

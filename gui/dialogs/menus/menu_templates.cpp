@@ -12,7 +12,7 @@
 #include "gui/core/nodes/gui_record.h"
 #include "gui/core/gui_registries.h"
 #include "gui/dialogs/menus/menu_node.h"
-#include "gui/dialogs/common/preference_lookup.h"
+#include "gui/dialogs/preferences/preference_lookup.h"
 
 namespace {
 constexpr INDEX TEMPLATE_GROW_STEP = 16;

@@ -9,6 +9,7 @@
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
+#include "core/ident/ident_text.h"
 #include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
@@ -21,7 +22,7 @@
 #include "core/resources/resource.h"
 #include "core/resources/stock.h"
 #include "gui/augments/commands/menu_augment.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/gui_args.h"
 #include "gui/core/input/gui_commands.h"
@@ -47,8 +48,6 @@
 using QuorvelEngine::CException;
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 constexpr ULONG KEY_CTRL = 0x80000000u;
 constexpr ULONG KEY_ALT = 0x40000000u;
 constexpr ULONG KEY_SHIFT = 0x20000000u;

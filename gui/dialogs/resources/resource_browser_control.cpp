@@ -7,6 +7,7 @@
 #include "core/files/file_queries.h"
 #include "core/format/print.h"
 #include "core/handles/handles.h"
+#include "core/ident/ident_text.h"
 #include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
@@ -19,7 +20,7 @@
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/decorators/holder_decorator.h"
-#include "gui/augments/commands/info_tip_augment.h"
+#include "gui/augments/panels/info_tip_augment.h"
 #include "gui/augments/commands/menu_augment.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/lists/drop_down_control.h"
@@ -37,7 +38,7 @@
 #include "gui/core/drawing/wait_cursor_scope.h"
 #include "gui/dialogs/resources/file_type_filters.h"
 #include "gui/dialogs/menus/menu_filler.h"
-#include "gui/dialogs/resources/meta_container.h"
+#include "gui/augments/commands/meta_container.h"
 #include "gui/dialogs/resources/resource_browse_items.h"
 #include "gui/dialogs/resources/resource_browser_commands.h"
 #include "gui/dialogs/resources/resource_browser_paths.h"
@@ -91,8 +92,6 @@ constexpr SLONG PATH_BAR_SIZE = 18;
 constexpr SLONG GLUED_FAR_EDGE = 300000;
 // Farther than this from the press (in whole pixels) a move starts a drag.
 constexpr PIX DRAG_DISTANCE = 15;
-
-IDENT Id(const char *str) { return IDENT::FromText(str); }
 
 const char *const HANDLER = "CommandHandler.ResourceBrowserControl";
 

@@ -5,6 +5,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
+#include "core/ident/ident_text.h"
 #include "core/paths/paths.h"
 #include "core/text/compare.h"
 #include "gui/augments/commands/menu_augment.h"
@@ -21,8 +22,6 @@
 #include "gui/dialogs/resources/resource_browser_preferences.h"
 
 namespace {
-IDENT Id(const char *str) { return IDENT::FromText(str); }
-
 const char *const ADD_TO_FAVORITES = "AddToFavorites";
 const char *const REMOVE_FROM_FAVORITES = "RemoveCurrDirFromFavorites";
 

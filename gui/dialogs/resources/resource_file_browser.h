@@ -7,7 +7,7 @@
 #include "core/ident/ident.h"
 #include "core/strings/string.h"
 #include "core/types.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/core/settings/resource_filter.h"
 #include "gui/dialogs/resources/resource_path.h"
 

@@ -24,6 +24,7 @@
 #include "tests/engine/model/anim_test_support.h"
 #include "tests/engine/model/model_test_support.h"
 #include "tests/engine/model/precache_test_support.h"
+#include "tests/support/ident_text.h"
 #include "tests/support/scoped_hook.h"
 #include "tests/support/temp_tree.h"
 
@@ -83,7 +84,6 @@ protected:
     mdlResetPrecache();
     PrecacheModelData(pmi, MTH_IDENTITY34, fDistance);
   }
-  static IDENT Id(const char *str) { return IDENT::FromText(str); }
   static IDENT BoneName(INDEX i) { return mdlGetPrecachedBone(i).pb_psb->sb_idName; }
 };
 

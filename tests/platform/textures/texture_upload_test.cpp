@@ -45,6 +45,24 @@ TEST(TextureUploadFiltering, DigitsAreNormalisedIntoAFilter) {
   texNormalizeFiltering();
 }
 
+// An acquired API texture and an upload's storage format read the API format
+// the same way: every colour format with a storage twin maps to it, the rest
+// to none.
+TEST(TextureUploadFormats, EachAPIFormatHasItsStorageFormatOrNone) {
+  const struct {
+    GfxColorFormat eAPI;
+    TexFormat eStorage;
+  } acase[] = {
+      {GFX_RGB8, TXF_RGB8},   {GFX_RGBA8, TXF_RGBA8}, {GFX_RGB5, TXF_RGB5},   {GFX_RGB5A1, TXF_RGB5A1},
+      {GFX_RGBA4, TXF_RGBA4}, {GFX_LA8, TXF_LA8},     {GFX_L8, TXF_L8},       {GFX_A8, TXF_A8},
+      {GFX_RGBc, TXF_RGBc},   {GFX_RGBcA, TXF_RGBcA}, {GFX_RGBAc, TXF_RGBAc}, {GFX_RGBA16, TXF_NONE},
+      {GFX_YUV, TXF_NONE},    {GFX_D32, TXF_NONE},    {GFX_YV12, TXF_NONE},
+  };
+  for (const auto &c : acase) EXPECT_EQ(texFormatOfAPIFormat(c.eAPI), c.eStorage) << c.eAPI;
+  EXPECT_EQ(texGetUploadTexFormat(1, TXF_RGB8), TXF_RGB5);
+  EXPECT_EQ(texGetUploadTexFormat(0, TXF_NONE), TXF_NONE);
+}
+
 namespace {
 class TextureUpload : public ::testing::Test {
 protected:

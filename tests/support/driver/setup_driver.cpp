@@ -26,7 +26,7 @@
 #include "core/handles/handles.h"
 #include "gui/augments/state/dialog_augment.h"
 #include "gui/controls/basic/label_control.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/gui_loop.h"
 #include "gui/core/nodes/gui_object.h"
 #include "gui/core/gui_startup.h"

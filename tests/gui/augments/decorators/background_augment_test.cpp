@@ -5,7 +5,7 @@
 #include "core/handles/handles.h"
 #include "gui/augments/decorators/background_augment.h"
 #include "gui/augments/layout/clone_offset_augment.h"
-#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/layout/holder_augment.h"
 #include "gui/core/drawing/gui_colors.h"
 #include "gui/core/drawing/gui_icons.h"
 #include "gui/core/nodes/node_functions.h"

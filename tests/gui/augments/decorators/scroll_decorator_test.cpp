@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/layout/holder_augment.h"
 #include "gui/augments/decorators/scroll_decorator.h"
 #include "gui/core/drawing/gui_colors.h"
 #include "gui/core/gui_startup.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "gui/augments/commands/action_stock_augment.h"
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/layout/persistent_placement_augment.h"

@@ -10,7 +10,7 @@
 #include "gui/augments/docking/dock_source_augment.h"
 #include "gui/augments/docking/dock_target_augment.h"
 #include "gui/augments/decorators/title_bar_decorator.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/controls/lists/tab_control.h"
 #include "gui/controls/lists/tab_item_control.h"
 #include "gui/core/input/captures.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/augments/commands/action_stock_augment.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/background_augment.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/docking/carrier_panel.h"

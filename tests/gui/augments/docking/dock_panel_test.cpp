@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/layout/direction_augment.h"
 #include "gui/augments/docking/dock_panel.h"
 #include "gui/augments/decorators/title_bar_decorator.h"

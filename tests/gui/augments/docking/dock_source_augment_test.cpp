@@ -8,7 +8,7 @@
 #include "gui/augments/docking/dock_source_augment.h"
 #include "gui/augments/docking/dock_target_augment.h"
 #include "gui/augments/decorators/title_bar_decorator.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/core/drawing/gui_colors.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/input/mouse_controller.h"

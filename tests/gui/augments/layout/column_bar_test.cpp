@@ -5,7 +5,7 @@
 
 #include "gui/augments/layout/clone_offset_augment.h"
 #include "gui/augments/layout/column_bar.h"
-#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/layout/holder_augment.h"
 #include "gui/core/nodes/custom_data.h"
 #include "gui/core/input/gui_events.h"
 #include "gui/core/nodes/gui_object.h"

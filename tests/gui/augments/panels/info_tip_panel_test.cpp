@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/panels/info_tip_panel.h"
 #include "gui/core/nodes/node_functions.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/meta/types/declare.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/panels/base_panel.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/augments/state/close_augment.h"

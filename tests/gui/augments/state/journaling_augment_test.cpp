@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/augment_family.h"
 #include "gui/augments/state/journaling_augment.h"
 #include "gui/core/input/gui_events.h"
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 #include "gui/core/input/mouse_action_handler.h"
 #include "tests/gui/augments/augment_fixture.h"
 #include "tests/support/code_guard_counter.h"

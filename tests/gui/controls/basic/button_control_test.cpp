@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/tab_stop_augment.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/tab_stop_augment.h"
 #include "gui/core/input/gui_commands.h"
 #include "gui/core/input/gui_focus.h"
 #include "gui/core/nodes/node_services.h"

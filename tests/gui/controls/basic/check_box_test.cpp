@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/meta/types/declare.h"
-#include "gui/augments/state/tab_stop_augment.h"
+#include "gui/augments/activation/tab_stop_augment.h"
 #include "gui/controls/basic/check_box_control.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/meta/data_path.h"

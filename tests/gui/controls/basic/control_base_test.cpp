@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/handles/handles.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/background_augment.h"
-#include "gui/augments/state/hover_augment.h"
+#include "gui/augments/activation/hover_augment.h"
 #include "gui/augments/state/locker_augment.h"
 #include "gui/core/input/gui_focus.h"
 #include "gui/augments/augment_family.h"

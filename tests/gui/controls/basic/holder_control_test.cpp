@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/augments/decorators/background_augment.h"
-#include "gui/augments/state/holder_augment.h"
+#include "gui/augments/layout/holder_augment.h"
 #include "gui/core/drawing/gui_colors.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/basic/holder_control.h"

@@ -11,7 +11,7 @@
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/meta/data_path.h"
 #include "gui/controls/meta/data_path_root.h"
-#include "gui/controls/basic/dialog.h"
+#include "gui/dialogs/common/dialog.h"
 #include "gui/controls/graphs/graph_control.h"
 #include "gui/controls/graphs/graph_dialog.h"
 #include "gui/controls/graphs/graph_director_control.h"

@@ -18,7 +18,7 @@
 #include "gui/core/nodes/node_functions.h"
 #include "gui/core/nodes/node_layout.h"
 #include "gui/dialogs/menus/menu_panel.h"
-#include "gui/dialogs/resources/meta_container.h"
+#include "gui/augments/commands/meta_container.h"
 #include "core/meta/types/create_by_type.h"
 #include "tests/support/code_guard_counter.h"
 #include "platform/window/keyboard_state.h"

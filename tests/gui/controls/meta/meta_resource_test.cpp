@@ -22,7 +22,7 @@
 #include "gui/core/input/input_event_types.h"
 #include "gui/core/nodes/node_functions.h"
 #include "gui/dialogs/menus/menu_spawner.h"
-#include "gui/dialogs/resources/meta_container.h"
+#include "gui/augments/commands/meta_container.h"
 #include "gui/dialogs/resources/resource_file_browser.h"
 #include "tests/gui/controls/dialog_fixture.h"
 #include "tests/gui/controls/meta/meta_test_types.h"

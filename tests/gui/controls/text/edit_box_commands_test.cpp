@@ -5,7 +5,7 @@
 
 #include "core/clipboard/clipboard.h"
 #include "core/meta/types/type_operations.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/state/dialog_augment.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/input/gui_commands.h"

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/meta/types/declare.h"
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/commands/command_router_augment.h"
 #include "gui/augments/decorators/holder_decorator.h"
 #include "gui/augments/decorators/scroll_decorator.h"
-#include "gui/augments/state/tab_stop_augment.h"
+#include "gui/augments/activation/tab_stop_augment.h"
 #include "gui/controls/basic/label_control.h"
 #include "gui/core/drawing/gui_colors.h"
 #include "gui/core/input/gui_events.h"

@@ -5,7 +5,7 @@
 #include "core/clipboard/clipboard.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/input/shortcut_keys.h"
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 #include "tests/gui/controls/text/text_control_fixture.h"
 #include "tests/support/console_capture.h"
 

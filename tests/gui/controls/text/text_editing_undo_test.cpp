@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/settings/journal.h"
+#include "gui/core/journal.h"
 #include "tests/gui/controls/text/text_control_fixture.h"
 
 namespace {

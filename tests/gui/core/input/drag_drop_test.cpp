@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/core/input/captures.h"
 #include "gui/core/input/event_controller.h"
 #include "gui/core/input/gui_events.h"

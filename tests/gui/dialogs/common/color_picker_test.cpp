@@ -6,7 +6,7 @@
 #include "core/objects/ptr.h"
 #include "core/meta/types/type_registry.h"
 #include "gui/augments/state/dialog_augment.h"
-#include "gui/augments/state/modal_augment.h"
+#include "gui/augments/activation/modal_augment.h"
 #include "gui/controls/colors/color_control.h"
 #include "gui/controls/basic/control_interface.h"
 #include "gui/controls/text/edit_control.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/augments/state/activation_augment.h"
+#include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/state/blocker_augment.h"
 #include "gui/augments/docking/carrier_augment.h"
 #include "gui/augments/docking/carrier_panel.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "core/handles/handles.h"
-#include "gui/augments/state/activation_augment.h"
-#include "gui/augments/state/activation_requests.h"
+#include "gui/augments/activation/activation_augment.h"
+#include "gui/augments/activation/activation_requests.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/nodes/node_functions.h"

@@ -14,7 +14,7 @@
 #include "gui/augments/commands/command_augment.h"
 #include "gui/augments/state/dialog_augment.h"
 #include "gui/controls/basic/control_interface.h"
-#include "gui/controls/basic/message_box.h"
+#include "gui/dialogs/common/message_box.h"
 #include "gui/core/input/action_targets.h"
 #include "gui/core/input/command_handler.h"
 #include "gui/core/gui_args.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/augments/commands/info_tip_augment.h"
+#include "gui/augments/panels/info_tip_augment.h"
 #include "gui/augments/commands/menu_augment.h"
 #include "gui/controls/lists/drop_down_control.h"
 #include "gui/core/input/gui_events.h"

@@ -8,7 +8,7 @@
 #include "core/meta/types/data_type.h"
 #include "engine/render/texture_obtain.h"
 #include "gui/controls/basic/control_interface.h"
-#include "gui/controls/meta/resource_tree_control.h"
+#include "gui/dialogs/resources/resource_tree_control.h"
 #include "gui/core/input/gui_events.h"
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/controls/control_fixture.h"
