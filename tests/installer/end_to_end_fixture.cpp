@@ -73,9 +73,15 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
 std::string E2ESqueezed(const std::string &str) {
   std::string strOut;
   for (char ch : str) {
-    if (ch != ' ' && ch != '|') strOut += ch;
+    if (ch != ' ' && ch != '|' && ch != '\n') strOut += ch;
   }
   return strOut;
+}
+
+std::string E2EInstallUntilTheLastPage(const std::string &strInstead) {
+  std::string str = E2EEnglishInstall();
+  str.erase(str.find("page DlgFinish"));
+  return str + strInstead;
 }
 
 std::string E2EEnglishInstall(void) {

@@ -97,13 +97,16 @@ public:
   void TearDown(void) override { Restore(HasFailure()); }
 };
 
-// The text without its spaces and the line breaks (" | ") of labels and
-// boxes, which may fall anywhere in a long path.
+// The text without its spaces, its line ends and the line breaks (" | ")
+// of labels and boxes, which may fall anywhere in a long path.
 std::string E2ESqueezed(const std::string &str);
 
 // The usual ways through the wizard: the English installation with every
 // default (the demo plays the same script), and the uninstallation.
 std::string E2EEnglishInstall(void);
+// That installation with its script cut before the last page, and the
+// lines given put there.
+std::string E2EInstallUntilTheLastPage(const std::string &strInstead);
 // That installation's script up to the page named, when it shows ("page
 // DlgFolder" its last line).
 std::string E2EEnglishInstallUpTo(const std::string &strPage);

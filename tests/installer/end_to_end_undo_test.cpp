@@ -33,23 +33,7 @@ std::string PageTitle(const DrivenProcess &dp, const std::string &strPage) {
 
 bool Contains(const std::string &str, const std::string &strPart) { return str.find(strPart) != std::string::npos; }
 
-// The text without its spaces and the box's line breaks (" | "), which may
-// fall anywhere in a long path.
-std::string Squeezed(const std::string &str) {
-  std::string strOut;
-  for (char ch : str) {
-    if (ch != ' ' && ch != '|') strOut += ch;
-  }
-  return strOut;
-}
 
-// The English installation with its script cut before the last page, and
-// the lines given put there.
-std::string InstallUntilTheLastPage(const std::string &strInstead) {
-  std::string str = E2EEnglishInstall();
-  str.erase(str.find("page DlgFinish"));
-  return str + strInstead;
-}
 }  // namespace
 
 class InstallerUndoFixture : public InstallerEndToEndFixture {
@@ -172,7 +156,7 @@ TEST_F(InstallLinkInside, ALinkLeadingOutsideIsRefusedBeforeWriting) {
   e2e_tt.MakeFolder("programs/QuorvelSample");
   ASSERT_EQ(symlink(e2e_tt.Path("victim").c_str(), (Destination() + "Content").c_str()), 0);
   Started st = Start(Package(), {},
-                     InstallUntilTheLastPage("box An error occurred\n"
+                     E2EInstallUntilTheLastPage("box An error occurred\n"
                                              "key Alt+A\n"
                                              "page DlgFailed\n"
                                              "key Enter\n"));
@@ -181,9 +165,9 @@ TEST_F(InstallLinkInside, ALinkLeadingOutsideIsRefusedBeforeWriting) {
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const DrivenProcess &dp = dr.dr_aProcesses[0];
   ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << RunLog(st);
-  const std::string strBox = Squeezed(dp.dp_astrBoxes[0]);
-  EXPECT_TRUE(Contains(strBox, Squeezed("leads out of the installation folder through a link"))) << strBox;
-  EXPECT_TRUE(Contains(strBox, Squeezed(e2e_tt.Path("programs/QuorvelSample/Content/")))) << strBox;
+  const std::string strBox = E2ESqueezed(dp.dp_astrBoxes[0]);
+  EXPECT_TRUE(Contains(strBox, E2ESqueezed("leads out of the installation folder through a link"))) << strBox;
+  EXPECT_TRUE(Contains(strBox, E2ESqueezed(e2e_tt.Path("programs/QuorvelSample/Content/")))) << strBox;
   EXPECT_EQ(FilesUnder(e2e_tt.Path("victim")), StringList{"Config.txt"});
   EXPECT_EQ(e2e_tt.ReadFile("victim/Config.txt"), "the user's own");
   EXPECT_TRUE(fs::is_symlink(Destination() + "Content"));
@@ -204,7 +188,7 @@ TEST_F(InstallKilled, TheNextRunTakesBackWhatTheKilledOneDid) {
   // A folder where a payload file goes stops the first run at an error box,
   // after the files before it were copied.
   e2e_tt.MakeFolder("programs/QuorvelSample/Content/Levels.gro/in the way");
-  const int pidKilled = StartAndKillAtScriptEnd(Package(), InstallUntilTheLastPage("box An error occurred\n"));
+  const int pidKilled = StartAndKillAtScriptEnd(Package(), E2EInstallUntilTheLastPage("box An error occurred\n"));
   ASSERT_GT(pidKilled, 0);
   ASSERT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt.quorvel-backup"), "the user's own");
   ASSERT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));

@@ -15,21 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 bool Contains(const std::string &str, const std::string &strPart) { return str.find(strPart) != std::string::npos; }
 
-// Box texts are wrapped: compared without spaces and line marks.
-std::string Squeezed(const std::string &str) {
-  std::string strOut;
-  for (char ch : str) {
-    if (ch != ' ' && ch != '|' && ch != '\n') strOut += ch;
-  }
-  return strOut;
-}
 
-// The English installation cut before its last page, with the lines given there.
-std::string InstallUntilTheLastPage(const std::string &strInstead) {
-  std::string str = E2EEnglishInstall();
-  str.erase(str.find("page DlgFinish"));
-  return str + strInstead;
-}
 
 const char *const VICTIM_TEXT = "the user's own words\n";
 
@@ -49,8 +35,8 @@ protected:
   void ExpectRefused(const DrivenProcess &dp, const std::string &strLog, const std::string &strLink,
                      const std::string &strVictim) {
     ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << strLink << "\n" << strLog;
-    EXPECT_TRUE(Contains(Squeezed(dp.dp_astrBoxes[0]), Squeezed("symbolic link"))) << dp.dp_astrBoxes[0];
-    EXPECT_TRUE(Contains(Squeezed(dp.dp_astrBoxes[0]), Squeezed(strLink))) << dp.dp_astrBoxes[0];
+    EXPECT_TRUE(Contains(E2ESqueezed(dp.dp_astrBoxes[0]), E2ESqueezed("symbolic link"))) << dp.dp_astrBoxes[0];
+    EXPECT_TRUE(Contains(E2ESqueezed(dp.dp_astrBoxes[0]), E2ESqueezed(strLink))) << dp.dp_astrBoxes[0];
     EXPECT_TRUE(Contains(strLog, "ERR:")) << strLog;
     EXPECT_TRUE(Contains(strLog, strLink)) << strLog;
     EXPECT_TRUE(fs::is_symlink(strLink)) << strLink;
@@ -85,7 +71,7 @@ TEST_F(InstallerLinkedNames, RefusedBeforeAnInstallation) {
     const std::string strVictim = "home/victim-" + std::to_string(iCase++) + ".txt";
     const std::string strLink = PlantLink(c.strName, strVictim);
     Started st = Start(Package(), {},
-                       InstallUntilTheLastPage("box symbolic link\n" + std::string(c.strAnswer) +
+                       E2EInstallUntilTheLastPage("box symbolic link\n" + std::string(c.strAnswer) +
                                                "\npage DlgFailed\nkey Enter\n"));
     const DrivenRun dr = Finish(st);
     EXPECT_EQ(dr.dr_iExitCode, 0);

@@ -18,19 +18,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string Squeezed(const std::string &str) {
-  std::string strOut;
-  for (char ch : str) {
-    if (ch != ' ' && ch != '|' && ch != '\n') strOut += ch;
-  }
-  return strOut;
-}
 
-std::string InstallUntilTheLastPage(const std::string &strInstead) {
-  std::string str = E2EEnglishInstall();
-  str.erase(str.find("page DlgFinish"));
-  return str + strInstead;
-}
 
 class InstallerSharedFolder : public InstallerEndToEndFixture {
 protected:
@@ -66,7 +54,7 @@ TEST_F(InstallerSharedFolder, TheSecondSetupChangesNothing) {
   const std::string strUp = e2e_tt.Path("first-waits");
   ASSERT_EQ(mkfifo(strUp.c_str(), 0600), 0);
   const std::string strFirst =
-      InstallUntilTheLastPage("page DlgFinish\nnote @ROOT@first-waits\nfile @ROOT@second-done\nkey Enter\n");
+      E2EInstallUntilTheLastPage("page DlgFinish\nnote @ROOT@first-waits\nfile @ROOT@second-done\nkey Enter\n");
   Started stFirst = Start(Package(), {}, strFirst);
   ASSERT_TRUE(WaitForNote(strUp, stFirst)) << RunLog(stFirst);
   ASSERT_TRUE(fs::exists(Destination() + "Installation.lock"));
@@ -76,7 +64,7 @@ TEST_F(InstallerSharedFolder, TheSecondSetupChangesNothing) {
   for (const char *strFolder : {"home2/Desktop", "home2/.local/share/applications", "tmp2", "registry2"}) {
     e2e_tt.MakeFolder(strFolder);
   }
-  Started stSecond = Start(Package(), {}, InstallUntilTheLastPage("box Another setup\nkey Enter\npage DlgFailed\nkey Enter\n"),
+  Started stSecond = Start(Package(), {}, E2EInstallUntilTheLastPage("box Another setup\nkey Enter\npage DlgFailed\nkey Enter\n"),
                            "",
                            {"HOME=" + e2e_tt.Path("home2"), "TEMP=" + e2e_tt.Path("tmp2"),
                             "QUORVEL_REGISTRY_DIR=" + e2e_tt.Path("registry2")});
@@ -86,7 +74,7 @@ TEST_F(InstallerSharedFolder, TheSecondSetupChangesNothing) {
   const DrivenProcess &dpSecond = drSecond.dr_aProcesses[0];
   EXPECT_EQ(dpSecond.PageNames().back(), "DlgFailed") << RunLog(stSecond);
   ASSERT_EQ(dpSecond.dp_astrBoxes.size(), 1u) << RunLog(stSecond);
-  EXPECT_NE(Squeezed(dpSecond.dp_astrBoxes[0]).find(Squeezed(Destination())), std::string::npos)
+  EXPECT_NE(E2ESqueezed(dpSecond.dp_astrBoxes[0]).find(E2ESqueezed(Destination())), std::string::npos)
       << dpSecond.dp_astrBoxes[0];
   EXPECT_EQ(DestinationState(), mapBefore);
   EXPECT_EQ(FilesUnder(e2e_tt.Path("home2/Desktop")), std::vector<std::string>());
