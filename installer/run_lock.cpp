@@ -167,3 +167,29 @@ BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound) {
   strFound = dl.dl_strFoundFrom;
   return TRUE;
 }
+
+COtherFolderLock::~COtherFolderLock(void) {
+  if (ofl_hFile >= 0) osFileClose(ofl_hFile);
+}
+
+BOOL COtherFolderLock::Take(const CHAR *strFolder) {
+  CString strNative = filVirtualToNativePath(strFolder);
+  if (!strHasSuffix(strNative, "/")) strNative += "/";
+  strNative += INS_DESTINATION_LOCK;
+  // No lock file, no run there; none is made in a folder that may be gone.
+  OsFileInfo ofi;
+  if (osGetFileInfo(strNative, ofi, FALSE) != 0) return TRUE;
+  const SLONG hLock = osFileLockExclusive(strNative, DESTINATION_LOCK_MODE);
+  if (hLock == -EWOULDBLOCK || hLock == -ELOOP) {
+    conError("Leaving the unfinished installation in %1 alone: another run holds %2, or a link has its name.\n",
+             strFmt(strFolder, "q"), strFmt(strNative.Text(), "q"));
+    return FALSE;
+  }
+  if (hLock < 0) {
+    conError("Cannot lock the folder through %1: %2\n", strFmt(strNative.Text(), "q"), insSystemErrorWords(-hLock));
+    return TRUE;
+  }
+  ofl_hFile = hLock;
+  osFileDeleteLocked(ofl_hFile, strNative);
+  return TRUE;
+}

@@ -496,9 +496,25 @@ void DeleteParts(const CString &strFile) {
   }
 }
 
+// Killed after its record took its place but before the journal noted
+// that: a record written after the journal's last line names everything the
+// run did. An earlier installation's record is older than any line of it.
+BOOL RecordWrittenAfterJournal(const CHAR *strFolder, const CString &strJournal) {
+  OsFileInfo ofiRecord, ofiJournal;
+  if (osGetFileInfo(filVirtualToNativePath(CString(strFolder) + INS_RECORD_FILE), ofiRecord, FALSE) != 0 ||
+      ofiRecord.ofi_bSymlink || ofiRecord.ofi_bDirectory) {
+    return FALSE;
+  }
+  if (osGetFileInfo(filVirtualToNativePath(strJournal), ofiJournal, FALSE) != 0) return FALSE;
+  if (ofiRecord.ofi_slModifiedSec != ofiJournal.ofi_slModifiedSec) {
+    return ofiRecord.ofi_slModifiedSec > ofiJournal.ofi_slModifiedSec;
+  }
+  return ofiRecord.ofi_slModifiedNsec >= ofiJournal.ofi_slModifiedNsec;
+}
+
 }  // namespace
 
-CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
+CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere) {
   const CString strPath = CString(strFolder) + INS_UNFINISHED_RECORD;
   const CString strShownFolder = filVirtualToNativePath(strFolder);
   OsFileOwnership ofo;
@@ -549,6 +565,7 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   ij.SetPath(strPath, TRUE);
   BOOL bFinished = FALSE;
   for (CInstallAction *pia : jc.jc_apiaDone) bFinished |= dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr;
+  if (jc.jc_strNext.IsEmpty() && RecordWrittenAfterJournal(strFolder, strPath)) bFinished = TRUE;
   // Stopped after it stored its record, the run was finished: that record
   // holds everything.
   if (!bFinished) {
@@ -562,10 +579,10 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
     while (!jc.jc_apiaDone.empty()) {
       CInstallAction *pia = jc.jc_apiaDone.back();
       // The log goes on in this run; it goes only with the folder the
-      // killed run made for it.
+      // killed run made for it. In another folder it is the killed run's.
       auto *pialLog = dynamic_cast<CInstallActionStoreLogFile *>(pia);
-      const BOOL bKeep =
-          pialLog != nullptr && pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
+      const BOOL bKeep = !bElsewhere && pialLog != nullptr &&
+                         pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
       // The last one may take the folder the journal lies in.
       if (jc.jc_apiaDone.size() == 1) ij.Delete();
       if (!bKeep) {

@@ -242,7 +242,9 @@ void CInsDlgInstalling::TakeBackUnfinished(const CHAR *strFolder) {
   // about, and nothing of it stays.
   for (const CString &strOther : insUnfinishedInstalls()) {
     if (strOther == strFolder) continue;
-    const CString strText = insTakeBackUnfinishedInstallation(strOther);
+    COtherFolderLock ofl;
+    if (!ofl.Take(strOther)) continue;
+    const CString strText = insTakeBackUnfinishedInstallation(strOther, TRUE);
     if (strText.IsEmpty()) continue;
     dlg_strTakenBack = dlg_strTakenBack.IsEmpty() ? strText : dlg_strTakenBack + "\n\n" + strText;
   }

@@ -250,15 +250,16 @@ void KillProcess(const std::string &strPidFile) {
 
 // Kills this process the moment the file is deleted or renamed away,
 // wherever the run is then (also inside a step that shows no progress): a
-// child watches the file's folder and ends with this process.
-void KillWhenGone(const std::string &strPath) {
+// child watches the file's folder and ends with this process. A file that
+// need not be there yet (a temporary one) is watched for its first going.
+void KillWhenGone(const std::string &strPath, bool bMayComeLater) {
   const std::filesystem::path pth(strPath);
   const int fdWatch = inotify_init1(IN_CLOEXEC);
   if (fdWatch < 0 || inotify_add_watch(fdWatch, pth.parent_path().c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {
     GiveUp("killed-when-gone " + strPath);
   }
   const pid_t pidRun = getpid();
-  if (access(strPath.c_str(), F_OK) != 0) kill(pidRun, SIGKILL);
+  if (!bMayComeLater && access(strPath.c_str(), F_OK) != 0) kill(pidRun, SIGKILL);
   const pid_t pid = fork();
   if (pid < 0) GiveUp("killed-when-gone " + strPath + " (no watcher)");
   if (pid > 0) {
@@ -437,7 +438,9 @@ bool RunCommand(const std::string &strLine) {
   } else if (strVerb == "fault") {
     SetFault(strArgument);
   } else if (strVerb == "killed-when-gone") {
-    KillWhenGone(strArgument);
+    KillWhenGone(strArgument, false);
+  } else if (strVerb == "killed-when-moved") {
+    KillWhenGone(strArgument, true);
   } else if (strVerb == "kill") {
     KillProcess(strArgument);
   } else if (strVerb == "quit") {
