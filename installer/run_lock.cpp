@@ -168,6 +168,15 @@ BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound) {
   return TRUE;
 }
 
+void insAdoptMadeFolder(const CHAR *strFolder, const CHAR *strFound) {
+  DestinationLock &dl = HeldDestinationLock();
+  CString strSlash = strFolder;
+  if (!strHasSuffix(strSlash, "/")) strSlash += "/";
+  if (dl.dl_hFile < 0 || dl.dl_bMadeFolder || strSlash != dl.dl_strFolder) return;
+  dl.dl_bMadeFolder = TRUE;
+  dl.dl_strFoundFrom = strFound;
+}
+
 COtherFolderLock::~COtherFolderLock(void) {
   if (ofl_hFile >= 0) osFileClose(ofl_hFile);
 }

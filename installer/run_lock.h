@@ -34,6 +34,9 @@ void insReleaseDestinationLock(void);
 // the way (the first that existed), which undoing the installation's folder
 // goes back to.
 BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound);
+// A killed run made the folder the lock holds, from the folder found then:
+// this run counts as having made it.
+void insAdoptMadeFolder(const CHAR *strFolder, const CHAR *strFound);
 
 // The lock of a folder this run does not work in, taken while a killed run
 // there is taken back. FALSE when another run holds it or a link has its

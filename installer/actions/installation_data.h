@@ -79,8 +79,9 @@ constexpr SQUAD INS_MAX_RECORD_SIZE = 64 * 1024 * 1024;
 // keeping it costs the same for every file however many came before. It is
 // not made durable: it guards against a killed process.
 constexpr const CHAR *INS_UNFINISHED_RECORD = "Installation.unfinished.dat";
-// The record itself, in the installation's folder.
+// The record itself and the log, in the installation's folder.
 constexpr const CHAR *INS_RECORD_FILE = "Installation.dat";
+constexpr const CHAR *INS_LOG_FILE = "Installation.log";
 
 class CInstallJournal {
 public:

@@ -2,6 +2,7 @@
 // earlier installation's actions into the record of one made over it.
 
 #include "installer/actions/copy_file_action.h"
+#include "installer/actions/directory_action.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/unfinished_installs.h"
@@ -28,6 +29,7 @@
 #include "core/paths/paths.h"
 #include "core/translation/translation.h"
 #include "installer/installer_instance.h"
+#include "installer/run_lock.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -450,6 +452,8 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
   if (ec || slSize > std::uintmax_t(INS_MAX_RECORD_SIZE)) return FALSE;
   std::ifstream ifs(filVirtualToNativePath(strPath).Text(), std::ios::binary);
   const std::string str((std::istreambuf_iterator<char>(ifs)), std::istreambuf_iterator<char>());
+  // Opened, and killed before its first line was whole: nothing was done.
+  if (std::string(IJ_HEADER).rfind(str, 0) == 0) return TRUE;
   if (str.rfind(IJ_HEADER, 0) != 0 || SQUAD(str.size()) > INS_MAX_RECORD_SIZE) return FALSE;
   size_t i = std::strlen(IJ_HEADER);
   for (;;) {
@@ -510,6 +514,39 @@ BOOL RecordWrittenAfterJournal(const CHAR *strFolder, const CString &strJournal)
     return ofiRecord.ofi_slModifiedSec > ofiJournal.ofi_slModifiedSec;
   }
   return ofiRecord.ofi_slModifiedNsec >= ofiJournal.ofi_slModifiedNsec;
+}
+
+BOOL SameFolder(const CString &strA, const CHAR *strB) {
+  CString strSlashA = strA, strSlashB = strB;
+  if (!strHasSuffix(strSlashA, "/")) strSlashA += "/";
+  if (!strHasSuffix(strSlashB, "/")) strSlashB += "/";
+  return strSlashA == strSlashB;
+}
+
+// The killed run made the folder that this run now works in: this run takes
+// that over, so that its own uninstallation removes the folder, and the
+// step taken back leaves it (this run's lock is in it).
+void AdoptMadeFolder(CInstallActionCreateDirectory &iad, const CHAR *strFolder) {
+  if (!SameFolder(iad.ia_strPath, strFolder) || iad.ia_strPathFound == iad.ia_strPath) return;
+  // Only ever a folder above it.
+  if (!SameFolder(iad.ia_strPathFound, strFolder) && strHasPrefix(strFolder, iad.ia_strPathFound) &&
+      strHasSuffix(iad.ia_strPathFound, "/")) {
+    insAdoptMadeFolder(strFolder, iad.ia_strPathFound);
+  }
+  iad.ia_strPathFound = iad.ia_strPath;
+}
+
+// The log the killed run opened in the folder it made.
+void DeleteUnnotedLog(const CHAR *strFolder) {
+  const CString strLog = CString(strFolder) + INS_LOG_FILE;
+  if (!filFileExistsOnDisk(strLog)) return;
+  try {
+    insRequireOwnFixedFile(strLog, INS_LOG_FILE);
+    conLog("Deleting log file %1.\n", strFmt(strLog.Text(), "q"));
+    filDeleteFile(strLog);
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  }
 }
 
 }  // namespace
@@ -585,7 +622,15 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
                          pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
       // The last one may take the folder the journal lies in.
       if (jc.jc_apiaDone.size() == 1) ij.Delete();
-      if (!bKeep) {
+      if (!bElsewhere && pialLog != nullptr) AdoptMadeFolder(pialLog->ia_iaCreateDir, strFolder);
+      auto *piad = dynamic_cast<CInstallActionCreateDirectory *>(pia);
+      const BOOL bTheFolder = piad != nullptr && SameFolder(piad->ia_strPath, strFolder);
+      // Made by the killed run, the folder also holds its log when the run
+      // was killed before the log was noted.
+      if (bTheFolder) DeleteUnnotedLog(strFolder);
+      if (bTheFolder && !bElsewhere) {
+        AdoptMadeFolder(*piad, strFolder);
+      } else if (!bKeep) {
         try {
           pia->Undo();
         } catch (CException &ex) {

@@ -22,6 +22,7 @@
 #include "core/files/zip_entry_reader.h"
 #include "core/paths/paths.h"
 #include "installer/actions/copy_file_action.h"
+#include "installer/actions/directory_action.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/shortcut_action.h"
@@ -299,6 +300,16 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
         return;
       }
     }
+  }
+  // A folder the lock made is the run's first step: killed before any
+  // other, the next run still takes it back.
+  CString strFoundBeforeLock;
+  const CString strDestination = GetSettings()->GetSetting("DestinationFolder");
+  if (!bPretend && insFolderMadeForLock(strDestination, strFoundBeforeLock)) {
+    CInstallActionCreateDirectory iadMade;
+    iadMade.SetPath(strDestination);
+    iadMade.ia_strPathFound = strFoundBeforeLock;
+    dlg_ijJournal.NoteDone(&iadMade);
   }
 
   BOOL bUninstallerMissing = FALSE;

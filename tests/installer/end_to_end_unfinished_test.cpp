@@ -105,3 +105,20 @@ TEST_F(InstallerUnfinishedElsewhere, AnUninstallAfterAKillPastTheRecordLeavesNoJ
   EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "the user's own");
   ExpectNothingOfTheProductOutside();
 }
+
+// Killed the moment its log was made in the folder it made, then installed
+// again into that folder and uninstalled: the folder goes with the rest.
+TEST_F(InstallerUnfinishedElsewhere, AKillAsTheLogOpensLeavesNoFolderBehind) {
+  std::string strScript = E2EEnglishInstall();
+  strScript.erase(strScript.find("page DlgFinish"));
+  strScript.insert(strScript.find("page DlgReady"), "killed-when-made @ROOT@programs/QuorvelSample/Installation.log\n");
+  Started st = Start(Package(), {}, strScript + "file @ROOT@never\n");
+  ASSERT_EQ(Finish(st).dr_iExitCode, 128 + 9) << RunLog(st);
+  ASSERT_TRUE(fs::exists(Destination()));
+
+  InstallInto("programs");
+  UninstallFrom(Destination());
+  EXPECT_FALSE(fs::exists(Destination())) << UnfinishedJoined(FilesUnder(Destination()));
+  EXPECT_TRUE(fs::exists(e2e_tt.Path("programs")));
+  ExpectNothingOfTheProductOutside();
+}
