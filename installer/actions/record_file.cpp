@@ -1,6 +1,7 @@
 // Reading an installation record back: for uninstalling, and to carry an
 // earlier installation's actions into the record of one made over it.
 
+#include "installer/actions/shown_paths.h"
 #include "installer/actions/copy_file_action.h"
 #include "installer/actions/directory_action.h"
 #include "installer/actions/installation_data.h"
@@ -75,7 +76,7 @@ BOOL insMayObeyRecord(const CHAR *strPath) {
   // The folder as it is, also when the destination is reached through a link.
   if (!OthersMayChange(strNative, FALSE) && !OthersMayChange(strGetPath(strNative) + ".", TRUE)) return TRUE;
   conWarning("The installation record %1 is not this user's own, or others may change it.\n",
-             strFmt(strNative.Text(), "q"));
+             insQuotedPath(strNative.Text()));
   const INDEX iYes = 0, iNo = 1;
   const INDEX iAnswer = insMessageBox(
       guiGetApplicationTitle(),
@@ -343,7 +344,7 @@ void CInstallJournal::Open(void) {
     ij_bLinkRefused = slError == ELOOP;
     if (ij_bLinkRefused) insThrowFileError("Refusing the journal of the installation", strNative, slError);
     // Without it the run goes on; only a kill would then cost more.
-    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
+    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
     return;
   }
@@ -367,7 +368,7 @@ void CInstallJournal::Append(const std::string &str) {
   if (ij_sqSize == 0) strWrite = IJ_HEADER + strWrite;
   const SLONG slError = osFileWriteAt(ij_hFile, strWrite.data(), strWrite.size(), ij_sqSize);
   if (slError != 0) {
-    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
+    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
     ij_bFailed = TRUE;
     return;
@@ -495,7 +496,7 @@ void DeleteParts(const CString &strFile) {
   std::error_code ec;
   for (const auto &de : std::filesystem::directory_iterator(pthFile.parent_path(), ec)) {
     if (de.path().filename().string().rfind(strPrefix, 0) != 0 || !de.is_regular_file(ec)) continue;
-    conLog("Deleting the part %1 of an unfinished copy.\n", strFmt(de.path().string().c_str(), "q"));
+    conLog("Deleting the part %1 of an unfinished copy.\n", insQuotedPath(de.path().string().c_str()));
     std::filesystem::remove(de.path(), ec);
   }
 }
@@ -542,7 +543,7 @@ void DeleteUnnotedLog(const CHAR *strFolder) {
   if (!filFileExistsOnDisk(strLog)) return;
   try {
     insRequireOwnFixedFile(strLog, INS_LOG_FILE);
-    conLog("Deleting log file %1.\n", strFmt(strLog.Text(), "q"));
+    conLog("Deleting log file %1.\n", insQuotedPath(strLog.Text()));
     filDeleteFile(strLog);
   } catch (CException &ex) {
     conError("%1\n", ex.GetMessage());
@@ -564,20 +565,20 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
   // opens its own.
   OsFileInfo ofi;
   if (osGetFileInfo(filVirtualToNativePath(strPath), ofi, FALSE) == 0 && ofi.ofi_bSymlink) {
-    conError("Leaving %1 as it is: a symbolic link has the journal's name.\n", strFmt(strPath.Text(), "q"));
+    conError("Leaving %1 as it is: a symbolic link has the journal's name.\n", insQuotedPath(strPath.Text()));
     return CString();
   }
   // Only this user's own killed run is taken back: a journal anyone else
   // could have put there is a list of someone else's wishes.
   if (!ofo.ofo_bRegular || !ofo.ofo_bOwnedByUser || !insIsUnfinishedInstall(strFolder)) {
     conError("The journal %1 was not left by a setup of this user; nothing of it is taken back.\n",
-             strFmt(strPath.Text(), "q"));
+             insQuotedPath(strPath.Text()));
     return strPrintF(strTranslate("ZODUInstaller.ForeignJournal=The folder %1 holds the journal of an unfinished "
                                   "installation that no setup of yours left there. Nothing it lists was taken back "
                                   "or changed."),
                      strShownFolder);
   }
-  conWarning("An installation into %1 did not finish; taking back what it did.\n", strFmt(strFolder, "q"));
+  conWarning("An installation into %1 did not finish; taking back what it did.\n", insQuotedPath(strFolder));
   JournalContents jc;
   BOOL bRead = FALSE;
   try {
@@ -586,7 +587,7 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
     conError("%1\n", ex.GetMessage());
   }
   if (!bRead) {
-    conError("The journal %1 is damaged; nothing of it is taken back.\n", strFmt(strPath.Text(), "q"));
+    conError("The journal %1 is damaged; nothing of it is taken back.\n", insQuotedPath(strPath.Text()));
     return strPrintF(strTranslate("ZODUInstaller.DamagedJournal=An unfinished installation was found in %1, but its "
                                   "journal is damaged, so nothing of it was taken back. Files it left in the folder "
                                   "may now be taken for your own."),
@@ -610,7 +611,7 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
       DeleteParts(jc.jc_strNext);
     } else if (!jc.jc_strNext.IsEmpty()) {
       conError("Leaving the parts of %1 as they are: it is not a file inside the installation folder.\n",
-               strFmt(filVirtualToNativePath(jc.jc_strNext).Text(), "q"));
+               insQuotedPath(filVirtualToNativePath(jc.jc_strNext).Text()));
       insRefusedEntries().push_back(filVirtualToNativePath(jc.jc_strNext));
     }
     while (!jc.jc_apiaDone.empty()) {
