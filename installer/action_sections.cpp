@@ -17,6 +17,7 @@
 #include "core/translation/translation.h"
 #include "gui/core/gui_startup.h"
 #include "gui/core/scheduled_actions.h"
+#include "installer/actions/shown_paths.h"
 #include "installer/actions/installation_data.h"
 #include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
@@ -59,7 +60,7 @@ INDEX LocalePosition(const CStaticStackArray<CString> &astrLocales, const CStrin
 // be done the user is told, not only the log: a document that is not there,
 // or no opener to start.
 void OpenDocument(const CString &strDocument) {
-  conLog("Shell-executing %1.\n", strDocument);
+  conLog("Shell-executing %1.\n", insWithNativePaths(strDocument));
   const SysShellItem ssi = sysGetShellItem(strDocument);
   CString strProblem;
   if (!ssi.ssi_bAddress && !filNativePathExists(ssi.ssi_strTarget)) {

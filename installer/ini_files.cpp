@@ -2,6 +2,7 @@
 // Key=Value; a key ending in "$" holds a text that the translation tables
 // may replace.
 
+#include "installer/actions/shown_paths.h"
 #include "installer/installer_instance.h"
 
 #include "core/errors/exception.h"
@@ -42,7 +43,7 @@ void ReplaceLineFeeds(CString &strValue) { strReplaceAll(strValue, "\\n", "\n");
 }  // namespace
 
 void CInstallerInstance::LoadIniFile(const CHAR *strPath, BOOL bRetranslateOnly) {
-  conLog("Loading ini file: %1\n", strFmt(strPath, "q"));
+  conLog("Loading ini file: %1\n", insQuotedPath(strPath));
   CStream strm;
   strm.Open(strPath, "r");
   strm.DetectTextEncoding();

@@ -1,5 +1,6 @@
 #include "installer/installer_instance.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
@@ -32,7 +33,7 @@ MD_DECLARATIONS(Installer) {
 }
 
 void CInstallerInstance::SetSetting(const CHAR *strName, const CHAR *strValue) {
-  conLog("setting %1 = %2\n", strName, strValue);
+  conLog("setting %1 = %2\n", strName, insWithNativePaths(strValue));
   ins_stsSettings.Assign(strName, strValue);
 }
 

@@ -1,5 +1,6 @@
 #include "installer/run_lock.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/report_file.h"
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
@@ -67,10 +68,10 @@ BOOL insTakeRunLock(void) {
     return TRUE;
   }
   if (hLock != -EWOULDBLOCK) {
-    conError("Cannot lock %1: %2\n", strFmt(strPath.Text(), "q"), strerror(int(-hLock)));
+    conError("Cannot lock %1: %2\n", insQuotedPath(strPath.Text()), strerror(int(-hLock)));
     return TRUE;
   }
-  conError("Another setup or uninstaller of this product holds %1.\n", strFmt(strPath.Text(), "q"));
+  conError("Another setup or uninstaller of this product holds %1.\n", insQuotedPath(strPath.Text()));
   CString strName = pins->ExpandText(pins->GetSetting("ProductNameLong"));
   if (strName.IsEmpty()) strName = strProduct;
   insMessageBox(guiGetApplicationTitle(),
@@ -133,7 +134,7 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
     return FALSE;
   }
   if (hLock < 0) {
-    conError("Cannot lock the folder through %1: %2\n", strFmt(strNative.Text(), "q"),
+    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()),
              insSystemErrorWords(-hLock));
     return TRUE;
   }
@@ -165,5 +166,40 @@ BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound) {
   if (!strHasSuffix(strSlash, "/")) strSlash += "/";
   if (strSlash != dl.dl_strFolder) return FALSE;
   strFound = dl.dl_strFoundFrom;
+  return TRUE;
+}
+
+void insAdoptMadeFolder(const CHAR *strFolder, const CHAR *strFound) {
+  DestinationLock &dl = HeldDestinationLock();
+  CString strSlash = strFolder;
+  if (!strHasSuffix(strSlash, "/")) strSlash += "/";
+  if (dl.dl_hFile < 0 || dl.dl_bMadeFolder || strSlash != dl.dl_strFolder) return;
+  dl.dl_bMadeFolder = TRUE;
+  dl.dl_strFoundFrom = strFound;
+}
+
+COtherFolderLock::~COtherFolderLock(void) {
+  if (ofl_hFile >= 0) osFileClose(ofl_hFile);
+}
+
+BOOL COtherFolderLock::Take(const CHAR *strFolder) {
+  CString strNative = filVirtualToNativePath(strFolder);
+  if (!strHasSuffix(strNative, "/")) strNative += "/";
+  strNative += INS_DESTINATION_LOCK;
+  // No lock file, no run there; none is made in a folder that may be gone.
+  OsFileInfo ofi;
+  if (osGetFileInfo(strNative, ofi, FALSE) != 0) return TRUE;
+  const SLONG hLock = osFileLockExclusive(strNative, DESTINATION_LOCK_MODE);
+  if (hLock == -EWOULDBLOCK || hLock == -ELOOP) {
+    conError("Leaving the unfinished installation in %1 alone: another run holds %2, or a link has its name.\n",
+             insQuotedPath(strFolder), insQuotedPath(strNative.Text()));
+    return FALSE;
+  }
+  if (hLock < 0) {
+    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()), insSystemErrorWords(-hLock));
+    return TRUE;
+  }
+  ofl_hFile = hLock;
+  osFileDeleteLocked(ofl_hFile, strNative);
   return TRUE;
 }

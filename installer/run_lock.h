@@ -34,3 +34,22 @@ void insReleaseDestinationLock(void);
 // the way (the first that existed), which undoing the installation's folder
 // goes back to.
 BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound);
+// A killed run made the folder the lock holds, from the folder found then:
+// this run counts as having made it.
+void insAdoptMadeFolder(const CHAR *strFolder, const CHAR *strFound);
+
+// The lock of a folder this run does not work in, taken while a killed run
+// there is taken back. FALSE when another run holds it or a link has its
+// name: that folder is then left alone. The killed run's lock file goes at
+// once (its folder may go with the run), the lock is held until the end.
+class COtherFolderLock {
+public:
+  COtherFolderLock(void) = default;
+  ~COtherFolderLock(void);
+  COtherFolderLock(const COtherFolderLock &) = delete;
+  COtherFolderLock &operator=(const COtherFolderLock &) = delete;
+  BOOL Take(const CHAR *strFolder);
+
+private:
+  SLONG ofl_hFile = -1;
+};

@@ -1,5 +1,6 @@
 #include "installer/startup.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/exception.h"
 #include "core/errors/report_file.h"
 #include "core/files/virtual_paths.h"
@@ -239,7 +240,7 @@ void insMain(void) {
         const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, strLog, "a");
         if (slError != 0) {
           conError("Cannot append to the installation's log %1: %2 (error code: %3)\n",
-                   strFmt(filVirtualToNativePath(strLog).Text(), "q"), insSystemErrorWords(slError), slError);
+                   insQuotedPath(filVirtualToNativePath(strLog).Text()), insSystemErrorWords(slError), slError);
         }
         conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
         conWriteHistoryToChannel(INS_LOG_CHANNEL);

@@ -1,5 +1,6 @@
 #include "installer/actions/copy_file_action.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
@@ -97,7 +98,7 @@ void CInstallActionCopyFile::Do(void) {
   // like one at the record's.
   if (IsUninstaller(ia_strDstFile)) insRefuseLinkAt(ia_strDstFile);
   ia_iaCreateDir.Do();
-  conLog("Copying file %1 to %2.\n", strFmt(ia_strSrcFile.Text(), "q"), strFmt(ia_strDstFile.Text(), "q"));
+  conLog("Copying file %1 to %2.\n", insQuotedPath(ia_strSrcFile.Text()), insQuotedPath(ia_strDstFile.Text()));
   ia_iPlaced = 0;
   ia_strBackupFile.Clear();
   ia_sqPlacedSize = -1;
@@ -237,7 +238,7 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
 
 void CInstallActionCopyFile::Undo(void) {
   ReportProgress(0.0f);
-  conLog("Deleting file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  conLog("Deleting file %1.\n", insQuotedPath(ia_strDstFile.Text()));
   // Nothing placed, nothing to delete: a copy refused before it wrote
   // anything leaves whatever lies at its path alone.
   if (ia_iPlaced != 0) {
@@ -268,6 +269,6 @@ void CInstallActionCopyFile::KeepChangedFile(BOOL bKeptOriginal) {
     if (slError != 0) insThrowFileError("Cannot keep the changed file beside its original", strKept, slError);
     insRemovePlacedFile(ia_strDstFile, TRUE);
   }
-  conWarning("Keeping %1: it changed since the installation wrote it.\n", strFmt(strKept.Text(), "q"));
+  conWarning("Keeping %1: it changed since the installation wrote it.\n", insQuotedPath(strKept.Text()));
   insKeptChangedFiles().push_back(strKept);
 }

@@ -1,5 +1,6 @@
 #include "installer/actions/directory_action.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
@@ -44,7 +45,7 @@ void CInstallActionCreateDirectory::CreatePath(const CHAR *strPath) {
   // The native root always exists; a parent that does not shorten the path
   // would recurse for ever.
   if (strParent != strPath) CreatePath(strParent);
-  conLog("Creating directory %1.\n", strFmt(strPath, "q"));
+  conLog("Creating directory %1.\n", insQuotedPath(strPath));
   // The parents exist now, so one folder is made here, and the system's
   // reason is at hand when it is refused. The folders above are found on
   // the disk as they are written there.
@@ -67,16 +68,16 @@ BOOL RemoveMadeFolder(const CString &strPath) {
   OsFileInfo ofi;
   if (osGetFileInfo(strNative.c_str(), ofi, FALSE) == ENOENT) return TRUE;
   if (ofi.ofi_bSymlink || !ofi.ofi_bDirectory) {
-    conLog("Leaving %1: it is no longer the folder the installation made.\n", strFmt(strPath.Text(), "q"));
+    conLog("Leaving %1: it is no longer the folder the installation made.\n", insQuotedPath(strPath.Text()));
     return FALSE;
   }
   const SLONG slError = osRemoveDirectory(strNative.c_str());
   if (slError == ENOTEMPTY || slError == EEXIST) {
-    conLog("Leaving directory %1: it holds what the installation did not put there.\n", strFmt(strPath.Text(), "q"));
+    conLog("Leaving directory %1: it holds what the installation did not put there.\n", insQuotedPath(strPath.Text()));
     return FALSE;
   }
   if (slError != 0) insThrowFileError("Cannot delete directory", strNative.c_str(), slError);
-  conLog("Removed directory %1, which the installation made.\n", strFmt(strPath.Text(), "q"));
+  conLog("Removed directory %1, which the installation made.\n", insQuotedPath(strPath.Text()));
   return TRUE;
 }
 }  // namespace
@@ -112,12 +113,12 @@ void CInstallActionCreateDirectory::Undo(void) {
     } else {
       // A folder that holds a file the user changed stays with it.
       if (insHoldsKeptChangedFile(strPath)) {
-        conLog("Leaving directory %1: it holds a changed file that is kept.\n", strFmt(strPath.Text(), "q"));
+        conLog("Leaving directory %1: it holds a changed file that is kept.\n", insQuotedPath(strPath.Text()));
         return;
       }
       // A killed uninstallation may have removed it already.
       if (!insRepeatingKilledStep() || filFileExists(strPath)) {
-        conLog("Removing directory %1.\n", strFmt(strPath.Text(), "q"));
+        conLog("Removing directory %1.\n", insQuotedPath(strPath.Text()));
         filDeleteDirectory(strPath);
       }
     }

@@ -1,5 +1,6 @@
 #include "installer/actions/install_action.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
@@ -95,7 +96,7 @@ BOOL IsUndoable(const CHAR *strPath) {
 
 CString RefusalText(const CHAR *strPath) {
   return strPrintF("Not undoing %1: it lies outside the installation folder and the shortcut folders.",
-                   strFmt(strPath, "q"));
+                   insQuotedPath(strPath));
 }
 
 }  // namespace
@@ -161,7 +162,7 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   if (filFileExistsOnDisk(strBackup)) return strBackup;
   const SLONG slError = osRenameNoReplace(strNative, filVirtualToNativePath(strBackup));
   if (slError != 0) insThrowFileError("Cannot keep the file it replaces", strPath, slError);
-  conLog("Keeping %1 as %2.\n", strFmt(strPath, "q"), strFmt(strBackup.Text(), "q"));
+  conLog("Keeping %1 as %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup.Text()));
   return strBackup;
 }
 
@@ -180,10 +181,10 @@ void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal) {
   // is never missing.
   if (!filFileExistsOnDisk(strBackup)) {
     filDeleteFile(strPath);
-    conError("The kept original %1 is missing; nothing to bring back.\n", strFmt(strBackup.Text(), "q"));
+    conError("The kept original %1 is missing; nothing to bring back.\n", insQuotedPath(strBackup.Text()));
     return;
   }
-  conLog("Restoring %1 from %2.\n", strFmt(strPath, "q"), strFmt(strBackup.Text(), "q"));
+  conLog("Restoring %1 from %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup.Text()));
   const SLONG slError = osRenameReplace(filGetDiskPath(strBackup), filVirtualToNativePath(strPath));
   if (slError != 0) insThrowFileError("Cannot bring the original back", strPath, slError);
 }
@@ -196,7 +197,7 @@ BOOL &insRepeatingKilledStep(void) {
 BOOL insPlacedFileTakenBack(const CHAR *strPath, BOOL bKeptOriginal) {
   if (!insRepeatingKilledStep() || filFileExistsOnDisk(insBackupFileName(strPath))) return FALSE;
   if (!bKeptOriginal && filFileExistsOnDisk(strPath)) return FALSE;
-  conLog("%1 was already taken back.\n", strFmt(strPath, "q"));
+  conLog("%1 was already taken back.\n", insQuotedPath(strPath));
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "installer/actions/installation_data.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
@@ -98,7 +99,7 @@ void CInstallActionStoreDatFile::Do(void) {
     throw;
   }
   ia_iaCreateDir.Do();
-  conLog("Storing installation data file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  conLog("Storing installation data file at %1.\n", insQuotedPath(ia_strDstFile.Text()));
   const CInstallerInstance *pins = insGetInstance();
   CInstallationData *pid = pins != nullptr ? pins->ins_pidData : nullptr;
   ia_bEarlierRecordInPlace = filFileExistsOnDisk(ia_strDstFile);
@@ -137,11 +138,11 @@ void CInstallActionStoreDatFile::Do(void) {
 void CInstallActionStoreDatFile::Undo(void) {
   ReportProgress(0.0f);
   if (ia_bEarlierRecordInPlace) {
-    conLog("Keeping the earlier installation's data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+    conLog("Keeping the earlier installation's data file %1.\n", insQuotedPath(ia_strDstFile.Text()));
     ReportProgress(1.0f);
     return;
   }
-  conLog("Deleting installation data file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  conLog("Deleting installation data file %1.\n", insQuotedPath(ia_strDstFile.Text()));
   insRequireUndoPath(ia_strDstFile);
   insRequireOwnFixedFile(ia_strDstFile, "Installation.dat");
   filDeleteFile(ia_strDstFile);
@@ -170,7 +171,7 @@ void CInstallActionStoreLogFile::Do(void) {
   if (insFolderMadeForLock(ia_iaCreateDir.ia_strPath, strFoundBeforeLock)) {
     ia_iaCreateDir.ia_strPathFound = strFoundBeforeLock;
   }
-  conLog("Storing log file at %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  conLog("Storing log file at %1.\n", insQuotedPath(ia_strDstFile.Text()));
   ia_bEarlierLogInPlace = filFileExistsOnDisk(ia_strDstFile);
   const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
   // A link is refused for the user to see; without a log file otherwise,
@@ -178,7 +179,7 @@ void CInstallActionStoreLogFile::Do(void) {
   if (slError == ELOOP) insThrowFileError("Cannot open the log file", filVirtualToNativePath(ia_strDstFile), slError);
   if (slError != 0) {
     conError("Cannot open the log file %1: %2 (error code: %3)\n",
-             strFmt(filVirtualToNativePath(ia_strDstFile).Text(), "q"), insSystemErrorWords(slError), slError);
+             insQuotedPath(filVirtualToNativePath(ia_strDstFile).Text()), insSystemErrorWords(slError), slError);
   }
   conSetChannelMask(INS_LOG_CHANNEL, ULONG(-1));
   conWriteHistoryToChannel(INS_LOG_CHANNEL);
@@ -187,12 +188,12 @@ void CInstallActionStoreLogFile::Do(void) {
 void CInstallActionStoreLogFile::Undo(void) {
   ReportProgress(0.0f);
   if (ia_bEarlierLogInPlace) {
-    conLog("Keeping the earlier log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+    conLog("Keeping the earlier log file %1.\n", insQuotedPath(ia_strDstFile.Text()));
     conCloseLogFile(INS_LOG_CHANNEL);
     ReportProgress(1.0f);
     return;
   }
-  conLog("Deleting log file %1.\n", strFmt(ia_strDstFile.Text(), "q"));
+  conLog("Deleting log file %1.\n", insQuotedPath(ia_strDstFile.Text()));
   // The log stops either way: a file that is not the installation's log
   // is neither written to nor deleted.
   try {

@@ -79,6 +79,9 @@ constexpr SQUAD INS_MAX_RECORD_SIZE = 64 * 1024 * 1024;
 // keeping it costs the same for every file however many came before. It is
 // not made durable: it guards against a killed process.
 constexpr const CHAR *INS_UNFINISHED_RECORD = "Installation.unfinished.dat";
+// The record itself and the log, in the installation's folder.
+constexpr const CHAR *INS_RECORD_FILE = "Installation.dat";
+constexpr const CHAR *INS_LOG_FILE = "Installation.log";
 
 class CInstallJournal {
 public:
@@ -135,5 +138,7 @@ INDEX insCountUndoneSteps(const CHAR *strPath);
 // user's (one the user's list of unfinished installations names) is taken
 // back, and of it only the entries that are the installation's own. Errors
 // go to the log; what the user should read about it is returned, "" when
-// there was no journal.
-CString insTakeBackUnfinishedInstallation(const CHAR *strFolder);
+// there was no journal. A folder other than the run's own (bElsewhere) is
+// taken back whole, its log and its stale folder lock too, and is left
+// alone while another run holds that lock.
+CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere = FALSE);

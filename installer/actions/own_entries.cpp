@@ -1,5 +1,6 @@
 #include "installer/actions/own_entries.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/files/file_ops.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
@@ -133,7 +134,7 @@ CString insNamesForPage(const std::vector<CString> &astrNames) {
 }
 
 void insRefuseEntry(const CHAR *strEntry, const CHAR *strWhy) {
-  const CString strText = strPrintF("Leaving %1 as it is: %2", strFmt(strEntry, "q"), strWhy);
+  const CString strText = strPrintF("Leaving %1 as it is: %2", insQuotedPath(strEntry), strWhy);
   insRefusedEntries().push_back(strEntry);
   throw CUndoRefusedException(strText.Text());
 }
@@ -142,7 +143,7 @@ void insRequireOwnFile(const CHAR *strPath, SQUAD sqPlacedSize, SQUAD sqPlacedTi
   const CString strFolder = insInstallationFolder();
   if (!insLiesUnderWithoutLinks(strPath, strFolder)) {
     insRefuseEntry(Shown(strPath),
-                   strPrintF("it is not a file inside the installation folder %1.", strFmt(Shown(strFolder), "q")));
+                   strPrintF("it is not a file inside the installation folder %1.", insQuotedPath(Shown(strFolder))));
   }
   if (sqPlacedSize < 0 || sqPlacedTime < 0) {
     insRefuseEntry(Shown(strPath), "nothing recorded tells that the installation placed this file.");
@@ -189,7 +190,7 @@ CString insOwnBackupOf(const CHAR *strPath, const CHAR *strRecordedBackup) {
     // Noted, not refused: the file itself is still taken back, from the
     // one place its original can be.
     conError("Leaving %1 as it is: it is not where the installation keeps the original of %2.\n",
-             strFmt(Shown(strRecordedBackup).Text(), "q"), strFmt(Shown(strPath).Text(), "q"));
+             insQuotedPath(Shown(strRecordedBackup).Text()), insQuotedPath(Shown(strPath).Text()));
     insRefusedEntries().push_back(Shown(strRecordedBackup));
   }
   return strBackup;

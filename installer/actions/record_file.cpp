@@ -1,7 +1,9 @@
 // Reading an installation record back: for uninstalling, and to carry an
 // earlier installation's actions into the record of one made over it.
 
+#include "installer/actions/shown_paths.h"
 #include "installer/actions/copy_file_action.h"
+#include "installer/actions/directory_action.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/unfinished_installs.h"
@@ -28,6 +30,7 @@
 #include "core/paths/paths.h"
 #include "core/translation/translation.h"
 #include "installer/installer_instance.h"
+#include "installer/run_lock.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -73,7 +76,7 @@ BOOL insMayObeyRecord(const CHAR *strPath) {
   // The folder as it is, also when the destination is reached through a link.
   if (!OthersMayChange(strNative, FALSE) && !OthersMayChange(strGetPath(strNative) + ".", TRUE)) return TRUE;
   conWarning("The installation record %1 is not this user's own, or others may change it.\n",
-             strFmt(strNative.Text(), "q"));
+             insQuotedPath(strNative.Text()));
   const INDEX iYes = 0, iNo = 1;
   const INDEX iAnswer = insMessageBox(
       guiGetApplicationTitle(),
@@ -341,7 +344,7 @@ void CInstallJournal::Open(void) {
     ij_bLinkRefused = slError == ELOOP;
     if (ij_bLinkRefused) insThrowFileError("Refusing the journal of the installation", strNative, slError);
     // Without it the run goes on; only a kill would then cost more.
-    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
+    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
     return;
   }
@@ -365,7 +368,7 @@ void CInstallJournal::Append(const std::string &str) {
   if (ij_sqSize == 0) strWrite = IJ_HEADER + strWrite;
   const SLONG slError = osFileWriteAt(ij_hFile, strWrite.data(), strWrite.size(), ij_sqSize);
   if (slError != 0) {
-    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", strFmt(strNative.Text(), "q"),
+    conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
     ij_bFailed = TRUE;
     return;
@@ -450,6 +453,8 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
   if (ec || slSize > std::uintmax_t(INS_MAX_RECORD_SIZE)) return FALSE;
   std::ifstream ifs(filVirtualToNativePath(strPath).Text(), std::ios::binary);
   const std::string str((std::istreambuf_iterator<char>(ifs)), std::istreambuf_iterator<char>());
+  // Opened, and killed before its first line was whole: nothing was done.
+  if (std::string(IJ_HEADER).rfind(str, 0) == 0) return TRUE;
   if (str.rfind(IJ_HEADER, 0) != 0 || SQUAD(str.size()) > INS_MAX_RECORD_SIZE) return FALSE;
   size_t i = std::strlen(IJ_HEADER);
   for (;;) {
@@ -491,14 +496,63 @@ void DeleteParts(const CString &strFile) {
   std::error_code ec;
   for (const auto &de : std::filesystem::directory_iterator(pthFile.parent_path(), ec)) {
     if (de.path().filename().string().rfind(strPrefix, 0) != 0 || !de.is_regular_file(ec)) continue;
-    conLog("Deleting the part %1 of an unfinished copy.\n", strFmt(de.path().string().c_str(), "q"));
+    conLog("Deleting the part %1 of an unfinished copy.\n", insQuotedPath(de.path().string().c_str()));
     std::filesystem::remove(de.path(), ec);
+  }
+}
+
+// Killed after its record took its place but before the journal noted
+// that: a record written after the journal's last line names everything the
+// run did. An earlier installation's record is older than any line of it.
+BOOL RecordWrittenAfterJournal(const CHAR *strFolder, const CString &strJournal) {
+  OsFileInfo ofiRecord, ofiJournal;
+  if (osGetFileInfo(filVirtualToNativePath(CString(strFolder) + INS_RECORD_FILE), ofiRecord, FALSE) != 0 ||
+      ofiRecord.ofi_bSymlink || ofiRecord.ofi_bDirectory) {
+    return FALSE;
+  }
+  if (osGetFileInfo(filVirtualToNativePath(strJournal), ofiJournal, FALSE) != 0) return FALSE;
+  if (ofiRecord.ofi_slModifiedSec != ofiJournal.ofi_slModifiedSec) {
+    return ofiRecord.ofi_slModifiedSec > ofiJournal.ofi_slModifiedSec;
+  }
+  return ofiRecord.ofi_slModifiedNsec >= ofiJournal.ofi_slModifiedNsec;
+}
+
+BOOL SameFolder(const CString &strA, const CHAR *strB) {
+  CString strSlashA = strA, strSlashB = strB;
+  if (!strHasSuffix(strSlashA, "/")) strSlashA += "/";
+  if (!strHasSuffix(strSlashB, "/")) strSlashB += "/";
+  return strSlashA == strSlashB;
+}
+
+// The killed run made the folder that this run now works in: this run takes
+// that over, so that its own uninstallation removes the folder, and the
+// step taken back leaves it (this run's lock is in it).
+void AdoptMadeFolder(CInstallActionCreateDirectory &iad, const CHAR *strFolder) {
+  if (!SameFolder(iad.ia_strPath, strFolder) || iad.ia_strPathFound == iad.ia_strPath) return;
+  // Only ever a folder above it.
+  if (!SameFolder(iad.ia_strPathFound, strFolder) && strHasPrefix(strFolder, iad.ia_strPathFound) &&
+      strHasSuffix(iad.ia_strPathFound, "/")) {
+    insAdoptMadeFolder(strFolder, iad.ia_strPathFound);
+  }
+  iad.ia_strPathFound = iad.ia_strPath;
+}
+
+// The log the killed run opened in the folder it made.
+void DeleteUnnotedLog(const CHAR *strFolder) {
+  const CString strLog = CString(strFolder) + INS_LOG_FILE;
+  if (!filFileExistsOnDisk(strLog)) return;
+  try {
+    insRequireOwnFixedFile(strLog, INS_LOG_FILE);
+    conLog("Deleting log file %1.\n", insQuotedPath(strLog.Text()));
+    filDeleteFile(strLog);
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
   }
 }
 
 }  // namespace
 
-CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
+CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere) {
   const CString strPath = CString(strFolder) + INS_UNFINISHED_RECORD;
   const CString strShownFolder = filVirtualToNativePath(strFolder);
   OsFileOwnership ofo;
@@ -511,20 +565,20 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   // opens its own.
   OsFileInfo ofi;
   if (osGetFileInfo(filVirtualToNativePath(strPath), ofi, FALSE) == 0 && ofi.ofi_bSymlink) {
-    conError("Leaving %1 as it is: a symbolic link has the journal's name.\n", strFmt(strPath.Text(), "q"));
+    conError("Leaving %1 as it is: a symbolic link has the journal's name.\n", insQuotedPath(strPath.Text()));
     return CString();
   }
   // Only this user's own killed run is taken back: a journal anyone else
   // could have put there is a list of someone else's wishes.
   if (!ofo.ofo_bRegular || !ofo.ofo_bOwnedByUser || !insIsUnfinishedInstall(strFolder)) {
     conError("The journal %1 was not left by a setup of this user; nothing of it is taken back.\n",
-             strFmt(strPath.Text(), "q"));
+             insQuotedPath(strPath.Text()));
     return strPrintF(strTranslate("ZODUInstaller.ForeignJournal=The folder %1 holds the journal of an unfinished "
                                   "installation that no setup of yours left there. Nothing it lists was taken back "
                                   "or changed."),
                      strShownFolder);
   }
-  conWarning("An installation into %1 did not finish; taking back what it did.\n", strFmt(strFolder, "q"));
+  conWarning("An installation into %1 did not finish; taking back what it did.\n", insQuotedPath(strFolder));
   JournalContents jc;
   BOOL bRead = FALSE;
   try {
@@ -533,7 +587,7 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
     conError("%1\n", ex.GetMessage());
   }
   if (!bRead) {
-    conError("The journal %1 is damaged; nothing of it is taken back.\n", strFmt(strPath.Text(), "q"));
+    conError("The journal %1 is damaged; nothing of it is taken back.\n", insQuotedPath(strPath.Text()));
     return strPrintF(strTranslate("ZODUInstaller.DamagedJournal=An unfinished installation was found in %1, but its "
                                   "journal is damaged, so nothing of it was taken back. Files it left in the folder "
                                   "may now be taken for your own."),
@@ -549,6 +603,7 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
   ij.SetPath(strPath, TRUE);
   BOOL bFinished = FALSE;
   for (CInstallAction *pia : jc.jc_apiaDone) bFinished |= dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr;
+  if (jc.jc_strNext.IsEmpty() && RecordWrittenAfterJournal(strFolder, strPath)) bFinished = TRUE;
   // Stopped after it stored its record, the run was finished: that record
   // holds everything.
   if (!bFinished) {
@@ -556,19 +611,27 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder) {
       DeleteParts(jc.jc_strNext);
     } else if (!jc.jc_strNext.IsEmpty()) {
       conError("Leaving the parts of %1 as they are: it is not a file inside the installation folder.\n",
-               strFmt(filVirtualToNativePath(jc.jc_strNext).Text(), "q"));
+               insQuotedPath(filVirtualToNativePath(jc.jc_strNext).Text()));
       insRefusedEntries().push_back(filVirtualToNativePath(jc.jc_strNext));
     }
     while (!jc.jc_apiaDone.empty()) {
       CInstallAction *pia = jc.jc_apiaDone.back();
       // The log goes on in this run; it goes only with the folder the
-      // killed run made for it.
+      // killed run made for it. In another folder it is the killed run's.
       auto *pialLog = dynamic_cast<CInstallActionStoreLogFile *>(pia);
-      const BOOL bKeep =
-          pialLog != nullptr && pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
+      const BOOL bKeep = !bElsewhere && pialLog != nullptr &&
+                         pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
       // The last one may take the folder the journal lies in.
       if (jc.jc_apiaDone.size() == 1) ij.Delete();
-      if (!bKeep) {
+      if (!bElsewhere && pialLog != nullptr) AdoptMadeFolder(pialLog->ia_iaCreateDir, strFolder);
+      auto *piad = dynamic_cast<CInstallActionCreateDirectory *>(pia);
+      const BOOL bTheFolder = piad != nullptr && SameFolder(piad->ia_strPath, strFolder);
+      // Made by the killed run, the folder also holds its log when the run
+      // was killed before the log was noted.
+      if (bTheFolder) DeleteUnnotedLog(strFolder);
+      if (bTheFolder && !bElsewhere) {
+        AdoptMadeFolder(*piad, strFolder);
+      } else if (!bKeep) {
         try {
           pia->Undo();
         } catch (CException &ex) {

@@ -1,5 +1,6 @@
 #include "installer/actions/shortcut_action.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/exception.h"
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
@@ -102,7 +103,7 @@ void CInstallActionCreateShortcut::Do(void) {
   ia_iaCreateDir.Do();
   if (ia_bLocalizedTarget) ia_strTargetFile = strGetLocalizedFileName(ia_strTargetFile);
   conLog("Creating shortcut %1, linking to %2, with icon %3,%4 and description %5.\n",
-         strFmt(ia_strLinkFile.Text(), "q"), strFmt(ia_strTargetFile.Text(), "q"), strFmt(ia_strIconFile.Text(), "q"),
+         insQuotedPath(ia_strLinkFile.Text()), insQuotedPath(ia_strTargetFile.Text()), insQuotedPath(ia_strIconFile.Text()),
          ia_iIcon, strFmt(ia_strDescription.Text(), "q"));
   ia_iPlaced = 0;
   ia_strBackupFile.Clear();
@@ -141,7 +142,7 @@ void CInstallActionCreateShortcut::Do(void) {
 
 void CInstallActionCreateShortcut::Undo(void) {
   ReportProgress(0.0f);
-  conLog("Deleting shortcut %1.\n", strFmt(ia_strLinkFile.Text(), "q"));
+  conLog("Deleting shortcut %1.\n", insQuotedPath(ia_strLinkFile.Text()));
   insRequireUndoPath(ia_strLinkFile);
   if (ia_iPlaced != 0) {
     insRequireDeclaredShortcut(ia_strLinkFile);

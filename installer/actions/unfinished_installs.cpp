@@ -1,5 +1,6 @@
 #include "installer/actions/unfinished_installs.h"
 
+#include "installer/actions/shown_paths.h"
 #include "core/errors/report_file.h"
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
@@ -41,7 +42,7 @@ void Store(const std::vector<CString> &astrFolders) {
   if (astrFolders.empty()) {
     const SLONG slError = osDeleteFile(strPath);
     if (slError != 0 && slError != ENOENT) {
-      conError("Cannot remove %1: %2\n", strFmt(strPath.Text(), "q"), strerror(int(slError)));
+      conError("Cannot remove %1: %2\n", insQuotedPath(strPath.Text()), strerror(int(slError)));
     }
     return;
   }
@@ -61,7 +62,7 @@ void Store(const std::vector<CString> &astrFolders) {
   if (slError == 0) slError = osRenameReplace(strTemporary, strPath);
   if (slError != 0) {
     if (hFile >= 0) osDeleteFile(strTemporary);
-    conError("Cannot keep the list of unfinished installations %1: %2\n", strFmt(strPath.Text(), "q"),
+    conError("Cannot keep the list of unfinished installations %1: %2\n", insQuotedPath(strPath.Text()),
              strerror(int(slError)));
   }
 }
@@ -75,7 +76,7 @@ std::vector<CString> insUnfinishedInstalls(void) {
   OsFileOwnership ofo;
   if (osGetFileOwnership(strPath, ofo) != 0) return astr;
   if (!ofo.ofo_bRegular || !ofo.ofo_bOwnedByUser || ofo.ofo_slSize > UI_MAX_SIZE) {
-    conError("%1 is not a list this user's setup wrote; it is not read.\n", strFmt(strPath.Text(), "q"));
+    conError("%1 is not a list this user's setup wrote; it is not read.\n", insQuotedPath(strPath.Text()));
     return astr;
   }
   const SLONG hFile = osFileOpen(strPath, OFM_READ);

@@ -22,9 +22,11 @@
 #include "core/files/zip_entry_reader.h"
 #include "core/paths/paths.h"
 #include "installer/actions/copy_file_action.h"
+#include "installer/actions/directory_action.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/shortcut_action.h"
+#include "installer/actions/shown_paths.h"
 #include "installer/actions/unfinished_installs.h"
 #include "installer/dialogs/installer_message.h"
 #include "installer/installer_instance.h"
@@ -48,17 +50,6 @@ constexpr DOUBLE IP_UPDATE_INTERVAL = 0.1;
 constexpr FLOAT IP_UPDATE_STEP = 0.01f;
 
 CBaseControl *ControlOf(IGuiObject *pgoi) { return pgoi != nullptr ? guiAsControl(guiGetNode(pgoi)) : nullptr; }
-
-// Paths in the engine's form ("$/home/...") as the user knows them: where
-// one begins (at the start, or after a space, a bracket or a quote), the "$"
-// goes.
-CString WithNativePaths(const CHAR *strMessage) {
-  std::string str = strMessage;
-  for (size_t i = str.find("$/"); i != std::string::npos; i = str.find("$/", i + 1)) {
-    if (i == 0 || std::strchr(" (\"'", str[i - 1]) != nullptr) str.erase(i, 1);
-  }
-  return CString(str.c_str());
-}
 
 // Whether the log's folder holds anything besides the log: then the folder
 // stays, and so does the log that says why.
@@ -84,7 +75,7 @@ CString KeptFilesText(void) {
 // only a new download mends.
 CString ErrorText(const CException &ex) {
   const auto *pexDamaged = dynamic_cast<const CZipDamagedException *>(&ex);
-  if (pexDamaged == nullptr) return WithNativePaths(ex.GetMessage());
+  if (pexDamaged == nullptr) return insWithNativePaths(ex.GetMessage());
   return strPrintF(strTranslate("ZODUInstaller.DamagedPayload=The setup file is damaged: %1 cannot be read from it. "
                                 "Please download the setup again."),
                    pexDamaged->zde_strEntry);
@@ -242,7 +233,9 @@ void CInsDlgInstalling::TakeBackUnfinished(const CHAR *strFolder) {
   // about, and nothing of it stays.
   for (const CString &strOther : insUnfinishedInstalls()) {
     if (strOther == strFolder) continue;
-    const CString strText = insTakeBackUnfinishedInstallation(strOther);
+    COtherFolderLock ofl;
+    if (!ofl.Take(strOther)) continue;
+    const CString strText = insTakeBackUnfinishedInstallation(strOther, TRUE);
     if (strText.IsEmpty()) continue;
     dlg_strTakenBack = dlg_strTakenBack.IsEmpty() ? strText : dlg_strTakenBack + "\n\n" + strText;
   }
@@ -297,6 +290,16 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
         return;
       }
     }
+  }
+  // A folder the lock made is the run's first step: killed before any
+  // other, the next run still takes it back.
+  CString strFoundBeforeLock;
+  const CString strDestination = GetSettings()->GetSetting("DestinationFolder");
+  if (!bPretend && insFolderMadeForLock(strDestination, strFoundBeforeLock)) {
+    CInstallActionCreateDirectory iadMade;
+    iadMade.SetPath(strDestination);
+    iadMade.ia_strPathFound = strFoundBeforeLock;
+    dlg_ijJournal.NoteDone(&iadMade);
   }
 
   BOOL bUninstallerMissing = FALSE;
@@ -413,7 +416,7 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
       const BOOL bMadeFolder = iaFolder.ia_strPathFound != iaFolder.ia_strPath;
       if (dlg_ctFailed == 0 && insKeptChangedFiles().empty() && bMadeFolder && FolderHoldsMoreThanLog(*pialLog)) {
         conError("The folder %1 holds files the installation did not put there; it stays.\n",
-                 strFmt(strGetPath(pialLog->ia_strDstFile).Text(), "q"));
+                 insQuotedPath(strGetPath(pialLog->ia_strDstFile).Text()));
         dlg_ctFailed++;
       }
       bKeepLog = dlg_ctFailed > 0 || !insKeptChangedFiles().empty();

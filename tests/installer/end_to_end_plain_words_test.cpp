@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,4 +153,33 @@ TEST_F(InstallerWords, TheCannotBeOpenedBoxesAreNoMalfunction) {
   EXPECT_EQ(dr.dr_aProcesses[0].dp_astrBoxes.size(), 2u);
   EXPECT_EQ(RunLog(st).find("Code guard"), std::string::npos) << RunLog(st);
   EXPECT_EQ(FindInTree("CodeGuard"), std::vector<std::string>());
+}
+
+// The lines of the log and the console after the engine's start (which
+// describes its own file system) that hold a path in the engine's form.
+namespace {
+std::string WordsEngineFormLines(const std::string &strLog) {
+  std::istringstream iss(strLog);
+  std::string strLine, strOut;
+  while (std::getline(iss, strLine)) {
+    const bool bEngineStart = strLine.find("Binary soft path: ") != std::string::npos ||
+                              strLine.rfind(" files") == strLine.size() - 6;
+    if (!bEngineStart && strLine.find("$/") != std::string::npos) strOut += strLine + "\n";
+  }
+  return strOut;
+}
+}  // namespace
+
+// The log and the console name files as the pages do: an installation over
+// a file of the user's and its uninstallation write no "$/" path.
+TEST_F(InstallerWords, LogLinesShowNativePaths) {
+  e2e_tt.WriteFile("programs/QuorvelSample/Content/Config.txt", "the user's own");
+  Started st = Start(Package(), {}, E2EEnglishInstall());
+  ASSERT_EQ(Finish(st).dr_iExitCode, 0) << RunLog(st);
+  const std::string strInstalled = RunLog(st) + e2e_tt.ReadFile("programs/QuorvelSample/Installation.log");
+  EXPECT_NE(strInstalled.find("\"" + Destination() + "Content/Config.txt\""), std::string::npos) << strInstalled;
+  EXPECT_EQ(WordsEngineFormLines(strInstalled), "");
+  Started stUninstall = Start(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
+  ASSERT_EQ(Finish(stUninstall).dr_iExitCode, 0) << RunLog(stUninstall);
+  EXPECT_EQ(WordsEngineFormLines(RunLog(stUninstall)), "");
 }

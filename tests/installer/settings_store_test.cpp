@@ -120,7 +120,7 @@ TEST(InstallerSettings, InstanceLogsEveryAssignment) {
     CString strLine;
     conGetHistoryLine(0, ulType, strLine);
     EXPECT_EQ(ulType, ULONG(CMT_LOG));
-    EXPECT_NE(strstr(strLine.Text(), "setting ProgramFiles = $/opt"), nullptr) << strLine.Text();
+    EXPECT_NE(strstr(strLine.Text(), "setting ProgramFiles = /opt"), nullptr) << strLine.Text();
     EXPECT_STREQ(ins.GetSetting("destinationfolder").Text(), "<ProgramFiles>/Game");
     EXPECT_STREQ(ins.ExpandText(ins.GetSetting("DestinationFolder")).Text(), "$/opt/Game");
   }

@@ -250,15 +250,16 @@ void KillProcess(const std::string &strPidFile) {
 
 // Kills this process the moment the file is deleted or renamed away,
 // wherever the run is then (also inside a step that shows no progress): a
-// child watches the file's folder and ends with this process.
-void KillWhenGone(const std::string &strPath) {
+// child watches the file's folder and ends with this process. A file that
+// need not be there yet (a temporary one) is watched for its first going.
+void KillWhenGone(const std::string &strPath, bool bMayComeLater) {
   const std::filesystem::path pth(strPath);
   const int fdWatch = inotify_init1(IN_CLOEXEC);
   if (fdWatch < 0 || inotify_add_watch(fdWatch, pth.parent_path().c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {
     GiveUp("killed-when-gone " + strPath);
   }
   const pid_t pidRun = getpid();
-  if (access(strPath.c_str(), F_OK) != 0) kill(pidRun, SIGKILL);
+  if (!bMayComeLater && access(strPath.c_str(), F_OK) != 0) kill(pidRun, SIGKILL);
   const pid_t pid = fork();
   if (pid < 0) GiveUp("killed-when-gone " + strPath + " (no watcher)");
   if (pid > 0) {
@@ -279,6 +280,40 @@ void KillWhenGone(const std::string &strPath) {
       }
       i += ssize_t(sizeof(inotify_event) + pie->len);
     }
+  }
+}
+
+// Kills this process once the file is made, wherever the run is then: a
+// child watches the deepest folder of the path that exists, going down as
+// the run makes the ones below it.
+void KillWhenMade(const std::string &strPath) {
+  const std::filesystem::path pth(strPath);
+  const int fdWatch = inotify_init1(IN_CLOEXEC);
+  if (fdWatch < 0) GiveUp("killed-when-made " + strPath);
+  const pid_t pidRun = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) GiveUp("killed-when-made " + strPath + " (no watcher)");
+  if (pid > 0) {
+    close(fdWatch);
+    return;
+  }
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != pidRun) _exit(0);
+  alignas(inotify_event) char ach[4096];
+  for (;;) {
+    // Watched first, looked at after: nothing made in between is missed.
+    std::filesystem::path pthFolder = pth.parent_path();
+    std::error_code ec;
+    while (!std::filesystem::is_directory(pthFolder, ec) && pthFolder.has_parent_path() &&
+           pthFolder != pthFolder.parent_path()) {
+      pthFolder = pthFolder.parent_path();
+    }
+    inotify_add_watch(fdWatch, pthFolder.c_str(), IN_CREATE | IN_MOVED_TO);
+    if (access(strPath.c_str(), F_OK) == 0) {
+      kill(pidRun, SIGKILL);
+      _exit(0);
+    }
+    if (read(fdWatch, ach, sizeof(ach)) <= 0) _exit(0);
   }
 }
 
@@ -437,7 +472,11 @@ bool RunCommand(const std::string &strLine) {
   } else if (strVerb == "fault") {
     SetFault(strArgument);
   } else if (strVerb == "killed-when-gone") {
-    KillWhenGone(strArgument);
+    KillWhenGone(strArgument, false);
+  } else if (strVerb == "killed-when-made") {
+    KillWhenMade(strArgument);
+  } else if (strVerb == "killed-when-moved") {
+    KillWhenGone(strArgument, true);
   } else if (strVerb == "kill") {
     KillProcess(strArgument);
   } else if (strVerb == "quit") {

@@ -17,6 +17,10 @@
 //   file <path>      waits until the file exists
 //   killed-when-gone <path>  from now on, the moment the file is deleted
 //                    or renamed away, this process is killed (SIGKILL)
+//   killed-when-moved <path>  the same for a file that need not exist yet,
+//                    such as a temporary one renamed into place
+//   killed-when-made <path>  from now on, the moment the file (or folder)
+//                    is made, also in folders that do not exist yet
 //   fault <point> <errno>  from now on every file write ("write") or every
 //                    opening of a file for writing ("create") fails with the
 //                    error number, as on a full disk or a read-only folder;
