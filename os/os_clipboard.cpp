@@ -1,5 +1,7 @@
 #include "os/os_clipboard.h"
 
+#include "os/os_window.h"
+
 #include <SDL2/SDL.h>
 
 #include <mutex>
@@ -13,8 +15,9 @@ std::string os_strSeen;
 ULONG os_ulSequence = 1;
 
 bool HaveVideo(void) {
-  static const bool bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  return bVideo;
+  // The clipboard lives in the video driver, which starts once for the
+  // process whichever part asks for it first.
+  return osVideoInitialize() != FALSE;
 }
 
 // Standard UTF-8 (four-byte sequences for pairs); a lone surrogate becomes

@@ -4,6 +4,16 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define OS_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define OS_LEAK_CHECKED 1
+#endif
+#endif
+
 static SDL_Window *Sdl(OsWindow *pow) { return reinterpret_cast<SDL_Window *>(pow); }
 
 BOOL osVideoInitialize(void) {
@@ -20,7 +30,18 @@ BOOL osVideoInitialize(void) {
     // and every later look walks them all, so an idle program grows costlier
     // the longer it idles. The message pump bounds its own passes.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FALSE;
+    {
+#if defined(OS_LEAK_CHECKED)
+      // On X the video start asks the desktop bus for the user's session.
+      // Where none runs, the bus library tries to launch one and, when that
+      // fails, drops the buffer it read the launcher's answer into: a block
+      // no one can free, which would make every checked run on such a
+      // machine end as failed. The blocks the system's libraries make while
+      // the video starts are theirs, not ours, and are not counted.
+      const __lsan::ScopedDisabler sd;
+#endif
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FALSE;
+    }
     SDL_StartTextInput();
     return TRUE;
   }();

@@ -85,8 +85,6 @@ TEST_F(InstallerFocusAfterBox, OnAnXServer) {
   ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
   ServerKeyboard sk(strDisplay);
   if (!sk.IsOpen()) GTEST_SKIP() << "libX11 or libXtst is missing: keys on X go untested";
-  // SDL's desktop-bus library on X keeps a buffer for the process's life.
-  e2e_tt.WriteFile("leaks.txt", "leak:libdbus-1.so\n");
   const struct {
     const char *strBefore;  // driven before the key
     std::vector<unsigned long> aulChord;
@@ -108,8 +106,7 @@ TEST_F(InstallerFocusAfterBox, OnAnXServer) {
                          FocusTypedRelative() + strClosing + c.strBefore + "note @ROOT@up\n" + c.strAfter +
                              "quit\n",
                          "",
-                         {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay,
-                          "LSAN_OPTIONS=suppressions=" + e2e_tt.Path("leaks.txt")});
+                         {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay});
       pollfd apfd[2] = {{fdUp, POLLIN, 0}, {st.st_fdEnded, POLLIN, 0}};
       const bool bUp = poll(apfd, 2, -1) > 0 && (apfd[0].revents & POLLIN) != 0;
       if (bUp) sk.PressChord(c.aulChord);

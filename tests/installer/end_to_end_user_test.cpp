@@ -385,9 +385,6 @@ TEST_F(InstallerDamagedSetup, TheSystemBoxGetsTheKeyboardOnAnXServer) {
   if (strXvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the box on X goes untested";
   const std::string strCut = e2e_tt.Path("pkg/Setup");
   fs::resize_file(strCut, fs::file_size(strCut) - 1000);
-  // The system's desktop bus library that SDL starts on X keeps a buffer
-  // for the process's life: the leak checker is told so, and nothing else.
-  e2e_tt.WriteFile("leaks.txt", "leak:libdbus-1.so\n");
   XServer xs;
   const std::string strDisplay = xs.Start(strXvfb);
   ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
@@ -397,7 +394,7 @@ TEST_F(InstallerDamagedSetup, TheSystemBoxGetsTheKeyboardOnAnXServer) {
   for (const unsigned long ulKey : {KEYSYM_RETURN, KEYSYM_ESCAPE}) {
     Started st = Start(
         strCut, {}, "page DlgLanguage\n", "",
-        {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay, "LSAN_OPTIONS=suppressions=" + e2e_tt.Path("leaks.txt")});
+        {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay});
     const xcb_window_t win = sw.WaitForShown("Message", st.st_fdEnded);
     bool bKeyboard = false;
     if (win != XCB_NONE) {
@@ -420,6 +417,33 @@ TEST_F(InstallerDamagedSetup, TheSystemBoxGetsTheKeyboardOnAnXServer) {
     EXPECT_TRUE(Holds(RunLog(st), "The setup file is damaged or incomplete.")) << RunLog(st);
   }
   EXPECT_EQ(FilesUnder(e2e_tt.Path("tmp")), StringList());
+}
+
+// --- The uninstaller on a real X server --------------------------------------
+
+class UninstallOnAnXServer : public InstallerUserFixture {};
+
+// The uninstaller goes on as a copy of itself, and both runs end as they
+// say, also where no desktop bus runs for the video to find (the bus library
+// then drops a block of its own): a checked build reports no leak.
+TEST_F(UninstallOnAnXServer, TheRestartedCopyAndItsStarterEndCleanly) {
+  const std::string strXvfb = FindOnPath("Xvfb");
+  if (strXvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the uninstaller on X goes untested";
+  InstallInEnglish();
+  XServer xs;
+  const std::string strDisplay = xs.Start(strXvfb);
+  ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+  fs::create_directories(e2e_tt.Path("run"));
+  Started st = Start(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL, "",
+                     {"SDL_VIDEODRIVER=x11", "DISPLAY=" + strDisplay, "DBUS_SESSION_BUS_ADDRESS",
+                      "XDG_RUNTIME_DIR=" + e2e_tt.Path("run")});
+  const DrivenRun dr = Finish(st);
+  EXPECT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << RunLog(st);
+  EXPECT_EQ(dr.dr_aProcesses[1].dp_iExitCode, 0);
+  EXPECT_EQ(dr.dr_aProcesses[1].PageNames(), E2E_UNINSTALL_PAGES);
+  EXPECT_FALSE(Holds(RunLog(st), "LeakSanitizer")) << RunLog(st);
+  EXPECT_FALSE(fs::exists(Destination()));
 }
 
 // --- Honest results -----------------------------------------------------------

@@ -58,34 +58,12 @@ std::string XServer::Start(const std::string &strXvfb) {
   return ":" + strNumber.substr(0, strNumber.find('\n'));
 }
 
-namespace {
-// The system's desktop bus library that SDL starts on X keeps a buffer for
-// the process's life: the leak checker is told so, and nothing else.
-class LeakSuppressions {
-public:
-  LeakSuppressions(void) {
-    char achPath[] = "/tmp/quorvel-x-server-XXXXXX";
-    const int fd = mkstemp(achPath);
-    if (fd < 0) return;
-    const char strRules[] = "leak:libdbus-1.so\n";
-    const bool bWritten = write(fd, strRules, sizeof(strRules) - 1) == ssize_t(sizeof(strRules) - 1);
-    close(fd);
-    if (bWritten) ls_strPath = achPath;
-  }
-  ~LeakSuppressions(void) {
-    if (!ls_strPath.empty()) unlink(ls_strPath.c_str());
-  }
-  std::string ls_strPath;
-};
-}  // namespace
-
 int RunOnXServer(const std::string &strDisplay, const char *strChildMark, const char *strFilter) {
-  const LeakSuppressions ls;
   std::vector<std::string> astrEnv;
   for (char **pstr = environ; *pstr != nullptr; pstr++) {
     const std::string str = *pstr;
     if (str.rfind("DISPLAY=", 0) == 0 || str.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
-        str.rfind("WAYLAND_DISPLAY=", 0) == 0 || str.rfind("LSAN_OPTIONS=", 0) == 0) {
+        str.rfind("WAYLAND_DISPLAY=", 0) == 0) {
       continue;
     }
     astrEnv.push_back(str);
@@ -93,7 +71,6 @@ int RunOnXServer(const std::string &strDisplay, const char *strChildMark, const 
   astrEnv.push_back("DISPLAY=" + strDisplay);
   astrEnv.push_back("SDL_VIDEODRIVER=x11");
   astrEnv.push_back(std::string(strChildMark) + "=1");
-  if (!ls.ls_strPath.empty()) astrEnv.push_back("LSAN_OPTIONS=suppressions=" + ls.ls_strPath);
   std::vector<char *> apchEnv;
   for (std::string &str : astrEnv) apchEnv.push_back(str.data());
   apchEnv.push_back(nullptr);

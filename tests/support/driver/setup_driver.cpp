@@ -248,6 +248,20 @@ void KillProcess(const std::string &strPidFile) {
   if (iReady != 1) GiveUp("kill " + strPidFile);
 }
 
+// Forks the child that watches for the run: false in the run, which goes
+// on without the watch, and true in the child, which ends with the run.
+bool InWatcher(int fdWatch, pid_t pidRun, const std::string &strCommand) {
+  const pid_t pid = fork();
+  if (pid < 0) GiveUp(strCommand + " (no watcher)");
+  if (pid > 0) {
+    close(fdWatch);
+    return false;
+  }
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != pidRun) _exit(0);
+  return true;
+}
+
 // Kills this process the moment the file is deleted or renamed away,
 // wherever the run is then (also inside a step that shows no progress): a
 // child watches the file's folder and ends with this process. A file that
@@ -260,14 +274,7 @@ void KillWhenGone(const std::string &strPath, bool bMayComeLater) {
   }
   const pid_t pidRun = getpid();
   if (!bMayComeLater && access(strPath.c_str(), F_OK) != 0) kill(pidRun, SIGKILL);
-  const pid_t pid = fork();
-  if (pid < 0) GiveUp("killed-when-gone " + strPath + " (no watcher)");
-  if (pid > 0) {
-    close(fdWatch);
-    return;
-  }
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != pidRun) _exit(0);
+  if (!InWatcher(fdWatch, pidRun, "killed-when-gone " + strPath)) return;
   alignas(inotify_event) char ach[4096];
   for (;;) {
     const ssize_t ct = read(fdWatch, ach, sizeof(ach));
@@ -291,14 +298,7 @@ void KillWhenMade(const std::string &strPath) {
   const int fdWatch = inotify_init1(IN_CLOEXEC);
   if (fdWatch < 0) GiveUp("killed-when-made " + strPath);
   const pid_t pidRun = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) GiveUp("killed-when-made " + strPath + " (no watcher)");
-  if (pid > 0) {
-    close(fdWatch);
-    return;
-  }
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != pidRun) _exit(0);
+  if (!InWatcher(fdWatch, pidRun, "killed-when-made " + strPath)) return;
   alignas(inotify_event) char ach[4096];
   for (;;) {
     // Watched first, looked at after: nothing made in between is missed.
