@@ -1,6 +1,7 @@
 #include "engine/script/code_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <tuple>
 
@@ -219,27 +220,40 @@ BOOL CheckFrame(const CModuleCodeTables &mct, const CheckedInstruction &ci, Func
 }
 
 // What the check asks of each opcode, read once from the machine's opcode
-// table: how many operands it takes (OI_UNKNOWN: no such opcode, OI_ANY: a
-// checkpoint's, those of the instruction it replaces) and what it does to a
-// function's frame.
+// table, one record an opcode: how many operands it takes (OI_UNKNOWN: no
+// such opcode, OI_ANY: a checkpoint's, those of the instruction it replaces),
+// what it does to a function's frame, and the operand that holds a branch's
+// displacement (-1: none).
 constexpr SBYTE OI_UNKNOWN = -2, OI_ANY = -1;
 enum EOpcodeRole : UBYTE { OR_NONE, OR_ENTRY, OR_STOP, OR_OBJECT };
+struct COpcodeFacts {
+  SBYTE of_sbTakes;
+  UBYTE of_ubRole;
+  SBYTE of_sbBranch;
+};
 struct COpcodeInfo {
-  SBYTE oi_asbTakes[VM_OPCODE_COUNT];
-  UBYTE oi_aubRole[VM_OPCODE_COUNT];
-  SBYTE oi_asbBranch[VM_OPCODE_COUNT];  // the operand that holds a branch's displacement; -1: none
+  COpcodeFacts oi_aof[VM_OPCODE_COUNT];
   COpcodeInfo(void) {
     for (INDEX i = 0; i < VM_OPCODE_COUNT; i++) {
-      oi_asbBranch[i] = i == OP_JUMP ? 0 : i == OP_BRA_EQ || i == OP_BRA_NE ? 1 : -1;
-      oi_asbTakes[i] = vmGetOpcodeName(i)[0] == 0 ? OI_UNKNOWN : SBYTE(std::max(INDEX(OI_ANY), vmGetOpcodeOperandCount(i)));
-      oi_aubRole[i] = OR_NONE;
+      COpcodeFacts &of = oi_aof[i];
+      of.of_sbBranch = i == OP_JUMP ? 0 : i == OP_BRA_EQ || i == OP_BRA_NE ? 1 : -1;
+      of.of_sbTakes =
+          vmGetOpcodeName(i)[0] == 0 ? OI_UNKNOWN : SBYTE(std::max(INDEX(OI_ANY), vmGetOpcodeOperandCount(i)));
+      of.of_ubRole = OR_NONE;
     }
-    for (const INDEX i : {OP_CALL_ENTER, OP_CALL_ENTER_RPC, OP_STATE_ENTER}) oi_aubRole[i] = OR_ENTRY;
-    for (const INDEX i : {OP_RET, OP_RET_LATENT, OP_END}) oi_aubRole[i] = OR_STOP;
-    for (const INDEX i : {OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN}) oi_aubRole[i] = OR_OBJECT;
+    for (const INDEX i : {OP_CALL_ENTER, OP_CALL_ENTER_RPC, OP_STATE_ENTER}) oi_aof[i].of_ubRole = OR_ENTRY;
+    for (const INDEX i : {OP_RET, OP_RET_LATENT, OP_END}) oi_aof[i].of_ubRole = OR_STOP;
+    for (const INDEX i : {OP_CONSTRUCT_EXTERN, OP_DESTRUCT_EXTERN}) oi_aof[i].of_ubRole = OR_OBJECT;
   }
 };
 const COpcodeInfo gc_aoi;
+
+// How many operands a kinds word names (those before its first missing
+// one), without a loop: a bit for each nibble that is not zero.
+inline ULONG PresentOperands(UWORD uwKinds) {
+  const ULONG u = ULONG(uwKinds) | (ULONG(uwKinds) >> 1) | (ULONG(uwKinds) >> 2) | (ULONG(uwKinds) >> 3);
+  return (u & 1) | ((u >> 3) & 2) | ((u >> 6) & 4) | ((u >> 9) & 8);
+}
 
 }  // namespace
 
@@ -257,6 +271,8 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
   BOOL bAfterEnd = TRUE, bAfterJump = FALSE;
   const UBYTE *pubCode = mct.mct_pubCode;
   const SQUAD sqBelow = -3 * SQUAD(VM_SLOT_SIZE);
+  // The lowest cell below the frame pointer of the function being decoded.
+  SQUAD sqLowest = sqBelow - ff.ff_sqArguments;
   SLONG slPos = 0;
   while (slPos < ctCode) {
     if (ctCode - slPos < 4) {
@@ -270,15 +286,17 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     aullStart[size_t(slPos) >> 6] |= UQUAD(1) << (slPos & 63);
     const UWORD uwOpcode = Load<UWORD>(pubCode + slPos);
     const UWORD uwKinds = Load<UWORD>(pubCode + slPos + 2);
-    const INDEX ctTakes = uwOpcode < VM_OPCODE_COUNT ? gc_aoi.oi_asbTakes[uwOpcode] : OI_UNKNOWN;
+    if (uwOpcode >= VM_OPCODE_COUNT) return At(strPrintF("unknown opcode %1", ULONG(uwOpcode)).Text(), slPos);
+    const COpcodeFacts of = gc_aoi.oi_aof[uwOpcode];
+    const INDEX ctTakes = of.of_sbTakes;
     if (ctTakes == OI_UNKNOWN) return At(strPrintF("unknown opcode %1", ULONG(uwOpcode)).Text(), slPos);
-    const UBYTE ubRole = gc_aoi.oi_aubRole[uwOpcode];
+    const UBYTE ubRole = of.of_ubRole;
     // Objects are made and destroyed in cells named directly (the frame's,
     // or this object's members), never through a held pointer or reference.
     if (ubRole == OR_OBJECT && (uwKinds & 0xF) != 1 && (uwKinds & 0xF) != 2 && (uwKinds & 0xF) != 7) {
       return At(strPrintF("object operation with operand kind %1", INDEX(uwKinds & 0xF)).Text(), slPos);
     }
-    const INDEX iBranch = gc_aoi.oi_asbBranch[uwOpcode];
+    const INDEX iBranch = of.of_sbBranch;
     // Frame entries and stops hold no cells of the frame; a return carries
     // its frame's size for readers of the code, which the machine never
     // decodes.
@@ -286,9 +304,9 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     SLONG slOperand = slPos + 4;
     SQUAD sqDisplacement = 0;
     // Operands follow one another: none after a missing one.
-    INDEX ctOperands = 0;
-    while (ctOperands < 4 && ((uwKinds >> (4 * ctOperands)) & 0xF) != 0) ctOperands++;
-    if (ctOperands < 4 && (uwKinds >> (4 * ctOperands)) != 0) return At("invalid operand kind", slPos);
+    const ULONG uPresent = PresentOperands(uwKinds);
+    const INDEX ctOperands = std::countr_one(uPresent);
+    if ((uPresent >> ctOperands) != 0) return At("invalid operand kind", slPos);
     for (INDEX iOperand = 0; iOperand < ctOperands; iOperand++) {
       const INDEX iKind = (uwKinds >> (4 * iOperand)) & 0xF;
       const INDEX ctSize = VM_KIND_SIZES[iKind];
@@ -297,15 +315,35 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       const UBYTE *pub = pubCode + slOperand;
       slOperand += ctSize;
       if (uwOpcode == OP_RET) continue;
+      // The constant pool and the frame's own cells come most often: they
+      // are done with here.
+      if (iKind == 4) {
+        if (Load<ULONG>(pub) >= ULONG(mct.mct_ctConstants)) {
+          return At(strPrintF("operand %1 outside its table or the frame", iOperand).Text(), slPos);
+        }
+        if (iOperand == iBranch) {
+          // A branch goes to a place known before it runs.
+          const ULONG ulConstant = Load<ULONG>(pub);
+          if (SQUAD(ulConstant) + 4 > mct.mct_ctConstants) return At("branch without a target", slPos);
+          sqDisplacement = Load<SLONG>(mct.mct_pubConstants + ulConstant);
+        }
+        continue;
+      }
+      if (iKind == 1 && bCells) {
+        if (ff.ff_sqLocals < 0) return At("frame operand outside any function", slPos);
+        const SQUAD sqCell = Load<SBYTE>(pub);
+        if ((sqCell >= 0 && sqCell + 1 > ff.ff_sqLocals) || sqCell < sqLowest) {
+          return At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), slPos);
+        }
+        if (iOperand == iBranch) return At("branch without a target", slPos);
+        continue;
+      }
       BOOL bInside = TRUE;
       // A frame cell's displacement, and how much of it is read through (a
       // reference or a pointer held in the frame is read whole); -1 for no
       // frame cell.
       SQUAD sqCell = 0, sqHeld = -1;
-      // The constant pool and the frame's own cells come most often.
-      if (iKind == 4) {
-        bInside = Load<ULONG>(pub) < ULONG(mct.mct_ctConstants);
-      } else if (iKind == 1) {
+      if (iKind == 1) {
         sqCell = Load<SBYTE>(pub);
         sqHeld = 1;
       } else {
@@ -336,7 +374,7 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       if (!bInside) return At(strPrintF("operand %1 outside its table or the frame", iOperand).Text(), slPos);
       if (sqHeld > 0 && bCells) {
         if (ff.ff_sqLocals < 0) return At("frame operand outside any function", slPos);
-        if ((sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) || sqCell < sqBelow - ff.ff_sqArguments) {
+        if ((sqCell >= 0 && sqCell + sqHeld > ff.ff_sqLocals) || sqCell < sqLowest) {
           return At(strPrintF("operand %1 outside its function's frame", iOperand).Text(), slPos);
         }
       }
@@ -356,8 +394,8 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     }
     // A function's code, or a state's, begins at its frame entry; a state's
     // own labels enter frames of the state's code wherever they lie in it.
-    const BOOL bBegins = uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC ||
-                         (uwOpcode == OP_STATE_ENTER && (ff.ff_sqLocals < 0 || bAfterEnd));
+    const BOOL bBegins = ubRole == OR_ENTRY && (uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC ||
+                                                (uwOpcode == OP_STATE_ENTER && (ff.ff_sqLocals < 0 || bAfterEnd)));
     if (bBegins) {
       if (ff.ff_bObjects) {
         const CString strFault = CheckDestroyed(ff);
@@ -368,14 +406,15 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
       while (iEntry < mct.mct_aeEntries.size() && mct.mct_aeEntries[iEntry].e_slPos < slPos) iEntry++;
       const BOOL bKnown = iEntry < mct.mct_aeEntries.size() && mct.mct_aeEntries[iEntry].e_slPos == slPos;
       ff.ff_sqArguments = bKnown ? mct.mct_aeEntries[iEntry].e_slArguments : 0;
+      sqLowest = sqBelow - ff.ff_sqArguments;
       ff.ff_sqThis = bKnown ? mct.mct_aeEntries[iEntry].e_slThis : -1;
       ff.ff_sqLocals = -1;
       ff.ff_aObjects.clear();
       ff.ff_aos.clear();
       ff.ff_bObjects = FALSE;
     }
-    ff.ff_bFallsIn = !bAfterEnd && !bAfterJump;
     if (ubRole != OR_NONE) {
+      ff.ff_bFallsIn = !bAfterEnd && !bAfterJump;
       CString strFault;
       if (!CheckFrame(mct, Decoded(pubCode, slPos, uwOpcode, uwKinds, ctOperands), ff, strFault)) return strFault;
     }

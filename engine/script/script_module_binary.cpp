@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "core/errors/exception.h"
@@ -28,11 +27,11 @@
 #include "core/text/compare.h"
 #include "engine/script/class_functions.h"
 #include "engine/script/code_check.h"
+#include "engine/script/module_bytes.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_module_chunks.h"
 #include "engine/script/script_module_file.h"
 #include "engine/script/script_objects.h"
-#include "engine/script/short_string.h"
 
 namespace {
 // A refusal: the file must not be used. The text is logged as it is.
@@ -42,7 +41,7 @@ struct CRefusal {
 
 class CModuleReader {
 public:
-  CModuleReader(CScriptModule &scm, CStream &strm) : mr_scm(scm), mr_strm(strm) { mr_strFile = strm.GetDescription(); }
+  CModuleReader(CScriptModule &scm, CStream &strm) : mr_scm(scm), mr_mb(strm) { mr_strFile = strm.GetDescription(); }
   ~CModuleReader(void) {
     // Whatever the module did not take is freed here.
     for (CMetaGlobal *pmg : mr_apmgCreated) delete pmg;
@@ -55,7 +54,7 @@ public:
 
 private:
   CScriptModule &mr_scm;
-  CStream &mr_strm;
+  CModuleBytes mr_mb;  // the file's bytes from where the stream stood
   CString mr_strFile;
   std::vector<CDataType *> mr_apdtNumbered;    // by module number
   std::vector<CMetaGlobal *> mr_apmgNumbered;  // by module number
@@ -74,7 +73,10 @@ private:
   std::vector<CLink> mr_alkLinks;
   std::vector<SLONG> mr_aslCodePositions;  // to check once the code is known
   std::vector<CDataType *> mr_apdtReferenced;
-  std::unordered_set<const CDataType *> mr_setReferenced;  // the same types, to test membership
+  // What each numbered type is to the file, by its number: made from its
+  // record, referenced by the module.
+  enum ESlot : UBYTE { SL_CREATED = 1, SL_REFERENCED = 2 };
+  std::vector<UBYTE> mr_aubSlots;
   std::vector<CDataType *> mr_apdtListed;
   std::vector<CMetaGlobal *> mr_apmgListed;
   std::vector<CMetaGlobal *> mr_apmgOwn;
@@ -84,17 +86,9 @@ private:
   }
   [[noreturn]] void Refuse(const CString &strLine) { throw CRefusal{strLine}; }
 
-  SQUAD Left(void) { return SQUAD(mr_strm.GetSize()) - SQUAD(mr_strm.GetPos()); }
-  SLONG Long(void) {
-    UBYTE aub[4];
-    mr_strm.Read(aub, 4);
-    return SLONG(ULONG(aub[0]) | (ULONG(aub[1]) << 8) | (ULONG(aub[2]) << 16) | (ULONG(aub[3]) << 24));
-  }
-  UBYTE Byte(void) {
-    UBYTE ub;
-    mr_strm.Read(&ub, 1);
-    return ub;
-  }
+  SQUAD Left(void) { return mr_mb.Left(); }
+  SLONG Long(void) { return mr_mb.Long(); }
+  UBYTE Byte(void) { return mr_mb.Byte(); }
   // ct bytes read whole onto the end of the array: code runs to megabytes,
   // and the module's own array is where they end up. The count has been
   // weighed against the bytes left.
@@ -102,16 +96,12 @@ private:
     if (ct <= 0) return;
     const INDEX iFirst = aub.Count();
     aub.Reserve(iFirst + ct);
-    mr_strm.Read(aub.ssa_saStorage.sa_pArray + iFirst, ct);
+    mr_mb.Read(aub.ssa_saStorage.sa_pArray + iFirst, ct);
     aub.ssa_ctUsed = iFirst + ct;
   }
-  CString Text(void) {
-    CString str;
-    strReadShortString(mr_strm, str);
-    return str;
-  }
-  IDENT Ident(void) { return strReadShortIdent(mr_strm); }
-  void Expect(const CHAR *strID) { mr_strm.ExpectChunkID(CChunkID(strID)); }
+  CString Text(void) { return mr_mb.Text(); }
+  IDENT Ident(void) { return mr_mb.Ident(); }
+  void Expect(const CHAR *strID) { mr_mb.Expect(CChunkID(strID)); }
   // A count of entries each taking at least the bytes.
   INDEX Count(SLONG slMinBytes, const CHAR *strWhat) {
     const SLONG ct = Long();
@@ -192,35 +182,15 @@ private:
 // Before anything of the file is believed: its last chunks are the check
 // value and "END_", and the value is that of every byte before them.
 void CModuleReader::VerifyCheckValue(void) {
-  const SLONG slStart = mr_strm.GetPos();
-  const SLONG slTail = mr_strm.GetSize() - SCB_CHECK_TAIL;
-  if (slTail - slStart < 4) Refuse(strPrintF("%1: compiled script module refused: it has no check value.\n", mr_strFile));
-  UBYTE aubTail[SCB_CHECK_TAIL];
-  mr_strm.SetPos(slTail);
-  mr_strm.Read(aubTail, SCB_CHECK_TAIL);
-  if (memcmp(aubTail, SCB_CRC_, 4) != 0 || memcmp(aubTail + 8, SCB_END_, 4) != 0) {
+  const SLONG slTail = mr_mb.Size() - SCB_CHECK_TAIL;
+  if (slTail < 4) Refuse(strPrintF("%1: compiled script module refused: it has no check value.\n", mr_strFile));
+  const UBYTE *pubTail = mr_mb.Begin() + slTail;
+  if (memcmp(pubTail, SCB_CRC_, 4) != 0 || memcmp(pubTail + 8, SCB_END_, 4) != 0) {
     Refuse(strPrintF("%1: compiled script module refused: it has no check value.\n", mr_strFile));
   }
   const ULONG ulStored =
-      ULONG(aubTail[4]) | (ULONG(aubTail[5]) << 8) | (ULONG(aubTail[6]) << 16) | (ULONG(aubTail[7]) << 24);
-  // The file is in memory as a rule; any other stream is read through once.
-  mr_strm.SetPos(slStart);
-  const SLONG ctCovered = slTail - slStart;
-  const UBYTE *pubAll = nullptr;
-  ULONG ulCheck = 0;
-  if (mr_strm.strm_pimp->PeekInPlace(pubAll, ctCovered) == ctCovered) {
-    ulCheck = scrCompiledModuleCheckValue(pubAll, size_t(ctCovered));
-  } else {
-    std::vector<UBYTE> aubPiece(65536);
-    for (SLONG slDone = 0; slDone < ctCovered;) {
-      const SLONG ct = std::min(SLONG(aubPiece.size()), ctCovered - slDone);
-      mr_strm.Read(aubPiece.data(), ct);
-      ulCheck = zipCRC32(ulCheck, aubPiece.data(), size_t(ct));
-      slDone += ct;
-    }
-    mr_strm.SetPos(slStart);
-  }
-  if (ulCheck != ulStored) {
+      ULONG(pubTail[4]) | (ULONG(pubTail[5]) << 8) | (ULONG(pubTail[6]) << 16) | (ULONG(pubTail[7]) << 24);
+  if (scrCompiledModuleCheckValue(mr_mb.Begin(), size_t(slTail)) != ulStored) {
     Refuse(strPrintF("%1: compiled script module refused: its check value does not match its bytes.\n", mr_strFile));
   }
 }
@@ -251,28 +221,15 @@ void CModuleReader::ReadDebugInfo(void) {
   // Counts are checked against the bytes left before anything is reserved.
   mr_scm.scm_alrLines.Reserve(mr_scm.scm_alrLines.Count() + ct);
   mr_aslCodePositions.reserve(mr_aslCodePositions.size() + size_t(ct));
-  // A line table has a record for every line: they are read a few hundred
-  // at a time through a buffer that stays in the cache, rather than through
-  // one of the table's size that would be mapped afresh for every module.
-  constexpr INDEX CT_BATCH = 256;
-  UBYTE aubRecords[CT_BATCH * 12];
-  const auto LongAt = [&aubRecords](INDEX iByte) {
-    const UBYTE *pub = aubRecords + iByte;
-    return SLONG(ULONG(pub[0]) | (ULONG(pub[1]) << 8) | (ULONG(pub[2]) << 16) | (ULONG(pub[3]) << 24));
-  };
   const SLONG slFiles = mr_scm.scm_astrSourceFiles.Count();
-  for (INDEX iFirst = 0; iFirst < ct; iFirst += CT_BATCH) {
-    const INDEX ctBatch = std::min(CT_BATCH, ct - iFirst);
-    mr_strm.Read(aubRecords, ctBatch * 12);
-    for (INDEX i = 0; i < ctBatch; i++) {
-      CScriptLineRecord lr;
-      lr.slr_slFile = LongAt(i * 12);
-      lr.slr_slLine = LongAt(i * 12 + 4);
-      lr.slr_slCodePos = LongAt(i * 12 + 8);
-      if (lr.slr_slFile < 0 || lr.slr_slFile >= slFiles) Damaged("line table file");
-      mr_aslCodePositions.push_back(lr.slr_slCodePos);
-      mr_scm.scm_alrLines.Push() = lr;
-    }
+  for (INDEX i = 0; i < ct; i++) {
+    CScriptLineRecord lr;
+    lr.slr_slFile = Long();
+    lr.slr_slLine = Long();
+    lr.slr_slCodePos = Long();
+    if (lr.slr_slFile < 0 || lr.slr_slFile >= slFiles) Damaged("line table file");
+    mr_aslCodePositions.push_back(lr.slr_slCodePos);
+    mr_scm.scm_alrLines.Push() = lr;
   }
 }
 
@@ -281,6 +238,12 @@ void CModuleReader::ReadExternalTypes(void) {
   // Each numbered type takes at least four bytes of the file.
   const INDEX ctNumbered = Count(4, "numbered types");
   mr_apdtNumbered.assign(size_t(ctNumbered), nullptr);
+  mr_aubSlots.assign(size_t(ctNumbered), 0);
+  mr_apdtCreated.reserve(size_t(ctNumbered));
+  // A type's record links a few numbers (a function's: owner, result, each
+  // argument), each read from four bytes at least: room for them at once
+  // rather than the list moved as it grows.
+  mr_alkLinks.reserve(size_t(std::min(SQUAD(ctNumbered) * 4, Left() / 4)));
   Expect(SCB_EXDT);
   const INDEX ctEngine = Count(10, "engine types");
   for (INDEX i = 0; i < ctEngine; i++) {
@@ -423,6 +386,7 @@ void CModuleReader::ReadDataType(INDEX iSlot) {
   if ((ulFlags & DTF_SCRIPTDEFINED) == 0) Damaged("script type flag");
   CDataType *pdt = NewTypeOfKind(slKind);
   mr_apdtCreated.push_back(pdt);
+  mr_aubSlots[size_t(iSlot)] |= SL_CREATED;
   mr_apdtNumbered[size_t(iSlot)] = pdt;
   const SLONG slDefaultSize = pdt->dt_slSize;
   pdt->dt_idName = IDENT::FromText(strName.Text());
@@ -539,13 +503,16 @@ void CModuleReader::ReadDataInstances(void) {
   Expect(SCB_DINT);
   const INDEX ct = Count(20, "data instances");
   mr_apmgNumbered.assign(size_t(ct), nullptr);
+  mr_apmgCreated.reserve(size_t(ct));
+  mr_apmgOwn.reserve(size_t(ct));
+  mr_aslCodePositions.reserve(mr_aslCodePositions.size() + size_t(ct));
   for (INDEX i = 0; i < ct; i++) {
     Expect(SCB_DIN_);
     const CString strName = Text();
     const CString strAlias = Text();
     const SLONG slPosition = Long();
     const ULONG ulFlags = ULONG(Long());
-    const CChunkID cid = mr_strm.ReadChunkID();
+    const CChunkID cid = mr_mb.ChunkID();
     // The type's name is compared only for the engine's own instances.
     CString strTypeName;
     CDataType *pdtType = nullptr;
@@ -599,18 +566,23 @@ void CModuleReader::ReadTables(void) {
   for (INDEX i = 0; i < ctIdents; i++) scm.scm_aidIdents.Push() = Ident();
   Expect(SCB_DTTY);
   const INDEX ctReferenced = Count(4, "referenced types");
+  mr_apdtReferenced.reserve(size_t(ctReferenced));
   for (INDEX i = 0; i < ctReferenced; i++) {
-    CDataType *pdt = TypeAt(TypeNumber(FALSE));
+    const SLONG sl = TypeNumber(FALSE);
+    CDataType *pdt = TypeAt(sl);
     // The module frees what it references: only types of this file.
     if ((pdt->dt_ulFlags & DTF_SCRIPTDEFINED) == 0) Damaged("referenced type");
-    if (!mr_setReferenced.insert(pdt).second) Damaged("referenced type listed twice");
+    if ((mr_aubSlots[size_t(sl)] & SL_REFERENCED) != 0) Damaged("referenced type listed twice");
+    mr_aubSlots[size_t(sl)] |= SL_REFERENCED;
     mr_apdtReferenced.push_back(pdt);
   }
   Expect(SCB_DTLT);
   const INDEX ctListed = Count(4, "data-type list");
+  mr_apdtListed.reserve(size_t(ctListed));
   for (INDEX i = 0; i < ctListed; i++) mr_apdtListed.push_back(TypeAt(TypeNumber(TRUE)));
   Expect(SCB_DILT);
   const INDEX ctInstances = Count(4, "data-instance list");
+  mr_apmgListed.reserve(size_t(ctInstances));
   for (INDEX i = 0; i < ctInstances; i++) {
     const SLONG sl = InstanceNumber();
     if (sl >= SLONG(mr_apmgNumbered.size())) Damaged("data instance number");
@@ -712,8 +684,8 @@ void CModuleReader::Commit(void) {
   // The referenced types keep the positions the code names; the module owns
   // every other type of the file after them.
   for (CDataType *pdt : mr_apdtReferenced) scm.AddUsedDataType(pdt);
-  for (CDataType *pdt : mr_apdtCreated) {
-    if (mr_setReferenced.count(pdt) == 0) scm.AddUsedDataType(pdt);
+  for (size_t i = 0; i < mr_aubSlots.size(); i++) {
+    if (mr_aubSlots[i] == SL_CREATED) scm.AddUsedDataType(mr_apdtNumbered[i]);
   }
   mr_apdtCreated.clear();
   scm.scm_apdtExternalTypes.Reserve(scm.scm_apdtExternalTypes.Count() + INDEX(mr_apdtListed.size()));
@@ -762,7 +734,7 @@ BOOL CModuleReader::Read(void) {
   Expect(SCB_SCB_);
   Expect(SCB_HASH);
   UBYTE aubHash[16];
-  mr_strm.Read(aubHash, 16);
+  mr_mb.Read(aubHash, 16);
   ReadSourceFileList();
   ReadDebugInfo();
   ReadExternalTypes();
@@ -773,6 +745,7 @@ BOOL CModuleReader::Read(void) {
   ResolveLinks();
   CheckTypes();
   CheckCode();
+  mr_mb.Finish();
   memcpy(mr_scm.scm_aubHash, aubHash, 16);
   Commit();
   return TRUE;

@@ -242,6 +242,58 @@ TEST_F(CompiledModule, DamagedFilesAreRefusedWithoutTrace) {
   EXPECT_EQ(Read(strFile), 1);
 }
 
+// The reader takes a file's bytes where its stream holds them, or else a copy
+// read once: a file on disk reads as its bytes in memory do, and bytes that
+// fail (ending early, a chunk not the one expected, a text running past the
+// end) fail with the stream's own error.
+TEST_F(CompiledModule, AFileOnDiskReadsAsItsBytesInMemory) {
+  ASSERT_EQ(Compile(CM_SOURCE), std::vector<std::string>{});
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  std::string strRenamed = strFile;
+  strRenamed.replace(strRenamed.find("FNMS"), 4, "FNMX");
+  const std::string strTail = "CRC_----END_";
+  const std::string strLongText = "SCB_HASH" + std::string(16, 'h') + "FNMS" + std::string("\1\0\0\0\xFF\xFF", 6);
+  const struct {
+    const char *strCase;
+    std::string strBytes;
+    const char *strInMemory;  // what the outcome holds; empty: the module read
+    const char *strOnDisk;
+  } acs[] = {
+      {"whole", strFile, "", ""},
+      {"hash cut short", Sealed("SCB_HASH" + strTail), "EOF reached!", "Reading past the end of file."},
+      {"chunk renamed", Sealed(strRenamed), "FNMX", "FNMX"},
+      {"text past the end", Sealed(strLongText + strTail), "EOF reached!", "EOF reached!"},
+  };
+  for (const auto &c : acs) {
+    for (const BOOL bOnDisk : {FALSE, TRUE}) {
+      FreshModule(astrSources);
+      CStream strm;
+      if (bOnDisk) {
+        mt_tt.WriteFile("Module.scb", c.strBytes);
+        strm.Open(("$" + mt_tt.Path("Module.scb")).c_str(), "r");
+      } else {
+        strm.OpenMemory();
+        strm.Write(c.strBytes.data(), SLONG(c.strBytes.size()));
+        strm.SetPos(0);
+      }
+      std::string strOutcome;
+      try {
+        if (!ct_scm.ReadBinary(strm)) strOutcome = "refused: " + LoggedLines().back();
+      } catch (const QuorvelEngine::CException &ex) {
+        strOutcome = ex.GetMessage();
+      }
+      const std::string strExpected = bOnDisk ? c.strOnDisk : c.strInMemory;
+      if (strExpected.empty()) {
+        EXPECT_EQ(strOutcome, "") << c.strCase << (bOnDisk ? " on disk" : "");
+        EXPECT_EQ(strm.GetPos(), strm.GetSize()) << c.strCase;
+      } else {
+        EXPECT_NE(strOutcome.find(strExpected), std::string::npos) << c.strCase << ": " << strOutcome;
+      }
+    }
+  }
+}
+
 namespace {
 // Runs this test again in a new process of this executable, with the variable
 // set; the process's exit code, -1 when it could not start.
