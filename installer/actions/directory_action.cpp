@@ -7,6 +7,7 @@
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
+#include "core/text/compare.h"
 #include "installer/actions/own_entries.h"
 #include "os/os_dir.h"
 #include "os/os_file.h"
@@ -100,6 +101,17 @@ void CInstallActionCreateDirectory::Do(void) {
       strPath = filGetParentDirectory(strPath);
     }
     throw;
+  }
+  // Done again after its step failed later on (a retry), it finds the
+  // folders it made the first time; they are still the installation's, and
+  // go with it.
+  if (ia_bMadeInThisRun && ia_strPathFound != ia_strFoundInThisRun &&
+      strHasPrefixExact(ia_strPathFound, ia_strFoundInThisRun)) {
+    ia_strPathFound = ia_strFoundInThisRun;
+  }
+  if (ia_strPathFound != ia_strPath) {
+    ia_bMadeInThisRun = TRUE;
+    ia_strFoundInThisRun = ia_strPathFound;
   }
 }
 

@@ -9,6 +9,10 @@ public:
   MD_DECLARE_TYPE()
   CString ia_strPath;       // the folder to create (virtual path)
   CString ia_strPathFound;  // the deepest folder of the path that was there
+  // Not stored: where this run first made folders of the path, so that a
+  // retry of the step, which finds them, still counts them as made.
+  BOOL ia_bMadeInThisRun = FALSE;
+  CString ia_strFoundInThisRun;
 
   CString GetDescription(void) override;
   FLOAT GetApproximatedLength(void) override;

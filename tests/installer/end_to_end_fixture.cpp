@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "core/system/registry.h"
@@ -265,6 +266,30 @@ int CSampleRunner::StartAndKillAtScriptEnd(const std::string &strExecutable, con
   }
   EXPECT_EQ(Finish(st).dr_iExitCode, bUp ? 128 + SIGKILL : 0);
   return bUp ? pid : -1;
+}
+
+bool CSampleRunner::DamagePayloadEntry(const std::string &strName) {
+  std::string strBytes;
+  {
+    std::ifstream ifs(Package(), std::ios::binary);
+    strBytes.assign(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
+  }
+  // The entry's local header: its data follows the name and the extra field.
+  size_t iHeader = std::string::npos;
+  for (size_t i = strBytes.find(strName); i != std::string::npos; i = strBytes.find(strName, i + 1)) {
+    if (i >= 30 && strBytes.compare(i - 30, 4, "PK\x03\x04") == 0) iHeader = i - 30;
+  }
+  if (iHeader == std::string::npos) return false;
+  auto Field = [&](size_t iAt, int ct) {
+    size_t ul = 0;
+    for (int i = ct - 1; i >= 0; i--) ul = ul * 256 + static_cast<unsigned char>(strBytes[iAt + size_t(i)]);
+    return ul;
+  };
+  const size_t iData = iHeader + 30 + Field(iHeader + 26, 2) + Field(iHeader + 28, 2);
+  strBytes[iData + Field(iHeader + 18, 4) / 2] ^= 0x5A;
+  std::ofstream ofs(Package(), std::ios::binary | std::ios::trunc);
+  ofs << strBytes;
+  return bool(ofs);
 }
 
 std::vector<std::string> CSampleRunner::OpenedDocuments(void) const {

@@ -71,6 +71,10 @@ public:
   std::string RunLog(const Started &st) const { return e2e_tt.ReadFile("run-" + st.st_strRun + ".log"); }
   // The package, copied into the tree under the name Setup.
   std::string Package(void) const { return e2e_tt.Path("pkg/Setup"); }
+  // Changes a byte in the middle of the payload entry's data in the
+  // package, so that it no longer reads back as stored; false when the
+  // package has no such entry.
+  bool DamagePayloadEntry(const std::string &strName);
   // The default destination, native, ending "/".
   std::string Destination(void) const { return e2e_tt.Path("programs/QuorvelSample/"); }
   // A file of the user's home folder.

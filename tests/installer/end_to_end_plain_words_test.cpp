@@ -70,33 +70,8 @@ TEST_F(InstallerWords, AnErrorIsSpelledRightAndEndsItsLine) {
 // file is damaged: the box says so and what mends it, not how the archive
 // failed.
 TEST_F(InstallerWords, ADamagedPayloadAsksForANewDownload) {
-  const std::string strPackage = Package();
-  std::string strBytes;
-  {
-    std::ifstream ifs(strPackage, std::ios::binary);
-    strBytes.assign(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
-  }
-  // The payload entry's local header: its data follows the name and the
-  // extra field; a byte in its middle is changed.
-  const std::string strName = "Content/Data_001.bin";
-  size_t iHeader = std::string::npos;
-  for (size_t i = strBytes.find(strName); i != std::string::npos; i = strBytes.find(strName, i + 1)) {
-    if (i >= 30 && strBytes.compare(i - 30, 4, "PK\x03\x04") == 0) iHeader = i - 30;
-  }
-  ASSERT_NE(iHeader, std::string::npos);
-  auto Field = [&](size_t iAt, int ct) {
-    size_t ul = 0;
-    for (int i = ct - 1; i >= 0; i--) ul = ul * 256 + static_cast<unsigned char>(strBytes[iAt + size_t(i)]);
-    return ul;
-  };
-  const size_t iData = iHeader + 30 + Field(iHeader + 26, 2) + Field(iHeader + 28, 2);
-  strBytes[iData + Field(iHeader + 18, 4) / 2] ^= 0x5A;
-  {
-    std::ofstream ofs(strPackage, std::ios::binary | std::ios::trunc);
-    ofs << strBytes;
-  }
-
-  Started st = Start(strPackage, {}, PlainToReady() + PLAIN_ABORT_AT_BOX);
+  ASSERT_TRUE(DamagePayloadEntry("Content/Data_001.bin"));
+  Started st = Start(Package(), {}, PlainToReady() + PLAIN_ABORT_AT_BOX);
   const DrivenRun dr = Finish(st);
   ASSERT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);

@@ -1,7 +1,8 @@
 // The sample installer undoing what it did, as a user meets it: folders it
 // made above the destination, destinations as long as the folder box takes,
 // links inside the destination that lead elsewhere, an installation killed
-// during the copy, and files the user changed after the installation.
+// during the copy, a step tried again, and files the user changed after the
+// installation.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +268,33 @@ TEST_F(UninstallLongFolder, WithoutATemporaryCopyItUninstallsInPlace) {
   EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), UNDO_UNINSTALL_PAGES);
   EXPECT_EQ(PageTitle(dr.dr_aProcesses[0], "DlgUninstallDone"), "The Quorvel Sample is removed");
   EXPECT_FALSE(fs::exists(Destination()));
+  ExpectNothingOutsideLeft();
+}
+
+// --- A step tried again ----------------------------------------------------------
+
+class InstallRetry : public InstallerUndoFixture {};
+
+// A copy that fails after it made its folder, is tried again and then left
+// out: the folder is still the installation's, and the uninstallation takes
+// it away with the rest.
+TEST_F(InstallRetry, AFolderMadeBeforeARetryGoesWithTheUninstallation) {
+  ASSERT_TRUE(DamagePayloadEntry("Content/Data_001.bin"));
+  Started st = Start(Package(), {},
+                     E2EInstallUntilTheLastPage("box An error occurred\nkey Alt+R\n"
+                                                "box An error occurred\nkey Alt+I\n"
+                                                "page DlgFinish\nkey Enter\n"));
+  const DrivenRun dr = Finish(st);
+  ASSERT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  ASSERT_EQ(dr.dr_aProcesses[0].dp_astrBoxes.size(), 2u) << RunLog(st);
+  ASSERT_TRUE(fs::exists(Destination() + "Content/Config.txt"));
+  ASSERT_FALSE(fs::exists(Destination() + "Content/Data_001.bin"));
+
+  std::string strLog;
+  const DrivenProcess dp = Uninstall(Destination(), &strLog);
+  EXPECT_EQ(PageTitle(dp, "DlgUninstallDone"), "The Quorvel Sample is removed") << strLog;
+  EXPECT_FALSE(fs::exists(Destination())) << strLog;
   ExpectNothingOutsideLeft();
 }
 
