@@ -122,6 +122,10 @@ void CInstallActionStoreDatFile::Do(void) {
     }
   }
   if (pidEarlier != nullptr) memDeleteObject(pidEarlier);
+  // An uninstallation of the earlier record that was killed counted the
+  // steps it took back in that record's order: counted in this one's, they
+  // would skip steps of this installation.
+  insDropUninstallJournal(strGetPath(ia_strDstFile));
   try {
     mdSaveObjectToFile(ia_strDstFile, CMetaPointer(mdGetType<CInstallationData>(), pid));
   } catch (CException &) {

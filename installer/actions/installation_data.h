@@ -132,6 +132,10 @@ constexpr const CHAR *INS_UNINSTALL_JOURNAL = "Installation.uninstalling.dat";
 // The steps the journal (virtual path) says were taken back; -1 when there
 // is none or it is not one.
 INDEX insCountUndoneSteps(const CHAR *strPath);
+// Deletes the journal of an uninstallation beside the record in the folder
+// (virtual, ending "/"), which counted its steps against a record that is
+// about to be replaced; throws when it stays.
+void insDropUninstallJournal(const CHAR *strFolder);
 
 // Takes back what the journal in the folder (virtual, ending "/") lists,
 // then deletes it; nothing when there is none. Only a journal of this

@@ -433,6 +433,17 @@ INDEX insCountUndoneSteps(const CHAR *strPath) {
   return ct;
 }
 
+void insDropUninstallJournal(const CHAR *strFolder) {
+  const CString strJournal = CString(strFolder) + INS_UNINSTALL_JOURNAL;
+  if (!filFileExistsOnDisk(strJournal)) return;
+  const CString strNative = filVirtualToNativePath(strJournal);
+  conLog("Deleting %1: the uninstallation that left it did not finish, and the record it counted for is replaced.\n",
+         insQuotedPath(strNative.Text()));
+  // The name goes, never what a link there leads to.
+  const SLONG slError = osDeleteFile(strNative);
+  if (slError != 0 && slError != ENOENT) insThrowFileError("Cannot delete the file", strNative, slError);
+}
+
 namespace {
 // What a journal lists: the actions done and not undone, in order, and the
 // path the one after them was about to write.

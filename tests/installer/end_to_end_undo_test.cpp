@@ -310,7 +310,6 @@ public:
     const DrivenRun dr = Finish(st);
     // The copy that was killed wrote no report.
     ASSERT_EQ(dr.dr_aProcesses.size(), 1u) << RunLog(st);
-    ASSERT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe")) << RunLog(st);
   }
 };
 
@@ -330,6 +329,7 @@ TEST_F(UninstallKilled, RunAgainItFinishesTheRemoval) {
     e2e_tt.WriteFile("programs/QuorvelSample/Content/Config.txt", "the user's own");
     InstallWith({});
     UninstallKilledWhenGone(strPoint);
+    ASSERT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));
 
     std::string strLog;
     const DrivenProcess dp = Uninstall(Destination(), &strLog);
@@ -340,3 +340,24 @@ TEST_F(UninstallKilled, RunAgainItFinishesTheRemoval) {
     fs::remove_all(Destination());
   }
 }
+
+// Killed once the uninstaller itself has gone, the record and the
+// uninstallation's journal stay: the setup run again installs anew, and its
+// uninstallation takes back every step of the new record (none is skipped
+// as counted by the killed one) and brings the original back.
+TEST_F(UninstallKilled, AfterTheUninstallerWentSetupAgainFinishes) {
+  e2e_tt.WriteFile("programs/QuorvelSample/Content/Config.txt", "the user's own");
+  InstallWith({});
+  UninstallKilledWhenGone("programs/QuorvelSample/Bin/Uninstall.exe");
+  ASSERT_TRUE(fs::exists(Destination() + "Installation.dat"));
+  ASSERT_TRUE(fs::exists(Destination() + "Installation.uninstalling.dat"));
+
+  InstallWith({});
+  std::string strLog;
+  const DrivenProcess dp = Uninstall(Destination(), &strLog);
+  EXPECT_EQ(PageTitle(dp, "DlgUninstallDone"), "The Quorvel Sample is removed") << strLog;
+  EXPECT_EQ(FilesUnder(Destination()), StringList{"Content/Config.txt"}) << strLog;
+  EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "the user's own");
+  ExpectNothingOutsideLeft();
+}
+
