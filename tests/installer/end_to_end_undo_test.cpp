@@ -311,6 +311,16 @@ public:
     // The copy that was killed wrote no report.
     ASSERT_EQ(dr.dr_aProcesses.size(), 1u) << RunLog(st);
   }
+  // Uninstalls: only the user's file that the installation replaced is
+  // left, as it was, and nothing outside.
+  void UninstallLeavesOnlyTheOriginal(void) {
+    std::string strLog;
+    const DrivenProcess dp = Uninstall(Destination(), &strLog);
+    EXPECT_EQ(PageTitle(dp, "DlgUninstallDone"), "The Quorvel Sample is removed") << strLog;
+    EXPECT_EQ(FilesUnder(Destination()), StringList{"Content/Config.txt"}) << strLog;
+    EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "the user's own");
+    ExpectNothingOutsideLeft();
+  }
 };
 
 // Killed at several points of the removal, with a file of the user's that
@@ -331,12 +341,7 @@ TEST_F(UninstallKilled, RunAgainItFinishesTheRemoval) {
     UninstallKilledWhenGone(strPoint);
     ASSERT_TRUE(fs::exists(Destination() + "Bin/Uninstall.exe"));
 
-    std::string strLog;
-    const DrivenProcess dp = Uninstall(Destination(), &strLog);
-    EXPECT_EQ(PageTitle(dp, "DlgUninstallDone"), "The Quorvel Sample is removed") << strLog;
-    EXPECT_EQ(FilesUnder(Destination()), StringList{"Content/Config.txt"}) << strLog;
-    EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "the user's own");
-    ExpectNothingOutsideLeft();
+    UninstallLeavesOnlyTheOriginal();
     fs::remove_all(Destination());
   }
 }
@@ -353,11 +358,6 @@ TEST_F(UninstallKilled, AfterTheUninstallerWentSetupAgainFinishes) {
   ASSERT_TRUE(fs::exists(Destination() + "Installation.uninstalling.dat"));
 
   InstallWith({});
-  std::string strLog;
-  const DrivenProcess dp = Uninstall(Destination(), &strLog);
-  EXPECT_EQ(PageTitle(dp, "DlgUninstallDone"), "The Quorvel Sample is removed") << strLog;
-  EXPECT_EQ(FilesUnder(Destination()), StringList{"Content/Config.txt"}) << strLog;
-  EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "the user's own");
-  ExpectNothingOutsideLeft();
+  UninstallLeavesOnlyTheOriginal();
 }
 
