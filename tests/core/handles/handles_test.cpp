@@ -144,7 +144,11 @@ ULONG hts_aulStatic[4];
 TEST(WeakHandle, OnlyBlocksOfTheEngineHeapGetHandles) {
   auto *pubBlock = static_cast<UBYTE *>(memAllocateRaw(64));
   std::memset(pubBlock, 0, 64);
-  void *pvLarge = memAllocateRaw(1 << 20);  // a mapping of its own
+  // A mapping of its own, or, once the heap has raised its mapping
+  // threshold, a block in the heap's core: cleared like the small one, since
+  // words inside a block that look like a block's header read as one.
+  void *pvLarge = memAllocateRaw(1 << 20);
+  std::memset(pvLarge, 0, 1 << 20);
   void *pvRuntime = std::malloc(64);
   ULONG aulStack[4] = {};
   const struct {

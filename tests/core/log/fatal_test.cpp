@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 // Answers at once, as a user who closes the box would; the window layer's
@@ -33,7 +34,20 @@ void ReportLine(void *) {
 }
 }  // namespace
 
-TEST(ConsoleFatal, FormattedErrorLogsShowsTheBoxAndExitsWithOne) {
+// The child of a death test is a fresh run of this test alone: forked from a
+// process whose earlier tests left a thread running, its leak check at exit
+// adds a warning to the output the tests match whole.
+class ConsoleFatal : public ::testing::Test {
+protected:
+  void SetUp(void) override {
+    cf_strStyle = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+  void TearDown(void) override { GTEST_FLAG_SET(death_test_style, cf_strStyle); }
+  std::string cf_strStyle;
+};
+
+TEST_F(ConsoleFatal, FormattedErrorLogsShowsTheBoxAndExitsWithOne) {
   EXPECT_EXIT(
       {
         InstallBoxAnswer(AnswerBox);
@@ -43,7 +57,7 @@ TEST(ConsoleFatal, FormattedErrorLogsShowsTheBoxAndExitsWithOne) {
       testing::ExitedWithCode(1), "^\\[line:64:broken 7\n\\]\\[box:broken 7\n\\]$");
 }
 
-TEST(ConsoleFatal, TextErrorClosesTheOpenLineAndShowsTheBox) {
+TEST_F(ConsoleFatal, TextErrorClosesTheOpenLineAndShowsTheBox) {
   EXPECT_EXIT(
       {
         InstallBoxAnswer(AnswerBox);
@@ -55,7 +69,7 @@ TEST(ConsoleFatal, TextErrorClosesTheOpenLineAndShowsTheBox) {
       "^\\[line:4:open line\n\\]\\[line:64:out of %1 memory\n\\]\\[box:out of %1 memory\n\\]$");
 }
 
-TEST(ConsoleFatal, FatalErrorOnceShowsOneBox) {
+TEST_F(ConsoleFatal, FatalErrorOnceShowsOneBox) {
   EXPECT_EXIT(
       {
         InstallBoxAnswer(AnswerBoxAndFailAgain);
