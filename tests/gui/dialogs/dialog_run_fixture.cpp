@@ -55,17 +55,6 @@ void WatchPanel(void *, IGuiObject *pgoi) {
   guiSubscribeEvent(guiGetNode(pgoi), IDENT::FromText("Event.Terminate"), nullptr, &SeeHostAtEnd, "Desc.DialogRun");
 }
 
-CGuiNode *FindDialogHost(CGuiNode *pgn) {
-  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
-  CStaticStackArray<CGuiNode *> apgn;
-  guiGetChildren(pgn, apgn);
-  for (INDEX i = 0; i < apgn.Count(); i++) {
-    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
-    if (pgnHost != nullptr) return pgnHost;
-  }
-  return nullptr;
-}
-
 void PressButton(void *pvCaption) {
   std::string &strCaption = *static_cast<std::string *>(pvCaption);
   // After the input queued for the dialog.
@@ -103,6 +92,17 @@ void PushKey(SLONG slScanCode, BOOL bDown, const char *strText) {
   ASSERT_TRUE(osEventPush(oeText));
 }
 }  // namespace
+
+CGuiNode *FindDialogHost(CGuiNode *pgn) {
+  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
+  CStaticStackArray<CGuiNode *> apgn;
+  guiGetChildren(pgn, apgn);
+  for (INDEX i = 0; i < apgn.Count(); i++) {
+    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
+    if (pgnHost != nullptr) return pgnHost;
+  }
+  return nullptr;
+}
 
 std::vector<SeenControl> DialogSeen::OfClass(const std::string &strClass) const {
   std::vector<SeenControl> asc;

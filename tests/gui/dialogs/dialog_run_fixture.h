@@ -26,6 +26,11 @@ struct DialogSeen {
   std::vector<SeenControl> OfClass(const std::string &strClass) const;
 };
 
+// The first node at or below the one given that hosts a dialog; null when
+// none does.
+class CGuiNode;
+CGuiNode *FindDialogHost(CGuiNode *pgn);
+
 // The caption that stands for a close of the host from outside.
 constexpr const char *CLOSE_FROM_OUTSIDE = "<close>";
 

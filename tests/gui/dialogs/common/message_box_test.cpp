@@ -25,6 +25,7 @@
 #include "platform/window/window.h"
 #include "platform/textures/tga_file_type.h"
 #include "tests/gui/controls/dialog_fixture.h"
+#include "tests/gui/dialogs/dialog_run_fixture.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/x_server.h"
 
@@ -273,17 +274,6 @@ struct HostSeen {
   ULONG hs_ulComposed = 1;                 // the main window's shown frame at the same place
   ULONG hs_ulOutside = 0;                  // the main window's shown frame beside the box
 };
-
-CGuiNode *FindDialogHost(CGuiNode *pgn) {
-  if (guiGetDialogAugment(pgn) != nullptr) return pgn;
-  CStaticStackArray<CGuiNode *> apgn;
-  guiGetChildren(pgn, apgn);
-  for (INDEX i = 0; i < apgn.Count(); i++) {
-    CGuiNode *pgnHost = FindDialogHost(apgn[i]);
-    if (pgnHost != nullptr) return pgnHost;
-  }
-  return nullptr;
-}
 
 void LookAtHost(HostSeen &hs) {
   hs.hs_bFound = TRUE;
