@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 OsFileFaultHook os_pfFileFault = nullptr;
+OsFileDoneHook os_pfFileDone = nullptr;
 
 namespace {
 SLONG InjectedFault(INDEX iPoint) { return os_pfFileFault != nullptr ? os_pfFileFault(iPoint) : 0; }

@@ -94,3 +94,18 @@ enum : INDEX {
 };
 typedef SLONG (*OsFileFaultHook)(INDEX iPoint);
 extern OsFileFaultHook os_pfFileFault;
+
+// Told after each change a file operation made on disk succeeded: a file
+// made (OFD_MADE, also a folder or a new name a rename gave), a name gone
+// (OFD_GONE: deleted, a folder removed, or the old name of a rename), with
+// the native path of that name. Filled only by tests, to stop a run at an
+// exact step; every layer that changes the disk reports through osFileDone.
+enum : INDEX {
+  OFD_MADE = 0,
+  OFD_GONE = 1,
+};
+typedef void (*OsFileDoneHook)(INDEX iChange, const char *strPath);
+extern OsFileDoneHook os_pfFileDone;
+inline void osFileDone(INDEX iChange, const char *strPath) {
+  if (os_pfFileDone != nullptr) os_pfFileDone(iChange, strPath);
+}
