@@ -21,7 +21,7 @@ std::string TypedInto(const std::string &strText) {
 class InstallerTypedText : public InstallerEndToEndFixture {};
 
 // Letters of a script the font lacks, one event each or all at once, go into
-// the folder beside the ones it has.
+// the folder beside the ones it has, also those beyond U+FFFF.
 TEST_F(InstallerTypedText, EveryTypedCharacterIsKept) {
   const struct {
     const char *strEvents;
@@ -29,6 +29,10 @@ TEST_F(InstallerTypedText, EveryTypedCharacterIsKept) {
   } acase[] = {
       {"text 日\ntext 本\ntext ü\ntext /\n", "日本ü/"},
       {"text Ωμέγα 日本ü/\n", "Ωμέγα 日本ü/"},
+      // Characters beyond U+FFFF, each two units in the box.
+      {"text Spiele 🎮/\n", "Spiele 🎮/"},
+      {"text a😀b/\n", "a😀b/"},
+      {"text \xF0\xA0\x80\x80/\n", "\xF0\xA0\x80\x80/"},
   };
   for (const auto &c : acase) {
     const DrivenRun dr = Drive(Package(), {}, TypedInto(c.strEvents));

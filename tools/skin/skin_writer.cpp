@@ -13,6 +13,7 @@
 #include "core/meta/files/object_files.h"
 #include "core/resources/meta_file_type.h"
 #include "core/resources/resource_file.h"
+#include "core/text/char_class.h"
 #include "platform/gfx/font.h"
 #include "platform/textures/base_texture.h"
 #include "tests/support/tga_writer.h"
@@ -92,6 +93,26 @@ struct RenderedGlyph {
   std::vector<uint8_t> rg_aubAlpha;
 };
 
+// What a character the font lacks shows as: the outline of a box in a cell
+// as wide as an "M", the box an edit box draws for such a character, so that
+// a name reads the same in a text box and in a page's text.
+RenderedGlyph BoxGlyph(const std::vector<RenderedGlyph> &arg, int iCellHeight, int iAscender) {
+  int iWidth = 0;
+  for (const RenderedGlyph &rg : arg) {
+    if (rg.rg_iCode == 'M') iWidth = rg.rg_iAdvance;
+  }
+  RenderedGlyph rgBox{-1, iWidth, iCellHeight, 0, iAscender, iWidth, {}};
+  rgBox.rg_aubAlpha.assign(size_t(iWidth) * size_t(iCellHeight), 0);
+  const int iX0 = 1, iX1 = iWidth - 2, iY0 = iCellHeight / 5, iY1 = iCellHeight - iCellHeight / 5 - 1;
+  if (iX1 <= iX0 || iY1 <= iY0) return rgBox;
+  for (int y = iY0; y <= iY1; y++) {
+    for (int x = iX0; x <= iX1; x++) {
+      if (y == iY0 || y == iY1 || x == iX0 || x == iX1) rgBox.rg_aubAlpha[size_t(y) * size_t(iWidth) + size_t(x)] = 255;
+    }
+  }
+  return rgBox;
+}
+
 bool RenderFont(const FontSpec &fs, CFont *pfnt, std::string &strError) {
   FT_Library ftl = nullptr;
   if (FT_Init_FreeType(&ftl) != 0) {
@@ -126,6 +147,7 @@ bool RenderFont(const FontSpec &fs, CFont *pfnt, std::string &strError) {
   }
   FT_Done_Face(ftf);
   FT_Done_FreeType(ftl);
+  arg.insert(arg.begin(), BoxGlyph(arg, iAscender - iDescender, iAscender));
 
   // Rows of glyphs one texel apart.
   int x = 0, y = 0, iRowHeight = 0;
@@ -165,9 +187,15 @@ bool RenderFont(const FontSpec &fs, CFont *pfnt, std::string &strError) {
     fc.fc_slScrCellOffsetY = iAscender - rg.rg_iTop;
     fc.fc_ulScrCellWidth = ULONG(std::max(rg.rg_iAdvance, 0));
     fc.fc_sbTexIndex = 0;
-    // The first glyph, the space, stands for every character the font lacks.
-    pfnt->fnt_aiCharacterLUT[rg.rg_iCode] = INDEX(i);
+    // The first glyph, the box, stands for every character the font lacks.
+    if (rg.rg_iCode >= 0) pfnt->fnt_aiCharacterLUT[rg.rg_iCode] = INDEX(i);
     if (rg.rg_iCode == '0') iFixWidth = rg.rg_iAdvance;
+  }
+  // Controls (a tab, the return of a line break) take a space's room and
+  // show nothing; the unit that stands for a sequence that could not be read
+  // is a character not shown, a box.
+  for (int iCode = 0; iCode < 32; iCode++) {
+    if (iCode != STR_REPLACEMENT_CHAR) pfnt->fnt_aiCharacterLUT[iCode] = pfnt->fnt_aiCharacterLUT[' '];
   }
   pfnt->fnt_ptexFont = NewTexture(FONT_TEXTURE_WIDTH, iTextureHeight, TXF_A8, aulPixels);
   pfnt->fnt_pixScrCellBaseLine = iAscender;

@@ -130,13 +130,15 @@ void guiSetupEditControl(IDENT) {
 
 void CEditControl::CursorLeft(void) {
   ClearSelection();
-  if (ec_iCursor > 0) MoveCursor(ec_iCursor - 1);
+  if (ec_iCursor > 0) MoveCursor(ec_iCursor - UnitsBefore(ec_iCursor));
   Invalidate();
 }
 
 void CEditControl::CursorRight(void) {
   ClearSelection();
-  if (ec_iCursor < ec_wstrText.Length() && (!ec_bSingleLine || ec_iCursor < FirstLineEnd())) MoveCursor(ec_iCursor + 1);
+  if (ec_iCursor < ec_wstrText.Length() && (!ec_bSingleLine || ec_iCursor < FirstLineEnd())) {
+    MoveCursor(ec_iCursor + UnitsAfter(ec_iCursor));
+  }
   Invalidate();
 }
 
@@ -223,8 +225,9 @@ void CEditControl::DeleteLeft(void) {
   if (IsSelectionValid()) {
     const INDEX iStart = ec_iSelStart;
     if (DeleteText(iStart, ec_iSelEnd - iStart)) MoveCursor(iStart);
-  } else if (DeleteText(ec_iCursor - 1, 1)) {
-    MoveCursor(ec_iCursor - 1);
+  } else {
+    const INDEX ctUnits = UnitsBefore(ec_iCursor);
+    if (DeleteText(ec_iCursor - ctUnits, ctUnits)) MoveCursor(ec_iCursor - ctUnits);
   }
   ClearSelection();
   Invalidate();
@@ -236,7 +239,7 @@ void CEditControl::DeleteRight(void) {
     const INDEX iStart = ec_iSelStart;
     if (DeleteText(iStart, ec_iSelEnd - iStart)) MoveCursor(iStart);
   } else {
-    DeleteText(ec_iCursor, 1);
+    DeleteText(ec_iCursor, UnitsAfter(ec_iCursor));
   }
   ClearSelection();
   Invalidate();
@@ -259,7 +262,7 @@ void CEditControl::Cut(void) {
 void CEditControl::Paste(void) {
   const ClpContent cc = sysGetClipboardCache();
   if (cc.cc_pdt != strGetStringDataType() || cc.cc_pvObject == nullptr) return;
-  const CWString wstr = CWString::FromUTF8(static_cast<const CString *>(cc.cc_pvObject)->Text());
+  const CWString wstr = guiEditUnitsFromUTF8(static_cast<const CString *>(cc.cc_pvObject)->Text());
   if (!InsertText(ec_iCursor, wstr.Text())) return;
   MoveCursor(ec_iCursor + wstr.Length());
   ClearSelection();

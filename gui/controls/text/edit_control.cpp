@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/errors/code_guard.h"
 #include "core/meta/types/declare.h"
 #include "core/text/char_class.h"
+#include "core/text/utf8.h"
 #include "gui/augments/activation/activation_augment.h"
 #include "gui/augments/decorators/border_decorator.h"
 #include "gui/augments/commands/command_router_augment.h"
@@ -21,6 +24,7 @@
 #include "gui/core/input/captures.h"
 #include "gui/core/input/command_router.h"
 #include "gui/core/drawing/cursor_augment.h"
+#include "gui/core/drawing/glyph_cells.h"
 #include "gui/core/drawing/gui_colors.h"
 #include "gui/core/drawing/gui_draw.h"
 #include "gui/core/input/gui_events.h"
@@ -44,9 +48,6 @@ constexpr COLOR COL_SELECTED_TEXT = 0xFFFF0000;
 constexpr COLOR COL_DISABLED_TEXT = 0xFF7F7F7F;
 // The last unit the character table classifies.
 constexpr WCHAR LAST_TABLE_UNIT = 1295;
-// A character the font has no glyph for shows as the outline of a box this
-// character's cell wide, so that it is seen, selected and deleted like any.
-constexpr WCHAR REPLACEMENT_CELL = u'M';
 
 struct EditIdents {
   IDENT ei_idCursorTimer = IDENT::FromText("Cursor timer");
@@ -96,29 +97,89 @@ const EditStyle *FindStyle(const char *strType) {
   return nullptr;
 }
 
-// Whether the font draws the character itself.
-BOOL HasGlyph(CFontInstance *pfi, WCHAR wc) {
-  const CFont *pfnt = pfi->GetFont();
-  if (pfnt == nullptr || INDEX(wc) >= pfnt->fnt_aiCharacterLUT.Count()) return FALSE;
-  const INDEX iGlyph = pfnt->fnt_aiCharacterLUT[INDEX(wc)];
-  return iGlyph >= 0 && iGlyph < pfnt->fnt_afcFontCharacters.Count();
-}
-
-PIX CellWidth(CFontInstance *pfi, WCHAR wc) {
-  if (wc >= 32 && !HasGlyph(pfi, wc)) wc = REPLACEMENT_CELL;
-  const CFontCharacter *pfc = pfi->GetCharacter(wc);
-  return pfc != nullptr ? PIX(pfc->fc_ulScrCellWidth) : 0;
-}
-
-// Whether a typed unit goes into the text: a character of its own (not half
-// of a surrogate pair) that is seen, not a control or an invisible mark.
-// Past the character table every such character is taken, so that a name
-// typed in any script is kept whole.
+// Whether a typed unit goes into the text: a character of its own that is
+// seen, not a control or an invisible mark. Past the character table every
+// such character is taken, so that a name typed in any script is kept whole.
 BOOL IsTypedCharacter(WCHAR wc) {
   if (wc <= LAST_TABLE_UNIT) return strIsWideGraphic(wc);
   if (wc >= 0xD800 && wc <= 0xDFFF) return FALSE;
   if ((wc >= 0x200B && wc <= 0x200F) || (wc >= 0x2028 && wc <= 0x202E) || (wc >= 0x2060 && wc <= 0x206F)) return FALSE;
   return wc != 0xFEFF && wc < 0xFFF0;
+}
+
+ULONG PairValue(WCHAR wcHigh, WCHAR wcLow) { return 0x10000 + ((ULONG(wcHigh) - 0xD800) << 10) + (wcLow - 0xDC00); }
+
+// The units the typed character at i takes: two for a character beyond
+// U+FFFF, kept as its surrogate pair; none when it does not go into the text
+// (half a pair, the invisible tags and selectors, a non-character).
+INDEX TypedCharacterUnits(const WCHAR *pwc, INDEX ct, INDEX i) {
+  const WCHAR wc = pwc[i];
+  if (!strIsHighSurrogate(wc)) return IsTypedCharacter(wc) ? 1 : 0;
+  if (i + 1 >= ct || !strIsLowSurrogate(pwc[i + 1])) return 0;
+  const ULONG ul = PairValue(wc, pwc[i + 1]);
+  if ((ul >= 0xE0000 && ul <= 0xE0FFF) || (ul & 0xFFFE) == 0xFFFE) return 0;
+  return 2;
+}
+
+}  // namespace
+
+CWString guiEditUnitsFromUTF8(const CHAR *str) {
+  std::vector<WCHAR> awc;
+  const UBYTE *pub = reinterpret_cast<const UBYTE *>(str);
+  for (INDEX iRead = 0; pub[iRead] != 0;) {
+    const UBYTE ub = pub[iRead];
+    if (ub >= 0xF0 && ub <= 0xF4 && (pub[iRead + 1] & 0xC0) == 0x80 && (pub[iRead + 2] & 0xC0) == 0x80 &&
+        (pub[iRead + 3] & 0xC0) == 0x80) {
+      const ULONG ul = (ULONG(ub & 0x07) << 18) | (ULONG(pub[iRead + 1] & 0x3F) << 12) |
+                       (ULONG(pub[iRead + 2] & 0x3F) << 6) | ULONG(pub[iRead + 3] & 0x3F);
+      iRead += 4;
+      if (ul < 0x10000 || ul > 0x10FFFF) {
+        awc.push_back(WCHAR(STR_REPLACEMENT_CHAR));
+      } else {
+        awc.push_back(WCHAR(0xD800 + ((ul - 0x10000) >> 10)));
+        awc.push_back(WCHAR(0xDC00 + ((ul - 0x10000) & 0x3FF)));
+      }
+      continue;
+    }
+    const WCHAR wc = strDecodeUTF8Char(str, iRead);
+    if (wc == 0) break;
+    awc.push_back(wc);
+  }
+  for (size_t i = 0; i < awc.size(); i++) {
+    if (strIsHighSurrogate(awc[i]) && i + 1 < awc.size() && strIsLowSurrogate(awc[i + 1])) {
+      i++;
+    } else if (strIsHighSurrogate(awc[i]) || strIsLowSurrogate(awc[i])) {
+      awc[i] = WCHAR(STR_REPLACEMENT_CHAR);
+    }
+  }
+  awc.push_back(0);
+  return CWString(awc.data());
+}
+
+namespace {
+
+// UTF-8 of units, a pair as the one four-byte sequence that names the
+// character: the folder typed is the folder the system makes.
+CString UTF8FromUnits(const WCHAR *pwc, INDEX ct) {
+  std::string str;
+  str.reserve(size_t(ct) * 3);
+  for (INDEX i = 0; i < ct; i++) {
+    WCHAR wc = pwc[i];
+    if (strIsHighSurrogate(wc) && i + 1 < ct && strIsLowSurrogate(pwc[i + 1])) {
+      const ULONG ul = PairValue(wc, pwc[++i]);
+      str += CHAR(0xF0 | (ul >> 18));
+      str += CHAR(0x80 | ((ul >> 12) & 0x3F));
+      str += CHAR(0x80 | ((ul >> 6) & 0x3F));
+      str += CHAR(0x80 | (ul & 0x3F));
+      continue;
+    }
+    if (strIsHighSurrogate(wc) || strIsLowSurrogate(wc)) wc = WCHAR(STR_REPLACEMENT_CHAR);
+    CHAR ach[4] = {};
+    INDEX iWrite = 0;
+    strEncodeUTF8Char(wc, ach, iWrite);
+    str.append(ach, size_t(iWrite));
+  }
+  return CString(str.c_str());
 }
 
 PIX CellHeight(CFontInstance *pfi) {
@@ -128,25 +189,14 @@ PIX CellHeight(CFontInstance *pfi) {
 
 // The running sum of advances (cell width times one plus the spacing),
 // truncated to whole pixels at each step.
-PIX Advance(CFontInstance *pfi, PIX pix, WCHAR wc) {
-  return PIX(FLOAT(pix) + FLOAT(CellWidth(pfi, wc)) * (1.0f + pfi->fi_fCharFixSpacing));
+PIX Advance(CFontInstance *pfi, PIX pix, PIX pixCell) {
+  return PIX(FLOAT(pix) + FLOAT(pixCell) * (1.0f + pfi->fi_fCharFixSpacing));
 }
 
 // The unit at an index of a text measured once; 0 outside it. Layout walks
 // the text unit by unit, and CWString::CharAt measures the whole text on
 // every call.
 WCHAR UnitAt(const WCHAR *pwc, INDEX ctLength, INDEX i) { return i >= 0 && i < ctLength ? pwc[i] : 0; }
-
-// The outline of a box inside a character's cell.
-void DrawReplacementBox(PIX pixX, PIX pixY, PIX pixWidth, PIX pixHeight, COLOR col) {
-  const PIX pixX0 = pixX + 1, pixX1 = pixX + pixWidth - 2;
-  const PIX pixY0 = pixY + pixHeight / 5, pixY1 = pixY + pixHeight - pixHeight / 5 - 1;
-  if (pixX1 <= pixX0 || pixY1 <= pixY0) return;
-  gfxClearRect(pixX0, pixY0, pixX1 - pixX0 + 1, 1, col);
-  gfxClearRect(pixX0, pixY1, pixX1 - pixX0 + 1, 1, col);
-  gfxClearRect(pixX0, pixY0, 1, pixY1 - pixY0 + 1, col);
-  gfxClearRect(pixX1, pixY0, 1, pixY1 - pixY0 + 1, col);
-}
 
 CString UnitAsUTF8(WCHAR wc) {
   CHAR ach[4] = {};
@@ -258,7 +308,7 @@ void CEditControl::SetLabelWidth(PIX pixWidth) {
 }
 
 void CEditControl::SetText(const char *strText) {
-  ec_wstrText = CWString::FromUTF8(strText != nullptr ? strText : "");
+  ec_wstrText = guiEditUnitsFromUTF8(strText != nullptr ? strText : "");
   ec_iSelStart = -1;
   ec_iSelEnd = -1;
   ec_iCursor = ec_wstrText.Length();
@@ -268,11 +318,12 @@ void CEditControl::SetText(const char *strText) {
   guiInvalidateNodeLayout(this);
 }
 
-CString CEditControl::GetText(void) const { return CString::FromWide(ec_wstrText.Text()); }
+CString CEditControl::GetText(void) const { return UTF8FromUnits(ec_wstrText.Text(), ec_wstrText.Length()); }
 
 CString CEditControl::GetTextRange(INDEX iStart, INDEX ctChars) const {
   if (iStart < 0 || ctChars < 1) return CString();
-  return CString::FromWide(ec_wstrText.Mid(iStart, ctChars).Text());
+  const CWString wstrRange = ec_wstrText.Mid(iStart, ctChars);
+  return UTF8FromUnits(wstrRange.Text(), wstrRange.Length());
 }
 
 BOOL CEditControl::IsSelectionValid(void) const {
@@ -317,12 +368,24 @@ BOOL CEditControl::DeleteText(INDEX iStart, INDEX ctChars) {
 }
 
 void CEditControl::SetCursorPos(INDEX iCursor) {
-  // A cursor past the text would make painting and editing read beyond it.
+  // A cursor past the text would make painting and editing read beyond it;
+  // one inside a pair would split its character.
   ec_iCursor = std::clamp(iCursor, INDEX(0), ec_wstrText.Length());
+  if (IsInsidePair(ec_iCursor)) ec_iCursor--;
   ScrollCaretIntoView();
   ec_bCaretShown = TRUE;
   Invalidate();
 }
+
+BOOL CEditControl::IsInsidePair(INDEX i) const {
+  const WCHAR *pwc = ec_wstrText.Text();
+  const INDEX ct = ec_wstrText.Length();
+  return i > 0 && i < ct && strIsHighSurrogate(pwc[i - 1]) && strIsLowSurrogate(pwc[i]);
+}
+
+INDEX CEditControl::UnitsBefore(INDEX i) const { return IsInsidePair(i - 1) ? 2 : 1; }
+
+INDEX CEditControl::UnitsAfter(INDEX i) const { return IsInsidePair(i + 1) ? 2 : 1; }
 
 void CEditControl::MoveCursor(INDEX iCursor) { SetCursorPos(iCursor); }
 
@@ -354,6 +417,7 @@ void CEditControl::BreakLines(PIX pixAvailable, std::vector<EditLine> &ael) {
   const WCHAR *pwcText = ec_wstrText.Text();
   const INDEX ctLength = ec_wstrText.Length();
   const BOOL bWrap = ec_bWordWrap && !ec_bSingleLine;
+  const CGlyphCells gc = guiGetGlyphCells(pfi);
   INDEX iStart = 0;
   INDEX iOpportunity = -1;  // the space before the line's last break opportunity
   PIX pixPen = ec_pixMarginLeft;
@@ -375,7 +439,7 @@ void CEditControl::BreakLines(PIX pixAvailable, std::vector<EditLine> &ael) {
       continue;
     }
     if (!bWrap) continue;
-    const PIX pixWidth = CellWidth(pfi, wc);
+    const PIX pixWidth = gc.Width(wc);
     if (pixPen + pixWidth > pixAvailable && i != iStart) {
       const INDEX iEnd = iOpportunity >= 0 ? iOpportunity : i - 1;
       ael.push_back({iStart, iEnd});
@@ -417,10 +481,11 @@ void CEditControl::ComputeLogicalSize(Vector2l &vOut, const Box2l &boxClient) {
   BreakLines(boxClient.x1 - boxClient.x0 - ec_pixMarginLeft, ael);
   const WCHAR *pwcText = ec_wstrText.Text();
   const INDEX ctLength = ec_wstrText.Length();
+  const CGlyphCells gc = guiGetGlyphCells(pfi);
   PIX pixWidest = 0;
   for (const EditLine &el : ael) {
     PIX pix = 0;
-    for (INDEX i = el.el_iStart; i < el.el_iEnd; i++) pix = Advance(pfi, pix, UnitAt(pwcText, ctLength, i));
+    for (INDEX i = el.el_iStart; i < el.el_iEnd; i++) pix = Advance(pfi, pix, gc.Width(UnitAt(pwcText, ctLength, i)));
     pixWidest = std::max(pixWidest, pix);
   }
   vOut = {ec_pixMarginLeft + pixWidest, ec_pixMarginTop + PIX(ael.size()) * CellHeight(pfi)};
@@ -436,7 +501,8 @@ Vector2l CEditControl::CaretPoint(INDEX iIndex) {
   if (!ael.empty()) {
     const WCHAR *pwcText = ec_wstrText.Text();
     const INDEX ctLength = ec_wstrText.Length();
-    for (INDEX i = ael[iLine].el_iStart; i < iIndex; i++) pixX += CellWidth(pfi, UnitAt(pwcText, ctLength, i));
+    const CGlyphCells gc = guiGetGlyphCells(pfi);
+    for (INDEX i = ael[iLine].el_iStart; i < iIndex; i++) pixX += gc.Width(UnitAt(pwcText, ctLength, i));
   }
   return {pixX, iLine * CellHeight(pfi) + ec_pixMarginTop};
 }
@@ -479,11 +545,14 @@ INDEX CEditControl::IndexAtPoint(const Vector2l &vClient) {
   const EditLine &el = ael[iLine];
   const WCHAR *pwcText = ec_wstrText.Text();
   const INDEX ctLength = ec_wstrText.Length();
+  const CGlyphCells gc = guiGetGlyphCells(pfi);
   PIX pixPen = 0;
   for (INDEX i = el.el_iStart; i < el.el_iEnd; i++) {
     const WCHAR wc = UnitAt(pwcText, ctLength, i);
-    pixPen = Advance(pfi, pixPen, wc);
-    if (pixPen - CellWidth(pfi, wc) / 2 >= pixX) return i;
+    // No place between the halves of a pair.
+    if (strIsLowSurrogate(wc) && strIsHighSurrogate(UnitAt(pwcText, ctLength, i - 1))) continue;
+    pixPen = Advance(pfi, pixPen, gc.Width(wc));
+    if (pixPen - gc.Width(wc) / 2 >= pixX) return i;
   }
   return el.el_iEnd;
 }
@@ -535,6 +604,7 @@ BOOL CEditControl::PaintContent(CDrawPort *pdp) {
   // of it or past its right edge are not printed, so a long line costs the
   // walk over its widths, not a picture of every character.
   const PIX pixShownLeft = vOffset.x, pixShownRight = vOffset.x + pdp->GetWidth();
+  const CGlyphCells gc = guiGetGlyphCells(pfi);
   for (INDEX iLine = std::max(iFirst, INDEX(0)); iLine <= iLast; iLine++) {
     const EditLine &el = ael[iLine];
     PIX pixX = ec_pixMarginLeft;
@@ -542,20 +612,24 @@ BOOL CEditControl::PaintContent(CDrawPort *pdp) {
     for (INDEX i = el.el_iStart; i <= el.el_iEnd && pixX < pixShownRight; i++) {
       const WCHAR wc = UnitAt(pwcText, ctLength, i);
       // Breaks and the terminator take no picture.
-      if (wc >= 32 && pixX + CellWidth(pfi, wc) > pixShownLeft) {
+      const PIX pixWidth = gc.Width(wc);
+      if ((wc >= 32 || gc.IsBox(wc)) && pixX + pixWidth > pixShownLeft) {
         COLOR col = colText;
         if (!bEnabled) {
           col = COL_DISABLED_TEXT;
         } else if (bSelection && i >= ec_iSelStart && i < ec_iSelEnd) {
           col = COL_SELECTED_TEXT;
         }
-        if (HasGlyph(pfi, wc)) {
+        // A character the font has no glyph for is the outline of a box, so
+        // that it is seen, selected and deleted like any; a pair's box is
+        // its first half's.
+        if (!gc.IsBox(wc)) {
           gfuPrintText(UnitAsUTF8(wc).Text(), {FLOAT(pixX), FLOAT(pixY), 0.0f}, col);
         } else {
-          DrawReplacementBox(pixX, pixY, CellWidth(pfi, wc), pixCell, col);
+          guiDrawGlyphBox(pixX, pixY, pixWidth, pixCell, col);
         }
       }
-      pixX += CellWidth(pfi, wc);
+      pixX += pixWidth;
     }
   }
   gfx_ftAPI.DisableBlend();
@@ -584,13 +658,16 @@ BOOL CEditControl::OnKeyboard(KeyboardEventType ket, SLONG slKey, SLONG) {
       guiGetTypedText(ach);
       if (ach.Count() == 0) return FALSE;
       ach.Push() = 0;
-      const CWString wstrTyped = CWString::FromUTF8(&ach[0]);
+      const CWString wstrTyped = guiEditUnitsFromUTF8(&ach[0]);
       // The text goes in whole or not at all: a word that loses the letters
       // the box cannot show reads as another word.
-      BOOL bPrintable = wstrTyped.Length() > 0;
-      for (INDEX i = 0; i < wstrTyped.Length(); i++) {
-        const WCHAR wc = wstrTyped.CharAt(i);
-        if (!IsTypedCharacter(wc)) bPrintable = FALSE;
+      const WCHAR *pwcTyped = wstrTyped.Text();
+      const INDEX ctTyped = wstrTyped.Length();
+      BOOL bPrintable = ctTyped > 0;
+      for (INDEX i = 0; i < ctTyped && bPrintable;) {
+        const INDEX ctUnits = TypedCharacterUnits(pwcTyped, ctTyped, i);
+        if (ctUnits == 0) bPrintable = FALSE;
+        i += ctUnits;
       }
       if (!bPrintable) return FALSE;
       if (InsertText(ec_iCursor, wstrTyped.Text())) {

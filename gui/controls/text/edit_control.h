@@ -115,8 +115,15 @@ public:
   // for the caller to clear.
   BOOL InsertText(INDEX iPosition, const WCHAR *wstrText);
   BOOL DeleteText(INDEX iStart, INDEX ctChars);
-  // The index is held within 0 and the text's length.
+  // The index is held within 0 and the text's length, and before a
+  // character kept as a surrogate pair, never inside it.
   void SetCursorPos(INDEX iCursor);
+  // Whether the index falls between the two units of a pair.
+  BOOL IsInsidePair(INDEX i) const;
+  // The units of the character that ends (begins) at the index: two for a
+  // pair, else one.
+  INDEX UnitsBefore(INDEX i) const;
+  INDEX UnitsAfter(INDEX i) const;
   void SetReadOnly(BOOL bReadOnly);
   void SetWordWrap(BOOL bWordWrap);
   // Labelled types only; -1 takes the label's desired width.
@@ -183,6 +190,11 @@ private:
 
 // The edit box behind a node, or null.
 CEditControl *guiAsEditControl(CGuiNode *pgn);
+// The units of a UTF-8 text as a keyboard, the clipboard or a setting gives
+// it: a four-byte sequence is a character beyond U+FFFF and becomes its
+// surrogate pair (the text decoder reads no such sequence); the rest is read
+// as every text is, a surrogate without its partner being the replacement.
+CWString guiEditUnitsFromUTF8(const CHAR *str);
 // The current preferences, or null while the GUI has none.
 CEditControlPreferences *guiGetEditControlPreferences(void);
 // Control-interface entries: the text through the bound value.

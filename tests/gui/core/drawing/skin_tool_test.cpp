@@ -115,6 +115,24 @@ TEST_F(SkinTool, EachFontPrintsWithGlyphsInsideItsTexture) {
   EXPECT_EQ(pfiFixed->GetFixedWidth(), PIX(pfiFixed->GetCharacter('0')->fc_ulScrCellWidth));
 }
 
+// A character the font lacks ("日", U+20000's first half, the replacement
+// of a sequence that could not be read) prints as a box as wide as an "M",
+// as the edit box draws it; a control takes a space's room and shows nothing.
+TEST_F(SkinTool, AMissingCharacterPrintsAsABox) {
+  for (const char *strFont : FONT_FILES) {
+    CFontInstance *pfi = guiRegisterFontFile(Id(strFont), Skin(strFont).c_str());
+    ASSERT_NE(pfi, nullptr) << strFont;
+    const CFontCharacter *pfcM = pfi->GetCharacter('M'), *pfcSpace = pfi->GetCharacter(' ');
+    for (INDEX iCode : {INDEX(0x65E5), INDEX(0xD840), INDEX(0x1F)}) {
+      const CFontCharacter *pfc = pfi->GetCharacter(iCode);
+      EXPECT_EQ(pfc->fc_ulScrCellWidth, pfcM->fc_ulScrCellWidth) << strFont << " " << iCode;
+      EXPECT_GT(pfc->fc_slTexCharSizeX, 0) << strFont << " " << iCode;
+      EXPECT_NE(pfc, pfcSpace);
+    }
+    for (INDEX iCode : {INDEX(9), INDEX(10), INDEX(13)}) EXPECT_EQ(pfi->GetCharacter(iCode), pfcSpace) << iCode;
+  }
+}
+
 TEST_F(SkinTool, ASecondRunGivesIdenticalFiles) {
   const std::string strOut = gf_tt.Path("Skin");
   std::string strError;
