@@ -94,6 +94,7 @@ struct DriverState {
   std::chrono::nanoseconds ds_nsWaitStart{0};  // the thread's processor time
   int ds_fdOwner = -1;                         // the process that drives the run (the test), or -1
   bool ds_bOwnerGone = false;
+  size_t ds_ctBoxesAtWait = 0;           // boxes seen when the current wait began
   std::vector<std::string> ds_astrSeen;  // the result's lines after the first
   const void *ds_pvPage = nullptr;       // the current dialog, as last seen
   std::string ds_strPage;
@@ -533,14 +534,17 @@ void OnIdle(void *) {
   if (!ds.ds_bWaiting) {
     ds.ds_bWaiting = true;
     ds.ds_nsWaitStart = ThreadTime();
+    ds.ds_ctBoxesAtWait = ds.ds_setBoxes.size();
   }
   if (RunCommand(strLine)) {
     ds.ds_iNext++;
     ds.ds_bWaiting = false;
   } else if (strLine.rfind("file ", 0) == 0) {
     // Another process makes the file, or kills this one, as slowly as the
-    // machine lets it.
+    // machine lets it; a box that shows meanwhile means the run went
+    // another way.
     if (!OwnerLives()) GiveUp(strLine + " (the driving process ended)");
+    if (ds.ds_setBoxes.size() > ds.ds_ctBoxesAtWait) GiveUp(strLine + " (a box showed)");
   } else if (ThreadTime() - ds.ds_nsWaitStart > WAIT_LIMIT) {
     GiveUp(strLine);
   }

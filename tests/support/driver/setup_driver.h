@@ -38,7 +38,8 @@
 // page or a box gives up after 30 seconds of the driving thread's processor
 // time (not of the clock, so a busy machine slows the limit with the run): the
 // process then ends with exit code 3. A wait for a file, which another
-// process writes, lasts as long as the process driving the run lives: the
+// process writes, gives up when a message box shows meanwhile, and else
+// lasts as long as the process driving the run lives: the
 // first process's parent, passed on to the processes the run starts in
 // QUORVEL_DRIVER_OWNER.
 //
