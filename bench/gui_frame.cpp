@@ -4,6 +4,7 @@
 // frame.
 
 #include "bench/support/gui_metadata.h"
+#include "bench/support/frame_copy.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/files/virtual_paths.h"
 #include "core/ident/ident_text.h"
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,9 @@ std::string WriteSkin(const char *strFolder) {
   return strPath;
 }
 
+// The temporary folder of the skin; the program removes it as it ends.
+std::string _strSkinFolder;
+
 // The started GUI with the page's window; made once for the program.
 struct BenchPage {
   CBenchNode *bp_pbnPage = nullptr;
@@ -138,7 +143,10 @@ struct BenchPage {
     guiAddBorderLine(pgb, 0xFFA0A0A0, 0xFFA0A0A0, 0xFF606060, 0xFF606060);
     guiRegisterFont(Id("Font.Bench"), Ptr<CFont>(fntCreateDefaultFont()));
     char achFolder[] = "/tmp/quorvel-bench-XXXXXX";
-    if (mkdtemp(achFolder) != nullptr) guiRegisterIcon(Id("Icon.Bench"), WriteSkin(achFolder).c_str(), 0, 0, 16, 16);
+    if (mkdtemp(achFolder) != nullptr) {
+      _strSkinFolder = achFolder;
+      guiRegisterIcon(Id("Icon.Bench"), WriteSkin(achFolder).c_str(), 0, 0, 16, 16);
+    }
 
     bp_pbnPage = NewNode(guiGetRootNode(), {0, 0, W, H});
     for (INDEX i = 0; i < 10; i++) {
@@ -176,17 +184,15 @@ void BM_GuiFramePaint(benchmark::State &state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 
-void BM_FrameMemcpy(benchmark::State &state) {
-  std::vector<ULONG> aulSource(size_t(W) * H, 0x7F7F7F7F), aulDestination(size_t(W) * H);
-  for (auto _ : state) {
-    std::memcpy(aulDestination.data(), aulSource.data(), aulSource.size() * 4);
-    benchmark::DoNotOptimize(aulDestination.data());
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
-}
+void BM_FrameMemcpy(benchmark::State &state) { bench::CopyFrames(state, W, H); }
 }  // namespace
 
 BENCHMARK(BM_GuiFramePaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) { return bench::RunWithRatios(argc, argv, {{"BM_GuiFramePaint", "BM_FrameMemcpy"}}); }
+int main(int argc, char **argv) {
+  const int iResult = bench::RunWithRatios(argc, argv, {{"BM_GuiFramePaint", "BM_FrameMemcpy"}});
+  std::error_code ec;
+  if (!_strSkinFolder.empty()) std::filesystem::remove_all(_strSkinFolder, ec);
+  return iResult;
+}

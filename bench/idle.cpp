@@ -98,7 +98,7 @@ struct IdleGui {
     wndSetMainWindow(pwnd);
     if (_slLayerTimer >= 0) wndKillTimer(_slLayerTimer);
     wndSetTimer(FLOAT(WAIT_MS) / 1000.0f, 2);
-    ig_pgnPage = guiGetNode(guiCreatePlainNode(pgnRoot, CGNodeRect(), IDENT()));
+    ig_pgnPage = guiGetNode(guiCreatePlainNode(pgnRoot, grcFullArea, IDENT()));
     ig_pma = guiAddModalAugment(ig_pgnPage);
     guiRunResizePass();
   }

@@ -2,6 +2,7 @@
 // window layer's frame copy into the window) against a plain memcpy of the
 // same bytes.
 
+#include "bench/support/frame_copy.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/gfx_api.h"
@@ -31,14 +32,7 @@ void BM_Present(benchmark::State &state) {
   wndDestroyWindow(pwnd);
 }
 
-void BM_Memcpy(benchmark::State &state) {
-  std::vector<ULONG> aulSource(size_t(W) * H, 0x7F7F7F7F), aulDestination(size_t(W) * H);
-  for (auto _ : state) {
-    std::memcpy(aulDestination.data(), aulSource.data(), aulSource.size() * 4);
-    benchmark::DoNotOptimize(aulDestination.data());
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
-}
+void BM_Memcpy(benchmark::State &state) { bench::CopyFrames(state, W, H); }
 }  // namespace
 
 BENCHMARK(BM_Present)->Unit(benchmark::kMillisecond);

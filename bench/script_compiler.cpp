@@ -25,6 +25,7 @@
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
+#include "tests/support/script_shapes.h"
 
 namespace {
 constexpr int CT_FUNCTIONS = 2000;  // ten lines each
@@ -34,21 +35,7 @@ std::string ScriptSource(int &ctLines) {
   std::string str;
   ctLines = 0;
   for (int i = 0; i < CT_FUNCTIONS; i++) {
-    const std::string strName = "BcF" + std::to_string(i);
-    const std::string strPrevious = i > 0 ? "BcF" + std::to_string(i - 1) + "(b, a - 1)" : "0";
-    str += "function SLONG " + strName +
-           "(SLONG a, SLONG b) {\n"
-           "  var SLONG s = 0;\n"
-           "  for (var SLONG i = 0; i < a; i++) {\n"
-           "    s = s + i * b - (i % 7);\n"
-           "    if (s > 1000) { s = s - 1000; }\n"
-           "  }\n"
-           "  if (a <= 0) { return s; }\n"
-           "  var SLONG t = " +
-           strPrevious +
-           ";\n"
-           "  return s + t;\n"
-           "}\n";
+    str += GameShapedFunction("BcF", i);
     ctLines += 10;
     if (i % CT_CLASS_EVERY == 0) {
       const std::string strClass = "CBc" + std::to_string(i);

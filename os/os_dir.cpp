@@ -16,10 +16,16 @@ SLONG osCreateDirectory(const char *strPath) {
   // Tests play the refusals that no folder's permissions give their root.
   const SLONG slFault = os_pfFileFault != nullptr ? os_pfFileFault(OFF_MAKE_FOLDER) : 0;
   if (slFault != 0) return slFault;
-  return mkdir(strPath, 0777) == 0 ? 0 : errno;
+  if (mkdir(strPath, 0777) != 0) return errno;
+  osFileDone(OFD_MADE, strPath);
+  return 0;
 }
 
-SLONG osRemoveDirectory(const char *strPath) { return rmdir(strPath) == 0 ? 0 : errno; }
+SLONG osRemoveDirectory(const char *strPath) {
+  if (rmdir(strPath) != 0) return errno;
+  osFileDone(OFD_GONE, strPath);
+  return 0;
+}
 
 SLONG osSyncDirectory(const char *strPath) {
   const int hDir = open(strPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -63,6 +63,7 @@ SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize) {
     return -iError;
   }
   if (pslSize != nullptr) *pslSize = SQUAD(st.st_size);
+  if (iBase != OFM_READ) osFileDone(OFD_MADE, strPath);
   return hFile;
 }
 
@@ -84,6 +85,7 @@ int OpenForLock(const char *strPath, ULONG ulMode) {
   if (hFile >= 0) {
     // The creation mode passes through the umask.
     fchmod(hFile, mode_t(ulMode));
+    osFileDone(OFD_MADE, strPath);
     return hFile;
   }
   if (errno != EEXIST) return -errno;
@@ -122,7 +124,9 @@ SLONG osFileLockExclusive(const char *strPath, ULONG ulMode) {
 
 SLONG osFileDeleteLocked(SLONG hFile, const char *strPath) {
   if (!NameLeadsTo(int(hFile), strPath)) return ENOENT;
-  return unlink(strPath) == 0 ? 0 : errno;
+  if (unlink(strPath) != 0) return errno;
+  osFileDone(OFD_GONE, strPath);
+  return 0;
 }
 
 FILE *osFileOpenStreamNoFollow(const char *strPath, const char *strMode, SLONG &slError) {
@@ -143,6 +147,7 @@ FILE *osFileOpenStreamNoFollow(const char *strPath, const char *strMode, SLONG &
     slError = errno;
     return nullptr;
   }
+  if (strMode[0] != 'r') osFileDone(OFD_MADE, strPath);
   FILE *pfile = fdopen(hFile, strMode);
   if (pfile == nullptr) {
     slError = errno;
@@ -165,6 +170,7 @@ SLONG osFileCreateExclusive(const char *strPath, ULONG ulMode) {
     unlink(strPath);
     return -iError;
   }
+  osFileDone(OFD_MADE, strPath);
   return hFile;
 }
 
@@ -229,9 +235,20 @@ SLONG osGetFileInfo(const char *strPath, OsFileInfo &ofi, BOOL bFollowLinks) {
   return 0;
 }
 
-SLONG osDeleteFile(const char *strPath) { return unlink(strPath) == 0 ? 0 : errno; }
+SLONG osDeleteFile(const char *strPath) {
+  if (unlink(strPath) != 0) return errno;
+  osFileDone(OFD_GONE, strPath);
+  return 0;
+}
 
-SLONG osRenameNoReplace(const char *strSource, const char *strDestination) {
+namespace {
+SLONG Moved(const char *strSource, const char *strDestination) {
+  osFileDone(OFD_GONE, strSource);
+  osFileDone(OFD_MADE, strDestination);
+  return 0;
+}
+
+SLONG RenameNoReplace(const char *strSource, const char *strDestination) {
   if (renameat2(AT_FDCWD, strSource, AT_FDCWD, strDestination, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // The file system cannot refuse to replace by itself. A hard link fails
@@ -246,6 +263,12 @@ SLONG osRenameNoReplace(const char *strSource, const char *strDestination) {
   if (lstat(strDestination, &st) == 0) return EEXIST;
   return rename(strSource, strDestination) == 0 ? 0 : errno;
 }
+}  // namespace
+
+SLONG osRenameNoReplace(const char *strSource, const char *strDestination) {
+  const SLONG slError = RenameNoReplace(strSource, strDestination);
+  return slError != 0 ? slError : Moved(strSource, strDestination);
+}
 
 BOOL osIsExecutableFile(const char *strPath) {
   struct stat st;
@@ -257,5 +280,5 @@ SLONG osSetFileMode(const char *strPath, ULONG ulMode) {
 }
 
 SLONG osRenameReplace(const char *strSource, const char *strDestination) {
-  return rename(strSource, strDestination) == 0 ? 0 : errno;
+  return rename(strSource, strDestination) == 0 ? Moved(strSource, strDestination) : errno;
 }

@@ -1,5 +1,7 @@
 #include "os/os_file_owner.h"
 
+#include "os/os_file.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,5 +18,7 @@ SLONG osGetFileOwnership(const char *strPath, OsFileOwnership &ofo) {
 }
 
 SLONG osCreateDirectoryWithMode(const char *strPath, ULONG ulMode) {
-  return mkdir(strPath, mode_t(ulMode & 07777)) == 0 ? 0 : errno;
+  if (mkdir(strPath, mode_t(ulMode & 07777)) != 0) return errno;
+  osFileDone(OFD_MADE, strPath);
+  return 0;
 }

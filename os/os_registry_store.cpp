@@ -1,6 +1,7 @@
 #include "os/os_registry_store.h"
 
 #include "os/os_environment.h"
+#include "os/os_file.h"
 #include "os/os_text_file.h"
 
 #include <fcntl.h>
@@ -19,7 +20,11 @@ bool MakeFolders(const std::string &strFolder) {
   for (size_t i = 1; i <= strFolder.size(); i++) {
     if (i != strFolder.size() && strFolder[i] != '/') continue;
     const std::string strPart = strFolder.substr(0, i);
-    if (mkdir(strPart.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(strPart.c_str(), 0700) == 0) {
+      osFileDone(OFD_MADE, strPart.c_str());
+    } else if (errno != EEXIST) {
+      return false;
+    }
   }
   struct stat st;
   return stat(strFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -44,6 +49,7 @@ bool ReplaceFile(const std::string &strFolder, const std::string &strPath, const
   std::string strTemp = strPath + ".XXXXXX";
   const int fd = mkostemp(strTemp.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  osFileDone(OFD_MADE, strTemp.c_str());
   struct stat st;
   bool bOk = WriteAll(fd, strText);
   if (bOk && stat(strPath.c_str(), &st) == 0) bOk = fchmod(fd, st.st_mode & 07777) == 0;
@@ -51,9 +57,11 @@ bool ReplaceFile(const std::string &strFolder, const std::string &strPath, const
   bOk = (close(fd) == 0) && bOk;
   bOk = bOk && rename(strTemp.c_str(), strPath.c_str()) == 0;
   if (!bOk) {
-    unlink(strTemp.c_str());
+    if (unlink(strTemp.c_str()) == 0) osFileDone(OFD_GONE, strTemp.c_str());
     return false;
   }
+  osFileDone(OFD_GONE, strTemp.c_str());
+  osFileDone(OFD_MADE, strPath.c_str());
   // The rename itself must survive a crash too.
   const int fdFolder = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fdFolder >= 0) {
@@ -82,6 +90,7 @@ BOOL osUpdateRegistryFile(const std::string &strRoot, OsRegistryUpdater pfUpdate
 
   const int fdLock = open(strLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fdLock < 0) return FALSE;
+  osFileDone(OFD_MADE, strLock.c_str());
   int iLocked;
   while ((iLocked = flock(fdLock, LOCK_EX)) != 0 && errno == EINTR) {}
   BOOL bResult = FALSE;

@@ -1,5 +1,6 @@
 #include "tests/installer/end_to_end_fixture.h"
 
+#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -70,6 +71,54 @@ std::vector<DrivenProcess> ParseResult(const std::string &strText) {
   return adp;
 }
 }  // namespace
+
+bool E2EPicture::Ink(int x, int y) const {
+  const uint32_t ul = At(x, y);
+  return ((ul >> 16) & 0xFF) + ((ul >> 8) & 0xFF) + (ul & 0xFF) < 384;
+}
+
+bool E2EPicture::RowHasInk(int y, int x0, int x1) const {
+  for (int x = x0; x < x1; x++) {
+    if (Ink(x, y)) return true;
+  }
+  return false;
+}
+
+bool E2EPicture::ColumnHasInk(int x, int y0, int y1) const {
+  for (int y = y0; y < y1; y++) {
+    if (Ink(x, y)) return true;
+  }
+  return false;
+}
+
+int E2EPicture::TextLines(int x0, int y0, int x1, int y1) const {
+  int ct = 0;
+  bool bIn = false;
+  for (int y = y0; y < y1; y++) {
+    const bool bInk = RowHasInk(y, x0, x1);
+    if (bInk && !bIn) ct++;
+    bIn = bInk;
+  }
+  return ct;
+}
+
+E2EPicture E2ELoadPicture(const std::string &strPath) {
+  E2EPicture pic;
+  SDL_Surface *psur = SDL_LoadBMP(strPath.c_str());
+  if (psur == nullptr) return pic;
+  SDL_Surface *psurArgb = SDL_ConvertSurfaceFormat(psur, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(psur);
+  if (psurArgb == nullptr) return pic;
+  pic.pic_iWidth = psurArgb->w;
+  pic.pic_iHeight = psurArgb->h;
+  for (int y = 0; y < psurArgb->h; y++) {
+    const uint32_t *pul = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(psurArgb->pixels) +
+                                                             size_t(y) * psurArgb->pitch);
+    pic.pic_aulPixels.insert(pic.pic_aulPixels.end(), pul, pul + psurArgb->w);
+  }
+  SDL_FreeSurface(psurArgb);
+  return pic;
+}
 
 std::string E2ESqueezed(const std::string &str) {
   std::string strOut;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,21 @@ public:
   void SetUp(void) override { Prepare(); }
   void TearDown(void) override { Restore(HasFailure()); }
 };
+
+// A driver's picture of a page, as 0xAARRGGBB pixels; dark pixels are ink.
+struct E2EPicture {
+  int pic_iWidth = 0, pic_iHeight = 0;
+  std::vector<uint32_t> pic_aulPixels;
+
+  uint32_t At(int x, int y) const { return pic_aulPixels[size_t(y) * pic_iWidth + x]; }
+  bool Ink(int x, int y) const;
+  bool RowHasInk(int y, int x0, int x1) const;
+  bool ColumnHasInk(int x, int y0, int y1) const;
+  // Groups of rows with ink between x0 and x1, from y0 to y1: text lines.
+  int TextLines(int x0, int y0, int x1, int y1) const;
+};
+// Empty when the file is no picture.
+E2EPicture E2ELoadPicture(const std::string &strPath);
 
 // The text without its spaces, its line ends and the line breaks (" | ")
 // of labels and boxes, which may fall anywhere in a long path.

@@ -1,8 +1,6 @@
 // The sample installer's pages as a user sees them: after a failure, around
 // the folder chooser, and the pages that say what is going to happen.
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -11,50 +9,6 @@
 #include "tests/installer/end_to_end_fixture.h"
 
 namespace {
-// Names of their own: test files compile several to a unit.
-
-// A driver's picture, as 0xAARRGGBB pixels.
-struct PagePicture {
-  int pp_iWidth = 0, pp_iHeight = 0;
-  std::vector<uint32_t> pp_aulPixels;
-
-  uint32_t At(int x, int y) const { return pp_aulPixels[size_t(y) * pp_iWidth + x]; }
-  bool Ink(int x, int y) const {
-    const uint32_t ul = At(x, y);
-    return ((ul >> 16) & 0xFF) + ((ul >> 8) & 0xFF) + (ul & 0xFF) < 384;
-  }
-  // Groups of rows with ink between x0 and x1, from y0 to y1: text lines.
-  int TextLines(int x0, int y0, int x1, int y1) const {
-    int ct = 0;
-    bool bIn = false;
-    for (int y = y0; y < y1; y++) {
-      bool bInk = false;
-      for (int x = x0; x < x1 && !bInk; x++) bInk = Ink(x, y);
-      if (bInk && !bIn) ct++;
-      bIn = bInk;
-    }
-    return ct;
-  }
-};
-
-PagePicture LoadPagePicture(const std::string &strPath) {
-  PagePicture pic;
-  SDL_Surface *psur = SDL_LoadBMP(strPath.c_str());
-  if (psur == nullptr) return pic;
-  SDL_Surface *psurArgb = SDL_ConvertSurfaceFormat(psur, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(psur);
-  if (psurArgb == nullptr) return pic;
-  pic.pp_iWidth = psurArgb->w;
-  pic.pp_iHeight = psurArgb->h;
-  for (int y = 0; y < psurArgb->h; y++) {
-    const uint32_t *pul = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(psurArgb->pixels) +
-                                                             size_t(y) * psurArgb->pitch);
-    pic.pp_aulPixels.insert(pic.pp_aulPixels.end(), pul, pul + psurArgb->w);
-  }
-  SDL_FreeSurface(psurArgb);
-  return pic;
-}
-
 // The body of a header page: below the 60-pixel header, above the 45-pixel
 // button bar.
 constexpr int BODY_X0 = 10, BODY_X1 = 490, BODY_Y0 = 62, BODY_Y1 = 328;
@@ -117,8 +71,8 @@ TEST_F(InstallerSamplePages, ReadyAndUninstallPagesHaveTheirTexts) {
   const std::string strPictures = e2e_tt.Path("pictures");
   const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall(), strPictures);
   ASSERT_EQ(dr.dr_iExitCode, 0);
-  const PagePicture picReady = LoadPagePicture(strPictures + "/06-DlgReady.bmp");
-  ASSERT_EQ(picReady.pp_iWidth, 500);
+  const E2EPicture picReady = E2ELoadPicture(strPictures + "/06-DlgReady.bmp");
+  ASSERT_EQ(picReady.pic_iWidth, 500);
   // "The setup copies ...", the folder, "and creates these entries:" and
   // the four entries.
   EXPECT_EQ(picReady.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 7);
@@ -134,8 +88,8 @@ TEST_F(InstallerSamplePages, ReadyAndUninstallPagesHaveTheirTexts) {
   const std::string strUninstallPictures = e2e_tt.Path("uninstall-pictures");
   const DrivenRun drUninstall = Drive(Destination() + "Bin/Uninstall.exe", {}, E2E_UNINSTALL, strUninstallPictures);
   ASSERT_EQ(drUninstall.dr_aProcesses.size(), 2u);
-  const PagePicture picUninstall = LoadPagePicture(strUninstallPictures + "/01-DlgUninstall.bmp");
-  ASSERT_EQ(picUninstall.pp_iWidth, 500);
+  const E2EPicture picUninstall = E2ELoadPicture(strUninstallPictures + "/01-DlgUninstall.bmp");
+  ASSERT_EQ(picUninstall.pic_iWidth, 500);
   EXPECT_GE(picUninstall.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 3);
 
   // Without the menu entry, one line fewer.
@@ -145,8 +99,8 @@ TEST_F(InstallerSamplePages, ReadyAndUninstallPagesHaveTheirTexts) {
                     "page DlgTasks\nclick 50 187\nkey Alt+N\n");
   strScript.replace(strScript.find("page DlgReady\n"), std::string::npos, "page DlgReady\nquit\n");
   ASSERT_EQ(Drive(Package(), {}, strScript, strUnticked).dr_iExitCode, 0);
-  const PagePicture picUnticked = LoadPagePicture(strUnticked + "/06-DlgReady.bmp");
-  ASSERT_EQ(picUnticked.pp_iWidth, 500);
+  const E2EPicture picUnticked = E2ELoadPicture(strUnticked + "/06-DlgReady.bmp");
+  ASSERT_EQ(picUnticked.pic_iWidth, 500);
   EXPECT_EQ(picUnticked.TextLines(BODY_X0, BODY_Y0, BODY_X1, BODY_Y1), 6);
 }
 
@@ -172,10 +126,10 @@ TEST_F(InstallerSamplePages, GermanReadyTextLeavesTheLogoFree) {
                              "quit\n",
                              strPictures);
   ASSERT_EQ(dr.dr_iExitCode, 0);
-  const PagePicture picFolder = LoadPagePicture(strPictures + "/04-DlgFolder.bmp");
-  const PagePicture picReady = LoadPagePicture(strPictures + "/06-DlgReady.bmp");
-  ASSERT_EQ(picFolder.pp_iWidth, 500);
-  ASSERT_EQ(picReady.pp_iWidth, 500);
+  const E2EPicture picFolder = E2ELoadPicture(strPictures + "/04-DlgFolder.bmp");
+  const E2EPicture picReady = E2ELoadPicture(strPictures + "/06-DlgReady.bmp");
+  ASSERT_EQ(picFolder.pic_iWidth, 500);
+  ASSERT_EQ(picReady.pic_iWidth, 500);
   int ctDifferent = 0;
   for (int y = 0; y < 58; y++) {
     for (int x = 395; x < 500; x++) ctDifferent += picFolder.At(x, y) != picReady.At(x, y) ? 1 : 0;

@@ -2,56 +2,11 @@
 // window showed. The text measures come from this process's own window
 // set-up, which registers the same skin fonts as the installer.
 
-#include <SDL2/SDL.h>
-
 #include <filesystem>
 
 #include "gui/core/drawing/text_measure.h"
 #include "tests/installer/end_to_end_fixture.h"
 #include "tests/installer/installer_fixture.h"
-
-namespace {
-// A picture as 0xAARRGGBB pixels.
-struct Picture {
-  int p_iWidth = 0, p_iHeight = 0;
-  std::vector<uint32_t> p_aulPixels;
-
-  bool Ink(int x, int y) const {
-    const uint32_t ul = p_aulPixels[size_t(y) * p_iWidth + x];
-    return ((ul >> 16) & 0xFF) + ((ul >> 8) & 0xFF) + (ul & 0xFF) < 384;
-  }
-  bool RowHasInk(int y, int x0, int x1) const {
-    for (int x = x0; x < x1; x++) {
-      if (Ink(x, y)) return true;
-    }
-    return false;
-  }
-  bool ColumnHasInk(int x, int y0, int y1) const {
-    for (int y = y0; y < y1; y++) {
-      if (Ink(x, y)) return true;
-    }
-    return false;
-  }
-};
-
-Picture LoadPicture(const std::string &strPath) {
-  Picture pic;
-  SDL_Surface *psur = SDL_LoadBMP(strPath.c_str());
-  if (psur == nullptr) return pic;
-  SDL_Surface *psurArgb = SDL_ConvertSurfaceFormat(psur, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(psur);
-  if (psurArgb == nullptr) return pic;
-  pic.p_iWidth = psurArgb->w;
-  pic.p_iHeight = psurArgb->h;
-  for (int y = 0; y < psurArgb->h; y++) {
-    const uint32_t *pul = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(psurArgb->pixels) +
-                                                             size_t(y) * psurArgb->pitch);
-    pic.p_aulPixels.insert(pic.p_aulPixels.end(), pul, pul + psurArgb->w);
-  }
-  SDL_FreeSurface(psurArgb);
-  return pic;
-}
-}  // namespace
 
 class InstallerEndToEndPictures : public InstallerFixture, public CSampleRunner {
 public:
@@ -87,9 +42,9 @@ TEST_F(InstallerEndToEndPictures, TheLicencePageShowsItsText) {
   for (const char *strName : {"01-DlgLanguage.bmp", "02-DlgWelcome.bmp", "04-DlgFailed.bmp"}) {
     EXPECT_TRUE(std::filesystem::exists(strPictures + "/" + strName)) << strName;
   }
-  const Picture pic = LoadPicture(strPictures + "/03-DlgLicense.bmp");
-  ASSERT_EQ(pic.p_iWidth, 500);
-  ASSERT_EQ(pic.p_iHeight, 375);
+  const E2EPicture pic = E2ELoadPicture(strPictures + "/03-DlgLicense.bmp");
+  ASSERT_EQ(pic.pic_iWidth, 500);
+  ASSERT_EQ(pic.pic_iHeight, 375);
 
   // The text area: right of the borders, below the top one, left of the
   // scroll bar.

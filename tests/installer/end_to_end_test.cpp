@@ -170,25 +170,12 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
 
 TEST_F(InstallerEndToEnd, InstallCancelledWhileInstallingLeavesNothing) {
   const DrivenRun dr = Drive(Package(), {},
-                             "page DlgLanguage\n"
-                             "key Enter\n"
-                             "page DlgWelcome\n"
-                             "key Enter\n"
-                             "page DlgLicense\n"
-                             "key Alt+A\n"
-                             "key Alt+N\n"
-                             "page DlgFolder\n"
-                             "key Enter\n"
-                             "page DlgTasks\n"
-                             "key Enter\n"
-                             "page DlgReady\n"
-                             "key Enter\n"
-                             "page DlgInstalling\n"
-                             "key Escape\n"
-                             "box Are you sure\n"
-                             "key Alt+Y\n"
-                             "page DlgFailed\n"
-                             "key Enter\n");
+                             E2EInstallUntilTheLastPage("page DlgInstalling\n"
+                                                        "key Escape\n"
+                                                        "box Are you sure\n"
+                                                        "key Alt+Y\n"
+                                                        "page DlgFailed\n"
+                                                        "key Enter\n"));
   EXPECT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const StringList astrPages = dr.dr_aProcesses[0].PageNames();

@@ -8,33 +8,10 @@
 #include "tests/installer/end_to_end_fixture.h"
 
 namespace {
-// Names of their own: test files compile several to a unit.
-const char *const WORDS_TO_READY =
-    "page DlgLanguage\n"
-    "key Enter\n"
-    "page DlgWelcome\n"
-    "key Enter\n"
-    "page DlgLicense\n"
-    "key Alt+A\n"
-    "key Alt+N\n"
-    "page DlgFolder\n"
-    "key Enter\n"
-    "page DlgTasks\n"
-    "key Enter\n"
-    "page DlgReady\n";
-
 // A box breaks its text into lines at spaces, or anywhere in a long word:
 // compared without any white space or line mark.
-std::string WordsSquashed(const std::string &str) {
-  std::string strOut;
-  for (char ch : str) {
-    if (ch != ' ' && ch != '|' && ch != '\n') strOut += ch;
-  }
-  return strOut;
-}
-
 bool WordsHold(const std::string &strBox, const std::string &strPart) {
-  return WordsSquashed(strBox).find(WordsSquashed(strPart)) != std::string::npos;
+  return E2ESqueezed(strBox).find(E2ESqueezed(strPart)) != std::string::npos;
 }
 
 struct WordsFaultCase {
@@ -55,7 +32,7 @@ TEST_F(InstallErrorWords, FullDiskAndReadOnlyFolder) {
   };
   for (const WordsFaultCase &wfc : awfc) {
     const DrivenRun dr = Drive(Package(), {},
-                               std::string(WORDS_TO_READY) + "fault " + wfc.wfc_strFault +
+                               E2EEnglishInstallUpTo("DlgReady") + "fault " + wfc.wfc_strFault +
                                    "\n"
                                    "key Enter\n"
                                    "box occurred\n"

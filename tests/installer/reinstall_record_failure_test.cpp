@@ -146,23 +146,10 @@ TEST_F(ReinstallRecordFailureEndToEnd, AbortKeepsTheFirstInstallation) {
   fs::permissions(Destination() + "Installation.dat", fs::perms(0444), fs::perm_options::replace);
 
   const DrivenRun dr = Drive(Package(), {},
-                             "page DlgLanguage\n"
-                             "key Enter\n"
-                             "page DlgWelcome\n"
-                             "key Enter\n"
-                             "page DlgLicense\n"
-                             "key Alt+A\n"
-                             "key Alt+N\n"
-                             "page DlgFolder\n"
-                             "key Enter\n"
-                             "page DlgTasks\n"
-                             "key Enter\n"
-                             "page DlgReady\n"
-                             "key Enter\n"
-                             "box An error occurred\n"
-                             "key Alt+A\n"
-                             "page DlgFailed\n"
-                             "key Enter\n");
+                             E2EInstallUntilTheLastPage("box An error occurred\n"
+                                                        "key Alt+A\n"
+                                                        "page DlgFailed\n"
+                                                        "key Enter\n"));
   EXPECT_EQ(dr.dr_iExitCode, 0);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   EXPECT_EQ(dr.dr_aProcesses[0].PageNames().back(), "DlgFailed");

@@ -44,10 +44,11 @@ std::string XServer::Start(const std::string &strXvfb) {
     _exit(127);
   }
   close(afd[1]);
-  // The server writes the display's number once it accepts clients.
+  // The server writes the display's number once it accepts clients; should
+  // it end first, the pipe reads as ended.
   std::string strNumber;
   pollfd pfd = {afd[0], POLLIN, 0};
-  while (strNumber.find('\n') == std::string::npos && poll(&pfd, 1, 30000) > 0) {
+  while (strNumber.find('\n') == std::string::npos && poll(&pfd, 1, -1) > 0) {
     char ach[16];
     const ssize_t ct = read(afd[0], ach, sizeof(ach));
     if (ct <= 0) break;

@@ -12,37 +12,10 @@
 #include "engine/script/compiler/script_compiler.h"
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
+#include "tests/support/script_sample_module.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
-constexpr const char *MS_SOURCE =
-    "enum EMsColour { MSC_RED, MSC_GREEN = 5 };\n"
-    "ver(2) class CMsBase {\n"
-    "  _(\"Base\" icon=\"b\")\n"
-    "  var SLONG b_n; _(\"Count\" min=\"0\") flags(SMF_EDIT)\n"
-    "  components { CResource b_res = \"base.res\"; }\n"
-    "  constructor { b_n = 7; }\n"
-    "  function SLONG Value() { return b_n; }\n"
-    "};\n"
-    "ver(1) class CMsDoor : CMsBase {\n"
-    "  var UBYTE d_ub;\n"
-    "  var CString d_str;\n"
-    "  var EMsColour d_eColour;\n"
-    "  components { CResource b_res = \"door.res\"; }\n"
-    "  function SLONG Value() { return b_n + 100; }\n"
-    "  latent Swing(SLONG a) { Begin { conLog(a); } Run { } Abort { } }\n"
-    "  state Open {\n"
-    "    function SLONG Value() { return 1; }\n"
-    "    { var SLONG s = 3; }\n"
-    "  }\n"
-    "};\n"
-    "function void Main() {\n"
-    "  var CMsDoor door;\n"
-    "  var CString s = \"\";\n"
-    "  s += \"text\";\n"
-    "  conLog(door.Value(), s, MSC_GREEN);\n"
-    "}\n";
-
 // The source lives as long as the process: every read names it.
 const CTempTree &SourceTree(void) {
   static CTempTree *_ptt = new CTempTree;
@@ -76,7 +49,7 @@ std::string msCompiledModule(void) {
     sccStartCompilerService();
     sccRefreshBasicTypes();
     vmGetScriptVM()->ResetConsoleModule();
-    SourceTree().WriteFile("Mutant.ssc", MS_SOURCE);
+    SourceTree().WriteFile("Mutant.ssc", SCRIPT_SAMPLE_MODULE);
   }
   CModuleTurn mt;
   // A seed that does not compile would make every damaged copy a refusal.

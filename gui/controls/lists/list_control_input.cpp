@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors/code_guard.h"
+#include "core/ident/ident_text.h"
 #include "core/meta/types/data_type.h"
 #include "core/text/compare.h"
 #include "core/time/timer.h"
@@ -24,8 +25,6 @@
 namespace {
 constexpr PIX THUMBNAIL_MIN = 4;
 constexpr PIX THUMBNAIL_MAX = 1024;
-
-IDENT Event(const char *strEvent) { return IDENT::FromText(strEvent); }
 
 BOOL IsSearchable(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
@@ -114,7 +113,7 @@ void CListControl::SetFocusedItem(INDEX iItem, BOOL bKeepAnchor, BOOL bResetSear
   ClampFocus();
   EnsureFocusedVisible();
   OnFocusChanged(lc_iFocused);
-  guiFireEvent(this, Event("Focus changed"));
+  guiFireEvent(this, Id("Focus changed"));
 }
 
 BOOL CListControl::ClampFocus(void) {
@@ -156,7 +155,7 @@ BOOL CListControl::IsDeselectable(INDEX iItem) {
 }
 
 void CListControl::ReportSelectionChanged(void) {
-  guiFireEvent(this, Event("Selection changed"));
+  guiFireEvent(this, Id("Selection changed"));
   OnSelectionChanged();
 }
 
@@ -203,7 +202,7 @@ BOOL CListControl::DeselectAllAndReport(void) {
 BOOL CListControl::OnMouse(MouseEventType met, const Vector2l &vPoint) {
   const ULONG ulModifiers = guiGetModifierKeys();
   const ULONG ulKeys = ulModifiers & (WND_MOD_CONTROL | WND_MOD_ALT | WND_MOD_SHIFT);
-  if (met == MET_RMOUSE_DOWN && ulKeys == 0) return BOOL(guiFireEvent(this, Event("Context menu required")) != 0);
+  if (met == MET_RMOUSE_DOWN && ulKeys == 0) return BOOL(guiFireEvent(this, Id("Context menu required")) != 0);
   if (met == MET_LMOUSE_DOWN || met == MET_RMOUSE_DOWN) {
     lc_vPressPosition = vPoint;
     if (met == MET_LMOUSE_DOWN && ulKeys == (WND_MOD_CONTROL | WND_MOD_SHIFT)) {
@@ -363,7 +362,7 @@ void CListControl::MoveFocusToTop(void) {
   lc_iAnchor = lc_iFocused;
   EnsureFocusedVisible();
   OnFocusChanged(lc_iFocused);
-  guiFireEvent(this, Event("Focus changed"));
+  guiFireEvent(this, Id("Focus changed"));
 }
 
 void CListControl::MoveFocusToBottom(void) { SetFocusedItem(lc_aplciItems.Count() - 1, FALSE, TRUE); }
@@ -396,7 +395,7 @@ BOOL CListControl::ExecuteFocusedItem(void) {
   if (!ClampFocus()) return FALSE;
   CListControlItem *plci = lc_aplciItems[lc_iFocused];
   const INDEX ctDeletions = lc_ctItemDeletions;
-  const BOOL bFired = guiFireEvent(this, Event("Execute item")) != 0;
+  const BOOL bFired = guiFireEvent(this, Id("Execute item")) != 0;
   // A handler that refilled the list freed the item: it is not executed, nor
   // is whatever item now stands at the focused index.
   const BOOL bExecuted = lc_ctItemDeletions == ctDeletions && plci->Execute();
@@ -405,7 +404,7 @@ BOOL CListControl::ExecuteFocusedItem(void) {
 
 BOOL CListControl::DeleteFocusedItem(void) {
   if (!ClampFocus()) return FALSE;
-  return guiFireEvent(this, Event("Delete item")) != 0;
+  return guiFireEvent(this, Id("Delete item")) != 0;
 }
 
 BOOL CListControl::PageUp(void) {

@@ -5,6 +5,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/handles/handles.h"
+#include "core/ident/ident_text.h"
 #include "core/meta/types/data_type.h"
 #include "gui/augments/decorators/caption_augment.h"
 #include "gui/core/gui_args.h"
@@ -69,7 +70,6 @@ CGuiNode *HandleNode(IGuiNode *pgni) {
   return pgn;
 }
 
-IDENT MessageId(const char *str) { return IDENT::FromText(str); }
 }  // namespace
 
 CGuiNode *guiGetNode(IGuiObject *pgoi) { return guiGetTypedImpl<CGuiNode>(pgoi); }
@@ -194,7 +194,7 @@ void guiCallNodeOnCreate(CGuiNode *pgn) {
 void guiInitializeNode(CGuiNode *pgn) {
   if (CODEGUARD_FAILS(pgn != nullptr)) return;
   pgn->OnInitialize();
-  guiSendMessageImpl(pgn, MessageId("Message.Initialize"));
+  guiSendMessageImpl(pgn, Id("Message.Initialize"));
   pgn->gn_pgnp->gnp_ulFlags |= GNF_INITIALIZED;
 }
 
@@ -217,8 +217,8 @@ void guiSetNodeParent(CGuiNode *pgn, CGuiNode *pgnParent) {
   guiPushArguments();
   guiPushArgumentPointer(guiMakeMetaPointer(pgnOld));
   guiPushArgumentPointer(guiMakeMetaPointer(pgnParent));
-  guiSendMessageImpl(pgn, MessageId("Event.ParentChanged"));
-  Broadcast(pgn, MessageId("Message.HierarchyChanged"), TRUE);
+  guiSendMessageImpl(pgn, Id("Event.ParentChanged"));
+  Broadcast(pgn, Id("Message.HierarchyChanged"), TRUE);
   guiPopArguments();
 }
 
@@ -270,7 +270,7 @@ BOOL guiCloseNode(CGuiNode *pgn, BOOL bForce) {
   guiPushArgumentPointer(guiMakeMetaPointer(pgn));
   guiPushArgumentPointer(CMetaPointer(mdGetType<BOOL>(), &bAllow));
   guiPushArgumentIndex(bForce ? 1 : 0);
-  Broadcast(pgn, MessageId("Message.AllowClose"), TRUE);
+  Broadcast(pgn, Id("Message.AllowClose"), TRUE);
   guiPopArguments();
   if (!bAllow) return FALSE;
   if (!bForce) {
@@ -286,7 +286,7 @@ SLONG guiBoostNodePriority(CGuiNode *pgn) {
   INDEX iPriority = pgn->GetPriority();
   guiPushArguments();
   guiPushArgumentPointer(CMetaPointer(mdGetType<INDEX>(), &iPriority));
-  guiSendMessageImpl(pgn, MessageId("Message.BoostNodePriority"));
+  guiSendMessageImpl(pgn, Id("Message.BoostNodePriority"));
   guiPopArguments();
   return iPriority;
 }

@@ -30,7 +30,7 @@ TEST_F(DemoRecording, TheNextFreeNumberIsTaken) {
 TEST_F(DemoRecording, TheConsoleRecordsAFrameOfTwentyEightBytesWithoutANetworkObject) {
   EXPECT_TRUE(CallConsole("macStartDemoRecording", ""));
   EXPECT_TRUE(demIsRecording);
-  RConLogMark lm;
+  CLogMark lm;
   EXPECT_TRUE(CallConsole("macStartDemoRecording", "Other.dem"));
   EXPECT_EQ(lm.CountWith("already in progress"), 1u);
   EXPECT_FALSE(dr_rt.Exists("Other.dem"));
@@ -63,7 +63,7 @@ TEST_F(DemoRecording, AFullFolderIsRefusedWithoutOverwriting) {
     std::snprintf(ach, sizeof(ach), "Content/QuorvelYoq2/Demos/Demo_%04d.dem", i);
     dr_rt.WriteFile(ach, i == 9999 ? "kept" : "");
   }
-  RConLogMark lm;
+  CLogMark lm;
   demStartRecording("");
   EXPECT_FALSE(demIsRecording);
   EXPECT_EQ(lm.Lines().size(), 1u);

@@ -72,7 +72,7 @@ TEST_F(RConFile, HandshakeAndACommandRoundTrip) {
   CFileRConClientProtocol &fcp = Client();
   ASSERT_TRUE(fcp.Connect(rf_rt.Root().c_str()));
   EXPECT_TRUE(fcp.IsConnected());
-  RConLogMark lm;
+  CLogMark lm;
   SendCommand(fcp, "  say hello ");
   const std::vector<ReceivedRecord> arr = ExchangeUntil(RMK_COMMAND_DONE);
   EXPECT_EQ(g_astrCommands, (std::vector<std::string>{"say hello"}));
@@ -133,7 +133,7 @@ TEST_F(RConFile, AVanishedClientIsDroppedOnlyWhileOutputWaitsForIt) {
   // A line waits (and one more behind the file the client never takes).
   conInfo("for the client\n");
   SetBack();
-  RConLogMark lm;
+  CLogMark lm;
   timCallTickHandlers();
   EXPECT_EQ(Server().rcsp_crcsSessions.Count(), 0);
   EXPECT_EQ(lm.CountWith("was disconnected from RCon file server"), 1u);
@@ -159,7 +159,7 @@ TEST_F(RConFile, AnOversizedRecordFileIsDeletedUnread) {
   const std::string strC2S = strPrintF("Temp/RCon/File/%1_C2S.rcon", strFmt(fcp.fcp_ulClientID, "08X")).Text();
   const std::string strCommand(131072, 'x');
   rf_rt.WriteFile(strC2S, Le32(RMK_COMMAND) + StringField(strCommand));
-  RConLogMark lm;
+  CLogMark lm;
   timCallTickHandlers();
   EXPECT_FALSE(rf_rt.Exists(strC2S));
   EXPECT_TRUE(g_astrCommands.empty());
@@ -169,7 +169,7 @@ TEST_F(RConFile, AnOversizedRecordFileIsDeletedUnread) {
 TEST_F(RConFile, AFolderOthersCanWriteIsNotServed) {
   rf_rt.MakeFolder("Temp/RCon/File");
   std::filesystem::permissions(Folder(), std::filesystem::perms::all);
-  RConLogMark lm;
+  CLogMark lm;
   StartService("Service.RConServer_File");
   EXPECT_EQ(lm.CountWith("does not serve"), 1u);
   EXPECT_FALSE(rf_rt.Exists("Temp/RCon/File/ServerActive.rcon"));

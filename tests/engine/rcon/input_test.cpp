@@ -130,7 +130,7 @@ TEST(RConCommandList, SaveWritesLinesAndAFailedSaveLeavesTheOldFileWhole) {
   rccl.Save("History.txt");
   EXPECT_EQ(rt.ReadFile("History.txt"), "first\r\nsecond\r\n");
 
-  RConLogMark lm;
+  CLogMark lm;
   {
     CScopedHook sh(os_pfFileFault, &FailWrites);
     ListOf({"other"}).Save("History.txt");

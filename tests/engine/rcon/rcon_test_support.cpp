@@ -44,22 +44,6 @@ std::string Le32(ULONG ul) {
 
 std::string StringField(const std::string &str) { return Le32(ULONG(str.size())) + str; }
 
-RConLogMark::RConLogMark(void) {
-  static int ctMarks = 0;
-  lm_strMark = "--- rcon test mark " + std::to_string(++ctMarks) + " ---";
-  conLog("%1\n", lm_strMark.c_str());
-}
-
-std::vector<std::string> RConLogMark::Lines(void) const {
-  std::vector<std::string> astr = LoggedLines();
-  for (size_t i = astr.size(); i-- > 0;) {
-    if (astr[i] == lm_strMark) return std::vector<std::string>(astr.begin() + i + 1, astr.end());
-  }
-  return astr;
-}
-
-size_t RConLogMark::CountWith(const char *strPart) const { return CountLinesWith(Lines(), strPart); }
-
 void StartService(const char *strName) { svcStartService(IDENT::FromText(strName)); }
 
 void StopService(const char *strName) {

@@ -10,6 +10,7 @@
 
 #include "core/files/stream.h"
 #include "core/types.h"
+#include "tests/support/log_mark.h"
 
 // Registers the built-in, core and engine types once per process.
 void RegisterRConTestTypes(void);
@@ -20,15 +21,6 @@ std::string RecordBytes(CStream &strm);
 void FillStream(CStream &strm, const std::string &strBytes);
 std::string Le32(ULONG ul);
 std::string StringField(const std::string &str);
-
-// The console lines printed since the mark was taken, oldest first, without
-// line feeds. The mark is a line of its own in the console's history.
-struct RConLogMark {
-  std::string lm_strMark;
-  RConLogMark(void);
-  std::vector<std::string> Lines(void) const;
-  size_t CountWith(const char *strPart) const;
-};
 
 class CBaseRConClientProtocol;
 

@@ -52,7 +52,7 @@ void ApplicationMain(void) {
   Check(!netIsServer() && !netIsClient() && !netSocketsReady(), "no network object, no sockets layer");
   Check(rcts_uwListenPort == 25600 && rcts_bLocalMode, "telnet would listen on 127.0.0.1:25600");
   Check(CallConsoleIndex("cliDisconnect") == 0, "cliDisconnect is a meta-function");
-  RConLogMark lm;
+  CLogMark lm;
   CallConsoleDump();
   g_astrDump = lm.Lines();
 

@@ -80,7 +80,7 @@ TEST(RpcMessage, TooManyArgumentsOrTooFewBytesAreRefused) {
   CRPCMessage rpc;
   CStream strm;
   FillStream(strm, Arguments(70000));
-  RConLogMark lm;
+  CLogMark lm;
   EXPECT_FALSE(rpc.Setup(FALSE, 1, 2, strm));
   EXPECT_EQ(lm.Lines().size(), 1u);
   EXPECT_EQ(rpc.rpc_ctStackSize, 0);
@@ -126,7 +126,7 @@ TEST(RpcMessage, TheDumpNamesTypeAndTarget) {
   RegisterRConTestTypes();
   CReliableRPCMessage rpc;
   SetUpMessage(rpc, "ab");
-  RConLogMark lm;
+  CLogMark lm;
   rpc.Dump();
   EXPECT_EQ(lm.Lines(), (std::vector<std::string>{"Network message type: NMT_RELIABLE_RPC",
                                                   "  Batch general sequence: -1     Batch reliable sequence: -1",

@@ -126,7 +126,7 @@ TEST_F(RConServer, WhatNoHandlerTakesGoesToTheScriptInterface) {
 
 TEST_F(RConServer, ARecordThatRunsPastItsEndIsDroppedWithAnError) {
   CLocalRConClientProtocol &lcp = NewClient();
-  RConLogMark lm;
+  CLogMark lm;
   CStream strm;
   FillStream(strm, Le32(RMK_COMMAND) + Le32(1000) + "exec test.cfg");
   lcp.Send(strm);
@@ -143,7 +143,7 @@ TEST_F(RConServer, ARecordThatRunsPastItsEndIsDroppedWithAnError) {
 TEST_F(RConServer, DumpConnectionsListsUnnamedSessionsByPosition) {
   NewClient();
   NewClient();
-  RConLogMark lm;
+  CLogMark lm;
   rconDumpConnections();
   EXPECT_EQ(lm.Lines(),
             (std::vector<std::string>{"Rcon server support 1 communication protocol(s):", "0. <local> - 2 connections:",
@@ -154,7 +154,7 @@ TEST_F(RConServer, ALinePrintedOnAnotherThreadWhileACommandRunsIsDropped) {
   rconAddCommandHandler(&PrintFromThread);
   CLocalRConClientProtocol &lcp = NewClient();
   SendCommand(lcp, "threaded");
-  RConLogMark lm;
+  CLogMark lm;
   timCallTickHandlers();
   EXPECT_EQ(lm.CountWith("printed by a worker"), 1u);
   const std::vector<ReceivedRecord> arr = ReceiveAll(lcp);
@@ -169,7 +169,7 @@ TEST_F(RConLocal, StoppingTheServerProtocolLeavesItsClientsHarmless) {
   CLocalRConClientProtocol &lcp = NewClient();
   SendCommand(lcp, "execute x");
   StopService("Service.RConServer_Local");
-  RConLogMark lm;
+  CLogMark lm;
   rconDumpConnections();
   EXPECT_EQ(lm.Lines(), (std::vector<std::string>{"Rcon server support 0 communication protocol(s):"}));
   EXPECT_FALSE(lcp.IsConnected());

@@ -124,7 +124,7 @@ TEST_F(Telnet, ANewClientIsGreetedAndLogsInWithThePassword) {
   str += TickUntil(lc, "\rlogin: ");
   EXPECT_NE(str.find("Incorrect login\n\n"), std::string::npos);
   EXPECT_EQ(str.find("wrong"), std::string::npos);
-  RConLogMark lm;
+  CLogMark lm;
   lc.Send("secret\r");
   str = TickUntil(lc, "\r> ");
   EXPECT_NE(str.find("\r> "), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(Telnet, TheThirdWrongPasswordEndsTheConnection) {
   lc.Send("b\r");
   TickUntil(lc, "Incorrect login");
   EXPECT_FALSE(lc.IsClosedByPeer());
-  RConLogMark lm;
+  CLogMark lm;
   lc.Send("c\r");
   EXPECT_TRUE(TickUntilClosed(lc));
   EXPECT_EQ(lm.CountWith("terminated"), 1u);
@@ -154,7 +154,7 @@ TEST_F(TelnetLogin, GuessesSentTogetherEndAtTheThirdMiss) {
   TickUntil(lc, "login: ");
   std::string strGuesses;
   for (int i = 0; i < 50; i++) strGuesses += "guess" + std::to_string(i) + "\r";
-  RConLogMark lm;
+  CLogMark lm;
   lc.Send(strGuesses + "secret\r");
   EXPECT_TRUE(TickUntilClosed(lc));
   EXPECT_EQ(lm.CountWith("authenticated"), 0u);
@@ -254,7 +254,7 @@ TEST_F(Telnet, UpWalksTheHistoryAndASplitEscapeIsTypedAsText) {
 
 TEST_F(Telnet, CtrlCEndsTheConnectionWithALogLine) {
   std::unique_ptr<CLoopbackClient> plc = LoggedIn();
-  RConLogMark lm;
+  CLogMark lm;
   plc->Send("\x03");
   EXPECT_TRUE(TickUntilClosed(*plc));
   EXPECT_EQ(lm.CountWith("terminated"), 1u);
@@ -264,7 +264,7 @@ TEST_F(Telnet, CtrlCEndsTheConnectionWithALogLine) {
 TEST_F(Telnet, ANinthConnectionIsClosedAtOnce) {
   // Each accepted before the next connects: the listener's backlog is short.
   std::vector<std::unique_ptr<CLoopbackClient>> aplc;
-  RConLogMark lm;
+  CLogMark lm;
   for (int i = 0; i < RCTS_MAX_SESSIONS + 1; i++) {
     aplc.push_back(std::make_unique<CLoopbackClient>(Port()));
     timCallTickHandlers();
@@ -316,7 +316,7 @@ TEST_F(Telnet, NegotiationsAreLoggedOnlyAfterTheLogin) {
   rcts_bDebugNegotiations = TRUE;
   CLoopbackClient lc(Port());
   TickUntil(lc, "login: ");
-  RConLogMark lm;
+  CLogMark lm;
   lc.Send("\xFF\xFD\x01secr");
   Settle(lc);
   EXPECT_EQ(lm.CountWith("Command block"), 0u);
@@ -332,7 +332,7 @@ TEST_F(Telnet, NegotiationsAreLoggedOnlyAfterTheLogin) {
 TEST_F(Telnet, WithoutTheSocketsLayerStartOnlyReportsIt) {
   StopService("Service.RConServer_Telnet");
   netSetSocketsReady(FALSE);
-  RConLogMark lm;
+  CLogMark lm;
   StartService("Service.RConServer_Telnet");
   EXPECT_EQ(
       lm.Lines(),

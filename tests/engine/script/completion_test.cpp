@@ -127,20 +127,20 @@ TEST_F(Completion, ABareDotCyclesThroughMembersAndFunctionsBothWays) {
 }
 
 TEST_F(Completion, ListingPrintsMembersAndFunctionsInFields) {
-  CScriptLogMark lm;
+  CLogMark lm;
   cmp_psvm->ListCompletions("cmpObject");
   const std::string str40 = std::string("cmo_iCount") + std::string(30, ' ') + " cmo_fSpeed" + std::string(30, ' ') +
                             " cmo_Part" + std::string(32, ' ') + " ";
   const std::string strF40 = std::string("Reset()") + std::string(33, ' ') + " Resume()" + std::string(32, ' ') + " ";
   EXPECT_EQ(lm.Lines(), (std::vector<std::string>{"", str40, strF40}));
 
-  CScriptLogMark lmPart;
+  CLogMark lmPart;
   cmp_psvm->ListCompletions("cmpObject.cmo_Part");
   const std::string str25 =
       std::string("cmp_iAlpha") + std::string(15, ' ') + " cmp_iBeta" + std::string(16, ' ') + " ";
   EXPECT_EQ(lmPart.Lines(), (std::vector<std::string>{"", str25}));
 
-  CScriptLogMark lmNone;
+  CLogMark lmNone;
   cmp_psvm->ListCompletions("cmpTestAlpha");
   EXPECT_TRUE(lmNone.Lines().empty());
 }

@@ -201,7 +201,7 @@ TEST_F(ScriptModuleFile, ReadingOrCompilingByTheSettingsAndFileTimes) {
     scc_bAllowCompile = c.bAllow;
     scc_bForceCompile = c.bForce;
 
-    CScriptLogMark lm;
+    CLogMark lm;
     CScriptModuleFile *psmf = Load("Scripts/Game.scm");
     ASSERT_NE(psmf, nullptr);
     ExpectLinesStartWith(lm.Lines(), c.astrLog);
@@ -223,7 +223,7 @@ TEST_F(ScriptModuleFile, ReadingOrCompilingByTheSettingsAndFileTimes) {
 
 TEST_F(ScriptModuleFile, TheMissingCompiledModulesErrorNamesIt) {
   smf_tt.WriteFile("Scripts/Game.scm", "Scripts/A.ssc\n");
-  CScriptLogMark lm;
+  CLogMark lm;
   CScriptModuleFile *psmf = Load("Scripts/Game.scm");
   ASSERT_NE(psmf, nullptr);
   const std::vector<std::string> astr = lm.Lines();

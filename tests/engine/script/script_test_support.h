@@ -12,41 +12,11 @@
 #include "engine/script/script_module.h"
 #include "engine/script/script_vm.h"
 #include "tests/core/ident/log_lines.h"
+#include "tests/support/log_mark.h"
 #include "tests/engine/script/slot_size.h"
 #include "tests/support/script_writer.h"
 
 using namespace ScriptWriter;
-
-// Ends the console's newest line when a print (a script's, which adds no
-// line feed) left it open, so that what is logged next starts a line.
-inline void EndOpenConsoleLine(void) {
-  ULONG ulType = 0;
-  CString strText;
-  conGetHistoryLine(0, ulType, strText);
-  if (ulType != 0 && strText.Length() > 0 && strText.Text()[strText.Length() - 1] != '\n') conLog("\n");
-}
-
-// The console lines printed since the mark was taken, oldest first. The mark
-// is a line of its own in the console's history.
-class CScriptLogMark {
-public:
-  CScriptLogMark(void) {
-    static int ctMarks = 0;
-    slm_strMark = "--- script log mark " + std::to_string(++ctMarks) + " ---";
-    EndOpenConsoleLine();
-    conLog("%1\n", slm_strMark.c_str());
-  }
-  std::vector<std::string> Lines(void) const {
-    const std::vector<std::string> astr = LoggedLines();
-    for (size_t i = astr.size(); i-- > 0;) {
-      if (astr[i] == slm_strMark) return std::vector<std::string>(astr.begin() + long(i) + 1, astr.end());
-    }
-    return astr;
-  }
-
-private:
-  std::string slm_strMark;
-};
 
 // A fresh module and an open frame whose locals start at FP; the machine's
 // registers and flags are put back afterwards.

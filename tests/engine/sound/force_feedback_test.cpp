@@ -54,7 +54,7 @@ protected:
 // says nothing; one that is there but does not load is logged, once.
 TEST_F(IFeel, AMissingModuleIsQuietABrokenOneLoggedOnce) {
   {
-    LogMark lm;
+    CLogMark lm;
     RunStartupSequence();
     EXPECT_FALSE(ifeIsMouseInitialized());
     EXPECT_FALSE(ifeLoadProject("Data/Default.ifr"));
@@ -64,7 +64,7 @@ TEST_F(IFeel, AMissingModuleIsQuietABrokenOneLoggedOnce) {
   tt.WriteFile("Bin/ImmWrapper.so", "not a library");
   filInitPathsForExecutable(tt.Path("Bin/test_engine_sound").c_str());
   const std::string strNative = filVirtualToNativePath("Bin/ImmWrapper.module").Text();
-  LogMark lm;
+  CLogMark lm;
   RunStartupSequence();
   EXPECT_FALSE(ifeIsMouseInitialized());
   EXPECT_EQ(lm.Lines(),
@@ -102,7 +102,7 @@ TEST_F(IFeelModule, ProjectChoiceAndFallback) {
     }
     SetText("imm_strFailingProject", c.strFailing);
     SetText("imm_strLoadedProjects", "");
-    LogMark lm;
+    CLogMark lm;
     RunStartupSequence();
     EXPECT_TRUE(ifeIsMouseInitialized());
     std::string strExpected;
@@ -134,7 +134,7 @@ TEST_F(IFeelModule, TheDeviceListIsReadNoFurtherThanItsLastParsedLine) {
 TEST_F(IFeelModule, UnknownDeviceIsNamedInTheLog) {
   ifm_tt.WriteFile("Data/IFeel.txt", "\"Other Mouse\" \"Data/Other.ifr\"\n");
   ASSERT_TRUE(ifeStartup(nullptr, nullptr));
-  LogMark lm;
+  CLogMark lm;
   EXPECT_EQ(ifeLoadProjectForDevice(), CString("Data/Default.ifr"));
   EXPECT_EQ(lm.Lines(), (std::vector<std::string>{"No project file specified for device \"Test Mouse\".",
                                                   "Using default project file"}));
@@ -145,7 +145,7 @@ TEST_F(IFeelModule, UnknownDeviceIsNamedInTheLog) {
 
 TEST_F(IFeelModule, NoMouseUnloadsTheModule) {
   Variable<int>("imm_bMousePresent") = 0;
-  LogMark lm;
+  CLogMark lm;
   RunStartupSequence();
   EXPECT_FALSE(ifeIsMouseInitialized());
   EXPECT_EQ(lm.Lines(), std::vector<std::string>{"IFeel mouse not found."});

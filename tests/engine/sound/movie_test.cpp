@@ -122,7 +122,7 @@ TEST_F(Movie, FeederBehindTheRingWarnsOnceAndGoesOnAtItsStart) {
   ASSERT_EQ(TakePackets().size(), 1u);
   // The decoder moved on without the feeder.
   Fill(4096, 3000, 1024);
-  LogMark lm;
+  CLogMark lm;
   EXPECT_TRUE(pmsf->Update());
   EXPECT_EQ(lm.Lines(),
             std::vector<std::string>{"Movie sound feeder is lagging behing movie source. Skipping 1976 bytes"});

@@ -137,7 +137,7 @@ TEST_F(MP3Decoder, DamagedOrForeignFilesWarnAndStreamSilence) {
   md_tt.WriteFile("Empty.mp2", "");
   for (const char *strFile : {"Cut.mp3", "Notes.mp3", "Empty.mp2"}) {
     const std::string strName = "$" + md_tt.Path(strFile);
-    LogMark lm;
+    CLogMark lm;
     CMP3StreamingSound *pmss = NewSound(md_tt.Path(strFile));
     const std::vector<std::string> astr = lm.Lines();
     if (std::string(strFile) == "Empty.mp2") {
@@ -221,7 +221,7 @@ namespace {
 // Run in a process of its own, where the library is not loaded yet.
 void LoadTwiceAndCountTheLibraryLine(void) {
   RegisterSoundTestTypes();
-  LogMark lm;
+  CLogMark lm;
   for (const char *strFile : {"tone_mono_22050.mp3", "tone_stereo_44100.mp3"}) {
     CMP3StreamingSound *pmss = new (mdGetType<CMP3StreamingSound>()) CMP3StreamingSound;
     pmss->Load(("$" + Fixture(strFile)).c_str());

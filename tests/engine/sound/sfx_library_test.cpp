@@ -129,14 +129,14 @@ TEST_F(SfxLibrary, VoicesOnStaticBuffers) {
 TEST_F(SfxLibrary, InfoPrintsOnlyTheDummyTextAndClampsNothing) {
   sfx_iMaxActiveSounds = 100;
   sfx_fMasterVolume = 3.0f;
-  LogMark lm;
+  CLogMark lm;
   sfxInfo();
   EXPECT_EQ(lm.Text(), "\nUsing dummy SfxWrapper.\n\n");
   EXPECT_EQ(sfx_iMaxActiveSounds, 100);
   EXPECT_EQ(sfx_fMasterVolume, 3.0f);
 
   sfxGetBackEndValues().sbv_bQuiet = TRUE;
-  LogMark lmQuiet;
+  CLogMark lmQuiet;
   sfxInfo();
   EXPECT_EQ(lmQuiet.Text(), "");
 }
@@ -261,7 +261,7 @@ TEST_F(SfxBackEnd, InfoReportsAndClampsTheSettings) {
   sfxCreateStreamVoice(22050, 2, 0, -1);
   sfxCreateVoice(hStatic, 0, -1);
 
-  LogMark lm;
+  CLogMark lm;
   sfxInfo();
   EXPECT_EQ(lm.Text(),
             "\n"
@@ -298,7 +298,7 @@ TEST_F(SfxBackEnd, InfoReportsAndClampsTheSettings) {
 
   sbv.sbv_eEnvironment = SFX_ENV_UNDEFINED;
   sbv.sbv_bQuiet = TRUE;
-  LogMark lmUndefined;
+  CLogMark lmUndefined;
   sfxInfo();
   EXPECT_EQ(CountLinesWith(lmUndefined.Lines(), "Current environment: undefined"), 1u);
 
@@ -311,7 +311,7 @@ TEST_F(SfxBackEnd, InfoReportsAndClampsTheSettings) {
     sbv.sbv_ulCaps = c.ulCaps;
     sbv.sbv_bQuiet = TRUE;
     sbv.sbv_eAPI = SFX_API_OAL;
-    LogMark lmCase;
+    CLogMark lmCase;
     sfxInfo();
     // Quiet stops after the environment.
     EXPECT_EQ(lmCase.Lines(),

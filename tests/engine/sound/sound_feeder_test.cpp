@@ -155,7 +155,7 @@ TEST_F(SoundFeeder, StreamsOfADPCMOrWithoutDataAreRefused) {
   psm->sm_slHeaderSize = 44;
   psm->sm_slDataSize = 8;
   psm->bs_eFormat = SFX_ADPCM64;
-  LogMark lm;
+  CLogMark lm;
   EXPECT_FALSE(pwsf->Open(psm));
   EXPECT_EQ(pwsf->sf_psmSound, nullptr);
   psm->bs_eFormat = SFX_PCM;

@@ -66,22 +66,3 @@ std::string CountingBytes(size_t ctBytes) {
   return str;
 }
 
-LogMark::LogMark(void) {
-  static int ctMarks = 0;
-  lm_strMark = "--- sound test mark " + std::to_string(++ctMarks) + " ---";
-  conLog("%1\n", lm_strMark.c_str());
-}
-
-std::vector<std::string> LogMark::Lines(void) const {
-  std::vector<std::string> astr = LoggedLines();
-  for (size_t i = astr.size(); i-- > 0;) {
-    if (astr[i] == lm_strMark) return std::vector<std::string>(astr.begin() + i + 1, astr.end());
-  }
-  return astr;
-}
-
-std::string LogMark::Text(void) const {
-  std::string str;
-  for (const std::string &strLine : Lines()) str += strLine + "\n";
-  return str;
-}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "tests/support/log_mark.h"
 #include "engine/sound/sfx_library.h"
 #include "tests/support/sfx_recording_back_end.h"
 
@@ -41,12 +42,3 @@ std::string MakeChunk(const char *strID, const std::string &strBody);
 // Bytes 0, 1, 2 ... of the length, wrapping at 251.
 std::string CountingBytes(size_t ctBytes);
 
-// The console lines printed since the mark was taken, oldest first. The mark
-// is a line of its own in the console's history.
-struct LogMark {
-  std::string lm_strMark;
-  LogMark(void);
-  std::vector<std::string> Lines(void) const;
-  // The printed text joined back together.
-  std::string Text(void) const;
-};

@@ -51,7 +51,7 @@ void SoundWiringMain(void) {
   Check(resFindFileType("CXboxVibroFX", rbi, FALSE) && rbi.rbi_strDescription == "Xbox vibration FX" &&
             rbi.rbi_strPatterns == "*.vfx" && rbi.rbi_strDisplayName == "VibroFX",
         "Service.VibroFX registered the vibration file type");
-  LogMark lm;
+  CLogMark lm;
   CallConsoleSfxInfo();
   g_strInfoText = lm.Text();
 }

@@ -282,7 +282,7 @@ TEST_F(WaveFile, FinalisingForTheConsoleRunsTheCompressorWithTwoArguments) {
   prf->SetFileName(strSource.c_str());
 
   wf_tt.WriteFile("bin/exit", "0");
-  LogMark lm;
+  CLogMark lm;
   wft.FinalizeFile(prf, PLA_XBOX, strTarget.c_str());
   EXPECT_EQ(wf_tt.ReadFile("bin/args"),
             "2\n" + wf_tt.Path("in dir;x/Shot one.wav") + "\n" + wf_tt.Path("out; rm -rf x/Shot one.wav") + "\n");

@@ -3,20 +3,21 @@
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/inotify.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,7 +40,9 @@
 #include "platform/window/window.h"
 
 namespace {
-// A wait that lasts longer than this means the run went another way.
+// A wait for this run's own progress that takes this much of the driving
+// thread's processor time means the run went another way. Processor time,
+// not time on the clock: on a busy machine the run and its wait slow alike.
 constexpr std::chrono::seconds WAIT_LIMIT(30);
 constexpr int EXIT_GAVE_UP = 3;
 // Idle passes a new page or box gets before it counts as shown: the first
@@ -88,7 +91,10 @@ struct DriverState {
   std::vector<std::string> ds_astrScript;
   size_t ds_iNext = 0;
   bool ds_bWaiting = false;
-  std::chrono::steady_clock::time_point ds_tpWaitStart;
+  std::chrono::nanoseconds ds_nsWaitStart{0};  // the thread's processor time
+  int ds_fdOwner = -1;                         // the process that drives the run (the test), or -1
+  bool ds_bOwnerGone = false;
+  size_t ds_ctBoxesAtWait = 0;           // boxes seen when the current wait began
   std::vector<std::string> ds_astrSeen;  // the result's lines after the first
   const void *ds_pvPage = nullptr;       // the current dialog, as last seen
   std::string ds_strPage;
@@ -234,7 +240,9 @@ void Click(SLONG x, SLONG y) {
 }
 
 // Ends the process and returns once it is gone (a zombie counts as gone:
-// it owns no window and no executable any more).
+// it owns no window and no executable any more). SIGKILL always ends it, so
+// the wait has no limit of its own: ctest's ends a process stuck in the
+// kernel.
 void KillProcess(const std::string &strPidFile) {
   std::ifstream ifs(strPidFile);
   long lPid = 0;
@@ -243,78 +251,80 @@ void KillProcess(const std::string &strPidFile) {
   kill(pid_t(lPid), SIGKILL);
   if (fdProcess < 0) return;  // already gone
   pollfd pfd = {fdProcess, POLLIN, 0};
-  const int iReady = poll(&pfd, 1, int(std::chrono::milliseconds(WAIT_LIMIT).count()));
+  int iReady;
+  while ((iReady = poll(&pfd, 1, -1)) < 0 && errno == EINTR) {}
   close(fdProcess);
   if (iReady != 1) GiveUp("kill " + strPidFile);
 }
 
-// Forks the child that watches for the run: false in the run, which goes
-// on without the watch, and true in the child, which ends with the run.
-bool InWatcher(int fdWatch, pid_t pidRun, const std::string &strCommand) {
-  const pid_t pid = fork();
-  if (pid < 0) GiveUp(strCommand + " (no watcher)");
-  if (pid > 0) {
-    close(fdWatch);
-    return false;
-  }
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != pidRun) _exit(0);
-  return true;
+// A kill armed at a named change of the disk: the OS layer tells of every
+// change right after it made it, so the process ends there, before its next
+// step, however busy the machine is.
+struct KillPoint {
+  INDEX kp_iChange;  // OFD_MADE or OFD_GONE
+  std::filesystem::path kp_pth;
+};
+struct KillPoints {
+  std::mutex kps_mx;  // the hook runs on whatever thread made the change
+  std::vector<KillPoint> kps_a;
+};
+// Never destroyed: a change made as the process exits still finds it.
+KillPoints &ArmedKills(void) {
+  static KillPoints *_pkps = new KillPoints;
+  return *_pkps;
 }
 
-// Kills this process the moment the file is deleted or renamed away,
-// wherever the run is then (also inside a step that shows no progress): a
-// child watches the file's folder and ends with this process. A file that
-// need not be there yet (a temporary one) is watched for its first going.
+// Without a trailing separator and without "." or "..", so that a folder
+// named with or without its last "/" is the same name.
+std::filesystem::path Normal(const std::filesystem::path &pth) {
+  std::filesystem::path pthNormal = pth.lexically_normal();
+  if (!pthNormal.has_filename() && pthNormal.has_parent_path() && pthNormal != pthNormal.root_path()) {
+    pthNormal = pthNormal.parent_path();
+  }
+  return pthNormal;
+}
+
+// The same name: spelled alike, or the same name in the same folder reached
+// another way (through a link among the folders).
+bool SameName(const std::filesystem::path &pthA, const std::filesystem::path &pthB) {
+  if (pthA == pthB) return true;
+  if (pthA.filename() != pthB.filename()) return false;
+  struct stat stA, stB;
+  return stat(pthA.parent_path().c_str(), &stA) == 0 && stat(pthB.parent_path().c_str(), &stB) == 0 &&
+         stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+}
+
+void KillAtPoint(INDEX iChange, const char *strPath) {
+  const std::filesystem::path pth = Normal(strPath);
+  KillPoints &kps = ArmedKills();
+  const std::lock_guard<std::mutex> lock(kps.kps_mx);
+  for (const KillPoint &kp : kps.kps_a) {
+    if (kp.kp_iChange == iChange && SameName(kp.kp_pth, pth)) kill(getpid(), SIGKILL);
+  }
+}
+
+void ArmKill(INDEX iChange, const std::string &strPath) {
+  {
+    KillPoints &kps = ArmedKills();
+    const std::lock_guard<std::mutex> lock(kps.kps_mx);
+    kps.kps_a.push_back({iChange, Normal(strPath)});
+  }
+  os_pfFileDone = &KillAtPoint;
+}
+
+// "killed-when-gone" and "killed-when-moved": the process ends the moment
+// the name is deleted or renamed away. A file that must be there already
+// and is not has gone before.
 void KillWhenGone(const std::string &strPath, bool bMayComeLater) {
-  const std::filesystem::path pth(strPath);
-  const int fdWatch = inotify_init1(IN_CLOEXEC);
-  if (fdWatch < 0 || inotify_add_watch(fdWatch, pth.parent_path().c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {
-    GiveUp("killed-when-gone " + strPath);
-  }
-  const pid_t pidRun = getpid();
-  if (!bMayComeLater && access(strPath.c_str(), F_OK) != 0) kill(pidRun, SIGKILL);
-  if (!InWatcher(fdWatch, pidRun, "killed-when-gone " + strPath)) return;
-  alignas(inotify_event) char ach[4096];
-  for (;;) {
-    const ssize_t ct = read(fdWatch, ach, sizeof(ach));
-    if (ct <= 0) _exit(0);
-    for (ssize_t i = 0; i < ct;) {
-      const auto *pie = reinterpret_cast<const inotify_event *>(ach + i);
-      if (pie->len > 0 && pth.filename() == pie->name) {
-        kill(pidRun, SIGKILL);
-        _exit(0);
-      }
-      i += ssize_t(sizeof(inotify_event) + pie->len);
-    }
-  }
+  if (!bMayComeLater && access(strPath.c_str(), F_OK) != 0) kill(getpid(), SIGKILL);
+  ArmKill(OFD_GONE, strPath);
 }
 
-// Kills this process once the file is made, wherever the run is then: a
-// child watches the deepest folder of the path that exists, going down as
-// the run makes the ones below it.
+// The process ends the moment the file (or folder) is made; one that is
+// there already was made before.
 void KillWhenMade(const std::string &strPath) {
-  const std::filesystem::path pth(strPath);
-  const int fdWatch = inotify_init1(IN_CLOEXEC);
-  if (fdWatch < 0) GiveUp("killed-when-made " + strPath);
-  const pid_t pidRun = getpid();
-  if (!InWatcher(fdWatch, pidRun, "killed-when-made " + strPath)) return;
-  alignas(inotify_event) char ach[4096];
-  for (;;) {
-    // Watched first, looked at after: nothing made in between is missed.
-    std::filesystem::path pthFolder = pth.parent_path();
-    std::error_code ec;
-    while (!std::filesystem::is_directory(pthFolder, ec) && pthFolder.has_parent_path() &&
-           pthFolder != pthFolder.parent_path()) {
-      pthFolder = pthFolder.parent_path();
-    }
-    inotify_add_watch(fdWatch, pthFolder.c_str(), IN_CREATE | IN_MOVED_TO);
-    if (access(strPath.c_str(), F_OK) == 0) {
-      kill(pidRun, SIGKILL);
-      _exit(0);
-    }
-    if (read(fdWatch, ach, sizeof(ach)) <= 0) _exit(0);
-  }
+  if (access(strPath.c_str(), F_OK) == 0) kill(getpid(), SIGKILL);
+  ArmKill(OFD_MADE, strPath);
 }
 
 void SavePicture(const std::string &strPage) {
@@ -488,6 +498,32 @@ bool RunCommand(const std::string &strLine) {
   return true;
 }
 
+std::chrono::nanoseconds ThreadTime(void) {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+bool OwnerLives(void) {
+  const DriverState &ds = State();
+  if (ds.ds_bOwnerGone) return false;
+  if (ds.ds_fdOwner < 0) return true;
+  pollfd pfd = {ds.ds_fdOwner, POLLIN, 0};
+  return poll(&pfd, 1, 0) == 0;
+}
+
+// The process that drives the run: this one's parent, or for a process the
+// run starts (the uninstaller's copy), the one that drove the first.
+void FindOwner(void) {
+  const char *strOwner = std::getenv("QUORVEL_DRIVER_OWNER");
+  const pid_t pidOwner = strOwner != nullptr ? pid_t(std::atol(strOwner)) : getppid();
+  if (strOwner == nullptr) setenv("QUORVEL_DRIVER_OWNER", std::to_string(pidOwner).c_str(), 1);
+  if (pidOwner <= 1) return;  // started by nobody who waits for it
+  DriverState &ds = State();
+  ds.ds_fdOwner = int(syscall(SYS_pidfd_open, pidOwner, 0));
+  ds.ds_bOwnerGone = ds.ds_fdOwner < 0;
+}
+
 void OnIdle(void *) {
   DriverState &ds = State();
   if (ds.ds_bFinished) return;
@@ -497,12 +533,19 @@ void OnIdle(void *) {
   const std::string &strLine = ds.ds_astrScript[ds.ds_iNext];
   if (!ds.ds_bWaiting) {
     ds.ds_bWaiting = true;
-    ds.ds_tpWaitStart = std::chrono::steady_clock::now();
+    ds.ds_nsWaitStart = ThreadTime();
+    ds.ds_ctBoxesAtWait = ds.ds_setBoxes.size();
   }
   if (RunCommand(strLine)) {
     ds.ds_iNext++;
     ds.ds_bWaiting = false;
-  } else if (std::chrono::steady_clock::now() - ds.ds_tpWaitStart > WAIT_LIMIT) {
+  } else if (strLine.rfind("file ", 0) == 0) {
+    // Another process makes the file, or kills this one, as slowly as the
+    // machine lets it; a box that shows meanwhile means the run went
+    // another way.
+    if (!OwnerLives()) GiveUp(strLine + " (the driving process ended)");
+    if (ds.ds_setBoxes.size() > ds.ds_ctBoxesAtWait) GiveUp(strLine + " (a box showed)");
+  } else if (ThreadTime() - ds.ds_nsWaitStart > WAIT_LIMIT) {
     GiveUp(strLine);
   }
   // Idle passes go on while the script has work left, also when no input
@@ -533,6 +576,7 @@ void drvStart(void) {
     }
   }
   if (!ds.ds_strPictureFolder.empty()) std::filesystem::create_directories(ds.ds_strPictureFolder, ec);
+  FindOwner();
   guiAddIdleCallback(&OnIdle, nullptr);
   std::atexit(&WriteResultAtExit);
 }

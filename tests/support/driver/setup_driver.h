@@ -8,19 +8,24 @@
 //   key <chord>      presses a key, e.g. "Enter", "Escape", "Alt+N", "Y"
 //   type <text>      types the text (the rest of the line) into the focus
 //   click <x> <y>    clicks the left button at a point of the window
-//   kill <pid file>  ends the process whose id the file holds, and waits
-//                    until it is gone
+//   kill <pid file>  ends the process whose id the file holds (SIGKILL), and
+//                    waits until it is gone
 //   text <text>      the text as one text event without any key, as an
 //                    input method or a typing tool delivers it
 //   note <path>      writes a line to the file (a pipe the test reads tells
 //                    it that the run got here)
-//   file <path>      waits until the file exists
+//   file <path>      waits until the file exists (or this process is killed)
 //   killed-when-gone <path>  from now on, the moment the file is deleted
 //                    or renamed away, this process is killed (SIGKILL)
 //   killed-when-moved <path>  the same for a file that need not exist yet,
 //                    such as a temporary one renamed into place
 //   killed-when-made <path>  from now on, the moment the file (or folder)
 //                    is made, also in folders that do not exist yet
+//                    The three kill at the change itself, inside the process,
+//                    before it starts its next step: the OS layer tells of
+//                    every change it makes (osFileDone). Changes made by
+//                    other processes, or not through the OS layer, are not
+//                    seen.
 //   fault <point> <errno>  from now on every file write ("write") or every
 //                    opening of a file for writing ("create") fails with the
 //                    error number, as on a full disk or a read-only folder;
@@ -29,8 +34,14 @@
 //                    exit code 0 and no shut-down (the start-up benchmark)
 //
 // Empty lines and lines beginning with "#" are skipped. Input goes through
-// the system's event queue (osEventPush), as real input does. A wait gives
-// up after 30 seconds: the process then ends with exit code 3.
+// the system's event queue (osEventPush), as real input does. A wait for a
+// page or a box gives up after 30 seconds of the driving thread's processor
+// time (not of the clock, so a busy machine slows the limit with the run): the
+// process then ends with exit code 3. A wait for a file, which another
+// process writes, gives up when a message box shows meanwhile, and else
+// lasts as long as the process driving the run lives: the
+// first process's parent, passed on to the processes the run starts in
+// QUORVEL_DRIVER_OWNER.
 //
 // When the process ends, one block is appended to QUORVEL_DRIVER_RESULT:
 //

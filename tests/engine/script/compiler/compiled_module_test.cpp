@@ -14,6 +14,7 @@
 #include "os/os_process.h"
 #include "tests/engine/script/compiler/compiled_module_support.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/script_shapes.h"
 
 namespace {
 class CompiledModule : public CompiledModuleTest {
@@ -394,21 +395,7 @@ namespace {
 std::string GeneratedModule(INDEX ctFunctions) {
   std::string str = CM_SOURCE;
   for (INDEX i = 0; i < ctFunctions; i++) {
-    const std::string strName = "GmF" + std::to_string(i);
-    const std::string strPrevious = i > 0 ? "GmF" + std::to_string(i - 1) + "(b, a - 1)" : "0";
-    str += "function SLONG " + strName +
-           "(SLONG a, SLONG b) {\n"
-           "  var SLONG s = 0;\n"
-           "  for (var SLONG i = 0; i < a; i++) {\n"
-           "    s = s + i * b - (i % 7);\n"
-           "    if (s > 1000) { s = s - 1000; }\n"
-           "  }\n"
-           "  if (a <= 0) { return s; }\n"
-           "  var SLONG t = " +
-           strPrevious +
-           ";\n"
-           "  return s + t;\n"
-           "}\n";
+    str += GameShapedFunction("GmF", i);
     if (i % 10 == 0) {
       str += "ver(1) class CGm" + std::to_string(i) +
              " {\n"
