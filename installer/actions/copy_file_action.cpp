@@ -124,7 +124,8 @@ void CInstallActionCopyFile::Do(void) {
   // not again for every step of the copy.
   const CString strFolderOnDisk = filGetDiskPath(strGetPath(ia_strDstFile));
   if (strFolderOnDisk.IsEmpty()) {
-    insThrowFileError("Cannot create the file", filVirtualToNativePath(ia_strDstFile), ENOENT);
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", filVirtualToNativePath(ia_strDstFile),
+                      ENOENT);
   }
   const CString strTemporaryOnDisk = strFolderOnDisk + strGetFileNameExt(strTemporary);
   BOOL bWhole = FALSE;
@@ -198,14 +199,18 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
   if (hTarget == -EEXIST && osGetFileInfo(strTemporaryOnDisk, ofiInTheWay, FALSE) == 0) {
     // A part a killed run of the same process number left is this
     // installation's own and goes; a link is refused by its name.
-    if (ofiInTheWay.ofi_bSymlink) insThrowFileError("Refusing the part file", strTemporaryOnDisk, ELOOP);
+    if (ofiInTheWay.ofi_bSymlink) {
+      insThrowFileError("ZODUInstaller.FileErrorPartFile=Refusing the part file", strTemporaryOnDisk, ELOOP);
+    }
     if (!ofiInTheWay.ofi_bDirectory && osDeleteFile(strTemporaryOnDisk) == 0) {
       hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATENEW);
     }
   }
   // Errors name the file the user knows, not the name it grows under.
   const CString strShownName = filVirtualToNativePath(ia_strDstFile);
-  if (hTarget < 0) insThrowFileError("Cannot create the file", strShownName, -hTarget);
+  if (hTarget < 0) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, -hTarget);
+  }
   const SQUAD sqTotal = Min(SQUAD(strmSource.GetSize()), ia_sqMaxSize);
   // On the stack: the heap maps a block of this size on its own, and
   // unmapping it after every file of a payload of thousands cost more than
@@ -218,7 +223,7 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
       const SLONG slBlock = SLONG(Min(CFA_BLOCK_SIZE, sqTotal - sqDone));
       strmSource.Read(aubBlock, slBlock);
       const SLONG slError = osFileWriteAt(hTarget, aubBlock, size_t(slBlock), sqDone);
-      if (slError != 0) insThrowFileError("Cannot write the file", strShownName, slError);
+      if (slError != 0) insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slError);
       const FLOAT fDone = FLOAT(DOUBLE(sqDone) / DOUBLE(sqTotal));
       sqDone += slBlock;
       if (!ReportProgress(fDone)) {
@@ -231,7 +236,9 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
     throw;
   }
   const SLONG slCloseError = osFileClose(hTarget);
-  if (slCloseError != 0) insThrowFileError("Cannot write the file", strShownName, slCloseError);
+  if (slCloseError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slCloseError);
+  }
   strmSource.Close();
   return bWhole;
 }
@@ -266,7 +273,10 @@ void CInstallActionCopyFile::KeepChangedFile(BOOL bKeptOriginal) {
   if (bKeptOriginal && filFileExistsOnDisk(insBackupFileName(ia_strDstFile))) {
     strKept = insChangedFileName(ia_strDstFile);
     const SLONG slError = osRenameNoReplace(filVirtualToNativePath(ia_strDstFile), filVirtualToNativePath(strKept));
-    if (slError != 0) insThrowFileError("Cannot keep the changed file beside its original", strKept, slError);
+    if (slError != 0) {
+      insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original", strKept,
+                        slError);
+    }
     insRemovePlacedFile(ia_strDstFile, TRUE);
   }
   conWarning("Keeping %1: it changed since the installation wrote it.\n", insQuotedPath(strKept.Text()));

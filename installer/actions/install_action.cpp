@@ -121,8 +121,9 @@ CString insSystemErrorWords(SLONG slError) {
 }
 
 void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError) {
-  throw QuorvelEngine::CFileException(
-      strPrintF("%1: %2 (error code: %3)", strMessage, insSystemErrorWords(slError), slError), strPath);
+  throw QuorvelEngine::CFileException(strPrintF(strTranslate("ZODUInstaller.FileErrorText=%1: %2 (error code: %3)"),
+                                                strTranslate(strMessage), insSystemErrorWords(slError), slError),
+                                      strPath);
 }
 
 BOOL insMayUndoPath(const CHAR *strPath) {
@@ -161,14 +162,19 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   insRefuseLinkAt(strBackup);
   if (filFileExistsOnDisk(strBackup)) return strBackup;
   const SLONG slError = osRenameNoReplace(strNative, filVirtualToNativePath(strBackup));
-  if (slError != 0) insThrowFileError("Cannot keep the file it replaces", strPath, slError);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strPath, slError);
+  }
   conLog("Keeping %1 as %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup.Text()));
   return strBackup;
 }
 
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
   const SLONG slError = osRenameReplace(filVirtualToNativePath(strTemporary), filVirtualToNativePath(strDestination));
-  if (slError != 0) insThrowFileError("Cannot move the finished file into place", strDestination, slError);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", strDestination,
+                      slError);
+  }
 }
 
 void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal) {
@@ -186,7 +192,9 @@ void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal) {
   }
   conLog("Restoring %1 from %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup.Text()));
   const SLONG slError = osRenameReplace(filGetDiskPath(strBackup), filVirtualToNativePath(strPath));
-  if (slError != 0) insThrowFileError("Cannot bring the original back", strPath, slError);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorBringBack=Cannot bring the original back", strPath, slError);
+  }
 }
 
 BOOL &insRepeatingKilledStep(void) {

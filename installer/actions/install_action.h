@@ -69,8 +69,9 @@ CString insKeepReplacedFile(const CHAR *strPath);
 // The cause of a system error in words a user understands: ours for the
 // common ones (a full disk, a read-only folder, ...), else the system's.
 CString insSystemErrorWords(SLONG slError);
-// A failed system call on the path as a CFileException: the message, the
-// cause in words and the error number.
+// A failed system call on the path as a CFileException: the message (a
+// "Key=Default text" that goes through the translation tables), the cause in
+// words and the error number.
 [[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
 // Renames a finished temporary file over the destination (which may exist).
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);

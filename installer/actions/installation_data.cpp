@@ -106,7 +106,10 @@ void CInstallActionStoreDatFile::Do(void) {
   // Payload files are not synced one by one: what this installation wrote is
   // made durable here, before the record that names it is.
   const SLONG slSyncError = osSyncVolume(filGetDiskPath(strGetPath(ia_strDstFile)));
-  if (slSyncError != 0) insThrowFileError("Cannot make the installed files durable", ia_strDstFile, slSyncError);
+  if (slSyncError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorDurable=Cannot make the installed files durable", ia_strDstFile,
+                      slSyncError);
+  }
   // Installed over an earlier installation: its record's actions that this
   // one did not repeat are carried along, so that uninstalling removes what
   // either placed.
@@ -180,7 +183,10 @@ void CInstallActionStoreLogFile::Do(void) {
   const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
   // A link is refused for the user to see; without a log file otherwise,
   // the installation goes on.
-  if (slError == ELOOP) insThrowFileError("Cannot open the log file", filVirtualToNativePath(ia_strDstFile), slError);
+  if (slError == ELOOP) {
+    insThrowFileError("ZODUInstaller.FileErrorOpenLog=Cannot open the log file", filVirtualToNativePath(ia_strDstFile),
+                      slError);
+  }
   if (slError != 0) {
     conError("Cannot open the log file %1: %2 (error code: %3)\n",
              insQuotedPath(filVirtualToNativePath(ia_strDstFile).Text()), insSystemErrorWords(slError), slError);

@@ -342,7 +342,9 @@ void CInstallJournal::Open(void) {
     if (slError == ENOENT && !ij_bNoting) return;
     ij_bFailed = TRUE;
     ij_bLinkRefused = slError == ELOOP;
-    if (ij_bLinkRefused) insThrowFileError("Refusing the journal of the installation", strNative, slError);
+    if (ij_bLinkRefused) {
+      insThrowFileError("ZODUInstaller.FileErrorJournal=Refusing the journal of the installation", strNative, slError);
+    }
     // Without it the run goes on; only a kill would then cost more.
     conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
@@ -441,7 +443,9 @@ void insDropUninstallJournal(const CHAR *strFolder) {
          insQuotedPath(strNative.Text()));
   // The name goes, never what a link there leads to.
   const SLONG slError = osDeleteFile(strNative);
-  if (slError != 0 && slError != ENOENT) insThrowFileError("Cannot delete the file", strNative, slError);
+  if (slError != 0 && slError != ENOENT) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", strNative, slError);
+  }
 }
 
 namespace {
