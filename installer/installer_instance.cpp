@@ -1,5 +1,6 @@
 #include "installer/installer_instance.h"
 
+#include "installer/actions/door.h"
 #include "installer/actions/shown_paths.h"
 #include "core/errors/code_guard.h"
 #include "core/log/console.h"
@@ -25,6 +26,8 @@ CInstallerInstance::~CInstallerInstance(void) {
   if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
   ins_pidData = nullptr;
   if (ins_pinsCurrent == this) ins_pinsCurrent = nullptr;
+  // The folders this run changed are held no longer.
+  insDoorCloseAll();
 }
 
 MD_DECLARATIONS(Installer) {

@@ -16,10 +16,12 @@
 #include "installer/installer_instance.h"
 #include "os/os_environment.h"
 #include "os/os_file.h"
+#include "os/os_held_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 // The product's short name as a file name: letters, digits, "-" and "_"
@@ -92,6 +94,9 @@ struct DestinationLock {
   BOOL dl_bMadeFolder = FALSE;  // the lock made its folder
   CString dl_strFoundFrom;      // the folder it found on the way then
   SLONG dl_hFile = -1;
+  // The folder, held while the lock is: the lock file is made, locked and
+  // deleted beneath it.
+  std::shared_ptr<COsHeldFolder> dl_phfFolder;
 };
 DestinationLock &HeldDestinationLock(void) {
   static DestinationLock dl;
@@ -122,7 +127,9 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
     return TRUE;
   }
   const CString strNative = filVirtualToNativePath(strFolderSlash + INS_DESTINATION_LOCK);
-  const SLONG hLock = osFileLockExclusive(strNative, DESTINATION_LOCK_MODE);
+  auto phfFolder = std::make_shared<COsHeldFolder>();
+  const SLONG slHeld = phfFolder->Hold(filVirtualToNativePath(strFolderSlash));
+  const SLONG hLock = slHeld != 0 ? -slHeld : phfFolder->LockFile(INS_DESTINATION_LOCK, DESTINATION_LOCK_MODE);
   if (hLock == -EWOULDBLOCK) {
     TellUser(strPrintF(strTranslate("ZODUInstaller.FolderInUse=Another setup or uninstaller is working in the "
                                     "folder %1. Please let it finish, then start this one again."),
@@ -139,6 +146,7 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
     return TRUE;
   }
   dl.dl_hFile = hLock;
+  dl.dl_phfFolder = phfFolder;
   dl.dl_strFolder = strFolderSlash;
   dl.dl_strNative = strNative;
   dl.dl_bMadeFolder = iad.ia_strPathFound != iad.ia_strPath;
@@ -154,7 +162,7 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
 void insReleaseDestinationLock(void) {
   DestinationLock &dl = HeldDestinationLock();
   if (dl.dl_hFile < 0) return;
-  osFileDeleteLocked(dl.dl_hFile, dl.dl_strNative);
+  dl.dl_phfFolder->DeleteLocked(dl.dl_hFile, INS_DESTINATION_LOCK);
   osFileClose(dl.dl_hFile);
   dl = DestinationLock();
 }
@@ -185,11 +193,13 @@ COtherFolderLock::~COtherFolderLock(void) {
 BOOL COtherFolderLock::Take(const CHAR *strFolder) {
   CString strNative = filVirtualToNativePath(strFolder);
   if (!strHasSuffix(strNative, "/")) strNative += "/";
+  COsHeldFolder hf;
+  if (hf.Hold(strNative) != 0) return TRUE;
   strNative += INS_DESTINATION_LOCK;
   // No lock file, no run there; none is made in a folder that may be gone.
   OsFileInfo ofi;
-  if (osGetFileInfo(strNative, ofi, FALSE) != 0) return TRUE;
-  const SLONG hLock = osFileLockExclusive(strNative, DESTINATION_LOCK_MODE);
+  if (hf.GetInfo(INS_DESTINATION_LOCK, ofi) != 0) return TRUE;
+  const SLONG hLock = hf.LockFile(INS_DESTINATION_LOCK, DESTINATION_LOCK_MODE);
   if (hLock == -EWOULDBLOCK || hLock == -ELOOP) {
     conError("Leaving the unfinished installation in %1 alone: another run holds %2, or a link has its name.\n",
              insQuotedPath(strFolder), insQuotedPath(strNative.Text()));
@@ -200,6 +210,6 @@ BOOL COtherFolderLock::Take(const CHAR *strFolder) {
     return TRUE;
   }
   ofl_hFile = hLock;
-  osFileDeleteLocked(ofl_hFile, strNative);
+  hf.DeleteLocked(ofl_hFile, INS_DESTINATION_LOCK);
   return TRUE;
 }

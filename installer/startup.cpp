@@ -29,6 +29,7 @@
 #include "installer/installer_instance.h"
 #include "installer/run_lock.h"
 #include "os/os_file.h"
+#include "os/os_held_folder.h"
 #include "os/os_window.h"
 #include "platform/swr/swr_backend.h"
 
@@ -237,7 +238,14 @@ void insMain(void) {
     if (strMatchWildcards(strBase, "*Uninstall")) {
       try {
         const CString strLog = strSource + "Installation.log";
-        const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, strLog, "a");
+        // Appended to beneath the installation's folder, never through a
+        // link or into a file that has another name as well.
+        COsHeldFolder hf;
+        SLONG slError = hf.Hold(filVirtualToNativePath(strSource));
+        if (slError == 0) {
+          const SLONG hLog = hf.OpenInPlace("Installation.log", FALSE, 0644);
+          slError = hLog < 0 ? -hLog : conOpenLogFileFromDescriptor(INS_LOG_CHANNEL, hLog);
+        }
         if (slError != 0) {
           conError("Cannot append to the installation's log %1: %2 (error code: %3)\n",
                    insQuotedPath(filVirtualToNativePath(strLog).Text()), insSystemErrorWords(slError), slError);

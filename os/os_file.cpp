@@ -22,6 +22,8 @@ void FillInfo(const struct stat &st, OsFileInfo &ofi) {
   ofi.ofi_slSize = SQUAD(st.st_size);
   ofi.ofi_slModifiedSec = SQUAD(st.st_mtim.tv_sec);
   ofi.ofi_slModifiedNsec = SLONG(st.st_mtim.tv_nsec);
+  ofi.ofi_slChangedSec = SQUAD(st.st_ctim.tv_sec);
+  ofi.ofi_slChangedNsec = SLONG(st.st_ctim.tv_nsec);
   ofi.ofi_uqDevice = UQUAD(st.st_dev);
   ofi.ofi_uqInode = UQUAD(st.st_ino);
 }

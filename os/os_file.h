@@ -64,6 +64,8 @@ struct OsFileInfo {
   SQUAD ofi_slSize = 0;
   SQUAD ofi_slModifiedSec = 0;  // last modification, seconds since 1970 UTC
   SLONG ofi_slModifiedNsec = 0;
+  SQUAD ofi_slChangedSec = 0;  // last change of the file or its name (a rename too)
+  SLONG ofi_slChangedNsec = 0;
   UQUAD ofi_uqDevice = 0;  // the file's identity on this machine
   UQUAD ofi_uqInode = 0;
 };

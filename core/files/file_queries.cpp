@@ -8,6 +8,7 @@
 #include "core/files/native_case.h"
 #include "core/files/virtual_paths.h"
 #include "core/paths/paths.h"
+#include "core/text/search.h"
 #include "core/time/dates.h"
 #include "os/os_file.h"
 
@@ -109,4 +110,31 @@ CString filGetNumberedFileName(const CHAR *strBase, INDEX ctDigits) {
     const CString strCandidate = strFolder + strPrefix + strNumber + strExt;
     if (!filFileExistsOnDisk(strCandidate)) return strCandidate;
   }
+}
+
+SQUAD filGetDiskChangeTime(const CHAR *strPath) {
+  OsFileInfo ofi;
+  if (osGetFileInfo(filGetDiskPath(strPath), ofi, FALSE) != 0) return -1;
+  return ofi.ofi_slChangedSec * 1000000000 + ofi.ofi_slChangedNsec;
+}
+
+BOOL filPathReaches(const CHAR *strPath, const CHAR *strReached) {
+  OsFileInfo ofiReached;
+  if (osGetFileInfo(filGetDiskPath(strReached), ofiReached, TRUE) != 0) return FALSE;
+  // The path as written and as resolved for case: either may be the one
+  // that goes through a link.
+  for (const CString &strNative : {filVirtualToNativePath(strPath), filGetDiskPath(strPath)}) {
+    CString str = strNative;
+    while (str.Length() > 0) {
+      OsFileInfo ofi;
+      if (osGetFileInfo(str, ofi, TRUE) == 0 && ofi.ofi_uqDevice == ofiReached.ofi_uqDevice &&
+          ofi.ofi_uqInode == ofiReached.ofi_uqInode) {
+        return TRUE;
+      }
+      const INDEX iSlash = strFindCharReverse(str.Text(), '/');
+      if (iSlash <= 0) break;
+      str = strLeft(str.Text(), iSlash);
+    }
+  }
+  return FALSE;
 }

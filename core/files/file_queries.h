@@ -22,6 +22,14 @@ SQUAD filGetFileSize(const CHAR *strPath);
 // CFileException when there is neither.
 Time filGetFileTime_t(const CHAR *strPath);
 
+// When the disk file last changed, its name included (a rename sets it), in
+// nanoseconds since 1970 UTC; -1 when it is not on disk.
+SQUAD filGetDiskChangeTime(const CHAR *strPath);
+// Whether the path, on disk and followed through every link on its way,
+// is the file or folder strReached or lies inside that folder, by the files'
+// identity, not their spelling.
+BOOL filPathReaches(const CHAR *strPath, const CHAR *strReached);
+
 // Creates a folder (path ending "/") and every missing folder above it.
 BOOL filCreateDirectoryPath(const CHAR *strFolder);
 // The first free name of the form folder + name + number + extension, the

@@ -91,6 +91,9 @@ void conRemoveLineHandler(ConLineHandler pfHandler, void *pvData);
 // (0 when it opened). A symbolic link at the name is refused (ELOOP): a log
 // is never written through one.
 SLONG conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode);
+// The same for a file already open for writing (a descriptor, which the
+// channel then owns, also when it cannot take it: the error number).
+SLONG conOpenLogFileFromDescriptor(INDEX iChannel, SLONG hFile);
 // The same; an exception is logged as an error and swallowed.
 void conOpenLogFileSafe(INDEX iChannel, const CString &strPath, const char *strMode);
 void conCloseLogFile(INDEX iChannel);

@@ -10,6 +10,8 @@
 #include <cerrno>
 
 #include "os/os_crash.h"
+#include "os/os_file.h"
+#include "os/os_held_folder.h"
 #include "os/os_named_event.h"
 #include "os/os_process_id.h"
 
@@ -38,6 +40,20 @@ void WriteText(FILE *pfile, const char *str) { std::fputs(str, pfile); }
 
 }  // namespace
 
+namespace {
+// Gives the channel the open file; the console's lock is held.
+void TakeChannelFile(ConsoleGlobals &cg, INDEX iChannel, FILE *pfile) {
+  std::fseek(pfile, 0, SEEK_END);
+  if (std::ftell(pfile) == 0) {
+    static const UBYTE _aubBOM[3] = {0xEF, 0xBB, 0xBF};
+    std::fwrite(_aubBOM, 1, sizeof(_aubBOM), pfile);
+    std::fflush(pfile);
+  }
+  cg.cg_apfileChannel[iChannel] = pfile;
+  con_aiLogDescriptors[iChannel].store(osGetStreamDescriptor(pfile));
+}
+}  // namespace
+
 SLONG conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode) {
   if (!conIsFileChannel(iChannel) || CODEGUARD_FAILS(strMode != nullptr)) return EINVAL;
   ConsoleGlobals &cg = conGlobals();
@@ -49,14 +65,23 @@ SLONG conOpenLogFile(INDEX iChannel, const CString &strPath, const char *strMode
   SLONG slError = 0;
   FILE *pfile = conOpenLogStream(strPath, strModePlus.Text(), slError);
   if (pfile == nullptr) return slError;
-  std::fseek(pfile, 0, SEEK_END);
-  if (std::ftell(pfile) == 0) {
-    static const UBYTE _aubBOM[3] = {0xEF, 0xBB, 0xBF};
-    std::fwrite(_aubBOM, 1, sizeof(_aubBOM), pfile);
-    std::fflush(pfile);
+  TakeChannelFile(cg, iChannel, pfile);
+  return 0;
+}
+
+SLONG conOpenLogFileFromDescriptor(INDEX iChannel, SLONG hFile) {
+  if (!conIsFileChannel(iChannel)) {
+    osFileClose(hFile);
+    return EINVAL;
   }
-  cg.cg_apfileChannel[iChannel] = pfile;
-  con_aiLogDescriptors[iChannel].store(osGetStreamDescriptor(pfile));
+  ConsoleGlobals &cg = conGlobals();
+  CMutexLocker ml(&cg.cg_mxConsole, TRUE);
+  conReleaseHeldLocked(cg);
+  CloseChannelFile(cg, iChannel);
+  SLONG slError = 0;
+  FILE *pfile = osFileStreamOfDescriptor(hFile, "a", slError);
+  if (pfile == nullptr) return slError;
+  TakeChannelFile(cg, iChannel, pfile);
   return 0;
 }
 

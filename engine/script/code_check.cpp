@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/format/print.h"
 #include "core/meta/script/script_stack.h"
@@ -262,7 +264,11 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
   // Instruction starts, a bit a byte of code, and where each branch goes.
   std::vector<UQUAD> aullStart(size_t(ctCode) / 64 + 1, 0);
   const auto Start = [&aullStart](SQUAD sq) { return (aullStart[size_t(sq) >> 6] >> (sq & 63)) & 1; };
-  std::vector<SQUAD> asqTargets;
+  // Each branch's place and target, and where each function's (or
+  // state's) code begins: a branch stays in the code it is part of, since
+  // each function's objects are followed along its own paths alone.
+  std::vector<std::pair<SLONG, SQUAD>> aBranches;
+  std::vector<SLONG> aslBegins;
   // The function being decoded: its frame is checked as it goes, and its
   // objects when the next one begins.
   FunctionFrame ff;
@@ -397,6 +403,7 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     const BOOL bBegins = ubRole == OR_ENTRY && (uwOpcode == OP_CALL_ENTER || uwOpcode == OP_CALL_ENTER_RPC ||
                                                 (uwOpcode == OP_STATE_ENTER && (ff.ff_sqLocals < 0 || bAfterEnd)));
     if (bBegins) {
+      aslBegins.push_back(slPos);
       if (ff.ff_bObjects) {
         const CString strFault = CheckDestroyed(ff);
         if (strFault.Length() > 0) return strFault;
@@ -423,15 +430,24 @@ CString scrCheckModuleCode(const CModuleCodeTables &mct, const std::vector<SLONG
     if (iBranch >= 0) {
       if (((uwKinds >> (4 * iBranch)) & 0xF) == 0) return At("branch without a target", slPos);
       const SQUAD sqTarget = SQUAD(slOperand) + sqDisplacement;
-      asqTargets.push_back(sqTarget);
+      aBranches.emplace_back(slPos, sqTarget);
       ff.AddStep(slPos, sqTarget, -1, uwOpcode == OP_JUMP ? OS_JUMP : OS_BRANCH);
     }
     slPos = slOperand;
   }
   aullStart[size_t(ctCode) >> 6] |= UQUAD(1) << (ctCode & 63);
-  for (const SQUAD sq : asqTargets) {
+  // The number of the code a place lies in: how many beginnings lie at or before it.
+  const auto CodeOf = [&aslBegins](SQUAD sq) {
+    return std::upper_bound(aslBegins.begin(), aslBegins.end(), sq,
+                            [](SQUAD sqPlace, SLONG slBegin) { return sqPlace < SQUAD(slBegin); }) -
+           aslBegins.begin();
+  };
+  for (const auto &[slFrom, sq] : aBranches) {
     if (sq < 0 || sq >= ctCode || Start(sq) == 0) {
       return strPrintF("branch to %1, outside the code or inside an instruction", strFmt(sq, "#08X"));
+    }
+    if (CodeOf(sq) != CodeOf(slFrom)) {
+      return strPrintF("branch at %1 to %2, outside its function", strFmt(slFrom, "#08X"), strFmt(sq, "#08X"));
     }
   }
   for (const SLONG sl : aslPositions) {

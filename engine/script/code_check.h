@@ -1,8 +1,9 @@
 #pragma once
 // Checking the code of a compiled module read from a file, behind its check
 // value: every instruction decodes, every operand addresses a cell of its
-// table or of the stack, every branch lands on an instruction, and a
-// function's code reaches only into its own frame, destroying in it only the
+// table or of the stack, every branch lands on an instruction of the code
+// it is part of (its own function's, or its state's), and a function's code
+// reaches only into its own frame, destroying in it only the
 // objects it makes there. It runs as the code is decoded, one function at a
 // time, keeping nothing per instruction.
 //

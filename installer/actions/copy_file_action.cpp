@@ -11,6 +11,7 @@
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
 #include "core/text/compare.h"
+#include "installer/actions/door.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/linked_names.h"
 #include "installer/installer_instance.h"
@@ -119,34 +120,32 @@ void CInstallActionCopyFile::Do(void) {
   // The copy grows under a name of its own and takes the destination's
   // place only once whole, so no cut or corrupt file is ever left as if
   // installed, and the file it replaces is kept until then.
-  const CString strTemporary = insPartFileName(ia_strDstFile);
-  // The folder was just made or found: its name on disk is looked up once,
-  // not again for every step of the copy.
-  const CString strFolderOnDisk = filGetDiskPath(strGetPath(ia_strDstFile));
-  if (strFolderOnDisk.IsEmpty()) {
-    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", filVirtualToNativePath(ia_strDstFile),
-                      ENOENT);
+  const CString strTemporary = ia_strPartFile.IsEmpty() ? insFreePartFileName(ia_strDstFile) : ia_strPartFile;
+  ia_strPartFile.Clear();
+  // Errors name the file the user knows, not the name it grows under.
+  const CString strShownName = filVirtualToNativePath(ia_strDstFile);
+  if (strTemporary.IsEmpty()) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
   }
-  const CString strTemporaryOnDisk = strFolderOnDisk + strGetFileNameExt(strTemporary);
-  BOOL bWhole = FALSE;
-  try {
-    bWhole = CopyInto(strTemporaryOnDisk);
-  } catch (CException &) {
-    osDeleteFile(strTemporaryOnDisk);
-    throw;
-  }
-  if (!bWhole) {
-    osDeleteFile(strTemporaryOnDisk);
-    return;
-  }
-
+  const InsDoorName dnTemporary = insDoorRequire("Cannot create the file", strTemporary);
   // The uninstaller must run; payload programs and scripts stay executable.
   // Nothing else is taken from the archive.
   const ULONG ulExecute = IsUninstaller(ia_strDstFile) ? 0111 : filGetArchiveFileMode(ia_strSrcFile) & 0111;
-  if (ulExecute != 0) osSetFileMode(strTemporaryOnDisk, 0644 | ulExecute);
+  BOOL bWhole = FALSE;
+  BOOL bMade = FALSE;
+  try {
+    bWhole = CopyInto(dnTemporary, 0644 | ulExecute, strShownName, bMade);
+  } catch (CException &) {
+    if (bMade) dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
+    throw;
+  }
+  if (!bWhole) {
+    dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
+    return;
+  }
   // What the file is when placed: the rename keeps both.
   OsFileInfo ofiPlaced;
-  const BOOL bStamped = osGetFileInfo(strTemporaryOnDisk, ofiPlaced, FALSE) == 0;
+  const BOOL bStamped = dnTemporary.dn_phf->GetInfo(dnTemporary.dn_strName, ofiPlaced) == 0;
 
   try {
     // An earlier installation's uninstaller is kept like any file: a
@@ -154,32 +153,44 @@ void CInstallActionCopyFile::Do(void) {
     ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
     insPlaceFile(strTemporary, ia_strDstFile);
   } catch (CException &) {
-    osDeleteFile(strTemporaryOnDisk);
+    dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
     // A kept original goes straight back, so a retry starts from the same state.
-    if (!ia_strBackupFile.IsEmpty() && !filFileExistsOnDisk(ia_strDstFile)) {
-      osRenameNoReplace(filGetDiskPath(ia_strBackupFile), filVirtualToNativePath(ia_strDstFile));
+    InsDoorName dn, dnBackup;
+    if (!ia_strBackupFile.IsEmpty() && insDoorFind(ia_strDstFile, dn) == 0 &&
+        insDoorFind(ia_strBackupFile, dnBackup) == 0) {
+      dn.dn_phf->Rename(dnBackup.dn_strName, dn.dn_strName, FALSE);
     }
     ia_strBackupFile.Clear();
     throw;
   }
   ia_iPlaced = 1;
   if (bStamped) {
-    ia_sqPlacedSize = ofiPlaced.ofi_slSize;
-    ia_sqPlacedTime = ofiPlaced.ofi_slModifiedSec * 1000000000 + ofiPlaced.ofi_slModifiedNsec;
+    const OsFileStamp ofs = osStampOf(ofiPlaced);
+    ia_sqPlacedSize = ofs.ofs_slSize;
+    ia_sqPlacedTime = ofs.ofs_slTime;
   }
 }
 
 BOOL CInstallActionCopyFile::ChangedSincePlaced(void) {
   if (ia_sqPlacedSize < 0 || ia_sqPlacedTime < 0) return FALSE;
+  InsDoorName dn;
   OsFileInfo ofi;
-  if (osGetFileInfo(filVirtualToNativePath(ia_strDstFile), ofi, FALSE) != 0 || ofi.ofi_bDirectory || ofi.ofi_bSymlink) {
+  if (insDoorFind(ia_strDstFile, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory ||
+      ofi.ofi_bSymlink) {
     return FALSE;
   }
-  return ofi.ofi_slSize != ia_sqPlacedSize ||
-         ofi.ofi_slModifiedSec * 1000000000 + ofi.ofi_slModifiedNsec != ia_sqPlacedTime;
+  return !osStampMatches(PlacedStamp(), ofi);
 }
 
-BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
+OsFileStamp CInstallActionCopyFile::PlacedStamp(void) const {
+  OsFileStamp ofs;
+  ofs.ofs_slSize = ia_sqPlacedSize;
+  ofs.ofs_slTime = ia_sqPlacedTime;
+  return ofs;
+}
+
+BOOL CInstallActionCopyFile::CopyInto(const InsDoorName &dnTemporary, ULONG ulMode, const CString &strShownName,
+                                      BOOL &bMade) {
   // Streams are 32-bit: a larger file is refused before anything is written.
   const SQUAD sqSourceSize = filGetFileSize(ia_strSrcFile);
   if (sqSourceSize > CFA_STREAM_LIMIT) {
@@ -193,24 +204,13 @@ BOOL CInstallActionCopyFile::CopyInto(const CHAR *strTemporaryOnDisk) {
   // into place, so it is not made durable file by file (which cost a journal
   // commit per payload file); the record action makes the installation
   // durable as a whole before it stores the record.
-  // A new file of its own: never through a link at the part's name.
-  SLONG hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATENEW);
-  OsFileInfo ofiInTheWay;
-  if (hTarget == -EEXIST && osGetFileInfo(strTemporaryOnDisk, ofiInTheWay, FALSE) == 0) {
-    // A part a killed run of the same process number left is this
-    // installation's own and goes; a link is refused by its name.
-    if (ofiInTheWay.ofi_bSymlink) {
-      insThrowFileError("ZODUInstaller.FileErrorPartFile=Refusing the part file", strTemporaryOnDisk, ELOOP);
-    }
-    if (!ofiInTheWay.ofi_bDirectory && osDeleteFile(strTemporaryOnDisk) == 0) {
-      hTarget = osFileOpen(strTemporaryOnDisk, OFM_CREATENEW);
-    }
-  }
-  // Errors name the file the user knows, not the name it grows under.
-  const CString strShownName = filVirtualToNativePath(ia_strDstFile);
+  // A new file of its own, with its mode set on what was made: never through
+  // a link at the part's name, nor into a file someone else put there.
+  const SLONG hTarget = dnTemporary.dn_phf->CreateFile(dnTemporary.dn_strName, ulMode);
   if (hTarget < 0) {
     insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, -hTarget);
   }
+  bMade = TRUE;
   const SQUAD sqTotal = Min(SQUAD(strmSource.GetSize()), ia_sqMaxSize);
   // On the stack: the heap maps a block of this size on its own, and
   // unmapping it after every file of a payload of thousands cost more than
@@ -251,13 +251,14 @@ void CInstallActionCopyFile::Undo(void) {
   if (ia_iPlaced != 0) {
     insRequireUndoPath(ia_strDstFile);
     insRequireOwnFile(ia_strDstFile, ia_sqPlacedSize, ia_sqPlacedTime);
-    const BOOL bKeptOriginal = !insOwnBackupOf(ia_strDstFile, ia_strBackupFile).IsEmpty();
-    if (insPlacedFileTakenBack(ia_strDstFile, bKeptOriginal)) {
+    const CString strBackup = insOwnBackupOf(ia_strDstFile, ia_strBackupFile);
+    if (insPlacedFileTakenBack(ia_strDstFile, strBackup)) {
       // Nothing of it to remove: what is there is the user's.
     } else if (ChangedSincePlaced()) {
-      KeepChangedFile(bKeptOriginal);
+      KeepChangedFile(strBackup);
     } else {
-      insRemovePlacedFile(ia_strDstFile, bKeptOriginal);
+      const OsFileStamp ofs = PlacedStamp();
+      insRemovePlacedFile(ia_strDstFile, strBackup, &ofs);
     }
     ia_iPlaced = 0;
     ia_strBackupFile.Clear();
@@ -266,18 +267,27 @@ void CInstallActionCopyFile::Undo(void) {
   ReportProgress(1.0f);
 }
 
-void CInstallActionCopyFile::KeepChangedFile(BOOL bKeptOriginal) {
+void CInstallActionCopyFile::KeepChangedFile(const CString &strBackup) {
   CString strKept = ia_strDstFile;
   // The original it replaced comes back, when it is there; the changed file
   // goes beside it.
-  if (bKeptOriginal && filFileExistsOnDisk(insBackupFileName(ia_strDstFile))) {
-    strKept = insChangedFileName(ia_strDstFile);
-    const SLONG slError = osRenameNoReplace(filVirtualToNativePath(ia_strDstFile), filVirtualToNativePath(strKept));
-    if (slError != 0) {
-      insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original", strKept,
-                        slError);
+  InsDoorName dn, dnBackup;
+  OsFileInfo ofi;
+  if (!strBackup.IsEmpty() && insDoorFind(strBackup, dnBackup) == 0 &&
+      dnBackup.dn_phf->GetInfo(dnBackup.dn_strName, ofi) == 0) {
+    strKept = insDoorFreeDerivedName(ia_strDstFile, INS_CHANGED_SUFFIX);
+    if (strKept.IsEmpty()) {
+      insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",
+                        dnBackup.Shown(), EEXIST);
     }
-    insRemovePlacedFile(ia_strDstFile, TRUE);
+    dn = insDoorRequire("Cannot keep the changed file beside its original", ia_strDstFile);
+    const InsDoorName dnKept = insDoorRequire("Cannot keep the changed file beside its original", strKept);
+    const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnKept.dn_strName, FALSE);
+    if (slError != 0) {
+      insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",
+                        dnKept.Shown(), slError);
+    }
+    insRemovePlacedFile(ia_strDstFile, strBackup, nullptr);
   }
   conWarning("Keeping %1: it changed since the installation wrote it.\n", insQuotedPath(strKept.Text()));
   insKeptChangedFiles().push_back(strKept);

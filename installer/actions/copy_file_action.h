@@ -4,6 +4,7 @@
 // destination, creating the folders it needs.
 
 #include "installer/actions/directory_action.h"
+#include "installer/actions/door.h"
 
 class CInstallationData;
 
@@ -28,6 +29,9 @@ public:
   // the file there is the one placed, so an undo leaves it.
   SQUAD ia_sqPlacedSize;
   SQUAD ia_sqPlacedTime;
+  // The name the copy grows under, as the run's journal noted it before the
+  // copy began; "" lets the copy choose it (not stored in the record).
+  CString ia_strPartFile;
 
   CInstallActionCopyFile(void);
 
@@ -42,11 +46,13 @@ public:
 private:
   // Whether the file in place is not the one this action placed.
   BOOL ChangedSincePlaced(void);
-  // Keeps the changed file and notes it; the original comes back.
-  void KeepChangedFile(BOOL bKeptOriginal);
-  // Copies into the temporary file (a path on disk); FALSE when the
-  // installation was cancelled before the copy was whole.
-  BOOL CopyInto(const CHAR *strTemporaryOnDisk);
+  OsFileStamp PlacedStamp(void) const;
+  // Keeps the changed file and notes it; the original comes back from the
+  // backup, when there is one.
+  void KeepChangedFile(const CString &strBackup);
+  // Copies into the part file, which it makes (bMade) with the bits ulMode;
+  // FALSE when the installation was cancelled before the copy was whole.
+  BOOL CopyInto(const InsDoorName &dnTemporary, ULONG ulMode, const CString &strShownName, BOOL &bMade);
 };
 
 // Appends one copy action per file of the media list to the record's pending

@@ -5,9 +5,12 @@
 #include "core/files/file_ops.h"
 #include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
+#include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/meta/types/declare.h"
 #include "core/text/compare.h"
+#include "installer/actions/door.h"
+#include "installer/actions/install_action.h"
 #include "installer/actions/own_entries.h"
 #include "os/os_dir.h"
 #include "os/os_file.h"
@@ -51,8 +54,17 @@ void CInstallActionCreateDirectory::CreatePath(const CHAR *strPath) {
   // reason is at hand when it is refused. The folders above are found on
   // the disk as they are written there.
   const CString strDisk = filGetDiskPath(strPath);
-  const std::string strNative = WithoutSlash(strDisk.IsEmpty() ? filVirtualToNativePath(strPath) : strDisk);
-  const SLONG slError = strDisk.IsEmpty() ? ENOENT : osCreateDirectory(strNative.c_str());
+  std::string strNative = WithoutSlash(strDisk.IsEmpty() ? filVirtualToNativePath(strPath) : strDisk);
+  // Inside the folders the run changes, beneath the held folder; a folder
+  // above the destination that is not there yet is made where it is named.
+  InsDoorName dn;
+  SLONG slError = 0;
+  if (insDoorFind(strPath, dn) == 0) {
+    strNative = dn.Shown().Text();
+    slError = dn.dn_phf->MakeFolder(dn.dn_strName);
+  } else {
+    slError = strDisk.IsEmpty() ? ENOENT : osCreateDirectory(strNative.c_str());
+  }
   if (slError != 0 && !(slError == EEXIST && filFileExists(strPath))) {
     insThrowFileError("ZODUInstaller.FileErrorCreateFolder=Cannot create the folder", strNative.c_str(), slError);
   }
@@ -82,6 +94,23 @@ BOOL RemoveMadeFolder(const CString &strPath) {
   }
   conLog("Removed directory %1, which the installation made.\n", insQuotedPath(strPath.Text()));
   return TRUE;
+}
+}  // namespace
+
+namespace {
+// A folder inside the installation, removed beneath the held folder; the
+// installation's own folder itself goes by its name in the folder above.
+void RemoveFolderInside(const CString &strPath) {
+  InsDoorName dn;
+  SLONG slError = insDoorFind(strPath, dn);
+  if (slError == 0 && dn.dn_strName.empty()) {
+    filDeleteDirectory(strPath);
+    return;
+  }
+  if (slError == 0) slError = dn.dn_phf->RemoveFolder(dn.dn_strName);
+  if (slError != 0) {
+    excThrowF(strTranslate("ZODUFileSystemWin32.CannotDeleteDirectory=Cannot delete directory %1."), strPath);
+  }
 }
 }  // namespace
 
@@ -133,7 +162,7 @@ void CInstallActionCreateDirectory::Undo(void) {
       // A killed uninstallation may have removed it already.
       if (!insRepeatingKilledStep() || filFileExists(strPath)) {
         conLog("Removing directory %1.\n", insQuotedPath(strPath.Text()));
-        filDeleteDirectory(strPath);
+        RemoveFolderInside(strPath);
       }
     }
     strPath = filGetParentDirectory(strPath);

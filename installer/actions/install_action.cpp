@@ -14,6 +14,7 @@
 #include "core/text/compare.h"
 #include "installer/installer_instance.h"
 #include "installer/actions/installing_progress.h"
+#include "installer/actions/door.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/linked_names.h"
 #include "os/os_file.h"
@@ -116,6 +117,15 @@ CString insSystemErrorWords(SLONG slError) {
     case EBUSY:
     case ETXTBSY: return strTranslate("ZODUInstaller.ErrorBusy=The file is in use.");
     case ELOOP: return insLinkedNameWords();
+    case EXDEV:
+      return strTranslate("ZODUInstaller.ErrorOutsideFolders=The path leads out of the installation folder and the "
+                          "shortcut folders, so nothing is changed there.");
+    case EMLINK:
+      return strTranslate("ZODUInstaller.ErrorHardLink=The file has another name as well (a hard link); the "
+                          "installer writes nothing into it.");
+    case ESTALE:
+      return strTranslate("ZODUInstaller.ErrorNotPlaced=The file is no longer the one the installation placed, so "
+                          "it is left as it is.");
     default: return errGetSystemErrorText(slError);
   }
 }
@@ -148,52 +158,82 @@ void insRequireInstallPath(const CHAR *strPath) {
 
 BOOL insIsInsideInstallation(const CHAR *strPath) { return IsUndoable(strPath); }
 
-CString insBackupFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-backup"; }
+CString insBackupFileName(const CHAR *strPath) { return CString(strPath) + INS_BACKUP_SUFFIX; }
 
 CString insPartFileName(const CHAR *strPath) { return strPrintF("%1.quorvel-part-%2", strPath, osGetProcessID()); }
 
+CString insFreePartFileName(const CHAR *strPath) {
+  return insDoorFreeDerivedName(strPath, strPrintF(".quorvel-part-%1", osGetProcessID()));
+}
+
 CString insKeepReplacedFile(const CHAR *strPath) {
-  const CString strNative = filGetDiskPath(strPath);
+  const InsDoorName dn = insDoorRequire("Cannot keep the file it replaces", strPath);
   OsFileInfo ofi;
-  if (osGetFileInfo(strNative, ofi, FALSE) != 0 || ofi.ofi_bDirectory) return CString();
-  const CString strBackup = insBackupFileName(strPath);
-  // A link there would be taken for the kept original and put back in its
-  // place.
-  insRefuseLinkAt(strBackup);
-  if (filFileExistsOnDisk(strBackup)) return strBackup;
-  const SLONG slError = osRenameNoReplace(strNative, filVirtualToNativePath(strBackup));
+  if (dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) return CString();
+  // A link at the backup's name is refused for the user to see, as at the
+  // installer's other names.
+  InsDoorName dnFirst;
+  if (insDoorFind(insBackupFileName(strPath), dnFirst) == 0 && dnFirst.dn_phf->GetInfo(dnFirst.dn_strName, ofi) == 0 &&
+      ofi.ofi_bSymlink) {
+    insThrowFileError("ZODUInstaller.FileErrorOwnFile=Refusing the installer's own file", dnFirst.Shown(), ELOOP);
+  }
+  // A name of the backup kind that is there already is the user's (or an
+  // earlier installation's, which its record names): the next free one is
+  // taken instead.
+  const CString strBackup = insDoorFreeDerivedName(strPath, INS_BACKUP_SUFFIX);
+  if (strBackup.IsEmpty()) {
+    insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), EEXIST);
+  }
+  const InsDoorName dnBackup = insDoorRequire("Cannot keep the file it replaces", strBackup);
+  const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnBackup.dn_strName, FALSE);
   if (slError != 0) {
-    insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strPath, slError);
+    insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), slError);
   }
   conLog("Keeping %1 as %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup.Text()));
   return strBackup;
 }
 
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
-  const SLONG slError = osRenameReplace(filVirtualToNativePath(strTemporary), filVirtualToNativePath(strDestination));
+  const InsDoorName dnTemporary = insDoorRequire("Cannot move the finished file into place", strTemporary);
+  const InsDoorName dn = insDoorRequire("Cannot move the finished file into place", strDestination);
+  // What had the name was kept first: a name taken since is someone else's.
+  const SLONG slError = dn.dn_phf->Rename(dnTemporary.dn_strName, dn.dn_strName, FALSE);
   if (slError != 0) {
-    insThrowFileError("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", strDestination,
+    insThrowFileError("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", dn.Shown(),
                       slError);
   }
 }
 
-void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal) {
-  if (!bKeptOriginal) {
-    filDeleteFile(strPath);
+void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup, const OsFileStamp *pofs) {
+  const InsDoorName dn = insDoorRequire("Cannot delete the file", strPath);
+  OsFileInfo ofi;
+  const SLONG slInfo = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
+  if (slInfo == 0 && pofs != nullptr && (ofi.ofi_bSymlink || !osStampMatches(*pofs, ofi))) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), ESTALE);
+  }
+  if (slInfo == 0 && ofi.ofi_bDirectory) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), EISDIR);
+  }
+  InsDoorName dnBackup;
+  OsFileInfo ofiBackup;
+  const BOOL bBackup = strBackup[0] != 0 && insDoorFind(strBackup, dnBackup) == 0 &&
+                       dnBackup.dn_phf->GetInfo(dnBackup.dn_strName, ofiBackup) == 0;
+  if (!bBackup) {
+    if (strBackup[0] != 0) {
+      conError("The kept original %1 is missing; nothing to bring back.\n", insQuotedPath(strBackup));
+    }
+    const SLONG slError = slInfo == 0 ? dn.dn_phf->DeleteFile(dn.dn_strName, pofs) : slInfo;
+    if (slError != 0 && slError != ENOENT) {
+      insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), slError);
+    }
     return;
   }
-  const CString strBackup = insBackupFileName(strPath);
+  conLog("Restoring %1 from %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup));
   // The backup goes back over the placed file in one step, so the original
   // is never missing.
-  if (!filFileExistsOnDisk(strBackup)) {
-    filDeleteFile(strPath);
-    conError("The kept original %1 is missing; nothing to bring back.\n", insQuotedPath(strBackup.Text()));
-    return;
-  }
-  conLog("Restoring %1 from %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup.Text()));
-  const SLONG slError = osRenameReplace(filGetDiskPath(strBackup), filVirtualToNativePath(strPath));
+  const SLONG slError = dn.dn_phf->Rename(dnBackup.dn_strName, dn.dn_strName, TRUE);
   if (slError != 0) {
-    insThrowFileError("ZODUInstaller.FileErrorBringBack=Cannot bring the original back", strPath, slError);
+    insThrowFileError("ZODUInstaller.FileErrorBringBack=Cannot bring the original back", dn.Shown(), slError);
   }
 }
 
@@ -202,14 +242,21 @@ BOOL &insRepeatingKilledStep(void) {
   return b;
 }
 
-BOOL insPlacedFileTakenBack(const CHAR *strPath, BOOL bKeptOriginal) {
-  if (!insRepeatingKilledStep() || filFileExistsOnDisk(insBackupFileName(strPath))) return FALSE;
-  if (!bKeptOriginal && filFileExistsOnDisk(strPath)) return FALSE;
+BOOL insPlacedFileTakenBack(const CHAR *strPath, const CHAR *strBackup) {
+  if (!insRepeatingKilledStep()) return FALSE;
+  InsDoorName dn;
+  OsFileInfo ofi;
+  if (strBackup[0] != 0 && insDoorFind(strBackup, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
+    return FALSE;
+  }
+  if (strBackup[0] == 0 && insDoorFind(strPath, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
+    return FALSE;
+  }
   conLog("%1 was already taken back.\n", insQuotedPath(strPath));
   return TRUE;
 }
 
-CString insChangedFileName(const CHAR *strPath) { return CString(strPath) + ".quorvel-changed"; }
+CString insChangedFileName(const CHAR *strPath) { return CString(strPath) + INS_CHANGED_SUFFIX; }
 
 std::vector<CString> &insKeptChangedFiles(void) {
   static std::vector<CString> astr;

@@ -9,6 +9,7 @@
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
+#include "os/os_held_folder.h"
 
 #include <vector>
 
@@ -55,16 +56,19 @@ void insRequireInstallPath(const CHAR *strPath);
 // insMayUndoPath without the error line.
 BOOL insIsInsideInstallation(const CHAR *strPath);
 
-// The name under which a file that an action replaces is kept until the
-// action is undone.
+// The first name under which a file that an action replaces is kept until
+// the action is undone; when that name is taken, the next free one of the
+// same kind (see insDoorFreeDerivedName).
+constexpr const CHAR *INS_BACKUP_SUFFIX = ".quorvel-backup";
 CString insBackupFileName(const CHAR *strPath);
 // The name a file grows under until it is whole: beside the file, and this
 // process's own, so that no other run can write into it or take it away.
 CString insPartFileName(const CHAR *strPath);
-// Moves the file at the path away before it is replaced: to its backup name,
-// which it returns; when a backup is already there (an earlier installation
-// kept the first original), that backup is kept and the file in place is
-// overwritten later. Returns "" when there is nothing to keep.
+// The first of this process's part names for the file that nothing has on
+// disk ("" when none is free).
+CString insFreePartFileName(const CHAR *strPath);
+// Moves the file at the path away before it is replaced: to the first free
+// backup name, which it returns ("" when there is nothing to keep).
 CString insKeepReplacedFile(const CHAR *strPath);
 // The cause of a system error in words a user understands: ours for the
 // common ones (a full disk, a read-only folder, ...), else the system's.
@@ -73,12 +77,14 @@ CString insSystemErrorWords(SLONG slError);
 // "Key=Default text" that goes through the translation tables), the cause in
 // words and the error number.
 [[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
-// Renames a finished temporary file over the destination (which may exist).
+// Gives a finished temporary file the destination's name, which the file it
+// replaces no longer has (insKeepReplacedFile).
 void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);
-// Undo of a placed file: deletes it, then, when bKeptOriginal, moves the
-// original back from its backup name (insBackupFileName): never from a
-// name an entry gives, which could be any file of the user's.
-void insRemovePlacedFile(const CHAR *strPath, BOOL bKeptOriginal);
+// Undo of a placed file: moves the original back over it from the backup
+// (one of the file's own backup names, see insOwnBackupOf), or deletes it
+// when there is none; only while the file is still the one stamped, when a
+// stamp is given.
+void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup, const OsFileStamp *pofs);
 
 // Set while an uninstallation repeats the step a killed one was in: that
 // step may have been done whole or in part already.
@@ -86,11 +92,12 @@ BOOL &insRepeatingKilledStep(void);
 // While a killed step is repeated: whether its placed file was already
 // taken back (deleted, or its original already put back over it), so that
 // nothing is left to do for it and the file now there is the user's.
-BOOL insPlacedFileTakenBack(const CHAR *strPath, BOOL bKeptOriginal);
+BOOL insPlacedFileTakenBack(const CHAR *strPath, const CHAR *strBackup);
 
 // Files the user changed after the installation wrote them are the user's
 // work: an undo keeps them (beside the original they replaced, when there
 // was one, under this name) instead of deleting them.
+constexpr const CHAR *INS_CHANGED_SUFFIX = ".quorvel-changed";
 CString insChangedFileName(const CHAR *strPath);
 // The files kept so far by the undo pass running now, where they are now;
 // the pass clears the list when it starts.

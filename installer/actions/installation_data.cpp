@@ -8,9 +8,12 @@
 #include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
+#include "core/meta/files/meta_binary_writer_file.h"
 #include "core/meta/files/object_files.h"
+#include "core/files/stream.h"
 #include "core/meta/types/declare.h"
 #include "core/paths/paths.h"
+#include "installer/actions/door.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/linked_names.h"
 #include "installer/actions/record_file.h"
@@ -77,6 +80,56 @@ void CInstallationData::AddPendingAction(CInstallAction *pia) { id_ciaPendingAct
 
 // --- The record action ------------------------------------------------------
 
+namespace {
+// The record's bytes go to a temporary file beside it, made new beneath the
+// installation's folder, made durable and closed with every error checked,
+// and only then renamed over the old record: a failure leaves the old one
+// whole and is thrown.
+void StoreRecord(const CString &strPath, CInstallationData *pid) {
+  std::string strBytes;
+  {
+    CStream strm;
+    strm.OpenMemory();
+    mdWriteMetaFile(strm, CMetaPointer(mdGetType<CInstallationData>(), pid));
+    strBytes.resize(size_t(strm.GetSize()));
+    strm.SetPos(0);
+    strm.Read(strBytes.data(), SLONG(strBytes.size()));
+  }
+  const InsDoorName dn = insDoorRequire("Cannot store the installation record", strPath);
+  OsFileInfo ofi;
+  if (dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0 && ofi.ofi_bReadOnly && !ofi.ofi_bSymlink) {
+    throw QuorvelEngine::CFileException(
+        strTranslate("ZODUStream.CannotWriteToReadOnly=Could not write to read-only file!"), strPath);
+  }
+  const std::string strTemporary = dn.dn_strName + ".tmp~";
+  const CString strShownTemporary = dn.dn_phf->PathOf(strTemporary).c_str();
+  // One a failed run left is its own and goes; a link is refused by its
+  // name, never written through.
+  if (dn.dn_phf->GetInfo(strTemporary, ofi) == 0) {
+    if (ofi.ofi_bSymlink) {
+      insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownTemporary, ELOOP);
+    }
+    if (!ofi.ofi_bDirectory) dn.dn_phf->DeleteFile(strTemporary, nullptr);
+  }
+  const SLONG hFile = dn.dn_phf->CreateFile(strTemporary, 0644);
+  if (hFile < 0) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownTemporary, -hFile);
+  }
+  SLONG slError = osFileWriteAt(hFile, strBytes.data(), strBytes.size(), 0);
+  if (slError == 0) slError = osFileSync(hFile);
+  const SLONG slCloseError = osFileClose(hFile);
+  if (slError == 0) slError = slCloseError;
+  if (slError == 0) slError = dn.dn_phf->Rename(strTemporary, dn.dn_strName, TRUE);
+  if (slError != 0) {
+    dn.dn_phf->DeleteFile(strTemporary, nullptr);
+    insThrowFileError("ZODUInstaller.FileErrorStoreRecord=Cannot store the installation record", dn.Shown(), slError);
+  }
+  // The rename itself must survive a crash too; failing that, the data
+  // already is where it belongs.
+  osSyncDirectory(strGetPath(dn.Shown()));
+}
+}  // namespace
+
 CString CInstallActionStoreDatFile::GetDescription(void) {
   return strTranslate("ZODUInstaller.StoringData=Storing installation data...");
 }
@@ -130,7 +183,7 @@ void CInstallActionStoreDatFile::Do(void) {
   // would skip steps of this installation.
   insDropUninstallJournal(strGetPath(ia_strDstFile));
   try {
-    mdSaveObjectToFile(ia_strDstFile, CMetaPointer(mdGetType<CInstallationData>(), pid));
+    StoreRecord(ia_strDstFile, pid);
   } catch (CException &) {
     // The earlier record stays whole on disk and keeps what it lists: a
     // retry carries its actions again, and a rollback undoes only what this
@@ -152,7 +205,11 @@ void CInstallActionStoreDatFile::Undo(void) {
   conLog("Deleting installation data file %1.\n", insQuotedPath(ia_strDstFile.Text()));
   insRequireUndoPath(ia_strDstFile);
   insRequireOwnFixedFile(ia_strDstFile, "Installation.dat");
-  filDeleteFile(ia_strDstFile);
+  const SLONG slError = insDoorDeleteOwnFile(ia_strDstFile);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", filVirtualToNativePath(ia_strDstFile),
+                      slError);
+  }
   ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
 }
@@ -179,11 +236,14 @@ void CInstallActionStoreLogFile::Do(void) {
     ia_iaCreateDir.ia_strPathFound = strFoundBeforeLock;
   }
   conLog("Storing log file at %1.\n", insQuotedPath(ia_strDstFile.Text()));
-  ia_bEarlierLogInPlace = filFileExistsOnDisk(ia_strDstFile);
-  const SLONG slError = conOpenLogFile(INS_LOG_CHANNEL, ia_strDstFile, "a");
-  // A link is refused for the user to see; without a log file otherwise,
-  // the installation goes on.
-  if (slError == ELOOP) {
+  InsDoorName dn;
+  OsFileInfo ofi;
+  ia_bEarlierLogInPlace = insDoorFind(ia_strDstFile, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0;
+  const SLONG hLog = insDoorOpenInPlace(ia_strDstFile, FALSE, 0644);
+  const SLONG slError = hLog < 0 ? -hLog : conOpenLogFileFromDescriptor(INS_LOG_CHANNEL, hLog);
+  // A link (or a second name on the file) is refused for the user to see;
+  // without a log file otherwise, the installation goes on.
+  if (slError == ELOOP || slError == EMLINK) {
     insThrowFileError("ZODUInstaller.FileErrorOpenLog=Cannot open the log file", filVirtualToNativePath(ia_strDstFile),
                       slError);
   }
@@ -214,7 +274,11 @@ void CInstallActionStoreLogFile::Undo(void) {
     throw;
   }
   conCloseLogFile(INS_LOG_CHANNEL);
-  filDeleteFile(ia_strDstFile);
+  const SLONG slDeleteError = insDoorDeleteOwnFile(ia_strDstFile);
+  if (slDeleteError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", filVirtualToNativePath(ia_strDstFile),
+                      slDeleteError);
+  }
   // The last of this run in the folder: its lock goes, so that the folder
   // can. (A killed run's log, taken back first, leaves the lock alone.)
   const CInstallerInstance *pins = insGetInstance();

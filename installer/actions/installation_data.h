@@ -3,6 +3,7 @@
 // as "Installation.dat" so that the uninstaller can undo them, last first;
 // and the two actions that write the record and the log.
 
+#include "os/os_held_folder.h"
 #include "core/containers/dynamic_container.h"
 #include "installer/actions/directory_action.h"
 
@@ -114,6 +115,9 @@ public:
 private:
   void Append(const std::string &str);
   CString ij_strPath;
+  // The journal's folder, held from its first opening on: the journal is
+  // opened, written and deleted beneath it.
+  COsHeldFolder ij_hfFolder;
   SLONG ij_hFile = -1;
   SQUAD ij_sqSize = 0;
   BOOL ij_bAppend = FALSE;

@@ -7,6 +7,7 @@
 #include "core/log/console.h"
 #include "core/paths/paths.h"
 #include "core/text/compare.h"
+#include "installer/actions/door.h"
 #include "installer/actions/install_action.h"
 #include "installer/installer_instance.h"
 #include "os/os_file.h"
@@ -185,13 +186,11 @@ void insRequireDeclaredRegistryValue(const CHAR *strKey) {
 
 CString insOwnBackupOf(const CHAR *strPath, const CHAR *strRecordedBackup) {
   if (strRecordedBackup[0] == 0) return CString();
-  const CString strBackup = insBackupFileName(strPath);
-  if (strBackup != strRecordedBackup) {
-    // Noted, not refused: the file itself is still taken back, from the
-    // one place its original can be.
-    conError("Leaving %1 as it is: it is not where the installation keeps the original of %2.\n",
-             insQuotedPath(Shown(strRecordedBackup).Text()), insQuotedPath(Shown(strPath).Text()));
-    insRefusedEntries().push_back(Shown(strRecordedBackup));
-  }
-  return strBackup;
+  if (insIsDerivedName(strRecordedBackup, strPath, INS_BACKUP_SUFFIX)) return strRecordedBackup;
+  // Noted, not refused: the file itself is still taken back; what the entry
+  // names could be any file of the user's.
+  conError("Leaving %1 as it is: it is not where the installation keeps the original of %2.\n",
+           insQuotedPath(Shown(strRecordedBackup).Text()), insQuotedPath(Shown(strPath).Text()));
+  insRefusedEntries().push_back(Shown(strRecordedBackup));
+  return CString();
 }

@@ -46,7 +46,8 @@ void insRequireOwnFolder(const CHAR *strPath);
 void insRequireDeclaredShortcut(const CHAR *strLinkFile);
 // A registry value the ini files declare.
 void insRequireDeclaredRegistryValue(const CHAR *strKey);
-// The backup an undo may bring back: only the name derived from the file,
-// whatever the entry says. A different name in the entry is noted and left
-// alone. "" when the entry kept none.
+// The backup an undo may bring back: the entry's, when it is one of the
+// names derived from the file for its backups. Any other name in the entry
+// is noted and left alone, and nothing is brought back. "" when the entry
+// kept none.
 CString insOwnBackupOf(const CHAR *strPath, const CHAR *strRecordedBackup);

@@ -4,6 +4,7 @@
 #include "installer/actions/shown_paths.h"
 #include "installer/actions/copy_file_action.h"
 #include "installer/actions/directory_action.h"
+#include "installer/actions/door.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/unfinished_installs.h"
@@ -194,20 +195,26 @@ void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier, CCarri
   }
   CString *pstrNewBackup = nullptr;
   BOOL bEarlierFileWasNew = FALSE;
+  CString strEarlierBackup;
   if (auto *pNew = dynamic_cast<CInstallActionCopyFile *>(piaNew)) {
     auto *pOld = static_cast<CInstallActionCopyFile *>(piaEarlier);
     pstrNewBackup = &pNew->ia_strBackupFile;
     bEarlierFileWasNew = pOld->ia_iPlaced == 1 && pOld->ia_strBackupFile.IsEmpty();
+    if (pOld->ia_iPlaced == 1) strEarlierBackup = insOwnBackupOf(pOld->ia_strDstFile, pOld->ia_strBackupFile);
   } else if (auto *pNew = dynamic_cast<CInstallActionCreateShortcut *>(piaNew)) {
     auto *pOld = static_cast<CInstallActionCreateShortcut *>(piaEarlier);
     pstrNewBackup = &pNew->ia_strBackupFile;
     bEarlierFileWasNew = pOld->ia_iPlaced == 1 && pOld->ia_strBackupFile.IsEmpty();
+    if (pOld->ia_iPlaced == 1) strEarlierBackup = insOwnBackupOf(pOld->ia_strLinkFile, pOld->ia_strBackupFile);
   }
   // The file was new to the first installation: what this one kept of it
   // is only that installation's copy, and undoing must remove the file.
-  if (pstrNewBackup != nullptr && bEarlierFileWasNew && !pstrNewBackup->IsEmpty()) {
+  // When the first installation kept an original, that original is the one
+  // undoing brings back, and this one's copy of the first one's file goes.
+  if (pstrNewBackup != nullptr && (bEarlierFileWasNew || !strEarlierBackup.IsEmpty()) && !pstrNewBackup->IsEmpty() &&
+      *pstrNewBackup != strEarlierBackup) {
     ca.ca_astrDroppedBackups.push_back(*pstrNewBackup);
-    pstrNewBackup->Clear();
+    *pstrNewBackup = strEarlierBackup;
   }
 }
 }  // namespace
@@ -226,7 +233,14 @@ void CCarriedActions::Revert(CInstallationData &id) {
 void CCarriedActions::Commit(void) {
   for (const CString &strBackup : ca_astrDroppedBackups) {
     try {
-      if (insMayUndoPath(strBackup) && filFileExistsOnDisk(strBackup)) filDeleteFile(strBackup);
+      InsDoorName dn;
+      OsFileInfo ofi;
+      if (insMayUndoPath(strBackup) && insDoorFind(strBackup, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
+        const SLONG slError = dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
+        if (slError != 0) {
+          insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), slError);
+        }
+      }
     } catch (CException &ex) {
       conError("%1\n", ex.GetMessage());
     }
@@ -305,11 +319,23 @@ CInstallAction *ActionFromBytes(const std::string &str) {
   return pia;
 }
 
-// The path whose part an action writes while it runs.
-CString WrittenPath(CInstallAction *pia) {
-  if (auto *p = dynamic_cast<CInstallActionCopyFile *>(pia)) return p->ia_strDstFile;
-  if (auto *p = dynamic_cast<CInstallActionCreateShortcut *>(pia)) return p->ia_strLinkFile;
+// The path whose part an action writes while it runs, and where the action
+// takes the part's name from.
+CString WrittenPath(CInstallAction *pia, CString *&pstrPart) {
+  pstrPart = nullptr;
+  if (auto *p = dynamic_cast<CInstallActionCopyFile *>(pia)) {
+    pstrPart = &p->ia_strPartFile;
+    return p->ia_strDstFile;
+  }
+  if (auto *p = dynamic_cast<CInstallActionCreateShortcut *>(pia)) {
+    pstrPart = &p->ia_strPartFile;
+    return insShortcutFileAsWritten(p->ia_strLinkFile);
+  }
   return CString();
+}
+
+std::string Entry(const char *strVerb, const CString &str) {
+  return std::string(strVerb) + " " + std::to_string(str.Length()) + "\n" + str.Text() + "\n";
 }
 }  // namespace
 
@@ -332,16 +358,20 @@ void CInstallJournal::Open(void) {
   // first note: a journal that the list does not name is never taken back.
   if (ij_bUnfinishedInstall) insNoteUnfinishedInstall(strGetPath(ij_strPath));
   SQUAD sqSize = 0;
-  // Never through a link at its name: the journal would land in what the
-  // link leads to.
-  ij_hFile = osFileOpen(strNative, (ij_bAppend ? OFM_OPENALWAYS : OFM_CREATE) | OFM_NOFOLLOW, &sqSize);
+  // Never through a link at its name (the journal would land in what the
+  // link leads to), nor into a file that has another name as well.
+  SLONG slHeld = ij_hfFolder.IsHeld() && !ij_hfFolder.WasRemoved()
+                     ? 0
+                     : ij_hfFolder.Hold(filVirtualToNativePath(strGetPath(ij_strPath)));
+  ij_hFile = slHeld != 0 ? -slHeld
+                         : ij_hfFolder.OpenInPlace(strGetFileNameExt(ij_strPath).Text(), !ij_bAppend, 0644, &sqSize);
   if (ij_hFile < 0) {
     const SLONG slError = -ij_hFile;
     ij_hFile = -1;
     // The folder is made by the first action: a note then opens it.
     if (slError == ENOENT && !ij_bNoting) return;
     ij_bFailed = TRUE;
-    ij_bLinkRefused = slError == ELOOP;
+    ij_bLinkRefused = slError == ELOOP || slError == EMLINK;
     if (ij_bLinkRefused) {
       insThrowFileError("ZODUInstaller.FileErrorJournal=Refusing the journal of the installation", strNative, slError);
     }
@@ -379,9 +409,15 @@ void CInstallJournal::Append(const std::string &str) {
 }
 
 void CInstallJournal::NoteNext(CInstallAction *pia) {
-  const CString strPath = WrittenPath(pia);
+  CString *pstrPart = nullptr;
+  const CString strPath = WrittenPath(pia, pstrPart);
   if (strPath.IsEmpty()) return;
-  Append("next " + std::to_string(strPath.Length()) + "\n" + strPath.Text() + "\n");
+  // The part's name is chosen now and noted, so that a run taking this one
+  // back deletes that part and never a file of the user's of a like name.
+  *pstrPart = insFreePartFileName(strPath);
+  std::string str = Entry("next", strPath);
+  if (!pstrPart->IsEmpty()) str += Entry("part", *pstrPart);
+  Append(str);
 }
 
 void CInstallJournal::NoteDone(CInstallAction *pia) {
@@ -403,11 +439,14 @@ void CInstallJournal::Delete(void) {
   ij_bFailed = FALSE;
   if (ij_strPath.IsEmpty()) return;
   // A link it refused is not its own to delete.
-  if (!ij_bLinkRefused && filFileExistsOnDisk(ij_strPath)) {
-    try {
-      filDeleteFile(ij_strPath);
-    } catch (CException &ex) {
-      conError("%1\n", ex.GetMessage());
+  if (!ij_bLinkRefused) {
+    const SLONG slHeld = ij_hfFolder.IsHeld() && !ij_hfFolder.WasRemoved()
+                             ? 0
+                             : ij_hfFolder.Hold(filVirtualToNativePath(strGetPath(ij_strPath)));
+    const SLONG slError = slHeld != 0 ? slHeld : ij_hfFolder.DeleteFile(strGetFileNameExt(ij_strPath).Text(), nullptr);
+    if (slError != 0 && slError != ENOENT) {
+      conError("Cannot delete the journal %1 (error code: %2)\n",
+               insQuotedPath(filVirtualToNativePath(ij_strPath).Text()), slError);
       return;
     }
   }
@@ -437,12 +476,14 @@ INDEX insCountUndoneSteps(const CHAR *strPath) {
 
 void insDropUninstallJournal(const CHAR *strFolder) {
   const CString strJournal = CString(strFolder) + INS_UNINSTALL_JOURNAL;
-  if (!filFileExistsOnDisk(strJournal)) return;
+  InsDoorName dn;
+  OsFileInfo ofi;
+  if (insDoorFind(strJournal, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0) return;
   const CString strNative = filVirtualToNativePath(strJournal);
   conLog("Deleting %1: the uninstallation that left it did not finish, and the record it counted for is replaced.\n",
          insQuotedPath(strNative.Text()));
   // The name goes, never what a link there leads to.
-  const SLONG slError = osDeleteFile(strNative);
+  const SLONG slError = dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
   if (slError != 0 && slError != ENOENT) {
     insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", strNative, slError);
   }
@@ -454,6 +495,7 @@ namespace {
 struct JournalContents {
   std::vector<CInstallAction *> jc_apiaDone;  // owned
   CString jc_strNext;
+  CString jc_strPart;  // the part's name noted with it; "" in an older journal
   ~JournalContents(void) {
     for (CInstallAction *pia : jc_apiaDone) memDeleteObject(pia);
   }
@@ -488,32 +530,65 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
     const std::string strVerb = strLine.substr(0, iSpace);
     const size_t ct =
         iSpace == std::string::npos ? 0 : size_t(std::strtoull(strLine.c_str() + iSpace + 1, nullptr, 10));
-    if ((strVerb != "next" && strVerb != "done") || ct > str.size() - i || str.size() - i - ct < 1) break;
+    if ((strVerb != "next" && strVerb != "part" && strVerb != "done") || ct > str.size() - i ||
+        str.size() - i - ct < 1) {
+      break;
+    }
     const std::string strBytes = str.substr(i, ct);
     i += ct + 1;
     if (strVerb == "next") {
       jc.jc_strNext = strBytes.c_str();
+      jc.jc_strPart.Clear();
+      continue;
+    }
+    if (strVerb == "part") {
+      jc.jc_strPart = strBytes.c_str();
       continue;
     }
     CInstallAction *pia = ActionFromBytes(strBytes);
     if (pia == nullptr) return FALSE;
     jc.jc_apiaDone.push_back(pia);
     jc.jc_strNext.Clear();
+    jc.jc_strPart.Clear();
   }
   return TRUE;
 }
 }  // namespace
 namespace {
-// The parts a killed copy left of its file: the part names of any process.
-void DeleteParts(const CString &strFile) {
-  const std::filesystem::path pthFile(filVirtualToNativePath(strFile).Text());
-  const std::string strPrefix = pthFile.filename().string() + ".quorvel-part-";
-  std::error_code ec;
-  for (const auto &de : std::filesystem::directory_iterator(pthFile.parent_path(), ec)) {
-    if (de.path().filename().string().rfind(strPrefix, 0) != 0 || !de.is_regular_file(ec)) continue;
-    conLog("Deleting the part %1 of an unfinished copy.\n", insQuotedPath(de.path().string().c_str()));
-    std::filesystem::remove(de.path(), ec);
+// The part a killed copy left of its file: the one its journal names, which
+// must be a part name of that file; an older journal named none, and then
+// the parts of any process go. FALSE when the file lies where this run may
+// change nothing.
+BOOL DeleteParts(const CString &strFile, const CString &strPart) {
+  InsDoorName dnFile;
+  if (insDoorFind(strFile, dnFile) != 0) return FALSE;
+  std::vector<CString> astrParts;
+  const CString strPrefix = strFile + ".quorvel-part-";
+  if (!strPart.IsEmpty()) {
+    if (!strHasPrefixExact(strPart, strPrefix) || std::strchr(strPart.Text() + strPrefix.Length(), '/') != nullptr) {
+      return FALSE;
+    }
+    astrParts.push_back(strPart);
+  } else {
+    std::error_code ec;
+    const std::filesystem::path pthFile(dnFile.Shown().Text());
+    for (const auto &de : std::filesystem::directory_iterator(pthFile.parent_path(), ec)) {
+      const std::string strName = de.path().filename().string();
+      const std::string strOwnPrefix = pthFile.filename().string() + ".quorvel-part-";
+      if (strName.rfind(strOwnPrefix, 0) != 0) continue;
+      const std::string strNumber = strName.substr(strOwnPrefix.size());
+      if (strNumber.empty() || strNumber.find_first_not_of("0123456789") != std::string::npos) continue;
+      astrParts.push_back(strGetPath(strFile) + strName.c_str());
+    }
   }
+  for (const CString &strOne : astrParts) {
+    InsDoorName dn;
+    OsFileInfo ofi;
+    if (insDoorFind(strOne, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) continue;
+    conLog("Deleting the part %1 of an unfinished copy.\n", insQuotedPath(dn.Shown().Text()));
+    dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
+  }
+  return TRUE;
 }
 
 // Killed after its record took its place but before the journal noted
@@ -555,11 +630,16 @@ void AdoptMadeFolder(CInstallActionCreateDirectory &iad, const CHAR *strFolder) 
 // The log the killed run opened in the folder it made.
 void DeleteUnnotedLog(const CHAR *strFolder) {
   const CString strLog = CString(strFolder) + INS_LOG_FILE;
-  if (!filFileExistsOnDisk(strLog)) return;
+  InsDoorName dn;
+  OsFileInfo ofi;
+  if (insDoorFind(strLog, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0) return;
   try {
     insRequireOwnFixedFile(strLog, INS_LOG_FILE);
     conLog("Deleting log file %1.\n", insQuotedPath(strLog.Text()));
-    filDeleteFile(strLog);
+    const SLONG slError = dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
+    if (slError != 0) {
+      insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), slError);
+    }
   } catch (CException &ex) {
     conError("%1\n", ex.GetMessage());
   }
@@ -622,9 +702,7 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
   // Stopped after it stored its record, the run was finished: that record
   // holds everything.
   if (!bFinished) {
-    if (insLiesUnderWithoutLinks(jc.jc_strNext, strFolder)) {
-      DeleteParts(jc.jc_strNext);
-    } else if (!jc.jc_strNext.IsEmpty()) {
+    if (!jc.jc_strNext.IsEmpty() && !DeleteParts(jc.jc_strNext, jc.jc_strPart)) {
       conError("Leaving the parts of %1 as they are: it is not a file inside the installation folder.\n",
                insQuotedPath(filVirtualToNativePath(jc.jc_strNext).Text()));
       insRefusedEntries().push_back(filVirtualToNativePath(jc.jc_strNext));

@@ -14,6 +14,7 @@
 #include "core/system/shell_execute.h"
 #include "core/system/shell_link.h"
 #include "core/translation/translation.h"
+#include "installer/actions/door.h"
 #include "installer/actions/own_entries.h"
 #include "os/os_file.h"
 
@@ -108,30 +109,38 @@ void CInstallActionCreateShortcut::Do(void) {
   ia_iPlaced = 0;
   ia_strBackupFile.Clear();
 
-  // Desktops here open desktop entries only, and know them by their name:
-  // a shell link or an internet shortcut is written as one.
-  const CString strExt = strGetFileExt(ia_strLinkFile);
-  if (strExt == ".lnk" || strExt == ".url") {
-    ia_strLinkFile = strLeft(ia_strLinkFile, ia_strLinkFile.Length() - strExt.Length()) + ".desktop";
-  }
+  ia_strLinkFile = insShortcutFileAsWritten(ia_strLinkFile);
 
   ULONG ulMode = 0644;
   const std::string strBytes = ShortcutBytes(*this, ulMode);
   // Written beside the link and moved into place whole, keeping a link file
   // it replaces, as copies do.
-  const CString strTemporary = insPartFileName(ia_strLinkFile);
+  const CString strTemporary = ia_strPartFile.IsEmpty() ? insFreePartFileName(ia_strLinkFile) : ia_strPartFile;
+  ia_strPartFile.Clear();
+  const CString strShownName = filVirtualToNativePath(ia_strLinkFile);
+  if (strTemporary.IsEmpty()) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
+  }
+  const InsDoorName dnTemporary = insDoorRequire("Cannot create the file", strTemporary);
+  // A new file of its own, its mode set on what was made: a link or a
+  // second name planted at the part's name is never written into.
+  SLONG hFile = dnTemporary.dn_phf->CreateFile(dnTemporary.dn_strName, ulMode);
+  if (hFile < 0) insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, -hFile);
+  BOOL bMade = TRUE;
   try {
-    CStream strm;
-    strm.Open(strTemporary, "w");
-    strm.Write(strBytes.data(), SLONG(strBytes.size()));
-    strm.Close();
-    osSetFileMode(filGetDiskPath(strTemporary), ulMode);
+    SLONG slError = osFileWriteAt(hFile, strBytes.data(), strBytes.size(), 0);
+    const SLONG slCloseError = osFileClose(hFile);
+    if (slError == 0) slError = slCloseError;
+    if (slError != 0) insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slError);
     ia_strBackupFile = insKeepReplacedFile(ia_strLinkFile);
     insPlaceFile(strTemporary, ia_strLinkFile);
+    bMade = FALSE;
   } catch (CException &) {
-    if (filFileExistsOnDisk(strTemporary)) osDeleteFile(filGetDiskPath(strTemporary));
-    if (!ia_strBackupFile.IsEmpty() && !filFileExistsOnDisk(ia_strLinkFile)) {
-      osRenameNoReplace(filGetDiskPath(ia_strBackupFile), filVirtualToNativePath(ia_strLinkFile));
+    if (bMade) dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
+    InsDoorName dn, dnBackup;
+    if (!ia_strBackupFile.IsEmpty() && insDoorFind(ia_strLinkFile, dn) == 0 &&
+        insDoorFind(ia_strBackupFile, dnBackup) == 0) {
+      dn.dn_phf->Rename(dnBackup.dn_strName, dn.dn_strName, FALSE);
     }
     ia_strBackupFile.Clear();
     throw;
@@ -146,13 +155,20 @@ void CInstallActionCreateShortcut::Undo(void) {
   insRequireUndoPath(ia_strLinkFile);
   if (ia_iPlaced != 0) {
     insRequireDeclaredShortcut(ia_strLinkFile);
-    const BOOL bKeptOriginal = !insOwnBackupOf(ia_strLinkFile, ia_strBackupFile).IsEmpty();
-    if (!insPlacedFileTakenBack(ia_strLinkFile, bKeptOriginal)) insRemovePlacedFile(ia_strLinkFile, bKeptOriginal);
+    const CString strBackup = insOwnBackupOf(ia_strLinkFile, ia_strBackupFile);
+    if (!insPlacedFileTakenBack(ia_strLinkFile, strBackup)) insRemovePlacedFile(ia_strLinkFile, strBackup, nullptr);
     ia_iPlaced = 0;
     ia_strBackupFile.Clear();
   }
   ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
+}
+
+CString insShortcutFileAsWritten(const CHAR *strLinkFile) {
+  const CString strExt = strGetFileExt(strLinkFile);
+  if (strExt != ".lnk" && strExt != ".url") return strLinkFile;
+  const CString strLink = strLinkFile;
+  return strLeft(strLink, strLink.Length() - strExt.Length()) + ".desktop";
 }
 
 // --- Registry values --------------------------------------------------------

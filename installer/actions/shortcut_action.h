@@ -17,6 +17,7 @@ public:
   CInstallActionCreateDirectory ia_iaCreateDir;  // the link's folder
   CString ia_strBackupFile;                      // the link file this one replaced, kept for undo
   INDEX ia_iPlaced;                              // as the copy action's
+  CString ia_strPartFile;                        // as the copy action's (not stored)
 
   CInstallActionCreateShortcut(void);
 
@@ -32,6 +33,11 @@ public:
   void SetLinkFile(const CHAR *strPath);
   void SetIcon(const CHAR *strIconFile, INDEX iIcon);
 };
+
+// The name a shortcut file is written under: desktops here open desktop
+// entries only, and know them by their name, so a shell link or an internet
+// shortcut is written as one.
+CString insShortcutFileAsWritten(const CHAR *strLinkFile);
 
 // Writes one registry string value, keeping the value it replaces.
 class CInstallActionSetRegKey : public CInstallAction {

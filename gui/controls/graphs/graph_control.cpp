@@ -354,7 +354,18 @@ void CGraphControl::FitToGraphs(void) {
       gc_fMaxY = std::max(gc_fMaxY, pgr->gr_fStretchY);
     }
   }
+  // Stretches near the largest floats span more than a float holds: the
+  // margins alone would make the view infinite, and nothing could move it.
+  // A view of no extent (no graphs) stays as it is: nothing is drawn in it.
+  const FLOAT afFitted[4] = {gc_fMinX, gc_fMaxX, gc_fMinY, gc_fMaxY};
   AddMargins();
+  if (!(gc_fMaxX - gc_fMinX <= GRAPH_MAX_EXTENT) || !(gc_fMaxY - gc_fMinY <= GRAPH_MAX_EXTENT)) {
+    gc_fMinX = afFitted[0];
+    gc_fMaxX = afFitted[1];
+    gc_fMinY = afFitted[2];
+    gc_fMaxY = afFitted[3];
+    AddMarginsWithinBounds();
+  }
 }
 
 void CGraphControl::FitToControlPoints(void) {

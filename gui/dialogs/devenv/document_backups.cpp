@@ -53,8 +53,22 @@ BOOL IsListedDocumentName(const CString &strPath) {
   }
   const CString strNative = filVirtualToNativePath(strPath.Text());
   const CString strBackupFolder = filVirtualToNativePath(GUI_BACKUP_FOLDER);
-  return strCompareNoCase(strNative.Text(), strBackupFolder.Text()) != 0 &&
-         !strHasPrefix(strNative.Text(), (strBackupFolder + "/").Text());
+  if (strCompareNoCase(strNative.Text(), strBackupFolder.Text()) == 0 ||
+      strHasPrefix(strNative.Text(), (strBackupFolder + "/").Text())) {
+    return FALSE;
+  }
+  // Nor by way of a link to the folder or any folder above it, or a file
+  // that is a backup under another name: what counts is where it leads.
+  if (filPathReaches(strPath.Text(), GUI_BACKUP_FOLDER)) return FALSE;
+  CStaticStackArray<CDocumentBackup> adb;
+  guiListDocumentBackups(adb);
+  for (INDEX i = 0; i < adb.Count(); i++) {
+    if (filPathReaches(strPath.Text(), adb[i].db_strBackupFile.Text()) ||
+        filPathReaches(strPath.Text(), adb[i].db_strInfoFile.Text())) {
+      return FALSE;
+    }
+  }
+  return TRUE;
 }
 
 CString WithoutBakSuffix(const CString &strBackup) { return strLeft(strBackup.Text(), strBackup.Length() - 4); }
@@ -77,9 +91,9 @@ void DeleteIfPresent(const CString &strPath) {
   if (filFileExists(strPath.Text())) filDeleteFile(strPath.Text());
 }
 
-// Newest first, so that the oldest backups sit at the end: the highest
-// number first, and unreadable numbers last.
-void SortNewestFirst(CStaticStackArray<CDocumentBackup> &adb) {
+// By number alone, newest first: the highest number first, and unreadable
+// numbers last.
+void SortByNumber(CStaticStackArray<CDocumentBackup> &adb) {
   for (INDEX i = 0; i < adb.Count(); i++) {
     for (INDEX j = i + 1; j < adb.Count(); j++) {
       if (adb[j].db_ulNumber > adb[i].db_ulNumber) std::swap(adb[i], adb[j]);
@@ -102,6 +116,18 @@ void SortNewestFirst(CStaticStackArray<CDocumentBackup> &adb) {
     }
   }
   std::rotate(&adb[0], &adb[iNewest], &adb[0] + ctNumbered);
+}
+
+// Newest first, so that the oldest backups sit at the end. The folder
+// records when each backup was made (the move into it changes the file):
+// numbers are only a guess, which a stray name in the folder can mislead,
+// so they only order backups made within one tick of the clock.
+void SortNewestFirst(CStaticStackArray<CDocumentBackup> &adb) {
+  SortByNumber(adb);
+  if (adb.Count() < 2) return;
+  std::stable_sort(&adb[0], &adb[0] + adb.Count(), [](const CDocumentBackup &dbA, const CDocumentBackup &dbB) {
+    return dbA.db_sqMadeNs > dbB.db_sqMadeNs;
+  });
 }
 
 // Leaves at most max - 1 backups, so that the new one makes max.
@@ -154,6 +180,7 @@ void guiListDocumentBackups(CStaticStackArray<CDocumentBackup> &adb) {
     const CString strStem = WithoutBakSuffix(strEntry);
     CDocumentBackup &db = adb.Push();
     db.db_ulNumber = NumberOf(strStem);
+    db.db_sqMadeNs = filGetDiskChangeTime(strEntry.Text());
     db.db_strBackupFile = strEntry;
     db.db_strInfoFile = strStem + ".nfo";
   }

@@ -14,6 +14,7 @@
 // One backup present in the backup folder.
 struct CDocumentBackup {
   ULONG db_ulNumber = 0;  // 0 when the name's digits cannot be read
+  SQUAD db_sqMadeNs = -1;  // when the document became the backup (-1: not on disk)
   CString db_strBackupFile;
   CString db_strInfoFile;
 };

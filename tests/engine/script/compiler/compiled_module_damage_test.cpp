@@ -217,6 +217,40 @@ TEST_F(CompiledModuleDamage, CodeTheCompilerNeverWritesIsRefused) {
   ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
 }
 
+// A sealed branch sent into another function's code: neither function's
+// walk of its paths would see the jump, so it is refused, whatever it lands on.
+TEST_F(CompiledModuleDamage, ABranchIntoAnotherFunctionIsRefused) {
+  ASSERT_EQ(Compile("function void Other() { var CString s = \"x\"; conLog(s); }\n"
+                    "function void Main() {\n"
+                    "  var SLONG a = 7;\n"
+                    "  var SLONG b = 9;\n"
+                    "  if (a < b) { conLog(a, b); }\n"
+                    "}\n"),
+            std::vector<std::string>{});
+  ASSERT_EQ(RunFunction("Main"), "79");
+  const std::vector<std::string> astrSources = Sources();
+  const std::string strFile = Written();
+  const CodeInFile cf = LocateCode(strFile);
+  size_t iBranch = cf.cf_ain.size(), iDestruct = cf.cf_ain.size();
+  for (size_t i = 0; i < cf.cf_ain.size(); i++) {
+    const UWORD uw = cf.cf_ain[i].in_uwOpcode;
+    if ((uw == OP_BRA_EQ || uw == OP_BRA_NE) && iBranch == cf.cf_ain.size()) iBranch = i;
+    if (uw == OP_DESTRUCT_EXTERN && iDestruct == cf.cf_ain.size()) iDestruct = i;
+  }
+  ASSERT_LT(iBranch + 1, cf.cf_ain.size());
+  ASSERT_LT(iDestruct, cf.cf_ain.size());
+  ASSERT_EQ(cf.cf_ain[iBranch].in_aiKinds.at(1), 4);
+  // A displacement counts from the end of the branch, in the code's bytes.
+  const auto CodeAt = [&cf](size_t i) { return SLONG(cf.cf_aiAt[i] - cf.cf_aiAt[0]); };
+  const SLONG slDisplacement = CodeAt(iDestruct) - CodeAt(iBranch + 1);
+  const size_t iPool = strFile.find("CNST", strFile.find("USDT")) + 8;
+  std::string str = strFile;
+  memcpy(&str[iPool + size_t(cf.cf_ain[iBranch].in_aslOperands[1])], &slDisplacement, sizeof(slDisplacement));
+  ExpectCodeRefused(str, astrSources, "branch at");
+  FreshModule(astrSources);
+  ASSERT_EQ(Read(strFile), 1) << LoggedLines().back();
+}
+
 // The module file handler compiles a refused file's module again when
 // compiling is allowed, and saves it whole; otherwise the module fails to
 // load. A file written before the check value existed is refused the same.

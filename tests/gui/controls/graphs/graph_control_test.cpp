@@ -478,3 +478,38 @@ TEST_F(GraphFitHuge, AFittedViewStillZoomsBothWays) {
     MoveAndPaint();
   }
 }
+
+// A view fitted to graphs stretched near the largest floats lies within the
+// same bounds: its margins never reach infinity.
+TEST_F(GraphFitHuge, AViewFittedToHugeStretchesStillZooms) {
+  const Vector2l vCentre = {ge_vSize.x / 2, ge_vSize.y / 2};
+  const struct {
+    const char *strName;
+    FLOAT fStretchA, fStretchB;
+  } acase[] = {
+      {"both ways", -3e38f, 3e38f},
+      {"far out", 3e38f, 3e38f},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    grDeleteGraph(gc_rec.gtr_pgrFirst);
+    grDeleteGraph(gc_rec.gtr_pgrSecond);
+    gc_rec.gtr_pgrSecond = nullptr;
+    gc_pgc->ClearGraphs();
+    CLinearGraph *plgA = NewLinear({{0.0f, 0.0f}, {1.0f, 1.0f}}, c.fStretchA);
+    plgA->gr_fStretchY = c.fStretchA;
+    Show(plgA);
+    CLinearGraph *plgB = NewLinear({{0.0f, 0.0f}, {1.0f, 1.0f}}, c.fStretchB);
+    plgB->gr_fStretchY = c.fStretchB;
+    gc_rec.gtr_pgrSecond = plgB;
+    ASSERT_TRUE(gc_pgc->AddGraph(PathOf("gtr_pgrSecond")));
+    gc_pgc->gc_bFitX = FALSE;
+    gc_pgc->gc_bFitY = FALSE;
+    gc_pgc->FitToGraphs();
+    ExpectWorkableView();
+    const FLOAT fFitted = gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX;
+    Event(vCentre, MET_MOUSEWHEELDOWN, 0);
+    EXPECT_LT(gc_pgc->gc_fMaxX - gc_pgc->gc_fMinX, fFitted) << "zoomed in";
+    MoveAndPaint();
+  }
+}

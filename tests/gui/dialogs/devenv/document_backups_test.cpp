@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/files/file_ops.h"
+#include "core/files/file_queries.h"
 #include "core/files/virtual_paths.h"
 #include "core/log/console.h"
 #include "core/memory/memory.h"
@@ -405,6 +406,65 @@ TEST_F(DocumentRecoveryOutsideRoot, TheBackupFolderIsNoDocumentInAnyForm) {
     EXPECT_EQ(af_tt.ReadFile(BackupName(9)), "bak");
     EXPECT_EQ(af_tt.ReadFile("Docs/Other.fnt"), "other");
   }
+}
+
+// A document line that reaches the backup folder or a backup by another
+// way than its name (a link to a folder above it, a link to the folder, a
+// hard link to a backup) is refused and named: recovery would delete the
+// backup it then needs.
+TEST_F(DocumentRecoveryOutsideRoot, ALineReachingABackupAnotherWayIsRefused) {
+  MakeBackups({4, 9});
+  std::filesystem::create_directory_symlink(af_tt.Path("Temp"), af_tt.Path("Docs/ToTemp"));
+  std::filesystem::create_directory_symlink(af_tt.Path("Temp/Backup"), af_tt.Path("Docs/ToBackups"));
+  std::filesystem::create_hard_link(af_tt.Path(BackupName(9)), af_tt.Path("Docs/Hard.fnt"));
+  const struct {
+    const char *strName;
+    std::string strDocument;
+  } acase[] = {
+      {"another backup through a link above the folder", "Docs/ToTemp/Backup/DocumentBackup_0000000009.bak"},
+      {"the listed backup itself through that link", "Docs/ToTemp/Backup/DocumentBackup_0000000004.bak"},
+      {"a backup through a link to the folder", "Docs/ToBackups/DocumentBackup_0000000009.bak"},
+      {"a new name in the folder through a link", "Docs/ToBackups/Doc.fnt"},
+      {"a link in the $ form", "$" + af_tt.Path("Docs/ToTemp/Backup/DocumentBackup_0000000009.bak")},
+      {"a hard link to a backup", "Docs/Hard.fnt"},
+  };
+  for (const auto &c : acase) {
+    SCOPED_TRACE(c.strName);
+    WriteList(BackupName(4) + "\r\n" + c.strDocument + "\r\n");
+    CConsoleCapture cc;
+    EXPECT_FALSE(guiRecoverDocuments(FALSE));
+    EXPECT_EQ(cc.Count(CMT_ERROR, "Cannot recover automatically"), 1u) << cc.Text();
+    EXPECT_NE(cc.Text().find(c.strDocument), std::string::npos) << cc.Text();
+    EXPECT_EQ(af_tt.ReadFile(BackupName(4)), "bak");
+    EXPECT_EQ(af_tt.ReadFile(BackupName(9)), "bak");
+  }
+}
+
+// Stray backups whose numbers mislead a guess from the numbers' gaps are
+// older than the versions made after them, and go first.
+TEST_F(DocumentBackupPruning, StrayNumbersAreOlderThanTheVersionsAfterThem) {
+  for (const char *str : {"Temp/Backup/DocumentBackup_4294967295.bak", "Temp/Backup/DocumentBackup_2147483648.bak"}) {
+    af_tt.WriteFile(str, "stray");
+  }
+  // The file system's clock goes in ticks: the versions come after the
+  // strays' tick, as they would after any real earlier backup.
+  const SQUAD sqStrays = filGetDiskChangeTime("Temp/Backup/DocumentBackup_2147483648.bak");
+  ASSERT_GT(sqStrays, 0);
+  do {
+    af_tt.WriteFile("Temp/Clock.txt", "tick");
+  } while (filGetDiskChangeTime("Temp/Clock.txt") <= sqStrays);
+  guiGetGuiPreferences()->gp_ctMaxBackupFiles = 3;
+  for (INDEX i = 1; i <= 3; i++) {
+    af_tt.WriteFile(DOC, "v" + std::to_string(i));
+    CString strBackup;
+    ASSERT_TRUE(guiBackupDocument(DOC, strBackup)) << i;
+  }
+  CStaticStackArray<CDocumentBackup> adb;
+  guiListDocumentBackups(adb);
+  std::vector<std::string> astrKept;
+  for (INDEX i = 0; i < adb.Count(); i++) astrKept.push_back(af_tt.ReadFile(adb[i].db_strBackupFile.Text()));
+  std::sort(astrKept.begin(), astrKept.end());
+  EXPECT_EQ(astrKept, std::vector<std::string>({"v1", "v2", "v3"}));
 }
 
 // The backups kept are the newest ones, also after numbering ran past the

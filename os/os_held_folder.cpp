@@ -1,0 +1,380 @@
+#include "os/os_held_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+SLONG InjectedFault(INDEX iPoint) { return os_pfFileFault != nullptr ? os_pfFileFault(iPoint) : 0; }
+
+// Beneath the descriptor, with no link anywhere on the way: the kernel
+// refuses both in the same step that opens.
+int OpenBeneath(int hFolder, const char *strName, int iFlags) {
+  struct open_how oh;
+  std::memset(&oh, 0, sizeof(oh));
+  oh.flags = UQUAD(iFlags | O_CLOEXEC);
+  oh.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  long lResult;
+  do {
+    lResult = syscall(SYS_openat2, hFolder, strName, &oh, sizeof(oh));
+  } while (lResult < 0 && errno == EINTR);
+  return lResult < 0 ? -errno : int(lResult);
+}
+
+void FillInfo(const struct stat &st, OsFileInfo &ofi) {
+  ofi.ofi_bDirectory = S_ISDIR(st.st_mode);
+  ofi.ofi_bSymlink = S_ISLNK(st.st_mode);
+  ofi.ofi_bReadOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  ofi.ofi_slSize = SQUAD(st.st_size);
+  ofi.ofi_slModifiedSec = SQUAD(st.st_mtim.tv_sec);
+  ofi.ofi_slModifiedNsec = SLONG(st.st_mtim.tv_nsec);
+  ofi.ofi_slChangedSec = SQUAD(st.st_ctim.tv_sec);
+  ofi.ofi_slChangedNsec = SLONG(st.st_ctim.tv_nsec);
+  ofi.ofi_uqDevice = UQUAD(st.st_dev);
+  ofi.ofi_uqInode = UQUAD(st.st_ino);
+}
+
+struct Descriptor {
+  int d_h;
+  ~Descriptor() {
+    if (d_h >= 0) close(d_h);
+  }
+};
+
+BOOL SameNameIgnoringCase(const char *strA, const std::string &strB) {
+  return std::strlen(strA) == strB.size() && strncasecmp(strA, strB.c_str(), strB.size()) == 0;
+}
+
+// The entry of the folder whose name matches ignoring ASCII case: "" when
+// none does.
+std::string FindEntryIgnoringCase(int hFolder, const std::string &strPart) {
+  constexpr size_t CT_BUFFER = 32768;
+  const std::unique_ptr<char[]> pach(new char[CT_BUFFER]);
+  for (;;) {
+    const long ctRead = syscall(SYS_getdents64, hFolder, pach.get(), CT_BUFFER);
+    if (ctRead < 0 && errno == EINTR) continue;
+    if (ctRead <= 0) return std::string();
+    for (long iAt = 0; iAt < ctRead;) {
+      const struct dirent64 *pde = reinterpret_cast<const struct dirent64 *>(pach.get() + iAt);
+      iAt += pde->d_reclen;
+      if (SameNameIgnoringCase(pde->d_name, strPart)) return pde->d_name;
+    }
+  }
+}
+
+BOOL IsPlainPart(const std::string &str) {
+  return !str.empty() && str != "." && str != ".." && str.find('/') == std::string::npos;
+}
+}  // namespace
+
+BOOL osStampMatches(const OsFileStamp &ofs, const OsFileInfo &ofi) {
+  const OsFileStamp ofsNow = osStampOf(ofi);
+  return ofs.ofs_slSize == ofsNow.ofs_slSize && ofs.ofs_slTime == ofsNow.ofs_slTime;
+}
+
+OsFileStamp osStampOf(const OsFileInfo &ofi) {
+  OsFileStamp ofs;
+  ofs.ofs_slSize = ofi.ofi_slSize;
+  ofs.ofs_slTime = ofi.ofi_slModifiedSec * 1000000000 + ofi.ofi_slModifiedNsec;
+  return ofs;
+}
+
+COsHeldFolder::~COsHeldFolder(void) { Release(); }
+
+SLONG COsHeldFolder::Hold(const char *strPath) {
+  Release();
+  int hFolder;
+  do {
+    hFolder = open(strPath, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (hFolder < 0 && errno == EINTR);
+  if (hFolder < 0) return errno;
+  hf_hFolder = hFolder;
+  hf_strPath = strPath;
+  while (hf_strPath.size() > 1 && hf_strPath.back() == '/') hf_strPath.pop_back();
+  return 0;
+}
+
+void COsHeldFolder::Release(void) {
+  if (hf_hFolder >= 0) close(hf_hFolder);
+  hf_hFolder = -1;
+  hf_strPath.clear();
+}
+
+BOOL COsHeldFolder::WasRemoved(void) const {
+  struct stat st;
+  return hf_hFolder >= 0 && fstat(hf_hFolder, &st) == 0 && st.st_nlink == 0;
+}
+
+std::string COsHeldFolder::PathOf(const std::string &strName) const {
+  return strName.empty() ? hf_strPath : hf_strPath + "/" + strName;
+}
+
+SLONG COsHeldFolder::OpenParent(const std::string &strName, std::string &strLeaf, BOOL bList) const {
+  if (hf_hFolder < 0) return -EBADF;
+  const size_t iSlash = strName.rfind('/');
+  strLeaf = iSlash == std::string::npos ? strName : strName.substr(iSlash + 1);
+  if (!IsPlainPart(strLeaf)) return -EINVAL;
+  const std::string strParent = iSlash == std::string::npos ? "." : strName.substr(0, iSlash);
+  return OpenBeneath(hf_hFolder, strParent.empty() ? "." : strParent.c_str(),
+                     (bList ? O_RDONLY | O_NONBLOCK : O_PATH) | O_DIRECTORY);
+}
+
+SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk) const {
+  if (hf_hFolder < 0) return EBADF;
+  strOnDisk.clear();
+  size_t iAt = 0;
+  while (iAt <= strName.size()) {
+    size_t iEnd = strName.find('/', iAt);
+    if (iEnd == std::string::npos) iEnd = strName.size();
+    const std::string strPart = strName.substr(iAt, iEnd - iAt);
+    iAt = iEnd + 1;
+    if (strPart.empty()) continue;
+    std::string strFound = strPart;
+    const Descriptor dFolder{OpenBeneath(hf_hFolder, strOnDisk.empty() ? "." : strOnDisk.c_str(),
+                                         O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
+    struct stat st;
+    if (dFolder.d_h >= 0 && IsPlainPart(strPart) && fstatat(dFolder.d_h, strPart.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT) {
+      const std::string strMatch = FindEntryIgnoringCase(dFolder.d_h, strPart);
+      if (!strMatch.empty()) strFound = strMatch;
+    }
+    if (!strOnDisk.empty()) strOnDisk += '/';
+    strOnDisk += strFound;
+    if (dFolder.d_h < 0 && dFolder.d_h != -ENOENT && dFolder.d_h != -ENOTDIR) return -dFolder.d_h;
+  }
+  return 0;
+}
+
+SLONG COsHeldFolder::GetInfo(const std::string &strName, OsFileInfo &ofi) const {
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return -dParent.d_h;
+  struct stat st;
+  if (fstatat(dParent.d_h, strLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  FillInfo(st, ofi);
+  return 0;
+}
+
+SLONG COsHeldFolder::CreateFile(const std::string &strName, ULONG ulMode) {
+  const SLONG slFault = InjectedFault(OFF_CREATE);
+  if (slFault != 0) return -slFault;
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return dParent.d_h;
+  int hFile;
+  do {
+    hFile = openat(dParent.d_h, strLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(ulMode));
+  } while (hFile < 0 && errno == EINTR);
+  if (hFile < 0) return -errno;
+  // The creation mode passes through the umask; the bits asked are the bits given.
+  if (fchmod(hFile, mode_t(ulMode)) != 0) {
+    const int iError = errno;
+    close(hFile);
+    unlinkat(dParent.d_h, strLeaf.c_str(), 0);
+    return -iError;
+  }
+  osFileDone(OFD_MADE, PathOf(strName).c_str());
+  return hFile;
+}
+
+SLONG COsHeldFolder::OpenForReading(const std::string &strName, SQUAD *pslSize) const {
+  if (hf_hFolder < 0) return -EBADF;
+  // Non-blocking so that a named pipe cannot hang the open; it is refused below.
+  const int hFile = OpenBeneath(hf_hFolder, strName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (hFile < 0) return hFile;
+  struct stat st;
+  const int iError = fstat(hFile, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (iError != 0) {
+    close(hFile);
+    return -iError;
+  }
+  if (pslSize != nullptr) *pslSize = SQUAD(st.st_size);
+  return hFile;
+}
+
+SLONG COsHeldFolder::OpenInPlace(const std::string &strName, BOOL bReplace, ULONG ulMode, SQUAD *pslSize) {
+  const SLONG slFault = InjectedFault(OFF_CREATE);
+  if (slFault != 0) return -slFault;
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return dParent.d_h;
+  for (INDEX iTry = 0; iTry < 8; iTry++) {
+    int hFile;
+    do {
+      hFile = openat(dParent.d_h, strLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(ulMode));
+    } while (hFile < 0 && errno == EINTR);
+    if (hFile >= 0) {
+      fchmod(hFile, mode_t(ulMode));
+      osFileDone(OFD_MADE, PathOf(strName).c_str());
+      if (pslSize != nullptr) *pslSize = 0;
+      return hFile;
+    }
+    if (errno != EEXIST) return -errno;
+    do {
+      hFile = openat(dParent.d_h, strLeaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (hFile < 0 && errno == EINTR);
+    // Deleted between the two: made afresh.
+    if (hFile < 0 && errno == ENOENT) continue;
+    if (hFile < 0) return -errno;
+    struct stat st;
+    int iError = fstat(hFile, &st) != 0 ? errno
+                 : S_ISDIR(st.st_mode)  ? EISDIR
+                 : !S_ISREG(st.st_mode) ? EINVAL
+                 : st.st_nlink > 1      ? EMLINK
+                                        : 0;
+    // Emptied only once it is known to be nobody else's file as well.
+    if (iError == 0 && bReplace && ftruncate(hFile, 0) != 0) iError = errno;
+    if (iError != 0) {
+      close(hFile);
+      return -iError;
+    }
+    if (pslSize != nullptr) *pslSize = bReplace ? 0 : SQUAD(st.st_size);
+    return hFile;
+  }
+  return -EAGAIN;
+}
+
+SLONG COsHeldFolder::DeleteFile(const std::string &strName, const OsFileStamp *pofs) {
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return -dParent.d_h;
+  struct stat st;
+  if (fstatat(dParent.d_h, strLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (pofs != nullptr) {
+    OsFileInfo ofi;
+    FillInfo(st, ofi);
+    if (S_ISLNK(st.st_mode) || !osStampMatches(*pofs, ofi)) return ESTALE;
+  }
+  if (unlinkat(dParent.d_h, strLeaf.c_str(), 0) != 0) return errno;
+  osFileDone(OFD_GONE, PathOf(strName).c_str());
+  return 0;
+}
+
+SLONG COsHeldFolder::Rename(const std::string &strOld, const std::string &strNew, BOOL bReplace) {
+  std::string strLeafOld, strLeafNew;
+  const Descriptor dOld{OpenParent(strOld, strLeafOld)};
+  if (dOld.d_h < 0) return -dOld.d_h;
+  const Descriptor dNew{OpenParent(strNew, strLeafNew)};
+  if (dNew.d_h < 0) return -dNew.d_h;
+  if (renameat2(dOld.d_h, strLeafOld.c_str(), dNew.d_h, strLeafNew.c_str(), bReplace ? 0 : RENAME_NOREPLACE) != 0) {
+    return errno;
+  }
+  osFileDone(OFD_GONE, PathOf(strOld).c_str());
+  osFileDone(OFD_MADE, PathOf(strNew).c_str());
+  return 0;
+}
+
+SLONG COsHeldFolder::MakeFolder(const std::string &strName) {
+  const SLONG slFault = InjectedFault(OFF_MAKE_FOLDER);
+  if (slFault != 0) return slFault;
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return -dParent.d_h;
+  if (mkdirat(dParent.d_h, strLeaf.c_str(), 0777) != 0) return errno;
+  osFileDone(OFD_MADE, PathOf(strName).c_str());
+  return 0;
+}
+
+SLONG COsHeldFolder::RemoveFolder(const std::string &strName) {
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return -dParent.d_h;
+  if (unlinkat(dParent.d_h, strLeaf.c_str(), AT_REMOVEDIR) != 0) return errno;
+  osFileDone(OFD_GONE, PathOf(strName).c_str());
+  return 0;
+}
+
+namespace {
+// Whether the name in the folder still leads to the open file itself.
+BOOL NameLeadsTo(int hFolder, const std::string &strLeaf, int hFile) {
+  struct stat stOpen, stNamed;
+  return fstat(hFile, &stOpen) == 0 && fstatat(hFolder, strLeaf.c_str(), &stNamed, AT_SYMLINK_NOFOLLOW) == 0 &&
+         stOpen.st_dev == stNamed.st_dev && stOpen.st_ino == stNamed.st_ino;
+}
+
+int OpenForLock(int hFolder, const std::string &strLeaf, ULONG ulMode, BOOL &bMade) {
+  // Non-blocking: a named pipe at the name cannot hang the open.
+  const int iCommon = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  int hFile;
+  do {
+    hFile = openat(hFolder, strLeaf.c_str(), O_RDONLY | O_CREAT | O_EXCL | iCommon, mode_t(ulMode));
+  } while (hFile < 0 && errno == EINTR);
+  bMade = hFile >= 0;
+  if (hFile >= 0) {
+    fchmod(hFile, mode_t(ulMode));
+    return hFile;
+  }
+  if (errno != EEXIST) return -errno;
+  do {
+    hFile = openat(hFolder, strLeaf.c_str(), O_RDONLY | iCommon);
+  } while (hFile < 0 && errno == EINTR);
+  return hFile >= 0 ? hFile : -errno;
+}
+}  // namespace
+
+SLONG COsHeldFolder::LockFile(const std::string &strName, ULONG ulMode) {
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return dParent.d_h;
+  // A holder that deletes the file as it finishes lets another take the
+  // name's next file meanwhile: the lock counts only while the name still
+  // leads to the locked file.
+  for (INDEX iTry = 0; iTry < 8; iTry++) {
+    BOOL bMade = FALSE;
+    const int hFile = OpenForLock(dParent.d_h, strLeaf, ulMode, bMade);
+    if (hFile < 0) return hFile;
+    if (bMade) osFileDone(OFD_MADE, PathOf(strName).c_str());
+    struct stat st;
+    const int iError = fstat(hFile, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (iError != 0) {
+      close(hFile);
+      return -iError;
+    }
+    int iLocked;
+    while ((iLocked = flock(hFile, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (iLocked != 0) {
+      const int iLockError = errno;
+      close(hFile);
+      return -iLockError;
+    }
+    if (NameLeadsTo(dParent.d_h, strLeaf, hFile)) return hFile;
+    close(hFile);
+  }
+  return -EAGAIN;
+}
+
+SLONG COsHeldFolder::DeleteLocked(SLONG hFile, const std::string &strName) {
+  std::string strLeaf;
+  const Descriptor dParent{OpenParent(strName, strLeaf)};
+  if (dParent.d_h < 0) return -dParent.d_h;
+  if (!NameLeadsTo(dParent.d_h, strLeaf, int(hFile))) return ENOENT;
+  if (unlinkat(dParent.d_h, strLeaf.c_str(), 0) != 0) return errno;
+  osFileDone(OFD_GONE, PathOf(strName).c_str());
+  return 0;
+}
+
+SLONG COsHeldFolder::SyncVolume(void) const {
+  if (hf_hFolder < 0) return EBADF;
+  const Descriptor d{OpenBeneath(hf_hFolder, ".", O_RDONLY | O_DIRECTORY)};
+  if (d.d_h < 0) return -d.d_h;
+  return syncfs(d.d_h) == 0 ? 0 : errno;
+}
+
+FILE *osFileStreamOfDescriptor(SLONG hFile, const char *strMode, SLONG &slError) {
+  slError = 0;
+  FILE *pfile = fdopen(int(hFile), strMode);
+  if (pfile == nullptr) {
+    slError = errno;
+    close(int(hFile));
+  }
+  return pfile;
+}
