@@ -124,7 +124,9 @@ void CInstallActionCopyFile::Do(void) {
   ia_strPartFile.Clear();
   // Errors name the file the user knows, not the name it grows under.
   const CString strShownName = filVirtualToNativePath(ia_strDstFile);
-  if (strTemporary.IsEmpty()) insThrowFileError("Cannot create the file", strShownName, EEXIST);
+  if (strTemporary.IsEmpty()) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
+  }
   const InsDoorName dnTemporary = insDoorRequire("Cannot create the file", strTemporary);
   // The uninstaller must run; payload programs and scripts stay executable.
   // Nothing else is taken from the archive.
@@ -205,7 +207,9 @@ BOOL CInstallActionCopyFile::CopyInto(const InsDoorName &dnTemporary, ULONG ulMo
   // A new file of its own, with its mode set on what was made: never through
   // a link at the part's name, nor into a file someone else put there.
   const SLONG hTarget = dnTemporary.dn_phf->CreateFile(dnTemporary.dn_strName, ulMode);
-  if (hTarget < 0) insThrowFileError("Cannot create the file", strShownName, -hTarget);
+  if (hTarget < 0) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, -hTarget);
+  }
   bMade = TRUE;
   const SQUAD sqTotal = Min(SQUAD(strmSource.GetSize()), ia_sqMaxSize);
   // On the stack: the heap maps a block of this size on its own, and
@@ -219,7 +223,7 @@ BOOL CInstallActionCopyFile::CopyInto(const InsDoorName &dnTemporary, ULONG ulMo
       const SLONG slBlock = SLONG(Min(CFA_BLOCK_SIZE, sqTotal - sqDone));
       strmSource.Read(aubBlock, slBlock);
       const SLONG slError = osFileWriteAt(hTarget, aubBlock, size_t(slBlock), sqDone);
-      if (slError != 0) insThrowFileError("Cannot write the file", strShownName, slError);
+      if (slError != 0) insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slError);
       const FLOAT fDone = FLOAT(DOUBLE(sqDone) / DOUBLE(sqTotal));
       sqDone += slBlock;
       if (!ReportProgress(fDone)) {
@@ -232,7 +236,9 @@ BOOL CInstallActionCopyFile::CopyInto(const InsDoorName &dnTemporary, ULONG ulMo
     throw;
   }
   const SLONG slCloseError = osFileClose(hTarget);
-  if (slCloseError != 0) insThrowFileError("Cannot write the file", strShownName, slCloseError);
+  if (slCloseError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slCloseError);
+  }
   strmSource.Close();
   return bWhole;
 }
@@ -270,11 +276,17 @@ void CInstallActionCopyFile::KeepChangedFile(const CString &strBackup) {
   if (!strBackup.IsEmpty() && insDoorFind(strBackup, dnBackup) == 0 &&
       dnBackup.dn_phf->GetInfo(dnBackup.dn_strName, ofi) == 0) {
     strKept = insDoorFreeDerivedName(ia_strDstFile, INS_CHANGED_SUFFIX);
-    if (strKept.IsEmpty()) insThrowFileError("Cannot keep the changed file beside its original", dnBackup.Shown(), EEXIST);
+    if (strKept.IsEmpty()) {
+      insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",
+                        dnBackup.Shown(), EEXIST);
+    }
     dn = insDoorRequire("Cannot keep the changed file beside its original", ia_strDstFile);
     const InsDoorName dnKept = insDoorRequire("Cannot keep the changed file beside its original", strKept);
     const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnKept.dn_strName, FALSE);
-    if (slError != 0) insThrowFileError("Cannot keep the changed file beside its original", dnKept.Shown(), slError);
+    if (slError != 0) {
+      insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",
+                        dnKept.Shown(), slError);
+    }
     insRemovePlacedFile(ia_strDstFile, strBackup, nullptr);
   }
   conWarning("Keeping %1: it changed since the installation wrote it.\n", insQuotedPath(strKept.Text()));

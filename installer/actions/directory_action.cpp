@@ -66,7 +66,7 @@ void CInstallActionCreateDirectory::CreatePath(const CHAR *strPath) {
     slError = strDisk.IsEmpty() ? ENOENT : osCreateDirectory(strNative.c_str());
   }
   if (slError != 0 && !(slError == EEXIST && filFileExists(strPath))) {
-    insThrowFileError("Cannot create the folder", strNative.c_str(), slError);
+    insThrowFileError("ZODUInstaller.FileErrorCreateFolder=Cannot create the folder", strNative.c_str(), slError);
   }
 }
 
@@ -89,7 +89,9 @@ BOOL RemoveMadeFolder(const CString &strPath) {
     conLog("Leaving directory %1: it holds what the installation did not put there.\n", insQuotedPath(strPath.Text()));
     return FALSE;
   }
-  if (slError != 0) insThrowFileError("Cannot delete directory", strNative.c_str(), slError);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFolder=Cannot delete directory", strNative.c_str(), slError);
+  }
   conLog("Removed directory %1, which the installation made.\n", insQuotedPath(strPath.Text()));
   return TRUE;
 }

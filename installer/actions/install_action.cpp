@@ -131,8 +131,9 @@ CString insSystemErrorWords(SLONG slError) {
 }
 
 void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError) {
-  throw QuorvelEngine::CFileException(
-      strPrintF("%1: %2 (error code: %3)", strMessage, insSystemErrorWords(slError), slError), strPath);
+  throw QuorvelEngine::CFileException(strPrintF(strTranslate("ZODUInstaller.FileErrorText=%1: %2 (error code: %3)"),
+                                                strTranslate(strMessage), insSystemErrorWords(slError), slError),
+                                      strPath);
 }
 
 BOOL insMayUndoPath(const CHAR *strPath) {
@@ -174,16 +175,20 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   InsDoorName dnFirst;
   if (insDoorFind(insBackupFileName(strPath), dnFirst) == 0 && dnFirst.dn_phf->GetInfo(dnFirst.dn_strName, ofi) == 0 &&
       ofi.ofi_bSymlink) {
-    insThrowFileError("Refusing the installer's own file", dnFirst.Shown(), ELOOP);
+    insThrowFileError("ZODUInstaller.FileErrorOwnFile=Refusing the installer's own file", dnFirst.Shown(), ELOOP);
   }
   // A name of the backup kind that is there already is the user's (or an
   // earlier installation's, which its record names): the next free one is
   // taken instead.
   const CString strBackup = insDoorFreeDerivedName(strPath, INS_BACKUP_SUFFIX);
-  if (strBackup.IsEmpty()) insThrowFileError("Cannot keep the file it replaces", dn.Shown(), EEXIST);
+  if (strBackup.IsEmpty()) {
+    insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), EEXIST);
+  }
   const InsDoorName dnBackup = insDoorRequire("Cannot keep the file it replaces", strBackup);
   const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnBackup.dn_strName, FALSE);
-  if (slError != 0) insThrowFileError("Cannot keep the file it replaces", dn.Shown(), slError);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), slError);
+  }
   conLog("Keeping %1 as %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup.Text()));
   return strBackup;
 }
@@ -193,7 +198,10 @@ void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
   const InsDoorName dn = insDoorRequire("Cannot move the finished file into place", strDestination);
   // What had the name was kept first: a name taken since is someone else's.
   const SLONG slError = dn.dn_phf->Rename(dnTemporary.dn_strName, dn.dn_strName, FALSE);
-  if (slError != 0) insThrowFileError("Cannot move the finished file into place", dn.Shown(), slError);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", dn.Shown(),
+                      slError);
+  }
 }
 
 void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup, const OsFileStamp *pofs) {
@@ -201,9 +209,11 @@ void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup, const OsFil
   OsFileInfo ofi;
   const SLONG slInfo = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
   if (slInfo == 0 && pofs != nullptr && (ofi.ofi_bSymlink || !osStampMatches(*pofs, ofi))) {
-    insThrowFileError("Cannot delete the file", dn.Shown(), ESTALE);
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), ESTALE);
   }
-  if (slInfo == 0 && ofi.ofi_bDirectory) insThrowFileError("Cannot delete the file", dn.Shown(), EISDIR);
+  if (slInfo == 0 && ofi.ofi_bDirectory) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), EISDIR);
+  }
   InsDoorName dnBackup;
   OsFileInfo ofiBackup;
   const BOOL bBackup = strBackup[0] != 0 && insDoorFind(strBackup, dnBackup) == 0 &&
@@ -213,14 +223,18 @@ void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup, const OsFil
       conError("The kept original %1 is missing; nothing to bring back.\n", insQuotedPath(strBackup));
     }
     const SLONG slError = slInfo == 0 ? dn.dn_phf->DeleteFile(dn.dn_strName, pofs) : slInfo;
-    if (slError != 0 && slError != ENOENT) insThrowFileError("Cannot delete the file", dn.Shown(), slError);
+    if (slError != 0 && slError != ENOENT) {
+      insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), slError);
+    }
     return;
   }
   conLog("Restoring %1 from %2.\n", insQuotedPath(strPath), insQuotedPath(strBackup));
   // The backup goes back over the placed file in one step, so the original
   // is never missing.
   const SLONG slError = dn.dn_phf->Rename(dnBackup.dn_strName, dn.dn_strName, TRUE);
-  if (slError != 0) insThrowFileError("Cannot bring the original back", dn.Shown(), slError);
+  if (slError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorBringBack=Cannot bring the original back", dn.Shown(), slError);
+  }
 }
 
 BOOL &insRepeatingKilledStep(void) {

@@ -73,8 +73,9 @@ CString insKeepReplacedFile(const CHAR *strPath);
 // The cause of a system error in words a user understands: ours for the
 // common ones (a full disk, a read-only folder, ...), else the system's.
 CString insSystemErrorWords(SLONG slError);
-// A failed system call on the path as a CFileException: the message, the
-// cause in words and the error number.
+// A failed system call on the path as a CFileException: the message (a
+// "Key=Default text" that goes through the translation tables), the cause in
+// words and the error number.
 [[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
 // Gives a finished temporary file the destination's name, which the file it
 // replaces no longer has (insKeepReplacedFile).

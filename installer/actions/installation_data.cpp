@@ -106,11 +106,15 @@ void StoreRecord(const CString &strPath, CInstallationData *pid) {
   // One a failed run left is its own and goes; a link is refused by its
   // name, never written through.
   if (dn.dn_phf->GetInfo(strTemporary, ofi) == 0) {
-    if (ofi.ofi_bSymlink) insThrowFileError("Cannot create the file", strShownTemporary, ELOOP);
+    if (ofi.ofi_bSymlink) {
+      insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownTemporary, ELOOP);
+    }
     if (!ofi.ofi_bDirectory) dn.dn_phf->DeleteFile(strTemporary, nullptr);
   }
   const SLONG hFile = dn.dn_phf->CreateFile(strTemporary, 0644);
-  if (hFile < 0) insThrowFileError("Cannot create the file", strShownTemporary, -hFile);
+  if (hFile < 0) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownTemporary, -hFile);
+  }
   SLONG slError = osFileWriteAt(hFile, strBytes.data(), strBytes.size(), 0);
   if (slError == 0) slError = osFileSync(hFile);
   const SLONG slCloseError = osFileClose(hFile);
@@ -118,7 +122,7 @@ void StoreRecord(const CString &strPath, CInstallationData *pid) {
   if (slError == 0) slError = dn.dn_phf->Rename(strTemporary, dn.dn_strName, TRUE);
   if (slError != 0) {
     dn.dn_phf->DeleteFile(strTemporary, nullptr);
-    insThrowFileError("Cannot store the installation record", dn.Shown(), slError);
+    insThrowFileError("ZODUInstaller.FileErrorStoreRecord=Cannot store the installation record", dn.Shown(), slError);
   }
   // The rename itself must survive a crash too; failing that, the data
   // already is where it belongs.
@@ -155,7 +159,10 @@ void CInstallActionStoreDatFile::Do(void) {
   // Payload files are not synced one by one: what this installation wrote is
   // made durable here, before the record that names it is.
   const SLONG slSyncError = osSyncVolume(filGetDiskPath(strGetPath(ia_strDstFile)));
-  if (slSyncError != 0) insThrowFileError("Cannot make the installed files durable", ia_strDstFile, slSyncError);
+  if (slSyncError != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorDurable=Cannot make the installed files durable", ia_strDstFile,
+                      slSyncError);
+  }
   // Installed over an earlier installation: its record's actions that this
   // one did not repeat are carried along, so that uninstalling removes what
   // either placed.
@@ -200,7 +207,8 @@ void CInstallActionStoreDatFile::Undo(void) {
   insRequireOwnFixedFile(ia_strDstFile, "Installation.dat");
   const SLONG slError = insDoorDeleteOwnFile(ia_strDstFile);
   if (slError != 0) {
-    insThrowFileError("Cannot delete the file", filVirtualToNativePath(ia_strDstFile), slError);
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", filVirtualToNativePath(ia_strDstFile),
+                      slError);
   }
   ia_iaCreateDir.Undo();
   ReportProgress(1.0f);
@@ -236,7 +244,8 @@ void CInstallActionStoreLogFile::Do(void) {
   // A link (or a second name on the file) is refused for the user to see;
   // without a log file otherwise, the installation goes on.
   if (slError == ELOOP || slError == EMLINK) {
-    insThrowFileError("Cannot open the log file", filVirtualToNativePath(ia_strDstFile), slError);
+    insThrowFileError("ZODUInstaller.FileErrorOpenLog=Cannot open the log file", filVirtualToNativePath(ia_strDstFile),
+                      slError);
   }
   if (slError != 0) {
     conError("Cannot open the log file %1: %2 (error code: %3)\n",
@@ -267,7 +276,8 @@ void CInstallActionStoreLogFile::Undo(void) {
   conCloseLogFile(INS_LOG_CHANNEL);
   const SLONG slDeleteError = insDoorDeleteOwnFile(ia_strDstFile);
   if (slDeleteError != 0) {
-    insThrowFileError("Cannot delete the file", filVirtualToNativePath(ia_strDstFile), slDeleteError);
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", filVirtualToNativePath(ia_strDstFile),
+                      slDeleteError);
   }
   // The last of this run in the folder: its lock goes, so that the folder
   // can. (A killed run's log, taken back first, leaves the lock alone.)

@@ -16,6 +16,6 @@ void insRefuseLinkAt(const CHAR *strPath) {
   const CString strNative = filVirtualToNativePath(strPath);
   OsFileInfo ofi;
   if (osGetFileInfo(strNative, ofi, FALSE) == 0 && ofi.ofi_bSymlink) {
-    insThrowFileError("Refusing the installer's own file", strNative, ELOOP);
+    insThrowFileError("ZODUInstaller.FileErrorOwnFile=Refusing the installer's own file", strNative, ELOOP);
   }
 }

@@ -237,7 +237,9 @@ void CCarriedActions::Commit(void) {
       OsFileInfo ofi;
       if (insMayUndoPath(strBackup) && insDoorFind(strBackup, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
         const SLONG slError = dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
-        if (slError != 0) insThrowFileError("Cannot delete the file", dn.Shown(), slError);
+        if (slError != 0) {
+          insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), slError);
+        }
       }
     } catch (CException &ex) {
       conError("%1\n", ex.GetMessage());
@@ -370,7 +372,9 @@ void CInstallJournal::Open(void) {
     if (slError == ENOENT && !ij_bNoting) return;
     ij_bFailed = TRUE;
     ij_bLinkRefused = slError == ELOOP || slError == EMLINK;
-    if (ij_bLinkRefused) insThrowFileError("Refusing the journal of the installation", strNative, slError);
+    if (ij_bLinkRefused) {
+      insThrowFileError("ZODUInstaller.FileErrorJournal=Refusing the journal of the installation", strNative, slError);
+    }
     // Without it the run goes on; only a kill would then cost more.
     conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
@@ -480,7 +484,9 @@ void insDropUninstallJournal(const CHAR *strFolder) {
          insQuotedPath(strNative.Text()));
   // The name goes, never what a link there leads to.
   const SLONG slError = dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
-  if (slError != 0 && slError != ENOENT) insThrowFileError("Cannot delete the file", strNative, slError);
+  if (slError != 0 && slError != ENOENT) {
+    insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", strNative, slError);
+  }
 }
 
 namespace {
@@ -631,7 +637,9 @@ void DeleteUnnotedLog(const CHAR *strFolder) {
     insRequireOwnFixedFile(strLog, INS_LOG_FILE);
     conLog("Deleting log file %1.\n", insQuotedPath(strLog.Text()));
     const SLONG slError = dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
-    if (slError != 0) insThrowFileError("Cannot delete the file", dn.Shown(), slError);
+    if (slError != 0) {
+      insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), slError);
+    }
   } catch (CException &ex) {
     conError("%1\n", ex.GetMessage());
   }

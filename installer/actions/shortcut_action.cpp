@@ -118,18 +118,20 @@ void CInstallActionCreateShortcut::Do(void) {
   const CString strTemporary = ia_strPartFile.IsEmpty() ? insFreePartFileName(ia_strLinkFile) : ia_strPartFile;
   ia_strPartFile.Clear();
   const CString strShownName = filVirtualToNativePath(ia_strLinkFile);
-  if (strTemporary.IsEmpty()) insThrowFileError("Cannot create the file", strShownName, EEXIST);
+  if (strTemporary.IsEmpty()) {
+    insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
+  }
   const InsDoorName dnTemporary = insDoorRequire("Cannot create the file", strTemporary);
   // A new file of its own, its mode set on what was made: a link or a
   // second name planted at the part's name is never written into.
   SLONG hFile = dnTemporary.dn_phf->CreateFile(dnTemporary.dn_strName, ulMode);
-  if (hFile < 0) insThrowFileError("Cannot create the file", strShownName, -hFile);
+  if (hFile < 0) insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, -hFile);
   BOOL bMade = TRUE;
   try {
     SLONG slError = osFileWriteAt(hFile, strBytes.data(), strBytes.size(), 0);
     const SLONG slCloseError = osFileClose(hFile);
     if (slError == 0) slError = slCloseError;
-    if (slError != 0) insThrowFileError("Cannot write the file", strShownName, slError);
+    if (slError != 0) insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slError);
     ia_strBackupFile = insKeepReplacedFile(ia_strLinkFile);
     insPlaceFile(strTemporary, ia_strLinkFile);
     bMade = FALSE;

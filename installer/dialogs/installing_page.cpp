@@ -104,6 +104,15 @@ void KeepRecordToTheEnd(CDynamicContainer<CInstallAction> &cia) {
   }
 }
 
+// Whether the action, done, leaves a part of the installation for the user:
+// a file, an entry, the record. Folders and the log are none on their own.
+BOOL PlacesAPart(CInstallAction *pia) {
+  return dynamic_cast<CInstallActionCopyFile *>(pia) != nullptr ||
+         dynamic_cast<CInstallActionCreateShortcut *>(pia) != nullptr ||
+         dynamic_cast<CInstallActionSetRegKey *>(pia) != nullptr ||
+         dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr;
+}
+
 // Retry 0, Ignore 1, Abort 2.
 INDEX AskAboutError(const CHAR *strMessage) {
   const CString strText = strPrintF(
@@ -198,12 +207,18 @@ void CInsDlgInstalling::Run(void) {
   dlg_strTakenBack.Clear();
   if (!bPretend) TakeBackUnfinished(strLockFolder);
   dlg_ctFailed = 0;
+  dlg_ctPlaced = 0;
   if (!dlg_bUninstalling) {
     RunInstallation(bPretend);
     if (dlg_iResult == IDR_NONE) {
       TellTakenBack();
       pins->ins_pidData->id_istStatus = IST_INSTALLED;
-      if (dlg_ctFailed > 0) {
+      if (dlg_ctFailed > 0 && dlg_ctPlaced == 0) {
+        ReportIncomplete(strTranslate("ZODUInstaller.NothingInstalledTitle=Nothing was installed"),
+                         strTranslate("ZODUInstaller.NothingInstalled=None of the installation's steps could be done; "
+                                      "nothing is installed on this computer."));
+        UntickNextChoices();
+      } else if (dlg_ctFailed > 0) {
         ReportIncomplete(
             strTranslate("ZODUInstaller.IncompleteInstallTitle=The installation is incomplete"),
             strPrintF(strTranslate("ZODUInstaller.IncompleteInstall=%1 of the installation's steps failed and were "
@@ -325,6 +340,7 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
       dlg_ijJournal.NoteNext(pia);
       try {
         pia->Do();
+        if (PlacesAPart(pia)) dlg_ctPlaced++;
       } catch (CException &ex) {
         // Messages of the file layer end with a line break, others do not:
         // each stands on a line of its own.

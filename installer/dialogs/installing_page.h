@@ -20,6 +20,8 @@ public:
   // Actions of this run that failed and were passed over: errors the user
   // ignored, steps left out for them, undos that failed.
   INDEX dlg_ctFailed = 0;
+  // Actions of this run that put a part of the installation in place.
+  INDEX dlg_ctPlaced = 0;
 
   // Once the record is written the installation is on the computer for
   // good: it is not cancelled any more.

@@ -450,8 +450,8 @@ TEST_F(UninstallOnAnXServer, TheRestartedCopyAndItsStarterEndCleanly) {
 
 class InstallerHonestResults : public InstallerUserFixture {};
 
-// Every file fails and the user ignores each error: the last page says the
-// installation is incomplete, and nothing points into the folder without an
+// Every file fails and the user ignores each error: the last page says that
+// nothing was installed, and nothing points into the folder without an
 // uninstaller to take it away again.
 TEST_F(InstallerHonestResults, IgnoredErrorsAreNamedOnTheLastPage) {
   // Names the installation needs are taken by things it cannot replace.
@@ -476,8 +476,11 @@ TEST_F(InstallerHonestResults, IgnoredErrorsAreNamedOnTheLastPage) {
   for (const std::string &strBox : dp.dp_astrBoxes) {
     EXPECT_FALSE(Holds(strBox, "$/")) << strBox;
   }
-  EXPECT_EQ(dp.TitleOf("DlgFinish"), "The installation is incomplete");
-  EXPECT_TRUE(Holds(RunLog(st), "16 of the installation's steps failed and were left out.")) << RunLog(st);
+  // Not one file, entry or record could be put in place.
+  EXPECT_EQ(dp.TitleOf("DlgFinish"), "Nothing was installed");
+  EXPECT_TRUE(
+      Holds(RunLog(st), "None of the installation's steps could be done; nothing is installed on this computer."))
+      << RunLog(st);
   for (const char *strShortcut : {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.desktop",
                                   ".local/share/applications/Quorvel Sample.desktop"}) {
     EXPECT_FALSE(fs::exists(Home(strShortcut))) << strShortcut;
