@@ -92,6 +92,7 @@ struct DestinationLock {
   BOOL dl_bMadeFolder = FALSE;  // the lock made its folder
   CString dl_strFoundFrom;      // the folder it found on the way then
   SLONG dl_hFile = -1;
+  BOOL dl_bFileDeleted = FALSE;  // its name is gone, the lock still held
 };
 DestinationLock &HeldDestinationLock(void) {
   static DestinationLock dl;
@@ -107,7 +108,7 @@ void TellUser(const CString &strText) {
 }
 }  // namespace
 
-BOOL insTakeDestinationLock(const CHAR *strFolder) {
+BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell) {
   DestinationLock &dl = HeldDestinationLock();
   if (dl.dl_hFile >= 0) return TRUE;
   CString strFolderSlash = strFolder;
@@ -123,6 +124,10 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
   }
   const CString strNative = filVirtualToNativePath(strFolderSlash + INS_DESTINATION_LOCK);
   const SLONG hLock = osFileLockExclusive(strNative, DESTINATION_LOCK_MODE);
+  if (hLock < 0 && !bTell) {
+    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()), insSystemErrorWords(-hLock));
+    return FALSE;
+  }
   if (hLock == -EWOULDBLOCK) {
     TellUser(strPrintF(strTranslate("ZODUInstaller.FolderInUse=Another setup or uninstaller is working in the "
                                     "folder %1. Please let it finish, then start this one again."),
@@ -133,10 +138,17 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
     TellUser(strPrintF("%1 (%2)", insLinkedNameWords(), strNative));
     return FALSE;
   }
+  // Unlocked, another run of any user could work in the folder beside this
+  // one: whatever keeps the lock from being taken ends the run.
   if (hLock < 0) {
-    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()),
-             insSystemErrorWords(-hLock));
-    return TRUE;
+    const BOOL bNotAFile = hLock == -EISDIR || hLock == -EINVAL;
+    const CString strWhy =
+        bNotAFile ? CString(strTranslate("ZODUInstaller.LockNotAFile=Something that is not a file has its name."))
+                  : insSystemErrorWords(-hLock);
+    TellUser(strPrintF(strTranslate("ZODUInstaller.CannotLockFolder=The folder %1 cannot be locked against other "
+                                    "setups through %2: %3 Nothing was changed."),
+                       filVirtualToNativePath(strFolderSlash), strNative, strWhy));
+    return FALSE;
   }
   dl.dl_hFile = hLock;
   dl.dl_strFolder = strFolderSlash;
@@ -151,10 +163,17 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
   return TRUE;
 }
 
+void insDeleteDestinationLockFile(void) {
+  DestinationLock &dl = HeldDestinationLock();
+  if (dl.dl_hFile < 0 || dl.dl_bFileDeleted) return;
+  osFileDeleteLocked(dl.dl_hFile, dl.dl_strNative);
+  dl.dl_bFileDeleted = TRUE;
+}
+
 void insReleaseDestinationLock(void) {
   DestinationLock &dl = HeldDestinationLock();
   if (dl.dl_hFile < 0) return;
-  osFileDeleteLocked(dl.dl_hFile, dl.dl_strNative);
+  insDeleteDestinationLockFile();
   osFileClose(dl.dl_hFile);
   dl = DestinationLock();
 }
@@ -179,27 +198,35 @@ void insAdoptMadeFolder(const CHAR *strFolder, const CHAR *strFound) {
 }
 
 COtherFolderLock::~COtherFolderLock(void) {
-  if (ofl_hFile >= 0) osFileClose(ofl_hFile);
+  if (ofl_hFile < 0) return;
+  if (ofl_bMayDelete) DeleteLockFile();
+  osFileClose(ofl_hFile);
 }
 
 BOOL COtherFolderLock::Take(const CHAR *strFolder) {
-  CString strNative = filVirtualToNativePath(strFolder);
-  if (!strHasSuffix(strNative, "/")) strNative += "/";
-  strNative += INS_DESTINATION_LOCK;
-  // No lock file, no run there; none is made in a folder that may be gone.
+  CString strFolderNative = filVirtualToNativePath(strFolder);
+  if (!strHasSuffix(strFolderNative, "/")) strFolderNative += "/";
+  ofl_strNative = strFolderNative + INS_DESTINATION_LOCK;
+  // No folder, nothing in it to change; none is made for the lock.
   OsFileInfo ofi;
-  if (osGetFileInfo(strNative, ofi, FALSE) != 0) return TRUE;
-  const SLONG hLock = osFileLockExclusive(strNative, DESTINATION_LOCK_MODE);
-  if (hLock == -EWOULDBLOCK || hLock == -ELOOP) {
-    conError("Leaving the unfinished installation in %1 alone: another run holds %2, or a link has its name.\n",
-             insQuotedPath(strFolder), insQuotedPath(strNative.Text()));
+  if (osGetFileInfo(strFolderNative, ofi, TRUE) != 0 || !ofi.ofi_bDirectory) return TRUE;
+  const BOOL bWasThere = osGetFileInfo(ofl_strNative, ofi, FALSE) == 0;
+  const SLONG hLock = osFileLockExclusive(ofl_strNative, DESTINATION_LOCK_MODE);
+  if (hLock < 0) {
+    conError("Leaving the unfinished installation in %1 alone: its lock %2 cannot be taken (%3).\n",
+             insQuotedPath(strFolder), insQuotedPath(ofl_strNative.Text()),
+             hLock == -EWOULDBLOCK ? CString("another run holds it") : insSystemErrorWords(-hLock));
     return FALSE;
   }
-  if (hLock < 0) {
-    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()), insSystemErrorWords(-hLock));
-    return TRUE;
-  }
   ofl_hFile = hLock;
-  osFileDeleteLocked(ofl_hFile, strNative);
+  // Made here, it is this run's to delete; one found there only once the
+  // journal beside it proves a killed run of this user's left it.
+  ofl_bMayDelete = !bWasThere;
   return TRUE;
+}
+
+void COtherFolderLock::DeleteLockFile(void) {
+  if (ofl_hFile < 0 || ofl_bDeleted) return;
+  osFileDeleteLocked(ofl_hFile, ofl_strNative);
+  ofl_bDeleted = TRUE;
 }
