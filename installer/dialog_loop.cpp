@@ -25,9 +25,14 @@ namespace {
 constexpr INDEX MAX_NUMBERED_ACTIONS = 100;
 
 CString NumberedName(const CHAR *strFamily, INDEX i) { return strPrintF(strFamily, strFmt(i, "02")); }
+
+// The user declined the run before it changed anything: its last page only
+// says so, and no exit action runs after it.
+BOOL _bDeclined = FALSE;
 }  // namespace
 
 void CInstallerInstance::Run(void) {
+  _bDeclined = FALSE;
   InitializeSettings();
   SetupWindow();
   if (!insTakeRunLock()) {
@@ -75,7 +80,9 @@ void CInstallerInstance::Run(void) {
         }
         break;
       }
-      case IDR_FINISH: RunExitActions(); break;
+      case IDR_FINISH:
+        if (!_bDeclined) RunExitActions();
+        break;
       case IDR_NEXT:
       case IDR_BACK:
         CreateDialog(pdlg->dlg_strTarget);
@@ -121,6 +128,7 @@ void CInstallerInstance::ShowOnlyTheLastPage(const CHAR *strFirst, const CHAR *s
     strPage = strNextAsInstall.IsEmpty() ? GetSetting(strPage + ".Next") : strNextAsInstall;
   }
   conError("%1\n", strText);
+  _bDeclined = TRUE;
   if (strPage.IsEmpty() || GetSetting(strPage + ".NextAsFinish").IsEmpty()) {
     insMessageBox(guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Warning"),
                   {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);

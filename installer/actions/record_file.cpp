@@ -93,10 +93,13 @@ BOOL insRecordIsOwn(const CHAR *strPath) {
 
 BOOL insMayObeyRecord(const CHAR *strPath, BOOL bUninstalling) {
   const CString strNative = RecordNativePath(strPath);
-  // No record there: nothing to obey, and its reader says what is missing.
+  // No record there (nor a folder it could lie in): nothing to obey, and its
+  // reader says what is missing.
   OsFileInfo ofi;
-  if (osGetFileInfo(strNative, ofi, FALSE) == ENOENT) return TRUE;
-  // A link at its name is refused by name before anything reads through it.
+  if (osGetFileInfo(strNative, ofi, FALSE) != 0) return TRUE;
+  // A folder is no record, and what would read it refuses it; a link at its
+  // name is refused by name before Setup reads through it.
+  if (ofi.ofi_bDirectory && !ofi.ofi_bSymlink) return TRUE;
   if (!bUninstalling && ofi.ofi_bSymlink) return TRUE;
   if (insRecordIsOwn(strPath)) return TRUE;
   for (const auto &answer : RecordAnswers()) {
