@@ -4,6 +4,7 @@
 
 #include "core/errors/code_guard.h"
 #include "core/format/print.h"
+#include "core/format/translate.h"
 #include "core/log/console.h"
 #include "core/meta/types/create_by_type.h"
 #include "core/meta/types/data_type.h"
@@ -11,9 +12,11 @@
 #include "core/modules/executable_path.h"
 #include "core/text/wildcard.h"
 #include "gui/core/gui_loop.h"
+#include "gui/core/gui_startup.h"
 #include "core/memory/memory.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/record_file.h"
+#include "installer/dialogs/installer_message.h"
 #include "installer/dialogs/installing_page.h"
 #include "installer/installer_instance.h"
 #include "installer/run_lock.h"
@@ -22,9 +25,14 @@ namespace {
 constexpr INDEX MAX_NUMBERED_ACTIONS = 100;
 
 CString NumberedName(const CHAR *strFamily, INDEX i) { return strPrintF(strFamily, strFmt(i, "02")); }
+
+// The user declined the run before it changed anything: its last page only
+// says so, and no exit action runs after it.
+BOOL _bDeclined = FALSE;
 }  // namespace
 
 void CInstallerInstance::Run(void) {
+  _bDeclined = FALSE;
   InitializeSettings();
   SetupWindow();
   if (!insTakeRunLock()) {
@@ -72,7 +80,9 @@ void CInstallerInstance::Run(void) {
         }
         break;
       }
-      case IDR_FINISH: RunExitActions(); break;
+      case IDR_FINISH:
+        if (!_bDeclined) RunExitActions();
+        break;
       case IDR_NEXT:
       case IDR_BACK:
         CreateDialog(pdlg->dlg_strTarget);
@@ -108,6 +118,27 @@ void CInstallerInstance::CreateDialog(const CHAR *strName) {
   pdlg->Create();
 }
 
+void CInstallerInstance::ShowOnlyTheLastPage(const CHAR *strFirst, const CHAR *strTitle, const CHAR *strText) {
+  // The page the mode's way ends on: from the first page along the pages
+  // each one leads to, up to the one that finishes.
+  CString strPage = strFirst;
+  for (INDEX i = 0; i < MAX_NUMBERED_ACTIONS && !strPage.IsEmpty(); i++) {
+    if (!GetSetting(strPage + ".NextAsFinish").IsEmpty()) break;
+    const CString strNextAsInstall = GetSetting(strPage + ".NextAsInstall");
+    strPage = strNextAsInstall.IsEmpty() ? GetSetting(strPage + ".Next") : strNextAsInstall;
+  }
+  conError("%1\n", strText);
+  _bDeclined = TRUE;
+  if (strPage.IsEmpty() || GetSetting(strPage + ".NextAsFinish").IsEmpty()) {
+    insMessageBox(guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Warning"),
+                  {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
+    return;
+  }
+  SetSetting(strPage + ".Title", strTitle);
+  SetSetting(strPage + ".Explanation", strText);
+  CreateDialog(strPage);
+}
+
 CInstallerDialog *CInstallerInstance::GetDialog(void) { return ins_pdlgDialog; }
 
 void CInstallerInstance::CreateFirstDialog(void) {
@@ -115,9 +146,16 @@ void CInstallerInstance::CreateFirstDialog(void) {
   // An uninstaller undoes what the record of its installation lists; an
   // installer starts a record of its own.
   if (bUninstall) {
-    LoadInstallationData(GetSetting("SourceFolder") + "Installation.dat");
-    // Declined, the run ends here: no page, nothing changed.
-    if (!insMayObeyRecord(GetSetting("SourceFolder") + "Installation.dat")) return;
+    const CString strRecord = GetSetting("SourceFolder") + "Installation.dat";
+    // Asked before the record is read: a record someone else wrote would
+    // choose the language and the texts of the question itself.
+    if (!insMayObeyRecord(strRecord, TRUE)) {
+      ShowOnlyTheLastPage(GetSetting("UninstallMode.FirstDialog"),
+                          strTranslate("ZODUInstaller.NothingRemovedTitle=Nothing was removed"),
+                          insDeclinedRecordText(strRecord, TRUE));
+      return;
+    }
+    LoadInstallationData(strRecord);
   } else {
     if (ins_pidData != nullptr) memDeleteObject(ins_pidData);
     ins_pidData = new (mdGetType<CInstallationData>()) CInstallationData;

@@ -79,6 +79,9 @@ public:
   CInstallerDialog *GetDialog(void);
   // The first page of the install or the uninstall mode.
   void CreateFirstDialog(void);
+  // Shows only the page the mode's way from strFirst ends on, with the
+  // title and the text; without such a page, a message box says it.
+  void ShowOnlyTheLastPage(const CHAR *strFirst, const CHAR *strTitle, const CHAR *strText);
   // 1 true, 0 false, -1 when the action has no (valid) condition.
   INDEX EvaluateCondition(const CHAR *strAction);
   // Runs the action's parts whose keys are set; with bMustHaveCondition an

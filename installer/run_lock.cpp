@@ -97,6 +97,7 @@ struct DestinationLock {
   // The folder, held while the lock is: the lock file is made, locked and
   // deleted beneath it.
   std::shared_ptr<COsHeldFolder> dl_phfFolder;
+  BOOL dl_bFileDeleted = FALSE;  // its name is gone, the lock still held
 };
 DestinationLock &HeldDestinationLock(void) {
   static DestinationLock dl;
@@ -112,7 +113,7 @@ void TellUser(const CString &strText) {
 }
 }  // namespace
 
-BOOL insTakeDestinationLock(const CHAR *strFolder) {
+BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell) {
   DestinationLock &dl = HeldDestinationLock();
   if (dl.dl_hFile >= 0) return TRUE;
   CString strFolderSlash = strFolder;
@@ -130,6 +131,10 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
   auto phfFolder = std::make_shared<COsHeldFolder>();
   const SLONG slHeld = phfFolder->Hold(filVirtualToNativePath(strFolderSlash));
   const SLONG hLock = slHeld != 0 ? -slHeld : phfFolder->LockFile(INS_DESTINATION_LOCK, DESTINATION_LOCK_MODE);
+  if (hLock < 0 && !bTell) {
+    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()), insSystemErrorWords(-hLock));
+    return FALSE;
+  }
   if (hLock == -EWOULDBLOCK) {
     TellUser(strPrintF(strTranslate("ZODUInstaller.FolderInUse=Another setup or uninstaller is working in the "
                                     "folder %1. Please let it finish, then start this one again."),
@@ -140,10 +145,17 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
     TellUser(strPrintF("%1 (%2)", insLinkedNameWords(), strNative));
     return FALSE;
   }
+  // Unlocked, another run of any user could work in the folder beside this
+  // one: whatever keeps the lock from being taken ends the run.
   if (hLock < 0) {
-    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()),
-             insSystemErrorWords(-hLock));
-    return TRUE;
+    const BOOL bNotAFile = hLock == -EISDIR || hLock == -EINVAL;
+    const CString strWhy =
+        bNotAFile ? CString(strTranslate("ZODUInstaller.LockNotAFile=Something that is not a file has its name."))
+                  : insSystemErrorWords(-hLock);
+    TellUser(strPrintF(strTranslate("ZODUInstaller.CannotLockFolder=The folder %1 cannot be locked against other "
+                                    "setups through %2: %3 Nothing was changed."),
+                       filVirtualToNativePath(strFolderSlash), strNative, strWhy));
+    return FALSE;
   }
   dl.dl_hFile = hLock;
   dl.dl_phfFolder = phfFolder;
@@ -159,10 +171,17 @@ BOOL insTakeDestinationLock(const CHAR *strFolder) {
   return TRUE;
 }
 
+void insDeleteDestinationLockFile(void) {
+  DestinationLock &dl = HeldDestinationLock();
+  if (dl.dl_hFile < 0 || dl.dl_bFileDeleted) return;
+  dl.dl_phfFolder->DeleteLocked(dl.dl_hFile, INS_DESTINATION_LOCK);
+  dl.dl_bFileDeleted = TRUE;
+}
+
 void insReleaseDestinationLock(void) {
   DestinationLock &dl = HeldDestinationLock();
   if (dl.dl_hFile < 0) return;
-  dl.dl_phfFolder->DeleteLocked(dl.dl_hFile, INS_DESTINATION_LOCK);
+  insDeleteDestinationLockFile();
   osFileClose(dl.dl_hFile);
   dl = DestinationLock();
 }
@@ -187,29 +206,37 @@ void insAdoptMadeFolder(const CHAR *strFolder, const CHAR *strFound) {
 }
 
 COtherFolderLock::~COtherFolderLock(void) {
-  if (ofl_hFile >= 0) osFileClose(ofl_hFile);
+  if (ofl_hFile < 0) return;
+  if (ofl_bMayDelete) DeleteLockFile();
+  osFileClose(ofl_hFile);
 }
 
 BOOL COtherFolderLock::Take(const CHAR *strFolder) {
-  CString strNative = filVirtualToNativePath(strFolder);
-  if (!strHasSuffix(strNative, "/")) strNative += "/";
-  COsHeldFolder hf;
-  if (hf.Hold(strNative) != 0) return TRUE;
-  strNative += INS_DESTINATION_LOCK;
-  // No lock file, no run there; none is made in a folder that may be gone.
+  CString strFolderNative = filVirtualToNativePath(strFolder);
+  if (!strHasSuffix(strFolderNative, "/")) strFolderNative += "/";
+  ofl_strNative = strFolderNative + INS_DESTINATION_LOCK;
+  // No folder, nothing in it to change; none is made for the lock.
+  auto phfFolder = std::make_shared<COsHeldFolder>();
+  if (phfFolder->Hold(strFolderNative) != 0) return TRUE;
   OsFileInfo ofi;
-  if (hf.GetInfo(INS_DESTINATION_LOCK, ofi) != 0) return TRUE;
-  const SLONG hLock = hf.LockFile(INS_DESTINATION_LOCK, DESTINATION_LOCK_MODE);
-  if (hLock == -EWOULDBLOCK || hLock == -ELOOP) {
-    conError("Leaving the unfinished installation in %1 alone: another run holds %2, or a link has its name.\n",
-             insQuotedPath(strFolder), insQuotedPath(strNative.Text()));
+  const BOOL bWasThere = phfFolder->GetInfo(INS_DESTINATION_LOCK, ofi) == 0;
+  const SLONG hLock = phfFolder->LockFile(INS_DESTINATION_LOCK, DESTINATION_LOCK_MODE);
+  if (hLock < 0) {
+    conError("Leaving the unfinished installation in %1 alone: its lock %2 cannot be taken (%3).\n",
+             insQuotedPath(strFolder), insQuotedPath(ofl_strNative.Text()),
+             hLock == -EWOULDBLOCK ? CString("another run holds it") : insSystemErrorWords(-hLock));
     return FALSE;
   }
-  if (hLock < 0) {
-    conError("Cannot lock the folder through %1: %2\n", insQuotedPath(strNative.Text()), insSystemErrorWords(-hLock));
-    return TRUE;
-  }
   ofl_hFile = hLock;
-  hf.DeleteLocked(ofl_hFile, INS_DESTINATION_LOCK);
+  ofl_phfFolder = phfFolder;
+  // Made here, it is this run's to delete; one found there only once the
+  // journal beside it proves a killed run of this user's left it.
+  ofl_bMayDelete = !bWasThere;
   return TRUE;
+}
+
+void COtherFolderLock::DeleteLockFile(void) {
+  if (ofl_hFile < 0 || ofl_bDeleted) return;
+  ofl_phfFolder->DeleteLocked(ofl_hFile, INS_DESTINATION_LOCK);
+  ofl_bDeleted = TRUE;
 }

@@ -3,7 +3,12 @@
 // folder, record, shortcuts and registry values, and a second run beside the
 // first breaks what either of them leaves.
 
+#include "core/strings/string.h"
 #include "core/types.h"
+
+#include <memory>
+
+class COsHeldFolder;
 
 // The program's own run takes the lock; a run without this call (a test's)
 // does not.
@@ -19,16 +24,19 @@ BOOL insTakeRunLock(void);
 // lock above cannot see another user's run. The lock is the file
 // "Installation.lock" in the folder (virtual, ending "/"), made readable to
 // everyone so that another user can test it, and held until the process
-// ends; a missing folder is made for it. FALSE when another run holds it or
-// a symbolic link has its name: the user has been told then, and nothing was
-// changed. A lock that cannot be made at all (a folder this user may not
-// write) is logged and not held against the run, whose own steps then meet
-// the same refusal.
-BOOL insTakeDestinationLock(const CHAR *strFolder);
+// ends; a missing folder is made for it. FALSE when it cannot be taken:
+// another run holds it, a symbolic link has its name, or anything else
+// keeps it from being locked (a folder or a pipe at its name, a folder this
+// user may not write); with bTell the user has been told then, and nothing
+// was changed. A folder that cannot be made is logged and not held against
+// the run, whose own steps then meet the same refusal.
+BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell = TRUE);
 constexpr const CHAR *INS_DESTINATION_LOCK = "Installation.lock";
-// Deletes the lock's file while still holding it, then lets the lock go:
-// nothing of the run is left, and the folder can go. At the process's end
-// this happens by itself.
+// Deletes the lock's file while still holding the lock, so that the folder
+// can go; the lock itself is held on until it is let go.
+void insDeleteDestinationLockFile(void);
+// Deletes the lock's file (when still there) and lets the lock go: nothing
+// of the run is left. At the process's end this happens by itself.
 void insReleaseDestinationLock(void);
 // Whether the lock made the folder; strFound is then the folder it found on
 // the way (the first that existed), which undoing the installation's folder
@@ -38,10 +46,13 @@ BOOL insFolderMadeForLock(const CHAR *strFolder, CString &strFound);
 // this run counts as having made it.
 void insAdoptMadeFolder(const CHAR *strFolder, const CHAR *strFound);
 
-// The lock of a folder this run does not work in, taken while a killed run
-// there is taken back. FALSE when another run holds it or a link has its
-// name: that folder is then left alone. The killed run's lock file goes at
-// once (its folder may go with the run), the lock is held until the end.
+// The lock of a folder this run does not work in, held while a killed run
+// there is taken back. FALSE when it cannot be taken (another run holds
+// it, a link or anything else that is no lock file has its name): that
+// folder is then left alone. A missing lock file is made; the lock file goes
+// when the lock is let go only when this run made it or the killed run's
+// journal was found to be this user's (MayDelete), and before that when the
+// folder it lies in is about to go (DeleteLockFile).
 class COtherFolderLock {
 public:
   COtherFolderLock(void) = default;
@@ -49,7 +60,15 @@ public:
   COtherFolderLock(const COtherFolderLock &) = delete;
   COtherFolderLock &operator=(const COtherFolderLock &) = delete;
   BOOL Take(const CHAR *strFolder);
+  void MayDelete(void) { ofl_bMayDelete = TRUE; }
+  // Deletes the lock file while the lock is still held.
+  void DeleteLockFile(void);
 
 private:
   SLONG ofl_hFile = -1;
+  CString ofl_strNative;
+  // The folder, held while the lock is: the lock file is deleted beneath it.
+  std::shared_ptr<COsHeldFolder> ofl_phfFolder;
+  BOOL ofl_bMayDelete = FALSE;
+  BOOL ofl_bDeleted = FALSE;
 };

@@ -235,7 +235,10 @@ void insMain(void) {
     RestartedCopy() = filVirtualToNativePath(strExecutable);
     // Fatal errors end the process through exit: the copy goes then too.
     std::atexit(&insRemoveRestartedCopy);
-    if (strMatchWildcards(strBase, "*Uninstall")) {
+    // The log is the installation's, in its folder: written only under the
+    // folder's lock, which another run there holds while it works. Not
+    // taken, the page that would remove the installation says why.
+    if (strMatchWildcards(strBase, "*Uninstall") && insTakeDestinationLock(strSource, FALSE)) {
       try {
         const CString strLog = strSource + "Installation.log";
         // Appended to beneath the installation's folder, never through a

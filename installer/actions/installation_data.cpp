@@ -168,7 +168,12 @@ void CInstallActionStoreDatFile::Do(void) {
   // either placed.
   CInstallationData *pidEarlier = nullptr;
   CCarriedActions ca;
-  if (pid != nullptr && ia_bEarlierRecordInPlace) {
+  // Only a record the user may obey says what was there before: asked
+  // before the run began, or here when it came since.
+  if (pid != nullptr && ia_bEarlierRecordInPlace && !insMayObeyRecord(ia_strDstFile, FALSE)) {
+    conError("The earlier installation's record %1 is not this user's own; what it lists is not kept.\n",
+             insQuotedPath(ia_strDstFile.Text()));
+  } else if (pid != nullptr && ia_bEarlierRecordInPlace) {
     try {
       pidEarlier = insReadRecordFile(ia_strDstFile);
       insCarryEarlierActions(*pid, *pidEarlier, ca);
@@ -279,12 +284,14 @@ void CInstallActionStoreLogFile::Undo(void) {
     insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", filVirtualToNativePath(ia_strDstFile),
                       slDeleteError);
   }
-  // The last of this run in the folder: its lock goes, so that the folder
-  // can. (A killed run's log, taken back first, leaves the lock alone.)
+  // The last of this run in the folder: its lock file goes, so that the
+  // folder can, and the lock is held until the folders are gone. (A killed
+  // run's log, taken back first, leaves the lock alone.)
   const CInstallerInstance *pins = insGetInstance();
-  if (pins != nullptr && pins->ins_pidData != nullptr && pins->ins_pidData->id_ciaInstalledActions.Find(this) >= 0) {
-    insReleaseDestinationLock();
-  }
+  const BOOL bLast =
+      pins != nullptr && pins->ins_pidData != nullptr && pins->ins_pidData->id_ciaInstalledActions.Find(this) >= 0;
+  if (bLast) insDeleteDestinationLockFile();
   ia_iaCreateDir.Undo();
+  if (bLast) insReleaseDestinationLock();
   ReportProgress(1.0f);
 }

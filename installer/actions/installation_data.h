@@ -95,7 +95,7 @@ public:
   // note. bAppend goes on at the end of a journal that is there.
   // An installation's journal is named in the user's list of unfinished
   // installations before its first line (bUnfinishedInstall); an
-  // uninstallation's is not, since it lists only steps already taken back.
+  // uninstallation's in the list of unfinished uninstallations.
   void SetPath(const CHAR *strPath, BOOL bAppend = FALSE, BOOL bUnfinishedInstall = TRUE);
   // Opens the journal now, when it is not open (a note opens it otherwise).
   // A symbolic link at its name is thrown as a CFileException naming it,
@@ -134,11 +134,15 @@ private:
 // the record does not name.
 constexpr const CHAR *INS_UNINSTALL_JOURNAL = "Installation.uninstalling.dat";
 // The steps the journal (virtual path) says were taken back; -1 when there
-// is none or it is not one.
+// is none or it is not one, INS_FOREIGN_JOURNAL when a file has its name
+// that is not this user's own journal (another's, one others may write, or
+// in a folder the user's list of unfinished uninstallations does not name).
+constexpr INDEX INS_FOREIGN_JOURNAL = -2;
 INDEX insCountUndoneSteps(const CHAR *strPath);
 // Deletes the journal of an uninstallation beside the record in the folder
 // (virtual, ending "/"), which counted its steps against a record that is
-// about to be replaced; throws when it stays.
+// about to be replaced; throws when it stays. A file of that name that is
+// not this user's journal is left as it is.
 void insDropUninstallJournal(const CHAR *strFolder);
 
 // Takes back what the journal in the folder (virtual, ending "/") lists,
@@ -146,7 +150,10 @@ void insDropUninstallJournal(const CHAR *strFolder);
 // user's (one the user's list of unfinished installations names) is taken
 // back, and of it only the entries that are the installation's own. Errors
 // go to the log; what the user should read about it is returned, "" when
-// there was no journal. A folder other than the run's own (bElsewhere) is
-// taken back whole, its log and its stale folder lock too, and is left
-// alone while another run holds that lock.
-CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere = FALSE);
+// there was no journal, or only that of a run that had finished (its
+// record names everything then, and nothing is taken back). A folder other
+// than the run's own is taken back whole, its log too, under its lock
+// (pofl, held by the caller): the killed run's lock file goes once its
+// journal is known to be this user's, right before the folder may go.
+class COtherFolderLock;
+CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, COtherFolderLock *pofl = nullptr);

@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,37 +60,82 @@ CInstallationData *insReadRecordFile(const CHAR *strPath) {
 
 namespace {
 // Others may write or replace what lies in the path (native): its
-// permission bits let them, or it is not this user's.
+// permission bits let them, or it is not this user's. A group that may
+// write counts as others: its other members may.
 BOOL OthersMayChange(const CString &strNative, BOOL bFolder) {
   OsFileOwnership ofo;
   if (osGetFileOwnership(strNative, ofo) != 0) return TRUE;
   if (!ofo.ofo_bOwnedByUser && !bFolder) return TRUE;
   if (!bFolder && !ofo.ofo_bRegular) return TRUE;
-  // A folder anyone may write (without the sticky bit that keeps others'
-  // names apart) lets anyone put a record in.
-  return (ofo.ofo_ulMode & 0002) != 0 && (!bFolder || (ofo.ofo_ulMode & 01000) == 0);
+  // A folder others may write (without the sticky bit that keeps others'
+  // names apart) lets them put a record in.
+  return (ofo.ofo_ulMode & 0022) != 0 && (!bFolder || (ofo.ofo_ulMode & 01000) == 0);
+}
+
+CString RecordNativePath(const CHAR *strPath) {
+  CString strNative = filGetDiskPath(strPath);
+  if (strNative.IsEmpty()) strNative = filVirtualToNativePath(strPath);
+  return strNative;
+}
+
+// What the user answered about a record, by its native path: asked once a
+// run, also when the record is met again as the earlier one.
+std::vector<std::pair<CString, BOOL>> &RecordAnswers(void) {
+  static std::vector<std::pair<CString, BOOL>> a;
+  return a;
 }
 }  // namespace
 
-BOOL insMayObeyRecord(const CHAR *strPath) {
-  CString strNative = filGetDiskPath(strPath);
-  if (strNative.IsEmpty()) strNative = filVirtualToNativePath(strPath);
+BOOL insRecordIsOwn(const CHAR *strPath) {
+  const CString strNative = RecordNativePath(strPath);
   // The folder as it is, also when the destination is reached through a link.
-  if (!OthersMayChange(strNative, FALSE) && !OthersMayChange(strGetPath(strNative) + ".", TRUE)) return TRUE;
+  return !OthersMayChange(strNative, FALSE) && !OthersMayChange(strGetPath(strNative) + ".", TRUE);
+}
+
+BOOL insMayObeyRecord(const CHAR *strPath, BOOL bUninstalling) {
+  const CString strNative = RecordNativePath(strPath);
+  // No record there (nor a folder it could lie in): nothing to obey, and its
+  // reader says what is missing.
+  OsFileInfo ofi;
+  if (osGetFileInfo(strNative, ofi, FALSE) != 0) return TRUE;
+  // A folder is no record, and what would read it refuses it; a link at its
+  // name is refused by name before Setup reads through it.
+  if (ofi.ofi_bDirectory && !ofi.ofi_bSymlink) return TRUE;
+  if (!bUninstalling && ofi.ofi_bSymlink) return TRUE;
+  if (insRecordIsOwn(strPath)) return TRUE;
+  for (const auto &answer : RecordAnswers()) {
+    if (answer.first == strNative) return answer.second;
+  }
   conWarning("The installation record %1 is not this user's own, or others may change it.\n",
              insQuotedPath(strNative.Text()));
+  const CString strQuestion =
+      bUninstalling ? strTranslate(
+                          "ZODUInstaller.ForeignRecord=The installation record %1 was not written by you, or others "
+                          "can change it, so it may name files that are not the installation's. Remove what it names "
+                          "anyway?")
+                    : strTranslate(
+                          "ZODUInstaller.ForeignRecordSetup=The folder holds an installation record, %1, that was "
+                          "not written by you, or others can change it, so it may name files that are not the "
+                          "installation's. Install over it anyway, and let its uninstallation remove what it names?");
   const INDEX iYes = 0, iNo = 1;
   const INDEX iAnswer = insMessageBox(
-      guiGetApplicationTitle(),
-      strPrintF(strTranslate("ZODUInstaller.ForeignRecord=The installation record %1 was not written by you, or "
-                             "others can change it, so it may name files that are not the installation's. Remove "
-                             "what it names anyway?"),
-                strNative),
-      IDENT::FromText("Icon.Warning"),
+      guiGetApplicationTitle(), strPrintF(strQuestion, strNative), IDENT::FromText("Icon.Warning"),
       {strTranslate("ZODUInstaller.ButtonYes=&Yes"), strTranslate("ZODUInstaller.ButtonNo=&No")}, iNo, iNo);
+  RecordAnswers().emplace_back(strNative, iAnswer == iYes);
   if (iAnswer == iYes) return TRUE;
-  conLog("Nothing was removed.\n");
+  conLog(bUninstalling ? "Nothing was removed.\n" : "Nothing was installed.\n");
   return FALSE;
+}
+
+CString insDeclinedRecordText(const CHAR *strPath, BOOL bUninstalling) {
+  const CString strNative = RecordNativePath(strPath);
+  return bUninstalling
+             ? strPrintF(strTranslate("ZODUInstaller.ForeignRecordLeft=Nothing was removed: the installation record "
+                                      "%1 and everything it names were left as they are."),
+                         strNative)
+             : strPrintF(strTranslate("ZODUInstaller.ForeignRecordNotInstalled=Nothing was installed or changed: "
+                                      "the installation record %1 in the folder was left as it is."),
+                         strNative);
 }
 
 void CInstallerInstance::LoadInstallationData(const CHAR *strPath) {
@@ -173,6 +219,18 @@ void Restore(const CCarriedActions::Repeat &r) {
   }
 }
 
+// Whether the kept copy (moved aside whole, its stamp with it) is no longer
+// the file the earlier installation placed; unknown stamps count as changed,
+// since nothing then tells that it is not the user's.
+BOOL ChangedSincePlaced(const CString &strKept, SQUAD sqPlacedSize, SQUAD sqPlacedTime) {
+  if (sqPlacedSize < 0 || sqPlacedTime < 0) return TRUE;
+  OsFileInfo ofi;
+  if (osGetFileInfo(filVirtualToNativePath(strKept), ofi, FALSE) != 0 || ofi.ofi_bDirectory || ofi.ofi_bSymlink) {
+    return FALSE;
+  }
+  return ofi.ofi_slSize != sqPlacedSize || ofi.ofi_slModifiedSec * 1000000000 + ofi.ofi_slModifiedNsec != sqPlacedTime;
+}
+
 // The state before the earlier installation is what undoing must bring back.
 // Only the record in memory changes here; a kept copy that is no longer
 // needed is noted and goes once the record is stored.
@@ -196,11 +254,14 @@ void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier, CCarri
   CString *pstrNewBackup = nullptr;
   BOOL bEarlierFileWasNew = FALSE;
   CString strEarlierBackup;
+  BOOL bChangedSince = FALSE;
   if (auto *pNew = dynamic_cast<CInstallActionCopyFile *>(piaNew)) {
     auto *pOld = static_cast<CInstallActionCopyFile *>(piaEarlier);
     pstrNewBackup = &pNew->ia_strBackupFile;
     bEarlierFileWasNew = pOld->ia_iPlaced == 1 && pOld->ia_strBackupFile.IsEmpty();
     if (pOld->ia_iPlaced == 1) strEarlierBackup = insOwnBackupOf(pOld->ia_strDstFile, pOld->ia_strBackupFile);
+    bChangedSince = !pNew->ia_strBackupFile.IsEmpty() &&
+                    ChangedSincePlaced(pNew->ia_strBackupFile, pOld->ia_sqPlacedSize, pOld->ia_sqPlacedTime);
   } else if (auto *pNew = dynamic_cast<CInstallActionCreateShortcut *>(piaNew)) {
     auto *pOld = static_cast<CInstallActionCreateShortcut *>(piaEarlier);
     pstrNewBackup = &pNew->ia_strBackupFile;
@@ -210,10 +271,15 @@ void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier, CCarri
   // The file was new to the first installation: what this one kept of it
   // is only that installation's copy, and undoing must remove the file.
   // When the first installation kept an original, that original is the one
-  // undoing brings back, and this one's copy of the first one's file goes.
+  // undoing brings back, and this one's copy of the first one's file goes,
+  // unless the user changed it since: that is the user's, and is kept.
   if (pstrNewBackup != nullptr && (bEarlierFileWasNew || !strEarlierBackup.IsEmpty()) && !pstrNewBackup->IsEmpty() &&
       *pstrNewBackup != strEarlierBackup) {
-    ca.ca_astrDroppedBackups.push_back(*pstrNewBackup);
+    if (bChangedSince) {
+      ca.ca_aKeptEdits.emplace_back(TargetOf(piaNew), *pstrNewBackup);
+    } else {
+      ca.ca_astrDroppedBackups.push_back(*pstrNewBackup);
+    }
     *pstrNewBackup = strEarlierBackup;
   }
 }
@@ -228,9 +294,29 @@ void CCarriedActions::Revert(CInstallationData &id) {
   for (const Repeat &r : ca_arRepeats) Restore(r);
   ca_arRepeats.clear();
   ca_astrDroppedBackups.clear();
+  ca_aKeptEdits.clear();
 }
 
 void CCarriedActions::Commit(void) {
+  // The user's edit of a file the earlier installation placed leaves the
+  // backup's name, which this installation's undo would put back, for a
+  // name no undo touches.
+  for (const auto &[strFile, strBackup] : ca_aKeptEdits) {
+    CString strKept = insDoorFreeDerivedName(strFile, INS_CHANGED_SUFFIX);
+    InsDoorName dnBackup, dnKept;
+    SLONG slError = strKept.IsEmpty() ? EEXIST : insDoorFind(strBackup, dnBackup);
+    if (slError == 0) slError = insDoorFind(strKept, dnKept);
+    if (slError == 0 && dnKept.dn_phf != dnBackup.dn_phf) slError = EXDEV;
+    if (slError == 0) slError = dnBackup.dn_phf->Rename(dnBackup.dn_strName, dnKept.dn_strName, FALSE);
+    if (slError != 0) {
+      conError("Cannot keep %1 as %2 (error code: %3); it stays as it is.\n", insQuotedPath(strBackup.Text()),
+               insQuotedPath(strKept.Text()), slError);
+      strKept = strBackup;
+    }
+    conWarning("Keeping %1: it changed since the earlier installation wrote it.\n", insQuotedPath(strKept.Text()));
+    insKeptChangedFiles().push_back(strKept);
+  }
+  ca_aKeptEdits.clear();
   for (const CString &strBackup : ca_astrDroppedBackups) {
     try {
       InsDoorName dn;
@@ -356,7 +442,11 @@ void CInstallJournal::Open(void) {
   const CString strNative = filVirtualToNativePath(ij_strPath);
   // Named in the user's own list first, also when it is opened ahead of its
   // first note: a journal that the list does not name is never taken back.
-  if (ij_bUnfinishedInstall) insNoteUnfinishedInstall(strGetPath(ij_strPath));
+  if (ij_bUnfinishedInstall) {
+    insNoteUnfinishedInstall(strGetPath(ij_strPath));
+  } else {
+    insNoteUnfinishedUninstall(strGetPath(ij_strPath));
+  }
   SQUAD sqSize = 0;
   // Never through a link at its name (the journal would land in what the
   // link leads to), nor into a file that has another name as well.
@@ -450,10 +540,25 @@ void CInstallJournal::Delete(void) {
       return;
     }
   }
-  if (ij_bUnfinishedInstall) insClearUnfinishedInstall(strGetPath(ij_strPath));
+  if (ij_bUnfinishedInstall) {
+    insClearUnfinishedInstall(strGetPath(ij_strPath));
+  } else {
+    insClearUnfinishedUninstall(strGetPath(ij_strPath));
+  }
 }
 
 INDEX insCountUndoneSteps(const CHAR *strPath) {
+  // Only the user's own journal, in a folder the user's list names, counts:
+  // anyone who may write one could make the uninstallation skip any step.
+  OsFileOwnership ofo;
+  const SLONG slOwnership = osGetFileOwnership(filVirtualToNativePath(strPath), ofo);
+  if (slOwnership == ENOENT) return -1;
+  if (slOwnership != 0 || !ofo.ofo_bRegular || !ofo.ofo_bOwnedByUser || (ofo.ofo_ulMode & 0022) != 0 ||
+      !insIsUnfinishedUninstall(strGetPath(strPath))) {
+    conError("The journal %1 was not left by an uninstallation of this user; no step is skipped for it.\n",
+             insQuotedPath(filVirtualToNativePath(strPath).Text()));
+    return INS_FOREIGN_JOURNAL;
+  }
   // Never through a link, and never more than a journal of any record holds.
   const SLONG hFile = osFileOpen(filVirtualToNativePath(strPath), OFM_READ | OFM_NOFOLLOW);
   if (hFile < 0) return -1;
@@ -480,6 +585,9 @@ void insDropUninstallJournal(const CHAR *strFolder) {
   OsFileInfo ofi;
   if (insDoorFind(strJournal, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0) return;
   const CString strNative = filVirtualToNativePath(strJournal);
+  // Someone else's file of that name is no journal of this user's: it
+  // counts for nothing, and is not this user's to delete.
+  if (insCountUndoneSteps(strJournal) == INS_FOREIGN_JOURNAL) return;
   conLog("Deleting %1: the uninstallation that left it did not finish, and the record it counted for is replaced.\n",
          insQuotedPath(strNative.Text()));
   // The name goes, never what a link there leads to.
@@ -487,6 +595,7 @@ void insDropUninstallJournal(const CHAR *strFolder) {
   if (slError != 0 && slError != ENOENT) {
     insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", strNative, slError);
   }
+  insClearUnfinishedUninstall(strFolder);
 }
 
 namespace {
@@ -627,6 +736,13 @@ void AdoptMadeFolder(CInstallActionCreateDirectory &iad, const CHAR *strFolder) 
   iad.ia_strPathFound = iad.ia_strPath;
 }
 
+// What an entry changes, as the user knows it.
+CString ShownTarget(CInstallAction *pia) {
+  const CString strTarget = TargetOf(pia);
+  if (dynamic_cast<CInstallActionSetRegKey *>(pia) != nullptr) return strTarget;
+  return filVirtualToNativePath(strTarget);
+}
+
 // The log the killed run opened in the folder it made.
 void DeleteUnnotedLog(const CHAR *strFolder) {
   const CString strLog = CString(strFolder) + INS_LOG_FILE;
@@ -647,7 +763,8 @@ void DeleteUnnotedLog(const CHAR *strFolder) {
 
 }  // namespace
 
-CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere) {
+CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, COtherFolderLock *pofl) {
+  const BOOL bElsewhere = pofl != nullptr;
   const CString strPath = CString(strFolder) + INS_UNFINISHED_RECORD;
   const CString strShownFolder = filVirtualToNativePath(strFolder);
   OsFileOwnership ofo;
@@ -674,6 +791,8 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
                      strShownFolder);
   }
   conWarning("An installation into %1 did not finish; taking back what it did.\n", insQuotedPath(strFolder));
+  // The lock file there is the killed run's.
+  if (pofl != nullptr) pofl->MayDelete();
   JournalContents jc;
   BOOL bRead = FALSE;
   try {
@@ -714,8 +833,11 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
       auto *pialLog = dynamic_cast<CInstallActionStoreLogFile *>(pia);
       const BOOL bKeep = !bElsewhere && pialLog != nullptr &&
                          pialLog->ia_iaCreateDir.ia_strPathFound == pialLog->ia_iaCreateDir.ia_strPath;
-      // The last one may take the folder the journal lies in.
-      if (jc.jc_apiaDone.size() == 1) ij.Delete();
+      // The last one may take the folder the journal and the lock lie in.
+      if (jc.jc_apiaDone.size() == 1) {
+        ij.Delete();
+        if (pofl != nullptr) pofl->DeleteLockFile();
+      }
       if (!bElsewhere && pialLog != nullptr) AdoptMadeFolder(pialLog->ia_iaCreateDir, strFolder);
       auto *piad = dynamic_cast<CInstallActionCreateDirectory *>(pia);
       const BOOL bTheFolder = piad != nullptr && SameFolder(piad->ia_strPath, strFolder);
@@ -725,8 +847,13 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
       if (bTheFolder && !bElsewhere) {
         AdoptMadeFolder(*piad, strFolder);
       } else if (!bKeep) {
+        const size_t ctRefused = insRefusedEntries().size();
         try {
           pia->Undo();
+        } catch (CUndoRefusedException &ex) {
+          conError("%1\n", ex.GetMessage());
+          // Left as it is: the page names it with the others.
+          if (insRefusedEntries().size() == ctRefused) insRefusedEntries().push_back(ShownTarget(pia));
         } catch (CException &ex) {
           conError("%1\n", ex.GetMessage());
         }
@@ -739,6 +866,12 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, BOOL bElsewhere
   }
   insKeptChangedFiles().clear();
   ij.Delete();
+  // A run killed past its record had finished: its record names all it
+  // did, nothing was taken back, and there is nothing to tell.
+  if (bFinished) {
+    conLog("The installation into %1 had finished; its record names everything it did.\n", insQuotedPath(strFolder));
+    return CString();
+  }
   if (insRefusedEntries().empty()) {
     return strPrintF(strTranslate("ZODUInstaller.TakenBack=An unfinished installation was found in %1; what it had "
                                   "done was taken back."),

@@ -201,8 +201,9 @@ void CInstallActionSetRegKey::Do(void) {
 
 void CInstallActionSetRegKey::Undo(void) {
   ReportProgress(0.0f);
-  conLog("Deleting registry key %1.\n", strFmt(ia_strKey.Text(), "q"));
+  // Said only of a value it may touch: a refused one is named as left.
   if (ia_iReplaced != 2) insRequireDeclaredRegistryValue(ia_strKey);
+  conLog("Deleting registry key %1.\n", strFmt(ia_strKey.Text(), "q"));
   if (ia_iReplaced == 1) {
     if (!sysRegWriteString(ia_strKey, ia_strOldValue)) {
       excThrowF("Cannot restore registry string %1.\n", strFmt(ia_strKey.Text(), "q"));

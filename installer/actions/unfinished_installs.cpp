@@ -37,8 +37,10 @@ CString ProductKey(void) {
   return CString(str.c_str());
 }
 
-void Store(const std::vector<CString> &astrFolders) {
-  const CString strPath = insUnfinishedInstallsPath();
+// The list of uninstallations that have not finished, beside the other.
+CString UninstallsPath(void) { return dbgGetUserLogFolder() + "unfinished-uninstall-" + ProductKey() + ".txt"; }
+
+void Store(const CString &strPath, const std::vector<CString> &astrFolders) {
   if (astrFolders.empty()) {
     const SLONG slError = osDeleteFile(strPath);
     if (slError != 0 && slError != ENOENT) {
@@ -70,9 +72,9 @@ void Store(const std::vector<CString> &astrFolders) {
 
 CString insUnfinishedInstallsPath(void) { return dbgGetUserLogFolder() + "unfinished-" + ProductKey() + ".txt"; }
 
-std::vector<CString> insUnfinishedInstalls(void) {
+namespace {
+std::vector<CString> Read(const CString &strPath) {
   std::vector<CString> astr;
-  const CString strPath = insUnfinishedInstallsPath();
   OsFileOwnership ofo;
   if (osGetFileOwnership(strPath, ofo) != 0) return astr;
   if (!ofo.ofo_bRegular || !ofo.ofo_bOwnedByUser || ofo.ofo_slSize > UI_MAX_SIZE) {
@@ -96,24 +98,34 @@ std::vector<CString> insUnfinishedInstalls(void) {
   return astr;
 }
 
-BOOL insIsUnfinishedInstall(const CHAR *strFolder) {
-  const std::vector<CString> astr = insUnfinishedInstalls();
+BOOL Names(const CString &strList, const CHAR *strFolder) {
+  const std::vector<CString> astr = Read(strList);
   return std::find(astr.begin(), astr.end(), CString(strFolder)) != astr.end();
 }
 
-void insNoteUnfinishedInstall(const CHAR *strFolder) {
+void Note(const CString &strList, const CHAR *strFolder) {
   // A name with a line break would read back as two.
   if (std::strchr(strFolder, '\n') != nullptr) return;
-  std::vector<CString> astr = insUnfinishedInstalls();
+  std::vector<CString> astr = Read(strList);
   if (std::find(astr.begin(), astr.end(), CString(strFolder)) != astr.end()) return;
   astr.push_back(strFolder);
-  Store(astr);
+  Store(strList, astr);
 }
 
-void insClearUnfinishedInstall(const CHAR *strFolder) {
-  std::vector<CString> astr = insUnfinishedInstalls();
+void Clear(const CString &strList, const CHAR *strFolder) {
+  std::vector<CString> astr = Read(strList);
   const auto it = std::find(astr.begin(), astr.end(), CString(strFolder));
   if (it == astr.end()) return;
   astr.erase(it);
-  Store(astr);
+  Store(strList, astr);
 }
+}  // namespace
+
+std::vector<CString> insUnfinishedInstalls(void) { return Read(insUnfinishedInstallsPath()); }
+BOOL insIsUnfinishedInstall(const CHAR *strFolder) { return Names(insUnfinishedInstallsPath(), strFolder); }
+void insNoteUnfinishedInstall(const CHAR *strFolder) { Note(insUnfinishedInstallsPath(), strFolder); }
+void insClearUnfinishedInstall(const CHAR *strFolder) { Clear(insUnfinishedInstallsPath(), strFolder); }
+
+BOOL insIsUnfinishedUninstall(const CHAR *strFolder) { return Names(UninstallsPath(), strFolder); }
+void insNoteUnfinishedUninstall(const CHAR *strFolder) { Note(UninstallsPath(), strFolder); }
+void insClearUnfinishedUninstall(const CHAR *strFolder) { Clear(UninstallsPath(), strFolder); }

@@ -28,3 +28,10 @@ BOOL insIsUnfinishedInstall(const CHAR *strFolder);
 // next run leaves a killed run's journal alone and says so.
 void insNoteUnfinishedInstall(const CHAR *strFolder);
 void insClearUnfinishedInstall(const CHAR *strFolder);
+
+// The same for uninstallations, in a list of their own
+// ("unfinished-uninstall-<product>.txt"): the journal of an uninstallation
+// counts as this user's only when this list names its folder.
+BOOL insIsUnfinishedUninstall(const CHAR *strFolder);
+void insNoteUnfinishedUninstall(const CHAR *strFolder);
+void insClearUnfinishedUninstall(const CHAR *strFolder);

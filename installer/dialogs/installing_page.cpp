@@ -25,6 +25,7 @@
 #include "installer/actions/directory_action.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
+#include "installer/actions/record_file.h"
 #include "installer/actions/shortcut_action.h"
 #include "installer/actions/shown_paths.h"
 #include "installer/actions/unfinished_installs.h"
@@ -197,6 +198,15 @@ void CInsDlgInstalling::Run(void) {
   // of any user, would take this one's files for its own.
   const CString strLockFolder =
       dlg_bUninstalling ? pins->ins_strRecordFolder : pins->GetSetting("DestinationFolder");
+  // An earlier record in the folder decides what this installation's
+  // uninstallation removes: one someone else could have written is the
+  // user's to accept, before anything is changed.
+  if (!dlg_bUninstalling && !bPretend && !insMayObeyRecord(strLockFolder + "Installation.dat", FALSE)) {
+    dlg_iResult = IDR_ERROR;
+    TellOnErrorPage(strTranslate("ZODUInstaller.NothingInstalledTitle=Nothing was installed"),
+                    insDeclinedRecordText(strLockFolder + "Installation.dat", FALSE));
+    return;
+  }
   if (!bPretend && !insTakeDestinationLock(strLockFolder)) {
     dlg_iResult = IDR_ERROR;
     return;
@@ -209,9 +219,17 @@ void CInsDlgInstalling::Run(void) {
   dlg_ctFailed = 0;
   dlg_ctPlaced = 0;
   if (!dlg_bUninstalling) {
+    insKeptChangedFiles().clear();
     RunInstallation(bPretend);
     if (dlg_iResult == IDR_NONE) {
       TellTakenBack();
+      // Edits of files an earlier installation placed, which this one
+      // replaced: the user finds them under their kept names.
+      if (!insKeptChangedFiles().empty()) {
+        AddToLastPage(strPrintF(strTranslate("ZODUInstaller.KeptEditsOnReinstall=These files changed after the "
+                                             "earlier installation wrote them; your versions were kept as: %1."),
+                                KeptFilesText()));
+      }
       pins->ins_pidData->id_istStatus = IST_INSTALLED;
       if (dlg_ctFailed > 0 && dlg_ctPlaced == 0) {
         ReportIncomplete(strTranslate("ZODUInstaller.NothingInstalledTitle=Nothing was installed"),
@@ -250,7 +268,7 @@ void CInsDlgInstalling::TakeBackUnfinished(const CHAR *strFolder) {
     if (strOther == strFolder) continue;
     COtherFolderLock ofl;
     if (!ofl.Take(strOther)) continue;
-    const CString strText = insTakeBackUnfinishedInstallation(strOther, TRUE);
+    const CString strText = insTakeBackUnfinishedInstallation(strOther, &ofl);
     if (strText.IsEmpty()) continue;
     dlg_strTakenBack = dlg_strTakenBack.IsEmpty() ? strText : dlg_strTakenBack + "\n\n" + strText;
   }
@@ -260,6 +278,10 @@ void CInsDlgInstalling::TellTakenBack(void) {
   if (dlg_strTakenBack.IsEmpty()) return;
   const CString strText = dlg_strTakenBack;
   dlg_strTakenBack.Clear();
+  AddToLastPage(strText);
+}
+
+void CInsDlgInstalling::AddToLastPage(const CHAR *strText) {
   conWarning("%1\n", strText);
   CInstallerInstance *pins = GetSettings();
   const CString strNext = dlg_bNextAsFinish || dlg_iResult == IDR_ERROR ? CString() : dlg_strNext;
@@ -270,7 +292,8 @@ void CInsDlgInstalling::TellTakenBack(void) {
   }
   // Said on the page that ends the run, after what that page says.
   const CString strExplanation = pins->GetSetting(strNext + ".Explanation");
-  pins->SetSetting(strNext + ".Explanation", strExplanation.IsEmpty() ? strText : strExplanation + "\n\n" + strText);
+  pins->SetSetting(strNext + ".Explanation",
+                   strExplanation.IsEmpty() ? CString(strText) : strExplanation + "\n\n" + strText);
 }
 
 BOOL CInsDlgInstalling::OnReject(void) {
@@ -395,12 +418,28 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
   // again goes on from there.
   CInstallJournal ijUndone;
   INDEX ctSkipped = -1;
+  BOOL bAnyStepDoneBefore = FALSE;
   if (dlg_bUninstalling && !bPretend) {
     KeepRecordToTheEnd(ciaInstalled);
     const CString strJournal = GetSettings()->ins_strRecordFolder + INS_UNINSTALL_JOURNAL;
     ctSkipped = insCountUndoneSteps(strJournal);
+    BOOL bAppend = TRUE;
+    // The killed run never notes the last step: a count that reaches it is
+    // not this record's, and every step is taken, each perhaps done before.
+    if (ctSkipped >= ciaInstalled.Count()) {
+      conError(
+          "The journal of an unfinished uninstallation counts %1 steps taken back, more than the record's %2; "
+          "no step is skipped.\n",
+          ctSkipped, ciaInstalled.Count());
+      ctSkipped = -1;
+      bAnyStepDoneBefore = TRUE;
+      bAppend = FALSE;
+    }
     if (ctSkipped >= 0) conWarning("An uninstallation that did not finish took back %1 steps; going on.\n", ctSkipped);
-    ijUndone.SetPath(strJournal, TRUE, FALSE);
+    // Another's file at the journal's name is neither written nor deleted:
+    // this uninstallation keeps none.
+    if (ctSkipped != INS_FOREIGN_JOURNAL) ijUndone.SetPath(strJournal, bAppend, FALSE);
+    if (ctSkipped < -1) ctSkipped = -1;
     try {
       ijUndone.Open();
     } catch (CException &ex) {
@@ -418,7 +457,7 @@ void CInsDlgInstalling::RunUndoPass(BOOL bPretend) {
       continue;
     }
     // The step it was killed in may be done in part or whole.
-    insRepeatingKilledStep() = ctSkipped == 0;
+    insRepeatingKilledStep() = ctSkipped == 0 || bAnyStepDoneBefore;
     ctSkipped = -1;
     // The record is gone: the journal of the uninstallation goes before the
     // log, which may take the folder.
@@ -528,6 +567,20 @@ void CInsDlgInstalling::ReportRemoval(void) {
                                             "wrote them, and were kept: %1. The log in the folder %2 names them."),
                                KeptFilesText(), strNativeFolder));
   }
+}
+
+void CInsDlgInstalling::TellOnErrorPage(const CHAR *strTitle, const CHAR *strText) {
+  conError("%1\n", strText);
+  CInstallerInstance *pins = GetSettings();
+  CString strError = GetSetting("OnErrorDialog");
+  if (strError.IsEmpty()) strError = pins->GetSetting("OnErrorDialog");
+  if (strError.IsEmpty() || strError == "None" || strError == dlg_strName) {
+    insMessageBox(guiGetApplicationTitle(), strText, IDENT::FromText("Icon.Warning"),
+                  {strTranslate("ZODUInstaller.ButtonOk=&Ok")}, 0, 0);
+    return;
+  }
+  pins->SetSetting(strError + ".Title", strTitle);
+  pins->SetSetting(strError + ".Explanation", strText);
 }
 
 void CInsDlgInstalling::ReportIncomplete(const CHAR *strTitle, const CHAR *strText) {

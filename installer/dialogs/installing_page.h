@@ -47,12 +47,18 @@ private:
   // Tells on the next page (or, without one, in a message box) and in the
   // log that the run did not do everything.
   void ReportIncomplete(const CHAR *strTitle, const CHAR *strText);
+  // Tells on the page shown when the run fails (or, without one, in a
+  // message box) and in the log why nothing was done.
+  void TellOnErrorPage(const CHAR *strTitle, const CHAR *strText);
   // Clears the ticked check boxes of the next page.
   void UntickNextChoices(void);
   // What taking back an unfinished installation found, told on the page
   // that ends the run (or, without one, in a message box) once.
   CString dlg_strTakenBack;
   void TellTakenBack(void);
+  // Adds the text to what the page that ends the run says (or, without one,
+  // shows it in a message box), and to the log.
+  void AddToLastPage(const CHAR *strText);
   // Takes back the unfinished installations of the product: the one in the
   // folder, and for an installation those the user's list names elsewhere.
   void TakeBackUnfinished(const CHAR *strFolder);

@@ -36,12 +36,15 @@ public:
     EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
     return UnfinishedJoined(dr.dr_aProcesses[0].TextsOf("DlgFinish"));
   }
-  void UninstallFrom(const std::string &strDst) {
+  // What its last page says.
+  std::string UninstallFrom(const std::string &strDst) {
     Started st = Start(strDst + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
     const DrivenRun dr = Finish(st);
     EXPECT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
-    ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << RunLog(st);
+    EXPECT_EQ(dr.dr_aProcesses.size(), 2u) << RunLog(st);
+    if (dr.dr_aProcesses.size() != 2u) return std::string();
     EXPECT_EQ(dr.dr_aProcesses[1].TitleOf("DlgUninstallDone"), "The Quorvel Sample is removed") << RunLog(st);
+    return UnfinishedJoined(dr.dr_aProcesses[1].TextsOf("DlgUninstallDone"));
   }
   void ExpectNothingOfTheProductOutside(void) {
     for (const char *str : {"Desktop/Quorvel Sample.desktop", "Desktop/Quorvel Sample on the web.desktop",
@@ -86,7 +89,8 @@ TEST_F(InstallerUnfinishedElsewhere, TheNextInstallElsewhereTellsAndTakesItBack)
 
 // Killed the moment its record took its place, before the run could end
 // its journal: the uninstaller run then removes everything, the journal
-// with it, and brings the user's original back.
+// with it, and brings the user's original back, without a word of taking
+// anything back.
 TEST_F(InstallerUnfinishedElsewhere, AnUninstallAfterAKillPastTheRecordLeavesNoJournal) {
   e2e_tt.WriteFile("programs/QuorvelSample/Content/Config.txt", "the user's own");
   std::string strScript = E2EEnglishInstall();
@@ -100,7 +104,10 @@ TEST_F(InstallerUnfinishedElsewhere, AnUninstallAfterAKillPastTheRecordLeavesNoJ
   ASSERT_TRUE(fs::exists(Destination() + "Installation.dat"));
   ASSERT_TRUE(fs::exists(Destination() + INS_UNFINISHED_RECORD));
 
-  UninstallFrom(Destination());
+  // Nothing was taken back: the run had finished, and the page says
+  // nothing of it.
+  const std::string strPage = UninstallFrom(Destination());
+  EXPECT_EQ(strPage.find("taken back"), std::string::npos) << strPage;
   EXPECT_EQ(FilesUnder(Destination()), UnfinishedList{"Content/Config.txt"});
   EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Content/Config.txt"), "the user's own");
   ExpectNothingOfTheProductOutside();

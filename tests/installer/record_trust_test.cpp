@@ -177,7 +177,8 @@ TEST_F(UninstallRecordTrust, AnEditedEntryIsLeftAndNamed) {
 }
 
 // A record in a folder anyone may write, or a record of another user's, is
-// not obeyed without a question: "No" changes nothing, "Yes" uninstalls.
+// not obeyed without a question: "No" changes nothing and the last page
+// says so, "Yes" uninstalls.
 TEST_F(UninstallRecordTrust, ARecordOthersCouldWriteNeedsTheUsersYes) {
   struct Case {
     const char *strName;
@@ -201,7 +202,8 @@ TEST_F(UninstallRecordTrust, ARecordOthersCouldWriteNeedsTheUsersYes) {
     }
     const StringList astrBefore = FilesUnder(strDst);
     Started st = Start(strDst + "Bin/Uninstall.exe", {},
-                       std::string("box anyway?\n") + (c.bYes ? "key Alt+Y\n" + std::string(E2E_UNINSTALL) : "key Alt+N\n"));
+                       std::string("box anyway?\n") + (c.bYes ? "key Alt+Y\n" + std::string(E2E_UNINSTALL)
+                                                              : "key Alt+N\npage DlgUninstallDone\nkey Enter\n"));
     const DrivenRun dr = Finish(st);
     EXPECT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
     ASSERT_EQ(dr.dr_aProcesses.size(), 2u) << RunLog(st);
@@ -215,7 +217,9 @@ TEST_F(UninstallRecordTrust, ARecordOthersCouldWriteNeedsTheUsersYes) {
       EXPECT_FALSE(fs::exists(strDst)) << c.strName;
       for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_EQ(RegistryValue(str), "(none)") << c.strName;
     } else {
-      EXPECT_EQ(dp.PageNames(), StringList()) << c.strName;
+      // Only the last page, which says that nothing was removed.
+      EXPECT_EQ(dp.PageNames(), StringList{"DlgUninstallDone"}) << c.strName;
+      EXPECT_EQ(dp.TitleOf("DlgUninstallDone"), "Nothing was removed") << c.strName;
       EXPECT_EQ(FilesUnder(strDst), astrBefore) << c.strName;
       for (const std::string &str : E2E_REGISTRY_VALUES) EXPECT_NE(RegistryValue(str), "(none)") << c.strName;
       // Left for the next case, which installs elsewhere.
