@@ -1,4 +1,5 @@
 #include "os/os_file.h"
+#include "os/os_file_lock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -96,6 +97,19 @@ int OpenForLock(const char *strPath, ULONG ulMode) {
 }
 }  // namespace
 
+SLONG osLockOpenedFile(SLONG hFile) {
+  struct stat st;
+  int iError = fstat(hFile, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (iError == 0) {
+    int iLocked;
+    while ((iLocked = flock(hFile, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (iLocked != 0) iError = errno;
+  }
+  if (iError == 0) return 0;
+  close(hFile);
+  return -iError;
+}
+
 SLONG osFileLockExclusive(const char *strPath, ULONG ulMode) {
   // A holder that deletes the file as it finishes lets another take the
   // name's next file meanwhile: the lock counts only while the name still
@@ -103,19 +117,8 @@ SLONG osFileLockExclusive(const char *strPath, ULONG ulMode) {
   for (INDEX iTry = 0; iTry < 8; iTry++) {
     const int hFile = OpenForLock(strPath, ulMode);
     if (hFile < 0) return hFile;
-    struct stat st;
-    const int iError = fstat(hFile, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (iError != 0) {
-      close(hFile);
-      return -iError;
-    }
-    int iLocked;
-    while ((iLocked = flock(hFile, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-    if (iLocked != 0) {
-      const int iError = errno;
-      close(hFile);
-      return -iError;
-    }
+    const SLONG slLocked = osLockOpenedFile(hFile);
+    if (slLocked != 0) return slLocked;
     if (NameLeadsTo(hFile, strPath)) return hFile;
     close(hFile);
   }

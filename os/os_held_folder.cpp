@@ -1,4 +1,6 @@
 #include "os/os_held_folder.h"
+#include "os/os_file.h"
+#include "os/os_file_lock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -333,19 +335,8 @@ SLONG COsHeldFolder::LockFile(const std::string &strName, ULONG ulMode) {
     const int hFile = OpenForLock(dParent.d_h, strLeaf, ulMode, bMade);
     if (hFile < 0) return hFile;
     if (bMade) osFileDone(OFD_MADE, PathOf(strName).c_str());
-    struct stat st;
-    const int iError = fstat(hFile, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (iError != 0) {
-      close(hFile);
-      return -iError;
-    }
-    int iLocked;
-    while ((iLocked = flock(hFile, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-    if (iLocked != 0) {
-      const int iLockError = errno;
-      close(hFile);
-      return -iLockError;
-    }
+    const SLONG slLocked = osLockOpenedFile(hFile);
+    if (slLocked != 0) return slLocked;
     if (NameLeadsTo(dParent.d_h, strLeaf, hFile)) return hFile;
     close(hFile);
   }

@@ -193,7 +193,8 @@ TEST_F(InstallerDoor, HardLinksAtTheFixedNamesAreNeverWrittenInto) {
   const DrivenRun dr = Uninstall(strLog);
   ExpectWhole(dr, E2E_UNINSTALL_PAGES, strLog);
   EXPECT_EQ(ttReadWholeFile(strVictim), DOOR_VICTIM);
-  EXPECT_TRUE(DoorHolds(strLog, "hard link")) << strLog;
+  // Not the user's own step list: it is neither obeyed nor written, and named.
+  EXPECT_TRUE(DoorHolds(strLog, "was not left by an uninstallation of this user")) << strLog;
 }
 
 // A killed installation's journal whose part entry names a file through a

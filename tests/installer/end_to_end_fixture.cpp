@@ -134,6 +134,21 @@ std::string E2EInstallUntilTheLastPage(const std::string &strInstead) {
   return str + strInstead;
 }
 
+const char *const E2E_GERMAN_TO_READY =
+    "page DlgLanguage\n"
+    "key Alt+D\n"
+    "key Alt+N\n"
+    "page DlgWelcome\n"
+    "key Alt+W\n"
+    "page DlgLicense\n"
+    "key Alt+S\n"
+    "key Alt+W\n"
+    "page DlgFolder\n"
+    "key Enter\n"
+    "page DlgTasks\n"
+    "key Enter\n"
+    "page DlgReady\n";
+
 std::string E2EEnglishInstall(void) {
   std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
   return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());

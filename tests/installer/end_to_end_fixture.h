@@ -124,6 +124,9 @@ std::string E2ESqueezed(const std::string &str);
 // The usual ways through the wizard: the English installation with every
 // default (the demo plays the same script), and the uninstallation.
 std::string E2EEnglishInstall(void);
+// The German run's keys from the language page up to the Ready page, its
+// defaults taken.
+extern const char *const E2E_GERMAN_TO_READY;
 // That installation with its script cut before the last page, and the
 // lines given put there.
 std::string E2EInstallUntilTheLastPage(const std::string &strInstead);

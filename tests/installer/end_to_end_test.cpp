@@ -121,19 +121,7 @@ TEST_F(InstallerEndToEnd, GermanInstallOverAnOlderOneAndBack) {
   e2e_tt.WriteFile("programs/QuorvelSample/Content/Config.txt", "original");
   ASSERT_TRUE(sysRegWriteString("HKEY_CURRENT_USER\\Software\\Quorvel\\Sample\\Version", "1.0"));
   const DrivenRun dr = Drive(Package(), {},
-                             "page DlgLanguage\n"
-                             "key Alt+D\n"
-                             "key Alt+N\n"
-                             "page DlgWelcome\n"
-                             "key Alt+W\n"
-                             "page DlgLicense\n"
-                             "key Alt+S\n"
-                             "key Alt+W\n"
-                             "page DlgFolder\n"
-                             "key Enter\n"
-                             "page DlgTasks\n"
-                             "key Enter\n"
-                             "page DlgReady\n"
+                             std::string(E2E_GERMAN_TO_READY) +
                              "key Enter\n"
                              "page DlgFinish\n"
                              "click 185 177\n"

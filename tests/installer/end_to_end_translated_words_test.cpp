@@ -11,20 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char *const GERMAN_TO_READY =
-    "page DlgLanguage\n"
-    "key Alt+D\n"
-    "key Alt+N\n"
-    "page DlgWelcome\n"
-    "key Alt+W\n"
-    "page DlgLicense\n"
-    "key Alt+S\n"
-    "key Alt+W\n"
-    "page DlgFolder\n"
-    "key Enter\n"
-    "page DlgTasks\n"
-    "key Enter\n"
-    "page DlgReady\n";
 
 // The boxes of an installation where no file can be made: one for each of
 // the seven files, and the record's last.
@@ -93,7 +79,7 @@ protected:
     std::vector<DrivenProcess> adp;
     const std::string astrScripts[] = {
         E2EEnglishInstallUpTo("DlgReady") + strBeforeInstall + "key Enter\n" + strEnglishAfter,
-        GERMAN_TO_READY + strBeforeInstall + "key Enter\n" + strGermanAfter};
+        E2E_GERMAN_TO_READY + strBeforeInstall + "key Enter\n" + strGermanAfter};
     for (const std::string &strScript : astrScripts) {
       fs::remove_all(Destination());
       fnPrepare();

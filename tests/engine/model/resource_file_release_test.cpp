@@ -90,7 +90,7 @@ TEST_F(ResourceFileRelease, MutatedFilesAreRefusedForTheirFault) {
       // font's texture) or one of a file (the model's and the mesh's render
       // meshes): releasing it took it out of a list that does not hold it, or
       // left it for a release that never comes.
-      {"font", 8196, 0x7F, strUnlisted},
+      {"font", 8225, 0x7F, strUnlisted},
       {"model", 6245, 0x00, strUnlisted},
       {"mesh", 4761, 0x00, strUnlisted},
       // A surface whose master lies outside its section.

@@ -73,6 +73,15 @@ protected:
     return prf;
   }
   void WriteList(const std::string &strText) const { af_tt.WriteFile(GUI_AUTO_RECOVERY_LIST, strText); }
+  // What the backups present hold, sorted.
+  std::vector<std::string> KeptTexts(void) const {
+    CStaticStackArray<CDocumentBackup> adb;
+    guiListDocumentBackups(adb);
+    std::vector<std::string> astrKept;
+    for (INDEX i = 0; i < adb.Count(); i++) astrKept.push_back(af_tt.ReadFile(adb[i].db_strBackupFile.Text()));
+    std::sort(astrKept.begin(), astrKept.end());
+    return astrKept;
+  }
 
   std::string db_strOldRoot;
   INDEX db_ctOldMax = 10;
@@ -459,12 +468,7 @@ TEST_F(DocumentBackupPruning, StrayNumbersAreOlderThanTheVersionsAfterThem) {
     CString strBackup;
     ASSERT_TRUE(guiBackupDocument(DOC, strBackup)) << i;
   }
-  CStaticStackArray<CDocumentBackup> adb;
-  guiListDocumentBackups(adb);
-  std::vector<std::string> astrKept;
-  for (INDEX i = 0; i < adb.Count(); i++) astrKept.push_back(af_tt.ReadFile(adb[i].db_strBackupFile.Text()));
-  std::sort(astrKept.begin(), astrKept.end());
-  EXPECT_EQ(astrKept, std::vector<std::string>({"v1", "v2", "v3"}));
+  EXPECT_EQ(KeptTexts(), std::vector<std::string>({"v1", "v2", "v3"}));
 }
 
 // The backups kept are the newest ones, also after numbering ran past the
@@ -496,11 +500,6 @@ TEST_F(DocumentBackupPruning, TheNewestAreKeptWhenNumbersRunRound) {
       CString strBackup;
       ASSERT_TRUE(guiBackupDocument(DOC, strBackup)) << i;
     }
-    CStaticStackArray<CDocumentBackup> adb;
-    guiListDocumentBackups(adb);
-    std::vector<std::string> astrKept;
-    for (INDEX i = 0; i < adb.Count(); i++) astrKept.push_back(af_tt.ReadFile(adb[i].db_strBackupFile.Text()));
-    std::sort(astrKept.begin(), astrKept.end());
-    EXPECT_EQ(astrKept, c.astrKept);
+    EXPECT_EQ(KeptTexts(), c.astrKept);
   }
 }
