@@ -1,4 +1,5 @@
 #include "os/os_file.h"
+#include "os/os_file_info.h"
 #include "os/os_file_lock.h"
 
 #include <cerrno>
@@ -14,8 +15,9 @@ OsFileDoneHook os_pfFileDone = nullptr;
 
 namespace {
 SLONG InjectedFault(INDEX iPoint) { return os_pfFileFault != nullptr ? os_pfFileFault(iPoint) : 0; }
+}  // namespace
 
-void FillInfo(const struct stat &st, OsFileInfo &ofi) {
+void osFillFileInfo(const struct stat &st, OsFileInfo &ofi) {
   ofi.ofi_bDirectory = S_ISDIR(st.st_mode);
   ofi.ofi_bSymlink = S_ISLNK(st.st_mode);
   // The permission bits alone: access() would grant root everything.
@@ -28,7 +30,6 @@ void FillInfo(const struct stat &st, OsFileInfo &ofi) {
   ofi.ofi_uqDevice = UQUAD(st.st_dev);
   ofi.ofi_uqInode = UQUAD(st.st_ino);
 }
-}  // namespace
 
 SLONG osFileOpen(const char *strPath, INDEX iMode, SQUAD *pslSize) {
   // Non-blocking so that a named pipe cannot hang the open; it is refused below.
@@ -234,7 +235,7 @@ SLONG osGetFileInfo(const char *strPath, OsFileInfo &ofi, BOOL bFollowLinks) {
   struct stat st;
   const int iResult = bFollowLinks ? stat(strPath, &st) : lstat(strPath, &st);
   if (iResult != 0) return errno;
-  FillInfo(st, ofi);
+  osFillFileInfo(st, ofi);
   return 0;
 }
 

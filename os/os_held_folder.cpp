@@ -1,5 +1,6 @@
 #include "os/os_held_folder.h"
 #include "os/os_file.h"
+#include "os/os_file_info.h"
 #include "os/os_file_lock.h"
 
 #include <cerrno>
@@ -29,19 +30,6 @@ int OpenBeneath(int hFolder, const char *strName, int iFlags) {
     lResult = syscall(SYS_openat2, hFolder, strName, &oh, sizeof(oh));
   } while (lResult < 0 && errno == EINTR);
   return lResult < 0 ? -errno : int(lResult);
-}
-
-void FillInfo(const struct stat &st, OsFileInfo &ofi) {
-  ofi.ofi_bDirectory = S_ISDIR(st.st_mode);
-  ofi.ofi_bSymlink = S_ISLNK(st.st_mode);
-  ofi.ofi_bReadOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  ofi.ofi_slSize = SQUAD(st.st_size);
-  ofi.ofi_slModifiedSec = SQUAD(st.st_mtim.tv_sec);
-  ofi.ofi_slModifiedNsec = SLONG(st.st_mtim.tv_nsec);
-  ofi.ofi_slChangedSec = SQUAD(st.st_ctim.tv_sec);
-  ofi.ofi_slChangedNsec = SLONG(st.st_ctim.tv_nsec);
-  ofi.ofi_uqDevice = UQUAD(st.st_dev);
-  ofi.ofi_uqInode = UQUAD(st.st_ino);
 }
 
 struct Descriptor {
@@ -161,7 +149,7 @@ SLONG COsHeldFolder::GetInfo(const std::string &strName, OsFileInfo &ofi) const 
   if (dParent.d_h < 0) return -dParent.d_h;
   struct stat st;
   if (fstatat(dParent.d_h, strLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  FillInfo(st, ofi);
+  osFillFileInfo(st, ofi);
   return 0;
 }
 
@@ -253,7 +241,7 @@ SLONG COsHeldFolder::DeleteFile(const std::string &strName, const OsFileStamp *p
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (pofs != nullptr) {
     OsFileInfo ofi;
-    FillInfo(st, ofi);
+    osFillFileInfo(st, ofi);
     if (S_ISLNK(st.st_mode) || !osStampMatches(*pofs, ofi)) return ESTALE;
   }
   if (unlinkat(dParent.d_h, strLeaf.c_str(), 0) != 0) return errno;
