@@ -221,6 +221,10 @@ void CInsDlgInstalling::Run(void) {
   if (!dlg_bUninstalling) {
     insKeptChangedFiles().clear();
     RunInstallation(bPretend);
+    // Input that came while the last steps ran, without a pump between
+    // them, is this page's: the page that ends the run shows whatever key
+    // was pressed as the record was written.
+    if (dlg_iResult == IDR_NONE) guiProcessMessages();
     if (dlg_iResult == IDR_NONE) {
       TellTakenBack();
       // Edits of files an earlier installation placed, which this one
@@ -360,6 +364,9 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
     ciaInstalled.Add(pia);
     SetStatus(pia->GetDescription());
     if (!bPretend) {
+      // From the moment the record is being written the installation is
+      // there for good, whatever key comes meanwhile.
+      if (dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr) dlg_bRecorded = TRUE;
       dlg_ijJournal.NoteNext(pia);
       try {
         pia->Do();
@@ -387,7 +394,6 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
         if (insIsUninstallerCopy(pia)) bUninstallerMissing = TRUE;
       }
       dlg_ijJournal.NoteDone(pia);
-      if (dynamic_cast<CInstallActionStoreDatFile *>(pia) != nullptr) dlg_bRecorded = TRUE;
     }
     // Cancelled while it ran: the undo pass takes this action back with the
     // others, once; undoing it here as well would undo it twice.

@@ -23,8 +23,8 @@ public:
   // Actions of this run that put a part of the installation in place.
   INDEX dlg_ctPlaced = 0;
 
-  // Once the record is written the installation is on the computer for
-  // good: it is not cancelled any more.
+  // Once the record is being written the installation is on the computer
+  // for good: it is not cancelled any more.
   BOOL dlg_bRecorded = FALSE;
 
   BOOL BuildContents(void) override;

@@ -457,6 +457,50 @@ void SetFault(const std::string &strArgument) {
   os_pfFileFault = &InjectFault;
 }
 
+// "key-at-change N KEY PATH": once a file whose path holds PATH is made,
+// the Nth change the OS layer reports from there on (0: the making itself)
+// presses KEY right then, in the middle of what the run is doing; the result
+// notes "keyed" when it did.
+struct KeyAtChange {
+  std::string kac_strPath;
+  std::string kac_strChord;
+  int kac_iWanted = 0;
+  int kac_iSeen = -1;  // changes since the path was made; -1 before
+  bool kac_bArmed = false;
+};
+KeyAtChange &KeyAtChangeState(void) {
+  static KeyAtChange kac;
+  return kac;
+}
+
+void OnChangeForKey(INDEX iChange, const char *strPath) {
+  KeyAtChange &kac = KeyAtChangeState();
+  if (!kac.kac_bArmed) return;
+  if (kac.kac_iSeen >= 0) {
+    kac.kac_iSeen++;
+  } else if (iChange == OFD_MADE && std::string(strPath).find(kac.kac_strPath) != std::string::npos) {
+    kac.kac_iSeen = 0;
+  }
+  if (kac.kac_iSeen != kac.kac_iWanted) return;
+  kac.kac_bArmed = false;
+  PressChord(kac.kac_strChord);
+  State().ds_astrSeen.push_back("keyed");
+}
+
+void KeyAtChangeFrom(const std::string &strArgument) {
+  std::istringstream iss(strArgument);
+  KeyAtChange &kac = KeyAtChangeState();
+  kac.kac_iWanted = -1;
+  iss >> kac.kac_iWanted >> kac.kac_strChord;
+  std::getline(iss >> std::ws, kac.kac_strPath);
+  if (kac.kac_iWanted < 0 || kac.kac_strChord.empty() || kac.kac_strPath.empty()) {
+    GiveUp("key-at-change " + strArgument);
+  }
+  kac.kac_iSeen = -1;
+  kac.kac_bArmed = true;
+  os_pfFileDone = &OnChangeForKey;
+}
+
 // Runs the current command; true when it is done and the next may follow.
 bool RunCommand(const std::string &strLine) {
   const size_t iSpace = strLine.find(' ');
@@ -477,6 +521,8 @@ bool RunCommand(const std::string &strLine) {
     Click(x, y);
   } else if (strVerb == "text") {
     PushText(strArgument);
+  } else if (strVerb == "key-at-change") {
+    KeyAtChangeFrom(strArgument);
   } else if (strVerb == "note") {
     Note(strArgument);
   } else if (strVerb == "fault") {
