@@ -149,6 +149,13 @@ const char *const E2E_GERMAN_TO_READY =
     "key Enter\n"
     "page DlgReady\n";
 
+void InstallerEndToEndFixture::InstallInEnglish(void) {
+  const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
+  ASSERT_EQ(dr.dr_iExitCode, 0);
+  ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
+  ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
+}
+
 std::string E2EEnglishInstall(void) {
   std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
   return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());

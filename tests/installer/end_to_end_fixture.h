@@ -100,6 +100,9 @@ class InstallerEndToEndFixture : public ::testing::Test, public CSampleRunner {
 public:
   void SetUp(void) override { Prepare(); }
   void TearDown(void) override { Restore(HasFailure()); }
+  // The English installation with every default, which many scenarios start
+  // from; it must end on its last page.
+  void InstallInEnglish(void);
 };
 
 // A driver's picture of a page, as 0xAARRGGBB pixels; dark pixels are ink.

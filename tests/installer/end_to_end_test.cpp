@@ -40,13 +40,6 @@ size_t PayloadStart(const std::string &strBytes) {
 
 class InstallerEndToEnd : public InstallerEndToEndFixture {
 public:
-  // The English installation every scenario that needs one starts from.
-  void InstallInEnglish(void) {
-    const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
-    ASSERT_EQ(dr.dr_iExitCode, 0);
-    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
-  }
   // Nothing of an installation outside what was there before.
   void ExpectNothingInstalled(void) {
     for (const std::string &str : SHORTCUTS) EXPECT_FALSE(fs::exists(Home(str))) << str;

@@ -51,19 +51,9 @@ std::string InstallInto(const std::string &strTyping, const std::string &strLeav
 bool Holds(const std::string &str, const std::string &strPart) { return str.find(strPart) != std::string::npos; }
 }  // namespace
 
-class InstallerUserFixture : public InstallerEndToEndFixture {
-public:
-  void InstallInEnglish(void) {
-    const DrivenRun dr = Drive(Package(), {}, E2EEnglishInstall());
-    ASSERT_EQ(dr.dr_iExitCode, 0);
-    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-    ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
-  }
-};
-
 // --- Quotes in folder names --------------------------------------------------
 
-class InstallerQuotes : public InstallerUserFixture {};
+class InstallerQuotes : public InstallerEndToEndFixture {};
 
 // Installed into a folder whose name holds quotes, the read-me opens as one
 // path, and the uninstaller's restarted copy gets the folder whole.
@@ -89,7 +79,7 @@ TEST_F(InstallerQuotes, FolderWithQuotesInstallsOpensAndUninstalls) {
 
 // --- Two runs at once ---------------------------------------------------------
 
-class InstallerSingleRun : public InstallerUserFixture {};
+class InstallerSingleRun : public InstallerEndToEndFixture {};
 
 // While one setup runs, a second one of the same product refuses to start
 // and says why; the first one installs undisturbed.
@@ -137,7 +127,7 @@ TEST_F(InstallerSingleRun, ASecondSetupRefusesWhileTheFirstRuns) {
 
 // --- No display ---------------------------------------------------------------
 
-class InstallerNoDisplay : public InstallerUserFixture {};
+class InstallerNoDisplay : public InstallerEndToEndFixture {};
 
 // With no display to show it on, the setup says so and ends at once instead
 // of running where nobody sees it.
@@ -157,7 +147,7 @@ TEST_F(InstallerNoDisplay, EndsAtOnceWithAMessage) {
 
 // --- Text typed without keys --------------------------------------------------
 
-class InstallerTextInput : public InstallerUserFixture {};
+class InstallerTextInput : public InstallerEndToEndFixture {};
 
 // Text from an input method arrives without key presses; text holding an
 // invisible mark is refused whole.
@@ -187,7 +177,7 @@ TEST_F(InstallerTextInput, EnterInTheFolderBoxIsNext) {
 
 // --- Damaged setups and records -----------------------------------------------
 
-class InstallerDamagedSetup : public InstallerUserFixture {};
+class InstallerDamagedSetup : public InstallerEndToEndFixture {};
 
 // A setup cut short says it is damaged, in words, and leaves nothing behind.
 TEST_F(InstallerDamagedSetup, ACutSetupSaysSoAndLeavesNothing) {
@@ -421,7 +411,7 @@ TEST_F(InstallerDamagedSetup, TheSystemBoxGetsTheKeyboardOnAnXServer) {
 
 // --- The uninstaller on a real X server --------------------------------------
 
-class UninstallOnAnXServer : public InstallerUserFixture {};
+class UninstallOnAnXServer : public InstallerEndToEndFixture {};
 
 // The uninstaller goes on as a copy of itself, and both runs end as they
 // say, also where no desktop bus runs for the video to find (the bus library
@@ -448,7 +438,7 @@ TEST_F(UninstallOnAnXServer, TheRestartedCopyAndItsStarterEndCleanly) {
 
 // --- Honest results -----------------------------------------------------------
 
-class InstallerHonestResults : public InstallerUserFixture {};
+class InstallerHonestResults : public InstallerEndToEndFixture {};
 
 // Every file fails and the user ignores each error: the last page says that
 // nothing was installed, and nothing points into the folder without an
@@ -506,7 +496,7 @@ TEST_F(InstallerHonestResults, AnIncompleteUninstallSaysSo) {
 
 // --- Shortcuts ------------------------------------------------------------------
 
-class InstallerLinuxShortcuts : public InstallerUserFixture {};
+class InstallerLinuxShortcuts : public InstallerEndToEndFixture {};
 
 // The read-me link and the web link, named as shell link and internet
 // shortcut in the ini files, are written as desktop entries a desktop here

@@ -20,7 +20,27 @@ struct WordsFaultCase {
 };
 }  // namespace
 
-class InstallErrorWords : public InstallerEndToEndFixture {};
+class InstallErrorWords : public InstallerEndToEndFixture {
+public:
+  // Installs on from the Ready page that the script leads to, answers the
+  // one box the run shows with Abort, and gives that box's text.
+  std::string BoxAbortedAt(const std::string &strToReady, const std::string &strCase) {
+    const DrivenRun dr = Drive(Package(), {},
+                               strToReady +
+                                   "key Enter\n"
+                                   "box occurred\n"
+                                   "fault none\n"
+                                   "key Alt+A\n"
+                                   "page DlgFailed\n"
+                                   "key Enter\n");
+    EXPECT_EQ(dr.dr_iExitCode, 0) << strCase;
+    if (dr.dr_aProcesses.size() != 1u || dr.dr_aProcesses[0].dp_astrBoxes.size() != 1u) {
+      ADD_FAILURE() << strCase << ": not one process with one box";
+      return "";
+    }
+    return dr.dr_aProcesses[0].dp_astrBoxes[0];
+  }
+};
 
 // A write or a creation refused by the system names its cause and the file
 // being installed, not the temporary name it grows under; Abort then takes
@@ -31,20 +51,8 @@ TEST_F(InstallErrorWords, FullDiskAndReadOnlyFolder) {
       {"create 30", "Cannot create the file: The folder is read-only. (error code: 30)"},
   };
   for (const WordsFaultCase &wfc : awfc) {
-    const DrivenRun dr = Drive(Package(), {},
-                               E2EEnglishInstallUpTo("DlgReady") + "fault " + wfc.wfc_strFault +
-                                   "\n"
-                                   "key Enter\n"
-                                   "box occurred\n"
-                                   "fault none\n"
-                                   "key Alt+A\n"
-                                   "page DlgFailed\n"
-                                   "key Enter\n");
-    ASSERT_EQ(dr.dr_iExitCode, 0) << wfc.wfc_strFault;
-    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-    const DrivenProcess &dp = dr.dr_aProcesses[0];
-    ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << wfc.wfc_strFault;
-    const std::string &strBox = dp.dp_astrBoxes[0];
+    const std::string strBox =
+        BoxAbortedAt(E2EEnglishInstallUpTo("DlgReady") + "fault " + wfc.wfc_strFault + "\n", wfc.wfc_strFault);
     EXPECT_TRUE(WordsHold(strBox, std::string(wfc.wfc_strMessage) + " (" + Destination() + "Bin/Uninstall.exe)"))
         << strBox;
     EXPECT_EQ(strBox.find("quorvel-part"), std::string::npos) << strBox;
@@ -125,19 +133,7 @@ TEST_F(InstallErrorWords, AFolderThatCannotBeMade) {
   };
   for (const WordsFolderCase &wfc : awfc) {
     const std::string strFault = wfc.wfc_strFault.empty() ? "" : "fault folder " + wfc.wfc_strFault + "\n";
-    const DrivenRun dr = Drive(Package(), {},
-                               WordsToReadyInto(wfc.wfc_strFolder) + strFault +
-                                   "key Enter\n"
-                                   "box occurred\n"
-                                   "fault none\n"
-                                   "key Alt+A\n"
-                                   "page DlgFailed\n"
-                                   "key Enter\n");
-    ASSERT_EQ(dr.dr_iExitCode, 0) << wfc.wfc_strFolder;
-    ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
-    const DrivenProcess &dp = dr.dr_aProcesses[0];
-    ASSERT_EQ(dp.dp_astrBoxes.size(), 1u) << wfc.wfc_strFolder;
-    const std::string &strBox = dp.dp_astrBoxes[0];
+    const std::string strBox = BoxAbortedAt(WordsToReadyInto(wfc.wfc_strFolder) + strFault, wfc.wfc_strFolder);
     EXPECT_TRUE(WordsHold(strBox, wfc.wfc_strMessage + " (" + e2e_tt.Path(wfc.wfc_strNamed) + ")")) << strBox;
     EXPECT_FALSE(e2e_tt.Exists("made")) << wfc.wfc_strFolder;
   }
