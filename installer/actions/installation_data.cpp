@@ -239,6 +239,7 @@ void CInstallActionStoreLogFile::Do(void) {
   CString strFoundBeforeLock;
   if (insFolderMadeForLock(ia_iaCreateDir.ia_strPath, strFoundBeforeLock)) {
     ia_iaCreateDir.ia_strPathFound = strFoundBeforeLock;
+    ia_iaCreateDir.StampMadeFolders();
   }
   conLog("Storing log file at %1.\n", insQuotedPath(ia_strDstFile.Text()));
   InsDoorName dn;

@@ -242,6 +242,7 @@ void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier, CCarri
   if (piaFolderNew != nullptr && piaFolderEarlier != nullptr &&
       piaFolderNew->ia_strPath == piaFolderEarlier->ia_strPath) {
     piaFolderNew->ia_strPathFound = piaFolderEarlier->ia_strPathFound;
+    piaFolderNew->AddStamps(piaFolderEarlier->ia_strMadeFolders);
   }
   if (auto *pNew = dynamic_cast<CInstallActionSetRegKey *>(piaNew)) {
     auto *pOld = static_cast<CInstallActionSetRegKey *>(piaEarlier);
@@ -511,6 +512,9 @@ void CInstallJournal::NoteNext(CInstallAction *pia) {
 }
 
 void CInstallJournal::NoteDone(CInstallAction *pia) {
+  // A folder another step made for this one (the destination's lock) is
+  // noted as made with it.
+  if (auto *piad = dynamic_cast<CInstallActionCreateDirectory *>(pia)) piad->StampMadeFolders();
   try {
     const std::string str = ActionBytes(pia);
     Append("done " + std::to_string(str.size()) + "\n" + str + "\n");
@@ -728,6 +732,7 @@ BOOL SameFolder(const CString &strA, const CHAR *strB) {
 // step taken back leaves it (this run's lock is in it).
 void AdoptMadeFolder(CInstallActionCreateDirectory &iad, const CHAR *strFolder) {
   if (!SameFolder(iad.ia_strPath, strFolder) || iad.ia_strPathFound == iad.ia_strPath) return;
+  insAdoptMadeFolders(iad.ia_strMadeFolders);
   // Only ever a folder above it.
   if (!SameFolder(iad.ia_strPathFound, strFolder) && strHasPrefix(strFolder, iad.ia_strPathFound) &&
       strHasSuffix(iad.ia_strPathFound, "/")) {
