@@ -98,6 +98,13 @@ void COsHeldFolder::Release(void) {
   hf_strPath.clear();
 }
 
+BOOL COsHeldFolder::HoldsSameFolderAs(const COsHeldFolder &hf) const {
+  if (&hf == this) return hf_hFolder >= 0;
+  struct stat stThis, stOther;
+  return hf_hFolder >= 0 && hf.hf_hFolder >= 0 && fstat(hf_hFolder, &stThis) == 0 && fstat(hf.hf_hFolder, &stOther) == 0 &&
+         stThis.st_dev == stOther.st_dev && stThis.st_ino == stOther.st_ino;
+}
+
 BOOL COsHeldFolder::WasRemoved(void) const {
   struct stat st;
   return hf_hFolder >= 0 && fstat(hf_hFolder, &st) == 0 && st.st_nlink == 0;
@@ -141,6 +148,27 @@ SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk
     if (dFolder.d_h < 0 && dFolder.d_h != -ENOENT && dFolder.d_h != -ENOTDIR) return -dFolder.d_h;
   }
   return 0;
+}
+
+SLONG COsHeldFolder::ListFolder(const std::string &strFolder, std::vector<std::string> &astrNames) const {
+  astrNames.clear();
+  if (hf_hFolder < 0) return EBADF;
+  const Descriptor dFolder{
+      OpenBeneath(hf_hFolder, strFolder.empty() ? "." : strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
+  if (dFolder.d_h < 0) return -dFolder.d_h;
+  constexpr size_t CT_BUFFER = 32768;
+  const std::unique_ptr<char[]> pach(new char[CT_BUFFER]);
+  for (;;) {
+    const long ctRead = syscall(SYS_getdents64, dFolder.d_h, pach.get(), CT_BUFFER);
+    if (ctRead < 0 && errno == EINTR) continue;
+    if (ctRead < 0) return errno;
+    if (ctRead == 0) return 0;
+    for (long iAt = 0; iAt < ctRead;) {
+      const struct dirent64 *pde = reinterpret_cast<const struct dirent64 *>(pach.get() + iAt);
+      iAt += pde->d_reclen;
+      if (IsPlainPart(pde->d_name)) astrNames.emplace_back(pde->d_name);
+    }
+  }
 }
 
 SLONG COsHeldFolder::GetInfo(const std::string &strName, OsFileInfo &ofi) const {
@@ -339,6 +367,13 @@ SLONG COsHeldFolder::DeleteLocked(SLONG hFile, const std::string &strName) {
   if (unlinkat(dParent.d_h, strLeaf.c_str(), 0) != 0) return errno;
   osFileDone(OFD_GONE, PathOf(strName).c_str());
   return 0;
+}
+
+SLONG COsHeldFolder::SyncFolder(const std::string &strFolder) const {
+  if (hf_hFolder < 0) return EBADF;
+  const Descriptor d{OpenBeneath(hf_hFolder, strFolder.empty() ? "." : strFolder.c_str(), O_RDONLY | O_DIRECTORY)};
+  if (d.d_h < 0) return -d.d_h;
+  return fsync(d.d_h) == 0 ? 0 : errno;
 }
 
 SLONG COsHeldFolder::SyncVolume(void) const {
