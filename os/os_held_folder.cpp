@@ -63,6 +63,17 @@ std::string FindEntryIgnoringCase(int hFolder, const std::string &strPart) {
 BOOL IsPlainPart(const std::string &str) {
   return !str.empty() && str != "." && str != ".." && str.find('/') == std::string::npos;
 }
+
+// A name of plain parts only: no empty part, no "." or "..".
+BOOL IsPlainPath(const std::string &str) {
+  for (size_t iAt = 0; iAt <= str.size();) {
+    size_t iEnd = str.find('/', iAt);
+    if (iEnd == std::string::npos) iEnd = str.size();
+    if (!IsPlainPart(str.substr(iAt, iEnd - iAt))) return FALSE;
+    iAt = iEnd + 1;
+  }
+  return TRUE;
+}
 }  // namespace
 
 BOOL osStampMatches(const OsFileStamp &ofs, const OsFileInfo &ofi) {
@@ -127,6 +138,15 @@ SLONG COsHeldFolder::OpenParent(const std::string &strName, std::string &strLeaf
 SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk) const {
   if (hf_hFolder < 0) return EBADF;
   strOnDisk.clear();
+  // The exact name, there with no link on the way: nothing to resolve, in
+  // one look (every file a run writes is found so once it is there).
+  if (IsPlainPath(strName)) {
+    const Descriptor dExact{OpenBeneath(hf_hFolder, strName.c_str(), O_PATH | O_NOFOLLOW)};
+    if (dExact.d_h >= 0) {
+      strOnDisk = strName;
+      return 0;
+    }
+  }
   size_t iAt = 0;
   while (iAt <= strName.size()) {
     size_t iEnd = strName.find('/', iAt);
