@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <vector>
 
 // clang-format off
 MD_DECLARATIONS(Installer) {
@@ -42,6 +43,18 @@ std::set<std::string> &MadeByThisProcess(void) {
 
 std::string StampOf(const OsFileInfo &ofi) {
   return std::to_string(ofi.ofi_uqDevice) + ":" + std::to_string(ofi.ofi_uqInode);
+}
+
+std::vector<std::string> StampsIn(const CString &strStamps) {
+  std::vector<std::string> astr;
+  const std::string str = strStamps.Text();
+  for (size_t i = 0; i < str.size();) {
+    size_t iEnd = str.find(' ', i);
+    if (iEnd == std::string::npos) iEnd = str.size();
+    if (iEnd > i) astr.push_back(str.substr(i, iEnd - i));
+    i = iEnd + 1;
+  }
+  return astr;
 }
 
 BOOL HasStamp(const CString &strStamps, const std::string &strStamp) {
@@ -122,25 +135,11 @@ void CInstallActionCreateDirectory::AddStamp(const CHAR *strStamp) {
 }
 
 void CInstallActionCreateDirectory::AddStamps(const CString &strStamps) {
-  const std::string str = strStamps.Text();
-  for (size_t i = 0; i < str.size();) {
-    size_t iEnd = str.find(' ', i);
-    if (iEnd == std::string::npos) iEnd = str.size();
-    if (iEnd > i) AddStamp(str.substr(i, iEnd - i).c_str());
-    i = iEnd + 1;
-  }
+  for (const std::string &strStamp : StampsIn(strStamps)) AddStamp(strStamp.c_str());
 }
 
 void insAdoptMadeFolders(const CString &strStamps) {
-  CInstallActionCreateDirectory iad;
-  iad.AddStamps(strStamps);
-  const std::string str = iad.ia_strMadeFolders.Text();
-  for (size_t i = 0; i < str.size();) {
-    size_t iEnd = str.find(' ', i);
-    if (iEnd == std::string::npos) iEnd = str.size();
-    MadeByThisProcess().insert(str.substr(i, iEnd - i));
-    i = iEnd + 1;
-  }
+  for (const std::string &strStamp : StampsIn(strStamps)) MadeByThisProcess().insert(strStamp);
 }
 
 void CInstallActionCreateDirectory::StampMadeFolders(void) {
