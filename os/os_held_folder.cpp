@@ -146,6 +146,22 @@ SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk
       strOnDisk = strName;
       return 0;
     }
+    // Its folder as written, and only the last part to resolve (as with a
+    // new file of a run).
+    const size_t iSlash = strName.rfind('/');
+    const std::string strLeaf = iSlash == std::string::npos ? strName : strName.substr(iSlash + 1);
+    const Descriptor dFolder{OpenBeneath(hf_hFolder, iSlash == std::string::npos ? "." : strName.substr(0, iSlash).c_str(),
+                                         O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
+    if (dFolder.d_h >= 0) {
+      struct stat st;
+      std::string strFound = strLeaf;
+      if (fstatat(dFolder.d_h, strLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        const std::string strMatch = FindEntryIgnoringCase(dFolder.d_h, strLeaf);
+        if (!strMatch.empty()) strFound = strMatch;
+      }
+      strOnDisk = iSlash == std::string::npos ? strFound : strName.substr(0, iSlash + 1) + strFound;
+      return 0;
+    }
   }
   size_t iAt = 0;
   while (iAt <= strName.size()) {

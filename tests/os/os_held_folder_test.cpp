@@ -187,6 +187,8 @@ TEST_F(OsHeldFolder, FindsNamesIgnoringCase) {
       {"Game/Mine.txt", "Game/Mine.txt"},
       {"game/other.txt", "Game/Other.TXT"},
       {"GAME/mine.TXT", "Game/Mine.txt"},
+      {"Game/MINE.txt", "Game/Mine.txt"},
+      {"Game/New.txt", "Game/New.txt"},
       {"game/New/Thing.txt", "Game/New/Thing.txt"},
   };
   for (const auto &c : acase) {
