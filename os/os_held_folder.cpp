@@ -63,6 +63,17 @@ std::string FindEntryIgnoringCase(int hFolder, const std::string &strPart) {
 BOOL IsPlainPart(const std::string &str) {
   return !str.empty() && str != "." && str != ".." && str.find('/') == std::string::npos;
 }
+
+// A name of plain parts only: no empty part, no "." or "..".
+BOOL IsPlainPath(const std::string &str) {
+  for (size_t iAt = 0; iAt <= str.size();) {
+    size_t iEnd = str.find('/', iAt);
+    if (iEnd == std::string::npos) iEnd = str.size();
+    if (!IsPlainPart(str.substr(iAt, iEnd - iAt))) return FALSE;
+    iAt = iEnd + 1;
+  }
+  return TRUE;
+}
 }  // namespace
 
 BOOL osStampMatches(const OsFileStamp &ofs, const OsFileInfo &ofi) {
@@ -98,6 +109,13 @@ void COsHeldFolder::Release(void) {
   hf_strPath.clear();
 }
 
+BOOL COsHeldFolder::HoldsSameFolderAs(const COsHeldFolder &hf) const {
+  if (&hf == this) return hf_hFolder >= 0;
+  struct stat stThis, stOther;
+  return hf_hFolder >= 0 && hf.hf_hFolder >= 0 && fstat(hf_hFolder, &stThis) == 0 && fstat(hf.hf_hFolder, &stOther) == 0 &&
+         stThis.st_dev == stOther.st_dev && stThis.st_ino == stOther.st_ino;
+}
+
 BOOL COsHeldFolder::WasRemoved(void) const {
   struct stat st;
   return hf_hFolder >= 0 && fstat(hf_hFolder, &st) == 0 && st.st_nlink == 0;
@@ -120,6 +138,31 @@ SLONG COsHeldFolder::OpenParent(const std::string &strName, std::string &strLeaf
 SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk) const {
   if (hf_hFolder < 0) return EBADF;
   strOnDisk.clear();
+  // The exact name, there with no link on the way: nothing to resolve, in
+  // one look (every file a run writes is found so once it is there).
+  if (IsPlainPath(strName)) {
+    const Descriptor dExact{OpenBeneath(hf_hFolder, strName.c_str(), O_PATH | O_NOFOLLOW)};
+    if (dExact.d_h >= 0) {
+      strOnDisk = strName;
+      return 0;
+    }
+    // Its folder as written, and only the last part to resolve (as with a
+    // new file of a run).
+    const size_t iSlash = strName.rfind('/');
+    const std::string strLeaf = iSlash == std::string::npos ? strName : strName.substr(iSlash + 1);
+    const Descriptor dFolder{OpenBeneath(hf_hFolder, iSlash == std::string::npos ? "." : strName.substr(0, iSlash).c_str(),
+                                         O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
+    if (dFolder.d_h >= 0) {
+      struct stat st;
+      std::string strFound = strLeaf;
+      if (fstatat(dFolder.d_h, strLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        const std::string strMatch = FindEntryIgnoringCase(dFolder.d_h, strLeaf);
+        if (!strMatch.empty()) strFound = strMatch;
+      }
+      strOnDisk = iSlash == std::string::npos ? strFound : strName.substr(0, iSlash + 1) + strFound;
+      return 0;
+    }
+  }
   size_t iAt = 0;
   while (iAt <= strName.size()) {
     size_t iEnd = strName.find('/', iAt);
@@ -141,6 +184,27 @@ SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk
     if (dFolder.d_h < 0 && dFolder.d_h != -ENOENT && dFolder.d_h != -ENOTDIR) return -dFolder.d_h;
   }
   return 0;
+}
+
+SLONG COsHeldFolder::ListFolder(const std::string &strFolder, std::vector<std::string> &astrNames) const {
+  astrNames.clear();
+  if (hf_hFolder < 0) return EBADF;
+  const Descriptor dFolder{
+      OpenBeneath(hf_hFolder, strFolder.empty() ? "." : strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
+  if (dFolder.d_h < 0) return -dFolder.d_h;
+  constexpr size_t CT_BUFFER = 32768;
+  const std::unique_ptr<char[]> pach(new char[CT_BUFFER]);
+  for (;;) {
+    const long ctRead = syscall(SYS_getdents64, dFolder.d_h, pach.get(), CT_BUFFER);
+    if (ctRead < 0 && errno == EINTR) continue;
+    if (ctRead < 0) return errno;
+    if (ctRead == 0) return 0;
+    for (long iAt = 0; iAt < ctRead;) {
+      const struct dirent64 *pde = reinterpret_cast<const struct dirent64 *>(pach.get() + iAt);
+      iAt += pde->d_reclen;
+      if (IsPlainPart(pde->d_name)) astrNames.emplace_back(pde->d_name);
+    }
+  }
 }
 
 SLONG COsHeldFolder::GetInfo(const std::string &strName, OsFileInfo &ofi) const {
@@ -339,6 +403,13 @@ SLONG COsHeldFolder::DeleteLocked(SLONG hFile, const std::string &strName) {
   if (unlinkat(dParent.d_h, strLeaf.c_str(), 0) != 0) return errno;
   osFileDone(OFD_GONE, PathOf(strName).c_str());
   return 0;
+}
+
+SLONG COsHeldFolder::SyncFolder(const std::string &strFolder) const {
+  if (hf_hFolder < 0) return EBADF;
+  const Descriptor d{OpenBeneath(hf_hFolder, strFolder.empty() ? "." : strFolder.c_str(), O_RDONLY | O_DIRECTORY)};
+  if (d.d_h < 0) return -d.d_h;
+  return fsync(d.d_h) == 0 ? 0 : errno;
 }
 
 SLONG COsHeldFolder::SyncVolume(void) const {

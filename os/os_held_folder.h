@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // What a file was when it was placed, to tell whether the name still leads
 // to it; -1 where not known.
@@ -34,6 +35,8 @@ public:
   SLONG Hold(const char *strPath);
   void Release(void);
   BOOL IsHeld(void) const { return hf_hFolder >= 0; }
+  // Whether the two hold one folder (reached by two paths, a link among them).
+  BOOL HoldsSameFolderAs(const COsHeldFolder &hf) const;
   // Whether the held folder was removed since it was held.
   BOOL WasRemoved(void) const;
   // The native path the folder was held by, without a trailing "/".
@@ -46,6 +49,9 @@ public:
   // when nothing matches from some part on: those parts stay as given) or
   // errno.
   SLONG FindName(const std::string &strName, std::string &strOnDisk) const;
+  // The names in the folder (relative to the held one; "" for the held one
+  // itself), without "." and "..": 0 or errno.
+  SLONG ListFolder(const std::string &strFolder, std::vector<std::string> &astrNames) const;
   // What the name itself is (a link is looked at, not followed).
   SLONG GetInfo(const std::string &strName, OsFileInfo &ofi) const;
 
@@ -78,6 +84,8 @@ public:
   // Deletes the locked file while its lock is held, when the name still
   // leads to it: 0 or errno.
   SLONG DeleteLocked(SLONG hFile, const std::string &strName);
+  // Makes the folder's entries (a rename in it) durable.
+  SLONG SyncFolder(const std::string &strFolder) const;
   // Makes the held folder's volume durable.
   SLONG SyncVolume(void) const;
 

@@ -13,7 +13,6 @@
 #include "core/text/compare.h"
 #include "installer/actions/door.h"
 #include "installer/actions/own_entries.h"
-#include "installer/actions/linked_names.h"
 #include "installer/installer_instance.h"
 #include "os/os_file.h"
 
@@ -94,10 +93,10 @@ void CInstallActionCopyFile::Do(void) {
   // Nothing is placed, and no folder made, until the checks pass.
   ia_iPlaced = 0;
   ia_iaCreateDir.ia_strPathFound = ia_iaCreateDir.ia_strPath;
-  insRequireInstallPath(ia_strDstFile);
+  insDoorRequireWay(ia_strDstFile);
   // The uninstaller's name is the installer's own: a link there is refused
   // like one at the record's.
-  if (IsUninstaller(ia_strDstFile)) insRefuseLinkAt(ia_strDstFile);
+  if (IsUninstaller(ia_strDstFile)) insDoorRefuseLinkAt(ia_strDstFile);
   ia_iaCreateDir.Do();
   conLog("Copying file %1 to %2.\n", insQuotedPath(ia_strSrcFile.Text()), insQuotedPath(ia_strDstFile.Text()));
   ia_iPlaced = 0;

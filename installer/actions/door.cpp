@@ -4,6 +4,7 @@
 #include "core/files/file_ops.h"
 #include "core/files/virtual_paths.h"
 #include "core/format/print.h"
+#include "core/format/translate.h"
 #include "installer/actions/install_action.h"
 #include "installer/actions/own_entries.h"
 #include "installer/installer_instance.h"
@@ -98,6 +99,41 @@ InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual) {
 BOOL insDoorReaches(const CHAR *strVirtual) {
   InsDoorName dn;
   return insDoorFind(strVirtual, dn) == 0;
+}
+
+SLONG insDoorCheckWay(const CHAR *strVirtual) {
+  InsDoorName dn;
+  SLONG slError = insDoorFind(strVirtual, dn);
+  if (slError != 0 || dn.dn_strName.empty()) return slError;
+  OsFileInfo ofi;
+  slError = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
+  return slError == ELOOP || slError == EXDEV ? slError : 0;
+}
+
+void insDoorRequireWay(const CHAR *strVirtual) {
+  if (insGetInstance() == nullptr) return;
+  const SLONG slError = insDoorCheckWay(strVirtual);
+  if (slError == 0 || slError == ENOENT) return;
+  throw QuorvelEngine::CFileException(
+      strTranslate("ZODUInstaller.ErrorOutsideDestination=The path leads out of the installation folder through a "
+                   "link, so nothing is written there."),
+      filVirtualToNativePath(strVirtual));
+}
+
+void insDoorRefuseLinkAt(const CHAR *strVirtual) {
+  InsDoorName dn;
+  OsFileInfo ofi;
+  if (insDoorFind(strVirtual, dn) != 0) return;
+  const SLONG slError = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
+  if (slError == ELOOP || (slError == 0 && ofi.ofi_bSymlink)) {
+    insThrowFileError("ZODUInstaller.FileErrorOwnFile=Refusing the installer's own file", dn.Shown(), ELOOP);
+  }
+}
+
+BOOL insDoorSameName(const CHAR *strA, const CHAR *strB) {
+  InsDoorName dnA, dnB;
+  return insDoorFind(strA, dnA) == 0 && insDoorFind(strB, dnB) == 0 && dnA.dn_strName == dnB.dn_strName &&
+         dnA.dn_phf->HoldsSameFolderAs(*dnB.dn_phf);
 }
 
 void insDoorCloseAll(void) { HeldFolders().clear(); }

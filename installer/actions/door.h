@@ -29,6 +29,19 @@ SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn);
 InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual);
 // Whether the path lies beneath a folder the run may change.
 BOOL insDoorReaches(const CHAR *strVirtual);
+// 0 when the path lies beneath a folder the run may change with no link on
+// its way and no ".." leading out (its own name may be a link; folders not
+// made yet count as on its way); else EXDEV or ELOOP; ENOENT when that
+// folder is not there (yet).
+SLONG insDoorCheckWay(const CHAR *strVirtual);
+// Throws a CFileException naming the path when insDoorCheckWay refuses it:
+// nothing is written where its undo could not reach.
+void insDoorRequireWay(const CHAR *strVirtual);
+// Throws a CFileException naming the path when a symbolic link has the name
+// of one of the installer's own files, or lies on the way to it.
+void insDoorRefuseLinkAt(const CHAR *strVirtual);
+// Whether the two paths are one name beneath one held folder.
+BOOL insDoorSameName(const CHAR *strA, const CHAR *strB);
 // The held folders are let go (the run ends, or a test's run does).
 void insDoorCloseAll(void);
 

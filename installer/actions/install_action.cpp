@@ -22,9 +22,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 CInstallAction::CInstallAction(void) : ia_fApproximatedLength(1.0f) {}
 
@@ -43,56 +41,14 @@ BOOL CInstallAction::ReportProgress(FLOAT fFraction) {
 
 namespace {
 
-std::string NativeWithoutSlash(const CHAR *strVirtual) {
-  std::string strNative = filVirtualToNativePath(strVirtual).Text();
-  while (strNative.size() > 1 && strNative.back() == '/') strNative.pop_back();
-  return strNative;
-}
-
-// The native path with every symbolic link of its folders resolved; the last
-// name stays itself, so that a link placed by an action is judged where it
-// lies, not where it points.
-std::string ResolvedPath(const CHAR *strVirtual) {
-  const std::filesystem::path pth(NativeWithoutSlash(strVirtual));
-  std::error_code ec;
-  const std::filesystem::path pthFolder = std::filesystem::weakly_canonical(pth.parent_path(), ec);
-  if (ec) return std::string();
-  return (pthFolder / pth.filename()).lexically_normal().string();
-}
-
-// The native path with every symbolic link resolved, the last name too.
-std::string CanonicalPath(const CHAR *strVirtual) {
-  std::error_code ec;
-  std::string str =
-      std::filesystem::weakly_canonical(std::filesystem::path(NativeWithoutSlash(strVirtual)), ec).string();
-  if (ec) return std::string();
-  while (str.size() > 1 && str.back() == '/') str.pop_back();
-  return str;
-}
-
-// A root is compared in its resolved form, so that the files behind a root
-// that is itself a link (a linked destination or desktop) count as inside;
-// the root's own entry, judged like any path, is inside as well.
-BOOL IsInside(const std::string &strPath, const CString &strRootVirtual) {
-  if (strRootVirtual.IsEmpty() || strPath.empty()) return FALSE;
-  if (strPath == ResolvedPath(strRootVirtual)) return TRUE;
-  std::string strRoot = CanonicalPath(strRootVirtual);
-  if (strRoot.empty()) return FALSE;
-  if (strPath == strRoot) return TRUE;
-  if (strRoot.back() != '/') strRoot += '/';
-  return strPath.compare(0, strRoot.size(), strRoot) == 0;
-}
-
+// Inside the installation folder or a shell folder a shortcut may go to,
+// as the door reaches it: a root that is itself a link holds what lies
+// behind it, and no link or ".." below a root leads anywhere. A root that is
+// not there (any more) holds nothing to refuse.
 BOOL IsUndoable(const CHAR *strPath) {
-  const CInstallerInstance *pins = insGetInstance();
-  if (pins == nullptr) return FALSE;
-  const std::string strResolved = ResolvedPath(strPath);
-  const CHAR *const astrRoots[] = {"DestinationFolder", "StartPrograms", "Desktop", "CommonStartPrograms",
-                                   "CommonDesktop"};
-  for (const CHAR *strRoot : astrRoots) {
-    if (IsInside(strResolved, pins->GetSetting(strRoot))) return TRUE;
-  }
-  return IsInside(strResolved, pins->ins_strRecordFolder) || IsInside(strResolved, insInstallationFolder());
+  if (insGetInstance() == nullptr) return FALSE;
+  const SLONG slError = insDoorCheckWay(strPath);
+  return slError == 0 || slError == ENOENT;
 }
 
 CString RefusalText(const CHAR *strPath) {
@@ -144,16 +100,6 @@ BOOL insMayUndoPath(const CHAR *strPath) {
 
 void insRequireUndoPath(const CHAR *strPath) {
   if (!IsUndoable(strPath)) throw CUndoRefusedException(RefusalText(strPath).Text());
-}
-
-void insRequireInstallPath(const CHAR *strPath) {
-  // What is written here is judged as its undo will be: a file the
-  // uninstallation would refuse to touch is never written.
-  if (insGetInstance() == nullptr || IsUndoable(strPath)) return;
-  throw QuorvelEngine::CFileException(
-      strTranslate("ZODUInstaller.ErrorOutsideDestination=The path leads out of the installation folder through a "
-                   "link, so nothing is written there."),
-      filVirtualToNativePath(strPath));
 }
 
 BOOL insIsInsideInstallation(const CHAR *strPath) { return IsUndoable(strPath); }

@@ -34,9 +34,9 @@ public:
 };
 
 // Whether an undo may touch the path: only files inside the installation
-// folder or one of the shell folders a shortcut may go to, with symbolic
-// links resolved on both sides (a root that is itself a link holds what lies
-// behind it), so that an edited record cannot delete anything else.
+// folder or one of the shell folders a shortcut may go to, with no link or
+// ".." below the folder leading out (a root that is itself a link holds what
+// lies behind it), so that an edited record cannot delete anything else.
 // Logs an error line naming a refused path.
 BOOL insMayUndoPath(const CHAR *strPath);
 
@@ -49,10 +49,6 @@ public:
 // Throws CUndoRefusedException naming the path unless an undo may touch it.
 void insRequireUndoPath(const CHAR *strPath);
 
-// Throws a CFileException naming the path when an action would write where
-// its undo may not reach: through a link inside the installation folder that
-// leads out of it.
-void insRequireInstallPath(const CHAR *strPath);
 // insMayUndoPath without the error line.
 BOOL insIsInsideInstallation(const CHAR *strPath);
 

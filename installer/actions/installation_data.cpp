@@ -126,7 +126,8 @@ void StoreRecord(const CString &strPath, CInstallationData *pid) {
   }
   // The rename itself must survive a crash too; failing that, the data
   // already is where it belongs.
-  osSyncDirectory(strGetPath(dn.Shown()));
+  const size_t iSlash = dn.dn_strName.rfind('/');
+  dn.dn_phf->SyncFolder(iSlash == std::string::npos ? std::string() : dn.dn_strName.substr(0, iSlash));
 }
 }  // namespace
 
@@ -145,7 +146,7 @@ void CInstallActionStoreDatFile::Do(void) {
   // The record's place is taken by a rename, which would replace a link
   // there; but what it leads to would first be read as the earlier record.
   try {
-    insRefuseLinkAt(ia_strDstFile);
+    insDoorRefuseLinkAt(ia_strDstFile);
   } catch (CException &) {
     // The link is not this run's: an undo leaves it.
     ia_bEarlierRecordInPlace = TRUE;
@@ -239,6 +240,7 @@ void CInstallActionStoreLogFile::Do(void) {
   CString strFoundBeforeLock;
   if (insFolderMadeForLock(ia_iaCreateDir.ia_strPath, strFoundBeforeLock)) {
     ia_iaCreateDir.ia_strPathFound = strFoundBeforeLock;
+    ia_iaCreateDir.StampMadeFolders();
   }
   conLog("Storing log file at %1.\n", insQuotedPath(ia_strDstFile.Text()));
   InsDoorName dn;

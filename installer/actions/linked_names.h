@@ -8,6 +8,3 @@
 
 // What the user is told of a link at such a name.
 CString insLinkedNameWords(void);
-// Throws a CFileException naming the path (virtual) when a symbolic link
-// has the name.
-void insRefuseLinkAt(const CHAR *strPath);

@@ -12,66 +12,39 @@
 #include "installer/installer_instance.h"
 #include "os/os_file.h"
 
-#include <filesystem>
+#include <cerrno>
 #include <string>
 
-namespace fs = std::filesystem;
-
 namespace {
-// The path on disk (found ignoring case, as every file operation finds
-// it), else as written; without a trailing "/" and with "." and ".."
-// resolved as written, so that no ".." climbs out of a folder unseen.
-fs::path DiskPath(const CHAR *strVirtual) {
-  CString strNative = filGetDiskPath(strVirtual);
-  if (strNative.IsEmpty()) strNative = filVirtualToNativePath(strVirtual);
-  fs::path pth = fs::path(strNative.Text()).lexically_normal();
-  if (!pth.has_filename() && pth.has_parent_path() && pth != pth.root_path()) pth = pth.parent_path();
-  return pth;
-}
-
 CString Shown(const CHAR *strVirtual) { return filVirtualToNativePath(strVirtual); }
 
-// The path with the links of its folders resolved (its own name stays).
-fs::path ResolvedFolders(const fs::path &pth) {
-  std::error_code ec;
-  const fs::path pthFolder = fs::weakly_canonical(pth.parent_path(), ec);
-  return ec ? pth : pthFolder / pth.filename();
-}
-
+// Where the shortcut folder is not there, nothing lies in it to compare:
+// the paths are then one only as written.
 BOOL SamePath(const CHAR *strA, const CHAR *strB) {
-  return ResolvedFolders(DiskPath(strA)) == ResolvedFolders(DiskPath(strB));
+  InsDoorName dn;
+  if (insDoorFind(strA, dn) == ENOENT) return filVirtualToNativePath(strA) == filVirtualToNativePath(strB);
+  return insDoorSameName(strA, strB);
 }
 
-// The path below the folder with no symbolic link between them: the folder
-// may be reached through a link (a linked destination), nothing below it.
-// Empty when the path does not lie so.
-fs::path RelativeWithoutLinks(const CHAR *strPath, const CHAR *strFolder) {
-  if (strPath[0] == 0 || strFolder[0] == 0) return fs::path();
-  std::error_code ec;
-  const fs::path pthRoot = fs::weakly_canonical(DiskPath(strFolder), ec);
-  if (ec) return fs::path();
-  const fs::path pth = DiskPath(strPath);
-  // The deepest folder on the way that is the root, however it is named.
-  fs::path pthRelative;
-  for (fs::path pthAt = pth;; pthAt = pthAt.parent_path()) {
-    if (fs::weakly_canonical(pthAt, ec) == pthRoot && !ec) {
-      pthRelative = pth.lexically_relative(pthAt);
-      break;
-    }
-    if (!pthAt.has_relative_path()) return fs::path();
+// The name of the path beneath the folder's held folder, when the path lies
+// below the folder with no link and no ".." leading out on the way (the
+// folder may be reached through a link, a linked destination): "" when it
+// does not lie so.
+std::string NameBelow(const CHAR *strPath, const CHAR *strFolder) {
+  if (strPath[0] == 0 || strFolder[0] == 0) return std::string();
+  InsDoorName dn, dnFolder;
+  if (insDoorFind(strFolder, dnFolder) != 0 || insDoorFind(strPath, dn) != 0 ||
+      !dn.dn_phf->HoldsSameFolderAs(*dnFolder.dn_phf)) {
+    return std::string();
   }
-  if (pthRelative.empty() || *pthRelative.begin() == "..") return fs::path();
-  // Every folder between the root and the entry's own name is a real one:
-  // a link there would lead the undo wherever it points.
-  fs::path pthStep = pth;
-  for (auto it = pthRelative.begin(); it != pthRelative.end(); ++it) pthStep = pthStep.parent_path();
-  for (const fs::path &pthPart : pthRelative.parent_path()) {
-    pthStep /= pthPart;
-    OsFileInfo ofi;
-    if (osGetFileInfo(pthStep.c_str(), ofi, FALSE) != 0) continue;
-    if (ofi.ofi_bSymlink || !ofi.ofi_bDirectory) return fs::path();
+  const std::string strPrefix = dnFolder.dn_strName.empty() ? std::string() : dnFolder.dn_strName + "/";
+  if (dn.dn_strName.size() <= strPrefix.size() || dn.dn_strName.compare(0, strPrefix.size(), strPrefix) != 0) {
+    return std::string();
   }
-  return pthRelative;
+  OsFileInfo ofi;
+  const SLONG slError = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
+  if (slError == ELOOP || slError == EXDEV) return std::string();
+  return dn.dn_strName;
 }
 
 // Desktops here know shortcuts only as desktop entries: the action writes
@@ -115,7 +88,7 @@ CString insInstallationFolder(void) {
 }
 
 BOOL insLiesUnderWithoutLinks(const CHAR *strPath, const CHAR *strFolder) {
-  return !RelativeWithoutLinks(strPath, strFolder).empty();
+  return !NameBelow(strPath, strFolder).empty();
 }
 
 std::vector<CString> &insRefusedEntries(void) {
@@ -153,7 +126,9 @@ void insRequireOwnFile(const CHAR *strPath, SQUAD sqPlacedSize, SQUAD sqPlacedTi
 
 void insRequireOwnFixedFile(const CHAR *strPath, const CHAR *strName) {
   const CString strFolder = insInstallationFolder();
-  if (RelativeWithoutLinks(strPath, strFolder).filename() != fs::path(strName)) {
+  const std::string strBelow = NameBelow(strPath, strFolder);
+  const size_t iSlash = strBelow.rfind('/');
+  if (strBelow.empty() || strBelow.substr(iSlash == std::string::npos ? 0 : iSlash + 1) != strName) {
     insRefuseEntry(Shown(strPath), strPrintF("it is not the installation's %1.", strName));
   }
 }

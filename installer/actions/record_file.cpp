@@ -36,9 +36,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <string>
 #include <vector>
@@ -46,11 +43,50 @@
 using QuorvelEngine::CException;
 using QuorvelEngine::CFileException;
 
+namespace {
+// The bytes of one of the installer's own files, read beneath its folder,
+// never through a link at its name nor from anything but a file: at most
+// sqMax + 1 of them, so that a caller tells a file too large. 0 or errno.
+SLONG ReadOwnBytes(const CHAR *strPath, SQUAD sqMax, std::string &str) {
+  str.clear();
+  COsHeldFolder hf;
+  SLONG slError = hf.Hold(filVirtualToNativePath(strGetPath(strPath)));
+  std::string strName;
+  if (slError == 0) slError = hf.FindName(strGetFileNameExt(strPath).Text(), strName);
+  if (slError != 0) return slError;
+  const SLONG hFile = hf.OpenForReading(strName);
+  if (hFile < 0) return -hFile;
+  char ach[65536];
+  for (SQUAD sqAt = 0; SQUAD(str.size()) <= sqMax;) {
+    const SQUAD ct = osFileReadAt(hFile, ach, sizeof(ach), sqAt);
+    if (ct < 0) {
+      osFileClose(hFile);
+      return SLONG(-ct);
+    }
+    if (ct == 0) break;
+    str.append(ach, size_t(ct));
+    sqAt += ct;
+  }
+  osFileClose(hFile);
+  return 0;
+}
+}  // namespace
+
 CInstallationData *insReadRecordFile(const CHAR *strPath) {
-  const SQUAD sqSize = filGetFileSize(strPath);
-  if (sqSize > INS_MAX_RECORD_SIZE)
+  std::string strBytes;
+  const SLONG slError = ReadOwnBytes(strPath, INS_MAX_RECORD_SIZE, strBytes);
+  if (slError != 0) {
+    throw CFileException(strPrintF("Cannot read the installation record: %1 (error code: %2)",
+                                   insSystemErrorWords(slError), slError),
+                         strPath);
+  }
+  if (SQUAD(strBytes.size()) > INS_MAX_RECORD_SIZE)
     throw CFileException("The installation record is too large (over 64 MiB).", strPath);
-  const CMetaPointer mp = mdLoadObjectFromFile(strPath);
+  CStream strm;
+  strm.OpenMemory();
+  strm.Write(strBytes.data(), SLONG(strBytes.size()));
+  strm.SetPos(0);
+  const CMetaPointer mp = mdLoadObjectFromStream(strm);
   if (mp.mp_pvObject != nullptr && CDataType::IsDerivedFrom(mp.mp_pdtType, mdGetType<CInstallationData>())) {
     return static_cast<CInstallationData *>(mp.mp_pvObject);
   }
@@ -242,6 +278,7 @@ void TakeOverOriginal(CInstallAction *piaNew, CInstallAction *piaEarlier, CCarri
   if (piaFolderNew != nullptr && piaFolderEarlier != nullptr &&
       piaFolderNew->ia_strPath == piaFolderEarlier->ia_strPath) {
     piaFolderNew->ia_strPathFound = piaFolderEarlier->ia_strPathFound;
+    piaFolderNew->AddStamps(piaFolderEarlier->ia_strMadeFolders);
   }
   if (auto *pNew = dynamic_cast<CInstallActionSetRegKey *>(piaNew)) {
     auto *pOld = static_cast<CInstallActionSetRegKey *>(piaEarlier);
@@ -511,6 +548,9 @@ void CInstallJournal::NoteNext(CInstallAction *pia) {
 }
 
 void CInstallJournal::NoteDone(CInstallAction *pia) {
+  // A folder another step made for this one (the destination's lock) is
+  // noted as made with it.
+  if (auto *piad = dynamic_cast<CInstallActionCreateDirectory *>(pia)) piad->StampMadeFolders();
   try {
     const std::string str = ActionBytes(pia);
     Append("done " + std::to_string(str.size()) + "\n" + str + "\n");
@@ -560,17 +600,8 @@ INDEX insCountUndoneSteps(const CHAR *strPath) {
     return INS_FOREIGN_JOURNAL;
   }
   // Never through a link, and never more than a journal of any record holds.
-  const SLONG hFile = osFileOpen(filVirtualToNativePath(strPath), OFM_READ | OFM_NOFOLLOW);
-  if (hFile < 0) return -1;
   std::string str;
-  char ach[4096];
-  for (SQUAD sqAt = 0; SQUAD(str.size()) <= INS_MAX_RECORD_SIZE;) {
-    const SQUAD ct = osFileReadAt(hFile, ach, sizeof(ach), sqAt);
-    if (ct <= 0) break;
-    str.append(ach, size_t(ct));
-    sqAt += ct;
-  }
-  osFileClose(hFile);
+  if (ReadOwnBytes(strPath, INS_MAX_RECORD_SIZE, str) != 0) return -1;
   // Opened and killed before its first note.
   if (str.empty()) return 0;
   if (str.rfind(IJ_HEADER, 0) != 0) return -1;
@@ -614,11 +645,8 @@ struct JournalContents {
 // last entry, which then never happened.
 BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
   // A journal larger than any record is not read at all.
-  std::error_code ec;
-  const std::uintmax_t slSize = std::filesystem::file_size(filVirtualToNativePath(strPath).Text(), ec);
-  if (ec || slSize > std::uintmax_t(INS_MAX_RECORD_SIZE)) return FALSE;
-  std::ifstream ifs(filVirtualToNativePath(strPath).Text(), std::ios::binary);
-  const std::string str((std::istreambuf_iterator<char>(ifs)), std::istreambuf_iterator<char>());
+  std::string str;
+  if (ReadOwnBytes(strPath, INS_MAX_RECORD_SIZE, str) != 0 || SQUAD(str.size()) > INS_MAX_RECORD_SIZE) return FALSE;
   // Opened, and killed before its first line was whole: nothing was done.
   if (std::string(IJ_HEADER).rfind(str, 0) == 0) return TRUE;
   if (str.rfind(IJ_HEADER, 0) != 0 || SQUAD(str.size()) > INS_MAX_RECORD_SIZE) return FALSE;
@@ -679,11 +707,13 @@ BOOL DeleteParts(const CString &strFile, const CString &strPart) {
     }
     astrParts.push_back(strPart);
   } else {
-    std::error_code ec;
-    const std::filesystem::path pthFile(dnFile.Shown().Text());
-    for (const auto &de : std::filesystem::directory_iterator(pthFile.parent_path(), ec)) {
-      const std::string strName = de.path().filename().string();
-      const std::string strOwnPrefix = pthFile.filename().string() + ".quorvel-part-";
+    const size_t iSlash = dnFile.dn_strName.rfind('/');
+    const std::string strFolder = iSlash == std::string::npos ? std::string() : dnFile.dn_strName.substr(0, iSlash);
+    const std::string strOwnPrefix = dnFile.dn_strName.substr(iSlash == std::string::npos ? 0 : iSlash + 1) +
+                                     ".quorvel-part-";
+    std::vector<std::string> astrNames;
+    dnFile.dn_phf->ListFolder(strFolder, astrNames);
+    for (const std::string &strName : astrNames) {
       if (strName.rfind(strOwnPrefix, 0) != 0) continue;
       const std::string strNumber = strName.substr(strOwnPrefix.size());
       if (strNumber.empty() || strNumber.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -728,6 +758,7 @@ BOOL SameFolder(const CString &strA, const CHAR *strB) {
 // step taken back leaves it (this run's lock is in it).
 void AdoptMadeFolder(CInstallActionCreateDirectory &iad, const CHAR *strFolder) {
   if (!SameFolder(iad.ia_strPath, strFolder) || iad.ia_strPathFound == iad.ia_strPath) return;
+  insAdoptMadeFolders(iad.ia_strMadeFolders);
   // Only ever a folder above it.
   if (!SameFolder(iad.ia_strPathFound, strFolder) && strHasPrefix(strFolder, iad.ia_strPathFound) &&
       strHasSuffix(iad.ia_strPathFound, "/")) {

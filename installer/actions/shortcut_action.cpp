@@ -100,7 +100,7 @@ void CInstallActionCreateShortcut::Do(void) {
   // Nothing is placed, and no folder made, until the checks pass.
   ia_iPlaced = 0;
   ia_iaCreateDir.ia_strPathFound = ia_iaCreateDir.ia_strPath;
-  insRequireInstallPath(ia_strLinkFile);
+  insDoorRequireWay(ia_strLinkFile);
   ia_iaCreateDir.Do();
   if (ia_bLocalizedTarget) ia_strTargetFile = strGetLocalizedFileName(ia_strTargetFile);
   conLog("Creating shortcut %1, linking to %2, with icon %3,%4 and description %5.\n",

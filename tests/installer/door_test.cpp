@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "core/files/virtual_paths.h"
+#include "core/memory/memory.h"
+#include "core/meta/files/object_files.h"
 #include "installer/actions/copy_file_action.h"
+#include "installer/actions/directory_action.h"
 #include "installer/actions/installation_data.h"
+#include "installer/actions/record_file.h"
 #include "installer/actions/unfinished_installs.h"
 #include "tests/installer/end_to_end_fixture.h"
 
@@ -224,4 +228,48 @@ TEST_F(InstallerDoor, ADotDotAfterALinkLeadsNowhere) {
   EXPECT_EQ(e2e_tt.ReadFile("home/stuff/outside/victim.txt.quorvel-part-1"), DOOR_VICTIM);
   EXPECT_TRUE(fs::is_symlink(Destination() + "escape"));
   EXPECT_TRUE(DoorHolds(RunLog(st), "escape/../outside/victim.txt")) << RunLog(st);
+}
+
+// A folder entry, in a killed installation's journal or in the record,
+// naming the user's own empty folder in the destination as made: the folder
+// was there before and is no folder the installation made, so it stays.
+TEST_F(InstallerDoor, AFolderThatWasThereBeforeStays) {
+  const auto fnEntry = [&](CInstallActionCreateDirectory &ia) {
+    ia.SetPath(("$" + Destination() + "Mine/").c_str());
+    ia.ia_strPathFound = ("$" + Destination()).c_str();
+  };
+  {
+    SCOPED_TRACE("journal");
+    fs::create_directories(Destination() + "Content/Levels.gro/in the way");
+    ASSERT_GT(StartAndKillAtScriptEnd(Package(), E2EInstallUntilTheLastPage("box An error\n")), 0);
+    ASSERT_TRUE(fs::exists(Destination() + INS_UNFINISHED_RECORD));
+    fs::remove_all(Destination() + "Content/Levels.gro");
+    fs::create_directory(Destination() + "Mine");
+    {
+      CInstallJournal ij;
+      ij.SetPath(("$" + Destination() + INS_UNFINISHED_RECORD).c_str(), TRUE);
+      CInstallActionCreateDirectory ia;
+      fnEntry(ia);
+      ij.NoteDone(&ia);
+    }
+    Started st = Start(Package(), {}, E2EEnglishInstall());
+    const DrivenRun dr = Finish(st);
+    ExpectWhole(dr, E2E_INSTALL_PAGES, RunLog(st));
+    EXPECT_TRUE(fs::is_directory(Destination() + "Mine")) << RunLog(st);
+  }
+  {
+    SCOPED_TRACE("record");
+    const std::string strRecord = "$" + Destination() + "Installation.dat";
+    CInstallationData *pid = insReadRecordFile(strRecord.c_str());
+    auto *pia = new (mdGetType<CInstallActionCreateDirectory>()) CInstallActionCreateDirectory;
+    fnEntry(*pia);
+    pid->id_ciaInstalledActions.Add(pia);
+    mdSaveObjectToFile(strRecord.c_str(), CMetaPointer(mdGetType<CInstallationData>(), pid));
+    memDeleteObject(pid);
+    std::string strLog;
+    const DrivenRun dr = Uninstall(strLog);
+    ExpectWhole(dr, E2E_UNINSTALL_PAGES, strLog);
+    EXPECT_TRUE(fs::is_directory(Destination() + "Mine")) << strLog;
+    EXPECT_EQ(DoorNamesUnder(Destination()), std::vector<std::string>{}) << strLog;
+  }
 }

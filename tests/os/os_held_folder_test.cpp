@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,8 @@ TEST_F(OsHeldFolder, NoWayLeadsOut) {
     EXPECT_EQ(Closed(hf_hf.CreateFile(c.strName, 0644)), c.slError);
     EXPECT_EQ(Closed(hf_hf.OpenInPlace(c.strName, TRUE, 0644)), c.slError);
     EXPECT_EQ(Closed(hf_hf.OpenForReading(c.strName)), c.slError);
+    std::vector<std::string> astrNames;
+    EXPECT_EQ(hf_hf.ListFolder(c.strName, astrNames), c.slError);
     EXPECT_EQ(hf_hf.DeleteFile(c.strName, nullptr), c.slError);
     EXPECT_EQ(hf_hf.Rename("Game/Mine.txt", c.strName, TRUE), c.slError);
     EXPECT_EQ(hf_hf.Rename(c.strName, "Game/Taken.txt", TRUE), c.slError);
@@ -81,6 +84,16 @@ TEST_F(OsHeldFolder, NoWayLeadsOut) {
   EXPECT_TRUE(fs::is_symlink(Held("Game/link.txt")));
   EXPECT_EQ(hf_tt.ReadFile("held/Game/Mine.txt"), "mine");
   EXPECT_TRUE(Changes().empty());
+}
+
+// One folder held by two paths, a link among them, is known as one.
+TEST_F(OsHeldFolder, KnowsOneFolderByTwoPaths) {
+  fs::create_directory_symlink(hf_tt.Path("held"), hf_tt.Path("linked"));
+  COsHeldFolder hfLinked, hfOther;
+  ASSERT_EQ(hfLinked.Hold(hf_tt.Path("linked").c_str()), 0);
+  ASSERT_EQ(hfOther.Hold(hf_tt.Path("outside").c_str()), 0);
+  EXPECT_TRUE(hf_hf.HoldsSameFolderAs(hfLinked));
+  EXPECT_FALSE(hf_hf.HoldsSameFolderAs(hfOther));
 }
 
 // A new file has exactly the bits asked for, whatever the umask; a name
@@ -174,6 +187,8 @@ TEST_F(OsHeldFolder, FindsNamesIgnoringCase) {
       {"Game/Mine.txt", "Game/Mine.txt"},
       {"game/other.txt", "Game/Other.TXT"},
       {"GAME/mine.TXT", "Game/Mine.txt"},
+      {"Game/MINE.txt", "Game/Mine.txt"},
+      {"Game/New.txt", "Game/New.txt"},
       {"game/New/Thing.txt", "Game/New/Thing.txt"},
   };
   for (const auto &c : acase) {
@@ -181,6 +196,10 @@ TEST_F(OsHeldFolder, FindsNamesIgnoringCase) {
     EXPECT_EQ(hf_hf.FindName(c.strName, strOnDisk), 0) << c.strName;
     EXPECT_EQ(strOnDisk, c.strOnDisk) << c.strName;
   }
+  std::vector<std::string> astrNames;
+  EXPECT_EQ(hf_hf.ListFolder("Game", astrNames), 0);
+  std::sort(astrNames.begin(), astrNames.end());
+  EXPECT_EQ(astrNames, (std::vector<std::string>{"Mine.txt", "Other.TXT"}));
   fs::create_directory_symlink(hf_tt.Path("outside"), Held("escape"));
   std::string strOnDisk;
   EXPECT_EQ(hf_hf.FindName("escape/VICTIM.txt", strOnDisk), ELOOP);
