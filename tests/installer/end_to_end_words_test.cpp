@@ -31,9 +31,10 @@ TEST_F(InstallErrorWords, FullDiskAndReadOnlyFolder) {
       {"create 30", "Cannot create the file: The folder is read-only. (error code: 30)"},
   };
   for (const WordsFaultCase &wfc : awfc) {
+    // From the log on: the journal before it is kept, or nothing is done.
     const DrivenRun dr = Drive(Package(), {},
-                               E2EEnglishInstallUpTo("DlgReady") + "fault " + wfc.wfc_strFault +
-                                   "\n"
+                               E2EEnglishInstallUpTo("DlgReady") + "fault-when-made " + wfc.wfc_strFault +
+                                   " @ROOT@programs/QuorvelSample/Installation.log\n"
                                    "key Enter\n"
                                    "box occurred\n"
                                    "fault none\n"
