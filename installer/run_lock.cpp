@@ -113,12 +113,18 @@ void TellUser(const CString &strText) {
 }
 }  // namespace
 
-BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell) {
+BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell, const InsNoteMadeFolder &fnNoteMadeFolder) {
   DestinationLock &dl = HeldDestinationLock();
-  if (dl.dl_hFile >= 0) return TRUE;
   CString strFolderSlash = strFolder;
+  if (!strFolderSlash.IsEmpty() && !strHasSuffix(strFolderSlash, "/")) strFolderSlash += "/";
+  // A run again in the same process after the locked folder went (as a
+  // benchmark or a test does) works in a folder made anew: the lock of the
+  // folder that is gone guards nothing.
+  if (dl.dl_hFile >= 0 && dl.dl_phfFolder->WasRemoved()) {
+    insReleaseDestinationLock();
+  }
+  if (dl.dl_hFile >= 0) return TRUE;
   if (strFolderSlash.IsEmpty()) return TRUE;
-  if (!strHasSuffix(strFolderSlash, "/")) strFolderSlash += "/";
   CInstallActionCreateDirectory iad;
   iad.SetPath(strFolderSlash);
   try {
@@ -126,6 +132,18 @@ BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell) {
   } catch (QuorvelEngine::CException &ex) {
     conError("Not locking the folder: %1\n", ex.GetMessage());
     return TRUE;
+  }
+  // The folder made for the lock is the run's first change: noted before
+  // the lock file appears in it, or a kill in between leaves the folder
+  // that no journal names.
+  if (iad.ia_strPathFound != iad.ia_strPath && fnNoteMadeFolder &&
+      !fnNoteMadeFolder(strFolderSlash, iad.ia_strPathFound)) {
+    try {
+      iad.Undo();
+    } catch (QuorvelEngine::CException &ex) {
+      conError("%1\n", ex.GetMessage());
+    }
+    return FALSE;
   }
   const CString strNative = filVirtualToNativePath(strFolderSlash + INS_DESTINATION_LOCK);
   auto phfFolder = std::make_shared<COsHeldFolder>();

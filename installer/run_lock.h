@@ -6,6 +6,7 @@
 #include "core/strings/string.h"
 #include "core/types.h"
 
+#include <functional>
 #include <memory>
 
 class COsHeldFolder;
@@ -29,8 +30,13 @@ BOOL insTakeRunLock(void);
 // keeps it from being locked (a folder or a pipe at its name, a folder this
 // user may not write); with bTell the user has been told then, and nothing
 // was changed. A folder that cannot be made is logged and not held against
-// the run, whose own steps then meet the same refusal.
-BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell = TRUE);
+// the run, whose own steps then meet the same refusal. A folder the lock
+// makes is given to fnNoteMadeFolder (the folder, and the folder found on
+// the way) before the lock file is made in it; when that returns FALSE the
+// folder goes again and the lock is not taken (nobody was told then). A
+// lock still held on a folder that was removed since is let go first.
+using InsNoteMadeFolder = std::function<BOOL(const CHAR *strFolder, const CHAR *strFound)>;
+BOOL insTakeDestinationLock(const CHAR *strFolder, BOOL bTell = TRUE, const InsNoteMadeFolder &fnNoteMadeFolder = {});
 constexpr const CHAR *INS_DESTINATION_LOCK = "Installation.lock";
 // Deletes the lock's file while still holding the lock, so that the folder
 // can go; the lock itself is held on until it is let go.

@@ -100,10 +100,11 @@ public:
   // Opens the journal now, when it is not open (a note opens it otherwise).
   // A symbolic link at its name is thrown as a CFileException naming it,
   // and the run then has no journal unless Open is called again; other
-  // failures are logged, as when a note meets them, except a folder not
-  // made yet, which the first note opens it in.
+  // failures are logged, as when a note meets them (IsKept tells), except
+  // a folder not there (nor to be made), which the first note opens it in.
   void Open(void);
-  // The action is about to run: the file it writes may leave its part.
+  // The action is about to run: the file it writes may leave its part, and
+  // a registry value it writes is noted as written ahead of the write.
   void NoteNext(CInstallAction *pia);
   // The action ran (or failed and was passed over): as it is now.
   void NoteDone(CInstallAction *pia);
@@ -111,9 +112,16 @@ public:
   void NoteUndone(void);
   // The run ended in a known state: the journal goes.
   void Delete(void);
+  // Every note so far is in the journal: it was opened, and no write failed.
+  BOOL IsKept(void) const { return ij_hFile >= 0 && !ij_bFailed; }
+  // What kept it from being written (errno), once it was not kept.
+  SLONG FailedWith(void) const { return ij_slError; }
 
 private:
   void Append(const std::string &str);
+  // The action whole, under the verb: "doing" ahead of running it, "done"
+  // after.
+  void NoteAction(const char *strVerb, CInstallAction *pia);
   CString ij_strPath;
   // The journal's folder, held from its first opening on: the journal is
   // opened, written and deleted beneath it.
@@ -123,6 +131,7 @@ private:
   BOOL ij_bAppend = FALSE;
   BOOL ij_bUnfinishedInstall = TRUE;
   BOOL ij_bFailed = FALSE;
+  SLONG ij_slError = 0;
   BOOL ij_bLinkRefused = FALSE;  // a link has its name
   BOOL ij_bNoting = FALSE;       // opened for a note, not ahead of one
 };

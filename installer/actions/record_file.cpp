@@ -475,6 +475,7 @@ void CInstallJournal::SetPath(const CHAR *strPath, BOOL bAppend, BOOL bUnfinishe
 void CInstallJournal::Open(void) {
   if (ij_hFile >= 0 || ij_strPath.IsEmpty()) return;
   ij_bFailed = FALSE;
+  ij_slError = 0;
   ij_bLinkRefused = FALSE;
   const CString strNative = filVirtualToNativePath(ij_strPath);
   // Named in the user's own list first, also when it is opened ahead of its
@@ -495,14 +496,16 @@ void CInstallJournal::Open(void) {
   if (ij_hFile < 0) {
     const SLONG slError = -ij_hFile;
     ij_hFile = -1;
-    // The folder is made by the first action: a note then opens it.
-    if (slError == ENOENT && !ij_bNoting) return;
+    // No folder for it (one that cannot be made): nothing can be changed in
+    // it either, and the first note opens it once an action made it.
+    if ((slError == ENOENT || slError == ENOTDIR) && !ij_bNoting) return;
     ij_bFailed = TRUE;
+    ij_slError = slError;
     ij_bLinkRefused = slError == ELOOP || slError == EMLINK;
     if (ij_bLinkRefused) {
       insThrowFileError("ZODUInstaller.FileErrorJournal=Refusing the journal of the installation", strNative, slError);
     }
-    // Without it the run goes on; only a kill would then cost more.
+    // The run asks IsKept whether it may go on.
     conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
     return;
@@ -530,12 +533,21 @@ void CInstallJournal::Append(const std::string &str) {
     conError("Cannot keep the journal of the installation %1 (error code: %2)\n", insQuotedPath(strNative.Text()),
              slError);
     ij_bFailed = TRUE;
+    ij_slError = slError;
     return;
   }
   ij_sqSize += SQUAD(strWrite.size());
 }
 
 void CInstallJournal::NoteNext(CInstallAction *pia) {
+  // A value is replaced in one step, and a kill right after it leaves no
+  // trace of what it held: noted ahead, as written, with what undoing it
+  // brings back.
+  if (auto *p = dynamic_cast<CInstallActionSetRegKey *>(pia)) {
+    p->ReadOldValue();
+    NoteAction("doing", pia);
+    return;
+  }
   CString *pstrPart = nullptr;
   const CString strPath = WrittenPath(pia, pstrPart);
   if (strPath.IsEmpty()) return;
@@ -551,12 +563,17 @@ void CInstallJournal::NoteDone(CInstallAction *pia) {
   // A folder another step made for this one (the destination's lock) is
   // noted as made with it.
   if (auto *piad = dynamic_cast<CInstallActionCreateDirectory *>(pia)) piad->StampMadeFolders();
+  NoteAction("done", pia);
+}
+
+void CInstallJournal::NoteAction(const char *strVerb, CInstallAction *pia) {
   try {
     const std::string str = ActionBytes(pia);
-    Append("done " + std::to_string(str.size()) + "\n" + str + "\n");
+    Append(std::string(strVerb) + " " + std::to_string(str.size()) + "\n" + str + "\n");
   } catch (CException &ex) {
     conError("%1\n", ex.GetMessage());
     ij_bFailed = TRUE;
+    ij_slError = EIO;
   }
 }
 
@@ -636,6 +653,8 @@ struct JournalContents {
   std::vector<CInstallAction *> jc_apiaDone;  // owned
   CString jc_strNext;
   CString jc_strPart;  // the part's name noted with it; "" in an older journal
+  // The last action was noted ahead of running and may not have run.
+  BOOL jc_bLastMayNotHaveRun = FALSE;
   ~JournalContents(void) {
     for (CInstallAction *pia : jc_apiaDone) memDeleteObject(pia);
   }
@@ -651,6 +670,14 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
   if (std::string(IJ_HEADER).rfind(str, 0) == 0) return TRUE;
   if (str.rfind(IJ_HEADER, 0) != 0 || SQUAD(str.size()) > INS_MAX_RECORD_SIZE) return FALSE;
   size_t i = std::strlen(IJ_HEADER);
+  // Noted ahead of running, and not noted done since.
+  CInstallAction *piaDoing = nullptr;
+  struct DoingGoes {
+    CInstallAction *&dg_pia;
+    ~DoingGoes(void) {
+      if (dg_pia != nullptr) memDeleteObject(dg_pia);
+    }
+  } dg{piaDoing};
   for (;;) {
     const size_t iEnd = str.find('\n', i);
     if (iEnd == std::string::npos) break;
@@ -667,7 +694,7 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
     const std::string strVerb = strLine.substr(0, iSpace);
     const size_t ct =
         iSpace == std::string::npos ? 0 : size_t(std::strtoull(strLine.c_str() + iSpace + 1, nullptr, 10));
-    if ((strVerb != "next" && strVerb != "part" && strVerb != "done") || ct > str.size() - i ||
+    if ((strVerb != "next" && strVerb != "part" && strVerb != "done" && strVerb != "doing") || ct > str.size() - i ||
         str.size() - i - ct < 1) {
       break;
     }
@@ -684,9 +711,20 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
     }
     CInstallAction *pia = ActionFromBytes(strBytes);
     if (pia == nullptr) return FALSE;
+    if (piaDoing != nullptr) memDeleteObject(piaDoing);
+    piaDoing = nullptr;
+    if (strVerb == "doing") {
+      piaDoing = pia;
+      continue;
+    }
     jc.jc_apiaDone.push_back(pia);
     jc.jc_strNext.Clear();
     jc.jc_strPart.Clear();
+  }
+  if (piaDoing != nullptr) {
+    jc.jc_apiaDone.push_back(piaDoing);
+    piaDoing = nullptr;
+    jc.jc_bLastMayNotHaveRun = TRUE;
   }
   return TRUE;
 }
@@ -879,6 +917,9 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, COtherFolderLoc
         AdoptMadeFolder(*piad, strFolder);
       } else if (!bKeep) {
         const size_t ctRefused = insRefusedEntries().size();
+        // Noted ahead of running, it may have changed nothing yet.
+        insRepeatingKilledStep() = jc.jc_bLastMayNotHaveRun;
+        jc.jc_bLastMayNotHaveRun = FALSE;
         try {
           pia->Undo();
         } catch (CUndoRefusedException &ex) {
@@ -888,7 +929,9 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, COtherFolderLoc
         } catch (CException &ex) {
           conError("%1\n", ex.GetMessage());
         }
+        insRepeatingKilledStep() = FALSE;
       }
+      jc.jc_bLastMayNotHaveRun = FALSE;
       jc.jc_apiaDone.pop_back();
       memDeleteObject(pia);
       // Killed again while this runs, the next run goes on from here.

@@ -184,6 +184,13 @@ CString CInstallActionSetRegKey::GetDescription(void) {
 
 FLOAT CInstallActionSetRegKey::GetApproximatedLength(void) { return 0.01f; }
 
+void CInstallActionSetRegKey::ReadOldValue(void) {
+  CString strOld;
+  const BOOL bHadValue = sysRegReadString(ia_strKey, strOld);
+  ia_strOldValue = bHadValue ? strOld : CString();
+  ia_iReplaced = bHadValue ? 1 : 0;
+}
+
 void CInstallActionSetRegKey::Do(void) {
   ia_iReplaced = 2;
   if (!ReportProgress(0.0f)) return;

@@ -59,4 +59,7 @@ public:
   void Undo(void) override;
 
   void Set(const CHAR *strKey, const CHAR *strValue);
+  // Sets what undoing the write brings back, as Do would find it: the
+  // journal notes the value as written before it is.
+  void ReadOldValue(void);
 };

@@ -207,7 +207,18 @@ void CInsDlgInstalling::Run(void) {
                     insDeclinedRecordText(strLockFolder + "Installation.dat", FALSE));
     return;
   }
-  if (!bPretend && !insTakeDestinationLock(strLockFolder)) {
+  // An installation keeps its journal in the folder from its first change
+  // on: a folder made for the lock is that change.
+  dlg_bFolderNoted = FALSE;
+  if (!dlg_bUninstalling && !bPretend) dlg_ijJournal.SetPath(strLockFolder + INS_UNFINISHED_RECORD);
+  InsNoteMadeFolder fnNoteMadeFolder;
+  if (!dlg_bUninstalling) {
+    fnNoteMadeFolder = [this](const CHAR *strFolder, const CHAR *strFound) {
+      return NoteMadeFolder(strFolder, strFound);
+    };
+  }
+  if (!bPretend && !insTakeDestinationLock(strLockFolder, TRUE, fnNoteMadeFolder)) {
+    if (!dlg_bUninstalling && dlg_ijJournal.FailedWith() != 0) TellJournalNotKept();
     dlg_iResult = IDR_ERROR;
     return;
   }
@@ -261,10 +272,37 @@ void CInsDlgInstalling::Run(void) {
   TellTakenBack();
 }
 
+BOOL CInsDlgInstalling::NoteMadeFolder(const CHAR *strFolder, const CHAR *strFound) {
+  try {
+    dlg_ijJournal.Open();
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+  }
+  CInstallActionCreateDirectory iadMade;
+  iadMade.SetPath(strFolder);
+  iadMade.ia_strPathFound = strFound;
+  if (dlg_ijJournal.IsKept()) dlg_ijJournal.NoteDone(&iadMade);
+  dlg_bFolderNoted = dlg_ijJournal.IsKept();
+  // The folder goes again, and its journal first.
+  if (!dlg_bFolderNoted) dlg_ijJournal.Delete();
+  return dlg_bFolderNoted;
+}
+
+void CInsDlgInstalling::TellJournalNotKept(void) {
+  const CString strJournal =
+      filVirtualToNativePath(GetSettings()->GetSetting("DestinationFolder") + INS_UNFINISHED_RECORD);
+  TellOnErrorPage(strTranslate("ZODUInstaller.NothingInstalledTitle=Nothing was installed"),
+                  strPrintF(strTranslate("ZODUInstaller.JournalNotKept=The journal of the installation, %1, cannot be "
+                                         "written: %2 Without it, a run stopped midway could not be taken back, so "
+                                         "nothing was installed or changed."),
+                            strJournal, insSystemErrorWords(dlg_ijJournal.FailedWith())));
+}
+
 void CInsDlgInstalling::TakeBackUnfinished(const CHAR *strFolder) {
   // An uninstallation run after a kill that came after the record finds the
-  // journal of a finished run: it goes, as the record names everything.
-  dlg_strTakenBack = insTakeBackUnfinishedInstallation(strFolder);
+  // journal of a finished run: it goes, as the record names everything. A
+  // folder this run made holds no killed run's journal, only its own.
+  if (!dlg_bFolderNoted) dlg_strTakenBack = insTakeBackUnfinishedInstallation(strFolder);
   if (dlg_bUninstalling) return;
   // A killed run of the product into another folder is the user's to hear
   // about, and nothing of it stays.
@@ -316,7 +354,10 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
   }
   id.id_fTotalActionsLength = fTotal;
   id.id_fDoneActionsLength = 0.0f;
-  dlg_ijJournal.SetPath(GetSettings()->GetSetting("DestinationFolder") + INS_UNFINISHED_RECORD);
+  // Opened already when the lock made the folder.
+  if (!dlg_ijJournal.IsKept()) {
+    dlg_ijJournal.SetPath(GetSettings()->GetSetting("DestinationFolder") + INS_UNFINISHED_RECORD);
+  }
   // A journal that cannot be kept safely is the user's to decide about
   // before any action runs.
   while (!bPretend) {
@@ -333,11 +374,20 @@ void CInsDlgInstalling::RunInstallation(BOOL bPretend) {
       }
     }
   }
-  // A folder the lock made is the run's first step: killed before any
-  // other, the next run still takes it back.
+  // Without a journal a kill would leave what the run did for good: nothing
+  // is changed then. (A folder that is not there and could not be made
+  // holds nothing to change: its steps meet that refusal one by one.)
+  if (!bPretend && !dlg_ijJournal.IsKept() && dlg_ijJournal.FailedWith() != 0) {
+    TellJournalNotKept();
+    dlg_iResult = IDR_ERROR;
+    return;
+  }
+  // A folder a killed run made for its lock, which this run took over, is
+  // this run's first step: killed before any other, the next run still
+  // takes it back.
   CString strFoundBeforeLock;
   const CString strDestination = GetSettings()->GetSetting("DestinationFolder");
-  if (!bPretend && insFolderMadeForLock(strDestination, strFoundBeforeLock)) {
+  if (!bPretend && !dlg_bFolderNoted && insFolderMadeForLock(strDestination, strFoundBeforeLock)) {
     CInstallActionCreateDirectory iadMade;
     iadMade.SetPath(strDestination);
     iadMade.ia_strPathFound = strFoundBeforeLock;

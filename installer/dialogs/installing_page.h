@@ -42,6 +42,15 @@ private:
   // What an installation did so far, kept while it runs or is rolled back,
   // so that the next run can take back a killed one.
   CInstallJournal dlg_ijJournal;
+  // The lock made the folder and the journal noted it: the folder is this
+  // run's, and holds no killed run's journal.
+  BOOL dlg_bFolderNoted = FALSE;
+  // Opens the journal in the folder the lock made and notes the folder;
+  // FALSE, with no journal left, when it cannot be kept.
+  BOOL NoteMadeFolder(const CHAR *strFolder, const CHAR *strFound);
+  // Says on the failure page that the run could not keep its journal, and
+  // so changed nothing.
+  void TellJournalNotKept(void);
   // Says how an uninstallation went when it did not remove everything.
   void ReportRemoval(void);
   // Tells on the next page (or, without one, in a message box) and in the

@@ -54,7 +54,10 @@ class InstallerWords : public InstallerEndToEndFixture {};
 // A refused write is asked about in words spelled right, and its error line
 // on the output ends before the next line begins.
 TEST_F(InstallerWords, AnErrorIsSpelledRightAndEndsItsLine) {
-  Started st = Start(Package(), {}, PlainToReady() + "fault write 28\n" + PLAIN_ABORT_AT_BOX);
+  // Once the run keeps its journal, which it needs before it writes.
+  Started st = Start(Package(), {},
+                     PlainToReady() + "fault-when-made write 28 @ROOT@programs/QuorvelSample/Installation.log\n" +
+                         PLAIN_ABORT_AT_BOX);
   const DrivenRun dr = Finish(st);
   ASSERT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);

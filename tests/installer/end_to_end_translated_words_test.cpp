@@ -125,7 +125,10 @@ TEST_F(InstallerWordsGerman, NothingInstalledSaysSo) {
   }
   strEnglishAfter += "page DlgFinish\nkey Enter\n";
   strGermanAfter += "page DlgFinish\nkey Enter\n";
-  const auto [dpEnglish, dpGerman] = BothRuns([] {}, "fault create 30\n", strEnglishAfter, strGermanAfter);
+  // From the journal on, which the run keeps or refuses to go without.
+  const auto [dpEnglish, dpGerman] = BothRuns(
+      [] {}, "fault-when-made create 30 @ROOT@programs/QuorvelSample/Installation.unfinished.dat\n", strEnglishAfter,
+      strGermanAfter);
   EXPECT_EQ(dpEnglish.TitleOf("DlgFinish"), "Nothing was installed");
   EXPECT_EQ(dpGerman.TitleOf("DlgFinish"), "Es wurde nichts installiert");
   ExpectGermanPages(dpEnglish, dpGerman);

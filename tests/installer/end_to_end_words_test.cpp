@@ -51,8 +51,10 @@ TEST_F(InstallErrorWords, FullDiskAndReadOnlyFolder) {
       {"create 30", "Cannot create the file: The folder is read-only. (error code: 30)"},
   };
   for (const WordsFaultCase &wfc : awfc) {
-    const std::string strBox =
-        BoxAbortedAt(E2EEnglishInstallUpTo("DlgReady") + "fault " + wfc.wfc_strFault + "\n", wfc.wfc_strFault);
+    // From the log on: the journal before it is kept, or nothing is done.
+    const std::string strBox = BoxAbortedAt(E2EEnglishInstallUpTo("DlgReady") + "fault-when-made " +
+                                                wfc.wfc_strFault + " @ROOT@programs/QuorvelSample/Installation.log\n",
+                                            wfc.wfc_strFault);
     EXPECT_TRUE(WordsHold(strBox, std::string(wfc.wfc_strMessage) + " (" + Destination() + "Bin/Uninstall.exe)"))
         << strBox;
     EXPECT_EQ(strBox.find("quorvel-part"), std::string::npos) << strBox;

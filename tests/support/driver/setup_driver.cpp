@@ -263,6 +263,7 @@ void KillProcess(const std::string &strPidFile) {
 struct KillPoint {
   INDEX kp_iChange;  // OFD_MADE or OFD_GONE
   std::filesystem::path kp_pth;
+  bool kp_bPause = false;  // stops the process instead of killing it
 };
 struct KillPoints {
   std::mutex kps_mx;  // the hook runs on whatever thread made the change
@@ -294,20 +295,46 @@ bool SameName(const std::filesystem::path &pthA, const std::filesystem::path &pt
          stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
 }
 
+// Where a pause tells the test this process's id.
+std::string &PauseNote(void) {
+  static std::string *_pstr = new std::string;
+  return *_pstr;
+}
+
+// Tells the test, then stops until the test lets the process go on.
+void PauseHere(void) {
+  const int fd = open(PauseNote().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    const std::string str = std::to_string(getpid()) + "\n";
+    const ssize_t ct = write(fd, str.data(), str.size());
+    (void)ct;
+    close(fd);
+  }
+  raise(SIGSTOP);
+}
+
 void KillAtPoint(INDEX iChange, const char *strPath) {
   const std::filesystem::path pth = Normal(strPath);
   KillPoints &kps = ArmedKills();
-  const std::lock_guard<std::mutex> lock(kps.kps_mx);
-  for (const KillPoint &kp : kps.kps_a) {
-    if (kp.kp_iChange == iChange && SameName(kp.kp_pth, pth)) kill(getpid(), SIGKILL);
+  bool bPause = false;
+  {
+    const std::lock_guard<std::mutex> lock(kps.kps_mx);
+    for (KillPoint &kp : kps.kps_a) {
+      if (kp.kp_iChange != iChange || !SameName(kp.kp_pth, pth)) continue;
+      if (!kp.kp_bPause) kill(getpid(), SIGKILL);
+      // Once: the process goes on from there.
+      kp.kp_iChange = -1;
+      bPause = true;
+    }
   }
+  if (bPause) PauseHere();
 }
 
-void ArmKill(INDEX iChange, const std::string &strPath) {
+void ArmKill(INDEX iChange, const std::string &strPath, bool bPause = false) {
   {
     KillPoints &kps = ArmedKills();
     const std::lock_guard<std::mutex> lock(kps.kps_mx);
-    kps.kps_a.push_back({iChange, Normal(strPath)});
+    kps.kps_a.push_back({iChange, Normal(strPath), bPause});
   }
   os_pfFileDone = &KillAtPoint;
 }
@@ -436,6 +463,61 @@ INDEX s_iFaultPoint = -1;
 SLONG s_slFaultError = 0;
 SLONG InjectFault(INDEX iPoint) { return iPoint == s_iFaultPoint ? s_slFaultError : 0; }
 
+// A fault armed to start the moment a file is made.
+struct FaultWhenMade {
+  std::mutex fwm_mx;
+  std::filesystem::path fwm_pth;
+  INDEX fwm_iPoint = -1;
+  SLONG fwm_slError = 0;
+};
+FaultWhenMade &ArmedFault(void) {
+  static FaultWhenMade *_pfwm = new FaultWhenMade;
+  return *_pfwm;
+}
+
+void StartFaultAt(INDEX iChange, const char *strPath) {
+  FaultWhenMade &fwm = ArmedFault();
+  const std::lock_guard<std::mutex> lock(fwm.fwm_mx);
+  if (iChange != OFD_MADE || fwm.fwm_iPoint < 0 || !SameName(fwm.fwm_pth, Normal(strPath))) return;
+  s_iFaultPoint = fwm.fwm_iPoint;
+  s_slFaultError = fwm.fwm_slError;
+  fwm.fwm_iPoint = -1;
+  os_pfFileFault = &InjectFault;
+}
+
+// The point and the error number of a fault.
+bool FaultOf(std::istringstream &iss, const std::string &strArgument, INDEX &iPoint, SLONG &slError) {
+  std::string strPoint;
+  iss >> strPoint >> slError;
+  const std::pair<const char *, INDEX> aPoints[] = {
+      {"write", OFF_WRITE}, {"create", OFF_CREATE}, {"folder", OFF_MAKE_FOLDER}};
+  iPoint = -1;
+  for (const auto &point : aPoints) {
+    if (strPoint == point.first) iPoint = point.second;
+  }
+  if (iPoint < 0) GiveUp("fault " + strArgument + " (unknown point)");
+  if (slError <= 0) GiveUp("fault " + strArgument + " (no error number)");
+  return iPoint >= 0 && slError > 0;
+}
+
+void SetFaultWhenMade(const std::string &strArgument) {
+  std::istringstream iss(strArgument);
+  INDEX iPoint = -1;
+  SLONG slError = 0;
+  if (!FaultOf(iss, strArgument, iPoint, slError)) return;
+  std::string strPath;
+  std::getline(iss >> std::ws, strPath);
+  if (strPath.empty()) GiveUp("fault-when-made " + strArgument + " (no file)");
+  // Kill points and this share the hook: the kill points are never armed
+  // in the same run.
+  FaultWhenMade &fwm = ArmedFault();
+  const std::lock_guard<std::mutex> lock(fwm.fwm_mx);
+  fwm.fwm_pth = Normal(strPath);
+  fwm.fwm_iPoint = iPoint;
+  fwm.fwm_slError = slError;
+  os_pfFileDone = &StartFaultAt;
+}
+
 void SetFault(const std::string &strArgument) {
   std::istringstream iss(strArgument);
   std::string strPoint;
@@ -533,6 +615,14 @@ bool RunCommand(const std::string &strLine) {
     KillWhenMade(strArgument);
   } else if (strVerb == "killed-when-moved") {
     KillWhenGone(strArgument, true);
+  } else if (strVerb == "fault-when-made") {
+    SetFaultWhenMade(strArgument);
+  } else if (strVerb == "pause-note") {
+    PauseNote() = strArgument;
+  } else if (strVerb == "paused-when-gone") {
+    ArmKill(OFD_GONE, strArgument, true);
+  } else if (strVerb == "paused-when-made") {
+    ArmKill(OFD_MADE, strArgument, true);
   } else if (strVerb == "kill") {
     KillProcess(strArgument);
   } else if (strVerb == "quit") {

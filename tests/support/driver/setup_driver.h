@@ -26,10 +26,19 @@
 //                    every change it makes (osFileDone). Changes made by
 //                    other processes, or not through the OS layer, are not
 //                    seen.
+//   pause-note <path>  where a pause below writes this process's id, as a
+//                    line (a pipe the test reads)
+//   paused-when-gone <path>, paused-when-made <path>  from now on, the first
+//                    time the file is deleted or renamed away (or made), this
+//                    process writes its id to the pause note and stops
+//                    (SIGSTOP) at the change, until the test continues it
+//                    (SIGCONT)
 //   fault <point> <errno>  from now on every file write ("write") or every
 //                    opening of a file for writing ("create") fails with the
 //                    error number, as on a full disk or a read-only folder;
 //                    "fault none" ends it
+//   fault-when-made <point> <errno> <path>  the same fault, from the moment
+//                    the file is made on (not in a run with kill points)
 //   quit             writes the result and ends this process at once, with
 //                    exit code 0 and no shut-down (the start-up benchmark)
 //
