@@ -477,10 +477,11 @@ std::string IdentityOf(const OsFileInfo &ofi) {
 void insNotePlacing(const OsFileInfo &ofi, const CHAR *strBackup, const CInstallActionCreateDirectory &iadMade) {
   CInstallJournal *pij = JournalOfWrittenFile();
   if (pij == nullptr) return;
-  // One a line: the backup's name last but two, since only the names may
-  // hold anything.
+  // One a line, the backup's name last, since a name may hold a line
+  // break; the folder found is a start of the file's path, noted by its
+  // length.
   const std::string str = IdentityOf(ofi) + "\n" + iadMade.ia_strMadeFolders.Text() + "\n" +
-                          iadMade.ia_strPathFound.Text() + "\n" + strBackup;
+                          std::to_string(iadMade.ia_strPathFound.Length()) + "\n" + strBackup;
   pij->NotePlacing(str);
 }
 
@@ -681,8 +682,9 @@ struct JournalContents {
   std::vector<CInstallAction *> jc_apiaDone;  // owned
   CString jc_strNext;
   CString jc_strPart;  // the part's name noted with it; "" in an older journal
-  // The identity of what was about to take the path's name, and the backup
-  // of what had it, one a line; "" when the step never came so far.
+  // The identity of what was about to take the path's name, the folders
+  // made for it and the backup of what had the name, one a line (see
+  // insNotePlacing); "" when the step never came so far.
   CString jc_strPlacing;
   // The last action was noted ahead of running and may not have run.
   BOOL jc_bLastMayNotHaveRun = FALSE;
@@ -822,12 +824,15 @@ BOOL TakeBackPlacedFile(const CString &strFile, const CString &strPlacing) {
   CInstallActionCreateDirectory iad;
   iad.SetPath(strGetPath(strFile));
   iad.ia_strMadeFolders = str.substr(iStamps + 1, iFound - iStamps - 1).c_str();
-  iad.ia_strPathFound = str.substr(iFound + 1, iBackup - iFound - 1).c_str();
+  const size_t ctFound = size_t(std::strtoull(str.c_str() + iFound + 1, nullptr, 10));
+  const std::string strPath = iad.ia_strPath.Text();
+  // Anything but a folder above the file's: none of its folders goes.
+  iad.ia_strPathFound = iad.ia_strPath;
+  if (ctFound > 0 && ctFound <= strPath.size() && strPath[ctFound - 1] == '/') {
+    iad.ia_strPathFound = strPath.substr(0, ctFound).c_str();
+  }
   const CString strBackup = str.substr(iBackup + 1).c_str();
   if (!strBackup.IsEmpty() && !insIsDerivedName(strBackup, strFile, INS_BACKUP_SUFFIX)) return FALSE;
-  if (!strHasPrefixExact(iad.ia_strPath, iad.ia_strPathFound) || !strHasSuffix(iad.ia_strPathFound, "/")) {
-    iad.ia_strPathFound = iad.ia_strPath;
-  }
   InsDoorName dn;
   if (insDoorFind(strFile, dn) != 0) return FALSE;
   OsFileInfo ofi;
