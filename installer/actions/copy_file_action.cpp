@@ -150,7 +150,7 @@ void CInstallActionCopyFile::Do(void) {
     // An earlier installation's uninstaller is kept like any file: a
     // rolled-back installation over it must leave it able to uninstall.
     ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
-    insPlaceFile(strTemporary, ia_strDstFile);
+    insPlaceFile(strTemporary, ia_strDstFile, ia_strBackupFile, ia_iaCreateDir);
   } catch (CException &) {
     dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
     // A kept original goes straight back, so a retry starts from the same state.

@@ -139,9 +139,17 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   return strBackup;
 }
 
-void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
+void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination, const CHAR *strBackup,
+                  const CInstallActionCreateDirectory &iadMade) {
   const InsDoorName dnTemporary = insDoorRequire("Cannot move the finished file into place", strTemporary);
   const InsDoorName dn = insDoorRequire("Cannot move the finished file into place", strDestination);
+  OsFileInfo ofi;
+  const SLONG slInfo = dnTemporary.dn_phf->GetInfo(dnTemporary.dn_strName, ofi);
+  if (slInfo != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", dn.Shown(),
+                      slInfo);
+  }
+  insNotePlacing(ofi, strBackup, iadMade);
   // What had the name was kept first: a name taken since is someone else's.
   const SLONG slError = dn.dn_phf->Rename(dnTemporary.dn_strName, dn.dn_strName, FALSE);
   if (slError != 0) {

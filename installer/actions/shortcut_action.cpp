@@ -133,7 +133,7 @@ void CInstallActionCreateShortcut::Do(void) {
     if (slError == 0) slError = slCloseError;
     if (slError != 0) insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slError);
     ia_strBackupFile = insKeepReplacedFile(ia_strLinkFile);
-    insPlaceFile(strTemporary, ia_strLinkFile);
+    insPlaceFile(strTemporary, ia_strLinkFile, ia_strBackupFile, ia_iaCreateDir);
     bMade = FALSE;
   } catch (CException &) {
     if (bMade) dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
