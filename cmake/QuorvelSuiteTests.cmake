@@ -59,7 +59,9 @@ if(NOT EXISTS "${QUORVEL_SUITE_LIST}" OR "${QUORVEL_SUITE_EXECUTABLE}" IS_NEWER_
       set(_name "${_exe_name}:${_suite}")
       set(_lock "")
       if(NOT "${QUORVEL_SUITE_LOCKED}" STREQUAL "" AND _suite MATCHES "${QUORVEL_SUITE_LOCKED}")
-        set(_lock "RESOURCE_LOCK ${QUORVEL_SUITE_LOCK}")
+        # Started first: they run one after the other, so the run ends no
+        # sooner than their chain does, while the rest fills the other cores.
+        set(_lock "RESOURCE_LOCK ${QUORVEL_SUITE_LOCK} COST 1000")
       endif()
       string(APPEND _script
         "add_test([==[${_name}]==] [==[${QUORVEL_SUITE_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
@@ -72,7 +74,7 @@ if(NOT EXISTS "${QUORVEL_SUITE_LIST}" OR "${QUORVEL_SUITE_EXECUTABLE}" IS_NEWER_
   # global state behind fails here and not only in a developer's run.
   set(_whole_lock "")
   if(NOT "${QUORVEL_SUITE_LOCKED}" STREQUAL "")
-    set(_whole_lock "RESOURCE_LOCK ${QUORVEL_SUITE_LOCK}")
+    set(_whole_lock "RESOURCE_LOCK ${QUORVEL_SUITE_LOCK} COST 1000")
   endif()
   string(APPEND _script
     "add_test([==[${_exe_name}:whole]==] [==[${QUORVEL_SUITE_EXECUTABLE}]==] --gtest_brief=1)\n"

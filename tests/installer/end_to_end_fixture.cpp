@@ -340,11 +340,7 @@ int CSampleRunner::StartAndKillAtScriptEnd(const std::string &strExecutable, con
 }
 
 bool CSampleRunner::DamagePayloadEntry(const std::string &strName) {
-  std::string strBytes;
-  {
-    std::ifstream ifs(Package(), std::ios::binary);
-    strBytes.assign(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());
-  }
+  std::string strBytes = ttReadWholeFile(Package());
   // The entry's local header: its data follows the name and the extra field.
   size_t iHeader = std::string::npos;
   for (size_t i = strBytes.find(strName); i != std::string::npos; i = strBytes.find(strName, i + 1)) {

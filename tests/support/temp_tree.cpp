@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <mutex>
 #include <stdexcept>
@@ -91,8 +90,13 @@ void CTempTree::WriteFile(const std::string &strRelative, const std::string &str
 std::string CTempTree::ReadFile(const std::string &strRelative) const { return ttReadWholeFile(Path(strRelative)); }
 
 std::string ttReadWholeFile(const std::string &strPath) {
+  // In one read: the tests compare whole installers, and a character at a
+  // time through an unoptimised stream costs seconds for each.
   std::ifstream file(strPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string str;
+  char ach[1 << 16];
+  while (file.read(ach, sizeof(ach)) || file.gcount() > 0) str.append(ach, size_t(file.gcount()));
+  return str;
 }
 
 void CTempTree::MakeFolder(const std::string &strRelative) const { fs::create_directories(Path(strRelative)); }
