@@ -135,23 +135,29 @@ SLONG COsHeldFolder::OpenParent(const std::string &strName, std::string &strLeaf
                      (bList ? O_RDONLY | O_NONBLOCK : O_PATH) | O_DIRECTORY);
 }
 
-SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk) const {
+SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk, BOOL bResolveLeaf) const {
   if (hf_hFolder < 0) return EBADF;
   strOnDisk.clear();
   // The exact name, there with no link on the way: nothing to resolve, in
   // one look (every file a run writes is found so once it is there).
   if (IsPlainPath(strName)) {
-    const Descriptor dExact{OpenBeneath(hf_hFolder, strName.c_str(), O_PATH | O_NOFOLLOW)};
-    if (dExact.d_h >= 0) {
-      strOnDisk = strName;
-      return 0;
+    if (bResolveLeaf) {
+      const Descriptor dExact{OpenBeneath(hf_hFolder, strName.c_str(), O_PATH | O_NOFOLLOW)};
+      if (dExact.d_h >= 0) {
+        strOnDisk = strName;
+        return 0;
+      }
     }
     // Its folder as written, and only the last part to resolve (as with a
     // new file of a run).
     const size_t iSlash = strName.rfind('/');
     const std::string strLeaf = iSlash == std::string::npos ? strName : strName.substr(iSlash + 1);
     const Descriptor dFolder{OpenBeneath(hf_hFolder, iSlash == std::string::npos ? "." : strName.substr(0, iSlash).c_str(),
-                                         O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
+                                         (bResolveLeaf ? O_RDONLY | O_NONBLOCK : O_PATH) | O_DIRECTORY)};
+    if (dFolder.d_h >= 0 && !bResolveLeaf) {
+      strOnDisk = strName;
+      return 0;
+    }
     if (dFolder.d_h >= 0) {
       struct stat st;
       std::string strFound = strLeaf;
@@ -174,8 +180,9 @@ SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk
     const Descriptor dFolder{OpenBeneath(hf_hFolder, strOnDisk.empty() ? "." : strOnDisk.c_str(),
                                          O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
     struct stat st;
-    if (dFolder.d_h >= 0 && IsPlainPart(strPart) && fstatat(dFolder.d_h, strPart.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-        errno == ENOENT) {
+    const BOOL bResolve = bResolveLeaf || iEnd < strName.size();
+    if (dFolder.d_h >= 0 && bResolve && IsPlainPart(strPart) &&
+        fstatat(dFolder.d_h, strPart.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
       const std::string strMatch = FindEntryIgnoringCase(dFolder.d_h, strPart);
       if (!strMatch.empty()) strFound = strMatch;
     }

@@ -66,7 +66,8 @@ CString InsDoorName::Shown(void) const {
   return dn_phf != nullptr ? CString(dn_phf->PathOf(dn_strName).c_str()) : CString();
 }
 
-SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn) {
+namespace {
+SLONG Find(const CHAR *strVirtual, InsDoorName &dn, BOOL bResolveLeaf) {
   dn = InsDoorName();
   const std::string strPath = WithoutSlash(filVirtualToNativePath(strVirtual));
   // The deepest root the path lies in, by its text: the kernel judges the
@@ -83,17 +84,30 @@ SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn) {
   if (phf == nullptr) return slError;
   const size_t iName = strBest == "/" ? 1 : strBest.size() + 1;
   const std::string strName = strPath.size() > iName ? strPath.substr(iName) : std::string();
-  slError = phf->FindName(strName, dn.dn_strName);
+  slError = phf->FindName(strName, dn.dn_strName, bResolveLeaf);
   if (slError != 0) return slError;
   dn.dn_phf = phf;
   return 0;
 }
 
-InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual) {
+InsDoorName Require(const CHAR *strMessage, const CHAR *strVirtual, BOOL bResolveLeaf) {
   InsDoorName dn;
-  const SLONG slError = insDoorFind(strVirtual, dn);
+  const SLONG slError = Find(strVirtual, dn, bResolveLeaf);
   if (slError != 0) insThrowFileError(strMessage, filVirtualToNativePath(strVirtual), slError);
   return dn;
+}
+}  // namespace
+
+SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn) { return Find(strVirtual, dn, TRUE); }
+
+InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual) {
+  return Require(strMessage, strVirtual, TRUE);
+}
+
+SLONG insDoorFindOwn(const CHAR *strVirtual, InsDoorName &dn) { return Find(strVirtual, dn, FALSE); }
+
+InsDoorName insDoorRequireOwn(const CHAR *strMessage, const CHAR *strVirtual) {
+  return Require(strMessage, strVirtual, FALSE);
 }
 
 BOOL insDoorReaches(const CHAR *strVirtual) {
@@ -103,7 +117,9 @@ BOOL insDoorReaches(const CHAR *strVirtual) {
 
 SLONG insDoorCheckWay(const CHAR *strVirtual) {
   InsDoorName dn;
-  SLONG slError = insDoorFind(strVirtual, dn);
+  // The way is the folders above the name: what case its last part has on
+  // disk changes nothing of it.
+  SLONG slError = Find(strVirtual, dn, FALSE);
   if (slError != 0 || dn.dn_strName.empty()) return slError;
   OsFileInfo ofi;
   slError = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
@@ -158,7 +174,7 @@ CString insDoorFreeDerivedName(const CHAR *strVirtual, const CHAR *strSuffix) {
         i == 1 ? CString(strVirtual) + strSuffix : strPrintF("%1%2-%3", strVirtual, strSuffix, i);
     InsDoorName dn;
     OsFileInfo ofi;
-    const SLONG slError = insDoorFind(strDerived, dn);
+    const SLONG slError = insDoorFindOwn(strDerived, dn);
     // A folder not made yet holds nothing of that name either.
     if (slError == ENOENT || (slError == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == ENOENT)) return strDerived;
     if (slError != 0) return CString();
