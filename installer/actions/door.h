@@ -33,6 +33,9 @@ InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual);
 // never for a user's file whose name differs from it only in case.
 SLONG insDoorFindOwn(const CHAR *strVirtual, InsDoorName &dn);
 InsDoorName insDoorRequireOwn(const CHAR *strMessage, const CHAR *strVirtual);
+// insDoorRequire, and what the name found is (slInfo 0 with ofi filled, or
+// errno), in one look where the search looks at it anyway.
+InsDoorName insDoorRequireInfo(const CHAR *strMessage, const CHAR *strVirtual, OsFileInfo &ofi, SLONG &slInfo);
 // Whether the path lies beneath a folder the run may change.
 BOOL insDoorReaches(const CHAR *strVirtual);
 // 0 when the path lies beneath a folder the run may change with no link on

@@ -113,9 +113,10 @@ CString insFreePartFileName(const CHAR *strPath) {
 }
 
 CString insKeepReplacedFile(const CHAR *strPath, InsDoorName &dn) {
-  dn = insDoorRequire("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strPath);
   OsFileInfo ofi;
-  if (dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) return CString();
+  SLONG slInfo = 0;
+  dn = insDoorRequireInfo("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strPath, ofi, slInfo);
+  if (slInfo != 0 || ofi.ofi_bDirectory) return CString();
   // A link at the backup's name is refused for the user to see, as at the
   // installer's other names.
   InsDoorName dnFirst;

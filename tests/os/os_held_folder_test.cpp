@@ -200,6 +200,15 @@ TEST_F(OsHeldFolder, FindsNamesIgnoringCase) {
     EXPECT_EQ(strOnDisk, c.strOnDisk) << c.strName;
     EXPECT_EQ(hf_hf.FindName(c.strName, strOnDisk, FALSE), 0) << c.strName;
     EXPECT_EQ(strOnDisk, c.strLeafAsGiven) << c.strName;
+    // What the search saw of the name on its way is what a look at it tells.
+    for (const BOOL bResolveLeaf : {TRUE, FALSE}) {
+      SLONG slInfo = 0;
+      OsFileInfo ofiFound, ofi;
+      EXPECT_EQ(hf_hf.FindName(c.strName, strOnDisk, bResolveLeaf, &slInfo, &ofiFound), 0) << c.strName;
+      if (slInfo < 0) continue;
+      EXPECT_EQ(slInfo, hf_hf.GetInfo(strOnDisk, ofi)) << c.strName;
+      EXPECT_EQ(ofiFound.ofi_uqInode, ofi.ofi_uqInode) << c.strName;
+    }
   }
   std::vector<std::string> astrNames;
   EXPECT_EQ(hf_hf.ListFolder("Game", astrNames), 0);
