@@ -60,6 +60,12 @@ std::string FindEntryIgnoringCase(int hFolder, const std::string &strPart) {
   }
 }
 
+// The folder part of a name: "" for a name in the held folder itself.
+std::string FolderOf(const std::string &strName) {
+  const size_t iSlash = strName.rfind('/');
+  return iSlash == std::string::npos ? std::string() : strName.substr(0, iSlash);
+}
+
 BOOL IsPlainPart(const std::string &str) {
   return !str.empty() && str != "." && str != ".." && str.find('/') == std::string::npos;
 }
@@ -135,30 +141,52 @@ SLONG COsHeldFolder::OpenParent(const std::string &strName, std::string &strLeaf
                      (bList ? O_RDONLY | O_NONBLOCK : O_PATH) | O_DIRECTORY);
 }
 
-SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk) const {
+SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk, BOOL bResolveLeaf, SLONG *pslInfo,
+                              OsFileInfo *pofi) const {
   if (hf_hFolder < 0) return EBADF;
   strOnDisk.clear();
+  SLONG slInfoUnused;
+  OsFileInfo ofiUnused;
+  SLONG &slInfo = pslInfo != nullptr ? *pslInfo : slInfoUnused;
+  OsFileInfo &ofi = pofi != nullptr ? *pofi : ofiUnused;
+  slInfo = -1;
+  struct stat st;
   // The exact name, there with no link on the way: nothing to resolve, in
   // one look (every file a run writes is found so once it is there).
   if (IsPlainPath(strName)) {
-    const Descriptor dExact{OpenBeneath(hf_hFolder, strName.c_str(), O_PATH | O_NOFOLLOW)};
-    if (dExact.d_h >= 0) {
-      strOnDisk = strName;
-      return 0;
+    if (bResolveLeaf) {
+      const Descriptor dExact{OpenBeneath(hf_hFolder, strName.c_str(), O_PATH | O_NOFOLLOW)};
+      if (dExact.d_h >= 0) {
+        strOnDisk = strName;
+        if (pslInfo != nullptr && fstat(dExact.d_h, &st) == 0) {
+          osFillFileInfo(st, ofi);
+          slInfo = 0;
+        }
+        return 0;
+      }
     }
     // Its folder as written, and only the last part to resolve (as with a
     // new file of a run).
     const size_t iSlash = strName.rfind('/');
     const std::string strLeaf = iSlash == std::string::npos ? strName : strName.substr(iSlash + 1);
     const Descriptor dFolder{OpenBeneath(hf_hFolder, iSlash == std::string::npos ? "." : strName.substr(0, iSlash).c_str(),
-                                         O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
+                                         (bResolveLeaf ? O_RDONLY | O_NONBLOCK : O_PATH) | O_DIRECTORY)};
+    if (dFolder.d_h >= 0 && !bResolveLeaf && pslInfo == nullptr) {
+      strOnDisk = strName;
+      return 0;
+    }
     if (dFolder.d_h >= 0) {
-      struct stat st;
       std::string strFound = strLeaf;
-      if (fstatat(dFolder.d_h, strLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      SLONG slLeaf = fstatat(dFolder.d_h, strLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+      if (slLeaf == ENOENT && bResolveLeaf) {
         const std::string strMatch = FindEntryIgnoringCase(dFolder.d_h, strLeaf);
-        if (!strMatch.empty()) strFound = strMatch;
+        if (!strMatch.empty()) {
+          strFound = strMatch;
+          slLeaf = fstatat(dFolder.d_h, strFound.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        }
       }
+      if (slLeaf == 0) osFillFileInfo(st, ofi);
+      if (slLeaf == 0 || slLeaf == ENOENT) slInfo = slLeaf;
       strOnDisk = iSlash == std::string::npos ? strFound : strName.substr(0, iSlash + 1) + strFound;
       return 0;
     }
@@ -173,9 +201,9 @@ SLONG COsHeldFolder::FindName(const std::string &strName, std::string &strOnDisk
     std::string strFound = strPart;
     const Descriptor dFolder{OpenBeneath(hf_hFolder, strOnDisk.empty() ? "." : strOnDisk.c_str(),
                                          O_RDONLY | O_NONBLOCK | O_DIRECTORY)};
-    struct stat st;
-    if (dFolder.d_h >= 0 && IsPlainPart(strPart) && fstatat(dFolder.d_h, strPart.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-        errno == ENOENT) {
+    const BOOL bResolve = bResolveLeaf || iEnd < strName.size();
+    if (dFolder.d_h >= 0 && bResolve && IsPlainPart(strPart) &&
+        fstatat(dFolder.d_h, strPart.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
       const std::string strMatch = FindEntryIgnoringCase(dFolder.d_h, strPart);
       if (!strMatch.empty()) strFound = strMatch;
     }
@@ -317,9 +345,16 @@ SLONG COsHeldFolder::Rename(const std::string &strOld, const std::string &strNew
   std::string strLeafOld, strLeafNew;
   const Descriptor dOld{OpenParent(strOld, strLeafOld)};
   if (dOld.d_h < 0) return -dOld.d_h;
-  const Descriptor dNew{OpenParent(strNew, strLeafNew)};
-  if (dNew.d_h < 0) return -dNew.d_h;
-  if (renameat2(dOld.d_h, strLeafOld.c_str(), dNew.d_h, strLeafNew.c_str(), bReplace ? 0 : RENAME_NOREPLACE) != 0) {
+  // A file and its part or backup lie in one folder: it is opened once.
+  const BOOL bOneFolder = FolderOf(strOld) == FolderOf(strNew);
+  const Descriptor dNew{bOneFolder ? -1 : OpenParent(strNew, strLeafNew)};
+  if (!bOneFolder && dNew.d_h < 0) return -dNew.d_h;
+  if (bOneFolder) {
+    strLeafNew = strNew.substr(strNew.rfind('/') + 1);
+    if (!IsPlainPart(strLeafNew)) return EINVAL;
+  }
+  const int hNewFolder = bOneFolder ? dOld.d_h : dNew.d_h;
+  if (renameat2(dOld.d_h, strLeafOld.c_str(), hNewFolder, strLeafNew.c_str(), bReplace ? 0 : RENAME_NOREPLACE) != 0) {
     return errno;
   }
   osFileDone(OFD_GONE, PathOf(strOld).c_str());

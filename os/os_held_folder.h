@@ -47,8 +47,13 @@ public:
   // The name as it is on disk: each part the exact name when there is one,
   // else the one entry whose name matches it ignoring ASCII case. 0 (also
   // when nothing matches from some part on: those parts stay as given) or
-  // errno.
-  SLONG FindName(const std::string &strName, std::string &strOnDisk) const;
+  // errno. With bResolveLeaf FALSE the last part stays exactly as given
+  // (a name the caller makes itself), and no folder is searched for it.
+  // With pslInfo, what the name found is, as GetInfo tells it, where the
+  // search looked at it anyway: 0 and pofi filled, or ENOENT; -1 where it
+  // did not look.
+  SLONG FindName(const std::string &strName, std::string &strOnDisk, BOOL bResolveLeaf = TRUE,
+                 SLONG *pslInfo = nullptr, OsFileInfo *pofi = nullptr) const;
   // The names in the folder (relative to the held one; "" for the held one
   // itself), without "." and "..": 0 or errno.
   SLONG ListFolder(const std::string &strFolder, std::vector<std::string> &astrNames) const;

@@ -127,7 +127,7 @@ void CInstallActionCopyFile::Do(void) {
     insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
   }
   const InsDoorName dnTemporary =
-      insDoorRequire("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strTemporary);
+      insDoorRequireOwn("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strTemporary);
   // The uninstaller must run; payload programs and scripts stay executable.
   // Nothing else is taken from the archive.
   const ULONG ulExecute = IsUninstaller(ia_strDstFile) ? 0111 : filGetArchiveFileMode(ia_strSrcFile) & 0111;
@@ -145,30 +145,28 @@ void CInstallActionCopyFile::Do(void) {
   }
   // What the file is when placed: the rename keeps both.
   OsFileInfo ofiPlaced;
-  const BOOL bStamped = dnTemporary.dn_phf->GetInfo(dnTemporary.dn_strName, ofiPlaced) == 0;
-
+  // The destination's name is resolved once, where what it replaces is
+  // kept: the file then takes that very name.
+  InsDoorName dn;
   try {
     // An earlier installation's uninstaller is kept like any file: a
     // rolled-back installation over it must leave it able to uninstall.
-    ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
-    insPlaceFile(strTemporary, ia_strDstFile, ia_strBackupFile, ia_iaCreateDir);
+    ia_strBackupFile = insKeepReplacedFile(ia_strDstFile, dn);
+    insPlaceFile(dnTemporary, dn, ia_strBackupFile, ia_iaCreateDir, ofiPlaced);
   } catch (CException &) {
     dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
     // A kept original goes straight back, so a retry starts from the same state.
-    InsDoorName dn, dnBackup;
-    if (!ia_strBackupFile.IsEmpty() && insDoorFind(ia_strDstFile, dn) == 0 &&
-        insDoorFind(ia_strBackupFile, dnBackup) == 0) {
+    InsDoorName dnBackup;
+    if (!ia_strBackupFile.IsEmpty() && dn.dn_phf != nullptr && insDoorFindOwn(ia_strBackupFile, dnBackup) == 0) {
       dn.dn_phf->Rename(dnBackup.dn_strName, dn.dn_strName, FALSE);
     }
     ia_strBackupFile.Clear();
     throw;
   }
   ia_iPlaced = 1;
-  if (bStamped) {
-    const OsFileStamp ofs = osStampOf(ofiPlaced);
-    ia_sqPlacedSize = ofs.ofs_slSize;
-    ia_sqPlacedTime = ofs.ofs_slTime;
-  }
+  const OsFileStamp ofs = osStampOf(ofiPlaced);
+  ia_sqPlacedSize = ofs.ofs_slSize;
+  ia_sqPlacedTime = ofs.ofs_slTime;
 }
 
 BOOL CInstallActionCopyFile::ChangedSincePlaced(void) {
@@ -273,7 +271,7 @@ void CInstallActionCopyFile::KeepChangedFile(const CString &strBackup) {
   // goes beside it.
   InsDoorName dn, dnBackup;
   OsFileInfo ofi;
-  if (!strBackup.IsEmpty() && insDoorFind(strBackup, dnBackup) == 0 &&
+  if (!strBackup.IsEmpty() && insDoorFindOwn(strBackup, dnBackup) == 0 &&
       dnBackup.dn_phf->GetInfo(dnBackup.dn_strName, ofi) == 0) {
     strKept = insDoorFreeDerivedName(ia_strDstFile, INS_CHANGED_SUFFIX);
     if (strKept.IsEmpty()) {
@@ -282,8 +280,8 @@ void CInstallActionCopyFile::KeepChangedFile(const CString &strBackup) {
     }
     dn = insDoorRequire("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",
                         ia_strDstFile);
-    const InsDoorName dnKept =
-        insDoorRequire("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original", strKept);
+    const InsDoorName dnKept = insDoorRequireOwn(
+        "ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original", strKept);
     const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnKept.dn_strName, FALSE);
     if (slError != 0) {
       insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",

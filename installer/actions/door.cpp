@@ -66,7 +66,11 @@ CString InsDoorName::Shown(void) const {
   return dn_phf != nullptr ? CString(dn_phf->PathOf(dn_strName).c_str()) : CString();
 }
 
-SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn) {
+namespace {
+// With pslInfo, what the name found is (0 with pofi filled, or errno),
+// looked at once with the search where it can be.
+SLONG Find(const CHAR *strVirtual, InsDoorName &dn, BOOL bResolveLeaf, SLONG *pslInfo = nullptr,
+           OsFileInfo *pofi = nullptr) {
   dn = InsDoorName();
   const std::string strPath = WithoutSlash(filVirtualToNativePath(strVirtual));
   // The deepest root the path lies in, by its text: the kernel judges the
@@ -83,15 +87,36 @@ SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn) {
   if (phf == nullptr) return slError;
   const size_t iName = strBest == "/" ? 1 : strBest.size() + 1;
   const std::string strName = strPath.size() > iName ? strPath.substr(iName) : std::string();
-  slError = phf->FindName(strName, dn.dn_strName);
+  slError = phf->FindName(strName, dn.dn_strName, bResolveLeaf, pslInfo, pofi);
   if (slError != 0) return slError;
   dn.dn_phf = phf;
+  if (pslInfo != nullptr && *pslInfo < 0) *pslInfo = phf->GetInfo(dn.dn_strName, *pofi);
   return 0;
 }
 
-InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual) {
+InsDoorName Require(const CHAR *strMessage, const CHAR *strVirtual, BOOL bResolveLeaf) {
   InsDoorName dn;
-  const SLONG slError = insDoorFind(strVirtual, dn);
+  const SLONG slError = Find(strVirtual, dn, bResolveLeaf);
+  if (slError != 0) insThrowFileError(strMessage, filVirtualToNativePath(strVirtual), slError);
+  return dn;
+}
+}  // namespace
+
+SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn) { return Find(strVirtual, dn, TRUE); }
+
+InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual) {
+  return Require(strMessage, strVirtual, TRUE);
+}
+
+SLONG insDoorFindOwn(const CHAR *strVirtual, InsDoorName &dn) { return Find(strVirtual, dn, FALSE); }
+
+InsDoorName insDoorRequireOwn(const CHAR *strMessage, const CHAR *strVirtual) {
+  return Require(strMessage, strVirtual, FALSE);
+}
+
+InsDoorName insDoorRequireInfo(const CHAR *strMessage, const CHAR *strVirtual, OsFileInfo &ofi, SLONG &slInfo) {
+  InsDoorName dn;
+  const SLONG slError = Find(strVirtual, dn, TRUE, &slInfo, &ofi);
   if (slError != 0) insThrowFileError(strMessage, filVirtualToNativePath(strVirtual), slError);
   return dn;
 }
@@ -103,11 +128,13 @@ BOOL insDoorReaches(const CHAR *strVirtual) {
 
 SLONG insDoorCheckWay(const CHAR *strVirtual) {
   InsDoorName dn;
-  SLONG slError = insDoorFind(strVirtual, dn);
-  if (slError != 0 || dn.dn_strName.empty()) return slError;
+  // The way is the folders above the name: what case its last part has on
+  // disk changes nothing of it.
   OsFileInfo ofi;
-  slError = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
-  return slError == ELOOP || slError == EXDEV ? slError : 0;
+  SLONG slInfo = 0;
+  const SLONG slError = Find(strVirtual, dn, FALSE, &slInfo, &ofi);
+  if (slError != 0 || dn.dn_strName.empty()) return slError;
+  return slInfo == ELOOP || slInfo == EXDEV ? slInfo : 0;
 }
 
 void insDoorRequireWay(const CHAR *strVirtual) {
@@ -158,9 +185,10 @@ CString insDoorFreeDerivedName(const CHAR *strVirtual, const CHAR *strSuffix) {
         i == 1 ? CString(strVirtual) + strSuffix : strPrintF("%1%2-%3", strVirtual, strSuffix, i);
     InsDoorName dn;
     OsFileInfo ofi;
-    const SLONG slError = insDoorFind(strDerived, dn);
+    SLONG slInfo = 0;
+    const SLONG slError = Find(strDerived, dn, FALSE, &slInfo, &ofi);
     // A folder not made yet holds nothing of that name either.
-    if (slError == ENOENT || (slError == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == ENOENT)) return strDerived;
+    if (slError == ENOENT || (slError == 0 && slInfo == ENOENT)) return strDerived;
     if (slError != 0) return CString();
   }
   return CString();

@@ -27,6 +27,15 @@ struct InsDoorName {
 SLONG insDoorFind(const CHAR *strVirtual, InsDoorName &dn);
 // Throws a CFileException (the message and the path) when insDoorFind fails.
 InsDoorName insDoorRequire(const CHAR *strMessage, const CHAR *strVirtual);
+// insDoorFind and insDoorRequire for one of the installer's own derived
+// names (part files, backups, kept changed files): the installer makes
+// them itself, exactly as named, so their last part is taken as given and
+// never for a user's file whose name differs from it only in case.
+SLONG insDoorFindOwn(const CHAR *strVirtual, InsDoorName &dn);
+InsDoorName insDoorRequireOwn(const CHAR *strMessage, const CHAR *strVirtual);
+// insDoorRequire, and what the name found is (slInfo 0 with ofi filled, or
+// errno), in one look where the search looks at it anyway.
+InsDoorName insDoorRequireInfo(const CHAR *strMessage, const CHAR *strVirtual, OsFileInfo &ofi, SLONG &slInfo);
 // Whether the path lies beneath a folder the run may change.
 BOOL insDoorReaches(const CHAR *strVirtual);
 // 0 when the path lies beneath a folder the run may change with no link on
@@ -53,9 +62,9 @@ SLONG insDoorOpenInPlace(const CHAR *strVirtual, BOOL bReplace, ULONG ulMode, SQ
 SLONG insDoorDeleteOwnFile(const CHAR *strVirtual);
 
 // The first of the installer's derived names for the file (strSuffix, then
-// strSuffix + "-2", "-3", ...) that nothing has on disk: the name a user's
-// own file has is never taken for the installer's. Virtual; "" when none of
-// the first thousand is free.
+// strSuffix + "-2", "-3", ...) that nothing has on disk (found as
+// insDoorFindOwn finds it): the name a user's own file has is never taken
+// for the installer's. Virtual; "" when none of the first thousand is free.
 CString insDoorFreeDerivedName(const CHAR *strVirtual, const CHAR *strSuffix);
 // Whether the name (virtual) is one of the names insDoorFreeDerivedName
 // gives for the file.

@@ -112,16 +112,16 @@ CString insFreePartFileName(const CHAR *strPath) {
   return insDoorFreeDerivedName(strPath, strPrintF(".quorvel-part-%1", osGetProcessID()));
 }
 
-CString insKeepReplacedFile(const CHAR *strPath) {
-  const InsDoorName dn =
-      insDoorRequire("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strPath);
+CString insKeepReplacedFile(const CHAR *strPath, InsDoorName &dn) {
   OsFileInfo ofi;
-  if (dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) return CString();
+  SLONG slInfo = 0;
+  dn = insDoorRequireInfo("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strPath, ofi, slInfo);
+  if (slInfo != 0 || ofi.ofi_bDirectory) return CString();
   // A link at the backup's name is refused for the user to see, as at the
   // installer's other names.
   InsDoorName dnFirst;
-  if (insDoorFind(insBackupFileName(strPath), dnFirst) == 0 && dnFirst.dn_phf->GetInfo(dnFirst.dn_strName, ofi) == 0 &&
-      ofi.ofi_bSymlink) {
+  if (insDoorFindOwn(insBackupFileName(strPath), dnFirst) == 0 &&
+      dnFirst.dn_phf->GetInfo(dnFirst.dn_strName, ofi) == 0 && ofi.ofi_bSymlink) {
     insThrowFileError("ZODUInstaller.FileErrorOwnFile=Refusing the installer's own file", dnFirst.Shown(), ELOOP);
   }
   // A name of the backup kind that is there already is the user's (or an
@@ -132,7 +132,7 @@ CString insKeepReplacedFile(const CHAR *strPath) {
     insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), EEXIST);
   }
   const InsDoorName dnBackup =
-      insDoorRequire("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strBackup);
+      insDoorRequireOwn("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strBackup);
   const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnBackup.dn_strName, FALSE);
   if (slError != 0) {
     insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), slError);
@@ -141,19 +141,14 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   return strBackup;
 }
 
-void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination, const CHAR *strBackup,
-                  const CInstallActionCreateDirectory &iadMade) {
-  const InsDoorName dnTemporary =
-      insDoorRequire("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", strTemporary);
-  const InsDoorName dn =
-      insDoorRequire("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", strDestination);
-  OsFileInfo ofi;
-  const SLONG slInfo = dnTemporary.dn_phf->GetInfo(dnTemporary.dn_strName, ofi);
+void insPlaceFile(const InsDoorName &dnTemporary, const InsDoorName &dn, const CHAR *strBackup,
+                  const CInstallActionCreateDirectory &iadMade, OsFileInfo &ofiPlaced) {
+  const SLONG slInfo = dnTemporary.dn_phf->GetInfo(dnTemporary.dn_strName, ofiPlaced);
   if (slInfo != 0) {
     insThrowFileError("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", dn.Shown(),
                       slInfo);
   }
-  insNotePlacing(ofi, strBackup, iadMade);
+  insNotePlacing(ofiPlaced, strBackup, iadMade);
   // What had the name was kept first: a name taken since is someone else's.
   const SLONG slError = dn.dn_phf->Rename(dnTemporary.dn_strName, dn.dn_strName, FALSE);
   if (slError != 0) {
@@ -174,7 +169,7 @@ void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup, const OsFil
   }
   InsDoorName dnBackup;
   OsFileInfo ofiBackup;
-  const BOOL bBackup = strBackup[0] != 0 && insDoorFind(strBackup, dnBackup) == 0 &&
+  const BOOL bBackup = strBackup[0] != 0 && insDoorFindOwn(strBackup, dnBackup) == 0 &&
                        dnBackup.dn_phf->GetInfo(dnBackup.dn_strName, ofiBackup) == 0;
   if (!bBackup) {
     if (strBackup[0] != 0) {
@@ -204,7 +199,7 @@ BOOL insPlacedFileTakenBack(const CHAR *strPath, const CHAR *strBackup) {
   if (!insRepeatingKilledStep()) return FALSE;
   InsDoorName dn;
   OsFileInfo ofi;
-  if (strBackup[0] != 0 && insDoorFind(strBackup, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
+  if (strBackup[0] != 0 && insDoorFindOwn(strBackup, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
     return FALSE;
   }
   if (strBackup[0] == 0 && insDoorFind(strPath, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {

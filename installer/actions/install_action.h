@@ -9,6 +9,7 @@
 #include "core/meta/types/type_variable.h"
 #include "core/objects/object.h"
 #include "core/strings/string.h"
+#include "installer/actions/door.h"
 #include "os/os_held_folder.h"
 
 #include <vector>
@@ -66,8 +67,9 @@ CString insPartFileName(const CHAR *strPath);
 // disk ("" when none is free).
 CString insFreePartFileName(const CHAR *strPath);
 // Moves the file at the path away before it is replaced: to the first free
-// backup name, which it returns ("" when there is nothing to keep).
-CString insKeepReplacedFile(const CHAR *strPath);
+// backup name, which it returns ("" when there is nothing to keep). The
+// path's name as it is on disk goes to dn: the name the new file then takes.
+CString insKeepReplacedFile(const CHAR *strPath, InsDoorName &dn);
 // The cause of a system error in words a user understands: ours for the
 // common ones (a full disk, a read-only folder, ...), else the system's.
 CString insSystemErrorWords(SLONG slError);
@@ -75,12 +77,13 @@ CString insSystemErrorWords(SLONG slError);
 // "Key=Default text" that goes through the translation tables), the cause in
 // words and the error number.
 [[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
-// Gives a finished temporary file the destination's name, which the file it
-// replaces no longer has (insKeepReplacedFile, which kept it as strBackup,
-// "" when none). The journal of the step notes first what takes the name,
-// and the folders the step made for it (iadMade).
-void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination, const CHAR *strBackup,
-                  const CInstallActionCreateDirectory &iadMade);
+// Gives a finished temporary file the destination's name dn, which the file
+// it replaces no longer has (insKeepReplacedFile, which found dn and kept
+// that file as strBackup, "" when none). The journal of the step notes
+// first what takes the name, and the folders the step made for it
+// (iadMade). What the file is as it takes the name goes to ofiPlaced.
+void insPlaceFile(const InsDoorName &dnTemporary, const InsDoorName &dn, const CHAR *strBackup,
+                  const CInstallActionCreateDirectory &iadMade, OsFileInfo &ofiPlaced);
 // Notes in the journal of the running step, when it keeps one, the identity
 // of the file about to take the step's name, the backup of what had it and
 // the folders made for it: a run killed right after the rename is taken back

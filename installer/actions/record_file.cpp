@@ -341,8 +341,8 @@ void CCarriedActions::Commit(void) {
   for (const auto &[strFile, strBackup] : ca_aKeptEdits) {
     CString strKept = insDoorFreeDerivedName(strFile, INS_CHANGED_SUFFIX);
     InsDoorName dnBackup, dnKept;
-    SLONG slError = strKept.IsEmpty() ? EEXIST : insDoorFind(strBackup, dnBackup);
-    if (slError == 0) slError = insDoorFind(strKept, dnKept);
+    SLONG slError = strKept.IsEmpty() ? EEXIST : insDoorFindOwn(strBackup, dnBackup);
+    if (slError == 0) slError = insDoorFindOwn(strKept, dnKept);
     if (slError == 0 && dnKept.dn_phf != dnBackup.dn_phf) slError = EXDEV;
     if (slError == 0) slError = dnBackup.dn_phf->Rename(dnBackup.dn_strName, dnKept.dn_strName, FALSE);
     if (slError != 0) {
@@ -358,7 +358,8 @@ void CCarriedActions::Commit(void) {
     try {
       InsDoorName dn;
       OsFileInfo ofi;
-      if (insMayUndoPath(strBackup) && insDoorFind(strBackup, dn) == 0 && dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
+      if (insMayUndoPath(strBackup) && insDoorFindOwn(strBackup, dn) == 0 &&
+          dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0) {
         const SLONG slError = dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
         if (slError != 0) {
           insThrowFileError("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", dn.Shown(), slError);
@@ -801,7 +802,7 @@ BOOL DeleteParts(const CString &strFile, const CString &strPart) {
   for (const CString &strOne : astrParts) {
     InsDoorName dn;
     OsFileInfo ofi;
-    if (insDoorFind(strOne, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) continue;
+    if (insDoorFindOwn(strOne, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) continue;
     conLog("Deleting the part %1 of an unfinished copy.\n", insQuotedPath(dn.Shown().Text()));
     dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
   }

@@ -122,25 +122,26 @@ void CInstallActionCreateShortcut::Do(void) {
     insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
   }
   const InsDoorName dnTemporary =
-      insDoorRequire("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strTemporary);
+      insDoorRequireOwn("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strTemporary);
   // A new file of its own, its mode set on what was made: a link or a
   // second name planted at the part's name is never written into.
   SLONG hFile = dnTemporary.dn_phf->CreateFile(dnTemporary.dn_strName, ulMode);
   if (hFile < 0) insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, -hFile);
   BOOL bMade = TRUE;
+  InsDoorName dn;
   try {
     SLONG slError = osFileWriteAt(hFile, strBytes.data(), strBytes.size(), 0);
     const SLONG slCloseError = osFileClose(hFile);
     if (slError == 0) slError = slCloseError;
     if (slError != 0) insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slError);
-    ia_strBackupFile = insKeepReplacedFile(ia_strLinkFile);
-    insPlaceFile(strTemporary, ia_strLinkFile, ia_strBackupFile, ia_iaCreateDir);
+    ia_strBackupFile = insKeepReplacedFile(ia_strLinkFile, dn);
+    OsFileInfo ofiPlaced;
+    insPlaceFile(dnTemporary, dn, ia_strBackupFile, ia_iaCreateDir, ofiPlaced);
     bMade = FALSE;
   } catch (CException &) {
     if (bMade) dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
-    InsDoorName dn, dnBackup;
-    if (!ia_strBackupFile.IsEmpty() && insDoorFind(ia_strLinkFile, dn) == 0 &&
-        insDoorFind(ia_strBackupFile, dnBackup) == 0) {
+    InsDoorName dnBackup;
+    if (!ia_strBackupFile.IsEmpty() && dn.dn_phf != nullptr && insDoorFindOwn(ia_strBackupFile, dnBackup) == 0) {
       dn.dn_phf->Rename(dnBackup.dn_strName, dn.dn_strName, FALSE);
     }
     ia_strBackupFile.Clear();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,6 +229,29 @@ TEST_F(InstallerDoor, ADotDotAfterALinkLeadsNowhere) {
   EXPECT_EQ(e2e_tt.ReadFile("home/stuff/outside/victim.txt.quorvel-part-1"), DOOR_VICTIM);
   EXPECT_TRUE(fs::is_symlink(Destination() + "escape"));
   EXPECT_TRUE(DoorHolds(RunLog(st), "escape/../outside/victim.txt")) << RunLog(st);
+}
+
+// A killed installation's journal names the part its copy was to grow
+// under, a part never made, beside which the user keeps a file whose name
+// differs from it only in case: that file is the user's, not the part, and
+// stays as it was.
+TEST_F(InstallerDoor, APartNeverMadeLeavesAFileOfALikeNameAlone) {
+  fs::create_directories(Destination() + "Content/Levels.gro/in the way");
+  ASSERT_GT(StartAndKillAtScriptEnd(Package(), E2EInstallUntilTheLastPage("box An error\n")), 0);
+  ASSERT_TRUE(fs::exists(Destination() + INS_UNFINISHED_RECORD));
+  fs::remove_all(Destination() + "Content/Levels.gro");
+  e2e_tt.WriteFile("programs/QuorvelSample/Docs/Notes.txt.QUORVEL-PART-7", DOOR_VICTIM);
+  {
+    // The journal's last step, as a copy notes it before it starts.
+    const std::string strFile = "$" + Destination() + "Docs/Notes.txt";
+    const std::string strPart = strFile + ".quorvel-part-7";
+    std::ofstream ofs(Destination() + INS_UNFINISHED_RECORD, std::ios::binary | std::ios::app);
+    ofs << "next " << strFile.size() << "\n" << strFile << "\npart " << strPart.size() << "\n" << strPart << "\n";
+  }
+  Started st = Start(Package(), {}, E2EEnglishInstall());
+  const DrivenRun dr = Finish(st);
+  ExpectWhole(dr, E2E_INSTALL_PAGES, RunLog(st));
+  EXPECT_EQ(e2e_tt.ReadFile("programs/QuorvelSample/Docs/Notes.txt.QUORVEL-PART-7"), DOOR_VICTIM) << RunLog(st);
 }
 
 // A folder entry, in a killed installation's journal or in the record,

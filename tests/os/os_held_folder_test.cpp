@@ -177,24 +177,38 @@ TEST_F(OsHeldFolder, RenamesBetweenFolders) {
 }
 
 // A name is found as it is on disk, each part the exact name first and else
-// the entry that matches ignoring case; parts not there stay as given.
+// the entry that matches ignoring case; parts not there stay as given. A
+// name the caller makes itself keeps its last part as given, its folders
+// found as any name's.
 TEST_F(OsHeldFolder, FindsNamesIgnoringCase) {
   hf_tt.WriteFile("held/Game/Other.TXT", "other");
   const struct {
     const char *strName;
     const char *strOnDisk;
+    const char *strLeafAsGiven;
   } acase[] = {
-      {"Game/Mine.txt", "Game/Mine.txt"},
-      {"game/other.txt", "Game/Other.TXT"},
-      {"GAME/mine.TXT", "Game/Mine.txt"},
-      {"Game/MINE.txt", "Game/Mine.txt"},
-      {"Game/New.txt", "Game/New.txt"},
-      {"game/New/Thing.txt", "Game/New/Thing.txt"},
+      {"Game/Mine.txt", "Game/Mine.txt", "Game/Mine.txt"},
+      {"game/other.txt", "Game/Other.TXT", "Game/other.txt"},
+      {"GAME/mine.TXT", "Game/Mine.txt", "Game/mine.TXT"},
+      {"Game/MINE.txt", "Game/Mine.txt", "Game/MINE.txt"},
+      {"Game/New.txt", "Game/New.txt", "Game/New.txt"},
+      {"game/New/Thing.txt", "Game/New/Thing.txt", "Game/New/Thing.txt"},
   };
   for (const auto &c : acase) {
     std::string strOnDisk;
     EXPECT_EQ(hf_hf.FindName(c.strName, strOnDisk), 0) << c.strName;
     EXPECT_EQ(strOnDisk, c.strOnDisk) << c.strName;
+    EXPECT_EQ(hf_hf.FindName(c.strName, strOnDisk, FALSE), 0) << c.strName;
+    EXPECT_EQ(strOnDisk, c.strLeafAsGiven) << c.strName;
+    // What the search saw of the name on its way is what a look at it tells.
+    for (const BOOL bResolveLeaf : {TRUE, FALSE}) {
+      SLONG slInfo = 0;
+      OsFileInfo ofiFound, ofi;
+      EXPECT_EQ(hf_hf.FindName(c.strName, strOnDisk, bResolveLeaf, &slInfo, &ofiFound), 0) << c.strName;
+      if (slInfo < 0) continue;
+      EXPECT_EQ(slInfo, hf_hf.GetInfo(strOnDisk, ofi)) << c.strName;
+      EXPECT_EQ(ofiFound.ofi_uqInode, ofi.ofi_uqInode) << c.strName;
+    }
   }
   std::vector<std::string> astrNames;
   EXPECT_EQ(hf_hf.ListFolder("Game", astrNames), 0);
