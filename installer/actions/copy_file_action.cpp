@@ -126,7 +126,8 @@ void CInstallActionCopyFile::Do(void) {
   if (strTemporary.IsEmpty()) {
     insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
   }
-  const InsDoorName dnTemporary = insDoorRequire("Cannot create the file", strTemporary);
+  const InsDoorName dnTemporary =
+      insDoorRequire("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strTemporary);
   // The uninstaller must run; payload programs and scripts stay executable.
   // Nothing else is taken from the archive.
   const ULONG ulExecute = IsUninstaller(ia_strDstFile) ? 0111 : filGetArchiveFileMode(ia_strSrcFile) & 0111;
@@ -150,7 +151,7 @@ void CInstallActionCopyFile::Do(void) {
     // An earlier installation's uninstaller is kept like any file: a
     // rolled-back installation over it must leave it able to uninstall.
     ia_strBackupFile = insKeepReplacedFile(ia_strDstFile);
-    insPlaceFile(strTemporary, ia_strDstFile);
+    insPlaceFile(strTemporary, ia_strDstFile, ia_strBackupFile, ia_iaCreateDir);
   } catch (CException &) {
     dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);
     // A kept original goes straight back, so a retry starts from the same state.
@@ -279,8 +280,10 @@ void CInstallActionCopyFile::KeepChangedFile(const CString &strBackup) {
       insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",
                         dnBackup.Shown(), EEXIST);
     }
-    dn = insDoorRequire("Cannot keep the changed file beside its original", ia_strDstFile);
-    const InsDoorName dnKept = insDoorRequire("Cannot keep the changed file beside its original", strKept);
+    dn = insDoorRequire("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",
+                        ia_strDstFile);
+    const InsDoorName dnKept =
+        insDoorRequire("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original", strKept);
     const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnKept.dn_strName, FALSE);
     if (slError != 0) {
       insThrowFileError("ZODUInstaller.FileErrorKeepChanged=Cannot keep the changed file beside its original",

@@ -113,7 +113,8 @@ CString insFreePartFileName(const CHAR *strPath) {
 }
 
 CString insKeepReplacedFile(const CHAR *strPath) {
-  const InsDoorName dn = insDoorRequire("Cannot keep the file it replaces", strPath);
+  const InsDoorName dn =
+      insDoorRequire("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strPath);
   OsFileInfo ofi;
   if (dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) return CString();
   // A link at the backup's name is refused for the user to see, as at the
@@ -130,7 +131,8 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   if (strBackup.IsEmpty()) {
     insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), EEXIST);
   }
-  const InsDoorName dnBackup = insDoorRequire("Cannot keep the file it replaces", strBackup);
+  const InsDoorName dnBackup =
+      insDoorRequire("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", strBackup);
   const SLONG slError = dn.dn_phf->Rename(dn.dn_strName, dnBackup.dn_strName, FALSE);
   if (slError != 0) {
     insThrowFileError("ZODUInstaller.FileErrorKeepReplaced=Cannot keep the file it replaces", dn.Shown(), slError);
@@ -139,9 +141,19 @@ CString insKeepReplacedFile(const CHAR *strPath) {
   return strBackup;
 }
 
-void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
-  const InsDoorName dnTemporary = insDoorRequire("Cannot move the finished file into place", strTemporary);
-  const InsDoorName dn = insDoorRequire("Cannot move the finished file into place", strDestination);
+void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination, const CHAR *strBackup,
+                  const CInstallActionCreateDirectory &iadMade) {
+  const InsDoorName dnTemporary =
+      insDoorRequire("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", strTemporary);
+  const InsDoorName dn =
+      insDoorRequire("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", strDestination);
+  OsFileInfo ofi;
+  const SLONG slInfo = dnTemporary.dn_phf->GetInfo(dnTemporary.dn_strName, ofi);
+  if (slInfo != 0) {
+    insThrowFileError("ZODUInstaller.FileErrorMoveIntoPlace=Cannot move the finished file into place", dn.Shown(),
+                      slInfo);
+  }
+  insNotePlacing(ofi, strBackup, iadMade);
   // What had the name was kept first: a name taken since is someone else's.
   const SLONG slError = dn.dn_phf->Rename(dnTemporary.dn_strName, dn.dn_strName, FALSE);
   if (slError != 0) {
@@ -151,7 +163,7 @@ void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination) {
 }
 
 void insRemovePlacedFile(const CHAR *strPath, const CHAR *strBackup, const OsFileStamp *pofs) {
-  const InsDoorName dn = insDoorRequire("Cannot delete the file", strPath);
+  const InsDoorName dn = insDoorRequire("ZODUInstaller.FileErrorDeleteFile=Cannot delete the file", strPath);
   OsFileInfo ofi;
   const SLONG slInfo = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
   if (slInfo == 0 && pofs != nullptr && (ofi.ofi_bSymlink || !osStampMatches(*pofs, ofi))) {

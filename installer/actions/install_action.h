@@ -13,6 +13,8 @@
 
 #include <vector>
 
+class CInstallActionCreateDirectory;
+
 class CInstallAction : public CObject {
 public:
   MD_DECLARE_TYPE()
@@ -74,8 +76,16 @@ CString insSystemErrorWords(SLONG slError);
 // words and the error number.
 [[noreturn]] void insThrowFileError(const CHAR *strMessage, const CHAR *strPath, SLONG slError);
 // Gives a finished temporary file the destination's name, which the file it
-// replaces no longer has (insKeepReplacedFile).
-void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination);
+// replaces no longer has (insKeepReplacedFile, which kept it as strBackup,
+// "" when none). The journal of the step notes first what takes the name,
+// and the folders the step made for it (iadMade).
+void insPlaceFile(const CHAR *strTemporary, const CHAR *strDestination, const CHAR *strBackup,
+                  const CInstallActionCreateDirectory &iadMade);
+// Notes in the journal of the running step, when it keeps one, the identity
+// of the file about to take the step's name, the backup of what had it and
+// the folders made for it: a run killed right after the rename is taken back
+// by that identity.
+void insNotePlacing(const OsFileInfo &ofi, const CHAR *strBackup, const CInstallActionCreateDirectory &iadMade);
 // Undo of a placed file: moves the original back over it from the backup
 // (one of the file's own backup names, see insOwnBackupOf), or deletes it
 // when there is none; only while the file is still the one stamped, when a

@@ -95,7 +95,8 @@ void StoreRecord(const CString &strPath, CInstallationData *pid) {
     strm.SetPos(0);
     strm.Read(strBytes.data(), SLONG(strBytes.size()));
   }
-  const InsDoorName dn = insDoorRequire("Cannot store the installation record", strPath);
+  const InsDoorName dn =
+      insDoorRequire("ZODUInstaller.FileErrorStoreRecord=Cannot store the installation record", strPath);
   OsFileInfo ofi;
   if (dn.dn_phf->GetInfo(dn.dn_strName, ofi) == 0 && ofi.ofi_bReadOnly && !ofi.ofi_bSymlink) {
     throw QuorvelEngine::CFileException(

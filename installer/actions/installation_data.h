@@ -108,6 +108,10 @@ public:
   void NoteNext(CInstallAction *pia);
   // The action ran (or failed and was passed over): as it is now.
   void NoteDone(CInstallAction *pia);
+  // The file the action wrote is about to take its path's name: the file's
+  // identity ("device:inode"), the folders made for it and the backup of
+  // what had the name (see insNotePlacing).
+  void NotePlacing(const std::string &str);
   // The last action noted done, and not undone yet, was undone.
   void NoteUndone(void);
   // The run ended in a known state: the journal goes.

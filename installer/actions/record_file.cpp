@@ -460,9 +460,35 @@ CString WrittenPath(CInstallAction *pia, CString *&pstrPart) {
 std::string Entry(const char *strVerb, const CString &str) {
   return std::string(strVerb) + " " + std::to_string(str.Length()) + "\n" + str.Text() + "\n";
 }
+
+// The journal whose step is writing a file now: the step notes in it what
+// takes the file's name.
+CInstallJournal *&JournalOfWrittenFile(void) {
+  static CInstallJournal *pij = nullptr;
+  return pij;
+}
+
+// A file's identity as a journal notes it.
+std::string IdentityOf(const OsFileInfo &ofi) {
+  return std::to_string(ofi.ofi_uqDevice) + ":" + std::to_string(ofi.ofi_uqInode);
+}
 }  // namespace
 
+void insNotePlacing(const OsFileInfo &ofi, const CHAR *strBackup, const CInstallActionCreateDirectory &iadMade) {
+  CInstallJournal *pij = JournalOfWrittenFile();
+  if (pij == nullptr) return;
+  // One a line, the backup's name last, since a name may hold a line
+  // break; the folder found is a start of the file's path, noted by its
+  // length.
+  const std::string str = IdentityOf(ofi) + "\n" + iadMade.ia_strMadeFolders.Text() + "\n" +
+                          std::to_string(iadMade.ia_strPathFound.Length()) + "\n" + strBackup;
+  pij->NotePlacing(str);
+}
+
+void CInstallJournal::NotePlacing(const std::string &str) { Append(Entry("placing", str.c_str())); }
+
 CInstallJournal::~CInstallJournal(void) {
+  if (JournalOfWrittenFile() == this) JournalOfWrittenFile() = nullptr;
   if (ij_hFile >= 0) osFileClose(ij_hFile);
 }
 
@@ -557,9 +583,11 @@ void CInstallJournal::NoteNext(CInstallAction *pia) {
   std::string str = Entry("next", strPath);
   if (!pstrPart->IsEmpty()) str += Entry("part", *pstrPart);
   Append(str);
+  JournalOfWrittenFile() = this;
 }
 
 void CInstallJournal::NoteDone(CInstallAction *pia) {
+  if (JournalOfWrittenFile() == this) JournalOfWrittenFile() = nullptr;
   // A folder another step made for this one (the destination's lock) is
   // noted as made with it.
   if (auto *piad = dynamic_cast<CInstallActionCreateDirectory *>(pia)) piad->StampMadeFolders();
@@ -580,6 +608,7 @@ void CInstallJournal::NoteAction(const char *strVerb, CInstallAction *pia) {
 void CInstallJournal::NoteUndone(void) { Append("undone\n"); }
 
 void CInstallJournal::Delete(void) {
+  if (JournalOfWrittenFile() == this) JournalOfWrittenFile() = nullptr;
   if (ij_hFile >= 0) osFileClose(ij_hFile);
   ij_hFile = -1;
   ij_sqSize = 0;
@@ -653,6 +682,10 @@ struct JournalContents {
   std::vector<CInstallAction *> jc_apiaDone;  // owned
   CString jc_strNext;
   CString jc_strPart;  // the part's name noted with it; "" in an older journal
+  // The identity of what was about to take the path's name, the folders
+  // made for it and the backup of what had the name, one a line (see
+  // insNotePlacing); "" when the step never came so far.
+  CString jc_strPlacing;
   // The last action was noted ahead of running and may not have run.
   BOOL jc_bLastMayNotHaveRun = FALSE;
   ~JournalContents(void) {
@@ -694,7 +727,8 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
     const std::string strVerb = strLine.substr(0, iSpace);
     const size_t ct =
         iSpace == std::string::npos ? 0 : size_t(std::strtoull(strLine.c_str() + iSpace + 1, nullptr, 10));
-    if ((strVerb != "next" && strVerb != "part" && strVerb != "done" && strVerb != "doing") || ct > str.size() - i ||
+    if ((strVerb != "next" && strVerb != "part" && strVerb != "placing" && strVerb != "done" && strVerb != "doing") ||
+        ct > str.size() - i ||
         str.size() - i - ct < 1) {
       break;
     }
@@ -703,6 +737,11 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
     if (strVerb == "next") {
       jc.jc_strNext = strBytes.c_str();
       jc.jc_strPart.Clear();
+      jc.jc_strPlacing.Clear();
+      continue;
+    }
+    if (strVerb == "placing") {
+      jc.jc_strPlacing = strBytes.c_str();
       continue;
     }
     if (strVerb == "part") {
@@ -720,6 +759,7 @@ BOOL ReadJournal(const CString &strPath, JournalContents &jc) {
     jc.jc_apiaDone.push_back(pia);
     jc.jc_strNext.Clear();
     jc.jc_strPart.Clear();
+    jc.jc_strPlacing.Clear();
   }
   if (piaDoing != nullptr) {
     jc.jc_apiaDone.push_back(piaDoing);
@@ -764,6 +804,58 @@ BOOL DeleteParts(const CString &strFile, const CString &strPart) {
     if (insDoorFind(strOne, dn) != 0 || dn.dn_phf->GetInfo(dn.dn_strName, ofi) != 0 || ofi.ofi_bDirectory) continue;
     conLog("Deleting the part %1 of an unfinished copy.\n", insQuotedPath(dn.Shown().Text()));
     dn.dn_phf->DeleteFile(dn.dn_strName, nullptr);
+  }
+  return TRUE;
+}
+
+// A step killed as its file took its name: the file there is the step's
+// only while it is the one the journal noted (the user may have put another
+// there since), and then it goes as the step's undo would remove it, its
+// kept original put back. FALSE when something is left as it is.
+BOOL TakeBackPlacedFile(const CString &strFile, const CString &strPlacing) {
+  const std::string str = strPlacing.Text();
+  const size_t iStamps = str.find('\n');
+  const size_t iFound = iStamps == std::string::npos ? iStamps : str.find('\n', iStamps + 1);
+  const size_t iBackup = iFound == std::string::npos ? iFound : str.find('\n', iFound + 1);
+  if (iBackup == std::string::npos) return FALSE;
+  const std::string strIdentity = str.substr(0, iStamps);
+  // The folders the step made for the file, as its own folder step notes
+  // them: only ever the file's folder and those above it.
+  CInstallActionCreateDirectory iad;
+  iad.SetPath(strGetPath(strFile));
+  iad.ia_strMadeFolders = str.substr(iStamps + 1, iFound - iStamps - 1).c_str();
+  const size_t ctFound = size_t(std::strtoull(str.c_str() + iFound + 1, nullptr, 10));
+  const std::string strPath = iad.ia_strPath.Text();
+  // Anything but a folder above the file's: none of its folders goes.
+  iad.ia_strPathFound = iad.ia_strPath;
+  if (ctFound > 0 && ctFound <= strPath.size() && strPath[ctFound - 1] == '/') {
+    iad.ia_strPathFound = strPath.substr(0, ctFound).c_str();
+  }
+  const CString strBackup = str.substr(iBackup + 1).c_str();
+  if (!strBackup.IsEmpty() && !insIsDerivedName(strBackup, strFile, INS_BACKUP_SUFFIX)) return FALSE;
+  InsDoorName dn;
+  if (insDoorFind(strFile, dn) != 0) return FALSE;
+  OsFileInfo ofi;
+  const SLONG slInfo = dn.dn_phf->GetInfo(dn.dn_strName, ofi);
+  const BOOL bThere = slInfo == 0;
+  if (slInfo != 0 && slInfo != ENOENT) return FALSE;
+  if (bThere && (ofi.ofi_bSymlink || ofi.ofi_bDirectory || IdentityOf(ofi) != strIdentity)) {
+    conLog("Leaving %1 as it is: it is not the file the unfinished installation placed.\n",
+           insQuotedPath(dn.Shown().Text()));
+    return TRUE;
+  }
+  // Not there: the kill came before the rename, and only a kept original
+  // is to go back.
+  const OsFileStamp ofs = osStampOf(ofi);
+  try {
+    if (bThere || !strBackup.IsEmpty()) {
+      conLog("Deleting file %1.\n", insQuotedPath(dn.Shown().Text()));
+      insRemovePlacedFile(strFile, strBackup, bThere ? &ofs : nullptr);
+    }
+    iad.Undo();
+  } catch (CException &ex) {
+    conError("%1\n", ex.GetMessage());
+    return FALSE;
   }
   return TRUE;
 }
@@ -892,6 +984,10 @@ CString insTakeBackUnfinishedInstallation(const CHAR *strFolder, COtherFolderLoc
   if (!bFinished) {
     if (!jc.jc_strNext.IsEmpty() && !DeleteParts(jc.jc_strNext, jc.jc_strPart)) {
       conError("Leaving the parts of %1 as they are: it is not a file inside the installation folder.\n",
+               insQuotedPath(filVirtualToNativePath(jc.jc_strNext).Text()));
+      insRefusedEntries().push_back(filVirtualToNativePath(jc.jc_strNext));
+    } else if (!jc.jc_strPlacing.IsEmpty() && !TakeBackPlacedFile(jc.jc_strNext, jc.jc_strPlacing)) {
+      conError("Leaving %1 as it is: the unfinished installation's copy of it could not be taken back.\n",
                insQuotedPath(filVirtualToNativePath(jc.jc_strNext).Text()));
       insRefusedEntries().push_back(filVirtualToNativePath(jc.jc_strNext));
     }

@@ -121,7 +121,8 @@ void CInstallActionCreateShortcut::Do(void) {
   if (strTemporary.IsEmpty()) {
     insThrowFileError("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strShownName, EEXIST);
   }
-  const InsDoorName dnTemporary = insDoorRequire("Cannot create the file", strTemporary);
+  const InsDoorName dnTemporary =
+      insDoorRequire("ZODUInstaller.FileErrorCreateFile=Cannot create the file", strTemporary);
   // A new file of its own, its mode set on what was made: a link or a
   // second name planted at the part's name is never written into.
   SLONG hFile = dnTemporary.dn_phf->CreateFile(dnTemporary.dn_strName, ulMode);
@@ -133,7 +134,7 @@ void CInstallActionCreateShortcut::Do(void) {
     if (slError == 0) slError = slCloseError;
     if (slError != 0) insThrowFileError("ZODUInstaller.FileErrorWrite=Cannot write the file", strShownName, slError);
     ia_strBackupFile = insKeepReplacedFile(ia_strLinkFile);
-    insPlaceFile(strTemporary, ia_strLinkFile);
+    insPlaceFile(strTemporary, ia_strLinkFile, ia_strBackupFile, ia_iaCreateDir);
     bMade = FALSE;
   } catch (CException &) {
     if (bMade) dnTemporary.dn_phf->DeleteFile(dnTemporary.dn_strName, nullptr);

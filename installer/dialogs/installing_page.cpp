@@ -23,6 +23,7 @@
 #include "core/paths/paths.h"
 #include "installer/actions/copy_file_action.h"
 #include "installer/actions/directory_action.h"
+#include "installer/actions/door.h"
 #include "installer/actions/installation_data.h"
 #include "installer/actions/own_entries.h"
 #include "installer/actions/record_file.h"
@@ -36,7 +37,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 using QuorvelEngine::CException;
@@ -55,11 +55,18 @@ CBaseControl *ControlOf(IGuiObject *pgoi) { return pgoi != nullptr ? guiAsContro
 // Whether the log's folder holds anything besides the log: then the folder
 // stays, and so does the log that says why.
 BOOL FolderHoldsMoreThanLog(const CInstallActionStoreLogFile &ial) {
-  const std::filesystem::path pthLog(filVirtualToNativePath(ial.ia_strDstFile).Text());
-  std::error_code ec;
-  for (const auto &de : std::filesystem::directory_iterator(pthLog.parent_path(), ec)) {
+  InsDoorName dn;
+  // A log the door cannot reach is no log of this run's folder: its folder
+  // is not taken away either.
+  if (insDoorFind(ial.ia_strDstFile, dn) != 0) return TRUE;
+  const size_t iSlash = dn.dn_strName.rfind('/');
+  const std::string strFolder = iSlash == std::string::npos ? std::string() : dn.dn_strName.substr(0, iSlash);
+  const std::string strLog = dn.dn_strName.substr(iSlash == std::string::npos ? 0 : iSlash + 1);
+  std::vector<std::string> astrNames;
+  if (dn.dn_phf->ListFolder(strFolder, astrNames) != 0) return TRUE;
+  for (const std::string &strName : astrNames) {
     // The lock of this run goes with the log.
-    if (de.path().filename() != pthLog.filename() && de.path().filename() != INS_DESTINATION_LOCK) return TRUE;
+    if (strName != strLog && strName != INS_DESTINATION_LOCK) return TRUE;
   }
   return FALSE;
 }

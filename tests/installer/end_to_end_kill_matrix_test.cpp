@@ -91,6 +91,10 @@ TEST_F(InstallerKillMatrix, SetupAgainAndTheUninstallLeaveOnlyTheUsersFiles) {
       {"the lock of a folder the run made", "killed-when-made @DST@Installation.lock", false, false},
       {"the log", "killed-when-made @DST@Installation.log", true, false},
       {"the first registry value", "killed-when-made @ROOT@registry/HKEY_CURRENT_USER.reg", true, false},
+      {"a payload file renamed into place", "killed-when-made @DST@Docs/ReadMe_ENU.txt", true, false},
+      {"the uninstaller renamed into place", "killed-when-made @DST@Bin/Uninstall.exe", false, false},
+      {"a desktop entry renamed into place", "killed-when-made @ROOT@home/Desktop/Quorvel Sample.desktop", true,
+       false},
       {"the record in place", "killed-when-moved @DST@Installation.dat.tmp~", true, true},
   };
   int i = 0;
