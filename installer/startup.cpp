@@ -30,6 +30,7 @@
 #include "installer/run_lock.h"
 #include "os/os_file.h"
 #include "os/os_held_folder.h"
+#include "os/os_running_copy.h"
 #include "os/os_window.h"
 #include "platform/swr/swr_backend.h"
 
@@ -153,6 +154,15 @@ void insRestartFromTempFolder(const CHAR *strCustomIniFile) {
   // The copy gets them as an argument vector and reads them from there, so
   // a folder of any length the installer accepts arrives whole.
 
+  // A copy of the uninstaller that a killed run left would stay for good:
+  // removed here, but only the user's own, finished, whose lock no running
+  // copy holds.
+  if (strBase == "Uninstall") {
+    for (INDEX i = 0; i <= MAX_TEMP_NUMBER; i++) {
+      (void)osDeleteLeftoverCopy(strTemp + strPrintF("Tmp%1.%2.exe", strFmt(i, "04"), strBase), COPY_MODE_DONE);
+    }
+  }
+
   // Each name is created only when nothing has it, links included: a link
   // planted under a guessable name cannot send the copy anywhere else.
   CString strCopy;
@@ -165,8 +175,12 @@ void insRestartFromTempFolder(const CHAR *strCustomIniFile) {
     if (hCopy != -EEXIST) ThrowFileError("create", strCopy, -hCopy);
   }
   try {
+    // Locked from the start, for the copy to hold while it runs; until its
+    // permission bits say it is finished no cleanup looks at it either.
+    SLONG slError = osLockCopyForStart(hCopy, strCopy);
+    if (slError != 0) ThrowFileError("lock", strCopy, slError);
     CopyInto(strNativeExecutable, hCopy, strCopy);
-    SLONG slError = osFileSync(hCopy);
+    slError = osFileSync(hCopy);
     if (slError == 0) slError = osFileChangeMode(hCopy, COPY_MODE_DONE);
     if (slError != 0) ThrowFileError("write", strCopy, slError);
   } catch (QuorvelEngine::CException &) {
@@ -233,6 +247,7 @@ void insMain(void) {
   if (bRestarted) {
     strSource = WithSlash(filNativeToVirtualPath(Argument(1)));
     RestartedCopy() = filVirtualToNativePath(strExecutable);
+    osKeepCopyLockToSelf();
     // Fatal errors end the process through exit: the copy goes then too.
     std::atexit(&insRemoveRestartedCopy);
     // The log is the installation's, in its folder: written only under the
@@ -288,7 +303,9 @@ void insApplicationCallback(void) {
 
 void insRemoveRestartedCopy(void) {
   if (RestartedCopy().IsEmpty()) return;
-  osDeleteFile(RestartedCopy());
+  // Only while the name is still this program's file: another run may
+  // have put its own copy there since.
+  (void)osDeleteOwnExecutable(RestartedCopy());
   RestartedCopy().Clear();
 }
 

@@ -156,6 +156,16 @@ void InstallerEndToEndFixture::InstallInEnglish(void) {
   ASSERT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
 }
 
+std::vector<std::string> InstallerEndToEndFixture::InstallInEnglishInto(const std::string &strPrograms) {
+  Started st = Start(Package(), {}, E2EEnglishInstall(), "", {"ProgramFiles=" + e2e_tt.Path(strPrograms)});
+  const DrivenRun dr = Finish(st);
+  EXPECT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
+  EXPECT_EQ(dr.dr_aProcesses.size(), 1u) << RunLog(st);
+  if (dr.dr_aProcesses.size() != 1u) return {};
+  EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES) << RunLog(st);
+  return dr.dr_aProcesses[0].TextsOf("DlgFinish");
+}
+
 std::string E2EEnglishInstall(void) {
   std::ifstream ifs(std::string(QUORVEL_SAMPLE_SOURCE) + "scripts/english-install.txt");
   return std::string(std::istreambuf_iterator<char>(ifs), std::istreambuf_iterator<char>());

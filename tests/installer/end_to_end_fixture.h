@@ -103,6 +103,9 @@ public:
   // The English installation with every default, which many scenarios start
   // from; it must end on its last page.
   void InstallInEnglish(void);
+  // That installation into another program folder of the tree; what the
+  // labels of its last page say, none when the run went another way.
+  std::vector<std::string> InstallInEnglishInto(const std::string &strPrograms);
 };
 
 // A driver's picture of a page, as 0xAARRGGBB pixels; dark pixels are ink.

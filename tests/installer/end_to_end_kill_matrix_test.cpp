@@ -47,18 +47,6 @@ public:
     EXPECT_EQ(dr.dr_iExitCode, 128 + 9) << RunLog(st);
     return dr.dr_iExitCode;
   }
-  // Setup with every default; what its last page says.
-  std::string InstallInto(const std::string &strPrograms) {
-    Started st = Start(Package(), {}, E2EEnglishInstall(), "", {"ProgramFiles=" + e2e_tt.Path(strPrograms)});
-    const DrivenRun dr = Finish(st);
-    EXPECT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
-    EXPECT_EQ(dr.dr_aProcesses.size(), 1u) << RunLog(st);
-    if (dr.dr_aProcesses.size() != 1u) return std::string();
-    EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES) << RunLog(st);
-    std::string str;
-    for (const std::string &strText : dr.dr_aProcesses[0].TextsOf("DlgFinish")) str += strText + "\n";
-    return E2ESqueezed(str);
-  }
   void UninstallFrom(const std::string &strDst) {
     Started st = Start(strDst + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
     const DrivenRun dr = Finish(st);
@@ -115,7 +103,8 @@ TEST_F(InstallerKillMatrix, SetupAgainAndTheUninstallLeaveOnlyTheUsersFiles) {
     fs::remove(e2e_tt.Path("registry/HKEY_CURRENT_USER.reg"));
     if (KilledAt(strPrograms, strKill) != 128 + 9) continue;
 
-    const std::string strPage = InstallInto(strPrograms);
+    std::string strPage;
+    for (const std::string &strText : InstallInEnglishInto(strPrograms)) strPage += E2ESqueezed(strText);
     EXPECT_EQ(strPage.find(E2ESqueezed("what it had done was taken back")) == std::string::npos, c.bFinished)
         << strPage;
     UninstallFrom(strDst);

@@ -25,17 +25,6 @@ public:
   std::string DestinationIn(const std::string &strPrograms) const {
     return e2e_tt.Path(strPrograms) + "/QuorvelSample/";
   }
-  // An installation with every default into the program folder; what its
-  // last page says.
-  std::string InstallInto(const std::string &strPrograms) {
-    Started st = Start(Package(), {}, E2EEnglishInstall(), "", {"ProgramFiles=" + e2e_tt.Path(strPrograms)});
-    const DrivenRun dr = Finish(st);
-    EXPECT_EQ(dr.dr_iExitCode, 0) << RunLog(st);
-    EXPECT_EQ(dr.dr_aProcesses.size(), 1u) << RunLog(st);
-    if (dr.dr_aProcesses.size() != 1u) return std::string();
-    EXPECT_EQ(dr.dr_aProcesses[0].PageNames(), E2E_INSTALL_PAGES);
-    return UnfinishedJoined(dr.dr_aProcesses[0].TextsOf("DlgFinish"));
-  }
   // What its last page says.
   std::string UninstallFrom(const std::string &strDst) {
     Started st = Start(strDst + "Bin/Uninstall.exe", {}, E2E_UNINSTALL);
@@ -76,7 +65,7 @@ TEST_F(InstallerUnfinishedElsewhere, TheNextInstallElsewhereTellsAndTakesItBack)
   ASSERT_TRUE(fs::exists(strFirst + "Bin/Uninstall.exe"));
   fs::remove_all(strFirst + "Content/Levels.gro");
 
-  const std::string strPage = E2ESqueezed(InstallInto("programs-second"));
+  const std::string strPage = E2ESqueezed(UnfinishedJoined(InstallInEnglishInto("programs-second")));
   EXPECT_NE(strPage.find(E2ESqueezed("An unfinished installation was found in " + strFirst)), std::string::npos)
       << strPage;
   EXPECT_EQ(FilesUnder(strFirst), UnfinishedList{"Content/Config.txt"});
@@ -123,7 +112,7 @@ TEST_F(InstallerUnfinishedElsewhere, AKillAsTheLogOpensLeavesNoFolderBehind) {
   ASSERT_EQ(Finish(st).dr_iExitCode, 128 + 9) << RunLog(st);
   ASSERT_TRUE(fs::exists(Destination()));
 
-  InstallInto("programs");
+  InstallInEnglishInto("programs");
   UninstallFrom(Destination());
   EXPECT_FALSE(fs::exists(Destination())) << UnfinishedJoined(FilesUnder(Destination()));
   EXPECT_TRUE(fs::exists(e2e_tt.Path("programs")));

@@ -94,7 +94,9 @@ struct DriverState {
   std::chrono::nanoseconds ds_nsWaitStart{0};  // the thread's processor time
   int ds_fdOwner = -1;                         // the process that drives the run (the test), or -1
   bool ds_bOwnerGone = false;
-  size_t ds_ctBoxesAtWait = 0;           // boxes seen when the current wait began
+  // Boxes seen when the line before the current one was done: a box its
+  // key brought up may show before the wait's first look.
+  size_t ds_ctBoxesAtWait = 0;
   std::vector<std::string> ds_astrSeen;  // the result's lines after the first
   const void *ds_pvPage = nullptr;       // the current dialog, as last seen
   std::string ds_strPage;
@@ -670,11 +672,11 @@ void OnIdle(void *) {
   if (!ds.ds_bWaiting) {
     ds.ds_bWaiting = true;
     ds.ds_nsWaitStart = ThreadTime();
-    ds.ds_ctBoxesAtWait = ds.ds_setBoxes.size();
   }
   if (RunCommand(strLine)) {
     ds.ds_iNext++;
     ds.ds_bWaiting = false;
+    ds.ds_ctBoxesAtWait = ds.ds_setBoxes.size();
   } else if (strLine.rfind("file ", 0) == 0) {
     // Another process makes the file, or kills this one, as slowly as the
     // machine lets it; a box that shows meanwhile means the run went

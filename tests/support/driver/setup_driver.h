@@ -47,10 +47,11 @@
 // page or a box gives up after 30 seconds of the driving thread's processor
 // time (not of the clock, so a busy machine slows the limit with the run): the
 // process then ends with exit code 3. A wait for a file, which another
-// process writes, gives up when a message box shows meanwhile, and else
-// lasts as long as the process driving the run lives: the
-// first process's parent, passed on to the processes the run starts in
-// QUORVEL_DRIVER_OWNER.
+// process writes, gives up when a message box shows after the line before
+// it was done (such as the same box again, brought up by the key that
+// answered it), and else lasts as long as the process driving the run
+// lives: the first process's parent, passed on to the processes the run
+// starts in QUORVEL_DRIVER_OWNER.
 //
 // When the process ends, one block is appended to QUORVEL_DRIVER_RESULT:
 //
