@@ -191,6 +191,9 @@ BOOL CInstallActionCreateDirectory::RemoveMadeFolder(const CString &strPath, BOO
     insThrowFileError("ZODUInstaller.FileErrorDeleteFolder=Cannot delete directory",
                       fr.fr_phf->PathOf(fr.fr_strName).c_str(), slError);
   }
+  // Its number goes back to the system, which may give it to a folder of
+  // the user's next.
+  if (slError == 0) MadeByThisProcess().erase(strStamp);
   if (!bInside) conLog("Removed directory %1, which the installation made.\n", insQuotedPath(strPath.Text()));
   return TRUE;
 }

@@ -268,7 +268,6 @@ TEST_F(InstallerDoor, AFolderThatWasThereBeforeStays) {
     ASSERT_GT(StartAndKillAtScriptEnd(Package(), E2EInstallUntilTheLastPage("box An error\n")), 0);
     ASSERT_TRUE(fs::exists(Destination() + INS_UNFINISHED_RECORD));
     fs::remove_all(Destination() + "Content/Levels.gro");
-    fs::create_directory(Destination() + "Mine");
     {
       CInstallJournal ij;
       ij.SetPath(("$" + Destination() + INS_UNFINISHED_RECORD).c_str(), TRUE);
@@ -276,6 +275,10 @@ TEST_F(InstallerDoor, AFolderThatWasThereBeforeStays) {
       fnEntry(ia);
       ij.NoteDone(&ia);
     }
+    // Made after the note: this process made and deleted folders in the
+    // tests before, and a folder given one of their numbers would be taken
+    // for one it made and stamped into the note.
+    fs::create_directory(Destination() + "Mine");
     Started st = Start(Package(), {}, E2EEnglishInstall());
     const DrivenRun dr = Finish(st);
     ExpectWhole(dr, E2E_INSTALL_PAGES, RunLog(st));
