@@ -169,19 +169,25 @@ TEST_F(InstallerEndToEnd, InstallCancelledWhileInstallingLeavesNothing) {
 }
 
 // A running game is named, ended and the check repeated; a folder holding
-// an older release is refused until another one is typed.
+// an older release is refused until another one is typed. The game is
+// looked for under this test's folder only, and under a name that the
+// sample's own pattern does not match: every other setup started on the
+// machine meanwhile, by other tests, goes on undisturbed.
 TEST_F(InstallerEndToEnd, RunningGameAndForbiddenFolder) {
   e2e_tt.MakeFolder("games");
-  fs::copy_file("/bin/sleep", e2e_tt.Path("games/SampleGame"));
-  fs::permissions(e2e_tt.Path("games/SampleGame"), fs::perms(0755), fs::perm_options::replace);
-  std::string strGame = e2e_tt.Path("games/SampleGame"), strSeconds = "60";
+  fs::copy_file("/bin/sleep", e2e_tt.Path("games/SampleGame2"));
+  fs::permissions(e2e_tt.Path("games/SampleGame2"), fs::perms(0755), fs::perm_options::replace);
+  e2e_tt.WriteFile("games/OnlyThisGame.ini",
+                   "[[OnlyThisGame]]\nApplicationsThatMustBeClosed=" +
+                       fs::canonical(e2e_tt.Path("games/SampleGame2")).string() + ":*\n");
+  std::string strGame = e2e_tt.Path("games/SampleGame2"), strSeconds = "60";
   char *apchArgs[] = {strGame.data(), strSeconds.data(), nullptr};
   pid_t pidGame = -1;
   ASSERT_EQ(posix_spawn(&pidGame, strGame.c_str(), nullptr, nullptr, apchArgs, environ), 0);
   e2e_tt.WriteFile("game.pid", std::to_string(pidGame));
   e2e_tt.WriteFile("programs/QuorvelSample/Bin/OldVersion.marker", "1.0");
 
-  const DrivenRun dr = Drive(Package(), {},
+  const DrivenRun dr = Drive(Package(), {e2e_tt.Path("games/OnlyThisGame.ini")},
                              "box following applications are running\n"
                              "kill @ROOT@game.pid\n"
                              "key Enter\n"
@@ -213,7 +219,7 @@ TEST_F(InstallerEndToEnd, RunningGameAndForbiddenFolder) {
   ASSERT_EQ(dr.dr_aProcesses.size(), 1u);
   const DrivenProcess &dp = dr.dr_aProcesses[0];
   ASSERT_EQ(dp.dp_astrBoxes.size(), 2u);
-  EXPECT_NE(dp.dp_astrBoxes[0].find("| SampleGame |"), std::string::npos) << dp.dp_astrBoxes[0];
+  EXPECT_NE(dp.dp_astrBoxes[0].find("| SampleGame2 |"), std::string::npos) << dp.dp_astrBoxes[0];
   EXPECT_EQ(dp.dp_astrBoxes[1], "That version of the application is not compatible with this patch.");
   EXPECT_EQ(dp.PageNames(), E2E_INSTALL_PAGES);
   EXPECT_EQ(FilesUnder(Destination()), StringList{"Bin/OldVersion.marker"});
