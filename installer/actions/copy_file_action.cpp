@@ -189,15 +189,21 @@ OsFileStamp CInstallActionCopyFile::PlacedStamp(void) const {
 
 BOOL CInstallActionCopyFile::CopyInto(const InsDoorName &dnTemporary, ULONG ulMode, const CString &strShownName,
                                       BOOL &bMade) {
-  // Streams are 32-bit: a larger file is refused before anything is written.
-  const SQUAD sqSourceSize = filGetFileSize(ia_strSrcFile);
-  if (sqSourceSize > CFA_STREAM_LIMIT) {
-    throw CFileException(
-        strTranslate("ZODUInstaller.ErrorFileTooLarge=The file is too large to install (2 GiB or more)."),
-        ia_strSrcFile);
-  }
+  // The open stream tells the size: looking the source up for it as well
+  // cost a search of its folder per file. Streams are 32-bit and refuse a
+  // larger file themselves; only then is the disk asked why, so such a file
+  // is still refused as too large before anything is written.
   CStream strmSource;
-  strmSource.Open(ia_strSrcFile, "r");
+  try {
+    strmSource.Open(ia_strSrcFile, "r");
+  } catch (CException &) {
+    if (filGetFileSize(ia_strSrcFile) > CFA_STREAM_LIMIT) {
+      throw CFileException(
+          strTranslate("ZODUInstaller.ErrorFileTooLarge=The file is too large to install (2 GiB or more)."),
+          ia_strSrcFile);
+    }
+    throw;
+  }
   // Written straight to the file: nothing of it counts before it is renamed
   // into place, so it is not made durable file by file (which cost a journal
   // commit per payload file); the record action makes the installation

@@ -55,18 +55,26 @@ TEST_F(CopyFileAction, NoInstallingPageLeavesNoFile) {
 }
 
 // A source that cannot be read, and one the 32-bit streams refuse (2 GiB or
-// more), are file errors naming the source; nothing is left behind.
+// more), are file errors naming the source, the latter said to be too
+// large; nothing is left behind.
 TEST_F(CopyFileAction, UnreadableSourceIsAFileErrorAndLeavesNothing) {
   iaf_tree.WriteFile("src/huge.bin", "");
   std::filesystem::resize_file(iaf_tree.Path("src/huge.bin"), 0x80000000ull);
-  for (const char *strName : {"missing.bin", "huge.bin"}) {
+  struct Case {
+    const char *strName;
+    bool bTooLarge;
+  } const acases[] = {{"missing.bin", false}, {"huge.bin", true}};
+  for (const Case &c : acases) {
+    const char *strName = c.strName;
     CInstallActionCopyFile ia;
     ia.Set(V(std::string("src/") + strName).c_str(), (Dst() + strName).c_str(), -1);
     try {
       ia.Do();
       ADD_FAILURE() << strName;
     } catch (QuorvelEngine::CException &ex) {
-      EXPECT_NE(std::string(ex.GetMessage()).find(strName), std::string::npos) << ex.GetMessage();
+      const std::string strMessage = ex.GetMessage();
+      EXPECT_NE(strMessage.find(strName), std::string::npos) << strMessage;
+      EXPECT_EQ(strMessage.find("too large") != std::string::npos, c.bTooLarge) << strMessage;
     }
     EXPECT_FALSE(iaf_tree.Exists(std::string("Game/") + strName));
     EXPECT_FALSE(iaf_tree.Exists(PartName(std::string("Game/") + strName)));
